@@ -126,17 +126,31 @@ endfunction()
 # case, and nothing runs at build time to list the cases.
 set(FENRIK_TEST_CASES_PER_SHARD 40 CACHE STRING "Test cases per CTest shard of a test program")
 set(FENRIK_TEST_MAX_SHARDS 8 CACHE STRING "Most CTest shards of one test program")
+# Cases on an X screen take seconds each (a window, GL on the CPU, a worker
+# process): their shards are smaller, so that none comes near its time-out on
+# two cores, and a parameterised case counts once per language it runs in.
+set(FENRIK_SCREEN_CASES_PER_SHARD 12 CACHE STRING "Test cases per CTest shard of a program on the X screen")
 set(FENRIK_TEST_RESULTS ${PROJECT_BINARY_DIR}/test-results)
 
 # fenrik_register_gtest(<program> [SOURCES ...] [SHARDS n] [SLOW filter]
-#                       [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s])
+#                       [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s] [MEMORY_GB n])
 # SOURCES are counted for TEST macros to choose the number of shards unless
 # SHARDS is given. SLOW is a GoogleTest filter (A.b:C.*) of cases that run as
-# one more entry labelled "slow", left out of the shards.
+# one more entry labelled "slow", left out of the shards. MEMORY_GB is the most
+# memory a shard takes: scripts/test hands CTest the memory the machine has, and
+# CTest starts no more such shards at once than fit in it.
 function(fenrik_register_gtest name)
-    cmake_parse_arguments(ARG "" "SHARDS;SLOW;TIMEOUT" "SOURCES;LABELS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS;SLOW;TIMEOUT;MEMORY_GB" "SOURCES;LABELS;ENVIRONMENT" ${ARGN})
     # Every program, for the checks across them in tests/layout.
     set_property(GLOBAL APPEND PROPERTY FENRIK_TEST_PROGRAMS ${name})
+    set(screen FALSE)
+    if("gl" IN_LIST ARG_LABELS OR "xvfb" IN_LIST ARG_LABELS)
+        set(screen TRUE)
+    endif()
+    set(per_shard ${FENRIK_TEST_CASES_PER_SHARD})
+    if(screen)
+        set(per_shard ${FENRIK_SCREEN_CASES_PER_SHARD})
+    endif()
     set(shards ${ARG_SHARDS})
     if(NOT shards)
         set(cases 0)
@@ -147,9 +161,14 @@ function(fenrik_register_gtest name)
                 file(STRINGS ${path} found REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)[ \t]*\\(")
                 list(LENGTH found n)
                 math(EXPR cases "${cases} + ${n}")
+                if(screen)
+                    file(STRINGS ${path} found REGEX "^[ \t]*TEST_P[ \t]*\\(")
+                    list(LENGTH found n)
+                    math(EXPR cases "${cases} + ${n}")
+                endif()
             endif()
         endforeach()
-        math(EXPR shards "(${cases} + ${FENRIK_TEST_CASES_PER_SHARD} - 1) / ${FENRIK_TEST_CASES_PER_SHARD}")
+        math(EXPR shards "(${cases} + ${per_shard} - 1) / ${per_shard}")
         if(shards LESS 1)
             set(shards 1)
         elseif(shards GREATER FENRIK_TEST_MAX_SHARDS)
@@ -158,6 +177,9 @@ function(fenrik_register_gtest name)
     endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
+        if(screen)
+            set(ARG_TIMEOUT 900)
+        endif()
     endif()
     set(env QT_QPA_PLATFORM=offscreen FENRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR} ${ARG_ENVIRONMENT})
     set(filter)
@@ -174,6 +196,9 @@ function(fenrik_register_gtest name)
         if(ARG_LABELS)
             set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABELS}")
         endif()
+        if(ARG_MEMORY_GB)
+            set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS "memory_gb:${ARG_MEMORY_GB}")
+        endif()
     endforeach()
     if(ARG_SLOW)
         set(test ${name}.slow)
@@ -181,16 +206,19 @@ function(fenrik_register_gtest name)
         set_tests_properties(${test} PROPERTIES
             ENVIRONMENT "${env};GTEST_OUTPUT=xml:${FENRIK_TEST_RESULTS}/${test}.xml"
             TIMEOUT ${ARG_TIMEOUT} LABELS "slow;${ARG_LABELS}")
+        if(ARG_MEMORY_GB)
+            set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS "memory_gb:${ARG_MEMORY_GB}")
+        endif()
     endif()
 endfunction()
 
 # fenrik_add_test(<name> [GUI|SCREEN] SOURCES ... LIBS ... [SHARDS n] [SLOW filter]
-#                 [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s])
+#                 [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s] [MEMORY_GB n])
 # One GoogleTest program per area. GUI: the program runs a QApplication
 # (widgets, offscreen platform) and links the widget test helpers. SCREEN: as
 # GUI, on the X platform whenever DISPLAY is set (tests that grab the screen).
 function(fenrik_add_test name)
-    cmake_parse_arguments(ARG "GUI;SCREEN" "SHARDS;SLOW;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;SCREEN" "SHARDS;SLOW;TIMEOUT;MEMORY_GB" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
     if(ARG_SCREEN)
         set(ARG_GUI TRUE)
         set(main fenrik_testmain_screen)
@@ -207,7 +235,7 @@ function(fenrik_add_test name)
     fenrik_target_defaults(${name})
     fenrik_use_shared_pch(${name} test)
     set(pass)
-    foreach(opt SHARDS SLOW TIMEOUT)
+    foreach(opt SHARDS SLOW TIMEOUT MEMORY_GB)
         if(ARG_${opt})
             list(APPEND pass ${opt} ${ARG_${opt}})
         endif()

@@ -4473,6 +4473,11 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+21"/>
+        <source>The chosen outlines are all narrower than the V-bit&apos;s flat tip: the tip cannot go down anywhere without cutting into their walls. Choose a bit with a smaller tip.</source>
+        <translation>所选轮廓都比 V 形刀的平底刀尖窄：刀尖在任何地方下刀都会切入轮廓的侧壁。请选择刀尖更小的刀具。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>The depths are out of range: the end depth must not lie above the start depth. Please correct them and calculate again.</source>
         <translation>深度超出范围：结束深度不能高于起始深度。请修改后重新计算。</translation>
     </message>
@@ -4527,7 +4532,12 @@ Then press Confirm to continue.</source>
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
     <message>
-        <location line="+87"/>
+        <location line="+19"/>
+        <source>None of the chosen faces is the wall of a hole: fillets and other faces are not drilled. Choose the walls of the holes to drill.</source>
+        <translation>所选的面都不是孔的侧壁：圆角面和其他面不会被钻孔。请选择要钻的孔的侧壁。</translation>
+    </message>
+    <message>
+        <location line="+72"/>
         <source>no valid 3D surfaces are selected</source>
         <translation>未选择有效的三维曲面</translation>
     </message>
@@ -4547,12 +4557,12 @@ Then press Confirm to continue.</source>
         <translation>所选图像无法雕刻：没有图片，或在此行间距下没有图片。</translation>
     </message>
     <message>
-        <location line="-199"/>
+        <location line="-208"/>
         <source>There is a non-closed graphic in the selected graphic, and the area clearing tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成区域清除刀路！</translation>
     </message>
     <message>
-        <location line="+220"/>
+        <location line="+229"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>选择无效：起始深度必须小于结束深度。</translation>
     </message>
@@ -4562,17 +4572,17 @@ Then press Confirm to continue.</source>
         <translation>所选表面高于起始深度，无法加工。</translation>
     </message>
     <message>
-        <location line="-226"/>
+        <location line="-235"/>
         <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
         <translation>深度、步距或刀具参数无法生成刀路。请修改后重新计算！</translation>
     </message>
     <message>
-        <location line="+260"/>
+        <location line="+269"/>
         <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
         <translation>无法模拟残料加工所选刀路留下的材料，因此未生成残料加工刀路。</translation>
     </message>
     <message>
-        <location line="-298"/>
+        <location line="-307"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成矢量轮廓刀路！</translation>
     </message>
@@ -4592,12 +4602,12 @@ Then press Confirm to continue.</source>
         <translation>螺纹直径小于预钻孔直径。</translation>
     </message>
     <message>
-        <location line="+171"/>
+        <location line="+180"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所选圆的半径小于刀具尺寸。</translation>
     </message>
     <message>
-        <location line="-169"/>
+        <location line="-178"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所选表面有误，起始深度大于结束深度。</translation>
     </message>
@@ -4612,13 +4622,13 @@ Then press Confirm to continue.</source>
         <translation>分层加工螺纹至少需要一层。</translation>
     </message>
     <message>
-        <location line="+174"/>
+        <location line="+183"/>
         <location line="+9"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未选择闭合的二维轮廓，或刀具中没有 V 形刀：无法雕刻。</translation>
     </message>
     <message>
-        <location line="-175"/>
+        <location line="-184"/>
         <source>the shapes intersect and cannot generate contour path!</source>
         <translation>图形相交，无法生成轮廓刀路！</translation>
     </message>
@@ -4716,7 +4726,7 @@ Then press Confirm to continue.</source>
         <translation>V刻操作使用V刀雕刻：请为其选择一把V刀。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+144"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+153"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>图形相交，无法生成二维倒角刀路！</translation>
     </message>
@@ -4736,7 +4746,7 @@ Then press Confirm to continue.</source>
         <translation>所选图形中存在未闭合的图形，无法生成矢量三维倒角刀路！</translation>
     </message>
     <message>
-        <location line="-142"/>
+        <location line="-151"/>
         <source>no contour be selected. please generate contour at first.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
@@ -4770,6 +4780,7 @@ Then press Confirm to continue.</source>
         <location line="+10"/>
         <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+1"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
+        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+100"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -5006,11 +5017,16 @@ The toolpaths made before it are kept in the operations list and can be exported
         <source>The selection has no width or depth to lay copies out by.</source>
         <translation>所选对象没有可用于排列副本的宽度或深度。</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="-7"/>
+        <source>Parts of the chosen outlines are narrower than the V-bit&apos;s flat tip: they are left uncarved, as the tip would cut into their walls. A bit with a smaller tip carves them.</source>
+        <translation>所选轮廓的部分区域比 V 形刀的平底刀尖窄：这些区域不予雕刻，因为刀尖会切入其侧壁。刀尖更小的刀具可以雕刻这些区域。</translation>
+    </message>
 </context>
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+172"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+184"/>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -5035,7 +5051,7 @@ The toolpaths made before it are kept in the operations list and can be exported
         <translation>刷新 USB 设备名称</translation>
     </message>
     <message>
-        <location line="+475"/>
+        <location line="+568"/>
         <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+141"/>
         <source>Warning</source>
         <translation>警告</translation>
@@ -6353,7 +6369,7 @@ Switched to milling.</source>
         <translation>无法接收来自网页的模型：本机端口 %1 被其他程序（可能属于其他用户）占用，上传的内容可能会被它接收。请关闭该程序，然后从网页重新开始上传。</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowNotices.cpp" line="+136"/>
+        <location filename="../src/app/MainWindowNotices.cpp" line="+187"/>
         <source>Model bridge</source>
         <translation>模型桥接</translation>
     </message>
@@ -6980,7 +6996,7 @@ Apply automatic clearance?</source>
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../src/app/MainWindowNotices.cpp" line="-94"/>
+        <location filename="../src/app/MainWindowNotices.cpp" line="-140"/>
         <source>A new version of Fenrik Studio is available.</source>
         <translation>Fenrik Studio 有新版本可用。</translation>
     </message>
@@ -7023,6 +7039,36 @@ Apply automatic clearance?</source>
         <location line="+2"/>
         <source>Synchronizing customer database failed!</source>
         <translation>客户数据库同步失败！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Machine</source>
+        <translation>机器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The machine has run more than 50 hours since its last maintenance. Clean it, lubricate the guide rails and lead screws, and check the belts.</source>
+        <translation>机器自上次保养以来已运行超过 50 小时。请清洁机器，润滑导轨和丝杠，并检查皮带。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Maintenance done</source>
+        <translation>已完成保养</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The maintenance could not be recorded.</source>
+        <translation>无法记录此次保养。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The spindle is overheating. Lower the load, or stop the job and let the spindle cool down.</source>
+        <translation>主轴过热。请降低负载，或停止任务让主轴冷却。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Got it</source>
+        <translation>知道了</translation>
     </message>
     <message>
         <location filename="../src/app/MainWindowProject.cpp" line="+41"/>
@@ -7126,7 +7172,7 @@ Apply automatic clearance?</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/app/MainWindowUi.cpp" line="+173"/>
+        <location filename="../src/app/MainWindowUi.cpp" line="+176"/>
         <source>Quit</source>
         <translation>退出</translation>
     </message>
@@ -7336,6 +7382,21 @@ Apply automatic clearance?</source>
         <location line="+2"/>
         <source>Display Scale</source>
         <translation>显示缩放</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Developer Tools</source>
+        <translation>开发者工具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RFT Tag Tools...</source>
+        <translation>RFT 标签工具...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Diagnostics Workbench</source>
+        <translation>诊断工作台</translation>
     </message>
 </context>
 <context>
@@ -9213,7 +9274,7 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+300"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+302"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -9634,7 +9695,7 @@ attached to the tool</source>
 <context>
     <name>PathToolWidget</name>
     <message>
-        <location filename="../src/sections/PathToolWidget.cpp" line="+206"/>
+        <location filename="../src/sections/PathToolWidget.cpp" line="+207"/>
         <source>Rough / Middle / Finish Tools</source>
         <translation>粗加工 / 中加工 / 精加工刀具</translation>
     </message>
@@ -9744,7 +9805,7 @@ attached to the tool</source>
         <translation>从上到下：粗加工、中加工、精加工。用箭头调整顺序。</translation>
     </message>
     <message>
-        <location line="+206"/>
+        <location line="+210"/>
         <source>The selected tool type is incorrect, please select again.</source>
         <translation>所选刀具类型不正确，请重新选择。</translation>
     </message>
@@ -9881,7 +9942,7 @@ attached to the tool</source>
         <translation>无法读取文件：%1</translation>
     </message>
     <message>
-        <location line="+98"/>
+        <location line="+101"/>
         <source>The file is empty.</source>
         <translation>该文件为空。</translation>
     </message>
@@ -10780,7 +10841,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+186"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+187"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -10870,12 +10931,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+36"/>
-        <location line="+462"/>
+        <location line="+453"/>
         <source>Length (X)</source>
         <translation>长度(X)</translation>
     </message>
     <message>
-        <location line="-461"/>
+        <location line="-452"/>
         <source>Width(Y)</source>
         <translation>宽度(Y)</translation>
     </message>
@@ -10945,7 +11006,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>应用</translation>
     </message>
     <message>
-        <location line="+232"/>
+        <location line="+223"/>
         <source>other</source>
         <translation>其他</translation>
     </message>

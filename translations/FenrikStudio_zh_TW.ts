@@ -4473,6 +4473,11 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+21"/>
+        <source>The chosen outlines are all narrower than the V-bit&apos;s flat tip: the tip cannot go down anywhere without cutting into their walls. Choose a bit with a smaller tip.</source>
+        <translation>所選輪廓都比 V 形刀的平底刀尖窄：刀尖在任何地方下刀都會切入輪廓的側壁。請選擇刀尖更小的刀具。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>The depths are out of range: the end depth must not lie above the start depth. Please correct them and calculate again.</source>
         <translation>深度超出範圍：結束深度不能高於起始深度。請修改後重新計算。</translation>
     </message>
@@ -4527,7 +4532,12 @@ Then press Confirm to continue.</source>
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
     <message>
-        <location line="+87"/>
+        <location line="+19"/>
+        <source>None of the chosen faces is the wall of a hole: fillets and other faces are not drilled. Choose the walls of the holes to drill.</source>
+        <translation>所選的面都不是孔的側壁：圓角面和其他面不會被鑽孔。請選擇要鑽的孔的側壁。</translation>
+    </message>
+    <message>
+        <location line="+72"/>
         <source>no valid 3D surfaces are selected</source>
         <translation>未選擇有效的三維曲面</translation>
     </message>
@@ -4547,12 +4557,12 @@ Then press Confirm to continue.</source>
         <translation>所選影像無法雕刻：沒有圖片，或在此行間距下沒有圖片。</translation>
     </message>
     <message>
-        <location line="-199"/>
+        <location line="-208"/>
         <source>There is a non-closed graphic in the selected graphic, and the area clearing tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生區域清除刀具路徑！</translation>
     </message>
     <message>
-        <location line="+220"/>
+        <location line="+229"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>選擇無效：起始深度必須小於結束深度。</translation>
     </message>
@@ -4562,17 +4572,17 @@ Then press Confirm to continue.</source>
         <translation>所選表面高於起始深度，無法加工。</translation>
     </message>
     <message>
-        <location line="-226"/>
+        <location line="-235"/>
         <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
         <translation>深度、步距或刀具參數無法產生刀路。請修改後重新計算！</translation>
     </message>
     <message>
-        <location line="+260"/>
+        <location line="+269"/>
         <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
         <translation>無法模擬殘料加工所選刀路留下的材料，因此未產生殘料加工刀路。</translation>
     </message>
     <message>
-        <location line="-298"/>
+        <location line="-307"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量輪廓刀具路徑！</translation>
     </message>
@@ -4592,12 +4602,12 @@ Then press Confirm to continue.</source>
         <translation>螺紋直徑小於預鑽孔直徑。</translation>
     </message>
     <message>
-        <location line="+171"/>
+        <location line="+180"/>
         <source>The selected circle radius is less than the tool size.</source>
         <translation>所選圓的半徑小於刀具尺寸。</translation>
     </message>
     <message>
-        <location line="-169"/>
+        <location line="-178"/>
         <source>The selected surface is wrong, start depth large than end depth.</source>
         <translation>所選表面有誤，起始深度大於結束深度。</translation>
     </message>
@@ -4612,13 +4622,13 @@ Then press Confirm to continue.</source>
         <translation>分層加工螺紋至少需要一層。</translation>
     </message>
     <message>
-        <location line="+174"/>
+        <location line="+183"/>
         <location line="+9"/>
         <source>No closed 2D outline is selected, or no V-bit is among the tools: nothing can be carved.</source>
         <translation>未選擇封閉的二維輪廓，或刀具中沒有 V 形刀：無法雕刻。</translation>
     </message>
     <message>
-        <location line="-175"/>
+        <location line="-184"/>
         <source>the shapes intersect and cannot generate contour path!</source>
         <translation>圖形相交，無法產生輪廓刀具路徑！</translation>
     </message>
@@ -4716,7 +4726,7 @@ Then press Confirm to continue.</source>
         <translation>V刻操作使用V刀雕刻：請為其選擇一把V刀。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+144"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+153"/>
         <source>the shapes intersect and cannot generate Chamfer2D path!</source>
         <translation>圖形相交，無法產生二維倒角刀具路徑！</translation>
     </message>
@@ -4736,7 +4746,7 @@ Then press Confirm to continue.</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量三維倒角刀具路徑！</translation>
     </message>
     <message>
-        <location line="-142"/>
+        <location line="-151"/>
         <source>no contour be selected. please generate contour at first.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
@@ -4770,6 +4780,7 @@ Then press Confirm to continue.</source>
         <location line="+10"/>
         <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+1"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
+        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+100"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -5006,11 +5017,16 @@ The toolpaths made before it are kept in the operations list and can be exported
         <source>The selection has no width or depth to lay copies out by.</source>
         <translation>所選物件沒有可用於排列副本的寬度或深度。</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="-7"/>
+        <source>Parts of the chosen outlines are narrower than the V-bit&apos;s flat tip: they are left uncarved, as the tip would cut into their walls. A bit with a smaller tip carves them.</source>
+        <translation>所選輪廓的部分區域比 V 形刀的平底刀尖窄：這些區域不予雕刻，因為刀尖會切入其側壁。刀尖更小的刀具可以雕刻這些區域。</translation>
+    </message>
 </context>
 <context>
     <name>DevicesConnectDlg</name>
     <message>
-        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+172"/>
+        <location filename="../src/control/devices/DevicesConnectDlg.cpp" line="+184"/>
         <source>Form</source>
         <translation>表單</translation>
     </message>
@@ -5035,7 +5051,7 @@ The toolpaths made before it are kept in the operations list and can be exported
         <translation>重新整理 USB 裝置名稱</translation>
     </message>
     <message>
-        <location line="+475"/>
+        <location line="+568"/>
         <location filename="../src/control/devices/DevicesConnectDlgAdd.cpp" line="+141"/>
         <source>Warning</source>
         <translation>警告</translation>
@@ -6353,7 +6369,7 @@ Switched to milling.</source>
         <translation>無法接收來自網頁的模型：本機連接埠 %1 被其他程式（可能屬於其他使用者）佔用，上傳的內容可能會被它接收。請關閉該程式，然後從網頁重新開始上傳。</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowNotices.cpp" line="+136"/>
+        <location filename="../src/app/MainWindowNotices.cpp" line="+187"/>
         <source>Model bridge</source>
         <translation>模型橋接</translation>
     </message>
@@ -6980,7 +6996,7 @@ Apply automatic clearance?</source>
 <context>
     <name>MainWindow</name>
     <message>
-        <location filename="../src/app/MainWindowNotices.cpp" line="-94"/>
+        <location filename="../src/app/MainWindowNotices.cpp" line="-140"/>
         <source>A new version of Fenrik Studio is available.</source>
         <translation>Fenrik Studio 有新版本可用。</translation>
     </message>
@@ -7023,6 +7039,36 @@ Apply automatic clearance?</source>
         <location line="+2"/>
         <source>Synchronizing customer database failed!</source>
         <translation>客戶資料庫同步失敗！</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Machine</source>
+        <translation>機器</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The machine has run more than 50 hours since its last maintenance. Clean it, lubricate the guide rails and lead screws, and check the belts.</source>
+        <translation>機器自上次保養以來已運行超過 50 小時。請清潔機器，潤滑導軌和絲桿，並檢查皮帶。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Maintenance done</source>
+        <translation>已完成保養</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The maintenance could not be recorded.</source>
+        <translation>無法記錄此次保養。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The spindle is overheating. Lower the load, or stop the job and let the spindle cool down.</source>
+        <translation>主軸過熱。請降低負載，或停止任務讓主軸冷卻。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Got it</source>
+        <translation>知道了</translation>
     </message>
     <message>
         <location filename="../src/app/MainWindowProject.cpp" line="+41"/>
@@ -7126,7 +7172,7 @@ Apply automatic clearance?</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/app/MainWindowUi.cpp" line="+173"/>
+        <location filename="../src/app/MainWindowUi.cpp" line="+176"/>
         <source>Quit</source>
         <translation>結束</translation>
     </message>
@@ -7336,6 +7382,21 @@ Apply automatic clearance?</source>
         <location line="+2"/>
         <source>Display Scale</source>
         <translation>顯示縮放</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Developer Tools</source>
+        <translation>開發者工具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>RFT Tag Tools...</source>
+        <translation>RFT 標籤工具...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Diagnostics Workbench</source>
+        <translation>診斷工作台</translation>
     </message>
 </context>
 <context>
@@ -9213,7 +9274,7 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+300"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+302"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -9634,7 +9695,7 @@ attached to the tool</source>
 <context>
     <name>PathToolWidget</name>
     <message>
-        <location filename="../src/sections/PathToolWidget.cpp" line="+206"/>
+        <location filename="../src/sections/PathToolWidget.cpp" line="+207"/>
         <source>Rough / Middle / Finish Tools</source>
         <translation>粗加工 / 中加工 / 精加工刀具</translation>
     </message>
@@ -9744,7 +9805,7 @@ attached to the tool</source>
         <translation>從上到下：粗加工、中加工、精加工。用箭頭調整順序。</translation>
     </message>
     <message>
-        <location line="+206"/>
+        <location line="+210"/>
         <source>The selected tool type is incorrect, please select again.</source>
         <translation>所選刀具類型不正確，請重新選擇。</translation>
     </message>
@@ -9881,7 +9942,7 @@ attached to the tool</source>
         <translation>無法讀取檔案：%1</translation>
     </message>
     <message>
-        <location line="+98"/>
+        <location line="+101"/>
         <source>The file is empty.</source>
         <translation>該檔案為空。</translation>
     </message>
@@ -10780,7 +10841,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+186"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+187"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -10870,12 +10931,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+36"/>
-        <location line="+462"/>
+        <location line="+453"/>
         <source>Length (X)</source>
         <translation>長度(X)</translation>
     </message>
     <message>
-        <location line="-461"/>
+        <location line="-452"/>
         <source>Width(Y)</source>
         <translation>寬度(Y)</translation>
     </message>
@@ -10945,7 +11006,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>套用</translation>
     </message>
     <message>
-        <location line="+232"/>
+        <location line="+223"/>
         <source>other</source>
         <translation>其他</translation>
     </message>

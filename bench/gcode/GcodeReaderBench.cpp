@@ -10,7 +10,8 @@
 // bounds, moving lines by motion, skipped lines) is printed first.
 //
 // Counters: bytes_per_second is the input's size; "peak_MB" is the most heap the pass held
-// beyond what was held before it (10^6 bytes), the text itself not counted; "x_floor" is the
+// beyond what was held before it (10^6 bytes), the text itself not counted; "heap_per_byte"
+// the same per byte of text (the viewer load's goal: at most 4); "x_floor" is the
 // pass's speed as a fraction of the floor's on the same text, timed before the benchmarks run
 // (the goal: at least 0.5); "text_MB" the size of the text.
 
@@ -119,7 +120,10 @@ struct Input
 void setCounters(benchmark::State &state, const Input &input, std::int64_t heapStart,
                  double seconds)
 {
-    state.counters["peak_MB"] = benchheap::heapPeakMB(heapStart);
+    const double peakMB = benchheap::heapPeakMB(heapStart);
+    state.counters["peak_MB"] = peakMB;
+    state.counters["heap_per_byte"] =
+        input.text.empty() ? 0.0 : peakMB * 1e6 / double(input.text.size());
     state.counters["x_floor"] = seconds > 0 ? input.floor / seconds : 0.0;
     state.counters["text_MB"] = double(input.text.size()) / 1e6;
 }

@@ -1,5 +1,6 @@
 // Saving and opening a large project (200 design items, 1000 operation
-// records) against plain zipping and unzipping of the same archive content.
+// records) against plain zipping and unzipping of the same archive content, each beside
+// its reference in the same run.
 
 #include "ProjectTestSupport.h"
 #include "SampleProject.h"
@@ -10,7 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -46,25 +49,76 @@ Workspace &workspace()
     return w;
 }
 
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Runs ours and, in the same iterations, the zip reference; "x_zip" is our elapsed time over
+// the reference's (the goal: at most 2), "cpu_x_zip" the same in processor time, which a
+// loaded machine disturbs less.
+template <typename Ours, typename Reference>
+void besideReference(benchmark::State &state, Ours &&ours, Reference &&reference)
+{
+    double oursSeconds = 0.0, referenceSeconds = 0.0;
+    double oursCpu = 0.0, referenceCpu = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const double cpu = processSeconds();
+        ours();
+        oursCpu += processSeconds() - cpu;
+        oursSeconds += secondsSince(start);
+        state.PauseTiming();
+        const Clock::time_point referenceStart = Clock::now();
+        const double referenceCpuStart = processSeconds();
+        reference();
+        referenceCpu += processSeconds() - referenceCpuStart;
+        referenceSeconds += secondsSince(referenceStart);
+        state.ResumeTiming();
+    }
+    state.counters["x_zip"] = referenceSeconds > 0.0 ? oursSeconds / referenceSeconds : 0.0;
+    state.counters["cpu_x_zip"] = referenceCpu > 0.0 ? oursCpu / referenceCpu : 0.0;
+}
+
 void SaveProject(benchmark::State &state)
 {
     Workspace &w = workspace();
     const QString path = w.dir.path() + "/Save.fks";
-    for (auto _ : state) {
-        QString error;
-        if (!w.manager.saveProjectFile(path, error))
-            state.SkipWithError(qPrintable(error));
-    }
+    const QString plain = w.dir.path() + "/Plain.zip";
+    besideReference(
+        state,
+        [&] {
+            QString error;
+            if (!w.manager.saveProjectFile(path, error))
+                state.SkipWithError(qPrintable(error));
+        },
+        [&] { benchmark::DoNotOptimize(ZipUtil::compressDirectory(w.members, plain).success); });
 }
 
 void OpenProject(benchmark::State &state)
 {
     Workspace &w = workspace();
-    for (auto _ : state) {
-        QString error;
-        if (!w.manager.openProjectFile(w.archive, error))
-            state.SkipWithError(qPrintable(error));
-    }
+    const QString target = w.dir.path() + "/unzipped";
+    besideReference(
+        state,
+        [&] {
+            QString error;
+            if (!w.manager.openProjectFile(w.archive, error))
+                state.SkipWithError(qPrintable(error));
+        },
+        [&] {
+            QDir(target).removeRecursively();
+            benchmark::DoNotOptimize(ZipUtil::extractAll(w.archive, target));
+        });
 }
 
 void ZipMembers(benchmark::State &state)

@@ -27,7 +27,7 @@ constexpr float kDepth = 1.5f;
 CncMove boardMove(const char *command, float x, float y, float z)
 {
     CncMove m;
-    m.command = command;
+    m.command = stocksim::motionOfWord(command).value();
     m.position = {x, y, z};
     m.toolNumber = 1;
     m.toolpathNumber = 1;
@@ -77,7 +77,7 @@ double plainPassSeconds(const PcbSurfaceProgram &program, float cell, int column
     for (std::size_t i = 1; i < program.moves.size(); ++i) {
         const CncMove &a = program.moves[i - 1];
         const CncMove &b = program.moves[i];
-        if (b.command != "G1")
+        if (b.command != stocksim::CncMotion::G1)
             continue;
         const double x0 = a.position[0], y0 = a.position[1];
         const double dx = b.position[0] - x0, dy = b.position[1] - y0;

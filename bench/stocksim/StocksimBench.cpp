@@ -48,7 +48,7 @@ std::vector<CncMove> raster()
     moves.reserve(std::size_t(kRows) * kMovesPerRow + 2);
     auto add = [&](const char *command, float x, float y, float z) {
         CncMove m;
-        m.command = command;
+        m.command = stocksim::motionOfWord(command).value();
         m.position = {x, y, z};
         m.toolNumber = 1;
         m.toolpathNumber = 1;
@@ -97,7 +97,7 @@ void bruteForce(std::vector<float> &top, const std::vector<CncMove> &moves)
     const double s = kCell, r = kBallRadius;
     for (std::size_t i = 1; i < moves.size(); ++i) {
         const CncMove &a = moves[i - 1], &b = moves[i];
-        if (b.command == "G0")
+        if (b.command == stocksim::CncMotion::G0)
             continue;
         const double d[3] = {double(b.position[0]) - a.position[0],
                              double(b.position[1]) - a.position[1],

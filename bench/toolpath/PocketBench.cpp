@@ -16,6 +16,7 @@
 
 #include <QFileInfo>
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -92,8 +93,24 @@ void BM_PocketZigZag(benchmark::State &state)
 }
 BENCHMARK(BM_PocketZigZag)->Unit(benchmark::kMillisecond);
 
+// The anchor: the region core's offset rings of the same region, first at the tool radius
+// and then a stepover apart, until nothing is left.
+Polylines regionCoreRings()
+{
+    std::vector<int> flags(pocket().rings.size(), 0);
+    flags.front() = 1;
+    return Utility::ClipperHelper().contourRings(pocket().rings, flags, 100000, -kStepover,
+                                                 -kToolRadius);
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The ring chains the offset ring passes are cut from, alone: the share of the passes that
-// the ring builder takes.
+// the ring builder takes, with the anchor run in the same iterations. "x_core" is the ring
+// chains' time over the anchor's (the goal: at most 2).
 void BM_PocketRingChains(benchmark::State &state)
 {
     if (skipWithoutPocket(state))
@@ -103,26 +120,31 @@ void BM_PocketRingChains(benchmark::State &state)
     settings.ringSpacing = -kStepover;
     settings.firstOffset = -kToolRadius;
     settings.keepDirection = true;
+    double ours = 0.0, core = 0.0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         PathHelper helper;
         const std::vector<polygon> rings = helper.offsetRings(pocket().contours, settings, 0);
         benchmark::DoNotOptimize(rings.data());
+        ours += secondsSince(start);
+        state.PauseTiming();
+        const auto coreStart = std::chrono::steady_clock::now();
+        const Polylines anchor = regionCoreRings();
+        benchmark::DoNotOptimize(anchor.data());
+        core += secondsSince(coreStart);
+        state.ResumeTiming();
     }
+    state.counters["x_core"] = core > 0.0 ? ours / core : 0.0;
 }
 BENCHMARK(BM_PocketRingChains)->Unit(benchmark::kMillisecond);
 
-// The anchor: the region core's offset rings of the same region, first at the tool radius
-// and then a stepover apart, until nothing is left.
 void BM_RegionCoreRings(benchmark::State &state)
 {
     if (skipWithoutPocket(state))
         return;
-    std::vector<int> flags(pocket().rings.size(), 0);
-    flags.front() = 1;
     std::size_t rings = 0;
     for (auto _ : state) {
-        const Polylines out = Utility::ClipperHelper().contourRings(pocket().rings, flags, 100000,
-                                                                    -kStepover, -kToolRadius);
+        const Polylines out = regionCoreRings();
         rings = out.size();
         benchmark::DoNotOptimize(out.data());
     }

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Prints the slowest CTest entries and the slowest test cases of a run.
+"""Prints the failed test cases, then the slowest CTest entries and test cases of a run.
 
 Usage: test-report.py <ctest output file>... --results <dir of GoogleTest XML>
 
 CTest entries are whole shards of a test program; the GoogleTest XML files
-written by the shards name the single cases inside them.
+written by the shards name the single cases inside them. A shard that crashed
+or timed out writes no XML: its last started case is taken from its output.
 """
 import argparse
 import glob
@@ -15,6 +16,9 @@ import xml.etree.ElementTree as ET
 
 SHOWN = 10
 LINE = re.compile(r"Test\s+#\d+:\s+(\S+)\s+\.+.*?\s([\d.]+)\s+sec")
+FAILED = re.compile(r"Test\s+#\d+:\s+(\S+)\s+\.+\**\s*(Failed|Timeout|Exception|Subprocess|SEGFAULT|Child aborted|\*\*\*)")
+STARTED = re.compile(r"^\[ RUN      \] (\S+)")
+ENDED = re.compile(r"^\[\s+(OK|FAILED|SKIPPED)\s+\] (\S+)")
 
 
 def ctest_entries(paths):
@@ -29,6 +33,55 @@ def ctest_entries(paths):
         except OSError:
             pass
     return entries
+
+
+def failed_entries(paths):
+    """CTest entries that did not pass, each with the case it was running when it ended.
+
+    With --output-on-failure CTest prints an entry's output after its status line."""
+    failed = {}
+    for path in paths:
+        try:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                lines = f.read().splitlines()
+        except OSError:
+            continue
+        entry, running = None, None
+        for line in lines + ["Test #0: end ... Passed 0 sec"]:
+            if LINE.search(line) or FAILED.search(line):
+                if entry is not None:
+                    failed[entry] = running
+                m = FAILED.search(line)
+                entry = m.group(1) if m and "Passed" not in line else None
+                running = None
+                continue
+            m = STARTED.match(line)
+            if m:
+                running = m.group(1)
+                continue
+            m = ENDED.match(line)
+            if m and m.group(2) == running:
+                running = None
+    return failed
+
+
+def failed_cases(folder):
+    """(entry, case, first line of the failure) of every failed case the shards recorded."""
+    found = []
+    for path in glob.glob(os.path.join(folder, "*.xml")):
+        entry = os.path.splitext(os.path.basename(path))[0]
+        try:
+            root = ET.parse(path).getroot()
+        except (ET.ParseError, OSError):
+            continue
+        for case in root.iter("testcase"):
+            failure = case.find("failure")
+            if failure is None:
+                continue
+            message = (failure.get("message") or "").strip().splitlines()
+            name = "%s.%s" % (case.get("classname", "?"), case.get("name", "?"))
+            found.append((entry, name, message[0] if message else ""))
+    return sorted(found)
 
 
 def test_cases(folder):
@@ -52,6 +105,21 @@ def main():
     parser.add_argument("--results", required=True)
     args = parser.parse_args()
 
+    cases_failed = failed_cases(args.results)
+    entries_failed = failed_entries(args.logs)
+    if cases_failed or entries_failed:
+        print("failed test cases:")
+        named = set()
+        for entry, name, message in cases_failed:
+            named.add(entry)
+            print("  %s  (%s)  %s" % (name, entry, message))
+        for entry, running in sorted(entries_failed.items()):
+            if entry in named:
+                continue
+            if running:
+                print("  %s  (%s)  ended while this case ran: crash or time-out" % (running, entry))
+            else:
+                print("  %s  ended outside any case: see its output above" % entry)
     entries = ctest_entries(args.logs)
     if entries:
         print("slowest CTest entries (%d run):" % len(entries))

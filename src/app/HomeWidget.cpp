@@ -693,6 +693,8 @@ void HomeWidget::sltUpdateUserInfo(const QString &userName, const QString &userI
     ui->btnTxtLoginOrRegister->setText(userName);
     if (userName == tr(kTxtLoginRegister))
         removeUserKeys();
+    else
+        emit sigSignedIn();
 }
 
 void HomeWidget::sltUpdateAllDataBase()

@@ -60,6 +60,8 @@ signals:
     void sigOpenPrjFilePath(const QString &openFilePath);
     void sigNewProject();
     void sigOpenProject();
+    // The service named the user who just signed in (their profile is stored).
+    void sigSignedIn();
 
 public slots:
     void sltUpdateUserInfo(const QString &userName, const QString &userId = QString());

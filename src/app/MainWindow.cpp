@@ -10,6 +10,7 @@
 
 #include <bridge/LocalModelController.h>
 #include <control/ControlWidget.h>
+#include <machine/session/MachineController.h>
 #include <i18n/LanguageFiles.h>
 #include <i18n/Translator.h>
 #include <library/LibraryListsReload.h>
@@ -21,6 +22,7 @@
 #include <libraryui/MaterialLibDialog.h>
 #include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>
+#include <rft/RftDebugDialog.h>
 #include <updates/UpdateManager.h>
 #include <widgets/MessageDrawerBox.h>
 #include <widgets/MyMessageBox.h>
@@ -186,7 +188,8 @@ void MainWindow::initMenus()
     ui->menuProject->addAction(ui->actionCutterLib);
     ui->btnProjectMenu->setMenu(ui->menuProject);
     // The menus are not shown while the window is in use, so the shortcuts live on the window.
-    addActions({ui->actionNew, ui->actionOpen, ui->actionSave, ui->actionSaveAs, ui->actionQuit});
+    addActions({ui->actionNew, ui->actionOpen, ui->actionSave, ui->actionSaveAs, ui->actionQuit,
+                ui->actionWorkbench});
     // The keys quit as the close button does, with the same questions.
     connect(ui->actionQuit, &QAction::triggered, this, &QWidget::close);
 
@@ -228,6 +231,11 @@ void MainWindow::initMenus()
             &MainWindow::__sltDisplayScaleChanged);
     ui->menuSetting->addMenu(ui->menuDisplayScale);
     syncDisplayScaleAction();
+
+    ui->menuDeveloper = new QMenu(ui->menuSetting);
+    ui->menuDeveloper->setObjectName(QStringLiteral("menuDeveloper"));
+    ui->menuDeveloper->addActions({ui->actionRftTools, ui->actionWorkbench});
+    ui->menuSetting->addMenu(ui->menuDeveloper);
     ui->btnSetting->setMenu(ui->menuSetting);
 
     ui->menuHelp = new QMenu(this);
@@ -236,7 +244,8 @@ void MainWindow::initMenus()
         {ui->actionGuide, ui->actionWiki, ui->actionDiscord, ui->actionFB, ui->actionAbout});
     ui->btnHelp->setMenu(ui->menuHelp);
 
-    for (QMenu *menu : {ui->menuProject, ui->menuSetting, ui->menuLanguage, ui->menuHelp})
+    for (QMenu *menu :
+         {ui->menuProject, ui->menuSetting, ui->menuLanguage, ui->menuDeveloper, ui->menuHelp})
         flagTranslucentMenu(menu);
     ui->retranslateUi(this);
 
@@ -267,6 +276,7 @@ void MainWindow::initConnections()
     connect(ui->widgetHome, &HomeWidget::sigOpenProject, this,
             &MainWindow::on_actionOpen_triggered);
     connect(ui->widgetHome, &HomeWidget::sigOpenPrjFilePath, this, &MainWindow::sltOpenProject);
+    connect(ui->widgetHome, &HomeWidget::sigSignedIn, this, &MainWindow::startLibrarySync);
     connect(m_pDesignArea, &CutterPathDesignArea::sigNewProject, this,
             &MainWindow::on_actionNew_triggered);
     connect(m_pDesignArea, &CutterPathDesignArea::sigProjectNeededForImport, this,
@@ -284,6 +294,8 @@ void MainWindow::initConnections()
             });
     connect(ui->widgetControl, &ControlWidget::sigControlFirmwareUpdate, this,
             &MainWindow::__sltControlFirmwareUpdate);
+    if (MachineController *control = ui->widgetControl->machineController())
+        connectMachineNotices(control);
     // A project picked on the control page replaces the current one without the save prompt.
     connect(ui->widgetControl, &ControlWidget::sigOpenProject, this, &MainWindow::openProject);
     // The project manager reports its own save and open failures through this signal.
@@ -437,6 +449,7 @@ void MainWindow::showEvent(QShowEvent *event)
     if (m_bFirstShow) {
         m_bFirstShow = false;
         runRecoveryCheck();
+        startLibrarySync();
     }
     QMainWindow::showEvent(event);
     emit windowShown();
@@ -497,4 +510,22 @@ void MainWindow::on_actionAbout_triggered()
 {
     AboutWidget about;
     about.exec();
+}
+
+void MainWindow::on_actionWorkbench_toggled(bool shown)
+{
+    // It lives over the work area's 3D view.
+    if (shown)
+        showDesignPage();
+    m_pDesignArea->setWorkbenchShown(shown);
+}
+
+void MainWindow::on_actionRftTools_triggered()
+{
+    // One window at a time; it deletes itself when closed.
+    if (!m_pRftTools)
+        m_pRftTools = new RftDebugDialog(this);
+    m_pRftTools->show();
+    m_pRftTools->raise();
+    m_pRftTools->activateWindow();
 }

@@ -19,10 +19,13 @@ class JobContext;
 class QProgressDialog;
 struct ProjectOpening;
 class CutterPathDesignArea;
+class MachineController;
 class MessageDrawerBox;
 class ApiClient;
+class Auth0Manager;
 class QAction;
 class QCloseEvent;
+class QDialog;
 class QMoveEvent;
 class QScreen;
 class QShowEvent;
@@ -91,6 +94,9 @@ public:
     static QString readSoftwareVersion();
     void showPendingUpdateNotice();
     void showNotice(int type, const QString &text, const QString &link, const QString &linkText);
+    void showNotice(int type, const QString &text, const QString &link, const QString &linkText,
+                    const QString &title);
+    // "machine://" links answer the machine's own notices; https links open in the browser.
     void onNoticeLinkClicked(const QString &link);
     // The web page's model cannot reach this program (the bridge is not ours).
     void showBridgeUnavailable(const QString &message);
@@ -99,6 +105,12 @@ public:
     // reloads the library lists and tool groups at once. Neither is owned until stopped.
     void setSyncThread(QThread *thread, ApiClient *client);
     void stopSyncThread();
+    // Exchanges the library with the service (official tables, then the user's own) when a
+    // user is signed in: run at the first show and after each sign-in. An exchange still
+    // running is ended first. False when nobody is signed in.
+    bool startLibrarySync();
+    // The account whose tokens the sync sends; Auth0Manager::instance() until one is set.
+    void setSyncAccountManager(Auth0Manager *account) { m_pSyncAccount = account; }
 
 signals:
     void windowShown();
@@ -141,6 +153,11 @@ public slots:
     void on_btnPriview_clicked();
     void on_btnControl_clicked();
     void on_actionAbout_triggered();
+    // Opens the RFT tag reader tools (Settings > Developer Tools).
+    void on_actionRftTools_triggered();
+    // Shows or hides the diagnostics workbench over the work area's 3D view (Settings >
+    // Developer Tools, Ctrl+Shift+D).
+    void on_actionWorkbench_toggled(bool shown);
     void on_actionGuide_triggered();
     void on_actionWiki_triggered();
     void on_actionDiscord_triggered();
@@ -160,6 +177,9 @@ private:
 
     void initMenus();
     void initConnections();
+    // The maintenance reminder and the spindle warning become notices; their links answer them.
+    void connectMachineNotices(MachineController *control);
+    void answerMachineNotice(const QString &link);
     // Shrinks the window to `screen`'s available area and moves it inside when it sticks out.
     void fitIntoScreen(QScreen *screen);
     void resumePausedView();
@@ -215,11 +235,15 @@ private:
     bool m_bFirstShow = true;
     QThread *m_pSyncThread = nullptr;
     QPointer<QObject> m_pSyncWorker;
+    Auth0Manager *m_pSyncAccount = nullptr;
     bool m_bRestarting = false;
     UpdateManager *m_pUpdateManager = nullptr;
     // Boxes shown for the project manager's own warnings, so a failed save is reported once.
     int m_nManagerWarnings = 0;
     // The pending update notice already waits for the next show.
     bool m_bPendingNoticeHooked = false;
+    // The machine session the open maintenance reminder belongs to.
+    qulonglong m_nMaintenanceSession = 0;
     QPointer<HandOverGate> m_pHandOverGate;
+    QPointer<QDialog> m_pRftTools;
 };

@@ -11,6 +11,7 @@
 #include <account/Auth0Manager.h>
 #include <control/ControlWidget.h>
 #include <libraryui/CutterLibWgt.h>
+#include <machine/session/MachineController.h>
 #include <platform/AppDataPaths.h>
 #include <sync/ApiClient.h>
 #include <updates/UpdateManager.h>
@@ -33,6 +34,10 @@ constexpr int kNoticeType = 4; // information icon
 constexpr int kFirmwarePage = 3;
 constexpr char kFirmwareScheme[] = "firmware://";
 constexpr char kFirmwareLink[] = "firmware://update";
+constexpr int kWarningType = 3;
+constexpr char kMachineScheme[] = "machine://";
+constexpr char kMaintenanceDoneLink[] = "machine://maintenance-done";
+constexpr char kSpindleSeenLink[] = "machine://spindle-seen";
 constexpr char kReplyVersion[] = "Version";
 constexpr char kReplyUrl[] = "URL";
 // Every notice carries this title, untranslated.
@@ -54,7 +59,47 @@ constexpr char kSyncDone[] =
 constexpr char kSyncFailed[] =
     QT_TRANSLATE_NOOP("MainWindow", "Synchronizing customer database failed!");
 
+constexpr char kMachineTitle[] = QT_TRANSLATE_NOOP("MainWindow", "Machine");
+constexpr char kMaintenanceDue[] = QT_TRANSLATE_NOOP(
+    "MainWindow", "The machine has run more than 50 hours since its last maintenance. Clean it, "
+                  "lubricate the guide rails and lead screws, and check the belts.");
+constexpr char kMaintenanceDone[] = QT_TRANSLATE_NOOP("MainWindow", "Maintenance done");
+constexpr char kMaintenanceNotStored[] =
+    QT_TRANSLATE_NOOP("MainWindow", "The maintenance could not be recorded.");
+constexpr char kSpindleHot[] = QT_TRANSLATE_NOOP(
+    "MainWindow", "The spindle is overheating. Lower the load, or stop the job and let the "
+                  "spindle cool down.");
+constexpr char kSpindleSeen[] = QT_TRANSLATE_NOOP("MainWindow", "Got it");
+
 } // namespace
+
+void MainWindow::connectMachineNotices(MachineController *control)
+{
+    connect(control, &MachineController::sigMaintenanceReminder, this,
+            [this](qulonglong sessionId) {
+                m_nMaintenanceSession = sessionId;
+                showNotice(kWarningType, tr(kMaintenanceDue), QLatin1String(kMaintenanceDoneLink),
+                           tr(kMaintenanceDone), tr(kMachineTitle));
+            });
+    // A notice left from an ended session answers nothing: the controller ignores its id.
+    connect(control, &MachineController::sigSpindleWarning, this, [this] {
+        showNotice(kWarningType, tr(kSpindleHot), QLatin1String(kSpindleSeenLink), tr(kSpindleSeen),
+                   tr(kMachineTitle));
+    });
+}
+
+void MainWindow::answerMachineNotice(const QString &link)
+{
+    MachineController *control = ui->widgetControl->machineController();
+    if (!control)
+        return;
+    if (link == QLatin1String(kMaintenanceDoneLink)) {
+        if (!control->completeMaintenance(m_nMaintenanceSession, true))
+            MyMessageBox::warning(this, tr(kMachineTitle), tr(kMaintenanceNotStored));
+    } else if (link == QLatin1String(kSpindleSeenLink)) {
+        control->acknowledgeSpindleWarning();
+    }
+}
 
 void MainWindow::createUpdateManager()
 {
@@ -124,11 +169,17 @@ void MainWindow::__sltControlFirmwareUpdate()
 void MainWindow::showNotice(int type, const QString &text, const QString &link,
                             const QString &linkText)
 {
+    showNotice(type, text, link, linkText, QLatin1String(kNoticeTitle));
+}
+
+void MainWindow::showNotice(int type, const QString &text, const QString &link,
+                            const QString &linkText, const QString &title)
+{
     auto *toast = new ToastNotification(type, text, link, linkText, this);
     connect(toast, &ToastNotification::linkClicked, this, &MainWindow::onNoticeLinkClicked);
     toast->showToast();
     if (m_pMsgDrawerBox)
-        m_pMsgDrawerBox->addMessage(type, QLatin1String(kNoticeTitle), text, link, linkText);
+        m_pMsgDrawerBox->addMessage(type, title, text, link, linkText);
 }
 
 void MainWindow::showBridgeUnavailable(const QString &message)
@@ -139,6 +190,10 @@ void MainWindow::showBridgeUnavailable(const QString &message)
 
 void MainWindow::onNoticeLinkClicked(const QString &link)
 {
+    if (link.startsWith(QLatin1String(kMachineScheme))) {
+        answerMachineNotice(link);
+        return;
+    }
     if (link.startsWith(QLatin1String(kFirmwareScheme))) {
         ui->btnControl->click();
         QMetaObject::invokeMethod(ui->widgetControl, "setCurrentPage", Qt::QueuedConnection,
@@ -197,6 +252,26 @@ void MainWindow::sltSyncCustomerDataBase()
         });
         account->refreshToken();
     }
+}
+
+bool MainWindow::startLibrarySync()
+{
+    QSettings config(AppDataPaths::configIni(), QSettings::IniFormat);
+    if (config.value(QLatin1String(SettingsKeys::kUserName)).toString().isEmpty())
+        return false;
+    Auth0Manager *account = m_pSyncAccount ? m_pSyncAccount : Auth0Manager::instance();
+    if (!account->isLoggedIn())
+        return false;
+    // An exchange that ended without a last answer would keep the next one out.
+    if (m_pSyncWorker || m_pSyncThread)
+        stopSyncThread();
+    auto *client = new ApiClient(this);
+    client->setAccountManager(account);
+    setSyncThread(nullptr, client);
+    // A failed request ends the exchange; the next start or sign-in tries again.
+    connect(client, &ApiClient::apiError, this, &MainWindow::sltSyncThreadError);
+    client->syncAllDatabases();
+    return true;
 }
 
 void MainWindow::sltSyncCustomerDataBaseFinished(bool success, const QString &message)

@@ -71,6 +71,9 @@ void Ui_MainWindow::setupUi(QMainWindow *window)
     actionLight = makeAction(window, "actionLight");
     actionSystemTheme = makeAction(window, "actionSystemTheme");
     actionQuit = makeAction(window, "actionQuit");
+    actionRftTools = makeAction(window, "actionRftTools");
+    actionWorkbench = makeAction(window, "actionWorkbench");
+    actionWorkbench->setCheckable(true);
 
     centralWidget = new QWidget(window);
     centralWidget->setObjectName(QStringLiteral("centralWidget"));
@@ -183,4 +186,9 @@ void Ui_MainWindow::retranslateUi(QMainWindow *window)
         menuLanguage->setTitle(QCoreApplication::translate("MainWindow", "Language"));
     if (menuDisplayScale)
         menuDisplayScale->setTitle(QCoreApplication::translate("MainWindow", "Display Scale"));
+    if (menuDeveloper)
+        menuDeveloper->setTitle(QCoreApplication::translate("MainWindow", "Developer Tools"));
+    actionRftTools->setText(QCoreApplication::translate("MainWindow", "RFT Tag Tools..."));
+    actionWorkbench->setText(QCoreApplication::translate("MainWindow", "Diagnostics Workbench"));
+    actionWorkbench->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+D")));
 }

@@ -61,6 +61,9 @@ public:
     QAction *actionDark = nullptr;
     QAction *actionLight = nullptr;
     QAction *actionSystemTheme = nullptr;
+    // The developer tools of the Settings menu.
+    QAction *actionRftTools = nullptr;
+    QAction *actionWorkbench = nullptr;
     // Lives on the window only, in no menu: Ctrl+Q and Alt+F4.
     QAction *actionQuit = nullptr;
 
@@ -68,6 +71,7 @@ public:
     QMenu *menuSetting = nullptr;
     QMenu *menuLanguage = nullptr;
     QMenu *menuDisplayScale = nullptr;
+    QMenu *menuDeveloper = nullptr;
     QMenu *menuHelp = nullptr;
 
     // Builds the widgets and actions on `window` (page 0 current) and sets their texts.

@@ -16,10 +16,10 @@ namespace Utility {
 namespace Internal {
 
 Clip::PathsD offsetLevel(const Clip::PathsD &paths, double delta, Clip::JoinType joinType,
-                         double miterLimit, int precision)
+                         double miterLimit, int precision, double arcTolerance)
 {
     return Clip::SimplifyPaths(Clip::InflatePaths(paths, delta, joinType, Clip::EndType::Polygon,
-                                                  miterLimit, precision, 0.0),
+                                                  miterLimit, precision, arcTolerance),
                                0.001, true);
 }
 
@@ -153,6 +153,13 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
     auto offset = [&](const Clip::PathsD &x, double delta) {
         return offsetLevel(x, delta, state.joinType, state.miterLimit, state.precision);
     };
+    // The narrow-part check only asks whether one set holds another, a millimetre-sized
+    // question, so its offsets trace their arcs to 10 um; traced as finely as the rings
+    // (about a tenth of a micrometre at these sizes) they took half the time of the pass.
+    auto checkOffset = [&](const Clip::PathsD &x, double delta) {
+        return offsetLevel(x, delta, state.joinType, state.miterLimit, state.precision,
+                           kNarrowCheckArcTolerance);
+    };
     Clip::PathsD P = paths;
     double d = distance;
     int stall = 0;
@@ -183,14 +190,14 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
         // by the limit but is not covered by this level's ring grown back) is halved.
         if (!state.firstLevel && F != 0.0) {
             const double h = M;
-            const Clip::PathsD U = P == grownFrom ? std::move(grown) : offset(P, -h / 2);
-            const Clip::PathsD W = offset(U, h / 2);
-            const Clip::PathsD T = offset(W, h / 2);
+            const Clip::PathsD U = P == grownFrom ? std::move(grown) : checkOffset(P, -h / 2);
+            const Clip::PathsD W = checkOffset(U, h / 2);
+            const Clip::PathsD T = checkOffset(W, h / 2);
             // Grown in the order the level keeps its rings, so that the next level, which
             // starts from those rings, can take the grown rings instead of growing them again.
             Clip::PathsD ordered = L;
             sortByStartDistance(ordered, state.startPoint);
-            Clip::PathsD E = offset(ordered, -h / 2);
+            Clip::PathsD E = checkOffset(ordered, -h / 2);
             if (!helper.containsPaths(E, T)) {
                 d = d / 2;
                 c = d;

@@ -4,6 +4,7 @@
 #include "XMODEM.h"
 
 #include "internal/Bytes.h"
+#include "internal/Log.h"
 #include "internal/StreamTransfer.h"
 #include "internal/StreamTexts.h"
 
@@ -70,7 +71,7 @@ USBStream::USBStream(QObject *parent) : BaseStream(parent)
 
 USBStream::~USBStream()
 {
-    qDebug() << "USBStream::~USBStream";
+    qCDebug(lcMachineStream) << "USBStream::~USBStream";
     {
         QMutexLocker lock(&m_mutex);
         m_abort = true;
@@ -90,7 +91,7 @@ bool USBStream::open(const std::string &address)
 {
     if (isOpen())
         close();
-    qDebug() << "Opening USB device with ID:" << QString::fromStdString(address);
+    qCDebug(lcMachineStream) << "Opening USB device with ID:" << QString::fromStdString(address);
     bool ambiguous = false;
     const QUsbDeviceInfo info = QUsb::getDeviceInfo(QString::fromStdString(address), &ambiguous);
     {
@@ -181,7 +182,7 @@ bool USBStream::open(const QUsbDeviceInfo &info)
         }
         delete in;
         delete out;
-        qDebug() << "USBStream::open" << "m_usbDevice->close();";
+        qCDebug(lcMachineStream) << "USBStream::open" << "m_usbDevice->close();";
         m_usbDevice->close();
         return false;
     }
@@ -202,7 +203,7 @@ bool USBStream::open(const QUsbDeviceInfo &info)
 
 void USBStream::close()
 {
-    qDebug() << "USBStream::close";
+    qCDebug(lcMachineStream) << "USBStream::close";
     bool wasOpen = false;
     {
         QMutexLocker lock(&m_mutex);
@@ -219,14 +220,14 @@ void USBStream::close()
 
 void USBStream::closeUsbDevice()
 {
-    qDebug() << "USBStream::closeUsbDevice";
+    qCDebug(lcMachineStream) << "USBStream::closeUsbDevice";
     m_removalReported = true;
     // The endpoints belong to the device and go with it.
     m_endpointIn = nullptr;
     m_endpointOut = nullptr;
     m_interfaceNumber = -1;
     if (!m_usbDevice) {
-        qDebug() << "USBStream::closeUsbDevice" << "m_usbDevice is null";
+        qCDebug(lcMachineStream) << "USBStream::closeUsbDevice" << "m_usbDevice is null";
         return;
     }
     std::unique_ptr<QUsbDevice> device = std::move(m_usbDevice);
@@ -234,10 +235,10 @@ void USBStream::closeUsbDevice()
     for (QObject *child : device->children())
         child->disconnect(this);
     if (!device->isConnected() || device->thread() != QThread::currentThread()) {
-        qDebug() << "USBStream::closeUsbDevice" << "USB device already closed";
+        qCDebug(lcMachineStream) << "USBStream::closeUsbDevice" << "USB device already closed";
         return; // the device closes itself as it is destroyed
     }
-    qDebug() << "USBStream::closeUsbDevice" << "closing USB device asynchronously";
+    qCDebug(lcMachineStream) << "USBStream::closeUsbDevice" << "closing USB device asynchronously";
     // usblink's close waits for transfers in flight; nobody here waits for it.
     QUsbDevice *raw = device.release();
     ++g_usbDevicesClosing;

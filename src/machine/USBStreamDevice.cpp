@@ -3,6 +3,7 @@
 #include "ModuleBase.h"
 
 #include "discovery/USBDeviceFinder.h"
+#include "internal/Log.h"
 #include "internal/ThreadCall.h"
 
 #include <usblink/QUsb.h>
@@ -70,7 +71,7 @@ void USBStream::resetDevice()
     callOnObjectThread(
         this,
         [this] {
-            qDebug() << "USBStream::resetDevice";
+            qCDebug(lcMachineStream) << "USBStream::resetDevice";
             std::unique_ptr<QUsbDevice> device;
             {
                 QMutexLocker lock(&m_mutex);
@@ -104,10 +105,10 @@ bool USBStream::recoverEndpoint(QUsbEndpoint *endpoint)
         logWarning("recoverCanceledEndpoint: not an endpoint of the open device");
         return false;
     }
-    qDebug() << "Endpoint was canceled, investigating...";
+    qCDebug(lcMachineStream) << "Endpoint was canceled, investigating...";
     endpoint->cancelTransfer();
     if (!isOpen()) {
-        qWarning() << "Device disconnected, cannot recover canceled endpoint";
+        qCWarning(lcMachineStream) << "Device disconnected, cannot recover canceled endpoint";
         return false;
     }
     endpoint->close();
@@ -119,7 +120,7 @@ bool USBStream::recoverEndpoint(QUsbEndpoint *endpoint)
     // would receive nothing more.
     if (in)
         endpoint->setPolling(true);
-    qInfo() << "Endpoint reopened after cancel";
+    qCInfo(lcMachineStream) << "Endpoint reopened after cancel";
     return true;
 }
 

@@ -249,8 +249,16 @@ std::vector<uint8_t> WIFIStream::read(int maxBytes, double timeoutSeconds)
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (remaining < 1)
             return {};
+        ++m_waitingReaders;
         m_waitCondition.wait(&m_mutex, static_cast<unsigned long>(remaining));
+        --m_waitingReaders;
     }
+}
+
+int WIFIStream::waitingReaders()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_waitingReaders;
 }
 
 void WIFIStream::send(const std::vector<uint8_t> &data, double timeoutSeconds)

@@ -56,6 +56,9 @@ public:
     void pauseOtherOperations() override;
     void resumeOtherOperations() override;
 
+    // Readers blocked in read now, waiting for bytes: lets a caller act once a reader waits.
+    int waitingReaders();
+
     // The connection manager's read: nothing while paused, else readAll.
     std::vector<uint8_t> readUnlessPaused();
     bool sendBytes(const std::vector<uint8_t> &data);
@@ -89,6 +92,7 @@ private:
     QByteArray m_receiveBuffer;
     QMutex m_mutex;
     QWaitCondition m_waitCondition;
+    int m_waitingReaders = 0;
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_paused{false};

@@ -286,6 +286,9 @@ void SimulationView::startRenderer()
     if (m_preparation.joinable() || m_backend != Backend::Starting)
         return;
     m_scene->starting.start();
+    // What an earlier attempt left goes; the worker marks its stages over "starting", and a
+    // stop before the end finds "initializing" to cancel.
+    stocksim::worker_ipc::beginOpenClRuntimeAttempt();
     const QString program = m_workerProgram;
     std::shared_ptr<std::atomic<bool>> cancel = m_cancel;
     m_preparation = std::thread([this, program, cancel] {

@@ -22,6 +22,13 @@ bool isHoleFaceOf(const Mesh &model, std::int32_t id)
     return r && r->isHoleFace && r->holeGroup > 0;
 }
 
+// The records know the face and say it is no hole's: a fillet, a boss, a plain side.
+bool isKnownNotHole(const Mesh &model, std::int32_t id)
+{
+    const FaceRecord *r = findFaceRecord(model.ucsFaceRecords, id);
+    return r && !r->isHoleFace;
+}
+
 bool areNeighbours(const Mesh &model, std::int32_t a, std::int32_t b)
 {
     if (a < 1 || static_cast<std::size_t>(a) > model.faceAdjacency.size())
@@ -106,7 +113,9 @@ RecognisedFeatureQueries::threadFeatureList(const std::vector<Mesh *> &models)
                     });
                 });
             if (hole == features.end()) {
-                features.push_back({model, {id}});
+                // Drilling there would cut into solid material.
+                if (!isKnownNotHole(*model, id))
+                    features.push_back({model, {id}});
                 continue;
             }
             hole->faces.insert(std::upper_bound(hole->faces.begin(), hole->faces.end(), id), id);

@@ -54,9 +54,10 @@ class RecognisedFeatureQueries : public FeatureQueries
 public:
     explicit RecognisedFeatureQueries(Scene *workScene) : scene(workScene) {}
     // One feature per hole of the selection (all faces of its hole group, with the selected
-    // faces beside it such as its floor) and one per other selected face. A model whose
-    // user-frame records cannot be made current answers as the selection does; a model
-    // without a selection gives nothing.
+    // faces beside it such as its floor) and one per other selected face the records do not
+    // mark as no hole's (none for a fillet or a plain side). A model whose user-frame records
+    // cannot be made current answers as the selection does; a model without a selection gives
+    // nothing.
     std::vector<FaceFeature> threadFeatureList(const std::vector<Mesh *> &models) override;
     // Also brings the model's user-frame records up to date.
     bool updateMeshWorldTriangles(Mesh &model) override;

@@ -105,7 +105,8 @@ public:
                                            bool bEndFromTop, bool bStartFromTop,
                                            std::vector<Mesh *> &selection);
     // 3D drilling of the holes that the input models' selected faces describe; the result is
-    // kInvalidRequest for values the levels cannot be built from, else 0.
+    // kInvalidRequest for values the levels cannot be built from, kNoHoleChosen when faces are
+    // selected but none of them is known as a hole's (fillets, sides), else 0.
     MeshNameMap generateDrill3DForWorkArea(PathGenParams &params, std::int32_t &result);
 
     void setInputMeshes(std::vector<Mesh *> meshes);

@@ -205,7 +205,13 @@ std::int32_t ToolpathBuilder::generateDrill3DGroups(const PathGenParams &params)
     // Each feature as it comes, or, when the selection holds only some of its faces, the
     // selected ones in connected pieces: one hole each.
     std::vector<FaceFeature> holes;
-    for (FaceFeature &feature : features().threadFeatureList(models)) {
+    std::vector<FaceFeature> found = features().threadFeatureList(models);
+    // Faces were chosen, fillets or sides, and none of them is a hole's: saying nothing was
+    // chosen would be wrong.
+    if (found.empty() && std::any_of(models.begin(), models.end(),
+                                     [](const Mesh *m) { return !selectedFaceIds(*m).empty(); }))
+        return kNoHoleChosen;
+    for (FaceFeature &feature : found) {
         // Only the input models' selections are put back afterwards.
         if (feature.model && std::find(models.begin(), models.end(), feature.model) == models.end())
             continue;

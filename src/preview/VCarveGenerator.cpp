@@ -39,8 +39,11 @@ constexpr float kClosureTolerance = 0.1f;
 // How often the GUI thread serves its events while a group is carved.
 constexpr int kServeMs = 20;
 constexpr std::chrono::milliseconds kServeInterval(kServeMs);
-// The engine takes outlines simplified this far (mm); the ends of each path stay.
-constexpr double kSimplifyEpsilon = 0.01;
+// The engine takes outlines simplified this far (mm); the ends of each path stay. Little
+// enough that the depth, the distance over tan(half angle), moves by less than 0.01 mm even at
+// 60 degrees; OpenCASCADE's bisecting locus fails on outlines that fine, so its are coarser.
+constexpr double kSimplifyEpsilon = 0.002;
+constexpr double kOcctSimplifyEpsilon = 0.01;
 
 const PathGenParams *lastVBit(const std::vector<PathGenParams> &params)
 {
@@ -112,6 +115,7 @@ void VCarveGenerator::setEngine(VCarveEngine engine)
 MeshNameMap VCarveGenerator::run(std::int32_t &result)
 {
     m_lastError.clear();
+    m_tipFit = TipFit::Everywhere;
     Sigs *hub = Sigs::instance();
     hub->calculationStopRequested = false;
     const auto endRun = qScopeGuard([hub] {
@@ -226,7 +230,7 @@ std::int32_t VCarveGenerator::buildPreviewMeshes(const Clip::PathsD &outlines)
 
 std::vector<VCarveLayer> VCarveGenerator::generatePasses(const Clip::PathsD &outlines)
 {
-    const Clip::PathsD simplified = simplifiedOutlines(outlines);
+    const Clip::PathsD simplified = simplifiedOutlines(outlines, m_medialMethod);
     if (simplified.empty())
         return {};
     MedialAxisOptions medial = vcarveMedialAxisOptions();
@@ -246,12 +250,19 @@ std::vector<VCarveLayer> VCarveGenerator::generatePasses(const Clip::PathsD &out
     hub->progressVisible(true);
 
     std::map<std::int64_t, std::vector<VCarveLayer>> byIndex;
+    std::size_t tipless = 0;
     for (const Clip::PathsD &group : groups) {
         checkStop();
+        const TipFit fit = toolpath::tipFit(group, limits.radius_offset);
+        tipless += fit == TipFit::Nowhere ? 1 : 0;
+        if (fit != TipFit::Everywhere)
+            m_tipFit = TipFit::NotEverywhere;
         for (VCarveLayer &layer : carveWhileServing(group, limits, medial, chains))
             byIndex[layer.index].push_back(std::move(layer));
         hub->progressStep(++progressStep);
     }
+    if (!groups.empty() && tipless == groups.size())
+        m_tipFit = TipFit::Nowhere;
     checkStop();
     std::vector<VCarveLayer> ordered;
     for (auto &entry : byIndex)
@@ -260,9 +271,11 @@ std::vector<VCarveLayer> VCarveGenerator::generatePasses(const Clip::PathsD &out
     return ordered;
 }
 
-Clip::PathsD VCarveGenerator::simplifiedOutlines(const Clip::PathsD &outlines)
+Clip::PathsD VCarveGenerator::simplifiedOutlines(const Clip::PathsD &outlines,
+                                                 std::uint32_t medialMethod)
 {
-    return Clip::SimplifyPaths(outlines, kSimplifyEpsilon, false);
+    return Clip::SimplifyPaths(outlines,
+                               medialMethod == 1 ? kOcctSimplifyEpsilon : kSimplifyEpsilon, false);
 }
 
 double VCarveGenerator::estimateTime(const std::vector<VCarvePolyline> &polylines,

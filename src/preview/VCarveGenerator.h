@@ -81,13 +81,18 @@ public:
     double totalTime() const { return m_totalTime; }
     // English text of the last run's failure, empty after a success.
     const std::string &lastError() const { return m_lastError; }
+    // Where the V-bit's flat tip fitted into the groups of the last run's outlines: everywhere,
+    // nowhere (every group narrower than the tip), or not everywhere.
+    TipFit tipFit() const { return m_tipFit; }
 
     // The closed outlines of the target meshes in the axis node's frame, every path of each
     // outline's union kept. Empty without a scene or axis node.
     Clip::PathsD extractOutlines() const;
-    // The outlines as the engine carves them: simplified to within 0.01 mm, every path's ends
-    // kept.
-    static Clip::PathsD simplifiedOutlines(const Clip::PathsD &outlines);
+    // The outlines as the engine carves them with the medial method (setMedialAxisMethod):
+    // simplified to within 0.002 mm for the segment Voronoi axis, 0.01 mm for OpenCASCADE's,
+    // every path's ends kept.
+    static Clip::PathsD simplifiedOutlines(const Clip::PathsD &outlines,
+                                           std::uint32_t medialMethod = 0);
     // Carves outlines (work frame) and places the previews; kGenerationDone or
     // kNoMachinableRegion. Throws what the engine throws, and VCarveStopped.
     std::int32_t buildPreviewMeshes(const Clip::PathsD &outlines);
@@ -122,6 +127,7 @@ private:
     std::uint32_t m_medialMethod = 0;
     VCarveEngine m_engine;
     std::string m_lastError;
+    TipFit m_tipFit = TipFit::Everywhere;
     std::vector<std::thread> m_abandoned;
 };
 

@@ -4,16 +4,16 @@
 #include "Paths.h"
 #include "internal/Log.h"
 #include "internal/RecordFields.h"
+#include "internal/RecordId.h"
 
 #include <QHash>
 #include <QJsonValue>
-#include <QUuid>
 
 namespace {
 
 std::string newBracedUuid()
 {
-    return QUuid::createUuid().toString().toUtf8().toStdString();
+    return newRecordId().toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "internal/JsonLists.h"
 #include "internal/ProjectKeys.h"
+#include "internal/RecordId.h"
 
 #include "ProjectManager.h"
 #include "Tool.h"
@@ -11,7 +12,6 @@
 #include <QLatin1String>
 #include <QSet>
 #include <QStringList>
-#include <QUuid>
 
 #include <utility>
 
@@ -51,7 +51,7 @@ std::map<int, std::vector<std::string>> meshUuidMapFromJson(const QJsonValue &va
 
 } // namespace
 
-Paths::Paths(int typeCode) : id(toUtf8(QUuid::createUuid().toString())), type(typeCode) {}
+Paths::Paths(int typeCode) : id(toUtf8(newRecordId())), type(typeCode) {}
 
 Paths::Paths(const Paths &other)
     : id(other.id), pathName(other.pathName), type(other.type), showstate(other.showstate),

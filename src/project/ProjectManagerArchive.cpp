@@ -316,7 +316,9 @@ ProjectOpening ProjectManager::readProjectArchive(const QString &path, const Zip
 
     QFile projectFile(stagingFolder.filePath(ProjectFiles::kProjectMember));
     QString parseError;
-    if (!projectFile.open(QIODevice::ReadOnly | QIODevice::Text)
+    // Read as bytes: JSON takes a carriage return as white space, and a text-mode read
+    // looks at every byte for one.
+    if (!projectFile.open(QIODevice::ReadOnly)
         || !parseJsonObject(projectFile.readAll(), opening.document, &parseError)) {
         qCWarning(lcProject) << "Cannot read project settings of" << path << ":"
                              << (parseError.isEmpty() ? projectFile.errorString() : parseError);

@@ -161,7 +161,8 @@ ProjectOpening ProjectManager::readAutoSaveProject(SceneStore *store, JobContext
     // A damaged settings file is refused and kept: restoring it as an empty
     // project would silently replace the user's work by defaults.
     QFile projectFile(folder.filePath(ProjectFiles::kAutoSaveProject));
-    if (!projectFile.open(QIODevice::ReadOnly | QIODevice::Text) ||
+    // Read as bytes, as an opened project is.
+    if (!projectFile.open(QIODevice::ReadOnly) ||
         !parseJsonObject(projectFile.readAll(), opening.document)) {
         opening.error = tr(kMsgAutoSaveUnreadable);
         return opening;

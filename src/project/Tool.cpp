@@ -1,8 +1,8 @@
 #include "Tool.h"
 
 #include "internal/RecordFields.h"
+#include "internal/RecordId.h"
 
-#include <QUuid>
 
 template <> FieldTable::Fields<Tool> RecordFields::fields<Tool>()
 {
@@ -43,7 +43,7 @@ template <> FieldTable::Fields<Tool> RecordFields::fields<Tool>()
     };
 }
 
-Tool::Tool() : id(QUuid::createUuid().toString()) {}
+Tool::Tool() : id(newRecordId()) {}
 
 QJsonObject Tool::toJson() const
 {

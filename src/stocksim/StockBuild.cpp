@@ -123,13 +123,13 @@ private:
             const CncMove &previous = moves[i - 1];
             const float a = normalizeAngle(move.a);
             const std::int32_t key = angleKey(a);
-            const bool feeds = move.command == "G1" || move.command == "G2" || move.command == "G3";
+            const bool feeds = move.command != CncMotion::G0;
             if (feeds && (!move.laserMode || move.laserOn) &&
                 previous.toolNumber == move.toolNumber &&
                 previous.toolpathNumber == move.toolpathNumber &&
                 previous.rotaryToolpath == move.rotaryToolpath)
                 m_usedAngles[move.toolNumber].emplace(key, a);
-            if (!(feeds || move.command == "G0") || move.laserMode ||
+            if (move.laserMode ||
                 previous.toolNumber != move.toolNumber)
                 continue;
             const CncTool &tool = findCncTool(m_cnc, move.toolNumber);
@@ -210,8 +210,10 @@ private:
             std::vector<ToolDexelMap> maps;
             if (!request(r, maps))
                 return false;
-            for (std::size_t i = 0; i < maps.size(); ++i)
+            for (std::size_t i = 0; i < maps.size(); ++i) {
+                setCutterEnd(maps[i], tool, toolAxisDirection(angles[i], false));
                 cutting[tool.number][angleKey(angles[i])] = std::move(maps[i]);
+            }
         }
         return true;
     }

@@ -3,10 +3,22 @@
 #include "CompressVolume.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace stocksim {
+
+struct HeightStamp;
+
+// A cutting end the top-side cut stamps as the round tool itself rather than as the map's
+// columns: a flat end or a whole ball of endRadius, tip at the origin, axis +Z.
+enum class CutterEnd : std::uint8_t
+{
+    None,
+    Flat,
+    Ball,
+};
 
 // One tool part at one A angle as dexel columns along +Z, in the tool's frame with its tip at
 // the origin: adding a point's Z places the intervals in the stock. Column (ix, iy) samples
@@ -27,6 +39,12 @@ struct ToolDexelMap
     // The Z extent the overlap tests use: the height range as last taken.
     float lowZ = 0;
     float highZ = 0;
+    // What the map's solid stands for where it is round; None leaves the cut to the map.
+    CutterEnd end = CutterEnd::None;
+    float endRadius = 0;
+    // The top-side cut's stamp of the columns, made on first use (see cachedHeightStamp); the
+    // columns never change once a map is cut with.
+    mutable std::shared_ptr<const HeightStamp> stampCache;
 
     // Cached Z extent of the solid, (0, 0) without intervals; also copied into lowZ/highZ.
     std::pair<float, float> heightRange();

@@ -298,12 +298,38 @@ ToolDexelMap meshToDexelMap(const RevolutionMesh &mesh, float cellSize)
     return map;
 }
 
+void setCutterEnd(ToolDexelMap &map, const CncTool &tool, Vec3 axis)
+{
+    map.end = CutterEnd::None;
+    map.endRadius = 0;
+    const std::vector<float> &rs = tool.cuttingRadii;
+    const std::vector<float> &hs = tool.cuttingHeights;
+    if (axis != Vec3{0.0f, 0.0f, 1.0f} || !hasCuttingProfile(tool) || rs.size() != hs.size() ||
+        rs.size() < 2 || hs.front() != 0.0f)
+        return;
+    const float r = rs.back();
+    if (!std::isfinite(r) || !(r > 0) || !std::isfinite(hs.back()))
+        return;
+    if (rs.size() == 2 && rs.front() == r) {
+        map.end = CutterEnd::Flat;
+        map.endRadius = r;
+        return;
+    }
+    // A ball cut short by its flutes is no whole ball.
+    if (tool.type == "ball nose" && rs.front() == 0.0f && tool.fluteLength >= r &&
+        std::fabs(tool.diameter / 2.0f - r) <= 1e-6f * r) {
+        map.end = CutterEnd::Ball;
+        map.endRadius = r;
+    }
+}
+
 ToolDexelMap buildToolMap(const CncTool &tool, float cellSize, int radialSegments, Vec3 axis)
 {
     ToolDexelMap map = meshToDexelMap(
         buildRevolutionMesh(tool.cuttingRadii, tool.cuttingHeights, radialSegments, axis),
         cellSize);
     map.heightRange();
+    setCutterEnd(map, tool, axis);
     return map;
 }
 

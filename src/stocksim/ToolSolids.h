@@ -63,6 +63,9 @@ ToolDexelMap meshToDexelMap(const RevolutionMesh &mesh, float cellSize);
 // Pairs of sorted hits (closer than tolerance counted once) as intervals, the lowest 20.
 DexelColumn dexelColumnFromHits(std::vector<float> hits, float tolerance);
 
+// Marks the map as the flat end or whole ball the tool's profile is, standing along +Z;
+// leaves it None for any other profile or axis.
+void setCutterEnd(ToolDexelMap &map, const CncTool &tool, Vec3 axis);
 ToolDexelMap buildToolMap(const CncTool &tool, float cellSize, int radialSegments, Vec3 axis);
 ToolDexelMap buildShankMap(const CncTool &tool, float top, float clearance, float cellSize,
                            int radialSegments, Vec3 axis);

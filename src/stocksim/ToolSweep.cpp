@@ -25,13 +25,9 @@ constexpr float kShortestPiece = 1e-5f;
 constexpr std::int64_t kMostSamples = 100'000'000;
 
 // "G0" to "G3"; asked of every move, so without four string comparisons.
-bool isMotion(const std::string &c)
+bool isCutting(CncMotion c)
 {
-    return c.size() == 2 && c[0] == 'G' && c[1] >= '0' && c[1] <= '3';
-}
-bool isCutting(const std::string &c)
-{
-    return isMotion(c) && c[1] != '0';
+    return c != CncMotion::G0;
 }
 
 bool stopped(const std::atomic<bool> *stop)
@@ -313,14 +309,14 @@ namespace {
 bool sweepSamples(const CompressVolume &volume, const ToolDexelMap *cuttingMap,
                   const std::array<const ToolDexelMap *, kCollisionKinds> &partMaps, Vec3 start,
                   Vec3 end, bool skipStart, double &samples, std::int64_t &first,
-                  std::int64_t &last)
+                  std::int64_t &last, double spacing = 0.5)
 {
     const double s = volume.cellSize;
     const double dx = double(end[0]) - start[0];
     const double dy = double(end[1]) - start[1];
     const double dz = double(end[2]) - start[2];
     const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-    const double step = std::max(s / 2.0, 0.0001);
+    const double step = std::max(s * spacing, 0.0001);
     samples = std::max(1.0, std::ceil(d / step));
     if (!std::isfinite(samples))
         throw std::length_error(messages::kSweepTooLong);
@@ -378,6 +374,78 @@ constexpr std::int64_t kPatchCells = 8192;
 // Scratch of the height-field sweep, one per worker thread.
 thread_local std::vector<float> tlsPatch;
 
+// The round tool itself at each column centre, for each place of the tip in its cell: stamp
+// cell (j, k) lies (minX + (k - fx) s, minY + (j - fy) s) from the tip whose place in its cell
+// is (fx, fy).
+void roundToolGrids(HeightStamp &stamp, const ToolDexelMap &map, float cellSize)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const int n = HeightStamp::kPhases;
+    stamp.phases = n;
+    stamp.grids = std::size_t(n * n);
+    const double r = map.endRadius;
+    const bool ball = map.end == CutterEnd::Ball;
+    for (int py = 0; py < n; ++py)
+        for (int px = 0; px < n; ++px) {
+            const std::size_t v = std::size_t(py * n + px);
+            const double fx = (px + 0.5) / n, fy = (py + 0.5) / n;
+            std::vector<float> &grid = stamp.sides[v];
+            grid.assign(std::size_t(stamp.width * stamp.height), inf);
+            stamp.spans[v].assign(std::size_t(stamp.height), {0, 0});
+            for (std::int64_t j = 0; j < stamp.height; ++j) {
+                const double y = double(map.minY) + (double(j) - fy) * cellSize;
+                std::int32_t lo = std::int32_t(stamp.width), hi = 0;
+                for (std::int64_t k = 0; k < stamp.width; ++k) {
+                    const double x = double(map.minX) + (double(k) - fx) * cellSize;
+                    const double rho2 = x * x + y * y;
+                    if (rho2 > r * r)
+                        continue;
+                    grid[std::size_t(j * stamp.width + k)] =
+                        ball ? float(r - std::sqrt(r * r - rho2)) : 0.0f;
+                    lo = std::min(lo, std::int32_t(k));
+                    hi = std::max(hi, std::int32_t(k + 1));
+                }
+                stamp.spans[v][std::size_t(j)] = {lo, std::max(lo, hi)};
+            }
+        }
+}
+
+// The map's bottoms with the neighbour rule applied, one grid per side.
+void neighbourRuleGrids(HeightStamp &stamp, std::int64_t mcx, std::int64_t mcy)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    auto bottom = [&](std::int64_t j, std::int64_t k) {
+        return j < 0 || j >= mcy || k < 0 || k >= mcx ? inf
+                                                      : stamp.bottoms[std::size_t(j * mcx + k)];
+    };
+    for (int sideY = -1; sideY <= 1; ++sideY)
+        for (int sideX = -1; sideX <= 1; ++sideX) {
+            const std::size_t v = std::size_t((sideY + 1) * 3 + sideX + 1);
+            std::vector<float> &grid = stamp.sides[v];
+            grid.assign(std::size_t(stamp.width * stamp.height), inf);
+            stamp.spans[v].assign(std::size_t(stamp.height), {0, 0});
+            for (std::int64_t j = -1; j <= mcy; ++j) {
+                std::int32_t lo = std::int32_t(stamp.width), hi = 0;
+                for (std::int64_t k = -1; k <= mcx; ++k) {
+                    // Its own row reaches a column from the map column there and, beside it,
+                    // the one the X rule shifts over; the row the Y rule shifts over reaches
+                    // the column from its own map column only.
+                    float b = bottom(j, k);
+                    if (sideX != 0)
+                        b = std::min(b, bottom(j, k - sideX));
+                    if (sideY != 0)
+                        b = std::min(b, bottom(j - sideY, k));
+                    grid[std::size_t((j + 1) * stamp.width + k + 1)] = b;
+                    if (b < inf) {
+                        lo = std::min(lo, std::int32_t(k + 1));
+                        hi = std::max(hi, std::int32_t(k + 2));
+                    }
+                }
+                stamp.spans[v][std::size_t(j + 1)] = {lo, std::max(lo, hi)};
+            }
+        }
+}
+
 } // namespace
 
 HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize)
@@ -412,39 +480,13 @@ HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize)
     stamp.width = mcx + 2;
     stamp.height = mcy + 2;
     const float inf = std::numeric_limits<float>::infinity();
-    auto bottom = [&](std::int64_t j, std::int64_t k) {
-        return j < 0 || j >= mcy || k < 0 || k >= mcx ? inf
-                                                      : stamp.bottoms[std::size_t(j * mcx + k)];
-    };
-    for (int sideY = -1; sideY <= 1; ++sideY)
-        for (int sideX = -1; sideX <= 1; ++sideX) {
-            const std::size_t v = std::size_t((sideY + 1) * 3 + sideX + 1);
-            std::vector<float> &grid = stamp.sides[v];
-            grid.assign(std::size_t(stamp.width * stamp.height), inf);
-            stamp.spans[v].assign(std::size_t(stamp.height), {0, 0});
-            for (std::int64_t j = -1; j <= mcy; ++j) {
-                std::int32_t lo = std::int32_t(stamp.width), hi = 0;
-                for (std::int64_t k = -1; k <= mcx; ++k) {
-                    // Its own row reaches a column from the map column there and, beside it,
-                    // the one the X rule shifts over; the row the Y rule shifts over reaches
-                    // the column from its own map column only.
-                    float b = bottom(j, k);
-                    if (sideX != 0)
-                        b = std::min(b, bottom(j, k - sideX));
-                    if (sideY != 0)
-                        b = std::min(b, bottom(j - sideY, k));
-                    grid[std::size_t((j + 1) * stamp.width + k + 1)] = b;
-                    if (b < inf) {
-                        lo = std::min(lo, std::int32_t(k + 1));
-                        hi = std::max(hi, std::int32_t(k + 2));
-                    }
-                }
-                stamp.spans[v][std::size_t(j + 1)] = {lo, std::max(lo, hi)};
-            }
-        }
+    if (map.end != CutterEnd::None && map.endRadius > 0)
+        roundToolGrids(stamp, map, cellSize);
+    else
+        neighbourRuleGrids(stamp, mcx, mcy);
     stamp.paddedWidth = (stamp.width + 7) / 8 * 8;
     stamp.wideWidth = stamp.paddedWidth + 2 * HeightStamp::kWideLead;
-    for (std::size_t v = 0; v < stamp.sides.size(); ++v) {
+    for (std::size_t v = 0; v < stamp.grids; ++v) {
         stamp.wideSides[v].assign(std::size_t(stamp.wideWidth * stamp.height), inf);
         for (std::int64_t j = 0; j < stamp.height; ++j)
             std::copy_n(stamp.sides[v].begin() + j * stamp.width, stamp.width,
@@ -453,6 +495,21 @@ HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize)
     }
     stamp.usable = true;
     return stamp;
+}
+
+const HeightStamp &cachedHeightStamp(const ToolDexelMap &map, float cellSize)
+{
+    const HeightStamp *kept = map.stampCache.get();
+    if (!kept || kept->cellSize != cellSize || kept->end != map.end ||
+        kept->endRadius != map.endRadius) {
+        auto made = std::make_shared<HeightStamp>(heightStampOf(map, cellSize));
+        made->cellSize = cellSize;
+        made->end = map.end;
+        made->endRadius = map.endRadius;
+        map.stampCache = made;
+        kept = made.get();
+    }
+    return *kept;
 }
 
 bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
@@ -467,15 +524,20 @@ bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
     return std::min(move.start[2], move.end[2]) + stamp.lowestTop >= ceiling;
 }
 
-void prepareColumnTops(CompressData &data)
+void prepareColumnTops(CompressData &data, int threadCap)
 {
     if (data.columnTops.size() == data.columns.size())
         return;
     data.columnTops.resize(data.columns.size());
-    for (std::size_t k = 0; k < data.columns.size(); ++k) {
-        const DexelColumn &c = data.columns[k];
-        data.columnTops[k] = c.segmentCount > 0 ? c.segments[std::size_t(c.segmentCount - 1)][1]
-                                                : -std::numeric_limits<float>::infinity();
+    const std::int64_t count = std::int64_t(data.columns.size());
+    // Every column is read once: a large stock on several workers.
+    const int workers = threadsForWork(count / 65536, threadCap);
+#pragma omp parallel for schedule(static) num_threads(workers) if (workers > 1)
+    for (std::int64_t k = 0; k < count; ++k) {
+        const DexelColumn &c = data.columns[std::size_t(k)];
+        data.columnTops[std::size_t(k)] = c.segmentCount > 0
+                                              ? c.segments[std::size_t(c.segmentCount - 1)][1]
+                                              : -std::numeric_limits<float>::infinity();
     }
 }
 
@@ -511,8 +573,9 @@ struct Patch
 #define STOCKSIM_LANE_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
 
-// Where one sample puts the stamp: the volume cell of its map column (0, 0), the grid of
-// the neighbour rule its place within that cell picks, and its height.
+// Where one sample puts the stamp: the volume cell of its map column (0, 0), the grid its
+// place within that cell picks (a phase of the tip, or a side of the neighbour rule), and its
+// height.
 struct Placement
 {
     std::int64_t x0 = 0;
@@ -523,7 +586,8 @@ struct Placement
 
 // False for a sample that can lower nothing: off any finite place, or at a height that is
 // not a number or is infinitely high.
-bool placementOf(const CompressData &data, const ToolDexelMap &map, Vec3 p, Placement &out)
+bool placementOf(const CompressData &data, const ToolDexelMap &map, const HeightStamp &stamp,
+                 Vec3 p, Placement &out)
 {
     const float s = data.cellSize;
     const float gx0 = (0.5f * map.cellSize + map.minX + p[0] - data.minX) / s;
@@ -535,9 +599,16 @@ bool placementOf(const CompressData &data, const ToolDexelMap &map, Vec3 p, Plac
     out.y0 = std::int64_t(std::floor(gy0));
     const float fx = gx0 - float(out.x0);
     const float fy = gy0 - float(out.y0);
-    const int sideX = fx < 0.3f ? -1 : (fx > 0.7f ? 1 : 0);
-    const int sideY = fy < 0.3f ? -1 : (fy > 0.7f ? 1 : 0);
-    out.v = std::size_t((sideY + 1) * 3 + sideX + 1);
+    if (stamp.phases > 0) {
+        const int n = stamp.phases;
+        const int px = std::clamp(int(fx * float(n)), 0, n - 1);
+        const int py = std::clamp(int(fy * float(n)), 0, n - 1);
+        out.v = std::size_t(py * n + px);
+    } else {
+        const int sideX = fx < 0.3f ? -1 : (fx > 0.7f ? 1 : 0);
+        const int sideY = fy < 0.3f ? -1 : (fy > 0.7f ? 1 : 0);
+        out.v = std::size_t((sideY + 1) * 3 + sideX + 1);
+    }
     out.z = p[2];
     return true;
 }
@@ -681,7 +752,8 @@ STOCKSIM_LANE_CLONES void stampBatch(const HeightStamp &stamp, Patch &patch,
 // sweep along a row puts two or three samples in each cell, and stamping only the lowest
 // per grid, and no grid another lies under, leaves the patch exactly as stamping them all.
 // (A grid lies under another where it takes the rule's neighbours of every side the other
-// takes; then at no more height it is nowhere higher, float sums being monotonic.)
+// takes; then at no more height it is nowhere higher, float sums being monotonic. The phase
+// grids of a round tool lie under none but themselves.)
 class PlacementGroup
 {
 public:
@@ -708,8 +780,8 @@ public:
 private:
     void finishCell(const HeightStamp &stamp, Patch &patch)
     {
-        for (std::size_t v = 0; v < 9; ++v) {
-            if (!(held_ & (1u << v)) || covered(v))
+        for (std::size_t v = 0; v < stamp.grids; ++v) {
+            if (!(held_ & (1u << v)) || (stamp.phases == 0 && covered(v)))
                 continue;
             if (batch_.count > 0 &&
                 (y0_ != batch_.y0 || batch_.count == StampBatch::kMost ||
@@ -745,7 +817,7 @@ private:
     std::int64_t x0_ = 0;
     std::int64_t y0_ = 0;
     unsigned held_ = 0;
-    std::array<float, 9> z_{};
+    std::array<float, HeightStamp::kMostGrids> z_{};
     StampBatch batch_;
 };
 
@@ -808,6 +880,10 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
     std::uint64_t merged = 0;
     PlacementGroup group;
     Placement at;
+    // The round tools' grids place the tool itself within an eighth of a cell each way, so a
+    // sample every cell keeps each column within half a cell's diagonal of the swept tool;
+    // the neighbour rule's grids need one every half cell.
+    const double spacing = stamp.phases > 0 ? 1.0 : 0.5;
 
     if (count > 1) {
         // Short moves one after another share one patch over their footprints.
@@ -830,10 +906,10 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
             double samples = 0;
             std::int64_t first = 0, last = -1;
             if (!sweepSamples(data, move.cuttingMap, move.partMaps, move.start, move.end,
-                              move.skipStart, samples, first, last))
+                              move.skipStart, samples, first, last, spacing))
                 continue;
             for (std::int64_t i = first; i <= last; ++i)
-                if (placementOf(data, *move.cuttingMap,
+                if (placementOf(data, *move.cuttingMap, stamp,
                                 samplePoint(move.start, move.end, i, samples), at))
                     group.add(stamp, patch, at);
         }
@@ -846,7 +922,7 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
     double samples = 0;
     std::int64_t first = 0, last = -1;
     if (!sweepSamples(data, move.cuttingMap, move.partMaps, move.start, move.end, move.skipStart,
-                      samples, first, last))
+                      samples, first, last, spacing))
         return 0;
     const std::int64_t r0 = std::max<std::int64_t>({band.begin, move.rowBegin, 0});
     const std::int64_t r1 = std::min<std::int64_t>({band.end, move.rowEnd, cy});
@@ -869,7 +945,7 @@ std::uint64_t sweepHeightField(CompressData &data, const PreparedMove *moves, st
             continue;
         patch.reset(stamp.paddedWidth);
         for (std::int64_t i = from; i <= to; ++i)
-            if (placementOf(data, map, samplePoint(move.start, move.end, i, samples), at))
+            if (placementOf(data, map, stamp, samplePoint(move.start, move.end, i, samples), at))
                 group.add(stamp, patch, at);
         group.flush(stamp, patch);
         merged += applyPatch(data, patch);
@@ -897,7 +973,19 @@ std::uint64_t sweepMove(CompressVolume &volume, const ToolDexelMap *cuttingMap,
     return merged;
 }
 
-std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t index)
+namespace {
+
+// The maps of the last tool and angle looked up: a step's moves mostly share them, and four
+// lookups in two-level maps per move were most of preparing it.
+struct MapMemo
+{
+    std::int32_t tool = 0;
+    std::int32_t key = -1;
+    const ToolDexelMap *cutting = nullptr;
+    std::array<const ToolDexelMap *, kCollisionKinds> parts{};
+};
+
+std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t index, MapMemo &memo)
 {
     if (index < 1 || index >= std::int32_t(data.moves.size()))
         return std::nullopt;
@@ -905,15 +993,21 @@ std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t i
     const CncMove &previous = data.moves[std::size_t(index) - 1];
     if (move.toolNumber <= 0 || previous.toolNumber != move.toolNumber ||
         previous.toolpathNumber != move.toolpathNumber ||
-        previous.rotaryToolpath != move.rotaryToolpath || !isMotion(move.command))
+        previous.rotaryToolpath != move.rotaryToolpath)
         return std::nullopt;
     const std::int32_t key = angleKey(move.a);
+    if (memo.key != key || memo.tool != move.toolNumber) {
+        memo.tool = move.toolNumber;
+        memo.key = key;
+        memo.cutting = findMap(data.cuttingToolMaps, move.toolNumber, key);
+        for (std::size_t kind = 0; kind < kCollisionKinds; ++kind)
+            memo.parts[kind] = findMap(data.partMaps[kind], move.toolNumber, key);
+    }
     PreparedMove prepared;
     if (isCutting(move.command) && (!move.laserMode || move.laserOn))
-        prepared.cuttingMap = findMap(data.cuttingToolMaps, move.toolNumber, key);
+        prepared.cuttingMap = memo.cutting;
     if (!move.laserMode)
-        for (std::size_t kind = 0; kind < kCollisionKinds; ++kind)
-            prepared.partMaps[kind] = findMap(data.partMaps[kind], move.toolNumber, key);
+        prepared.partMaps = memo.parts;
     prepared.rotary = move.rotaryToolpath;
     prepared.end = move.position;
     prepared.start = move.rotaryToolpath ? move.position : previous.position;
@@ -936,6 +1030,14 @@ std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t i
     if (prepared.rowBegin >= prepared.rowEnd)
         return std::nullopt;
     return prepared;
+}
+
+} // namespace
+
+std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t index)
+{
+    MapMemo memo;
+    return prepareMove(data, index, memo);
 }
 
 std::uint64_t applyPreparedMove(CompressVolume &volume, const PreparedMove &move, RowBand band)
@@ -980,11 +1082,27 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     std::vector<PreparedMove> moves;
     moves.reserve(std::size_t(last - first));
     // The move before the step was applied whole when it was eligible.
-    std::optional<PreparedMove> previous = prepareMove(data, first - 1);
+    MapMemo memo;
+    std::optional<PreparedMove> previous = prepareMove(data, first - 1, memo);
+    // A long step prepares its moves on the workers first; each is prepared on its own.
+    std::vector<std::optional<PreparedMove>> ahead;
+    const std::int64_t count = std::int64_t(last) - first;
+    const int preparers = count >= 4096 ? threadsForWork(count / 2048, threadCap) : 1;
+    if (preparers > 1) {
+        ahead.resize(std::size_t(count));
+#pragma omp parallel num_threads(preparers)
+        {
+            MapMemo own;
+#pragma omp for schedule(static)
+            for (std::int64_t i = 0; i < count; ++i)
+                ahead[std::size_t(i)] = prepareMove(data, std::int32_t(first + i), own);
+        }
+    }
     for (std::int32_t i = first; i < last; ++i) {
         if ((i - first) % 32 == 0 && stopped(stop))
             return false;
-        std::optional<PreparedMove> move = prepareMove(data, i);
+        std::optional<PreparedMove> move =
+            ahead.empty() ? prepareMove(data, i, memo) : ahead[std::size_t(i - first)];
         if (move && previous && !move->rotary && !previous->rotary &&
             previous->end == move->start && previous->cuttingMap == move->cuttingMap &&
             previous->partMaps == move->partMaps)
@@ -1004,7 +1122,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     }
 
     // Top-side cuts whose tool reaches over the whole stock go through the height field.
-    std::unordered_map<const ToolDexelMap *, HeightStamp> stamps;
+    std::unordered_map<const ToolDexelMap *, const HeightStamp *> stamps;
     std::vector<const HeightStamp *> fast(moves.size(), nullptr);
     for (std::size_t k = 0; k < moves.size(); ++k) {
         const ToolDexelMap *map = moves[k].cuttingMap;
@@ -1012,12 +1130,12 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             continue;
         auto found = stamps.find(map);
         if (found == stamps.end())
-            found = stamps.emplace(map, heightStampOf(*map, data.cellSize)).first;
-        if (heightFieldApplies(data, moves[k], found->second))
-            fast[k] = &found->second;
+            found = stamps.emplace(map, &cachedHeightStamp(*map, data.cellSize)).first;
+        if (heightFieldApplies(data, moves[k], *found->second))
+            fast[k] = found->second;
     }
     if (std::any_of(fast.begin(), fast.end(), [](const HeightStamp *h) { return h != nullptr; }))
-        prepareColumnTops(data);
+        prepareColumnTops(data, threadCap);
     // Runs of short height-field moves with the same stamp share one patch.
     std::vector<std::size_t> runEnd(moves.size());
     for (std::size_t k = moves.size(); k-- > 0;) {
@@ -1045,8 +1163,9 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         const bool narrowed = columns.begin > 0 || columns.end < std::int32_t(data.countX);
         while (end < runEnd[k]) {
             const PreparedMove &m = moves[end];
-            // A move past a column band's side would only be sampled to be clipped away.
-            if (narrowed && (m.columnEnd <= columns.begin || m.columnBegin >= columns.end))
+            // A move past a band's side would only be sampled to be clipped away.
+            if ((narrowed && (m.columnEnd <= columns.begin || m.columnBegin >= columns.end)) ||
+                m.rowEnd <= band.begin || m.rowBegin >= band.end)
                 break;
             const std::int64_t n0 =
                 std::min<std::int64_t>(c0, std::max(m.columnBegin, columns.begin));
@@ -1083,31 +1202,36 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     if (threadsForWork(2, threadCap) < 2)
         return serial();
 
-    // Each worker takes bands of rows (or, when every move goes through the height field, of
-    // columns) and applies the moves reaching its band in program order, so every column sees
-    // the same cuts in the same order whatever the count of workers. Column bands suit the
-    // usual rasters along X: a chunk of moves spans few rows but many columns, and a move
-    // then reaches one or two bands instead of several thin row bands, each of which would
-    // sample and prepare it again.
+    // Each worker takes bands of rows (or, when every move goes through the height field,
+    // tiles of column bands by row bands) and applies the moves reaching its band in program
+    // order, so every column sees the same cuts in the same order whatever the count of
+    // workers. Column bands suit the usual rasters along X: a chunk of moves spans few rows
+    // but many columns, and a move then reaches one or two bands instead of several thin row
+    // bands, each of which would sample and prepare it again.
     const bool byColumns =
         std::all_of(fast.begin(), fast.end(), [](const HeightStamp *h) { return h != nullptr; });
+    // The rows (or columns) some move reaches, as ranges: marked on the grid's axis rather
+    // than sorted, the moves of a step being many more than the rows.
     auto mergedRanges = [&](bool columns) {
-        std::vector<RowBand> ranges;
-        ranges.reserve(moves.size());
-        for (const PreparedMove &m : moves)
-            if (columns) {
-                if (m.columnBegin < m.columnEnd)
-                    ranges.push_back({m.columnBegin, m.columnEnd});
-            } else
-                ranges.push_back({m.rowBegin, m.rowEnd});
-        std::sort(ranges.begin(), ranges.end(),
-                  [](const RowBand &x, const RowBand &y) { return x.begin < y.begin; });
+        const std::int64_t n = std::int64_t(columns ? data.countX : data.countY);
+        std::vector<std::int32_t> starts(std::size_t(n + 1), 0);
+        for (const PreparedMove &m : moves) {
+            const std::int32_t b = columns ? m.columnBegin : m.rowBegin;
+            const std::int32_t e = columns ? m.columnEnd : m.rowEnd;
+            if (b < e && b >= 0 && e <= n) {
+                ++starts[std::size_t(b)];
+                --starts[std::size_t(e)];
+            }
+        }
         std::vector<RowBand> merged;
-        for (const RowBand &r : ranges) {
-            if (!merged.empty() && r.begin <= merged.back().end)
-                merged.back().end = std::max(merged.back().end, r.end);
-            else
-                merged.push_back(r);
+        std::int32_t open = 0;
+        for (std::int64_t i = 0; i < n; ++i) {
+            const bool was = open > 0;
+            open += starts[std::size_t(i)];
+            if (open > 0 && !was)
+                merged.push_back({std::int32_t(i), std::int32_t(i + 1)});
+            else if (open > 0)
+                merged.back().end = std::int32_t(i + 1);
         }
         return merged;
     };
@@ -1121,15 +1245,43 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         return serial();
     // A column band is several tool widths wide, so most moves reach only one.
     const std::int64_t height =
-        byColumns ? std::clamp<std::int64_t>((rows + 4 * t1 - 1) / std::max(1, 4 * t1), 64, 256)
+        byColumns ? std::clamp<std::int64_t>((rows + 2 * t1 - 1) / std::max(1, 2 * t1), 64, 256)
                   : std::clamp<std::int64_t>((rows + 4 * t1 - 1) / std::max(1, 4 * t1), 8, 64);
-    std::vector<RowBand> bands;
-    for (const RowBand &r : merged)
-        for (std::int64_t b = r.begin; b < r.end; b += height)
-            bands.push_back(
-                {std::int32_t(b), std::int32_t(std::min<std::int64_t>(b + height, r.end))});
-    const int t2 = threadsForWork(std::int64_t(bands.size()), threadCap);
-    if (t2 < 2 || bands.size() < 2)
+    auto split = [](const std::vector<RowBand> &ranges, std::int64_t size) {
+        std::vector<RowBand> out;
+        for (const RowBand &r : ranges)
+            for (std::int64_t b = r.begin; b < r.end; b += size)
+                out.push_back(
+                    {std::int32_t(b), std::int32_t(std::min<std::int64_t>(b + size, r.end))});
+        return out;
+    };
+    const std::vector<RowBand> bands = split(merged, height);
+    // Column bands of a stock only a few tool widths wide are few: they are cut across into
+    // tiles by rows of the same kind of height, so the workers share them evenly.
+    struct Tile
+    {
+        RowBand rows;
+        RowBand columns;
+    };
+    std::vector<Tile> tiles;
+    if (byColumns) {
+        const std::vector<RowBand> rowRanges = mergedRanges(false);
+        std::int64_t spanned = 0;
+        for (const RowBand &r : rowRanges)
+            spanned += r.end - r.begin;
+        const std::vector<RowBand> rowBands =
+            std::int64_t(bands.size()) >= 4 * t1
+                ? std::vector<RowBand>{whole}
+                : split(rowRanges, std::clamp<std::int64_t>(
+                                       (spanned + 2 * t1 - 1) / std::max(1, 2 * t1), 64, 256));
+        for (const RowBand &r : rowBands)
+            for (const RowBand &c : bands)
+                tiles.push_back({r, c});
+    } else
+        for (const RowBand &r : bands)
+            tiles.push_back({r, allColumns});
+    const int t2 = threadsForWork(std::int64_t(tiles.size()), threadCap);
+    if (t2 < 2 || tiles.size() < 2)
         return serial();
 
     std::atomic<bool> abandon{false};
@@ -1137,13 +1289,13 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
     std::exception_ptr error;
     std::mutex errorMutex;
     std::uint64_t gaps = 0;
-    const std::int64_t bandCount = std::int64_t(bands.size());
+    const std::int64_t bandCount = std::int64_t(tiles.size());
 #pragma omp parallel for schedule(dynamic, 1) num_threads(t2) reduction(+ : gaps)
     for (std::int64_t b = 0; b < bandCount; ++b) {
         if (abandon.load() || failed.load())
             continue;
-        const RowBand band = byColumns ? whole : bands[std::size_t(b)];
-        const RowBand columns = byColumns ? bands[std::size_t(b)] : allColumns;
+        const RowBand band = tiles[std::size_t(b)].rows;
+        const RowBand columns = tiles[std::size_t(b)].columns;
         try {
             std::size_t applied = 0;
             std::uint64_t bandGaps = 0;

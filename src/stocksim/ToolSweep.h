@@ -87,28 +87,45 @@ struct HeightStamp
     std::vector<float> bottoms;
     // The lowest top over the map's columns, in the tool's frame.
     float lowestTop = 0;
-    // The bottoms with the neighbour rule applied, one grid of (countX + 2) x (countY + 2)
-    // per side (-1, 0, 1 in X, then in Y; index (sideY + 1) * 3 + sideX + 1), one cell wider
-    // each way, and per row of each the span of finite cells [first, second).
+    // Grids of (countX + 2) x (countY + 2) cells, one cell wider each way than the map, and
+    // per row of each the span of finite cells [first, second). For a map of a flat end or a
+    // whole ball (phases > 0): the tool's own underside at the column centres, one grid per
+    // place of the tip within its cell, that cell split phases times each way (index
+    // phaseY * phases + phaseX), so a column is cut to the round tool's height at its centre
+    // with the tip moved by at most an eighth of a cell. Otherwise (phases 0) the map's
+    // bottoms with the neighbour rule applied, one grid per side (-1, 0, 1 in X, then in Y;
+    // index (sideY + 1) * 3 + sideX + 1).
+    static constexpr int kPhases = 4;
+    static constexpr std::size_t kMostGrids = std::size_t(kPhases * kPhases);
+    int phases = 0;
+    std::size_t grids = 9;
     std::int64_t width = 0;
     std::int64_t height = 0;
-    std::array<std::vector<float>, 9> sides;
-    std::array<std::vector<std::pair<std::int32_t, std::int32_t>>, 9> spans;
+    std::array<std::vector<float>, kMostGrids> sides;
+    std::array<std::vector<std::pair<std::int32_t, std::int32_t>>, kMostGrids> spans;
     // The same grids with rows padded by infinity: kWideLead cells before each row and,
     // after it, up to a multiple of eight cells (paddedWidth) and kWideLead more, so a row
     // may be read in whole lanes, shifted by up to kWideLead cells.
     std::int64_t paddedWidth = 0;
     static constexpr std::int64_t kWideLead = 8;
     std::int64_t wideWidth = 0;
-    std::array<std::vector<float>, 9> wideSides;
+    std::array<std::vector<float>, kMostGrids> wideSides;
+    // What the stamp was made for, as cachedHeightStamp keeps it.
+    float cellSize = 0;
+    CutterEnd end = CutterEnd::None;
+    float endRadius = 0;
 };
 HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize);
+// The map's stamp for the cell size, made once and kept with the map until the cell size or
+// what the map stands for changes. Simulation thread only.
+const HeightStamp &cachedHeightStamp(const ToolDexelMap &map, float cellSize);
 // Whether the move's cut may go through the height field: a straight top-side cut with no
 // part maps, whose tool tops stay at or over the stock's top all along.
 bool heightFieldApplies(const CompressData &data, const PreparedMove &move,
                         const HeightStamp &stamp);
-// Fills data.columnTops from the columns when it does not match them in size.
-void prepareColumnTops(CompressData &data);
+// Fills data.columnTops from the columns when it does not match them in size, on up to
+// threadCap workers (0: no limit).
+void prepareColumnTops(CompressData &data, int threadCap = 1);
 // The same cut as applyPreparedMove for count such moves in a row, with the same samples and
 // neighbour rule: a patch of samples gathers the lowest bottom per column in a scratch height
 // field, and only columns whose top lies above it are read and cut. One move goes patch by

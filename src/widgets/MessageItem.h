@@ -10,7 +10,7 @@ class QPushButton;
 
 /// One entry of the notification box: type icon, bold title, message (elided to one line until
 /// expanded with a left double click), link and a delete button. Texts are plain text; only
-/// https and "firmware://" links are clickable. GUI thread only.
+/// https, "firmware://" and "machine://" links are clickable. GUI thread only.
 class MessageItem : public QWidget
 {
     Q_OBJECT

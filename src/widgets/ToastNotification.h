@@ -14,8 +14,8 @@ class QTimer;
 
 /// A frameless, stay-on-top notice window with a type icon, a message and a link. It closes
 /// itself 10 s after showToast() unless the user expanded it with a double click, and deletes
-/// itself on close. Only https and "firmware://" links are clickable; others show as plain
-/// text. The message is always plain text. GUI thread only.
+/// itself on close. Only https, "firmware://" and "machine://" links are clickable; others show as
+/// plain text. The message is always plain text. GUI thread only.
 class ToastNotification : public QWidget
 {
     Q_OBJECT

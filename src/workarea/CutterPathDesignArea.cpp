@@ -60,8 +60,10 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     m_importJob = new Job(this);
     connect(m_importJob, &Job::progressed, this, &CutterPathDesignArea::showImportProgress);
     m_view->applicationReady = [this] {
-        if (Application *app = m_view->app())
+        if (Application *app = m_view->app()) {
             workbench::installDiagnosticWorkbench(*app);
+            app->workbenchShown = m_bWorkbenchShown;
+        }
         workbench::settings().gcodeHeader = [] {
             return DesignAreaController::instance()->writeGcodeHeader({});
         };
@@ -240,6 +242,15 @@ void CutterPathDesignArea::rebuildFromProject()
 void CutterPathDesignArea::commitSchemeEditors()
 {
     emit sigCommitSchemeEditors();
+}
+
+void CutterPathDesignArea::setWorkbenchShown(bool shown)
+{
+    m_bWorkbenchShown = shown;
+    if (Application *app = m_view->app()) {
+        app->workbenchShown = shown;
+        m_view->requestFrame();
+    }
 }
 
 void CutterPathDesignArea::setViewPaused(bool paused)

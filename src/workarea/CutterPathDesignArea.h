@@ -85,6 +85,10 @@ public:
     // whoever holds them).
     void commitSchemeEditors();
     void setViewPaused(bool paused);
+    // The diagnostics workbench over the 3D view (a developer's overlay), from now on or as
+    // soon as the view is ready.
+    void setWorkbenchShown(bool shown);
+    bool isWorkbenchShown() const { return m_bWorkbenchShown; }
     void setDevicePixelRatio(qreal ratio);
     void refreshMaterialChoice();
     // True while the tool-path preview and simulation mode is on.
@@ -786,6 +790,7 @@ private:
     // Why the last job was refused before it started (kOutOfBounds).
     QString m_strBoundsRefusal;
     bool m_bBatchGenerating = false;
+    bool m_bWorkbenchShown = false;
     bool bModeCursorSet = false;
     QAction *m_modeActions[4] = {};
     QAction *m_editActions[6] = {};

@@ -173,11 +173,12 @@ public:
     {
         kRampingInvalid = cam::kRampingInvalid, // the ramp cannot be cut with a tool's step-down
         kNoTool = cam::kNoTool,
-        kNothingGenerated = -6, // no valid target: the generator made no preview
-        kNoObjectChosen = -40,  // the record names no object the scene still holds
-        kNoClosedOutline = -41, // none of the chosen objects is a closed 2D outline
-        kNoVBit = -42,          // a carving without a V-bit among its tools
-        kFurtherToolIdle = -43, // a further tool of a pocket found nothing left to cut
+        kNothingGenerated = -6,    // no valid target: the generator made no preview
+        kNoObjectChosen = -40,     // the record names no object the scene still holds
+        kNoClosedOutline = -41,    // none of the chosen objects is a closed 2D outline
+        kNoVBit = -42,             // a carving without a V-bit among its tools
+        kFurtherToolIdle = -43,    // a further tool of a pocket found nothing left to cut
+        kTipWiderThanShapes = -44, // every chosen outline is narrower than the V-bit's flat tip
         // A value of a request the passes cannot be built from: this minus the
         // ToolpathBuilder::RequestValue named, down to kValueRefusedBase - Other.
         kValueRefusedBase = -60,
@@ -789,10 +790,16 @@ public:
     // Carves the record's selected 2D outlines as assembleVToolJob does.
     std::int32_t assembleVCarveJob(VCarvePath &record);
     // The carving of both jobs: the record's selected outlines with these requests, in place
-    // of its earlier previews; what names the job in the log.
+    // of its earlier previews; what names the job in the log. kTipWiderThanShapes when the
+    // V-bit's flat tip fits into none of the outlines; a success where it does not fit into
+    // some part of them is told through warn, as that part is left uncarved.
     std::int32_t carveSelectedOutlines(Paths &record,
                                        const std::vector<toolpath::PathGenParams> &requests,
                                        const char *what);
+    // The refusal of tools the carving cannot use, naming the value, before it runs: a radius
+    // not above 0 (any tool), a V-bit's angle outside (0, 180) degrees or its tip negative or
+    // wider than the bit (its shape), a clearing tool's stepover not above 0; else 0.
+    static std::int32_t carveToolRefusal(const std::vector<toolpath::PathGenParams> &requests);
 
     // -- automatic tabs (DesignAreaControllerTabs.cpp) --
 

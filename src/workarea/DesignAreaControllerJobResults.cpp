@@ -111,6 +111,11 @@ const Table &sharedMessages()
         {DesignAreaController::kNoClosedOutline, kNoClosedOutlineText},
         {DesignAreaController::kNoVBit, kNoVBitText},
         {DesignAreaController::kFurtherToolIdle, kToolCombination},
+        {DesignAreaController::kTipWiderThanShapes,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "The chosen outlines are all narrower than the V-bit's flat tip: the "
+                           "tip cannot go down anywhere without cutting into their walls. "
+                           "Choose a bit with a smaller tip.")},
         {refusalOf(RequestValue::Depths),
          QT_TRANSLATE_NOOP("CutterPathDesignArea",
                            "The depths are out of range: the end depth must not lie above the "
@@ -180,6 +185,10 @@ Table messagesOf(int pathType)
     static const Table drill3D = {
         {-5, kNoTool},
         {-6, kNo3DSurfaces},
+        {toolpath::kNoHoleChosen,
+         QT_TRANSLATE_NOOP("CutterPathDesignArea",
+                           "None of the chosen faces is the wall of a hole: fillets and other "
+                           "faces are not drilled. Choose the walls of the holes to drill.")},
         {-7, kFailed},
         {-8, kStopped},
     };

@@ -10,6 +10,8 @@
 #include <project/Tool.h>
 #include <project/operation/VToolPath.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <memory>
 
@@ -71,6 +73,8 @@ std::int32_t DesignAreaController::carveSelectedOutlines(Paths &record,
                    toolpath::ToolpathBuilder::isClosedLineMesh(mesh);
         }))
         return kNoClosedOutline;
+    if (const std::int32_t refused = carveToolRefusal(requests))
+        return refused;
     generator->setTargetMeshes(std::move(chosen));
     generator->setMeshIdMap({});
     generator->setParams(requests);
@@ -81,5 +85,41 @@ std::int32_t DesignAreaController::carveSelectedOutlines(Paths &record,
             << what << record.getPathName()
             << "refused:" << QString::fromStdString(generator->lastError());
     const std::int32_t answer = storeJobResult(record, names, result, generator->totalTime(), what);
-    return result == toolpath::kInvalidRequest ? valueRefusal(requests) : answer;
+    if (result == toolpath::kInvalidRequest)
+        return valueRefusal(requests);
+    if (answer == kNothingGenerated && generator->tipFit() == toolpath::TipFit::Nowhere)
+        return kTipWiderThanShapes;
+    if (answer == 0 && generator->tipFit() == toolpath::TipFit::NotEverywhere) {
+        const QString text = QCoreApplication::translate(
+            "DesignAreaController",
+            "Parts of the chosen outlines are narrower than the V-bit's flat tip: they are left "
+            "uncarved, as the tip would cut into their walls. A bit with a smaller tip carves "
+            "them.");
+        qCInfo(lcWorkarea).noquote() << what << record.getPathName() << text;
+        if (warn)
+            warn(QCoreApplication::translate("CutterPathDesignArea", "Tips"), text);
+    }
+    return answer;
+}
+
+std::int32_t DesignAreaController::carveToolRefusal(const std::vector<PathGenParams> &requests)
+{
+    using Value = toolpath::ToolpathBuilder::RequestValue;
+    const auto refusal = [](Value value) {
+        return kValueRefusedBase - static_cast<std::int32_t>(value);
+    };
+    for (const PathGenParams &p : requests) {
+        if (!(p.toolRadius > 0.0f))
+            return refusal(Value::ToolDiameter);
+        if (p.toolType == toolpath::kVBitToolType) {
+            // No cone without an angle strictly between 0 and 180 degrees; a tip is no wider
+            // than the bit.
+            if (!(p.toolAngle > 0.0f && p.toolAngle < 180.0f) ||
+                !(p.tipRadius >= 0.0f && p.tipRadius <= p.toolRadius))
+                return refusal(Value::ToolShape);
+        } else if (!(p.stepOver > 0.0)) {
+            return refusal(Value::StepOver);
+        }
+    }
+    return 0;
 }

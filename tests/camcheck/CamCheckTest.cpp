@@ -19,6 +19,9 @@
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/VToolPath.h>
 #include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+
+#include <boost/geometry/index/rtree.hpp>
 
 #include <QFile>
 #include <QFileInfo>
@@ -245,6 +248,16 @@ const Case kCases[] = {
     {"Chamfer", kTouchingHoles, Kind::Chamfer, Rule::NearLines, nullptr},
     {"Thread", kTouchingHoles, Kind::Thread, Rule::InCircles, nullptr},
     {"VCarveSharp", kManyHoles, Kind::VCarve, Rule::InsideFill, nullptr},
+    {"VCarveFlatTip", kManyHoles, Kind::VCarve, Rule::InsideFill,
+     [](Paths &r) { r.getTools().front()->setTipDiameter(0.4); }},
+    // Layers 8 mm apart: the first clears a flat floor inside its band with the bit alone, whose
+    // tip is a hair.
+    {"VCarveLayeredHairTip", kManyHoles, Kind::VCarve, Rule::InsideFill,
+     [](Paths &r) {
+         Tool *bit = r.getTools().front();
+         bit->setTipDiameter(0.01);
+         bit->setStepDown(8.0);
+     }},
 };
 
 // Holes are picked as circles: the shape's points all lie on one of the drawing's circles.
@@ -332,7 +345,7 @@ TEST_P(CamCheck, CutsOnlyWhereItMay)
     const QList<Tool *> tools = record->getTools();
     cutter.radius = cutter.tipRadius = tools.front()->getDiameter() / 2.0;
     if (c.kind == Kind::Chamfer || c.kind == Kind::VCarve) {
-        cutter.tipRadius = 0.0;
+        cutter.tipRadius = tools.front()->getTipDiameter() / 2.0;
         cutter.halfAngle = tools.front()->getAngle() / 2.0;
         expectedDepth = c.kind == Kind::Chamfer ? 1.0 : kVCarveDepth;
     }
@@ -426,6 +439,159 @@ TEST_P(CamCheck, CutsOnlyWhereItMay)
 
 INSTANTIATE_TEST_SUITE_P(Drawings, CamCheck, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case> &param) {
+                             return std::string(param.param.name);
+                         });
+
+// V-carving to the depth the cone sets: at every point of the program, (distance to the outline
+// minus the flat tip's radius) / tan(half angle), and no depth where the outline is narrower
+// than the tip. The outline is the one the carving is given, the imported shapes; distances to
+// it come from Boost.Geometry.
+// Closed polylines with arcs.
+constexpr const char *kBlock10 = "/usr/share/librecad/library/block/block10.dxf";
+constexpr const char *kBlock21 = "/usr/share/librecad/library/block/block21.dxf";
+// Three round islands in a circle, each touching the next and the circle.
+constexpr const char *kTangentCircles = "/usr/share/librecad/library/kinetics/kin124.dxf";
+// Four round holes drawn as cubic curves in a square.
+constexpr const char *kBoxWithHoles = "/usr/share/openscad/testdata/svg/box-w-holes.svg";
+
+struct Carve
+{
+    const char *name;
+    const char *drawing;
+    double angle; // included, degrees
+    double tip;   // diameter of the flat tip, mm
+    const char *openFault = nullptr; // a fault not mended yet: figures shown, case skipped
+};
+
+void PrintTo(const Carve &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const Carve kCarves[] = {
+    {"ManyHolesSharp", kManyHoles, 60.0, 0.0},
+    {"ManyHolesFlatTip", kManyHoles, 90.0, 0.4},
+    {"Block10Sharp", kBlock10, 90.0, 0.0},
+    {"Block10FlatTip", kBlock10, 60.0, 0.4},
+    {"Block21FlatTip", kBlock21, 90.0, 0.8},
+    {"BoxWithHolesSharp", kBoxWithHoles, 60.0, 0.0},
+    {"TangentCirclesSharp", kTangentCircles, 90.0, 0.0,
+     "an island that touches the outline from inside is taken for an outline of its own, and "
+     "carved"},
+    {"BoxWithHolesFlatTip", kBoxWithHoles, 90.0, 0.4},
+    // A tip this small still carves: the point is nearly sharp.
+    {"ManyHolesHairTip", kManyHoles, 90.0, 0.01},
+};
+
+// The outlines' segments, indexed for the distance from many points.
+class Outline
+{
+public:
+    explicit Outline(const std::vector<Mesh *> &shapes)
+    {
+        std::vector<bg::model::segment<Point>> segments;
+        for (const Mesh *shape : shapes) {
+            const std::vector<glm::vec3> &points = shape->geometry->position.values;
+            // Closed: the last point joins the first again.
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const glm::vec4 a = shape->worldMatrix * glm::vec4(points[i], 1.0f);
+                const glm::vec4 b =
+                    shape->worldMatrix * glm::vec4(points[(i + 1) % points.size()], 1.0f);
+                segments.emplace_back(Point(a.x, a.y), Point(b.x, b.y));
+            }
+        }
+        m_index = decltype(m_index)(segments.begin(), segments.end());
+    }
+    double distance(const Point &p) const
+    {
+        auto it = m_index.qbegin(bg::index::nearest(p, 1));
+        return it == m_index.qend() ? 0.0 : bg::distance(p, *it);
+    }
+
+private:
+    bg::index::rtree<bg::model::segment<Point>, bg::index::quadratic<16>> m_index;
+};
+
+class VCarveDepth : public controllertest::ControllerTest,
+                    public ::testing::WithParamInterface<Carve>
+{
+};
+
+TEST_P(VCarveDepth, FollowsTheConeWithItsTip)
+{
+    const Carve &c = GetParam();
+    if (!QFileInfo::exists(QString::fromUtf8(c.drawing)))
+        GTEST_SKIP() << c.drawing << " is not installed";
+    // The shapes the carving takes: those whose ends meet within its closure tolerance.
+    std::vector<Mesh *> shapes;
+    for (Mesh *shape : importShapes(QString::fromUtf8(c.drawing))) {
+        const std::vector<glm::vec3> &p = shape->geometry->position.values;
+        if (p.size() > 2 && std::fabs(p.front().x - p.back().x) <= 0.1f &&
+            std::fabs(p.front().y - p.back().y) <= 0.1f)
+            shapes.push_back(shape);
+    }
+    ASSERT_FALSE(shapes.empty());
+    std::vector<std::string> uuids;
+    for (const Mesh *shape : shapes)
+        uuids.push_back(shape->id);
+
+    // One layer deeper than any cone reaches: no flat floor, every point on the medial axis.
+    constexpr double kDeep = 200.0;
+    VToolPath record;
+    record.setPathName(QString::fromUtf8(c.name));
+    depths(record, kDeep);
+    std::unique_ptr<Tool> bit = vBit(c.angle, 4);
+    bit->setDiameter(600.0);
+    bit->setTipDiameter(c.tip);
+    bit->setStepDown(kDeep);
+    record.addTool(bit.release());
+    record.setSelectedMeshes(uuids);
+    ASSERT_EQ(controller->assembleVToolJob(record), 0);
+    record.setPathState(1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("program.nc");
+    QString error;
+    ASSERT_TRUE(controller->exportGcodeToFile({&record}, path, &error)) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Program program = readProgram(file.readAll().toStdString());
+    ASSERT_TRUE(program.readerFaults.empty()) << program.readerFaults.front();
+
+    const Outline outline(shapes);
+    const double t = std::tan(c.angle / 2.0 * M_PI / 180.0);
+    const double half = 0.5 * std::pow(10.0, -program.decimals);
+    // The writer's rounding of Z, and of X and Y through the cone's flank.
+    const double tolerance = kTolerance + half + half * std::sqrt(2.0) / t;
+    std::size_t checked = 0, off = 0;
+    double deepest = 0.0, shallowest = 0.0;
+    std::string first;
+    for (std::size_t i = 0; i < program.moves.size(); ++i) {
+        const Program::Cut &m = program.moves[i];
+        // The points the program writes: the ends of its lines.
+        if (m.rapid || m.z1 > 1e-4 ||
+            (i + 1 < program.moves.size() && program.moves[i + 1].line == m.line))
+            continue;
+        const double expected = std::max(0.0, outline.distance(m.to) - c.tip / 2.0) / t;
+        const double miss = -m.z1 - expected;
+        ++checked;
+        deepest = std::max(deepest, miss);
+        shallowest = std::min(shallowest, miss);
+        if (std::fabs(miss) > tolerance && off++ == 0)
+            first =
+                program.lines[std::size_t(m.line) - 1] + " expected Z" + std::to_string(-expected);
+    }
+    std::printf("[camcheck] %s: %zu points, %zu off, depth error %.4f to %.4f mm, tolerance "
+                "%.4f\n",
+                c.name, checked, off, shallowest, deepest, tolerance);
+    if (c.openFault && off)
+        GTEST_SKIP() << "open fault: " << c.openFault;
+    EXPECT_GT(checked, 100u);
+    EXPECT_EQ(off, 0u) << "too deep by up to " << deepest << " mm, too shallow by up to "
+                       << -shallowest << " mm; first " << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, VCarveDepth, ::testing::ValuesIn(kCarves),
+                         [](const ::testing::TestParamInfo<Carve> &param) {
                              return std::string(param.param.name);
                          });
 

@@ -17,6 +17,8 @@ namespace {
 using stocksim::CNC;
 using stocksim::CncMove;
 using stocksim::CncTool;
+using stocksim::CncMotion;
+using stocksim::motionWord;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -173,7 +175,7 @@ TEST_P(ProgramEnd, LastMoveLandsWhereTheProgramSays)
     ASSERT_EQ(cnc.moves.size(), c.moves);
     if (c.moves == 0)
         return;
-    EXPECT_EQ(cnc.moves.back().command, c.command);
+    EXPECT_STREQ(motionWord(cnc.moves.back().command), c.command);
     EXPECT_FLOAT_EQ(cnc.moves.back().localPosition[0], c.x);
 }
 
@@ -226,7 +228,7 @@ TEST(CncProgramReader, HalfCircleArcsRunTheirWay)
     ASSERT_EQ(g2.moves.size(), 63u);
     EXPECT_GT(g2.moves[31].localPosition[1], 19.0f);
     EXPECT_EQ(g2.moves.back().localPosition, (std::array<float, 3>{40, 0, 0}));
-    EXPECT_EQ(g2.moves.back().command, "G2");
+    EXPECT_EQ(g2.moves.back().command, CncMotion::G2);
 
     const CNC g3 = readText("G3 X40 Y0 I20 J0\n");
     ASSERT_EQ(g3.moves.size(), 63u);
@@ -357,10 +359,10 @@ TEST(CncProgramReader, LaserModeSwitchesMovesAndPower)
     const CNC cnc = readText("T4\nM321\nG1 X10\nM3\nG1 X10 S0.5\nG1 X10\nG1 X10 S500\n"
                              "G1 X10 S-2\nM322\nG1 X11\nM321\nT2\nG1 X12\n");
     ASSERT_EQ(cnc.moves.size(), 7u);
-    EXPECT_EQ(cnc.moves[0].command, "G0");
+    EXPECT_EQ(cnc.moves[0].command, CncMotion::G0);
     EXPECT_EQ(cnc.moves[0].power, 0.0f);
     EXPECT_EQ(cnc.moves[0].toolNumber, 321);
-    EXPECT_EQ(cnc.moves[1].command, "G1");
+    EXPECT_EQ(cnc.moves[1].command, CncMotion::G1);
     EXPECT_EQ(cnc.moves[1].power, 0.5f);
     EXPECT_TRUE(cnc.moves[1].laserOn);
     EXPECT_EQ(cnc.moves[2].power, 1.0f);
@@ -623,7 +625,7 @@ class DrillingCycle : public ::testing::TestWithParam<CycleCase>
 std::string described(const CncMove &m)
 {
     std::ostringstream out;
-    out << m.command << ' ' << m.localPosition[0] << ' ' << m.localPosition[1] << ' '
+    out << motionWord(m.command) << ' ' << m.localPosition[0] << ' ' << m.localPosition[1] << ' '
         << m.localPosition[2];
     return out.str();
 }

@@ -20,7 +20,7 @@ std::vector<RapidStep> programReaderSteps(const std::string &program)
     EXPECT_EQ(cnc.skippedLines, 0);
     std::vector<RapidStep> steps;
     for (const stocksim::CncMove &m : cnc.moves)
-        steps.push_back({m.command == "G0",
+        steps.push_back({m.command == stocksim::CncMotion::G0,
                          {m.localPosition[0], m.localPosition[1], m.localPosition[2]},
                          m.toolNumber});
     return steps;

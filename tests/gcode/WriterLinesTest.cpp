@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -250,24 +251,86 @@ TEST(RotaryPathWriter, WritesSignedAnglesAndParksBeyondTheGrid)
     EXPECT_EQ(text.substr(text.size() - 14), "G0 Z15\nG0 Y55\n");
 }
 
+// Move lines as the rotary writer keeps them, from their printed form ("G0 X1 Z15").
+std::vector<gcode::RotaryMove> rotaryMoves(std::initializer_list<const char *> texts)
+{
+    std::vector<gcode::RotaryMove> moves;
+    for (const char *text : texts) {
+        gcode::RotaryMove m;
+        std::istringstream in(text);
+        std::string word;
+        in >> word;
+        m.rapid = word == "G0";
+        while (in >> word) {
+            const double value = std::stod(word.substr(1));
+            switch (word[0]) {
+            case 'X': m.words |= gcode::RotaryMove::X; m.x = value; break;
+            case 'Z': m.words |= gcode::RotaryMove::Z; m.z = value; break;
+            case 'A': m.words |= gcode::RotaryMove::A; m.a = value; break;
+            default: m.words |= gcode::RotaryMove::F; m.f = value; break;
+            }
+        }
+        moves.push_back(m);
+    }
+    return moves;
+}
+
+std::string printed(const std::vector<gcode::RotaryMove> &moves)
+{
+    std::string text;
+    for (const gcode::RotaryMove &m : moves)
+        gcode::appendRotaryMove(text, m);
+    return text;
+}
+
+TEST(RotaryPathWriter, PrintsKeptMovesWordByWord)
+{
+    EXPECT_EQ(printed(rotaryMoves({"G0 X1.5 Z15", "G1 Z-0.25 F300", "G1 X2 A-90 F400", "G1 A360"})),
+              "G0 X1.5 Z15 \nG1 Z-0.25 F300 \nG1 X2 A-90 F400 \nG1 A360 \n");
+}
+
 TEST(RotaryPathWriter, ThinsOnlyRapidRunsThatStayHigh)
 {
-    auto lines = [](std::initializer_list<const char *> texts) {
-        std::vector<std::string> v;
-        for (const char *text : texts)
-            v.push_back(std::string(text) + "\n");
-        return v;
-    };
     // Seven rapids at the safe height keep the first two and last two.
-    EXPECT_EQ(gcode::thinRapidRuns(lines({"G0 X1 Z15 ", "G0 X2 ", "G0 X3 ", "G0 X4 ", "G0 X5 ",
-                                          "G0 X6 ", "G0 X7 "}),
-                                   15.0, 15.0),
-              lines({"G0 X1 Z15 ", "G0 X2 ", "G0 X6 ", "G0 X7 "}));
+    auto moves = rotaryMoves({"G0 X1 Z15", "G0 X2", "G0 X3", "G0 X4", "G0 X5", "G0 X6", "G0 X7"});
+    gcode::thinRapidRuns(moves, 15.0, 15.0);
+    EXPECT_EQ(printed(moves), printed(rotaryMoves({"G0 X1 Z15", "G0 X2", "G0 X6", "G0 X7"})));
     // Rapids without Z at a low height are moves at that height, not at the safe one.
-    const auto low = lines({"G0 X1 ", "G0 X2 ", "G0 X3 ", "G0 X4 ", "G0 X5 "});
-    EXPECT_EQ(gcode::thinRapidRuns(low, 15.0, 2.0), low);
-    EXPECT_EQ(gcode::thinPureXMoves(lines({"G1 X1 ", "G1 X2 ", "G1 X3 ", "G1 X4 "})),
-              lines({"G1 X1 ", "G1 X4 "}));
+    const auto low = rotaryMoves({"G0 X1", "G0 X2", "G0 X3", "G0 X4", "G0 X5"});
+    moves = low;
+    gcode::thinRapidRuns(moves, 15.0, 2.0);
+    EXPECT_EQ(printed(moves), printed(low));
+    // A cut in the run breaks it.
+    const auto broken = rotaryMoves({"G0 X1", "G0 X2", "G1 X3", "G0 X4", "G0 X5"});
+    moves = broken;
+    gcode::thinRapidRuns(moves, 15.0, 15.0);
+    EXPECT_EQ(printed(moves), printed(broken));
+}
+
+TEST(RotaryPathWriter, ThinsPureXMovesOnlyInsideMonotonicRuns)
+{
+    // Each decides on the lines as they stood, so X3 goes although X2, its neighbour, goes too.
+    auto moves = rotaryMoves({"G1 X1", "G1 X2", "G1 X3", "G1 X4"});
+    gcode::thinPureXMoves(moves);
+    EXPECT_EQ(printed(moves), printed(rotaryMoves({"G1 X1", "G1 X4"})));
+    // A turn back, a rapid and a line with another word break the runs.
+    moves = rotaryMoves({"G1 X1", "G1 X2", "G1 X3", "G1 X2.5", "G0 X3", "G1 X4", "G1 X5 A9",
+                         "G1 X6"});
+    gcode::thinPureXMoves(moves);
+    EXPECT_EQ(printed(moves), printed(rotaryMoves({"G1 X1", "G1 X3", "G1 X2.5", "G0 X3", "G1 X4",
+                                                   "G1 X5 A9", "G1 X6"})));
+}
+
+TEST(RotaryPathWriter, ThinsClearanceMovesOnlyAtTheSafeHeight)
+{
+    // X and A moves within 1 mm once a Z at the safe height is in force.
+    const auto low = rotaryMoves({"G1 Z14", "G1 X1", "G1 X1.5 A9", "G1 X2", "G1 Z15", "G1 X3",
+                                  "G1 X3.5 A18", "G1 X4", "G1 X6", "G1 X7"});
+    auto moves = low;
+    gcode::thinClearanceMoves(moves, 15.0);
+    EXPECT_EQ(printed(moves), printed(rotaryMoves({"G1 Z14", "G1 X1", "G1 X1.5 A9", "G1 X2",
+                                                   "G1 Z15", "G1 X3", "G1 X4", "G1 X6",
+                                                   "G1 X7"})));
 }
 
 } // namespace

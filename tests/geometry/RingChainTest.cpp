@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace GeometryTest;
@@ -144,6 +145,28 @@ TEST(RingChainLevels, SplittingRegionLowersTheStepForLaterLevels)
     EXPECT_DOUBLE_EQ(state.offset, -1.0 * static_cast<double>(0.8f));
     // One piece continues the chain, the other starts its own.
     EXPECT_EQ(state.outerChains.size(), 2u);
+}
+
+TEST(RingChainLevels, StepThatWouldSkipANarrowArmIsHalved)
+{
+    // A 40 x 40 square with an arm 13 wide and 30 long. After the first ring (3 in) the arm
+    // is 7 wide: a full step of 5 would leave it uncut although a tool's opening keeps it, so
+    // the second level steps 2.5 and its ring runs into the arm.
+    const Clip::PathsD region{{{0, 0}, {40, 0}, {40, 13.5}, {70, 13.5}, {70, 26.5}, {40, 26.5},
+                               {40, 40}, {0, 40}}};
+    ClipperHelper helper;
+    RingChainState state = stateFor(helper, region, -5, -3, 0);
+    Utility::runRingChainLevels(state, region, 2, -3);
+    EXPECT_DOUBLE_EQ(state.currentDistance, -2.5);
+    ASSERT_EQ(state.outerChains.size(), 1u);
+    const Clip::PathsD &chain = state.outerChains[0];
+    ASSERT_EQ(chain.size(), 2u);
+    double reach = 0;
+    for (const Clip::PointD &p : chain[1])
+        reach = std::max(reach, p.x);
+    EXPECT_NEAR(reach, 70 - 3 - 2.5, 0.01);
+    for (const Clip::PointD &p : chain[1])
+        EXPECT_GE(distanceToRing(p, region[0]), 5.5 - 1e-3);
 }
 
 TEST(ChainOffsetRings, NoDepthOrNoPathsChangeNothing)

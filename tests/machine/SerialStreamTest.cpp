@@ -13,7 +13,6 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -211,18 +210,17 @@ TEST_F(SerialStreamTest, PausedStreamLeavesReceivedBytesToTheTransferChannel)
 TEST_F(SerialStreamTest, TimedReadReturnsAsSoonAsTheCountIsBuffered)
 {
     ASSERT_TRUE(stream->open(portName()));
+    // The second half comes once the first is buffered, while the read waits.
     std::unique_ptr<QThread> writer(QThread::create([this] {
         machine.sendRaw("ab");
-        QThread::msleep(150);
-        machine.sendRaw("cd");
+        if (waitForBuffered(2))
+            machine.sendRaw("cd");
     }));
-    // Far from this time-out: the read returns because the count is there.
-    constexpr double kReadSeconds = 60.0;
-    QElapsedTimer timer;
-    timer.start();
+    // Past the test's own time limit: a read that waited for it instead of
+    // returning when the count is there fails the test by its time-out.
+    constexpr double kReadSeconds = 3600.0;
     writer->start();
     EXPECT_EQ(qbytes(stream->read(4, kReadSeconds)), QByteArray("abcd"));
-    EXPECT_LT(timer.elapsed(), kReadSeconds * 1000 / 2);
     writer->wait();
 
     // Unlike the TCP stream, a short read hands out what came.

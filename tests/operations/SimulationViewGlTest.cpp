@@ -205,6 +205,45 @@ TEST(SimulationView, ControlsSectionFitsThePanelInEnglishAndChinese)
     }
 }
 
+// A worker that never answers: the attempt reads as started while it waits, and a stop before
+// it ends leaves it cancelled, not as the last attempt's outcome.
+TEST(SimulationView, ARendererStartStoppedWhileItWaitsIsCancelled)
+{
+    const IsolatedDeviceSettings isolated;
+    const QString ini = isolated.folder.filePath(QStringLiteral("opencl_device.ini"));
+    {
+        QSettings earlier(ini, QSettings::IniFormat);
+        earlier.setValue(QStringLiteral("Runtime/status"), QStringLiteral("success"));
+        earlier.setValue(QStringLiteral("General/selected_backend"), QStringLiteral("opencl"));
+    }
+    const QString worker = isolated.folder.filePath(QStringLiteral("silent-worker"));
+    {
+        QFile script(worker);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 60\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const auto value = [&ini](const char *key) {
+        return QSettings(ini, QSettings::IniFormat).value(QLatin1String(key)).toString();
+    };
+    {
+        SimulationControls controls;
+        controls.view()->setWorkerProgram(worker);
+        controls.resize(300, 560);
+        controls.show();
+        controls.view()->grabFramebuffer();
+        if (!controls.view()->isValid())
+            GTEST_SKIP() << "no OpenGL context";
+        controls.loadProgram(stocksimtest::pocketProgram());
+        ASSERT_EQ(controls.view()->backend(), SimulationView::Backend::Starting);
+        EXPECT_EQ(value("Runtime/status"), QStringLiteral("initializing"));
+        EXPECT_EQ(value("Runtime/stage"), QStringLiteral("starting"));
+        EXPECT_EQ(value("General/selected_backend"), QStringLiteral("pending"));
+    }
+    EXPECT_EQ(value("Runtime/status"), QStringLiteral("cancelled"));
+}
+
 TEST(SimulationView, WithoutWorkerThePanelShowsTheCpuPreviewAndSaysWhy)
 {
     for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
@@ -217,6 +256,14 @@ TEST(SimulationView, WithoutWorkerThePanelShowsTheCpuPreviewAndSaysWhy)
         const QString ini = folder.filePath(QStringLiteral("opencl_device.ini"));
         fenrik::test::ScopedEnvironment environment;
         environment.set("FENRIK_OPENCL_CONFIG_PATH", ini.toUtf8());
+        {
+            // An earlier attempt's leftovers, which this one must not report as its own.
+            QSettings earlier(ini, QSettings::IniFormat);
+            earlier.setValue(QStringLiteral("Runtime/failure_stage"),
+                             QStringLiteral("kernel_build"));
+            earlier.setValue(QStringLiteral("Runtime/error_message"), QStringLiteral("old error"));
+            earlier.setValue(QStringLiteral("Diagnostics/platform_count"), 3);
+        }
         SimulationControls controls;
         controls.view()->setWorkerProgram(folder.filePath(QStringLiteral("no-such-worker")));
         controls.resize(300, 560);
@@ -234,6 +281,9 @@ TEST(SimulationView, WithoutWorkerThePanelShowsTheCpuPreviewAndSaysWhy)
         // The next start, and the device check, learn that the GPU preview did not come up.
         const QSettings settings(ini, QSettings::IniFormat);
         EXPECT_EQ(settings.value(QStringLiteral("Runtime/status")).toString(), QStringLiteral("failed"));
+        EXPECT_FALSE(settings.contains(QStringLiteral("Runtime/failure_stage")));
+        EXPECT_FALSE(settings.contains(QStringLiteral("Runtime/error_message")));
+        EXPECT_FALSE(settings.contains(QStringLiteral("Diagnostics/platform_count")));
         const QLabel *reason = controls.findChild<QLabel *>("labelSimulationBackend");
         ASSERT_NE(reason, nullptr);
         EXPECT_TRUE(reason->isVisible());

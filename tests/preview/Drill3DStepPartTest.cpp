@@ -1,5 +1,6 @@
-// 3D drilling of a real STEP part: a block with a blind hole is written by OpenCASCADE, read by
-// the importer (faces numbered as in OpenCASCADE's face map) and drilled through the builder.
+// 3D drilling of real STEP parts, read by the importer (faces numbered as in OpenCASCADE's face
+// map) and drilled through the builder: a block with a blind hole written by OpenCASCADE, and a
+// part of Debian's occt-misc whose holes OpenCASCADE finds among its fillets.
 
 #include <preview/ToolpathBuilder.h>
 
@@ -20,6 +21,7 @@
 #include <Bnd_Box.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
+#include <TopAbs_Orientation.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,6 +59,157 @@ std::vector<int> holeFaceIds(const std::string &path, double bottomZ)
             ids.push_back(u);
     }
     return ids;
+}
+
+// A link of two bosses, each with a hole through it; fillets round the bosses' edges and
+// where the rod meets them.
+constexpr const char *kLinkRods = "/usr/share/opencascade/data/step/linkrods.step";
+
+struct OcctHole
+{
+    int face;
+    double x, y, radius;
+};
+
+// As OpenCASCADE reads the part: the holes (cylinders, vertical here, whose faces look toward
+// their axis: the material lies round them) and the fillets (tori).
+void occtFaces(const std::string &path, std::vector<OcctHole> &holes, std::vector<int> &fillets)
+{
+    STEPControl_Reader reader;
+    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+        return;
+    reader.TransferRoots();
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(reader.OneShape(), TopAbs_FACE, faces);
+    for (int u = 1; u <= faces.Extent(); ++u) {
+        const TopoDS_Face &face = TopoDS::Face(faces(u));
+        const BRepAdaptor_Surface surface(face);
+        if (surface.GetType() == GeomAbs_Torus)
+            fillets.push_back(u);
+        if (surface.GetType() != GeomAbs_Cylinder || face.Orientation() != TopAbs_REVERSED)
+            continue;
+        const gp_Cylinder cylinder = surface.Cylinder();
+        const gp_Dir axis = cylinder.Axis().Direction();
+        if (std::abs(axis.Z()) < 0.9999)
+            continue;
+        holes.push_back({u, cylinder.Location().X(), cylinder.Location().Y(), cylinder.Radius()});
+    }
+}
+
+struct Drilled
+{
+    std::vector<glm::vec2> markers;
+    std::vector<glm::vec2> moves; // where the drill goes down and up
+    float deepest = 0.0f;
+    std::int32_t result = 99;
+};
+
+// The part as the importer reads it, in a scene of its own.
+struct ImportedPart
+{
+    explicit ImportedPart(const std::string &path)
+    {
+        ModelLoader loader;
+        const std::vector<Mesh *> loaded =
+            loader.load(std::filesystem::u8path(path).wstring(), 0, false);
+        EXPECT_EQ(loaded.size(), 1u);
+        AxisNodeMesh *node =
+            scene.findAxisNodeMesh(scene.addAxisNode({0, 0, 0}, {0, 1, 0}, {0, 0, 1}, ""));
+        if (loaded.size() != 1 || !node)
+            return;
+        node->add(loaded.front());
+        // The part stands 2 mm high on z 0: its top goes to the stock top.
+        loaded.front()->setPosition({0.0f, 0.0f, -2.0f});
+        loaded.front()->updateMatrixWorld();
+        for (Mesh *child : loaded.front()->children)
+            if (child->name == "Faces")
+                faces = child;
+    }
+    Scene scene;
+    Mesh *faces = nullptr;
+};
+
+Drilled drillFaces(ImportedPart &part, const std::vector<int> &selected)
+{
+    Drilled drilled;
+    Scene &scene = part.scene;
+    Mesh *faces = part.faces;
+    if (!faces)
+        return drilled;
+    faces->selectedFaces = selected;
+
+    ToolpathBuilder builder(&scene);
+    builder.setInputMeshes({faces});
+    PathGenParams params;
+    params.pathKind = Drill;
+    params.toolRadius = 0.1f;
+    params.stepDown = 1.0f;
+    params.startZ = 5.0f;
+    params.feedRate = 300.0f;
+    params.plungeFeedRate = 100.0f;
+    const MeshNameMap names = builder.generateDrill3DForWorkArea(params, drilled.result);
+    const auto layer = names.find(0);
+    if (layer == names.end())
+        return drilled;
+    for (const std::string &id : layer->second) {
+        Mesh *mesh = scene.findMeshRecursive(id);
+        if (!mesh)
+            continue;
+        if (mesh->kind == MeshKind::Hidden) {
+            drilled.markers.emplace_back(mesh->localMatrix[3].x, mesh->localMatrix[3].y);
+            continue;
+        }
+        const auto &moves = *dynamic_cast<const GCodeGeometry &>(*mesh->geometry).sourceToolpath;
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            drilled.moves.emplace_back(moves.positions[i].x, moves.positions[i].y);
+            drilled.deepest = std::min(drilled.deepest, moves.positions[i].z);
+        }
+    }
+    EXPECT_EQ(faces->selectedFaces, selected);
+    return drilled;
+}
+
+TEST(Drill3DStepPart, FilletsOfARealPartAreNoHolesToDrill)
+{
+    if (!std::filesystem::exists(kLinkRods))
+        GTEST_SKIP() << kLinkRods << " is not installed (occt-misc)";
+    std::vector<OcctHole> holes;
+    std::vector<int> fillets;
+    occtFaces(kLinkRods, holes, fillets);
+    ASSERT_EQ(holes.size(), 2u);
+    ASSERT_GE(fillets.size(), 4u);
+
+    ImportedPart part(kLinkRods);
+    ASSERT_NE(part.faces, nullptr);
+    // The fillets alone: solid material round them, nothing to drill.
+    const Drilled none = drillFaces(part, fillets);
+    EXPECT_EQ(none.result, kNoHoleChosen);
+    EXPECT_TRUE(none.markers.empty()) << none.markers.size() << " holes drilled in fillets";
+    EXPECT_TRUE(none.moves.empty());
+
+    // With the holes' walls: those two holes, on their axes, and nothing else.
+    std::vector<int> selection = fillets;
+    for (const OcctHole &h : holes)
+        selection.push_back(h.face);
+    const Drilled both = drillFaces(part, selection);
+    EXPECT_EQ(both.result, kGenerationDone);
+    ASSERT_EQ(both.markers.size(), holes.size());
+    const auto onAHole = [&holes](const glm::vec2 &p) {
+        return std::any_of(holes.begin(), holes.end(), [&p](const OcctHole &h) {
+            return std::hypot(p.x - h.x, p.y - h.y) < 0.01;
+        });
+    };
+    for (const OcctHole &h : holes)
+        EXPECT_EQ(std::count_if(
+                      both.markers.begin(), both.markers.end(),
+                      [&h](const glm::vec2 &p) { return std::hypot(p.x - h.x, p.y - h.y) < 0.01; }),
+                  1)
+            << "hole of radius " << h.radius << " at " << h.x << ", " << h.y;
+    ASSERT_FALSE(both.moves.empty());
+    for (const glm::vec2 &p : both.moves)
+        EXPECT_TRUE(onAHole(p)) << "the drill goes down at " << p.x << ", " << p.y;
+    // Through the part, 2 mm.
+    EXPECT_NEAR(both.deepest, -2.0f, 0.01f);
 }
 
 TEST(Drill3DStepPart, BlindHoleOfAnImportedBlockIsDrilledOnItsAxisToItsBottom)

@@ -73,6 +73,7 @@ PathGenParams vbitRequest(float angle)
     PathGenParams params;
     params.toolType = 2;
     params.toolAngle = angle;
+    params.tipRadius = 0.0f;
     params.startDepth = 0.0f;
     params.stepDown = 1.0f;
     params.feedRate = 600.0f;

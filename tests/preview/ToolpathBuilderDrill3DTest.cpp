@@ -568,7 +568,7 @@ std::vector<std::vector<std::int32_t>> facesOf(const std::vector<FaceFeature> &f
     return faces;
 }
 
-TEST(FeatureQueries, RecognisedFeaturesAreWholeHolesAndSingleFaces)
+TEST(FeatureQueries, RecognisedFeaturesAreWholeHolesAndNoFaceMarkedAsNoHole)
 {
     TwoHoles part;
     RecognisedFeatureQueries queries(&part.scene);
@@ -579,11 +579,13 @@ TEST(FeatureQueries, RecognisedFeaturesAreWholeHolesAndSingleFaces)
                   {part.a.firstHalf, part.plain, part.b.secondHalf}}));
 
     ASSERT_TRUE(buildFaceRecordsFromMesh(part.model, &part.scene));
-    // A hole's one selected half brings the whole hole; a model listed twice counts once.
+    // A hole's one selected half brings the whole hole; a model listed twice counts once. The
+    // plain face, which the records mark as no hole's, is no hole to drill.
     EXPECT_EQ(facesOf(queries.threadFeatureList({part.model, part.model})),
               (std::vector<std::vector<std::int32_t>>{{part.a.firstHalf, part.a.secondHalf},
-                                                      {part.b.firstHalf, part.b.secondHalf},
-                                                      {part.plain}}));
+                                                      {part.b.firstHalf, part.b.secondHalf}}));
+    part.model->selectedFaces = {part.plain};
+    EXPECT_TRUE(queries.threadFeatureList({part.model}).empty());
     // A blind hole's floor chosen with it is drilled with it; holes come in selection order.
     part.model->selectedFaces = {part.a.bottom, part.b.firstHalf, part.a.firstHalf};
     EXPECT_EQ(facesOf(queries.threadFeatureList({part.model})),

@@ -50,7 +50,7 @@ constexpr double kEscapeTolerance = 1e-3;
 constexpr double kClipGridSlack = 0.70710678118654752 / 128.0;
 
 // How far the carved outline may lie from the drawn one: united on the clipping grid, then
-// simplified to within 0.01 mm.
+// simplified to within 0.01 mm (OpenCASCADE's axis; the other's 0.002 mm).
 constexpr double kCarvedOutlineShift = kClipGridSlack + 0.01;
 
 // How far a cut's depth may differ from the cone depth at its point for the angle.
@@ -126,7 +126,7 @@ protected:
         generator.setParams(records);
         generator.setMedialAxisMethod(method);
         Carving c;
-        c.carved = VCarveGenerator::simplifiedOutlines(generator.extractOutlines());
+        c.carved = VCarveGenerator::simplifiedOutlines(generator.extractOutlines(), method);
         const MeshNameMap ids = generator.run(c.result);
         c.error = generator.lastError();
         for (const auto &entry : ids)

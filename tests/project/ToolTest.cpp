@@ -7,12 +7,14 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QJsonObject>
+#include <QSet>
 #include <QUuid>
 #include <QVariant>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 using fenrik::test::jsonEqual;
@@ -159,6 +161,32 @@ TEST(ToolJson, DefaultToolsGetDistinctBracedUuids)
     EXPECT_NE(a.getId(), b.getId());
     EXPECT_TRUE(a.getId().startsWith(QLatin1Char('{')));
     EXPECT_FALSE(QUuid(a.getId()).isNull()) << a.getId().toStdString();
+}
+
+// Each thread draws identities from a generator of its own: none may repeat another thread's.
+TEST(ToolJson, IdentitiesAreRandomUuidsDistinctAcrossThreads)
+{
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 500;
+    std::vector<std::vector<QString>> ids(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&ids, t] {
+            for (int k = 0; k < kPerThread; ++k)
+                ids[std::size_t(t)].push_back(Tool().getId());
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    QSet<QString> seen;
+    for (const std::vector<QString> &list : ids) {
+        for (const QString &id : list) {
+            const QUuid uuid(id);
+            ASSERT_EQ(uuid.version(), QUuid::Random) << id.toStdString();
+            ASSERT_EQ(uuid.variant(), QUuid::DCE) << id.toStdString();
+            seen.insert(id);
+        }
+    }
+    EXPECT_EQ(seen.size(), kThreads * kPerThread);
 }
 
 // Pins every setter to its key, and pins the key set: the 28 persisted fields

@@ -10,7 +10,7 @@ namespace {
 stocksim::CncMove move(const char *command, glm::vec3 p)
 {
     stocksim::CncMove m;
-    m.command = command;
+    m.command = stocksim::motionOfWord(command).value();
     m.position = {p.x, p.y, p.z};
     m.toolNumber = 1;
     m.toolpathNumber = 1;

@@ -11,15 +11,14 @@ namespace {
 stocksim::CncMove move(const char *command, float x, std::int32_t tool, std::int32_t toolpath)
 {
     stocksim::CncMove m;
-    m.command = command;
+    m.command = stocksim::motionOfWord(command).value();
     m.position = {x, 2.0f * x, 1.0f};
     m.toolNumber = tool;
     m.toolpathNumber = toolpath;
     return m;
 }
 
-// Two tools in two toolpaths; a move without a motion word; a tool change between moves 3
-// and 4.
+// Two tools in two toolpaths; a move without a tool; a tool change between moves 3 and 4.
 stocksim::CNC program()
 {
     stocksim::CNC cnc;
@@ -27,7 +26,7 @@ stocksim::CNC program()
     cnc.tools[0].number = 1;
     cnc.tools[1].number = 5;
     cnc.moves = {move("G0", 0, 1, 1), move("G0", 1, 1, 1), move("G1", 2, 1, 1),
-                 move("", 3, 1, 1),   move("G1", 4, 2, 2), move("G2", 5, 2, 2),
+                 move("G1", 3, 0, 1), move("G1", 4, 2, 2), move("G2", 5, 2, 2),
                  move("G3", 6, 2, 2), move("G1", 7, 0, 2)};
     return cnc;
 }
@@ -49,7 +48,7 @@ TEST(ToolpathLines, MovesOfOneToolAndToolpathBecomeColouredSegments)
     std::vector<std::int32_t> after;
     const glm::vec3 offset(10, 0, 0);
     const auto v = toolpathLineVertices(program(), {}, {}, offset, after);
-    // Moves 1 (rapid) and 2 (cut); 3 has no motion word, 4 changes the tool, 5 and 6 cut, 7
+    // Moves 1 (rapid) and 2 (cut); 3 has no tool, 4 changes the tool, 5 and 6 cut, 7
     // has no tool.
     EXPECT_EQ(after, (std::vector<std::int32_t>{0, 2, 4, 4, 4, 6, 8, 8}));
     ASSERT_EQ(v.size(), 8u);

@@ -21,7 +21,7 @@ using stocksim::writePreparedProgram;
 CncMove sourceMove(const char *command, std::uint64_t line, float x, float y, float z, float a = 0)
 {
     CncMove m;
-    m.command = command;
+    m.command = stocksim::motionOfWord(command).value();
     m.sourceLine = line;
     m.localPosition = {x, y, z};
     m.a = a;

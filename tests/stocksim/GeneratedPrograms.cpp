@@ -7,6 +7,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -193,6 +194,54 @@ bool sameColumns(const stocksim::CompressVolume &a, const stocksim::CompressVolu
     return a.countX == b.countX && a.countY == b.countY && a.columns.size() == b.columns.size() &&
            std::memcmp(a.columns.data(), b.columns.data(),
                        a.columns.size() * sizeof(stocksim::DexelColumn)) == 0;
+}
+
+std::vector<double> offsetToolTops(const stocksim::CNC &cnc, std::uint64_t countX,
+                                   std::uint64_t countY, double cell, double stockTop, double by)
+{
+    const long nx = long(countX), ny = long(countY);
+    std::vector<double> top(std::size_t(nx * ny), stockTop);
+    const double s = cell;
+    for (std::size_t i = 1; i < cnc.moves.size(); ++i) {
+        const stocksim::CncMove &m = cnc.moves[i];
+        const stocksim::CncMove &prev = cnc.moves[i - 1];
+        if (m.command == stocksim::CncMotion::G0 || m.toolNumber <= 0 || m.toolNumber != prev.toolNumber ||
+            m.toolpathNumber != prev.toolpathNumber)
+            continue;
+        const stocksim::CncTool &tool = cnc.tools.at(cnc.toolIndex.at(m.toolNumber));
+        const bool ball = tool.type == "ball nose";
+        const double r = tool.diameter / 2.0 + by;
+        // Ball: the centre one radius of the real tool above the tip.
+        const double rise = ball ? tool.diameter / 2.0 : -by;
+        const double d[3] = {double(m.position[0]) - prev.position[0],
+                             double(m.position[1]) - prev.position[1],
+                             double(m.position[2]) - prev.position[2]};
+        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const long n = std::max(1L, long(std::ceil(length / (s / 8))));
+        for (long k = 0; k <= n; ++k) {
+            const double t = double(k) / double(n);
+            const double px = prev.position[0] + t * d[0];
+            const double py = prev.position[1] + t * d[1];
+            const double pz = prev.position[2] + t * d[2] + rise;
+            const long x0 = std::max(0L, long(std::floor((px - r) / s)));
+            const long x1 = std::min(nx - 1, long(std::floor((px + r) / s)));
+            const long y0 = std::max(0L, long(std::floor((py - r) / s)));
+            const long y1 = std::min(ny - 1, long(std::floor((py + r) / s)));
+            for (long y = y0; y <= y1; ++y) {
+                const double ey = (y + 0.5) * s - py;
+                for (long x = x0; x <= x1; ++x) {
+                    const double ex = (x + 0.5) * s - px;
+                    const double q = r * r - ex * ex - ey * ey;
+                    if (q < 0)
+                        continue;
+                    const double h = ball ? pz - std::sqrt(q) : pz;
+                    double &column = top[std::size_t(y * nx + x)];
+                    column = std::min(column, std::max(h, 0.0));
+                }
+            }
+        }
+    }
+    return top;
 }
 
 } // namespace stocksimtest

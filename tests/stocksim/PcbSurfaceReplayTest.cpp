@@ -59,7 +59,7 @@ TEST(PcbSurfaceReplay, SizesTheGridWithinTheTextureAndCellLimits)
 CncMove boardMove(const char *command, float x, float y, float z, int tool = 1)
 {
     CncMove m;
-    m.command = command;
+    m.command = stocksim::motionOfWord(command).value();
     m.position = {x, y, z};
     m.toolNumber = tool;
     m.toolpathNumber = 1;

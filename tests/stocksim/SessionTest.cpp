@@ -222,6 +222,8 @@ TEST(MillingSession, APausedRunPublishesWhatItCutAndThenNothing)
         return session.TryGetProgressOnly(progress, version) && cut == progress.processedMoves;
     }));
     const int versionWhilePaused = version;
+    // A window in which a run that ignored the pause would cut on; nothing waits for it to
+    // order threads, and a loaded machine can only make it miss a fault, never fail.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(drain(), 0);
     ASSERT_TRUE(session.TryGetProgressOnly(progress, version));

@@ -65,7 +65,7 @@ std::vector<double> bruteForceTops(const CNC &cnc, const CompressVolume &grid, d
     for (std::size_t i = 1; i < cnc.moves.size(); ++i) {
         const stocksim::CncMove &m = cnc.moves[i];
         const stocksim::CncMove &prev = cnc.moves[i - 1];
-        if (m.command == "G0" || m.toolNumber <= 0 || m.toolNumber != prev.toolNumber ||
+        if (m.command == stocksim::CncMotion::G0 || m.toolNumber <= 0 || m.toolNumber != prev.toolNumber ||
             m.toolpathNumber != prev.toolpathNumber)
             continue;
         const stocksim::CncTool &tool = cnc.tools.at(cnc.toolIndex.at(m.toolNumber));
@@ -190,6 +190,65 @@ TEST_P(SimulatedProgram, RemovesWhatTheToolSweepsWithinOneCell)
         << "simulated " << c.removedSim << " mm3, brute force " << c.removedOracle << " mm3";
     // The cut widens by the neighbour rule at most: a few percent of these cuts.
     EXPECT_NEAR(c.removedSim, c.removedOracle, 0.08 * c.removedOracle);
+}
+
+// Every column's top lies within half a cell's diagonal of the surface the round tool sweeps:
+// at or above where the tool grown by that much sweeps, at or below where the tool shrunk by
+// that much does.
+TEST_P(SimulatedProgram, EveryColumnLiesWithinHalfACellDiagonalOfTheSweptTool)
+{
+    const CNC cnc = stocksimtest::readProgram(GetParam().make());
+    const CompressVolume v = simulateFinal(cnc);
+    const double stockTop = stocksimtest::kStockHeight;
+    const double reach = std::sqrt(0.5) * v.cellSize;
+    const std::vector<double> exact =
+        stocksimtest::offsetToolTops(cnc, v.countX, v.countY, v.cellSize, stockTop, 0.0);
+    const std::vector<double> grown =
+        stocksimtest::offsetToolTops(cnc, v.countX, v.countY, v.cellSize, stockTop, reach);
+    const std::vector<double> shrunk =
+        stocksimtest::offsetToolTops(cnc, v.countX, v.countY, v.cellSize, stockTop, -reach);
+    // The brute force's own samples lie within a sixteenth of a cell of the path.
+    constexpr double kSlack = 0.007;
+    long below = 0, above = 0;
+    double worstBelow = 0, worstAbove = 0, removed = 0, removedExact = 0, removedGrown = 0,
+           removedShrunk = 0;
+    std::string first;
+    double worstVertical = 0;
+    long within = 0;
+    const double area = double(v.cellSize) * v.cellSize;
+    for (std::size_t k = 0; k < v.columns.size(); ++k) {
+        const stocksim::DexelColumn &c = v.columns[k];
+        const double top = c.segmentCount > 0 ? c.segments[std::size_t(c.segmentCount - 1)][1] : 0;
+        removed += (stockTop - top) * area;
+        removedExact += (stockTop - exact[k]) * area;
+        removedGrown += (stockTop - grown[k]) * area;
+        removedShrunk += (stockTop - shrunk[k]) * area;
+        worstVertical = std::max(worstVertical, std::fabs(top - exact[k]));
+        within += std::fabs(top - exact[k]) <= 0.01 ? 1 : 0;
+        if (top < grown[k] - kSlack) {
+            worstBelow = std::max(worstBelow, grown[k] - top);
+            if (below++ == 0 && first.empty())
+                first = "column " + std::to_string(k) + ": top " + std::to_string(top) +
+                        ", exact " + std::to_string(exact[k]) + ", grown tool " +
+                        std::to_string(grown[k]);
+        }
+        if (top > shrunk[k] + kSlack) {
+            worstAbove = std::max(worstAbove, top - shrunk[k]);
+            if (above++ == 0 && first.empty())
+                first = "column " + std::to_string(k) + ": top " + std::to_string(top) +
+                        ", exact " + std::to_string(exact[k]) + ", shrunk tool " +
+                        std::to_string(shrunk[k]);
+        }
+    }
+    EXPECT_EQ(below, 0) << "deepest " << worstBelow << " mm below the grown tool; " << first;
+    EXPECT_EQ(above, 0) << "highest " << worstAbove << " mm above the shrunk tool; " << first;
+    RecordProperty("removed_mm3", std::to_string(removed));
+    RecordProperty("exact_mm3", std::to_string(removedExact));
+    RecordProperty("most_off_exact_mm", std::to_string(worstVertical));
+    RecordProperty("within_0_01_mm", std::to_string(double(within) / double(v.columns.size())));
+    EXPECT_GE(removed, removedShrunk);
+    EXPECT_LE(removed, removedGrown);
+    EXPECT_NEAR(removed, removedExact, 0.01 * removedExact);
 }
 
 const ProgramCase kPrograms[] = {

@@ -183,6 +183,52 @@ TEST(ToolSolids, BallNoseMapFollowsTheBall)
     EXPECT_NEAR(centre.segments[0][1], 10.0, 1e-4);
 }
 
+// Only a flat end or a whole ball standing along +Z is cut as the round tool itself; any
+// other profile or axis keeps its map's stamp.
+TEST(ToolSolids, MarksOnlyUprightFlatEndsAndWholeBallsAsRound)
+{
+    const struct
+    {
+        const char *name;
+        const char *type;
+        float diameter;
+        float flutes;
+        float angle;
+        CutterEnd end;
+    } cases[] = {
+        {"flat end", "flat end", 4, 20, 0, CutterEnd::Flat},
+        {"unknown kind, flat", "corn cob", 3, 10, 0, CutterEnd::Flat},
+        {"ball", "ball nose", 3, 20, 0, CutterEnd::Ball},
+        {"ball as long as its radius", "ball nose", 3, 1.5f, 0, CutterEnd::Ball},
+        {"ball cut short by its flutes", "ball nose", 3, 1, 0, CutterEnd::None},
+        {"v-bit", "v-bit", 6, 10, 0, CutterEnd::None},
+        {"tilted ball", "ball nose", 3, 20, 30, CutterEnd::None},
+        {"laser", "laser", 0.2f, 1, 0, CutterEnd::None},
+    };
+    for (const auto &c : cases) {
+        CncTool tool;
+        tool.type = c.type;
+        tool.diameter = c.diameter;
+        tool.fluteLength = c.flutes;
+        tool.halfAngle = 30;
+        tool.buildToolProfile();
+        const ToolDexelMap map =
+            buildToolMap(tool, 0.1f, kRadialSegments, toolAxisDirection(c.angle, false));
+        EXPECT_EQ(map.end, c.end) << c.name;
+        if (c.end != CutterEnd::None) {
+            EXPECT_FLOAT_EQ(map.endRadius, c.diameter / 2) << c.name;
+        }
+    }
+    // From below the tool points down.
+    CncTool ball;
+    ball.type = "ball nose";
+    ball.diameter = 3;
+    ball.fluteLength = 20;
+    ball.buildToolProfile();
+    EXPECT_EQ(buildToolMap(ball, 0.1f, kRadialSegments, toolAxisDirection(0, true)).end,
+              CutterEnd::None);
+}
+
 TEST(ToolSolids, FindsToolsByNumberAndKnowsCuttingProfiles)
 {
     CNC cnc;

@@ -1,6 +1,8 @@
 // Material removal along moves: the column subtraction, the stamp and its neighbour rule, the
 // eligibility of moves, the banded parallel step and the stop flag.
 
+#include "GeneratedPrograms.h"
+
 #include <stocksim/ToolSweep.h>
 
 #include <omp.h>
@@ -111,11 +113,20 @@ std::shared_ptr<CompressData> slabWithTool(float cell)
 CncMove move(const char *command, float x, float y, float z, int tool = 1, int toolpath = 1)
 {
     CncMove m;
-    m.command = command;
+    m.command = stocksim::motionOfWord(command).value();
     m.position = {x, y, z};
     m.toolNumber = tool;
     m.toolpathNumber = toolpath;
     return m;
+}
+
+// The maps as the neighbour rule stamps them, as for a tool that is no flat end or whole
+// ball: the height-field cut then stamps what a move applied on its own stamps.
+void sampledRule(CompressData &data)
+{
+    for (auto &[number, maps] : data.cuttingToolMaps)
+        for (auto &[key, map] : maps)
+            map.end = CutterEnd::None;
 }
 
 float topAt(const CompressVolume &v, float x, float y)
@@ -207,8 +218,10 @@ TEST(ToolSweep, AStepCutsWhatItsMovesCutOneByOne)
     // A step leaves out the first sample of a move that repeats the last of the move before;
     // applied one by one, every sample is stamped.
     CompressData stepped = zigzag(0.1f);
+    sampledRule(stepped);
     ASSERT_TRUE(advanceMoves(1000, stepped, nullptr, 1, nullptr));
     CompressData single = zigzag(0.1f);
+    sampledRule(single);
     for (std::int32_t i = 1; i < single.totalMoves; ++i)
         applyMove(single, i);
     EXPECT_TRUE(stocksimtest::sameColumns(stepped, single));
@@ -250,7 +263,7 @@ namespace {
 
 // A ball nose raster over a wavy surface, 0.1 mm moves, as a 3D finishing pass cuts it; the
 // tool's flutes are `flutes` long.
-CompressData ballRaster(float flutes, float depth)
+CompressData ballRaster(float flutes, float depth, int rows = 30, float stepover = 0.33f)
 {
     CompressData data(CompressVolume(12.0f, 12.0f, 10.0f, 0.1f, false));
     CncTool tool;
@@ -261,8 +274,8 @@ CompressData ballRaster(float flutes, float depth)
     data.cuttingToolMaps[1][0] =
         buildToolMap(tool, 0.1f, kRadialSegments, toolAxisDirection(0, false));
     data.moves.push_back(move("G0", 0, 0, 15));
-    for (int row = 0; row < 30; ++row) {
-        const float y = 1.0f + 0.33f * float(row);
+    for (int row = 0; row < rows; ++row) {
+        const float y = 1.0f + stepover * float(row);
         for (int k = 0; k < 100; ++k) {
             const float x = 1.0f + 0.1f * float(row % 2 ? 99 - k : k);
             data.moves.push_back(
@@ -300,8 +313,9 @@ bool samePieces(const CompressVolume &a, const CompressVolume &b, float tol, std
     return count == 0;
 }
 
-// The height-field cut of a tool that reaches over the stock leaves the stock the sampled
-// stamp of every move leaves, on one thread and on several: nearly every top the same, the
+// The height-field cut of a tool that reaches over the stock, with the neighbour rule's
+// grids, leaves the stock the sampled stamp of every move leaves, on one thread and on
+// several: nearly every top the same, the
 // others within the sampled tops of the column and its eight neighbours but for a few
 // hundredths of a millimetre. (The neighbour rule is decided once per placement there, not
 // once per map column, so where a placement sits on one of its thresholds float rounding may
@@ -317,6 +331,7 @@ TEST(ToolSweep, TheHeightFieldCutLeavesWhatTheSampledStampLeaves)
     for (const int threads : {1, 4}) {
         omp_set_num_threads(threads);
         CompressData fast = ballRaster(20.0f, 2.0f);
+        sampledRule(fast);
         while (fast.nextMove < fast.totalMoves)
             ASSERT_TRUE(advanceMoves(500, fast, nullptr, threads, nullptr));
         std::size_t exact = 0, cut = 0, outside = 0;
@@ -393,6 +408,7 @@ TEST(ToolSweep, TheHeightFieldCutOfSamplesSharingCellsLeavesWhatEverySampleLeave
         for (std::int32_t i = 1; i < sampled.totalMoves; ++i)
             applyMove(sampled, i);
         CompressData fast = steppedRaster(diameter);
+        sampledRule(fast);
         const PreparedMove first = *prepareMove(fast, 2);
         ASSERT_TRUE(
             heightFieldApplies(fast, first, heightStampOf(*first.cuttingMap, fast.cellSize)));
@@ -457,6 +473,8 @@ TEST(ToolSweep, RastersOnAnyNumberOfThreadsCutWhatOneThreadCuts)
         {"height field only", [] { return ballRaster(20.0f, 2.0f); }},
         {"with a plunge", ballRasterWithPlunge},
         {"short flutes", [] { return ballRaster(1.5f, 4.0f); }},
+        // Steps long enough that the workers prepare their moves too.
+        {"fine stepover", [] { return ballRaster(20.0f, 2.0f, 90, 0.11f); }},
     };
     for (const auto &program : programs) {
         CompressData serial = program.make();

@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,40 @@ TEST_P(DexelComparison, ClosedMeshWithTheDexelSimulationsVolume)
     ASSERT_GT(cut, 0u);
     const double tolerance = double(cut) * h * h * h;
     EXPECT_NEAR(tridexel::test::meshVolume(mesh), dexelVolume(text), tolerance);
+}
+
+// Every Z dexel's top lies within half a cell's diagonal of the surface the round tool
+// sweeps: at or above where the tool grown by that much sweeps, at or below where the tool
+// shrunk by that much does.
+TEST_P(DexelComparison, ZDexelsLieWithinHalfACellDiagonalOfTheSweptTool)
+{
+    const std::string text = GetParam().program();
+    const double h = 0.1;
+    const TriDexelProgram p = parseTriDexelProgram(text, {});
+    TriDexelStock stock({p.stockMin, p.stockMax}, h, p.cylinderStock, {});
+    cutTriDexelMoves(stock, p, 0, p.moves.size());
+    const DexelGrid &z = stock.gridZ;
+    ASSERT_NEAR(z.uMin, 0.0, 1e-9);
+    ASSERT_NEAR(z.vMin, 0.0, 1e-9);
+    const stocksim::CNC cnc = stocksimtest::readProgram(text);
+    const double top = stocksimtest::kStockHeight;
+    const double reach = std::sqrt(0.5) * h;
+    const std::vector<double> grown = stocksimtest::offsetToolTops(cnc, z.nu, z.nv, h, top, reach);
+    const std::vector<double> shrunk =
+        stocksimtest::offsetToolTops(cnc, z.nu, z.nv, h, top, -reach);
+    constexpr double kSlack = 0.007;
+    long outside = 0;
+    double worst = 0;
+    for (std::size_t k = 0; k < z.dexels.size(); ++k) {
+        // The program's frame has the stock's top at 0, the dexel simulation's its bottom.
+        const double t = (z.dexels[k].empty() ? z.wMin : z.dexels[k].back().second) - z.wMin;
+        const double off = std::max(grown[k] - kSlack - t, t - shrunk[k] - kSlack);
+        if (off > 0) {
+            ++outside;
+            worst = std::max(worst, off);
+        }
+    }
+    EXPECT_EQ(outside, 0) << "up to " << worst << " mm beyond the offset tools";
 }
 
 INSTANTIATE_TEST_SUITE_P(ExportedPrograms, DexelComparison,

@@ -5,7 +5,6 @@
 
 #include <support/Wait.h>
 
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -215,11 +214,9 @@ TEST_F(UsbEndpoint, BufferedDataSurvivesCloseAndReopen)
 TEST_F(UsbEndpoint, ReadWaitWithNegativeLimitReturnsAtOnce)
 {
     ASSERT_TRUE(in->open(QIODevice::ReadOnly));
-    QElapsedTimer timer;
-    timer.start();
+    // Taken for "no limit", the wait would last until data came, which none does:
+    // the test would end by its time-out.
     EXPECT_FALSE(in->waitForReadyRead(-1));
-    // Taken for "no limit", the wait would last until data came, which none does.
-    EXPECT_LT(timer.elapsed(), kIoLimitMs);
     in->poll();
     bus.feedIn(0x81, LIBUSB_TRANSFER_COMPLETED, "x");
     EXPECT_TRUE(in->waitForReadyRead(kIoLimitMs));
@@ -267,11 +264,8 @@ TEST_F(UsbEndpoint, DeviceCloseGivesUpOnATransferThatNeverEnds)
     bus.ignoreCancel = true;
     ASSERT_TRUE(in->open(QIODevice::ReadOnly));
     in->setPolling(true);
-    QElapsedTimer timer;
-    timer.start();
+    // It gives up after one bounded wait; waiting for ever, the test would end by its time-out.
     device->close();
-    // It gives up after one bounded wait instead of waiting for ever.
-    EXPECT_LT(timer.elapsed(), kIoLimitMs);
     EXPECT_FALSE(device->isConnected());
 }
 

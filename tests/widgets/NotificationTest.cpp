@@ -198,6 +198,9 @@ std::vector<LinkCase> linkCases()
     return {
         {kHttps, QStringLiteral("Get it"), true, QStringLiteral("Get it")},
         {kFirmware, QString(), true, QStringLiteral("Download")},
+        // The answers to the machine's own notices.
+        {QStringLiteral("machine://maintenance-done"), QStringLiteral("Done"), true,
+         QStringLiteral("Done")},
         {QStringLiteral("HTTPS://example.com/a?b=1&c=2"), QStringLiteral("x"), true,
          QStringLiteral("x")},
         {QStringLiteral("http://example.com/setup.exe"), QStringLiteral("Get it"), false,

@@ -26,7 +26,9 @@ enum class Cause
     OpenLineOnly,
     ToolMissing,
     ZeroStepDown,
-    ZeroDiameter
+    ZeroDiameter,
+    FlatAngle,  // a V-bit of 180 degrees has no cone
+    TipTooWide, // the V-bit's flat tip is wider than the outline
 };
 
 const char *causeName(Cause cause)
@@ -44,6 +46,10 @@ const char *causeName(Cause cause)
         return "step down 0";
     case Cause::ZeroDiameter:
         return "tool diameter 0";
+    case Cause::FlatAngle:
+        return "V-bit of 180 degrees";
+    case Cause::TipTooWide:
+        return "tip wider than the outline";
     }
     return "";
 }
@@ -89,6 +95,15 @@ protected:
                 tool->setStepDown(0.0);
             if (cause == Cause::ZeroDiameter)
                 tool->setDiameter(0.0);
+            if (cause == Cause::FlatAngle) {
+                tool->setAngle(180.0);
+                tool->setHalfAngle(90.0);
+            }
+            // The outline is 10 mm wide.
+            if (cause == Cause::TipTooWide) {
+                tool->setDiameter(20.0);
+                tool->setTipDiameter(12.0);
+            }
         }
         const auto setUp = [&](Paths &record) {
             record.setPathName(QStringLiteral("op"));
@@ -156,6 +171,8 @@ TEST_F(ControllerRefusalCauses, EachRefusalOfA2DJobNamesItsCause)
         {Cause::ToolMissing, "no tool selected"},
         {Cause::ZeroStepDown, "step down"},
         {Cause::ZeroDiameter, "tool diameter"},
+        {Cause::FlatAngle, "angle"},
+        {Cause::TipTooWide, "narrower than the V-bit's flat tip"},
     };
     struct Answer
     {
@@ -172,8 +189,10 @@ TEST_F(ControllerRefusalCauses, EachRefusalOfA2DJobNamesItsCause)
             // knife follows open lines as well, and its blade has no diameter.
             const bool knife = type == PathType::kTangentialCut;
             const bool onePass = knife || type == PathType::kVCarve || type == PathType::kVTool;
+            const bool carving = type == PathType::kVCarve || type == PathType::kVTool;
             if ((e.cause == Cause::ZeroStepDown && onePass) ||
-                (knife && (e.cause == Cause::OpenLineOnly || e.cause == Cause::ZeroDiameter)))
+                (knife && (e.cause == Cause::OpenLineOnly || e.cause == Cause::ZeroDiameter)) ||
+                (!carving && (e.cause == Cause::FlatAngle || e.cause == Cause::TipTooWide)))
                 continue;
             SCOPED_TRACE(std::string("type ") + std::to_string(type) + ", " + causeName(e.cause));
             const std::int32_t code = answer(type, e.cause);
@@ -196,6 +215,48 @@ TEST_F(ControllerRefusalCauses, EachRefusalOfA2DJobNamesItsCause)
             EXPECT_NE(DesignAreaController::jobResultMessage(a.type, a.code), a.english)
                 << language << ": " << a.english.toStdString();
         QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+// A flat tip wider than a neck of the outline leaves the neck uncarved: the carving is made,
+// and the user told why the neck stays, once.
+TEST_F(ControllerRefusalCauses, CarvingTellsOfANeckNarrowerThanTheTip)
+{
+    // Two 10 mm squares joined by a neck 1 mm wide.
+    Mesh *dumbbell = addOutline({{0, 0},
+                                 {10, 0},
+                                 {10, 4.5f},
+                                 {14, 4.5f},
+                                 {14, 0},
+                                 {24, 0},
+                                 {24, 10},
+                                 {14, 10},
+                                 {14, 5.5f},
+                                 {10, 5.5f},
+                                 {10, 10},
+                                 {0, 10}});
+    QStringList told;
+    controller->warn = [&told](const QString &, const QString &text) { told << text; };
+    for (const double tip : {0.0, 0.8, 1.4}) {
+        SCOPED_TRACE("tip " + std::to_string(tip));
+        told.clear();
+        VToolPath record;
+        record.setPathName(QStringLiteral("carve"));
+        record.setSelectedMeshes({dumbbell->id});
+        PathDepth depth;
+        depth.setEndDepth(2.0);
+        record.setDepth(depth);
+        std::unique_ptr<Tool> bit = toolOfType(2);
+        bit->setTipDiameter(tip);
+        record.addTool(bit.release());
+        ASSERT_EQ(controller->assembleVToolJob(record), 0);
+        if (tip < 1.0) {
+            EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
+        } else {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told.front().contains(QLatin1String("narrower than the V-bit's flat tip")))
+                << told.front().toStdString();
+        }
     }
 }
 

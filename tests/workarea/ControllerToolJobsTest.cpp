@@ -684,6 +684,9 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
         {PathType::kDrill2D, C::kNothingGenerated, "No valid 2D holes are selected"},
         {PathType::kDrill3D, C::kNoTool, "no tool selected"},
         {PathType::kDrill3D, C::kNothingGenerated, "No 3D surfaces has been selected!"},
+        {PathType::kDrill3D, toolpath::kNoHoleChosen,
+         "None of the chosen faces is the wall of a hole: fillets and other faces are not "
+         "drilled. Choose the walls of the holes to drill."},
         {PathType::kChamfer2D, C::kNothingGenerated, "No valid 2D meshes are selected"},
         {PathType::kChamfer2D, C::kNoTool, "no tool selected"},
         {PathType::kChamfer2D, C::kWrongToolType, "Incorrect tool type!"},
@@ -745,7 +748,7 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
     const std::pair<int, std::vector<std::int32_t>> answers[] = {
         {PathType::kPocket2D, {-1, -2, -3, -5, -6, -7, -8, C::kFurtherToolIdle}},
         {PathType::kDrill2D, {-5, -6, -7, -8}},
-        {PathType::kDrill3D, {-5, -6, -7, -8}},
+        {PathType::kDrill3D, {-5, -6, -7, -8, toolpath::kNoHoleChosen}},
         {PathType::kChamfer2D, {-1, -2, -4, -5, -6, -7, -8, C::kToolAngleInvalid}},
         {PathType::kChamfer3D, {-1, -2, -4, -5, -6, -7, -8, C::kToolAngleInvalid}},
         {PathType::kThread2D, {-5, -6, -7, -8, -9, -12, -14, -15, -16, -17, C::kLayerCountInvalid}},

@@ -13,9 +13,11 @@
 #include <machine/ConnectionType.h>
 #include <machine/discovery/DeviceDiscoveryService.h>
 #include <machine/session/MachineController.h>
+#include <platform/UsbDeviceNames.h>
 #include <widgets/MyMessageBox.h>
 
 #include <QCloseEvent>
+#include <QFutureWatcher>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +30,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <array>
@@ -140,6 +143,12 @@ DevicesConnectDlg::DevicesConnectDlg(QWidget *parent) : QDialog(parent)
     m_pRefreshTimer->setInterval(kRefreshIntervalMs);
     connect(m_pRefreshTimer, &QTimer::timeout, this, &DevicesConnectDlg::sltRefreshDeviceList);
     m_pRefreshTimer->start();
+    m_pUsbProbeTimer = new QTimer(this);
+    m_pUsbProbeTimer->setSingleShot(true);
+    connect(m_pUsbProbeTimer, &QTimer::timeout, this, &DevicesConnectDlg::startUsbNameProbe);
+    m_pUsbProbeWatcher = new QFutureWatcher<QList<QUsbDeviceInfo>>(this);
+    connect(m_pUsbProbeWatcher, &QFutureWatcherBase::finished, this,
+            &DevicesConnectDlg::onUsbNameProbeFinished);
     m_pResolver = new DeviceNameResolver(this);
     connect(m_pResolver, &DeviceNameResolver::finished, this, &DevicesConnectDlg::connectResolved);
 
@@ -159,6 +168,9 @@ DevicesConnectDlg::~DevicesConnectDlg()
     qCDebug(lcControl) << "DevicesConnectDlg::~DevicesConnectDlg";
     m_bDestroying = true;
     m_pRefreshTimer->stop();
+    m_pUsbProbeTimer->stop();
+    // The probe's task holds copies only, but its result must not land on a dead watcher.
+    m_pUsbProbeWatcher->waitForFinished();
     if (m_wirelessScan)
         disconnect(m_wirelessScan);
     // It belongs to this list's parent, which may outlive the list.
@@ -198,12 +210,16 @@ void DevicesConnectDlg::setMachineController(MachineController *controller)
     connect(controller, &MachineController::initSequenceFinished, this,
             &DevicesConnectDlg::onInitSequenceFinished, Qt::UniqueConnection);
     if (UsbPresenceService *presence = controller->usbPresence()) {
-        auto merge = [this] {
+        connect(presence, &UsbPresenceService::topologyChanged, this, [this] {
+            if (!isVisible())
+                return;
+            mergeUsbPresenceDevices();
+            restartUsbNameProbe();
+        });
+        connect(presence, &UsbPresenceService::detailsChanged, this, [this] {
             if (isVisible())
                 mergeUsbPresenceDevices();
-        };
-        connect(presence, &UsbPresenceService::topologyChanged, this, merge);
-        connect(presence, &UsbPresenceService::detailsChanged, this, merge);
+        });
         connect(presence, &UsbPresenceService::monitoringError, this,
                 [](const QString &message) { qCWarning(lcControl).noquote() << message; });
     }
@@ -411,8 +427,10 @@ void DevicesConnectDlg::mergeUsbPresenceDevices()
     });
     m_entries.erase(end, m_entries.end());
     QSet<QString> usedNames;
+    QSet<quint64> present;
     QList<DeviceEntry> usb;
     for (const UsbPresenceEntry &record : records) {
+        present.insert(quint64(record.generation));
         DeviceEntry entry;
         entry.address = record.info.deviceId();
         entry.name = makeUsbDisplayName(record.info.product(), record.info, usedNames);
@@ -421,10 +439,97 @@ void DevicesConnectDlg::mergeUsbPresenceDevices()
         entry.foundOnNetwork = false;
         entry.detail = record.portKey;
         entry.identity = quint64(record.generation);
-        usb.append(entry);
+        // A fresh device often has no name yet: it waits for the probes.
+        if (!isUnknownUsbProduct(record.info.product())
+            || m_shownUnnamedUsb.contains(entry.identity))
+            usb.append(entry);
     }
+    m_shownUnnamedUsb.intersect(present);
     m_entries = usb + m_entries;
     on_btnSearch_clicked();
+}
+
+QList<QUsbDeviceInfo> DevicesConnectDlg::probeKernelUsbNames(const QList<QUsbDeviceInfo> &devices)
+{
+    QList<QUsbDeviceInfo> named;
+    for (QUsbDeviceInfo info : devices) {
+        const QString product = UsbDeviceNames::productName(info.bus(), info.portPath());
+        if (isUnknownUsbProduct(product))
+            continue;
+        info.setProduct(product);
+        named.append(info);
+    }
+    return named;
+}
+
+void DevicesConnectDlg::restartUsbNameProbe()
+{
+    m_nUsbProbeAttemptsLeft = kUsbProbeAttempts;
+    m_pUsbProbeTimer->start(kUsbProbeFirstMs);
+}
+
+void DevicesConnectDlg::startUsbNameProbe()
+{
+    UsbPresenceService *presence = m_pMachineControl ? m_pMachineControl->usbPresence() : nullptr;
+    if (!isVisible() || m_bDestroying || !presence || !m_pendingUsbProbe.isEmpty()
+        || m_nUsbProbeAttemptsLeft <= 0)
+        return;
+    QList<QUsbDeviceInfo> unnamed;
+    for (const UsbPresenceEntry &record : presence->devices()) {
+        if (isUnknownUsbProduct(record.info.product())) {
+            m_pendingUsbProbe.append(record);
+            unnamed.append(record.info);
+        }
+    }
+    if (unnamed.isEmpty())
+        return;
+    --m_nUsbProbeAttemptsLeft;
+    // The pool thread gets copies only: nothing of the dialog is touched there.
+    const UsbNameProbe probe = m_usbNameProbe ? m_usbNameProbe : &probeKernelUsbNames;
+    m_pUsbProbeWatcher->setFuture(QtConcurrent::run([probe, unnamed] { return probe(unnamed); }));
+}
+
+void DevicesConnectDlg::onUsbNameProbeFinished()
+{
+    UsbPresenceService *presence = m_pMachineControl ? m_pMachineControl->usbPresence() : nullptr;
+    if (m_bDestroying || !presence)
+        return;
+    const QList<UsbPresenceEntry> records = presence->devices();
+    const auto present = [&records](const UsbPresenceEntry &pending) {
+        return std::any_of(records.begin(), records.end(), [&](const UsbPresenceEntry &r) {
+            return r.portKey == pending.portKey && r.generation == pending.generation;
+        });
+    };
+    QList<QUsbDeviceInfo> named;
+    for (const QUsbDeviceInfo &probed : m_pUsbProbeWatcher->result()) {
+        if (isUnknownUsbProduct(probed.product()))
+            continue;
+        const QString key = UsbPresenceService::portKey(probed);
+        for (const UsbPresenceEntry &pending : m_pendingUsbProbe) {
+            if (pending.portKey == key && pending.info.interfaceNumber() == probed.interfaceNumber()
+                && present(pending)) {
+                named.append(probed);
+                break;
+            }
+        }
+    }
+    if (!named.isEmpty())
+        presence->updateDeviceDetails(named);
+    if (m_nUsbProbeAttemptsLeft <= 0) {
+        // Out of attempts: the devices still without a name are listed as they are.
+        for (const UsbPresenceEntry &record : presence->devices()) {
+            const bool wasPending = std::any_of(
+                m_pendingUsbProbe.begin(), m_pendingUsbProbe.end(),
+                [&](const UsbPresenceEntry &p) { return p.generation == record.generation; });
+            if (wasPending && isUnknownUsbProduct(record.info.product()))
+                m_shownUnnamedUsb.insert(quint64(record.generation));
+        }
+        if (isVisible())
+            mergeUsbPresenceDevices();
+    }
+    m_pendingUsbProbe.clear();
+    if (m_nUsbProbeAttemptsLeft > 0)
+        m_pUsbProbeTimer->start(kUsbProbeRetryMs);
 }
 
 void DevicesConnectDlg::clearRows()
@@ -697,6 +802,7 @@ void DevicesConnectDlg::resizeEvent(QResizeEvent *event)
 
 void DevicesConnectDlg::closeEvent(QCloseEvent *event)
 {
+    m_pUsbProbeTimer->stop();
     emit sigPopupClosed();
     QDialog::closeEvent(event);
 }
@@ -708,6 +814,7 @@ void DevicesConnectDlg::showEvent(QShowEvent *event)
     if (m_pMachineControl && m_pMachineControl->usbPresence()) {
         m_pMachineControl->usbPresence()->requestRefresh(false);
         mergeUsbPresenceDevices();
+        restartUsbNameProbe();
     }
     QTimer::singleShot(0, this, [this] {
         adjustSize();

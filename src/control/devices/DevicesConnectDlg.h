@@ -25,6 +25,9 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QTimer;
+template <typename T>
+class QFutureWatcher;
+struct UsbPresenceEntry;
 
 // The device list popup under the control page's device card: saved Wi-Fi machines, USB
 // machines and serial ports. A click asks the page to connect (sigDeviceConnected); the dialog
@@ -94,6 +97,15 @@ public:
     static QString connectedUsbProductName(const DiscoveredDevice &record,
                                            MachineController *controller);
 
+    // Reads the product names of USB devices that have none yet, on a pool thread: returns
+    // the devices it found a name for. By default the kernel's names (UsbDeviceNames).
+    using UsbNameProbe = std::function<QList<QUsbDeviceInfo>(const QList<QUsbDeviceInfo> &)>;
+    void setUsbNameProbe(UsbNameProbe probe) { m_usbNameProbe = std::move(probe); }
+    static QList<QUsbDeviceInfo> probeKernelUsbNames(const QList<QUsbDeviceInfo> &devices);
+    static constexpr int kUsbProbeAttempts = 3;
+    static constexpr int kUsbProbeFirstMs = 150;
+    static constexpr int kUsbProbeRetryMs = 500;
+
 signals:
     void sigPopupClosed();
     bool sigDeviceConnected(const QString &strDevAddress, ConnectionType emConnType,
@@ -132,6 +144,10 @@ private:
     // The end of a click's name resolution: the answering address, else the stored one.
     void connectResolved(const QString &name, const QString &resolved);
     void addDeviceItem(const DeviceEntry &entry, const QString &state, int row);
+    // A USB topology change or a show: names are probed again, up to three times.
+    void restartUsbNameProbe();
+    void startUsbNameProbe();
+    void onUsbNameProbeFinished();
     void clearRows();
     void retranslate();
 
@@ -167,4 +183,12 @@ private:
     bool m_bWirelessScanRunning = false;
     WifiSearch m_wifiSearch;
     Warn m_warn;
+
+    // USB devices without a product name: listed only once the probes gave up on them.
+    QSet<quint64> m_shownUnnamedUsb;
+    QList<UsbPresenceEntry> m_pendingUsbProbe;
+    int m_nUsbProbeAttemptsLeft = 0;
+    QTimer *m_pUsbProbeTimer = nullptr;
+    QFutureWatcher<QList<QUsbDeviceInfo>> *m_pUsbProbeWatcher = nullptr;
+    UsbNameProbe m_usbNameProbe;
 };

@@ -92,6 +92,19 @@ void CncTool::buildToolProfile()
     outlineHeights = cuttingHeights;
 }
 
+const char *motionWord(CncMotion motion)
+{
+    static constexpr const char *kWords[] = {"G0", "G1", "G2", "G3"};
+    return kWords[static_cast<int>(motion)];
+}
+
+std::optional<CncMotion> motionOfWord(std::string_view word)
+{
+    if (word.size() != 2 || word[0] != 'G' || word[1] < '0' || word[1] > '3')
+        return std::nullopt;
+    return static_cast<CncMotion>(word[1] - '0');
+}
+
 std::string parseToolKind(std::string_view commentLine)
 {
     std::string lower(commentLine);

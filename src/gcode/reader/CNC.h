@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <istream>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,12 +15,25 @@ class MachineVariableTable;
 
 namespace stocksim {
 
+// The motion word of a read move.
+enum class CncMotion : std::uint8_t
+{
+    G0,
+    G1,
+    G2,
+    G3
+};
+
+// "G0".."G3".
+const char *motionWord(CncMotion motion);
+// The motion of "G0".."G3"; none for any other word.
+std::optional<CncMotion> motionOfWord(std::string_view word);
+
 // One straight segment of a read program, given by its end point; its start is the end of
-// the move before it. Millimetres and degrees.
+// the move before it. Millimetres and degrees. A program holds millions of these: the fields
+// are ordered so that the record packs into 64 bytes.
 struct CncMove
 {
-    // "G0", "G1", "G2" or "G3"; the pieces of a split arc keep "G2" or "G3".
-    std::string command;
     // End point turned by the rotary angles and placed on the stock.
     std::array<float, 3> position{};
     // The same point turned but not placed: relative to the program origin.
@@ -27,11 +41,15 @@ struct CncMove
     float a = 0;
     float b = 0;
     float c = 0;
+    // 0..1 (the S word, clamped); 0 for "G0" moves.
+    float power = 0;
     // 0 before any tool line, 321 while the laser is selected.
     std::int32_t toolNumber = 0;
+    std::int32_t toolpathNumber = 0;
     // 1-based line of the source that produced the move.
     std::uint64_t sourceLine = 0;
-    std::int32_t toolpathNumber = 0;
+    // The pieces of a split arc keep G2 or G3.
+    CncMotion command = CncMotion::G0;
     bool laserMode = false;
     bool laserOn = false;
     // The move opens a run of cutting moves.
@@ -40,9 +58,8 @@ struct CncMove
     bool rotaryToolpath = false;
     // The line carried G53.
     bool machineCoordinates = false;
-    // 0..1 (the S word, clamped); 0 for "G0" moves.
-    float power = 0;
 };
+static_assert(sizeof(CncMove) <= 64, "a read program holds millions of moves");
 
 // A tool of the program's tool table with its revolution profiles, sampled from the tip
 // (height 0) upwards. Lengths mm, angles degrees.

@@ -201,7 +201,7 @@ public:
         std::int32_t tool = 0;
         std::int32_t toolpath = 0;
         float power = 0;
-        // Index into kCommands.
+        // A CncMotion.
         std::uint8_t command = 0;
         std::uint8_t flags = 0;
 
@@ -219,7 +219,6 @@ public:
         RotaryToolpath = 4,
         Machine = 8
     };
-    static constexpr const char *kCommands[] = {"G0", "G1", "G2", "G3"};
 
     std::size_t size() const { return m_size; }
     // Moves pushed with a tool.
@@ -261,7 +260,7 @@ public:
             for (const Record &r : block) {
                 const State &state = m_states[r.state];
                 CncMove &move = moves.emplace_back();
-                move.command.assign(kCommands[state.command], 2);
+                move.command = static_cast<CncMotion>(state.command);
                 move.a = state.angles[0];
                 move.b = state.angles[1];
                 move.c = state.angles[2];

@@ -14,9 +14,9 @@ namespace {
 
 using Point = std::array<float, 3>;
 
-bool isMotion(const std::string &command)
+bool isMotion(CncMotion command)
 {
-    return command == "G1" || command == "G2" || command == "G3";
+    return command != CncMotion::G0;
 }
 
 bool opensCut(const CncMove &previous, const CncMove &move)

@@ -25,19 +25,11 @@
 
 namespace {
 
-// 0..3 for the motion words "G0".."G3", -1 for any other command.
-int motionOf(const std::string &command)
-{
-    return command.size() == 2 && command[0] == 'G' && command[1] >= '0' && command[1] <= '3'
-               ? command[1] - '0'
-               : -1;
-}
-
 // The moves that count and draw: same positive tool and toolpath as the move before.
 bool continuesPath(const stocksim::CncMove &previous, const stocksim::CncMove &move)
 {
     return previous.toolNumber >= 1 && move.toolNumber == previous.toolNumber &&
-           move.toolpathNumber == previous.toolpathNumber && motionOf(move.command) >= 0;
+           move.toolpathNumber == previous.toolpathNumber;
 }
 
 // Visibility of one number in a map of them; moves come in long runs of the same tool and
@@ -213,7 +205,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
         const stocksim::CncMove &previous = moves[i - 1];
         // Every cut makes the program's extent, with a tool change before it or not: the
         // machine probes and checks where the program cuts. Rapid moves travel above the work.
-        if (motionOf(move.command) > 0) {
+        if (move.command != stocksim::CncMotion::G0) {
             m_bounds.extend(previous.position);
             m_bounds.extend(move.position);
             m_workBounds.extend(previous.localPosition);

@@ -1,4 +1,5 @@
-// Rotary relief writer: X, radial Z and A, with three thinning passes over the moves.
+// Rotary relief writer: X, radial Z and A, with three thinning passes over the moves, which
+// are kept as the numbers to print and printed once.
 #include "GcodeWriter.h"
 
 #include "RotaryThinning.h"
@@ -56,7 +57,8 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
     auto angleAt = [&](std::size_t i) { return double(g.aAngles.at(i)) / 1000.0; };
     auto factorAt = [&](std::size_t i) { return g.feedFactors.empty() ? 1.0 : g.feedFactors.at(i); };
 
-    std::vector<std::string> lines;
+    std::vector<RotaryMove> moves;
+    moves.reserve(n);
     float writtenX = 0.0f, writtenZ = 0.0f;
     double lastA = 0.0;
     double feedMarker = kFeedRepeat;
@@ -105,8 +107,8 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
             continue;
         }
 
-        const float rx = roundedFloat(pt.x);
-        const float rz = roundedFloat(pt.z);
+        const double dx = R(pt.x), dz = R(pt.z);
+        const float rx = static_cast<float>(dx), rz = static_cast<float>(dz);
         const bool inner = i >= 2 && i + 3 <= n;
         if (inner) {
             const glm::vec3 q = g.positions.at(i + 2);
@@ -133,34 +135,44 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
 
         const bool xChanged = !(rx == writtenX);
         const bool zChanged = !(rz == writtenZ);
-        const bool aChanged = !(R(pt.a) == R(lastA));
-        std::string line = "G1 ";
-        if (xChanged)
-            appendShortest(line, "X{} ", R(pt.x));
-        if (zChanged)
-            appendShortest(line, "Z{} ", R(pt.z));
-        if (aChanged)
-            appendShortest(line, "A{} ", R(pt.a));
+        const double da = R(pt.a);
+        const bool aChanged = !(da == R(lastA));
+        RotaryMove move;
+        move.rapid = travel;
+        if (xChanged) {
+            move.words |= RotaryMove::X;
+            move.x = dx;
+        }
+        if (zChanged) {
+            move.words |= RotaryMove::Z;
+            move.z = dz;
+        }
+        if (aChanged) {
+            move.words |= RotaryMove::A;
+            move.a = da;
+        }
+        auto feed = [&](double value) {
+            move.words |= RotaryMove::F;
+            move.f = value;
+        };
         if (travel) {
-            line[1] = '0';
             feedMarker = kAfterRapid;
         } else if (zChanged && !xChanged && !aChanged) {
-            appendShortest(line, "F{} ", R(p.plungeFeedRate));
+            feed(R(p.plungeFeedRate));
             feedMarker = kFeedRepeat;
         } else if (feedMarker < -1.0) {
             if (!xChanged && !zChanged && !aChanged) {
                 feedMarker = kFeedRepeat;
             } else {
-                appendShortest(line, "F{} ", R(double(p.feedRate) * factor));
+                feed(R(double(p.feedRate) * factor));
                 feedMarker = factor;
             }
         } else if (!(R(factor) == R(feedMarker))) {
-            appendShortest(line, "F{} ", R(double(p.feedRate) * factor));
+            feed(R(double(p.feedRate) * factor));
             feedMarker = factor;
         }
-        line += '\n';
-        if (line.size() > 4)
-            lines.push_back(std::move(line));
+        if (move.words != 0)
+            moves.push_back(move);
         writtenX = rx;
         writtenZ = rz;
         lastA = pt.a;
@@ -171,11 +183,13 @@ std::string rotaryPathText(GcodeWriter &w, const ToolpathGeometry &g, const Path
         w.lastZ = pos.z;
     }
 
-    lines = thinPureXMoves(lines);
-    lines = thinClearanceMoves(lines, p.safeZ);
-    lines = thinRapidRuns(lines, double(p.safeZ), double(firstZ));
-    for (const std::string &line : lines)
-        out += line;
+    thinPureXMoves(moves);
+    thinClearanceMoves(moves, p.safeZ);
+    thinRapidRuns(moves, double(p.safeZ), double(firstZ));
+    // About twenty characters a line.
+    out.reserve(out.size() + moves.size() * 24 + 64);
+    for (const RotaryMove &move : moves)
+        appendRotaryMove(out, move);
 
     out += Format::format("G0 Z{0}\n", D(p.safeZ));
     w.lastZ = p.safeZ;

@@ -3,129 +3,104 @@
 #include "../text/GcodeNumbers.h"
 
 #include <cmath>
-#include <stdexcept>
 
 namespace gcode {
 
 namespace {
-
-bool hasAnyOf(const std::string &line, const char *letters)
-{
-    return line.find_first_of(letters) != std::string::npos;
-}
-
-double pureXValue(const std::string &line)
-{
-    std::string rest;
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t hit = line.find("G1 X", pos);
-        if (hit == std::string::npos) {
-            rest.append(line, pos, std::string::npos);
-            break;
-        }
-        rest.append(line, pos, hit - pos);
-        pos = hit + 4;
-    }
-    return textToDouble(rest);
-}
 
 bool between(double low, double value, double high)
 {
     return (low <= value && value <= high) || (low >= value && value >= high);
 }
 
+// Keeps the moves keep(k) accepts, deciding every k on the moves as they stood before the pass.
+// A kept move is never written past the one that decides, so the neighbours read are intact.
+template <typename Keep>
+void keepWhere(std::vector<RotaryMove> &moves, Keep &&keep)
+{
+    std::size_t kept = 0;
+    RotaryMove before; // moves[k - 1] as it stood, which the write of k - 1 may have replaced
+    for (std::size_t k = 0; k < moves.size(); ++k) {
+        const RotaryMove current = moves[k];
+        if (keep(k, before, current))
+            moves[kept++] = current;
+        before = current;
+    }
+    moves.resize(kept);
+}
+
 } // namespace
 
-std::vector<std::string> thinPureXMoves(const std::vector<std::string> &lines)
+void appendRotaryMove(std::string &out, const RotaryMove &move)
 {
-    const std::size_t n = lines.size();
-    std::vector<std::string> out;
-    out.reserve(n);
-    auto pureX = [&](std::size_t k) {
-        return lines[k].find("G1 X") != std::string::npos && !hasAnyOf(lines[k], "YZASF");
+    // Word by word rather than through appendShortest: its format string would be read again
+    // for every number of a million-line program.
+    char head[3] = {'G', move.rapid ? '0' : '1', ' '};
+    out.append(head, 3);
+    const auto word = [&](char letter, double value) {
+        out += letter;
+        detail::appendShortestNumber(out, value);
+        out += ' ';
     };
-    for (std::size_t k = 0; k < n; ++k) {
-        bool drop = false;
-        if (k >= 1 && k + 2 <= n && pureX(k - 1) && pureX(k) && pureX(k + 1)) {
-            try {
-                const double prev = pureXValue(lines[k - 1]);
-                const double x = pureXValue(lines[k]);
-                const double next = pureXValue(lines[k + 1]);
-                drop = (prev < x && x < next) || (prev > x && x > next);
-            } catch (const std::exception &) {
-                drop = false;
-            }
-        }
-        if (!drop)
-            out.push_back(lines[k]);
-    }
-    return out;
+    if (move.has(RotaryMove::X))
+        word('X', move.x);
+    if (move.has(RotaryMove::Z))
+        word('Z', move.z);
+    if (move.has(RotaryMove::A))
+        word('A', move.a);
+    if (move.has(RotaryMove::F))
+        word('F', move.f);
+    out += '\n';
 }
 
-std::vector<std::string> thinClearanceMoves(const std::vector<std::string> &lines, double safeZ)
+void thinPureXMoves(std::vector<RotaryMove> &moves)
 {
-    const std::size_t n = lines.size();
-    std::vector<std::string> out;
-    out.reserve(n);
+    const std::size_t n = moves.size();
+    auto pureX = [](const RotaryMove &m) { return !m.rapid && m.words == RotaryMove::X; };
+    keepWhere(moves, [&](std::size_t k, const RotaryMove &prev, const RotaryMove &m) {
+        if (!(k >= 1 && k + 2 <= n && pureX(prev) && pureX(m) && pureX(moves[k + 1])))
+            return true;
+        const double next = moves[k + 1].x;
+        return !((prev.x < m.x && m.x < next) || (prev.x > m.x && m.x > next));
+    });
+}
+
+void thinClearanceMoves(std::vector<RotaryMove> &moves, double safeZ)
+{
+    const std::size_t n = moves.size();
     double currentZ = -9999999.0;
-    auto xMove = [&](std::size_t k) {
-        return lines[k].find("G1 X") != std::string::npos && !hasAnyOf(lines[k], "YZSF");
+    auto xMove = [](const RotaryMove &m) {
+        return !m.rapid && m.has(RotaryMove::X) && !m.has(RotaryMove::Z)
+            && !m.has(RotaryMove::F);
     };
-    for (std::size_t k = 0; k < n; ++k) {
-        bool found = false;
-        try {
-            const double z = readWordValue(lines[k], ' ', "Z", found);
-            if (found)
-                currentZ = z;
-        } catch (const std::exception &) {
-        }
-        bool drop = false;
-        if (k >= 1 && k + 2 <= n && xMove(k - 1) && xMove(k) && xMove(k + 1)) {
-            try {
-                bool f = false;
-                const double prev = readWordValue(lines[k - 1], ' ', "X", f);
-                const double x = readWordValue(lines[k], ' ', "X", f);
-                const double next = readWordValue(lines[k + 1], ' ', "X", f);
-                drop = between(prev, x, next) && std::fabs(prev - x) <= 1.0
-                    && std::fabs(next - x) <= 1.0 && currentZ + 0.01 >= safeZ;
-            } catch (const std::exception &) {
-                drop = false;
-            }
-        }
-        if (!drop)
-            out.push_back(lines[k]);
-    }
-    return out;
+    keepWhere(moves, [&](std::size_t k, const RotaryMove &prev, const RotaryMove &m) {
+        if (m.has(RotaryMove::Z))
+            currentZ = m.z;
+        if (!(k >= 1 && k + 2 <= n && xMove(prev) && xMove(m) && xMove(moves[k + 1])))
+            return true;
+        const double next = moves[k + 1].x;
+        return !(between(prev.x, m.x, next) && std::fabs(prev.x - m.x) <= 1.0
+                 && std::fabs(next - m.x) <= 1.0 && currentZ + 0.01 >= safeZ);
+    });
 }
 
-std::vector<std::string> thinRapidRuns(const std::vector<std::string> &lines, double safeHeight,
-                                       double startZ)
+void thinRapidRuns(std::vector<RotaryMove> &moves, double safeHeight, double startZ)
 {
-    const std::size_t n = lines.size();
-    // Whether each line's move stays at or above the safe height, at the Z in force before it
-    // and at its own Z. Unreadable lines count as low.
-    std::vector<bool> high(n, false);
+    const std::size_t n = moves.size();
+    // Whether each move stays at or above the safe height, at the Z in force before it and at
+    // its own Z.
+    std::vector<char> high(n, 0);
     double z = startZ;
     for (std::size_t k = 0; k < n; ++k) {
-        try {
-            const double before = z;
-            z = readWordValueOr(lines[k], ' ', "Z", z);
-            high[k] = lines[k].find("G0 ") != std::string::npos && before + 0.01 >= safeHeight
-                && z + 0.01 >= safeHeight;
-        } catch (const std::exception &) {
-            high[k] = false;
-        }
+        const double before = z;
+        if (moves[k].has(RotaryMove::Z))
+            z = moves[k].z;
+        high[k] = moves[k].rapid && before + 0.01 >= safeHeight && z + 0.01 >= safeHeight;
     }
-    std::vector<std::string> out;
-    out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const bool drop = i >= 2 && i + 3 <= n && high[i - 2] && high[i - 1] && high[i]
-            && high[i + 1] && high[i + 2];
-        if (!drop)
-            out.push_back(lines[i]);
-    }
-    return out;
+    keepWhere(moves, [&](std::size_t i, const RotaryMove &, const RotaryMove &) {
+        return !(i >= 2 && i + 3 <= n && high[i - 2] && high[i - 1] && high[i] && high[i + 1]
+                 && high[i + 2]);
+    });
 }
 
 } // namespace gcode

@@ -24,9 +24,13 @@ constexpr double kFactor09 = static_cast<double>(0.9f);
 constexpr double kFactor11 = static_cast<double>(1.1f);
 constexpr double kFactor18 = static_cast<double>(1.8f);
 
-// InflatePaths with the polygon end type and no arc tolerance, then SimplifyPaths by 0.001.
+// Arc tolerance of the offsets that only test a level for skipped narrow parts, mm.
+constexpr double kNarrowCheckArcTolerance = 0.01;
+
+// InflatePaths with the polygon end type (no arc tolerance: the finest one), then
+// SimplifyPaths by 0.001.
 Clip::PathsD offsetLevel(const Clip::PathsD &paths, double delta, Clip::JoinType joinType,
-                         double miterLimit, int precision);
+                         double miterLimit, int precision, double arcTolerance = 0.0);
 // Whether any ring's absolute area is below limit.
 bool holdsSmallRing(const Clip::PathsD &paths, double limit);
 // Sorts rings by the distance of their first point from the start point.

@@ -2,9 +2,9 @@
 
 #include "Tool.h"
 #include "internal/ProjectKeys.h"
+#include "internal/RecordId.h"
 
 #include <QJsonValue>
-#include <QUuid>
 
 namespace {
 
@@ -39,7 +39,7 @@ constexpr double kStageStepOverMM = 0.2;
 Tool makeStageTool(const Tool &stencil, const StageTool &stage)
 {
     Tool tool(stencil);
-    tool.setId(QUuid::createUuid().toString());
+    tool.setId(newRecordId());
     tool.setToolName(QString::fromLatin1(stage.name));
     tool.setToolNumber(stage.number);
     tool.setToolType(stage.type);

@@ -117,11 +117,10 @@ std::vector<ToolpathLineVertex> toolpathLineVertices(const stocksim::CNC &cnc,
         const stocksim::CncMove &p = cnc.moves[i - 1];
         const stocksim::CncMove &m = cnc.moves[i];
         verticesAfterMove[i] = std::int32_t(vertices.size());
-        const bool rapid = m.command == "G0";
-        const bool motion = rapid || m.command == "G1" || m.command == "G2" || m.command == "G3";
+        const bool rapid = m.command == stocksim::CncMotion::G0;
         if (p.toolNumber <= 0 || p.toolNumber != m.toolNumber ||
             p.toolpathNumber != m.toolpathNumber || !passes(toolFilter, m.toolNumber) ||
-            !passes(toolpathFilter, m.toolpathNumber) || !motion)
+            !passes(toolpathFilter, m.toolpathNumber))
             continue;
         const glm::vec3 colour = rapid ? kRapidColour : kCutColour;
         vertices.push_back({at(p), colour});

@@ -31,12 +31,12 @@ std::string number(double value)
 
 bool isRapid(const CncMove &m)
 {
-    return m.command == "G0";
+    return m.command == stocksim::CncMotion::G0;
 }
 
 bool isArc(const CncMove &m)
 {
-    return m.command == "G2" || m.command == "G3";
+    return m.command == stocksim::CncMotion::G2 || m.command == stocksim::CncMotion::G3;
 }
 
 double distance(const std::array<float, 3> &a, const std::array<float, 3> &b)

@@ -12,9 +12,9 @@ constexpr double kMostCells = 16777216.0; // 2^24
 constexpr double kFinestCell = 0.025;
 constexpr char kInvalidBounds[] = "Invalid PCB surface bounds";
 
-bool cuts(const std::string &command)
+bool cuts(stocksim::CncMotion command)
 {
-    return command == "G1" || command == "G2" || command == "G3";
+    return command != stocksim::CncMotion::G0;
 }
 
 std::int32_t clampIndex(double value, std::int32_t hi)

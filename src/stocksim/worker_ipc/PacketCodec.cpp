@@ -123,6 +123,9 @@ void PacketWriter::writeRecordBlock(const void *data, std::uint64_t count, std::
     const std::uint64_t total =
         bytes > std::numeric_limits<std::uint64_t>::max() - 8 ? bytes : bytes + 8;
     ensureCapacity(total);
+    // Grown once: a stock map's columns are most of the body, and growing by doubling would
+    // copy them over and over.
+    buffer.reserve(int(std::uint64_t(buffer.size()) + total));
     stream << qint64(count);
     checkStatus();
     writeRawBlock(data, bytes);

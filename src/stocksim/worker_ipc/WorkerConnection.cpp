@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,8 @@ constexpr const char kExited[] = "OpenCL worker exited exitCode=%1 exitStatus=%2
 constexpr const char kTimedOut[] = "OpenCL worker operation timed out";
 constexpr const char kDisconnected[] = "OpenCL worker disconnected before complete packet";
 constexpr const char kShortRequest[] = "Cannot write complete OpenCL worker request";
+// Most of a request the socket holds at a time.
+constexpr qint64 kWritePieceBytes = 4 << 20;
 constexpr const char kUnexpectedBatch[] = "Unexpected cache batch reply";
 constexpr const char kUnknownKind[] = "Unknown OpenCL reply kind";
 constexpr const char kContext[] =
@@ -206,16 +209,26 @@ QByteArray exchangeWorkerRequest(WorkerConnection &connection, qint32 command,
         const QByteArray header = encodeRequestHeader(command, body.size());
 
         stageName = stage::kRequestWrite;
-        if (socket.write(header) != header.size() ||
-            (!body.isEmpty() && socket.write(body) != body.size()))
+        // The body goes out a piece at a time: a stock map is as large as the stock, and the
+        // socket would otherwise hold a second copy of it until the worker has read it all.
+        const auto drainTo = [&](qint64 pending) {
+            while (socket.bytesToWrite() > pending) {
+                throwIfCancelled(connection);
+                throwIfExited(connection);
+                if (clock.elapsed() > timeoutMs)
+                    throw std::runtime_error(kTimedOut);
+                socket.waitForBytesWritten(kPollMs);
+            }
+        };
+        if (socket.write(header) != header.size())
             throw std::runtime_error(kShortRequest);
-        while (socket.bytesToWrite() > 0) {
-            throwIfCancelled(connection);
-            throwIfExited(connection);
-            if (clock.elapsed() > timeoutMs)
-                throw std::runtime_error(kTimedOut);
-            socket.waitForBytesWritten(kPollMs);
+        for (qint64 at = 0; at < body.size(); at += kWritePieceBytes) {
+            const qint64 piece = std::min<qint64>(kWritePieceBytes, body.size() - at);
+            if (socket.write(body.constData() + at, piece) != piece)
+                throw std::runtime_error(kShortRequest);
+            drainTo(kWritePieceBytes);
         }
+        drainTo(0);
 
         const ReadContext context{connection, clock, timeoutMs};
         for (;;) {

@@ -55,7 +55,8 @@ enum PathKind : std::int32_t {
 };
 
 // Result codes of a generation. The work area turns them into messages.
-enum GenerationResult : std::int32_t {
+enum GenerationResult : std::int32_t
+{
     kGenerationDone = 0,
     kNoMachinableRegion = -1, // no group of closed shapes, or shapes crossing each other
     kShapeNotClosed = -2,     // a selected mesh is not a closed polyline
@@ -63,6 +64,7 @@ enum GenerationResult : std::int32_t {
     kInvalidRequest = -6,     // depths, step or tool values the passes cannot be built from
     kGenerationFailed = -7,   // a generator failed; the previews made before stay named
     kGenerationStopped = -8,  // the user stopped the run; the previews made before stay named
+    kNoHoleChosen = -9,       // 3D drilling: faces are chosen, but none of a hole
 };
 
 struct PathGenParams

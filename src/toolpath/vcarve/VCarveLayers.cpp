@@ -118,7 +118,9 @@ double checkedHalfAngleTan(const VCarveLimits &limits)
 std::vector<Clip::PathsD> layerRegions(const Clip::PathsD &contours, double width)
 {
     const Clip::PathsD inner = shrink(contours, width, Clip::JoinType::Miter);
-    if (inner.empty())
+    // Shrinking never grows a region: offsetting a sliver of clipping noise far in can turn it
+    // inside out into a region round the whole drawing.
+    if (inner.empty() || Clip::Area(inner) > Clip::Area(contours))
         return {contours};
     const Clip::PathsD band = Clip::SimplifyPaths(
         Clip::Difference(contours, inner, Clip::FillRule::NonZero, kPrecision), 0.01, false);
@@ -343,10 +345,14 @@ void chainToLayerPolyline(const MedialChain &chain, VCarveLayer &layer, double h
         if (points.size() < 2)
             return;
     }
+    // Not clamped at the top: where the axis narrows below the tip radius, the crossing of
+    // the top lies where the radius is the tip's, not at the narrow end, between which the tip
+    // would cut into the walls.
     std::vector<double> depth(points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
-        depth[i] = std::min(limits.depth_limit,
-                            depthOf(points[i].radius, halfAngleTan, limits) + limits.top_depth);
+        depth[i] =
+            std::min(limits.depth_limit,
+                     (points[i].radius - limits.radius_offset) / halfAngleTan + limits.top_depth);
     const auto below = [&](std::size_t i) { return depth[i] > layer.top + eps; };
 
     const auto startPolyline = [&](bool closed) {
@@ -480,14 +486,22 @@ void addClearingRings(const Clip::PathsD &region, std::uint32_t tool, double ste
     }
 }
 
+double vbitRingStep(const PathGenParams &vbit)
+{
+    const double own = static_cast<double>(vbit.tipRadius) * (vbit.stepOver / 100.0) * 2.0;
+    // A pointed bit, or a tip too small for its step to matter, spaces its rings so that the
+    // cone's flanks leave only low ridges between them.
+    const double tan = std::tan(std::max(0.0, static_cast<double>(vbit.toolAngle)) * kPi / 360.0);
+    const double pointed = std::isfinite(tan) ? 2.0 * kRestRidgeHeight * tan : kMinRingStep;
+    return std::max({std::isfinite(own) ? own : 0.0, pointed, kMinRingStep});
+}
+
 void clearFlatArea(VCarveLayer &layer, const std::vector<PathGenParams> &records,
                    std::int32_t vbitIndex, std::int32_t clearingIndex, std::int64_t &chainCount,
                    std::int64_t &counter, double largestRadius)
 {
     const PathGenParams &vbit = records.at(static_cast<std::size_t>(vbitIndex));
-    const double tip = static_cast<double>(vbit.tipRadius);
-    const double stepOver = vbit.stepOver;
-    const double vbitStep = tip * (stepOver / 100.0) * 2.0;
+    const double vbitStep = vbitRingStep(vbit);
     const Clip::PathsD &flat = layer.regions.at(1);
     RingContext context{layer, counter, chainCount};
 
@@ -496,10 +510,6 @@ void clearFlatArea(VCarveLayer &layer, const std::vector<PathGenParams> &records
     std::uint32_t ringTool = 0;
     double step = 0.0;
     if (clearingIndex < 0) {
-        if (!std::isfinite(vbitStep) || vbitStep <= 0.0)
-            refuse("a flat area needs a clearing tool or a V-bit with tipRadius and stepOver "
-                   "above 0, got tipRadius " +
-                   number(tip) + " and stepOver " + number(stepOver));
         toClear = flat;
         ringTool = static_cast<std::uint32_t>(vbitIndex);
         step = vbitStep;
@@ -533,15 +543,8 @@ void clearFlatArea(VCarveLayer &layer, const std::vector<PathGenParams> &records
 
     if (Clip::Area(rest) <= kMinArea)
         return;
-    // Corners the clearing tool cannot reach fall to the V-bit. A pointed bit has no step of
-    // its own: its rings are spaced so that the ridges between them stay low.
-    const double tan = std::tan(std::max(0.0, static_cast<double>(vbit.toolAngle)) * kPi / 360.0);
-    double restStep = vbitStep;
-    if (!std::isfinite(restStep) || restStep <= 0.0)
-        restStep = std::max(kMinRingStep,
-                            std::isfinite(tan) ? 2.0 * kRestRidgeHeight * tan : kMinRingStep);
-    restStep = std::max(restStep, kMinRingStep);
-    addClearingRings(rest, static_cast<std::uint32_t>(vbitIndex), restStep, context);
+    // Corners the clearing tool cannot reach fall to the V-bit.
+    addClearingRings(rest, static_cast<std::uint32_t>(vbitIndex), vbitStep, context);
 }
 
 std::pair<std::int32_t, std::int32_t> toolIndices(const std::vector<PathGenParams> &records)
@@ -640,6 +643,24 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
 }
 
 } // namespace vcarve
+
+TipFit tipFit(const Clip::PathsD &group, double tipRadius)
+{
+    if (!(tipRadius > 0.0))
+        return TipFit::Everywhere;
+    const auto count = [](const Clip::PathsD &paths, bool outer) {
+        return std::count_if(paths.begin(), paths.end(), [outer](const Clip::PathD &p) {
+            const double area = Clip::Area(p);
+            return std::abs(area) >= vcarve::kMinArea && (area > 0.0) == outer;
+        });
+    };
+    const Clip::PathsD inner = vcarve::shrink(group, tipRadius, Clip::JoinType::Round);
+    if (count(inner, true) == 0)
+        return TipFit::Nowhere;
+    return count(inner, true) == count(group, true) && count(inner, false) == count(group, false)
+               ? TipFit::Everywhere
+               : TipFit::NotEverywhere;
+}
 
 std::vector<VCarveLayer> carveGroup(const Clip::PathsD &group, const VCarveLimits &limits,
                                     const std::vector<PathGenParams> &records,

@@ -44,6 +44,20 @@ struct VCarveLayer
     std::vector<VCarvePolyline> polylines;
 };
 
+// Where a V-bit's flat tip fits into one group (outer outline counter-clockwise, its holes
+// clockwise): a part narrower than the tip is left uncarved, as the tip would cut into its
+// walls before reaching any depth there.
+enum class TipFit
+{
+    Everywhere,    // no part of the group is narrower than the tip
+    NotEverywhere, // a neck or band narrower than the tip parts the group (left uncarved)
+    Nowhere,       // the whole group is narrower than the tip: nothing is carved
+};
+// Shrinking the group by the tip radius tells: a neck splits an outline, a thin band joins a
+// hole to another or to the outside, a thin group vanishes. Sharp corners and spikes, which
+// every flat tip leaves, change nothing. A radius of 0 or less fits everywhere. Any thread.
+TipFit tipFit(const Clip::PathsD &group, double tipRadius);
+
 // The layers of one group (outer outline counter-clockwise, its holes clockwise). records
 // must hold the V-bit (toolType 2, the last such record is used) and may hold one clearing
 // tool (the last record of another type). Throws std::invalid_argument naming the value for

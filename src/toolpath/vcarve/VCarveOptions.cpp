@@ -42,7 +42,8 @@ VCarveLimits vcarveLimits(const PathGenParams &vbit)
     limits.step_down = static_cast<double>(vbit.stepDown);
     limits.depth_limit =
         vbit.enableLastLayer ? static_cast<double>(vbit.finishStepDown) : kNoDepthLimit;
-    limits.radius_offset = 0.0;
+    // The flat tip reaches the walls its radius before the cone does.
+    limits.radius_offset = static_cast<double>(vbit.tipRadius);
     limits.epsilon = 1e-6;
     limits.reserved_count = 10000;
     return limits;

@@ -38,11 +38,12 @@ inline QString iconPathForType(int type)
     }
 }
 
-// Notice links come from servers; only web pages over TLS and the program's own firmware page
-// may be offered for opening.
+// Notice links come from servers; only web pages over TLS, the program's own firmware page and
+// the answers to the machine's own notices may be offered for opening.
 inline bool isOpenableLink(const QString &link)
 {
-    if (link.startsWith(QLatin1String("firmware://")))
+    if (link.startsWith(QLatin1String("firmware://"))
+        || link.startsWith(QLatin1String("machine://")))
         return true;
     const QUrl url(link, QUrl::StrictMode);
     return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0

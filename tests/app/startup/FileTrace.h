@@ -13,7 +13,9 @@ namespace fenrik::test {
 inline QStringList fileTraceArguments(const QString &log, const QString &program,
                                       const QStringList &arguments)
 {
+    // Stopping only at the traced calls (seccomp-bpf) keeps the program near its own speed.
     QStringList args = {QStringLiteral("-f"),
+                        QStringLiteral("--seccomp-bpf"),
                         QStringLiteral("-qq"),
                         QStringLiteral("-s"),
                         QStringLiteral("4096"),

@@ -7,6 +7,7 @@
 #include <account/TokenStore.h>
 #include <bridge/LocalModelController.h>
 #include <app/AboutWidget.h>
+#include <app/HomeWidget.h>
 #include <i18n/Translator.h>
 #include <library/DatabaseControl.h>
 #include <library/LibraryDatabase.h>
@@ -399,6 +400,109 @@ TEST_F(MainWindowLibrarySyncTest, RefusedOfficialUpdateEndsTheSyncWithoutNewTool
     // The failed exchange ended the window's sync.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(client.isNull());
+}
+
+// The window starts the library exchange by itself: at its first show when a user is signed in,
+// and when a sign-in ends; answered by the fake service.
+class MainWindowStartsLibrarySyncTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        ProtectedData::setBackend(ProtectedData::Backend::File);
+        HomeWidget::resetFirstShow();
+        HomeWidget::setNetworkProbe([] { return HomeWidget::NetworkState::Usable; });
+        ASSERT_TRUE(service.start());
+        QSettings settings(AppDataPaths::configIni(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Account/SyncServiceUrl"), service.baseUrl());
+        // By default nothing new on either side: the empty official answer leads to the pull.
+        account = std::make_unique<Auth0Manager>();
+        window->setSyncAccountManager(account.get());
+    }
+
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        account.reset();
+        HomeWidget::setNetworkProbe({});
+        ProtectedData::setBackend(ProtectedData::Backend::Automatic);
+    }
+
+    static void signIn()
+    {
+        setConfigValue("UserInfor/user_name", QStringLiteral("Alice"));
+        TokenStore().saveTokens(QStringLiteral("access"), QStringLiteral("id"),
+                                QStringLiteral("refresh"), 3600);
+    }
+
+    QStringList requestedPaths() const
+    {
+        QStringList paths;
+        for (const HttpRequest &request : service.requests())
+            paths << QString::fromLatin1(request.path);
+        return paths;
+    }
+
+    FakeSyncService service;
+    std::unique_ptr<Auth0Manager> account;
+};
+
+TEST_F(MainWindowStartsLibrarySyncTest, SignedInAtStartTheFirstShowExchangesTheLibrary)
+{
+    signIn();
+    // The start page asks through the process's own account manager, which the test's tokens
+    // do not reach; its question is declined.
+    ModalDriver driver({"Cancel"});
+    window->show();
+    const QStringList exchange{"/api/sync/official/data", "/api/sync/user/pull"};
+    ASSERT_TRUE(waitUntil([&] { return requestedPaths().size() == 2; }))
+        << requestedPaths().join(' ').toStdString();
+    EXPECT_EQ(requestedPaths(), exchange);
+    EXPECT_EQ(service.requests().first().headers.value("authorization"), "Bearer access");
+    // Only the first show starts one.
+    window->hide();
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requestedPaths(), exchange);
+}
+
+TEST_F(MainWindowStartsLibrarySyncTest, NobodySignedInNothingIsSentUntilTheSignInEnds)
+{
+    BrowserCatcher browser({"http", "https"});
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(service.requests().isEmpty());
+
+    // The start page's sign-in: the browser opens, then the service names the user.
+    auto *home = window->findChild<HomeWidget *>();
+    ASSERT_TRUE(home);
+    home->findChild<QPushButton *>(QStringLiteral("btnTxtLoginOrRegister"))->click();
+    ASSERT_EQ(browser.urls.size(), 1);
+    QList<ApiClient *> waiting = home->findChildren<ApiClient *>();
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_TRUE(service.requests().isEmpty());
+    signIn();
+    emit waiting.first()->sigGetUserInfo(QStringLiteral("Alice"), QStringLiteral("u-1"));
+    ASSERT_TRUE(waitUntil([&] { return requestedPaths().size() == 2; }))
+        << requestedPaths().join(' ').toStdString();
+    EXPECT_EQ(requestedPaths().first(), "/api/sync/official/data");
+}
+
+// The service refuses: the exchange ends, and a later sign-in starts a new one.
+TEST_F(MainWindowStartsLibrarySyncTest, AFailedExchangeEndsAndTheNextSignInTriesAgain)
+{
+    service.answerWith([](const HttpRequest &) { return SyncResponse{500, envelope(500)}; });
+    signIn();
+    ModalDriver driver({"Cancel"});
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return requestedPaths().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return window->findChildren<ApiClient *>().isEmpty();
+    }));
+    EXPECT_TRUE(window->startLibrarySync());
+    ASSERT_TRUE(waitUntil([&] { return requestedPaths().size() == 2; }));
 }
 
 class AboutWidgetTest : public ::testing::Test

@@ -65,6 +65,7 @@
 #include <QTest>
 #include <QApplication>
 #include <QScopeGuard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProgressDialog>
@@ -808,6 +809,75 @@ TEST_P(MainWindowRoad, AVCarveIsSetUpInItsOwnDialogAndCarved)
     dialog->toggleAllSections();
     EXPECT_FALSE(dialog->findChild<QLabel *>(QStringLiteral("label_tip_strategy"))->text().isEmpty());
     grabWindow(QStringLiteral("road_vcarve_folded%1.png").arg(QLatin1String(GetParam().suffix)));
+}
+
+// A V-carve whose bit's flat tip is wider than a neck of the outline carves the rest and tells
+// the user, in the program's language, why the neck is left.
+TEST_P(MainWindowRoad, AVCarveTellsOfANeckNarrowerThanItsBitsTip)
+{
+    // Two 10 mm squares joined by a neck 0.15 mm wide: the starter V-bit's tip is 0.2 mm.
+    const QString drawing = QDir(QDir::tempPath()).filePath(QStringLiteral("fenrik_neck.dxf"));
+    {
+        QFile file(drawing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray dxf = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n12\n70\n1\n";
+        const double points[][2] = {{0, 0},      {10, 0},     {10, 4.925}, {14, 4.925},
+                                    {14, 0},     {24, 0},     {24, 10},    {14, 10},
+                                    {14, 5.075}, {10, 5.075}, {10, 10},    {0, 10}};
+        for (const auto &p : points)
+            dxf += "10\n" + QByteArray::number(p[0]) + "\n20\n" + QByteArray::number(p[1]) + "\n";
+        dxf += "0\nENDSEC\n0\nEOF\n";
+        ASSERT_EQ(file.write(dxf), dxf.size());
+    }
+    importFile(drawing);
+    const std::vector<Mesh *> closed = closedOutlinesWidestFirst();
+    ASSERT_EQ(closed.size(), 1u);
+
+    const OwnModalHandling ownModal;
+    KnifePathControl *list = area->pathControl();
+    list->sltAddCutterPath(PathType::kVCarve, {closed.front()->id});
+    KnifePathDragWdg *card = list->findPathCard(operations().front()->getId());
+    ASSERT_NE(card, nullptr);
+    card->findChild<QPushButton *>(QStringLiteral("btnImgShowDetail"))->click();
+    auto *dialog = qobject_cast<VCarvePathWgt *>(area->pathDialog());
+    ASSERT_NE(dialog, nullptr);
+    toolWanted = [](const QString &row) { return row.contains(QString::fromUtf8("90\u00b0 1/4")); };
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+    ASSERT_EQ(dialog->mainTool().getToolType(), 2) << libraryRows.join('\n').toStdString();
+    ASSERT_NEAR(dialog->mainTool().getTipDiameter(), 0.2, 1e-9);
+
+    // The warning as the program shows it: a message box over the window, grabbed and closed;
+    // the calculation's progress dialog is left to come and go.
+    area->showWarning = nullptr;
+    const QString suffix = QLatin1String(GetParam().suffix);
+    QStringList told;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<MyMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        told << box->text();
+        saveScreenshot(box->grab(), QStringLiteral("road_vcarve_neck_warning") + suffix);
+        box->close();
+    });
+    boxes.start(5);
+    dialog->findChild<QPushButton *>(QStringLiteral("btnMainCalculate"))->click();
+    ASSERT_TRUE(waitUntil([&told] { return !told.isEmpty(); }, 20000));
+    boxes.stop();
+    ASSERT_EQ(told.size(), 1);
+    const char *english =
+        "Parts of the chosen outlines are narrower than the V-bit's flat tip: they are left "
+        "uncarved, as the tip would cut into their walls. A bit with a smaller tip carves them.";
+    EXPECT_EQ(told.front(), QCoreApplication::translate("DesignAreaController", english));
+    if (suffix.isEmpty())
+        EXPECT_EQ(told.front(), QLatin1String(english));
+    else
+        EXPECT_NE(told.front(), QLatin1String(english));
+    Paths *record = operations().front();
+    EXPECT_EQ(record->getPathState(), 1);
+    EXPECT_GT(previewsInScene(*record), 0u);
+    grabWindow(QStringLiteral("road_vcarve_neck%1.png").arg(suffix));
+    QFile::remove(drawing);
 }
 
 // The objects of an operation are chosen from its card: its chooser opens the selection card

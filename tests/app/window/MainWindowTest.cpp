@@ -85,9 +85,11 @@ TEST_F(MainWindowTest, MenusHoldTheirActionsInOrder)
 
     const QMenu *settings = button("btnSetting")->menu();
     ASSERT_TRUE(settings);
-    EXPECT_EQ(actionNames(settings), QStringList({"Language", "Display Scale"}));
+    EXPECT_EQ(actionNames(settings), QStringList({"Language", "Display Scale", "Developer Tools"}));
     const QMenu *language = settings->actions().at(0)->menu();
     const QMenu *scale = settings->actions().at(1)->menu();
+    const QMenu *developer = settings->actions().at(2)->menu();
+    EXPECT_EQ(actionNames(developer), QStringList({"actionRftTools", "actionWorkbench"}));
     EXPECT_EQ(actionNames(language), QStringList({"actionEnglish", "actionChinese",
                                                   "actionChineseT", "actionJapanese"}));
     EXPECT_EQ(scale->objectName(), "menuDisplayScale");

@@ -1300,6 +1300,7 @@ TEST_F(MainWindowView, VCarvedTextIsDrawnAndALongCarveStops)
     vbit.toolType = 2;
     vbit.toolName = "60 V";
     vbit.toolAngle = 60.0f;
+    vbit.tipRadius = 0.0f; // sharp: the letters' strokes are narrower than the default tip
     vbit.startDepth = 0.0f;
     vbit.stepDown = 0.5f;
     vbit.startZ = 5.0f;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -58,6 +59,32 @@ std::map<std::string, double> admeshReport(const QString &stl)
          it != std::sregex_iterator(); ++it)
         values.emplace((*it)[1].str(), std::stod((*it)[2].str()));
     return values;
+}
+
+// The volume a binary STL file encloses, summed in double from its facets as written.
+double stlFileVolume(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() < 84)
+        return -1;
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.constData() + 80, 4);
+    if (std::uint64_t(bytes.size()) < 84 + 50 * std::uint64_t(count))
+        return -1;
+    double volume = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        float v[9];
+        std::memcpy(v, bytes.constData() + 84 + 50 * std::size_t(i) + 12, sizeof v);
+        const double a[3] = {v[0], v[1], v[2]}, b[3] = {v[3], v[4], v[5]},
+                     c[3] = {v[6], v[7], v[8]};
+        volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                   a[2] * (b[0] * c[1] - b[1] * c[0])) /
+                  6.0;
+    }
+    return volume;
 }
 
 class DexelVoxelRebuilderTest : public ::testing::Test
@@ -139,6 +166,7 @@ TEST_F(DexelVoxelRebuilderTest, AFinishedReliefExportsAsAManifoldThatAdmeshLeave
     const double material = columnVolume(result.volume);
     EXPECT_NEAR(enclosedVolume(result.mesh), material, 1e-4 * material);
     builder.writeStl(file("relief.stl").toStdString());
+    EXPECT_NEAR(stlFileVolume(file("relief.stl")), material, 1e-4 * material);
     if (QStandardPaths::findExecutable(QStringLiteral("admesh")).isEmpty())
         GTEST_SKIP() << "admesh is not installed (scripts/install-deps)";
     auto report = admeshReport(file("relief.stl"));
@@ -148,7 +176,9 @@ TEST_F(DexelVoxelRebuilderTest, AFinishedReliefExportsAsAManifoldThatAdmeshLeave
          {"Total disconnected facets", "Degenerate facets", "Edges fixed", "Facets removed",
           "Facets added", "Facets reversed", "Backwards edges", "Normals fixed"})
         EXPECT_EQ(report[zero], 0.0) << zero;
-    EXPECT_NEAR(report["Volume"], material, 1e-4 * material);
+    // admesh sums the volume in single precision: over nearly a million facets its figure
+    // drifts by a few parts in ten thousand.
+    EXPECT_NEAR(report["Volume"], material, 1e-3 * material);
 }
 
 TEST_F(DexelVoxelRebuilderTest, AnUncutStockGivesTheBoxInOneQuadPerSide)

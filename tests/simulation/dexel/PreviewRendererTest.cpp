@@ -224,7 +224,7 @@ TEST_F(PreviewRendererTest, WorkerThatCannotStartFailsTheCreation)
 stocksim::CncMove boardMove(const char *command, float x, float y, float z)
 {
     stocksim::CncMove m;
-    m.command = command;
+    m.command = stocksim::motionOfWord(command).value();
     m.position = {x, y, z};
     m.toolNumber = 1;
     m.toolpathNumber = 1;

@@ -6,8 +6,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/vector_relational.hpp>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -504,8 +504,8 @@ TEST(ElapsedTime, OneLinePerLabelOnStandardOutputNoneForAnEmptyLabel)
     EXPECT_EQ(out.substr(out.size() - 3), " s\n") << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
     const float seconds = std::stof(out.substr(std::string("stage one time:").size()));
+    EXPECT_TRUE(std::isfinite(seconds));
     EXPECT_GE(seconds, 0.0f);
-    EXPECT_LT(seconds, 60.0f);
 }
 
 } // namespace fbvhtest

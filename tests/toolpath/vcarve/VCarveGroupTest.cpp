@@ -24,9 +24,14 @@ Clip::PathD rectangle(double x0, double y0, double x1, double y1)
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
-VCarveLimits limitsFor(double angle, double step, double depthLimit = kNoDepthLimit)
+// The V-bit of tools() has a flat tip of radius kTip.
+constexpr float kTip = 0.1f;
+
+VCarveLimits limitsFor(double angle, double step, double depthLimit = kNoDepthLimit,
+                       float tip = kTip)
 {
     PathGenParams vbit;
+    vbit.tipRadius = tip;
     vbit.toolAngle = static_cast<float>(angle);
     vbit.stepDown = static_cast<float>(step);
     vbit.startDepth = 0.0f;
@@ -35,12 +40,12 @@ VCarveLimits limitsFor(double angle, double step, double depthLimit = kNoDepthLi
     return vcarveLimits(vbit);
 }
 
-std::vector<PathGenParams> tools(double angle)
+std::vector<PathGenParams> tools(double angle, float tip = kTip)
 {
     PathGenParams vbit;
     vbit.toolType = 2;
     vbit.toolAngle = static_cast<float>(angle);
-    vbit.tipRadius = 0.1f;
+    vbit.tipRadius = tip;
     vbit.stepOver = 40.0;
     PathGenParams mill;
     mill.toolType = 0;
@@ -70,10 +75,10 @@ float deepestCut(const std::vector<VCarveLayer> &layers)
     return z;
 }
 
-// Every cut point: no deeper than the cone whose flank touches the nearest wall, within tol,
-// and the cuts inside the outline. Returns the number of points checked.
+// Every cut point: no deeper than the cone with its flat tip whose flank touches the nearest
+// wall, within tol, and the cuts inside the outline. Returns the number of points checked.
 std::size_t expectNoGouge(const Clip::PathsD &outline, const std::vector<VCarveLayer> &layers,
-                          double angle, double tol)
+                          double angle, double tol, double tip = kTip)
 {
     const double t = std::tan(angle * 3.14159265358979323846 / 360.0);
     std::size_t checked = 0;
@@ -84,7 +89,7 @@ std::size_t expectNoGouge(const Clip::PathsD &outline, const std::vector<VCarveL
                 // The clearing tool's rings sit at least its radius inside: only the V-bit's
                 // cone is checked against the walls.
                 if (p.toolIndex == 0u) {
-                    EXPECT_LE(-q.z * t, r + tol)
+                    EXPECT_LE(-q.z * t + (q.z < 0.0f ? tip : 0.0), r + tol)
                         << "layer " << layer.index << " at " << q.x << ", " << q.y;
                 }
                 ++checked;
@@ -102,17 +107,22 @@ TEST(VCarveGroup, RectangleIsCutToTheDepthOfItsWidestCircle)
     struct Case
     {
         double angle;
-        float deepest;
+        float tip;
+        float deepest; // (5 - tip) / tan(angle / 2)
     };
     const Clip::PathsD group{rectangle(0, 0, 20, 10)};
     for (const std::uint32_t method : {0u, 1u}) {
-        for (const Case &c : {Case{90.0, 5.000f}, Case{60.0, 8.660f}}) {
+        for (const Case &c : {Case{90.0, 0.0f, 5.000f}, Case{60.0, 0.0f, 8.660f},
+                              Case{90.0, 0.1f, 4.900f}, Case{60.0, 0.4f, 7.967f}}) {
             const std::vector<VCarveLayer> layers =
-                carve(group, limitsFor(c.angle, 1.0), tools(c.angle), method);
+                carve(group, limitsFor(c.angle, 1.0, kNoDepthLimit, c.tip), tools(c.angle, c.tip),
+                      method);
             ASSERT_FALSE(layers.empty());
-            EXPECT_NEAR(deepestCut(layers), -c.deepest, 1e-3f) << c.angle << ", " << method;
-            EXPECT_NEAR(layers.back().bottom, c.deepest, 1e-3) << c.angle << ", " << method;
-            EXPECT_GT(expectNoGouge(group, layers, c.angle, 1e-3), 0u);
+            EXPECT_NEAR(deepestCut(layers), -c.deepest, 1e-3f)
+                << c.angle << ", tip " << c.tip << ", " << method;
+            EXPECT_NEAR(layers.back().bottom, c.deepest, 1e-3)
+                << c.angle << ", tip " << c.tip << ", " << method;
+            EXPECT_GT(expectNoGouge(group, layers, c.angle, 1e-3, c.tip), 0u);
         }
     }
 }
@@ -164,6 +174,47 @@ TEST(VCarveGroup, LettersStayInsideTheirOutlinesAndShallowerThanTheirCones)
             EXPECT_GT(expectNoGouge(group, layers, angle, 0.025), 0u);
         }
     }
+}
+
+TEST(VCarveTipFit, TellsNecksBandsAndThinGroupsFromCornersAndSpikes)
+{
+    // Two 4 mm squares joined by a neck 0.6 mm wide; a frame whose band is 0.5 mm wide on
+    // one side round a hole; a spike 30 degrees wide.
+    const Clip::PathsD dumbbell{{{0, 0},
+                                 {4, 0},
+                                 {4, 1.7},
+                                 {6, 1.7},
+                                 {6, 0},
+                                 {10, 0},
+                                 {10, 4},
+                                 {6, 4},
+                                 {6, 2.3},
+                                 {4, 2.3},
+                                 {4, 4},
+                                 {0, 4}}};
+    Clip::PathD hole = rectangle(0.5, 2, 8, 8);
+    std::reverse(hole.begin(), hole.end());
+    const Clip::PathsD frame{rectangle(0, 0, 10, 10), hole};
+    const Clip::PathsD spike{{{0, 0}, {10, 0}, {10, 1}, {4, 1}, {0, 3}}};
+    struct Case
+    {
+        const char *name;
+        Clip::PathsD group;
+        double tip;
+        TipFit fit;
+    };
+    const Case cases[] = {
+        {"rectangle, tip within", {rectangle(0, 0, 20, 10)}, 4.9, TipFit::Everywhere},
+        {"rectangle, tip wider", {rectangle(0, 0, 20, 10)}, 5.1, TipFit::Nowhere},
+        {"sharp bit", {rectangle(0, 0, 20, 0.1)}, 0.0, TipFit::Everywhere},
+        {"neck", dumbbell, 0.4, TipFit::NotEverywhere},
+        {"neck wider than the tip", dumbbell, 0.25, TipFit::Everywhere},
+        {"thin band", frame, 0.3, TipFit::NotEverywhere},
+        {"band wider than the tip", frame, 0.2, TipFit::Everywhere},
+        {"spike", spike, 0.4, TipFit::Everywhere},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(tipFit(c.group, c.tip), c.fit) << c.name;
 }
 
 } // namespace toolpath::vcarvegrouptest

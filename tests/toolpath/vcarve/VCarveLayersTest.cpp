@@ -171,11 +171,29 @@ TEST(VCarveLayerLoop, NarrowStrokeIsOneLayerAtItsOwnDepth)
     }
 }
 
-TEST(VCarveLayerLoop, PointedBitWithoutAClearingToolIsRefusedOnlyWhereAFlatAreaIsCleared)
+TEST(VCarveLayerLoop, PointedBitWithoutAClearingToolClearsTheFlatAreaWithLowRidges)
+{
+    // A sharp bit, one whose stepover is 0 and one whose tip is a hair: each clears the
+    // 8 mm wide floor at 1 mm in rings 0.04 mm apart, a ridge of 0.02 mm between two.
+    for (const PathGenParams &bit : {vbit(0.0f), vbit(0.2f, 0.0), vbit(0.005f)}) {
+        const std::vector<VCarveLayer> layers =
+            carveLayers({rect(0, 0, 20, 10)}, limits(90, 1.0, 1.0), {bit}, rectangleAxis(20, 10),
+                        vcarveChainOrderOptions());
+        ASSERT_EQ(layers.size(), 1u);
+        std::size_t rings = 0;
+        for (const VCarvePolyline &p : layers.front().polylines)
+            rings += p.closed ? 1 : 0;
+        // Every 0.04 mm over the 4 mm from the floor's edge to its middle, give or take the
+        // outline ring in front.
+        EXPECT_NEAR(double(rings), 4.0 / 0.04, 3.0) << bit.tipRadius;
+    }
+}
+
+TEST(VCarveLayerLoop, ClearingToolWithoutAStepIsRefusedWhereAFlatAreaIsCleared)
 {
     const std::vector<MedialPath> axis = rectangleAxis(20, 1);
-    // The narrow stroke never has a flat area: a pointed bit carves it.
-    EXPECT_NO_THROW(carveLayers({rect(0, 0, 20, 1)}, limits(90, 2.0), {vbit(0.0f)}, axis,
+    // The narrow stroke never has a flat area: the clearing tool is never asked.
+    EXPECT_NO_THROW(carveLayers({rect(0, 0, 20, 1)}, limits(90, 2.0), {vbit(), endMill(0.0f)}, axis,
                                 vcarveChainOrderOptions()));
     struct Case
     {
@@ -183,8 +201,6 @@ TEST(VCarveLayerLoop, PointedBitWithoutAClearingToolIsRefusedOnlyWhereAFlatAreaI
         std::string mentions;
     };
     const std::vector<Case> cases{
-        {{vbit(0.0f)}, "tipRadius 0"},
-        {{vbit(0.2f, 0.0)}, "stepOver 0"},
         {{vbit(), endMill(0.0f)}, "toolRadius 0"},
         {{vbit(), endMill(1.0f, 0.0)}, "stepOver 0"},
     };
@@ -271,13 +287,13 @@ TEST(VCarveClearing, ClearingToolTakesTheShrunkAreaAndTheVBitTheCorners)
 
 TEST(VCarveClearing, CapsRingsWithAReportedError)
 {
-    // A metre-wide flat area at a 0.01 mm step: 50000 rings.
+    // A flat area two metres wide at the sharp bit's 0.04 mm step: 25000 rings.
     VCarveLayer layer;
     layer.bottom = 1.0;
-    layer.regions = {{rect(0, 0, 1000, 1000)}, {rect(1, 1, 999, 999)}};
+    layer.regions = {{rect(0, 0, 2000, 2000)}, {rect(1, 1, 1999, 1999)}};
     std::int64_t chainCount = 0, counter = 0;
     EXPECT_THROW(
-        vcarve::clearFlatArea(layer, {vbit(0.01f, 50.0)}, 0, -1, chainCount, counter, 500.0),
+        vcarve::clearFlatArea(layer, {vbit(0.01f, 50.0)}, 0, -1, chainCount, counter, 1000.0),
         ToolpathError);
 }
 
@@ -291,6 +307,25 @@ TEST(VCarveRegions, BandAlongTheOutlineAndTheFlatRegionInside)
     const std::vector<Clip::PathsD> one = vcarve::layerRegions({rect(0, 0, 20, 10)}, 5.5);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0], (Clip::PathsD{rect(0, 0, 20, 10)}));
+}
+
+TEST(VCarveRegions, ASliverShrunkFarInLeavesNoFlatRegion)
+{
+    // Clipping noise of a self-touching outline: shrunk by far more than its width, an offset
+    // may turn it inside out, round the drawing.
+    // This one a polyline with bulges leaves, in a lobe of its own.
+    for (const Clip::PathD &sliver : {Clip::PathD{{1.75, 1.75},
+                                                  {2, 2},
+                                                  {1.9765625, 1.984375},
+                                                  {1.8984375, 1.9140625},
+                                                  {1.8203125, 1.8359375}},
+                                      Clip::PathD{{0, 0}, {1, 0}, {0.5, 0.005}}}) {
+        for (const double width : {1.0, 100.0, 5773.5}) {
+            const std::vector<Clip::PathsD> regions = vcarve::layerRegions({sliver}, width);
+            ASSERT_EQ(regions.size(), 1u) << width;
+            EXPECT_EQ(regions[0], (Clip::PathsD{sliver})) << width;
+        }
+    }
 }
 
 TEST(VCarveAxis, RadiusAtPointInterpolatesOnTheNearestSegmentFirstOnTies)

@@ -98,13 +98,15 @@ TEST(VCarveOptions, LimitsComeFromTheVBitRequest)
     vbit.stepDown = 0.4f;
     vbit.finishStepDown = 2.5f;
     vbit.enableLastLayer = true;
+    vbit.tipRadius = 0.2f;
     toolpath::VCarveLimits limits = toolpath::vcarveLimits(vbit);
     EXPECT_EQ(limits.included_angle_degrees, 60.0);
     // Widened from single precision, not re-rounded to the decimal value.
     EXPECT_EQ(limits.top_depth, static_cast<double>(0.1f));
     EXPECT_EQ(limits.step_down, static_cast<double>(0.4f));
     EXPECT_EQ(limits.depth_limit, 2.5);
-    EXPECT_EQ(limits.radius_offset, 0.0);
+    // The flat tip touches the walls while the cone is still its radius away.
+    EXPECT_EQ(limits.radius_offset, static_cast<double>(0.2f));
     EXPECT_EQ(limits.epsilon, 1e-6);
     EXPECT_EQ(limits.reserved_count, 10000);
 

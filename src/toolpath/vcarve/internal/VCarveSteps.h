@@ -16,8 +16,8 @@ namespace toolpath::vcarve {
 // the numbers asked for are out of proportion to the drawing.
 constexpr std::int64_t kMaxLayers = 10000;
 constexpr std::int64_t kMaxRingPasses = 20000;
-// Ridge left between the V-bit's rings when it clears the corners the clearing tool cannot
-// reach; sets their step when the V-bit has no step of its own (a pointed bit).
+// Ridge the V-bit's cone may leave between its rings where its own step (tip times
+// stepover) is smaller than this allows: a pointed bit, or a tip of a hair.
 constexpr double kRestRidgeHeight = 0.02;
 // Smallest ring step: the clipping grid is 0.01 mm.
 constexpr double kMinRingStep = 0.01;
@@ -93,6 +93,10 @@ struct RingContext
 // Throws ToolpathError past kMaxRingPasses.
 void addClearingRings(const Clip::PathsD &region, std::uint32_t tool, double step,
                       RingContext &context);
+
+// The spacing of the V-bit's rings: twice its tip radius times its stepover, and never less
+// than leaves kRestRidgeHeight between them, nor kMinRingStep.
+double vbitRingStep(const PathGenParams &vbit);
 
 // Clears the layer's flat region (regions[1]) with the clearing tool clearingIndex (-1: none,
 // the V-bit clears it) and the corners that tool cannot reach with the V-bit. largestRadius

@@ -1,0 +1,129 @@
+// The device list of the main window's control page with a machine on a stand-in USB bus, on
+// the X screen: the machine is listed by the product name the kernel read for it, and a
+// machine without one only once the name probes gave up.
+#include "WindowTestSupport.h"
+
+#include "../../usblink/FakeUsbBackend.h"
+
+#include <control/ControlWidget.h>
+#include <control/devices/DevicesConnectDlg.h>
+#include <i18n/Translator.h>
+#include <machine/CNCStateManager.h>
+#include <platform/UsbDeviceNames.h>
+
+#include <QListWidget>
+#include <QTest>
+
+namespace fenrik::test {
+namespace {
+
+class MainWindowUsbNames : public WindowTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "no X display";
+        UsbDeviceNames::setDeviceFolder(kernel.path());
+        CNCStateManager::instance().resetStatus();
+        translator.setLanguage(GetParam());
+        WindowTest::SetUp();
+        window->resize(1100, 760);
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        translator.setLanguage(0);
+        UsbDeviceNames::setDeviceFolder(QString());
+        CNCStateManager::instance().resetStatus();
+    }
+
+    void nameInKernel(const QString &device, const QByteArray &product) const
+    {
+        ASSERT_TRUE(QDir(kernel.path()).mkpath(device));
+        QFile file(kernel.filePath(device + QStringLiteral("/product")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(product + '\n');
+    }
+
+    // The device list as a user opens it: the control page, then its device card.
+    DevicesConnectDlg *openDeviceList() const
+    {
+        window->findChild<QPushButton *>(QStringLiteral("btnControl"))->click();
+        auto *control = window->findChild<ControlWidget *>();
+        QWidget *card = control->findChild<QWidget *>(QStringLiteral("widget_Containers_Info"));
+        QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
+        DevicesConnectDlg *list = nullptr;
+        waitUntil([&] {
+            list = control->findChild<DevicesConnectDlg *>(QStringLiteral("DevicesConnectDlg"));
+            return list && list->isVisible();
+        });
+        return list;
+    }
+
+    static QStringList usbRows(DevicesConnectDlg *list)
+    {
+        QStringList names;
+        for (int row = 0; row < list->listWidget()->count(); ++row) {
+            QListWidgetItem *item = list->listWidget()->item(row);
+            if (item->data(DeviceRole::ConnectionType).toInt() == 0)
+                names << item->data(DeviceRole::Name).toString();
+        }
+        return names;
+    }
+
+    QTemporaryDir kernel;
+    FakeUsbBackend usb;
+    Translator translator{QCoreApplication::applicationDirPath()};
+};
+
+TEST_P(MainWindowUsbNames, MachinesAreListedByTheirKernelNames)
+{
+    // Two identical machines, one at a place the kernel has no name for.
+    usb.plug(FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {3}, QString()));
+    usb.plug(FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {1, 4}, QString()));
+    nameInKernel(QStringLiteral("1-3"), "Q7 Mill");
+    DevicesConnectDlg *list = openDeviceList();
+    ASSERT_TRUE(list);
+    // The named machine comes first; the other only after the third probe found nothing.
+    QStringList rows;
+    ASSERT_TRUE(waitUntil([&] { return !usbRows(list).isEmpty(); }, 10000));
+    rows = usbRows(list);
+    ASSERT_EQ(rows.size(), 1) << rows.join(',').toStdString();
+    EXPECT_TRUE(rows.at(0).startsWith(QStringLiteral("Q7 Mill-"))) << rows.at(0).toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        rows = usbRows(list);
+        return rows.size() == 2;
+    }, 10000)) << rows.join(',').toStdString();
+    EXPECT_TRUE(rows.at(0).startsWith(QStringLiteral("Q7 Mill-"))) << rows.at(0).toStdString();
+    EXPECT_TRUE(rows.at(1).startsWith(QStringLiteral("Unknown USB Device-")))
+        << rows.at(1).toStdString();
+    QCoreApplication::processEvents();
+    saveScreenshot(list->grab(), QStringLiteral("device_list_usb_names")
+                                     + (GetParam() == 0 ? QString() : QStringLiteral("_zh_CN")));
+    list->close();
+}
+
+TEST_P(MainWindowUsbNames, AnUnnamedMachineWaitsForTheProbes)
+{
+    usb.plug(FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {2}, QString()));
+    DevicesConnectDlg *list = openDeviceList();
+    ASSERT_TRUE(list);
+    // The kernel names it before the probes give up: it is listed by that name only.
+    nameInKernel(QStringLiteral("1-2"), "Q5 Mill");
+    QStringList rows;
+    ASSERT_TRUE(waitUntil([&] {
+        rows = usbRows(list);
+        return !rows.isEmpty();
+    }, 10000));
+    EXPECT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.first().startsWith(QStringLiteral("Q5 Mill-"))) << rows.first().toStdString();
+    list->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MainWindowUsbNames, ::testing::Values(0, 1));
+
+} // namespace
+} // namespace fenrik::test
