@@ -3,6 +3,7 @@
 #include "MeshNesting.h"
 #include "ToolpathMesh.h"
 
+#include <cam/ShapeGroups.h>
 #include <geometry/Clipper.h>
 #include <geometry/ClipperHelper.h>
 #include <geometry/RegionOps.h>
@@ -37,62 +38,16 @@ namespace {
 Q_LOGGING_CATEGORY(lcBuilder, "fenrik.preview.builder")
 
 
-std::int32_t ancestorCount(const std::vector<std::int32_t> &parents, std::int32_t index)
-{
-    std::int32_t count = 0;
-    for (std::int32_t p = parents[static_cast<std::size_t>(index)]; p >= 0;
-         p = parents[static_cast<std::size_t>(p)])
-        ++count;
-    return count;
-}
-
-// The kind a preview draws a move with: cuts apart from every other move.
-MoveKind previewKindOf(const ToolpathPoint &move)
-{
-    return move.kind == gcode::kCutMoveKind ? MoveKind::Cut : MoveKind::Rapid;
-}
-
 // The regions of the meshes, given the index of each one's smallest enclosing mesh.
 std::vector<std::vector<Mesh *>> groupsOfParents(const std::vector<Mesh *> &meshes,
                                                  const std::vector<std::int32_t> &parents)
 {
-    const std::size_t n = parents.size();
-    std::vector<std::vector<std::size_t>> children(n);
-    for (std::size_t i = 0; i < n; ++i)
-        if (parents[i] >= 0)
-            children[static_cast<std::size_t>(parents[i])].push_back(i);
-
-    // Ancestor counts once per index: the walk would otherwise repeat for every child.
-    std::vector<std::int32_t> depth(n);
-    for (std::size_t i = 0; i < n; ++i)
-        depth[i] = ancestorCount(parents, static_cast<std::int32_t>(i));
-
-    std::vector<bool> visited(n, false);
     std::vector<std::vector<Mesh *>> groups;
-    for (std::size_t j = 0; j < n; ++j) {
-        if (visited[j])
-            continue;
-        visited[j] = true;
+    for (const std::vector<std::size_t> &indices : cam::groupsOfParents(parents)) {
         std::vector<Mesh *> group;
-        const std::int32_t p = parents[j];
-        if (p < 0) {
-            if (children[j].empty())
-                group.push_back(meshes[j]);
-        } else {
-            const auto parent = static_cast<std::size_t>(p);
-            if (depth[parent] % 2 == 1) {
-                if (children[j].empty())
-                    group.push_back(meshes[j]);
-            } else {
-                group.push_back(meshes[parent]);
-                for (std::size_t c : children[parent]) {
-                    group.push_back(meshes[c]);
-                    visited[c] = true;
-                }
-            }
-        }
-        if (!group.empty())
-            groups.push_back(std::move(group));
+        for (std::size_t i : indices)
+            group.push_back(meshes[i]);
+        groups.push_back(std::move(group));
     }
     return groups;
 }
@@ -174,64 +129,6 @@ std::vector<FlaggedContour> subtractContourSets(std::vector<FlaggedContour> a,
 bool hasMoreThanTwoPoints(const Mesh &mesh)
 {
     return mesh.geometry && mesh.geometry->position.values.size() > 2;
-}
-
-std::vector<ToolpathPoint> mergeRepeatedTravels(const std::vector<ToolpathPoint> &moves)
-{
-    std::vector<ToolpathPoint> merged;
-    merged.reserve(moves.size());
-    for (const ToolpathPoint &m : moves) {
-        if (!merged.empty() && merged.back().kind == gcode::kTravelMoveKind &&
-            m.kind == gcode::kTravelMoveKind && merged.back().x == m.x &&
-            merged.back().y == m.y && merged.back().z == m.z)
-            merged.back() = m;
-        else
-            merged.push_back(m);
-    }
-    return merged;
-}
-
-Toolpath previewSegments(const std::vector<ToolpathPoint> &merged)
-{
-    Toolpath path;
-    if (merged.empty())
-        return path;
-    path.positions.reserve(2 * merged.size());
-    path.kinds.reserve(2 * merged.size());
-    path.retractBefore.reserve(2 * merged.size());
-    auto addVertex = [&path](const ToolpathPoint &p, MoveKind kind, std::int32_t flag) {
-        path.positions.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y),
-                                    static_cast<float>(p.z));
-        path.kinds.push_back(kind);
-        path.retractBefore.push_back(flag);
-    };
-    if (merged.size() == 1) {
-        // A lone point (a drill of one level) is still a move to make: drawn and written as a
-        // segment of no length.
-        const MoveKind kind = previewKindOf(merged[0]);
-        addVertex(merged[0], kind, 1);
-        addVertex(merged[0], kind, 0);
-        return path;
-    }
-    for (std::size_t i = 0; i + 1 < merged.size(); ++i) {
-        const ToolpathPoint &from = merged[i];
-        const ToolpathPoint &to = merged[i + 1];
-        // The segment takes the kind (and colour) of the move that reaches its end.
-        const MoveKind kind = previewKindOf(to);
-        addVertex(from, kind, i == 0 ? 1 : 0);
-        if (from.kind == gcode::kCutMoveKind &&
-            (to.kind == gcode::kTravelMoveKind || to.kind == gcode::kRampStartMoveKind)) {
-            // Leaving the material: the segment once more between two zero-length ones, marked
-            // before a ramp's start.
-            const std::int32_t flag = to.kind == gcode::kRampStartMoveKind ? 1 : 0;
-            addVertex(from, kind, flag);
-            addVertex(from, kind, flag);
-            addVertex(to, kind, flag);
-            addVertex(to, kind, flag);
-        }
-        addVertex(to, kind, 0);
-    }
-    return path;
 }
 
 ToolpathBuilder::ToolpathBuilder(Scene *s)
@@ -410,14 +307,12 @@ std::string ToolpathBuilder::placeMovesPreview(const std::vector<PathMove> &merg
         qCDebug(lcBuilder) << "no valid vertices generated!";
         return {};
     }
-    std::unique_ptr<Mesh> mesh =
-        preview::makeToolpathMesh(std::make_shared<Toolpath>(previewSegments(merged)));
-    const std::string id = mesh->id;
-    Mesh *placed = scene->attachToAxisNode(mesh.get());
-    if (!placed && !scene->add(mesh.get()))
-        return {};
-    mesh.release();
-    return id;
+    return placeToolpathPreview(std::make_shared<Toolpath>(previewSegments(merged)));
+}
+
+std::string ToolpathBuilder::placeToolpathPreview(std::shared_ptr<const Toolpath> path)
+{
+    return preview::placeToolpathMesh(*scene, std::move(path));
 }
 
 glm::mat4 ToolpathBuilder::workFrame() const

@@ -5,6 +5,10 @@
 
 #include "ProjectedContours.h"
 
+#include <cam/LineShape.h>
+#include <cam/MoveSegments.h>
+#include <cam/PassRules.h>
+
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
 #include <toolpath/Toolpath.h>
@@ -34,30 +38,6 @@ class FeatureQueries;
 struct PassRequest;
 struct PathHelper;
 
-// PathGenParams::pathKind.
-enum PathKind : std::int32_t {
-    OnPathInside = 0,  // contour on the inner side of each closed shape
-    OnPathOutside = 1, // contour on the outer side
-    OneWay = 2,        // parallel clearing, every pass one way
-    TwoWay = 3,        // parallel clearing, alternating; several tools
-    Offset = 4,        // concentric clearing; several tools
-    Drill = 5,         // a hole at each selected circle
-    OnLine = 6,        // contour along each shape itself
-};
-
-// Result codes of a generation. The work area turns them into messages.
-enum GenerationResult : std::int32_t
-{
-    kGenerationDone = 0,
-    kNoMachinableRegion = -1, // no group of closed shapes, or shapes crossing each other
-    kShapeNotClosed = -2,     // a selected mesh is not a closed polyline
-    kNoRegionLeft = -5,       // a further tool of a pocket has nothing left to cut
-    kInvalidRequest = -6,     // depths, step or tool values the passes cannot be built from
-    kGenerationFailed = -7,   // a generator failed; the previews made before stay named
-    kGenerationStopped = -8,  // the user stopped the run; the previews made before stay named
-    kNoHoleChosen = -9,       // 3D drilling: faces are chosen, but none of a hole
-};
-
 // The identifiers of preview meshes, by the layer (tool) of the run that made them.
 using MeshNameMap = std::map<std::int32_t, std::vector<std::string>>;
 
@@ -84,16 +64,9 @@ Mesh *makeDebugPathMesh(Scene &scene, const std::vector<glm::vec3> &points,
 std::vector<FlaggedContour> subtractContourSets(std::vector<FlaggedContour> a,
                                                 std::vector<FlaggedContour> b);
 
-// The moves as a preview draws them: a travel that repeats the travel before it exactly
-// replaces it.
-std::vector<PathMove> mergeRepeatedTravels(const std::vector<PathMove> &moves);
-// The merged moves as segment pairs (vertex 2k with vertex 2k + 1), each segment of the kind of
-// the move that reaches its end; where a cut leaves the material (the next move a travel or a
-// ramp's start) the segment is drawn once more between two zero-length ones. retractBefore
-// holds the segment-start flags: 1 on the first vertex and, before a ramp's start, on the four
-// added ones. A lone move gives one segment of no length (a drill of one level is still
-// drilled); no moves give an empty path.
-Toolpath previewSegments(const std::vector<PathMove> &merged);
+// The moves as the preview draws them (cam/MoveSegments.h).
+using cam::mergeRepeatedTravels;
+using cam::previewSegments;
 // The plainer preview of moves: every run of travels merged into its last, then segment
 // pairs of the kind of the move reaching each end; only where a cut is left by a travel is the
 // segment drawn once more between two zero-length ones. No segment-start flags; a lone move
@@ -102,9 +75,7 @@ Toolpath mergedPreviewSegments(const std::vector<PathMove> &moves);
 
 // Whether the geometry of the mesh holds more than two positions.
 bool hasMoreThanTwoPoints(const Mesh &mesh);
-// The segment pairs (z 0) of a path and, when it is open, of its edge back to the start: the
-// closed line meshes the contour grouping reads.
-std::vector<glm::vec3> closedSegmentPairs(const std::vector<glm::dvec2> &path);
+using cam::closedSegmentPairs;
 // The XY of the mesh's positions in vertex order, moved by toWork when given (else as stored);
 // every moved 3D point grows bounds. Exact repeats stay. Empty without a geometry.
 std::vector<glm::dvec2> lineMeshPoints(const Mesh &mesh, const glm::mat4 *toWork, Box3 &bounds);
@@ -182,45 +153,30 @@ public:
 
     // -- layered passes, drilling, the plain dispatch --
 
-    // The depth levels of one request: count ordinary levels step apart below startDepth (the
-    // last of them at endDepth, or finishStepDown above it when finalLevel is set), then with
-    // finalLevel one more at endDepth. Depths are positive downwards, so level Z is negative.
-    struct DepthLevels
+    // The shared pass rules live with the generators (cam/PassRules.h).
+    using DepthLevels = cam::DepthLevels;
+    static bool depthLevels(const PathGenParams &params, DepthLevels &levels)
     {
-        std::int32_t count = 0;
-        double step = 0.0;
-        bool finalLevel = false;
-        double startDepth = 0.0;
-        double endDepth = 0.0;
-        // Z of ordinary level i, counted from 1.
-        double levelZ(std::int32_t i) const;
-        // Levels a run of the request reports: the ordinary ones and the final one.
-        std::int32_t total() const { return count + (finalLevel ? 1 : 0); }
-    };
-    // The levels of the request into levels. False for a request that cannot give levels: a
-    // depth, step or finishing allowance that is not finite, a step not above 0, a start below
-    // the end depth, a negative finishing allowance with the final level, or more levels than
-    // kMaxDepthLevels. Equal depths give no ordinary level.
-    static bool depthLevels(const PathGenParams &params, DepthLevels &levels);
-    static constexpr std::int32_t kMaxDepthLevels = 100000;
-
-    // What a request's path kind cuts: the pass mode (PassMode), the signed offset of the
-    // passes from the contours (negative inside) and the distance between fill lines or rings.
-    struct PassPattern
+        return cam::depthLevels(params, levels);
+    }
+    static constexpr std::int32_t kMaxDepthLevels = cam::kMaxDepthLevels;
+    using PassPattern = cam::PassPattern;
+    static PassPattern passPatternForRequest(const PathGenParams &params)
     {
-        std::int32_t pattern = 0;
-        double sideOffset = 0.0;
-        double stepover = 0.0;
-    };
-    static PassPattern passPatternForRequest(const PathGenParams &params);
-    // The cutting radius of the request's tool at the given depth below its tip (mm): V bits
-    // and engraving tools cut narrower than their radius near the tip.
-    static double effectiveToolRadius(const PathGenParams &params, double depth);
-    // The ring and fill-line order code (PassRequest::orderCode) of a pass mode and the
-    // request's clearing direction.
-    static std::int32_t directionCode(std::int32_t pattern, std::int32_t clearDirection);
-    // The progress total of levels over items, held at the largest int.
-    static std::int32_t progressTotal(std::int32_t levels, std::size_t items);
+        return cam::passPatternForRequest(params);
+    }
+    static double effectiveToolRadius(const PathGenParams &params, double depth)
+    {
+        return cam::effectiveToolRadius(params, depth);
+    }
+    static std::int32_t directionCode(std::int32_t pattern, std::int32_t clearDirection)
+    {
+        return cam::directionCode(pattern, clearDirection);
+    }
+    static std::int32_t progressTotal(std::int32_t levels, std::size_t items)
+    {
+        return cam::progressTotal(levels, items);
+    }
     // Whether the mesh is a closed polyline, as the kinds that cut regions need.
     static bool isClosedLineMesh(const Mesh *mesh);
     // Whether passes can be built from the request (else an entry returns kInvalidRequest):
@@ -244,9 +200,7 @@ public:
         Other,         // any other value the passes refuse
     };
     static RequestValue unusableValue(const PathGenParams &params);
-    // The radius the next tool of a pocket cuts with: engraving tools by their angle over
-    // the layer's depth span, every other tool by its radius.
-    static float restRadius(const PathGenParams &layer);
+    static float restRadius(const PathGenParams &layer) { return cam::restRadius(layer); }
     // Puts groups in machining order by params.pathOrder: 0 nearest the start position first,
     // then each the nearest to the one before; 2 nearest the selection's centre first; 3
     // farthest from it first; anything else keeps the order. Distances in x and y of the
@@ -649,6 +603,12 @@ private:
     // The preview mesh of merged moves under the current axis node; its id, or empty when
     // there is nothing to draw or the scene takes none.
     std::string placeMovesPreview(const std::vector<PathMove> &merged);
+    // The preview mesh of a toolpath value under the current axis node, sharing the value;
+    // its id, or empty when the scene takes none.
+    std::string placeToolpathPreview(std::shared_ptr<const Toolpath> path);
+    // The regions of the input shapes at the request's own depths, by the headless pocket
+    // generator, its toolpaths placed as previews named in mapMeshNames.
+    std::int32_t generateRegionsHeadless(PathGenParams &params);
     // storePassPreview into the caller's lists (the id to names and to nameMap under
     // nLayerIndex, the request to requests); the builder's records and time stay.
     void storePassPreviewTo(const PathGenParams &params, std::vector<std::string> &names,

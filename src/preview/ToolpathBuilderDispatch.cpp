@@ -128,26 +128,7 @@ std::int32_t ToolpathBuilder::generate(PathGenParams &params)
 PassRequest ToolpathBuilder::passRequestFor(const PathGenParams &params, const PassPattern &pattern,
                                             double layerStep, float nextToolRadius)
 {
-    PassRequest request;
-    request.mode = pattern.pattern;
-    request.fillAngle = params.parallelAngle;
-    request.fillStep = pattern.stepover;
-    request.contourOffset = pattern.sideOffset;
-    request.firstRunOffset = -double(params.offset);
-    request.secondRadius = nextToolRadius;
-    request.useRamping = params.useRamping;
-    request.rampDistance = params.rampDistance;
-    request.rampAngle = params.rampAngle;
-    request.firstPass = true;
-    request.rampEntryAngle = params.rampEntryAngle;
-    request.rampZ = params.rampZ;
-    request.layerStep = static_cast<float>(layerStep);
-    request.keepDirection = params.workDirection != 0;
-    request.orderCode = directionCode(pattern.pattern, params.clearDirection);
-    request.toolRadius = params.toolRadius;
-    request.retractPlaneZ = params.startZ;
-    request.passZ = -double(params.startDepth);
-    return request;
+    return cam::passRequestFor(params, pattern, layerStep, nextToolRadius);
 }
 
 std::int32_t ToolpathBuilder::generateDrillHoles(std::vector<Mesh *> &holes,
@@ -307,25 +288,6 @@ bool ToolpathBuilder::clearedHelperLevels(const PathGenParams &params, DepthLeve
     return depthLevels(params, levels);
 }
 
-std::vector<glm::vec3> closedSegmentPairs(const std::vector<glm::dvec2> &path)
-{
-    std::vector<glm::vec3> segments;
-    if (path.empty())
-        return segments;
-    segments.reserve(2 * path.size());
-    auto point = [](const glm::dvec2 &p) {
-        return glm::vec3(static_cast<float>(p.x), static_cast<float>(p.y), 0.0f);
-    };
-    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-        segments.push_back(point(path[i]));
-        segments.push_back(point(path[i + 1]));
-    }
-    if (path.back() != path.front()) {
-        segments.push_back(point(path.back()));
-        segments.push_back(point(path.front()));
-    }
-    return segments;
-}
 
 void ToolpathBuilder::makeRegionMeshes()
 {

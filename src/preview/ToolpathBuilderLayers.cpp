@@ -5,6 +5,7 @@
 #include "MeshOrdering.h"
 #include "ToolpathBuilder.h"
 
+#include <cam/ShapeGroups.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
@@ -28,8 +29,6 @@ namespace toolpath {
 
 namespace {
 
-constexpr std::int32_t kLayersVBitTool = 2;
-constexpr std::int32_t kLayersEngravingTool = 3;
 
 // The tab lookups of the tab supports, answered from the builder's scene in its work frame.
 class LayersTabScene : public TabScene
@@ -91,110 +90,10 @@ void layersChainFrom(std::vector<Item> &items, const glm::dvec2 &reference,
 {
     if (items.size() < 2)
         return;
-    std::size_t first = 0;
-    double best = glm::length(entries[0] - reference);
-    for (std::size_t i = 1; i < items.size(); ++i) {
-        const double d = glm::length(entries[i] - reference);
-        if (d < best) {
-            best = d;
-            first = i;
-        }
-    }
-    std::swap(items[0], items[first]);
-    std::swap(entries[0], entries[first]);
-    std::swap(exits[0], exits[first]);
-    const std::vector<std::size_t> order = nearestEntryChain(entries, exits);
-    std::vector<Item> chained;
-    chained.reserve(items.size());
-    for (std::size_t i : order)
-        chained.push_back(std::move(items[i]));
-    items = std::move(chained);
+    cam::applyOrder(items, cam::chainOrderFrom(reference, std::move(entries), std::move(exits)));
 }
 
 } // namespace
-
-double ToolpathBuilder::DepthLevels::levelZ(std::int32_t i) const
-{
-    // The deepest ordinary level lands on the end depth exactly, whatever the rounding of
-    // the steps before it.
-    if (!finalLevel && i >= count)
-        return -endDepth;
-    return -(startDepth + double(i) * step);
-}
-
-bool ToolpathBuilder::depthLevels(const PathGenParams &params, DepthLevels &levels)
-{
-    const double start = params.startDepth;
-    const double end = params.endDepth;
-    const double stepDown = params.stepDown;
-    const double finish = params.finishStepDown;
-    if (!std::isfinite(start) || !std::isfinite(end) || !std::isfinite(stepDown) ||
-        !(stepDown > 0.0) || start > end)
-        return false;
-    if (params.enableLastLayer && !(std::isfinite(finish) && finish >= 0.0))
-        return false;
-    const double depth = end - start;
-    // The depths come from single-precision fields: a depth of a whole number of steps must
-    // not gain a sliver of a level from their rounding.
-    const double ratio = depth / stepDown;
-    const double count = std::ceil(ratio - 1e-6 * std::max(1.0, ratio));
-    if (!(count <= double(kMaxDepthLevels)))
-        return false;
-    DepthLevels out;
-    out.count = static_cast<std::int32_t>(count);
-    out.startDepth = start;
-    out.endDepth = end;
-    out.finalLevel = params.enableLastLayer;
-    if (out.finalLevel && finish >= depth) {
-        out.count = 1;
-        out.step = depth;
-    } else if (out.count > 0) {
-        out.step = (out.finalLevel ? depth - finish : depth) / count;
-    }
-    levels = out;
-    return true;
-}
-
-double ToolpathBuilder::effectiveToolRadius(const PathGenParams &params, double depth)
-{
-    const double radius = params.toolRadius;
-    const double d = std::abs(depth);
-    if (params.toolType == kLayersVBitTool)
-        return std::min(radius, d * std::tan(glm::radians(params.toolAngle / 2.0)));
-    if (params.toolType == kLayersEngravingTool)
-        return std::min(radius, d * std::tan(glm::radians(double(params.toolHalfAngle))) +
-                                    params.tipRadius);
-    return radius;
-}
-
-ToolpathBuilder::PassPattern ToolpathBuilder::passPatternForRequest(const PathGenParams &params)
-{
-    const double w = effectiveToolRadius(params, double(params.endDepth) - params.startDepth);
-    const double offset = params.offset;
-    const double stepRadius =
-        params.toolType == kLayersEngravingTool ? params.tipRadius : params.toolRadius;
-    // Kept in single precision like the request's other lengths.
-    const double stepover = static_cast<float>(2.0 * stepRadius * params.stepOver / 100.0);
-    switch (params.pathKind) {
-    case OnPathInside:
-        return {kContourPass, params.isChamfer ? -offset : -offset - w, 0.0};
-    case OnPathOutside:
-        return {kContourPass, params.isChamfer ? offset : offset + w, 0.0};
-    case TwoWay:
-        return {kZigZagFillPass, -offset - w, stepover};
-    case Offset:
-        // The allowance reaches the rings as their first-run pre-offset instead.
-        return {kOffsetClearingPass, -w, stepover};
-    case OneWay:
-        // Lines a stepover apart inside the tool's reach, as the zig-zag has: without them a
-        // one-way pocket cut nothing.
-        return {kOneWayFillPass, -offset - w, stepover};
-    case OnLine:
-        return {kContourPass, 0.0, 0.0};
-    default:
-        return {kOneWayFillPass, 0.0, 0.0};
-    }
-}
 
 std::int32_t ToolpathBuilder::addTabSupports(const PathGenParams &params,
                                              const std::vector<Mesh *> &meshes, double sideOffset)
@@ -213,42 +112,9 @@ std::int32_t ToolpathBuilder::addTabSupports(const PathGenParams &params,
     return createTabSupports(*pathHelper, params, tabScene, ids, static_cast<float>(sideOffset));
 }
 
-std::int32_t ToolpathBuilder::progressTotal(std::int32_t levels, std::size_t items)
-{
-    const double total = double(levels) * double(items);
-    return static_cast<std::int32_t>(
-        std::min(total, double(std::numeric_limits<std::int32_t>::max())));
-}
-
 bool ToolpathBuilder::isClosedLineMesh(const Mesh *mesh)
 {
     return mesh && mesh->geometry && mesh->isClosedPolyline();
-}
-
-std::int32_t ToolpathBuilder::directionCode(std::int32_t pattern, std::int32_t clearDirection)
-{
-    if (pattern != kZigZagFillPass && pattern != kOffsetClearingPass)
-        return 4;
-    switch (clearDirection) {
-    case 0:
-        return 1;
-    case 1:
-        return 0;
-    case 2:
-    case 3:
-        return clearDirection;
-    default:
-        return 4;
-    }
-}
-
-float ToolpathBuilder::restRadius(const PathGenParams &layer)
-{
-    if (layer.toolType != kLayersEngravingTool)
-        return layer.toolRadius;
-    const double span = std::abs(double(layer.endDepth) - layer.startDepth);
-    const double reach = span * std::tan(glm::radians(layer.toolAngle / 2.0)) + layer.tipRadius;
-    return static_cast<float>(std::min(double(layer.toolRadius), reach));
 }
 
 void ToolpathBuilder::orderSupportGroups(std::vector<std::vector<Mesh *>> &groups,

@@ -3,7 +3,13 @@
 
 #include "ToolpathBuilder.h"
 
+#include "CamShapes.h"
+
+#include <cam/Pocket2DGenerator.h>
+#include <cam/SupportLevels.h>
+#include <platform/Job.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/Sigs.h>
 #include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
@@ -19,59 +25,33 @@ namespace toolpath {
 
 namespace {
 
-// Offset clearing stops adding rings here even if the region never empties.
-constexpr int kSupportMaxRings = 100000;
-constexpr std::int32_t kSupportEngraving = 3;
-
-// The levels a request reports for progress: the step-downs plus the finishing level (none for
-// a request whose depths each object still has to set).
-std::int32_t supportLevelCount(const PathGenParams &p)
-{
-    ToolpathBuilder::DepthLevels levels;
-    return ToolpathBuilder::depthLevels(p, levels) ? levels.total() : 0;
-}
-
-bool supportFinite(std::initializer_list<double> values)
-{
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-}
-
-// Whether the passes can be built from the request: finite numbers, a tool, levels that step
-// toward the end depth (when each object sets its own depths, only a usable step), a spacing
-// for clearing.
-bool supportRequestUsable(const PathGenParams &p, bool depthsPerObject)
-{
-    if (!supportFinite({p.objectEndDepth, p.chamferTipOffset, p.toolRadius, p.tipRadius,
-                        p.toolAngle, p.toolHalfAngle, p.offset, p.stepOver, p.startZ,
-                        p.parallelAngle, p.rampDistance, p.rampAngle, p.rampEntryAngle, p.rampZ,
-                        p.retractLayerDepth}))
-        return false;
-    if (!(p.toolRadius > 0.0f))
-        return false;
-    ToolpathBuilder::DepthLevels levels;
-    if (depthsPerObject) {
-        // The depths are set per object later; the step and allowance must hold already.
-        PathGenParams probe = p;
-        probe.startDepth = 0.0f;
-        probe.endDepth = p.stepDown;
-        if (!ToolpathBuilder::depthLevels(probe, levels))
-            return false;
-    } else if (!ToolpathBuilder::depthLevels(p, levels) || !(p.endDepth > p.startDepth)) {
-        return false;
-    }
-    const bool clearing = p.pathKind == TwoWay || p.pathKind == Offset;
-    return !clearing || ToolpathBuilder::passPatternForRequest(p).stepover > 0.0;
-}
+using cam::supportLevelCount;
 
 // supportRequestUsable for the request and every further tool's record.
 bool supportRunUsable(const PathGenParams &p, const std::vector<PathGenParams> &layers,
                       bool depthsPerObject)
 {
-    return supportRequestUsable(p, depthsPerObject) &&
+    return cam::supportRequestUsable(p, depthsPerObject) &&
            std::all_of(layers.begin(), layers.end(), [depthsPerObject](const PathGenParams &l) {
-               return supportRequestUsable(l, depthsPerObject);
+               return cam::supportRequestUsable(l, depthsPerObject);
            });
 }
+
+// The builder's run as a job context: Stop as the builder and the hub ask for it; progress
+// goes to the hub through the step observer.
+class BuilderRunContext : public JobContext
+{
+public:
+    explicit BuilderRunContext(const std::atomic<bool> &stop) : m_stop(stop) {}
+    bool cancelled() const override
+    {
+        return m_stop || Sigs::instance()->calculationStopRequested;
+    }
+    void progress(double, const QString &) override {}
+
+private:
+    const std::atomic<bool> &m_stop;
+};
 
 } // namespace
 
@@ -83,6 +63,11 @@ std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool d
         return kInvalidRequest;
 
     const std::int32_t kind = params.pathKind;
+    // Regions of shapes at the request's own depths: the headless generator's, the previews
+    // placed from its toolpaths. Tabs hang under scene meshes and stay with the scene walk.
+    if (!depthFromTop && kind != Drill && kind != OnLine &&
+        (params.isChamfer || params.supportTabList.empty()))
+        return generateRegionsHeadless(params);
     if (kind == Drill) {
         // The holes go in machining order; the builder's own list keeps the user's order.
         std::vector<Mesh *> holes = lstInputMeshes;
@@ -324,127 +309,50 @@ void ToolpathBuilder::generateSupportAwareLevels(const PathGenParams &params, st
 {
     if (!pathHelper)
         pathHelper = makePathHelper();
-    PathHelper &helper = *pathHelper;
-
-    PassRequest base;
-    base.fillAngle = params.parallelAngle;
-    base.useRamping = params.useRamping;
-    base.rampDistance = params.rampDistance;
-    base.rampAngle = params.rampAngle;
-    base.rampEntryAngle = params.rampEntryAngle;
-    base.rampZ = params.rampZ;
-    base.keepDirection = keepDirection;
-    base.orderCode = orderCode;
-    base.secondRadius = secondRadius;
-    base.toolRadius = params.toolType == kSupportEngraving ? params.tipRadius : params.toolRadius;
-    base.retractPlaneZ = params.startZ;
-    base.layerStep = layerStep;
-
-    // Level depths in single precision, as the request holds them.
-    auto levelZ = [&](std::int32_t i) {
-        return static_cast<double>(-params.startDepth - static_cast<float>(i + 1) * layerStep);
-    };
-    const auto endZ = static_cast<double>(-params.endDepth);
-    double lastZ = -static_cast<double>(params.startDepth);
-    auto pass = [&](const std::vector<polygon> &contours, PassRequest request) {
-        lastZ = request.passZ;
-        helper.processPassWithSupports(params, contours, request);
-        stepProgress();
-    };
-    auto finishRequest = [&](float finishStep) {
-        PassRequest r = base;
-        r.mode = mode;
-        r.finishPass = true;
-        r.passZ = endZ;
-        r.layerStep = finishStep;
-        return r;
-    };
-    auto retractToStart = [&]() {
-        if (!helper.moves.empty())
-            helper.moves.push_back(toolpathPoint(helper.moves.back().x, helper.moves.back().y,
-                                                 params.startZ, kTravelMoveKind));
-    };
-    const float finishStep = params.useHelix ? layerStep : params.finishStepDown;
-
-    if (mode == kContourPass && params.useHelix) {
-        RingOffsetSettings once;
-        once.firstOffset = contourOffset;
-        once.secondRadius = secondRadius;
-        once.keepDirection = keepDirection;
-        const std::vector<polygon> rings = helper.offsetRings(lstContours, once, orderCode);
-        base.mode = kContourPass;
-        for (const polygon &ring : rings) {
-            const std::vector<polygon> one{ring};
-            for (std::int32_t i = 0; i < layerCount; ++i) {
-                PassRequest r = base;
-                r.firstPass = i == 0;
-                r.passZ = levelZ(i);
-                pass(one, r);
-            }
-            if (params.enableLastLayer)
-                pass(one, finishRequest(layerStep));
-            if (params.useHelixRetract) {
-                PassRequest r = base;
-                r.retractPass = true;
-                r.secondRadius = 0.0f;
-                r.layerStep = static_cast<float>(params.retractLayerDepth);
-                r.passZ = lastZ;
-                pass(one, r);
-            }
-        }
-        // The helical laps end with their own moves.
-        return;
-    }
-
-    if (mode == kOffsetClearingPass) {
-        std::vector<polygon> source = lstContours;
-        if (params.offset != 0.0f) {
-            RingOffsetSettings allowance;
-            allowance.firstOffset = -params.offset;
-            allowance.keepDirection = keepDirection;
-            source = helper.offsetFlaggedRings(lstContours, allowance);
-        }
-        RingOffsetSettings all;
-        all.ringCount = kSupportMaxRings;
-        all.ringSpacing = -stepSpacing;
-        all.firstOffset = contourOffset;
-        all.secondRadius = secondRadius;
-        all.keepDirection = keepDirection;
-        // One closed contour per ring: each is cut on its own, so rings are never joined
-        // by a feed across what lies between them.
-        const std::vector<polygon> rings = helper.offsetFlaggedRings(source, all);
-        base.mode = kOffsetClearingPass;
-        for (const polygon &ring : rings) {
-            const std::vector<polygon> one{ring};
-            for (std::int32_t i = 0; i < layerCount; ++i) {
-                PassRequest r = base;
-                r.firstPass = i == 0;
-                r.passZ = std::max(levelZ(i), endZ);
-                pass(one, r);
-            }
-            if (params.enableLastLayer || params.useHelix)
-                pass(one, finishRequest(finishStep));
-            retractToStart();
-        }
-        return;
-    }
-
-    for (std::int32_t i = 0; i < layerCount; ++i) {
-        PassRequest r = base;
-        r.mode = mode;
-        r.fillStep = stepSpacing;
-        r.contourOffset = contourOffset;
-        r.firstPass = i == 0;
-        r.passZ = levelZ(i);
-        pass(lstContours, r);
-    }
-    if (params.enableLastLayer || params.useHelix) {
-        PassRequest r = finishRequest(finishStep);
-        r.fillStep = stepSpacing;
-        r.contourOffset = contourOffset;
-        pass(lstContours, r);
-    }
-    retractToStart();
+    cam::SupportLevelPlan plan;
+    plan.mode = mode;
+    plan.orderCode = orderCode;
+    plan.layerStep = layerStep;
+    plan.layerCount = layerCount;
+    plan.contourOffset = contourOffset;
+    plan.stepSpacing = stepSpacing;
+    plan.keepDirection = keepDirection;
+    plan.secondRadius = secondRadius;
+    cam::generateSupportAwareLevels(*pathHelper, lstContours, params, plan,
+                                    [this](std::int32_t, std::int32_t) { stepProgress(); });
 }
+
+std::int32_t ToolpathBuilder::generateRegionsHeadless(PathGenParams &params)
+{
+    const cam::Pocket2DInput input =
+        preview::pocket2DInputOf(lstInputMeshes, params, lstLayerParams, *scene);
+    cam::StepObserver observer;
+    observer.started = [this](const std::string &stage, std::int32_t total) {
+        startProgress(stage, total);
+    };
+    observer.stepped = [this](std::int32_t step) {
+        nProgressStep = step;
+        Sigs::instance()->progressStep(step);
+    };
+    BuilderRunContext context(stopRequested);
+    cam::OperationResult result;
+    try {
+        result = cam::generatePocket2D(input, context, &observer, &pathHelper);
+    } catch (const JobCancelled &) {
+        throw GenerationStopped{};
+    }
+    lstPassParams = result.passParams;
+    for (const auto &[layer, paths] : result.passes) {
+        nLayerIndex = layer;
+        for (const std::shared_ptr<const Toolpath> &path : paths) {
+            const std::string id = placeToolpathPreview(path);
+            if (!id.empty())
+                mapMeshNames[layer].push_back(id);
+        }
+    }
+    dProcessingTime = result.processingTime;
+    return result.code;
+}
+
 
 } // namespace toolpath

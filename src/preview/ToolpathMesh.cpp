@@ -3,6 +3,7 @@
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
 
 #include <stdexcept>
 #include <utility>
@@ -41,6 +42,17 @@ std::unique_ptr<Mesh> makeToolpathMesh(std::shared_ptr<const toolpath::Toolpath>
     mesh->kind = MeshKind::Toolpath;
     mesh->name = kToolpathMeshName;
     return mesh;
+}
+
+std::string placeToolpathMesh(Scene &scene, std::shared_ptr<const toolpath::Toolpath> path)
+{
+    std::unique_ptr<Mesh> mesh = makeToolpathMesh(std::move(path));
+    const std::string id = mesh->id;
+    Mesh *placed = scene.attachToAxisNode(mesh.get());
+    if (!placed && !scene.add(mesh.get()))
+        return {};
+    mesh.release();
+    return id;
 }
 
 } // namespace preview

@@ -8,9 +8,11 @@
 #include <glm/vec3.hpp>
 
 #include <memory>
+#include <string>
 
 class GCodeGeometry;
 class Mesh;
+class Scene;
 
 namespace preview {
 
@@ -39,5 +41,9 @@ std::unique_ptr<GCodeGeometry> makeToolpathGeometry(std::shared_ptr<const toolpa
 // The caller hangs it under the scene's current axis node. Throws as makeToolpathGeometry.
 std::unique_ptr<Mesh> makeToolpathMesh(std::shared_ptr<const toolpath::Toolpath> path,
                                        const ToolpathColours &colours = {});
+
+// A makeToolpathMesh preview of the value under the scene's current axis node (the scene's
+// layer without one), which holds it; its id, or empty when the scene takes none. GUI thread.
+std::string placeToolpathMesh(Scene &scene, std::shared_ptr<const toolpath::Toolpath> path);
 
 } // namespace preview

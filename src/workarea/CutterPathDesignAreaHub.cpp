@@ -175,10 +175,12 @@ QProgressDialog *CutterPathDesignArea::progressDialog()
         m_pProgressDlg = new QProgressDialog(this);
         m_pProgressDlg->setObjectName(QStringLiteral("calculationProgress"));
         m_pProgressDlg->setWindowModality(Qt::WindowModal);
-        // A calculation runs on this thread and lets events through at its steps: Stop is
-        // seen at its next step, which then unwinds it.
-        connect(m_pProgressDlg, &QProgressDialog::canceled, this,
-                [] { Sigs::instance()->calculationStopRequested = true; });
+        // A calculation on this thread lets events through at its steps and sees Stop at its
+        // next one; a job sees it at its next pass.
+        connect(m_pProgressDlg, &QProgressDialog::canceled, this, [] {
+            Sigs::instance()->calculationStopRequested = true;
+            DesignAreaController::instance()->cancelOperationJob();
+        });
         m_pProgressDlg->setAutoClose(false);
         m_pProgressDlg->setAutoReset(false);
         // Shown when a calculation says so, never by the dialog's own timer.

@@ -8,6 +8,7 @@
 #include "internal/SceneNames.h"
 
 #include <operations/AddKnifeTypeDlg.h>
+#include <platform/Job.h>
 #include <operations/BasePathWgt.h>
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
@@ -42,6 +43,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/view/MainWidget.h>
 
+#include <QEventLoop>
 #include <QHash>
 #include <QRect>
 #include <QMetaObject>
@@ -49,6 +51,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 constexpr int kSidePanelWidth = 356;
@@ -328,7 +331,7 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
     }
     switch (record.getType()) {
     case PathType::kPocket2D:
-        return controller->assemblePocket2DJob(static_cast<Pocket2DPath &>(record));
+        return runPocket2DJob(static_cast<Pocket2DPath &>(record));
     case PathType::kContour2D:
         return controller->assembleContour2DJob(static_cast<Contour2DPath &>(record));
     case PathType::kDrill2D:
@@ -367,6 +370,38 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
         // No job builder makes these: the record is kept, the user told.
         return kUnsupportedPath;
     }
+}
+
+std::int32_t CutterPathDesignArea::runPocket2DJob(Pocket2DPath &record)
+{
+    DesignAreaController *controller = DesignAreaController::instance();
+    std::optional<std::int32_t> answer;
+    QEventLoop loop;
+    const std::int32_t started = controller->startPocket2DJob(record, [&](std::int32_t code) {
+        answer = code;
+        loop.quit();
+    });
+    if (started != DesignAreaController::kJobStarted)
+        return started;
+    // The dialog counts thousandths of the job; its Stop reaches the job (progressDialog).
+    constexpr int kSteps = 1000;
+    const QMetaObject::Connection progress = connect(
+        controller->operationJob(), &Job::progressed, this,
+        [this](double fraction, const QString &stage) {
+            QProgressDialog *dialog = progressDialog();
+            if (!stage.isEmpty())
+                dialog->setLabelText(tr("Calculation Processing...(") + stage + ")");
+            dialog->setValue(static_cast<int>(fraction * kSteps));
+        });
+    onCalculationProgress(QString(), kSteps);
+    progressDialog()->setValue(0);
+    onCalculationBusy(true);
+    // The answer may have come already with the dialog's events; a quit before exec is lost.
+    if (!answer)
+        loop.exec();
+    disconnect(progress);
+    onCalculationBusy(false);
+    return answer.value_or(toolpath::kGenerationStopped);
 }
 
 void CutterPathDesignArea::finishPathJob(Paths &record, std::int32_t answer)

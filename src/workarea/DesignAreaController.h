@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cam/OperationResult.h>
+#include <cam/RecordRequests.h>
+#include <cam/ToolpathStore.h>
 #include <geometry/Box3.h>
+#include <platform/Job.h>
 #include <project/SceneStore.h>
 #include <toolpath/fitting/PathGenParams.h>
 
@@ -167,8 +171,8 @@ public:
     // Answers of the job builders besides the generator's own codes.
     enum JobResult : std::int32_t
     {
-        kRampingInvalid = -3, // the ramp cannot be cut with a tool's step-down
-        kNoTool = -5,
+        kRampingInvalid = cam::kRampingInvalid, // the ramp cannot be cut with a tool's step-down
+        kNoTool = cam::kNoTool,
         kNothingGenerated = -6,    // no valid target: the generator made no preview
         kNoObjectChosen = -40,     // the record names no object the scene still holds
         kNoClosedOutline = -41,    // none of the chosen objects is a closed 2D outline
@@ -178,6 +182,8 @@ public:
         // A value of a request the passes cannot be built from: this minus the
         // ToolpathBuilder::RequestValue named, down to kValueRefusedBase - Other.
         kValueRefusedBase = -60,
+        // Not an answer of the generation: the job runs and its finished callback answers.
+        kJobStarted = 1,
     };
     // The refusal of the first of the requests whose value the builder refuses, naming that
     // value; kValueRefusedBase - Other when none names one.
@@ -209,6 +215,18 @@ public:
     // and time in the record: 0, kRampingInvalid or kNoTool (nothing changed), or the builder's
     // code or kNothingGenerated (no preview of the record stays and its map is emptied).
     std::int32_t assemblePocket2DJob(Pocket2DPath &record);
+    // The same pocket on the controller's operation job, off the GUI thread: kJobStarted, or
+    // at once a refusal of assemblePocket2DJob's (toolpath::kGenerationFailed while another
+    // job still runs, which the work area's own guard keeps from happening). finished
+    // gets the answer on the GUI thread; only a 0 changes the record, its previews and the
+    // store, so a stopped (toolpath::kGenerationStopped) or failed run leaves them as they
+    // were. The record must outlive the job: the work area keeps it while it generates.
+    std::int32_t startPocket2DJob(Pocket2DPath &record,
+                                  std::function<void(std::int32_t answer)> finished);
+    // The operation job's progress (Job::progressed) comes from here; null before any job.
+    Job *operationJob() const { return m_operationJob.get(); }
+    // Asks the running operation job to stop; nothing without one.
+    void cancelOperationJob();
     // The builder the jobs run on: the work area's 3D view's when this gives one, else the
     // controller's own on its scene (headless runs).
     std::function<toolpath::ToolpathBuilder *()> pathBuilderSource;
@@ -238,6 +256,14 @@ public:
     // their previews in the scene, as plain values.
     gcode::ExportProject exportProjectSnapshot() const;
     gcode::ExportOperation exportOperationSnapshot(const Paths &record) const;
+    // The toolpaths of the operations, by record: the export reads them here.
+    const cam::ToolpathStore &toolpathStore() const { return m_toolpaths; }
+    // The record's toolpaths as stored for its current previews; taken from those previews
+    // when they were made by a generator that does not hand its values over yet.
+    const cam::StoredLayers &toolpathsOf(const Paths &record) const;
+    // Stores the values the record's current previews show (the bridge for the generators
+    // that still leave their toolpaths in the scene only).
+    void storeToolpathsFromPreviews(const Paths &record) const;
     static gcode::ExportTool exportTool(const Tool &tool);
     // The ";@FNK|" header of a program of these records.
     std::string writeGcodeHeader(const QList<Paths *> &records) const;
@@ -600,6 +626,16 @@ private:
     std::unique_ptr<Scene> m_scene;
     // The headless builder, bound to m_scene (made again with it).
     std::unique_ptr<toolpath::ToolpathBuilder> m_ownBuilder;
+    // Filled as the operations generate; mutable because reading a record made by a generator
+    // that leaves its values in the scene stores them on first use.
+    mutable cam::ToolpathStore m_toolpaths;
+    // Runs the operations generated off the GUI thread, one at a time.
+    std::unique_ptr<Job> m_operationJob;
+    // The answer of a pocket run that ended, its result applied to the record on success (a
+    // null record: gone from the project meanwhile, nothing applied).
+    std::int32_t finishPocket2DJob(Pocket2DPath *record,
+                                   const std::vector<toolpath::PathGenParams> &requests,
+                                   ::JobResult<cam::OperationResult> result);
     // An export runs: a second one meanwhile is refused.
     bool bExporting = false;
     // Read by prepareScene on the worker of a project open while an import may add to it.

@@ -1,31 +1,17 @@
-// The G-code export of the work area: the project, its operation records and their previews in
-// the scene are taken as plain values, and the headless export writes the program from them.
+// The G-code export of the work area: the project, its operation records and their stored
+// toolpaths are taken as plain values (cam/ExportSnapshots), and the headless export writes the
+// program from them.
 #include "DesignAreaController.h"
 
 #include "internal/Log.h"
 
+#include <cam/ExportSnapshots.h>
 #include <gcode/export/ExportSnapshot.h>
 #include <gcode/export/GcodeExport.h>
 #include <gcode/header/GcodeHeaderWriter.h>
-#include <project/DesignItem.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
-#include <project/operation/Chamfer2DPath.h>
-#include <project/operation/Chamfer3DPath.h>
-#include <project/operation/Contour2DPath.h>
-#include <project/operation/Contour3DPath.h>
-#include <project/operation/Drill2DPath.h>
-#include <project/operation/Drill3DPath.h>
-#include <project/operation/LaserImagePath.h>
-#include <project/operation/LaserVectorPath.h>
-#include <project/operation/Pocket2DPath.h>
-#include <project/operation/Pocket3DPath.h>
-#include <project/operation/Relief3DPath.h>
-#include <project/operation/RotationReliefPath.h>
-#include <project/operation/RotationV4DPath.h>
-#include <project/operation/Thread2DPath.h>
-#include <project/operation/Thread3DPath.h>
 #include <render/core/Texture.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
@@ -64,66 +50,6 @@ constexpr const char *kToolsChangedText = QT_TRANSLATE_NOOP(
 std::string utf8(const QString &text)
 {
     return text.toUtf8().toStdString();
-}
-
-// The start-position switch under the key the record's type keeps it (Contour3D keeps it
-// under "bEnableStartPosition" without a getter).
-bool startPositionOf(const Paths &record)
-{
-    if (const auto *r = dynamic_cast<const Pocket2DPath *>(&record))
-        return r->getEnableStartPosition();
-    if (const auto *r = dynamic_cast<const Contour2DPath *>(&record))
-        return r->getEnableStartPosition();
-    if (const auto *r = dynamic_cast<const Drill2DPath *>(&record))
-        return r->getEnableStartPosition();
-    if (const auto *r = dynamic_cast<const Drill3DPath *>(&record))
-        return r->enablestartposition;
-    if (const auto *r = dynamic_cast<const Relief3DPath *>(&record))
-        return r->getEnableStartPosition();
-    if (const auto *r = dynamic_cast<const RotationReliefPath *>(&record))
-        return r->getEnableStartPosition();
-    if (const auto *r = dynamic_cast<const Contour3DPath *>(&record))
-        return r->bEnableStartPosition;
-    if (const auto *r = dynamic_cast<const Chamfer2DPath *>(&record))
-        return r->getEnableStartPosition();
-    if (const auto *r = dynamic_cast<const Chamfer3DPath *>(&record))
-        return r->getEnableStartPosition();
-    if (const auto *r = dynamic_cast<const Pocket3DPath *>(&record))
-        return r->getEnableStartPosition();
-    if (const auto *r = dynamic_cast<const Thread2DPath *>(&record))
-        return r->setStartXYZ;
-    if (const auto *r = dynamic_cast<const Thread3DPath *>(&record))
-        return r->setStartXYZ;
-    return false;
-}
-
-void laserSettingsOf(const Paths &record, gcode::ExportOperation &o)
-{
-    if (const auto *r = dynamic_cast<const LaserImagePath *>(&record)) {
-        toolpath::ImageEngravingSettings &s = o.imageSettings;
-        s.speed = r->getSpeed();
-        s.laserPower = r->getLaserPower();
-        s.forward = r->getForward();
-        s.branches = r->getBranches();
-        s.bidirectional = r->getBidirectional();
-        s.lineInterval = r->getLineInterval();
-        s.dpi = r->getDpi();
-        s.scanAngle = r->getScanAngle();
-        s.zOffset = r->getZOffset();
-        s.passes = r->getPassesNum();
-    } else if (const auto *v = dynamic_cast<const LaserVectorPath *>(&record)) {
-        toolpath::VectorEngravingSettings &s = o.vectorSettings;
-        s.laserMode = v->getLaserMode();
-        s.speed = v->getSpeed();
-        s.laserPower = v->getLaserPower();
-        s.indentDistance = v->getIndentDistance();
-        s.bidirectional = v->getBidirectional() ? 1 : 0;
-        s.lineInterval = v->getLineInterval();
-        s.linesPerInch = v->getLinesPerInch();
-        s.scanAngle = v->getScanAngle();
-        s.zOffset = v->getZOffset();
-        s.passes = v->getPassesNum();
-    }
 }
 
 // A laser image's plane and its picture as the preview's texture holds them (bottom row
@@ -170,122 +96,59 @@ void setError(QString *error, const QString &text)
 
 gcode::ExportTool DesignAreaController::exportTool(const Tool &tool)
 {
-    gcode::ExportTool t;
-    t.number = tool.getToolNumber();
-    t.id = utf8(tool.getgID());
-    t.name = utf8(tool.getToolName());
-    t.type = tool.getToolType();
-    t.handleDiameter = tool.getHandleDiameter();
-    t.stickoutLength = tool.getStickoutLength();
-    t.shoulderLength = tool.getShoulderLength();
-    t.fluteLength = tool.getFluteLength();
-    t.diameter = tool.getDiameter();
-    t.tipDiameter = tool.getTipDiameter();
-    t.cornerRadius = tool.getCornerRadius();
-    t.angle = tool.getAngle();
-    t.halfAngle = tool.getHalfAngle();
-    t.stepDown = tool.getStepDown();
-    t.stepOver = tool.getStepOver();
-    // The speed the tool section shows: held to what the project's machine runs.
-    t.spindleSpeed = ProjectManager::instance()->projectData().machine.spindleSpeedWithin(
-        tool.getSpindleSpeed());
-    t.feedRate = tool.getFeedrate();
-    t.plungeFeedRate = tool.getPlungeFeedrate();
-    t.coolant = tool.getCoolant() != 0;
-    return t;
+    return cam::exportTool(tool, ProjectManager::instance()->projectData().machine);
 }
 
 gcode::ExportProject DesignAreaController::exportProjectSnapshot() const
 {
-    const ProjectData &pd = ProjectManager::instance()->projectData();
-    gcode::ExportProject p;
-    p.machineId = utf8(pd.machine.g_ID);
-    p.machineName = utf8(pd.machine.model);
-    const StockInfo &stock = pd.stStockInfo;
-    p.materialId = utf8(stock.materialspec.gId);
-    p.materialName3 = utf8(stock.materialspec.materialName);
-    p.materialName1 = utf8(stock.material.name);
-    p.materialName2 = utf8(stock.materialobj.materialSubcategoryName);
-    p.materialUuid1 = utf8(stock.material.id);
-    p.cuboidStock = stock.StockShape != 0;
-    p.stockLength = stock.length;
-    p.stockWidth = stock.width;
-    p.stockHeight = stock.height;
-    p.stockDiameter = stock.diameter;
-    // The origin of the side being machined; the project's own without such a design item.
-    const auto item = pd.designItems.find(pd.emCurMachiningAngle);
-    p.originId = item != pd.designItems.end() && item->second ? item->second->getOriginPoint()
-                                                              : pd.emOriginPoint;
-    p.camVersion = camVersion ? utf8(camVersion()) : std::string();
-    p.maxFeedRate = pd.machine.maxFeedRate;
-    p.arcFitting = pd.bEnableArcFit;
-    if (Mesh *grid = m_scene->findMesh("grid")) {
-        const Box3 box = grid->worldBoundingBox();
-        if (!box.isEmpty())
-            p.gridSize = box.size();
-    }
-    // A three-axis side's work origin lies on the face machined, which faces the tool: the
-    // program's zero is the stock's top, as the header's origin tells the machine. A rotary
-    // stock turns about its axis, and its heights are radii.
-    if (!pd.b4DType && p.originId >= 0 && p.originId <= 9)
-        p.stockTop = 0.0;
-    return p;
+    Box3 grid;
+    if (Mesh *mesh = m_scene->findMesh("grid"))
+        grid = mesh->worldBoundingBox();
+    return cam::exportProject(ProjectManager::instance()->projectData(), grid,
+                              camVersion ? utf8(camVersion()) : std::string());
 }
 
 gcode::ExportOperation DesignAreaController::exportOperationSnapshot(const Paths &record) const
 {
-    gcode::ExportOperation o;
-    o.type = record.getType();
-    o.name = utf8(record.getPathName());
-    for (const Tool *tool : record.getTools())
-        if (tool)
-            o.tools.push_back(exportTool(*tool));
-    o.processingTime = record.getProcessingTime();
-    o.pathAngle = record.getPathAngle();
-    const PathDepth &depth = record.depth();
-    o.startDepth = static_cast<float>(depth.getStartDepth());
-    o.endDepth = static_cast<float>(depth.getEndDepth());
-    o.finishStepDown = static_cast<float>(depth.getFinishStepDown());
-    const PathSafePosition safe = record.getSafePosition();
-    o.safeZ = static_cast<float>(safe.getSafeZ());
-    o.startX = static_cast<float>(safe.getStartX());
-    o.startY = static_cast<float>(safe.getStartY());
-    o.startZ = static_cast<float>(safe.getStartZ());
-    o.enableStartPosition = startPositionOf(record);
-    o.pathState = record.getPathState();
-    if (const auto *contour = dynamic_cast<const Contour2DPath *>(&record)) {
-        o.tabHeight = static_cast<float>(contour->getTabs().getTabsHeight());
-        const PathRamping ramping = contour->getRamping();
-        o.rampDistance = static_cast<float>(ramping.getRampingdistance());
-        o.rampAngle = static_cast<float>(ramping.getAngle() * 3.14159265359 / 180.0);
-    } else if (const auto *relief = dynamic_cast<const Relief3DPath *>(&record)) {
-        o.finishing = relief->getFinishing().value(0, false);
-    } else if (const auto *thread = dynamic_cast<const Thread2DPath *>(&record)) {
-        o.threadPitch = thread->luoJu;
-    } else if (const auto *thread3 = dynamic_cast<const Thread3DPath *>(&record)) {
-        o.threadPitch = thread3->luoJu;
-    } else if (const auto *job = dynamic_cast<const RotationV4DPath *>(&record)) {
-        o.fourAxisJob = true;
-        o.fourAxisProgram = job->programForCurrentTools();
-    }
-    laserSettingsOf(record, o);
+    return cam::exportOperation(record, ProjectManager::instance()->projectData(),
+                                toolpathsOf(record));
+}
 
+const cam::StoredLayers &DesignAreaController::toolpathsOf(const Paths &record) const
+{
+    const cam::PreviewNames names = record.getGcodeMeshUuidMap();
+    if (const cam::StoredLayers *stored = m_toolpaths.find(record.getId(), names))
+        return *stored;
+    storeToolpathsFromPreviews(record);
+    static const cam::StoredLayers none;
+    const cam::StoredLayers *stored = m_toolpaths.find(record.getId(), names);
+    return stored ? *stored : none;
+}
+
+void DesignAreaController::storeToolpathsFromPreviews(const Paths &record) const
+{
+    cam::StoredLayers layers;
     for (const auto &[key, uuids] : record.getGcodeMeshUuidMap()) {
-        std::vector<gcode::ExportToolpath> &meshes = o.toolpaths[key];
+        std::vector<cam::StoredToolpath> &into = layers[key];
         for (const std::string &uuid : uuids) {
             Mesh *mesh = m_scene->findMeshRecursive(uuid);
-            if (!mesh)
-                continue;
-            gcode::ExportToolpath t;
-            t.polylineMesh = mesh->kind == MeshKind::Toolpath;
-            if (const auto *geometry = dynamic_cast<const GCodeGeometry *>(mesh->geometry))
-                t.path = geometry->sourceToolpath;
-            if (const auto *plane = dynamic_cast<const PlaneGeometry *>(mesh->geometry))
-                laserPlaneOf(*plane, mesh->material, t);
-            meshes.push_back(std::move(t));
+            // A preview that is gone holds nothing to write; its name stays, so the entry
+            // matches the record's map.
+            cam::StoredToolpath t;
+            t.previewId = uuid;
+            if (mesh) {
+                t.value.polylineMesh = mesh->kind == MeshKind::Toolpath;
+                if (const auto *geometry = dynamic_cast<const GCodeGeometry *>(mesh->geometry))
+                    t.value.path = geometry->sourceToolpath;
+                if (const auto *plane = dynamic_cast<const PlaneGeometry *>(mesh->geometry))
+                    laserPlaneOf(*plane, mesh->material, t.value);
+            } else {
+                t.present = false;
+            }
+            into.push_back(std::move(t));
         }
     }
-    return o;
+    m_toolpaths.put(record.getId(), std::move(layers));
 }
 
 std::string DesignAreaController::writeGcodeHeader(const QList<Paths *> &records) const

@@ -430,6 +430,7 @@ std::int32_t DesignAreaController::storeJobResult(Paths &record, const toolpath:
     }
     record.setGcodeMeshUuidMap(names);
     record.setProcessingTime(seconds);
+    storeToolpathsFromPreviews(record);
     for (const auto &entry : names)
         for (const std::string &uuid : entry.second)
             setPathMeshShowAllMoves(uuid, false);

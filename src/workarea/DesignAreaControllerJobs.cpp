@@ -6,10 +6,12 @@
 #include "internal/ToolRequests.h"
 #include "internal/Log.h"
 
+#include <cam/RecordRequests.h>
 #include <gcode/export/ExportSnapshot.h>
 #include <gcode/export/GcodeExport.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/Paths.h>
+#include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/PathRamping.h>
 #include <project/operation/Pocket2DPath.h>
@@ -30,57 +32,17 @@ using workarea::mapSwitch;
 
 PathGenParams DesignAreaController::makeToolParams(const Tool &tool)
 {
-    PathGenParams p = gcode::makeToolParams(exportTool(tool));
-    p.toolId = tool.getId().toStdString();
-    return p;
+    return cam::makeToolParams(tool, ProjectManager::instance()->projectData().machine);
 }
 
 PathGenParams DesignAreaController::withDepthAndSafePosition(PathGenParams p, const Paths &record)
 {
-    const PathSafePosition safe = record.getSafePosition();
-    p.startX = static_cast<float>(safe.getStartX());
-    p.startY = static_cast<float>(safe.getStartY());
-    p.startZ = static_cast<float>(safe.getStartZ());
-    p.safeZ = static_cast<float>(safe.getSafeZ());
-    const PathDepth &depth = record.depth();
-    p.startDepth = static_cast<float>(depth.getStartDepth());
-    p.endDepth = static_cast<float>(depth.getEndDepth());
-    p.enableLastLayer = depth.getEnablelastlayer();
-    p.finishStepDown = static_cast<float>(depth.getFinishStepDown());
-    return p;
+    return cam::withDepthAndSafePosition(std::move(p), record);
 }
 
 std::int32_t DesignAreaController::applyRamping(PathGenParams &p, const PathRamping &ramping)
 {
-    p.useRamping = ramping.getUseRamping();
-    p.rampDistance = static_cast<float>(ramping.getRampingdistance());
-    p.rampZ = static_cast<float>(ramping.getRampingZ());
-    if (ramping.getRampingType() != 1) {
-        p.rampAngle = p.rampEntryAngle =
-            static_cast<float>(ramping.getAngle() * 3.14159265359 / 180.0);
-        p.rampZigzag = false;
-        return 0;
-    }
-    p.rampZigzag = true;
-    const float h = p.stepDown;
-    const float length = p.rampDistance;
-    // No ramp length or step-down gives no angle at all (asin of 0/0, a division by zero in
-    // the entry's count): a ramp that is asked for cannot be cut, one that is not stays off.
-    if (!(length > 0.0f) || !(h > 0.0f))
-        return p.useRamping ? kRampingInvalid : 0;
-    if (h * 0.5f > length)
-        return kRampingInvalid;
-    p.rampAngle = std::asin(h * 0.5f / length);
-    if (p.rampZ > 0.0f) {
-        const auto n = static_cast<int>(std::ceil((p.rampZ + h) / h));
-        const float d = (p.rampZ + h) / (2.0f * static_cast<float>(n));
-        if (d > length)
-            return kRampingInvalid;
-        p.rampEntryAngle = std::asin(d / length);
-    } else {
-        p.rampEntryAngle = p.rampAngle;
-    }
-    return 0;
+    return cam::applyRamping(p, ramping);
 }
 
 std::vector<Mesh *>
@@ -157,18 +119,8 @@ toolpath::ToolpathBuilder *DesignAreaController::pathBuilder()
 std::int32_t DesignAreaController::pocket2DRequests(const Pocket2DPath &record,
                                                     std::vector<PathGenParams> &requests)
 {
-    // One request per tool in list order; the first leads, the others clear what it left.
-    // The machine's feed limit holds for every tool of the program.
-    return workarea::perToolRequests(
-        record.getTools(), record.getRamping(), requests, [&record](const Tool &tool, int i) {
-            PathGenParams p = makeToolParams(tool);
-            p.enableStartPosition = record.getEnableStartPosition();
-            p = withDepthAndSafePosition(p, record);
-            workarea::applyClearingStrategy(p, record);
-            // One spiral is the first tool's way of clearing; the others follow the rings left.
-            p.spiral = i == 0 && record.spiral;
-            return p;
-        });
+    return cam::pocket2DRequests(record, ProjectManager::instance()->projectData().machine,
+                                 requests);
 }
 
 std::int32_t DesignAreaController::assemblePocket2DJob(Pocket2DPath &record)
@@ -214,6 +166,7 @@ std::int32_t DesignAreaController::assemblePocket2DJob(Pocket2DPath &record)
     }
     record.setGcodeMeshUuidMap(names);
     record.setProcessingTime(builder->getProcessingTime());
+    storeToolpathsFromPreviews(record);
     for (const auto &entry : names)
         for (const std::string &uuid : entry.second)
             setPathMeshShowAllMoves(uuid, false);

@@ -63,6 +63,7 @@ void DesignAreaController::removeModelMeshes(const Graphics &entry)
 
 void DesignAreaController::removePreviewMeshes(const Paths &record)
 {
+    m_toolpaths.erase(record.getId());
     std::vector<std::string> uuids;
     for (const auto &entry : record.getGcodeMeshUuidMap())
         uuids.insert(uuids.end(), entry.second.begin(), entry.second.end());

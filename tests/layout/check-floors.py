@@ -8,13 +8,16 @@ target's direct link libraries as CMake knows them. Two things are checked:
 every link and every #include of another area's header goes to a target on
 the same floor or below, and the links form no cycle (within a floor either).
 A target missing from FLOORS fails too, so a new area is placed on purpose.
+Quoted includes count as well where they reach another area's folder ("render/...",
+"../render/..."), and so do .inl files.
 """
 import os
 import re
 import sys
 
 # Bottom first. Values and utilities at the bottom; the document and the CAM and
-# machine services that compute without a screen; the GL render core; the
+# machine services that compute without a screen; the operations' generators as jobs;
+# the GL render core; the
 # preview builders and the 3D view; the pages and widgets on top.
 FLOORS = [
     ['logging', 'platform', 'archive', 'geometry', 'lzpack', 'usblink', 'gpucheck', 'i18n',
@@ -22,6 +25,7 @@ FLOORS = [
     ['project', 'gcode_text', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
      'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim', 'tridexel', 'shadehost',
      'toolrec', 'rft', 'bluetooth'],
+    ['cam'],
     ['render'],
     ['preview', 'renderview', 'diagnostics', 'slicer', 'workbench'],
     ['widgets', 'libraryui', 'sections', 'selection', 'editing', 'operations', 'workarea',
@@ -29,7 +33,7 @@ FLOORS = [
      'camera', 'job'],
 ]
 FLOOR = {target: n for n, targets in enumerate(FLOORS) for target in targets}
-FLOOR_NAMES = ['bottom', 'document and services', 'render', 'preview and view', 'pages']
+FLOOR_NAMES = ['bottom', 'document and services', 'cam', 'render', 'preview and view', 'pages']
 
 # Layers of an area that are targets of their own: (area, subfolder) -> target.
 LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
@@ -40,6 +44,24 @@ LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
 DELIVERABLES = {'stockfinder'}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*<([a-z0-9_]+)/([^>]+)>')
+QUOTED = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SOURCES = ('.h', '.hpp', '.cpp', '.inl')
+
+
+def quoted_area(src, folder, name, areas):
+    """(area, rest) of a quoted include that reaches into an area folder, else None.
+
+    A quoted name is looked up beside the including file first, then from src/ (the
+    include root every area target has), as the compiler does."""
+    for base in (folder, src):
+        path = os.path.normpath(os.path.join(base, name))
+        rel = os.path.relpath(path, src)
+        if rel.startswith('..'):
+            continue
+        parts = rel.split(os.sep)
+        if len(parts) >= 2 and parts[0] in areas and os.path.exists(path):
+            return parts[0], '/'.join(parts[1:])
+    return None
 
 
 def target_of(area, rest):
@@ -75,7 +97,7 @@ def read_includes(root):
     for area in sorted(areas):
         for folder, _, files in os.walk(os.path.join(src, area)):
             for name in files:
-                if not name.endswith(('.h', '.cpp')):
+                if not name.endswith(SOURCES):
                     continue
                 path = os.path.join(folder, name)
                 rel = os.path.relpath(path, os.path.join(src, area))
@@ -83,9 +105,15 @@ def read_includes(root):
                 with open(path, errors='replace') as f:
                     for line in f:
                         m = INCLUDE.match(line)
-                        if not m or m.group(1) not in areas:
-                            continue
-                        other = target_of(m.group(1), m.group(2))
+                        if m and m.group(1) in areas:
+                            into, included = m.group(1), m.group(2)
+                        else:
+                            q = QUOTED.match(line)
+                            found_area = q and quoted_area(src, folder, q.group(1), areas)
+                            if not found_area:
+                                continue
+                            into, included = found_area
+                        other = target_of(into, included)
                         if other != own:
                             found.setdefault(own, {}).setdefault(
                                 other, os.path.relpath(path, root))

@@ -16,6 +16,7 @@
 #include <project/operation/LaserImagePath.h>
 #include <project/operation/RotationV4DPath.h>
 #include <render/core/Texture.h>
+#include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/MeshBasicMaterial.h>
 #include <render/primitives/PlaneGeometry.h>
 #include <render/primitives/Geometry.h>
@@ -358,6 +359,39 @@ TEST_F(ControllerExport, TheProgramsSpindleSpeedIsTheOneTheSectionShows)
         EXPECT_NE(program.find(std::string("\n") + spindle + "\n"), std::string::npos) << spindle;
         EXPECT_EQ(program.find("S23500"), std::string::npos);
     }
+}
+
+// The export writes the toolpaths the operation handed over when it generated: a preview
+// mesh changed or lost in the scene afterwards changes nothing in the program.
+TEST_F(ControllerExport, WritesTheStoredToolpathsNotWhatTheSceneShows)
+{
+    Mesh *outline = addOutline({{0, 0}, {40, 0}, {40, 30}, {0, 30}});
+    std::vector<std::unique_ptr<Tool>> tools;
+    tools.push_back(flatTool(3.0, 1, QStringLiteral("3 Flat")));
+    std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools));
+    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    record->setPathState(1);
+    QString error;
+    const std::string before = controller->generateGcode({record.get()}, 0, &error);
+    ASSERT_FALSE(before.empty()) << error.toStdString();
+    ASSERT_NE(controller->toolpathStore().find(record->getId(), record->getGcodeMeshUuidMap()),
+              nullptr);
+
+    // Every preview's geometry emptied in place: a program read from the scene would be empty.
+    for (const auto &entry : record->getGcodeMeshUuidMap())
+        for (const std::string &uuid : entry.second) {
+            Mesh *mesh = scene->findMeshRecursive(uuid);
+            ASSERT_NE(mesh, nullptr);
+            auto *geometry = dynamic_cast<GCodeGeometry *>(mesh->geometry);
+            ASSERT_NE(geometry, nullptr);
+            geometry->sourceToolpath = std::make_shared<const toolpath::Toolpath>();
+        }
+    EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), before);
+
+    // Removing the previews forgets the stored toolpaths with them.
+    controller->removePreviewMeshes(*record);
+    EXPECT_EQ(controller->toolpathStore().find(record->getId(), record->getGcodeMeshUuidMap()),
+              nullptr);
 }
 
 // An operation whose clearance or retract height is not above the stock's top is refused with

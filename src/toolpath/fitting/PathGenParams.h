@@ -43,9 +43,33 @@ constexpr std::int32_t kDrillToolType = 5;
 constexpr std::int32_t kThreadToolType = 6;
 constexpr std::int32_t kTaperedBallNoseToolType = 7;
 
+// PathGenParams::pathKind.
+enum PathKind : std::int32_t {
+    OnPathInside = 0,  // contour on the inner side of each closed shape
+    OnPathOutside = 1, // contour on the outer side
+    OneWay = 2,        // parallel clearing, every pass one way
+    TwoWay = 3,        // parallel clearing, alternating; several tools
+    Offset = 4,        // concentric clearing; several tools
+    Drill = 5,         // a hole at each selected circle
+    OnLine = 6,        // contour along each shape itself
+};
+
+// Result codes of a generation. The work area turns them into messages.
+enum GenerationResult : std::int32_t
+{
+    kGenerationDone = 0,
+    kNoMachinableRegion = -1, // no group of closed shapes, or shapes crossing each other
+    kShapeNotClosed = -2,     // a selected mesh is not a closed polyline
+    kNoRegionLeft = -5,       // a further tool of a pocket has nothing left to cut
+    kInvalidRequest = -6,     // depths, step or tool values the passes cannot be built from
+    kGenerationFailed = -7,   // a generator failed; the previews made before stay named
+    kGenerationStopped = -8,  // the user stopped the run; the previews made before stay named
+    kNoHoleChosen = -9,       // 3D drilling: faces are chosen, but none of a hole
+};
+
 struct PathGenParams
 {
-    // The toolpath builder's kind of path (toolpath::PathKind in preview/ToolpathBuilder.h).
+    // The generators' kind of path (PathKind).
     std::int32_t pathKind = 0;
     // 3D chamfer: follow the outlines of the selected faces instead of the object's top.
     bool fromEdges = false;

@@ -631,15 +631,16 @@ TEST_P(MainWindowRoad, ALongCalculationShowsProgressAndStopKeepsTheProject)
     const std::size_t keptPreviews = previewsInScene(*kept);
     ASSERT_GT(keptPreviews, 0u);
 
-    // The user's own mill, taking a hair per level: long enough for the progress to show.
+    // The user's own mill, taking a hair per level: long enough for the progress to show while
+    // the window draws on beside the job.
     Tool thin;
     thin.setId(QStringLiteral("thin"));
     thin.setToolName(QStringLiteral("Thin 1 mm"));
     thin.setToolType(1);
     thin.setDiameter(1.0);
-    thin.setStepDown(0.002);
-    thin.setStepOver(40.0);
-    thin.setStepOverMM(0.4);
+    thin.setStepDown(0.0004);
+    thin.setStepOver(10.0);
+    thin.setStepOverMM(0.1);
     thin.setFeedrate(800);
     thin.setPlungeFeedrate(300);
     thin.setSpindleSpeed(12000);

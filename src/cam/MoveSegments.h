@@ -1,0 +1,23 @@
+#pragma once
+
+// Generated moves as the toolpath value the preview draws and the export writes.
+
+#include <toolpath/Toolpath.h>
+#include <toolpath/path/PathMove.h>
+
+#include <vector>
+
+namespace cam {
+
+// The moves as a preview draws them: a travel that repeats the travel before it exactly
+// replaces it.
+std::vector<toolpath::PathMove> mergeRepeatedTravels(const std::vector<toolpath::PathMove> &moves);
+// The merged moves as segment pairs (vertex 2k with vertex 2k + 1), each segment of the kind of
+// the move that reaches its end; where a cut leaves the material (the next move a travel or a
+// ramp's start) the segment is drawn once more between two zero-length ones. retractBefore
+// holds the segment-start flags: 1 on the first vertex and, before a ramp's start, on the four
+// added ones. A lone move gives one segment of no length (a drill of one level is still
+// drilled); no moves give an empty path.
+toolpath::Toolpath previewSegments(const std::vector<toolpath::PathMove> &merged);
+
+} // namespace cam

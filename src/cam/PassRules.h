@@ -1,0 +1,73 @@
+#pragma once
+
+// The rules every generator of a milling operation shares: the depth levels of a request, the
+// pass pattern its path kind cuts, the tool's reach, the order code of rings and fill lines and
+// the radius the next tool of a pocket cuts with. Plain functions of the request; any thread.
+
+#include <toolpath/fitting/PathGenParams.h>
+#include <toolpath/path/PassRequest.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace cam {
+
+// The depth levels of one request: count ordinary levels step apart below startDepth (the
+// last of them at endDepth, or finishStepDown above it when finalLevel is set), then with
+// finalLevel one more at endDepth. Depths are positive downwards, so level Z is negative.
+struct DepthLevels
+{
+    std::int32_t count = 0;
+    double step = 0.0;
+    bool finalLevel = false;
+    double startDepth = 0.0;
+    double endDepth = 0.0;
+    // Z of ordinary level i, counted from 1.
+    double levelZ(std::int32_t i) const;
+    // Levels a run of the request reports: the ordinary ones and the final one.
+    std::int32_t total() const { return count + (finalLevel ? 1 : 0); }
+};
+
+constexpr std::int32_t kMaxDepthLevels = 100000;
+
+// The levels of the request into levels. False for a request that cannot give levels: a
+// depth, step or finishing allowance that is not finite, a step not above 0, a start below
+// the end depth, a negative finishing allowance with the final level, or more levels than
+// kMaxDepthLevels. Equal depths give no ordinary level.
+bool depthLevels(const toolpath::PathGenParams &params, DepthLevels &levels);
+
+// What a request's path kind cuts: the pass mode (PassMode), the signed offset of the
+// passes from the contours (negative inside) and the distance between fill lines or rings.
+struct PassPattern
+{
+    std::int32_t pattern = 0;
+    double sideOffset = 0.0;
+    double stepover = 0.0;
+};
+PassPattern passPatternForRequest(const toolpath::PathGenParams &params);
+
+// The cutting radius of the request's tool at the given depth below its tip (mm): V bits
+// and engraving tools cut narrower than their radius near the tip.
+double effectiveToolRadius(const toolpath::PathGenParams &params, double depth);
+// The ring and fill-line order code (PassRequest::orderCode) of a pass mode and the
+// request's clearing direction.
+std::int32_t directionCode(std::int32_t pattern, std::int32_t clearDirection);
+// The progress total of levels over items, held at the largest int.
+std::int32_t progressTotal(std::int32_t levels, std::size_t items);
+// The radius the next tool of a pocket cuts with: engraving tools by their angle over
+// the layer's depth span, every other tool by its radius.
+float restRadius(const toolpath::PathGenParams &layer);
+// The one-layer generator's request of level 1 of a request, before its depth is set.
+toolpath::PassRequest passRequestFor(const toolpath::PathGenParams &params,
+                                     const PassPattern &pattern, double layerStep,
+                                     float nextToolRadius);
+
+// Whether the support-aware passes can be built from the request: finite numbers, a tool,
+// levels that step toward the end depth (with depthsPerObject, only a usable step, the depths
+// being set per object later), a spacing for clearing.
+bool supportRequestUsable(const toolpath::PathGenParams &params, bool depthsPerObject);
+// The levels a request reports for progress: the step-downs plus the finishing level (none for
+// a request whose depths each object still has to set).
+std::int32_t supportLevelCount(const toolpath::PathGenParams &params);
+
+} // namespace cam

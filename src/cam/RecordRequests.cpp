@@ -1,0 +1,122 @@
+#include "RecordRequests.h"
+
+#include <gcode/export/GcodeExport.h>
+#include <project/Paths.h>
+#include <project/operation/PathDepth.h>
+#include <project/operation/PathSafePosition.h>
+#include <project/operation/Pocket2DPath.h>
+
+namespace cam {
+
+using toolpath::PathGenParams;
+
+namespace {
+
+std::string utf8(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
+
+} // namespace
+
+gcode::ExportTool exportTool(const Tool &tool, const MachineInfo &machine)
+{
+    gcode::ExportTool t;
+    t.number = tool.getToolNumber();
+    t.id = utf8(tool.getgID());
+    t.name = utf8(tool.getToolName());
+    t.type = tool.getToolType();
+    t.handleDiameter = tool.getHandleDiameter();
+    t.stickoutLength = tool.getStickoutLength();
+    t.shoulderLength = tool.getShoulderLength();
+    t.fluteLength = tool.getFluteLength();
+    t.diameter = tool.getDiameter();
+    t.tipDiameter = tool.getTipDiameter();
+    t.cornerRadius = tool.getCornerRadius();
+    t.angle = tool.getAngle();
+    t.halfAngle = tool.getHalfAngle();
+    t.stepDown = tool.getStepDown();
+    t.stepOver = tool.getStepOver();
+    // The speed the tool section shows: held to what the project's machine runs.
+    t.spindleSpeed = machine.spindleSpeedWithin(tool.getSpindleSpeed());
+    t.feedRate = tool.getFeedrate();
+    t.plungeFeedRate = tool.getPlungeFeedrate();
+    t.coolant = tool.getCoolant() != 0;
+    return t;
+}
+
+PathGenParams makeToolParams(const Tool &tool, const MachineInfo &machine)
+{
+    PathGenParams p = gcode::makeToolParams(exportTool(tool, machine));
+    p.toolId = tool.getId().toStdString();
+    return p;
+}
+
+PathGenParams withDepthAndSafePosition(PathGenParams p, const Paths &record)
+{
+    const PathSafePosition safe = record.getSafePosition();
+    p.startX = static_cast<float>(safe.getStartX());
+    p.startY = static_cast<float>(safe.getStartY());
+    p.startZ = static_cast<float>(safe.getStartZ());
+    p.safeZ = static_cast<float>(safe.getSafeZ());
+    const PathDepth &depth = record.depth();
+    p.startDepth = static_cast<float>(depth.getStartDepth());
+    p.endDepth = static_cast<float>(depth.getEndDepth());
+    p.enableLastLayer = depth.getEnablelastlayer();
+    p.finishStepDown = static_cast<float>(depth.getFinishStepDown());
+    return p;
+}
+
+std::int32_t applyRamping(PathGenParams &p, const PathRamping &ramping)
+{
+    p.useRamping = ramping.getUseRamping();
+    p.rampDistance = static_cast<float>(ramping.getRampingdistance());
+    p.rampZ = static_cast<float>(ramping.getRampingZ());
+    if (ramping.getRampingType() != 1) {
+        p.rampAngle = p.rampEntryAngle =
+            static_cast<float>(ramping.getAngle() * 3.14159265359 / 180.0);
+        p.rampZigzag = false;
+        return 0;
+    }
+    p.rampZigzag = true;
+    const float h = p.stepDown;
+    const float length = p.rampDistance;
+    // No ramp length or step-down gives no angle at all (asin of 0/0, a division by zero in
+    // the entry's count): a ramp that is asked for cannot be cut, one that is not stays off.
+    if (!(length > 0.0f) || !(h > 0.0f))
+        return p.useRamping ? kRampingInvalid : 0;
+    if (h * 0.5f > length)
+        return kRampingInvalid;
+    p.rampAngle = std::asin(h * 0.5f / length);
+    if (p.rampZ > 0.0f) {
+        const auto n = static_cast<int>(std::ceil((p.rampZ + h) / h));
+        const float d = (p.rampZ + h) / (2.0f * static_cast<float>(n));
+        if (d > length)
+            return kRampingInvalid;
+        p.rampEntryAngle = std::asin(d / length);
+    } else {
+        p.rampEntryAngle = p.rampAngle;
+    }
+    return 0;
+}
+
+std::int32_t pocket2DRequests(const Pocket2DPath &record, const MachineInfo &machine,
+                              std::vector<PathGenParams> &requests)
+{
+    // One request per tool in list order; the first leads, the others clear what it left.
+    // The machine's feed limit holds for every tool of the program.
+    return perToolRequests(
+        record.getTools(), record.getRamping(), machine, requests,
+        [&record, &machine](const Tool &tool, int i) {
+            PathGenParams p = makeToolParams(tool, machine);
+            p.enableStartPosition = record.getEnableStartPosition();
+            p = withDepthAndSafePosition(p, record);
+            applyClearingStrategy(p, record);
+            // One spiral is the first tool's way of clearing; the others follow the rings left.
+            p.spiral = i == 0 && record.spiral;
+            return p;
+        },
+        [](PathGenParams &, int) { return std::int32_t(0); });
+}
+
+} // namespace cam

@@ -1,0 +1,114 @@
+#pragma once
+
+// An operation record, its tools and the project's machine as the generators' requests: the
+// shared field rules of every milling operation and the 2D pocket's own. Plain functions of
+// the records; any thread that owns them.
+
+#include <gcode/export/ExportSnapshot.h>
+#include <project/MachineInfo.h>
+#include <project/Tool.h>
+#include <project/operation/PathRamping.h>
+#include <toolpath/fitting/PathGenParams.h>
+
+#include <QList>
+
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+class Paths;
+class Pocket2DPath;
+
+namespace cam {
+
+// Answers of the request rules besides the generators' own codes.
+constexpr std::int32_t kRampingInvalid = -3; // the ramp cannot be cut with a tool's step-down
+constexpr std::int32_t kNoTool = -5;
+
+// A record's switch copied through its table of accepted values; any other value leaves the
+// request's default.
+inline void mapSwitch(std::int32_t &field, int value,
+                      std::initializer_list<std::pair<int, int>> table)
+{
+    for (const auto &[from, to] : table)
+        if (value == from) {
+            field = to;
+            return;
+        }
+}
+
+// The machine's feed limit into the request; a project without a machine has none and the
+// request keeps its default, which the time estimate needs.
+inline void applyMachineFeedLimit(toolpath::PathGenParams &p, const MachineInfo &machine)
+{
+    if (machine.maxFeedRate > 0.0 && std::isfinite(machine.maxFeedRate))
+        p.maxFeedRate = machine.maxFeedRate;
+}
+
+// The clearing strategy of a pocketing record into its request: cutting direction, order, rings
+// or parallel passes with their direction and angle, and the offset.
+template <typename Record>
+void applyClearingStrategy(toolpath::PathGenParams &p, const Record &record)
+{
+    mapSwitch(p.workDirection, record.getPathDirection(), {{0, 0}, {1, 1}});
+    mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+    mapSwitch(p.pathKind, record.getPocketStrategy(),
+              {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
+    mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
+    p.parallelAngle = static_cast<float>(record.getParallelAngle());
+    p.offset = static_cast<float>(record.getPositionOffset());
+}
+
+// The tool as the program and the requests read it, its spindle speed held to what the
+// machine runs.
+gcode::ExportTool exportTool(const Tool &tool, const MachineInfo &machine);
+// The request fields of the tool (see gcode::makeToolParams) and its library id.
+toolpath::PathGenParams makeToolParams(const Tool &tool, const MachineInfo &machine);
+// params with the record's safe position and then its depths.
+toolpath::PathGenParams withDepthAndSafePosition(toolpath::PathGenParams params,
+                                                 const Paths &record);
+// The ramp of a clearing record into params, whose stepDown is already the tool's: 0, or
+// kRampingInvalid when half the step-down (or the entry's share of it) is longer than the
+// ramp.
+std::int32_t applyRamping(toolpath::PathGenParams &params, const PathRamping &ramping);
+
+// One request per tool in list order: fill(tool, i) gives the tool's fields, then the record's
+// ramp and, where given, afterRamp(request, i) may refuse with its code; every request takes the
+// machine's feed limit. 0, kNoTool, kRampingInvalid or afterRamp's code (requests then empty).
+template <typename Fill, typename AfterRamp>
+std::int32_t perToolRequests(const QList<Tool *> &tools, const PathRamping &ramping,
+                             const MachineInfo &machine,
+                             std::vector<toolpath::PathGenParams> &requests, Fill fill,
+                             AfterRamp afterRamp)
+{
+    requests.clear();
+    if (tools.isEmpty())
+        return kNoTool;
+    for (int i = 0; i < tools.size(); ++i) {
+        if (!tools[i]) {
+            requests.clear();
+            return kNoTool;
+        }
+        toolpath::PathGenParams p = fill(*tools[i], i);
+        if (applyRamping(p, ramping) != 0) {
+            requests.clear();
+            return kRampingInvalid;
+        }
+        if (const std::int32_t refused = afterRamp(p, i)) {
+            requests.clear();
+            return refused;
+        }
+        applyMachineFeedLimit(p, machine);
+        requests.push_back(std::move(p));
+    }
+    return 0;
+}
+
+// The 2D pocket's requests, one per tool in list order (the first leads with the spiral):
+// 0, kNoTool or kRampingInvalid (requests then empty).
+std::int32_t pocket2DRequests(const Pocket2DPath &record, const MachineInfo &machine,
+                              std::vector<toolpath::PathGenParams> &requests);
+
+} // namespace cam

@@ -1,0 +1,47 @@
+#pragma once
+
+// Which selected shapes form one machining region and in which order the regions are cut.
+// Index-based, so the scene's meshes and the generators' snapshots share one rule.
+
+#include <glm/vec2.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace toolpath {
+struct NestingOutline;
+}
+
+namespace cam {
+
+using IndexGroups = std::vector<std::vector<std::size_t>>;
+
+// Groups of closed outlines that form one region each, given the index of each outline's
+// smallest enclosing one (-1 for none): an outer outline then its holes in input order, or a
+// lone outline (an island inside a hole starts its own group). Groups come at the index of
+// their first member met in input order.
+IndexGroups groupsOfParents(const std::vector<std::int32_t> &parents);
+// groupsOfParents of the outlines' nesting; empty when two outlines cross.
+IndexGroups groupOutlinesByNesting(const std::vector<toolpath::NestingOutline> &outlines);
+
+// The order that puts the item whose entry lies nearest the reference first and chains the
+// rest from it by nearest entry (entries and exits of equal sizes). Fewer than two items keep
+// their order. Throws ToolpathError for a point that is not finite.
+std::vector<std::size_t> chainOrderFrom(const glm::dvec2 &reference,
+                                        std::vector<glm::dvec2> entries,
+                                        std::vector<glm::dvec2> exits);
+
+// Items put in that order.
+template <typename Item>
+void applyOrder(std::vector<Item> &items, const std::vector<std::size_t> &order)
+{
+    std::vector<Item> ordered;
+    ordered.reserve(order.size());
+    for (std::size_t i : order)
+        ordered.push_back(std::move(items[i]));
+    items = std::move(ordered);
+}
+
+} // namespace cam

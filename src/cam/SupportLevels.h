@@ -1,0 +1,42 @@
+#pragma once
+
+// The support-aware levels of one group of contours: every pass of a request from its start
+// depth down, shaped around the helper's supports. Any thread, one helper per thread.
+
+#include <toolpath/path/PathHelper.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace toolpath {
+struct PathGenParams;
+}
+
+namespace cam {
+
+// What the level passes take besides the request and the contours.
+struct SupportLevelPlan
+{
+    std::int32_t mode = 0;      // the pass mode (PassMode)
+    std::int32_t orderCode = 4; // the pass processor's ring order
+    float layerStep = 0.0f;     // between levels below the start depth
+    std::int32_t layerCount = 0;
+    float contourOffset = 0.0f; // signed side offset, negative inward
+    float stepSpacing = 0.0f;   // between fill lines or rings
+    bool keepDirection = false;
+    float secondRadius = 0.0f; // the next tool's radius, 0 for none
+};
+
+// The passes of the levels over the contours into helper.moves (layerCount levels below the
+// start depth, an offset-ring level never below the end depth, then the finishing level at
+// the end depth when the request asks for it, and one rapid up to the request's retract
+// height). step runs after every pass with the passes done and the passes of the whole call,
+// and may throw to stop the run. Throws ToolpathError as the pass processor does.
+void generateSupportAwareLevels(toolpath::PathHelper &helper,
+                                const std::vector<toolpath::polygon> &contours,
+                                const toolpath::PathGenParams &params,
+                                const SupportLevelPlan &plan,
+                                const std::function<void(std::int32_t done, std::int32_t total)> &step);
+
+} // namespace cam

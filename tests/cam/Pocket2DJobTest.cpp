@@ -1,0 +1,302 @@
+// The 2D pocket as a headless job: regions from plain shapes, every cut inside the region the
+// tool may reach, further tools on what the first left, refusals by code, progress and Stop
+// through the job's context.
+
+#include <cam/OperationJob.h>
+#include <cam/Pocket2DGenerator.h>
+#include <cam/ToolpathStore.h>
+
+#include <platform/Job.h>
+#include <support/Wait.h>
+#include <toolpath/ToolpathError.h>
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace toolpath;
+
+// A closed drawing of the corners in segment pairs, as an imported rectangle holds them.
+cam::LineShape rectangle(const std::string &id, double x0, double y0, double x1, double y1)
+{
+    const std::vector<glm::dvec2> ring{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    cam::LineShape shape = cam::regionShape(ring, glm::mat4(1.0f));
+    shape.id = id;
+    return shape;
+}
+
+PathGenParams pocketRequest(std::int32_t kind, float toolRadius = 3.0f)
+{
+    PathGenParams p;
+    p.pathKind = kind;
+    p.toolRadius = toolRadius;
+    p.stepOver = 40.0;
+    p.stepDown = 1.0f;
+    p.startDepth = 0.0f;
+    p.endDepth = 2.0f;
+    p.startZ = 5.0f;
+    p.safeZ = 5.0f;
+    return p;
+}
+
+cam::Pocket2DInput frameWithIsland(std::int32_t kind)
+{
+    cam::Pocket2DInput in;
+    in.primary = pocketRequest(kind);
+    in.shapes = {rectangle("outer", 0, 0, 60, 40), rectangle("island", 25, 15, 35, 25)};
+    return in;
+}
+
+// Whether a point lies where the tool's centre may go: inside the outer rectangle and outside
+// the island, both by the tool radius (a small tolerance for the ring offsets' arcs).
+bool reachable(const glm::vec3 &p, double radius)
+{
+    const double e = 1e-3;
+    const bool inOuter = p.x >= radius - e && p.x <= 60 - radius + e && p.y >= radius - e &&
+                         p.y <= 40 - radius + e;
+    const double dx = std::max({25.0 - p.x, 0.0, p.x - 35.0});
+    const double dy = std::max({15.0 - p.y, 0.0, p.y - 25.0});
+    return inOuter && std::hypot(dx, dy) >= radius - e;
+}
+
+std::size_t cutsOutside(const cam::OperationResult &result, std::int32_t layer, double radius)
+{
+    std::size_t outside = 0;
+    for (const auto &path : result.passes.at(layer))
+        for (std::size_t i = 0; i < path->size(); ++i)
+            if (isCutting(path->kinds[i]) && path->positions[i].z < 0.0f &&
+                !reachable(path->positions[i], radius))
+                ++outside;
+    return outside;
+}
+
+TEST(Pocket2DJob, RunsWithoutAGuiApplication)
+{
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    EXPECT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+}
+
+TEST(Pocket2DJob, ClearsAroundTheIslandWithinTheToolsReach)
+{
+    for (const std::int32_t kind : {TwoWay, Offset}) {
+        SCOPED_TRACE(kind);
+        InlineJobContext job;
+        const cam::OperationResult result = cam::generatePocket2D(frameWithIsland(kind), job);
+        ASSERT_EQ(result.code, kGenerationDone);
+        ASSERT_EQ(result.passes.size(), 1u);
+        ASSERT_FALSE(result.passes.at(0).empty());
+        EXPECT_EQ(cutsOutside(result, 0, 3.0), 0u);
+        // Both levels are cut, the last at the end depth.
+        float lowest = 0.0f;
+        for (const auto &path : result.passes.at(0)) {
+            EXPECT_TRUE(path->consistent());
+            for (const glm::vec3 &p : path->positions)
+                lowest = std::min(lowest, p.z);
+        }
+        EXPECT_FLOAT_EQ(lowest, -2.0f);
+        EXPECT_GT(result.processingTime, 0.0);
+        EXPECT_EQ(result.passParams.size(), 1u);
+    }
+}
+
+TEST(Pocket2DJob, AFurtherToolCutsOnlyWhatTheFirstLeft)
+{
+    cam::Pocket2DInput in = frameWithIsland(Offset);
+    in.primary.toolRadius = 4.0f;
+    PathGenParams small = pocketRequest(Offset, 1.0f);
+    in.furtherTools = {small};
+    InlineJobContext job;
+    const cam::OperationResult result = cam::generatePocket2D(in, job);
+    ASSERT_EQ(result.code, kGenerationDone);
+    ASSERT_EQ(result.passes.size(), 2u) << "one layer per tool";
+    EXPECT_EQ(cutsOutside(result, 0, 4.0), 0u);
+    EXPECT_EQ(cutsOutside(result, 1, 1.0), 0u);
+    // The small tool works in the corners the large one could not reach, never in the middle
+    // of the area the large one cleared.
+    for (const auto &path : result.passes.at(1))
+        for (std::size_t i = 0; i < path->size(); ++i)
+            if (isCutting(path->kinds[i]) && path->positions[i].z < 0.0f) {
+                const glm::vec3 &p = path->positions[i];
+                EXPECT_FALSE(p.x > 12 && p.x < 48 && p.y > 5 && p.y < 10)
+                    << "cut at " << p.x << ", " << p.y;
+            }
+}
+
+TEST(Pocket2DJob, RefusesWhatBoundsNoRegion)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<cam::LineShape> shapes;
+        std::int32_t code;
+    };
+    cam::LineShape open = rectangle("open", 0, 0, 10, 10);
+    open.positions.resize(open.positions.size() - 2);
+    const std::vector<Case> cases = {
+        {"open drawing", {rectangle("a", 0, 0, 40, 30), open}, kShapeNotClosed},
+        {"crossing outlines",
+         {rectangle("a", 0, 0, 40, 30), rectangle("b", 20, 10, 60, 50)},
+         kNoMachinableRegion},
+        {"no shape points", {cam::LineShape{}}, kShapeNotClosed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cam::Pocket2DInput in;
+        in.primary = pocketRequest(TwoWay);
+        in.shapes = c.shapes;
+        InlineJobContext job;
+        const cam::OperationResult result = cam::generatePocket2D(in, job);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_TRUE(result.empty());
+    }
+    cam::Pocket2DInput flat = frameWithIsland(TwoWay);
+    flat.primary.stepDown = 0.0f;
+    InlineJobContext job;
+    EXPECT_EQ(cam::generatePocket2D(flat, job).code, kInvalidRequest);
+}
+
+// Stops once the run has made progress a few times.
+class StopAfter : public JobContext
+{
+public:
+    explicit StopAfter(int reports) : m_left(reports) {}
+    bool cancelled() const override { return m_left <= 0; }
+    void progress(double, const QString &) override
+    {
+        ++reports;
+        --m_left;
+    }
+    int reports = 0;
+
+private:
+    int m_left;
+};
+
+TEST(Pocket2DJob, StopsAtTheNextPassItsContextAsksFor)
+{
+    StopAfter job(3);
+    EXPECT_THROW(cam::generatePocket2D(frameWithIsland(Offset), job), JobCancelled);
+    // The report that saw the stop is the last: no pass runs after it.
+    EXPECT_EQ(job.reports, 3);
+}
+
+// Every fraction the run reports, in order.
+class RecordProgress : public JobContext
+{
+public:
+    bool cancelled() const override { return false; }
+    void progress(double fraction, const QString &) override { fractions.push_back(fraction); }
+    std::vector<double> fractions;
+};
+
+// The display must not show the end long before it: rings are many passes each.
+TEST(Pocket2DJob, ProgressRisesEvenlyToTheEndOfTheRun)
+{
+    for (const std::int32_t kind : {TwoWay, Offset}) {
+        SCOPED_TRACE(kind);
+        cam::Pocket2DInput in = frameWithIsland(kind);
+        in.primary.toolRadius = 4.0f;
+        in.primary.endDepth = 4.0f;
+        in.furtherTools = {pocketRequest(kind, 1.0f)};
+        in.furtherTools.front().endDepth = 4.0f;
+        RecordProgress job;
+        ASSERT_EQ(cam::generatePocket2D(in, job).code, kGenerationDone);
+        const std::vector<double> &f = job.fractions;
+        ASSERT_GT(f.size(), 10u);
+        EXPECT_TRUE(std::is_sorted(f.begin(), f.end()));
+        EXPECT_GE(f.front(), 0.0);
+        EXPECT_NEAR(f.back(), 1.0, 1e-9);
+        // Halfway through the reports the run is neither at its start nor at its end.
+        const double middle = f[f.size() / 2];
+        EXPECT_GT(middle, 0.15);
+        EXPECT_LT(middle, 0.85);
+        // Nor does it reach the end before its last passes.
+        const std::size_t early = f.size() - std::max<std::size_t>(1, f.size() / 20) - 1;
+        EXPECT_LT(f[early], 0.99);
+        EXPECT_LT(f[f.size() / 4], f[3 * f.size() / 4]);
+    }
+}
+
+TEST(Pocket2DJob, RunsOnAJobAndHandsTheSameToolpathsBack)
+{
+    InlineJobContext inline_;
+    const cam::OperationResult direct = cam::generatePocket2D(frameWithIsland(TwoWay), inline_);
+
+    Job job;
+    std::vector<double> reported;
+    QObject::connect(&job, &Job::progressed,
+                     [&reported](double fraction, const QString &) { reported.push_back(fraction); });
+    std::optional<JobResult<cam::OperationResult>> got;
+    ASSERT_TRUE(cam::startPocket2DJob(job, frameWithIsland(TwoWay),
+                                      [&got](JobResult<cam::OperationResult> r) { got = std::move(r); }));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return got.has_value(); }));
+    ASSERT_TRUE(got->ok()) << got->error.toStdString();
+    ASSERT_EQ(got->value->passes.size(), direct.passes.size());
+    for (const auto &[layer, paths] : direct.passes) {
+        const auto &other = got->value->passes.at(layer);
+        ASSERT_EQ(other.size(), paths.size());
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            EXPECT_EQ(*other[i], *paths[i]);
+    }
+    ASSERT_FALSE(reported.empty());
+    EXPECT_LE(reported.back(), 1.0);
+}
+
+TEST(Pocket2DJob, AStoppedJobHandsNothingBack)
+{
+    cam::Pocket2DInput big = frameWithIsland(Offset);
+    big.primary.stepOver = 1.0;
+    big.primary.endDepth = 40.0f;
+    big.primary.stepDown = 0.1f;
+    Job job;
+    std::optional<JobResult<cam::OperationResult>> got;
+    std::atomic<bool> progressed{false};
+    QObject::connect(&job, &Job::progressed, [&] { progressed = true; });
+    ASSERT_TRUE(cam::startPocket2DJob(job, big, [&got](JobResult<cam::OperationResult> r) {
+        got = std::move(r);
+    }));
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return progressed.load() || got.has_value(); }));
+    job.cancel();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return got.has_value(); }));
+    EXPECT_TRUE(got->cancelled);
+    EXPECT_FALSE(got->ok());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ToolpathStore, AnswersOnlyForThePreviewsTheRecordNames)
+{
+    InlineJobContext job;
+    const cam::OperationResult result = cam::generatePocket2D(frameWithIsland(TwoWay), job);
+    ASSERT_EQ(result.passes.at(0).size(), 1u);
+    const cam::PreviewNames names{{0, {"preview-a"}}};
+    cam::ToolpathStore store;
+    cam::StoredLayers layers;
+    cam::StoredToolpath stored0;
+    stored0.previewId = "preview-a";
+    stored0.value.path = result.passes.at(0).front();
+    layers[0].push_back(stored0);
+    store.put("record", layers);
+    const cam::StoredLayers *stored = store.find("record", names);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->at(0).front().value.path, result.passes.at(0).front())
+        << "the value is shared with the run, not copied";
+    EXPECT_EQ(store.find("record", {{0, {"preview-b"}}}), nullptr) << "regenerated elsewhere";
+    EXPECT_EQ(store.find("record", {}), nullptr) << "previews removed";
+    EXPECT_EQ(store.find("other", names), nullptr);
+    store.erase("record");
+    EXPECT_EQ(store.find("record", names), nullptr);
+}
+
+} // namespace

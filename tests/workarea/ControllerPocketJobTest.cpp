@@ -1,0 +1,138 @@
+// The 2D pocket run on the controller's operation job: the same toolpaths and program as the
+// generation on the GUI thread, and a stopped or failed run leaves the record, its previews
+// and the stored toolpaths as they were.
+
+#include "ControllerFixture.h"
+
+#include <support/Wait.h>
+
+#include <render/primitives/Geometry.h>
+
+#include <QTimer>
+
+#include <optional>
+
+namespace controllertest {
+namespace {
+
+using PocketJob = ControllerTest;
+
+// The answer of the record's pocket run on the job, waited for on this thread's event loop.
+std::int32_t runOnJob(DesignAreaController &controller, Pocket2DPath &record,
+                      bool stopAtOnce = false)
+{
+    std::optional<std::int32_t> answer;
+    const std::int32_t started =
+        controller.startPocket2DJob(record, [&answer](std::int32_t a) { answer = a; });
+    if (started != DesignAreaController::kJobStarted)
+        return started;
+    if (stopAtOnce)
+        controller.cancelOperationJob();
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    return answer.value_or(toolpath::kGenerationFailed);
+}
+
+std::vector<std::unique_ptr<Tool>> twoTools()
+{
+    std::vector<std::unique_ptr<Tool>> tools;
+    tools.push_back(flatTool(6.0, 1, QStringLiteral("6 Flat")));
+    tools.push_back(flatTool(2.0, 2, QStringLiteral("2 Flat")));
+    return tools;
+}
+
+TEST_F(PocketJob, WritesTheProgramTheGuiThreadsGenerationWrites)
+{
+    Mesh *outline = addOutline({{0, 0}, {50, 0}, {50, 35}, {0, 35}});
+    Mesh *island = addOutline({{20, 12}, {30, 12}, {30, 22}, {20, 22}});
+    std::unique_ptr<Pocket2DPath> record = pocketOf({outline, island}, twoTools());
+    record->setPathState(1);
+    ASSERT_EQ(controller->assemblePocket2DJob(*record), 0);
+    QString error;
+    const std::string inline_ = controller->generateGcode({record.get()}, 0, &error);
+    ASSERT_FALSE(inline_.empty()) << error.toStdString();
+    const auto inlineMap = record->getGcodeMeshUuidMap();
+
+    ASSERT_EQ(runOnJob(*controller, *record), 0);
+    EXPECT_NE(record->getGcodeMeshUuidMap(), inlineMap) << "new previews replace the old";
+    EXPECT_EQ(previewsInScene(*record), [&] {
+        std::size_t n = 0;
+        for (const auto &e : record->getGcodeMeshUuidMap())
+            n += e.second.size();
+        return n;
+    }());
+    expectGone(inlineMap);
+    EXPECT_EQ(record->getGcodeMeshUuidMap().size(), 2u) << "a layer per tool";
+    ASSERT_NE(controller->toolpathStore().find(record->getId(), record->getGcodeMeshUuidMap()),
+              nullptr);
+    EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), inline_);
+}
+
+TEST_F(PocketJob, AStoppedOrFailedRunLeavesTheRecordAsItWas)
+{
+    Mesh *outline = addOutline({{0, 0}, {50, 0}, {50, 35}, {0, 35}});
+    std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, twoTools());
+    ASSERT_EQ(runOnJob(*controller, *record), 0);
+    const auto map = record->getGcodeMeshUuidMap();
+    const double time = record->getProcessingTime();
+    const std::size_t previews = previewsInScene(*record);
+    ASSERT_GT(previews, 0u);
+    auto unchanged = [&] {
+        EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
+        EXPECT_EQ(record->getProcessingTime(), time);
+        EXPECT_EQ(previewsInScene(*record), previews);
+        EXPECT_NE(controller->toolpathStore().find(record->getId(), map), nullptr);
+    };
+
+    // Stopped at once, on a run long enough not to end first.
+    record->getTools().front()->setStepDown(0.001);
+    record->getTools().at(1)->setStepDown(0.001);
+    EXPECT_EQ(runOnJob(*controller, *record, true), toolpath::kGenerationStopped);
+    unchanged();
+
+    // The Stop of the progress display, pressed during the run, reaches the job as well.
+    std::optional<std::int32_t> answer;
+    ASSERT_EQ(controller->startPocket2DJob(*record, [&](std::int32_t a) { answer = a; }),
+              DesignAreaController::kJobStarted);
+    QObject::connect(controller->operationJob(), &Job::progressed, controller->operationJob(),
+                     [&] { controller->cancelOperationJob(); });
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    EXPECT_EQ(*answer, toolpath::kGenerationStopped);
+    unchanged();
+    record->getTools().front()->setStepDown(3.0);
+    record->getTools().at(1)->setStepDown(1.0);
+
+    // An open line among the shapes: refused by the generator, nothing replaced.
+    Mesh *open = addOutline({{60, 0}, {70, 0}, {70, 5}});
+    std::vector<glm::vec3> lines = open->geometry->position.values;
+    lines.resize(4);
+    open->geometry->position.setData(lines);
+    record->setSelectedMeshes({outline->id, open->id});
+    EXPECT_EQ(runOnJob(*controller, *record), toolpath::kShapeNotClosed);
+    unchanged();
+}
+
+// The generation runs beside this thread: its event loop keeps beating until the answer.
+TEST_F(PocketJob, TheEventLoopRunsWhileItGenerates)
+{
+    Mesh *outline = addOutline({{0, 0}, {50, 0}, {50, 35}, {0, 35}});
+    std::vector<std::unique_ptr<Tool>> tools;
+    tools.push_back(flatTool(1.0, 1, QStringLiteral("1 Flat")));
+    tools.front()->setStepDown(0.002);
+    std::unique_ptr<Pocket2DPath> record = pocketOf({outline}, std::move(tools), 3.0);
+    int ticks = 0;
+    int ticksAtAnswer = -1;
+    QTimer pulse;
+    QObject::connect(&pulse, &QTimer::timeout, [&] { ++ticks; });
+    pulse.start(1);
+    std::optional<std::int32_t> answer;
+    ASSERT_EQ(controller->startPocket2DJob(*record, [&](std::int32_t a) {
+        answer = a;
+        ticksAtAnswer = ticks;
+    }), DesignAreaController::kJobStarted);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    EXPECT_EQ(*answer, 0);
+    EXPECT_GT(ticksAtAnswer, 2);
+}
+
+} // namespace
+} // namespace controllertest
