@@ -15,8 +15,7 @@ using namespace fenrik::render::internal;
 
 namespace {
 
-const char *const kMeshInstanceLineMaterialVertex = R"(#version 330 core
-layout(location = 0) in vec2 quad_coord;
+const char *const kMeshInstanceLineMaterialVertex = R"(layout(location = 0) in vec2 quad_coord;
 layout(location = 1) in vec3 line_start;
 layout(location = 2) in vec3 line_end;
 layout(location = 3) in vec2 line_distance;
@@ -67,8 +66,7 @@ void main()
 
 std::string fragmentSource()
 {
-    return std::string(R"(#version 330 core
-in vec3 fg_pos;
+    return std::string(R"(in vec3 fg_pos;
 in vec3 fg_normal;
 in vec2 fg_uv;
 noperspective in float dist;
@@ -189,7 +187,9 @@ void MeshInstanceLineMaterial::releaseGl()
 
 void MeshInstanceLineMaterial::buildProgram()
 {
-    createProgram(kMeshInstanceLineMaterialVertex, fragmentSource(), std::string(), false);
+    // A board brings thousands of outlines, each with its own material: one program serves
+    // them all, or every one compiles its own while the window waits.
+    createSharedProgram(kMeshInstanceLineMaterialVertex, fragmentSource());
 }
 
 Material *MeshInstanceLineMaterial::clone() const
