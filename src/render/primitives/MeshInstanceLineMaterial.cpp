@@ -9,6 +9,7 @@
 
 #include <geometry/FinitePoint.h>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace fenrik::render::internal;
@@ -183,6 +184,7 @@ void MeshInstanceLineMaterial::releaseGl()
     releaseGlObject(ownerContext, GlObject::VertexArray, vertexArray);
     quadBuffer = instanceBuffer = vertexArray = 0;
     uploadedBytes = 0;
+    m_uploaded.clear();
 }
 
 void MeshInstanceLineMaterial::buildProgram()
@@ -267,11 +269,18 @@ bool MeshInstanceLineMaterial::drawInstanced(Geometry *geometry, Camera *camera,
         glGenBuffers(1, &instanceBuffer);
     }
     rebuildInstances(*geometry, *camera, model);
-    if (!instances.empty()) {
+    // Rewriting a buffer a queued draw reads makes the driver finish that draw first: with
+    // thousands of outlines in a board, every frame waited for each of them in turn.
+    const bool same = instances.size() == m_uploaded.size() &&
+                      (instances.empty() ||
+                       std::memcmp(instances.data(), m_uploaded.data(),
+                                  instances.size() * sizeof(InstanceSegment)) == 0);
+    if (!instances.empty() && !same) {
         uploadedBytes = instances.size() * sizeof(InstanceSegment);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uploadedBytes), instances.data(),
                      GL_STREAM_DRAW);
+        m_uploaded = instances;
     }
     if (!instances.empty() &&
         instances.size() <= static_cast<std::size_t>(std::numeric_limits<GLsizei>::max())) {
