@@ -8851,9 +8851,17 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PCBStrategy</name>
+    <message>
+        <location filename="../src/scheme/CustomStrategies.cpp" line="+11"/>
+        <source>Board toolpaths (isolation, board outline and drilling) cannot be generated in this version yet. The board, its layers and its alignment are kept in the project.</source>
+        <translation>此版本尚不能產生電路板刀路（隔離、板框和鑽孔）。電路板、其圖層和對齊均保留在專案中。</translation>
+    </message>
+</context>
+<context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location line="+85"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+85"/>
         <source>Drilling</source>
         <translation>鑽孔</translation>
     </message>
@@ -9213,7 +9221,7 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+300"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+302"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -9634,7 +9642,7 @@ attached to the tool</source>
 <context>
     <name>PathToolWidget</name>
     <message>
-        <location filename="../src/sections/PathToolWidget.cpp" line="+206"/>
+        <location filename="../src/sections/PathToolWidget.cpp" line="+207"/>
         <source>Rough / Middle / Finish Tools</source>
         <translation>粗加工 / 中加工 / 精加工刀具</translation>
     </message>
@@ -9744,7 +9752,7 @@ attached to the tool</source>
         <translation>從上到下：粗加工、中加工、精加工。用箭頭調整順序。</translation>
     </message>
     <message>
-        <location line="+206"/>
+        <location line="+210"/>
         <source>The selected tool type is incorrect, please select again.</source>
         <translation>所選刀具類型不正確，請重新選擇。</translation>
     </message>
@@ -9881,7 +9889,7 @@ attached to the tool</source>
         <translation>無法讀取檔案：%1</translation>
     </message>
     <message>
-        <location line="+98"/>
+        <location line="+101"/>
         <source>The file is empty.</source>
         <translation>該檔案為空。</translation>
     </message>
@@ -10780,7 +10788,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40"/>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+186"/>
+        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+187"/>
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
@@ -10870,12 +10878,12 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+36"/>
-        <location line="+462"/>
+        <location line="+453"/>
         <source>Length (X)</source>
         <translation>長度(X)</translation>
     </message>
     <message>
-        <location line="-461"/>
+        <location line="-452"/>
         <source>Width(Y)</source>
         <translation>寬度(Y)</translation>
     </message>
@@ -10945,7 +10953,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>套用</translation>
     </message>
     <message>
-        <location line="+232"/>
+        <location line="+223"/>
         <source>other</source>
         <translation>其他</translation>
     </message>
