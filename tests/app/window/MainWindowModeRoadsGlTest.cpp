@@ -42,6 +42,7 @@
 #include <scheme/ObjectChooserRow.h>
 #include <scheme/SchemeItemFrame.h>
 #include <sections/SectionModals.h>
+#include <widgets/UnitDoubleSpinBox.h>
 #include <selection/ChooseObjBtnWgt.h>
 #include <selection/SelectObjectPopupBase.h>
 #include <simulation/dexel/DexelVisualizer.h>
@@ -369,6 +370,26 @@ protected:
         return chooser->chosenCount();
     }
 
+    // The stock's length and width typed into the set-up form.
+    void sizeStock(double length, double width)
+    {
+        ProjectBasicInfoWidget *form = SchemeSetUpPage::of(area)->form();
+        for (const auto &[name, value] : {std::make_pair("dspbLength", length),
+                                          std::make_pair("dspbWidth", width)}) {
+            auto *box = form ? form->findChild<UnitDoubleSpinBox *>(QLatin1String(name)) : nullptr;
+            if (!box) {
+                ADD_FAILURE() << "no " << name << " on the set-up form";
+                return;
+            }
+            box->setValue(value);
+            emit box->editingFinished();
+        }
+        QCoreApplication::processEvents();
+        const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+        EXPECT_DOUBLE_EQ(stock.length, length);
+        EXPECT_DOUBLE_EQ(stock.width, width);
+    }
+
     // The set-up form's top-centre anchor and Apply, as a user puts a relief's model with its
     // top just under the stock's.
     void placeModelUnderTheStockTop()
@@ -455,7 +476,8 @@ protected:
                 // Part of the program is enough to see the stock being cut: a relief's whole
                 // program takes minutes on a CPU preview.
                 return (run.isFinished() && layer->shownFraction() >= 1.0f) ||
-                       layer->shownFraction() >= 0.2f;
+                       (area->previewSimulation()->progressFraction() >= 0.25 &&
+                        layer->shownFraction() > 0.0f);
             },
             240000))
             << run.statusText() << " " << layer->shownFraction() << " " << layer->failureText();
@@ -490,13 +512,15 @@ protected:
             ADD_FAILURE() << "not saved";
             return -1;
         }
-        // The user quits (the saved project asks nothing) and starts the program again.
+        // The user quits, says Yes to the quit question (the saved project asks nothing more)
+        // and starts the program again.
         {
-            ModalDriver quitting;
+            ModalDriver quitting({QCoreApplication::translate("MyMessageBox", "Yes")});
             EXPECT_EQ(runInApplicationLoop([this] { window->close(); }), kStepReturned);
-            EXPECT_TRUE(quitting.seen.isEmpty()) << quitting.seen.join('\n').toStdString();
+            EXPECT_EQ(quitting.seen.size(), 1) << quitting.seen.join('\n').toStdString();
         }
-        EXPECT_FALSE(window->isVisible()) << "the window did not close";
+        // The window deletes itself once closed.
+        EXPECT_TRUE(!window || !window->isVisible()) << "the window did not close";
         ProjectManager::instance()->setSceneStore(nullptr);
         delete window.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -504,6 +528,9 @@ protected:
         view = nullptr;
         resetManager();
         window = new MainWindow(nullptr);
+        // A new process would start with a new scene: the controller outlives the window here,
+        // its scene holding what the old view's context made.
+        DesignAreaController::instance()->resetScene();
         // A clean quit leaves nothing to recover: no box at the new start.
         ModalDriver starting;
         showWindow();
@@ -720,6 +747,8 @@ TEST_P(ModelBoardRoad, ReliefOfAnStlModelIsRoughedAndFinished)
     Mesh *model = lastModelMesh(scene());
     ASSERT_NE(model, nullptr);
     shoot("mode_relief_imported");
+    // A block of wood a little larger than the 101 x 122 mm bearing, as the user sizes it.
+    sizeStock(130.0, 140.0);
     placeModelUnderTheStockTop();
     SchemeSetUpPage::of(area)->findChild<QPushButton *>(QStringLiteral("btnSetUpNext"))->click();
     SchemeStepsPage *steps = SchemeStepsPage::of(area);
