@@ -8912,9 +8912,17 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PCBStrategy</name>
+    <message>
+        <location filename="../src/scheme/CustomStrategies.cpp" line="+11"/>
+        <source>Board toolpaths (isolation, board outline and drilling) cannot be generated in this version yet. The board, its layers and its alignment are kept in the project.</source>
+        <translation>此版本尚不能產生電路板刀路（隔離、板框和鑽孔）。電路板、其圖層和對齊均保留在專案中。</translation>
+    </message>
+</context>
+<context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location line="+85"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+85"/>
         <source>Drilling</source>
         <translation>鑽孔</translation>
     </message>

@@ -21,9 +21,9 @@
 
 namespace toolpath {
 
-std::vector<HoleFeature> HoleFeatureSource::holeFeatureList(const std::vector<Mesh *> &meshes) const
+std::vector<SolidHoleFeature> HoleFeatureSource::holeFeatureList(const std::vector<Mesh *> &meshes) const
 {
-    std::vector<HoleFeature> features;
+    std::vector<SolidHoleFeature> features;
     for (Mesh *mesh : meshes) {
         if (!mesh || mesh->kind != MeshKind::FaceSelectable)
             continue;
@@ -35,7 +35,7 @@ std::vector<HoleFeature> HoleFeatureSource::holeFeatureList(const std::vector<Me
             selected.insert(mesh->pickedFace);
         const std::vector<std::int32_t> ids(selected.begin(), selected.end());
         for (std::vector<std::int32_t> &piece : connectedFacePieces(ids, ids, mesh->faceAdjacency)) {
-            HoleFeature feature;
+            SolidHoleFeature feature;
             feature.mesh = mesh;
             feature.faceIds = std::move(piece);
             features.push_back(std::move(feature));
@@ -44,15 +44,15 @@ std::vector<HoleFeature> HoleFeatureSource::holeFeatureList(const std::vector<Me
     return features;
 }
 
-std::vector<HoleFeature>
+std::vector<SolidHoleFeature>
 RecognisedHoleFeatureSource::holeFeatureList(const std::vector<Mesh *> &meshes) const
 {
-    std::vector<HoleFeature> features;
+    std::vector<SolidHoleFeature> features;
     std::vector<Mesh *> distinct = meshes;
     uniqueMeshes(distinct);
     for (Mesh *mesh : distinct) {
         if (mesh->kind != MeshKind::FaceSelectable || !updateMeshUcsFaces(mesh, scene)) {
-            std::vector<HoleFeature> own = HoleFeatureSource::holeFeatureList({mesh});
+            std::vector<SolidHoleFeature> own = HoleFeatureSource::holeFeatureList({mesh});
             features.insert(features.end(), own.begin(), own.end());
             continue;
         }
@@ -62,7 +62,7 @@ RecognisedHoleFeatureSource::holeFeatureList(const std::vector<Mesh *> &meshes) 
         for (SelectedObject &object : buildThreadObjectList(scene, {mesh})) {
             if (object.faceIds.empty())
                 continue;
-            HoleFeature feature;
+            SolidHoleFeature feature;
             feature.mesh = mesh;
             feature.faceIds = std::move(object.faceIds);
             ThreadWallGroup wall;

@@ -31,7 +31,7 @@ struct SolidFaceRecord
 };
 
 // The faces of one hole or boss on a solid mesh, with the axis the recognition found.
-struct HoleFeature
+struct SolidHoleFeature
 {
     Mesh *mesh = nullptr; // not owned
     std::vector<std::int32_t> faceIds;
@@ -50,7 +50,7 @@ public:
     virtual ~HoleFeatureSource() = default;
     // One feature per connected set of selected faces (ids above 0, neighbours by the mesh's
     // face adjacency) of each solid mesh, in mesh order, each set's ids ascending.
-    virtual std::vector<HoleFeature> holeFeatureList(const std::vector<Mesh *> &meshes) const;
+    virtual std::vector<SolidHoleFeature> holeFeatureList(const std::vector<Mesh *> &meshes) const;
     // The records of the mesh's faces, from its recognised face records (none while it has
     // none): cylinders and cones looking toward their axis are internal.
     virtual std::vector<SolidFaceRecord> faceRecords(const Mesh &mesh) const;
@@ -64,7 +64,7 @@ class RecognisedHoleFeatureSource : public HoleFeatureSource
 {
 public:
     explicit RecognisedHoleFeatureSource(Scene *workScene) : scene(workScene) {}
-    std::vector<HoleFeature> holeFeatureList(const std::vector<Mesh *> &meshes) const override;
+    std::vector<SolidHoleFeature> holeFeatureList(const std::vector<Mesh *> &meshes) const override;
 
 private:
     Scene *scene;

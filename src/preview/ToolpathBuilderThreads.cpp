@@ -306,7 +306,7 @@ private:
 
 // The points of a feature's faces in the work frame: each vertex of the mesh's triangles whose
 // face id is one of the feature's, or every vertex when the mesh carries no face ids.
-std::vector<glm::dvec3> threadFeaturePoints(const HoleFeature &feature, const glm::mat4 &frame)
+std::vector<glm::dvec3> threadFeaturePoints(const SolidHoleFeature &feature, const glm::mat4 &frame)
 {
     std::vector<glm::dvec3> points;
     const Geometry *g = feature.mesh ? feature.mesh->geometry : nullptr;
@@ -403,7 +403,7 @@ std::optional<double> threadRecordRadius(const std::vector<std::int32_t> &faceId
 
 // Centre and diameter from the recognised axis where it stands upright in the work frame: the
 // axis meets the mid-height of the faces at the centre.
-bool threadCentreFromAxis(const HoleFeature &feature, const glm::dmat4 &toWork, double zMid,
+bool threadCentreFromAxis(const SolidHoleFeature &feature, const glm::dmat4 &toWork, double zMid,
                           glm::dvec2 &centre, double &diameter)
 {
     if (!feature.axisValid || feature.axisRejected || !std::isfinite(feature.radius) ||
@@ -563,7 +563,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
 
     const RecognisedHoleFeatureSource recognised(scene);
     const HoleFeatureSource &source = holeFeatureSource ? *holeFeatureSource : recognised;
-    const std::vector<HoleFeature> features = source.holeFeatureList(lstInputMeshes);
+    const std::vector<SolidHoleFeature> features = source.holeFeatureList(lstInputMeshes);
     // Asked once per mesh: a mesh holding several features has one set of records.
     std::unordered_map<const Mesh *, std::vector<SolidFaceRecord>> recordsOf;
     std::vector<const std::vector<SolidFaceRecord> *> records(features.size(), nullptr);
@@ -571,7 +571,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     std::vector<ThreadPointBox> boxes(features.size());
     std::vector<ThreadHoleClass> classes(features.size(), ThreadHoleClass::Unusable);
     for (std::size_t i = 0; i < features.size(); ++i) {
-        const HoleFeature &feature = features[i];
+        const SolidHoleFeature &feature = features[i];
         if (!feature.mesh)
             continue;
         auto known = recordsOf.find(feature.mesh);
@@ -643,7 +643,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     Box3 bounds;
     for (const ThreadSite &site : order) {
         const std::size_t i = site.feature;
-        const HoleFeature &feature = features[i];
+        const SolidHoleFeature &feature = features[i];
         const std::vector<glm::dvec3> &wall = points[i];
         const ThreadPointBox &box = boxes[i];
         const double zMid = (box.min.z + box.max.z) * 0.5;

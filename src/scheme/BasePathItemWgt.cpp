@@ -46,6 +46,9 @@ BasePathItemWgt::BasePathItemWgt(const QString &title, const int &count,
     widget_tool = new ToolListWgt;
     widget_tool->setObjectName(QStringLiteral("widget_tool"));
     widget_tool->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Where the rules recommend no tool the user adds a row and takes one from the library;
+    // without it the item could never get a tool and its step never passed.
+    widget_tool->setAddButtonVisible(true);
     m_bodyLayout->addWidget(widget_tool);
     buildFrame(m_body, m_bodyLayout);
 

@@ -4,6 +4,17 @@
 
 #include <workarea/PCBLayerPlacement.h>
 
+#include <QCoreApplication>
+
+namespace {
+
+const char *const kNoBoardToolpaths = QT_TRANSLATE_NOOP(
+    "PCBStrategy",
+    "Board toolpaths (isolation, board outline and drilling) cannot be generated in this "
+    "version yet. The board, its layers and its alignment are kept in the project.");
+
+} // namespace
+
 void Custom3DStrategy::applyScheme(ISchemeContext *context, QList<QString> modelFiles)
 {
     if (!context)
@@ -38,6 +49,13 @@ bool PCBStrategy::prepareGeneration(ISchemeContext *context, DesignAreaControlle
     if (context)
         context->reenterPcbWorkflowPage();
     return false;
+}
+
+QList<Paths *> PCBStrategy::buildPaths(ISchemeContext *)
+{
+    // The user reads why Generate made nothing, not a bare failure.
+    m_lastError = QCoreApplication::translate("PCBStrategy", kNoBoardToolpaths);
+    return {};
 }
 
 // No board toolpath runs in this build yet: a record is refused and a commit fails, told in

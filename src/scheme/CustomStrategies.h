@@ -32,13 +32,13 @@ public:
 };
 
 // PCB projects. The PCB plan drives their generation; until it is wired in
-// here the strategy imports the files and builds nothing.
+// here the strategy imports the files and builds nothing, and says so.
 class PCBStrategy : public SchemeStrategy
 {
 public:
     void restoreSchemeSteps(ISchemeContext *) override {}
     void applyScheme(ISchemeContext *context, QList<QString> modelFiles) override;
-    QList<Paths *> buildPaths(ISchemeContext *) override { return {}; }
+    QList<Paths *> buildPaths(ISchemeContext *) override;
     int schemeType() const override { return SchemePCB; }
 
     bool prepareGeneration(ISchemeContext *context, DesignAreaController *controller) override;

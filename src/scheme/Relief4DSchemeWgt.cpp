@@ -400,8 +400,11 @@ void Relief4DSchemeWgt::addToolRow(const RecommendedTool &entry, QListWidget *li
 
 void Relief4DSchemeWgt::addRowLikeLast(QListWidget *list, bool roughing)
 {
-    if (list->count() == 0)
+    // No row to copy (the rules found no tool): an empty one, for a tool of the library.
+    if (list->count() == 0) {
+        addToolRow(RecommendedTool{}, list, roughing, nullptr);
         return;
+    }
     auto *last = qobject_cast<CutterCmbWgt *>(list->itemWidget(list->item(list->count() - 1)));
     if (!last)
         return;

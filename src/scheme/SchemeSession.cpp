@@ -510,6 +510,13 @@ void SchemeSession::addSchemePage(QWidget *page, bool)
     if (auto *relief = qobject_cast<Relief4DSchemeWgt *>(page); relief && m_area) {
         connect(relief, &Relief4DSchemeWgt::sigUpdateSupport, m_area.data(),
                 &CutterPathDesignArea::sltUpdate4DSupport);
+        // Its object choice runs in the work area, as a step's does: unwired, its Select
+        // button started nothing and the form could never get its model.
+        connect(relief, &Relief4DSchemeWgt::sigStartChooseObj, this,
+                &SchemeSession::relayStartChooseObj);
+        connect(relief, &Relief4DSchemeWgt::sigEndChooseObj, this, [this](bool contour) {
+            invokeOnArea("sltEndChooseObj(bool)", "sltEndChooseObj", Q_ARG(bool, contour));
+        });
         const QPointer<Relief4DSchemeWgt> held = relief;
         m_area->reliefPageModelIds = [held] {
             return held ? held->selectedObjectIds() : std::vector<std::string>();

@@ -78,6 +78,7 @@ CutterCmbWgt *ToolListWgt::rowWidget(int i) const
 void ToolListWgt::setAddButtonVisible(bool visible)
 {
     btnAddKnifeTool->setVisible(visible);
+    updateHeight();
 }
 
 CutterCmbWgt *ToolListWgt::createRow()
@@ -122,7 +123,8 @@ int ToolListWgt::rowIndexOf(const QObject *row) const
 void ToolListWgt::updateHeight()
 {
     const int n = lwCutterList->count();
-    wgtCutterListTitle->setVisible(n > 0);
+    // An empty list keeps its title while it offers to add a row: the only way to a tool.
+    wgtCutterListTitle->setVisible(n > 0 || !btnAddKnifeTool->isHidden());
     int rows = 0;
     for (int i = 0; i < n; ++i)
         rows += lwCutterList->sizeHintForRow(i);

@@ -326,6 +326,8 @@ public:
     // Shows or hides the mesh and its subtree; pickMode 1 makes it unpickable, 2 pickable.
     // A hidden mesh leaves the selection.
     void setMeshDisplayMode(const std::string &uuid, bool visible, int pickMode);
+    // setMeshDisplayMode for each of them, in one walk of the scene.
+    void setMeshesDisplayMode(const std::vector<std::string> &uuids, bool visible, int pickMode);
     // Only for a vector outline (kind 2).
     void setVectorMeshVisible(const std::string &uuid, bool visible);
     void clearSelectionHighlight();

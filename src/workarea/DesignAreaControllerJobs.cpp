@@ -49,8 +49,8 @@ std::vector<Mesh *>
 DesignAreaController::findMeshesByUuid(const std::vector<std::string> &uuids) const
 {
     std::vector<Mesh *> meshes;
-    for (const std::string &uuid : uuids)
-        if (Mesh *mesh = m_scene->findMeshRecursive(uuid))
+    for (Mesh *mesh : m_scene->findMeshesRecursive(uuids))
+        if (mesh)
             meshes.push_back(mesh);
     return meshes;
 }

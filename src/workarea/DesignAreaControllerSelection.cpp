@@ -146,16 +146,25 @@ int DesignAreaController::gizmoOperation() const
 
 void DesignAreaController::setMeshDisplayMode(const std::string &uuid, bool visible, int pickMode)
 {
-    Mesh *mesh = m_scene->findMeshRecursive(uuid);
-    if (!mesh)
-        return;
-    mesh->setVisible(visible);
-    if (pickMode == 1)
-        mesh->pickable = false;
-    else if (pickMode == 2)
-        mesh->pickable = true;
-    mesh->traverse(SceneWalks::setMeshShown(*m_scene, visible));
-    if (!visible)
+    setMeshesDisplayMode({uuid}, visible, pickMode);
+}
+
+void DesignAreaController::setMeshesDisplayMode(const std::vector<std::string> &uuids,
+                                                bool visible, int pickMode)
+{
+    bool found = false;
+    for (Mesh *mesh : m_scene->findMeshesRecursive(uuids)) {
+        if (!mesh)
+            continue;
+        found = true;
+        mesh->setVisible(visible);
+        if (pickMode == 1)
+            mesh->pickable = false;
+        else if (pickMode == 2)
+            mesh->pickable = true;
+        mesh->traverse(SceneWalks::setMeshShown(*m_scene, visible));
+    }
+    if (found && !visible)
         dropUnselectedTargets(gizmo(), *m_scene);
 }
 

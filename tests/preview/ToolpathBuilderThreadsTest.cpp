@@ -1008,7 +1008,7 @@ TEST_F(Thread3DMilling, RecognisedSourceGivesWholeWallsWithTheirAxis)
     Mesh *solid = addSolid({4, -2}, 5.0f, -6.0f, 0.0f, false, false);
     const RecognisedHoleFeatureSource source(&scene);
     solid->selectedFaces = {1};
-    std::vector<HoleFeature> features = source.holeFeatureList({solid});
+    std::vector<SolidHoleFeature> features = source.holeFeatureList({solid});
     ASSERT_EQ(features.size(), 1u);
     EXPECT_FALSE(features[0].axisValid);
 

@@ -168,10 +168,10 @@ namespace {
 // and every inward vertical cylinder of the file is in one hole.
 void expectHolesMatchOcct(Mesh *faces, Scene &scene, const std::string &path)
 {
-    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(faces, &scene);
     const std::map<int, OcctCylinder> cylinders = occtCylinders(path);
     ASSERT_FALSE(holes.empty()) << path;
-    for (const HoleFeature &hole : holes) {
+    for (const SceneHoleFeature &hole : holes) {
         double low = INFINITY, high = -INFINITY;
         int measured = 0;
         for (std::int32_t id : hole.faceIds) {
@@ -207,7 +207,7 @@ TEST_F(HoleFeaturesStep, PlateHolesMatchOpenCascadesCylinders)
     expectHolesMatchOcct(faces, scene, path);
 
     // Through and blind holes told apart, with their sizes.
-    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(faces, &scene);
     struct Expected
     {
         double diameter, depth;
@@ -221,7 +221,7 @@ TEST_F(HoleFeaturesStep, PlateHolesMatchOpenCascadesCylinders)
     };
     std::size_t found = 0;
     for (const Expected &e : expected) {
-        const auto n = std::count_if(holes.begin(), holes.end(), [&](const HoleFeature &h) {
+        const auto n = std::count_if(holes.begin(), holes.end(), [&](const SceneHoleFeature &h) {
             return std::fabs(h.diameter - e.diameter) < 1e-3 &&
                    std::fabs(h.depth - e.depth) < 1e-3 && h.isThrough == e.through;
         });
@@ -254,7 +254,7 @@ TEST_F(HoleFeaturesStep, ChooserCountsPerKind)
         holeFaces += r.isHoleFace ? 1 : 0;
     }
     const std::int32_t n = static_cast<std::int32_t>(faces->ucsFaceRecords.size());
-    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(faces, &scene);
     const std::int32_t holeCount = static_cast<std::int32_t>(holes.size());
     ASSERT_EQ(holeCount, HolePlate::kThroughHoles + 2);
 
@@ -308,8 +308,8 @@ TEST_F(HoleFeaturesStep, TwoImportsOfOnePartKeepSeparateCaches)
     b->updateMatrixWorld();
 
     EXPECT_NE(topShadingCacheKey(a, 1), topShadingCacheKey(b, 1));
-    const std::vector<HoleFeature> ha = holeFeaturesOf(a, &scene);
-    const std::vector<HoleFeature> hb = holeFeaturesOf(b, &scene);
+    const std::vector<SceneHoleFeature> ha = holeFeaturesOf(a, &scene);
+    const std::vector<SceneHoleFeature> hb = holeFeaturesOf(b, &scene);
     ASSERT_EQ(ha.size(), hb.size());
     ASSERT_FALSE(ha.empty());
     for (std::size_t k = 0; k < ha.size(); ++k) {
@@ -322,7 +322,7 @@ TEST_F(HoleFeaturesStep, TwoImportsOfOnePartKeepSeparateCaches)
     SceneFeatureRecognition recognition([this] { return &scene; });
     features::FeatureCache::instance().resetWith(true, false, false, false);
     ASSERT_TRUE(recognition.hasEntries());
-    const HoleFeature &hole = ha.front();
+    const SceneHoleFeature &hole = ha.front();
     a->pickedFace = hole.faceIds.front();
     std::vector<Mesh *> affected;
     ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
@@ -336,11 +336,11 @@ TEST_F(HoleFeaturesStep, TwoImportsOfOnePartKeepSeparateCaches)
     affected.clear();
     ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
     EXPECT_EQ(affected, (std::vector<Mesh *>{a, b}));
-    const auto sameSize = std::count_if(ha.begin(), ha.end(), [&](const HoleFeature &h) {
+    const auto sameSize = std::count_if(ha.begin(), ha.end(), [&](const SceneHoleFeature &h) {
         return std::fabs(h.diameter - hole.diameter) < 0.1 && std::fabs(h.depth - hole.depth) < 0.1;
     });
     std::size_t expectedFaces = 0;
-    for (const HoleFeature &h : ha)
+    for (const SceneHoleFeature &h : ha)
         if (std::fabs(h.diameter - hole.diameter) < 0.1 && std::fabs(h.depth - hole.depth) < 0.1)
             expectedFaces += h.faceIds.size();
     EXPECT_GE(sameSize, 1);
@@ -416,14 +416,14 @@ TEST_F(HoleFeaturesStep, HoleOutlinesShellsAndAppliedChoices)
     Mesh *b = import(path);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    const std::vector<HoleFeature> holes = holeFeaturesOf(a, &scene);
+    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(a, &scene);
     ASSERT_EQ(holes.size(), static_cast<std::size_t>(HolePlate::kThroughHoles + 2));
 
     const features::FaceIdSet all{{a->id, faceIdsOf(a)}};
     const std::vector<RecognisedHoleOutline> outlines = recognizedFeatureList(&scene, all);
     ASSERT_EQ(outlines.size(), holes.size());
     for (const RecognisedHoleOutline &o : outlines) {
-        const auto hole = std::find_if(holes.begin(), holes.end(), [&](const HoleFeature &h) {
+        const auto hole = std::find_if(holes.begin(), holes.end(), [&](const SceneHoleFeature &h) {
             return h.holeGroup == o.holeGroup;
         });
         ASSERT_NE(hole, holes.end());
@@ -440,7 +440,7 @@ TEST_F(HoleFeaturesStep, HoleOutlinesShellsAndAppliedChoices)
         }
     }
     // Two faces of one hole still give its outline once.
-    const HoleFeature &first = holes.front();
+    const SceneHoleFeature &first = holes.front();
     features::FaceIdSet twice{{a->id, {first.faceIds.front(), first.faceIds.back(), 1}}};
     EXPECT_EQ(recognizedFeatureList(&scene, twice).size(), 1u);
 
@@ -484,7 +484,7 @@ TEST_F(HoleFeaturesStep, VerticalWallsOfThePlate)
 {
     Mesh *faces = import(platePath());
     ASSERT_NE(faces, nullptr);
-    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(faces, &scene);
     const std::vector<WallFeature> walls = collectAllWalls(faces, &scene, WallCollectOptions{});
     std::vector<double> holeDiameters, wallDiameters;
     int sides = 0, bosses = 0;
@@ -503,7 +503,7 @@ TEST_F(HoleFeaturesStep, VerticalWallsOfThePlate)
             EXPECT_NEAR(w.zMax, HolePlate::kThickness, 1e-3);
         }
     }
-    for (const HoleFeature &h : holes)
+    for (const SceneHoleFeature &h : holes)
         holeDiameters.push_back(h.diameter);
     std::sort(holeDiameters.begin(), holeDiameters.end());
     std::sort(wallDiameters.begin(), wallDiameters.end());
@@ -549,7 +549,7 @@ TEST_F(HoleFeaturesStep, TallestWallOfASelection)
     EXPECT_DOUBLE_EQ(whole.holeDiameter, 0.0);
 
     features::FaceIdSet holeFaces;
-    for (const HoleFeature &h : holeFeaturesOf(faces, &scene))
+    for (const SceneHoleFeature &h : holeFeaturesOf(faces, &scene))
         holeFaces[faces->id].insert(holeFaces[faces->id].end(), h.faceIds.begin(), h.faceIds.end());
     const TallestWall holes = measureTallestWall(&scene, holeFaces, 3.2);
     ASSERT_TRUE(holes.found);
@@ -601,7 +601,7 @@ TEST_F(HoleFeaturesStep, CollectorsOverNamedObjects)
     Mesh *faces = import(platePath());
     ASSERT_NE(faces, nullptr);
     const std::vector<std::string> names{faces->parent->id, faces->parent->id, "", faces->id};
-    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(faces, &scene);
 
     const std::vector<SelectableHoleRecord> records = collectHoleGroupRecords(&scene, names, 0.0);
     ASSERT_EQ(records.size(), holes.size());
@@ -618,10 +618,10 @@ TEST_F(HoleFeaturesStep, CollectorsOverNamedObjects)
     }
 
     features::FaceIdSet touched;
-    for (const HoleFeature &h : holes)
+    for (const SceneHoleFeature &h : holes)
         touched[faces->id].push_back(h.faceIds.front());
     std::vector<std::int32_t> expected;
-    for (const HoleFeature &h : holes)
+    for (const SceneHoleFeature &h : holes)
         expected.insert(expected.end(), h.faceIds.begin(), h.faceIds.end());
     std::sort(expected.begin(), expected.end());
     const features::FaceIdSet expanded = expandToHoleGroups(&scene, touched, names);
@@ -724,9 +724,9 @@ TEST_F(HoleFeaturesStep, ThreadWallAndHoleChoicesAcrossModels)
 
     // Holes of one size on both models, then an extending click on one takes them all out.
     state.resetForHoles(true, true, true, false, false);
-    const std::vector<HoleFeature> holes = holeFeaturesOf(a, &scene);
+    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(a, &scene);
     const auto through =
-        std::find_if(holes.begin(), holes.end(), [](const HoleFeature &h) { return h.isThrough; });
+        std::find_if(holes.begin(), holes.end(), [](const SceneHoleFeature &h) { return h.isThrough; });
     ASSERT_NE(through, holes.end());
     affected.clear();
     a->pickedFace = through->faceIds.front();
@@ -750,7 +750,7 @@ TEST_F(HoleFeaturesStep, BatchVisitorsHandleEachMeshOnce)
     Mesh *faces = import(platePath());
     ASSERT_NE(faces, nullptr);
     Mesh *root = faces->parent;
-    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(faces, &scene);
     ASSERT_FALSE(holes.empty());
     auto twice = [&](const std::function<void(Mesh *)> &visit) {
         root->traverse(visit);
@@ -819,7 +819,7 @@ TEST_F(HoleFeaturesStep, SmallAndTopViewHoleLimits)
         const std::vector<std::string> names{faces->parent->id};
         EXPECT_EQ(hasOtherSmallHoles(&scene, names, {}), row.small) << row.diameter;
         EXPECT_EQ(anyTopViewSelectableHole(&scene, names), row.topView) << row.diameter;
-        const std::vector<HoleFeature> holes = holeFeaturesOf(faces, &scene);
+        const std::vector<SceneHoleFeature> holes = holeFeaturesOf(faces, &scene);
         ASSERT_EQ(holes.size(), 1u) << row.diameter;
         // A hole already known by its key is no other small hole.
         EXPECT_FALSE(hasOtherSmallHoles(&scene, names, {{faces->id, holes.front().holeGroup}}))

@@ -1,6 +1,7 @@
 #include "GlFixture.h"
 
 #include <render/core/Camera.h>
+#include <render/core/ShaderProgram.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Line3DGeometry.h>
@@ -126,6 +127,36 @@ TEST_F(LineMaterialGl, InstancedDrawRestoresTheCallersState)
     EXPECT_EQ(mask, GL_FALSE);
     EXPECT_FALSE(gl().glIsEnabled(GL_BLEND));
     EXPECT_FALSE(material->drawInstanced(nullptr, &camera, glm::mat4(1.0f)));
+}
+
+// A board's outlines come each with a material of its own: they draw with one program, not one
+// compiled for each, which kept the window frozen for as long as a board took to compile.
+TEST_F(LineMaterialGl, InstancedLinesOfManyMeshesShareOneProgram)
+{
+    Camera camera = topCamera();
+    std::vector<std::unique_ptr<Mesh>> strokes;
+    const auto addStroke = [&](int k) {
+        auto *material = new MeshInstanceLineMaterial(glm::vec3(1, 1, 1));
+        material->lineWidth = 3.0f;
+        const float y = -60.0f + 3.0f * float(k);
+        strokes.push_back(std::make_unique<Mesh>(new Line3DGeometry({{-30, y, 0}, {30, y, 0}}),
+                                                 material, MeshKind::Ordinary));
+        strokes.back()->draw(&camera, false, 0);
+    };
+    clear();
+    // The first one builds what any drawing needs.
+    addStroke(0);
+    const std::size_t before = ShaderProgram::compiledPrograms();
+    for (int k = 1; k < 40; ++k)
+        addStroke(k);
+    EXPECT_EQ(ShaderProgram::compiledPrograms(), before);
+    // Every one of them drawn: a stroke every six pixels down the middle column.
+    EXPECT_GE(coveredRows(image(), 128), 40 * 2);
+    // The last one gone, the others keep the program.
+    strokes.pop_back();
+    clear();
+    strokes.front()->draw(&camera, false, 0);
+    EXPECT_GT(coveredRows(image(), 128), 0);
 }
 
 TEST_F(LineMaterialGl, GCodeLinesShowTheirVertexColours)

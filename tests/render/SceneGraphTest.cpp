@@ -118,6 +118,27 @@ TEST_F(SceneTest, CopyReparentGivesTheCopyItsOwnGeometryAndMaterial)
     EXPECT_FALSE(copy->geometry->position.values.empty());
 }
 
+// The meshes of many uuids in one walk: each as findMeshRecursive finds it, in the order asked,
+// nested ones and ones of other layers too, null for a uuid the scene does not hold.
+TEST_F(SceneTest, FindingManyMeshesAnswersAsFindingEachOne)
+{
+    auto *a = new CountedMesh("a");
+    auto *b = new CountedMesh("b");
+    auto *nested = new CountedMesh("nested");
+    auto *other = new CountedMesh("other");
+    node()->add(a);
+    node()->add(b);
+    b->add(nested);
+    scene->addToLayer("l", other);
+    const std::vector<std::string> uuids{nested->id, "missing", other->id, a->id, a->id};
+    std::vector<Mesh *> each;
+    for (const std::string &uuid : uuids)
+        each.push_back(scene->findMeshRecursive(uuid));
+    EXPECT_EQ(each, (std::vector<Mesh *>{nested, nullptr, other, a, a}));
+    EXPECT_EQ(scene->findMeshesRecursive(uuids), each);
+    EXPECT_TRUE(scene->findMeshesRecursive({}).empty());
+}
+
 TEST_F(SceneTest, ReparentUnderAMissingUuidMakesThatParentOnce)
 {
     auto *a = new CountedMesh("a");

@@ -1372,9 +1372,9 @@ TEST_F(ViewApp, PickingAHoleWallSelectsTheWholeHole)
     ASSERT_NE(faces, nullptr);
     root->updateMatrixWorld();
     faces->updateMatrixWorld();
-    const std::vector<HoleFeature> holes = holeFeaturesOf(faces, app->scene);
+    const std::vector<SceneHoleFeature> holes = holeFeaturesOf(faces, app->scene);
     const auto through =
-        std::find_if(holes.begin(), holes.end(), [](const HoleFeature &h) { return h.isThrough; });
+        std::find_if(holes.begin(), holes.end(), [](const SceneHoleFeature &h) { return h.isThrough; });
     ASSERT_NE(through, holes.end());
 
     // From the front and above, so the far wall of the hole shows through its opening.
@@ -1406,7 +1406,7 @@ TEST_F(ViewApp, PickingAHoleWallSelectsTheWholeHole)
     EXPECT_EQ(app->scene->selection, std::vector<Mesh *>{faces});
     EXPECT_TRUE(changed);
     // The other holes stay as they were.
-    for (const HoleFeature &h : holes) {
+    for (const SceneHoleFeature &h : holes) {
         if (h.holeGroup == through->holeGroup)
             continue;
         for (std::int32_t f : h.faceIds) {

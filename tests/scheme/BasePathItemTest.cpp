@@ -8,6 +8,8 @@
 #include <operations/PathControlHeaderWgt.h>
 #include <toolrec/RecommendationReport.h>
 #include <toolrecui/ToolListWgt.h>
+#include <operations/CutterCmbWgt.h>
+#include <sections/SectionModals.h>
 
 #include <support/QtPrinters.h>
 
@@ -134,6 +136,30 @@ TEST_F(BasePathItem, FinishingChoiceNeedsAToolOrCandidates)
         bare.recommendTools(2);
         EXPECT_TRUE(advisor->boxes.isEmpty()) << "mode 2 is silent";
     }
+}
+
+// The rules found no tool for the model: the user adds a row to the item's list and takes a
+// tool of the library in it, which the item applies.
+TEST_F(BasePathItem, WithoutARecommendationAToolIsAddedFromTheLibrary)
+{
+    BasePathItemWgt item("3D Relief Rough-1", 1, {"m1"}, {});
+    item.strMode = QStringLiteral("roughing");
+    advisor->answer.status = 2;
+    item.recommendTools(0);
+    EXPECT_TRUE(item.appliedTools().isEmpty());
+    auto *add = item.findChild<QPushButton *>(QStringLiteral("btnAddKnifeTool"));
+    ASSERT_NE(add, nullptr);
+    item.show();
+    ASSERT_TRUE(add->isVisible()) << "no way to give the item a tool";
+    add->click();
+    ASSERT_EQ(item.toolList()->rowCount(), 1);
+    SectionModals::chooseTool() = [this](QWidget *, const Tool *, Tool &chosen) {
+        chosen = flat;
+        return true;
+    };
+    item.toolList()->rowWidget(0)->findChild<QPushButton *>(QStringLiteral("btnImgEdit"))->click();
+    SectionModals::chooseTool() = nullptr;
+    EXPECT_EQ(toolIds(item.appliedTools()), QStringList{"{f6}"});
 }
 
 TEST_F(BasePathItem, RoughingAppliesAWholeSuccessAndKeepsToolsOnFailure)

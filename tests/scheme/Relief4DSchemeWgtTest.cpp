@@ -115,6 +115,34 @@ TEST_F(Relief4DPage, AFailedRoughingStillRebuildsFinishingAndSaysWhy)
     ASSERT_EQ(boxes.size(), 1);
 }
 
+// The rules found no roughing tool: the add button gives an empty row, and the tool the user
+// takes from the library in it becomes the roughing tool of the record.
+TEST_F(Relief4DPage, AfterAFailedRoughingAToolIsAddedFromTheLibrary)
+{
+    fakes.project.f.materialId.clear();
+    Relief4DSchemeWgt page;
+    page.calculateTools();
+    auto *rough = child<QListWidget>(page, "lwRoughCutter");
+    ASSERT_EQ(rough->count(), 0);
+    boxes.clear();
+    child<QPushButton>(page, "btnAddRoughCutter")->click();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(';').toStdString();
+    ASSERT_EQ(rough->count(), 1);
+    const Tool picked = fakes.library.tools[1];
+    SectionModals::chooseTool() = [&picked](QWidget *, const Tool *, Tool &chosen) {
+        chosen = picked;
+        return true;
+    };
+    qobject_cast<CutterCmbWgt *>(rough->itemWidget(rough->item(0)))
+        ->findChild<QPushButton *>(QStringLiteral("btnImgEdit"))
+        ->click();
+    EXPECT_TRUE(page.hasRoughingTools());
+    EXPECT_EQ(ids(record().lstRoughTools), QStringList{"F3"});
+    // One roughing tool at most, as with a recommended one.
+    child<QPushButton>(page, "btnAddRoughCutter")->click();
+    EXPECT_EQ(rough->count(), 1);
+}
+
 TEST_F(Relief4DPage, ASavedAutoTabOffSurvivesOpeningThePage)
 {
     record().bAutoTab = false;

@@ -156,6 +156,18 @@ TEST(SchemeStrategyPcb, GenerationHooksReachThePcbWorkflow)
     EXPECT_EQ(context.calls, QStringList({"reenterPcbWorkflowPage"}));
 }
 
+// Generate on a board's last page builds no record yet: the run says why instead of a bare
+// failure.
+TEST(SchemeStrategyPcb, ABoardRunBuildsNothingAndSaysWhy)
+{
+    FakeSchemeContext context;
+    std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(5);
+    EXPECT_TRUE(strategy->buildPaths(&context).isEmpty());
+    EXPECT_TRUE(strategy->lastError().startsWith(
+        QStringLiteral("Board toolpaths (isolation, board outline and drilling) cannot be")))
+        << strategy->lastError().toStdString();
+}
+
 TEST(SchemeStrategyPcb, ARefusedRecordAndAFailedCommitAreLoggedNotPassedOff)
 {
     std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(5);

@@ -99,6 +99,25 @@ TEST_F(ControllerEdits, HidingTheOnlySelectedMeshEmptiesTheSelection)
     EXPECT_FALSE(box->pickable);
 }
 
+// A layer's meshes hidden and shown at once, as the object list does for a board's layer.
+TEST_F(ControllerEdits, HidingManyMeshesAtOnceHidesEachAndTheyLeaveTheSelection)
+{
+    Mesh *first = addBox(glm::vec3(0), glm::vec3(1));
+    Mesh *second = addBox(glm::vec3(3, 0, 0), glm::vec3(1));
+    Mesh *kept = addBox(glm::vec3(6, 0, 0), glm::vec3(1));
+    select({first, kept});
+    controller->setMeshesDisplayMode({first->id, "missing", second->id}, false, 0);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_TRUE(kept->isVisible());
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{kept});
+    controller->setMeshesDisplayMode({first->id, second->id}, true, 1);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_FALSE(first->pickable);
+    EXPECT_FALSE(second->pickable);
+}
+
 TEST_F(ControllerEdits, PlacesThePivotOnTheStockPointOfTheCode)
 {
     addStock(glm::vec3(-50, -25, -10), glm::vec3(50, 25, 0));

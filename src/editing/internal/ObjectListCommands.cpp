@@ -49,9 +49,9 @@ ShowGraphicsCommand::ShowGraphicsCommand(int id, bool model, bool shown, Refresh
 
 void ShowGraphicsCommand::applyShown(const Graphics &record)
 {
-    DesignAreaController *controller = DesignAreaController::instance();
-    for (const std::string &uuid : record.getListMeshesUuids())
-        controller->setMeshDisplayMode(uuid, record.getShowState(), 0);
+    // A board's layer names thousands of outlines: one walk of the scene for all of them.
+    DesignAreaController::instance()->setMeshesDisplayMode(record.getListMeshesUuids(),
+                                                           record.getShowState(), 0);
 }
 
 void ShowGraphicsCommand::set(bool shown)

@@ -9,14 +9,14 @@
 
 #include <geometry/FinitePoint.h>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace fenrik::render::internal;
 
 namespace {
 
-const char *const kMeshInstanceLineMaterialVertex = R"(#version 330 core
-layout(location = 0) in vec2 quad_coord;
+const char *const kMeshInstanceLineMaterialVertex = R"(layout(location = 0) in vec2 quad_coord;
 layout(location = 1) in vec3 line_start;
 layout(location = 2) in vec3 line_end;
 layout(location = 3) in vec2 line_distance;
@@ -67,8 +67,7 @@ void main()
 
 std::string fragmentSource()
 {
-    return std::string(R"(#version 330 core
-in vec3 fg_pos;
+    return std::string(R"(in vec3 fg_pos;
 in vec3 fg_normal;
 in vec2 fg_uv;
 noperspective in float dist;
@@ -185,11 +184,14 @@ void MeshInstanceLineMaterial::releaseGl()
     releaseGlObject(ownerContext, GlObject::VertexArray, vertexArray);
     quadBuffer = instanceBuffer = vertexArray = 0;
     uploadedBytes = 0;
+    m_uploaded.clear();
 }
 
 void MeshInstanceLineMaterial::buildProgram()
 {
-    createProgram(kMeshInstanceLineMaterialVertex, fragmentSource(), std::string(), false);
+    // A board brings thousands of outlines, each with its own material: one program serves
+    // them all, or every one compiles its own while the window waits.
+    createSharedProgram(kMeshInstanceLineMaterialVertex, fragmentSource());
 }
 
 Material *MeshInstanceLineMaterial::clone() const
@@ -267,11 +269,18 @@ bool MeshInstanceLineMaterial::drawInstanced(Geometry *geometry, Camera *camera,
         glGenBuffers(1, &instanceBuffer);
     }
     rebuildInstances(*geometry, *camera, model);
-    if (!instances.empty()) {
+    // Rewriting a buffer a queued draw reads makes the driver finish that draw first: with
+    // thousands of outlines in a board, every frame waited for each of them in turn.
+    const bool same = instances.size() == m_uploaded.size() &&
+                      (instances.empty() ||
+                       std::memcmp(instances.data(), m_uploaded.data(),
+                                  instances.size() * sizeof(InstanceSegment)) == 0);
+    if (!instances.empty() && !same) {
         uploadedBytes = instances.size() * sizeof(InstanceSegment);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uploadedBytes), instances.data(),
                      GL_STREAM_DRAW);
+        m_uploaded = instances;
     }
     if (!instances.empty() &&
         instances.size() <= static_cast<std::size_t>(std::numeric_limits<GLsizei>::max())) {

@@ -51,4 +51,6 @@ private:
     void releaseGl();
 
     std::uint64_t ownerContext = 0;
+    // What the instance buffer holds: a view that does not move draws it again as it is.
+    std::vector<InstanceSegment> m_uploaded;
 };

@@ -20,7 +20,7 @@ namespace {
 
 // A face next to the hole's lower end that lies within its circle closes the hole (a drill
 // point, a flat floor); a through hole ends on a face reaching beyond it.
-bool closesHole(const FaceRecord &f, const HoleFeature &hole, double lowest)
+bool closesHole(const FaceRecord &f, const SceneHoleFeature &hole, double lowest)
 {
     if (!f.boxValid || f.zMax > lowest + 0.05)
         return false;
@@ -30,9 +30,9 @@ bool closesHole(const FaceRecord &f, const HoleFeature &hole, double lowest)
 
 } // namespace
 
-std::vector<HoleFeature> holeFeaturesOf(Mesh *mesh, Scene *scene)
+std::vector<SceneHoleFeature> holeFeaturesOf(Mesh *mesh, Scene *scene)
 {
-    std::vector<HoleFeature> holes;
+    std::vector<SceneHoleFeature> holes;
     if (!featurerecords::ensureRecordsOf(mesh, scene) || !updateMeshUcsFaces(mesh, scene))
         return holes;
     const std::vector<FaceRecord> &records = mesh->ucsFaceRecords;
@@ -42,7 +42,7 @@ std::vector<HoleFeature> holeFeaturesOf(Mesh *mesh, Scene *scene)
             groups[r.holeGroup].push_back(&r);
     for (const auto &[group, faces] : groups) {
         const FaceRecord &first = *faces.front();
-        HoleFeature hole;
+        SceneHoleFeature hole;
         hole.meshId = mesh->id;
         hole.holeGroup = group;
         double lowest = INFINITY, highest = -INFINITY;
@@ -91,9 +91,9 @@ std::vector<HoleFeature> holeFeaturesOf(Mesh *mesh, Scene *scene)
     return holes;
 }
 
-std::vector<HoleFeature> holeFeatures(Scene *scene, const features::FaceIdSet &set)
+std::vector<SceneHoleFeature> holeFeatures(Scene *scene, const features::FaceIdSet &set)
 {
-    std::vector<HoleFeature> holes;
+    std::vector<SceneHoleFeature> holes;
     if (!scene)
         return holes;
     for (const auto &[key, ids] : set) {
@@ -101,7 +101,7 @@ std::vector<HoleFeature> holeFeatures(Scene *scene, const features::FaceIdSet &s
         if (!mesh)
             continue;
         const std::set<std::int32_t> chosen(ids.begin(), ids.end());
-        for (HoleFeature &h : holeFeaturesOf(mesh, scene))
+        for (SceneHoleFeature &h : holeFeaturesOf(mesh, scene))
             if (std::any_of(h.faceIds.begin(), h.faceIds.end(),
                             [&](std::int32_t f) { return chosen.count(f) > 0; }))
                 holes.push_back(std::move(h));

@@ -15,7 +15,7 @@
 class Mesh;
 class Scene;
 
-struct HoleFeature
+struct SceneHoleFeature
 {
     std::string meshId; // Mesh::id, the key of face-id sets
     std::int32_t holeGroup = -1;
@@ -31,7 +31,7 @@ struct HoleFeature
 
 // The holes of the model mesh, by hole group; empty when its user records cannot be made
 // current. Top shading is not brought up to date here.
-std::vector<HoleFeature> holeFeaturesOf(Mesh *mesh, Scene *scene);
+std::vector<SceneHoleFeature> holeFeaturesOf(Mesh *mesh, Scene *scene);
 
 // The holes the set touches, each once, meshes in key order.
-std::vector<HoleFeature> holeFeatures(Scene *scene, const features::FaceIdSet &set);
+std::vector<SceneHoleFeature> holeFeatures(Scene *scene, const features::FaceIdSet &set);

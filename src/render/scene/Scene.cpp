@@ -21,6 +21,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <set>
+#include <unordered_map>
 
 void refreshWorldMatrices(Mesh *mesh)
 {
@@ -136,6 +137,38 @@ Mesh *Scene::findMeshRecursive(const std::string &uuid) const
         }
     }
     return nullptr;
+}
+
+std::vector<Mesh *> Scene::findMeshesRecursive(const std::vector<std::string> &uuids) const
+{
+    // Found in an earlier root: kept; within a root the last one walked, as findById does.
+    struct Found
+    {
+        Mesh *mesh = nullptr;
+        std::size_t root = 0;
+    };
+    std::unordered_map<std::string, Found> wanted;
+    wanted.reserve(uuids.size());
+    for (const std::string &uuid : uuids)
+        wanted.emplace(uuid, Found());
+    std::size_t root = 0;
+    for (const auto &[layer, list] : layers) {
+        for (const MeshRef &m : list) {
+            if (!m)
+                continue;
+            ++root;
+            m->traverse([&](Mesh *mesh) {
+                const auto at = wanted.find(mesh->id);
+                if (at != wanted.end() && (!at->second.mesh || at->second.root == root))
+                    at->second = {mesh, root};
+            });
+        }
+    }
+    std::vector<Mesh *> meshes;
+    meshes.reserve(uuids.size());
+    for (const std::string &uuid : uuids)
+        meshes.push_back(wanted[uuid].mesh);
+    return meshes;
 }
 
 AxisNodeMesh *Scene::findAxisNodeMesh(const std::string &uuid)

@@ -80,6 +80,9 @@ public:
     Mesh *attachToAxisNode(Mesh *mesh);
     Mesh *findMesh(const std::string &name) const;
     Mesh *findMeshRecursive(const std::string &uuid) const;
+    // findMeshRecursive of each uuid, in their order (null where none is found), in one walk of
+    // the scene however many there are.
+    std::vector<Mesh *> findMeshesRecursive(const std::vector<std::string> &uuids) const;
     AxisNodeMesh *findAxisNodeMesh(const std::string &uuid);
     AxisNodeMesh *currentAxisNode();
     static AxisNodeMesh *findAxisNodeAncestor(Mesh *mesh);
