@@ -35,7 +35,7 @@ struct Part
 {
     std::unique_ptr<Scene> scene = std::make_unique<Scene>();
     Mesh *faces = nullptr;
-    std::vector<HoleFeature> holes;
+    std::vector<SceneHoleFeature> holes;
 };
 
 bool readFaces(Mesh *mesh, const std::string &path)

@@ -75,16 +75,16 @@ namespace {
 
 // A language the user runs the program in from its start, the suffix of its pictures and the
 // language the start names the starter tools in.
-struct ModeLanguage
+struct ModelBoardLanguage
 {
     int language;
     const char *suffix;
     const char *starterNames;
 };
 
-const ModeLanguage kModeLanguages[] = {{0, "", ""}, {1, "_zh_CN", "zh_CN"}};
+const ModelBoardLanguage kModelBoardLanguages[] = {{0, "", ""}, {1, "_zh_CN", "zh_CN"}};
 
-void PrintTo(const ModeLanguage &language, std::ostream *out)
+void PrintTo(const ModelBoardLanguage &language, std::ostream *out)
 {
     *out << (*language.suffix ? language.suffix + 1 : "en");
 }
@@ -113,7 +113,7 @@ private:
     qint64 m_longest = 0;
 };
 
-class ModelBoardRoad : public WindowTest, public ::testing::WithParamInterface<ModeLanguage>
+class ModelBoardRoad : public WindowTest, public ::testing::WithParamInterface<ModelBoardLanguage>
 {
 protected:
     void SetUp() override
@@ -966,7 +966,7 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
                     "Generate refuses with \"" << warnings.front().toStdString() << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ModelBoardRoad, ::testing::ValuesIn(kModeLanguages));
+INSTANTIATE_TEST_SUITE_P(Languages, ModelBoardRoad, ::testing::ValuesIn(kModelBoardLanguages));
 
 } // namespace
 } // namespace fenrik::test
