@@ -133,14 +133,16 @@ set(FENRIK_SCREEN_CASES_PER_SHARD 12 CACHE STRING "Test cases per CTest shard of
 set(FENRIK_TEST_RESULTS ${PROJECT_BINARY_DIR}/test-results)
 
 # fenrik_register_gtest(<program> [SOURCES ...] [SHARDS n] [SLOW filter]
-#                       [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s] [MEMORY_GB n])
+#                       [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s] [MEMORY_GB n]
+#                       [LOCKS ...])
 # SOURCES are counted for TEST macros to choose the number of shards unless
 # SHARDS is given. SLOW is a GoogleTest filter (A.b:C.*) of cases that run as
 # one more entry labelled "slow", left out of the shards. MEMORY_GB is the most
 # memory a shard takes: scripts/test hands CTest the memory the machine has, and
-# CTest starts no more such shards at once than fit in it.
+# CTest starts no more such shards at once than fit in it. LOCKS name what only one
+# entry may hold at a time (a fixed port), across programs and their shards.
 function(fenrik_register_gtest name)
-    cmake_parse_arguments(ARG "" "SHARDS;SLOW;TIMEOUT;MEMORY_GB" "SOURCES;LABELS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS;SLOW;TIMEOUT;MEMORY_GB" "SOURCES;LABELS;ENVIRONMENT;LOCKS" ${ARGN})
     # Every program, for the checks across them in tests/layout.
     set_property(GLOBAL APPEND PROPERTY FENRIK_TEST_PROGRAMS ${name})
     set(screen FALSE)
@@ -199,6 +201,9 @@ function(fenrik_register_gtest name)
         if(ARG_MEMORY_GB)
             set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS "memory_gb:${ARG_MEMORY_GB}")
         endif()
+        if(ARG_LOCKS)
+            set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
+        endif()
     endforeach()
     if(ARG_SLOW)
         set(test ${name}.slow)
@@ -209,16 +214,19 @@ function(fenrik_register_gtest name)
         if(ARG_MEMORY_GB)
             set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS "memory_gb:${ARG_MEMORY_GB}")
         endif()
+        if(ARG_LOCKS)
+            set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
+        endif()
     endif()
 endfunction()
 
 # fenrik_add_test(<name> [GUI|SCREEN] SOURCES ... LIBS ... [SHARDS n] [SLOW filter]
-#                 [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s] [MEMORY_GB n])
+#                 [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s] [MEMORY_GB n] [LOCKS ...])
 # One GoogleTest program per area. GUI: the program runs a QApplication
 # (widgets, offscreen platform) and links the widget test helpers. SCREEN: as
 # GUI, on the X platform whenever DISPLAY is set (tests that grab the screen).
 function(fenrik_add_test name)
-    cmake_parse_arguments(ARG "GUI;SCREEN" "SHARDS;SLOW;TIMEOUT;MEMORY_GB" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;SCREEN" "SHARDS;SLOW;TIMEOUT;MEMORY_GB" "SOURCES;LIBS;ENVIRONMENT;LABELS;LOCKS" ${ARGN})
     if(ARG_SCREEN)
         set(ARG_GUI TRUE)
         set(main fenrik_testmain_screen)
@@ -241,7 +249,7 @@ function(fenrik_add_test name)
         endif()
     endforeach()
     fenrik_register_gtest(${name} SOURCES ${ARG_SOURCES} ${pass}
-        LABELS ${ARG_LABELS} ENVIRONMENT ${ARG_ENVIRONMENT})
+        LABELS ${ARG_LABELS} ENVIRONMENT ${ARG_ENVIRONMENT} LOCKS ${ARG_LOCKS})
 endfunction()
 
 # fenrik_test_locate(<test> <MACRO> <target>): defines MACRO in <test> as the
