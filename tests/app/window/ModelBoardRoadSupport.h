@@ -1,6 +1,6 @@
 #pragma once
 
-// What the model and board roads need beside the road helpers: window pictures with a dialog
+// What the model, board and part roads need beside the road helpers: window pictures with a dialog
 // drawn in, scene points on the screen, and finding a hole wall under the mouse.
 
 #include "RoadTestSupport.h"
