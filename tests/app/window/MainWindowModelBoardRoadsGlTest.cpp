@@ -438,26 +438,9 @@ protected:
         view->grabFramebuffer();
         const QImage design = view->grabFramebuffer();
 
-        area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainPrevierPath"))->click();
-        ASSERT_TRUE(area->isPreviewActive());
-        QWidget *bar = area->previewPlaybackBar();
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                view->grabFramebuffer();
-                return area->previewSimulation()->isReady() &&
-                       bar->findChild<QWidget *>(QStringLiteral("previewPlaybackWgt"))->isVisible();
-            },
-            60000))
-            << warnings.join('\n').toStdString();
-        SimulationStockLayer *layer = area->previewStockLayer();
+        SimulationStockLayer *layer = previewUntilStockShows(area, view, warnings);
         ASSERT_NE(layer, nullptr);
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                view->grabFramebuffer();
-                return layer->meshesShown() > 0;
-            },
-            60000))
-            << layer->failureText();
+        QWidget *bar = area->previewPlaybackBar();
         const QImage uncut = view->grabFramebuffer();
         shoot("mode_road_stock");
         const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;

@@ -13,6 +13,8 @@
 
 #include <ostream>
 
+#include <QTemporaryDir>
+
 #include <i18n/Translator.h>
 #include <libraryui/CutterLibWgt.h>
 #include <library/DatabaseControl.h>
@@ -692,7 +694,10 @@ TEST_P(MainWindowRoad, AVCarveIsSetUpInItsOwnDialogAndCarved)
 TEST_P(MainWindowRoad, AVCarveTellsOfANeckNarrowerThanItsBitsTip)
 {
     // Two 10 mm squares joined by a neck 0.15 mm wide: the starter V-bit's tip is 0.2 mm.
-    const QString drawing = QDir(QDir::tempPath()).filePath(QStringLiteral("fenrik_neck.dxf"));
+    // A folder of its own: the other language's case may run at the same time.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString drawing = folder.filePath(QStringLiteral("neck.dxf"));
     {
         QFile file(drawing);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -991,26 +996,9 @@ TEST_P(MainWindowRoad, ThePreviewCutsTheStockWhereTheToolpathRuns)
     view->grabFramebuffer();
     const QImage design = view->grabFramebuffer();
 
-    area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainPrevierPath"))->click();
-    ASSERT_TRUE(area->isPreviewActive());
-    QWidget *bar = area->previewPlaybackBar();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            view->grabFramebuffer();
-            return area->previewSimulation()->isReady() &&
-                   bar->findChild<QWidget *>(QStringLiteral("previewPlaybackWgt"))->isVisible();
-        },
-        60000))
-        << warnings.join('\n').toStdString();
-    SimulationStockLayer *layer = area->previewStockLayer();
+    SimulationStockLayer *layer = previewUntilStockShows(area, view, warnings);
     ASSERT_NE(layer, nullptr);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            view->grabFramebuffer();
-            return layer->meshesShown() > 0;
-        },
-        60000))
-        << layer->failureText();
+    QWidget *bar = area->previewPlaybackBar();
     const QImage uncut = view->grabFramebuffer();
     // The stock is drawn: a shaded block over most of the stock's outline in the design.
     const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;

@@ -14,7 +14,12 @@
 #include <geometry/Box3.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
+#include <operations/KnifePathControl.h>
+#include <operations/SimulationStockLayer.h>
+#include <support/Wait.h>
+#include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
+#include <workarea/PreviewSimulation.h>
 
 #include <QByteArray>
 #include <QColor>
@@ -32,6 +37,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <glm/glm.hpp>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -291,5 +297,43 @@ private:
     MainWidget *m_view;
     Qt::MouseButtons m_held;
 };
+
+// Starts the preview from the operation list's button and waits until its simulation is ready
+// and the stock is drawn in the view; the stock layer, or null with a failure that says why.
+inline SimulationStockLayer *previewUntilStockShows(CutterPathDesignArea *area, MainWidget *view,
+                                                    const QStringList &warnings)
+{
+    area->pathControl()->findChild<QPushButton *>(QStringLiteral("btnTxtMainPrevierPath"))->click();
+    if (!area->isPreviewActive()) {
+        ADD_FAILURE() << "the preview did not start";
+        return nullptr;
+    }
+    QWidget *bar = area->previewPlaybackBar();
+    if (!waitUntil(
+            [&] {
+                view->grabFramebuffer();
+                return area->previewSimulation()->isReady() &&
+                       bar->findChild<QWidget *>(QStringLiteral("previewPlaybackWgt"))->isVisible();
+            },
+            60000)) {
+        ADD_FAILURE() << "the simulation is not ready: " << warnings.join('\n').toStdString();
+        return nullptr;
+    }
+    SimulationStockLayer *layer = area->previewStockLayer();
+    if (!layer) {
+        ADD_FAILURE() << "no stock layer";
+        return nullptr;
+    }
+    if (!waitUntil(
+            [&] {
+                view->grabFramebuffer();
+                return layer->meshesShown() > 0;
+            },
+            60000)) {
+        ADD_FAILURE() << "the stock is not drawn: " << layer->failureText();
+        return nullptr;
+    }
+    return layer;
+}
 
 } // namespace fenrik::test
