@@ -183,10 +183,13 @@ TEST_F(LocalModelControllerTest, NewStartRequestReplacesAnIdleService)
     m_controller.startUpload(1, QStringLiteral("req-new"), kToken, QString());
 
     // The old service stops, its thread ends, and a new one listens for the new request.
-    ASSERT_TRUE(waitUntil([this] {
-        const quint16 port = m_controller.servicePort();
-        return port != 0 && getStatus(port, "req-new").status == 200;
-    }));
+    // Each look is an HTTP round trip; a loaded machine gets more time, never a different answer.
+    ASSERT_TRUE(waitUntil(
+        [this] {
+            const quint16 port = m_controller.servicePort();
+            return port != 0 && getStatus(port, "req-new").status == 200;
+        },
+        60000));
     const quint16 port = m_controller.servicePort();
     EXPECT_EQ(getStatus(port, "req-old").status, 403);
     EXPECT_EQ(m_controller.findChildren<QThread *>().size(), 1);
