@@ -35,6 +35,19 @@ bool pngChunksFit(const unsigned char *data, std::size_t size)
     return true;
 }
 
+// The kinds of picture the program takes: PNG, JPEG and BMP. The decoder reads more (its
+// 16-bit PNM path writes past its buffer on a crafted header), and none of those is ours.
+bool isAcceptedKind(const unsigned char *data, std::size_t size)
+{
+    static const unsigned char png[4] = {0x89, 'P', 'N', 'G'};
+    static const unsigned char jpeg[3] = {0xff, 0xd8, 0xff};
+    if (size >= sizeof png && std::memcmp(data, png, sizeof png) == 0)
+        return true;
+    if (size >= sizeof jpeg && std::memcmp(data, jpeg, sizeof jpeg) == 0)
+        return true;
+    return size >= 2 && data[0] == 'B' && data[1] == 'M';
+}
+
 } // namespace
 
 ImagePixels decodeImage(const unsigned char *data, std::size_t size, bool *tooLarge)
@@ -43,6 +56,8 @@ ImagePixels decodeImage(const unsigned char *data, std::size_t size, bool *tooLa
     if (tooLarge)
         *tooLarge = false;
     if (!data || size == 0 || size > static_cast<std::size_t>(INT32_MAX))
+        return image;
+    if (!isAcceptedKind(data, size))
         return image;
     const int length = static_cast<int>(size);
     int w = 0, h = 0, fileChannels = 0;

@@ -22,7 +22,7 @@ constexpr long long kMaxImagePixels = 64LL * 1024 * 1024;
 // Largest image file read into memory.
 constexpr long long kMaxImageFileBytes = 256LL * 1024 * 1024;
 
-// Decodes PNG, JPEG, BMP and the other stb formats from memory. Empty on
+// Decodes PNG, JPEG and BMP from memory; other kinds are refused. Empty on
 // undecodable data or a picture beyond the bounds above; tooLarge, when
 // given, tells the latter. Any thread.
 ImagePixels decodeImage(const unsigned char *data, std::size_t size, bool *tooLarge = nullptr);

@@ -79,3 +79,20 @@ TEST(ImageDecode, MissingFileGivesNothing)
 {
     EXPECT_TRUE(loadImagePixels("/nonexistent/picture.png").isEmpty());
 }
+
+// The program's pictures are PNG, JPEG and BMP. The decoder also reads PNM, whose 16-bit path
+// wrote past its buffer on a crafted header: no other kind reaches it.
+TEST(ImageDecode, OnlyPngJpegAndBmpAreDecoded)
+{
+    QImage picture(4, 3, QImage::Format_RGB888);
+    picture.fill(Qt::green);
+    for (const char *format : {"PNG", "JPG", "BMP"})
+        EXPECT_EQ(decode(encode(picture, format)).width, 4) << format;
+    for (const char *format : {"PPM", "PGM"}) {
+        const QByteArray bytes = encode(picture, format);
+        ASSERT_FALSE(bytes.isEmpty()) << format;
+        EXPECT_TRUE(decode(bytes).isEmpty()) << format;
+    }
+    // A 16-bit PNM header with too few samples, as the fuzzer found it.
+    EXPECT_TRUE(decode(QByteArray("P6\n6677\n466\n667P\xcd$", 19)).isEmpty());
+}
