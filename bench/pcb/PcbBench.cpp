@@ -12,6 +12,13 @@
 // their read, beside its floor (uniting the same outlines with the engine alone), and the
 // same figures for one region of 500,000 points.
 //
+// Then each Gerber layer of gerbv's own examples (Debian's gerbv package; skipped when it is
+// not installed) is read and built here and exported by gerbv run as a child process on the
+// same file, once to a PNG at its default resolution and once back to RS-274X (its read
+// alone, plus a plain write), printing the ratios and the worst of them. The examples folder
+// can be changed with --gerbv_examples=DIR (none: skip), the runs per side with
+// --gerbv_runs=N.
+//
 // Counters: "vertices" of the result polygons; "peak_MB" the most heap the pass held beyond
 // what was held before it (10^6 bytes), the text itself not counted.
 
@@ -25,8 +32,14 @@
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +52,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -346,6 +360,137 @@ void printSummary(const std::string &name, const std::string &text, const std::s
     std::printf("\n");
 }
 
+const char *const kGerbv = "/usr/bin/gerbv";
+
+// Runs gerbv on the arguments with its output discarded; the wall time in milliseconds, or a
+// negative value when it could not run or failed.
+double gerbvMs(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), kGerbv);
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, kGerbv, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1.0;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+double medianGerbvMs(const std::vector<std::string> &arguments, int runs)
+{
+    std::vector<double> times;
+    for (int k = 0; k < runs; ++k) {
+        const double ms = gerbvMs(arguments);
+        if (ms < 0.0)
+            return ms;
+        times.push_back(ms);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Extensions the gerbv examples give their Gerber layers (drill files are left out: gerbv
+// exports those through another route).
+bool gerberExtension(const QString &suffix)
+{
+    static const std::set<QString> known{"gbr", "gbx", "grb", "ger", "gdo", "gp1", "top", "bot",
+                                         "smt", "smb", "sst", "ssb", "ast", "asb", "gtl", "gbl",
+                                         "gto", "gbo", "gts", "gbs", "gg1", "gd1", "gm1", "gm2"};
+    return known.count(suffix.toLower()) != 0;
+}
+
+// Each Gerber layer of the examples read and built here beside gerbv's export of the same
+// file: ours / gerbv for the PNG and for the RS-274X export, with the worst of each.
+void printGerbvRatios(const QString &examples, int runs)
+{
+    if (examples == QLatin1String("none"))
+        return;
+    if (!QFileInfo(QString::fromLatin1(kGerbv)).isExecutable() || !QFileInfo(examples).isDir()) {
+        std::printf("gerbv or its examples (%s) not installed: real layers skipped\n",
+                    qPrintable(examples));
+        return;
+    }
+    QStringList files;
+    QDirIterator it(examples, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (gerberExtension(QFileInfo(path).suffix()))
+            files.push_back(path);
+    }
+    files.sort();
+    QTemporaryDir out;
+    const std::string png = out.filePath(QStringLiteral("layer.png")).toStdString();
+    const std::string rs274x = out.filePath(QStringLiteral("layer.gbr")).toStdString();
+    const std::string empty = out.filePath(QStringLiteral("empty.gbr")).toStdString();
+    {
+        QFile emptyFile(QString::fromStdString(empty));
+        if (emptyFile.open(QIODevice::WriteOnly))
+            emptyFile.write("%FSLAX24Y24*%\n%MOIN*%\nM02*\n");
+    }
+    std::printf("gerbv start and exit (an empty layer to PNG): %.1f ms\n",
+                medianGerbvMs({"-x", "png", "-o", png, empty}, runs));
+    std::printf("%-44s %9s %9s %9s %9s %9s %9s\n", "real layer (read + shapes)", "KiB", "ours ms",
+                "png ms", "ours/png", "274x ms", "ours/274x");
+    double worstPng = 0.0, worstRs = 0.0;
+    std::string worstPngName, worstRsName;
+    for (const QString &path : files) {
+        std::string text;
+        if (!readWhole(path, text))
+            continue;
+        const std::string extension = extensionOf(path);
+        PcbFabricationFile probe;
+        try {
+            if (!readPcbFabricationText(probe, text, extension) || probe.isExcellon)
+                continue;
+        } catch (const std::exception &) {
+            continue;
+        }
+        std::size_t vertices = 0;
+        bool failed = false;
+        auto ours = [&] {
+            PcbFabricationFile file;
+            try {
+                if (readPcbFabricationText(file, text, extension))
+                    vertices = vertexCount(buildLayerShapes(file));
+            } catch (const std::exception &) {
+                failed = true;
+            }
+        };
+        // A slow layer is timed once.
+        const double first = medianMs(ours, 1);
+        const double oursMs = first > 1000.0 ? first : medianMs(ours, runs);
+        const std::string file = path.toStdString();
+        const double pngMs = medianGerbvMs({"-x", "png", "-o", png, file}, runs);
+        const double rsMs = medianGerbvMs({"-x", "rs274x", "-o", rs274x, file}, runs);
+        const std::string name = QDir(examples).relativeFilePath(path).toStdString();
+        std::printf("%-44s %9.1f %9.2f %9.1f %9.2f %9.1f %9.2f%s\n", name.c_str(),
+                    text.size() / 1024.0, oursMs, pngMs, pngMs > 0.0 ? oursMs / pngMs : 0.0, rsMs,
+                    rsMs > 0.0 ? oursMs / rsMs : 0.0, failed ? "  (our build failed)" : "");
+        if (pngMs > 0.0 && oursMs / pngMs > worstPng) {
+            worstPng = oursMs / pngMs;
+            worstPngName = name;
+        }
+        if (rsMs > 0.0 && oursMs / rsMs > worstRs) {
+            worstRs = oursMs / rsMs;
+            worstRsName = name;
+        }
+    }
+    std::printf("worst ours/gerbv png %.2f (%s), ours/gerbv rs274x %.2f (%s); goal: at most 1\n",
+                worstPng, worstPngName.c_str(), worstRs, worstRsName.c_str());
+    std::fflush(stdout);
+}
+
 struct Input
 {
     std::string name;
@@ -359,8 +504,14 @@ int main(int argc, char **argv)
 {
     std::vector<char *> flags{argv[0]};
     std::vector<QString> paths;
+    QString examples = QStringLiteral("/usr/share/doc/gerbv/examples");
+    int gerbvRuns = 3;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--", 2) == 0)
+        if (std::strncmp(argv[i], "--gerbv_examples=", 17) == 0)
+            examples = QString::fromLocal8Bit(argv[i] + 17);
+        else if (std::strncmp(argv[i], "--gerbv_runs=", 13) == 0)
+            gerbvRuns = std::max(1, std::atoi(argv[i] + 13));
+        else if (std::strncmp(argv[i], "--", 2) == 0)
             flags.push_back(argv[i]);
         else
             paths.push_back(QString::fromLocal8Bit(argv[i]));
@@ -406,6 +557,7 @@ int main(int argc, char **argv)
     for (const Input &input : inputs)
         printSummary(input.name, input.text, input.extension);
     printBuildRatios(inputs[1].text, inputs[2].text);
+    printGerbvRatios(examples, gerbvRuns);
 
     benchmark::RegisterBenchmark("ClipperDirect/generated_grid", clipperDirect)
         ->Unit(benchmark::kMillisecond);
