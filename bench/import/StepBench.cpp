@@ -1,6 +1,8 @@
 // STEP: our whole route (read, transfer, mesh, face-numbered meshes and
 // boundary lines) beside OpenCASCADE reading, transferring and meshing the
-// same file with the same deflections.
+// same file with the same deflections; and our read to a shape alone (the
+// size and nesting checks, read and transfer) beside OpenCASCADE's reader
+// alone, which parts the reading from the meshing and the records.
 
 #include "ImportBench.h"
 
@@ -61,11 +63,39 @@ void stepOcctAlone(benchmark::State &state, const std::string &path)
     }
 }
 
+void stepReadShape(benchmark::State &state, const std::string &path)
+{
+    for (auto _ : state) {
+        TopoDS_Shape shape;
+        if (!readStepShape(path, shape)) {
+            state.SkipWithError("the reader refused the file");
+            return;
+        }
+        benchmark::DoNotOptimize(shape.IsNull());
+    }
+}
+
+void stepOcctReadAlone(benchmark::State &state, const std::string &path)
+{
+    for (auto _ : state) {
+        STEPControl_Reader reader;
+        if (reader.ReadFile(path.c_str()) != IFSelect_RetDone || reader.TransferRoots() <= 0) {
+            state.SkipWithError("OpenCASCADE refused the file");
+            return;
+        }
+        const TopoDS_Shape shape = reader.OneShape();
+        benchmark::DoNotOptimize(shape.IsNull());
+    }
+}
+
 void addStepPair(const std::string &path, const std::string &label)
 {
     importbench::addPair(
         "step/" + label, [path](benchmark::State &s) { stepThroughImport(s, path); },
         [path](benchmark::State &s) { stepOcctAlone(s, path); });
+    importbench::addPair(
+        "step-read/" + label, [path](benchmark::State &s) { stepReadShape(s, path); },
+        [path](benchmark::State &s) { stepOcctReadAlone(s, path); });
 }
 
 // Curved faces of every common kind, so no file has to be installed.
@@ -95,12 +125,16 @@ void registerStepBuiltIn()
     }
     if (!primitives.empty())
         addStepPair(primitives, "primitives");
-    // The sample parts of OpenCASCADE's own package, when installed.
+    // The sample parts of OpenCASCADE's own package and the largest of FreeCAD's
+    // component library, when installed.
     for (const char *name : {"screw.step", "linkrods.step"}) {
         const std::string path = std::string("/usr/share/opencascade/data/step/") + name;
         if (std::filesystem::exists(path))
             addStepPair(path, name);
     }
+    const std::string connector = "/usr/share/freecad/Mod/Idf/Idflibs/TSM_104_01_L_DV_A.stp";
+    if (std::filesystem::exists(connector))
+        addStepPair(connector, "TSM_104_01_L_DV_A.stp");
 }
 
 const bool stepRegistered = importbench::addSuite(
