@@ -3,12 +3,14 @@
 // checks and scaling, the automatic arc tolerance and the pass that makes every result a
 // valid polygon set; the ratio of each pair is its overhead. The parallel union runs beside
 // the serial union. The large union and offset time the adapter and the plain engine in the
-// same iterations and report the ratio as a counter.
+// same iterations and report the ratio as a counter; the large union with holes also runs
+// beside Boost.Geometry's union of the same squares.
 
 #include <geometry/ClipperHelper.h>
 #include <geometry/Clipper.h>
 
 #include <benchmark/benchmark.h>
+#include <boost/geometry.hpp>
 #include <polyclipping/clipper.hpp>
 
 #include <chrono>
@@ -235,6 +237,44 @@ void LargeUnionVsEngine(benchmark::State &state)
         });
 }
 
+namespace bg = boost::geometry;
+using BgPoint = bg::model::d2::point_xy<double>;
+using BgPolygon = bg::model::polygon<BgPoint>;
+using BgMultiPolygon = bg::model::multi_polygon<BgPolygon>;
+
+BgMultiPolygon toBoost(const Clip::PathsD &squares)
+{
+    BgMultiPolygon out;
+    out.reserve(squares.size());
+    for (const Clip::PathD &square : squares) {
+        BgPolygon polygon;
+        for (const Clip::PointD &p : square)
+            polygon.outer().push_back({p.x, p.y});
+        bg::correct(polygon);
+        out.push_back(std::move(polygon));
+    }
+    return out;
+}
+
+// The union with a hole in every cell against Boost.Geometry's union of the same squares
+// (squares apart within each grid, so both inputs are valid multi-polygons), from doubles to
+// doubles as the adapter runs.
+void LargeUnionVsBoostGeometry(benchmark::State &state)
+{
+    const Clip::PathsD a = squareGrid(0.0, 0.8);
+    const Clip::PathsD b = squareGrid(0.5, 0.8);
+    std::size_t rings = 0;
+    timePair(
+        state, [&] { return Clip::Union(a, b, Clip::FillRule::NonZero, 4); },
+        [&] {
+            BgMultiPolygon out;
+            bg::union_(toBoost(a), toBoost(b), out);
+            rings = out.size();
+            return out;
+        });
+    state.counters["boost_polygons"] = static_cast<double>(rings);
+}
+
 // A 100k-point ring offset inwards and outwards, against the engine's offset alone.
 void LargeOffsetVsEngine(benchmark::State &state)
 {
@@ -260,6 +300,7 @@ void LargeOffsetVsEngine(benchmark::State &state)
 } // namespace
 
 BENCHMARK(LargeUnionVsEngine)->Arg(10)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(LargeUnionVsBoostGeometry)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(LargeOffsetVsEngine)->Arg(-2)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(UnionAdapter)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnionClipper1)->Unit(benchmark::kMillisecond);
