@@ -1,7 +1,8 @@
 // Frame costs of the render primitives on the CPU side (driver submission
 // included, glFinish per frame so the GPU work is not queued up across
 // iterations). Plain GL_LINES of the same segments run in the same process
-// as the anchor for the instanced wide lines.
+// as the anchor for the instanced wide lines. After the run it prints the whole view frame of
+// each drawing over the bare draw of the same buffers (one flat program, one draw call).
 
 #include <render/view/Application.h>
 #include <render/core/Camera.h>
@@ -26,7 +27,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -258,6 +262,33 @@ void BM_BareDraw1MSegments(benchmark::State &state)
 }
 BENCHMARK(BM_BareDraw1MSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The console report plus the real time of every run, for the frame ratios.
+class FrameRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                realMs[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+
+    void printRatio(const std::string &ours, const std::string &bare, double goal) const
+    {
+        const auto a = realMs.find(ours);
+        const auto b = realMs.find(bare);
+        if (a == realMs.end() || b == realMs.end() || b->second <= 0.0)
+            return;
+        std::printf("%s / %s: %.2f", ours.c_str(), bare.c_str(), a->second / b->second);
+        if (goal > 0.0)
+            std::printf(" (goal: at most %.1f)", goal);
+        std::printf("\n");
+    }
+
+    std::map<std::string, double> realMs;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -266,7 +297,11 @@ int main(int argc, char **argv)
     OffscreenGl gl(kViewport);
     glContext = gl.context();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    FrameRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("BM_AppFrameModel1MTriangles", "BM_BareDraw1MTriangles", 1.2);
+    reporter.printRatio("BM_AppFrameLines1MSegments", "BM_BareDraw1MSegments", 0.0);
+    std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
 }
