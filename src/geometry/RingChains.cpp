@@ -154,11 +154,16 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
         return offsetLevel(x, delta, state.joinType, state.miterLimit, state.precision);
     };
     // The narrow-part check only asks whether one set holds another, a millimetre-sized
-    // question, so its offsets trace their arcs to 10 um; traced as finely as the rings
-    // (about a tenth of a micrometre at these sizes) they took half the time of the pass.
+    // question, so its offsets trace their arcs to 10 um, and the rings they start from are
+    // thinned to that before: traced as finely as the rings (about a tenth of a micrometre at
+    // these sizes), with a vertex every few micrometres, they took most of the pass.
+    auto coarse = [&](const Clip::PathsD &x) {
+        return Clip::SimplifyPaths(x, kNarrowCheckArcTolerance, true);
+    };
     auto checkOffset = [&](const Clip::PathsD &x, double delta) {
-        return offsetLevel(x, delta, state.joinType, state.miterLimit, state.precision,
-                           kNarrowCheckArcTolerance);
+        return coarse(Clip::InflatePaths(x, delta, state.joinType, Clip::EndType::Polygon,
+                                         state.miterLimit, state.precision,
+                                         kNarrowCheckArcTolerance));
     };
     Clip::PathsD P = paths;
     double d = distance;
@@ -190,14 +195,15 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
         // by the limit but is not covered by this level's ring grown back) is halved.
         if (!state.firstLevel && F != 0.0) {
             const double h = M;
-            const Clip::PathsD U = P == grownFrom ? std::move(grown) : checkOffset(P, -h / 2);
-            const Clip::PathsD W = checkOffset(U, h / 2);
-            const Clip::PathsD T = checkOffset(W, h / 2);
+            const Clip::PathsD U =
+                P == grownFrom ? std::move(grown) : checkOffset(coarse(P), -h / 2);
+            // With round joins (all the ring state takes) two shrinks by h / 2 are one by h.
+            const Clip::PathsD T = checkOffset(U, h);
             // Grown in the order the level keeps its rings, so that the next level, which
             // starts from those rings, can take the grown rings instead of growing them again.
             Clip::PathsD ordered = L;
             sortByStartDistance(ordered, state.startPoint);
-            Clip::PathsD E = checkOffset(ordered, -h / 2);
+            Clip::PathsD E = checkOffset(coarse(ordered), -h / 2);
             if (!helper.containsPaths(E, T)) {
                 d = d / 2;
                 c = d;
