@@ -201,12 +201,13 @@ void timePair(benchmark::State &state, Adapter adapter, Engine engine)
     state.counters["ratio"] = engineTotal > 0.0 ? adapterTotal / engineTotal : 0.0;
 }
 
-// A grid of 25,000 squares of 4 points, side length size on a pitch of 1 mm.
-Clip::PathsD squareGrid(double offset, double size)
+// A grid of side x side squares of 4 points (25,000 by default), side length size on a pitch
+// of 1 mm.
+Clip::PathsD squareGrid(double offset, double size, int side = 158)
 {
     Clip::PathsD squares;
-    for (int i = 0; i < 158; ++i)
-        for (int j = 0; j < 158; ++j) {
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
             const double x = i + offset, y = j + offset;
             squares.push_back({{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}});
         }
@@ -258,11 +259,15 @@ BgMultiPolygon toBoost(const Clip::PathsD &squares)
 
 // The union with a hole in every cell against Boost.Geometry's union of the same squares
 // (squares apart within each grid, so both inputs are valid multi-polygons), from doubles to
-// doubles as the adapter runs.
+// doubles as the adapter runs, on grids of the given side. Boost.Geometry places every hole
+// by testing it against the outer ring, so its time grows with the square of the grid: the
+// full 100k + 100k points take it minutes, and a fixed count of iterations keeps the
+// reference, the slow side, from being run many times.
 void LargeUnionVsBoostGeometry(benchmark::State &state)
 {
-    const Clip::PathsD a = squareGrid(0.0, 0.8);
-    const Clip::PathsD b = squareGrid(0.5, 0.8);
+    const int side = static_cast<int>(state.range(0));
+    const Clip::PathsD a = squareGrid(0.0, 0.8, side);
+    const Clip::PathsD b = squareGrid(0.5, 0.8, side);
     std::size_t rings = 0;
     timePair(
         state, [&] { return Clip::Union(a, b, Clip::FillRule::NonZero, 4); },
@@ -300,7 +305,12 @@ void LargeOffsetVsEngine(benchmark::State &state)
 } // namespace
 
 BENCHMARK(LargeUnionVsEngine)->Arg(10)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(LargeUnionVsBoostGeometry)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(LargeUnionVsBoostGeometry)
+    ->Arg(40)
+    ->Arg(79)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(LargeOffsetVsEngine)->Arg(-2)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(UnionAdapter)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnionClipper1)->Unit(benchmark::kMillisecond);
