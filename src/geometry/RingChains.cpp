@@ -5,6 +5,7 @@
 #include "ClipperHelper.h"
 #include "Clipper.h"
 #include "GeometryError.h"
+#include "internal/ClipperBridge.h"
 #include "internal/RingLevels.h"
 
 #include <algorithm>
@@ -156,14 +157,20 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
     // The narrow-part check only asks whether one set holds another, a millimetre-sized
     // question, so its offsets trace their arcs to 10 um, and the rings they start from are
     // thinned to that before: traced as finely as the rings (about a tenth of a micrometre at
-    // these sizes), with a vertex every few micrometres, they took most of the pass.
+    // these sizes), with a vertex every few micrometres, they took most of the pass. Rings
+    // that touch at a vertex cover the same set, so they are left unrepaired.
     auto coarse = [&](const Clip::PathsD &x) {
         return Clip::SimplifyPaths(x, kNarrowCheckArcTolerance, true);
     };
+    const char *const checkName = "narrow-part check";
+    const double checkScale = Clip::Bridge::offsetScale(state.precision, checkName);
     auto checkOffset = [&](const Clip::PathsD &x, double delta) {
-        return coarse(Clip::InflatePaths(x, delta, state.joinType, Clip::EndType::Polygon,
-                                         state.miterLimit, state.precision,
-                                         kNarrowCheckArcTolerance));
+        return coarse(Clip::Bridge::fromEngine(
+            Clip::Bridge::inflate(Clip::Bridge::toEngine(x, checkScale, checkName),
+                                  delta * checkScale, state.joinType, Clip::EndType::Polygon,
+                                  state.miterLimit, kNarrowCheckArcTolerance * checkScale,
+                                  checkName, false),
+            checkScale));
     };
     Clip::PathsD P = paths;
     double d = distance;

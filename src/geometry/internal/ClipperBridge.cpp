@@ -244,7 +244,7 @@ static ClipperLib::EndType toEngine(EndType type)
 
 ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                           EndType endType, double miterLimit, double arcTolerance,
-                          const char *operation)
+                          const char *operation, bool repair)
 {
     if (!std::isfinite(delta) || std::fabs(delta) > kMaxCoord)
         fail(operation, "offset " + std::to_string(delta) + " is not finite or out of range");
@@ -281,7 +281,7 @@ ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType
         fail(operation, e.what());
     }
     // The engine's offsets may touch themselves or each other at a vertex.
-    ClipperLib::Paths solution = repairRings(offset, false).rings;
+    ClipperLib::Paths solution = repair ? repairRings(offset, false).rings : std::move(offset);
     if (reversed)
         for (ClipperLib::Path &path : solution)
             std::reverse(path.begin(), path.end());

@@ -44,10 +44,12 @@ bool executeWithOpen(const ClipperLib::Paths &subjects, const ClipperLib::Paths 
                      const ClipperLib::Paths &clips, ClipType type, FillRule rule,
                      ClipperLib::Paths &closed, ClipperLib::Paths &open);
 
-// Offset of scaled paths by a scaled delta, with our output rules.
+// Offset of scaled paths by a scaled delta, with our output rules. Without repair the rings
+// come as the engine gives them, oriented as with it but free to touch themselves or each
+// other at a vertex: the same set, for callers that only ask what it covers.
 ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                           EndType endType, double miterLimit, double arcTolerance,
-                          const char *operation);
+                          const char *operation, bool repair = true);
 
 [[noreturn]] void fail(const char *operation, const std::string &what);
 
