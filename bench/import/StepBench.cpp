@@ -92,7 +92,7 @@ void addStepPair(const std::string &path, const std::string &label)
 {
     importbench::addPair(
         "step/" + label, [path](benchmark::State &s) { stepThroughImport(s, path); },
-        [path](benchmark::State &s) { stepOcctAlone(s, path); });
+        [path](benchmark::State &s) { stepOcctAlone(s, path); }, 1.3);
     importbench::addPair(
         "step-read/" + label, [path](benchmark::State &s) { stepReadShape(s, path); },
         [path](benchmark::State &s) { stepOcctReadAlone(s, path); });
