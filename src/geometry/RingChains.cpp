@@ -204,7 +204,7 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
             const double h = M;
             const Clip::PathsD U =
                 P == grownFrom ? std::move(grown) : checkOffset(coarse(P), -h / 2);
-            // With round joins (all the ring state takes) two shrinks by h / 2 are one by h.
+            // With round joins (all the ring state takes) two growths by h / 2 are one by h.
             const Clip::PathsD T = checkOffset(U, h);
             // Grown in the order the level keeps its rings, so that the next level, which
             // starts from those rings, can take the grown rings instead of growing them again.
