@@ -23,19 +23,18 @@ SweepCertificationResult certifySweeps(const MeshCollisionGeometry &geometry, co
     std::exception_ptr failure;
     std::mutex failureMutex;
     const auto count = static_cast<std::int64_t>(moves);
-    // Progress and the cancel flag are read by the team's first thread only, so the context
-    // sees one caller; the others just watch the stop flag.
+    // Every move asks for the cancel; progress goes out from the team's first thread only, so
+    // the owner is not flooded.
 #pragma omp parallel for schedule(dynamic, 1)
     for (std::int64_t i = 0; i < count; ++i) {
         if (stop.load(std::memory_order_relaxed))
             continue;
-        if (omp_get_thread_num() == 0) {
-            if (context.cancelled()) {
-                stop = true;
-                continue;
-            }
-            context.progress(double(done.load()) / double(count));
+        if (context.cancelled()) {
+            stop = true;
+            continue;
         }
+        if (omp_get_thread_num() == 0)
+            context.progress(double(done.load()) / double(count));
         try {
             const auto k = static_cast<std::size_t>(i);
             result.moves[k] =
