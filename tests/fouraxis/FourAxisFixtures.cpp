@@ -2,6 +2,7 @@
 
 #include <geometry/mesh/MeshData.h>
 #include <import/mesh/StlFile.h>
+#include <import/step/StepReader.h>
 
 #include <QFileInfo>
 #include <QString>
@@ -50,6 +51,25 @@ std::optional<std::vector<MeshTriangle>> packagedStl(const std::string &path)
     if (loadStl(file, mesh) != StlReadFailure::None)
         return std::nullopt;
     return fouraxis::plannerMeshFromMeshData(mesh).triangles;
+}
+
+std::optional<std::vector<MeshTriangle>> packagedStep(const std::string &path)
+{
+    if (!QFileInfo::exists(QString::fromStdString(path)))
+        return std::nullopt;
+    MeshData faces, edges;
+    if (!readStepFile(path, faces, edges))
+        return std::nullopt;
+    return fouraxis::plannerMeshFromMeshData(faces).triangles;
+}
+
+std::optional<std::vector<MeshTriangle>> packagedPart(const std::string &path)
+{
+    const std::string step = ".step";
+    if (path.size() > step.size() &&
+        path.compare(path.size() - step.size(), step.size(), step) == 0)
+        return packagedStep(path);
+    return packagedStl(path);
 }
 
 fouraxis::PlanningTransform axisAlongMeshX(const std::vector<MeshTriangle> &mesh)

@@ -21,6 +21,13 @@ std::vector<fouraxis::MeshTriangle> deepSlotBlock();
 // The triangles of an STL file of the system's sample data, or nothing when it is absent.
 std::optional<std::vector<fouraxis::MeshTriangle>> packagedStl(const std::string &path);
 
+// The triangles of a STEP part of the system's sample data meshed by OpenCASCADE through the
+// program's reader, or nothing when it is absent.
+std::optional<std::vector<fouraxis::MeshTriangle>> packagedStep(const std::string &path);
+
+// packagedStep for a path ending in .step, else packagedStl.
+std::optional<std::vector<fouraxis::MeshTriangle>> packagedPart(const std::string &path);
+
 // The transform that puts the mesh's X axis on the rotary axis through its box centre.
 fouraxis::PlanningTransform axisAlongMeshX(const std::vector<fouraxis::MeshTriangle> &mesh);
 

@@ -171,12 +171,13 @@ class ToolPoseAgainstFcl : public ::testing::TestWithParam<RealPart>
 {
 };
 
-// Fixed-seed poses around a packaged part, flat and ball tools with shank and holder: FCL's
-// answer for the true body is ours, except within 1 um of contact, where ours at clearance
-// 0.001 must still see every contact FCL sees and ours at clearance 0 none that FCL does not.
+// Fixed-seed poses around a packaged part (STL, or STEP meshed by OpenCASCADE), flat and ball tools
+// with shank and holder: FCL's answer for the true body is ours, except within 1 um of contact,
+// where ours at clearance 0.001 must still see every contact FCL sees and ours at clearance 0 none
+// that FCL does not.
 TEST_P(ToolPoseAgainstFcl, SameAnswerForEveryPose)
 {
-    const auto mesh = fouraxistest::packagedStl(GetParam().file);
+    const auto mesh = fouraxistest::packagedPart(GetParam().file);
     if (!mesh)
         GTEST_SKIP() << GetParam().file << " is not installed (occt-misc)";
     const auto g = buildMeshCollisionGeometry(*mesh, fouraxistest::axisAlongMeshX(*mesh));
@@ -214,11 +215,14 @@ TEST_P(ToolPoseAgainstFcl, SameAnswerForEveryPose)
 INSTANTIATE_TEST_SUITE_P(Packaged, ToolPoseAgainstFcl,
                          ::testing::Values(RealPart{"/usr/share/opencascade/data/stl/sh1.stl"},
                                            RealPart{
-                                               "/usr/share/opencascade/data/stl/propeller.stl"}),
+                                               "/usr/share/opencascade/data/stl/propeller.stl"},
+                                           RealPart{"/usr/share/opencascade/data/step/screw.step"}),
                          [](const auto &info) {
                              const std::string f = info.param.file;
-                             return f.find("sh1") != std::string::npos ? std::string("Sh1")
-                                                                       : std::string("Propeller");
+                             if (f.find("sh1") != std::string::npos)
+                                 return std::string("Sh1");
+                             return f.find("screw") != std::string::npos ? std::string("ScrewStep")
+                                                                         : std::string("Propeller");
                          });
 
 } // namespace
