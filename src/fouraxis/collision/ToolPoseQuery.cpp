@@ -1,0 +1,297 @@
+#include "ToolPoseQuery.h"
+
+#include "internal/ToolSolid.h"
+#include "internal/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace fouraxis {
+
+namespace detail {
+
+namespace {
+
+constexpr int kMaxPolygon = 12;
+
+struct Polygon
+{
+    Vec3 p[kMaxPolygon];
+    int n = 0;
+
+    void push(Vec3 v)
+    {
+        if (n == kMaxPolygon)
+            throw std::out_of_range("Clipped tool polygon exceeds 12 vertices");
+        p[n++] = v;
+    }
+};
+
+// One pass of clipping against z = hc, keeping the side above (or below); zero is inside.
+Polygon clipPolygonAxial(const Polygon &in, double hc, bool keepAbove)
+{
+    Polygon out;
+    if (in.n == 0)
+        return out;
+    Vec3 prev = in.p[in.n - 1];
+    double dp = keepAbove ? prev.z - hc : hc - prev.z;
+    for (int i = 0; i < in.n; ++i) {
+        const Vec3 cur = in.p[i];
+        const double dc = keepAbove ? cur.z - hc : hc - cur.z;
+        if ((dp >= 0) != (dc >= 0)) {
+            const double t = dp / (dp - dc);
+            out.push(prev + t * (cur - prev));
+        }
+        if (dc >= 0)
+            out.push(cur);
+        prev = cur;
+        dp = dc;
+    }
+    return out;
+}
+
+double quadricDot(Vec3 x, Vec3 y, double a)
+{
+    return x.x * y.x + x.y * y.y + a * x.z * y.z;
+}
+
+// True when Q = x^2 + y^2 + a z^2 + b z + c0 falls below -1e-12 somewhere on the polygon:
+// at a vertex, an edge's stationary point or a fan triangle's stationary point, which covers
+// the minimum whenever Q is convex on the polygon's plane, and the edges otherwise.
+bool polygonEntersQuadric(const Polygon &poly, double a, double b, double c0)
+{
+    auto q = [&](Vec3 p) { return p.x * p.x + p.y * p.y + a * p.z * p.z + b * p.z + c0; };
+    constexpr double kInside = -1e-12;
+    for (int i = 0; i < poly.n; ++i) {
+        if (q(poly.p[i]) < kInside)
+            return true;
+    }
+    for (int i = 0; i < poly.n; ++i) {
+        const Vec3 p = poly.p[i];
+        const Vec3 d = poly.p[(i + 1) % poly.n] - p;
+        const double qd = d.x * d.x + d.y * d.y + a * d.z * d.z;
+        if (qd > 1e-20) {
+            double t = -(b * d.z + 2 * (p.x * d.x + p.y * d.y + a * p.z * d.z)) / (2 * qd);
+            t = std::clamp(t, 0.0, 1.0);
+            if (q(p + t * d) < kInside)
+                return true;
+        }
+    }
+    const Vec3 p0 = poly.n > 0 ? poly.p[0] : Vec3{};
+    for (int j = 2; j < poly.n; ++j) {
+        const Vec3 e1 = poly.p[j - 1] - p0;
+        const Vec3 e2 = poly.p[j] - p0;
+        const double m = quadricDot(e1, e1, a);
+        const double o = quadricDot(e2, e2, a);
+        const double r12 = quadricDot(e1, e2, a);
+        const double det = o * m - r12 * r12;
+        if (!(m > 0 && o > 0 && det > std::max(1e-20, o * m) * 1e-14))
+            continue;
+        const double g1 = (2 * quadricDot(p0, e1, a) + b * e1.z) / 2;
+        const double g2 = (2 * quadricDot(p0, e2, a) + b * e2.z) / 2;
+        const double s = (g2 * r12 - g1 * o) / det;
+        const double t = (g1 * r12 - g2 * m) / det;
+        if (s >= 0 && t >= 0 && s + t <= 1 && q(p0 + s * e1 + t * e2) < kInside)
+            return true;
+    }
+    return false;
+}
+
+bool bandTouchesPolygon(const Band &band, double zmin, double zmax, double c, double tolerance,
+                        const Polygon &poly)
+{
+    if (band.z0 - c > zmax || zmin > band.z1 + c)
+        return false;
+    const Polygon clipped =
+        clipPolygonAxial(clipPolygonAxial(poly, band.z0 - c, true), band.z1 + c, false);
+    const double k = band.k;
+    const double d = (1 + std::fabs(k)) * c + band.rho0 - k * band.z0 - tolerance;
+    return polygonEntersQuadric(clipped, -k * k, -2 * d * k, -d * d);
+}
+
+double ballRadius(double r, double h)
+{
+    return std::sqrt(std::max(0.0, r * r - (h - r) * (h - r)));
+}
+
+} // namespace
+
+Vec3 normalized(Vec3 a)
+{
+    const double l = std::sqrt(dot(a, a));
+    return (1.0 / l) * a;
+}
+
+double ToolSolid::profileRadius(double o) const
+{
+    double best = 0;
+    if (ball)
+        best = ballRadius(r, std::min(o, std::min(cutting, ballTop)));
+    for (int i = 0; i < bandCount; ++i) {
+        const Band &b = bands[static_cast<std::size_t>(i)];
+        if (b.z0 <= o)
+            best = std::max(best, b.rho0 + b.k * (std::min(o, b.z1) - b.z0));
+    }
+    return best;
+}
+
+ToolSolid makeToolSolid(const ToolBody &tool)
+{
+    const tridexel::CutterShape &shape = tool.shape;
+    ToolSolid s;
+    s.kind = shape.kind;
+    s.r = shape.tipDiameter / 2;
+    s.shank = shape.shankDiameter / 2;
+    s.cutting = shape.cuttingLength;
+    const double alpha = shape.taperHalfAngle * kPi / 180.0;
+    const bool tapered = s.kind == tridexel::TaperedBallEnd || s.kind == tridexel::TaperedFlatEnd;
+    s.tanAlpha = tapered ? std::tan(alpha) : 0.0;
+    s.ball = s.kind == tridexel::BallEnd || s.kind == tridexel::TaperedBallEnd;
+    s.ballTop = s.kind == tridexel::BallEnd          ? s.r
+                : s.kind == tridexel::TaperedBallEnd ? (1 - std::sin(alpha)) * s.r
+                                                     : 0.0;
+    const double L = s.cutting;
+    const double R = s.shank;
+    auto add = [&s](double z0, double z1, double rho0, double k) {
+        if (z1 > z0)
+            s.bands[static_cast<std::size_t>(s.bandCount++)] = {z0, z1, rho0, k};
+    };
+    // Height where a cone of radius rho0 at z0 reaches the shank.
+    auto shankHeight = [&s, R](double z0, double rho0) {
+        if (s.tanAlpha > 0)
+            return (R - rho0) / s.tanAlpha + z0;
+        return R > rho0 ? std::numeric_limits<double>::infinity() : z0;
+    };
+    if (L > s.ballTop) {
+        switch (s.kind) {
+        case tridexel::BallEnd:
+            add(s.r, L, s.r, 0);
+            break;
+        case tridexel::TaperedFlatEnd: {
+            const double h = shankHeight(0, s.r);
+            add(0, std::min(L, h), s.r, s.tanAlpha);
+            add(h, L, R, 0);
+            break;
+        }
+        case tridexel::TaperedBallEnd: {
+            const double rho = s.r * std::cos(alpha);
+            const double h = shankHeight(s.ballTop, rho);
+            add(s.ballTop, std::min(L, h), rho, s.tanAlpha);
+            add(h, L, R, 0);
+            break;
+        }
+        default:
+            add(0, L, s.r, 0);
+            break;
+        }
+    }
+    // The shank up to the stick-out, then the holder: the parts a deep feature meets first.
+    const double overall = std::max(shape.overallLength, L);
+    add(L, overall, R, 0);
+    s.top = overall;
+    s.widest = std::max(R, s.r);
+    if (tool.holderDiameter > 0 && tool.holderLength > 0) {
+        const double holder = std::max(tool.holderDiameter / 2, R);
+        add(overall, overall + tool.holderLength, holder, 0);
+        s.top = overall + tool.holderLength;
+        s.widest = std::max(s.widest, holder);
+    }
+    return s;
+}
+
+PoseFrame makePoseFrame(const PlanningToolPose &pose)
+{
+    PoseFrame f;
+    f.tip = vec(pose.tip);
+    f.w = normalized(vec(pose.axis));
+    const Vec3 ref = std::fabs(f.w.z) < 0.9 ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    f.u = normalized(cross(ref, f.w));
+    f.v = cross(f.w, f.u);
+    return f;
+}
+
+bool boxMayTouchTool(const ToolSolid &solid, const PoseFrame &frame, Vec3 q, Vec3 e, double ma,
+                     double mu, double mv, double c)
+{
+    auto absDot = [](Vec3 a, Vec3 b) {
+        return std::fabs(a.x) * b.x + std::fabs(a.y) * b.y + std::fabs(a.z) * b.z;
+    };
+    const double l = dot(frame.w, q);
+    const double f = absDot(frame.w, e) + ma + 1e-9;
+    if (l + f < -c || l - f > solid.top + c)
+        return false;
+    const double o = std::clamp(l + f + c, 0.0, solid.top);
+    const double rho = solid.profileRadius(o);
+    const double du = std::max(0.0, std::fabs(dot(frame.u, q)) - absDot(frame.u, e) - mu - 1e-9);
+    const double dv = std::max(0.0, std::fabs(dot(frame.v, q)) - absDot(frame.v, e) - mv - 1e-9);
+    const double reach = rho + solid.inflation(c) + 1e-9;
+    if (du > reach)
+        return false;
+    return reach * reach >= du * du + dv * dv;
+}
+
+bool triangleTouchesTool(const ToolSolid &solid, const PoseFrame &frame, const Vec3 tri[3],
+                         double c, double tolerance)
+{
+    Polygon poly;
+    double zmin = 0, zmax = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 d = tri[i] - frame.tip;
+        const Vec3 local{dot(d, frame.u), dot(d, frame.v), dot(d, frame.w)};
+        poly.push(local);
+        zmin = i == 0 ? local.z : std::min(zmin, local.z);
+        zmax = i == 0 ? local.z : std::max(zmax, local.z);
+    }
+    if (solid.ball) {
+        const double top = std::min(solid.cutting, solid.ballTop) + c;
+        const double s = solid.r + c - tolerance;
+        if (zmax >= -c && zmin <= top && s > 0) {
+            const Polygon clipped = clipPolygonAxial(clipPolygonAxial(poly, -c, true), top, false);
+            if (polygonEntersQuadric(clipped, 1, -2 * solid.r, solid.r * solid.r - s * s))
+                return true;
+        }
+    }
+    for (int i = 0; i < solid.bandCount; ++i) {
+        if (bandTouchesPolygon(solid.bands[static_cast<std::size_t>(i)], zmin, zmax, c, tolerance,
+                               poly))
+            return true;
+    }
+    return false;
+}
+
+} // namespace detail
+
+using namespace detail;
+
+bool toolPoseCollides(const MeshCollisionGeometry &geometry, const ToolBody &tool,
+                      const PlanningToolPose &pose, double clearance, double tolerance)
+{
+    const ToolSolid solid = makeToolSolid(tool);
+    const PoseFrame frame = makePoseFrame(pose);
+    const Vec3 top = frame.tip + solid.top * frame.w;
+    const double m = solid.inflation(clearance) + solid.widest + 1e-9;
+    const double qmin[3] = {std::min(frame.tip.x, top.x) - m, std::min(frame.tip.y, top.y) - m,
+                            std::min(frame.tip.z, top.z) - m};
+    const double qmax[3] = {std::max(frame.tip.x, top.x) + m, std::max(frame.tip.y, top.y) + m,
+                            std::max(frame.tip.z, top.z) + m};
+    return walkTree(geometry, solid, frame, qmin, qmax, frame.tip, 0, 0, 0, clearance,
+                    [&](const CollisionTriangle &t) {
+                        const Vec3 tri[3] = {vec(t.v[0]), vec(t.v[1]), vec(t.v[2])};
+                        return triangleTouchesTool(solid, frame, tri, clearance, tolerance);
+                    });
+}
+
+bool machinePoseCollides(const MachinePoseContext &context, const MachinePose &pose,
+                         double clearance)
+{
+    const ToolSolid solid = makeToolSolid(context.tool);
+    if (pose.z >= 0 && std::hypot(pose.y, pose.z) > solid.inflation(clearance) + solid.widest +
+                                                        context.geometry.maxRadius + 1e-6)
+        return false;
+    return toolPoseCollides(context.geometry, context.tool, planningToolPoseFromMachine(pose),
+                            clearance, kContactTolerance);
+}
+
+} // namespace fouraxis

@@ -1,0 +1,72 @@
+#include "FclReference.h"
+
+#include <fcl/fcl.h>
+
+#include <vector>
+
+namespace fouraxistest {
+
+struct FclReference::Private
+{
+    std::shared_ptr<fcl::BVHModel<fcl::OBBRSSd>> model;
+    std::unique_ptr<fcl::CollisionObjectd> object;
+};
+
+FclReference::FclReference(const fouraxis::MeshCollisionGeometry &geometry) : d(new Private)
+{
+    d->model = std::make_shared<fcl::BVHModel<fcl::OBBRSSd>>();
+    d->model->beginModel();
+    for (const fouraxis::CollisionTriangle &t : geometry.triangles) {
+        d->model->addTriangle(fcl::Vector3d(t.v[0][0], t.v[0][1], t.v[0][2]),
+                              fcl::Vector3d(t.v[1][0], t.v[1][1], t.v[1][2]),
+                              fcl::Vector3d(t.v[2][0], t.v[2][1], t.v[2][2]));
+    }
+    d->model->endModel();
+    d->object = std::make_unique<fcl::CollisionObjectd>(d->model, fcl::Transform3d::Identity());
+}
+
+FclReference::~FclReference() = default;
+
+bool FclReference::collides(const fouraxis::ToolBody &tool, const fouraxis::PlanningToolPose &pose,
+                            bool flutesOnly) const
+{
+    const fcl::Vector3d tip(pose.tip[0], pose.tip[1], pose.tip[2]);
+    const fcl::Vector3d w = fcl::Vector3d(pose.axis[0], pose.axis[1], pose.axis[2]).normalized();
+    const fcl::Matrix3d rotation =
+        Eigen::Quaterniond::FromTwoVectors(fcl::Vector3d::UnitZ(), w).toRotationMatrix();
+    const tridexel::CutterShape &s = tool.shape;
+    const double r = s.tipDiameter / 2;
+    const double L = s.cuttingLength;
+    std::vector<std::pair<std::shared_ptr<fcl::CollisionGeometryd>, double>> parts;
+    // FCL's cylinders stand centred on their origin; each part goes at its centre height.
+    auto cylinder = [&parts](double radius, double from, double to) {
+        if (to > from)
+            parts.emplace_back(std::make_shared<fcl::Cylinderd>(radius, to - from),
+                               (from + to) / 2);
+    };
+    if (s.kind == tridexel::BallEnd) {
+        parts.emplace_back(std::make_shared<fcl::Sphered>(r), r);
+        cylinder(r, r, L);
+    } else {
+        cylinder(r, 0, L);
+    }
+    if (!flutesOnly) {
+        cylinder(s.shankDiameter / 2, L, s.overallLength);
+        if (tool.holderDiameter > 0)
+            cylinder(tool.holderDiameter / 2, s.overallLength, s.overallLength + tool.holderLength);
+    }
+    for (const auto &[shape, height] : parts) {
+        fcl::Transform3d placed = fcl::Transform3d::Identity();
+        placed.linear() = rotation;
+        placed.translation() = tip + height * w;
+        const fcl::CollisionObjectd part(shape, placed);
+        fcl::CollisionRequestd request;
+        fcl::CollisionResultd result;
+        fcl::collide(&part, d->object.get(), request, result);
+        if (result.isCollision())
+            return true;
+    }
+    return false;
+}
+
+} // namespace fouraxistest
