@@ -1,8 +1,10 @@
 #include "ToolpathMesh.h"
 
+#include <render/primitives/DrillGeometry.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
 #include <render/scene/Scene.h>
 
 #include <stdexcept>
@@ -53,6 +55,44 @@ std::string placeToolpathMesh(Scene &scene, std::shared_ptr<const toolpath::Tool
         return {};
     mesh.release();
     return id;
+}
+
+Mesh *placeDrillMarker(Scene &scene, const glm::vec3 &pivot, float radius)
+{
+    // Cyan: apart from the blue cuts and red rapids of the path preview.
+    auto marker = std::make_unique<Mesh>(new DrillGeometry(radius),
+                                         new MeshBasicMaterial(glm::vec3(0.0f, 1.0f, 1.0f)),
+                                         MeshKind::Hidden);
+    Mesh *placed = scene.attachToAxisNode(marker.get());
+    if (!placed && !scene.add(marker.get()))
+        return nullptr;
+    Mesh *drill = marker.release();
+    drill->setPivot(pivot);
+    return drill;
+}
+
+std::vector<PlacedPreview> placeOperationPreviews(Scene &scene, const cam::OperationResult &made)
+{
+    std::vector<PlacedPreview> placed;
+    std::size_t mark = 0;
+    auto placeMarks = [&](std::size_t beforePath) {
+        for (; mark < made.drillMarks.size() && made.drillMarks[mark].beforePath <= beforePath;
+             ++mark)
+            if (Mesh *marker = placeDrillMarker(scene, made.drillMarks[mark].pivot,
+                                                made.drillMarks[mark].radius))
+                placed.push_back({0, marker->id, nullptr});
+    };
+    for (const auto &[layer, paths] : made.passes)
+        for (std::size_t k = 0; k < paths.size(); ++k) {
+            if (layer == 0)
+                placeMarks(k);
+            const std::string id = placeToolpathMesh(scene, paths[k]);
+            if (!id.empty())
+                placed.push_back({layer, id, paths[k]});
+        }
+    // Markers after the last toolpath of the first layer, or without any toolpath.
+    placeMarks(made.drillMarks.empty() ? 0 : made.drillMarks.back().beforePath);
+    return placed;
 }
 
 } // namespace preview
