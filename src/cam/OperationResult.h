@@ -41,4 +41,15 @@ struct OperationResult
     bool empty() const { return passes.empty() && drillMarks.empty(); }
 };
 
+// One preview of a result, in the order the record names them: a toolpath, or (path null) the
+// drill marker mark among the first layer's toolpaths.
+struct ResultEntry
+{
+    std::int32_t layer = 0;
+    std::shared_ptr<const toolpath::Toolpath> path;
+    const DrillMark *mark = nullptr;
+};
+// The result's previews in that order; the entries point into made.
+std::vector<ResultEntry> resultEntries(const OperationResult &made);
+
 } // namespace cam

@@ -74,24 +74,16 @@ Mesh *placeDrillMarker(Scene &scene, const glm::vec3 &pivot, float radius)
 std::vector<PlacedPreview> placeOperationPreviews(Scene &scene, const cam::OperationResult &made)
 {
     std::vector<PlacedPreview> placed;
-    std::size_t mark = 0;
-    auto placeMarks = [&](std::size_t beforePath) {
-        for (; mark < made.drillMarks.size() && made.drillMarks[mark].beforePath <= beforePath;
-             ++mark)
-            if (Mesh *marker = placeDrillMarker(scene, made.drillMarks[mark].pivot,
-                                                made.drillMarks[mark].radius))
-                placed.push_back({0, marker->id, nullptr});
-    };
-    for (const auto &[layer, paths] : made.passes)
-        for (std::size_t k = 0; k < paths.size(); ++k) {
-            if (layer == 0)
-                placeMarks(k);
-            const std::string id = placeToolpathMesh(scene, paths[k]);
-            if (!id.empty())
-                placed.push_back({layer, id, paths[k]});
+    for (const cam::ResultEntry &entry : cam::resultEntries(made)) {
+        if (entry.mark) {
+            if (Mesh *marker = placeDrillMarker(scene, entry.mark->pivot, entry.mark->radius))
+                placed.push_back({entry.layer, marker->id, nullptr});
+            continue;
         }
-    // Markers after the last toolpath of the first layer, or without any toolpath.
-    placeMarks(made.drillMarks.empty() ? 0 : made.drillMarks.back().beforePath);
+        const std::string id = placeToolpathMesh(scene, entry.path);
+        if (!id.empty())
+            placed.push_back({entry.layer, id, entry.path});
+    }
     return placed;
 }
 

@@ -8,8 +8,6 @@
 
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
-#include <project/operation/PathDepth.h>
-#include <project/operation/PathSafePosition.h>
 #include <project/operation/PathTabs.h>
 #include <project/operation/SupportTabInfo.h>
 
@@ -20,24 +18,9 @@ namespace {
 
 using ShapeJobs = ControllerTest;
 
-template <typename Record>
-void setUp(Record &record, const std::vector<Mesh *> &targets, double toolDiameter, double depth)
+void setUp(Paths &record, const std::vector<Mesh *> &targets, double toolDiameter, double depth)
 {
-    record.setPathName(QStringLiteral("Job"));
-    std::vector<std::string> uuids;
-    for (const Mesh *mesh : targets)
-        uuids.push_back(mesh->id);
-    record.setSelectedMeshes(uuids);
-    PathDepth d;
-    d.setStartDepth(0.0);
-    d.setEndDepth(depth);
-    d.setFinishStepDown(0.0);
-    record.setDepth(d);
-    PathSafePosition safe;
-    safe.setSafeZ(15.0);
-    safe.setStartZ(5.0);
-    record.setSafePosition(safe);
-    record.addTool(flatTool(toolDiameter, 1, QStringLiteral("Mill")).release());
+    setUpRecord(record, targets, flatTool(toolDiameter, 1, QStringLiteral("Mill")), depth);
 }
 
 std::int32_t runOnJob(DesignAreaController &controller, Paths &record, bool stopAtOnce = false)
