@@ -8,7 +8,6 @@
 
 #include <cam/OperationJob.h>
 #include <preview/CamShapes.h>
-#include <preview/ToolpathBuilder.h>
 #include <preview/ToolpathMesh.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
