@@ -5,6 +5,9 @@
 #include <toolpath/Toolpath.h>
 #include <toolpath/fitting/PathGenParams.h>
 
+#include <glm/vec3.hpp>
+
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,6 +19,15 @@ namespace cam {
 // the store, the preview meshes and the export read the same immutable values.
 using ToolpathLayers = std::map<std::int32_t, std::vector<std::shared_ptr<const toolpath::Toolpath>>>;
 
+// The drill shown at a hole: a marker of the tool's radius at the hole's centre, placed with
+// the first tool's toolpaths just before the one of index beforePath.
+struct DrillMark
+{
+    glm::vec3 pivot{0.0f};
+    float radius = 0.0f;
+    std::size_t beforePath = 0;
+};
+
 struct OperationResult
 {
     std::int32_t code = toolpath::kGenerationDone;
@@ -24,8 +36,20 @@ struct OperationResult
     std::vector<toolpath::PathGenParams> passParams;
     // Seconds the machine takes for the passes.
     double processingTime = 0.0;
+    std::vector<DrillMark> drillMarks;
 
-    bool empty() const { return passes.empty(); }
+    bool empty() const { return passes.empty() && drillMarks.empty(); }
 };
+
+// One preview of a result, in the order the record names them: a toolpath, or (path null) the
+// drill marker mark among the first layer's toolpaths.
+struct ResultEntry
+{
+    std::int32_t layer = 0;
+    std::shared_ptr<const toolpath::Toolpath> path;
+    const DrillMark *mark = nullptr;
+};
+// The result's previews in that order; the entries point into made.
+std::vector<ResultEntry> resultEntries(const OperationResult &made);
 
 } // namespace cam

@@ -1,5 +1,7 @@
 #include "PassRules.h"
 
+#include <toolpath/ToolpathError.h>
+
 #include <glm/trigonometric.hpp>
 
 #include <algorithm>
@@ -190,6 +192,60 @@ bool supportRequestUsable(const PathGenParams &p, bool depthsPerObject)
     }
     const bool clearing = p.pathKind == toolpath::TwoWay || p.pathKind == toolpath::Offset;
     return !clearing || passPatternForRequest(p).stepover > 0.0;
+}
+
+RequestValue unusableValue(const PathGenParams &params)
+{
+    auto finite = [](double v) { return std::isfinite(v); };
+    if (!finite(params.startDepth) || !finite(params.endDepth) ||
+        params.startDepth > params.endDepth)
+        return RequestValue::Depths;
+    if (!finite(params.stepDown) || !(params.stepDown > 0.0f))
+        return RequestValue::StepDown;
+    if (params.enableLastLayer &&
+        !(finite(params.finishStepDown) && params.finishStepDown >= 0.0f))
+        return RequestValue::FinishStep;
+    DepthLevels levels;
+    // Finite depths and a positive step: only too many levels are left to refuse.
+    if (!depthLevels(params, levels))
+        return RequestValue::StepDown;
+    if (!finite(params.toolRadius) || !(params.toolRadius > 0.0f))
+        return RequestValue::ToolDiameter;
+    if (!finite(params.toolAngle) || !finite(params.toolHalfAngle) ||
+        !finite(params.tipRadius) || params.tipRadius < 0.0f)
+        return RequestValue::ToolShape;
+    if (!finite(params.offset))
+        return RequestValue::Offset;
+    if (!finite(params.stepOver))
+        return RequestValue::StepOver;
+    if (!finite(params.startX) || !finite(params.startY) || !finite(params.startZ))
+        return RequestValue::StartPosition;
+    const PassPattern pattern = passPatternForRequest(params);
+    if ((params.pathKind == toolpath::TwoWay || params.pathKind == toolpath::Offset) &&
+        !(pattern.stepover > 0.0))
+        return RequestValue::StepOver;
+    if (params.pathKind == toolpath::Drill) {
+        // A retract must lift the drill, never push it deeper.
+        if (params.retractMode == 1 &&
+            !(finite(params.retractZ) && params.retractZ >= -params.startDepth))
+            return RequestValue::Retract;
+        if (params.retractMode == 2 &&
+            !(finite(params.retractDistance) && params.retractDistance >= 0.0f))
+            return RequestValue::Retract;
+        return RequestValue::None;
+    }
+    const toolpath::PassRequest request = passRequestFor(params, pattern, levels.step, 0.0f);
+    try {
+        toolpath::validatePassRequest(request);
+    } catch (const ToolpathError &) {
+        const bool rampRefused =
+            request.rampZ < 0.0f ||
+            (request.useRamping &&
+             !(request.rampAngle > 0.0f && request.rampAngle < 90.0f &&
+               request.rampEntryAngle > 0.0f && request.rampEntryAngle < 90.0f));
+        return rampRefused ? RequestValue::Ramp : RequestValue::Other;
+    }
+    return RequestValue::None;
 }
 
 } // namespace cam

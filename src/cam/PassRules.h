@@ -62,6 +62,26 @@ toolpath::PassRequest passRequestFor(const toolpath::PathGenParams &params,
                                      const PassPattern &pattern, double layerStep,
                                      float nextToolRadius);
 
+// The first value of a request that the plain passes (and drilling) cannot be built from, so a
+// refusal can name it; None for a usable request.
+enum class RequestValue : std::int32_t {
+    None = 0,
+    Depths,        // a depth not finite, or the end depth above the start depth
+    StepDown,      // a step down not above 0, or so small that the levels cannot be counted
+    FinishStep,    // the finishing allowance of the final level
+    ToolDiameter,  // a tool radius not above 0
+    ToolShape,     // the tool's angles or tip
+    Offset,        // the offset from the outlines
+    StepOver,      // the distance between fill lines or rings
+    StartPosition, // the start position of the passes
+    Ramp,          // a ramp angle outside (0, 90) degrees or a negative ramp height
+    Retract,       // a drill retract that would not lift the drill
+    Other,         // any other value the passes refuse
+};
+// Its levels, a tool radius above 0, finite lengths and angles, a stepover for the clearing
+// kinds, a usable ramp, and drill retracts that lift the drill.
+RequestValue unusableValue(const toolpath::PathGenParams &params);
+
 // Whether the support-aware passes can be built from the request: finite numbers, a tool,
 // levels that step toward the end depth (with depthsPerObject, only a usable step, the depths
 // being set per object later), a spacing for clearing.

@@ -2,9 +2,12 @@
 
 #include <gcode/export/GcodeExport.h>
 #include <project/Paths.h>
+#include <project/operation/Contour2DPath.h>
+#include <project/operation/Drill2DPath.h>
 #include <project/operation/PathDepth.h>
 #include <project/operation/PathSafePosition.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/SupportTabInfo.h>
 
 namespace cam {
 
@@ -117,6 +120,65 @@ std::int32_t pocket2DRequests(const Pocket2DPath &record, const MachineInfo &mac
             return p;
         },
         [](PathGenParams &, int) { return std::int32_t(0); });
+}
+
+toolpath::SupportTabItem supportTabItem(const SupportTabInfo &t)
+{
+    toolpath::SupportTabItem item;
+    item.shape = t.shape;
+    item.type = t.type;
+    item.distanceNum = t.distancenum;
+    item.length = t.length;
+    item.width = t.width;
+    item.position = {t.positionx, t.positiony};
+    item.positionZ = t.positionz;
+    item.meshId = t.idmesh;
+    item.meshUuid = t.mesh_uuid;
+    item.segmentStart = {t.lineseg_startx, t.lineseg_starty, t.lineseg_startz};
+    item.segmentEnd = {t.lineseg_endx, t.lineseg_endy, t.lineseg_endz};
+    item.intersectPoint = {t.intersect_pointx, t.intersect_pointy, t.intersect_pointz};
+    item.normal = {t.normalx, t.normaly, t.normalz};
+    return item;
+}
+
+std::int32_t contour2DRequest(const Contour2DPath &record, const MachineInfo &machine,
+                              PathGenParams &p)
+{
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty() || !tools.front())
+        return kNoTool;
+    p = withDepthAndSafePosition(makeToolParams(*tools.front(), machine), record);
+    mapSwitch(p.pathKind, record.getContourPosition(),
+              {{1, toolpath::OnPathInside}, {0, toolpath::OnPathOutside}, {2, toolpath::OnLine}});
+    p.offset = static_cast<float>(record.getOffset());
+    mapSwitch(p.workDirection, record.getWorkDirection(), {{0, 0}, {1, 1}});
+    p.clearDirection = 4;
+    mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+    p.enableStartPosition = record.getEnableStartPosition();
+    const PathTabs tabs = record.getTabs();
+    p.tabsEnabled = tabs.getSupportTabs() == 1 || tabs.getSupportTabs() == 2 ? 1.0f : 0.0f;
+    p.tabWidth = static_cast<float>(tabs.getTabsWidth());
+    p.tabHeight = static_cast<float>(tabs.getTabsHeight());
+    if (const std::int32_t refused = applyEntryAndRetract(p, record))
+        return refused;
+    p.supportTabList.clear();
+    for (const SupportTabInfo &tab : record.getSupportTabList())
+        p.supportTabList.push_back(supportTabItem(tab));
+    applyMachineFeedLimit(p, machine);
+    return 0;
+}
+
+std::int32_t drill2DRequest(const Drill2DPath &record, const MachineInfo &machine,
+                            PathGenParams &p)
+{
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty() || !tools.front())
+        return kNoTool;
+    p = withDepthAndSafePosition(makeToolParams(*tools.front(), machine), record);
+    p.enableStartPosition = record.getEnableStartPosition();
+    applyDrillCycle(p, record);
+    applyMachineFeedLimit(p, machine);
+    return 0;
 }
 
 } // namespace cam

@@ -18,8 +18,11 @@
 #include <utility>
 #include <vector>
 
+class Contour2DPath;
+class Drill2DPath;
 class Paths;
 class Pocket2DPath;
+struct SupportTabInfo;
 
 namespace cam {
 
@@ -110,5 +113,38 @@ std::int32_t perToolRequests(const QList<Tool *> &tools, const PathRamping &ramp
 // 0, kNoTool or kRampingInvalid (requests then empty).
 std::int32_t pocket2DRequests(const Pocket2DPath &record, const MachineInfo &machine,
                               std::vector<toolpath::PathGenParams> &requests);
+
+// A holding tab of a record as the request carries it.
+toolpath::SupportTabItem supportTabItem(const SupportTabInfo &tab);
+
+// A contour record's helical entry and retract and its ramp into the request: 0, or
+// kRampingInvalid.
+template <typename Record>
+std::int32_t applyEntryAndRetract(toolpath::PathGenParams &p, const Record &record)
+{
+    p.useHelix = record.useHelix;
+    p.helixStartOffset = record.helixStartOffset;
+    p.useHelixRetract = record.useHelixRetract;
+    p.retractLayerDepth = record.retractLayerDepth;
+    return applyRamping(p, record.getRamping()) != 0 ? kRampingInvalid : 0;
+}
+
+// The retract cycle both drilling records share into the request, which then drills.
+template <typename Record>
+void applyDrillCycle(toolpath::PathGenParams &p, const Record &record)
+{
+    mapSwitch(p.retractMode, record.getRetractPosition(), {{0, 0}, {1, 1}, {2, 2}});
+    p.retractZ = static_cast<float>(record.getRetractZ());
+    p.retractDistance = static_cast<float>(record.getRetractDistance());
+    p.pathKind = toolpath::Drill;
+}
+
+// The 2D profile's request of its first tool, with the record's side, tabs, helices and
+// ramp: 0, kNoTool or kRampingInvalid.
+std::int32_t contour2DRequest(const Contour2DPath &record, const MachineInfo &machine,
+                              toolpath::PathGenParams &p);
+// The 2D drilling's request of its first tool and retract cycle: 0 or kNoTool.
+std::int32_t drill2DRequest(const Drill2DPath &record, const MachineInfo &machine,
+                            toolpath::PathGenParams &p);
 
 } // namespace cam

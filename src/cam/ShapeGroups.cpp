@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <numeric>
 
 namespace cam {
@@ -100,6 +101,22 @@ std::vector<std::size_t> chainOrderFrom(const glm::dvec2 &reference,
     for (std::size_t i : order)
         chained.push_back(index[i]);
     return chained;
+}
+
+std::vector<std::size_t> distanceOrder(const std::vector<glm::vec2> &starts,
+                                       const glm::vec2 &reference, bool farthestFirst)
+{
+    std::vector<float> distance;
+    distance.reserve(starts.size());
+    for (const glm::vec2 &start : starts)
+        distance.push_back(glm::length(start - reference));
+    std::vector<std::size_t> index(starts.size());
+    std::iota(index.begin(), index.end(), std::size_t(0));
+    // The sort sees the same comparisons as one of the items themselves: the same order.
+    std::sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
+        return farthestFirst ? distance[a] > distance[b] : distance[a] < distance[b];
+    });
+    return index;
 }
 
 } // namespace cam

@@ -33,6 +33,12 @@ std::vector<std::size_t> chainOrderFrom(const glm::dvec2 &reference,
                                         std::vector<glm::dvec2> entries,
                                         std::vector<glm::dvec2> exits);
 
+// The order by the distance (x and y, single precision) of each item's start from the
+// reference, nearest first or farthest first; equal distances leave it to the sort, as the
+// view's orders do.
+std::vector<std::size_t> distanceOrder(const std::vector<glm::vec2> &starts,
+                                       const glm::vec2 &reference, bool farthestFirst);
+
 // Items put in that order.
 template <typename Item>
 void applyOrder(std::vector<Item> &items, const std::vector<std::size_t> &order)

@@ -49,6 +49,100 @@ cam::LineShape lineShapeOf(Mesh &mesh)
     return shape;
 }
 
+cam::DrillHole drillHoleOf(Mesh &mesh)
+{
+    cam::DrillHole hole;
+    mesh.updateBoundingBox();
+    hole.id = mesh.id;
+    if (mesh.geometry)
+        hole.positions = mesh.geometry->position.values;
+    hole.worldMatrix = mesh.worldMatrix;
+    hole.worldBox = mesh.worldBoundingBox();
+    findInTree(&mesh, [&hole](Mesh &m) {
+        if (m.kind == MeshKind::Shape && m.geometry && !m.geometry->position.values.empty())
+            hole.drawings.push_back({m.geometry->position.values, m.worldMatrix});
+        return false;
+    });
+    return hole;
+}
+
+std::vector<cam::TabMesh> tabMeshesOf(const toolpath::PathGenParams &params, Scene &scene)
+{
+    std::vector<cam::TabMesh> meshes;
+    auto take = [&](const std::string &id) {
+        for (const cam::TabMesh &m : meshes)
+            if (m.id == id)
+                return;
+        const Mesh *mesh = scene.findMeshRecursive(id);
+        if (!mesh)
+            return;
+        cam::TabMesh m;
+        m.id = id;
+        m.parentId = mesh->parent ? mesh->parent->id : std::string();
+        m.worldMatrix = mesh->worldMatrix;
+        meshes.push_back(std::move(m));
+    };
+    for (const toolpath::SupportTabItem &tab : params.supportTabList) {
+        take(tab.meshId);
+        take(tab.meshUuid);
+    }
+    return meshes;
+}
+
+namespace {
+
+glm::vec3 selectionCentreOf(Scene &scene)
+{
+    const Box3 selection = scene.selectionBoundingBox();
+    return selection.isEmpty() ? glm::vec3(0.0f) : selection.center();
+}
+
+} // namespace
+
+cam::Profile2DInput profile2DInputOf(const std::vector<Mesh *> &meshes,
+                                     const toolpath::PathGenParams &params, Scene &scene)
+{
+    return profile2DInputOf(meshes, params, tabMeshesOf(params, scene), workFrameOf(scene),
+                            selectionCentreOf(scene));
+}
+
+cam::Drill2DInput drill2DInputOf(const std::vector<Mesh *> &meshes,
+                                 const toolpath::PathGenParams &params, Scene &scene)
+{
+    return drill2DInputOf(meshes, params, workFrameOf(scene), selectionCentreOf(scene));
+}
+
+cam::Profile2DInput profile2DInputOf(const std::vector<Mesh *> &meshes,
+                                     const toolpath::PathGenParams &params,
+                                     std::vector<cam::TabMesh> tabs,
+                                     const glm::mat4 &workFrame, const glm::vec3 &selectionCentre)
+{
+    cam::Profile2DInput input;
+    input.params = params;
+    input.tabs = std::move(tabs);
+    input.workFrame = workFrame;
+    input.selectionCentre = selectionCentre;
+    input.shapes.reserve(meshes.size());
+    for (Mesh *mesh : meshes)
+        input.shapes.push_back(mesh ? lineShapeOf(*mesh) : cam::LineShape{});
+    return input;
+}
+
+cam::Drill2DInput drill2DInputOf(const std::vector<Mesh *> &meshes,
+                                 const toolpath::PathGenParams &params,
+                                 const glm::mat4 &workFrame, const glm::vec3 &selectionCentre)
+{
+    cam::Drill2DInput input;
+    input.params = params;
+    input.workFrame = workFrame;
+    input.selectionCentre = selectionCentre;
+    input.holes.reserve(meshes.size());
+    // A missing graphic stays as a hole without drawings, which drills nothing.
+    for (Mesh *mesh : meshes)
+        input.holes.push_back(mesh ? drillHoleOf(*mesh) : cam::DrillHole{});
+    return input;
+}
+
 glm::mat4 workFrameOf(Scene &scene)
 {
     AxisNodeMesh *node = scene.currentAxisNode();
@@ -60,9 +154,8 @@ cam::Pocket2DInput pocket2DInputOf(const std::vector<Mesh *> &meshes,
                                    std::vector<toolpath::PathGenParams> furtherTools,
                                    Scene &scene)
 {
-    const Box3 selection = scene.selectionBoundingBox();
     return pocket2DInputOf(meshes, primary, std::move(furtherTools), workFrameOf(scene),
-                           selection.isEmpty() ? glm::vec3(0.0f) : selection.center());
+                           selectionCentreOf(scene));
 }
 
 cam::Pocket2DInput pocket2DInputOf(const std::vector<Mesh *> &meshes,

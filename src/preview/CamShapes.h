@@ -3,7 +3,10 @@
 // Scene meshes as the headless generators read them: the snapshot taken on the GUI thread.
 
 #include <cam/LineShape.h>
+#include <cam/Drill2DGenerator.h>
 #include <cam/Pocket2DGenerator.h>
+#include <cam/Profile2DGenerator.h>
+#include <cam/TabMeshes.h>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -34,5 +37,30 @@ cam::Pocket2DInput pocket2DInputOf(const std::vector<Mesh *> &meshes,
                                    const toolpath::PathGenParams &primary,
                                    std::vector<toolpath::PathGenParams> furtherTools,
                                    const glm::mat4 &workFrame, const glm::vec3 &selectionCentre);
+
+// The graphic as a hole to drill: its own positions and placement, its world box, and every
+// line drawing with points of its tree, parent first. GUI thread.
+cam::DrillHole drillHoleOf(Mesh &mesh);
+
+// The meshes the request's tabs name (markers and the shapes they sit on) that the scene
+// holds, each once, with their parents and placement. GUI thread.
+std::vector<cam::TabMesh> tabMeshesOf(const toolpath::PathGenParams &params, Scene &scene);
+
+// The profile input of the meshes (in order, each as given), the request with its tabs, and
+// the scene's work frame and selection. GUI thread.
+cam::Profile2DInput profile2DInputOf(const std::vector<Mesh *> &meshes,
+                                     const toolpath::PathGenParams &params, Scene &scene);
+// The drilling input of the graphics (in order, each as given). GUI thread.
+cam::Drill2DInput drill2DInputOf(const std::vector<Mesh *> &meshes,
+                                 const toolpath::PathGenParams &params, Scene &scene);
+// The same two with the work frame, the selection's centre and (for the profile) the tab
+// meshes given: for meshes read from a scene file that no scene shows.
+cam::Profile2DInput profile2DInputOf(const std::vector<Mesh *> &meshes,
+                                     const toolpath::PathGenParams &params,
+                                     std::vector<cam::TabMesh> tabs,
+                                     const glm::mat4 &workFrame, const glm::vec3 &selectionCentre);
+cam::Drill2DInput drill2DInputOf(const std::vector<Mesh *> &meshes,
+                                 const toolpath::PathGenParams &params,
+                                 const glm::mat4 &workFrame, const glm::vec3 &selectionCentre);
 
 } // namespace preview

@@ -8,6 +8,7 @@
 #include <cam/LineShape.h>
 #include <cam/MoveSegments.h>
 #include <cam/PassRules.h>
+#include <cam/ShapeRun.h>
 
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
@@ -183,23 +184,12 @@ public:
     // its levels, a tool radius above 0, finite lengths and angles, a stepover for the
     // clearing kinds, a usable ramp, and drill retracts that lift the drill.
     static bool isUsableRequest(const PathGenParams &params);
-    // The first value isUsableRequest refuses, so a refusal can name it; None for a usable
-    // request.
-    enum class RequestValue : std::int32_t {
-        None = 0,
-        Depths,        // a depth not finite, or the end depth above the start depth
-        StepDown,      // a step down not above 0, or so small that the levels cannot be counted
-        FinishStep,    // the finishing allowance of the final level
-        ToolDiameter,  // a tool radius not above 0
-        ToolShape,     // the tool's angles or tip
-        Offset,        // the offset from the outlines
-        StepOver,      // the distance between fill lines or rings
-        StartPosition, // the start position of the passes
-        Ramp,          // a ramp angle outside (0, 90) degrees or a negative ramp height
-        Retract,       // a drill retract that would not lift the drill
-        Other,         // any other value the passes refuse
-    };
-    static RequestValue unusableValue(const PathGenParams &params);
+    // The first value isUsableRequest refuses (cam/PassRules.h).
+    using RequestValue = cam::RequestValue;
+    static RequestValue unusableValue(const PathGenParams &params)
+    {
+        return cam::unusableValue(params);
+    }
     static float restRadius(const PathGenParams &layer) { return cam::restRadius(layer); }
     // Puts groups in machining order by params.pathOrder: 0 nearest the start position first,
     // then each the nearest to the one before; 2 nearest the selection's centre first; 3
@@ -562,8 +552,8 @@ private:
                                 double sideOffset);
     // Kinds of generate: holes, single lines, and groups of closed shapes, with furtherTools
     // followed by the tools of lstLayerParams, each on what the tools before it left.
-    // Drills the holes in machining order, nearest the start first; the list is left in that
-    // order. A progress step per hole.
+    // Drills the holes by the headless drilling (cam/Drill2DGenerator.h), its markers and
+    // toolpaths placed as previews under layer 0. A progress step per hole.
     std::int32_t generateDrillHoles(std::vector<Mesh *> &holes, const PathGenParams &params);
     // The one-layer generator's request of level 1 of a request, before its depth is set.
     static PassRequest passRequestFor(const PathGenParams &params, const PassPattern &pattern,
@@ -589,13 +579,10 @@ private:
     // contours or levels.
     bool generateContourLevels(const std::vector<Mesh *> &meshes, const PathGenParams &params,
                                const PassPattern &pattern, float nextToolRadius, bool checked);
-    // The drill points of one hole at every level with the request's retract cycle, a drill
-    // marker at the mesh and the preview.
-    void generateDrill(Mesh *mesh, const PathGenParams &params);
     // lstContours rebuilt from the mesh alone, then clearedHelperLevels; false without a
     // mesh, scene, contour or levels.
     bool meshHelperLevels(Mesh *mesh, const PathGenParams &params, DepthLevels &levels);
-    // The drill points of the levels at the centre of lstContours, with the retract cycle.
+    // The drill points of the levels at the centre of lstContours (cam::drillLevels).
     void drillLevels(const PathGenParams &params, const DepthLevels &levels);
     // A drill marker (kind 128) of the radius under the current axis node, its pivot at the
     // centre of the mesh's world box; null when the scene takes none.
@@ -606,9 +593,13 @@ private:
     // The preview mesh of a toolpath value under the current axis node, sharing the value;
     // its id, or empty when the scene takes none.
     std::string placeToolpathPreview(std::shared_ptr<const Toolpath> path);
-    // The regions of the input shapes at the request's own depths, by the headless pocket
-    // generator, its toolpaths placed as previews named in mapMeshNames.
-    std::int32_t generateRegionsHeadless(PathGenParams &params);
+    // The input shapes by the headless shape run (cam/ShapeRun.h) with the request, the
+    // further tools of lstLayerParams, the tabs the scene holds and the depth rule, its
+    // toolpaths placed as previews named in mapMeshNames.
+    std::int32_t generateShapesHeadless(PathGenParams &params, cam::GroupDepths depths);
+    // A headless run's toolpaths and drill markers placed as previews named in mapMeshNames,
+    // with its requests and time as the run's.
+    void placeOperationResult(const cam::OperationResult &made);
     // storePassPreview into the caller's lists (the id to names and to nameMap under
     // nLayerIndex, the request to requests); the builder's records and time stay.
     void storePassPreviewTo(const PathGenParams &params, std::vector<std::string> &names,
@@ -619,40 +610,8 @@ private:
     void promoteRegionMeshes();
 
     // -- private: support-aware levels and the object-top dispatch --
-    // Leaves the region meshes of what a clearing tool leaves for the next one (radius
-    // nextToolRadius) for the next tool's run.
-    void keepRegionsForNextTool(const PassPattern &pattern, std::int32_t orderCode,
-                                const PathGenParams &params, float nextToolRadius);
 
-    using MeshGroups = std::vector<std::vector<Mesh *>>;
     std::int32_t generateFromObjectTop(PathGenParams &params);
-    // One group's passes with the support-aware levels and its preview; nothing for an empty
-    // group or a request without a step down.
-    void generateSupportLayers(std::vector<Mesh *> group, const PathGenParams &params,
-                               float nextToolRadius, std::int32_t depthFlag);
-    // The group drivers: contours, lone meshes (on the line), clearing with further tools.
-    // depthFromTop: each group's depths come from its own height.
-    std::int32_t runSupportAwareGroups(const MeshGroups &groups, PathGenParams &params,
-                                       bool depthFromTop);
-    std::int32_t runSupportAwareSingleMeshes(const MeshGroups &groups, PathGenParams &params,
-                                             bool depthFromTop);
-    std::int32_t runSupportAwareLayers(const MeshGroups &groups, PathGenParams &params,
-                                       bool depthFromTop);
-    // The further tools of a clearing run, each on the regions the tool before left
-    // (lstTempMeshes); the levels of each group counted as the first tool's were. kNoRegionLeft
-    // when a tool's regions form no group.
-    std::int32_t runFurtherTools(PathGenParams &params, bool depthFromTop, bool objectTop,
-                                 std::int32_t total);
-    // Depths of params counted from the height of each mesh of the group (the last decides):
-    // endFromTop the end depth from objectEndDepth, startFromTop the start depth from
-    // chamferTipOffset, raisedStart that start depth lifted by the object's height. withLayers
-    // sets the further tools' records too.
-    void applyObjectDepths(const std::vector<Mesh *> &group, PathGenParams &params,
-                           bool endFromTop, bool startFromTop, bool raisedStart,
-                           bool withLayers);
-    // The levels a run from each object's top reports over the groups: each group's own,
-    // with its depths set from its height as the chamfer's end and start flags ask.
-    std::int32_t objectTopLevelTotal(const MeshGroups &groups, const PathGenParams &params);
 
     // -- private: 3D drilling and edge chamfers --
 

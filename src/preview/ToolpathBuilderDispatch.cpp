@@ -3,6 +3,11 @@
 
 #include "ToolpathBuilder.h"
 
+#include "CamShapes.h"
+#include "ToolpathMesh.h"
+
+#include <cam/Drill2DGenerator.h>
+#include <platform/Job.h>
 #include <render/primitives/AxisGeometry.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -28,11 +33,6 @@ namespace {
 
 constexpr const char *kDispatchRegionMeshName = "tempmesh";
 
-bool dispatchIsFinite(double v)
-{
-    return std::isfinite(v);
-}
-
 // Levels times items, held within what the progress signals carry.
 
 // Line fills need a spacing; a kind that has none (one-way fill) fills nothing.
@@ -48,59 +48,6 @@ bool dispatchCutsNothing(const PassRequest &request)
 bool ToolpathBuilder::isUsableRequest(const PathGenParams &params)
 {
     return unusableValue(params) == RequestValue::None;
-}
-
-ToolpathBuilder::RequestValue ToolpathBuilder::unusableValue(const PathGenParams &params)
-{
-    if (!dispatchIsFinite(params.startDepth) || !dispatchIsFinite(params.endDepth) ||
-        params.startDepth > params.endDepth)
-        return RequestValue::Depths;
-    if (!dispatchIsFinite(params.stepDown) || !(params.stepDown > 0.0f))
-        return RequestValue::StepDown;
-    if (params.enableLastLayer &&
-        !(dispatchIsFinite(params.finishStepDown) && params.finishStepDown >= 0.0f))
-        return RequestValue::FinishStep;
-    DepthLevels levels;
-    // Finite depths and a positive step: only too many levels are left to refuse.
-    if (!depthLevels(params, levels))
-        return RequestValue::StepDown;
-    if (!dispatchIsFinite(params.toolRadius) || !(params.toolRadius > 0.0f))
-        return RequestValue::ToolDiameter;
-    if (!dispatchIsFinite(params.toolAngle) || !dispatchIsFinite(params.toolHalfAngle) ||
-        !dispatchIsFinite(params.tipRadius) || params.tipRadius < 0.0f)
-        return RequestValue::ToolShape;
-    if (!dispatchIsFinite(params.offset))
-        return RequestValue::Offset;
-    if (!dispatchIsFinite(params.stepOver))
-        return RequestValue::StepOver;
-    if (!dispatchIsFinite(params.startX) || !dispatchIsFinite(params.startY) ||
-        !dispatchIsFinite(params.startZ))
-        return RequestValue::StartPosition;
-    const PassPattern pattern = passPatternForRequest(params);
-    if ((params.pathKind == TwoWay || params.pathKind == Offset) && !(pattern.stepover > 0.0))
-        return RequestValue::StepOver;
-    if (params.pathKind == Drill) {
-        // A retract must lift the drill, never push it deeper.
-        if (params.retractMode == 1 &&
-            !(dispatchIsFinite(params.retractZ) && params.retractZ >= -params.startDepth))
-            return RequestValue::Retract;
-        if (params.retractMode == 2 &&
-            !(dispatchIsFinite(params.retractDistance) && params.retractDistance >= 0.0f))
-            return RequestValue::Retract;
-        return RequestValue::None;
-    }
-    const PassRequest request = passRequestFor(params, pattern, levels.step, 0.0f);
-    try {
-        validatePassRequest(request);
-    } catch (const ToolpathError &) {
-        const bool rampRefused =
-            request.rampZ < 0.0f ||
-            (request.useRamping &&
-             !(request.rampAngle > 0.0f && request.rampAngle < 90.0f &&
-               request.rampEntryAngle > 0.0f && request.rampEntryAngle < 90.0f));
-        return rampRefused ? RequestValue::Ramp : RequestValue::Other;
-    }
-    return RequestValue::None;
 }
 
 std::int32_t ToolpathBuilder::generate(PathGenParams &params)
@@ -134,13 +81,46 @@ PassRequest ToolpathBuilder::passRequestFor(const PathGenParams &params, const P
 std::int32_t ToolpathBuilder::generateDrillHoles(std::vector<Mesh *> &holes,
                                                  const PathGenParams &params)
 {
-    orderMeshes(holes, params, true);
+    const cam::Drill2DInput input = preview::drill2DInputOf(holes, params, *scene);
     startProgress("1/1", progressTotal(1, holes.size()));
-    for (Mesh *mesh : holes) {
-        generateDrill(mesh, params);
-        stepProgress();
+    // Progress as the hub counts it, a step per hole after the start's; Stop as the builder
+    // and the hub ask for it.
+    class HoleSteps : public JobContext
+    {
+    public:
+        explicit HoleSteps(ToolpathBuilder &builder) : m_builder(builder) {}
+        bool cancelled() const override
+        {
+            return m_builder.stopRequested || Sigs::instance()->calculationStopRequested;
+        }
+        void progress(double fraction, const QString &) override
+        {
+            if (fraction > 0.0)
+                Sigs::instance()->progressStep(++m_builder.nProgressStep);
+        }
+
+    private:
+        ToolpathBuilder &m_builder;
+    } steps(*this);
+    cam::OperationResult made;
+    try {
+        made = cam::generateDrill2D(input, steps);
+    } catch (const JobCancelled &) {
+        throw GenerationStopped{};
     }
-    return kGenerationDone;
+    // A stopped run's holes stay named for the next run to remove.
+    placeOperationResult(made);
+    return made.code;
+}
+
+void ToolpathBuilder::placeOperationResult(const cam::OperationResult &made)
+{
+    lstPassParams = made.passParams;
+    for (const preview::PlacedPreview &p : preview::placeOperationPreviews(*scene, made)) {
+        nLayerIndex = p.layer;
+        mapMeshNames[p.layer].push_back(p.id);
+    }
+    dProcessingTime = made.processingTime;
 }
 
 std::int32_t ToolpathBuilder::generateSingleLines(const PathGenParams &params)

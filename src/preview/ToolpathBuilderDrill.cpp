@@ -1,10 +1,12 @@
-// Drilling of one selected hole and the developer's debug generation with its G-code dump.
+// The drill levels and marker of a selection run's holes and the developer's debug generation
+// with its G-code dump.
 
 #include "ToolpathBuilder.h"
 
-#include <render/primitives/DrillGeometry.h>
+#include "ToolpathMesh.h"
+
+#include <cam/Drill2DGenerator.h>
 #include <render/primitives/Mesh.h>
-#include <render/primitives/MeshBasicMaterial.h>
 #include <render/scene/Scene.h>
 #include <toolpath/ToolpathError.h>
 #include <toolpath/path/GcodeDump.h>
@@ -17,9 +19,6 @@
 namespace toolpath {
 
 namespace {
-
-// Drill marker colour: cyan, apart from the blue cuts and red rapids of the path preview.
-const glm::vec3 kDrillMarkerColour(0.0f, 1.0f, 1.0f);
 
 // One simple pass per level of the debug generation: the pattern and offset of the kind,
 // without the effective radius of pointed tools.
@@ -63,21 +62,6 @@ PassRequest debugPassRequest(const PathGenParams &params)
 
 } // namespace
 
-void ToolpathBuilder::generateDrill(Mesh *mesh, const PathGenParams &params)
-{
-    DepthLevels levels;
-    if (!meshHelperLevels(mesh, params, levels))
-        return;
-    drillLevels(params, levels);
-    Mesh *drillMarker = placeDrillMarker(mesh, params.toolRadius);
-    if (!drillMarker)
-        return;
-    // The markers of every tool of the run sit with the first tool's previews.
-    mapMeshNames[0].push_back(drillMarker->id);
-    lstPassParams.push_back(params);
-    storePassPreview(params);
-}
-
 bool ToolpathBuilder::meshHelperLevels(Mesh *mesh, const PathGenParams &params,
                                        DepthLevels &levels)
 {
@@ -89,53 +73,15 @@ bool ToolpathBuilder::meshHelperLevels(Mesh *mesh, const PathGenParams &params,
 
 void ToolpathBuilder::drillLevels(const PathGenParams &params, const DepthLevels &levels)
 {
-    PassRequest request;
-    request.mode = kDrillPointPass;
-    request.fillAngle = params.parallelAngle;
-    request.toolRadius = params.toolRadius;
-    request.retractPlaneZ = params.startZ;
-    // A drill point at z: a feed down to it (feed set) or a rapid up to it.
-    auto point = [&](double z, bool feed) {
-        request.passZ = z;
-        request.fillStep = feed ? double(params.toolRadius) : 0.0;
-        pathHelper->contoursForKind(lstContours, request);
-    };
-    // The drill stops short of the end depth by the finishing allowance; no point at the end
-    // depth itself.
-    for (std::int32_t i = 1; i <= levels.count; ++i) {
-        const double z = levels.levelZ(i);
-        switch (params.retractMode) {
-        case 0:
-            point(z, true);
-            break;
-        case 1:
-            point(z, true);
-            point(params.retractZ, false);
-            break;
-        case 2:
-            point(z, true);
-            point(z + double(params.retractDistance), false);
-            break;
-        default:
-            break;
-        }
-    }
+    cam::drillLevels(*pathHelper, lstContours, params, levels);
 }
 
 Mesh *ToolpathBuilder::placeDrillMarker(Mesh *mesh, float radius)
 {
     mesh->updateBoundingBox();
     const Box3 box = mesh->worldBoundingBox();
-    // Kind 128: the drill marker, which the axis node keeps with its toolpath meshes.
-    auto marker = std::make_unique<Mesh>(new DrillGeometry(radius),
-                                         new MeshBasicMaterial(kDrillMarkerColour),
-                                         MeshKind::Hidden);
-    Mesh *placed = scene->attachToAxisNode(marker.get());
-    if (!placed && !scene->add(marker.get()))
-        return nullptr;
-    Mesh *drillMarker = marker.release();
-    drillMarker->setPivot(box.isEmpty() ? glm::vec3(0.0f) : box.center());
-    return drillMarker;
+    return preview::placeDrillMarker(*scene, box.isEmpty() ? glm::vec3(0.0f) : box.center(),
+                                     radius);
 }
 
 std::string ToolpathBuilder::writeDebugGcode(std::vector<Mesh *> meshes,

@@ -2,17 +2,18 @@
 // offset by path kind, tab supports, direction code, rest radius and the machining order of
 // groups and meshes.
 
+#include "CamShapes.h"
 #include "MeshOrdering.h"
 #include "ToolpathBuilder.h"
 
 #include <cam/ShapeGroups.h>
+#include <cam/TabMeshes.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
 #include <toolpath/path/RingOrder.h>
-#include <toolpath/path/TabSupports.h>
 
 #include <glm/trigonometric.hpp>
 #include <glm/vec4.hpp>
@@ -29,36 +30,6 @@ namespace toolpath {
 
 namespace {
 
-
-// The tab lookups of the tab supports, answered from the builder's scene in its work frame.
-class LayersTabScene : public TabScene
-{
-public:
-    LayersTabScene(const Scene &scene, const glm::mat4 &workFrame)
-        : m_scene(scene), m_workFrame(workFrame)
-    {
-    }
-
-    std::optional<std::string> parentOf(const std::string &meshId) const override
-    {
-        const Mesh *mesh = m_scene.findMeshRecursive(meshId);
-        if (!mesh)
-            return std::nullopt;
-        return mesh->parent ? mesh->parent->id : std::string();
-    }
-
-    std::optional<glm::dmat4> workTransform(const std::string &meshId) const override
-    {
-        const Mesh *mesh = m_scene.findMeshRecursive(meshId);
-        if (!mesh)
-            return std::nullopt;
-        return glm::dmat4(m_workFrame * mesh->worldMatrix);
-    }
-
-private:
-    const Scene &m_scene;
-    glm::mat4 m_workFrame;
-};
 
 bool layersMeshHasPositions(const Mesh *mesh)
 {
@@ -98,7 +69,6 @@ void layersChainFrom(std::vector<Item> &items, const glm::dvec2 &reference,
 std::int32_t ToolpathBuilder::addTabSupports(const PathGenParams &params,
                                              const std::vector<Mesh *> &meshes, double sideOffset)
 {
-    // A chamfer follows the edge itself: a tab would leave a bump in it.
     if (params.isChamfer || !scene || params.supportTabList.empty())
         return 0;
     if (!pathHelper)
@@ -108,8 +78,8 @@ std::int32_t ToolpathBuilder::addTabSupports(const PathGenParams &params,
     for (const Mesh *mesh : meshes)
         if (mesh)
             ids.push_back(mesh->id);
-    const LayersTabScene tabScene(*scene, workFrame());
-    return createTabSupports(*pathHelper, params, tabScene, ids, static_cast<float>(sideOffset));
+    return cam::addTabSupports(*pathHelper, params, preview::tabMeshesOf(params, *scene),
+                               workFrame(), ids, sideOffset);
 }
 
 bool ToolpathBuilder::isClosedLineMesh(const Mesh *mesh)

@@ -1,8 +1,10 @@
 #include "ToolpathMesh.h"
 
+#include <render/primitives/DrillGeometry.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicMaterial.h>
 #include <render/scene/Scene.h>
 
 #include <stdexcept>
@@ -53,6 +55,36 @@ std::string placeToolpathMesh(Scene &scene, std::shared_ptr<const toolpath::Tool
         return {};
     mesh.release();
     return id;
+}
+
+Mesh *placeDrillMarker(Scene &scene, const glm::vec3 &pivot, float radius)
+{
+    // Cyan: apart from the blue cuts and red rapids of the path preview.
+    auto marker = std::make_unique<Mesh>(new DrillGeometry(radius),
+                                         new MeshBasicMaterial(glm::vec3(0.0f, 1.0f, 1.0f)),
+                                         MeshKind::Hidden);
+    Mesh *placed = scene.attachToAxisNode(marker.get());
+    if (!placed && !scene.add(marker.get()))
+        return nullptr;
+    Mesh *drill = marker.release();
+    drill->setPivot(pivot);
+    return drill;
+}
+
+std::vector<PlacedPreview> placeOperationPreviews(Scene &scene, const cam::OperationResult &made)
+{
+    std::vector<PlacedPreview> placed;
+    for (const cam::ResultEntry &entry : cam::resultEntries(made)) {
+        if (entry.mark) {
+            if (Mesh *marker = placeDrillMarker(scene, entry.mark->pivot, entry.mark->radius))
+                placed.push_back({entry.layer, marker->id, nullptr});
+            continue;
+        }
+        const std::string id = placeToolpathMesh(scene, entry.path);
+        if (!id.empty())
+            placed.push_back({entry.layer, id, entry.path});
+    }
+    return placed;
 }
 
 } // namespace preview

@@ -3,12 +3,15 @@
 // The preview mesh of a toolpath value: a "gcode_polyline" line mesh whose vertex colours tell
 // the moves that cut from those that do not.
 
+#include <cam/OperationResult.h>
 #include <toolpath/Toolpath.h>
 
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class GCodeGeometry;
 class Mesh;
@@ -45,5 +48,22 @@ std::unique_ptr<Mesh> makeToolpathMesh(std::shared_ptr<const toolpath::Toolpath>
 // A makeToolpathMesh preview of the value under the scene's current axis node (the scene's
 // layer without one), which holds it; its id, or empty when the scene takes none. GUI thread.
 std::string placeToolpathMesh(Scene &scene, std::shared_ptr<const toolpath::Toolpath> path);
+
+// The drill shown at a hole: a cyan drill of the radius (kind 128, which the axis node keeps
+// with its toolpath meshes) under the scene's current axis node (the scene's layer without
+// one), its pivot there. The mesh; null when the scene takes none. GUI thread.
+Mesh *placeDrillMarker(Scene &scene, const glm::vec3 &pivot, float radius);
+
+// One preview placed for an operation's result: its layer, its mesh id and the toolpath it
+// shows (null for a drill marker).
+struct PlacedPreview
+{
+    std::int32_t layer = 0;
+    std::string id;
+    std::shared_ptr<const toolpath::Toolpath> path;
+};
+// The result's toolpaths as previews by layer, its drill markers among the first layer's
+// where they belong; a preview the scene takes none of is left out. GUI thread.
+std::vector<PlacedPreview> placeOperationPreviews(Scene &scene, const cam::OperationResult &made);
 
 } // namespace preview

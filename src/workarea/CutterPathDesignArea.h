@@ -699,10 +699,10 @@ private:
     // The job of the record's type, once its values are within OperationBounds (else
     // kOutOfBounds, the reason in m_strBoundsRefusal).
     std::int32_t runPathJob(Paths &record);
-    // The 2D pocket on the controller's operation job: the progress dialog follows the job and
-    // its Stop stops it, while this thread's event loop runs on; returns the job's answer once
-    // it has ended.
-    std::int32_t runPocket2DJob(Pocket2DPath &record);
+    // A 2D shape operation (pocket, profile, drilling) on the controller's operation job: the
+    // progress dialog follows the job and its Stop stops it, while this thread's event loop
+    // runs on; returns the job's answer once it has ended.
+    std::int32_t runShapeJob(Paths &record);
     // The larger side of the box around the record's objects in mm; 0 without objects.
     static double regionSize(const Paths &record);
     // What the user is told for a job's answer; empty when nothing is known to tell.

@@ -329,13 +329,9 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
             << "Operation" << record.getPathName() << "refused:" << m_strBoundsRefusal;
         return kOutOfBounds;
     }
+    if (DesignAreaController::isShapeOperation(record.getType()))
+        return runShapeJob(record);
     switch (record.getType()) {
-    case PathType::kPocket2D:
-        return runPocket2DJob(static_cast<Pocket2DPath &>(record));
-    case PathType::kContour2D:
-        return controller->assembleContour2DJob(static_cast<Contour2DPath &>(record));
-    case PathType::kDrill2D:
-        return controller->assembleDrill2DJob(static_cast<Drill2DPath &>(record));
     case PathType::kLaserImage:
         return controller->assembleLaserImageJob(static_cast<LaserImagePath &>(record));
     case PathType::kLaserVector:
@@ -372,12 +368,12 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
     }
 }
 
-std::int32_t CutterPathDesignArea::runPocket2DJob(Pocket2DPath &record)
+std::int32_t CutterPathDesignArea::runShapeJob(Paths &record)
 {
     DesignAreaController *controller = DesignAreaController::instance();
     std::optional<std::int32_t> answer;
     QEventLoop loop;
-    const std::int32_t started = controller->startPocket2DJob(record, [&](std::int32_t code) {
+    const std::int32_t started = controller->startShapeJob(record, [&](std::int32_t code) {
         answer = code;
         loop.quit();
     });

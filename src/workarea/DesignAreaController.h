@@ -223,6 +223,11 @@ public:
     // were. The record must outlive the job: the work area keeps it while it generates.
     std::int32_t startPocket2DJob(Pocket2DPath &record,
                                   std::function<void(std::int32_t answer)> finished);
+    // Whether records of the type generate as an operation job (startShapeJob): the 2D
+    // pocket, the 2D profile and the 2D drilling.
+    static bool isShapeOperation(int type);
+    // startPocket2DJob for each of them, with the refusals of its job builder.
+    std::int32_t startShapeJob(Paths &record, std::function<void(std::int32_t answer)> finished);
     // The operation job's progress (Job::progressed) comes from here; null before any job.
     Job *operationJob() const { return m_operationJob.get(); }
     // Asks the running operation job to stop; nothing without one.
@@ -633,11 +638,26 @@ private:
     mutable cam::ToolpathStore m_toolpaths;
     // Runs the operations generated off the GUI thread, one at a time.
     std::unique_ptr<Job> m_operationJob;
-    // The answer of a pocket run that ended, its result applied to the record on success (a
-    // null record: gone from the project meanwhile, nothing applied).
-    std::int32_t finishPocket2DJob(Pocket2DPath *record,
-                                   const std::vector<toolpath::PathGenParams> &requests,
-                                   ::JobResult<cam::OperationResult> result);
+    // A shape operation's snapshot ready to run, with what its answer is told from.
+    struct ShapeOperation
+    {
+        const char *what = "";
+        std::function<cam::OperationResult(JobContext &)> run;
+        // The requests a refused value is named from; empty: the refusal's code as it is.
+        std::vector<toolpath::PathGenParams> requests;
+        // Runs on this thread when the run has ended, however it ended.
+        std::function<void()> ended;
+    };
+    // The record's requests checked and its shapes taken (the profile's automatic tabs placed
+    // first): 0 and op set, or the refusal of the record's job builder.
+    std::int32_t prepareShapeOperation(Paths &record, ShapeOperation &op);
+    // The answer of a run that ended, its result applied to the record on success (a null
+    // record: gone from the project meanwhile, nothing applied).
+    std::int32_t finishShapeOperation(Paths *record, const ShapeOperation &op,
+                                      ::JobResult<cam::OperationResult> result);
+    // The shape operation run inline on this thread, the hub's Stop stopping it, and finished
+    // as a job's run is.
+    std::int32_t runShapeOperation(Paths &record);
     // An export runs: a second one meanwhile is refused.
     bool bExporting = false;
     // Read by prepareScene on the worker of a project open while an import may add to it.
@@ -728,8 +748,9 @@ public:
     // The request of a drilling record's first tool: 0 or kNoTool.
     static std::int32_t drill2DRequest(const Drill2DPath &record, toolpath::PathGenParams &p);
     static std::int32_t drill3DRequest(const Drill3DPath &record, toolpath::PathGenParams &p);
-    // Drills at the record's selected 2D graphics: 0, kNoTool (nothing changed), the builder's
-    // code or kNothingGenerated (no preview of the record stays and its map is emptied).
+    // Drills at the record's selected 2D graphics, inline on this thread (the window runs it
+    // as a job, startShapeJob): 0, kNoTool, the generator's code or kNothingGenerated. Only a
+    // 0 changes the record, its previews and the store.
     std::int32_t assembleDrill2DJob(Drill2DPath &record);
     // Drills the holes of the selected faces of the record's solid models (with the record's
     // own face selection): kNothingGenerated without a solid model (checked first), kNoTool,
@@ -840,8 +861,8 @@ public:
     static std::int32_t contour2DRequest(const Contour2DPath &record, toolpath::PathGenParams &p);
     // Cuts along the record's selected 2D outlines, first placing its automatic tabs when it
     // asks for them and has none: a refusal of contour2DRequest (nothing changed, no tab
-    // placed), the builder's code or kNothingGenerated as assembleDrill2DJob. The tab markers
-    // are hidden afterwards.
+    // placed), the generator's code or kNothingGenerated as assembleDrill2DJob. The tab
+    // markers are hidden afterwards.
     std::int32_t assembleContour2DJob(Contour2DPath &record);
 
     // -- laser jobs (DesignAreaControllerLaserJobs.cpp) --

@@ -1,5 +1,5 @@
-// The contour jobs: one tool along the selected 2D outlines, inside, outside or on them, with
-// the record's holding tabs, ramps and helices; or at the 2D contours of solid models.
+// The contour jobs' requests and the 3D contour: one tool at the 2D contours of solid models.
+// The 2D profile runs as an operation job (DesignAreaControllerShapeJobs.cpp).
 #include "DesignAreaController.h"
 #include "FaceSelectionScope.h"
 
@@ -11,6 +11,7 @@
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Contour3DPath.h>
 #include <project/operation/TangentialCutPath.h>
+#include <project/ProjectManager.h>
 #include <project/operation/SupportTabInfo.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -24,97 +25,12 @@
 using toolpath::PathGenParams;
 using workarea::mapSwitch;
 
-namespace {
-
-toolpath::SupportTabItem tabItem(const SupportTabInfo &t)
-{
-    toolpath::SupportTabItem item;
-    item.shape = t.shape;
-    item.type = t.type;
-    item.distanceNum = t.distancenum;
-    item.length = t.length;
-    item.width = t.width;
-    item.position = {t.positionx, t.positiony};
-    item.positionZ = t.positionz;
-    item.meshId = t.idmesh;
-    item.meshUuid = t.mesh_uuid;
-    item.segmentStart = {t.lineseg_startx, t.lineseg_starty, t.lineseg_startz};
-    item.segmentEnd = {t.lineseg_endx, t.lineseg_endy, t.lineseg_endz};
-    item.intersectPoint = {t.intersect_pointx, t.intersect_pointy, t.intersect_pointz};
-    item.normal = {t.normalx, t.normaly, t.normalz};
-    return item;
-}
-
-// The record's helical entry and retract and its ramps into the request: 0, or
-// kRampingInvalid.
-template <typename Record> std::int32_t applyEntryAndRetract(PathGenParams &p, const Record &record)
-{
-    p.useHelix = record.useHelix;
-    p.helixStartOffset = record.helixStartOffset;
-    p.useHelixRetract = record.useHelixRetract;
-    p.retractLayerDepth = record.retractLayerDepth;
-    if (DesignAreaController::applyRamping(p, record.getRamping()) != 0)
-        return DesignAreaController::kRampingInvalid;
-    return 0;
-}
-
-} // namespace
+using cam::applyEntryAndRetract;
+using cam::supportTabItem;
 
 std::int32_t DesignAreaController::contour2DRequest(const Contour2DPath &record, PathGenParams &p)
 {
-    const QList<Tool *> tools = record.getTools();
-    if (tools.isEmpty() || !tools.front())
-        return kNoTool;
-    p = withDepthAndSafePosition(makeToolParams(*tools.front()), record);
-    mapSwitch(p.pathKind, record.getContourPosition(),
-              {{1, toolpath::OnPathInside}, {0, toolpath::OnPathOutside}, {2, toolpath::OnLine}});
-    p.offset = static_cast<float>(record.getOffset());
-    mapSwitch(p.workDirection, record.getWorkDirection(), {{0, 0}, {1, 1}});
-    p.clearDirection = 4;
-    mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
-    p.enableStartPosition = record.getEnableStartPosition();
-    const PathTabs tabs = record.getTabs();
-    p.tabsEnabled = tabs.getSupportTabs() == 1 || tabs.getSupportTabs() == 2 ? 1.0f : 0.0f;
-    p.tabWidth = static_cast<float>(tabs.getTabsWidth());
-    p.tabHeight = static_cast<float>(tabs.getTabsHeight());
-    if (const std::int32_t refused = applyEntryAndRetract(p, record))
-        return refused;
-    p.supportTabList.clear();
-    for (const SupportTabInfo &tab : record.getSupportTabList())
-        p.supportTabList.push_back(tabItem(tab));
-    workarea::applyMachineFeedLimit(p);
-    return 0;
-}
-
-std::int32_t DesignAreaController::assembleContour2DJob(Contour2DPath &record)
-{
-    PathGenParams p;
-    // Checked before the tabs are placed: a refusal changes nothing.
-    if (const std::int32_t refused = contour2DRequest(record, p))
-        return refused;
-    std::int32_t unchosen = 0;
-    std::vector<Mesh *> chosen = chosenObjects(record, unchosen);
-    if (unchosen != 0) {
-        // Previews of objects no longer chosen describe nothing.
-        removePreviewMeshes(record);
-        record.setGcodeMeshUuidMap({});
-        return unchosen;
-    }
-    placeRecordTabs(&record);
-    contour2DRequest(record, p);
-    toolpath::ToolpathBuilder *builder = pathBuilder();
-    builder->setInputMeshes(std::move(chosen));
-    builder->setMeshNameMap(record.getGcodeMeshUuidMap());
-    builder->setLayerParams({});
-    std::int32_t result = 0;
-    const toolpath::MeshNameMap names = builder->generateForWorkArea(p, result, true, false);
-    std::int32_t answer = storeJobResult(record, *builder, names, result, "2D contour");
-    if (result == toolpath::kInvalidRequest)
-        answer = valueRefusal({p});
-    const std::vector<SupportTabInfo> tabs = record.getSupportTabList();
-    if (!tabs.empty())
-        setTabMarkersVisible(tabs, false);
-    return answer;
+    return cam::contour2DRequest(record, ProjectManager::instance()->projectData().machine, p);
 }
 
 std::int32_t DesignAreaController::contour3DRequest(const Contour3DPath &record, PathGenParams &p)
@@ -154,7 +70,7 @@ std::int32_t DesignAreaController::contour3DRequest(const Contour3DPath &record,
         p.tabWidth = static_cast<float>(tabs.getTabsWidth());
         p.tabHeight = static_cast<float>(tabs.getTabsHeight());
         for (const SupportTabInfo &tab : record.getSupportTabList())
-            p.supportTabList.push_back(tabItem(tab));
+            p.supportTabList.push_back(supportTabItem(tab));
     }
     workarea::applyMachineFeedLimit(p);
     return 0;

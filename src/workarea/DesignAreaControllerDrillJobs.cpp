@@ -1,11 +1,12 @@
-// The drilling jobs: at the selected 2D graphics, and at the holes of the selected faces of
-// solid models.
+// The drilling jobs' requests and the 3D drilling at the holes of the selected faces of solid
+// models. The 2D drilling runs as an operation job (DesignAreaControllerShapeJobs.cpp).
 #include "DesignAreaController.h"
 #include "FaceSelectionScope.h"
 
 #include "internal/JobFields.h"
 
 #include <preview/ToolpathBuilder.h>
+#include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
@@ -19,10 +20,7 @@ namespace {
 // The fields both drilling records share, after the tool, depth and safe position.
 template <typename Record> void fillDrilling(PathGenParams &p, const Record &record)
 {
-    mapSwitch(p.retractMode, record.getRetractPosition(), {{0, 0}, {1, 1}, {2, 2}});
-    p.retractZ = static_cast<float>(record.getRetractZ());
-    p.retractDistance = static_cast<float>(record.getRetractDistance());
-    p.pathKind = toolpath::Drill;
+    cam::applyDrillCycle(p, record);
     workarea::applyMachineFeedLimit(p);
 }
 
@@ -30,13 +28,7 @@ template <typename Record> void fillDrilling(PathGenParams &p, const Record &rec
 
 std::int32_t DesignAreaController::drill2DRequest(const Drill2DPath &record, PathGenParams &p)
 {
-    const QList<Tool *> tools = record.getTools();
-    if (tools.isEmpty() || !tools.front())
-        return kNoTool;
-    p = withDepthAndSafePosition(makeToolParams(*tools.front()), record);
-    p.enableStartPosition = record.getEnableStartPosition();
-    fillDrilling(p, record);
-    return 0;
+    return cam::drill2DRequest(record, ProjectManager::instance()->projectData().machine, p);
 }
 
 std::int32_t DesignAreaController::drill3DRequest(const Drill3DPath &record, PathGenParams &p)
@@ -49,21 +41,6 @@ std::int32_t DesignAreaController::drill3DRequest(const Drill3DPath &record, Pat
     p.offset = static_cast<float>(record.offset);
     fillDrilling(p, record);
     return 0;
-}
-
-std::int32_t DesignAreaController::assembleDrill2DJob(Drill2DPath &record)
-{
-    // Without a tool nothing is drilled: the record must not count as calculated.
-    PathGenParams p;
-    if (const std::int32_t refused = drill2DRequest(record, p))
-        return refused;
-    toolpath::ToolpathBuilder *builder = pathBuilder();
-    builder->setInputMeshes(uniqueMeshesByUuid(record.getSelectedMeshes()));
-    builder->setMeshNameMap(record.getGcodeMeshUuidMap());
-    builder->setLayerParams({});
-    std::int32_t result = 0;
-    const toolpath::MeshNameMap names = builder->generateForWorkArea(p, result, false, false);
-    return storeJobResult(record, *builder, names, result, "2D drilling");
 }
 
 std::int32_t DesignAreaController::assembleDrill3DJob(Drill3DPath &record)

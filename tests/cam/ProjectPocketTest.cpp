@@ -1,11 +1,13 @@
-// A 2D pocket run headless from a saved project: the window's side (a child running the work
-// area's Calculate and export over a real drawing) saves the project and its program; this
-// process, without a GUI application or GL, opens the project, reads its scene file, takes the
-// record's shapes and tools as the window does, runs the pocket and exports, and must write the
-// same program byte for byte.
+// The 2D pocket, profile and drilling run headless from a saved project: the window's side (a
+// child running the work area's Calculate and export over a real drawing) saves the project
+// and its program; this process, without a GUI application or GL, opens the project, reads its
+// scene file, takes the records' shapes, tabs and tools as the window does, runs them and
+// exports, and must write the same program byte for byte.
 
+#include <cam/Drill2DGenerator.h>
 #include <cam/ExportSnapshots.h>
 #include <cam/Pocket2DGenerator.h>
+#include <cam/Profile2DGenerator.h>
 #include <cam/RecordRequests.h>
 
 #include <gcode/export/GcodeExport.h>
@@ -14,6 +16,8 @@
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>
 #include <project/SceneStore.h>
+#include <project/operation/Contour2DPath.h>
+#include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/SceneFile.h>
@@ -88,24 +92,22 @@ Mesh *findLoaded(const LoadedScene &scene, const std::function<bool(const Mesh &
     return found;
 }
 
-TEST(ProjectPocket, RunsHeadlessToTheWindowsProgramByteForByte)
+const char *installedDrawing()
 {
-    ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
-    const char *drawing = nullptr;
     for (const char *candidate : kDrawings)
-        if (QFileInfo::exists(QString::fromUtf8(candidate))) {
-            drawing = candidate;
-            break;
-        }
-    if (!drawing)
-        GTEST_SKIP() << "no drawing of librecad-data installed";
+        if (QFileInfo::exists(QString::fromUtf8(candidate)))
+            return candidate;
+    return nullptr;
+}
 
-    // The window's side: Calculate and the export in the work area, in a process of its own.
-    QTemporaryDir out;
-    ASSERT_TRUE(out.isValid());
+// The window's side run as a child over the drawing: the program it wrote as name.nc, with
+// name.fks saved beside it in out.
+QByteArray windowProgram(const QTemporaryDir &out, const char *drawing, const char *test,
+                         const QString &name)
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_OUTPUT"})
-        environment.remove(name);
+    for (const char *variable : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_OUTPUT"})
+        environment.remove(variable);
     environment.insert(QStringLiteral("FENRIK_TEST_CAM_OUTPUT"), out.path());
     environment.insert(QStringLiteral("FENRIK_TEST_CAM_DRAWING"), QString::fromUtf8(drawing));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -113,54 +115,126 @@ TEST(ProjectPocket, RunsHeadlessToTheWindowsProgramByteForByte)
     window.setProcessEnvironment(environment);
     window.setProcessChannelMode(QProcess::MergedChannels);
     window.start(fenrik::test::builtFile(FENRIK_WORKAREA_TESTS),
-                 {"--gtest_filter=WindowPocketProgram.SavesTheProjectAndTheProgramCalculateWrites"});
-    ASSERT_TRUE(window.waitForFinished(180000)) << "the window's side did not end";
-    const QByteArray windowLog = window.readAll();
-    ASSERT_EQ(window.exitCode(), 0) << windowLog.toStdString();
-    QFile programFile(QDir(out.path()).filePath("pocket.nc"));
-    ASSERT_TRUE(programFile.open(QIODevice::ReadOnly)) << windowLog.toStdString();
-    const QByteArray windowProgram = programFile.readAll();
-    ASSERT_FALSE(windowProgram.isEmpty());
+                 {QStringLiteral("--gtest_filter=") + QString::fromUtf8(test)});
+    if (!window.waitForFinished(180000)) {
+        ADD_FAILURE() << "the window's side did not end";
+        return {};
+    }
+    const QByteArray log = window.readAll();
+    EXPECT_EQ(window.exitCode(), 0) << log.toStdString();
+    QFile programFile(QDir(out.path()).filePath(name + ".nc"));
+    EXPECT_TRUE(programFile.open(QIODevice::ReadOnly)) << log.toStdString();
+    return programFile.readAll();
+}
+
+// The saved project opened with its scene file read into meshes no scene shows, their world
+// matrices from the file's placements.
+struct OpenedProject
+{
+    explicit OpenedProject(const QString &file)
+    {
+        manager->setSceneStore(&sceneFile);
+        QString error;
+        opened = manager->openProjectFile(file, error);
+        EXPECT_TRUE(opened) << error.toStdString();
+        if (!opened)
+            return;
+        for (const MeshRef &top : sceneFile.loaded.meshes)
+            top->updateBoundingBox();
+        item = manager->currentDesignItem();
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return;
+        const std::string nodeId = item->getUuid();
+        Mesh *node = find([&](const Mesh &m) {
+            return nodeId.empty() ? m.kind == MeshKind::AxisNode : m.id == nodeId;
+        });
+        EXPECT_NE(node, nullptr);
+        if (node)
+            workFrame = glm::inverse(node->worldMatrix);
+    }
+    ~OpenedProject()
+    {
+        manager->clearProject();
+        manager->setSceneStore(nullptr);
+    }
+
+    Mesh *find(const std::function<bool(const Mesh &)> &wanted) const
+    {
+        return findLoaded(sceneFile.loaded, wanted);
+    }
+    Mesh *byId(const std::string &id) const
+    {
+        return find([&](const Mesh &m) { return m.id == id; });
+    }
+    // The record's selected meshes as the file holds them.
+    std::vector<Mesh *> selected(const Paths &record) const
+    {
+        std::vector<Mesh *> meshes;
+        for (const std::string &id : record.getSelectedMeshes()) {
+            Mesh *mesh = byId(id);
+            EXPECT_NE(mesh, nullptr) << id;
+            meshes.push_back(mesh);
+        }
+        return meshes;
+    }
+    template <typename Record> Record *record() const
+    {
+        for (Paths *path : item->getPathList())
+            if (auto *r = dynamic_cast<Record *>(path))
+                return r;
+        return nullptr;
+    }
+
+    ProjectManager *manager = ProjectManager::instance();
+    SceneFileReader sceneFile;
+    bool opened = false;
+    DesignItem *item = nullptr;
+    glm::mat4 workFrame{1.0f};
+};
+
+// The result's toolpaths and drill markers as the store keeps them.
+cam::StoredLayers storedOf(const cam::OperationResult &made)
+{
+    cam::StoredLayers stored;
+    for (const cam::ResultEntry &entry : cam::resultEntries(made)) {
+        cam::StoredToolpath t;
+        t.previewId = "headless";
+        t.value.path = entry.path;
+        t.value.polylineMesh = entry.path != nullptr;
+        stored[entry.layer].push_back(std::move(t));
+    }
+    return stored;
+}
+
+TEST(ProjectPocket, RunsHeadlessToTheWindowsProgramByteForByte)
+{
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+    const char *drawing = installedDrawing();
+    if (!drawing)
+        GTEST_SKIP() << "no drawing of librecad-data installed";
+    // The window's side: Calculate and the export in the work area, in a process of its own.
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QByteArray windowProgramText = windowProgram(
+        out, drawing, "WindowPocketProgram.SavesTheProjectAndTheProgramCalculateWrites", "pocket");
+    ASSERT_FALSE(windowProgramText.isEmpty());
 
     // This side: the saved project and its scene file, no view.
     fenrik::test::TempAppData appData;
-    ProjectManager *manager = ProjectManager::instance();
-    SceneFileReader sceneFile;
-    manager->setSceneStore(&sceneFile);
-    QString error;
-    ASSERT_TRUE(manager->openProjectFile(QDir(out.path()).filePath("pocket.fks"), error))
-        << error.toStdString();
-    const ProjectData &project = manager->projectData();
-    DesignItem *item = manager->currentDesignItem();
-    ASSERT_NE(item, nullptr);
-    Pocket2DPath *record = nullptr;
-    for (Paths *path : item->getPathList())
-        if (auto *pocket = dynamic_cast<Pocket2DPath *>(path))
-            record = pocket;
+    OpenedProject project(QDir(out.path()).filePath("pocket.fks"));
+    ASSERT_TRUE(project.opened);
+    const ProjectData &data = project.manager->projectData();
+    Pocket2DPath *record = project.record<Pocket2DPath>();
     ASSERT_NE(record, nullptr);
     ASSERT_EQ(record->getPathState(), 1);
 
-    // World matrices from the file's placements, then the work frame of the item's node.
-    for (const MeshRef &top : sceneFile.loaded.meshes)
-        top->updateBoundingBox();
-    const std::string nodeId = item->getUuid();
-    Mesh *node = findLoaded(sceneFile.loaded, [&](const Mesh &m) {
-        return nodeId.empty() ? m.kind == MeshKind::AxisNode : m.id == nodeId;
-    });
-    ASSERT_NE(node, nullptr);
-    const glm::mat4 workFrame = glm::inverse(node->worldMatrix);
-    std::vector<Mesh *> shapes;
-    for (const std::string &id : record->getSelectedMeshes()) {
-        Mesh *mesh = findLoaded(sceneFile.loaded, [&](const Mesh &m) { return m.id == id; });
-        ASSERT_NE(mesh, nullptr) << id;
-        shapes.push_back(mesh);
-    }
-
     std::vector<toolpath::PathGenParams> requests;
-    ASSERT_EQ(cam::pocket2DRequests(*record, project.machine, requests), 0);
+    ASSERT_EQ(cam::pocket2DRequests(*record, data.machine, requests), 0);
     std::vector<toolpath::PathGenParams> further(requests.begin() + 1, requests.end());
-    const cam::Pocket2DInput input = preview::pocket2DInputOf(
-        shapes, requests.front(), std::move(further), workFrame, glm::vec3(0.0f));
+    const cam::Pocket2DInput input =
+        preview::pocket2DInputOf(project.selected(*record), requests.front(), std::move(further),
+                                 project.workFrame, glm::vec3(0.0f));
     InlineJobContext job;
     const cam::OperationResult made = cam::generatePocket2D(input, job);
     ASSERT_EQ(made.code, toolpath::kGenerationDone);
@@ -168,23 +242,76 @@ TEST(ProjectPocket, RunsHeadlessToTheWindowsProgramByteForByte)
     // The estimate the window stored with the record is the one made here.
     EXPECT_DOUBLE_EQ(made.processingTime, record->getProcessingTime());
 
-    cam::StoredLayers stored;
-    for (const auto &[layer, paths] : made.passes)
-        for (const auto &path : paths) {
-            cam::StoredToolpath t;
-            t.previewId = "headless";
-            t.value.path = path;
-            stored[layer].push_back(std::move(t));
-        }
-    gcode::ExportProject header = cam::exportProject(project, Box3(), std::string());
-    header.arcFitting = project.bEnableArcFit;
+    gcode::ExportProject header = cam::exportProject(data, Box3(), std::string());
+    header.arcFitting = data.bEnableArcFit;
     const gcode::ExportResult program =
-        gcode::exportProgram(header, {cam::exportOperation(*record, project, stored)});
+        gcode::exportProgram(header, {cam::exportOperation(*record, data, storedOf(made))});
     ASSERT_EQ(program.status, gcode::ExportStatus::Done);
-    EXPECT_EQ(program.text, windowProgram.toStdString());
+    EXPECT_EQ(program.text, windowProgramText.toStdString());
+}
 
-    manager->clearProject();
-    manager->setSceneStore(nullptr);
+TEST(ProjectProfileDrill, RunsHeadlessToTheWindowsProgramByteForByte)
+{
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+    const char *drawing = installedDrawing();
+    if (!drawing)
+        GTEST_SKIP() << "no drawing of librecad-data installed";
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QByteArray program =
+        windowProgram(out, drawing, "WindowProfileDrillProgram.*", "profile-drill");
+    ASSERT_FALSE(program.isEmpty());
+
+    fenrik::test::TempAppData appData;
+    OpenedProject project(QDir(out.path()).filePath("profile-drill.fks"));
+    ASSERT_TRUE(project.opened);
+    const ProjectData &data = project.manager->projectData();
+    Contour2DPath *contour = project.record<Contour2DPath>();
+    Drill2DPath *drill = project.record<Drill2DPath>();
+    ASSERT_NE(contour, nullptr);
+    ASSERT_NE(drill, nullptr);
+    ASSERT_EQ(contour->getPathState(), 1);
+    ASSERT_EQ(drill->getPathState(), 1);
+
+    // The profile: its tabs as the record keeps them, their markers and shapes from the file.
+    toolpath::PathGenParams p;
+    ASSERT_EQ(cam::contour2DRequest(*contour, data.machine, p), 0);
+    ASSERT_FALSE(p.supportTabList.empty());
+    std::vector<cam::TabMesh> tabMeshes;
+    for (const toolpath::SupportTabItem &tab : p.supportTabList)
+        for (const std::string &id : {tab.meshId, tab.meshUuid})
+            if (Mesh *mesh = project.byId(id)) {
+                cam::TabMesh m;
+                m.id = id;
+                m.parentId = mesh->parent ? mesh->parent->id : std::string();
+                m.worldMatrix = mesh->worldMatrix;
+                tabMeshes.push_back(std::move(m));
+            }
+    ASSERT_GE(tabMeshes.size(), p.supportTabList.size()) << "the markers come with the file";
+    InlineJobContext job;
+    const cam::OperationResult profile = cam::generateProfile2D(
+        preview::profile2DInputOf(project.selected(*contour), p, std::move(tabMeshes),
+                                  project.workFrame, glm::vec3(0.0f)),
+        job);
+    ASSERT_EQ(profile.code, toolpath::kGenerationDone);
+    EXPECT_DOUBLE_EQ(profile.processingTime, contour->getProcessingTime());
+
+    toolpath::PathGenParams d;
+    ASSERT_EQ(cam::drill2DRequest(*drill, data.machine, d), 0);
+    const cam::OperationResult holes = cam::generateDrill2D(
+        preview::drill2DInputOf(project.selected(*drill), d, project.workFrame, glm::vec3(0.0f)),
+        job);
+    ASSERT_EQ(holes.code, toolpath::kGenerationDone);
+    ASSERT_FALSE(holes.drillMarks.empty());
+    EXPECT_DOUBLE_EQ(holes.processingTime, drill->getProcessingTime());
+
+    gcode::ExportProject header = cam::exportProject(data, Box3(), std::string());
+    header.arcFitting = data.bEnableArcFit;
+    const gcode::ExportResult headless =
+        gcode::exportProgram(header, {cam::exportOperation(*contour, data, storedOf(profile)),
+                                      cam::exportOperation(*drill, data, storedOf(holes))});
+    ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
+    EXPECT_EQ(headless.text, program.toStdString());
 }
 
 } // namespace

@@ -44,6 +44,26 @@ std::unique_ptr<Tool> flatTool(double diameter, int number, const QString &name)
     return tool;
 }
 
+void setUpRecord(Paths &record, const std::vector<Mesh *> &outlines, std::unique_ptr<Tool> tool,
+                 double depth, const QString &name)
+{
+    record.setPathName(name);
+    std::vector<std::string> uuids;
+    for (const Mesh *mesh : outlines)
+        uuids.push_back(mesh->id);
+    record.setSelectedMeshes(uuids);
+    PathDepth d;
+    d.setStartDepth(0.0);
+    d.setEndDepth(depth);
+    d.setFinishStepDown(0.0);
+    record.setDepth(d);
+    PathSafePosition safe;
+    safe.setSafeZ(15.0);
+    safe.setStartZ(5.0);
+    record.setSafePosition(safe);
+    record.addTool(tool.release());
+}
+
 std::unique_ptr<Pocket2DPath> pocketOf(const std::vector<Mesh *> &outlines,
                                        std::vector<std::unique_ptr<Tool>> tools, double depth)
 {

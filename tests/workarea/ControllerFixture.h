@@ -33,6 +33,11 @@ inline constexpr const char *kKnifeDrawing = "/usr/share/librecad/library/misc/t
 // A flat end mill of the diameter and number, cutting 1 deep per pass at half its diameter.
 std::unique_ptr<Tool> flatTool(double diameter, int number, const QString &name);
 
+// The record named name over the outlines, from 0 to depth (no finishing level), 15 mm clear
+// and 5 mm retract heights, with the tool.
+void setUpRecord(Paths &record, const std::vector<Mesh *> &outlines, std::unique_ptr<Tool> tool,
+                 double depth, const QString &name = QStringLiteral("Job"));
+
 // A 2D pocket of the outlines from 0 to depth with the tools (owned by the record).
 std::unique_ptr<Pocket2DPath> pocketOf(const std::vector<Mesh *> &outlines,
                                        std::vector<std::unique_ptr<Tool>> tools,

@@ -93,9 +93,12 @@ TEST_F(PocketJob, AStoppedOrFailedRunLeavesTheRecordAsItWas)
     std::optional<std::int32_t> answer;
     ASSERT_EQ(controller->startPocket2DJob(*record, [&](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
-    QObject::connect(controller->operationJob(), &Job::progressed, controller->operationJob(),
-                     [&] { controller->cancelOperationJob(); });
+    // The controller's job outlives the test: the Stop must not reach the next test's runs.
+    const QMetaObject::Connection stop =
+        QObject::connect(controller->operationJob(), &Job::progressed, controller->operationJob(),
+                         [&] { controller->cancelOperationJob(); });
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    QObject::disconnect(stop);
     EXPECT_EQ(*answer, toolpath::kGenerationStopped);
     unchanged();
     record->getTools().front()->setStepDown(3.0);

@@ -639,6 +639,65 @@ TEST_P(MainWindowRoad, ALongCalculationShowsProgressAndStopKeepsTheProject)
     EXPECT_TRUE(QFile::exists(saved));
 }
 
+// A profile around the drawing's largest outline calculated in its dialog: its preview stands
+// in the view once the job has ended. Calculated again with a mill taking a hair per level, the
+// progress shows over the window, Stop ends the job, and the first toolpath stays.
+TEST_P(MainWindowRoad, AProfileIsPreviewedAndItsStopKeepsTheToolpathBefore)
+{
+    const OwnModalHandling ownModal;
+    importFile(QLatin1String(kPartDrawing));
+    const std::vector<Mesh *> closed = closedOutlinesWidestFirst();
+    ASSERT_FALSE(closed.empty());
+    const QString flatMill = QString::fromUtf8(GetParam().flatMill);
+    BasePathWgt *contour = addOperation(PathType::kContour2D, {closed.front()});
+    ASSERT_NE(contour, nullptr);
+    Paths *record = generate(
+        contour, [&](const QString &row) { return row.startsWith(flatMill + '|'); }, 2.0);
+    ASSERT_EQ(record->getPathState(), 1);
+    const auto map = record->getGcodeMeshUuidMap();
+    const std::size_t previews = previewsInScene(*record);
+    ASSERT_GT(previews, 0u);
+    EXPECT_NE(DesignAreaController::instance()->toolpathStore().find(record->getId(), map),
+              nullptr);
+    grabWindow(QStringLiteral("road_profile%1.png").arg(QLatin1String(GetParam().suffix)),
+               contour);
+
+    Tool thin;
+    thin.setId(QStringLiteral("thin"));
+    thin.setToolName(QStringLiteral("Thin 1 mm"));
+    thin.setToolType(1);
+    thin.setDiameter(1.0);
+    thin.setStepDown(0.0004);
+    thin.setStepOver(10.0);
+    thin.setStepOverMM(0.1);
+    thin.setFeedrate(800);
+    thin.setPlungeFeedrate(300);
+    thin.setSpindleSpeed(12000);
+    SectionModals::chooseTool() = [&thin](QWidget *, const Tool *, Tool &chosen) {
+        chosen = thin;
+        return true;
+    };
+    contour->toolSection()->chooseTool();
+    setEndDepth(contour, 3.0);
+    const bool stopped = runPressingStop(
+        *area,
+        [&](QProgressDialog *, QPushButton *) {
+            EXPECT_TRUE(area->isGenerating());
+            grabWindow(QStringLiteral("road_profile_progress%1.png")
+                           .arg(QLatin1String(GetParam().suffix)));
+        },
+        [&] { contour->calculate(); });
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(area->isGenerating());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings.front(), DesignAreaController::jobResultMessage(PathType::kContour2D, -8));
+    // The stopped run replaced nothing: the toolpath before stands as it was.
+    EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
+    EXPECT_EQ(previewsInScene(*record), previews);
+    contour->closeDialog();
+    grabWindow(QStringLiteral("road_profile_stopped%1.png").arg(QLatin1String(GetParam().suffix)));
+}
+
 // A V-carve of the drawing's part outline set up in its own dialog: a V-bit from the library
 // carves the walls, a flat end mill clears the flat bottom, and both toolpaths are drawn.
 TEST_P(MainWindowRoad, AVCarveIsSetUpInItsOwnDialogAndCarved)

@@ -1,0 +1,487 @@
+#include "ShapeRun.h"
+
+#include "MoveSegments.h"
+#include "PassRules.h"
+#include "ShapeGroups.h"
+#include "SupportLevels.h"
+
+#include <platform/Job.h>
+#include <toolpath/path/MachiningTime.h>
+#include <toolpath/path/PassRequest.h>
+#include <toolpath/path/PathHelper.h>
+
+#include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
+#include <glm/vec4.hpp>
+
+#include <QString>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace cam {
+
+using namespace toolpath;
+
+namespace {
+
+using Groups = std::vector<std::vector<const LineShape *>>;
+
+class ShapeRun
+{
+public:
+    ShapeRun(const ShapeRunInput &input, JobContext &job, const StepObserver *observer)
+        : m_in(input), m_job(job), m_observer(observer), m_frame(input.workFrame),
+          m_primary(*input.primary), m_tools(*input.furtherTools)
+    {
+    }
+
+    OperationResult run();
+    std::shared_ptr<PathHelper> lastWork() const { return m_helper; }
+
+private:
+    Groups groupShapes(const std::vector<const LineShape *> &shapes) const;
+    void orderGroups(Groups &groups, const PathGenParams &params) const;
+    void joinNearOutsideGroups(Groups &groups, const PathGenParams &params) const;
+    // The shapes one by one in machining order, for cuts along each line.
+    Groups lineGroups(const std::vector<const LineShape *> &shapes,
+                      const PathGenParams &params) const;
+    // Sets the group's depths into params (and, with withTools, into every further tool's)
+    // by the run's rule; false when the group is to be skipped.
+    bool applyGroupDepths(const std::vector<const LineShape *> &group, PathGenParams &params,
+                          bool withTools);
+    // The depths of the group's shapes into params and, when given, into every tool of tools.
+    void setDepths(const std::vector<const LineShape *> &group, PathGenParams &params,
+                   bool endFromTop, bool startFromTop, bool raisedStart,
+                   std::vector<PathGenParams> *tools) const;
+    std::int32_t objectTopTotal(const Groups &groups) const;
+    void generateGroup(const std::vector<const LineShape *> &group, const PathGenParams &params,
+                       float nextToolRadius);
+    void keepRegionsForNextTool(const PassPattern &pattern, std::int32_t orderCode,
+                                const PathGenParams &params, float nextToolRadius);
+    void storePasses(const PathGenParams &params);
+    std::int32_t runFurtherTools(std::int32_t total);
+    void startProgress(std::size_t tool, std::int32_t totalSteps, std::size_t groups);
+    // One pass done of the current group's passes.
+    void stepProgress(std::int32_t passesDone, std::int32_t groupPasses);
+
+    const ShapeRunInput &m_in;
+    JobContext &m_job;
+    const StepObserver *m_observer;
+    glm::mat4 m_frame;
+    // The requests as the group depths leave them: a group's depths stay for the next group
+    // whose shapes give none.
+    PathGenParams m_primary;
+    std::vector<PathGenParams> m_tools;
+    OperationResult m_out;
+    std::shared_ptr<PathHelper> m_helper;
+    std::vector<polygon> m_contours;
+    // What the current tool leaves for the next, and the shapes the next one cuts.
+    std::vector<LineShape> m_regions;
+    std::vector<LineShape> m_work;
+    std::int32_t m_layer = 0;
+    std::size_t m_tool = 0;
+    // Tools the run reports: a contour kind runs the first tool alone.
+    std::size_t m_toolCount = 1;
+    std::int32_t m_steps = 0;
+    // The groups of the current tool and the one being cut, for the fraction of the whole.
+    std::size_t m_groups = 1;
+    std::size_t m_group = 0;
+    // "tool/tools", with every report: a report may replace the one before unseen.
+    QString m_stage;
+};
+
+Groups ShapeRun::groupShapes(const std::vector<const LineShape *> &shapes) const
+{
+    std::vector<NestingOutline> outlines;
+    outlines.reserve(shapes.size());
+    for (const LineShape *shape : shapes)
+        outlines.push_back(shape->nestingOutline(m_frame));
+    Groups groups;
+    for (const std::vector<std::size_t> &indices : groupOutlinesByNesting(outlines)) {
+        std::vector<const LineShape *> group;
+        for (std::size_t i : indices)
+            group.push_back(shapes[i]);
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+void ShapeRun::orderGroups(Groups &groups, const PathGenParams &params) const
+{
+    if (groups.size() < 2)
+        return;
+    if (params.pathOrder == 0) {
+        std::vector<glm::dvec2> starts;
+        starts.reserve(groups.size());
+        for (const std::vector<const LineShape *> &group : groups) {
+            if (group.empty() || group.front()->positions.empty())
+                throw std::out_of_range("group order: a group without a first position");
+            starts.push_back(group.front()->endPoint(m_frame, false));
+        }
+        applyOrder(groups,
+                   chainOrderFrom(glm::dvec2(params.startX, params.startY), starts, starts));
+    } else if (params.pathOrder == 2 || params.pathOrder == 3) {
+        // Single precision, as the view measures its selection.
+        const glm::vec4 centre = m_frame * glm::vec4(m_in.selectionCentre, 1.0f);
+        std::vector<glm::vec2> starts;
+        starts.reserve(groups.size());
+        for (const std::vector<const LineShape *> &group : groups) {
+            if (group.empty() || !group.front() || group.front()->positions.empty())
+                throw std::out_of_range("mesh start point: the group has no first mesh");
+            const LineShape &shape = *group.front();
+            const glm::vec4 p(shape.positions.front(), 1.0f);
+            const glm::vec3 start(m_frame * (shape.worldMatrix * p));
+            starts.emplace_back(start.x, start.y);
+        }
+        applyOrder(groups,
+                   distanceOrder(starts, glm::vec2(centre.x, centre.y), params.pathOrder == 3));
+    }
+}
+
+void ShapeRun::joinNearOutsideGroups(Groups &groups, const PathGenParams &params) const
+{
+    if (params.pathKind != OnPathOutside || groups.size() < 2)
+        return;
+    // Rings a hair apart still join: the tool would pass between them touching both.
+    const double reach = std::max(0.0, passPatternForRequest(params).sideOffset) + 0.01;
+    std::vector<Box3> boxes;
+    boxes.reserve(groups.size());
+    for (const std::vector<const LineShape *> &group : groups) {
+        Box3 box;
+        for (const LineShape *shape : group)
+            box.unionWith(transformedBox(shape->worldBox, m_frame));
+        boxes.push_back(box);
+    }
+    std::vector<std::size_t> root(groups.size());
+    for (std::size_t i = 0; i < root.size(); ++i)
+        root[i] = i;
+    auto find = [&root](std::size_t i) {
+        while (root[i] != i)
+            i = root[i] = root[root[i]];
+        return i;
+    };
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i].isEmpty())
+            continue;
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            if (boxes[j].isEmpty())
+                continue;
+            const bool apart = boxes[i].min.x - reach > boxes[j].max.x + reach ||
+                               boxes[j].min.x - reach > boxes[i].max.x + reach ||
+                               boxes[i].min.y - reach > boxes[j].max.y + reach ||
+                               boxes[j].min.y - reach > boxes[i].max.y + reach;
+            if (!apart)
+                root[find(j)] = find(i);
+        }
+    }
+    Groups joined;
+    std::vector<std::size_t> slot(groups.size(), groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const std::size_t r = find(i);
+        if (slot[r] == groups.size()) {
+            slot[r] = joined.size();
+            joined.emplace_back();
+        }
+        std::vector<const LineShape *> &into = joined[slot[r]];
+        into.insert(into.end(), groups[i].begin(), groups[i].end());
+    }
+    groups = std::move(joined);
+}
+
+void ShapeRun::startProgress(std::size_t tool, std::int32_t totalSteps, std::size_t groups)
+{
+    m_tool = tool;
+    m_groups = std::max<std::size_t>(groups, 1);
+    m_group = 0;
+    m_steps = 1;
+    const std::string stage = std::to_string(tool + 1) + "/" + std::to_string(m_toolCount);
+    if (m_observer && m_observer->started)
+        m_observer->started(stage, totalSteps);
+    m_stage = QString::fromStdString(stage);
+    m_job.progress(double(tool) / double(m_toolCount), m_stage);
+}
+
+void ShapeRun::stepProgress(std::int32_t passesDone, std::int32_t groupPasses)
+{
+    ++m_steps;
+    if (m_observer && m_observer->stepped)
+        m_observer->stepped(m_steps);
+    // The passes of a group are known once its rings are: each group is an equal share of
+    // its tool's run, each tool of the whole.
+    const double inGroup =
+        groupPasses > 0 ? std::min(1.0, double(passesDone) / double(groupPasses)) : 1.0;
+    const double inTool = (double(m_group) + inGroup) / double(m_groups);
+    m_job.progress((double(m_tool) + inTool) / double(m_toolCount), m_stage);
+    m_job.throwIfCancelled();
+}
+
+Groups ShapeRun::lineGroups(const std::vector<const LineShape *> &shapes,
+                            const PathGenParams &params) const
+{
+    // Shapes without positions give no passes; they wait at the end.
+    std::vector<const LineShape *> ordered = shapes;
+    const auto usable = std::stable_partition(
+        ordered.begin(), ordered.end(), [](const LineShape *s) { return !s->positions.empty(); });
+    const std::size_t count = std::size_t(usable - ordered.begin());
+    if (count >= 2 && params.pathOrder == 0) {
+        // Each line from where the one before ended.
+        std::vector<glm::dvec2> entries;
+        std::vector<glm::dvec2> exits;
+        for (std::size_t i = 0; i < count; ++i) {
+            entries.push_back(ordered[i]->endPoint(m_frame, false));
+            exits.push_back(ordered[i]->endPoint(m_frame, true));
+        }
+        std::vector<const LineShape *> head(ordered.begin(), usable);
+        applyOrder(head, chainOrderFrom(glm::dvec2(params.startX, params.startY), entries, exits));
+        std::copy(head.begin(), head.end(), ordered.begin());
+    }
+    Groups groups;
+    groups.reserve(ordered.size());
+    for (const LineShape *shape : ordered)
+        groups.push_back({shape});
+    if (count >= 2 && (params.pathOrder == 2 || params.pathOrder == 3)) {
+        Groups head(groups.begin(), groups.begin() + std::ptrdiff_t(count));
+        orderGroups(head, params);
+        std::copy(head.begin(), head.end(), groups.begin());
+    }
+    return groups;
+}
+
+void ShapeRun::setDepths(const std::vector<const LineShape *> &group, PathGenParams &params,
+                         bool endFromTop, bool startFromTop, bool raisedStart,
+                         std::vector<PathGenParams> *tools) const
+{
+    auto apply = [&](PathGenParams &p, double low, double height) {
+        if (endFromTop)
+            p.endDepth = static_cast<float>(p.objectEndDepth - low);
+        if (startFromTop)
+            p.startDepth =
+                static_cast<float>(p.chamferTipOffset - low + (raisedStart ? height : 0.0));
+    };
+    for (const LineShape *shape : group) {
+        // All corners: a turned or mirrored coordinate node changes which one is lowest.
+        const Box3 own = transformedBox(shape->worldBox, m_frame);
+        if (own.isEmpty())
+            continue;
+        const double low = own.min.z;
+        const double high = own.max.z;
+        apply(params, low, high - low);
+        if (tools)
+            for (PathGenParams &tool : *tools)
+                apply(tool, low, high - low);
+    }
+}
+
+bool ShapeRun::applyGroupDepths(const std::vector<const LineShape *> &group, PathGenParams &params,
+                                bool withTools)
+{
+    switch (m_in.depths) {
+    case GroupDepths::Request:
+        return true;
+    case GroupDepths::ShapeTop:
+        if (withTools)
+            setDepths(group, m_primary, true, false, false, &m_tools);
+        else
+            setDepths(group, m_primary, true, m_primary.alreadyChamfered, true, nullptr);
+        break;
+    case GroupDepths::ObjectTop:
+        setDepths(group, m_primary, m_in.endFromTop, m_in.startFromTop, false,
+                  withTools ? &m_tools : nullptr);
+        break;
+    }
+    return params.endDepth > params.startDepth;
+}
+
+std::int32_t ShapeRun::objectTopTotal(const Groups &groups) const
+{
+    std::int32_t total = 0;
+    for (const std::vector<const LineShape *> &group : groups) {
+        PathGenParams probe = m_primary;
+        setDepths(group, probe, m_in.endFromTop, m_in.startFromTop, false, nullptr);
+        total += supportLevelCount(probe);
+    }
+    return total;
+}
+
+void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
+                             const PathGenParams &params, float nextToolRadius)
+{
+    if (group.empty())
+        return;
+    m_contours.clear();
+    Box3 bounds;
+    for (const LineShape *shape : group)
+        m_contours.push_back(shape->contour(m_frame, bounds));
+    if (m_helper)
+        SupportPathProcessor::clear(*m_helper);
+    else
+        m_helper = makePathHelper();
+
+    DepthLevels levels;
+    if (!depthLevels(params, levels))
+        return;
+    const PassPattern pattern = passPatternForRequest(params);
+    if (m_in.tabs && !m_in.tabs->empty()) {
+        std::vector<std::string> ids;
+        ids.reserve(group.size());
+        for (const LineShape *shape : group)
+            ids.push_back(shape->id);
+        addTabSupports(*m_helper, params, *m_in.tabs, m_frame, ids, pattern.sideOffset);
+    }
+    SupportLevelPlan plan;
+    plan.mode = pattern.pattern;
+    plan.orderCode = directionCode(pattern.pattern, params.clearDirection);
+    plan.layerStep = static_cast<float>(levels.step);
+    plan.layerCount = levels.count;
+    plan.contourOffset = static_cast<float>(pattern.sideOffset);
+    plan.stepSpacing = static_cast<float>(pattern.stepover);
+    plan.keepDirection = params.workDirection != 0;
+    plan.secondRadius = nextToolRadius;
+    generateSupportAwareLevels(
+        *m_helper, m_contours, params, plan,
+        [this](std::int32_t done, std::int32_t passes) { stepProgress(done, passes); });
+    if (nextToolRadius > 0.0f &&
+        (pattern.pattern == kZigZagFillPass || pattern.pattern == kOffsetClearingPass))
+        keepRegionsForNextTool(pattern, plan.orderCode, params, nextToolRadius);
+    storePasses(params);
+}
+
+void ShapeRun::keepRegionsForNextTool(const PassPattern &pattern, std::int32_t orderCode,
+                                      const PathGenParams &params, float nextToolRadius)
+{
+    // The support passes leave no region behind: the one-layer generator's rings of this
+    // tool, with the next tool's radius as their rest radius, give what that tool is to cut.
+    PassRequest request = passRequestFor(params, pattern, params.stepDown, nextToolRadius);
+    request.orderCode = orderCode;
+    request.useRamping = false;
+    request.passZ = -double(params.endDepth);
+    const std::shared_ptr<PathHelper> scratch = makePathHelper();
+    scratch->firstRun = m_helper->firstRun;
+    scratch->generateSupportedPaths(m_contours, request);
+    m_helper->offsetPaths = scratch->offsetPaths;
+    // Kept as closed drawings placed back in the world, as the next tool's shapes are read.
+    const glm::mat4 toWorld = glm::inverse(m_frame);
+    for (const Polyline &path : m_helper->offsetPaths)
+        if (path.size() >= 3)
+            m_regions.push_back(regionShape(path, toWorld));
+}
+
+void ShapeRun::storePasses(const PathGenParams &params)
+{
+    m_out.passParams.push_back(params);
+    if (!m_helper)
+        return;
+    const std::vector<PathMove> merged = mergeRepeatedTravels(m_helper->moves);
+    if (merged.empty())
+        return;
+    m_out.passes[m_layer].push_back(std::make_shared<const Toolpath>(previewSegments(merged)));
+    m_out.processingTime += estimateMachiningTime(merged, params);
+}
+
+std::int32_t ShapeRun::runFurtherTools(std::int32_t total)
+{
+    for (std::size_t j = 0; j < m_tools.size(); ++j) {
+        ++m_layer;
+        m_work = std::move(m_regions);
+        m_regions.clear();
+        if (m_work.empty())
+            return kGenerationDone; // the tool before left nothing for this one
+        if (m_helper) {
+            m_helper->offsetPaths.clear();
+            m_helper->firstRun = false;
+        }
+        std::vector<const LineShape *> shapes;
+        for (const LineShape &shape : m_work)
+            shapes.push_back(&shape);
+        Groups groups = groupShapes(shapes);
+        if (groups.empty())
+            return kNoRegionLeft;
+        orderGroups(groups, m_primary);
+        if (m_in.depths == GroupDepths::ObjectTop)
+            total = objectTopTotal(groups);
+        startProgress(j + 1, total, groups.size());
+        const float rest = j + 1 < m_tools.size() ? restRadius(m_tools[j + 1]) : 0.0f;
+        for (const std::vector<const LineShape *> &group : groups) {
+            if (applyGroupDepths(group, m_tools[j], true))
+                generateGroup(group, m_tools[j], rest);
+            ++m_group;
+        }
+        m_work.clear();
+    }
+    return kGenerationDone;
+}
+
+OperationResult ShapeRun::run()
+{
+    m_job.throwIfCancelled();
+    auto refuse = [this](std::int32_t code) {
+        m_out.code = code;
+        return m_out;
+    };
+    const bool perGroupDepths = m_in.depths != GroupDepths::Request;
+    if (!supportRequestUsable(m_primary, perGroupDepths) ||
+        !std::all_of(m_tools.begin(), m_tools.end(), [perGroupDepths](const PathGenParams &p) {
+            return supportRequestUsable(p, perGroupDepths);
+        }))
+        return refuse(kInvalidRequest);
+    const std::int32_t kind = m_primary.pathKind;
+    if (kind == Drill)
+        return refuse(kInvalidRequest);
+    const bool clearing = kind == TwoWay || kind == Offset;
+    // Along the lines each shape alone; the object-top rule groups lines as regions.
+    const bool alongLines = kind == OnLine && m_in.depths != GroupDepths::ObjectTop;
+    std::vector<const LineShape *> shapes;
+    for (const LineShape &shape : *m_in.shapes) {
+        if (kind != OnLine && !shape.closed())
+            return refuse(kShapeNotClosed);
+        shapes.push_back(&shape);
+    }
+    Groups groups;
+    if (alongLines) {
+        groups = lineGroups(shapes, m_primary);
+    } else {
+        groups = groupShapes(shapes);
+        if (groups.empty())
+            return refuse(kNoMachinableRegion);
+        orderGroups(groups, m_primary);
+        // Outlines at their own heights keep their own depths.
+        if (!perGroupDepths)
+            joinNearOutsideGroups(groups, m_primary);
+    }
+
+    m_toolCount = clearing ? m_tools.size() + 1 : 1;
+    const std::int32_t total = m_in.depths == GroupDepths::ObjectTop
+                                   ? objectTopTotal(groups)
+                                   : progressTotal(supportLevelCount(m_primary), groups.size());
+    startProgress(0, total, groups.size());
+    const float rest = clearing && !m_tools.empty() ? restRadius(m_tools[0]) : 0.0f;
+    for (const std::vector<const LineShape *> &group : groups) {
+        if (applyGroupDepths(group, m_primary, clearing))
+            generateGroup(group, m_primary, rest);
+        ++m_group;
+    }
+    m_out.code = clearing ? runFurtherTools(total) : kGenerationDone;
+    return m_out;
+}
+
+} // namespace
+
+OperationResult runShapes(const ShapeRunInput &input, JobContext &job, const StepObserver *observer,
+                          std::shared_ptr<PathHelper> *lastWork)
+{
+    ShapeRun run(input, job, observer);
+    if (!lastWork)
+        return run.run();
+    // The work object of a stopped or failed run too: what was made before stays readable.
+    struct Hand
+    {
+        ShapeRun &run;
+        std::shared_ptr<PathHelper> *out;
+        ~Hand() { *out = run.lastWork(); }
+    } hand{run, lastWork};
+    return run.run();
+}
+
+} // namespace cam

@@ -1,0 +1,250 @@
+// The 2D shape operations (pocket, profile, drilling) generated off the GUI thread: the
+// record's requests and chosen shapes are taken as plain values here, the operation job
+// generates, and the toolpaths it hands back go into the store and become the record's
+// previews.
+#include "DesignAreaController.h"
+
+#include "internal/Log.h"
+
+#include <cam/OperationJob.h>
+#include <preview/CamShapes.h>
+#include <preview/ToolpathMesh.h>
+#include <project/PathType.h>
+#include <project/Paths.h>
+#include <project/ProjectManager.h>
+#include <project/operation/Contour2DPath.h>
+#include <project/operation/Drill2DPath.h>
+#include <project/operation/Pocket2DPath.h>
+#include <project/operation/SupportTabInfo.h>
+#include <render/scene/Scene.h>
+#include <render/scene/Sigs.h>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The record of that id in the open project; null once it is gone.
+Paths *findRecord(const std::string &id)
+{
+    return ProjectManager::instance()->findPathById(id);
+}
+
+// The generation of one snapshot, shared by the copies of the run.
+template <typename Input, typename Generate>
+std::function<cam::OperationResult(JobContext &)> runOf(Input input, Generate generate)
+{
+    auto snapshot = std::make_shared<const Input>(std::move(input));
+    return [snapshot, generate](JobContext &job) { return generate(*snapshot, job); };
+}
+
+} // namespace
+
+bool DesignAreaController::isShapeOperation(int type)
+{
+    return type == PathType::kPocket2D || type == PathType::kContour2D ||
+           type == PathType::kDrill2D;
+}
+
+std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
+{
+    const int type = record.getType();
+    if (type == PathType::kDrill2D) {
+        auto &drill = static_cast<Drill2DPath &>(record);
+        toolpath::PathGenParams p;
+        // Without a tool nothing is drilled: the record must not count as calculated.
+        if (const std::int32_t refused = drill2DRequest(drill, p))
+            return refused;
+        op.what = "2D drilling";
+        op.run = runOf(
+            preview::drill2DInputOf(uniqueMeshesByUuid(record.getSelectedMeshes()), p, *m_scene),
+            [](const cam::Drill2DInput &in, JobContext &job) {
+                return cam::generateDrill2D(in, job);
+            });
+        return 0;
+    }
+    if (type != PathType::kPocket2D && type != PathType::kContour2D)
+        return kNothingGenerated;
+
+    std::vector<toolpath::PathGenParams> requests;
+    if (type == PathType::kPocket2D) {
+        if (const std::int32_t refused =
+                pocket2DRequests(static_cast<Pocket2DPath &>(record), requests))
+            return refused;
+    } else {
+        toolpath::PathGenParams p;
+        // Checked before the tabs are placed: a refusal changes nothing.
+        if (const std::int32_t refused = contour2DRequest(static_cast<Contour2DPath &>(record), p))
+            return refused;
+    }
+    std::int32_t unchosen = 0;
+    const std::vector<Mesh *> chosen = chosenObjects(record, unchosen);
+    if (unchosen != 0) {
+        // Previews of objects no longer chosen describe nothing.
+        removePreviewMeshes(record);
+        record.setGcodeMeshUuidMap({});
+        return unchosen;
+    }
+    if (type == PathType::kPocket2D) {
+        op.what = "2D pocket";
+        std::vector<toolpath::PathGenParams> further(requests.begin() + 1, requests.end());
+        op.run =
+            runOf(preview::pocket2DInputOf(chosen, requests.front(), std::move(further), *m_scene),
+                  [](const cam::Pocket2DInput &in, JobContext &job) {
+                      return cam::generatePocket2D(in, job);
+                  });
+        op.requests = std::move(requests);
+        return 0;
+    }
+    auto &contour = static_cast<Contour2DPath &>(record);
+    placeRecordTabs(&contour);
+    toolpath::PathGenParams p;
+    contour2DRequest(contour, p);
+    op.what = "2D contour";
+    op.run = runOf(preview::profile2DInputOf(chosen, p, *m_scene),
+                   [](const cam::Profile2DInput &in, JobContext &job) {
+                       return cam::generateProfile2D(in, job);
+                   });
+    op.requests = {p};
+    // The markers show while the tabs are edited, not over the toolpaths.
+    const std::vector<SupportTabInfo> tabs = contour.getSupportTabList();
+    if (!tabs.empty())
+        op.ended = [this, tabs] { setTabMarkersVisible(tabs, false); };
+    return 0;
+}
+
+std::int32_t DesignAreaController::startShapeJob(Paths &record,
+                                                 std::function<void(std::int32_t)> finished)
+{
+    auto op = std::make_shared<ShapeOperation>();
+    if (const std::int32_t refused = prepareShapeOperation(record, *op))
+        return refused;
+    if (!m_operationJob)
+        m_operationJob = std::make_unique<Job>();
+    // The hub's Stop belongs to the calculations on this thread; the job reads its own.
+    Sigs::instance()->calculationStopRequested = false;
+    // A record of the project is looked up again at the end: the project may have let it go
+    // meanwhile. One the caller holds outside the project is the caller's to keep.
+    Paths *target = &record;
+    const std::string id = record.getId();
+    const bool inProject = findRecord(id) == target;
+    const bool started = m_operationJob->start<cam::OperationResult>(
+        op->run, [this, target, id, inProject, op,
+                  finished = std::move(finished)](::JobResult<cam::OperationResult> result) {
+            Paths *alive = target;
+            if (inProject && findRecord(id) != target)
+                alive = nullptr;
+            const std::int32_t answer = finishShapeOperation(alive, *op, std::move(result));
+            if (finished)
+                finished(answer);
+        });
+    if (!started) {
+        qCWarning(lcWorkarea).noquote()
+            << op->what << record.getPathName() << "not started: another job runs";
+        if (op->ended)
+            op->ended();
+        return toolpath::kGenerationFailed;
+    }
+    qCInfo(lcWorkarea).noquote() << op->what << record.getPathName() << "started as a job";
+    return kJobStarted;
+}
+
+std::int32_t DesignAreaController::runShapeOperation(Paths &record)
+{
+    ShapeOperation op;
+    if (const std::int32_t refused = prepareShapeOperation(record, op))
+        return refused;
+    // Stopped as a calculation on this thread is: from the hub.
+    class HubStop : public JobContext
+    {
+    public:
+        bool cancelled() const override { return Sigs::instance()->calculationStopRequested; }
+        void progress(double, const QString &) override {}
+    } job;
+    Sigs::instance()->calculationStopRequested = false;
+    ::JobResult<cam::OperationResult> result;
+    try {
+        result.value.emplace(op.run(job));
+    } catch (const JobCancelled &) {
+        result.cancelled = true;
+    } catch (const std::exception &e) {
+        result.error = QString::fromUtf8(e.what());
+    }
+    return finishShapeOperation(&record, op, std::move(result));
+}
+
+std::int32_t DesignAreaController::assembleContour2DJob(Contour2DPath &record)
+{
+    return runShapeOperation(record);
+}
+
+std::int32_t DesignAreaController::assembleDrill2DJob(Drill2DPath &record)
+{
+    return runShapeOperation(record);
+}
+
+std::int32_t DesignAreaController::startPocket2DJob(Pocket2DPath &record,
+                                                    std::function<void(std::int32_t)> finished)
+{
+    return startShapeJob(record, std::move(finished));
+}
+
+void DesignAreaController::cancelOperationJob()
+{
+    if (m_operationJob)
+        m_operationJob->cancel();
+}
+
+std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const ShapeOperation &op,
+                                                        ::JobResult<cam::OperationResult> result)
+{
+    if (op.ended)
+        op.ended();
+    if (!record) {
+        qCInfo(lcWorkarea) << op.what << "removed from the project while it generated";
+        return toolpath::kGenerationStopped;
+    }
+    if (result.cancelled) {
+        qCInfo(lcWorkarea).noquote() << op.what << record->getPathName() << "stopped";
+        return toolpath::kGenerationStopped;
+    }
+    if (!result.ok()) {
+        qCWarning(lcWorkarea).noquote()
+            << op.what << record->getPathName() << "failed:" << result.error;
+        return toolpath::kGenerationFailed;
+    }
+    const cam::OperationResult &made = *result.value;
+    if (made.code != 0 || made.empty()) {
+        qCInfo(lcWorkarea).noquote()
+            << op.what << record->getPathName() << "generated"
+            << (made.empty() ? "nothing" : "no toolpath") << "code" << made.code;
+        if (made.code == toolpath::kInvalidRequest && !op.requests.empty())
+            return valueRefusal(op.requests);
+        if (made.code == toolpath::kNoRegionLeft)
+            return kFurtherToolIdle;
+        return made.code != 0 ? made.code : kNothingGenerated;
+    }
+
+    // The new previews first: the record's old ones go only once the new ones stand.
+    cam::PreviewNames names;
+    cam::StoredLayers stored;
+    for (const preview::PlacedPreview &placed : preview::placeOperationPreviews(*m_scene, made)) {
+        names[placed.layer].push_back(placed.id);
+        cam::StoredToolpath t;
+        t.previewId = placed.id;
+        t.value.path = placed.path;
+        // A drill marker shows where a hole is; it holds nothing to write.
+        t.value.polylineMesh = placed.path != nullptr;
+        stored[placed.layer].push_back(std::move(t));
+    }
+    if (names.empty())
+        return kNothingGenerated;
+    removePreviewMeshes(*record);
+    record->setGcodeMeshUuidMap(names);
+    record->setProcessingTime(made.processingTime);
+    m_toolpaths.put(record->getId(), std::move(stored));
+    for (const auto &entry : names)
+        for (const std::string &uuid : entry.second)
+            setPathMeshShowAllMoves(uuid, false);
+    return 0;
+}

@@ -1,0 +1,127 @@
+// The 2D profile and the 2D drilling on the controller's operation job: the program of an
+// inline run, the drill markers kept in the record's map among the toolpaths they mark, the
+// tab markers hidden afterwards, and a stopped run that leaves the record as it was.
+
+#include "ControllerFixture.h"
+
+#include <support/Wait.h>
+
+#include <project/operation/Contour2DPath.h>
+#include <project/operation/Drill2DPath.h>
+#include <project/operation/PathTabs.h>
+#include <project/operation/SupportTabInfo.h>
+
+#include <optional>
+
+namespace controllertest {
+namespace {
+
+using ShapeJobs = ControllerTest;
+
+void setUp(Paths &record, const std::vector<Mesh *> &targets, double toolDiameter, double depth)
+{
+    setUpRecord(record, targets, flatTool(toolDiameter, 1, QStringLiteral("Mill")), depth);
+}
+
+std::int32_t runOnJob(DesignAreaController &controller, Paths &record, bool stopAtOnce = false)
+{
+    std::optional<std::int32_t> answer;
+    const std::int32_t started =
+        controller.startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+    if (started != DesignAreaController::kJobStarted)
+        return started;
+    if (stopAtOnce)
+        controller.cancelOperationJob();
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    return answer.value_or(toolpath::kGenerationFailed);
+}
+
+TEST_F(ShapeJobs, AProfileWithTabsWritesTheInlineRunsProgramAndHidesItsMarkers)
+{
+    Mesh *plate = addOutline({{0, 0}, {60, 0}, {60, 40}, {0, 40}});
+    Mesh *hole = addOutline({{20, 15}, {30, 15}, {30, 25}, {20, 25}});
+    Contour2DPath record;
+    setUp(record, {plate, hole}, 3.0, 3.0);
+    record.setContourPosition(0);
+    PathTabs tabs;
+    tabs.setSupportTabs(1);
+    tabs.setTabsShape(1);
+    tabs.setTabsLayout(1);
+    tabs.setTabsWidth(5.0);
+    tabs.setTabsHeight(1.0);
+    tabs.tabsAutoNums = 4;
+    record.setTabs(tabs);
+    record.setPathState(1);
+    ASSERT_EQ(controller->assembleContour2DJob(record), 0);
+    ASSERT_FALSE(record.getSupportTabList().empty());
+    QString error;
+    const std::string inline_ = controller->generateGcode({&record}, 0, &error);
+    ASSERT_FALSE(inline_.empty()) << error.toStdString();
+    const auto inlineMap = record.getGcodeMeshUuidMap();
+
+    // The markers show while the tabs are edited; the run hides them.
+    controller->setTabMarkersVisible(record.getSupportTabList(), true);
+    ASSERT_EQ(runOnJob(*controller, record), 0);
+    for (const SupportTabInfo &tab : record.getSupportTabList()) {
+        Mesh *marker = controller->scene()->findMeshRecursive(tab.idmesh);
+        ASSERT_NE(marker, nullptr);
+        EXPECT_FALSE(marker->isVisible());
+    }
+    expectGone(inlineMap);
+    ASSERT_NE(controller->toolpathStore().find(record.getId(), record.getGcodeMeshUuidMap()),
+              nullptr);
+    EXPECT_EQ(controller->generateGcode({&record}, 0, &error), inline_);
+}
+
+TEST_F(ShapeJobs, DrillingKeepsAMarkerBeforeEachHolesToolpath)
+{
+    std::vector<Mesh *> holes;
+    for (float x : {40.0f, 10.0f, 25.0f})
+        holes.push_back(addOutline({{x - 2, 8}, {x + 2, 8}, {x + 2, 12}, {x - 2, 12}}));
+    Drill2DPath record;
+    setUp(record, holes, 3.0, 3.0);
+    record.setPathState(1);
+    ASSERT_EQ(controller->assembleDrill2DJob(record), 0);
+    QString error;
+    const std::string inline_ = controller->generateGcode({&record}, 0, &error);
+    ASSERT_FALSE(inline_.empty()) << error.toStdString();
+
+    ASSERT_EQ(runOnJob(*controller, record), 0);
+    const auto map = record.getGcodeMeshUuidMap();
+    ASSERT_EQ(map.size(), 1u);
+    const std::vector<std::string> &names = map.at(0);
+    ASSERT_EQ(names.size(), 6u);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        Mesh *mesh = controller->scene()->findMeshRecursive(names[i]);
+        ASSERT_NE(mesh, nullptr) << i;
+        EXPECT_EQ(mesh->kind, i % 2 == 0 ? MeshKind::Hidden : MeshKind::Toolpath) << i;
+    }
+    EXPECT_EQ(controller->generateGcode({&record}, 0, &error), inline_);
+}
+
+TEST_F(ShapeJobs, AStoppedRunLeavesTheRecordAsItWas)
+{
+    Mesh *plate = addOutline({{0, 0}, {60, 0}, {60, 40}, {0, 40}});
+    Contour2DPath contour;
+    setUp(contour, {plate}, 3.0, 3.0);
+    Drill2DPath drill;
+    setUp(drill, {plate}, 3.0, 3.0);
+    for (Paths *record : std::vector<Paths *>{&contour, &drill}) {
+        SCOPED_TRACE(record->getType());
+        ASSERT_EQ(runOnJob(*controller, *record), 0);
+        const auto map = record->getGcodeMeshUuidMap();
+        const double time = record->getProcessingTime();
+        const std::size_t previews = previewsInScene(*record);
+        ASSERT_GT(previews, 0u);
+        // A run long enough not to end before the Stop.
+        record->getTools().front()->setStepDown(0.0005);
+        EXPECT_EQ(runOnJob(*controller, *record, true), toolpath::kGenerationStopped);
+        EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
+        EXPECT_EQ(record->getProcessingTime(), time);
+        EXPECT_EQ(previewsInScene(*record), previews);
+        EXPECT_NE(controller->toolpathStore().find(record->getId(), map), nullptr);
+    }
+}
+
+} // namespace
+} // namespace controllertest
