@@ -5,6 +5,9 @@
 #include "ControllerFixture.h"
 #include "ProgramReadBack.h"
 
+#include <preview/ToolpathBuilder.h>
+#include <support/TestData.h>
+
 #include "../gcode/GcodeInterpreter.h"
 
 #include <project/operation/Chamfer2DPath.h>
