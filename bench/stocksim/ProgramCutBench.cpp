@@ -8,10 +8,10 @@
 //
 // Arguments: the program (0 pocket, 1 finishing), the thread count, the stamp: 1 the tools'
 // own heights at the column centres, 0 their maps with the neighbour rule (the cut of every
-// tool before), 2 the tools' own solids through the column cut, move by move on one thread (the
-// road of moves with a shank or holder near the stock); then the tool: 0 as the program has
-// it, 1 a 60 degree engraving bit with a 0.2 mm tip, 2 a tapered ball nose of 0.5 mm radius,
-// each as wide as the program's own. Counters:
+// tool before), 2 the tools' own solids through the column cut, move by move on one thread
+// (the road of moves with a shank or holder near the stock), 3 the neighbour rule there; then
+// the tool: 0 as the program has it, 1 a 60 degree engraving bit with a 0.2 mm tip, 2 a
+// tapered ball nose of 0.5 mm radius, each as wide as the program's own. Counters:
 // "x_brute" the brute force's time over the cut's (higher is faster), "threads", and
 // moves_per_second.
 
@@ -188,7 +188,7 @@ void BM_ProgramCut(benchmark::State &state)
     const int which = int(state.range(0));
     const int threads = int(state.range(1));
     const int stamp = int(state.range(2));
-    const bool ownHeights = stamp != 0;
+    const bool ownHeights = stamp == 1 || stamp == 2;
     const int shape = int(state.range(3));
     const double brute = bruteForceSeconds(which, shape);
     double seconds = 0;
@@ -198,7 +198,7 @@ void BM_ProgramCut(benchmark::State &state)
         omp_set_num_threads(threads);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        if (stamp == 2) {
+        if (stamp >= 2) {
             for (std::int32_t i = 1; i < data.totalMoves; ++i)
                 applyMove(data, i);
         } else {
@@ -217,7 +217,8 @@ void BM_ProgramCut(benchmark::State &state)
                            benchmark::Counter::kIsRate);
     static const char *const kShapes[] = {"", ", engraving bit", ", tapered ball"};
     static const char *const kStamps[] = {", neighbour rule", ", own heights",
-                                          ", own solid, column cut"};
+                                          ", own solid, column cut",
+                                          ", neighbour rule, column cut"};
     state.SetLabel(std::string(which == 0 ? "pocket" : "finishing") + kShapes[shape] +
                    kStamps[stamp]);
 }
@@ -232,7 +233,7 @@ BENCHMARK(BM_ProgramCut)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 BENCHMARK(BM_ProgramCut)
-    ->ArgsProduct({{0, 1}, {1}, {2}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1}, {1}, {2, 3}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 

@@ -232,8 +232,8 @@ class ToolShapeSweep : public testing::TestWithParam<Shape>
 {
 };
 
-// Through the height field (the tool reaching over the stock, nothing else near it) and
-// through the column cut each move takes alone, as it does beside a shank or holder: every
+// Through the height field (the tool reaching over the stock, nothing else near it), through
+// the column cut each move takes alone, and beside a shank that reaches the stock: every
 // column within half a cell's diagonal of the swept tool. The neighbour rule, which the map
 // of an unknown tool still takes, cuts too deep at the rim, and the check finds it.
 TEST_P(ToolShapeSweep, EveryColumnLiesWithinHalfACellDiagonalOfTheSweptTool)
@@ -250,20 +250,30 @@ TEST_P(ToolShapeSweep, EveryColumnLiesWithinHalfACellDiagonalOfTheSweptTool)
     {
         HeightField,
         ColumnCut,
+        BesideAShank,
         NeighbourRule
     };
-    for (const Road road : {HeightField, ColumnCut, NeighbourRule}) {
+    for (const Road road : {HeightField, ColumnCut, BesideAShank, NeighbourRule}) {
         CompressData data = stockWith(tool, toolAxisDirection(0, false));
         data.moves = moves;
         data.totalMoves = std::int32_t(moves.size());
         if (road == NeighbourRule)
             forgetSolid(data);
+        if (road == BesideAShank) {
+            // A shank from 0.5 mm above the tip reaches into the stock on every cut: the
+            // moves leave the height field for the column cut, in bands on two threads.
+            CncTool shank = toolOf("flat end", 3.0f, 0, 0, 0, 0.5f);
+            data.partMaps[Shank][1][0] =
+                buildShankMap(shank, 8, 0, kCell, kRadialSegments, toolAxisDirection(0, false));
+            data.ensureCollisionChannel(Shank);
+        }
         const auto started = std::chrono::steady_clock::now();
-        if (road == HeightField) {
+        if (road == HeightField || road == BesideAShank) {
             const PreparedMove first = *prepareMove(data, 2);
-            ASSERT_TRUE(heightFieldApplies(data, first,
-                                           cachedHeightStamp(*first.cuttingMap, data.cellSize)));
-            ASSERT_TRUE(advanceMoves(100000, data, nullptr, 1, nullptr));
+            ASSERT_EQ(heightFieldApplies(data, first,
+                                         cachedHeightStamp(*first.cuttingMap, data.cellSize)),
+                      road == HeightField);
+            ASSERT_TRUE(advanceMoves(100000, data, nullptr, road == HeightField ? 1 : 2, nullptr));
         } else {
             for (std::int32_t i = 1; i < data.totalMoves; ++i)
                 applyMove(data, i);
