@@ -369,7 +369,11 @@ TEST_P(ToolShapePlacement, RemovesThePointsInsideTheToolAndKeepsTheOthers)
             if (neighbourRule)
                 forgetSolid(data);
             const ToolDexelMap &map = data.cuttingToolMaps[1][0];
+            const auto started = std::chrono::steady_clock::now();
             prepareSolidStamp(map);
+            const double ms = std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - started)
+                                  .count();
             stampCuttingMap(data, map, p.tip, {0, std::int32_t(data.countY)});
             long removedOutside = 0, keptInside = 0, checked = 0;
             double worst = 0;
@@ -406,10 +410,13 @@ TEST_P(ToolShapePlacement, RemovesThePointsInsideTheToolAndKeepsTheOthers)
                         }
                     }
                 }
-            std::printf("[stamp] %s %s%s: %ld points, %ld removed outside, %ld kept inside, "
-                        "worst %.3f mm from the surface\n",
+            std::printf("[stamp] %s %s%s: stamp of %llu x %llu columns made in %.1f ms, %ld "
+                        "points, %ld removed outside, %ld kept inside, worst %.3f mm from the "
+                        "surface\n",
                         p.name, shape.name, neighbourRule ? " by the neighbour rule" : "",
-                        checked, removedOutside, keptInside, worst);
+                        static_cast<unsigned long long>(map.countX),
+                        static_cast<unsigned long long>(map.countY), ms, checked,
+                        removedOutside, keptInside, worst);
             if (neighbourRule) {
                 neighbourFaults += removedOutside + keptInside;
                 continue;
