@@ -80,11 +80,10 @@ const Program &program(int which, int shape)
             const auto t0 = std::chrono::steady_clock::now();
             cachedHeightStamp(map, kCell);
             prepareSolidStamp(map);
-            std::fprintf(stderr, "tool %d (%s): stamps made in %.1f ms\n", tool.number,
-                         tool.type.c_str(),
-                         std::chrono::duration<double, std::milli>(
-                             std::chrono::steady_clock::now() - t0)
-                             .count());
+            std::fprintf(
+                stderr, "tool %d (%s): stamps made in %.1f ms\n", tool.number, tool.type.c_str(),
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count());
         }
         p.plain = p.data;
         for (auto &[number, maps] : p.plain.cuttingToolMaps)
@@ -123,9 +122,9 @@ double profileHeight(const CncTool &tool, double r)
         return hs[0];
     for (std::size_t i = 1; i < rs.size(); ++i)
         if (rs[i] >= r)
-            return rs[i] == rs[i - 1] ? hs[i - 1]
-                                      : hs[i - 1] + (hs[i] - hs[i - 1]) * (r - rs[i - 1]) /
-                                                        (rs[i] - rs[i - 1]);
+            return rs[i] == rs[i - 1]
+                       ? hs[i - 1]
+                       : hs[i - 1] + (hs[i] - hs[i - 1]) * (r - rs[i - 1]) / (rs[i] - rs[i - 1]);
     return std::numeric_limits<double>::infinity();
 }
 

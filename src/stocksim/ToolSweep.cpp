@@ -238,8 +238,7 @@ std::uint64_t stampSolid(CompressVolume &volume, const ToolDexelMap &map, const 
                 continue;
             DexelColumn &column = volume.columns[std::size_t(y * cx + x0 + k - 1)];
             if (column.segmentCount <= 0 || p[2] + solid.spans[e - 1][1] < column.segments[0][0] ||
-                p[2] + solid.spans[b][0] >
-                    column.segments[std::size_t(column.segmentCount - 1)][1])
+                p[2] + solid.spans[b][0] > column.segments[std::size_t(column.segmentCount - 1)][1])
                 continue;
             tool.segmentCount = int(e - b);
             std::copy(solid.spans.begin() + b, solid.spans.begin() + e, tool.segments.begin());
@@ -289,7 +288,8 @@ void prepareSolidStamp(const ToolDexelMap &map)
 
 std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, Vec3 p, RowBand band)
 {
-    if (!map.solidRadii.empty() && std::fabs(map.cellSize - volume.cellSize) <= 1e-6f * map.cellSize) {
+    if (!map.solidRadii.empty() &&
+        std::fabs(map.cellSize - volume.cellSize) <= 1e-6f * map.cellSize) {
         if (map.solidCache)
             return stampSolid(volume, map, *map.solidCache, p, band);
         // Not prepared: made for this placement alone, slow but as exact.
@@ -507,8 +507,8 @@ void roundToolGrids(HeightStamp &stamp, const ToolDexelMap &map, float cellSize)
                             continue;
                         bottom = ball ? float(r - std::sqrt(r * r - rho2)) : 0.0f;
                     } else {
-                        const DexelColumn c = solidColumnAt(map.solidRadii, map.solidHeights,
-                                                            map.solidAxis, x, y);
+                        const DexelColumn c =
+                            solidColumnAt(map.solidRadii, map.solidHeights, map.solidAxis, x, y);
                         if (c.segmentCount <= 0)
                             continue;
                         bottom = c.segments[0][0];

@@ -160,8 +160,8 @@ std::vector<double> sweptTops(const CncTool &tool, const std::vector<CncMove> &m
         if (moves[i].command == CncMotion::G0)
             continue;
         const Vec3 a = moves[i - 1].position, b = moves[i].position;
-        const double length = std::hypot(double(b[0]) - a[0], double(b[1]) - a[1],
-                                         double(b[2]) - a[2]);
+        const double length =
+            std::hypot(double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]);
         const long n = std::max(1L, long(std::ceil(length / (kCell / 16.0))));
         for (long k = 0; k <= n; ++k) {
             const double t = double(k) / double(n);
@@ -285,8 +285,8 @@ TEST_P(ToolShapeSweep, EveryColumnLiesWithinHalfACellDiagonalOfTheSweptTool)
         double removed = 0, removedExact = 0;
         for (std::size_t k = 0; k < data.columns.size(); ++k) {
             const DexelColumn &c = data.columns[k];
-            removed += kStockTop - (c.segmentCount ? c.segments[std::size_t(c.segmentCount - 1)][1]
-                                                   : 0.0f);
+            removed += kStockTop -
+                       (c.segmentCount ? c.segments[std::size_t(c.segmentCount - 1)][1] : 0.0f);
             removedExact += kStockTop - exact[k];
         }
         std::printf("[stamp] %s road %d: %.1f ms, %ld columns below the grown tool (%.3f mm), "
@@ -415,8 +415,8 @@ TEST_P(ToolShapePlacement, RemovesThePointsInsideTheToolAndKeepsTheOthers)
                         "surface\n",
                         p.name, shape.name, neighbourRule ? " by the neighbour rule" : "",
                         static_cast<unsigned long long>(map.countX),
-                        static_cast<unsigned long long>(map.countY), ms, checked,
-                        removedOutside, keptInside, worst);
+                        static_cast<unsigned long long>(map.countY), ms, checked, removedOutside,
+                        keptInside, worst);
             if (neighbourRule) {
                 neighbourFaults += removedOutside + keptInside;
                 continue;

@@ -300,10 +300,8 @@ TEST(ToolSolids, TheSolidAlongALineIsTheRevolvedProfile)
         }
     }
     EXPECT_EQ(solidColumnAt({1}, {0}, {0, 0, 1}, 0, 0).segmentCount, 0) << "one point";
-    EXPECT_EQ(solidColumnAt({1, 1}, {1, 4}, {0, 0, 1}, 0, 0).segmentCount, 0)
-        << "not from the tip";
-    EXPECT_EQ(solidColumnAt({1, -1}, {0, 4}, {0, 0, 1}, 0, 0).segmentCount, 0)
-        << "negative radius";
+    EXPECT_EQ(solidColumnAt({1, 1}, {1, 4}, {0, 0, 1}, 0, 0).segmentCount, 0) << "not from the tip";
+    EXPECT_EQ(solidColumnAt({1, -1}, {0, 4}, {0, 0, 1}, 0, 0).segmentCount, 0) << "negative radius";
 }
 
 } // namespace
