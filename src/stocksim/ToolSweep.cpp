@@ -250,40 +250,59 @@ std::uint64_t stampSolid(CompressVolume &volume, const ToolDexelMap &map, const 
 
 } // namespace
 
-SolidStamp solidStampOf(const ToolDexelMap &map)
+SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap)
 {
     SolidStamp stamp;
     if (map.solidRadii.empty() || map.countX == 0 || map.countY == 0 || !(map.cellSize > 0))
         return stamp;
     stamp.width = std::int64_t(map.countX) + 2;
     stamp.height = std::int64_t(map.countY) + 2;
-    const int n = SolidStamp::kPhases;
+    constexpr int n = SolidStamp::kPhases;
+    constexpr int grids = n * n;
     const double s = map.cellSize;
-    for (int py = 0; py < n; ++py)
-        for (int px = 0; px < n; ++px) {
-            const double fx = (px + 0.5) / n, fy = (py + 0.5) / n;
-            std::vector<std::uint32_t> &first = stamp.first[std::size_t(py * n + px)];
-            first.reserve(std::size_t(stamp.width * stamp.height) + 1);
-            for (std::int64_t j = 0; j < stamp.height; ++j) {
-                const double y = double(map.minY) + (double(j) - fy) * s;
-                for (std::int64_t k = 0; k < stamp.width; ++k) {
-                    const double x = double(map.minX) + (double(k) - fx) * s;
-                    first.push_back(std::uint32_t(stamp.spans.size()));
-                    const DexelColumn c =
-                        solidColumnAt(map.solidRadii, map.solidHeights, map.solidAxis, x, y);
-                    for (int i = 0; i < c.segmentCount; ++i)
-                        stamp.spans.push_back(c.segments[std::size_t(i)]);
-                }
+    const std::int64_t cells = stamp.width * stamp.height;
+    // A long tool tilted for the A axis takes tens of milliseconds a grid: the grids are made
+    // side by side, each with its own intervals, then laid end to end.
+    std::array<std::vector<std::array<float, 2>>, grids> own;
+    const int workers =
+        threadsForWork(std::min<std::int64_t>(grids, cells * grids / 16384), threadCap);
+#pragma omp parallel for num_threads(workers) schedule(dynamic, 1)
+    for (int v = 0; v < grids; ++v) {
+        const double fx = (v % n + 0.5) / n, fy = (v / n + 0.5) / n;
+        std::vector<std::uint32_t> &first = stamp.first[std::size_t(v)];
+        std::vector<std::array<float, 2>> &spans = own[std::size_t(v)];
+        first.reserve(std::size_t(cells) + 1);
+        for (std::int64_t j = 0; j < stamp.height; ++j) {
+            const double y = double(map.minY) + (double(j) - fy) * s;
+            for (std::int64_t k = 0; k < stamp.width; ++k) {
+                const double x = double(map.minX) + (double(k) - fx) * s;
+                first.push_back(std::uint32_t(spans.size()));
+                const DexelColumn c =
+                    solidColumnAt(map.solidRadii, map.solidHeights, map.solidAxis, x, y);
+                for (int i = 0; i < c.segmentCount; ++i)
+                    spans.push_back(c.segments[std::size_t(i)]);
             }
-            first.push_back(std::uint32_t(stamp.spans.size()));
         }
+        first.push_back(std::uint32_t(spans.size()));
+    }
+    std::size_t total = 0;
+    for (const auto &spans : own)
+        total += spans.size();
+    stamp.spans.reserve(total);
+    for (int v = 0; v < grids; ++v) {
+        const auto base = std::uint32_t(stamp.spans.size());
+        for (std::uint32_t &f : stamp.first[std::size_t(v)])
+            f += base;
+        stamp.spans.insert(stamp.spans.end(), own[std::size_t(v)].begin(),
+                           own[std::size_t(v)].end());
+    }
     return stamp;
 }
 
-void prepareSolidStamp(const ToolDexelMap &map)
+void prepareSolidStamp(const ToolDexelMap &map, int threadCap)
 {
     if (!map.solidCache && !map.solidRadii.empty())
-        map.solidCache = std::make_shared<SolidStamp>(solidStampOf(map));
+        map.solidCache = std::make_shared<SolidStamp>(solidStampOf(map, threadCap));
 }
 
 std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, Vec3 p, RowBand band)
@@ -1249,7 +1268,7 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
         if (heightFieldApplies(data, moves[k], *found->second))
             fast[k] = found->second;
         else
-            prepareSolidStamp(*map);
+            prepareSolidStamp(*map, threadCap);
     }
     if (std::any_of(fast.begin(), fast.end(), [](const HeightStamp *h) { return h != nullptr; }))
         prepareColumnTops(data, threadCap);

@@ -133,11 +133,12 @@ struct SolidStamp
     std::array<std::vector<std::uint32_t>, std::size_t(kPhases * kPhases)> first;
     std::vector<std::array<float, 2>> spans;
 };
-// Empty (width 0) for a map without a solid.
-SolidStamp solidStampOf(const ToolDexelMap &map);
+// Empty (width 0) for a map without a solid. Up to threadCap threads (0: as many as OpenMP
+// has) make the grids.
+SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap = 1);
 // Makes and keeps the map's solid stamp unless it has one. Simulation thread only: the cuts
 // on the workers read it.
-void prepareSolidStamp(const ToolDexelMap &map);
+void prepareSolidStamp(const ToolDexelMap &map, int threadCap = 1);
 // The map's stamp for the cell size, made once and kept with the map until the cell size or
 // what the map stands for changes. Simulation thread only.
 const HeightStamp &cachedHeightStamp(const ToolDexelMap &map, float cellSize);

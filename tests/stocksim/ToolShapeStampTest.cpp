@@ -422,6 +422,15 @@ TEST_P(ToolShapePlacement, RemovesThePointsInsideTheToolAndKeepsTheOthers)
                 continue;
             }
             EXPECT_GT(checked, 10000) << shape.name;
+            // Made on several threads, the stamp is the same.
+            const auto parallel = std::chrono::steady_clock::now();
+            const SolidStamp together = solidStampOf(map, 4);
+            std::printf("[stamp] %s %s: the stamp on four threads in %.1f ms\n", p.name, shape.name,
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                  parallel)
+                            .count());
+            EXPECT_EQ(together.spans, map.solidCache->spans) << shape.name;
+            EXPECT_EQ(together.first, map.solidCache->first) << shape.name;
             EXPECT_EQ(removedOutside, 0) << shape.name << ", up to " << worst << " mm";
             EXPECT_EQ(keptInside, 0) << shape.name << ", up to " << worst << " mm";
         }
