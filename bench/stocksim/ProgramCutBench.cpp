@@ -6,9 +6,12 @@
 //
 //   stocksim_program_bench [benchmark flags]
 //
-// Arguments: the program (0 pocket, 1 finishing), the thread count, then the stamp: 1 the
-// round tools' own heights at the column centres, 0 their maps with the neighbour rule (the
-// cut of tools that are no flat end or whole ball, and of every tool before). Counters:
+// Arguments: the program (0 pocket, 1 finishing), the thread count, the stamp: 1 the tools'
+// own heights at the column centres, 0 their maps with the neighbour rule (the cut of every
+// tool before), 2 the tools' own solids through the column cut, move by move on one thread
+// (the road of moves with a shank or holder near the stock), 3 the neighbour rule there; then
+// the tool: 0 as the program has it, 1 a 60 degree engraving bit with a 0.2 mm tip, 2 a
+// tapered ball nose of 0.5 mm radius, each as wide as the program's own. Counters:
 // "x_brute" the brute force's time over the cut's (higher is faster), "threads", and
 // moves_per_second.
 
@@ -40,27 +43,70 @@ struct Program
 {
     CNC cnc;
     CompressData data;
+    // The same with maps that stand for no known tool: the neighbour rule's.
+    CompressData plain;
 };
 
-const Program &program(int which)
+void reshape(CncTool &tool, int shape)
 {
-    static const auto make = [](const std::string &text) {
+    if (shape == 1) {
+        tool.type = "engraving";
+        tool.tipDiameter = 0.2f;
+        tool.halfAngle = 30.0f;
+    } else if (shape == 2) {
+        tool.type = "tapered ball nose";
+        tool.cornerRadius = 0.5f;
+    }
+    tool.buildToolProfile();
+}
+
+const Program &program(int which, int shape)
+{
+    static const auto make = [](const std::string &text, int shape) {
         Program p;
         p.cnc = stocksimtest::readProgram(text);
+        if (shape != 0)
+            for (CncTool &tool : p.cnc.tools)
+                reshape(tool, shape);
         p.data = CompressData(CompressVolume(stocksimtest::kStockLength, stocksimtest::kStockWidth,
                                              stocksimtest::kStockHeight, kCell, false));
         p.data.moves = p.cnc.moves;
         p.data.totalMoves = std::int32_t(p.data.moves.size());
-        for (const CncTool &tool : p.cnc.tools)
-            p.data.cuttingToolMaps[tool.number][0] =
-                buildToolMap(tool, kCell, kRadialSegments, toolAxisDirection(0, false));
+        for (const CncTool &tool : p.cnc.tools) {
+            ToolDexelMap &map = p.data.cuttingToolMaps[tool.number][0];
+            map = buildToolMap(tool, kCell, kRadialSegments, toolAxisDirection(0, false));
+            // Made once per tool and kept with its map as in a session; the copies each run
+            // cuts share them.
+            const auto t0 = std::chrono::steady_clock::now();
+            cachedHeightStamp(map, kCell);
+            prepareSolidStamp(map);
+            std::fprintf(
+                stderr, "tool %d (%s): stamps made in %.1f ms\n", tool.number, tool.type.c_str(),
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count());
+        }
+        p.plain = p.data;
+        for (auto &[number, maps] : p.plain.cuttingToolMaps)
+            for (auto &[key, map] : maps) {
+                map.end = CutterEnd::None;
+                map.solidRadii.clear();
+                map.solidHeights.clear();
+                map.stampCache.reset();
+                map.solidCache.reset();
+                cachedHeightStamp(map, kCell);
+            }
         return p;
     };
-    static const Program pocket = make(stocksimtest::pocketProgram());
-    static const Program finishing = make(stocksimtest::finishingProgram());
-    return which == 0 ? pocket : finishing;
+    static const Program programs[2][3] = {
+        {make(stocksimtest::pocketProgram(), 0), make(stocksimtest::pocketProgram(), 1),
+         make(stocksimtest::pocketProgram(), 2)},
+        {make(stocksimtest::finishingProgram(), 0), make(stocksimtest::finishingProgram(), 1),
+         make(stocksimtest::finishingProgram(), 2)}};
+    return programs[which][shape];
 }
 
+// The underside above the tip at distance r from the axis: the round tools' own, the others'
+// from their profile.
 double profileHeight(const CncTool &tool, double r)
 {
     const double radius = tool.diameter / 2.0;
@@ -68,7 +114,18 @@ double profileHeight(const CncTool &tool, double r)
         return std::numeric_limits<double>::infinity();
     if (tool.type == "ball nose")
         return radius - std::sqrt(std::max(radius * radius - r * r, 0.0));
-    return 0.0;
+    if (tool.type == "flat end")
+        return 0.0;
+    const std::vector<float> &rs = tool.cuttingRadii;
+    const std::vector<float> &hs = tool.cuttingHeights;
+    if (r <= rs[0])
+        return hs[0];
+    for (std::size_t i = 1; i < rs.size(); ++i)
+        if (rs[i] >= r)
+            return rs[i] == rs[i - 1]
+                       ? hs[i - 1]
+                       : hs[i - 1] + (hs[i] - hs[i - 1]) * (r - rs[i - 1]) / (rs[i] - rs[i - 1]);
+    return std::numeric_limits<double>::infinity();
 }
 
 void bruteForce(const Program &p, std::vector<float> &top)
@@ -109,41 +166,44 @@ void bruteForce(const Program &p, std::vector<float> &top)
     }
 }
 
-double bruteForceSeconds(int which)
+double bruteForceSeconds(int which, int shape)
 {
-    static double seconds[2] = {0, 0};
-    if (seconds[which] == 0) {
-        const Program &p = program(which);
+    static double seconds[2][3] = {};
+    if (seconds[which][shape] == 0) {
+        const Program &p = program(which, shape);
         std::vector<float> top(p.data.columns.size(), stocksimtest::kStockHeight);
         const auto t0 = std::chrono::steady_clock::now();
         bruteForce(p, top);
-        seconds[which] =
+        seconds[which][shape] =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::fprintf(stderr, "%s: brute force %.3f s\n", which == 0 ? "pocket" : "finishing",
-                     seconds[which]);
+        std::fprintf(stderr, "%s, tool %d: brute force %.3f s\n",
+                     which == 0 ? "pocket" : "finishing", shape, seconds[which][shape]);
     }
-    return seconds[which];
+    return seconds[which][shape];
 }
 
 void BM_ProgramCut(benchmark::State &state)
 {
     const int which = int(state.range(0));
     const int threads = int(state.range(1));
-    const bool ownHeights = state.range(2) != 0;
-    const double brute = bruteForceSeconds(which);
+    const int stamp = int(state.range(2));
+    const bool ownHeights = stamp == 1 || stamp == 2;
+    const int shape = int(state.range(3));
+    const double brute = bruteForceSeconds(which, shape);
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        CompressData data = program(which).data;
-        if (!ownHeights)
-            for (auto &[number, maps] : data.cuttingToolMaps)
-                for (auto &[key, map] : maps)
-                    map.end = CutterEnd::None;
+        CompressData data = ownHeights ? program(which, shape).data : program(which, shape).plain;
         omp_set_num_threads(threads);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        while (data.nextMove < data.totalMoves)
-            advanceMoves(32768, data, nullptr, threads, nullptr);
+        if (stamp >= 2) {
+            for (std::int32_t i = 1; i < data.totalMoves; ++i)
+                applyMove(data, i);
+        } else {
+            while (data.nextMove < data.totalMoves)
+                advanceMoves(32768, data, nullptr, threads, nullptr);
+        }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         benchmark::DoNotOptimize(data.columns.data());
     }
@@ -151,14 +211,28 @@ void BM_ProgramCut(benchmark::State &state)
     state.counters["threads"] = threads;
     state.counters["x_brute"] = brute / each;
     state.counters["moves_per_second"] =
-        benchmark::Counter(double(program(which).data.totalMoves) * double(state.iterations()),
+        benchmark::Counter(double(program(which, shape).data.totalMoves) *
+                               double(state.iterations()),
                            benchmark::Counter::kIsRate);
-    state.SetLabel(std::string(which == 0 ? "pocket" : "finishing") +
-                   (ownHeights ? ", round tool" : ", neighbour rule"));
+    static const char *const kShapes[] = {"", ", engraving bit", ", tapered ball"};
+    static const char *const kStamps[] = {", neighbour rule", ", own heights",
+                                          ", own solid, column cut",
+                                          ", neighbour rule, column cut"};
+    state.SetLabel(std::string(which == 0 ? "pocket" : "finishing") + kShapes[shape] +
+                   kStamps[stamp]);
 }
 
 BENCHMARK(BM_ProgramCut)
-    ->ArgsProduct({{0, 1}, {1, 4}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {1, 4}, {0, 1}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+// The other shapes, and every shape's column cut on one thread.
+BENCHMARK(BM_ProgramCut)
+    ->ArgsProduct({{0, 1}, {1, 4}, {0, 1}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_ProgramCut)
+    ->ArgsProduct({{0, 1}, {1}, {2, 3}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 

@@ -24,13 +24,44 @@ bool boxMayHold(const ContourNode &outer, const ContourNode &inner)
            inner.minY >= outer.minY - kBoxSlack && inner.maxY <= outer.maxY + kBoxSlack;
 }
 
+// Within the clipping grid's slack of one of the polygon's sides.
+bool nearBoundary(const Clip::PointD &p, const Clip::PathD &polygon)
+{
+    const double limit = kBoxSlack * kBoxSlack;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Clip::PointD &a = polygon[j];
+        const Clip::PointD &b = polygon[i];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double len2 = ex * ex + ey * ey;
+        double t = len2 > 0.0 ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / len2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double dx = a.x + t * ex - p.x, dy = a.y + t * ey - p.y;
+        if (dx * dx + dy * dy <= limit)
+            return true;
+    }
+    return false;
+}
+
 // The tests of one node alone, without descending.
 bool holds(const ContourNode &node, const ContourNode &candidate)
 {
     if (candidate.area > node.area || !boxMayHold(node, candidate))
         return false;
-    if (Clip::PointInPolygon(candidate.polygon.front(), node.polygon) !=
-        Clip::PointInPolygonResult::IsInside)
+    // The first vertex clear of the boundary tells inside from outside: an island that
+    // touches its outline, a round one drawn from where it touches say, is still inside,
+    // also where the flattening puts that vertex a hair outside. A contour lying wholly on
+    // the boundary is the same outline again, not one inside it.
+    bool inside = false;
+    for (const Clip::PointD &p : candidate.polygon) {
+        const Clip::PointInPolygonResult at = Clip::PointInPolygon(p, node.polygon);
+        if (at == Clip::PointInPolygonResult::IsInside) {
+            inside = true;
+            break;
+        }
+        if (at == Clip::PointInPolygonResult::IsOutside && !nearBoundary(p, node.polygon))
+            return false;
+    }
+    if (!inside)
         return false;
     return Clip::Difference({candidate.polygon}, {node.polygon}, Clip::FillRule::NonZero,
                             kDifferencePrecision)

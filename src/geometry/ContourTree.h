@@ -33,8 +33,9 @@ struct ContourNode
 
     // Places candidate below the deepest contour of this subtree that holds it whole and
     // takes it (candidate is then null); false, candidate untouched, when this contour
-    // does not hold it: larger area, first vertex not strictly inside, or any part of
-    // it outside at 0.01 mm.
+    // does not hold it: larger area, no vertex strictly inside before one clearly outside
+    // (vertices on the boundary, or outside it by a hair, tell nothing), or any part of it
+    // outside at 0.01 mm.
     bool insert(std::unique_ptr<ContourNode> &candidate);
     // This node gets value, every node below the negation of its parent's.
     void setOuterFlag(std::uint8_t value);

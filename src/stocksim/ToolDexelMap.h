@@ -2,6 +2,7 @@
 
 #include "CompressVolume.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -10,6 +11,7 @@
 namespace stocksim {
 
 struct HeightStamp;
+struct SolidStamp;
 
 // A cutting end the top-side cut stamps as the round tool itself rather than as the map's
 // columns: a flat end or a whole ball of endRadius, tip at the origin, axis +Z.
@@ -45,6 +47,14 @@ struct ToolDexelMap
     // The top-side cut's stamp of the columns, made on first use (see cachedHeightStamp); the
     // columns never change once a map is cut with.
     mutable std::shared_ptr<const HeightStamp> stampCache;
+    // The solid the map was made from, for cuts that evaluate the tool itself at the column
+    // centres: the profile (radius, axial distance from the tip) revolved about solidAxis
+    // through the tip. Empty when the map stands for no known profile.
+    std::vector<float> solidRadii;
+    std::vector<float> solidHeights;
+    std::array<float, 3> solidAxis{0.0f, 0.0f, 1.0f};
+    // The column cut's stamp of that solid (see prepareSolidStamp).
+    mutable std::shared_ptr<const SolidStamp> solidCache;
 
     // Cached Z extent of the solid, (0, 0) without intervals; also copied into lowZ/highZ.
     std::pair<float, float> heightRange();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace stocksim {
@@ -298,12 +299,135 @@ ToolDexelMap meshToDexelMap(const RevolutionMesh &mesh, float cellSize)
     return map;
 }
 
+namespace {
+
+bool isValidSolidProfile(const std::vector<float> &radii, const std::vector<float> &heights)
+{
+    if (radii.size() < 2 || radii.size() != heights.size() || heights.front() != 0.0f ||
+        !(heights.back() > 0.0f))
+        return false;
+    for (std::size_t i = 0; i < radii.size(); ++i) {
+        if (!std::isfinite(radii[i]) || !(radii[i] >= 0.0f) || !std::isfinite(heights[i]) ||
+            (i > 0 && heights[i] < heights[i - 1]))
+            return false;
+    }
+    return true;
+}
+
+// Where a z^2 + b z + c <= 0 on [lo, hi]: the pieces appended to out.
+void quadraticBelowZero(double a, double b, double c, double lo, double hi,
+                        std::vector<std::array<double, 2>> &out)
+{
+    auto add = [&](double from, double to) {
+        from = std::max(from, lo);
+        to = std::min(to, hi);
+        if (from < to)
+            out.push_back({from, to});
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double scale = std::max({std::fabs(a), std::fabs(b), 1.0});
+    if (std::fabs(a) <= 1e-12 * scale) {
+        if (std::fabs(b) <= 1e-12 * scale) {
+            if (c <= 0.0)
+                add(lo, hi);
+        } else if (b > 0.0) {
+            add(-inf, -c / b);
+        } else {
+            add(-c / b, inf);
+        }
+        return;
+    }
+    const double d = b * b - 4.0 * a * c;
+    if (d < 0.0) {
+        if (a < 0.0)
+            add(lo, hi);
+        return;
+    }
+    // The stable pair of roots.
+    const double q = -0.5 * (b + std::copysign(std::sqrt(d), b));
+    double z1 = q / a, z2 = q != 0.0 ? c / q : z1;
+    if (z1 > z2)
+        std::swap(z1, z2);
+    if (a > 0.0) {
+        add(z1, z2);
+    } else {
+        add(-inf, z1);
+        add(z2, inf);
+    }
+}
+
+} // namespace
+
+DexelColumn solidColumnAt(const std::vector<float> &radii, const std::vector<float> &heights,
+                          Vec3 axis, double x, double y)
+{
+    DexelColumn column;
+    if (!isValidSolidProfile(radii, heights))
+        return column;
+    const double ax = axis[0], ay = axis[1], az = axis[2];
+    // Along the line (x, y, z): the axial place t = t0 + az z, the squared distance from the
+    // axis x^2 + y^2 + z^2 - t^2. Each piece of the profile holds what lies within its radius,
+    // linear in t, over its axial range.
+    const double t0 = x * ax + y * ay;
+    const double rho2 = x * x + y * y;
+    const double inf = std::numeric_limits<double>::infinity();
+    // Kept between calls: a stamp asks for tens of thousands of columns.
+    thread_local std::vector<std::array<double, 2>> pieces;
+    pieces.clear();
+    for (std::size_t i = 0; i + 1 < radii.size(); ++i) {
+        const double h0 = heights[i], h1 = heights[i + 1];
+        if (!(h1 > h0))
+            continue;
+        double lo = -inf, hi = inf;
+        if (std::fabs(az) > 1e-12) {
+            lo = (h0 - t0) / az;
+            hi = (h1 - t0) / az;
+            if (lo > hi)
+                std::swap(lo, hi);
+        } else if (t0 < h0 || t0 > h1) {
+            continue;
+        }
+        const double k = (double(radii[i + 1]) - radii[i]) / (h1 - h0);
+        const double m0 = radii[i] + k * (t0 - h0);
+        const double m1 = k * az;
+        quadraticBelowZero(1.0 - az * az - m1 * m1, -2.0 * (t0 * az + m0 * m1),
+                           rho2 - t0 * t0 - m0 * m0, lo, hi, pieces);
+    }
+    std::sort(pieces.begin(), pieces.end());
+    double lo = 0.0, hi = 0.0;
+    bool open = false;
+    auto close = [&]() {
+        if (open && std::isfinite(lo) && std::isfinite(hi))
+            column.append(float(lo), float(hi));
+    };
+    for (const auto &piece : pieces) {
+        if (open && piece[0] <= hi + 1e-9) {
+            hi = std::max(hi, piece[1]);
+            continue;
+        }
+        close();
+        lo = piece[0];
+        hi = piece[1];
+        open = true;
+    }
+    close();
+    return column;
+}
+
 void setCutterEnd(ToolDexelMap &map, const CncTool &tool, Vec3 axis)
 {
     map.end = CutterEnd::None;
     map.endRadius = 0;
     const std::vector<float> &rs = tool.cuttingRadii;
     const std::vector<float> &hs = tool.cuttingHeights;
+    map.solidRadii.clear();
+    map.solidHeights.clear();
+    map.solidCache.reset();
+    map.solidAxis = axis;
+    if (hasCuttingProfile(tool) && isValidSolidProfile(rs, hs)) {
+        map.solidRadii = rs;
+        map.solidHeights = hs;
+    }
     if (axis != Vec3{0.0f, 0.0f, 1.0f} || !hasCuttingProfile(tool) || rs.size() != hs.size() ||
         rs.size() < 2 || hs.front() != 0.0f)
         return;

@@ -64,8 +64,14 @@ ToolDexelMap meshToDexelMap(const RevolutionMesh &mesh, float cellSize);
 DexelColumn dexelColumnFromHits(std::vector<float> hits, float tolerance);
 
 // Marks the map as the flat end or whole ball the tool's profile is, standing along +Z;
-// leaves it None for any other profile or axis.
+// leaves it None for any other profile or axis. Keeps the cutting profile and the axis as the
+// map's solid whenever the profile is valid.
 void setCutterEnd(ToolDexelMap &map, const CncTool &tool, Vec3 axis);
+// The intervals of the line x, y (along +Z, tip at the origin) inside the profile revolved
+// about the unit axis through the origin: sorted, merged, the lowest kMaxSegments kept. Empty
+// for an invalid profile.
+DexelColumn solidColumnAt(const std::vector<float> &radii, const std::vector<float> &heights,
+                          Vec3 axis, double x, double y);
 ToolDexelMap buildToolMap(const CncTool &tool, float cellSize, int radialSegments, Vec3 axis);
 ToolDexelMap buildShankMap(const CncTool &tool, float top, float clearance, float cellSize,
                            int radialSegments, Vec3 axis);

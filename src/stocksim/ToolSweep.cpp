@@ -192,8 +192,128 @@ bool subtractToolColumn(DexelColumn &v, const DexelColumn &t, float z)
     return merged;
 }
 
+namespace {
+
+bool solidAlongZ(const ToolDexelMap &map)
+{
+    return !map.solidRadii.empty() && map.solidAxis == Vec3{0.0f, 0.0f, 1.0f};
+}
+
+// The solid stamp's cut of one placement: each column the stamp reaches once, with the
+// solid's own intervals along its centre line.
+std::uint64_t stampSolid(CompressVolume &volume, const ToolDexelMap &map, const SolidStamp &solid,
+                         Vec3 p, RowBand band)
+{
+    const double s = volume.cellSize;
+    const std::int64_t cx = std::int64_t(volume.countX);
+    const std::int64_t cy = std::int64_t(volume.countY);
+    const std::int64_t r0 = std::max<std::int64_t>(band.begin, 0);
+    const std::int64_t r1 = std::min<std::int64_t>(band.end, cy);
+    const double gx0 = (0.5 * map.cellSize + double(map.minX) + p[0] - volume.minX) / s;
+    const double gy0 = (0.5 * map.cellSize + double(map.minY) + p[1] - volume.minY) / s;
+    if (r0 >= r1 || cx <= 0 || !std::isfinite(gx0) || !std::isfinite(gy0) || !std::isfinite(p[2]))
+        return 0;
+    const double fx0 = std::floor(gx0), fy0 = std::floor(gy0);
+    // Far off the grid, and clear of the index range.
+    if (fx0 + double(solid.width) < 0 || fx0 > double(cx) || fy0 + double(solid.height) < 0 ||
+        fy0 > double(cy))
+        return 0;
+    const std::int64_t x0 = std::int64_t(fx0), y0 = std::int64_t(fy0);
+    const int n = SolidStamp::kPhases;
+    const int px = std::clamp(int((gx0 - fx0) * n), 0, n - 1);
+    const int py = std::clamp(int((gy0 - fy0) * n), 0, n - 1);
+    const std::vector<std::uint32_t> &first = solid.first[std::size_t(py * n + px)];
+    std::uint64_t merged = 0;
+    DexelColumn tool;
+    const std::int64_t j0 = std::max<std::int64_t>(0, r0 - y0 + 1);
+    const std::int64_t j1 = std::min<std::int64_t>(solid.height, r1 - y0 + 1);
+    const std::int64_t k0 = std::max<std::int64_t>(0, 1 - x0);
+    const std::int64_t k1 = std::min<std::int64_t>(solid.width, cx - x0 + 1);
+    for (std::int64_t j = j0; j < j1; ++j) {
+        const std::int64_t y = y0 + j - 1;
+        for (std::int64_t k = k0; k < k1; ++k) {
+            const std::size_t c = std::size_t(j * solid.width + k);
+            const std::uint32_t b = first[c], e = first[c + 1];
+            if (b == e)
+                continue;
+            DexelColumn &column = volume.columns[std::size_t(y * cx + x0 + k - 1)];
+            if (column.segmentCount <= 0 || p[2] + solid.spans[e - 1][1] < column.segments[0][0] ||
+                p[2] + solid.spans[b][0] > column.segments[std::size_t(column.segmentCount - 1)][1])
+                continue;
+            tool.segmentCount = int(e - b);
+            std::copy(solid.spans.begin() + b, solid.spans.begin() + e, tool.segments.begin());
+            merged += subtractToolColumn(column, tool, p[2]) ? 1 : 0;
+        }
+    }
+    return merged;
+}
+
+} // namespace
+
+SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap)
+{
+    SolidStamp stamp;
+    if (map.solidRadii.empty() || map.countX == 0 || map.countY == 0 || !(map.cellSize > 0))
+        return stamp;
+    stamp.width = std::int64_t(map.countX) + 2;
+    stamp.height = std::int64_t(map.countY) + 2;
+    constexpr int n = SolidStamp::kPhases;
+    constexpr int grids = n * n;
+    const double s = map.cellSize;
+    const std::int64_t cells = stamp.width * stamp.height;
+    // A long tool tilted for the A axis takes tens of milliseconds a grid: the grids are made
+    // side by side, each with its own intervals, then laid end to end.
+    std::array<std::vector<std::array<float, 2>>, grids> own;
+    const int workers =
+        threadsForWork(std::min<std::int64_t>(grids, cells * grids / 16384), threadCap);
+#pragma omp parallel for num_threads(workers) schedule(dynamic, 1)
+    for (int v = 0; v < grids; ++v) {
+        const double fx = (v % n + 0.5) / n, fy = (v / n + 0.5) / n;
+        std::vector<std::uint32_t> &first = stamp.first[std::size_t(v)];
+        std::vector<std::array<float, 2>> &spans = own[std::size_t(v)];
+        first.reserve(std::size_t(cells) + 1);
+        for (std::int64_t j = 0; j < stamp.height; ++j) {
+            const double y = double(map.minY) + (double(j) - fy) * s;
+            for (std::int64_t k = 0; k < stamp.width; ++k) {
+                const double x = double(map.minX) + (double(k) - fx) * s;
+                first.push_back(std::uint32_t(spans.size()));
+                const DexelColumn c =
+                    solidColumnAt(map.solidRadii, map.solidHeights, map.solidAxis, x, y);
+                for (int i = 0; i < c.segmentCount; ++i)
+                    spans.push_back(c.segments[std::size_t(i)]);
+            }
+        }
+        first.push_back(std::uint32_t(spans.size()));
+    }
+    std::size_t total = 0;
+    for (const auto &spans : own)
+        total += spans.size();
+    stamp.spans.reserve(total);
+    for (int v = 0; v < grids; ++v) {
+        const auto base = std::uint32_t(stamp.spans.size());
+        for (std::uint32_t &f : stamp.first[std::size_t(v)])
+            f += base;
+        stamp.spans.insert(stamp.spans.end(), own[std::size_t(v)].begin(),
+                           own[std::size_t(v)].end());
+    }
+    return stamp;
+}
+
+void prepareSolidStamp(const ToolDexelMap &map, int threadCap)
+{
+    if (!map.solidCache && !map.solidRadii.empty())
+        map.solidCache = std::make_shared<SolidStamp>(solidStampOf(map, threadCap));
+}
+
 std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, Vec3 p, RowBand band)
 {
+    if (!map.solidRadii.empty() &&
+        std::fabs(map.cellSize - volume.cellSize) <= 1e-6f * map.cellSize) {
+        if (map.solidCache)
+            return stampSolid(volume, map, *map.solidCache, p, band);
+        // Not prepared: made for this placement alone, slow but as exact.
+        return stampSolid(volume, map, solidStampOf(map), p, band);
+    }
     const float s = volume.cellSize;
     const std::int64_t cx = std::int64_t(volume.countX);
     const std::int64_t cy = std::int64_t(volume.countY);
@@ -374,7 +494,8 @@ constexpr std::int64_t kPatchCells = 8192;
 // Scratch of the height-field sweep, one per worker thread.
 thread_local std::vector<float> tlsPatch;
 
-// The round tool itself at each column centre, for each place of the tip in its cell: stamp
+// The tool itself at each column centre, the round end or else the map's solid standing along
+// +Z, for each place of the tip in its cell: stamp
 // cell (j, k) lies (minX + (k - fx) s, minY + (j - fy) s) from the tip whose place in its cell
 // is (fx, fy).
 void roundToolGrids(HeightStamp &stamp, const ToolDexelMap &map, float cellSize)
@@ -385,6 +506,7 @@ void roundToolGrids(HeightStamp &stamp, const ToolDexelMap &map, float cellSize)
     stamp.grids = std::size_t(n * n);
     const double r = map.endRadius;
     const bool ball = map.end == CutterEnd::Ball;
+    const bool round = map.end != CutterEnd::None;
     for (int py = 0; py < n; ++py)
         for (int px = 0; px < n; ++px) {
             const std::size_t v = std::size_t(py * n + px);
@@ -397,11 +519,20 @@ void roundToolGrids(HeightStamp &stamp, const ToolDexelMap &map, float cellSize)
                 std::int32_t lo = std::int32_t(stamp.width), hi = 0;
                 for (std::int64_t k = 0; k < stamp.width; ++k) {
                     const double x = double(map.minX) + (double(k) - fx) * cellSize;
-                    const double rho2 = x * x + y * y;
-                    if (rho2 > r * r)
-                        continue;
-                    grid[std::size_t(j * stamp.width + k)] =
-                        ball ? float(r - std::sqrt(r * r - rho2)) : 0.0f;
+                    float bottom = inf;
+                    if (round) {
+                        const double rho2 = x * x + y * y;
+                        if (rho2 > r * r)
+                            continue;
+                        bottom = ball ? float(r - std::sqrt(r * r - rho2)) : 0.0f;
+                    } else {
+                        const DexelColumn c =
+                            solidColumnAt(map.solidRadii, map.solidHeights, map.solidAxis, x, y);
+                        if (c.segmentCount <= 0)
+                            continue;
+                        bottom = c.segments[0][0];
+                    }
+                    grid[std::size_t(j * stamp.width + k)] = bottom;
                     lo = std::min(lo, std::int32_t(k));
                     hi = std::max(hi, std::int32_t(k + 1));
                 }
@@ -480,7 +611,7 @@ HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize)
     stamp.width = mcx + 2;
     stamp.height = mcy + 2;
     const float inf = std::numeric_limits<float>::infinity();
-    if (map.end != CutterEnd::None && map.endRadius > 0)
+    if ((map.end != CutterEnd::None && map.endRadius > 0) || solidAlongZ(map))
         roundToolGrids(stamp, map, cellSize);
     else
         neighbourRuleGrids(stamp, mcx, mcy);
@@ -501,11 +632,12 @@ const HeightStamp &cachedHeightStamp(const ToolDexelMap &map, float cellSize)
 {
     const HeightStamp *kept = map.stampCache.get();
     if (!kept || kept->cellSize != cellSize || kept->end != map.end ||
-        kept->endRadius != map.endRadius) {
+        kept->endRadius != map.endRadius || kept->fromSolid != solidAlongZ(map)) {
         auto made = std::make_shared<HeightStamp>(heightStampOf(map, cellSize));
         made->cellSize = cellSize;
         made->end = map.end;
         made->endRadius = map.endRadius;
+        made->fromSolid = solidAlongZ(map);
         map.stampCache = made;
         kept = made.get();
     }
@@ -1054,6 +1186,8 @@ std::uint64_t applyPreparedMove(CompressVolume &volume, const PreparedMove &move
 void applyMove(CompressData &data, std::int32_t index)
 {
     const std::optional<PreparedMove> move = prepareMove(data, index);
+    if (move && move->cuttingMap)
+        prepareSolidStamp(*move->cuttingMap);
     if (move)
         data.mergedGaps += applyPreparedMove(data, *move, {0, std::int32_t(data.countY)});
 }
@@ -1133,6 +1267,8 @@ bool advanceMoves(int maxMoves, CompressData &data, const std::atomic<bool> *sto
             found = stamps.emplace(map, &cachedHeightStamp(*map, data.cellSize)).first;
         if (heightFieldApplies(data, moves[k], *found->second))
             fast[k] = found->second;
+        else
+            prepareSolidStamp(*map, threadCap);
     }
     if (std::any_of(fast.begin(), fast.end(), [](const HeightStamp *h) { return h != nullptr; }))
         prepareColumnTops(data, threadCap);

@@ -114,8 +114,31 @@ struct HeightStamp
     float cellSize = 0;
     CutterEnd end = CutterEnd::None;
     float endRadius = 0;
+    bool fromSolid = false;
 };
 HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize);
+
+// The map's solid itself at the column centres, for the column cut: one grid of
+// (countX + 2) x (countY + 2) columns, one cell wider each way than the map, per place of the
+// tip within its cell (the cell split kPhases times each way, index phaseY * kPhases +
+// phaseX), so a placement cuts each column it reaches with the solid's intervals along that
+// column's centre line, the tip moved by at most an eighth of a cell. Column (j, k) of the
+// grid of phase (fx, fy) lies (minX + (k - fx) s, minY + (j - fy) s) from the tip.
+struct SolidStamp
+{
+    static constexpr int kPhases = 4;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    // Intervals of column c of grid v: spans[first[v][c] .. first[v][c + 1]).
+    std::array<std::vector<std::uint32_t>, std::size_t(kPhases * kPhases)> first;
+    std::vector<std::array<float, 2>> spans;
+};
+// Empty (width 0) for a map without a solid. Up to threadCap threads (0: as many as OpenMP
+// has) make the grids.
+SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap = 1);
+// Makes and keeps the map's solid stamp unless it has one. Simulation thread only: the cuts
+// on the workers read it.
+void prepareSolidStamp(const ToolDexelMap &map, int threadCap = 1);
 // The map's stamp for the cell size, made once and kept with the map until the cell size or
 // what the map stands for changes. Simulation thread only.
 const HeightStamp &cachedHeightStamp(const ToolDexelMap &map, float cellSize);

@@ -52,6 +52,8 @@ constexpr const char *kTouchingHoles = "/usr/share/openscad/testdata/dxf/polygon
 // One outline that crosses itself: a bow-tie.
 constexpr const char *kBowTie = "/usr/share/openscad/testdata/dxf/polygon-self-intersect.dxf";
 constexpr const char *kEllipse = "/usr/share/openscad/testdata/dxf/ellipse.dxf";
+// Three round islands in a circle, each touching the next and the circle; lines across it.
+constexpr const char *kTangentCircles = "/usr/share/librecad/library/kinetics/kin124.dxf";
 
 constexpr double kDepth = 2.0; // mm below the stock top
 constexpr double kToolDiameter = 3.0;
@@ -249,6 +251,10 @@ const Case kCases[] = {
     {"Thread", kTouchingHoles, Kind::Thread, Rule::InCircles, nullptr},
     {"VCarveSharp", kManyHoles, Kind::VCarve, Rule::InsideFill, nullptr},
     {"VCarveFlatTip", kManyHoles, Kind::VCarve, Rule::InsideFill,
+     [](Paths &r) { r.getTools().front()->setTipDiameter(0.4); }},
+    // The islands split the circle into two regions that meet only where they touch.
+    {"VCarveTouchingIslands", kTangentCircles, Kind::VCarve, Rule::InsideFill, nullptr},
+    {"VCarveTouchingIslandsFlatTip", kTangentCircles, Kind::VCarve, Rule::InsideFill,
      [](Paths &r) { r.getTools().front()->setTipDiameter(0.4); }},
     // Layers 8 mm apart: the first clears a flat floor inside its band with the bit alone, whose
     // tip is a hair.
@@ -449,8 +455,6 @@ INSTANTIATE_TEST_SUITE_P(Drawings, CamCheck, ::testing::ValuesIn(kCases),
 // Closed polylines with arcs.
 constexpr const char *kBlock10 = "/usr/share/librecad/library/block/block10.dxf";
 constexpr const char *kBlock21 = "/usr/share/librecad/library/block/block21.dxf";
-// Three round islands in a circle, each touching the next and the circle.
-constexpr const char *kTangentCircles = "/usr/share/librecad/library/kinetics/kin124.dxf";
 // Four round holes drawn as cubic curves in a square.
 constexpr const char *kBoxWithHoles = "/usr/share/openscad/testdata/svg/box-w-holes.svg";
 
@@ -460,7 +464,6 @@ struct Carve
     const char *drawing;
     double angle; // included, degrees
     double tip;   // diameter of the flat tip, mm
-    const char *openFault = nullptr; // a fault not mended yet: figures shown, case skipped
 };
 
 void PrintTo(const Carve &c, std::ostream *os)
@@ -475,9 +478,8 @@ const Carve kCarves[] = {
     {"Block10FlatTip", kBlock10, 60.0, 0.4},
     {"Block21FlatTip", kBlock21, 90.0, 0.8},
     {"BoxWithHolesSharp", kBoxWithHoles, 60.0, 0.0},
-    {"TangentCirclesSharp", kTangentCircles, 90.0, 0.0,
-     "an island that touches the outline from inside is taken for an outline of its own, and "
-     "carved"},
+    {"TangentCirclesSharp", kTangentCircles, 90.0, 0.0},
+    {"TangentCirclesFlatTip", kTangentCircles, 60.0, 0.4},
     {"BoxWithHolesFlatTip", kBoxWithHoles, 90.0, 0.4},
     // A tip this small still carves: the point is nearly sharp.
     {"ManyHolesHairTip", kManyHoles, 90.0, 0.01},
@@ -583,8 +585,6 @@ TEST_P(VCarveDepth, FollowsTheConeWithItsTip)
     std::printf("[camcheck] %s: %zu points, %zu off, depth error %.4f to %.4f mm, tolerance "
                 "%.4f\n",
                 c.name, checked, off, shallowest, deepest, tolerance);
-    if (c.openFault && off)
-        GTEST_SKIP() << "open fault: " << c.openFault;
     EXPECT_GT(checked, 100u);
     EXPECT_EQ(off, 0u) << "too deep by up to " << deepest << " mm, too shallow by up to "
                        << -shallowest << " mm; first " << first;

@@ -92,8 +92,14 @@ TEST(ContourTree, RejectsWhatIsNotWhollyAndStrictlyInside)
     const std::vector<Case> cases{
         // Overlapping partly: the first vertex is inside but the difference is not empty.
         {"overlap", square(5, 5, 8), 2},
-        // First vertex on the boundary, the rest inside: not placed.
-        {"first vertex on boundary", {{0, 5}, {5, 2}, {5, 8}}, 2},
+        // First vertex on the boundary or a hair outside it, the rest inside, as a round
+        // island drawn from where it touches its outline: placed.
+        {"first vertex on boundary", {{0, 5}, {5, 2}, {5, 8}}, 1},
+        {"first vertex a hair out", {{-0.003, 5}, {5, 2}, {5, 8}}, 1},
+        // First vertex clearly outside: not placed, whatever follows.
+        {"first vertex outside", {{-1, 5}, {5, 2}, {5, 8}}, 2},
+        // Every vertex on the boundary: the outline again, not inside it.
+        {"the same outline", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 2},
         // Touching the boundary along a side with the first vertex inside: placed.
         {"shares a side", {{1, 1}, {10, 1}, {10, 9}, {1, 9}}, 1},
         // Out by less than the clipping grid of two decimals: still inside.

@@ -256,4 +256,52 @@ TEST(ToolSolids, AngleKeysRoundToWholeDegrees)
     EXPECT_EQ(angleKey(725.0f), 5);
 }
 
+// The revolved profile along one vertical line, worked by hand: a cylinder upright, lying
+// along +Y and standing on its head; a cone with a flat tip; a profile that narrows again
+// (two intervals); and what the profile cannot hold.
+TEST(ToolSolids, TheSolidAlongALineIsTheRevolvedProfile)
+{
+    using Column = std::vector<std::pair<float, float>>;
+    const std::vector<float> cylinderR{1, 1}, cylinderH{0, 4};
+    // Tip 0.5 wide, 45 degrees to radius 2 at 1.5 mm, then straight up to 3 mm.
+    const std::vector<float> coneR{0.5f, 2, 2}, coneH{0, 1.5f, 3};
+    // Wide in the middle: the line at radius 1.5 meets it twice.
+    const std::vector<float> bulgeR{1, 2, 1, 1, 2, 2}, bulgeH{0, 1, 2, 3, 4, 5};
+    const float s = std::sqrt(0.5f);
+    struct Case
+    {
+        const char *name;
+        const std::vector<float> &r, &h;
+        Vec3 axis;
+        double x, y;
+        Column expected;
+    };
+    const Case cases[] = {
+        {"upright cylinder", cylinderR, cylinderH, {0, 0, 1}, 0.6, 0.0, {{0, 4}}},
+        {"off the cylinder", cylinderR, cylinderH, {0, 0, 1}, 0.8, 0.7, {}},
+        // Across a cylinder lying along +Y: the chord at x 0.6 is +-0.8 high.
+        {"lying cylinder", cylinderR, cylinderH, {0, 1, 0}, 0.6, 2.0, {{-0.8f, 0.8f}}},
+        {"lying cylinder past its end", cylinderR, cylinderH, {0, 1, 0}, 0.0, 4.1, {}},
+        {"cylinder on its head", cylinderR, cylinderH, {0, 0, -1}, 0.0, 0.5, {{-4, 0}}},
+        // At radius 1.25 the flank is 0.75 above the tip.
+        {"cone flank", coneR, coneH, {0, 0, 1}, 0.0, 1.25, {{0.75f, 3}}},
+        {"cone tip", coneR, coneH, {0, 0, 1}, 0.3, 0.3, {{0, 3}}},
+        {"narrowing profile", bulgeR, bulgeH, {0, 0, 1}, 1.5, 0.0, {{0.5f, 1.5f}, {3.5f, 5}}},
+        // Tilted 45 degrees toward +Y, the line through the tip: held from the tip up to
+        // where it leaves the radius, 1 / sin 45 degrees up.
+        {"tilted cylinder", cylinderR, cylinderH, {0, s, s}, 0.0, 0.0, {{0, 1.4142135f}}},
+    };
+    for (const Case &c : cases) {
+        const DexelColumn got = solidColumnAt(c.r, c.h, c.axis, c.x, c.y);
+        ASSERT_EQ(std::size_t(got.segmentCount), c.expected.size()) << c.name;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_NEAR(got.segments[i][0], c.expected[i].first, 1e-5f) << c.name;
+            EXPECT_NEAR(got.segments[i][1], c.expected[i].second, 1e-5f) << c.name;
+        }
+    }
+    EXPECT_EQ(solidColumnAt({1}, {0}, {0, 0, 1}, 0, 0).segmentCount, 0) << "one point";
+    EXPECT_EQ(solidColumnAt({1, 1}, {1, 4}, {0, 0, 1}, 0, 0).segmentCount, 0) << "not from the tip";
+    EXPECT_EQ(solidColumnAt({1, -1}, {0, 4}, {0, 0, 1}, 0, 0).segmentCount, 0) << "negative radius";
+}
+
 } // namespace

@@ -120,13 +120,16 @@ CncMove move(const char *command, float x, float y, float z, int tool = 1, int t
     return m;
 }
 
-// The maps as the neighbour rule stamps them, as for a tool that is no flat end or whole
-// ball: the height-field cut then stamps what a move applied on its own stamps.
+// The maps as the neighbour rule stamps them, as for a map that stands for no known tool:
+// the height-field cut then stamps what a move applied on its own stamps.
 void sampledRule(CompressData &data)
 {
     for (auto &[number, maps] : data.cuttingToolMaps)
-        for (auto &[key, map] : maps)
+        for (auto &[key, map] : maps) {
             map.end = CutterEnd::None;
+            map.solidRadii.clear();
+            map.solidHeights.clear();
+        }
 }
 
 float topAt(const CompressVolume &v, float x, float y)
@@ -323,6 +326,7 @@ bool samePieces(const CompressVolume &a, const CompressVolume &b, float tol, std
 TEST(ToolSweep, TheHeightFieldCutLeavesWhatTheSampledStampLeaves)
 {
     CompressData sampled = ballRaster(20.0f, 2.0f);
+    sampledRule(sampled);
     for (std::int32_t i = 1; i < sampled.totalMoves; ++i)
         applyMove(sampled, i);
     const PreparedMove first = *prepareMove(sampled, 2);
@@ -405,6 +409,7 @@ TEST(ToolSweep, TheHeightFieldCutOfSamplesSharingCellsLeavesWhatEverySampleLeave
     // Stamps whose rows take a few lanes and many.
     for (const float diameter : {2.0f, 5.0f}) {
         CompressData sampled = steppedRaster(diameter);
+        sampledRule(sampled);
         for (std::int32_t i = 1; i < sampled.totalMoves; ++i)
             applyMove(sampled, i);
         CompressData fast = steppedRaster(diameter);
