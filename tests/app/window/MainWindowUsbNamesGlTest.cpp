@@ -12,7 +12,11 @@
 #include <platform/UsbDeviceNames.h>
 
 #include <QListWidget>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTest>
+
+#include <atomic>
 
 namespace fenrik::test {
 namespace {
@@ -34,7 +38,10 @@ protected:
 
     void TearDown() override
     {
+        // A held probe runs on the pool: let it end before the fixture it counts in goes.
+        releaseProbes();
         WindowTest::TearDown();
+        QThreadPool::globalInstance()->waitForDone();
         translator.setLanguage(0);
         UsbDeviceNames::setDeviceFolder(QString());
         CNCStateManager::instance().resetStatus();
@@ -74,8 +81,24 @@ protected:
         return names;
     }
 
+    // The kernel's names read as the dialog reads them, with the test told of each attempt and
+    // holding the later ones until it has looked: a loaded machine may otherwise run all three
+    // attempts before the test sees the list.
+    void holdLaterProbes(DevicesConnectDlg *list)
+    {
+        list->setUsbNameProbe([this](const QList<QUsbDeviceInfo> &devices) {
+            if (++probeCalls >= 2)
+                probeGate.acquire();
+            return DevicesConnectDlg::probeKernelUsbNames(devices);
+        });
+    }
+
+    void releaseProbes() { probeGate.release(DevicesConnectDlg::kUsbProbeAttempts); }
+
     QTemporaryDir kernel;
     FakeUsbBackend usb;
+    std::atomic<int> probeCalls{0};
+    QSemaphore probeGate;
     Translator translator{QCoreApplication::applicationDirPath()};
 };
 
@@ -87,10 +110,13 @@ TEST_P(MainWindowUsbNames, MachinesAreListedByTheirKernelNames)
     nameInKernel(QStringLiteral("1-3"), "Q7 Mill");
     DevicesConnectDlg *list = openDeviceList();
     ASSERT_TRUE(list);
+    holdLaterProbes(list);
     // The named machine comes first; the other only after the third probe found nothing.
     QStringList rows;
-    ASSERT_TRUE(waitUntil([&] { return !usbRows(list).isEmpty(); }, 10000));
+    const bool shown = waitUntil([&] { return !usbRows(list).isEmpty(); }, 10000);
     rows = usbRows(list);
+    releaseProbes();
+    ASSERT_TRUE(shown);
     ASSERT_EQ(rows.size(), 1) << rows.join(',').toStdString();
     EXPECT_TRUE(rows.at(0).startsWith(QStringLiteral("Q7 Mill-"))) << rows.at(0).toStdString();
     ASSERT_TRUE(waitUntil([&] {
@@ -111,8 +137,13 @@ TEST_P(MainWindowUsbNames, AnUnnamedMachineWaitsForTheProbes)
     usb.plug(FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {2}, QString()));
     DevicesConnectDlg *list = openDeviceList();
     ASSERT_TRUE(list);
-    // The kernel names it before the probes give up: it is listed by that name only.
+    // The kernel names it after the first probe, before they give up: it is listed by that
+    // name only, never as an unknown device first.
+    holdLaterProbes(list);
+    ASSERT_TRUE(waitUntil([&] { return probeCalls.load() >= 1; }, 10000));
+    EXPECT_TRUE(usbRows(list).isEmpty());
     nameInKernel(QStringLiteral("1-2"), "Q5 Mill");
+    releaseProbes();
     QStringList rows;
     ASSERT_TRUE(waitUntil([&] {
         rows = usbRows(list);
