@@ -20,8 +20,9 @@
 namespace {
 
 const char *const kDupImportTitle = QT_TRANSLATE_NOOP("PCBWorkflowController", "PCB import");
-const char *const kDupDifferentContent = QT_TRANSLATE_NOOP(
-    "PCBWorkflowController", "A file with the same name but different contents is already imported.");
+const char *const kDupDifferentContent =
+    QT_TRANSLATE_NOOP("PCBWorkflowController",
+                      "A file with the same name but different contents is already imported.");
 const char *const kDupUnverified = QT_TRANSLATE_NOOP(
     "PCBWorkflowController",
     "A file with the same name is already imported. Its contents could not be verified.");
@@ -75,11 +76,11 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
     QSet<QString> before;
     for (const PcbSource &source : project.pcbProject.sources)
         before.insert(source.sourceId);
-    const bool changed = importPcbFiles(
-        m_designArea, files, &m_importMessages,
-        [this](const QString &existing, const QString &incoming, int match) {
-            return askKeepDuplicate(existing, incoming, match);
-        });
+    const bool changed =
+        importPcbFiles(m_designArea, files, &m_importMessages,
+                       [this](const QString &existing, const QString &incoming, int match) {
+                           return askKeepDuplicate(existing, incoming, match);
+                       });
     // A given path counts as imported when one of the new sources came from it.
     for (const QString &file : files) {
         const QString key = normalizedFilePath(file);

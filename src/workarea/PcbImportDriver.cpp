@@ -27,16 +27,16 @@ namespace {
 
 constexpr int kDriverLayerGraphicsType = 2;
 
-const char *const kDriverReadOnly = QT_TRANSLATE_NOOP("PCBWorkflowController",
-                                                "This PCB project is read-only.");
+const char *const kDriverReadOnly =
+    QT_TRANSLATE_NOOP("PCBWorkflowController", "This PCB project is read-only.");
 const char *const kDriverRestoredTitle = QT_TRANSLATE_NOOP(
     "PCBWorkflowController", "Restored missing Gerber sublayers (existing layers were kept):");
 const char *const kDriverSkippedTitle = QT_TRANSLATE_NOOP(
     "PCBWorkflowController", "Skipped duplicate files: already imported into this project.");
-const char *const kDriverEmptyTitle = QT_TRANSLATE_NOOP(
-    "PCBWorkflowController", "Empty files: no drawable geometry was found.");
-const char *const kDriverNoTempDir = QT_TRANSLATE_NOOP(
-    "PCBWorkflowController", "Cannot create the temporary extraction directory.");
+const char *const kDriverEmptyTitle =
+    QT_TRANSLATE_NOOP("PCBWorkflowController", "Empty files: no drawable geometry was found.");
+const char *const kDriverNoTempDir =
+    QT_TRANSLATE_NOOP("PCBWorkflowController", "Cannot create the temporary extraction directory.");
 const char *const kDriverMultipleIdentical = QT_TRANSLATE_NOOP(
     "PCBWorkflowController", "%1: Multiple identical sources; skipped without restoring layers.");
 const char *const kDriverNotIdentified = QT_TRANSLATE_NOOP(
@@ -106,7 +106,8 @@ QList<Graphics *> newLayerGraphicsSince(const QSet<int> &before)
     QList<Graphics *> added;
     if (DesignItem *item = ProjectManager::instance()->currentDesignItem())
         for (Graphics *entry : item->getGraphicsList())
-            if (entry && entry->getType() == kDriverLayerGraphicsType && !before.contains(entry->getId()))
+            if (entry && entry->getType() == kDriverLayerGraphicsType &&
+                !before.contains(entry->getId()))
                 added << entry;
     return added;
 }
@@ -245,8 +246,7 @@ void importArchive(PcbImportRun &run, const QString &path)
 QString sublayerRoleFromName(const QString &name)
 {
     const int separator = name.lastIndexOf(QStringLiteral("--"));
-    const QString role =
-        (separator >= 0 ? name.mid(separator + 2) : name).trimmed().toLower();
+    const QString role = (separator >= 0 ? name.mid(separator + 2) : name).trimmed().toLower();
     return role == QLatin1String("basic") || role == QLatin1String("pad") ? role : QString();
 }
 
@@ -293,9 +293,9 @@ bool createPcbSourceFromImport(const QString &path, const QList<Graphics *> &gra
         return false;
     PcbSource source;
     source.sourceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    source.originalFileName = !displayName.isEmpty()                   ? displayName
+    source.originalFileName = !displayName.isEmpty()                  ? displayName
                               : !QFileInfo(path).fileName().isEmpty() ? QFileInfo(path).fileName()
-                                                                       : path;
+                                                                      : path;
     source.originalFilePath = sourceKey.isEmpty() ? normalizedFilePath(path) : sourceKey;
     source.displayName = source.originalFileName;
 

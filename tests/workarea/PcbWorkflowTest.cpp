@@ -468,9 +468,8 @@ TEST_F(PcbImport, AnArchiveIsReadMemberByMemberAndABrokenOneIsTold)
     ASSERT_EQ(workflow->importMessages().size(), 1);
     EXPECT_TRUE(workflow->importMessages().first().contains(QStringLiteral("broken.zip: ")));
     // The archive's members were unpacked for the import only.
-    EXPECT_TRUE(QDir(temporary.path())
-                    .entryList({QStringLiteral("FenrikPCB-*")}, QDir::Dirs)
-                    .isEmpty());
+    EXPECT_TRUE(
+        QDir(temporary.path()).entryList({QStringLiteral("FenrikPCB-*")}, QDir::Dirs).isEmpty());
     // Again: every member is a repeat.
     EXPECT_FALSE(workflow->importFiles({archive}));
     EXPECT_EQ(pcb.sources.size(), 2);

@@ -58,8 +58,8 @@ std::vector<ImportedNode> drillNodes(const std::vector<FabricationShape> &shapes
     std::vector<Hole> holes;
     holes.reserve(shapes.size());
     for (const FabricationShape &shape : shapes)
-        holes.push_back({&shape, shape.halfWidth * 2.0 * scale,
-                         !shape.flash && shape.name == kSlotName});
+        holes.push_back(
+            {&shape, shape.halfWidth * 2.0 * scale, !shape.flash && shape.name == kSlotName});
     // Holes first, then slots, each by size; a size the file left undefined (NaN) last.
     std::stable_sort(holes.begin(), holes.end(), [](const Hole &a, const Hole &b) {
         if (a.slot != b.slot)

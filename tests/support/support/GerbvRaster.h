@@ -62,7 +62,8 @@ inline std::vector<bool> fillSets(const std::vector<SegmentSet> &sets, const Ras
             const double high = std::max(a.y, b.y);
             // Row r's centre: maxY - (r + 0.5) * pixel, crossed when low < y <= high.
             const int first = std::max(0, int(std::ceil((window.maxY - high) / pixel - 0.5)));
-            const int last = std::min(height - 1, int(std::floor((window.maxY - low) / pixel - 0.5)));
+            const int last =
+                std::min(height - 1, int(std::floor((window.maxY - low) / pixel - 0.5)));
             for (int r = first; r <= last; ++r) {
                 const double y = window.maxY - (r + 0.5) * pixel;
                 if ((a.y > y) != (b.y > y))
@@ -145,7 +146,8 @@ inline RasterDifference compareWithPicture(const QImage &image, const std::vecto
     for (int row = 0; row < image.height(); ++row)
         for (int column = 0; column < image.width(); ++column) {
             const bool theirs = qGray(image.pixel(column, row)) > 127;
-            const bool mine = ours[std::size_t(row) * std::size_t(image.width()) + std::size_t(column)];
+            const bool mine =
+                ours[std::size_t(row) * std::size_t(image.width()) + std::size_t(column)];
             result.theirs += theirs ? 1 : 0;
             result.ours += mine ? 1 : 0;
             result.differing += theirs != mine ? 1 : 0;
