@@ -8990,12 +8990,12 @@ attached to the tool</source>
         <translation>此操作无法撤销。是否删除 PCB 文件“%1”？</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PcbImportDriver.cpp" line="+30"/>
+        <location filename="../src/workarea/PcbImportDriver.cpp" line="+41"/>
         <source>This PCB project is read-only.</source>
         <translation>此 PCB 项目为只读。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Restored missing Gerber sublayers (existing layers were kept):</source>
         <translation>已恢复缺失的 Gerber 子图层（现有图层保持不变）：</translation>
     </message>
@@ -9005,7 +9005,7 @@ attached to the tool</source>
         <translation>已跳过重复文件：它们已导入此项目。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Empty files: no drawable geometry was found.</source>
         <translation>空文件：未找到可绘制的几何图形。</translation>
     </message>
@@ -9015,7 +9015,7 @@ attached to the tool</source>
         <translation>无法创建临时解压目录。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>%1: Multiple identical sources; skipped without restoring layers.</source>
         <translation>%1：存在多个相同的来源；已跳过，未恢复图层。</translation>
     </message>
@@ -9025,12 +9025,47 @@ attached to the tool</source>
         <translation>无法安全识别 Gerber 子图层；未恢复任何图层。</translation>
     </message>
     <message>
+        <location line="+85"/>
+        <source>The source file is unreadable or has changed since import; missing layers were not restored.</source>
+        <translation>源文件无法读取或自导入后已更改；未恢复缺失的图层。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No Gerber geometry was found; missing layers were not restored.</source>
+        <translation>未找到 Gerber 几何图形；未恢复缺失的图层。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The existing Gerber layers have been regrouped; automatic restoration is unavailable.</source>
+        <translation>现有 Gerber 图层已被重新分组；无法自动恢复。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The existing Gerber sublayer identity is missing or ambiguous; no layers were restored.</source>
+        <translation>现有 Gerber 子图层的标识缺失或不明确；未恢复任何图层。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The placement of the existing Gerber layers could not be determined.</source>
+        <translation>无法确定现有 Gerber 图层的位置。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The existing Gerber layers are in different coordinates; no layers were restored.</source>
+        <translation>现有 Gerber 图层位于不同的坐标系中；未恢复任何图层。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>This file no longer contains an originally imported Gerber sublayer.</source>
+        <translation>此文件已不再包含最初导入的某个 Gerber 子图层。</translation>
+    </message>
+    <message>
         <location filename="../src/workarea/PCBWorkflowControllerImport.cpp" line="+22"/>
         <source>PCB import</source>
         <translation>PCB 导入</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>A file with the same name but different contents is already imported.</source>
         <translation>已导入一个同名但内容不同的文件。</translation>
     </message>

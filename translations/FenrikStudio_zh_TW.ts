@@ -8990,12 +8990,12 @@ attached to the tool</source>
         <translation>此操作無法復原。是否刪除 PCB 檔案「%1」？</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PcbImportDriver.cpp" line="+30"/>
+        <location filename="../src/workarea/PcbImportDriver.cpp" line="+41"/>
         <source>This PCB project is read-only.</source>
         <translation>此 PCB 專案為唯讀。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Restored missing Gerber sublayers (existing layers were kept):</source>
         <translation>已還原缺少的 Gerber 子圖層（現有圖層保持不變）：</translation>
     </message>
@@ -9005,7 +9005,7 @@ attached to the tool</source>
         <translation>已略過重複檔案：它們已匯入此專案。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Empty files: no drawable geometry was found.</source>
         <translation>空檔案：找不到可繪製的幾何圖形。</translation>
     </message>
@@ -9015,7 +9015,7 @@ attached to the tool</source>
         <translation>無法建立暫存解壓縮目錄。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>%1: Multiple identical sources; skipped without restoring layers.</source>
         <translation>%1：有多個相同的來源；已略過，未還原圖層。</translation>
     </message>
@@ -9025,12 +9025,47 @@ attached to the tool</source>
         <translation>無法安全辨識 Gerber 子圖層；未還原任何圖層。</translation>
     </message>
     <message>
+        <location line="+85"/>
+        <source>The source file is unreadable or has changed since import; missing layers were not restored.</source>
+        <translation>來源檔案無法讀取或自匯入後已變更；未還原缺少的圖層。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No Gerber geometry was found; missing layers were not restored.</source>
+        <translation>找不到 Gerber 幾何圖形；未還原缺少的圖層。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The existing Gerber layers have been regrouped; automatic restoration is unavailable.</source>
+        <translation>現有 Gerber 圖層已重新分組；無法自動還原。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The existing Gerber sublayer identity is missing or ambiguous; no layers were restored.</source>
+        <translation>現有 Gerber 子圖層的識別缺少或不明確；未還原任何圖層。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The placement of the existing Gerber layers could not be determined.</source>
+        <translation>無法確定現有 Gerber 圖層的位置。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The existing Gerber layers are in different coordinates; no layers were restored.</source>
+        <translation>現有 Gerber 圖層位於不同的座標系中；未還原任何圖層。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>This file no longer contains an originally imported Gerber sublayer.</source>
+        <translation>此檔案已不再包含最初匯入的某個 Gerber 子圖層。</translation>
+    </message>
+    <message>
         <location filename="../src/workarea/PCBWorkflowControllerImport.cpp" line="+22"/>
         <source>PCB import</source>
         <translation>PCB 匯入</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>A file with the same name but different contents is already imported.</source>
         <translation>已匯入一個同名但內容不同的檔案。</translation>
     </message>

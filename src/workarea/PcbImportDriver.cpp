@@ -10,8 +10,12 @@
 #include <project/PcbProjectState.h>
 #include <project/ProjectData.h>
 #include <project/ProjectManager.h>
+#include <import/ModelImport.h>
+#include <platform/Job.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
+#include <render/view/ImportedMeshes.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +25,13 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <glm/gtc/matrix_inverse.hpp>
+
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -124,10 +134,49 @@ struct PcbImportRun
     QStringList empty;
 };
 
-// 0 nothing to restore, 1 restored, 2 failed with *error. Only what is already all there is
-// recognised for now: a source missing one of its sublayers is left as it is and told.
-int restoreGerberSublayers(const PcbSource *source, DesignAreaController *controller,
-                           QString *error)
+const char *const kDriverChanged = QT_TRANSLATE_NOOP(
+    "PCBWorkflowController", "The source file is unreadable or has changed since import; missing "
+                             "layers were not restored.");
+const char *const kDriverNoGerber = QT_TRANSLATE_NOOP(
+    "PCBWorkflowController", "No Gerber geometry was found; missing layers were not restored.");
+const char *const kDriverRegrouped = QT_TRANSLATE_NOOP(
+    "PCBWorkflowController",
+    "The existing Gerber layers have been regrouped; automatic restoration is unavailable.");
+const char *const kDriverIdentity = QT_TRANSLATE_NOOP(
+    "PCBWorkflowController",
+    "The existing Gerber sublayer identity is missing or ambiguous; no layers were restored.");
+const char *const kDriverPlacement =
+    QT_TRANSLATE_NOOP("PCBWorkflowController",
+                      "The placement of the existing Gerber layers could not be determined.");
+const char *const kDriverCoordinates = QT_TRANSLATE_NOOP(
+    "PCBWorkflowController",
+    "The existing Gerber layers are in different coordinates; no layers were restored.");
+const char *const kDriverNoLonger =
+    QT_TRANSLATE_NOOP("PCBWorkflowController",
+                      "This file no longer contains an originally imported Gerber sublayer.");
+
+Mesh *nearestAxisNodeOf(Mesh *mesh)
+{
+    for (Mesh *up = mesh ? mesh->parent : nullptr; up; up = up->parent)
+        if (dynamic_cast<AxisNodeMesh *>(up))
+            return up;
+    return nullptr;
+}
+
+void refreshWorldFromRoot(Mesh *mesh)
+{
+    std::vector<Mesh *> chain;
+    for (Mesh *up = mesh->parent; up; up = up->parent)
+        chain.push_back(up);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->updateMatrixWorld();
+    mesh->updateMatrixWorld();
+}
+
+// 0 nothing to restore, 1 restored, 2 failed with *error. Every check comes before the first
+// change: a failure leaves the scene, the project and the source as they were.
+int restoreGerberSublayers(const QString &path, PcbSource *source, DesignAreaController *controller,
+                           QString *error, bool *changed)
 {
     if (!source || source->sourceKind != QLatin1String("Gerber"))
         return 0;
@@ -137,21 +186,135 @@ int restoreGerberSublayers(const PcbSource *source, DesignAreaController *contro
     Scene *scene = controller ? controller->scene() : nullptr;
     if (!scene || graphics.isEmpty())
         return 0;
-    int present = 0;
-    for (const PcbImportedLayer &layer : source->importedLayers) {
-        const bool found = std::any_of(graphics.begin(), graphics.end(), [&](Graphics *entry) {
+    std::map<QString, Graphics *> present;
+    for (const PcbImportedLayer &layer : source->importedLayers)
+        for (Graphics *entry : graphics)
             for (const std::string &uuid : entry->getListMeshesUuids())
                 if (layer.objectReference.meshUuids.contains(QString::fromStdString(uuid)) &&
                     scene->findMeshRecursive(uuid))
-                    return true;
-            return false;
-        });
-        present += found ? 1 : 0;
-    }
-    if (present == source->importedLayers.size())
+                    present[layer.role] = entry;
+    if (!source->importedLayers.isEmpty() && int(present.size()) == source->importedLayers.size())
         return 0;
-    *error = driverText(kDriverNotIdentified);
-    return 2;
+
+    const auto fail = [error](const char *why) {
+        *error = driverText(why);
+        return 2;
+    };
+    const QString hash = fileContentSha256(path);
+    if (hash.isEmpty() ||
+        (!source->importContentSha256.isEmpty() && source->importContentSha256 != hash))
+        return fail(kDriverChanged);
+    InlineJobContext context;
+    ImportResult read = readModelFile(path.toStdWString(), 1, false, context);
+    std::vector<std::unique_ptr<Mesh>> fresh;
+    for (Mesh *mesh : buildImportedMeshes(read, nullptr))
+        fresh.emplace_back(mesh);
+    std::map<QString, Mesh *> freshRoles;
+    for (const std::unique_ptr<Mesh> &mesh : fresh) {
+        const QString role = sublayerRoleFromName(QString::fromStdString(mesh->name));
+        if (role.isEmpty() || freshRoles.count(role))
+            return fail(kDriverNotIdentified);
+        mesh->updateMatrixWorld();
+        freshRoles[role] = mesh.get();
+    }
+    if (freshRoles.empty())
+        return fail(kDriverNoGerber);
+
+    std::optional<glm::mat4> placement;
+    DesignItem *anchorItem = nullptr;
+    Mesh *anchorNode = nullptr;
+    for (Graphics *entry : graphics) {
+        if (entry->getListMeshesUuids().size() != 1)
+            return fail(kDriverRegrouped);
+        Mesh *existing = scene->findMeshRecursive(entry->getListMeshesUuids().front());
+        if (!existing)
+            continue;
+        QString role;
+        for (const auto &[name, holder] : present)
+            if (holder == entry)
+                role = name;
+        if (role.isEmpty() && source->importedLayers.isEmpty()) {
+            role = sublayerRoleFromName(QString::fromStdString(existing->name));
+            if (role.isEmpty())
+                role = sublayerRoleFromName(entry->getName());
+        }
+        const auto held = present.find(role);
+        if (!freshRoles.count(role) || (held != present.end() && held->second != entry))
+            return fail(kDriverIdentity);
+        refreshWorldFromRoot(existing);
+        const glm::mat4 taken = existing->worldMatrix * glm::inverse(freshRoles[role]->worldMatrix);
+        bool finite = true;
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                finite = finite && std::isfinite(taken[c][r]);
+        if (!finite || std::fabs(glm::determinant(taken)) < 1e-8f)
+            return fail(kDriverPlacement);
+        if (placement)
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r)
+                    if (std::fabs(taken[c][r] - (*placement)[c][r]) > 1e-6f)
+                        return fail(kDriverPlacement);
+        placement = taken;
+        present[role] = entry;
+        DesignItem *holder = nullptr;
+        for (const auto &item : project.designItems)
+            if (item.second && item.second->getGraphicsList().contains(entry))
+                holder = item.second.get();
+        Mesh *node = nearestAxisNodeOf(existing);
+        if (!holder || !node || (anchorItem && holder != anchorItem) ||
+            (anchorNode && node != anchorNode))
+            return fail(kDriverCoordinates);
+        anchorItem = holder;
+        anchorNode = node;
+    }
+    if (!placement || !anchorItem || !anchorNode)
+        return fail(kDriverPlacement);
+    for (const PcbImportedLayer &layer : source->importedLayers)
+        if (!freshRoles.count(layer.role))
+            return fail(kDriverNoLonger);
+
+    refreshWorldFromRoot(anchorNode);
+    const QColor colour = graphics.first()->getColor();
+    QList<Graphics *> list = anchorItem->getGraphicsList();
+    QList<Graphics *> all = graphics;
+    int made = 0;
+    for (std::unique_ptr<Mesh> &mesh : fresh) {
+        const QString role = sublayerRoleFromName(QString::fromStdString(mesh->name));
+        if (present.count(role))
+            continue;
+        auto *entry = new Graphics;
+        entry->setType(kDriverLayerGraphicsType);
+        entry->setId(project.nGraphihcessMaxNum++);
+        entry->setName(source->originalFileName + QStringLiteral("--") + role);
+        entry->setListMeshesUuids({mesh->id});
+        entry->setColor(colour);
+        entry->setActiveState(false);
+        entry->setShowState(true);
+        Mesh *raw = mesh.release();
+        const glm::mat4 world = *placement * raw->localMatrix;
+        anchorNode->add(raw);
+        raw->setMatrix(world, true);
+        refreshWorldFromRoot(raw);
+        raw->updateBoundingBox();
+        controller->colorMeshesByUuid({raw->id}, colour);
+        list << entry;
+        all << entry;
+        present[role] = entry;
+        ++made;
+    }
+    anchorItem->setGraphicsList(list);
+    source->importedLayers.clear();
+    for (const auto &[role, entry] : present) {
+        PcbImportedLayer layer;
+        layer.role = role;
+        addGraphics(layer.objectReference, {entry});
+        source->importedLayers << layer;
+    }
+    source->importContentSha256 = hash;
+    source->objectReference = PcbGraphicsReference();
+    addGraphics(source->objectReference, all);
+    *changed = true;
+    return made > 0 ? 1 : 0;
 }
 
 void importPcbSourceFile(PcbImportRun &run, const QString &path, const QString &sourceKey,
@@ -162,10 +325,10 @@ void importPcbSourceFile(PcbImportRun &run, const QString &path, const QString &
     const QString name = QFileInfo(displayName).fileName();
     int identical = 0;
     int identicalSameKey = 0;
-    const PcbSource *identicalMatch = nullptr;
+    PcbSource *identicalMatch = nullptr;
     const PcbSource *sameNameMatch = nullptr;
     int relation = 0;
-    for (const PcbSource &source : project.pcbProject.sources) {
+    for (PcbSource &source : project.pcbProject.sources) {
         if (QFileInfo(source.originalFileName).fileName().compare(name, Qt::CaseInsensitive) != 0)
             continue;
         if (!hash.isEmpty() && !source.importContentSha256.isEmpty() &&
@@ -191,7 +354,8 @@ void importPcbSourceFile(PcbImportRun &run, const QString &path, const QString &
             return;
         }
         QString error;
-        switch (restoreGerberSublayers(identicalMatch, run.controller, &error)) {
+        switch (
+            restoreGerberSublayers(path, identicalMatch, run.controller, &error, &run.changed)) {
         case 1:
             run.restored << displayName;
             break;

@@ -2,7 +2,8 @@
 
 // The user's board files and archives into the board project: each new file read into layer
 // entries of the current face and recorded as a source of the board document with the side
-// and layer type its name and content tell; repeats of a source are passed over. GUI thread
+// and layer type its name and content tell; a repeat of a source is passed over, or gets the
+// sublayers deleted since put back where the others now lie. GUI thread
 // only; the scene and the project are changed directly.
 
 #include <QString>

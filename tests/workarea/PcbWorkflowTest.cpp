@@ -392,6 +392,59 @@ TEST_F(PcbImport, TheSameFileAgainIsPassedOverAndChangedContentIsAsked)
     EXPECT_EQ(manager->projectData().pcbProject.sources.size(), 3);
 }
 
+// A track and a pad apart: a "basic" and a "pad" sublayer.
+constexpr char kTrackAndPad[] = "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,1*%\n%ADD11R,2X1*%\nD10*\n"
+                                "X0Y0D02*\nX100000Y0D01*\nD11*\nX200000Y0D03*\nM02*\n";
+
+TEST_F(PcbImport, ARepeatedFileRestoresAMissingSublayerWhereTheOthersLie)
+{
+    const QString file = write(QStringLiteral("pads-F_Cu.gtl"), kTrackAndPad);
+    ASSERT_TRUE(workflow->importFiles({file}));
+    DesignItem *item = manager->currentDesignItem();
+    ASSERT_EQ(item->getGraphicsList().size(), 2);
+    Graphics *basic = item->getGraphicsList()[0];
+    Graphics *pad = item->getGraphicsList()[1];
+    ASSERT_EQ(pad->getName(), QStringLiteral("pads-F_Cu.gtl--pad"));
+    Mesh *padMesh = scene->findMeshRecursive(pad->getListMeshesUuids().front());
+    ASSERT_NE(padMesh, nullptr);
+    const Box3 padWhere = padMesh->worldBoundingBox();
+    // The user deletes the pad layer and moves the tracks 10 mm along x.
+    QList<Graphics *> layers = item->getGraphicsList();
+    layers.removeOne(pad);
+    item->setGraphicsList(layers);
+    padMesh->parent->remove(padMesh);
+    delete padMesh;
+    delete pad;
+    Mesh *basicMesh = scene->findMeshRecursive(basic->getListMeshesUuids().front());
+    ASSERT_NE(basicMesh, nullptr);
+    basicMesh->setMatrix(
+        glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 0)) * basicMesh->localMatrix, false);
+
+    EXPECT_TRUE(workflow->importFiles({file}));
+    ASSERT_EQ(workflow->importMessages().size(), 1);
+    EXPECT_TRUE(workflow->importMessages().first().contains(QStringLiteral("Restored missing")));
+    ASSERT_EQ(item->getGraphicsList().size(), 2);
+    Graphics *restored = item->getGraphicsList()[1];
+    EXPECT_EQ(restored->getName(), QStringLiteral("pads-F_Cu.gtl--pad"));
+    EXPECT_EQ(restored->getColor(), basic->getColor());
+    Mesh *again = scene->findMeshRecursive(restored->getListMeshesUuids().front());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->parent, basicMesh->parent) << "under the same node";
+    const Box3 now = again->worldBoundingBox();
+    EXPECT_NEAR(now.min.x, padWhere.min.x + 10.0f, 1e-3f);
+    EXPECT_NEAR(now.min.y, padWhere.min.y, 1e-3f);
+    const PcbSource &source = manager->projectData().pcbProject.sources.first();
+    EXPECT_EQ(manager->projectData().pcbProject.sources.size(), 1);
+    EXPECT_EQ(source.importedLayers.size(), 2);
+    EXPECT_EQ(source.objectReference.meshUuids.size(), 2);
+
+    // All there again: passed over, nothing added.
+    EXPECT_FALSE(workflow->importFiles({file}));
+    ASSERT_EQ(workflow->importMessages().size(), 1);
+    EXPECT_TRUE(workflow->importMessages().first().contains(QStringLiteral("Skipped duplicate")));
+    EXPECT_EQ(item->getGraphicsList().size(), 2);
+}
+
 TEST_F(PcbImport, FilesThatGiveNoBoardBecomeSourcesTheMappingShows)
 {
     const struct
