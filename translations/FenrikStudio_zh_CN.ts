@@ -400,7 +400,7 @@
         <translation>推荐刀具</translation>
     </message>
     <message>
-        <location line="+111"/>
+        <location line="+114"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -4204,13 +4204,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+194"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+196"/>
         <location line="+28"/>
         <source>Calculation Processing...</source>
         <translation>正在计算...</translation>
     </message>
     <message>
         <location line="-27"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+393"/>
         <source>Calculation Processing...(</source>
         <translation>正在计算...(</translation>
     </message>
@@ -4253,14 +4254,7 @@ Then press Confirm to continue.</source>
         <translation>PCB 导入</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Skipped duplicate files: already imported into this project.
-%1</source>
-        <translation>已跳过重复文件：这些文件已导入到本项目中。
-%1</translation>
-    </message>
-    <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Import Incomplete</source>
         <translation>导入不完整</translation>
     </message>
@@ -4751,7 +4745,7 @@ Then press Confirm to continue.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+386"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+28"/>
         <source>The toolpath could not be generated.</source>
         <translation>无法生成刀路。</translation>
     </message>
@@ -4978,7 +4972,7 @@ The toolpaths made before it are kept in the operations list and can be exported
 <context>
     <name>DesignAreaController</name>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+49"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+35"/>
         <source>4-Axis</source>
         <translation>四轴</translation>
     </message>
@@ -7887,17 +7881,12 @@ Apply automatic clearance?</source>
     </message>
     <message>
         <location line="+12"/>
-        <location filename="../src/import/ModelImport.cpp" line="+170"/>
+        <location filename="../src/import/ModelImport.cpp" line="+165"/>
         <source>The file cannot be read: %1</source>
         <translation>无法读取文件：%1</translation>
     </message>
     <message>
-        <location filename="../src/import/ModelImport.cpp" line="-51"/>
-        <source>Importing %1 files is not available yet.</source>
-        <translation>暂不支持导入 %1 文件。</translation>
-    </message>
-    <message>
-        <location filename="../src/import/internal/FileErrorText.cpp" line="+6"/>
+        <location line="+6"/>
         <source>The file is too large to import.</source>
         <translation>文件过大，无法导入。</translation>
     </message>
@@ -9000,6 +8989,111 @@ attached to the tool</source>
         <source>This action cannot be undone. Delete PCB file &quot;%1&quot;?</source>
         <translation>此操作无法撤销。是否删除 PCB 文件“%1”？</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/PcbImportDriver.cpp" line="+41"/>
+        <source>This PCB project is read-only.</source>
+        <translation>此 PCB 项目为只读。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Restored missing Gerber sublayers (existing layers were kept):</source>
+        <translation>已恢复缺失的 Gerber 子图层（现有图层保持不变）：</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Skipped duplicate files: already imported into this project.</source>
+        <translation>已跳过重复文件：它们已导入此项目。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Empty files: no drawable geometry was found.</source>
+        <translation>空文件：未找到可绘制的几何图形。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cannot create the temporary extraction directory.</source>
+        <translation>无法创建临时解压目录。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1: Multiple identical sources; skipped without restoring layers.</source>
+        <translation>%1：存在多个相同的来源；已跳过，未恢复图层。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The Gerber sublayers could not be identified safely; no layers were restored.</source>
+        <translation>无法安全识别 Gerber 子图层；未恢复任何图层。</translation>
+    </message>
+    <message>
+        <location line="+85"/>
+        <source>The source file is unreadable or has changed since import; missing layers were not restored.</source>
+        <translation>源文件无法读取或自导入后已更改；未恢复缺失的图层。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No Gerber geometry was found; missing layers were not restored.</source>
+        <translation>未找到 Gerber 几何图形；未恢复缺失的图层。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The existing Gerber layers have been regrouped; automatic restoration is unavailable.</source>
+        <translation>现有 Gerber 图层已被重新分组；无法自动恢复。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The existing Gerber sublayer identity is missing or ambiguous; no layers were restored.</source>
+        <translation>现有 Gerber 子图层的标识缺失或不明确；未恢复任何图层。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The placement of the existing Gerber layers could not be determined.</source>
+        <translation>无法确定现有 Gerber 图层的位置。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The existing Gerber layers are in different coordinates; no layers were restored.</source>
+        <translation>现有 Gerber 图层位于不同的坐标系中；未恢复任何图层。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>This file no longer contains an originally imported Gerber sublayer.</source>
+        <translation>此文件已不再包含最初导入的某个 Gerber 子图层。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBWorkflowControllerImport.cpp" line="+22"/>
+        <source>PCB import</source>
+        <translation>PCB 导入</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A file with the same name but different contents is already imported.</source>
+        <translation>已导入一个同名但内容不同的文件。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A file with the same name is already imported. Its contents could not be verified.</source>
+        <translation>已导入一个同名文件，无法核对其内容。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Existing file</source>
+        <translation>现有文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Incoming file</source>
+        <translation>新导入文件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Keep both</source>
+        <translation>保留两者</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Skip new file</source>
+        <translation>跳过新文件</translation>
+    </message>
 </context>
 <context>
     <name>PathControlHeaderWgt</name>
@@ -9282,7 +9376,7 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+302"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+179"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -11159,14 +11253,14 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+68"/>
-        <location line="+141"/>
+        <location line="+143"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>项目文件路径为空</translation>
     </message>
     <message>
-        <location line="-382"/>
+        <location line="-384"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解压项目文件失败，文件可能已损坏</translation>
     </message>
@@ -11191,22 +11285,22 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>项目文件内容不完整或已损坏</translation>
     </message>
     <message>
-        <location line="+269"/>
+        <location line="+271"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>读取项目配置失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="-286"/>
+        <location line="-288"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>提取项目缩略图失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="+391"/>
+        <location line="+393"/>
         <source>Project thumbnail data is empty</source>
         <translation>项目缩略图数据为空</translation>
     </message>
     <message>
-        <location line="-388"/>
+        <location line="-390"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解码项目缩略图失败</translation>
     </message>
@@ -11646,7 +11740,7 @@ Missing roles: %1</source>
         <translation>精加工</translation>
     </message>
     <message>
-        <location line="+158"/>
+        <location line="+161"/>
         <location line="+10"/>
         <source>Warning</source>
         <translation>警告</translation>
@@ -13922,7 +14016,7 @@ Switched to milling pocket opening.</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="+155"/>
+        <location line="+157"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>

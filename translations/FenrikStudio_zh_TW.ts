@@ -400,7 +400,7 @@
         <translation>推薦刀具</translation>
     </message>
     <message>
-        <location line="+111"/>
+        <location line="+114"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -4204,13 +4204,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+194"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+196"/>
         <location line="+28"/>
         <source>Calculation Processing...</source>
         <translation>正在計算...</translation>
     </message>
     <message>
         <location line="-27"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+393"/>
         <source>Calculation Processing...(</source>
         <translation>正在計算...(</translation>
     </message>
@@ -4253,14 +4254,7 @@ Then press Confirm to continue.</source>
         <translation>PCB 匯入</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Skipped duplicate files: already imported into this project.
-%1</source>
-        <translation>已略過重複檔案：這些檔案已匯入到本專案中。
-%1</translation>
-    </message>
-    <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Import Incomplete</source>
         <translation>匯入不完整</translation>
     </message>
@@ -4751,7 +4745,7 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+386"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+28"/>
         <source>The toolpath could not be generated.</source>
         <translation>無法產生刀路。</translation>
     </message>
@@ -4978,7 +4972,7 @@ The toolpaths made before it are kept in the operations list and can be exported
 <context>
     <name>DesignAreaController</name>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+49"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+35"/>
         <source>4-Axis</source>
         <translation>四軸</translation>
     </message>
@@ -7887,17 +7881,12 @@ Apply automatic clearance?</source>
     </message>
     <message>
         <location line="+12"/>
-        <location filename="../src/import/ModelImport.cpp" line="+170"/>
+        <location filename="../src/import/ModelImport.cpp" line="+165"/>
         <source>The file cannot be read: %1</source>
         <translation>無法讀取檔案：%1</translation>
     </message>
     <message>
-        <location filename="../src/import/ModelImport.cpp" line="-51"/>
-        <source>Importing %1 files is not available yet.</source>
-        <translation>暫不支援匯入 %1 檔案。</translation>
-    </message>
-    <message>
-        <location filename="../src/import/internal/FileErrorText.cpp" line="+6"/>
+        <location line="+6"/>
         <source>The file is too large to import.</source>
         <translation>檔案過大，無法匯入。</translation>
     </message>
@@ -9000,6 +8989,111 @@ attached to the tool</source>
         <source>This action cannot be undone. Delete PCB file &quot;%1&quot;?</source>
         <translation>此操作無法復原。是否刪除 PCB 檔案「%1」？</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/PcbImportDriver.cpp" line="+41"/>
+        <source>This PCB project is read-only.</source>
+        <translation>此 PCB 專案為唯讀。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Restored missing Gerber sublayers (existing layers were kept):</source>
+        <translation>已還原缺少的 Gerber 子圖層（現有圖層保持不變）：</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Skipped duplicate files: already imported into this project.</source>
+        <translation>已略過重複檔案：它們已匯入此專案。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Empty files: no drawable geometry was found.</source>
+        <translation>空檔案：找不到可繪製的幾何圖形。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Cannot create the temporary extraction directory.</source>
+        <translation>無法建立暫存解壓縮目錄。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1: Multiple identical sources; skipped without restoring layers.</source>
+        <translation>%1：有多個相同的來源；已略過，未還原圖層。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The Gerber sublayers could not be identified safely; no layers were restored.</source>
+        <translation>無法安全辨識 Gerber 子圖層；未還原任何圖層。</translation>
+    </message>
+    <message>
+        <location line="+85"/>
+        <source>The source file is unreadable or has changed since import; missing layers were not restored.</source>
+        <translation>來源檔案無法讀取或自匯入後已變更；未還原缺少的圖層。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No Gerber geometry was found; missing layers were not restored.</source>
+        <translation>找不到 Gerber 幾何圖形；未還原缺少的圖層。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The existing Gerber layers have been regrouped; automatic restoration is unavailable.</source>
+        <translation>現有 Gerber 圖層已重新分組；無法自動還原。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The existing Gerber sublayer identity is missing or ambiguous; no layers were restored.</source>
+        <translation>現有 Gerber 子圖層的識別缺少或不明確；未還原任何圖層。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The placement of the existing Gerber layers could not be determined.</source>
+        <translation>無法確定現有 Gerber 圖層的位置。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The existing Gerber layers are in different coordinates; no layers were restored.</source>
+        <translation>現有 Gerber 圖層位於不同的座標系中；未還原任何圖層。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>This file no longer contains an originally imported Gerber sublayer.</source>
+        <translation>此檔案已不再包含最初匯入的某個 Gerber 子圖層。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBWorkflowControllerImport.cpp" line="+22"/>
+        <source>PCB import</source>
+        <translation>PCB 匯入</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A file with the same name but different contents is already imported.</source>
+        <translation>已匯入一個同名但內容不同的檔案。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A file with the same name is already imported. Its contents could not be verified.</source>
+        <translation>已匯入一個同名檔案，無法核對其內容。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Existing file</source>
+        <translation>現有檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Incoming file</source>
+        <translation>新匯入檔案</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Keep both</source>
+        <translation>保留兩者</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Skip new file</source>
+        <translation>略過新檔案</translation>
+    </message>
 </context>
 <context>
     <name>PathControlHeaderWgt</name>
@@ -9282,7 +9376,7 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+302"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+179"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -11159,14 +11253,14 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+68"/>
-        <location line="+141"/>
+        <location line="+143"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>專案檔案路徑為空</translation>
     </message>
     <message>
-        <location line="-382"/>
+        <location line="-384"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解壓專案檔案失敗，檔案可能已損毀</translation>
     </message>
@@ -11191,22 +11285,22 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>專案檔案內容不完整或已損毀</translation>
     </message>
     <message>
-        <location line="+269"/>
+        <location line="+271"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>讀取專案設定失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="-286"/>
+        <location line="-288"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>擷取專案縮圖失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="+391"/>
+        <location line="+393"/>
         <source>Project thumbnail data is empty</source>
         <translation>專案縮圖資料為空</translation>
     </message>
     <message>
-        <location line="-388"/>
+        <location line="-390"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解碼專案縮圖失敗</translation>
     </message>
@@ -11646,7 +11740,7 @@ Missing roles: %1</source>
         <translation>精加工</translation>
     </message>
     <message>
-        <location line="+158"/>
+        <location line="+161"/>
         <location line="+10"/>
         <source>Warning</source>
         <translation>警告</translation>
@@ -13922,7 +14016,7 @@ Switched to milling pocket opening.</source>
         <translation>刀具</translation>
     </message>
     <message>
-        <location line="+155"/>
+        <location line="+157"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>

@@ -4,6 +4,7 @@
 #include "internal/FileErrorText.h"
 #include "internal/ReadProgress.h"
 #include "mesh/MeshFile.h"
+#include "board/PcbPreview.h"
 #include "picture/PictureImport.h"
 #include "step/StepImport.h"
 #include "svg/SvgImport.h"
@@ -114,14 +115,8 @@ const ImportRoute kImportRoutes[] = {
 ImportResult readByExtension(const std::wstring &path, const std::string &extension, bool centre,
                              JobContext &context, const ImportStages &stages)
 {
-    if (isPcbExtension(extension)) {
-        ImportResult result;
-        result.error = QCoreApplication::translate("ModelLoader",
-                                                   "Importing %1 files is not available yet.")
-                           .arg(QString::fromStdString(extension.substr(1)).toUpper());
-        std::printf("import of %s not available\n", extension.c_str());
-        return result;
-    }
+    if (isPcbExtension(extension))
+        return readPcbPreview(path, context, stages);
     for (const ImportRoute &route : kImportRoutes) {
         if (extension.size() > 1 && extension.compare(1, std::string::npos,
                                                       route.format.extension) == 0)

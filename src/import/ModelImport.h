@@ -18,13 +18,13 @@ struct ImportFormat
 };
 
 // Every extension readModelFile has a reader for, grouped by kind in the order dialogs list
-// them. PCB files are not among them: their route reads nothing yet.
+// them. PCB files are not among them: a board project takes them through its own pages.
 const std::vector<ImportFormat> &importFormats();
 
 // Reading a model, drawing or picture file into plain nodes, by extension:
 // ".step" and ".stp" a STEP solid, ".dxf" a drawing's layers, ".svg" a
-// drawing, ".png", ".jpg", ".jpeg" and ".bmp" a picture, the PCB extensions nothing
-// yet (the reason says so), anything else a mesh file through assimp as one
+// drawing, ".png", ".jpg", ".jpeg" and ".bmp" a picture, the PCB extensions a board
+// layer's preview (readPcbPreview), anything else a mesh file through assimp as one
 // merged model. mode 1 takes the PCB route whatever the extension; centre
 // moves a merged model's box centre to the origin.
 //

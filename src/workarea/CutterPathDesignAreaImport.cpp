@@ -36,8 +36,6 @@ const char *const kImportFailed = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Imp
 const char *const kNothingImported =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "No model could be imported from these files:\n%1");
 const char *const kPcbImportTitle = QT_TRANSLATE_NOOP("CutterPathDesignArea", "PCB import");
-const char *const kPcbSkippedDuplicates = QT_TRANSLATE_NOOP(
-    "CutterPathDesignArea", "Skipped duplicate files: already imported into this project.\n%1");
 const char *const kImportIncomplete =
     QT_TRANSLATE_NOOP("CutterPathDesignArea", "Import Incomplete");
 const char *const kPartsLeftOut =
@@ -142,13 +140,10 @@ bool CutterPathDesignArea::importPcbFiles(const QStringList &files)
         ProjectManager::instance()->setProjectModified(true);
         m_view->frameModels();
     }
-    const QStringList problems = m_pPcbController->importProblems();
-    if (!problems.isEmpty())
-        tellUser(tr(kImportFailed), tr(kNothingImported).arg(problems.join(QLatin1Char('\n'))));
-    const QStringList skipped = m_pPcbController->importSkipped();
-    if (!skipped.isEmpty())
-        tellUser(tr(kPcbImportTitle),
-                 tr(kPcbSkippedDuplicates).arg(skipped.join(QLatin1Char('\n'))));
+    // Everything the import has to tell, in one box.
+    const QStringList messages = m_pPcbController->importMessages();
+    if (!messages.isEmpty())
+        tellUser(tr(kPcbImportTitle), messages.join(QStringLiteral("<br>")));
     const QStringList imported = m_pPcbController->importedFiles();
     QStringList failed;
     for (const QString &file : files)

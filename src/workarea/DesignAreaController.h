@@ -466,6 +466,10 @@ public:
     void enterImportedFile(const QString &path, const std::vector<Mesh *> &meshes);
     // Loads the file through the 3D view and enters it.
     void importModel(const QString &path);
+    // Reads a board file into its layer previews under the current node and enters them as
+    // layer entries of the current design item, on the calling (GUI) thread and without the
+    // view; false with the reader's reason when it gave nothing.
+    bool importBoardFile(const QString &path, QString *reason = nullptr);
     // Only the meshes of the project's 3D models count as bodies.
     void markModelMeshes();
 

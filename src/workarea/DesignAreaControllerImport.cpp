@@ -13,6 +13,10 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/view/Application.h>
+#include <render/view/ImportedMeshes.h>
+
+#include <import/ModelImport.h>
+#include <platform/Job.h>
 
 #include <QColor>
 #include <QFileInfo>
@@ -186,6 +190,31 @@ void DesignAreaController::importModel(const QString &path)
     const std::vector<std::string> names =
         app->importModels(path.toStdString(), kind == ImportKind::Pcb ? 1 : 0, lift);
     enterImportedFile(path, meshesJustImported(names));
+}
+
+bool DesignAreaController::importBoardFile(const QString &path, QString *reason)
+{
+    AxisNodeMesh *node = m_scene ? m_scene->currentAxisNode() : nullptr;
+    if (!node || !ProjectManager::instance()->currentDesignItem() ||
+        importKindOf(path) != ImportKind::Pcb)
+        return false;
+    InlineJobContext context;
+    ImportResult read = readModelFile(path.toStdWString(), 1, false, context);
+    if (reason)
+        *reason = read.error;
+    std::vector<Mesh *> meshes;
+    node->updateMatrixWorld();
+    for (Mesh *mesh : buildImportedMeshes(read, nullptr)) {
+        if (!m_scene->attachToAxisNode(mesh)) {
+            delete mesh;
+            continue;
+        }
+        mesh->updateMatrixWorld();
+        mesh->updateBoundingBox();
+        meshes.push_back(mesh);
+    }
+    enterImportedFile(path, meshes);
+    return !meshes.empty();
 }
 
 void DesignAreaController::markModelMeshes()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // The board workflow of a circuit-board project as the work area sees it: it owns the
 // in-view alignment, reports the alignment modes that need the work area's move tool, gates
 // the tool menu on the alignment pages, and takes the picks of a centre alignment.
@@ -39,12 +41,16 @@ public:
 
     PCBAlignmentController *alignmentController() const { return m_alignment; }
     // Reads fabrication files (and zip archives of them) into layer entries of the current
-    // face and sources of the board document; true when the document changed. The files
-    // that gave nothing, with why, are in importProblems() afterwards.
+    // face and sources of the board document; true when the document changed. What the
+    // user is to be told (HTML, to be joined with "<br>" in one box) is in importMessages()
+    // afterwards.
     bool importFiles(const QStringList &files);
-    const QStringList &importProblems() const { return m_importProblems; }
-    // The files passed over as already in the board, by name.
-    const QStringList &importSkipped() const { return m_importSkipped; }
+    const QStringList &importMessages() const { return m_importMessages; }
+    // Asked when a file of the same name is in the board already (1 other content, 2 not
+    // comparable): true keeps both. Unset, the user is asked in a box.
+    std::function<bool(const QString &, const QString &, int)> confirmKeepDuplicate;
+    // A source key as the user knows the place: an archive member as archive path "!/" member.
+    static QString displayPathForSourceKey(const QString &key);
     // The given paths (files or archives) that gave board layers.
     const QStringList &importedFiles() const { return m_importedFiles; }
     // Binds the signals of a board page once.
@@ -102,6 +108,7 @@ public:
     int restorePage(const QString &pageId);
     void onSchemePageChanged(int index);
     void refreshCurrentPage();
+    bool askKeepDuplicate(const QString &existingPath, const QString &incomingPath, int match);
     // Shows again what the workflow hid and clears the highlight.
     void resetView();
     // The user's choice on the mapping page, stored in the document.
@@ -165,9 +172,8 @@ private:
     QPointer<QWidget> m_host;
     PCBAlignmentController *m_alignment = nullptr;
     int m_side = 0;
-    QStringList m_importProblems;
+    QStringList m_importMessages;
     QStringList m_importedFiles;
-    QStringList m_importSkipped;
     QList<QPointer<QWidget>> m_schemePages;
     // Meshes the workflow hid, to be shown again.
     std::vector<std::string> m_hiddenMeshes;

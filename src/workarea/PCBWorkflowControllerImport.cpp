@@ -1,235 +1,107 @@
-// Fabrication files into a board project: each file's shapes become outline meshes of one
-// layer entry in the current face, and a source of the board document names that entry with
-// the side and layer type its name and content tell.
+// Fabrication files into a board project through the import driver, with the question the
+// user is asked when a file of the same name is in the board already.
 
 #include "PCBWorkflowController.h"
 
 #include "DesignAreaController.h"
-#include "internal/EntryPalette.h"
+#include "PcbImportDriver.h"
 #include "internal/Log.h"
 
-#include <pcb/GerberGeometryBuilder.h>
-#include <pcb/PcbFabricationFile.h>
-#include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbFileClassification.h>
-#include <pcb/PcbZipArchive.h>
-#include <project/DesignItem.h>
-#include <project/Graphics.h>
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
-#include <render/primitives/LineGeometry.h>
-#include <render/primitives/Mesh.h>
-#include <render/primitives/MeshInstanceLineMaterial.h>
-#include <render/scene/Scene.h>
+#include <widgets/MyMessageBox.h>
 
 #include <QFileInfo>
-#include <QTemporaryDir>
-#include <QUuid>
-
-#include <algorithm>
-#include <exception>
+#include <QPushButton>
+#include <QSet>
+#include <QUrl>
 
 namespace {
 
-// The layer entries of fabrication files.
-constexpr int kBoardGraphicType = 2;
-const char *const kReasonConflict =
-    "File extension and file name contain conflicting layer information.";
-const char *const kReasonReview =
-    "Board side or layer type could not be determined from the file name.";
-const char *const kReasonKnown = "Recognized from the file extension or file name.";
-const char *const kReasonNoGeometry = "No PCB geometry was created for this file.";
-
-PcbSide executionSideFor(PcbSourceSide side)
-{
-    switch (side) {
-    case PcbSourceSide::Top:
-        return PcbSide::Top;
-    case PcbSourceSide::Bottom:
-        return PcbSide::Bottom;
-    default:
-        return PcbSide::Unassigned;
-    }
-}
-
-// One closed outline (or drill hit) of a shape as a line mesh under the current frame.
-Mesh *outlineMesh(Scene *scene, const FabricationShape &shape, const std::string &name)
-{
-    std::vector<glm::vec2> points;
-    points.reserve(shape.points.size() + 1);
-    for (const ShapePoint &p : shape.points)
-        points.emplace_back(p.x, p.y);
-    if (points.size() < 2)
-        return nullptr;
-    if (points.front() != points.back())
-        points.push_back(points.front());
-    auto *line = new LineGeometry;
-    line->setPolyline(points, 0.0f);
-    auto *mesh = new Mesh(line, new MeshInstanceLineMaterial(glm::vec3(1.0f)), MeshKind::Shape);
-    mesh->name = name + mesh->name;
-    mesh->updateBoundingBox();
-    if (!scene->attachToAxisNode(mesh)) {
-        delete mesh;
-        return nullptr;
-    }
-    mesh->updateMatrixWorld();
-    return mesh;
-}
-
-struct ImportFile
-{
-    // The path the caller gave: the file itself or its archive.
-    QString given;
-    QString path;
-    // Where the user took it from: the path, or the member of an archive.
-    QString sourceKey;
-    QString displayName;
-};
+const char *const kDupImportTitle = QT_TRANSLATE_NOOP("PCBWorkflowController", "PCB import");
+const char *const kDupDifferentContent =
+    QT_TRANSLATE_NOOP("PCBWorkflowController",
+                      "A file with the same name but different contents is already imported.");
+const char *const kDupUnverified = QT_TRANSLATE_NOOP(
+    "PCBWorkflowController",
+    "A file with the same name is already imported. Its contents could not be verified.");
+const char *const kDupExisting = QT_TRANSLATE_NOOP("PCBWorkflowController", "Existing file");
+const char *const kDupIncoming = QT_TRANSLATE_NOOP("PCBWorkflowController", "Incoming file");
+const char *const kDupKeepBoth = QT_TRANSLATE_NOOP("PCBWorkflowController", "Keep both");
+const char *const kDupSkipNew = QT_TRANSLATE_NOOP("PCBWorkflowController", "Skip new file");
 
 } // namespace
 
+QString PCBWorkflowController::displayPathForSourceKey(const QString &key)
+{
+    const int bang = key.indexOf(QStringLiteral("!/"));
+    if (key.startsWith(QLatin1String("zip:")) && bang > 4) {
+        const QUrl archive(key.mid(4, bang - 4));
+        if (archive.isValid() && archive.isLocalFile())
+            return archive.toLocalFile() + QStringLiteral("!/") +
+                   QUrl::fromPercentEncoding(key.mid(bang + 2).toUtf8());
+    }
+    return key;
+}
+
+bool PCBWorkflowController::askKeepDuplicate(const QString &existingPath,
+                                             const QString &incomingPath, int match)
+{
+    if (confirmKeepDuplicate)
+        return confirmKeepDuplicate(existingPath, incomingPath, match);
+    MyMessageBox box(MyMessageBox::Warning, tr(kDupImportTitle),
+                     match == 1 ? tr(kDupDifferentContent) : tr(kDupUnverified), 0, m_host,
+                     Qt::WindowFlags(0x103));
+    box.setTextFormat(Qt::RichText);
+    box.setInformativeText(
+        QStringLiteral("<p align='left'><b>%1</b><br>%2</p><p align='left'><b>%3</b><br>%4</p>")
+            .arg(tr(kDupExisting).toHtmlEscaped(),
+                 displayPathForSourceKey(existingPath).toHtmlEscaped(),
+                 tr(kDupIncoming).toHtmlEscaped(),
+                 displayPathForSourceKey(incomingPath).toHtmlEscaped()));
+    QPushButton *keep = box.addTextButton(tr(kDupKeepBoth), MyMessageBox::AcceptRole);
+    QPushButton *skip = box.addTextButton(tr(kDupSkipNew), MyMessageBox::RejectRole);
+    skip->setDefault(true);
+    box.setEscapeButton(skip);
+    box.exec();
+    return box.clickedButton() == keep;
+}
+
 bool PCBWorkflowController::importFiles(const QStringList &files)
 {
-    m_importProblems.clear();
+    m_importMessages.clear();
     m_importedFiles.clear();
-    m_importSkipped.clear();
     ProjectData &project = ProjectManager::instance()->projectData();
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
-    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
-    if (!item || !scene || !scene->currentAxisNode() || project.pcbProject.preservedNewerSchema)
-        return false;
-
-    // Archives are unpacked first; their members live only for the import.
-    std::vector<ImportFile> queue;
-    std::vector<std::unique_ptr<QTemporaryDir>> unpacked;
-    for (const QString &path : files) {
-        const QFileInfo info(path);
-        // An empty file holds no board: nothing to read and nothing to tell.
-        if (info.isFile() && info.size() == 0)
-            continue;
-        if (info.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) != 0) {
-            queue.push_back({path, path, normalizedFilePath(path), info.fileName()});
-            continue;
+    QSet<QString> before;
+    for (const PcbSource &source : project.pcbProject.sources)
+        before.insert(source.sourceId);
+    const bool changed =
+        importPcbFiles(m_designArea, files, &m_importMessages,
+                       [this](const QString &existing, const QString &incoming, int match) {
+                           return askKeepDuplicate(existing, incoming, match);
+                       });
+    // A given path counts as imported when one of the new sources came from it.
+    for (const QString &file : files) {
+        const QString key = normalizedFilePath(file);
+        const QString archive =
+            QStringLiteral("zip:") +
+            QString::fromLatin1(QUrl::fromLocalFile(key).toEncoded(QUrl::FullyEncoded));
+        for (const PcbSource &source : project.pcbProject.sources) {
+            if (before.contains(source.sourceId) || source.objectReference.meshUuids.isEmpty())
+                continue;
+            if (source.originalFilePath == key ||
+                source.originalFilePath.startsWith(archive + QStringLiteral("!/"))) {
+                m_importedFiles << file;
+                break;
+            }
         }
-        auto folder = std::make_unique<QTemporaryDir>();
-        std::vector<ZipExtractedEntry> entries;
-        QString error;
-        int nested = 0;
-        QStringList texts;
-        if (!folder->isValid() ||
-            !extractPcbZipArchive(path, folder->path(), entries, error, nested, texts)) {
-            m_importProblems << QStringLiteral("%1: %2").arg(info.fileName(), error);
-            continue;
-        }
-        for (const ZipExtractedEntry &entry : entries)
-            queue.push_back({path, entry.extractedPath, entry.sourceKey,
-                             QFileInfo(entry.entryPath).fileName()});
-        unpacked.push_back(std::move(folder));
     }
-
-    bool changed = false;
-    QList<Graphics *> layers = item->getGraphicsList();
-    for (const ImportFile &file : queue) {
-        if (!isSupportedPcbFileSuffix(file.path)) {
-            m_importProblems << file.displayName;
-            continue;
-        }
-        // The same content from the same place is in the board already.
-        const QString hash = fileContentSha256(file.path);
-        const bool repeat =
-            std::any_of(project.pcbProject.sources.begin(), project.pcbProject.sources.end(),
-                        [&](const PcbSource &known) {
-                            return known.originalFilePath == file.sourceKey &&
-                                   known.importContentSha256 == hash && !hash.isEmpty();
-                        });
-        if (repeat) {
-            m_importSkipped << file.displayName;
-            continue;
-        }
-        PcbFabricationFile read;
-        PcbReadReport report;
-        std::vector<FabricationShape> shapes;
-        try {
-            if (readPcbFabricationFile(read, file.path, {}, &report))
-                shapes = buildLayerShapes(read);
-        } catch (const std::exception &error) {
-            report.declined = pcbReadErrorText(error);
-        }
-        const std::string prefix = file.displayName.toStdString() + "--";
-        std::vector<std::string> meshIds;
-        for (const FabricationShape &shape : shapes)
-            if (!shape.clear)
-                if (Mesh *mesh = outlineMesh(scene, shape, prefix))
-                    meshIds.push_back(mesh->id);
-        if (meshIds.empty() && !report.declined.isEmpty())
-            m_importProblems << QStringLiteral("%1: %2").arg(file.displayName, report.declined);
-
-        PcbSource source;
-        source.sourceId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        source.originalFileName = file.displayName;
-        source.displayName = file.displayName;
-        source.originalFilePath = file.sourceKey;
-        const PcbFileClassification kind = classifyPcbFile(file.path);
-        source.sourceSide = kind.sourceSide;
-        source.layerType = kind.layerType;
-        source.executionSide = executionSideFor(kind.sourceSide);
-        source.sourceKind = kind.layerType == PcbLayerType::Drill ? QStringLiteral("Excellon")
-                                                                  : QStringLiteral("Gerber");
-        source.classificationSource =
-            kind.sourceSide != PcbSourceSide::Unknown || kind.layerType != PcbLayerType::Unknown
-                ? PcbClassificationSource::FileName
-                : PcbClassificationSource::Unknown;
-        const bool review =
-            kind.conflict ||
-            (kind.layerType != PcbLayerType::Ignore &&
-             (kind.sourceSide == PcbSourceSide::Unknown ||
-              kind.layerType == PcbLayerType::Unknown ||
-              (kind.sourceSide == PcbSourceSide::SharedMechanical &&
-               kind.layerType != PcbLayerType::Drill && kind.layerType != PcbLayerType::Outline)));
-        source.mappingState =
-            review ? QStringLiteral("NeedsReview") : QStringLiteral("AutoClassified");
-        source.mappingReason = QLatin1String(kind.conflict ? kReasonConflict
-                                             : review      ? kReasonReview
-                                                           : kReasonKnown);
-        source.preserveImportMappingPosition = review;
-        source.importContentSha256 = hash;
-        source.parserState.capabilityVersion = QStringLiteral("legacy-import-v1");
-        if (!meshIds.empty()) {
-            auto *entry = new Graphics;
-            const int id = project.nGraphihcessMaxNum++;
-            entry->setId(id);
-            entry->setType(kBoardGraphicType);
-            entry->setName(file.displayName);
-            entry->setShowState(true);
-            entry->setListMeshesUuids(meshIds);
-            const QColor colour = workarea::entryPaletteColour(id);
-            entry->setColor(colour);
-            m_designArea->colorMeshesByUuid(meshIds, colour);
-            layers << entry;
-            source.objectReference.graphicsId = id;
-            for (const std::string &mesh : meshIds)
-                source.objectReference.meshUuids << QString::fromStdString(mesh);
-            source.objectReference.referenceState = PcbReferenceState::Valid;
-            source.parserState.status = PcbParserStatus::Ready;
-            if (!m_importedFiles.contains(file.given))
-                m_importedFiles << file.given;
-        } else {
-            source.parserState.status = PcbParserStatus::Error;
-            source.parserState.reason = QLatin1String(kReasonNoGeometry);
-            source.objectReference.reason = QLatin1String(kReasonNoGeometry);
-        }
-        project.pcbProject.sources << source;
-        project.pcbProject.refreshBoardMode();
-        PcbSource &stored = project.pcbProject.sources.last();
-        stored.machiningEnabled = stored.isReadyForMachining();
-        changed = true;
-        qCDebug(lcWorkarea).noquote()
-            << "PCB file imported:" << file.displayName << meshIds.size() << "outlines";
-    }
-    item->setGraphicsList(layers);
+    qCDebug(lcWorkarea).noquote() << "PCB import:" << files.size() << "paths,"
+                                  << project.pcbProject.sources.size() << "sources";
+    refreshCurrentPage();
     if (changed) {
-        // A board page on show takes the new files in.
-        refreshCurrentPage();
+        emit sigPCBDataChanged();
         emit sigViewUpdateRequested();
     }
     return changed;

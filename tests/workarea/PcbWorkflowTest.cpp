@@ -4,6 +4,7 @@
 #include "ControllerFixture.h"
 
 #include <support/BoardLayers.h>
+#include <support/ScopedEnvironment.h>
 #include <support/ZipBuilder.h>
 
 #include <project/DesignItem.h>
@@ -297,7 +298,7 @@ TEST_F(PcbImport, AFileBecomesALayerEntryAndASourceOfTheBoard)
 {
     const QString square = write(QStringLiteral("board-F_Cu.gtl"), kSquareRegion);
     ASSERT_TRUE(workflow->importFiles({square}));
-    EXPECT_TRUE(workflow->importProblems().isEmpty());
+    EXPECT_TRUE(workflow->importMessages().isEmpty());
     const PcbProjectState &pcb = manager->projectData().pcbProject;
     ASSERT_EQ(pcb.sources.size(), 1);
     const PcbSource &source = pcb.sources.first();
@@ -319,6 +320,11 @@ TEST_F(PcbImport, AFileBecomesALayerEntryAndASourceOfTheBoard)
     ASSERT_EQ(layers.size(), 1);
     EXPECT_EQ(layers.first()->getType(), 2);
     EXPECT_TRUE(layers.first()->getShowState());
+    // A region draws no pad: the one sublayer is the outlines, which a repeated import
+    // restores by its role.
+    EXPECT_EQ(layers.first()->getName(), QStringLiteral("board-F_Cu.gtl--basic"));
+    ASSERT_EQ(source.importedLayers.size(), 1);
+    EXPECT_EQ(source.importedLayers.first().role, QStringLiteral("basic"));
 }
 
 // The page's Import in a board project offers the board files and hands them to the board
@@ -349,35 +355,114 @@ TEST_F(PcbImport, ThePagesImportHandsBoardFilesToTheBoardWorkflow)
     EXPECT_TRUE(manager->isProjectModified());
 }
 
-TEST_F(PcbImport, TheSameFileAgainIsPassedOverButChangedContentIsNot)
+TEST_F(PcbImport, TheSameFileAgainIsPassedOverAndChangedContentIsAsked)
 {
     const QString square = write(QStringLiteral("board-F_Cu.gtl"), kSquareRegion);
+    QList<int> asked;
+    bool keep = false;
+    workflow->confirmKeepDuplicate = [&](const QString &existing, const QString &incoming,
+                                         int match) {
+        EXPECT_EQ(existing, incoming);
+        asked << match;
+        return keep;
+    };
     ASSERT_TRUE(workflow->importFiles({square}));
     EXPECT_FALSE(workflow->importFiles({square}));
-    EXPECT_EQ(workflow->importSkipped(), QStringList{QStringLiteral("board-F_Cu.gtl")});
+    ASSERT_EQ(workflow->importMessages().size(), 1);
+    EXPECT_TRUE(workflow->importMessages().first().contains(
+        QStringLiteral("Skipped duplicate files: already imported into this project.")));
+    EXPECT_TRUE(workflow->importMessages().first().contains(QStringLiteral("board-F_Cu.gtl")));
+    EXPECT_TRUE(asked.isEmpty()) << "the very same file is no question";
     EXPECT_EQ(manager->projectData().pcbProject.sources.size(), 1);
     EXPECT_EQ(manager->currentDesignItem()->getGraphicsList().size(), 1);
-    // A file rewritten since is read again.
+    // A file rewritten since: the user is asked, and a refusal imports nothing.
     QByteArray bigger = kSquareRegion;
     bigger.replace("X100000Y0D01*", "X200000Y0D01*");
     write(QStringLiteral("board-F_Cu.gtl"), bigger);
+    EXPECT_FALSE(workflow->importFiles({square}));
+    EXPECT_EQ(asked, QList<int>{1});
+    EXPECT_EQ(manager->projectData().pcbProject.sources.size(), 1);
+    keep = true;
     EXPECT_TRUE(workflow->importFiles({square}));
-    EXPECT_TRUE(workflow->importSkipped().isEmpty());
+    EXPECT_TRUE(workflow->importMessages().isEmpty());
     EXPECT_EQ(manager->projectData().pcbProject.sources.size(), 2);
+    // The same content under another name is a file of its own.
+    const QString copy = write(QStringLiteral("copy-F_Cu.gtl"), bigger);
+    EXPECT_TRUE(workflow->importFiles({copy}));
+    EXPECT_EQ(manager->projectData().pcbProject.sources.size(), 3);
 }
 
-TEST_F(PcbImport, FilesThatGiveNoBoardAreToldAndEmptyOnesPassedOver)
+// A track and a pad apart: a "basic" and a "pad" sublayer.
+constexpr char kTrackAndPad[] = "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,1*%\n%ADD11R,2X1*%\nD10*\n"
+                                "X0Y0D02*\nX100000Y0D01*\nD11*\nX200000Y0D03*\nM02*\n";
+
+TEST_F(PcbImport, ARepeatedFileRestoresAMissingSublayerWhereTheOthersLie)
+{
+    const QString file = write(QStringLiteral("pads-F_Cu.gtl"), kTrackAndPad);
+    ASSERT_TRUE(workflow->importFiles({file}));
+    DesignItem *item = manager->currentDesignItem();
+    ASSERT_EQ(item->getGraphicsList().size(), 2);
+    Graphics *basic = item->getGraphicsList()[0];
+    Graphics *pad = item->getGraphicsList()[1];
+    ASSERT_EQ(pad->getName(), QStringLiteral("pads-F_Cu.gtl--pad"));
+    Mesh *padMesh = scene->findMeshRecursive(pad->getListMeshesUuids().front());
+    ASSERT_NE(padMesh, nullptr);
+    const Box3 padWhere = padMesh->worldBoundingBox();
+    // The user deletes the pad layer and moves the tracks 10 mm along x.
+    QList<Graphics *> layers = item->getGraphicsList();
+    layers.removeOne(pad);
+    item->setGraphicsList(layers);
+    padMesh->parent->remove(padMesh);
+    delete padMesh;
+    delete pad;
+    Mesh *basicMesh = scene->findMeshRecursive(basic->getListMeshesUuids().front());
+    ASSERT_NE(basicMesh, nullptr);
+    basicMesh->setMatrix(
+        glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 0)) * basicMesh->localMatrix, false);
+
+    EXPECT_TRUE(workflow->importFiles({file}));
+    ASSERT_EQ(workflow->importMessages().size(), 1);
+    EXPECT_TRUE(workflow->importMessages().first().contains(QStringLiteral("Restored missing")));
+    ASSERT_EQ(item->getGraphicsList().size(), 2);
+    Graphics *restored = item->getGraphicsList()[1];
+    EXPECT_EQ(restored->getName(), QStringLiteral("pads-F_Cu.gtl--pad"));
+    EXPECT_EQ(restored->getColor(), basic->getColor());
+    Mesh *again = scene->findMeshRecursive(restored->getListMeshesUuids().front());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->parent, basicMesh->parent) << "under the same node";
+    const Box3 now = again->worldBoundingBox();
+    EXPECT_NEAR(now.min.x, padWhere.min.x + 10.0f, 1e-3f);
+    EXPECT_NEAR(now.min.y, padWhere.min.y, 1e-3f);
+    const PcbSource &source = manager->projectData().pcbProject.sources.first();
+    EXPECT_EQ(manager->projectData().pcbProject.sources.size(), 1);
+    EXPECT_EQ(source.importedLayers.size(), 2);
+    EXPECT_EQ(source.objectReference.meshUuids.size(), 2);
+
+    // All there again: passed over, nothing added.
+    EXPECT_FALSE(workflow->importFiles({file}));
+    ASSERT_EQ(workflow->importMessages().size(), 1);
+    EXPECT_TRUE(workflow->importMessages().first().contains(QStringLiteral("Skipped duplicate")));
+    EXPECT_EQ(item->getGraphicsList().size(), 2);
+}
+
+TEST_F(PcbImport, FilesThatGiveNoBoardBecomeSourcesTheMappingShows)
 {
     const struct
     {
         const char *name;
         QByteArray content;
-        bool source; // a source records the failed read
-        bool told;
+        bool source;
+        PcbParserStatus status;
+        bool toldEmpty;
     } cases[] = {
-        {"junk.gtl", "this is no gerber at all\n", true, true},
-        {"notes.abc", "G04 hello*\n", false, true},
-        {"empty.gbl", "", false, false},
+        {"junk.gtl", "this is no gerber at all\n", true, PcbParserStatus::Error, false},
+        {"notes.abc", "G04 hello*\n", false, PcbParserStatus::Unknown, false},
+        {"blank.gbl", "", true, PcbParserStatus::Error, false},
+        // Format, unit and end: a valid file that draws nothing.
+        {"nothing.gbl", "%FSLAX24Y24*%\n%MOMM*%\nM02*\n", true, PcbParserStatus::Empty, true},
+        {"nothing.drl", "M48\nMETRIC\n%\nM30\n", true, PcbParserStatus::Empty, true},
+        // A drill file with a hit the reader cannot draw is no empty file.
+        {"odd.drl", "M48\nMETRIC\n%\nX1.0Y1.0\nM30\n", true, PcbParserStatus::Error, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,20 +472,26 @@ TEST_F(PcbImport, FilesThatGiveNoBoardAreToldAndEmptyOnesPassedOver)
         EXPECT_EQ(manager->projectData().pcbProject.sources.size(), c.source ? 1 : 0);
         if (c.source) {
             const PcbSource &source = manager->projectData().pcbProject.sources.first();
-            EXPECT_EQ(source.parserState.status, PcbParserStatus::Error);
+            EXPECT_EQ(source.parserState.status, c.status);
             EXPECT_FALSE(source.machiningEnabled);
         }
-        EXPECT_EQ(!workflow->importProblems().isEmpty(), c.told);
+        const bool toldEmpty =
+            !workflow->importMessages().isEmpty() &&
+            workflow->importMessages().first().contains(QStringLiteral("Empty files"));
+        EXPECT_EQ(toldEmpty, c.toldEmpty);
         EXPECT_TRUE(manager->currentDesignItem()->getGraphicsList().isEmpty());
     }
-    // A read-only document takes nothing.
+    // A read-only document takes nothing, and says so.
     manager->projectData().pcbProject.preservedNewerSchema = true;
     EXPECT_FALSE(workflow->importFiles({write(QStringLiteral("b.gtl"), kSquareRegion)}));
+    ASSERT_EQ(workflow->importMessages().size(), 1);
+    EXPECT_TRUE(workflow->importMessages().first().contains(
+        QStringLiteral("This PCB project is read-only.")));
 }
 
 TEST_F(PcbImport, AnArchiveIsReadMemberByMemberAndABrokenOneIsTold)
 {
-    const QString archive = folder.filePath(QStringLiteral("board.zip"));
+    const QString archive = folder.filePath(QStringLiteral("board.ZIP"));
     const auto member = [](const char *name, const QByteArray &data) {
         fenrik::test::ZipMember m;
         m.name = name;
@@ -411,6 +502,9 @@ TEST_F(PcbImport, AnArchiveIsReadMemberByMemberAndABrokenOneIsTold)
                                                  member("gerbers/board-B_Cu.gbl", kSquareRegion),
                                                  member("readme.md", "not a board file")}));
     const QString broken = write(QStringLiteral("broken.zip"), "PK\x03\x04 cut short");
+    // Unpacked in a temporary folder of this test's own, to see it go again.
+    QTemporaryDir temporary;
+    const fenrik::test::ScopedEnvironment tmp({{QStringLiteral("TMPDIR"), temporary.path()}});
     ASSERT_TRUE(workflow->importFiles({archive, broken}));
     const PcbProjectState &pcb = manager->projectData().pcbProject;
     ASSERT_EQ(pcb.sources.size(), 2);
@@ -419,11 +513,19 @@ TEST_F(PcbImport, AnArchiveIsReadMemberByMemberAndABrokenOneIsTold)
     for (const PcbSource &source : pcb.sources) {
         EXPECT_TRUE(source.originalFilePath.startsWith(QStringLiteral("zip:")))
             << source.originalFilePath.toStdString();
+        EXPECT_TRUE(source.displayName.startsWith(QStringLiteral("gerbers/")));
         EXPECT_EQ(meshesOf(source).size(), 1u);
     }
+    EXPECT_EQ(workflow->importedFiles(), QStringList{archive});
     EXPECT_EQ(pcb.boardMode, PcbBoardMode::DoubleSided);
-    ASSERT_EQ(workflow->importProblems().size(), 1);
-    EXPECT_TRUE(workflow->importProblems().first().startsWith(QStringLiteral("broken.zip: ")));
+    ASSERT_EQ(workflow->importMessages().size(), 1);
+    EXPECT_TRUE(workflow->importMessages().first().contains(QStringLiteral("broken.zip: ")));
+    // The archive's members were unpacked for the import only.
+    EXPECT_TRUE(
+        QDir(temporary.path()).entryList({QStringLiteral("FenrikPCB-*")}, QDir::Dirs).isEmpty());
+    // Again: every member is a repeat.
+    EXPECT_FALSE(workflow->importFiles({archive}));
+    EXPECT_EQ(pcb.sources.size(), 2);
 }
 
 TEST_F(PcbImport, BothSidesOfARealBoard)

@@ -19,8 +19,8 @@ class Mesh;
 // Turns a file the user chose into meshes for the 3D view, by extension:
 // mesh formats through assimp, STEP solids through OpenCASCADE, PNG, JPG and
 // BMP pictures as a textured plane, SVG drawings as line meshes, DXF drawings
-// as line meshes grouped by layer. PCB files answer nothing and say the route
-// is not available yet. The import area reads the file (readModelFile and
+// as line meshes grouped by layer, board files as their layer previews (drill
+// groups, or "basic" and "pad" outlines). The import area reads the file (readModelFile and
 // its routes); the loader builds the meshes of what it read.
 //
 // Every answered mesh is new and belongs to the caller (who adds it to the

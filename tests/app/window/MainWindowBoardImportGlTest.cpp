@@ -1,0 +1,310 @@
+// A real board into a board project in the real window, from a zip of its files as the user
+// gets them from a board maker (gerbv's Protel example set, zipped by the test). Slow on a
+// software GL: the board's tens of thousands of outlines are drawn, saved and read back. Every
+// layer on its side with its kind, each drawn as gerbv (the Debian-packaged viewer) draws the same
+// file, and the project saved, the program started again and the project reopened with
+// nothing changed and nothing to save. Pictures in English and Simplified Chinese go beside
+// this program (or FENRIK_SCREENSHOT_DIR).
+
+#include "ModelBoardRoadSupport.h"
+#include "WindowTestSupport.h"
+
+#include <i18n/Translator.h>
+#include <library/DatabaseControl.h>
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/PcbProjectState.h>
+#include <project/ProjectManager.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
+#include <scheme/SchemeSetUpPage.h>
+#include <workarea/CutterPathDesignArea.h>
+#include <workarea/DesignAreaController.h>
+#include <workarea/PCBSchemePages.h>
+
+#include <support/GerbvRaster.h>
+#include <support/ZipBuilder.h>
+
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QStackedWidget>
+
+using namespace fenrik::test;
+
+namespace {
+
+const char *const kBoardFolder = "/usr/share/doc/gerbv/examples/protel-pnp/";
+
+struct BoardFile
+{
+    const char *name;
+    PcbSourceSide side;
+    PcbLayerType type;
+    // Drawn filled as gerbv draws it (the board outline is a line drawing, not an area).
+    bool compared;
+};
+
+const BoardFile kBoard[] = {
+    {"SE_SG_IF_V2.GTL", PcbSourceSide::Top, PcbLayerType::Copper, true},
+    {"SE_SG_IF_V2.GBL", PcbSourceSide::Bottom, PcbLayerType::Copper, true},
+    {"SE_SG_IF_V2.GM1", PcbSourceSide::SharedMechanical, PcbLayerType::Outline, false},
+};
+
+struct BoardLanguage
+{
+    int language;
+    const char *suffix;
+};
+const BoardLanguage kLanguages[] = {{0, ""}, {1, "_zh_CN"}};
+
+void PrintTo(const BoardLanguage &language, std::ostream *out)
+{
+    *out << (language.language == 1 ? "zh_CN" : "English");
+}
+
+// The document as saved, without the reference states: a loaded reference is never Valid
+// until the scene has been checked against it again.
+QJsonObject comparable(QJsonValue value)
+{
+    QJsonObject out;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key() == QLatin1String("referenceState"))
+            continue;
+        if (it->isObject()) {
+            out.insert(it.key(), comparable(*it));
+        } else if (it->isArray()) {
+            QJsonArray items;
+            for (const QJsonValue &item : it->toArray())
+                items.append(item.isObject() ? QJsonValue(comparable(item)) : item);
+            out.insert(it.key(), items);
+        } else {
+            out.insert(it.key(), *it);
+        }
+    }
+    return out;
+}
+
+class BoardImport : public WindowTest, public ::testing::WithParamInterface<BoardLanguage>
+{
+protected:
+    void SetUp() override
+    {
+        translator.setLanguage(GetParam().language);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "no X display";
+        WindowTest::SetUp();
+        DatabaseControl(QStringLiteral("MainWidgetUI")).createOfficialTables();
+        showWindow();
+    }
+
+    void TearDown() override
+    {
+        if (window && ProjectManager::instance()->isProjectOpen()) {
+            ProjectManager::instance()->setProjectModified(false);
+            window->confirmCloseProject();
+        }
+        WindowTest::TearDown();
+        translator.setLanguage(0);
+    }
+
+    void showWindow()
+    {
+        ProjectManager::instance()->setSceneStore(DesignAreaController::instance());
+        window->resize(1280, 900);
+        window->show();
+    }
+
+    bool takeArea()
+    {
+        area = window->findChild<CutterPathDesignArea *>();
+        if (!area)
+            return false;
+        view = area->view();
+        view->windowActive = [] { return false; };
+        view->grabFramebuffer();
+        area->showWarning = [this](const QString &, const QString &text) { warnings << text; };
+        return view->app() != nullptr;
+    }
+
+    void shoot(const char *name)
+    {
+        grabRoadWindow(window, view,
+                       QLatin1String(name) + QLatin1String(GetParam().suffix) +
+                           QStringLiteral(".png"));
+    }
+
+    Scene *scene() const { return DesignAreaController::instance()->scene(); }
+
+    // The source's drawing as the view holds it: the line segments of its layer meshes, in
+    // the layer's own (file) coordinates, one set per layer mesh.
+    std::vector<SegmentSet> drawnSets(const PcbSource &source, RasterWindow *box) const
+    {
+        std::vector<SegmentSet> sets;
+        const ProjectData &project = ProjectManager::instance()->projectData();
+        for (const Graphics *graphic : source.primaryReferences(project))
+            for (const std::string &id : graphic->getListMeshesUuids()) {
+                const Mesh *root = scene()->findMeshRecursive(id);
+                if (!root)
+                    continue;
+                SegmentSet set;
+                for (const Mesh *child : root->children) {
+                    if (!child->geometry)
+                        continue;
+                    for (const glm::vec3 &p : child->geometry->position.values) {
+                        const glm::vec4 at = child->localMatrix * glm::vec4(p, 1.0f);
+                        set.emplace_back(at.x, at.y);
+                        box->add(set.back());
+                    }
+                }
+                sets.push_back(std::move(set));
+            }
+        return sets;
+    }
+
+    // What reopening must give back: the document, the layer entries and their meshes.
+    QStringList layerSummary() const
+    {
+        QStringList out;
+        DesignItem *item = ProjectManager::instance()->currentDesignItem();
+        if (!item)
+            return out;
+        for (const Graphics *graphic : item->getGraphicsList()) {
+            int vertices = 0;
+            for (const std::string &id : graphic->getListMeshesUuids())
+                if (const Mesh *root = scene()->findMeshRecursive(id))
+                    for (const Mesh *child : root->children)
+                        if (child->geometry)
+                            vertices += int(child->geometry->position.values.size());
+            out << QStringLiteral("%1 #%2 %3 type %4 shown %5: %6 vertices")
+                       .arg(graphic->getName())
+                       .arg(graphic->getId())
+                       .arg(QString::fromStdString(graphic->getListMeshesUuids().empty()
+                                                       ? std::string()
+                                                       : graphic->getListMeshesUuids().front()))
+                       .arg(graphic->getType())
+                       .arg(graphic->getShowState())
+                       .arg(vertices);
+        }
+        return out;
+    }
+
+    Translator translator{QCoreApplication::applicationDirPath()};
+    CutterPathDesignArea *area = nullptr;
+    MainWidget *view = nullptr;
+    QStringList warnings;
+};
+
+TEST_P(BoardImport, AZippedBoardIsDrawnAsGerbvDrawsItAndReopensUnchanged)
+{
+    for (const BoardFile &file : kBoard)
+        if (!QFile::exists(QLatin1String(kBoardFolder) + QLatin1String(file.name)))
+            GTEST_SKIP() << "gerbv's examples are not installed (package gerbv)";
+    const bool withGerbv = !QStandardPaths::findExecutable(QStringLiteral("gerbv")).isEmpty();
+
+    // The board maker's zip, with a folder inside as such zips have.
+    std::vector<ZipMember> members;
+    for (const BoardFile &file : kBoard) {
+        QFile in(QLatin1String(kBoardFolder) + QLatin1String(file.name));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        ZipMember member;
+        member.name = QByteArray("gerbers/") + file.name;
+        member.data = in.readAll();
+        member.deflate = true;
+        members.push_back(member);
+    }
+    const QString zip = files.filePath(QStringLiteral("board.zip"));
+    ASSERT_TRUE(writeZip(zip, members));
+
+    window->on_actionNew_triggered();
+    auto *selector = window->findChild<ModeSelectorWidget *>();
+    ASSERT_NE(selector, nullptr);
+    emit selector->sigModeSelector(ModePCB);
+    selector->hide();
+    ASSERT_TRUE(takeArea());
+    {
+        ModalDriver driver({zip});
+        area->findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
+        ASSERT_TRUE(waitUntil([this] { return !area->isImporting(); }, 240000));
+        EXPECT_EQ(driver.seen, QStringList({QStringLiteral("file dialog")}));
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
+    shoot("board_import_zip");
+
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const QList<PcbSource> &sources = project.pcbProject.sources;
+    ASSERT_EQ(sources.size(), int(std::size(kBoard)));
+    EXPECT_EQ(project.pcbProject.boardMode, PcbBoardMode::DoubleSided);
+    for (std::size_t k = 0; k < std::size(kBoard); ++k) {
+        const BoardFile &file = kBoard[k];
+        const PcbSource &source = sources[int(k)];
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(source.displayName, QStringLiteral("gerbers/") + QLatin1String(file.name));
+        EXPECT_EQ(source.sourceSide, file.side);
+        EXPECT_EQ(source.layerType, file.type);
+        EXPECT_EQ(source.parserState.status, PcbParserStatus::Ready);
+        EXPECT_TRUE(source.objectReference.isValid());
+        if (!file.compared || !withGerbv)
+            continue;
+        RasterWindow box;
+        const std::vector<SegmentSet> sets = drawnSets(source, &box);
+        ASSERT_FALSE(box.empty());
+        const RasterWindow frame = box.grown(1.0);
+        QString error;
+        const std::optional<QImage> picture = gerbvPicture(
+            QLatin1String(kBoardFolder) + QLatin1String(file.name), frame, 1000, &error);
+        ASSERT_TRUE(picture) << error.toStdString();
+        const RasterDifference same = compareWithPicture(*picture, sets, frame);
+        EXPECT_GT(same.theirs, same.pixels / 200);
+        EXPECT_LT(same.fraction(), 0.01)
+            << same.differing << " of " << same.pixels << " pixels differ from gerbv's drawing";
+        // The comparison sees a layer a quarter millimetre off.
+        EXPECT_GT(compareWithPicture(*picture, sets, frame, 0.0, 0.25).fraction(), 0.01);
+    }
+    if (!withGerbv)
+        ADD_FAILURE() << "gerbv is not installed: the layers were not held against its drawing";
+
+    // Saved, the program quit and started again, the project reopened.
+    const QJsonObject before = comparable(project.pcbProject.toJson());
+    const QStringList layersBefore = layerSummary();
+    ASSERT_FALSE(layersBefore.isEmpty());
+    const QString saved = files.filePath(QStringLiteral("board.fks"));
+    {
+        ModalDriver driver({files.filePath(QStringLiteral("board"))});
+        window->on_actionSaveAs_triggered();
+    }
+    ASSERT_TRUE(QFile::exists(saved));
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+    ProjectManager::instance()->setSceneStore(nullptr);
+    delete window.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    area = nullptr;
+    view = nullptr;
+    resetManager();
+    window = new MainWindow(nullptr);
+    DesignAreaController::instance()->resetScene();
+    {
+        ModalDriver starting;
+        showWindow();
+        window->openProject(saved);
+        ASSERT_TRUE(waitUntil([this] { return !window->isOpeningProject(); }, 240000));
+        EXPECT_TRUE(starting.seen.isEmpty()) << starting.seen.join('\n').toStdString();
+    }
+    ASSERT_TRUE(takeArea());
+    const ProjectData &reopened = ProjectManager::instance()->projectData();
+    EXPECT_EQ(QJsonDocument(comparable(reopened.pcbProject.toJson())).toJson().toStdString(),
+              QJsonDocument(before).toJson().toStdString());
+    EXPECT_EQ(layerSummary(), layersBefore);
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+    shoot("board_import_reopened");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, BoardImport, ::testing::ValuesIn(kLanguages));
+
+} // namespace

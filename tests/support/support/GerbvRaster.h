@@ -1,0 +1,158 @@
+#pragma once
+
+// Board layers drawn as the Debian-packaged viewer gerbv draws them, to hold our layer
+// drawing against: both filled into the same window at the same resolution and counted
+// pixel by pixel.
+
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <glm/vec2.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace fenrik::test {
+
+// Millimetres.
+struct RasterWindow
+{
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = std::numeric_limits<double>::infinity();
+    double maxX = -std::numeric_limits<double>::infinity();
+    double maxY = -std::numeric_limits<double>::infinity();
+
+    void add(const glm::vec2 &p)
+    {
+        minX = std::min(minX, double(p.x));
+        minY = std::min(minY, double(p.y));
+        maxX = std::max(maxX, double(p.x));
+        maxY = std::max(maxY, double(p.y));
+    }
+    bool empty() const { return !(minX <= maxX && minY <= maxY); }
+    RasterWindow grown(double by) const { return {minX - by, minY - by, maxX + by, maxY + by}; }
+};
+
+// Segment ends in pairs: the rings of one drawn set, filled even-odd.
+using SegmentSet = std::vector<glm::vec2>;
+
+// True where a pixel centre lies inside any set (even-odd within a set, united across sets);
+// row 0 at the window's top, like an image.
+inline std::vector<bool> fillSets(const std::vector<SegmentSet> &sets, const RasterWindow &window,
+                                  double pixel, int width, int height)
+{
+    std::vector<bool> filled(std::size_t(width) * std::size_t(height), false);
+    std::vector<std::vector<double>> rows(static_cast<std::size_t>(height));
+    for (const SegmentSet &set : sets) {
+        for (std::vector<double> &row : rows)
+            row.clear();
+        // Each segment adds its crossing to the rows whose centre line it spans.
+        for (std::size_t k = 0; k + 1 < set.size(); k += 2) {
+            const glm::vec2 &a = set[k];
+            const glm::vec2 &b = set[k + 1];
+            if (a.y == b.y)
+                continue;
+            const double low = std::min(a.y, b.y);
+            const double high = std::max(a.y, b.y);
+            // Row r's centre: maxY - (r + 0.5) * pixel, crossed when low < y <= high.
+            const int first = std::max(0, int(std::ceil((window.maxY - high) / pixel - 0.5)));
+            const int last =
+                std::min(height - 1, int(std::floor((window.maxY - low) / pixel - 0.5)));
+            for (int r = first; r <= last; ++r) {
+                const double y = window.maxY - (r + 0.5) * pixel;
+                if ((a.y > y) != (b.y > y))
+                    rows[std::size_t(r)].push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+            }
+        }
+        for (int row = 0; row < height; ++row) {
+            std::vector<double> &crossings = rows[std::size_t(row)];
+            std::sort(crossings.begin(), crossings.end());
+            for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
+                const int from =
+                    std::max(0, int(std::ceil((crossings[k] - window.minX) / pixel - 0.5)));
+                const int to = std::min(
+                    width - 1, int(std::floor((crossings[k + 1] - window.minX) / pixel - 0.5)));
+                for (int column = from; column <= to; ++column)
+                    filled[std::size_t(row) * std::size_t(width) + std::size_t(column)] = true;
+            }
+        }
+    }
+    return filled;
+}
+
+// gerbv's picture of the file over the window, white on black; none when gerbv is missing or
+// fails (why in *error).
+inline std::optional<QImage> gerbvPicture(const QString &file, const RasterWindow &window, int dpi,
+                                          QString *error)
+{
+    const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+    if (gerbv.isEmpty()) {
+        *error = QStringLiteral("gerbv is not installed");
+        return std::nullopt;
+    }
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("layer.png"));
+    const double inch = 25.4;
+    QProcess process;
+    process.start(gerbv,
+                  {QStringLiteral("-x"), QStringLiteral("png"), QStringLiteral("--dpi=%1").arg(dpi),
+                   QStringLiteral("--origin=%1x%2")
+                       .arg(window.minX / inch, 0, 'f', 6)
+                       .arg(window.minY / inch, 0, 'f', 6),
+                   QStringLiteral("--window_inch=%1x%2")
+                       .arg((window.maxX - window.minX) / inch, 0, 'f', 6)
+                       .arg((window.maxY - window.minY) / inch, 0, 'f', 6),
+                   QStringLiteral("--border=0"), QStringLiteral("--background=#000000"),
+                   QStringLiteral("--foreground=#FFFFFFFF"), QStringLiteral("-o"), png, file});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(process.readAllStandardError());
+        return std::nullopt;
+    }
+    QImage image(png);
+    if (image.isNull()) {
+        *error = QStringLiteral("gerbv wrote no picture");
+        return std::nullopt;
+    }
+    return image;
+}
+
+struct RasterDifference
+{
+    long long differing = 0;
+    long long theirs = 0;
+    long long ours = 0;
+    long long pixels = 0;
+    double fraction() const { return pixels > 0 ? double(differing) / double(pixels) : 1.0; }
+};
+
+// Our sets against gerbv's picture of the same window, shifted by (dx, dy) mm (0 for the
+// comparison itself; a shift shows the comparison sees a misplaced drawing).
+inline RasterDifference compareWithPicture(const QImage &image, const std::vector<SegmentSet> &sets,
+                                           const RasterWindow &window, double dx = 0.0,
+                                           double dy = 0.0)
+{
+    const double pixel = (window.maxX - window.minX) / image.width();
+    const RasterWindow shifted{window.minX - dx, window.minY - dy, window.maxX - dx,
+                               window.maxY - dy};
+    const std::vector<bool> ours = fillSets(sets, shifted, pixel, image.width(), image.height());
+    RasterDifference result;
+    result.pixels = static_cast<long long>(image.width()) * image.height();
+    for (int row = 0; row < image.height(); ++row)
+        for (int column = 0; column < image.width(); ++column) {
+            const bool theirs = qGray(image.pixel(column, row)) > 127;
+            const bool mine =
+                ours[std::size_t(row) * std::size_t(image.width()) + std::size_t(column)];
+            result.theirs += theirs ? 1 : 0;
+            result.ours += mine ? 1 : 0;
+            result.differing += theirs != mine ? 1 : 0;
+        }
+    return result;
+}
+
+} // namespace fenrik::test
