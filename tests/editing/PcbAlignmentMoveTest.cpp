@@ -467,8 +467,9 @@ TEST_F(PcbAlignmentMove, ABoardProjectsFilesAreReadAsBoardLayers)
     ASSERT_EQ(board.sources.size(), 1);
     EXPECT_EQ(board.sources.first().sourceSide, PcbSourceSide::Bottom);
     EXPECT_TRUE(manager->isProjectModified());
+    // What the board import has to tell comes in its one box.
     ASSERT_EQ(told.size(), 2);
-    EXPECT_EQ(told[0], QStringLiteral("Import Failed"));
+    EXPECT_EQ(told[0], QStringLiteral("PCB import"));
     EXPECT_TRUE(told[1].contains(QStringLiteral("broken.zip"))) << told[1].toStdString();
     // Again: the board has it already.
     told.clear();

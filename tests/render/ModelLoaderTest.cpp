@@ -78,7 +78,7 @@ struct RouteCase
 {
     const char *file;
     int mode;
-    bool notAvailable;
+    bool boardRoute;
 };
 
 class ModelLoaderRoutes : public ModelLoaderTest, public ::testing::WithParamInterface<RouteCase>
@@ -91,7 +91,9 @@ TEST_P(ModelLoaderRoutes, ExtensionPicksTheRoute)
     const auto path = write(QString::fromLatin1(c.file), "not a model");
     const auto meshes = own(loader.load(path, c.mode, false));
     EXPECT_TRUE(meshes.empty());
-    EXPECT_EQ(loader.lastError.contains(QLatin1String("not available")), c.notAvailable)
+    // The board route reads it as fabrication data, and says so when it is none.
+    EXPECT_EQ(loader.lastError.contains(QLatin1String("neither Gerber nor Excellon")),
+              c.boardRoute)
         << loader.lastError.toStdString();
     EXPECT_FALSE(loader.lastError.isEmpty());
 }

@@ -142,14 +142,18 @@ TEST_F(MainWindowProjectTest, ModelNameIsShownWithoutHiddenControls)
 
 TEST_F(MainWindowProjectTest, EmptyPcbImportIsNotReported)
 {
-    // Empty: a board file that cannot be read is the board import's to tell.
+    // Empty: a board file that cannot be read is the board import's to tell, in its one box.
     const QString board = files.filePath(QStringLiteral("board.zip"));
     QFile(board).open(QIODevice::WriteOnly);
     window->sltOpenProject(board);
     ASSERT_TRUE(chooser());
     ModalDriver driver;
     emit chooser()->sigModeSelector(ModePCB);
-    EXPECT_TRUE(driver.seen.isEmpty());
+    ASSERT_EQ(driver.seen.size(), 1) << driver.seen.join('\n').toStdString();
+    EXPECT_TRUE(driver.seen.first().startsWith(QStringLiteral("PCB import|")))
+        << driver.seen.first().toStdString();
+    EXPECT_TRUE(driver.seen.first().contains(QStringLiteral("board.zip")))
+        << driver.seen.first().toStdString();
     EXPECT_EQ(window->windowTitle(), "FenrikStudio-[Undefined]");
 }
 
