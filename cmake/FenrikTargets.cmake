@@ -183,7 +183,10 @@ function(fenrik_register_gtest name)
             set(ARG_TIMEOUT 900)
         endif()
     endif()
-    set(env QT_QPA_PLATFORM=offscreen FENRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR} ${ARG_ENVIRONMENT})
+    # OpenMP workers sleep at once when a loop ends instead of spinning on the cores: on a
+    # machine running several test programs the spinning took a third of their CPU time.
+    set(env QT_QPA_PLATFORM=offscreen FENRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR} OMP_WAIT_POLICY=passive
+        ${ARG_ENVIRONMENT})
     set(filter)
     if(ARG_SLOW)
         set(filter --gtest_filter=-${ARG_SLOW})
