@@ -183,7 +183,12 @@ function(fenrik_register_gtest name)
             set(ARG_TIMEOUT 900)
         endif()
     endif()
-    set(env QT_QPA_PLATFORM=offscreen FENRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR} ${ARG_ENVIRONMENT})
+    # OpenMP workers sleep at once when a loop ends instead of spinning on the cores: on a
+    # machine running several test programs the spinning took a third of their CPU time. Mesa's
+    # software GL draws on the calling thread: its threads, one per core, spent two thirds of
+    # a board road's CPU waiting on each other between the many small draws.
+    set(env QT_QPA_PLATFORM=offscreen FENRIK_SOURCE_DIR=${PROJECT_SOURCE_DIR} OMP_WAIT_POLICY=passive
+        LP_NUM_THREADS=0 ${ARG_ENVIRONMENT})
     set(filter)
     if(ARG_SLOW)
         set(filter --gtest_filter=-${ARG_SLOW})

@@ -52,19 +52,37 @@ public:
     {
         const double length = bg::distance(a, b);
         const int n = std::fabs(rb - ra) > 1e-9 ? std::max(1, int(std::ceil(length / 0.01))) : 1;
+        // A move that keeps clear of the boundary stays on one side of it: every piece's start
+        // is inside the part or none is, and one point-in-region test answers for all.
+        int inside = -1;
+        if (n > 1 && clearOfBoundary(Segment(a, b)))
+            inside = bg::within(a, m_region) ? 1 : 0;
         double most = -1e9;
         for (int i = 0; i < n; ++i) {
             const double t0 = double(i) / n, t1 = double(i + 1) / n;
             const Segment piece(Point(a.x() + (b.x() - a.x()) * t0, a.y() + (b.y() - a.y()) * t0),
                                 Point(a.x() + (b.x() - a.x()) * t1, a.y() + (b.y() - a.y()) * t1));
             const double r = ra + (rb - ra) * (t0 + t1) / 2.0;
-            most = std::max(most, depthOf(piece, r));
+            most = std::max(most, depthOf(piece, r, inside));
         }
         return most;
     }
 
 private:
-    double depthOf(const Segment &s, double r) const
+    // No boundary segment within 1e-9 of s.
+    bool clearOfBoundary(const Segment &s) const
+    {
+        Box box = bg::return_envelope<Box>(s);
+        box.min_corner() = Point(box.min_corner().x() - 1e-9, box.min_corner().y() - 1e-9);
+        box.max_corner() = Point(box.max_corner().x() + 1e-9, box.max_corner().y() + 1e-9);
+        for (auto it = m_index.qbegin(bgi::intersects(box)); it != m_index.qend(); ++it)
+            if (bg::distance(s, *it) <= 1e-9)
+                return false;
+        return true;
+    }
+
+    // inside: whether s starts inside the part when known (1 or 0), else -1.
+    double depthOf(const Segment &s, double r, int inside) const
     {
         Box box = bg::return_envelope<Box>(s);
         const double reach = r + 1.0;
@@ -77,7 +95,7 @@ private:
             auto it = m_index.qbegin(bgi::nearest(s.first, 1));
             nearest = it == m_index.qend() ? 1e9 : bg::distance(s, *it);
         }
-        if (nearest > 1e-12 && bg::within(s.first, m_region))
+        if (nearest > 1e-12 && (inside >= 0 ? inside == 1 : bg::within(s.first, m_region)))
             return r + nearest; // inside the part, away from its boundary
         return r - nearest;
     }

@@ -59,6 +59,7 @@
 #include <QToolButton>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -441,7 +442,21 @@ protected:
         SimulationStockLayer *layer = previewUntilStockShows(area, view, warnings);
         ASSERT_NE(layer, nullptr);
         QWidget *bar = area->previewPlaybackBar();
-        const QImage uncut = view->grabFramebuffer();
+        // The stock alone, the tool hidden: the tool moving over the stock changes as many
+        // pixels as a cut does.
+        auto *showTool = area->findChild<QCheckBox *>(QStringLiteral("checkBox__show_tool"));
+        ASSERT_NE(showTool, nullptr);
+        const auto stockAlone = [&] {
+            const bool shown = showTool->isChecked();
+            if (shown)
+                showTool->click();
+            view->grabFramebuffer();
+            const QImage image = view->grabFramebuffer();
+            if (shown)
+                showTool->click();
+            return image;
+        };
+        const QImage uncut = stockAlone();
         shoot("mode_road_stock");
         const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
         const glm::vec3 half(float(stock.length / 2), float(stock.width / 2),
@@ -457,14 +472,15 @@ protected:
             [&] {
                 view->grabFramebuffer();
                 // Part of the program is enough to see the stock being cut: a relief's whole
-                // program takes minutes on a CPU preview.
+                // program takes minutes on a CPU preview, and each twentieth of it meshes the
+                // whole stock several times over.
                 return (run.isFinished() && layer->shownFraction() >= 1.0f) ||
-                       (area->previewSimulation()->progressFraction() >= 0.25 &&
+                       (area->previewSimulation()->progressFraction() >= 0.05 &&
                         layer->shownFraction() > 0.0f);
             },
             240000))
             << run.statusText() << " " << layer->shownFraction() << " " << layer->failureText();
-        const QImage cut = view->grabFramebuffer();
+        const QImage cut = stockAlone();
         shoot("mode_road_cut");
         const QRect cutRegion = screenRegion(view, toolpath) & view->rect();
         ASSERT_GT(cutRegion.width() * cutRegion.height(), 400) << "the toolpath is not in the view";
