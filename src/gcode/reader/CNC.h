@@ -15,6 +15,10 @@ class MachineVariableTable;
 
 namespace stocksim {
 
+// How deep a burning laser marks a simulated stock below the height it runs at: the beam
+// runs on the stock's top, where a cutter would remove nothing.
+inline constexpr float kLaserMarkDepth = 0.2f;
+
 // The motion word of a read move.
 enum class CncMotion : std::uint8_t
 {
