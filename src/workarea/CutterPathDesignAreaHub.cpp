@@ -144,9 +144,13 @@ void CutterPathDesignArea::onCenterToCenterReferencePicked(Mesh *mesh)
 
 void CutterPathDesignArea::onCenterToCenterTargetPicked(Mesh *mesh)
 {
-    // The board's centre alignment takes its own picks.
-    if (mesh && m_pPcbWorkflow && m_pPcbWorkflow->handleCenterAlignmentPick(mesh))
-        return;
+    // The board's centre alignment takes its own picks, of the outline where the click was.
+    if (mesh && m_pPcbWorkflow) {
+        if (Application *app = m_view->app(); app && app->mouseWorldPointValid)
+            m_pPcbWorkflow->setCenterAlignmentPickPoint(glm::vec3(app->mouseWorldPoint));
+        if (m_pPcbWorkflow->handleCenterAlignmentPick(mesh))
+            return;
+    }
     const bool started = m_bCenterToCenter;
     m_bCenterToCenter = false;
     m_view->unsetCursor();

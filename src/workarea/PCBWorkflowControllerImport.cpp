@@ -52,19 +52,36 @@ PcbSide executionSideFor(PcbSourceSide side)
     }
 }
 
-// One closed outline (or drill hit) of a shape as a line mesh under the current frame.
-Mesh *outlineMesh(Scene *scene, const FabricationShape &shape, const std::string &name)
+// A board file brings thousands of outlines: drawn and picked one mesh each they stalled
+// every frame. A layer's outlines go into meshes of up to this many outlines each.
+constexpr std::size_t kOutlinesPerMesh = 4096;
+
+// The closed outlines (and drill hits) of the shapes as one line mesh under the
+// current frame; null when none of them has two points.
+Mesh *outlinesMesh(Scene *scene, const std::vector<const FabricationShape *> &shapes,
+                   const std::string &name)
 {
-    std::vector<glm::vec2> points;
-    points.reserve(shape.points.size() + 1);
-    for (const ShapePoint &p : shape.points)
-        points.emplace_back(p.x, p.y);
-    if (points.size() < 2)
+    std::vector<std::vector<glm::vec2>> outlines;
+    outlines.reserve(shapes.size());
+    for (const FabricationShape *shape : shapes) {
+        std::vector<glm::vec2> points;
+        points.reserve(shape->points.size() + 1);
+        for (const ShapePoint &p : shape->points)
+            points.emplace_back(p.x, p.y);
+        if (points.size() < 2)
+            continue;
+        if (points.front() != points.back())
+            points.push_back(points.front());
+        outlines.push_back(std::move(points));
+    }
+    if (outlines.empty())
         return nullptr;
-    if (points.front() != points.back())
-        points.push_back(points.front());
     auto *line = new LineGeometry;
-    line->setPolyline(points, 0.0f);
+    line->setPolylines(outlines, 0.0f);
+    if (line->position.values.size() < 2) {
+        delete line;
+        return nullptr;
+    }
     auto *mesh = new Mesh(line, new MeshInstanceLineMaterial(glm::vec3(1.0f)), MeshKind::Shape);
     mesh->name = name + mesh->name;
     mesh->updateBoundingBox();
@@ -157,10 +174,21 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
         }
         const std::string prefix = file.displayName.toStdString() + "--";
         std::vector<std::string> meshIds;
-        for (const FabricationShape &shape : shapes)
-            if (!shape.clear)
-                if (Mesh *mesh = outlineMesh(scene, shape, prefix))
-                    meshIds.push_back(mesh->id);
+        std::vector<const FabricationShape *> batch;
+        const auto flush = [&]() {
+            if (Mesh *mesh = outlinesMesh(scene, batch, prefix))
+                meshIds.push_back(mesh->id);
+            batch.clear();
+        };
+        for (const FabricationShape &shape : shapes) {
+            if (shape.clear)
+                continue;
+            batch.push_back(&shape);
+            if (batch.size() == kOutlinesPerMesh)
+                flush();
+        }
+        if (!batch.empty())
+            flush();
         if (meshIds.empty() && !report.declined.isEmpty())
             m_importProblems << QStringLiteral("%1: %2").arg(file.displayName, report.declined);
 
@@ -223,8 +251,9 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
         PcbSource &stored = project.pcbProject.sources.last();
         stored.machiningEnabled = stored.isReadyForMachining();
         changed = true;
-        qCDebug(lcWorkarea).noquote()
-            << "PCB file imported:" << file.displayName << meshIds.size() << "outlines";
+        qCDebug(lcWorkarea).noquote() << "PCB file imported:" << file.displayName
+                                      << shapes.size() << "shapes in" << meshIds.size()
+                                      << "meshes";
     }
     item->setGraphicsList(layers);
     if (changed) {

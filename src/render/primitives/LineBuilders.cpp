@@ -109,7 +109,10 @@ std::vector<glm::vec3> simplifyPolyline(const std::vector<glm::vec3> &p, double 
     return out;
 }
 
-void setPolylineLines(Geometry &geometry, const std::vector<glm::vec2> &points, float z)
+namespace {
+
+// The segment ends of one polyline, appended to ends; see setPolylineLines.
+void appendPolylineEnds(std::vector<glm::vec3> &out, const std::vector<glm::vec2> &points, float z)
 {
     if (points.empty())
         return;
@@ -131,7 +134,34 @@ void setPolylineLines(Geometry &geometry, const std::vector<glm::vec2> &points, 
     }
     for (glm::vec3 &e : ends)
         e.z = z;
+    out.insert(out.end(), ends.begin(), ends.end());
+}
+
+} // namespace
+
+void setPolylineLines(Geometry &geometry, const std::vector<glm::vec2> &points, float z)
+{
+    if (points.empty())
+        return;
+    std::vector<glm::vec3> ends;
+    appendPolylineEnds(ends, points, z);
     fillLines(geometry, ends);
+}
+
+void setPolylinesLines(Geometry &geometry, const std::vector<std::vector<glm::vec2>> &polylines,
+                       float z)
+{
+    std::vector<glm::vec3> ends;
+    std::vector<glm::vec3> one;
+    for (const std::vector<glm::vec2> &points : polylines) {
+        one.clear();
+        appendPolylineEnds(one, points, z);
+        // A polyline that shrank to a point has no segment; it must not shift the pairs.
+        if (one.size() >= 2 && one.size() % 2 == 0)
+            ends.insert(ends.end(), one.begin(), one.end());
+    }
+    if (!ends.empty())
+        fillLines(geometry, ends);
 }
 
 void setLinePoints(Geometry &geometry, const std::vector<glm::vec3> &points)

@@ -19,6 +19,10 @@ int setArcLines(Geometry &geometry, const glm::vec2 &centre, float radius, float
 // A polyline at height z, repeated points dropped and simplified at 0.01 mm;
 // a gap of at most 0.001 mm between its ends is closed. Nothing for no points.
 void setPolylineLines(Geometry &geometry, const std::vector<glm::vec2> &points, float z);
+// Each polyline as setPolylineLines makes it, all in one line list; empty polylines add
+// nothing and no polyline at all leaves the geometry as it is.
+void setPolylinesLines(Geometry &geometry, const std::vector<std::vector<glm::vec2>> &polylines,
+                       float z);
 // Segment pairs as they are: vertex 2k and 2k + 1 end segment k.
 void setLinePoints(Geometry &geometry, const std::vector<glm::vec3> &points);
 // Douglas-Peucker in XY against the segment between the ends of each run;

@@ -18,3 +18,8 @@ void LineGeometry::setPolyline(const std::vector<glm::vec2> &points, float zValu
 {
     setPolylineLines(*this, points, zValue);
 }
+
+void LineGeometry::setPolylines(const std::vector<std::vector<glm::vec2>> &polylines, float zValue)
+{
+    setPolylinesLines(*this, polylines, zValue);
+}

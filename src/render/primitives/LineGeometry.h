@@ -20,4 +20,6 @@ public:
     // 0.01, and closed when its ends lie within 0.001 of each other. An
     // empty list leaves the geometry as it is.
     void setPolyline(const std::vector<glm::vec2> &points, float z);
+    // Several polylines, each as setPolyline makes it, in one line list: one draw for all.
+    void setPolylines(const std::vector<std::vector<glm::vec2>> &polylines, float z);
 };

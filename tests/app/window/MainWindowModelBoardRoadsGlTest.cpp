@@ -964,8 +964,12 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         << warnings.front().toStdString();
     EXPECT_TRUE(qobject_cast<PCBStrategyWidget *>(panel->currentWidget()))
         << "the board stays on its last page";
-    GTEST_SKIP() << "board toolpaths (isolation, outline, drilling) do not run in this build: "
-                    "Generate refuses with \"" << warnings.front().toStdString() << "\"";
+    // Each file's thousands of outlines are drawn in a few meshes, so every page's drawing
+    // and picking of the board stays quick: one page took over four seconds with a mesh per
+    // outline.
+    for (const PcbSource &source : project.pcbProject.sources)
+        EXPECT_LE(source.objectReference.meshUuids.size(), 4) << source.displayName.toStdString();
+    EXPECT_LT(pageStall, 2500) << "a board page froze the window";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ModelBoardRoad, ::testing::ValuesIn(kModelBoardLanguages));
