@@ -146,8 +146,13 @@ void CutterPathDesignArea::onCenterToCenterTargetPicked(Mesh *mesh)
 {
     // The board's centre alignment takes its own picks, of the outline where the click was.
     if (mesh && m_pPcbWorkflow) {
-        if (Application *app = m_view->app(); app && app->mouseWorldPointValid)
-            m_pPcbWorkflow->setCenterAlignmentPickPoint(glm::vec3(app->mouseWorldPoint));
+        if (Application *app = m_view->app(); app && app->mouseWorldPointValid) {
+            // The view keeps the point in its current frame's coordinates.
+            glm::vec4 at(glm::vec3(app->mouseWorldPoint), 1.0f);
+            if (AxisNodeMesh *node = app->scene ? app->scene->currentAxisNode() : nullptr)
+                at = node->worldMatrix * at;
+            m_pPcbWorkflow->setCenterAlignmentPickPoint(glm::vec3(at));
+        }
         if (m_pPcbWorkflow->handleCenterAlignmentPick(mesh))
             return;
     }
