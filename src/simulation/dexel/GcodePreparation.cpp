@@ -15,7 +15,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kArcStep = 0.2;
 constexpr double kFewestArcSteps = 4;
 constexpr double kMostArcSteps = 4096;
-constexpr std::int32_t kLaserTool = 321;
+constexpr std::int32_t kLaserTool = kLaserToolNumber;
 // The laser's reach into the stock in the preview: deeper than any mark.
 constexpr double kLaserFluteLength = 10.0;
 constexpr char kTag[] = "@FNK|";

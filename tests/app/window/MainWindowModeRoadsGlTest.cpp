@@ -21,6 +21,7 @@
 #include <operations/KnifePathDragWdg.h>
 #include <operations/SimulationControls.h>
 #include <operations/SimulationStockLayer.h>
+#include <operations/SimulationView.h>
 #include <operations/dialogs/VCarvePathWgt.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
@@ -406,10 +407,11 @@ protected:
         ASSERT_NE(layer, nullptr);
         QWidget *bar = area->previewPlaybackBar();
         const QImage uncut = view->grabFramebuffer();
-        grabWindow(QStringLiteral("mode_road_stock_%1").arg(road));
-        bar->findChild<QPushButton *>(QStringLiteral("btnPreviewPlayOrStop"))->click();
         SimulationControls *controls = area->findChild<SimulationControls *>();
         ASSERT_NE(controls, nullptr);
+        const QImage panelUncut = controls->view()->grabFramebuffer();
+        grabWindow(QStringLiteral("mode_road_stock_%1").arg(road));
+        bar->findChild<QPushButton *>(QStringLiteral("btnPreviewPlayOrStop"))->click();
         stocksim::DexelVisualizer &run = controls->visualizer();
         ASSERT_TRUE(waitUntil(
             [&] {
@@ -422,6 +424,8 @@ protected:
         const QRect cutRegion = screenRegion(view, toolpath) & view->rect();
         ASSERT_GT(cutRegion.width() * cutRegion.height(), 400) << "the toolpath is not in the view";
         cutPixels = changedIn(uncut, cut, cutRegion, true);
+        const QImage panelCut = controls->view()->grabFramebuffer();
+        panelCutPixels = changedIn(panelUncut, panelCut, panelCut.rect(), true);
         if (expectCut)
             EXPECT_GT(cutPixels, 200) << "the stock shows no cut";
         // The columns of the simulated stock below its top.
@@ -574,6 +578,7 @@ protected:
     // Pixels of the toolpaths' region that the simulation changed.
     int cutPixels = 0;
     long loweredColumns = 0;
+    int panelCutPixels = 0;
 };
 
 // The guided 2D flow on a drawing of a plate with 3 mm holes: a pocket and a contour of the
@@ -718,12 +723,13 @@ TEST_P(MainWindowModeRoad, LaserFromADrawingAndAPictureToTheSameProgramAfterASta
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     grabWindow(QStringLiteral("mode_road_toolpaths_laser"));
     // The beam marks the simulated board where it burnt: along the outline and over the
-    // picture's dark pixels (a 20 mm picture, columns of 0.1 mm). The marks lie under the
-    // outline and the picture the view draws over the stock, so they are counted in the stock.
+    // picture's dark pixels (a 20 mm picture, columns of 0.1 mm), drawn charred in the
+    // simulation panel. In the 3D view the outline and the picture lie over the marks.
     previewAndSimulate(made, false);
     if (HasFatalFailure())
         return;
     EXPECT_GT(loweredColumns, 5000) << cutPixels << " pixels changed";
+    EXPECT_GT(panelCutPixels, 100) << "the panel shows no burn";
     exportSaveReopenExport(2);
 }
 
