@@ -45,6 +45,7 @@ struct SimulationStockLayer::Private
     ToolMeshPart cutter;
     std::uint32_t cutterTool = 0;
     bool hasMesh = false;
+    bool laser = false;
     // The move share the simulation was last sent to; below 0 before the first.
     float fraction = -1.0f;
     int meshes = 0;
@@ -88,6 +89,9 @@ SimulationStockLayer::~SimulationStockLayer()
 
 void SimulationStockLayer::setProgram(const std::string &program)
 {
+    // The laser (M321) or its tool record: the burns are drawn charred.
+    d->laser = program.find("M321") != std::string::npos ||
+               program.find("|number=321|") != std::string::npos;
     d->failure.clear();
     d->hasMesh = false;
     d->fraction = -1.0f;
@@ -229,6 +233,7 @@ void SimulationStockLayer::updateSimulationPreview()
             std::max(2.0f * std::abs(glm::dot(towardEye, inputs.stockMax - inputs.stockMin)),
                      10.0f * float(kCpuCellSize));
         inputs.tint = kStockTint;
+        inputs.burnMarks = d->laser;
         d->shading.draw(d->stock, inputs, true, kCpuStockBase);
     }
     if (d->showTool && s.cutterVisible && d->litProgram) {

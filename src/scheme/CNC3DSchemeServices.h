@@ -78,6 +78,9 @@ public:
     // a mesh belongs to none or no id names a mesh.
     virtual bool bodyIdsOfMeshes(const std::vector<std::string> &ids,
                                  std::vector<std::string> &bodies);
+    // How deep below the work origin the meshes' models reach, no deeper than the stock's
+    // bottom; false when no id names a model or the stock is unknown.
+    virtual bool bodiesBottomDepth(const std::vector<std::string> &, double &) { return false; }
     virtual HoleClassificationView classifyHoles(const std::vector<std::string> &, bool)
     {
         return {};

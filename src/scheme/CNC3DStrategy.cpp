@@ -20,6 +20,9 @@
 
 namespace {
 
+// Pocket3DPath's tool containment: the tool's centre on the region's outline.
+constexpr int kOnLineContainment = 2;
+
 CNC3DSchemeServices &services()
 {
     return CNC3DSchemeServices::instance();
@@ -377,7 +380,9 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
                 if (group != std::vector<int>{2})
                     static_cast<Pocket3DPath *>(path.get())
                         ->setAxialAllowance({metal ? 0.1f : 0.4f});
-                add(std::move(path));
+                // A group's faces may all lie where the main tool does not fit (a small
+                // eye's wall); the other records still machine the bodies.
+                registerPath(out, path.release(), PathType::kPocket3D, false, k, true);
                 groupPocketMade = true;
             }
             if (groupPocketMade || holeFacesSeen || classification.hasLargeHoles) {
@@ -425,11 +430,12 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
             add(std::move(contour));
         }
     }
+    // Holes narrower than every tool the user has are left to the drilling.
     for (const auto &p : smallPockets)
-        registerPath(out, p.first, PathType::kPocket3D, false, p.second);
+        registerPath(out, p.first, PathType::kPocket3D, false, p.second, true);
     smallPockets.clear();
     for (const auto &p : smallContours)
-        registerPath(out, p.first, PathType::kPocket3D, false, p.second);
+        registerPath(out, p.first, PathType::kPocket3D, false, p.second, true);
     smallContours.clear();
 
     for (int i = 0; i < static_cast<int>(scheme.lstFinePocket3DScheme.size()); ++i) {
@@ -449,6 +455,9 @@ QList<Paths *> CNC3DStrategy::buildPaths(ISchemeContext *)
         path->setFinishing({true});
         path->setPocketStrategy(1);
         path->setParallelAngle(45.0);
+        // The ball rides the surface up to the faces' edges: kept inside them by its radius
+        // it would leave every edge, and a face narrower than the tool, unfinished.
+        path->setToolContainment(kOnLineContainment);
         applyFaceSelection(path.get(), entry.stepmesh_face_selection_map, true);
         registerPath(out, path.release(), PathType::kPocket3D, true, i);
     }

@@ -258,6 +258,11 @@ public:
         return !bodies.empty();
     }
 
+    bool bodiesBottomDepth(const std::vector<std::string> &ids, double &depth) override
+    {
+        return scheme_internal::sceneBodiesBottomDepth(ids, depth);
+    }
+
     HoleClassificationView classifyHoles(const std::vector<std::string> &ids, bool) override
     {
         HoleClassificationView view;

@@ -336,6 +336,13 @@ bool SchemeSession::generateOperations()
                                std::vector<std::string> &bodies) {
         return CNC3DSchemeServices::instance().bodyIdsOfMeshes(ids, bodies);
     };
+    hooks.bodiesBottomDepth = [](const std::vector<std::string> &ids, double &depth) {
+        return CNC3DSchemeServices::instance().bodiesBottomDepth(ids, depth);
+    };
+    hooks.mayFindNothing = [&strategy](const Paths *path) {
+        PathOrigin origin;
+        return strategy->pathOrigin(path, origin) && origin.mayFindNothing;
+    };
     // The top-clearance pockets get their tools in the run: the numbers follow them.
     if (milling)
         hooks.numberTools = [](const QList<Paths *> &done) { renumberTools(done); };

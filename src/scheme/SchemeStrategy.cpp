@@ -76,12 +76,12 @@ void SchemeStrategy::clearPathOrigins()
 }
 
 void SchemeStrategy::registerPath(QList<Paths *> &out, Paths *path, int stepType, bool variant,
-                                  int entryIndex)
+                                  int entryIndex, bool mayFindNothing)
 {
     if (!path)
         return;
     out.append(path);
-    m_origins.insert(path, PathOrigin{stepType, variant, entryIndex});
+    m_origins.insert(path, PathOrigin{stepType, variant, entryIndex, mayFindNothing});
 }
 
 bool SchemeStrategy::pathOrigin(const Paths *path, PathOrigin &origin) const

@@ -25,6 +25,9 @@ struct PathOrigin
     int stepType = 0;
     bool variant = false;
     int entryIndex = -1;
+    // Made by the strategy for a share of the bodies that its tool may not reach (a hole
+    // group's roughing): when it finds nothing to machine the run goes on without it.
+    bool mayFindNothing = false;
 };
 
 // One scheme step a strategy asks the work area for.
@@ -82,7 +85,8 @@ public:
     virtual void abortGeneration(ISchemeContext *context, DesignAreaController *controller);
 
     void clearPathOrigins();
-    void registerPath(QList<Paths *> &out, Paths *path, int stepType, bool variant, int entryIndex);
+    void registerPath(QList<Paths *> &out, Paths *path, int stepType, bool variant, int entryIndex,
+                      bool mayFindNothing = false);
     // True when the record is known and came from an entry (index 0 or more);
     // `origin` is left alone for an unknown record.
     bool pathOrigin(const Paths *path, PathOrigin &origin) const;

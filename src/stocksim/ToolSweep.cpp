@@ -1136,13 +1136,19 @@ std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t i
             memo.parts[kind] = findMap(data.partMaps[kind], move.toolNumber, key);
     }
     PreparedMove prepared;
-    if (isCutting(move.command) && (!move.laserMode || move.laserOn))
+    // A laser burns only while on and at some power.
+    if (isCutting(move.command) && (!move.laserMode || (move.laserOn && move.power > 0)))
         prepared.cuttingMap = memo.cutting;
     if (!move.laserMode)
         prepared.partMaps = memo.parts;
     prepared.rotary = move.rotaryToolpath;
     prepared.end = move.position;
     prepared.start = move.rotaryToolpath ? move.position : previous.position;
+    // It runs on the top: its burns show as marks of even depth below it.
+    if (move.laserMode) {
+        prepared.end[2] -= kLaserMarkDepth;
+        prepared.start[2] -= kLaserMarkDepth;
+    }
     for (const ToolDexelMap *&part : prepared.partMaps)
         if (part && !toolMapOverlapsStock(data, *part, prepared.start, prepared.end))
             part = nullptr;

@@ -6,6 +6,7 @@
 #include "internal/Numbers.h"
 
 #include <gcode/header/GcodeHeader.h>
+#include <gcode/reader/CNC.h>
 
 #include <algorithm>
 #include <cctype>
@@ -110,6 +111,8 @@ struct SourceCursor
     double pace = 1;
 };
 
+constexpr int kLaserTool = stocksim::kLaserToolNumber;
+
 struct ParseState
 {
     TriDexelProgram program;
@@ -126,6 +129,11 @@ struct ParseState
     bool hasTransform = false;
     std::optional<Vec3> origin;
     std::optional<Vec3> stockSize;
+    // M321 to M322: the laser is the tool, burning while M3 holds; the tool before it.
+    bool laserMode = false;
+    bool laserOn = false;
+    bool usesLaser = false;
+    int toolBeforeLaser = 0;
 
     explicit ParseState(const TriDexelLoadOptions &o) : options(o)
     {
@@ -270,8 +278,35 @@ void ParseState::readWords(std::string_view line, std::uint64_t lineNumber)
     const auto words = tokenizeGcodeWords(stripGcodeComments(line));
     if (words.empty())
         return;
-    if (const auto t = lastWordValue(words, 'T'))
+    if (const auto t = lastWordValue(words, 'T')) {
         tool = wordInteger(*t);
+        laserMode = false;
+        laserOn = false;
+    }
+    bool beamOn = false;
+    bool beamOff = false;
+    for (const auto &[letter, value] : words) {
+        if (letter != 'M')
+            continue;
+        const int m = wordInteger(value);
+        if (m == 321) {
+            if (!laserMode)
+                toolBeforeLaser = tool;
+            tool = kLaserTool;
+            laserMode = true;
+            laserOn = false;
+            usesLaser = true;
+        } else if (m == 322) {
+            if (tool == kLaserTool)
+                tool = toolBeforeLaser;
+            laserMode = false;
+            laserOn = false;
+        }
+        beamOn = beamOn || m == 3;
+        beamOff = beamOff || m == 5;
+    }
+    if (laserMode && (beamOn || beamOff))
+        laserOn = !beamOff;
     for (const auto &[letter, value] : words) {
         if (letter != 'G')
             continue;
@@ -327,16 +362,27 @@ void ParseState::readWords(std::string_view line, std::uint64_t lineNumber)
         rotary = true;
     std::vector<TriDexelMove> &moves = program.moves;
     const std::size_t first = moves.size();
-    if (motion == 2 || motion == 3) {
+    // The laser runs on the stock's top: it runs a little into it throughout, so each burn
+    // (on, at a power: S is not modal, none is full power) leaves a mark of even depth, and
+    // every other of its moves only travels.
+    Vec3 from = position;
+    Vec3 to = next;
+    bool rapid = motion == 0;
+    if (laserMode) {
+        from[2] -= stocksim::kLaserMarkDepth;
+        to[2] -= stocksim::kLaserMarkDepth;
+        const auto power = lastWordValue(words, 'S');
+        rapid = rapid || !laserOn || (power && !(*power > 0));
+    }
+    if ((motion == 2 || motion == 3) && !(laserMode && rapid)) {
         const auto i = lastWordValue(words, 'I');
         const auto j = lastWordValue(words, 'J');
         if (!i || !j)
             throw TriDexelError(msg::kArcOffsets);
-        appendTriDexelArcMoves(moves, motion == 2, position, angle, next, nextAngle, scale * *i,
+        appendTriDexelArcMoves(moves, motion == 2, from, angle, to, nextAngle, scale * *i,
                                scale * *j, tool);
     } else {
-        appendTriDexelLinearMove(moves, motion == 0 ? 1 : 0, position, angle, next, nextAngle,
-                                 tool);
+        appendTriDexelLinearMove(moves, rapid ? 1 : 0, from, angle, to, nextAngle, tool);
     }
     if (cursor && moves.size() == first) {
         const auto [p, q] = rotaryPose(next, nextAngle);
@@ -373,6 +419,15 @@ void ParseState::finish()
         throw TriDexelError(msg::kNoMovement);
     if (!p.cutters.empty())
         p.defaultCutter = p.cutters.begin()->second;
+    // The laser of M321 without a record of its own: a 0.4 mm beam, as the program reader's.
+    if (usesLaser && !p.cutters.count(kLaserTool)) {
+        TriDexelCutterParams laser;
+        laser.kind = 1;
+        laser.radius = laser.tipRadius = 0.2;
+        laser.fluteLength = laser.shoulderLength = 10.0;
+        laser.cuts = false;
+        p.cutters[kLaserTool] = laser;
+    }
     double largest = p.defaultCutter.radius;
     for (const auto &entry : p.cutters)
         largest = std::max(largest, entry.second.radius);

@@ -260,6 +260,12 @@ public:
         // The bodies of the meshes; false when a mesh has none.
         std::function<bool(const std::vector<std::string> &, std::vector<std::string> &)>
             bodyIdsOfMeshes;
+        // How deep below the work origin the bodies of the meshes reach, no deeper than the
+        // stock's bottom; false when that is not known.
+        std::function<bool(const std::vector<std::string> &, double &)> bodiesBottomDepth;
+        // True for a record that may find nothing to machine: it is then left out and the
+        // run goes on. Unset: every record must make its toolpath.
+        std::function<bool(const Paths *)> mayFindNothing;
         // Numbers the records' tools once the run has given every record its tools.
         std::function<void(const QList<Paths *> &)> numberTools;
         // A failing item keeps the toolpaths made before it: the records are handed over all

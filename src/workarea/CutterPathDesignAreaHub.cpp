@@ -144,9 +144,18 @@ void CutterPathDesignArea::onCenterToCenterReferencePicked(Mesh *mesh)
 
 void CutterPathDesignArea::onCenterToCenterTargetPicked(Mesh *mesh)
 {
-    // The board's centre alignment takes its own picks.
-    if (mesh && m_pPcbWorkflow && m_pPcbWorkflow->handleCenterAlignmentPick(mesh))
-        return;
+    // The board's centre alignment takes its own picks, of the outline where the click was.
+    if (mesh && m_pPcbWorkflow) {
+        if (Application *app = m_view->app(); app && app->mouseWorldPointValid) {
+            // The view keeps the point in its current frame's coordinates.
+            glm::vec4 at(glm::vec3(app->mouseWorldPoint), 1.0f);
+            if (AxisNodeMesh *node = app->scene ? app->scene->currentAxisNode() : nullptr)
+                at = node->worldMatrix * at;
+            m_pPcbWorkflow->setCenterAlignmentPickPoint(glm::vec3(at));
+        }
+        if (m_pPcbWorkflow->handleCenterAlignmentPick(mesh))
+            return;
+    }
     const bool started = m_bCenterToCenter;
     m_bCenterToCenter = false;
     m_view->unsetCursor();

@@ -12,6 +12,7 @@
 #include <project/PathType.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
+#include <slicer/AreaSlicer.h>
 
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -33,6 +34,25 @@ const char *const kItemFailedKept = QT_TRANSLATE_NOOP(
     "the operations list and can be exported. Please check the tool, selected objects, and "
     "parameters of the failed item, then calculate it again.");
 const char *const kToolpath = QT_TRANSLATE_NOOP("CutterPathDesignArea", "Toolpath");
+
+// The answers of a 3D pocket or contour that ran and found nothing its tool fits, as against
+// one that could not run.
+bool foundNothing(const Paths &record, std::int32_t answer)
+{
+    if (record.getType() == PathType::kContour3D)
+        return answer == DesignAreaController::kNothingGenerated;
+    if (record.getType() != PathType::kPocket3D)
+        return false;
+    switch (answer) {
+    case AreaSlicer::kNothingToMachine:
+    case AreaSlicer::kNoPasses:
+    case AreaSlicer::kRegionAboveStart:
+    case AreaSlicer::kEveryRegionSkipped:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -134,7 +154,7 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     // Only now has every record its tools: the top-clearance pockets got theirs above.
     if (hooks.numberTools)
         hooks.numberTools(records);
-    const int count = records.size();
+    int count = records.size();
     std::int32_t answer = 0;
     {
         for (int a = 0; a < count; ++a) {
@@ -151,6 +171,18 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
             }
             if (answer == 0)
                 continue;
+            if (hooks.mayFindNothing && foundNothing(*record, answer) &&
+                hooks.mayFindNothing(record) && count > 1) {
+                qCInfo(lcWorkarea) << "Scheme item" << a << "of" << count
+                                   << "found nothing its tool can machine; left out";
+                controller->removeOperationMeshes(record);
+                records.removeAt(a);
+                delete record;
+                --a;
+                --count;
+                answer = 0;
+                continue;
+            }
             failed = a;
             qCWarning(lcWorkarea) << "Scheme item" << a << "of" << count << "failed with" << answer;
             break;

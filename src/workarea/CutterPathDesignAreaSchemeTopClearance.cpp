@@ -194,29 +194,40 @@ bool CutterPathDesignArea::prepareSchemeTopClearance(QList<Paths *> &records,
             continue;
         const DepthMap *depths = nullptr;
         const int kind = record->getType();
+        const bool finishing = type == kPocketStep && variant && kind == PathType::kPocket3D;
         if ((type == kContourStep || type == kDrillStep || type == kThreadStep) &&
             (kind == PathType::kContour3D || kind == PathType::kDrill3D)) {
             depths = &allBodies;
         } else if (type == kPocketStep && !variant && !isTopClearancePocket(record)) {
             const auto it = byItem.find(hooks.itemIndex ? hooks.itemIndex(record) : -1);
             depths = it == byItem.end() ? nullptr : &it->second;
-        } else {
+        } else if (!finishing) {
             continue;
         }
-        record->depth().setStartDepth(0.0);
-        if (!depths || depths->empty())
-            continue;
         std::vector<std::string> meshes = record->getSelectedMeshes();
         if (const auto *contour = dynamic_cast<const Contour3DPath *>(record)) {
             const std::vector<std::string> models = contour->getModelMeshIds();
             meshes.insert(meshes.end(), models.begin(), models.end());
         }
-        std::vector<std::string> bodies;
-        if (meshes.empty() || !hooks.bodyIdsOfMeshes || !hooks.bodyIdsOfMeshes(meshes, bodies))
-            continue;
-        const double start = minTopClearanceDepth(bodies, *depths);
-        if (start > 0.0)
-            record->depth().setStartDepth(start);
+        if (!finishing) {
+            record->depth().setStartDepth(0.0);
+            std::vector<std::string> bodies;
+            if (depths && !depths->empty() && !meshes.empty() && hooks.bodyIdsOfMeshes &&
+                hooks.bodyIdsOfMeshes(meshes, bodies)) {
+                const double start = minTopClearanceDepth(bodies, *depths);
+                if (start > 0.0)
+                    record->depth().setStartDepth(start);
+            }
+        }
+        // A pocket finds its floors on the bodies, the other kinds on their faces when they
+        // are generated; the record still tells how deep it goes, and never ends above where
+        // it starts.
+        double bottom = 0.0;
+        const double start = record->depth().getStartDepth();
+        if ((kind == PathType::kPocket3D || record->depth().getEndDepth() <= start + kLeastDepth) &&
+            !meshes.empty() && hooks.bodiesBottomDepth && hooks.bodiesBottomDepth(meshes, bottom) &&
+            std::isfinite(bottom) && bottom > start + kLeastDepth)
+            record->depth().setEndDepth(bottom);
     }
     return true;
 }

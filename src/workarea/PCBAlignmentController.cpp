@@ -10,6 +10,7 @@
 #include <project/Paths.h>
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
+#include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 
@@ -17,9 +18,12 @@
 #include <QStackedWidget>
 #include <QWidget>
 
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -44,6 +48,8 @@ public:
     QPointer<PCBAlignmentWidget> page;
     int step = kBottom;
     std::string bottomReferenceId;
+    // The picked outline's centre of the Bottom reference, in the world, when it was picked.
+    glm::vec3 bottomReferenceCentre{0.0f};
     std::set<std::string> pickableIds;
     // The first pickable flag seen for each mesh the session has touched.
     std::map<std::string, bool> pickabilityBefore;
@@ -73,6 +79,57 @@ bool servesStep(const PcbSource &source, int step)
 }
 
 using workarea::pcbRootMeshes;
+
+} // namespace
+
+glm::vec3 PCBAlignmentController::outlineCentreAt(Mesh &mesh, const glm::vec3 *at)
+{
+    mesh.updateMatrixWorld();
+    const glm::vec3 whole = mesh.worldBoundingBox().center();
+    if (!at || !mesh.geometry)
+        return whole;
+    const std::vector<glm::vec3> &p = mesh.geometry->position.values;
+    const glm::vec2 q(*at);
+    bool found = false;
+    bool inside = false;
+    float bestArea = 0.0f;
+    float bestDistance = 0.0f;
+    glm::vec3 best = whole;
+    // Runs of segment pairs, each segment starting where the one before ended.
+    std::size_t begin = 0;
+    for (std::size_t k = 0; k + 1 < p.size(); k += 2) {
+        if (k + 3 < p.size() && p[k + 2] == p[k + 1])
+            continue;
+        glm::vec2 lo(std::numeric_limits<float>::max());
+        glm::vec2 hi(-std::numeric_limits<float>::max());
+        bool crosses = false;
+        for (std::size_t j = begin; j <= k; j += 2) {
+            const glm::vec2 a(mesh.worldMatrix * glm::vec4(p[j], 1.0f));
+            const glm::vec2 b(mesh.worldMatrix * glm::vec4(p[j + 1], 1.0f));
+            lo = glm::min(lo, glm::min(a, b));
+            hi = glm::max(hi, glm::max(a, b));
+            if ((a.y > q.y) != (b.y > q.y) &&
+                q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y))
+                crosses = !crosses;
+        }
+        begin = k + 2;
+        const glm::vec2 centre = (lo + hi) * 0.5f;
+        const float area = (hi.x - lo.x) * (hi.y - lo.y);
+        const float distance = glm::length(centre - q);
+        const bool better = crosses ? (!inside || area < bestArea)
+                                    : (!inside && (!found || distance < bestDistance));
+        if (!better)
+            continue;
+        best = glm::vec3(centre, whole.z);
+        bestArea = area;
+        bestDistance = distance;
+        inside = inside || crosses;
+        found = true;
+    }
+    return best;
+}
+
+namespace {
 
 glm::mat4 matrixOf(const PcbTransform &transform)
 {
@@ -209,13 +266,18 @@ void PCBAlignmentController::enterCenterAlignmentStep(int step)
 
 bool PCBAlignmentController::handleCenterAlignmentPick(Mesh *mesh)
 {
+    // A point is for the pick it came with only.
+    const bool pointed = m_hasPickPoint;
+    m_hasPickPoint = false;
     PCBCenterAlignmentSession *session = sessionOf(this);
     if (!session)
         return false;
     if (!mesh || !mesh->visible || !session->pickableIds.count(mesh->id))
         return true;
+    const glm::vec3 centre = outlineCentreAt(*mesh, pointed ? &m_pickPoint : nullptr);
     if (session->step == kBottom) {
         session->bottomReferenceId = mesh->id;
+        session->bottomReferenceCentre = centre;
         enterCenterAlignmentStep(kTop);
         return true;
     }
@@ -225,7 +287,7 @@ bool PCBAlignmentController::handleCenterAlignmentPick(Mesh *mesh)
         enterCenterAlignmentStep(kBottom);
         return true;
     }
-    if (alignBottomOn(bottom, mesh)) {
+    if (alignBottomOn(bottom, session->bottomReferenceCentre, centre)) {
         ProjectManager::instance()->setProjectModified(true);
         stopCenterAlignment(true);
         emit sigValidityMayHaveChanged();
@@ -234,10 +296,16 @@ bool PCBAlignmentController::handleCenterAlignmentPick(Mesh *mesh)
     return true;
 }
 
-bool PCBAlignmentController::alignBottomOn(Mesh *bottomReference, Mesh *topReference)
+void PCBAlignmentController::setCenterAlignmentPickPoint(const glm::vec3 &world)
 {
-    const glm::vec3 cb = bottomReference->worldBoundingBox().center();
-    const glm::vec3 ct = topReference->worldBoundingBox().center();
+    m_pickPoint = world;
+    m_hasPickPoint = true;
+}
+
+bool PCBAlignmentController::alignBottomOn(Mesh *bottomReference, const glm::vec3 &cb,
+                                           const glm::vec3 &ct)
+{
+    const glm::vec3 boxBefore = bottomReference->worldBoundingBox().center();
     const float dx = ct.x - cb.x;
     const float dy = ct.y - cb.y;
     if (!std::isfinite(dx) || !std::isfinite(dy))
@@ -258,8 +326,8 @@ bool PCBAlignmentController::alignBottomOn(Mesh *bottomReference, Mesh *topRefer
         before.push_back(mesh->worldMatrix);
         mesh->setMatrix(shift * before.back(), true);
     }
-    const glm::vec3 after = bottomReference->worldBoundingBox().center();
-    if (std::abs(after.x - ct.x) > kAlignTolerance || std::abs(after.y - ct.y) > kAlignTolerance) {
+    const glm::vec3 after = bottomReference->worldBoundingBox().center() - boxBefore;
+    if (std::abs(after.x - dx) > kAlignTolerance || std::abs(after.y - dy) > kAlignTolerance) {
         qCDebug(lcWorkarea) << "Bottom side alignment did not take; moved back";
         for (std::size_t i = 0; i < moved.size(); ++i)
             moved[i]->setMatrix(before[i], true);

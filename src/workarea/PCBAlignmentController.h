@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <glm/vec3.hpp>
+
 class DesignAreaController;
 class Mesh;
 class PCBAlignmentWidget;
@@ -34,6 +36,14 @@ public:
     void enterCenterAlignmentStep(int step);
     // True whenever a session runs: the pick is the session's, taken or ignored.
     bool handleCenterAlignmentPick(Mesh *mesh);
+    // Where in the world the next pick was made: of a layer's outlines in one mesh, the one
+    // there is the reference.
+    void setCenterAlignmentPickPoint(const glm::vec3 &world);
+    // The centre (world) of the outline of the mesh that a pick at `at` (world) meant: a
+    // layer's outlines share a mesh, so the smallest closed run of its segments around the
+    // point, else the run whose centre lies nearest to it; the mesh's own centre without a
+    // point.
+    static glm::vec3 outlineCentreAt(Mesh &mesh, const glm::vec3 *at);
     bool hasCenterAlignmentSession() const;
     int centerAlignmentStep() const;
 
@@ -60,7 +70,8 @@ signals:
 
 private:
     PCBAlignmentWidget *currentPage() const;
-    bool alignBottomOn(Mesh *bottomReference, Mesh *topReference);
+    // Moves the Bottom side so the Bottom reference's centre cb comes onto the Top one's ct.
+    bool alignBottomOn(Mesh *bottomReference, const glm::vec3 &cb, const glm::vec3 &ct);
 
     DesignAreaController *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;
@@ -68,4 +79,6 @@ private:
     bool m_topActive = false;
     bool m_topMove = false;
     bool m_pinPlacement = false;
+    glm::vec3 m_pickPoint{0.0f};
+    bool m_hasPickPoint = false;
 };

@@ -133,6 +133,11 @@ void PCBWorkflowController::setExecutionSide(int side)
     }
 }
 
+void PCBWorkflowController::setCenterAlignmentPickPoint(const glm::vec3 &world)
+{
+    m_alignment->setCenterAlignmentPickPoint(world);
+}
+
 bool PCBWorkflowController::handleCenterAlignmentPick(Mesh *mesh)
 {
     return m_alignment->handleCenterAlignmentPick(mesh);

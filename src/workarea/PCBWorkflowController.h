@@ -59,6 +59,7 @@ public:
     void setExecutionSide(int side) override;
     int executionSide() const { return m_side; }
     bool handleCenterAlignmentPick(Mesh *mesh) override;
+    void setCenterAlignmentPickPoint(const glm::vec3 &world) override;
     void onObjectsMoved() override { onCenterAlignmentRequested(); }
     void onCenterAlignmentRequested();
     bool isCenterAlignmentActive() const override;

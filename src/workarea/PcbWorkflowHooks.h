@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/vec3.hpp>
+
 class Mesh;
 class QAction;
 class QWidget;
@@ -16,6 +18,8 @@ public:
     // True when a centre alignment of the board takes the pick; the work area then does
     // nothing more with it.
     virtual bool handleCenterAlignmentPick(Mesh *mesh) = 0;
+    // Where in the world the pick handed over next was made.
+    virtual void setCenterAlignmentPickPoint(const glm::vec3 &) {}
     // Objects of a board project have moved: its alignment checks their placement again.
     virtual void onObjectsMoved() = 0;
 

@@ -172,6 +172,8 @@ TEST_F(CNC3DTest, WholeSolidWithoutHolesGivesOneRoughPocket)
     EXPECT_EQ(paths[0]->getTools()[0]->getId(), "{rough}");
     EXPECT_EQ(originOf(0).stepType, 7);
     EXPECT_EQ(originOf(0).entryIndex, 0);
+    // The body's one roughing must machine something.
+    EXPECT_FALSE(originOf(0).mayFindNothing);
 }
 
 TEST_F(CNC3DTest, HoleGroupsGivePocketsAllowanceAndLargeHoleContour)
@@ -200,6 +202,9 @@ TEST_F(CNC3DTest, HoleGroupsGivePocketsAllowanceAndLargeHoleContour)
         EXPECT_EQ(contour->getContourPosition(), 1);
         EXPECT_EQ(contour->getDirection(), 2);
         EXPECT_EQ(contour->getModelMeshIds(), std::vector<std::string>{"solid"});
+        // A hole group's faces may all be narrower than the main tool.
+        EXPECT_TRUE(originOf(0).mayFindNothing);
+        EXPECT_FALSE(originOf(1).mayFindNothing);
     }
 }
 
@@ -212,6 +217,10 @@ TEST_F(CNC3DTest, SmallHolePocketsComeAfterAllEntries)
                                              "3D Pocket Small Hole-1", "3D Pocket Small Hole-2"}));
     EXPECT_EQ(originOf(2).entryIndex, 0);
     EXPECT_EQ(originOf(3).entryIndex, 1);
+    // Holes narrower than every tool are left to the drilling.
+    EXPECT_FALSE(originOf(0).mayFindNothing);
+    EXPECT_TRUE(originOf(2).mayFindNothing);
+    EXPECT_TRUE(originOf(3).mayFindNothing);
 }
 
 TEST_F(CNC3DTest, TopClearanceNeedsAHeightAboveAThousandth)
@@ -250,6 +259,8 @@ TEST_F(CNC3DTest, FinishingStepOverAndStrategy)
     EXPECT_EQ(pocket->getFinishing(), QList<bool>{true});
     EXPECT_EQ(pocket->getPocketStrategy(), 1);
     EXPECT_DOUBLE_EQ(pocket->getParallelAngle(), 45.0);
+    // On the faces' outline: the ball reaches their edges.
+    EXPECT_EQ(pocket->getToolContainment(), 2);
     EXPECT_EQ(pocket->getSelectObjCount(), 3);
     EXPECT_TRUE(originOf(0).variant);
 }

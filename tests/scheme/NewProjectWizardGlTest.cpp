@@ -2119,6 +2119,60 @@ TEST_F(NewProjectWizard, Cnc3DRunStartsAtTheShallowestClearanceOfItsBodies)
     }
 }
 
+// The records after a clearance end where their bodies do, not at the default depth above
+// their new start: a pocket always (its floors come from the bodies), another kind when its
+// end lay above its start; a deeper end and a record with no known bottom stay.
+TEST_F(NewProjectWizard, Cnc3DRunEndsTheRecordsAfterTheClearanceAtTheirBodiesBottom)
+{
+    QTemporaryDir partDir;
+    ASSERT_TRUE(startWithoutServices(partDir));
+    FakeClearance fake;
+    fake.plan.ok = true;
+    fake.plan.depth = 7.9;
+    fake.plan.bodies = {{"A", 1}};
+    fake.tool.error = false;
+    fake.tool.tools = {clearanceTool("T", 3.175)};
+    fake.bodyOf = {{"bodyA", "A"}, {"meshA", "A"}, {"meshU", "U"}};
+    std::vector<std::string> asked;
+    CutterPathDesignArea::SchemeRunHooks hooks = fake.hooks();
+    hooks.bodiesBottomDepth = [&asked](const std::vector<std::string> &ids, double &depth) {
+        asked.insert(asked.end(), ids.begin(), ids.end());
+        if (std::find(ids.begin(), ids.end(), "meshU") != ids.end())
+            return false;
+        depth = 9.525;
+        return true;
+    };
+    QList<Paths *> given;
+    const auto add = [&](std::unique_ptr<Paths> p, int type, bool variant, double end,
+                         std::vector<std::string> meshes) {
+        p->setSelectedMeshes(meshes);
+        p->setSelectObjCount(1);
+        p->depth().setEndDepth(end);
+        fake.steps[p.get()] = {type, variant, 0};
+        given << p.release();
+    };
+    add(topClearanceRecord({"bodyA"}), 7, false, 1.0, {"bodyA"});
+    add(std::make_unique<Pocket3DPath>(), 7, false, 1.0, {"meshA"});   // roughing
+    add(std::make_unique<Pocket3DPath>(), 7, false, 12.0, {"meshA"});  // a pocket: its bodies
+    add(std::make_unique<Pocket3DPath>(), 7, true, 1.0, {"meshA"});    // finishing
+    add(std::make_unique<Contour3DPath>(), 8, false, 1.0, {"meshA"});  // above its start
+    add(std::make_unique<Contour3DPath>(), 8, false, 11.0, {"meshA"}); // deeper already
+    add(std::make_unique<Drill3DPath>(), 10, false, 1.0, {"meshA"});
+    add(std::make_unique<Pocket3DPath>(), 7, false, 1.0, {"meshU"});   // bottom unknown
+    runWithHooks(given, hooks, true);
+    ASSERT_EQ(fake.depthsAfter.size(), 8u);
+    const std::vector<std::pair<double, double>> expected = {
+        {0.0, 7.9}, {7.9, 9.525}, {7.9, 9.525}, {0.0, 9.525},
+        {7.9, 9.525}, {7.9, 11.0}, {7.9, 9.525}, {0.0, 1.0}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "record " << i);
+        EXPECT_NEAR(fake.depthsAfter[i].first, expected[i].first, 1e-9);
+        EXPECT_NEAR(fake.depthsAfter[i].second, expected[i].second, 1e-9);
+        EXPECT_GT(fake.depthsAfter[i].second, fake.depthsAfter[i].first);
+    }
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "bodyA"), 0) << "the clearance keeps its end";
+}
+
 // The top-clearance pocket in the operations list, as a user sees it in English and
 // Simplified Chinese once Generate Path has made it.
 class TopClearanceScreens : public NewProjectWizard, public ::testing::WithParamInterface<int>

@@ -141,7 +141,8 @@ TEST_P(PcbAlignmentScreens, ABoardFileOpensAsABoardProject)
     EXPECT_EQ(source.sourceSide, PcbSourceSide::Top);
     const QList<Graphics *> layers = source.primaryReferences(project);
     ASSERT_EQ(layers.size(), 1);
-    EXPECT_EQ(layers.first()->getListMeshesUuids().size(), 5u);
+    // The file's five outlines are drawn as one mesh.
+    EXPECT_EQ(layers.first()->getListMeshesUuids().size(), 1u);
     Scene *view = DesignAreaController::instance()->scene();
     ASSERT_TRUE(view);
     EXPECT_NE(view->findMeshRecursive(layers.first()->getListMeshesUuids().front()), nullptr);

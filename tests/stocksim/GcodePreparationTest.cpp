@@ -3,6 +3,7 @@
 // and the preparation's own thread.
 #include "GeneratedPrograms.h"
 
+#include <simulation/dexel/DexelVisualizer.h>
 #include <simulation/dexel/GcodePreparation.h>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,70 @@ TEST(PreparedProgram, ALaserThatBurnsGetsItsToolRecord)
     const std::string own =
         writePreparedProgram(cnc, ";@FNK|TOOL|number=321|type=laser|diameter=0.2\n").text;
     EXPECT_EQ(own.find(";@FNK|TOOL|number=321", 1), std::string::npos) << own;
+}
+
+// A laser program as the export writes it, on a 20 x 20 x 5 stock whose top is Z 0: the
+// beam runs on the top, burning along y 5 and y 15, at no power from one line to the other.
+const char kLaserProgram[] = ";@FNK|STOCK|id=cuboid|length=20|width=20|height=5\n"
+                             ";@FNK|ORIGIN|id=0|x=-10|y=-10|z=2.5\n"
+                             "G90 G21\nM321\nG0 Z0\nM3\nG0 X4 Y5\n"
+                             "G1 X16 Y5 S1 F1000\nG1 X16 Y15 S0\nG1 X4 Y15 S0.5\n"
+                             "G0 X4 Y10\nM5\nM322\nM02\n";
+
+// The stock's column tops once a program has been played to its end.
+struct PlayedLaser
+{
+    explicit PlayedLaser(const std::string &program)
+    {
+        stocksim::DexelVisualizer v;
+        v.load(program);
+        v.play();
+        v.waitFinished();
+        v.poll();
+        EXPECT_TRUE(v.isFinished()) << v.statusText();
+        EXPECT_TRUE(v.visitVolume(
+            [this](const stocksim::CompressVolume &played, const stocksim::MillingProgress &,
+                   int) { volume = played; }));
+    }
+    // The top at (x, y) mm of the stock's front left corner.
+    float topAt(float x, float y) const
+    {
+        if (volume.columns.empty())
+            return 0.0f;
+        const auto cx = std::uint64_t((x - volume.minX) / volume.cellSize);
+        const auto cy = std::uint64_t((y - volume.minY) / volume.cellSize);
+        const stocksim::DexelColumn &c = volume.at(cx, cy);
+        float top = -1e9f;
+        for (std::int32_t i = 0; i < c.segmentCount; ++i)
+            top = std::max(top, c.segments[std::size_t(i)][1]);
+        return top;
+    }
+    stocksim::CompressVolume volume;
+};
+
+// The program as the panel plays it and as the view's preparation writes it for the stock's
+// picture: both show the burns, at full and at half power, as even marks along their
+// length, and nothing where the beam ran at no power or beside the burns.
+TEST(PreparedProgram, ALaserLeavesAnEvenMarkWhereItBurnsAndNoneWhereItOnlyTravels)
+{
+    stocksim::GcodePreparation job(kLaserProgram, {});
+    job.wait();
+    ASSERT_EQ(job.error(), "");
+    const std::string prepared = job.takePreparedProgram().text;
+    EXPECT_NE(prepared.find("flutelength="), std::string::npos) << prepared;
+    for (const std::string &program : {std::string(kLaserProgram), prepared}) {
+        SCOPED_TRACE(program);
+        const PlayedLaser played(program);
+        ASSERT_FALSE(played.volume.columns.empty());
+        const float top = played.topAt(1.0f, 1.0f);
+        for (float x : {5.0f, 10.0f, 15.0f})
+            for (float y : {5.0f, 15.0f})
+                EXPECT_NEAR(played.topAt(x, y), top - stocksim::kLaserMarkDepth, 0.06f)
+                    << x << ", " << y;
+        for (const auto &[x, y] : {std::pair{16.0f, 10.0f}, std::pair{10.0f, 10.0f},
+                                   std::pair{4.0f, 12.0f}, std::pair{10.0f, 6.0f}})
+            EXPECT_NEAR(played.topAt(x, y), top, 1e-4f) << x << ", " << y;
+    }
 }
 
 TEST(GcodePreparation, PreparesARealProgramOnItsOwnThread)

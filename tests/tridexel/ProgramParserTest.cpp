@@ -34,6 +34,36 @@ TEST(ProgramParser, RepeatedLineAppendsNothingOrAPlaceholder)
     EXPECT_EQ(cursor.moves[1].sourceLine, 7u);
 }
 
+// Between M321 and M322 the laser is the tool: its moves run 0.2 mm under the height they
+// name, cutting only with the beam on (M3) at a power (S is not modal; none is full power);
+// a tool line or M322 ends it, the latter giving the tool before it back.
+TEST(ProgramParser, TheLaserBurnsJustUnderItsHeightAndOnlyWhileOnAtAPower)
+{
+    const TriDexelProgram p = parseTriDexelProgram(
+        "T2\nM321\nG0 Z0\nG1 X1\nM3\nG1 X2 S0.5\nG1 X3\nG1 X4 S0\nM5\nG1 X5\n"
+        "M322\nG1 X6\nM321\nM3\nT4\nG1 X7\n",
+        {});
+    // X1 .. X7 (Z0 moves nowhere).
+    ASSERT_EQ(p.moves.size(), 7u);
+    const struct
+    {
+        int kind;
+        int tool;
+        double z;
+    } expected[] = {{1, 321, -0.2}, {0, 321, -0.2}, {0, 321, -0.2}, {1, 321, -0.2},
+                    {1, 321, -0.2}, {0, 2, 0.0},    {0, 4, 0.0}};
+    for (std::size_t i = 0; i < p.moves.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.moves[i].kind, expected[i].kind);
+        EXPECT_EQ(p.moves[i].toolNumber, expected[i].tool);
+        EXPECT_NEAR(p.moves[i].endPosition[2], expected[i].z, 1e-6);
+    }
+    // The beam without a record of its own: 0.4 mm across, removing what it burns.
+    ASSERT_EQ(p.cutters.count(321), 1u);
+    EXPECT_DOUBLE_EQ(p.cutters.at(321).radius, 0.2);
+    EXPECT_FALSE(p.cutters.at(321).cuts);
+}
+
 TEST(ProgramParser, UnitsIncrementsAndRotaryPieces)
 {
     EXPECT_DOUBLE_EQ(parseTriDexelProgram("G91 G1 X5\nX5\n", {}).moves.back().endPosition[0], 10.0);

@@ -327,6 +327,49 @@ TEST_F(PcbImport, AFileBecomesALayerEntryAndASourceOfTheBoard)
     EXPECT_EQ(source.importedLayers.first().role, QStringLiteral("basic"));
 }
 
+// A layer's outlines are drawn as one mesh; a pick on it means the outline at the click: the
+// smallest one around the point, else the nearest, and without a point the whole layer.
+TEST_F(PcbImport, ALayersOutlinesShareAMeshAndAPickMeansTheOutlineAtTheClick)
+{
+    // Three pads (mm): 0..10 x 0..10, 20..22 x 0..2 and 30..31 x 5..6.
+    const QByteArray pads = "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.1*%\n"
+                            "G36*\nX0Y0D02*\nX100000Y0D01*\nX100000Y100000D01*\n"
+                            "X0Y100000D01*\nX0Y0D01*\nG37*\n"
+                            "G36*\nX200000Y0D02*\nX220000Y0D01*\nX220000Y20000D01*\n"
+                            "X200000Y20000D01*\nX200000Y0D01*\nG37*\n"
+                            "G36*\nX300000Y50000D02*\nX310000Y50000D01*\nX310000Y60000D01*\n"
+                            "X300000Y60000D01*\nX300000Y50000D01*\nG37*\n"
+                            "M02*\n";
+    ASSERT_TRUE(workflow->importFiles({write(QStringLiteral("pads-F_Cu.gtl"), pads)}));
+    const PcbSource &source = manager->projectData().pcbProject.sources.first();
+    const std::vector<Mesh *> meshes = meshesOf(source);
+    ASSERT_EQ(meshes.size(), 1u);
+    // The layer's "basic" group holds the drawn outlines; a click picks the drawn mesh.
+    ASSERT_EQ(meshes.front()->children.size(), 1u) << "one mesh for the layer's three outlines";
+    Mesh &layer = *meshes.front()->children.front();
+    const Box3 box = layer.worldBoundingBox();
+    EXPECT_NEAR(box.min.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(box.max.x, 31.0f, 1e-3f);
+    EXPECT_NEAR(box.max.y, 10.0f, 1e-3f);
+    const struct
+    {
+        glm::vec3 at;
+        glm::vec2 centre;
+    } cases[] = {
+        {{8.0f, 8.0f, 0.0f}, {5.0f, 5.0f}},   // inside the large pad
+        {{21.5f, 0.5f, 0.0f}, {21.0f, 1.0f}},
+        {{33.0f, 5.5f, 0.0f}, {30.5f, 5.5f}}, // beside every pad: the nearest
+    };
+    for (const auto &c : cases) {
+        const glm::vec3 centre = PCBAlignmentController::outlineCentreAt(layer, &c.at);
+        EXPECT_NEAR(centre.x, c.centre.x, 1e-3f) << c.at.x << ", " << c.at.y;
+        EXPECT_NEAR(centre.y, c.centre.y, 1e-3f) << c.at.x << ", " << c.at.y;
+    }
+    const glm::vec3 whole = PCBAlignmentController::outlineCentreAt(layer, nullptr);
+    EXPECT_NEAR(whole.x, 15.5f, 1e-3f);
+    EXPECT_NEAR(whole.y, 5.0f, 1e-3f);
+}
+
 // The page's Import in a board project offers the board files and hands them to the board
 // workflow; the model loader, which reads none of them, never sees them.
 TEST_F(PcbImport, ThePagesImportHandsBoardFilesToTheBoardWorkflow)

@@ -15,6 +15,12 @@ class MachineVariableTable;
 
 namespace stocksim {
 
+// How deep a burning laser marks a simulated stock below the height it runs at: the beam
+// runs on the stock's top, where a cutter would remove nothing.
+inline constexpr float kLaserMarkDepth = 0.2f;
+// The tool number of the laser while M321 holds.
+inline constexpr std::int32_t kLaserToolNumber = 321;
+
 // The motion word of a read move.
 enum class CncMotion : std::uint8_t
 {

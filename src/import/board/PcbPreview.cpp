@@ -88,13 +88,31 @@ std::vector<ImportedNode> drillNodes(const std::vector<FabricationShape> &shapes
     return roots;
 }
 
+// A copper layer brings thousands of outlines: drawn and picked one mesh each they stalled
+// every frame. Its outlines go into meshes of up to this many each, their segments one after
+// the other (an outline starts where a segment does not begin at the previous one's end).
+constexpr std::size_t kOutlinesPerMesh = 4096;
+
 ImportedNode outlineRoot(const std::string &name, const std::vector<FabricationShape> &shapes,
                          bool close)
 {
     ImportedNode root = rootNode(name);
-    for (const FabricationShape &shape : shapes)
-        if (shape.points.size() >= 2)
-            root.children.push_back(segmentsNode(shape, close, std::string()));
+    std::size_t inMesh = 0;
+    for (const FabricationShape &shape : shapes) {
+        if (shape.points.size() < 2)
+            continue;
+        if (inMesh == 0 || inMesh == kOutlinesPerMesh) {
+            ImportedNode node;
+            node.kind = ImportedNode::Kind::Segments;
+            node.polylines.emplace_back();
+            root.children.push_back(std::move(node));
+            inMesh = 0;
+        }
+        const std::vector<glm::vec3> segments = polylineToSegments(shapePoints(shape, close));
+        std::vector<glm::vec3> &into = root.children.back().polylines.front();
+        into.insert(into.end(), segments.begin(), segments.end());
+        ++inMesh;
+    }
     return root;
 }
 

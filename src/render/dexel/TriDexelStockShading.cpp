@@ -65,6 +65,8 @@ uniform vec2 uTextureWorldSize;
 uniform float uMaxDepth;
 uniform float uShadingDepthOffset;
 uniform vec3 uStockTint;
+uniform bool burnMarks;
+uniform float uBurnTop;
 
 float wrapLight(float x, float a)
 {
@@ -106,6 +108,10 @@ void main()
     if (textured)
         base = mix(base, triplanar(localPosition, normalize(localNormal)),
                    clamp(uDisplayTextureBlend, 0.0, 1.0));
+    // A laser's burn: a floor a little below the top, charred.
+    float below = uBurnTop - worldPosition.z;
+    if (burnMarks && below > 0.02 && below < 1.0 && abs(n.z) > 0.7)
+        base = mix(base, vec3(0.16, 0.10, 0.06), 0.85);
     vec3 l1 = normalize(uGlobalLightDir);
     vec3 l2 = normalize(v + vec3(0.2, 0.5, 0.3));
     float d1 = mix(0.15, 1.0, wrapLight(dot(n, l1), uWrapDiffuse));
@@ -201,6 +207,8 @@ void TriDexelStockShading::draw(ToolMeshPart &part, const TriDexelShadingInputs 
     glUniform1f(at(p, "uMaxDepth"), in.maxDepth);
     glUniform1f(at(p, "uShadingDepthOffset"), in.shadingDepthOffset);
     glUniform3fv(at(p, "uStockTint"), 1, glm::value_ptr(in.tint));
+    glUniform1i(at(p, "burnMarks"), in.burnMarks ? 1 : 0);
+    glUniform1f(at(p, "uBurnTop"), in.stockMax.z);
     if (m_textured) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m_texture);

@@ -32,6 +32,9 @@ struct TriDexelShadingInputs
     // Multiplies the stock's depth colours: a material tone where the stock stands on a light
     // background.
     glm::vec3 tint{1.0f};
+    // A laser's program: the floors just under the stock's top (stockMax.z) are the beam's
+    // burns and are drawn charred.
+    bool burnMarks = false;
 };
 
 class TriDexelStockShading

@@ -33,19 +33,20 @@ bool isModelKind(const Mesh &mesh)
     return kind == MeshKind::Ordinary || kind == MeshKind::FaceSelectable;
 }
 
-void modelVertexTops(Scene *scene, Mesh *mesh, bool &found, double &z)
+// The highest work z of the model meshes' vertices under the mesh, or the lowest.
+void modelVertexTops(Scene *scene, Mesh *mesh, bool &found, double &z, bool lowest = false)
 {
     if (isModelKind(*mesh) && mesh->geometry) {
         const glm::mat4 toWork = currentUcsTransform(mesh, scene).modelToUcs;
         for (const glm::vec3 &p : mesh->geometry->position.values) {
             const double h = (toWork * glm::vec4(p, 1.0f)).z;
-            z = found ? std::max(z, h) : h;
+            z = !found ? h : lowest ? std::min(z, h) : std::max(z, h);
             found = true;
         }
     }
     for (Mesh *child : mesh->children)
         if (child)
-            modelVertexTops(scene, child, found, z);
+            modelVertexTops(scene, child, found, z, lowest);
 }
 
 constexpr char kClearanceContourPrefix[] = "pocket_rough_top_clearance_contour_";
@@ -127,6 +128,39 @@ bool modelTopZ(Scene *scene, Mesh *root, double &z)
     bool found = false;
     modelVertexTops(scene, root, found, z);
     return found && std::isfinite(z);
+}
+
+bool sceneBodiesBottomDepth(const std::vector<std::string> &ids, double &depth)
+{
+    depth = 0.0;
+    DesignAreaController *area = DesignAreaController::instance();
+    Scene *scene = area ? area->scene() : nullptr;
+    if (ids.empty() || !scene)
+        return false;
+    const StockInfo stock = ProjectManager::instance()->stockInfo();
+    const Box3 box = area->stockBoxInOrigin(stock.length, stock.width, stock.height);
+    if (box.isEmpty())
+        return false;
+    bool found = false;
+    double lowest = 0.0;
+    std::set<std::string> seen;
+    for (const std::string &id : ids) {
+        Mesh *root = rootModelOf(findSchemeMesh(scene, id));
+        if (!root || !seen.insert(root->id).second)
+            continue;
+        bool any = false;
+        double z = 0.0;
+        modelVertexTops(scene, root, any, z, true);
+        if (!any || !std::isfinite(z))
+            continue;
+        lowest = found ? std::min(lowest, z) : z;
+        found = true;
+    }
+    if (!found)
+        return false;
+    // Below the stock's bottom is the fixture, never the part.
+    depth = -std::max(lowest, static_cast<double>(box.min.z));
+    return std::isfinite(depth);
 }
 
 TopClearanceAnalysis sceneTopClearance(Scene *scene, const std::vector<std::string> &ids,

@@ -23,6 +23,10 @@ bool facesTopZ(Scene *scene, Mesh *mesh, const std::vector<int> &faceIds, double
 // The highest work-frame z of every vertex of the model meshes under the root.
 bool modelTopZ(Scene *scene, Mesh *root, double &z);
 
+// How far below the work origin the lowest vertex of the meshes' root models lies, taken no
+// deeper than the stock's bottom; false when no id names a model or the stock is unknown.
+bool sceneBodiesBottomDepth(const std::vector<std::string> &ids, double &depth);
+
 // The analysis of the meshes' root models; an empty filter admits every feature, a model
 // without admitted features is then measured as a whole.
 TopClearanceAnalysis sceneTopClearance(Scene *scene, const std::vector<std::string> &ids,

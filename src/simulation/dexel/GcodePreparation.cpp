@@ -15,7 +15,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kArcStep = 0.2;
 constexpr double kFewestArcSteps = 4;
 constexpr double kMostArcSteps = 4096;
-constexpr std::int32_t kLaserTool = 321;
+constexpr std::int32_t kLaserTool = kLaserToolNumber;
+// The laser's reach into the stock in the preview: deeper than any mark.
+constexpr double kLaserFluteLength = 10.0;
 constexpr char kTag[] = "@FNK|";
 // The header records the preview reads; the only ones copied.
 constexpr const char *kCopiedRecords[] = {"ORIGIN|", "STOCK|", "TOOL|"};
@@ -82,7 +84,7 @@ PreparedProgram writePreparedProgram(const CNC &cnc, const std::string &source)
             if (tool.number == kLaserTool && tool.diameter > 0)
                 diameter = tool.diameter;
         out << ";@FNK|TOOL|number=321|id=laser|name=laser|type=laser|diameter="
-            << number(double(diameter)) << '\n';
+            << number(double(diameter)) << "|flutelength=" << number(kLaserFluteLength) << '\n';
     }
     out << "G21 G90\n";
 
@@ -122,8 +124,16 @@ PreparedProgram writePreparedProgram(const CNC &cnc, const std::string &source)
                 << '\n';
             out << 'T' << m.toolNumber << '\n';
             const double a = double(m.a) * kPi / 180.0;
-            const double x = m.localPosition[0], y = m.localPosition[1], z = m.localPosition[2];
-            out << (isRapid(m) ? "G0" : "G1") << " X" << number(x) << " Y"
+            const double x = m.localPosition[0], y = m.localPosition[1];
+            double z = m.localPosition[2];
+            bool rapid = isRapid(m);
+            // The laser runs a little into the stock throughout, so each burning move leaves
+            // an even mark; moves with the beam off or at no power only travel.
+            if (m.toolNumber == kLaserTool && m.laserMode) {
+                z -= double(kLaserMarkDepth);
+                rapid = rapid || !m.laserOn || !(m.power > 0);
+            }
+            out << (rapid ? "G0" : "G1") << " X" << number(x) << " Y"
                 << number(y * std::cos(a) - z * std::sin(a)) << " Z"
                 << number(y * std::sin(a) + z * std::cos(a)) << " A" << number(double(m.a)) << '\n';
         }

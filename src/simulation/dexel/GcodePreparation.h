@@ -32,7 +32,9 @@ struct PreparedProgram
 // The prepared program of the record read from source. Of the source's header records only
 // ORIGIN, STOCK and TOOL are copied, so no text of the program can pose as a SOURCE record or
 // any other record the preview reads; a laser that burns with no TOOL record of its own gets
-// one, so the preview does not cut its moves with a default cutter.
+// one, so the preview does not cut its moves with a default cutter. Laser moves run 0.2 mm
+// into the stock, those that burn as cuts and the others as rapids, so the burns show as
+// marks of even depth.
 PreparedProgram writePreparedProgram(const CNC &cnc, const std::string &source);
 
 // Default holder outlines (stop collar and spindle nose) above each cutting tool's shoulder.

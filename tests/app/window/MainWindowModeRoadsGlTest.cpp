@@ -21,6 +21,7 @@
 #include <operations/KnifePathDragWdg.h>
 #include <operations/SimulationControls.h>
 #include <operations/SimulationStockLayer.h>
+#include <operations/SimulationView.h>
 #include <operations/dialogs/VCarvePathWgt.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
@@ -406,10 +407,11 @@ protected:
         ASSERT_NE(layer, nullptr);
         QWidget *bar = area->previewPlaybackBar();
         const QImage uncut = view->grabFramebuffer();
-        grabWindow(QStringLiteral("mode_road_stock_%1").arg(road));
-        bar->findChild<QPushButton *>(QStringLiteral("btnPreviewPlayOrStop"))->click();
         SimulationControls *controls = area->findChild<SimulationControls *>();
         ASSERT_NE(controls, nullptr);
+        const QImage panelUncut = controls->view()->grabFramebuffer();
+        grabWindow(QStringLiteral("mode_road_stock_%1").arg(road));
+        bar->findChild<QPushButton *>(QStringLiteral("btnPreviewPlayOrStop"))->click();
         stocksim::DexelVisualizer &run = controls->visualizer();
         ASSERT_TRUE(waitUntil(
             [&] {
@@ -422,8 +424,23 @@ protected:
         const QRect cutRegion = screenRegion(view, toolpath) & view->rect();
         ASSERT_GT(cutRegion.width() * cutRegion.height(), 400) << "the toolpath is not in the view";
         cutPixels = changedIn(uncut, cut, cutRegion, true);
+        const QImage panelCut = controls->view()->grabFramebuffer();
+        panelCutPixels = changedIn(panelUncut, panelCut, panelCut.rect(), true);
         if (expectCut)
             EXPECT_GT(cutPixels, 200) << "the stock shows no cut";
+        // The columns of the simulated stock below its top.
+        loweredColumns = 0;
+        run.visitVolume([this](const stocksim::CompressVolume &volume,
+                               const stocksim::MillingProgress &, int) {
+            const float top = volume.maxZ;
+            for (const stocksim::DexelColumn &c : volume.columns) {
+                float high = volume.minZ;
+                for (std::int32_t i = 0; i < c.segmentCount; ++i)
+                    high = std::max(high, c.segments[std::size_t(i)][1]);
+                if (high < top - 0.1f)
+                    ++loweredColumns;
+            }
+        });
         grabWindow(QStringLiteral("mode_road_cut_%1").arg(road));
         area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
         EXPECT_FALSE(area->isPreviewActive());
@@ -560,6 +577,8 @@ protected:
     QString road;
     // Pixels of the toolpaths' region that the simulation changed.
     int cutPixels = 0;
+    long loweredColumns = 0;
+    int panelCutPixels = 0;
 };
 
 // The guided 2D flow on a drawing of a plate with 3 mm holes: a pocket and a contour of the
@@ -659,15 +678,30 @@ TEST_P(MainWindowModeRoad, LaserFromADrawingAndAPictureToTheSameProgramAfterASta
     chooseMode(ModeLaser, "mode_road_chooser_laser");
     if (IsSkipped() || HasFatalFailure())
         return;
-    typeStock(150.0, 100.0, 3.0);
+    // A board as wide as the plate's drawing is deep.
+    typeStock(150.0, 130.0, 3.0);
     importFile(QLatin1String(kModePartDrawing));
     importFile(QLatin1String(kModePicture));
     centerOnStock({0, 1});
+    // The user puts the picture in the board's middle and engraves an outline that lies on
+    // the board beside it, so both burn into the wood.
+    centerOnStock({0});
     fitAll();
-    const std::vector<Mesh *> closed = closedOutlinesWidestFirst();
-    ASSERT_FALSE(closed.empty());
     Mesh *picture = pictureMesh();
     ASSERT_NE(picture, nullptr) << "the picture is not in the scene";
+    const Box3 onPicture = picture->worldBoundingBox();
+    std::vector<Mesh *> closed;
+    for (Mesh *outline : closedOutlinesWidestFirst()) {
+        const Box3 box = outline->worldBoundingBox();
+        // The stock lies about the world's origin.
+        const bool onStock = box.min.x > -75.0f && box.max.x < 75.0f && box.min.y > -65.0f &&
+                             box.max.y < 65.0f;
+        const bool besidePicture = box.max.x < onPicture.min.x || box.min.x > onPicture.max.x ||
+                                   box.max.y < onPicture.min.y || box.min.y > onPicture.max.y;
+        if (onStock && besidePicture)
+            closed.push_back(outline);
+    }
+    ASSERT_FALSE(closed.empty()) << "no outline of the drawing lies on the stock";
     SchemeStepsPage *steps = passSetUp();
     ASSERT_NE(steps, nullptr);
 
@@ -688,16 +722,15 @@ TEST_P(MainWindowModeRoad, LaserFromADrawingAndAPictureToTheSameProgramAfterASta
         EXPECT_EQ(record->getPathState(), 1) << record->getPathName().toStdString();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     grabWindow(QStringLiteral("mode_road_toolpaths_laser"));
+    // The beam marks the simulated board where it burnt: along the outline and over the
+    // picture's dark pixels (a 20 mm picture, columns of 0.1 mm), drawn charred in the
+    // simulation panel. In the 3D view the outline and the picture lie over the marks.
     previewAndSimulate(made, false);
     if (HasFatalFailure())
         return;
-    const int marked = cutPixels;
+    EXPECT_GT(loweredColumns, 5000) << cutPixels << " pixels changed";
+    EXPECT_GT(panelCutPixels, 100) << "the panel shows no burn";
     exportSaveReopenExport(2);
-    if (!HasFailure() && marked <= 200)
-        GTEST_SKIP() << "the laser preview plays its program (laser mode M321, the laser on with "
-                        "M3 and a power) to the end but leaves no mark on the stock: a laser "
-                        "engraving is never seen in the simulation ("
-                     << marked << " pixels changed where it runs)";
 }
 
 // The custom 3-axis mode's operations list on a drawing and a mesh: a 2D pocket of the part's

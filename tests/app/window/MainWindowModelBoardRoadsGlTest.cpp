@@ -441,6 +441,10 @@ protected:
 
         SimulationStockLayer *layer = previewUntilStockShows(area, view, warnings);
         ASSERT_NE(layer, nullptr);
+        // The user frames the stock now shown: a small part's own frame looks at the stock's
+        // side from close by.
+        area->findChild<QAction *>(QStringLiteral("actionFitAll"))->trigger();
+        view->grabFramebuffer();
         QWidget *bar = area->previewPlaybackBar();
         // The stock alone, the tool hidden: the tool moving over the stock changes as many
         // pixels as a cut does.
@@ -591,6 +595,8 @@ TEST_P(ModelBoardRoad, GuidedMillingOfAStepPartDrillsRoughsAndFinishes)
         GTEST_SKIP() << kStepPart << " is not installed (package occt-misc)";
     const OwnModalHandling ownModal;
     ASSERT_TRUE(choose(Mode3DModel));
+    // A small block for the small part, as the user sizes it first: the cut shows in the view.
+    sizeStock(16.0, 10.0);
     importFile(QLatin1String(kStepPart));
     ASSERT_FALSE(ProjectManager::instance()->projectData().lst3DModels.empty());
     Mesh *part = nullptr;
@@ -689,13 +695,26 @@ TEST_P(ModelBoardRoad, GuidedMillingOfAStepPartDrillsRoughsAndFinishes)
         allMade = allMade && record->getPathState() == 1;
     }
     shoot("mode_3d_generated");
-    if (!allMade)
-        GTEST_SKIP() << "the guided run of the link rod fails at its roughing: a 3D pocket "
-                        "roughing generates nothing (job code -8), its end depth above its "
-                        "start depth; operations "
-                     << names.join(", ").toStdString() << "; the user reads:\n"
-                     << warnings.join("\n--\n").toStdString();
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n--\n").toStdString();
+    ASSERT_TRUE(allMade) << names.join(", ").toStdString() << "; the user reads:\n"
+                         << warnings.join("\n--\n").toStdString();
+    // The rod's eyes are narrower than the smallest mill of the starter set: the roughing's
+    // small-hole tool says so, and those holes are left to the drilling.
+    const QString noSmallTool =
+        QCoreApplication::translate("ToolRecommendationAPI",
+                                    "Tools are available, but none satisfy the recommendation "
+                                    "rules for this toolpath.\nTry adjusting the stock blank "
+                                    "size, model dimensions, or machining-related parameters, "
+                                    "then run tool recommendation again.");
+    for (const QString &text : warnings)
+        EXPECT_TRUE(text.endsWith(noSmallTool)) << text.toStdString();
+    // Each operation after the clearance goes from where the clearance ended down to the
+    // rod's bottom, never above its start nor past the stock.
+    const double stockHeight = ProjectManager::instance()->projectData().stStockInfo.height;
+    for (const Paths *record : made) {
+        EXPECT_GT(record->depth().getEndDepth(), record->depth().getStartDepth())
+            << names.join(", ").toStdString();
+        EXPECT_LE(record->depth().getEndDepth(), stockHeight + 1e-6);
+    }
     ASSERT_GE(made.size(), 3) << names.join(", ").toStdString();
     const auto hasType = [&](int type) {
         return std::any_of(made.begin(), made.end(),
@@ -961,8 +980,12 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         << warnings.front().toStdString();
     EXPECT_TRUE(qobject_cast<PCBStrategyWidget *>(panel->currentWidget()))
         << "the board stays on its last page";
-    GTEST_SKIP() << "board toolpaths (isolation, outline, drilling) do not run in this build: "
-                    "Generate refuses with \"" << warnings.front().toStdString() << "\"";
+    // Each file's thousands of outlines are drawn in a few meshes, so every page's drawing
+    // and picking of the board stays quick: one page took over four seconds with a mesh per
+    // outline.
+    for (const PcbSource &source : project.pcbProject.sources)
+        EXPECT_LE(source.objectReference.meshUuids.size(), 4) << source.displayName.toStdString();
+    EXPECT_LT(pageStall, 2500) << "a board page froze the window";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ModelBoardRoad, ::testing::ValuesIn(kModelBoardLanguages));

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QProgressDialog>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
@@ -93,7 +94,9 @@ private:
     void poll()
     {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible() || m_handled.contains(dialog))
+        // A calculation's progress is no question: cancelling it would stop the work.
+        if (!dialog || !dialog->isVisible() || m_handled.contains(dialog) ||
+            qobject_cast<QProgressDialog *>(dialog))
             return;
         m_handled.append(dialog);
         if (!shotPrefix.isEmpty())

@@ -129,6 +129,22 @@ TEST(PcbPreview, NamesIgnoreTheLocale)
         GTEST_SKIP() << "no locale with a decimal comma is installed; the C locale was checked";
 }
 
+namespace {
+
+// The outlines a mesh's segment pairs draw: a new one starts where a segment does not begin
+// at the previous one's end.
+std::size_t outlinesIn(const ImportedNode &node)
+{
+    std::size_t outlines = 0;
+    for (const std::vector<glm::vec3> &segments : node.polylines)
+        for (std::size_t k = 0; k + 1 < segments.size(); k += 2)
+            if (k == 0 || segments[k] != segments[k - 1])
+                ++outlines;
+    return outlines;
+}
+
+} // namespace
+
 TEST(PcbPreview, CopperHasBasicAndPadLayers)
 {
     const std::vector<ImportedNode> roots =
@@ -138,9 +154,12 @@ TEST(PcbPreview, CopperHasBasicAndPadLayers)
     ASSERT_EQ(roots.size(), 2u);
     EXPECT_EQ(roots[0].name, "basic");
     EXPECT_EQ(roots[1].name, "pad");
-    // The track and the pad are apart: two outlines; the pad alone among the flashes.
-    EXPECT_EQ(roots[0].children.size(), 2u);
-    EXPECT_EQ(roots[1].children.size(), 1u);
+    // The track and the pad are apart: two outlines, drawn in one mesh; the pad alone among
+    // the flashes.
+    ASSERT_EQ(roots[0].children.size(), 1u);
+    EXPECT_EQ(outlinesIn(roots[0].children[0]), 2u);
+    ASSERT_EQ(roots[1].children.size(), 1u);
+    EXPECT_EQ(outlinesIn(roots[1].children[0]), 1u);
     // A file without drawing gives nothing.
     EXPECT_TRUE(preview("%FSLAX36Y36*%%MOMM*%M02*", ".gtl").empty());
 }
