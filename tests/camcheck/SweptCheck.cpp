@@ -44,6 +44,13 @@ public:
                 add(inner);
         }
         m_index = decltype(m_index)(segments.begin(), segments.end());
+        for (const Polygon &p : region) {
+            m_outerBoxes.push_back(bg::return_envelope<Box>(p.outer()));
+            std::vector<Box> holes;
+            for (const Ring &inner : p.inners())
+                holes.push_back(bg::return_envelope<Box>(inner));
+            m_innerBoxes.push_back(std::move(holes));
+        }
     }
     bool empty() const { return m_region.empty(); }
     // How far a disc whose radius runs from ra at a to rb at b reaches into the part (or less
@@ -77,13 +84,35 @@ private:
             auto it = m_index.qbegin(bgi::nearest(s.first, 1));
             nearest = it == m_index.qend() ? 1e9 : bg::distance(s, *it);
         }
-        if (nearest > 1e-12 && bg::within(s.first, m_region))
+        if (nearest > 1e-12 && inside(s.first))
             return r + nearest; // inside the part, away from its boundary
         return r - nearest;
     }
 
+    // bg::within on the whole region, ring by ring as it does, but skipping the rings whose
+    // box leaves the point out: a ring's winding count there is zero anyway. Growing cones
+    // ask this for every hundredth of a millimetre of their moves.
+    bool inside(const Point &q) const
+    {
+        for (std::size_t i = 0; i < m_region.size(); ++i) {
+            if (!bg::covered_by(q, m_outerBoxes[i]))
+                continue;
+            const Polygon &p = m_region[i];
+            if (!bg::within(q, p.outer()))
+                continue;
+            bool inHole = false;
+            for (std::size_t k = 0; k < p.inners().size() && !inHole; ++k)
+                inHole = bg::covered_by(q, m_innerBoxes[i][k]) && bg::covered_by(q, p.inners()[k]);
+            if (!inHole)
+                return true;
+        }
+        return false;
+    }
+
     Region m_region;
     bgi::rtree<Segment, bgi::quadratic<16>> m_index;
+    std::vector<Box> m_outerBoxes;
+    std::vector<std::vector<Box>> m_innerBoxes;
 };
 
 Region complementOf(const Region &region, const Box &around)
