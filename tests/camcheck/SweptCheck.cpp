@@ -44,6 +44,13 @@ public:
                 add(inner);
         }
         m_index = decltype(m_index)(segments.begin(), segments.end());
+        for (const Polygon &p : region) {
+            m_outerBoxes.push_back(bg::return_envelope<Box>(p.outer()));
+            std::vector<Box> holes;
+            for (const Ring &inner : p.inners())
+                holes.push_back(bg::return_envelope<Box>(inner));
+            m_innerBoxes.push_back(std::move(holes));
+        }
     }
     bool empty() const { return m_region.empty(); }
     // How far a disc whose radius runs from ra at a to rb at b reaches into the part (or less
@@ -54,16 +61,16 @@ public:
         const int n = std::fabs(rb - ra) > 1e-9 ? std::max(1, int(std::ceil(length / 0.01))) : 1;
         // A move that keeps clear of the boundary stays on one side of it: every piece's start
         // is inside the part or none is, and one point-in-region test answers for all.
-        int inside = -1;
+        int known = -1;
         if (n > 1 && clearOfBoundary(Segment(a, b)))
-            inside = bg::within(a, m_region) ? 1 : 0;
+            known = inside(a) ? 1 : 0;
         double most = -1e9;
         for (int i = 0; i < n; ++i) {
             const double t0 = double(i) / n, t1 = double(i + 1) / n;
             const Segment piece(Point(a.x() + (b.x() - a.x()) * t0, a.y() + (b.y() - a.y()) * t0),
                                 Point(a.x() + (b.x() - a.x()) * t1, a.y() + (b.y() - a.y()) * t1));
             const double r = ra + (rb - ra) * (t0 + t1) / 2.0;
-            most = std::max(most, depthOf(piece, r, inside));
+            most = std::max(most, depthOf(piece, r, known));
         }
         return most;
     }
@@ -81,8 +88,8 @@ private:
         return true;
     }
 
-    // inside: whether s starts inside the part when known (1 or 0), else -1.
-    double depthOf(const Segment &s, double r, int inside) const
+    // known: whether s starts inside the part when known (1 or 0), else -1.
+    double depthOf(const Segment &s, double r, int known) const
     {
         Box box = bg::return_envelope<Box>(s);
         const double reach = r + 1.0;
@@ -95,13 +102,35 @@ private:
             auto it = m_index.qbegin(bgi::nearest(s.first, 1));
             nearest = it == m_index.qend() ? 1e9 : bg::distance(s, *it);
         }
-        if (nearest > 1e-12 && (inside >= 0 ? inside == 1 : bg::within(s.first, m_region)))
+        if (nearest > 1e-12 && (known >= 0 ? known == 1 : inside(s.first)))
             return r + nearest; // inside the part, away from its boundary
         return r - nearest;
     }
 
+    // bg::within on the whole region, ring by ring as it does, but skipping the rings whose
+    // box leaves the point out: a ring's winding count there is zero anyway. Growing cones
+    // ask this for every hundredth of a millimetre of their moves.
+    bool inside(const Point &q) const
+    {
+        for (std::size_t i = 0; i < m_region.size(); ++i) {
+            if (!bg::covered_by(q, m_outerBoxes[i]))
+                continue;
+            const Polygon &p = m_region[i];
+            if (!bg::within(q, p.outer()))
+                continue;
+            bool inHole = false;
+            for (std::size_t k = 0; k < p.inners().size() && !inHole; ++k)
+                inHole = bg::covered_by(q, m_innerBoxes[i][k]) && bg::covered_by(q, p.inners()[k]);
+            if (!inHole)
+                return true;
+        }
+        return false;
+    }
+
     Region m_region;
     bgi::rtree<Segment, bgi::quadratic<16>> m_index;
+    std::vector<Box> m_outerBoxes;
+    std::vector<std::vector<Box>> m_innerBoxes;
 };
 
 Region complementOf(const Region &region, const Box &around)

@@ -70,6 +70,16 @@ ConsensusRun runSearch(const DrawnInner &d)
     return s;
 }
 
+// The consensus model searching 11 to 19 mm only, around the drawn 15 mm top: short runs
+// for the cases that score every trial of a search more than once or to no avail.
+std::shared_ptr<detail::Model> narrowModel()
+{
+    auto narrow = std::make_shared<detail::Model>(*consensusModel());
+    narrow->options.min_height_mm = 11.0;
+    narrow->options.max_height_mm = 19.0;
+    return narrow;
+}
+
 const DrawnInner &innerBlockAt15()
 {
     static const DrawnInner d = drawnInner(innerBlock(), 15.0);
@@ -210,10 +220,7 @@ TEST(ConsensusHeight, FindsTheHeightOfADrawnInnerRectangleScoringEachBinOnce)
 TEST(ConsensusHeight, SameTrialsAtAnyWorkerCount)
 {
     // A short range keeps the single worker's run short; the trials are scored alike.
-    auto narrow = std::make_shared<detail::Model>(*consensusModel());
-    narrow->options.min_height_mm = 11.0;
-    narrow->options.max_height_mm = 19.0;
-    const DrawnInner d = drawnInner(innerBlock(), 15.0, narrow);
+    const DrawnInner d = drawnInner(innerBlock(), 15.0, narrowModel());
     const int threads = cv::getNumThreads();
     cv::setNumThreads(1);
     const ConsensusRun one = runSearch(d);
@@ -231,7 +238,8 @@ TEST(ConsensusHeight, SameTrialsAtAnyWorkerCount)
 
 TEST(ConsensusHeight, WithoutEnoughCorrelationKeepsTheCallersTrialButListsItsOwn)
 {
-    auto strict = std::make_shared<detail::Model>(*consensusModel());
+    // No trial reaches the correlation: every one of the range is scored for nothing.
+    auto strict = narrowModel();
     strict->options.min_texture_correlation = 1.0;
     const ConsensusRun s = runSearch(drawnInner(innerBlock(), 15.0, strict));
     EXPECT_FALSE(s.found);

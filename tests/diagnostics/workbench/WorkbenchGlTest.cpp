@@ -707,11 +707,21 @@ TEST_F(WorkbenchGlTest, VoxelSimulationItemsBuildTheGridOnceAndFlipTheirSwitches
 {
     workbench::VoxelSimulationState &state = workbench::voxelSimulation();
     state = workbench::VoxelSimulationState();
+    // Init sizes the grid by the machine's: gigabytes of voxel memory to zero for the whole
+    // travel, where a tenth of it builds the same kind of grid.
+    Mesh *machineGrid = scene()->findMesh("grid");
+    ASSERT_NE(machineGrid, nullptr);
+    const glm::mat4 machineMatrix = machineGrid->localMatrix;
+    const TransformRecord machineTransform = machineGrid->localTransform;
+    machineGrid->setScale(glm::vec3(0.1f), false);
     // Init, visible, toggle play, add tool, setbackcolor black.
     chooseItem("VoxelSimulation", 0);
-    ASSERT_TRUE(state.initialised) << "grid " << widget->app()->gridBoundingBox().size().x << " x "
-                                   << widget->app()->gridBoundingBox().size().y << " x "
-                                   << widget->app()->gridBoundingBox().size().z;
+    const glm::vec3 gridSize = widget->app()->gridBoundingBox().size();
+    machineGrid->localMatrix = machineMatrix;
+    machineGrid->localTransform = machineTransform;
+    machineGrid->updateMatrixWorld();
+    machineGrid->markDirty();
+    ASSERT_TRUE(state.initialised) << "grid " << gridSize.x << " x " << gridSize.y << " x " << gridSize.z;
     const workbench::VoxelGrid *grid = state.grid.get();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->tool, &state.tool);

@@ -1,9 +1,10 @@
 #include "MeshChecks.h"
 
+#include <algorithm>
 #include <array>
-#include <map>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,7 +21,11 @@ std::string text(const Point &p)
 
 std::string closedMeshFault(const SurfaceMesh &mesh)
 {
-    std::map<std::pair<Point, Point>, int> edges;
+    // A sorted list of directed edges rather than a map: a finished relief has millions, and
+    // equal edges end up side by side, in the order a map would walk them.
+    using Edge = std::pair<Point, Point>;
+    std::vector<Edge> edges;
+    edges.reserve(3 * mesh.triangles.size());
     for (const auto &t : mesh.triangles) {
         const Point a = mesh.vertices.at(std::size_t(t[0]));
         const Point b = mesh.vertices.at(std::size_t(t[1]));
@@ -31,18 +36,24 @@ std::string closedMeshFault(const SurfaceMesh &mesh)
                              e1[0] * e2[1] - e1[1] * e2[0]};
         if (n[0] * n[0] + n[1] * n[1] + n[2] * n[2] == 0.0)
             return "degenerate triangle at " + text(a);
-        ++edges[{a, b}];
-        ++edges[{b, c}];
-        ++edges[{c, a}];
+        edges.push_back({a, b});
+        edges.push_back({b, c});
+        edges.push_back({c, a});
     }
-    for (const auto &[edge, count] : edges) {
-        const auto back = edges.find({edge.second, edge.first});
-        if (back == edges.end() || back->second != count)
+    std::sort(edges.begin(), edges.end());
+    for (auto run = edges.begin(); run != edges.end();) {
+        const Edge &edge = *run;
+        const auto runEnd = std::upper_bound(run, edges.end(), edge);
+        const auto count = runEnd - run;
+        const Edge reversed{edge.second, edge.first};
+        const auto back = std::equal_range(edges.begin(), edges.end(), reversed);
+        if (back.first == back.second || back.second - back.first != count)
             return "open edge " + text(edge.first) + " - " + text(edge.second);
         // Two faces on each edge, one each way: more, and a repair tool pairs them wrongly.
         if (count != 1)
             return "edge of " + std::to_string(2 * count) + " faces " + text(edge.first) + " - " +
                    text(edge.second);
+        run = runEnd;
     }
     return {};
 }
