@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -280,6 +281,64 @@ TEST(LayerBoundariesOnParts, EnvelopeAreasEqualCgalOffsetsOfTheSameLoops)
         }
         EXPECT_GE(compared, 2) << part.name;
     }
+}
+
+// Every vertex of each polygon against every edge of the other, in edge order, keeping the
+// first strictly nearer: the plain search the indexed one must answer exactly.
+fouraxis::BoundaryGap bruteClosest(const Clip::PathD &p, const Clip::PathD &q)
+{
+    fouraxis::BoundaryGap best{std::numeric_limits<double>::max(), {0, 0}, {0, 0}};
+    auto nearest = [](const Clip::PointD &x, const Clip::PointD &a, const Clip::PointD &b) {
+        const double dx = b.x - a.x, dy = b.y - a.y, l = dx * dx + dy * dy;
+        if (l <= 1e-20)
+            return a;
+        const double t = std::clamp(((x.x - a.x) * dx + (x.y - a.y) * dy) / l, 0.0, 1.0);
+        return Clip::PointD{a.x + t * dx, a.y + t * dy};
+    };
+    auto offer = [&](const Clip::PointD &onP, const Clip::PointD &onQ) {
+        const double dx = onP.x - onQ.x, dy = onP.y - onQ.y, d = dx * dx + dy * dy;
+        if (d < best.distanceSq)
+            best = {d, onP, onQ};
+    };
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const Clip::PointD &p0 = p[i], &p1 = p[(i + 1) % p.size()];
+        for (std::size_t j = 0; j < q.size(); ++j) {
+            const Clip::PointD &q0 = q[j], &q1 = q[(j + 1) % q.size()];
+            offer(p0, nearest(p0, q0, q1));
+            offer(p1, nearest(p1, q0, q1));
+            offer(nearest(q0, p0, p1), q0);
+            offer(nearest(q1, p0, p1), q1);
+        }
+    }
+    return best;
+}
+
+TEST(LayerBoundariesOnParts, IndexedClosestPointsEqualThePlainSearch)
+{
+    if (parts().empty())
+        GTEST_SKIP() << "occt-misc sample parts not installed";
+    int pairs = 0;
+    for (const Part &part : parts()) {
+        int layer = 0;
+        for (const auto &[k, input] : part.layers) {
+            if (layer++ % 3)
+                continue;
+            const Clip::PathsD outer = lc::outerBoundaries(lc::orientAndUnion(planePaths(input)));
+            for (std::size_t i = 0; i < outer.size(); ++i)
+                for (std::size_t j = 0; j < outer.size(); ++j) {
+                    if (i == j)
+                        continue;
+                    const fouraxis::BoundaryGap a =
+                        fouraxis::closestBoundaryPoints(outer[i], outer[j]);
+                    const fouraxis::BoundaryGap b = bruteClosest(outer[i], outer[j]);
+                    ASSERT_EQ(a.distanceSq, b.distanceSq) << k << " " << i << " " << j;
+                    ASSERT_EQ(a.onP, b.onP) << k << " " << i << " " << j;
+                    ASSERT_EQ(a.onQ, b.onQ) << k << " " << i << " " << j;
+                    ++pairs;
+                }
+        }
+    }
+    EXPECT_GT(pairs, 100);
 }
 
 ClipperLib::Paths toEngine(const Clip::PathsD &paths, double scale)

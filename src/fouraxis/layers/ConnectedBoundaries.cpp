@@ -144,6 +144,176 @@ template <typename Body> void forEachLayer(std::size_t count, JobContext *job, B
         job->progress(1.0);
 }
 
+struct Box
+{
+    double minx = kFar, miny = kFar, maxx = -kFar, maxy = -kFar;
+    void add(const Clip::PointD &p)
+    {
+        minx = std::min(minx, p.x);
+        miny = std::min(miny, p.y);
+        maxx = std::max(maxx, p.x);
+        maxy = std::max(maxy, p.y);
+    }
+};
+
+double boxDistSq(const Box &a, const Box &b)
+{
+    const double dx = std::max({0.0, a.minx - b.maxx, b.minx - a.maxx});
+    const double dy = std::max({0.0, a.miny - b.maxy, b.miny - a.maxy});
+    return dx * dx + dy * dy;
+}
+
+// A lower bound that cannot beat the best so far, with room for the rounding of the exact
+// tests, so pruning never drops a pair the full scan would have taken.
+bool cannotBeat(double lowerBound, double best)
+{
+    return lowerBound > best * (1 + 1e-9) + 1e-18;
+}
+
+// A polygon's edges (edge i from vertex i to the next, the closing edge included) sorted by
+// their left end, for closest-point searches that visit only edges within reach.
+struct EdgeIndex
+{
+    const Clip::PathD *path = nullptr;
+    Box box;
+    std::vector<std::uint32_t> order;
+    std::vector<double> minx; // of the edges in order
+    std::vector<Box> edgeBox; // by edge index
+    double maxWidth = 0;
+};
+
+EdgeIndex indexEdges(const Clip::PathD &path)
+{
+    EdgeIndex index;
+    index.path = &path;
+    const std::size_t n = path.size();
+    index.edgeBox.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        index.edgeBox[i].add(path[i]);
+        index.edgeBox[i].add(path[(i + 1) % n]);
+        index.box.add(path[i]);
+        index.maxWidth = std::max(index.maxWidth, index.edgeBox[i].maxx - index.edgeBox[i].minx);
+    }
+    index.order.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        index.order[i] = std::uint32_t(i);
+    std::stable_sort(index.order.begin(), index.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return index.edgeBox[a].minx < index.edgeBox[b].minx;
+    });
+    index.minx.resize(n);
+    for (std::size_t k = 0; k < n; ++k)
+        index.minx[k] = index.edgeBox[index.order[k]].minx;
+    return index;
+}
+
+// The closest points of two indexed polygons when nearer than cutoff (squared): the same
+// answer as testing every edge pair in order (edges of p outer, of q inner; p's vertices
+// against q's edge, then q's against p's) and keeping the first strictly nearer, found by
+// visiting only the edges within reach. found is false when nothing is nearer than cutoff.
+struct IndexedGap
+{
+    BoundaryGap gap;
+    bool found = false;
+};
+
+IndexedGap closestIndexed(const EdgeIndex &P, const EdgeIndex &Q, double cutoff)
+{
+    IndexedGap out;
+    out.gap.distanceSq = cutoff;
+    const Clip::PathD &p = *P.path;
+    const Clip::PathD &q = *Q.path;
+    if (p.empty() || q.empty())
+        return out;
+    const std::size_t np = p.size(), nq = q.size();
+    std::uint64_t bestKey = 0;
+    auto offer = [&](double d, std::uint64_t key, const Clip::PointD &onP,
+                     const Clip::PointD &onQ) {
+        if (d < out.gap.distanceSq || (out.found && d == out.gap.distanceSq && key < bestKey)) {
+            out.gap = {d, onP, onQ};
+            out.found = true;
+            bestKey = key;
+        }
+    };
+    for (std::size_t i = 0; i < np; ++i) {
+        const Box &eb = P.edgeBox[i];
+        if (cannotBeat(boxDistSq(eb, Q.box), out.gap.distanceSq))
+            continue;
+        const double reach = std::sqrt(out.gap.distanceSq) * (1 + 1e-9) + 1e-9;
+        const double from = eb.minx - reach - Q.maxWidth;
+        const double to = eb.maxx + reach;
+        const Clip::PointD &p0 = p[i];
+        const Clip::PointD &p1 = p[(i + 1) % np];
+        for (auto k =
+                 std::size_t(std::lower_bound(Q.minx.begin(), Q.minx.end(), from) - Q.minx.begin());
+             k < nq && Q.minx[k] <= to; ++k) {
+            const std::size_t j = Q.order[k];
+            if (cannotBeat(boxDistSq(eb, Q.edgeBox[j]), out.gap.distanceSq))
+                continue;
+            const Clip::PointD &q0 = q[j];
+            const Clip::PointD &q1 = q[(j + 1) % nq];
+            const std::uint64_t key = (std::uint64_t(i) * nq + j) * 4;
+            const Clip::PointD a = nearestOnSegment(p0, q0, q1);
+            offer(distSq(p0, a), key, p0, a);
+            const Clip::PointD b = nearestOnSegment(p1, q0, q1);
+            offer(distSq(p1, b), key + 1, p1, b);
+            const Clip::PointD c = nearestOnSegment(q0, p0, p1);
+            offer(distSq(q0, c), key + 2, c, q0);
+            const Clip::PointD e = nearestOnSegment(q1, p0, p1);
+            offer(distSq(q1, e), key + 3, e, q1);
+        }
+    }
+    return out;
+}
+
+std::vector<EdgeIndex> indexAll(const Clip::PathsD &paths)
+{
+    std::vector<EdgeIndex> out;
+    out.reserve(paths.size());
+    for (const Clip::PathD &p : paths)
+        out.push_back(indexEdges(p));
+    return out;
+}
+
+// Prim's tree over indexed boundaries (see regionGapRadius).
+double gapRadius(const std::vector<EdgeIndex> &boundaries, std::vector<BoundaryGap> *gaps)
+{
+    if (gaps)
+        gaps->clear();
+    const std::size_t n = boundaries.size();
+    if (n < 2)
+        return 0;
+    std::vector<double> key(n, kFar);
+    std::vector<BoundaryGap> pair(n);
+    std::vector<bool> visited(n, false);
+    key[0] = 0;
+    double longest = 0;
+    bool first = true;
+    for (;;) {
+        std::size_t take = n;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!visited[i] && (take == n || key[i] < key[take]))
+                take = i;
+        if (take == n || !std::isfinite(key[take]) || key[take] >= kFar)
+            break;
+        visited[take] = true;
+        if (!first && gaps)
+            gaps->push_back(pair[take]);
+        first = false;
+        longest = std::max(longest, std::sqrt(key[take]));
+        for (std::size_t j = 0; j < n; ++j) {
+            if (visited[j] ||
+                cannotBeat(boxDistSq(boundaries[take].box, boundaries[j].box), key[j]))
+                continue;
+            const IndexedGap c = closestIndexed(boundaries[take], boundaries[j], key[j]);
+            if (c.found) {
+                key[j] = c.gap.distanceSq;
+                pair[j] = c.gap;
+            }
+        }
+    }
+    return longest / 2;
+}
+
 struct ConnectedLayer
 {
     std::vector<SectionLoop> loops;
@@ -166,7 +336,7 @@ ConnectedLayer connectOneLayer(std::int32_t layer, const std::vector<SectionLoop
     const float h = projected.height;
 
     std::vector<BoundaryGap> gaps;
-    const double g = regionGapRadius(outer, &gaps);
+    const double g = gapRadius(indexAll(outer), &gaps);
     if (g > 0) {
         double r = std::ceil(g + 0.001);
         Clip::PathsD inflated;
@@ -193,12 +363,16 @@ ConnectedLayer connectOneLayer(std::int32_t layer, const std::vector<SectionLoop
     }
 
     while (outer.size() >= 2) {
+        // The nearest pair, the first in pair order keeping a tie.
+        const std::vector<EdgeIndex> index = indexAll(outer);
         BoundaryGap best{kFar, {}, {}};
         for (std::size_t i = 0; i < outer.size(); ++i)
             for (std::size_t j = i + 1; j < outer.size(); ++j) {
-                const BoundaryGap c = closestBoundaryPoints(outer[i], outer[j]);
-                if (c.distanceSq < best.distanceSq)
-                    best = c;
+                if (cannotBeat(boxDistSq(index[i].box, index[j].box), best.distanceSq))
+                    continue;
+                const IndexedGap c = closestIndexed(index[i], index[j], best.distanceSq);
+                if (c.found)
+                    best = c.gap;
             }
         if (!std::isfinite(best.distanceSq) || best.distanceSq >= kFar)
             break;
@@ -238,70 +412,13 @@ listLayers(const LayerContourMap &map, std::vector<Slot> &results)
 
 BoundaryGap closestBoundaryPoints(const Clip::PathD &p, const Clip::PathD &q)
 {
-    BoundaryGap best{kFar, {0, 0}, {0, 0}};
-    if (p.empty() || q.empty())
-        return best;
-    const std::size_t np = p.size(), nq = q.size();
-    for (std::size_t i = 0; i < np; ++i) {
-        const Clip::PointD &p0 = p[i];
-        const Clip::PointD &p1 = p[(i + 1) % np];
-        for (std::size_t j = 0; j < nq; ++j) {
-            const Clip::PointD &q0 = q[j];
-            const Clip::PointD &q1 = q[(j + 1) % nq];
-            // Vertices of p against q's edge, then vertices of q against p's edge.
-            const Clip::PointD a = nearestOnSegment(p0, q0, q1);
-            if (const double d = distSq(p0, a); d < best.distanceSq)
-                best = {d, p0, a};
-            const Clip::PointD b = nearestOnSegment(p1, q0, q1);
-            if (const double d = distSq(p1, b); d < best.distanceSq)
-                best = {d, p1, b};
-            const Clip::PointD c = nearestOnSegment(q0, p0, p1);
-            if (const double d = distSq(q0, c); d < best.distanceSq)
-                best = {d, c, q0};
-            const Clip::PointD e = nearestOnSegment(q1, p0, p1);
-            if (const double d = distSq(q1, e); d < best.distanceSq)
-                best = {d, e, q1};
-        }
-    }
-    return best;
+    const IndexedGap c = closestIndexed(indexEdges(p), indexEdges(q), kFar);
+    return c.found ? c.gap : BoundaryGap{kFar, {0, 0}, {0, 0}};
 }
 
 double regionGapRadius(const Clip::PathsD &boundaries, std::vector<BoundaryGap> *gaps)
 {
-    if (gaps)
-        gaps->clear();
-    const std::size_t n = boundaries.size();
-    if (n < 2)
-        return 0;
-    std::vector<double> key(n, kFar);
-    std::vector<BoundaryGap> pair(n);
-    std::vector<bool> visited(n, false);
-    key[0] = 0;
-    double longest = 0;
-    bool first = true;
-    for (;;) {
-        std::size_t take = n;
-        for (std::size_t i = 0; i < n; ++i)
-            if (!visited[i] && (take == n || key[i] < key[take]))
-                take = i;
-        if (take == n || !std::isfinite(key[take]) || key[take] >= kFar)
-            break;
-        visited[take] = true;
-        if (!first && gaps)
-            gaps->push_back(pair[take]);
-        first = false;
-        longest = std::max(longest, std::sqrt(key[take]));
-        for (std::size_t j = 0; j < n; ++j) {
-            if (visited[j])
-                continue;
-            const BoundaryGap c = closestBoundaryPoints(boundaries[take], boundaries[j]);
-            if (c.distanceSq < key[j]) {
-                key[j] = c.distanceSq;
-                pair[j] = c;
-            }
-        }
-    }
-    return longest / 2;
+    return gapRadius(indexAll(boundaries), gaps);
 }
 
 LayerContourMap connectLayerRegions(const LayerContourMap &contours,
