@@ -179,3 +179,65 @@ TEST(CombinedMds, ToolCentreStandsOnTheContactButForTheTaperedBall)
 }
 
 } // namespace
+
+namespace {
+
+fouraxis::PlannerContactItem contactAt(float x, float y, float z)
+{
+    fouraxis::PlannerContactItem item;
+    item.reference = {x, y, z};
+    item.contact = {x, y, z};
+    item.normal = {1, 0, 0};
+    item.masks = {{1, 0}, {2, 4}};
+    return item;
+}
+
+fouraxis::PlannerPath pathOver(std::int32_t layer, std::int32_t polyline,
+                               std::vector<std::int32_t> items, bool closed)
+{
+    fouraxis::PlannerPath p;
+    p.layerKey = layer;
+    p.polyline = polyline;
+    p.items = std::move(items);
+    p.closed = closed;
+    return p;
+}
+
+TEST(CombinedMds, AssemblyMakesPiecesOfValidPathsInModelCoordinates)
+{
+    fouraxis::PlannerMdsResult planner;
+    // Planning = model shifted by (0, 0, 5); stored by columns, the identity either way.
+    planner.origin = {0, 0, 5};
+    fouraxis::PlannerLayerRecord r0;
+    r0.layerIndex = 2;
+    r0.sections = {{contactAt(1, 0, 6), contactAt(2, 0, 6), contactAt(3, 0, 6)}};
+    fouraxis::PlannerLayerRecord r1 = r0; // the same layer again: its height wins
+    r1.sections = {{contactAt(1, 0, 8), contactAt(2, 0, 8)}};
+    planner.layers = {r0, r1};
+    planner.pathGroups = {{pathOver(2, 0, {0, 1, 2, -1, 0}, false), pathOver(2, 5, {0, 1}, false),
+                           pathOver(2, -1, {0, 1}, false), pathOver(2, 0, {1}, true)},
+                          {pathOver(2, 0, {0, 1}, true)}};
+    planner.pathGroups[0][0].marker[1] = true;
+    const fouraxis::CombinedMds mds =
+        fouraxis::assembleFinishCombinedMds(planner, {0, 0, 1}, true, nullptr);
+    ASSERT_TRUE(mds.completed);
+    ASSERT_EQ(mds.layers.size(), 1u);
+    const fouraxis::MdsLayer &layer = mds.layers[0];
+    EXPECT_FLOAT_EQ(layer.height, 3);      // 8 - 5 from the later record
+    ASSERT_EQ(layer.pieces.size(), 2u);    // bad polyline indices and a one-item loop give none
+    EXPECT_EQ(layer.pieces[0].size(), 3u); // stops at the negative index
+    EXPECT_EQ(layer.pieces[0][0].position, (Vec3{1, 0, 1}));
+    EXPECT_EQ(layer.pieces[0][0].checkNeeded, 0); // proved by the planner
+    EXPECT_EQ(layer.pieces[0][0].masks[0], 3u);
+    EXPECT_EQ(layer.pieces[0][0].masks[1], 4u);
+    EXPECT_TRUE(layer.pieceFlags[0]);
+    ASSERT_EQ(layer.pieces[1].size(), 3u); // closed: the first pose again
+    EXPECT_EQ(layer.pieces[1].front().position, layer.pieces[1].back().position);
+    EXPECT_EQ(layer.pieces[1][0].checkNeeded, 1);
+    const fouraxis::CombinedMds middle =
+        fouraxis::assembleMiddleCombinedMds(planner, {0, 0, 1}, true, nullptr);
+    EXPECT_EQ(middle.layers[0].pieces[0][0].checkNeeded, 1);
+    EXPECT_FALSE(middle.layers[0].pieceFlags[0]);
+}
+
+} // namespace

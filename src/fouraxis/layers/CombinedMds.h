@@ -78,6 +78,53 @@ struct AccessibilityRecord
     float arcWidth = 0;
 };
 
+// One contact of a planner section: where the planner stands, the contact itself, the unit
+// surface normal and the accessible-direction masks found for it.
+struct PlannerContactItem
+{
+    std::array<float, 3> reference{};
+    std::array<float, 3> contact{};
+    std::array<float, 3> normal{};
+    std::vector<std::array<std::uint64_t, 2>> masks;
+};
+
+struct PlannerPath
+{
+    std::int32_t layerKey = 0;
+    std::int32_t polyline = 0;               // index into the layer record's section polylines
+    std::vector<std::int32_t> items;         // a negative index ends the path
+    std::vector<AccessibilityRecord> access; // one per item position
+    bool closed = false;
+    bool marker[2] = {false, false}; // set only when every item admits one direction
+};
+
+struct PlannerLayerRecord
+{
+    std::int32_t layerIndex = 0;
+    std::vector<std::vector<PlannerContactItem>> sections;
+};
+
+// What the layer planners hand the stages: the planning frame (matrix by columns, origin),
+// the layer records and one path group per record.
+struct PlannerMdsResult
+{
+    std::array<float, 9> frameColumns{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::array<float, 3> origin{};
+    std::vector<PlannerLayerRecord> layers;
+    std::vector<std::vector<PlannerPath>> pathGroups;
+};
+
+// The planner's result as a combined result: per layer its pieces of poses in model
+// coordinates, tool directions chosen from the free arcs (snapped to the 5-degree bits with
+// snap), poses standing on the tool centre for the tool when one is given. The finish form
+// leaves the check to planner-proved paths and flags those; the middle form checks all.
+CombinedMds assembleFinishCombinedMds(const PlannerMdsResult &planner,
+                                      const std::array<float, 3> &axis, bool snap,
+                                      const tridexel::CutterShape *tool);
+CombinedMds assembleMiddleCombinedMds(const PlannerMdsResult &planner,
+                                      const std::array<float, 3> &axis, bool snap,
+                                      const tridexel::CutterShape *tool);
+
 // The tool direction of a contact: the normal's own angle when the whole turn is free, else
 // the middle of the free arc; with snap, the nearest free 5-degree bit. (cos, sin, 0).
 std::array<float, 3> chooseToolDirection(const AccessibilityRecord &access,
