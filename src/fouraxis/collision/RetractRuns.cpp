@@ -1,5 +1,7 @@
 #include "RetractRuns.h"
 
+#include "../layers/FinishMotion.h"
+
 #include "SweepChecks.h"
 #include "ToolPoseQuery.h"
 #include "internal/Numbers.h"
@@ -110,13 +112,8 @@ bool checkPathPointTransfer(const MeshCollisionGeometry &geometry, const ToolBod
     const double turn = std::remainder(pathPointMachineAngle(end) - a0, 2 * kPi);
     const double p0[3] = {start.position[0], start.position[1], start.position[2]};
     const double p1[3] = {end.position[0], end.position[1], end.position[2]};
-    const double rho = std::max(std::hypot(p0[0], p0[1]), std::hypot(p1[0], p1[1]));
-    const double c = std::hypot(p1[0] - p0[0], p1[1] - p0[1]);
     const double tau = end.retract ? 0.009 : chordTolerance;
-    const double dt = std::fabs(turn);
-    const auto k = static_cast<int>(
-        std::max({1.0, std::ceil(dt / (kPi / 90)),
-                  std::ceil(std::sqrt((rho * dt * dt + 2 * c * dt) / (8 * tau)))}));
+    const int k = finishStepCount(p0, p1, turn, tau);
     const double axis0[3] = {std::sin(a0), std::cos(a0), 0};
     const double a1 = a0 + turn;
     const double axis1[3] = {std::sin(a1), std::cos(a1), 0};
