@@ -222,6 +222,27 @@ function(fenrik_register_gtest name)
     endif()
 endfunction()
 
+# fenrik_moc_only_when_needed(<target> <source>...): AUTOMOC off when none of the files it
+# would scan (the sources and the header beside each) holds a meta-object macro. Most test
+# programs have none, and each one's scan and empty moc file still cost two build steps.
+function(fenrik_moc_only_when_needed target)
+    foreach(src IN LISTS ARGN)
+        get_filename_component(path ${src} ABSOLUTE)
+        get_filename_component(dir ${path} DIRECTORY)
+        get_filename_component(base ${path} NAME_WLE)
+        foreach(file ${path} ${dir}/${base}.h ${dir}/${base}.hpp ${dir}/${base}_p.h)
+            if(EXISTS ${file} AND NOT IS_DIRECTORY ${file})
+                file(STRINGS ${file} found LIMIT_COUNT 1
+                    REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA|\\.moc\"")
+                if(found)
+                    return()
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # fenrik_add_test(<name> [GUI|SCREEN] SOURCES ... LIBS ... [SHARDS n] [SLOW filter]
 #                 [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s] [MEMORY_GB n] [LOCKS ...])
 # One GoogleTest program per area. GUI: the program runs a QApplication
@@ -243,6 +264,7 @@ function(fenrik_add_test name)
         target_link_libraries(${name} PRIVATE Fenrik::testsupport_gui Qt5::Widgets)
     endif()
     fenrik_target_defaults(${name})
+    fenrik_moc_only_when_needed(${name} ${ARG_SOURCES})
     fenrik_use_shared_pch(${name} test)
     set(pass)
     foreach(opt SHARDS SLOW TIMEOUT MEMORY_GB)

@@ -22,7 +22,7 @@ import sys
 FLOORS = [
     ['logging', 'platform', 'archive', 'geometry', 'lzpack', 'usblink', 'gpucheck', 'i18n',
      'simulation_core', 'stocksim_ipc', 'toolrec_envelope', 'stockfinder'],
-    ['project', 'gcode_text', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
+    ['project', 'gcode_text', 'gcode_reader', 'toolpath', 'gcode', 'import', 'machine', 'pcb', 'library',
      'updates', 'account', 'sync', 'bridge', 'simulation', 'stocksim', 'tridexel', 'shadehost',
      'toolrec', 'rft', 'bluetooth'],
     ['cam', 'fouraxis'],
@@ -35,8 +35,11 @@ FLOORS = [
 FLOOR = {target: n for n, targets in enumerate(FLOORS) for target in targets}
 FLOOR_NAMES = ['bottom', 'document and services', 'cam', 'render', 'preview and view', 'pages']
 
-# Layers of an area that are targets of their own: (area, subfolder) -> target.
+# Layers of an area that are targets of their own: (area, subfolder or header) -> target.
 LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
+          ('gcode', 'reader'): 'gcode_reader', ('gcode', 'header'): 'gcode_reader',
+          ('gcode', 'internal'): 'gcode_reader', ('gcode', 'header/GcodeHeaderWriter.h'): 'gcode',
+          ('gcode', 'header/GcodeHeaderWriter.cpp'): 'gcode',
           ('simulation', 'opencl'): 'simulation_core', ('simulation', 'bvh'): 'simulation_core',
           ('stocksim', 'worker_ipc'): 'stocksim_ipc', ('diagnostics', 'workbench'): 'workbench'}
 
@@ -66,7 +69,7 @@ def quoted_area(src, folder, name, areas):
 
 def target_of(area, rest):
     first = rest.split('/', 1)[0]
-    return LAYERS.get((area, first), area)
+    return LAYERS.get((area, rest), LAYERS.get((area, first), area))
 
 
 def read_links(path):

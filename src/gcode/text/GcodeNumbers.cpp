@@ -43,6 +43,17 @@ double textToDouble(const std::string &text)
     return negative ? -value : value;
 }
 
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 namespace {
 
 // The piece of line holding key, with every key removed; false when no piece holds it.

@@ -92,6 +92,9 @@ std::string formatSmallInteger(unsigned n);
 // std::out_of_range("stod argument out of range").
 double textToDouble(const std::string &text);
 
+// The value of a hexadecimal digit of either case, -1 for any other character.
+int hexDigit(char c);
+
 // The value of the first separator-delimited piece of line that contains key, with every key
 // removed; 0 and found false when no piece has it. Conversion errors as textToDouble.
 double readWordValue(const std::string &line, char separator, const std::string &key,

@@ -1,5 +1,7 @@
 #include "ToolpathUtils.h"
 
+#include <gcode/text/GcodeNumbers.h>
+
 #include <glm/geometric.hpp>
 
 #include <cctype>
@@ -8,16 +10,7 @@
 
 namespace toolpath {
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using gcode::hexDigit;
 
 namespace {
 

@@ -19,9 +19,6 @@ struct ColorTriple
     float b = 1.0f;
 };
 
-// The value of a hexadecimal digit of either case, -1 for any other character.
-int hexDigit(char c);
-
 // A hexadecimal colour ("ff00d9", "#f0c", 8 digits alpha first, 9 or 12 digits), blanks
 // trimmed and "#" optional; anything else is white. Names such as "red" are not colours here.
 ColorTriple colorFromName(const std::string &text);

@@ -1,6 +1,6 @@
 #include "HeaderFields.h"
 
-#include <toolpath/path/ToolpathUtils.h>
+#include "../../text/GcodeNumbers.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@ namespace HeaderFields {
 
 namespace {
 
-using toolpath::hexDigit;
+using gcode::hexDigit;
 
 // Bytes that would end a comment line, or that some editors take for one, and so go out as
 // "\xHH": C0 controls and DEL, and the bytes of the UTF-8 C1 controls (NEL among them) and of
