@@ -35,7 +35,6 @@ struct FabricationShape
     bool oriented = false;
 };
 
-
 // Builds the shapes of one layer. One builder serves one build at a time: make one per
 // layer (or reset it); nothing is shared between builders, so separate threads may each
 // build with their own.
@@ -68,10 +67,10 @@ public:
     static constexpr std::size_t kDefaultPointBudget = 20000000;
     void setPointBudget(std::size_t budget) { pointBudget_ = budget; }
     void setSingleQuadrant(bool single) { singleQuadrant_ = single; }
-    // Polygon points per horizontal slab of the polarity merge. A layer with an outline of
-    // more points (a finely traced pour) is merged slab by slab and joined again, which
-    // keeps the merge near-linear in its size.
-    static constexpr std::size_t kDefaultMergeSlabPoints = 5000;
+    // Polygon points per cell of the polarity merge. A layer of more points is merged on a
+    // grid of cells of about this many and joined again, which keeps every boolean run
+    // small and narrow and the merge near-linear in the layer's size.
+    static constexpr std::size_t kDefaultMergeSlabPoints = 1000;
     void setMergeSlabPoints(std::size_t points) { mergeSlabPoints_ = points > 0 ? points : 1; }
 
     // Repeats the shapes made since shape index first (see shapes()) nx by ny times, stepped
