@@ -72,6 +72,11 @@ public:
     // small and narrow and the merge near-linear in the layer's size.
     static constexpr std::size_t kDefaultMergeSlabPoints = 1000;
     void setMergeSlabPoints(std::size_t points) { mergeSlabPoints_ = points > 0 ? points : 1; }
+    // Cells pay off where a scan line over the whole layer crosses many shapes: below this
+    // many on average (and without an outline too large for one run) the layer is merged
+    // whole. 0 takes cells for every layer above the cell size.
+    static constexpr double kDefaultMergeTileCrossing = 32.0;
+    void setMergeTileCrossing(double shapes) { mergeTileCrossing_ = shapes; }
 
     // Repeats the shapes made since shape index first (see shapes()) nx by ny times, stepped
     // by di, dj file units; the copy at (0, 0) is the block itself. Counts toward the point
@@ -124,6 +129,7 @@ private:
     std::size_t pointBudget_ = kDefaultPointBudget;
     std::size_t pointCount_ = 0;
     std::size_t mergeSlabPoints_ = kDefaultMergeSlabPoints;
+    double mergeTileCrossing_ = kDefaultMergeTileCrossing;
     // One outline per aperture, made on its first use.
     std::unique_ptr<OutlineCache> outlines_;
 };

@@ -21,9 +21,10 @@ constexpr double kSimplifyEpsilon = 1e-4;
 constexpr double kMinOutlineArea = 1e-6;
 // Bounds the slabs of one merge; past it slabs just grow taller.
 constexpr std::size_t kMaxMergeSlabs = 4096;
-// Outlines of more points are cut into their parts per cell rather than handed whole to
-// every cell they reach: a pour of a million points would otherwise be merged once per cell.
-constexpr std::size_t kLargeOutlinePoints = 50000;
+// Outlines of more than this many cells' points are cut into their parts per cell rather
+// than handed whole to every cell they reach: a pour of a million points would otherwise be
+// merged once per cell.
+constexpr std::size_t kLargeOutlineCells = 50;
 
 Clip::PathD shapePath(const FabricationShape &shape)
 {
@@ -337,17 +338,19 @@ public:
         const auto before = [](const Clip::PointD &a, const Clip::PointD &b) {
             return a.x < b.x || (a.x == b.x && a.y < b.y);
         };
-        std::sort(order.begin(), order.end(),
-                  [&](std::size_t l, std::size_t r) { return before(edges[l].a, edges[r].a); });
+        std::sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
+            return before(edges[l].a, edges[r].a);
+        });
         // Per start point, the next unused edge of its run in order.
         std::vector<std::size_t> cursor(order.size());
         for (std::size_t k = 0; k < order.size(); ++k)
             cursor[k] = k;
         std::vector<bool> used(edges.size(), false);
         const auto nextFrom = [&](const Clip::PointD &point) -> std::size_t {
-            const auto it = std::lower_bound(
-                order.begin(), order.end(), point,
-                [&](std::size_t e, const Clip::PointD &p) { return before(edges[e].a, p); });
+            const auto it = std::lower_bound(order.begin(), order.end(), point,
+                                             [&](std::size_t e, const Clip::PointD &p) {
+                                                 return before(edges[e].a, p);
+                                             });
             std::size_t k = static_cast<std::size_t>(it - order.begin());
             // The run's first slot remembers how far its edges are used.
             const std::size_t head = k;
@@ -435,7 +438,7 @@ Clip::PathsD tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, 
     const std::size_t perCell = std::max(cellPoints, points / kMaxMergeSlabs + 1);
     const std::size_t perRow =
         std::max(perCell, static_cast<std::size_t>(std::sqrt(double(points) * double(perCell))));
-    const std::size_t largePoints = std::max(perCell, kLargeOutlinePoints);
+    const std::size_t largePoints = kLargeOutlineCells * perCell;
     const double grid = Clip::ClipperD(kUnionPrecision).Scale();
     std::vector<double> ys;
     ys.reserve(points);
@@ -653,7 +656,23 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
             runs.emplace_back(clear, std::move(run));
     }
     Clip::PathsD merged;
-    if (points <= mergeSlabPoints_) {
+    // How many shapes a scan line of the whole layer crosses on average: where few do, one
+    // run over the layer is cheaper than the cells, unless one outline is too large for it.
+    double spanned = 0.0;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    std::size_t largest = 0;
+    for (const auto &run : runs)
+        for (const Clip::PathD &path : run.second) {
+            const Bounds b = boundsOf(path);
+            spanned += b.maxY - b.minY;
+            low = std::min(low, b.minY);
+            high = std::max(high, b.maxY);
+            largest = std::max(largest, path.size());
+        }
+    const bool narrow = !(spanned >= mergeTileCrossing_ * (high - low));
+    if (points <= mergeSlabPoints_ ||
+        (narrow && largest <= kLargeOutlineCells * mergeSlabPoints_)) {
         for (std::size_t r = 0; r < runs.size(); ++r) {
             check(0.5 + 0.5 * static_cast<double>(r) / static_cast<double>(runs.size()));
             const auto &[clear, run] = runs[r];

@@ -116,6 +116,7 @@ std::vector<FabricationShape> buildWith(const PcbFabricationFile &file, std::siz
 {
     GerberGeometryBuilder builder;
     builder.setMergeSlabPoints(cellPoints);
+    builder.setMergeTileCrossing(0.0);
     return buildLayerShapes(file, builder);
 }
 
