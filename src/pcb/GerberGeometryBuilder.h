@@ -74,8 +74,9 @@ public:
     void setMergeSlabPoints(std::size_t points) { mergeSlabPoints_ = points > 0 ? points : 1; }
     // Cells pay off where a scan line over the whole layer crosses many shapes: below this
     // many on average (and without an outline too large for one run) the layer is merged
-    // whole. 0 takes cells for every layer above the cell size.
-    static constexpr double kDefaultMergeTileCrossing = 32.0;
+    // whole, which measured as fast on a grid of 8,000 macro pads (47 a line) and on
+    // gerbv's examples. 0 takes cells for every layer above the cell size.
+    static constexpr double kDefaultMergeTileCrossing = 50.0;
     void setMergeTileCrossing(double shapes) { mergeTileCrossing_ = shapes; }
 
     // Repeats the shapes made since shape index first (see shapes()) nx by ny times, stepped
