@@ -25,6 +25,8 @@ constexpr std::size_t kMaxMergeSlabs = 4096;
 // than handed whole to every cell they reach: a pour of a million points would otherwise be
 // merged once per cell.
 constexpr std::size_t kLargeOutlineCells = 50;
+// The most times the cells may see the layer's points between them.
+constexpr std::size_t kMaxCellCopies = 8;
 
 Clip::PathD shapePath(const FabricationShape &shape)
 {
@@ -432,8 +434,13 @@ Bounds boundsOf(const Clip::PathD &path)
 // whose bounds reach into it and keeps what lies in its rectangle; the cells are then
 // joined where they meet. Outlines too large to hand whole to every cell they cross (a
 // pour) are cut into their parts per cell first.
-Clip::PathsD tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::size_t points,
-                        std::size_t cellPoints, const std::function<void(double)> &check)
+//
+// False, with nothing merged, where the shapes handed to the cells come to more than
+// kMaxCellCopies times the layer's points (long diagonal strokes, whose bounds reach into
+// many cells): one run over the layer is then the cheaper.
+bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::size_t points,
+                std::size_t cellPoints, const std::function<void(double)> &check,
+                Clip::PathsD &out)
 {
     const std::size_t perCell = std::max(cellPoints, points / kMaxMergeSlabs + 1);
     const std::size_t perRow =
@@ -500,6 +507,7 @@ Clip::PathsD tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, 
     for (std::size_t r = 0; r < columns.size(); ++r)
         firstCell[r + 1] = firstCell[r] + static_cast<std::size_t>(columns[r].count());
     std::vector<std::vector<CellRun>> cells(firstCell.back(), std::vector<CellRun>(runs.size()));
+    std::size_t handed = 0;
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const Clip::PathsD &run = runs[r].second;
         for (std::size_t k = 0; k < run.size(); ++k) {
@@ -511,7 +519,10 @@ Clip::PathsD tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, 
                 const MergeSlabs &cols = columns[static_cast<std::size_t>(row)];
                 const std::size_t base = firstCell[static_cast<std::size_t>(row)];
                 for (int c = cols.slabOf(b.minX); c <= cols.slabOf(b.maxX); ++c)
+                {
                     cells[base + static_cast<std::size_t>(c)][r].whole.push_back(k);
+                    handed += run[k].size();
+                }
             }
         }
         for (std::size_t row = 0; row < largeRows[r].size(); ++row) {
@@ -525,6 +536,8 @@ Clip::PathsD tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, 
         }
         largeRows[r].clear();
     }
+    if (handed > kMaxCellCopies * points)
+        return false;
     std::vector<Clip::PathsD> pieces;
     pieces.reserve(cells.size());
     std::vector<double> columnLines;
@@ -574,7 +587,8 @@ Clip::PathsD tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, 
     check(0.95);
     std::sort(columnLines.begin(), columnLines.end());
     columnLines.erase(std::unique(columnLines.begin(), columnLines.end()), columnLines.end());
-    return MergeSlabs::join(pieces, rows.interiorLines(), columnLines);
+    out = MergeSlabs::join(pieces, rows.interiorLines(), columnLines);
+    return true;
 }
 
 } // namespace
@@ -672,7 +686,8 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
         }
     const bool narrow = !(spanned >= mergeTileCrossing_ * (high - low));
     if (points <= mergeSlabPoints_ ||
-        (narrow && largest <= kLargeOutlineCells * mergeSlabPoints_)) {
+        (narrow && largest <= kLargeOutlineCells * mergeSlabPoints_) ||
+        !tiledMerge(runs, points, mergeSlabPoints_, check, merged)) {
         for (std::size_t r = 0; r < runs.size(); ++r) {
             check(0.5 + 0.5 * static_cast<double>(r) / static_cast<double>(runs.size()));
             const auto &[clear, run] = runs[r];
@@ -683,8 +698,6 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
                 merged = layerBoolean(Clip::ClipType::Union, merged, run);
             }
         }
-    } else {
-        merged = tiledMerge(runs, points, mergeSlabPoints_, check);
     }
     for (const Clip::PathD &path : Clip::SimplifyPaths(merged, kSimplifyEpsilon, true))
         if (path.size() >= 3)
