@@ -72,12 +72,12 @@ public:
     // small and narrow and the merge near-linear in the layer's size.
     static constexpr std::size_t kDefaultMergeSlabPoints = 1000;
     void setMergeSlabPoints(std::size_t points) { mergeSlabPoints_ = points > 0 ? points : 1; }
-    // Cells pay off where a scan line over the whole layer crosses many shapes: below this
+    // Cells pay off where a scan line over the whole layer crosses many edges: below this
     // many on average (and without an outline too large for one run) the layer is merged
-    // whole, which measured as fast on a grid of 8,000 macro pads (47 a line) and on
-    // gerbv's examples. 0 takes cells for every layer above the cell size.
-    static constexpr double kDefaultMergeTileCrossing = 50.0;
-    void setMergeTileCrossing(double shapes) { mergeTileCrossing_ = shapes; }
+    // whole, which measured as fast on gerbv's examples and on a grid of macro pads. 0 takes
+    // cells for every layer above the cell size.
+    static constexpr double kDefaultMergeTileCrossing = 60.0;
+    void setMergeTileCrossing(double edges) { mergeTileCrossing_ = edges; }
 
     // Repeats the shapes made since shape index first (see shapes()) nx by ny times, stepped
     // by di, dj file units; the copy at (0, 0) is the block itself. Counts toward the point

@@ -26,7 +26,7 @@ constexpr std::size_t kMaxMergeSlabs = 4096;
 // merged once per cell.
 constexpr std::size_t kLargeOutlineCells = 50;
 // The most times the cells may see the layer's points between them.
-constexpr std::size_t kMaxCellCopies = 8;
+constexpr std::size_t kMaxCellCopies = 4;
 
 Clip::PathD shapePath(const FabricationShape &shape)
 {
@@ -436,8 +436,8 @@ Bounds boundsOf(const Clip::PathD &path)
 // pour) are cut into their parts per cell first.
 //
 // False, with nothing merged, where the shapes handed to the cells come to more than
-// kMaxCellCopies times the layer's points (long diagonal strokes, whose bounds reach into
-// many cells): one run over the layer is then the cheaper.
+// kMaxCellCopies times the layer's points (pours or long diagonal strokes, whose bounds reach
+// into many cells): one run over the layer measured the cheaper then.
 bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::size_t points,
                 std::size_t cellPoints, const std::function<void(double)> &check,
                 Clip::PathsD &out)
@@ -670,7 +670,7 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
             runs.emplace_back(clear, std::move(run));
     }
     Clip::PathsD merged;
-    // How many shapes a scan line of the whole layer crosses on average: where few do, one
+    // How many edges a scan line of the whole layer crosses on average: where few do, one
     // run over the layer is cheaper than the cells, unless one outline is too large for it.
     double spanned = 0.0;
     double low = std::numeric_limits<double>::infinity();
@@ -679,7 +679,8 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
     for (const auto &run : runs)
         for (const Clip::PathD &path : run.second) {
             const Bounds b = boundsOf(path);
-            spanned += b.maxY - b.minY;
+            for (std::size_t n = 0; n < path.size(); ++n)
+                spanned += std::fabs(path[(n + 1) % path.size()].y - path[n].y);
             low = std::min(low, b.minY);
             high = std::max(high, b.maxY);
             largest = std::max(largest, path.size());
