@@ -35,7 +35,6 @@ struct FabricationShape
     bool oriented = false;
 };
 
-
 // Builds the shapes of one layer. One builder serves one build at a time: make one per
 // layer (or reset it); nothing is shared between builders, so separate threads may each
 // build with their own.
@@ -68,11 +67,17 @@ public:
     static constexpr std::size_t kDefaultPointBudget = 20000000;
     void setPointBudget(std::size_t budget) { pointBudget_ = budget; }
     void setSingleQuadrant(bool single) { singleQuadrant_ = single; }
-    // Polygon points per horizontal slab of the polarity merge. A layer with an outline of
-    // more points (a finely traced pour) is merged slab by slab and joined again, which
-    // keeps the merge near-linear in its size.
-    static constexpr std::size_t kDefaultMergeSlabPoints = 5000;
+    // Polygon points per cell of the polarity merge. A layer of more points is merged on a
+    // grid of cells of about this many and joined again, which keeps every boolean run
+    // small and narrow and the merge near-linear in the layer's size.
+    static constexpr std::size_t kDefaultMergeSlabPoints = 1000;
     void setMergeSlabPoints(std::size_t points) { mergeSlabPoints_ = points > 0 ? points : 1; }
+    // Cells pay off where a scan line over the whole layer crosses many edges: below this
+    // many on average (and without an outline too large for one run) the layer is merged
+    // whole, which measured as fast on gerbv's examples and on a grid of macro pads. 0 takes
+    // cells for every layer above the cell size.
+    static constexpr double kDefaultMergeTileCrossing = 60.0;
+    void setMergeTileCrossing(double edges) { mergeTileCrossing_ = edges; }
 
     // Repeats the shapes made since shape index first (see shapes()) nx by ny times, stepped
     // by di, dj file units; the copy at (0, 0) is the block itself. Counts toward the point
@@ -125,6 +130,7 @@ private:
     std::size_t pointBudget_ = kDefaultPointBudget;
     std::size_t pointCount_ = 0;
     std::size_t mergeSlabPoints_ = kDefaultMergeSlabPoints;
+    double mergeTileCrossing_ = kDefaultMergeTileCrossing;
     // One outline per aperture, made on its first use.
     std::unique_ptr<OutlineCache> outlines_;
 };

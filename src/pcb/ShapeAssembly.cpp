@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <utility>
@@ -20,6 +21,12 @@ constexpr double kSimplifyEpsilon = 1e-4;
 constexpr double kMinOutlineArea = 1e-6;
 // Bounds the slabs of one merge; past it slabs just grow taller.
 constexpr std::size_t kMaxMergeSlabs = 4096;
+// Outlines of more than this many cells' points are cut into their parts per cell rather
+// than handed whole to every cell they reach: a pour of a million points would otherwise be
+// merged once per cell.
+constexpr std::size_t kLargeOutlineCells = 50;
+// The most times the cells may see the layer's points between them.
+constexpr std::size_t kMaxCellCopies = 4;
 
 Clip::PathD shapePath(const FabricationShape &shape)
 {
@@ -383,7 +390,9 @@ public:
         return rings;
     }
 
-private:
+    // Strictly increasing: the lower edge of each slab, then the top of the last.
+    const std::vector<double> &lines() const { return lines_; }
+
     int slabOf(double y) const
     {
         const int slab =
@@ -392,10 +401,195 @@ private:
         return std::clamp(slab, 0, count_ - 1);
     }
 
+private:
     int count_ = 1;
-    // Strictly increasing: the lower edge of each slab, then the top of the last.
     std::vector<double> lines_;
 };
+
+struct Bounds
+{
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = std::numeric_limits<double>::infinity();
+    double maxX = -std::numeric_limits<double>::infinity();
+    double maxY = -std::numeric_limits<double>::infinity();
+};
+
+Bounds boundsOf(const Clip::PathD &path)
+{
+    Bounds b;
+    for (const Clip::PointD &p : path) {
+        b.minX = std::min(b.minX, p.x);
+        b.minY = std::min(b.minY, p.y);
+        b.maxX = std::max(b.maxX, p.x);
+        b.maxY = std::max(b.maxY, p.y);
+    }
+    return b;
+}
+
+// The polarity merge of a large layer on a grid of cells. One boolean run costs its scan
+// lines times the edges each crosses, so a run over the whole layer crosses every shape of
+// the layer's width on every line; in a cell only the shapes near it. Rows hold about
+// sqrt(points * cellPoints) points and each row is cut into columns of cellPoints, so cells
+// are about square in content. Every cell merges the runs, in file order, of the shapes
+// whose bounds reach into it and keeps what lies in its rectangle; the cells are then
+// joined where they meet. Outlines too large to hand whole to every cell they cross (a
+// pour) are cut into their parts per cell first.
+//
+// False, with nothing merged, where the shapes handed to the cells come to more than
+// kMaxCellCopies times the layer's points (pours or long diagonal strokes, whose bounds reach
+// into many cells): one run over the layer measured the cheaper then.
+bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::size_t points,
+                std::size_t cellPoints, const std::function<void(double)> &check,
+                Clip::PathsD &out)
+{
+    const std::size_t perCell = std::max(cellPoints, points / kMaxMergeSlabs + 1);
+    const std::size_t perRow =
+        std::max(perCell, static_cast<std::size_t>(std::sqrt(double(points) * double(perCell))));
+    const std::size_t largePoints = kLargeOutlineCells * perCell;
+    const double grid = Clip::ClipperD(kUnionPrecision).Scale();
+    std::vector<double> ys;
+    ys.reserve(points);
+    for (const auto &run : runs)
+        for (const Clip::PathD &path : run.second)
+            for (const Clip::PointD &p : path)
+                ys.push_back(p.y);
+    const MergeSlabs rows(std::move(ys), perRow, grid);
+    const std::vector<double> rowLines = rows.lines();
+    const auto rowRange = [&](double lo, double hi) {
+        return std::make_pair(rows.slabOf(lo), rows.slabOf(hi));
+    };
+    // Large outlines cut into rows first: their parts give the columns of the rows they
+    // cross as well.
+    std::vector<std::vector<Clip::PathsD>> largeRows(runs.size());
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        Clip::PathsD large;
+        for (const Clip::PathD &path : runs[r].second)
+            if (path.size() > largePoints)
+                large.push_back(path);
+        if (!large.empty())
+            largeRows[r] = rows.split(large);
+    }
+    // Columns of each row, from the points of the shapes reaching into it; the ends of
+    // each shape's bounds as well, so the columns cover all of it.
+    std::vector<std::vector<double>> rowXs(static_cast<std::size_t>(rows.count()));
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        for (const Clip::PathD &path : runs[r].second) {
+            if (path.size() > largePoints)
+                continue;
+            const Bounds b = boundsOf(path);
+            const auto [first, last] = rowRange(b.minY, b.maxY);
+            for (int row = first; row <= last; ++row) {
+                rowXs[static_cast<std::size_t>(row)].push_back(b.minX);
+                rowXs[static_cast<std::size_t>(row)].push_back(b.maxX);
+            }
+            for (const Clip::PointD &p : path)
+                rowXs[static_cast<std::size_t>(rows.slabOf(p.y))].push_back(p.x);
+        }
+        for (std::size_t row = 0; row < largeRows[r].size(); ++row)
+            for (const Clip::PathD &path : largeRows[r][row])
+                for (const Clip::PointD &p : path)
+                    rowXs[row].push_back(p.x);
+    }
+    std::vector<MergeSlabs> columns;
+    columns.reserve(rowXs.size());
+    for (std::vector<double> &xs : rowXs) {
+        if (xs.empty())
+            xs.push_back(0.0);
+        columns.emplace_back(std::move(xs), perCell, grid);
+    }
+    // Shapes per cell and run: indices into the run, and parts of large outlines.
+    struct CellRun
+    {
+        std::vector<std::size_t> whole;
+        Clip::PathsD parts;
+    };
+    std::vector<std::size_t> firstCell(columns.size() + 1, 0);
+    for (std::size_t r = 0; r < columns.size(); ++r)
+        firstCell[r + 1] = firstCell[r] + static_cast<std::size_t>(columns[r].count());
+    std::vector<std::vector<CellRun>> cells(firstCell.back(), std::vector<CellRun>(runs.size()));
+    std::size_t handed = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const Clip::PathsD &run = runs[r].second;
+        for (std::size_t k = 0; k < run.size(); ++k) {
+            if (run[k].size() > largePoints)
+                continue;
+            const Bounds b = boundsOf(run[k]);
+            const auto [first, last] = rowRange(b.minY, b.maxY);
+            for (int row = first; row <= last; ++row) {
+                const MergeSlabs &cols = columns[static_cast<std::size_t>(row)];
+                const std::size_t base = firstCell[static_cast<std::size_t>(row)];
+                for (int c = cols.slabOf(b.minX); c <= cols.slabOf(b.maxX); ++c)
+                {
+                    cells[base + static_cast<std::size_t>(c)][r].whole.push_back(k);
+                    handed += run[k].size();
+                }
+            }
+        }
+        for (std::size_t row = 0; row < largeRows[r].size(); ++row) {
+            if (largeRows[r][row].empty())
+                continue;
+            // Columns are rows of the mirrored plane.
+            std::vector<Clip::PathsD> parts = columns[row].split(mirrored(largeRows[r][row]));
+            for (std::size_t c = 0; c < parts.size(); ++c)
+                if (!parts[c].empty())
+                    cells[firstCell[row] + c][r].parts = mirrored(std::move(parts[c]));
+        }
+        largeRows[r].clear();
+    }
+    if (handed > kMaxCellCopies * points)
+        return false;
+    std::vector<Clip::PathsD> pieces;
+    pieces.reserve(cells.size());
+    std::vector<double> columnLines;
+    for (std::size_t row = 0; row < columns.size(); ++row) {
+        check(0.5 + 0.45 * static_cast<double>(row) / static_cast<double>(columns.size()));
+        const std::vector<double> cuts = columns[row].interiorLines();
+        columnLines.insert(columnLines.end(), cuts.begin(), cuts.end());
+        const std::vector<double> colLines = columns[row].lines();
+        for (int c = 0; c < columns[row].count(); ++c) {
+            std::vector<CellRun> &cell = cells[firstCell[row] + static_cast<std::size_t>(c)];
+            const double x0 = colLines[static_cast<std::size_t>(c)];
+            const double x1 = colLines[static_cast<std::size_t>(c) + 1];
+            const double y0 = rowLines[row];
+            const double y1 = rowLines[row + 1];
+            const Clip::PathsD rect{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
+            Clip::PathsD merged;
+            // The last run with shapes here: the rectangle is applied with it.
+            std::size_t last = runs.size();
+            for (std::size_t r = 0; r < runs.size(); ++r)
+                if (!cell[r].whole.empty() || !cell[r].parts.empty())
+                    last = r;
+            for (std::size_t r = 0; r < runs.size() && last < runs.size(); ++r) {
+                CellRun &here = cell[r];
+                if (here.whole.empty() && here.parts.empty())
+                    continue;
+                Clip::PathsD shapes = std::move(here.parts);
+                for (std::size_t k : here.whole)
+                    shapes.push_back(runs[r].second[k]);
+                if (runs[r].first) {
+                    if (!merged.empty())
+                        merged = layerBoolean(Clip::ClipType::Difference, merged, shapes);
+                    if (r == last && !merged.empty())
+                        merged = layerBoolean(Clip::ClipType::Intersection, merged, rect);
+                } else if (r == last) {
+                    if (!merged.empty())
+                        shapes = layerBoolean(Clip::ClipType::Union, merged, shapes);
+                    // Uniting and keeping the rectangle's share in one run.
+                    merged = layerBoolean(Clip::ClipType::Intersection, shapes, rect);
+                } else {
+                    merged = layerBoolean(Clip::ClipType::Union, merged, shapes);
+                }
+            }
+            if (!merged.empty())
+                pieces.push_back(std::move(merged));
+        }
+    }
+    check(0.95);
+    std::sort(columnLines.begin(), columnLines.end());
+    columnLines.erase(std::unique(columnLines.begin(), columnLines.end()), columnLines.end());
+    out = MergeSlabs::join(pieces, rows.interiorLines(), columnLines);
+    return true;
+}
 
 } // namespace
 
@@ -460,7 +654,6 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
     // cut out of it, so clear over dark is a hole and dark over clear fills it again.
     std::vector<std::pair<bool, Clip::PathsD>> runs;
     std::size_t points = 0;
-    std::size_t largest = 0;
     for (std::size_t k = 0; k < intermediate.size();) {
         const bool clear = intermediate[k].shape.clear;
         Clip::PathsD run;
@@ -471,16 +664,31 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
             if (!intermediate[k].oriented && Clip::Area(path) < 0.0)
                 std::reverse(path.begin(), path.end());
             points += path.size();
-            largest = std::max(largest, path.size());
             run.push_back(std::move(path));
         }
         if (!run.empty())
             runs.emplace_back(clear, std::move(run));
     }
     Clip::PathsD merged;
-    // Only large outlines (pours) make many fragments of one ring; layers of many small
-    // shapes merge faster whole.
-    if (largest <= mergeSlabPoints_) {
+    // How many edges a scan line of the whole layer crosses on average: where few do, one
+    // run over the layer is cheaper than the cells, unless one outline is too large for it.
+    double spanned = 0.0;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    std::size_t largest = 0;
+    for (const auto &run : runs)
+        for (const Clip::PathD &path : run.second) {
+            const Bounds b = boundsOf(path);
+            for (std::size_t n = 0; n < path.size(); ++n)
+                spanned += std::fabs(path[(n + 1) % path.size()].y - path[n].y);
+            low = std::min(low, b.minY);
+            high = std::max(high, b.maxY);
+            largest = std::max(largest, path.size());
+        }
+    const bool narrow = !(spanned >= mergeTileCrossing_ * (high - low));
+    if (points <= mergeSlabPoints_ ||
+        (narrow && largest <= kLargeOutlineCells * mergeSlabPoints_) ||
+        !tiledMerge(runs, points, mergeSlabPoints_, check, merged)) {
         for (std::size_t r = 0; r < runs.size(); ++r) {
             check(0.5 + 0.5 * static_cast<double>(r) / static_cast<double>(runs.size()));
             const auto &[clear, run] = runs[r];
@@ -491,62 +699,6 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
                 merged = layerBoolean(Clip::ClipType::Union, merged, run);
             }
         }
-    } else {
-        std::vector<double> ys;
-        ys.reserve(points);
-        for (const auto &run : runs)
-            for (const Clip::PathD &path : run.second)
-                for (const Clip::PointD &p : path)
-                    ys.push_back(p.y);
-        const std::size_t perSlab = std::max(mergeSlabPoints_, points / kMaxMergeSlabs + 1);
-        const double grid = Clip::ClipperD(kUnionPrecision).Scale();
-        const MergeSlabs rows(std::move(ys), perSlab, grid);
-        std::vector<std::vector<Clip::PathsD>> runRows;
-        for (const auto &run : runs)
-            runRows.push_back(rows.split(run.second));
-        // A row crossed by a band of many local minima (the rim of a pour along the cut)
-        // holds far more than its share: its pieces are cut again into columns.
-        std::vector<Clip::PathsD> pieces;
-        std::vector<double> columns;
-        for (int row = 0; row < rows.count(); ++row) {
-            check(0.5 + 0.45 * static_cast<double>(row) / static_cast<double>(rows.count()));
-            std::vector<double> xs;
-            for (const auto &parts : runRows)
-                for (const Clip::PathD &path : parts[static_cast<std::size_t>(row)])
-                    for (const Clip::PointD &p : path)
-                        xs.push_back(p.x);
-            if (xs.empty())
-                continue;
-            const MergeSlabs cells(std::move(xs), perSlab, grid);
-            const std::vector<double> cuts = cells.interiorLines();
-            columns.insert(columns.end(), cuts.begin(), cuts.end());
-            std::vector<Clip::PathsD> cellMerged(static_cast<std::size_t>(cells.count()));
-            for (std::size_t r = 0; r < runs.size(); ++r) {
-                const Clip::PathsD &rowPart = runRows[r][static_cast<std::size_t>(row)];
-                if (rowPart.empty())
-                    continue;
-                // Columns are rows of the mirrored plane.
-                std::vector<Clip::PathsD> parts = cells.split(mirrored(rowPart));
-                for (std::size_t c = 0; c < parts.size(); ++c) {
-                    if (parts[c].empty())
-                        continue;
-                    const Clip::PathsD part = mirrored(std::move(parts[c]));
-                    Clip::PathsD &cell = cellMerged[c];
-                    if (runs[r].first) {
-                        if (!cell.empty())
-                            cell = layerBoolean(Clip::ClipType::Difference, cell, part);
-                    } else {
-                        cell = layerBoolean(Clip::ClipType::Union, cell, part);
-                    }
-                }
-            }
-            for (Clip::PathsD &cell : cellMerged)
-                pieces.push_back(std::move(cell));
-        }
-        check(0.95);
-        std::sort(columns.begin(), columns.end());
-        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
-        merged = MergeSlabs::join(pieces, rows.interiorLines(), columns);
     }
     for (const Clip::PathD &path : Clip::SimplifyPaths(merged, kSimplifyEpsilon, true))
         if (path.size() >= 3)

@@ -397,7 +397,9 @@ TEST(GerberShapes, LargeMergesInSlabsGiveTheSameCopper)
     EXPECT_GT(referenceArea, disc);
     EXPECT_LT(referenceArea, disc + 16.0);
     GerberGeometryBuilder slabbed;
-    slabbed.setMergeSlabPoints(300);
+    // Cells of 60 points: the disc is cut into its parts per cell.
+    slabbed.setMergeSlabPoints(60);
+    slabbed.setMergeTileCrossing(0.0);
     const std::vector<FabricationShape> pieces = buildLayerShapes(file, slabbed);
     EXPECT_NEAR(shapesArea(pieces), referenceArea, 1e-3);
     // Joined again: the disc with its hole and the pad, no seams along the cuts.

@@ -1,0 +1,201 @@
+// The polarity merge of a large layer runs on a grid of cells joined again; it must cover
+// exactly what one merge of the whole layer covers. Both are turned into Boost.Geometry
+// polygons and their symmetric difference measured: on a generated layer with clear and
+// dark runs over one another, and on the Gerber layers a Debian-packaged viewer ships as
+// examples (gerbv's; skipped where they are absent).
+
+#include "PcbTestSupport.h"
+
+#include <pcb/PcbFabricationReader.h>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/multi_polygon.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <utility>
+
+namespace tiledmerge {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+using Point = bg::model::d2::point_xy<double>;
+using Polygon = bg::model::polygon<Point, false>;
+using Region = bg::model::multi_polygon<Polygon>;
+using Ring = Polygon::ring_type;
+using Box = bg::model::box<Point>;
+
+const QString kExamples = QStringLiteral("/usr/share/doc/gerbv/examples");
+
+// The region the shapes fill: counter-clockwise rings bound area, clockwise ones holes.
+// A ring that visits a vertex twice is split there into simple loops first, and each hole
+// goes to the smallest outer ring around it.
+Region regionOf(const std::vector<FabricationShape> &shapes)
+{
+    std::vector<Ring> loops;
+    for (const FabricationShape &shape : shapes) {
+        std::vector<Point> open;
+        std::map<std::pair<double, double>, std::size_t> seen;
+        for (std::size_t k = 0; k < shape.points.size(); ++k) {
+            const Point p(shape.points[k].x, shape.points[k].y);
+            if (k + 1 == shape.points.size() && !open.empty() && bg::equals(p, open.front()))
+                break;
+            const auto at = seen.find({p.x(), p.y()});
+            if (at != seen.end()) {
+                Ring loop(open.begin() + static_cast<long>(at->second), open.end());
+                for (std::size_t j = at->second; j < open.size(); ++j)
+                    seen.erase({open[j].x(), open[j].y()});
+                open.resize(at->second);
+                loop.push_back(loop.front());
+                if (loop.size() >= 4)
+                    loops.push_back(std::move(loop));
+            }
+            seen[{p.x(), p.y()}] = open.size();
+            open.push_back(p);
+        }
+        Ring loop(open.begin(), open.end());
+        if (!loop.empty())
+            loop.push_back(loop.front());
+        if (loop.size() >= 4)
+            loops.push_back(std::move(loop));
+    }
+    Region region;
+    bgi::rtree<std::pair<Box, std::size_t>, bgi::quadratic<16>> outers;
+    for (const Ring &loop : loops)
+        if (bg::area(loop) > 0.0) {
+            outers.insert({bg::return_envelope<Box>(loop), region.size()});
+            region.emplace_back();
+            region.back().outer() = loop;
+        }
+    for (const Ring &loop : loops) {
+        if (bg::area(loop) >= 0.0)
+            continue;
+        std::vector<std::pair<Box, std::size_t>> around;
+        outers.query(bgi::covers(bg::return_envelope<Box>(loop)), std::back_inserter(around));
+        double smallest = 0.0;
+        Polygon *owner = nullptr;
+        for (const auto &hit : around) {
+            Polygon &candidate = region[hit.second];
+            const double a = bg::area(candidate.outer());
+            if ((!owner || a < smallest) && bg::covered_by(loop[0], candidate.outer())) {
+                owner = &candidate;
+                smallest = a;
+            }
+        }
+        EXPECT_NE(owner, nullptr) << "a hole outside every outer ring";
+        if (owner)
+            owner->inners().push_back(loop);
+    }
+    return region;
+}
+
+// Area of the symmetric difference as a share of the reference's area.
+double differenceShare(const std::vector<FabricationShape> &reference,
+                       const std::vector<FabricationShape> &other)
+{
+    const Region a = regionOf(reference);
+    const Region b = regionOf(other);
+    Region difference;
+    bg::sym_difference(a, b, difference);
+    return bg::area(difference) / std::max(bg::area(a), 1e-12);
+}
+
+constexpr double kSameRegion = 1e-6;
+
+std::vector<FabricationShape> buildWith(const PcbFabricationFile &file, std::size_t cellPoints)
+{
+    GerberGeometryBuilder builder;
+    builder.setMergeSlabPoints(cellPoints);
+    builder.setMergeTileCrossing(0.0);
+    return buildLayerShapes(file, builder);
+}
+
+constexpr std::size_t kWhole = std::size_t(1) << 30;
+
+} // namespace tiledmerge
+
+using namespace tiledmerge;
+
+TEST(TiledMerge, PolarityRunsOverCellsCoverTheSameRegion)
+{
+    // A grid of tracks (dark), square windows cut through it (clear), a pad back in every
+    // other window (dark), a long track across it all, and a region larger than a cell.
+    std::string body = "D10*";
+    for (int k = 0; k <= 20; ++k) {
+        const std::string c = std::to_string(k * 1000000);
+        body += "X0Y" + c + "D02*X20000000Y" + c + "D01*X" + c + "Y0D02*X" + c + "Y20000000D01*";
+    }
+    body += "%LPC*%D11*";
+    for (int k = 0; k < 20; k += 2)
+        body += "X" + std::to_string(k * 1000000 + 500000) + "Y" +
+                std::to_string(k * 1000000 + 500000) + "D03*";
+    body += "%LPD*%D12*";
+    for (int k = 0; k < 20; k += 4)
+        body += "X" + std::to_string(k * 1000000 + 500000) + "Y" +
+                std::to_string(k * 1000000 + 500000) + "D03*";
+    body += "D10*X-2000000Y-1000000D02*X22000000Y19000000D01*G36*X3000000Y15000000D02*";
+    for (int k = 0; k <= 400; ++k) {
+        const double a = 2.0 * pcbtest::kPi * k / 400.0;
+        body += "X" + std::to_string(std::llround(3000000 + 2500000 * std::cos(a))) + "Y" +
+                std::to_string(std::llround(15000000 + 2500000 * std::sin(a))) + "D01*";
+    }
+    body += "G37*";
+    const PcbFabricationFile file =
+        pcbtest::read(pcbtest::gerber("%ADD10C,0.2*%%ADD11R,0.9X0.9*%%ADD12C,0.5*%", body));
+    const std::vector<FabricationShape> reference = buildWith(file, kWhole);
+    for (std::size_t cell :
+         {std::size_t(60), std::size_t(300), GerberGeometryBuilder::kDefaultMergeSlabPoints}) {
+        SCOPED_TRACE(cell);
+        const std::vector<FabricationShape> tiled = buildWith(file, cell);
+        EXPECT_LT(differenceShare(reference, tiled), kSameRegion);
+    }
+
+    // The check sees a union that lost one window.
+    std::vector<FabricationShape> wrong = buildWith(file, 60);
+    const auto hole = std::find_if(wrong.begin(), wrong.end(), [](const FabricationShape &s) {
+        return shapesArea({s}) < -0.5;
+    });
+    ASSERT_NE(hole, wrong.end());
+    wrong.erase(hole);
+    EXPECT_GT(differenceShare(reference, wrong), 100 * kSameRegion);
+}
+
+TEST(TiledMerge, ExampleLayersCoverTheSameRegion)
+{
+    if (!QDir(tiledmerge::kExamples).exists())
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    int compared = 0;
+    QDirIterator it(tiledmerge::kExamples, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        // The small layers: the large ones are timed by the benchmark.
+        if (QFileInfo(path).size() > 8000)
+            continue;
+        PcbFabricationFile file;
+        try {
+            if (!readPcbFabricationFile(file, path) || file.isExcellon || file.isPlatedDrill ||
+                file.isOutlineFile)
+                continue;
+        } catch (const std::exception &) {
+            continue;
+        }
+        SCOPED_TRACE(path.toStdString());
+        const std::vector<FabricationShape> reference = buildWith(file, kWhole);
+        if (reference.empty())
+            continue;
+        // Small cells, so that even these layers are cut into many.
+        EXPECT_LT(differenceShare(reference, buildWith(file, 200)), kSameRegion);
+        ++compared;
+    }
+    EXPECT_GT(compared, 10);
+}
