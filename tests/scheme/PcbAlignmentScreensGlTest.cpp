@@ -139,13 +139,18 @@ TEST_P(PcbAlignmentScreens, ABoardFileOpensAsABoardProject)
     ASSERT_EQ(project.pcbProject.sources.size(), 1);
     const PcbSource &source = project.pcbProject.sources.first();
     EXPECT_EQ(source.sourceSide, PcbSourceSide::Top);
+    // Its drawing and its pads, each a layer entry; the drawing's five outlines are drawn
+    // as one mesh, the four pads as another.
     const QList<Graphics *> layers = source.primaryReferences(project);
-    ASSERT_EQ(layers.size(), 1);
-    // The file's five outlines are drawn as one mesh.
-    EXPECT_EQ(layers.first()->getListMeshesUuids().size(), 1u);
+    ASSERT_EQ(layers.size(), 2);
     Scene *view = DesignAreaController::instance()->scene();
     ASSERT_TRUE(view);
-    EXPECT_NE(view->findMeshRecursive(layers.first()->getListMeshesUuids().front()), nullptr);
+    for (Graphics *layer : layers) {
+        ASSERT_EQ(layer->getListMeshesUuids().size(), 1u);
+        const Mesh *group = view->findMeshRecursive(layer->getListMeshesUuids().front());
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->children.size(), 1u) << group->name;
+    }
     EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
     saveScreenshot(window->grab(), QStringLiteral("pcb-board-opened-%1").arg(GetParam()));
 }

@@ -980,11 +980,18 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         << warnings.front().toStdString();
     EXPECT_TRUE(qobject_cast<PCBStrategyWidget *>(panel->currentWidget()))
         << "the board stays on its last page";
-    // Each file's thousands of outlines are drawn in a few meshes, so every page's drawing
-    // and picking of the board stays quick: one page took over four seconds with a mesh per
-    // outline.
-    for (const PcbSource &source : project.pcbProject.sources)
-        EXPECT_LE(source.objectReference.meshUuids.size(), 4) << source.displayName.toStdString();
+    // Each copper file's thousands of outlines are drawn in a few meshes under its layer
+    // groups, so every page's drawing and picking of the board stays quick: one page took
+    // over four seconds with a mesh per outline. A drill file has a group per hole size.
+    for (const PcbSource &source : project.pcbProject.sources) {
+        if (source.layerType == PcbLayerType::Drill)
+            continue;
+        EXPECT_LE(source.objectReference.meshUuids.size(), 2) << source.displayName.toStdString();
+        for (const QString &id : source.objectReference.meshUuids)
+            if (const Mesh *group = scene()->findMeshRecursive(id.toStdString()))
+                EXPECT_LE(group->children.size(), 4u)
+                    << source.displayName.toStdString() << " " << group->name;
+    }
     EXPECT_LT(pageStall, 2500) << "a board page froze the window";
 }
 
