@@ -119,4 +119,39 @@ std::vector<std::size_t> distanceOrder(const std::vector<glm::vec2> &starts,
     return index;
 }
 
+std::vector<std::size_t> clustersOfNearBoxes(const std::vector<Box3> &boxes, double reach)
+{
+    std::vector<std::size_t> root(boxes.size());
+    std::iota(root.begin(), root.end(), std::size_t(0));
+    auto find = [&root](std::size_t i) {
+        while (root[i] != i)
+            i = root[i] = root[root[i]];
+        return i;
+    };
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i].isEmpty())
+            continue;
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            if (boxes[j].isEmpty())
+                continue;
+            const bool apart = boxes[i].min.x - reach > boxes[j].max.x + reach ||
+                               boxes[j].min.x - reach > boxes[i].max.x + reach ||
+                               boxes[i].min.y - reach > boxes[j].max.y + reach ||
+                               boxes[j].min.y - reach > boxes[i].max.y + reach;
+            if (!apart)
+                root[find(j)] = find(i);
+        }
+    }
+    std::vector<std::size_t> slot(boxes.size(), boxes.size());
+    std::vector<std::size_t> cluster(boxes.size());
+    std::size_t clusters = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const std::size_t r = find(i);
+        if (slot[r] == boxes.size())
+            slot[r] = clusters++;
+        cluster[i] = slot[r];
+    }
+    return cluster;
+}
+
 } // namespace cam

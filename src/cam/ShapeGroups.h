@@ -5,6 +5,8 @@
 
 #include <glm/vec2.hpp>
 
+#include <geometry/Box3.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -48,6 +50,28 @@ void applyOrder(std::vector<Item> &items, const std::vector<std::size_t> &order)
     for (std::size_t i : order)
         ordered.push_back(std::move(items[i]));
     items = std::move(ordered);
+}
+
+// For each box, the cluster it falls in: boxes whose plane extents come within 2 * reach of
+// each other join, through chains; an empty box stays alone. Clusters are numbered in the
+// order of their first box.
+std::vector<std::size_t> clustersOfNearBoxes(const std::vector<Box3> &boxes, double reach);
+
+// Groups whose boxes are near (clustersOfNearBoxes) made one, in the order of their first
+// member.
+template <typename Item>
+void joinNearGroups(std::vector<std::vector<Item>> &groups, const std::vector<Box3> &boxes,
+                    double reach)
+{
+    const std::vector<std::size_t> cluster = clustersOfNearBoxes(boxes, reach);
+    std::vector<std::vector<Item>> joined;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (cluster[i] == joined.size())
+            joined.emplace_back();
+        std::vector<Item> &into = joined[cluster[i]];
+        into.insert(into.end(), groups[i].begin(), groups[i].end());
+    }
+    groups = std::move(joined);
 }
 
 } // namespace cam

@@ -126,40 +126,7 @@ void ToolpathBuilder::joinNearOutsideGroups(std::vector<std::vector<Mesh *>> &gr
                 box.unionWith(transformedBox(mesh->worldBoundingBox(), frame));
         boxes.push_back(box);
     }
-    std::vector<std::size_t> root(groups.size());
-    for (std::size_t i = 0; i < root.size(); ++i)
-        root[i] = i;
-    auto find = [&root](std::size_t i) {
-        while (root[i] != i)
-            i = root[i] = root[root[i]];
-        return i;
-    };
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        if (boxes[i].isEmpty())
-            continue;
-        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-            if (boxes[j].isEmpty())
-                continue;
-            const bool apart = boxes[i].min.x - reach > boxes[j].max.x + reach ||
-                               boxes[j].min.x - reach > boxes[i].max.x + reach ||
-                               boxes[i].min.y - reach > boxes[j].max.y + reach ||
-                               boxes[j].min.y - reach > boxes[i].max.y + reach;
-            if (!apart)
-                root[find(j)] = find(i);
-        }
-    }
-    std::vector<std::vector<Mesh *>> joined;
-    std::vector<std::size_t> slot(groups.size(), groups.size());
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        const std::size_t r = find(i);
-        if (slot[r] == groups.size()) {
-            slot[r] = joined.size();
-            joined.emplace_back();
-        }
-        std::vector<Mesh *> &into = joined[slot[r]];
-        into.insert(into.end(), groups[i].begin(), groups[i].end());
-    }
-    groups = std::move(joined);
+    cam::joinNearGroups(groups, boxes, reach);
 }
 
 void ToolpathBuilder::orderMeshes(std::vector<Mesh *> &meshes, const PathGenParams &params,
