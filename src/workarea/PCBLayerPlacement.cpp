@@ -51,22 +51,9 @@ int faceKey(int side)
     return side == 2 ? 1 : 0;
 }
 
-Mesh *nearestAxisNode(Mesh *mesh)
-{
-    for (Mesh *up = mesh ? mesh->parent : nullptr; up; up = up->parent)
-        if (dynamic_cast<AxisNodeMesh *>(up))
-            return up;
-    return nullptr;
-}
-
 void refreshWorld(Mesh *mesh)
 {
-    std::vector<Mesh *> chain;
-    for (Mesh *up = mesh->parent; up; up = up->parent)
-        chain.push_back(up);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        (*it)->updateMatrixWorld();
-    mesh->updateMatrixWorld();
+    workarea::refreshWorldFromRoot(mesh);
     mesh->updateBoundingBox();
 }
 
@@ -252,7 +239,7 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
             misplaced = true;
         for (const std::string &id : entry->getListMeshesUuids())
             if (Mesh *mesh = index.find(id))
-                misplaced = misplaced || nearestAxisNode(mesh) != nodes[side];
+                misplaced = misplaced || workarea::pcbAxisNodeAbove(mesh) != nodes[side];
     }
     bool &mirrored = pcb.bottomFace.manualMirrorApplied;
     if (misplaced && mirrored && items[2]) {
@@ -282,7 +269,7 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
         changed = changed || !wasThere;
         for (const std::string &id : entry->getListMeshesUuids()) {
             Mesh *mesh = index.find(id);
-            if (!mesh || nearestAxisNode(mesh) == nodes[side])
+            if (!mesh || workarea::pcbAxisNodeAbove(mesh) == nodes[side])
                 continue;
             // Only the entry's roots move; the ones under them follow.
             if (mesh->parent && !dynamic_cast<AxisNodeMesh *>(mesh->parent))

@@ -13,6 +13,7 @@
 #include <import/ModelImport.h>
 #include <platform/Job.h>
 #include <render/primitives/Mesh.h>
+#include "internal/PcbSceneMeshes.h"
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/view/ImportedMeshes.h>
@@ -155,24 +156,6 @@ const char *const kDriverNoLonger =
     QT_TRANSLATE_NOOP("PCBWorkflowController",
                       "This file no longer contains an originally imported Gerber sublayer.");
 
-Mesh *nearestAxisNodeOf(Mesh *mesh)
-{
-    for (Mesh *up = mesh ? mesh->parent : nullptr; up; up = up->parent)
-        if (dynamic_cast<AxisNodeMesh *>(up))
-            return up;
-    return nullptr;
-}
-
-void refreshWorldFromRoot(Mesh *mesh)
-{
-    std::vector<Mesh *> chain;
-    for (Mesh *up = mesh->parent; up; up = up->parent)
-        chain.push_back(up);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        (*it)->updateMatrixWorld();
-    mesh->updateMatrixWorld();
-}
-
 // 0 nothing to restore, 1 restored, 2 failed with *error. Every check comes before the first
 // change: a failure leaves the scene, the project and the source as they were.
 int restoreGerberSublayers(const QString &path, PcbSource *source, DesignAreaController *controller,
@@ -241,7 +224,7 @@ int restoreGerberSublayers(const QString &path, PcbSource *source, DesignAreaCon
         const auto held = present.find(role);
         if (!freshRoles.count(role) || (held != present.end() && held->second != entry))
             return fail(kDriverIdentity);
-        refreshWorldFromRoot(existing);
+        workarea::refreshWorldFromRoot(existing);
         const glm::mat4 taken = existing->worldMatrix * glm::inverse(freshRoles[role]->worldMatrix);
         bool finite = true;
         for (int c = 0; c < 4; ++c)
@@ -260,7 +243,7 @@ int restoreGerberSublayers(const QString &path, PcbSource *source, DesignAreaCon
         for (const auto &item : project.designItems)
             if (item.second && item.second->getGraphicsList().contains(entry))
                 holder = item.second.get();
-        Mesh *node = nearestAxisNodeOf(existing);
+        Mesh *node = workarea::pcbAxisNodeAbove(existing);
         if (!holder || !node || (anchorItem && holder != anchorItem) ||
             (anchorNode && node != anchorNode))
             return fail(kDriverCoordinates);
@@ -273,7 +256,7 @@ int restoreGerberSublayers(const QString &path, PcbSource *source, DesignAreaCon
         if (!freshRoles.count(layer.role))
             return fail(kDriverNoLonger);
 
-    refreshWorldFromRoot(anchorNode);
+    workarea::refreshWorldFromRoot(anchorNode);
     const QColor colour = graphics.first()->getColor();
     QList<Graphics *> list = anchorItem->getGraphicsList();
     QList<Graphics *> all = graphics;
@@ -294,7 +277,7 @@ int restoreGerberSublayers(const QString &path, PcbSource *source, DesignAreaCon
         const glm::mat4 world = *placement * raw->localMatrix;
         anchorNode->add(raw);
         raw->setMatrix(world, true);
-        refreshWorldFromRoot(raw);
+        workarea::refreshWorldFromRoot(raw);
         raw->updateBoundingBox();
         controller->colorMeshesByUuid({raw->id}, colour);
         list << entry;

@@ -4,6 +4,7 @@
 
 #include <project/Graphics.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 
 #include <QList>
@@ -40,6 +41,26 @@ inline std::vector<Mesh *> pcbRootMeshes(const SceneMeshIndex &index,
 inline std::vector<Mesh *> pcbRootMeshes(Scene *scene, const QList<Graphics *> &entries)
 {
     return pcbRootMeshes(SceneMeshIndex(scene), entries);
+}
+
+// The coordinate node a board mesh hangs under (its side's frame), or null.
+inline Mesh *pcbAxisNodeAbove(Mesh *mesh)
+{
+    for (Mesh *up = mesh ? mesh->parent : nullptr; up; up = up->parent)
+        if (dynamic_cast<AxisNodeMesh *>(up))
+            return up;
+    return nullptr;
+}
+
+// The mesh's world matrix from its root down, after one of its ancestors moved.
+inline void refreshWorldFromRoot(Mesh *mesh)
+{
+    std::vector<Mesh *> chain;
+    for (Mesh *up = mesh->parent; up; up = up->parent)
+        chain.push_back(up);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->updateMatrixWorld();
+    mesh->updateMatrixWorld();
 }
 
 } // namespace workarea
