@@ -5,11 +5,10 @@
 #include "SweepChecks.h"
 #include "ToolPoseQuery.h"
 #include "internal/Numbers.h"
+#include "internal/ParallelItems.h"
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <mutex>
 
 namespace fouraxis {
 
@@ -166,23 +165,10 @@ RetractRunCounts shortenRetractRuns(std::vector<FinishPathPoint> &path,
     RetractRunCounts counts;
     if (runs.empty())
         return counts;
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    const auto n = static_cast<std::int64_t>(runs.size());
-    // Every run is tried even after a failure: their costs vary widely and none depends on
-    // another; the first error is rethrown afterwards.
-#pragma omp parallel for schedule(dynamic, 1)
-    for (std::int64_t r = 0; r < n; ++r) {
-        try {
-            shortenRun(path, geometry, tool, chordTolerance, runs[std::size_t(r)]);
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    detail::parallelItems(
+        runs.size(), nullptr, 1,
+        [&](std::size_t r) { shortenRun(path, geometry, tool, chordTolerance, runs[r]); },
+        detail::AfterFailure::RunRest);
     std::vector<FinishPathPoint> rebuilt;
     rebuilt.reserve(path.size());
     std::size_t d = 0;

@@ -3,10 +3,10 @@
 #include "PlaneFrame.h"
 #include "SliceKernel.h"
 
+#include "../internal/ParallelItems.h"
+
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -230,21 +230,10 @@ BridgeCleanupCounts cleanupArtificialBridges(CombinedMds &mds,
     }
 
     std::vector<RecordResult> results(bridges.size());
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    const auto n = static_cast<std::int64_t>(bridges.size());
-#pragma omp parallel for schedule(dynamic, 1)
-    for (std::int64_t i = 0; i < n; ++i) {
-        try {
-            results[std::size_t(i)] = cleanOne(bridges[std::size_t(i)], s, lookup);
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    detail::parallelItems(
+        bridges.size(), nullptr, 1,
+        [&](std::size_t i) { results[i] = cleanOne(bridges[i], s, lookup); },
+        detail::AfterFailure::RunRest);
 
     struct AcceptedBridge
     {

@@ -2,16 +2,13 @@
 
 #include "PlaneFrame.h"
 
+#include "../internal/ParallelItems.h"
+
 #include <platform/Job.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
 #include <limits>
-#include <mutex>
-
-#include <omp.h>
 
 namespace fouraxis {
 
@@ -104,44 +101,6 @@ double distSq(const Clip::PointD &a, const Clip::PointD &b)
 {
     const double dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy;
-}
-
-// Runs body(slot) for every slot on the team, dynamic chunks of one; cancellation and the
-// first error stop the remaining results, and are raised after the loop.
-template <typename Body> void forEachLayer(std::size_t count, JobContext *job, Body body)
-{
-    std::atomic<bool> stop{false};
-    std::atomic<std::size_t> done{0};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    const auto n = static_cast<std::int64_t>(count);
-#pragma omp parallel for schedule(dynamic, 1)
-    for (std::int64_t i = 0; i < n; ++i) {
-        if (stop.load(std::memory_order_relaxed))
-            continue;
-        if (job && job->cancelled()) {
-            stop = true;
-            continue;
-        }
-        try {
-            body(static_cast<std::size_t>(i));
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
-            stop = true;
-        }
-        const std::size_t finished = ++done;
-        // Progress from the team's first thread only, so the owner is not flooded.
-        if (job && omp_get_thread_num() == 0)
-            job->progress(double(finished) / double(count));
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    if (stop || (job && job->cancelled()))
-        throw JobCancelled();
-    if (job)
-        job->progress(1.0);
 }
 
 struct Box
@@ -429,7 +388,7 @@ LayerContourMap connectLayerRegions(const LayerContourMap &contours,
     const LayerAxes axes = layerAxes(axis);
     std::vector<ConnectedLayer> results;
     const auto entries = listLayers(contours, results);
-    forEachLayer(entries.size(), job, [&](std::size_t i) {
+    detail::parallelItems(entries.size(), job, 1, [&](std::size_t i) {
         results[i] = connectOneLayer(entries[i].first, *entries[i].second, axes, width);
     });
     LayerContourMap out;
@@ -504,7 +463,7 @@ LayerContourMap toolCentreEnvelopes(const LayerContourMap &loops, const std::arr
     const LayerAxes axes = layerAxes(axis);
     std::vector<std::vector<SectionLoop>> results;
     const auto entries = listLayers(loops, results);
-    forEachLayer(entries.size(), job, [&](std::size_t i) {
+    detail::parallelItems(entries.size(), job, 1, [&](std::size_t i) {
         const ProjectedLayer projected = projectLayer(*entries[i].second, axes);
         if (projected.polygons.empty())
             return;

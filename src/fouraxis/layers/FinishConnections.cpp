@@ -9,6 +9,7 @@
 #include "../collision/SweepChecks.h"
 #include "../collision/ToolPoseQuery.h"
 #include "../internal/Numbers.h"
+#include "../internal/ParallelItems.h"
 
 #include <tridexel/CutterShape.h>
 
@@ -16,8 +17,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <exception>
-#include <mutex>
 
 namespace fouraxis {
 
@@ -329,83 +328,67 @@ CombinedMds planFinishConnections(const CombinedMds &mds, const LayerContourMap 
     const float R = l > 0 ? l + clearance : std::max(1.0f, params.manualSafetyRadius);
     result.totalPoseCount = 0;
 
-    std::atomic<bool> stop{false};
     std::atomic<std::size_t> done{0};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    const auto n = static_cast<std::int64_t>(result.layers.size());
-#pragma omp parallel for schedule(dynamic, 1)
-    for (std::int64_t li = 0; li < n; ++li) {
-        if (stop.load(std::memory_order_relaxed))
-            continue;
-        try {
-            MdsLayer &layer = result.layers[std::size_t(li)];
-            if (meshChecks)
-                filterLayerContacts(layer, result, *params.geometry, *params.cutter);
-            const auto contour = sliceContours.find(layer.layerIndex);
-            float r;
-            if (params.dynamicSafetyRadius) {
-                float u = 0;
-                if (contour != sliceContours.end())
-                    for (const SectionLoop &loop : contour->second)
-                        for (const SectionPoint &p : loop)
-                            u = std::max(u, planeDistance(p));
-                for (const auto &piece : layer.pieces)
-                    for (const MdsPose &p : piece)
-                        u = std::max(u, planeDistance(p.position));
-                r = u > 0 ? u + clearance : R;
-            } else {
-                r = std::max(1.0f, params.manualSafetyRadius);
-            }
-            if (meshChecks) {
-                const std::vector<MdsPose> *first = nullptr;
-                for (const auto &piece : layer.pieces)
-                    if (!piece.empty()) {
-                        first = &piece;
-                        break;
-                    }
-                if (first) {
-                    const double z = toPlanningFrame(result, first->front().position)[2];
-                    const double D = 2 * shankRadius(params.cutter->shape);
-                    r = float(maxRadiusInAxialRange(*params.geometry, z - (D / 2 + 0.001),
-                                                    z + (D / 2 + 0.001)) +
-                              D / 2 + clearance);
-                    for (const auto &piece : layer.pieces)
-                        for (const MdsPose &p : piece) {
-                            const Vec3 q = toPlanningFrame(result, p.position);
-                            r = std::max(r, std::hypot(q[0], q[1]) + clearance);
-                        }
-                } else {
-                    r = R;
-                }
-            }
-            LayerLoopSettings settings;
-            settings.material = contour != sliceContours.end() ? &contour->second : nullptr;
-            settings.frame = frame;
-            settings.spacing = params.atomicSpacing;
-            settings.toolLength = params.cutter ? float(params.cutter->shape.overallLength) : 0;
-            settings.safetyRadius = r;
-            settings.linkChecks = true;
-            settings.skipDirectTest = params.tapered;
-            settings.checker = params.geometry;
-            settings.cutter = params.cutter;
-            settings.fast = params.fastChecks;
-            assembleLayerLoop(layer, result, settings);
-            const std::size_t finished = ++done;
-            if (finished % 50 == 0 || finished == std::size_t(n)) {
-#pragma omp critical(finish_connections_progress)
-                std::fprintf(stderr, "Finish connections: %zu/%lld layers\n", finished,
-                             static_cast<long long>(n));
-            }
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
-            stop = true;
+    const std::size_t n = result.layers.size();
+    detail::parallelItems(n, nullptr, 1, [&](std::size_t li) {
+        MdsLayer &layer = result.layers[li];
+        if (meshChecks)
+            filterLayerContacts(layer, result, *params.geometry, *params.cutter);
+        const auto contour = sliceContours.find(layer.layerIndex);
+        float r;
+        if (params.dynamicSafetyRadius) {
+            float u = 0;
+            if (contour != sliceContours.end())
+                for (const SectionLoop &loop : contour->second)
+                    for (const SectionPoint &p : loop)
+                        u = std::max(u, planeDistance(p));
+            for (const auto &piece : layer.pieces)
+                for (const MdsPose &p : piece)
+                    u = std::max(u, planeDistance(p.position));
+            r = u > 0 ? u + clearance : R;
+        } else {
+            r = std::max(1.0f, params.manualSafetyRadius);
         }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+        if (meshChecks) {
+            const std::vector<MdsPose> *first = nullptr;
+            for (const auto &piece : layer.pieces)
+                if (!piece.empty()) {
+                    first = &piece;
+                    break;
+                }
+            if (first) {
+                const double z = toPlanningFrame(result, first->front().position)[2];
+                const double D = 2 * shankRadius(params.cutter->shape);
+                r = float(maxRadiusInAxialRange(*params.geometry, z - (D / 2 + 0.001),
+                                                z + (D / 2 + 0.001)) +
+                          D / 2 + clearance);
+                for (const auto &piece : layer.pieces)
+                    for (const MdsPose &p : piece) {
+                        const Vec3 q = toPlanningFrame(result, p.position);
+                        r = std::max(r, std::hypot(q[0], q[1]) + clearance);
+                    }
+            } else {
+                r = R;
+            }
+        }
+        LayerLoopSettings settings;
+        settings.material = contour != sliceContours.end() ? &contour->second : nullptr;
+        settings.frame = frame;
+        settings.spacing = params.atomicSpacing;
+        settings.toolLength = params.cutter ? float(params.cutter->shape.overallLength) : 0;
+        settings.safetyRadius = r;
+        settings.linkChecks = true;
+        settings.skipDirectTest = params.tapered;
+        settings.checker = params.geometry;
+        settings.cutter = params.cutter;
+        settings.fast = params.fastChecks;
+        assembleLayerLoop(layer, result, settings);
+        const std::size_t finished = ++done;
+        if (finished % 50 == 0 || finished == n) {
+#pragma omp critical(finish_connections_progress)
+            std::fprintf(stderr, "Finish connections: %zu/%zu layers\n", finished, n);
+        }
+    });
     MdsLayerCounters sum;
     for (const MdsLayer &layer : result.layers) {
         const MdsLayerCounters &k = layer.counters;

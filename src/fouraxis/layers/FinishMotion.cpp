@@ -2,6 +2,7 @@
 
 #include "../collision/SweepChecks.h"
 #include "../internal/Numbers.h"
+#include "../internal/ParallelItems.h"
 
 #include <platform/Job.h>
 
@@ -9,12 +10,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <exception>
-#include <mutex>
 #include <sstream>
 #include <stdexcept>
-
-#include <omp.h>
 
 namespace fouraxis {
 
@@ -76,55 +73,30 @@ std::vector<std::uint8_t> runFinishSweepChecks(const std::vector<MachinePose> &t
     std::vector<std::uint8_t> codes(count, FinishNotProved);
     if (count == 0)
         return codes;
-    std::atomic<bool> stop{false};
     std::atomic<std::size_t> done{0};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    const auto n = static_cast<std::int64_t>(count);
-#pragma omp parallel for schedule(dynamic, 32)
-    for (std::int64_t ii = 0; ii < n; ++ii) {
-        if (stop.load(std::memory_order_relaxed))
-            continue;
-        if (job && job->cancelled()) {
-            stop = true;
-            continue;
+    detail::parallelItems(count, job, 32, [&](std::size_t i) {
+        const MachinePose &from = targets[i == 0 ? 0 : i - 1];
+        const MachinePose &to = targets[i];
+        SweepCheckResult r;
+        std::uint8_t code = FinishNotProved;
+        if (context.continuous[i] || !context.fast) {
+            r = checkSweepClearance(context.geometry, context.tool, from, to, 1024, 0);
+            code = r.status == SweepClear ? FinishContinuousClear : FinishNotProved;
+        } else if (!context.check[i] && i % 32 != 0) {
+            code = FinishNotChecked;
+        } else {
+            r = checkSweepSampled(context.geometry, context.tool, from, to);
+            code = r.status == SweepSampledClear ? FinishSampledClear : FinishNotProved;
         }
-        try {
-            const auto i = static_cast<std::size_t>(ii);
-            const MachinePose &from = targets[i == 0 ? 0 : i - 1];
-            const MachinePose &to = targets[i];
-            SweepCheckResult r;
-            std::uint8_t code = FinishNotProved;
-            if (context.continuous[i] || !context.fast) {
-                r = checkSweepClearance(context.geometry, context.tool, from, to, 1024, 0);
-                code = r.status == SweepClear ? FinishContinuousClear : FinishNotProved;
-            } else if (!context.check[i] && i % 32 != 0) {
-                code = FinishNotChecked;
-            } else {
-                r = checkSweepSampled(context.geometry, context.tool, from, to);
-                code = r.status == SweepSampledClear ? FinishSampledClear : FinishNotProved;
-            }
-            if (r.endpointCollision)
-                throw std::runtime_error(endpointCollision(layers[i], i, from, to));
-            codes[i] = code;
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
-            stop = true;
-        }
+        if (r.endpointCollision)
+            throw std::runtime_error(endpointCollision(layers[i], i, from, to));
+        codes[i] = code;
         const std::size_t finished = ++done;
         if (finished % 50000 == 0 || finished == count) {
 #pragma omp critical(finish_sweep_progress)
             std::fprintf(stderr, "Finish export sweep checks: %zu/%zu blocks\n", finished, count);
         }
-        if (job && omp_get_thread_num() == 0)
-            job->progress(double(finished) / double(count));
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    if (stop || (job && job->cancelled()))
-        throw JobCancelled();
+    });
     return codes;
 }
 

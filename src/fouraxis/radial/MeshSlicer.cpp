@@ -1,10 +1,9 @@
 #include "MeshSlicer.h"
 
+#include "../internal/ParallelItems.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
-#include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -328,33 +327,17 @@ LevelContours MeshSlicer::slice(const std::vector<MeshTriangle> &triangles) cons
             candidates[std::size_t(it - heights.begin())].push_back(i);
     }
     std::vector<std::vector<SlicePolyline>> levels(heights.size());
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    std::atomic<bool> stop{false};
-    const auto count = static_cast<std::int64_t>(heights.size());
-#pragma omp parallel for schedule(dynamic, 1)
-    for (std::int64_t k = 0; k < count; ++k) {
-        if (stop.load(std::memory_order_relaxed))
-            continue;
-        try {
-            std::vector<std::pair<SlicePoint, SlicePoint>> segments;
-            cutLevel(tris, candidates[std::size_t(k)], heights[std::size_t(k)], w, segments);
-            std::vector<SlicePolyline> lines = chainSegments(segments, w);
-            orientContours(lines, w);
-            for (SlicePolyline &line : lines) {
-                for (SlicePoint &p : line)
-                    p = basis.mesh(p);
-            }
-            levels[std::size_t(k)] = std::move(lines);
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
-            stop = true;
+    detail::parallelItems(heights.size(), nullptr, 1, [&](std::size_t k) {
+        std::vector<std::pair<SlicePoint, SlicePoint>> segments;
+        cutLevel(tris, candidates[k], heights[k], w, segments);
+        std::vector<SlicePolyline> lines = chainSegments(segments, w);
+        orientContours(lines, w);
+        for (SlicePolyline &line : lines) {
+            for (SlicePoint &p : line)
+                p = basis.mesh(p);
         }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+        levels[k] = std::move(lines);
+    });
     for (std::size_t k = 0; k < levels.size(); ++k) {
         if (!levels[k].empty())
             result[std::int32_t(k)] = std::move(levels[k]);

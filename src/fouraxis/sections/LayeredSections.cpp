@@ -1,14 +1,12 @@
 #include "LayeredSections.h"
 
+#include "internal/ParallelItems.h"
 #include "internal/SectionFrame.h"
 
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
-#include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -388,26 +386,9 @@ LayerContourMap sliceMeshLayers(const std::vector<MeshTriangle> &triangles,
                            rawSegments != nullptr,
                            allowSlabFallback};
     std::vector<Layer> layers(n);
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    std::atomic<bool> stop{false};
-    const auto count = static_cast<std::int64_t>(n);
-#pragma omp parallel for schedule(dynamic, 1)
-    for (std::int64_t k = 0; k < count; ++k) {
-        if (stop.load(std::memory_order_relaxed))
-            continue;
-        try {
-            sliceLayer(input, buckets[std::size_t(k)], heights[std::size_t(k)],
-                       layers[std::size_t(k)]);
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure)
-                failure = std::current_exception();
-            stop = true;
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    detail::parallelItems(n, nullptr, 1, [&](std::size_t k) {
+        sliceLayer(input, buckets[k], heights[k], layers[k]);
+    });
     for (std::size_t k = 0; k < n; ++k) {
         if (rawSegments && !layers[k].raw.empty())
             (*rawSegments)[std::int32_t(k)] = std::move(layers[k].raw);
