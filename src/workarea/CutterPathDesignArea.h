@@ -36,6 +36,7 @@ class ChooseObjBtnWgt;
 class DesignItem;
 class Graphics;
 class Job;
+class JobContext;
 class KnifePathControl;
 class MainWidget;
 class Paths;
@@ -184,6 +185,9 @@ public:
                               const QString &filter)>
         chooseModelFiles;
     std::function<void(const QString &title, const QString &text)> showWarning;
+    // Reads one model file on the import's worker, which gets its own copy when the import
+    // starts; unset: ModelLoader::read. Tests hold a read here to see it running.
+    std::function<ImportResult(const std::wstring &path, JobContext &context)> readModelOnWorker;
     // The G-code file question of the dexel replay: the chosen path or empty; unset: the file
     // dialog. Tests answer it instead.
     std::function<QString(QWidget *parent, const QString &caption, const QString &folder,

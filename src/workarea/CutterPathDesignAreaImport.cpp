@@ -72,8 +72,11 @@ private:
     QString stage;
 };
 
+using ModelReader = decltype(CutterPathDesignArea::readModelOnWorker);
+
 // The worker's part: each file read into plain nodes, in order.
-std::vector<ImportResult> readFiles(const std::vector<std::wstring> &paths, JobContext &context)
+std::vector<ImportResult> readFiles(const std::vector<std::wstring> &paths,
+                                    const ModelReader &readModel, JobContext &context)
 {
     std::vector<ImportResult> results;
     results.reserve(paths.size());
@@ -81,7 +84,8 @@ std::vector<ImportResult> readFiles(const std::vector<std::wstring> &paths, JobC
         context.throwIfCancelled();
         FileShare share(context, i, paths.size());
         share.progress(0.0);
-        results.push_back(ModelLoader::read(paths[i], 0, false, share));
+        results.push_back(readModel ? readModel(paths[i], share)
+                                    : ModelLoader::read(paths[i], 0, false, share));
     }
     return results;
 }
@@ -210,7 +214,9 @@ void CutterPathDesignArea::startNextImport()
     showImportProgress(0.0, QStringLiteral("0"));
 
     m_importJob->start<std::vector<ImportResult>>(
-        [paths](JobContext &context) { return readFiles(paths, context); },
+        [paths, readModel = readModelOnWorker](JobContext &context) {
+            return readFiles(paths, readModel, context);
+        },
         [this](JobResult<std::vector<ImportResult>> result) {
             const ImportRequest request = std::move(m_importRunning);
             m_importRunning = ImportRequest();

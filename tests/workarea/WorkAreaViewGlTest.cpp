@@ -523,6 +523,7 @@ TEST_F(WorkAreaView, LargeImportKeepsTheWindowServingAndStopLeavesTheSceneAsItWa
         SCOPED_TRACE(shown.language);
         translator.setLanguage(shown.language);
         prompts.answer = QStringList{big};
+        fenrik::test::HeldModelRead held(*area);
         import->trigger();
         // The action came back while the file is still being read.
         ASSERT_TRUE(area->isImporting());
@@ -535,6 +536,7 @@ TEST_F(WorkAreaView, LargeImportKeepsTheWindowServingAndStopLeavesTheSceneAsItWa
         save(pageWithDialog(*area, *view, *dialog), qPrintable(shown.picture));
 
         stop->click();
+        held.release();
         ASSERT_TRUE(fenrik::test::waitUntil([&] { return !area->isImporting(); }, 60000));
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(stopped.count(), shown.language + 1);

@@ -3,7 +3,9 @@
 // Probes of the work area's 3D view shared by the tests that drive it under
 // Xvfb: the page's own and the main window's.
 
+#include <platform/Job.h>
 #include <render/view/Application.h>
+#include <render/view/ModelLoader.h>
 #include <render/view/ViewCube.h>
 #include <render/core/Camera.h>
 #include <render/primitives/Mesh.h>
@@ -31,9 +33,12 @@
 #include <glm/mat4x4.hpp>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,6 +64,59 @@ inline void writeLargeModel(const QString &path, quint32 facets)
                 QByteArray::number(3 * i + 3) + '\n';
     ASSERT_EQ(file.write(text), text.size());
 }
+
+// Holds each model read of the page's imports on its worker once the file is read, before its
+// nodes are made, until let go: the import has shown progress and is surely still running
+// while a test looks at its dialog, however the machine's load shares the time out. Lets go
+// when it goes, so no worker stays held.
+class HeldModelRead
+{
+public:
+    explicit HeldModelRead(CutterPathDesignArea &area) : m_area(area)
+    {
+        area.readModelOnWorker = [gate = m_gate](const std::wstring &path, JobContext &context) {
+            return ModelLoader::read(path, 0, false, context, [gate](int stage) {
+                if (stage > 1)
+                    gate->pass();
+            });
+        };
+    }
+    ~HeldModelRead()
+    {
+        release();
+        m_area.readModelOnWorker = nullptr;
+    }
+    HeldModelRead(const HeldModelRead &) = delete;
+    HeldModelRead &operator=(const HeldModelRead &) = delete;
+
+    void release() { m_gate->open(); }
+
+private:
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool isOpen = false;
+
+        void pass()
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            opened.wait(lock, [this] { return isOpen; });
+        }
+        void open()
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                isOpen = true;
+            }
+            opened.notify_all();
+        }
+    };
+
+    CutterPathDesignArea &m_area;
+    // Shared with the worker's copy of the reader, which may outlive this.
+    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
+};
 
 // Runs work while a timer presses the Stop of the page's calculation progress once it has been
 // seen showing three times, after beforeStop(dialog, stop) has had its look; whether Stop was
@@ -120,7 +178,7 @@ inline std::vector<ImportLanguage> importLanguages(const QString &picture)
 
 // Waits until a read that was just started shows its progress in `dialog` while the event loop
 // keeps beating and `running` stays true; then the dialog's Stop button, or null (with a
-// failure).
+// failure, at once when the read ends first).
 inline QPushButton *stopOfRunningRead(QProgressDialog *dialog, const std::function<bool()> &running,
                                       const EventLoopPulse &pulse)
 {
@@ -131,8 +189,8 @@ inline QPushButton *stopOfRunningRead(QProgressDialog *dialog, const std::functi
     const int ticksAtStart = pulse.ticks();
     if (!waitUntil(
             [&] {
-                return dialog->isVisible() && dialog->value() > 0 &&
-                       pulse.ticks() >= ticksAtStart + 10;
+                return !running() || (dialog->isVisible() && dialog->value() > 0 &&
+                                      pulse.ticks() >= ticksAtStart + 10);
             },
             60000)) {
         ADD_FAILURE() << "dialog shown " << dialog->isVisible() << ", value " << dialog->value()

@@ -510,6 +510,7 @@ TEST_F(MainWindowView, ALargeImportShowsItsProgressOverTheWindowAndStops)
         SCOPED_TRACE(shown.language);
         translator.setLanguage(shown.language);
         ModalDriver driver({big});
+        HeldModelRead held(*area);
         trigger("actionImport");
         QPushButton *stop = stopOfRunningImport(*area, pulse);
         ASSERT_NE(stop, nullptr);
@@ -518,6 +519,7 @@ TEST_F(MainWindowView, ALargeImportShowsItsProgressOverTheWindowAndStops)
         grabWindow(shown.picture);
 
         stop->click();
+        held.release();
         ASSERT_TRUE(waitUntil([&] { return !area->isImporting(); }, 60000));
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(modelCount(scene()), modelsBefore);
@@ -748,6 +750,7 @@ TEST_F(MainWindowView, AStoppedNewProjectImportIsNotReportedLater)
     const QString path = dir.filePath(QStringLiteral("part.obj"));
     writeLargeModel(path, 200000);
     EventLoopPulse pulse;
+    HeldModelRead held(*area);
     window->sltOpenProject(path);
     auto *selector = window->findChild<ModeSelectorWidget *>();
     ASSERT_NE(selector, nullptr);
@@ -756,6 +759,7 @@ TEST_F(MainWindowView, AStoppedNewProjectImportIsNotReportedLater)
     QPushButton *stop = stopOfRunningImport(*area, pulse);
     ASSERT_NE(stop, nullptr);
     stop->click();
+    held.release();
     ASSERT_TRUE(importDone());
 
     QFile file(path);
