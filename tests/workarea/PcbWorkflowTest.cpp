@@ -657,6 +657,16 @@ TEST_F(PcbImport, AReopenedBoardIsDrawnInItsLayersColours)
         mesh->setState(0, true);
     }
     EXPECT_EQ(drawnColours(*scene).join('\n').toStdString(), expected.join('\n').toStdString());
+
+    // A file written while only the drawn colour was set reopens white; the entries colour it.
+    for (Mesh *mesh : drawn)
+        mesh->material->baseColor = glm::vec3(1.0f);
+    ASSERT_TRUE(controller->saveScene(saved));
+    ASSERT_TRUE(controller->loadScene(saved));
+    ASSERT_NE(drawnColours(*scene), expected);
+    controller->colorMeshesByEntries();
+    EXPECT_EQ(drawnColours(*scene).join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_FALSE(manager->isProjectModified());
 }
 
 TEST_F(PcbImport, BothSidesOfARealBoard)
