@@ -237,6 +237,8 @@ void CutterPathDesignArea::rebuildFromProject()
     showSidePanel();
     rebuildOperationsList();
     renewOpenedToolpaths();
+    // Files written before a layer's colour was kept as its meshes' base colour reopen white.
+    DesignAreaController::instance()->colorMeshesByEntries();
 }
 
 void CutterPathDesignArea::commitSchemeEditors()

@@ -398,6 +398,9 @@ public:
     void installProjectModels();
     // The meshes of the uuids and their subtrees, markers left out, take the colour.
     void colorMeshesByUuid(const std::vector<std::string> &uuids, const QColor &colour);
+    // Every layer and model entry of the project colours its meshes, as an import did: an
+    // opened project is drawn as its list says, whatever colours the scene file kept.
+    void colorMeshesByEntries();
 
     // -- the stock (DesignAreaControllerStock.cpp) --
 

@@ -424,3 +424,23 @@ void DesignAreaController::colorMeshesByUuid(const std::vector<std::string> &uui
         if (Mesh *mesh = index.find(uuid))
             mesh->traverse(SceneWalks::setMeshColor(unit));
 }
+
+void DesignAreaController::colorMeshesByEntries()
+{
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const workarea::SceneMeshIndex index(m_scene.get());
+    const auto colour = [&index](const Graphics *entry) {
+        if (!entry)
+            return;
+        const glm::vec3 unit = toUnit(entry->getColor());
+        for (const std::string &uuid : entry->getListMeshesUuids())
+            if (Mesh *mesh = index.find(uuid))
+                mesh->traverse(SceneWalks::setMeshColor(unit));
+    };
+    for (const auto &[face, item] : project.designItems)
+        if (item)
+            for (const Graphics *entry : item->getGraphicsList())
+                colour(entry);
+    for (const std::unique_ptr<Graphics> &model : project.lst3DModels)
+        colour(model.get());
+}

@@ -2,6 +2,7 @@
 
 #include <render/primitives/Material.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/MeshColor.h>
 #include <render/scene/Scene.h>
 
 #include <algorithm>
@@ -78,9 +79,11 @@ Walk takeFirstUuid(std::string &uuid)
 
 Walk setMeshColor(const glm::vec3 &colour)
 {
+    // The base colour too: a state change (the node made current on open, a pick released)
+    // draws the base colour again, and the scene file keeps it.
     return [colour](Mesh *mesh) {
-        if (mesh && mesh->kind != MeshKind::Marker && mesh->material)
-            mesh->material->setColor(colour);
+        if (mesh && mesh->kind != MeshKind::Marker)
+            applyColor(mesh, colour, true);
     };
 }
 

@@ -27,7 +27,7 @@ Walk collectWithGeometryInSet(std::unordered_set<Mesh *> &out);
 Walk collectPathPreviewUuids(std::vector<std::string> &out);
 // The uuid of the first mesh with a geometry, while `uuid` is still empty.
 Walk takeFirstUuid(std::string &uuid);
-// Every mesh but markers takes the colour (components 0..1).
+// Every mesh but markers takes the colour (components 0..1) as its own, the base colour too.
 Walk setMeshColor(const glm::vec3 &colour);
 // shown false: the mesh leaves the selection (the whole selection is cleared when it was the
 // only one) and is hidden; true: shown again, except markers. Meshes with a geometry only.

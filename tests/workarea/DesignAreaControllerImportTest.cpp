@@ -5,9 +5,16 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/ProjectData.h>
+#include <render/primitives/Material.h>
 #include <render/scene/commands/CommandStack.h>
+#include <render/view/ModelLoader.h>
 
 #include <QColor>
+#include <QStringList>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
 
 namespace controllertest {
 namespace {
@@ -103,6 +110,69 @@ TEST_F(ControllerImport, PicturesAndDrawingsTakeThePaletteByTheirIds)
     EXPECT_EQ(all[5]->getName(), QStringLiteral("b.gtl--T"));
     EXPECT_EQ(all[5]->getType(), 2);
     EXPECT_EQ(manager->projectData().nGraphihcessMaxNum, 19);
+}
+
+// A drawing's layers keep their entries' colours through a save and reopen, and a pick released
+// gives each its colour back rather than the loader's white.
+TEST_F(ControllerImport, ADrawingsLayersKeepTheirColoursWhenReopened)
+{
+    QTemporaryDir folder;
+    const QString drawing = folder.filePath(QStringLiteral("plate.dxf"));
+    {
+        QFile file(drawing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("0\nSECTION\n2\nENTITIES\n"
+                   "0\nLWPOLYLINE\n8\noutline\n90\n4\n70\n1\n"
+                   "10\n0\n20\n0\n10\n40\n20\n0\n10\n40\n20\n30\n10\n0\n20\n30\n"
+                   "0\nCIRCLE\n8\nholes\n10\n20\n20\n15\n30\n0\n40\n5\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    }
+    ModelLoader loader;
+    const std::vector<Mesh *> layers = loader.load(drawing.toStdWString(), 0, false);
+    ASSERT_EQ(layers.size(), 2u) << loader.lastError.toStdString();
+    for (Mesh *layer : layers)
+        ASSERT_NE(scene->attachToAxisNode(layer), nullptr);
+    controller->enterImportedFile(drawing, layers);
+    const auto colours = [this] {
+        QStringList drawn, entries;
+        for (const Graphics *entry : item->getGraphicsList())
+            for (const std::string &id : entry->getListMeshesUuids())
+                if (Mesh *root = scene->findMeshRecursive(id))
+                    root->traverse([&](Mesh *mesh) {
+                        if (!mesh->geometry || !mesh->material)
+                            return;
+                        const glm::vec3 c = mesh->material->color * 255.0f;
+                        drawn << QStringLiteral("%1: %2 %3 %4")
+                                     .arg(entry->getName())
+                                     .arg(std::lround(c.x))
+                                     .arg(std::lround(c.y))
+                                     .arg(std::lround(c.z));
+                        const QColor e = entry->getColor();
+                        entries << QStringLiteral("%1: %2 %3 %4")
+                                       .arg(entry->getName())
+                                       .arg(e.red())
+                                       .arg(e.green())
+                                       .arg(e.blue());
+                    });
+        return std::make_pair(drawn.join('\n').toStdString(), entries.join('\n').toStdString());
+    };
+    const auto [drawn, expected] = colours();
+    ASSERT_EQ(item->getGraphicsList().size(), 2);
+    ASSERT_NE(item->getGraphicsList()[0]->getColor(), item->getGraphicsList()[1]->getColor());
+    EXPECT_EQ(drawn, expected);
+
+    const QString saved = folder.filePath(QStringLiteral("plate.bin"));
+    ASSERT_TRUE(controller->saveScene(saved));
+    ASSERT_TRUE(controller->loadScene(saved));
+    EXPECT_EQ(colours().first, expected);
+    for (const Graphics *entry : item->getGraphicsList())
+        for (const std::string &id : entry->getListMeshesUuids())
+            if (Mesh *root = scene->findMeshRecursive(id))
+                root->traverse([](Mesh *mesh) {
+                    mesh->setState(2, true);
+                    mesh->setState(0, true);
+                });
+    EXPECT_EQ(colours().first, expected);
 }
 
 TEST_F(ControllerImport, NothingWithoutADesignItemOrForAnUnknownSuffix)

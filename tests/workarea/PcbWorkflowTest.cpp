@@ -10,6 +10,7 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
+#include <render/primitives/Material.h>
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/CutterPathDesignArea.h>
@@ -21,9 +22,12 @@
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStackedWidget>
 
 #include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
 
 namespace controllertest {
 namespace {
@@ -569,6 +573,100 @@ TEST_F(PcbImport, AnArchiveIsReadMemberByMemberAndABrokenOneIsTold)
     // Again: every member is a repeat.
     EXPECT_FALSE(workflow->importFiles({archive}));
     EXPECT_EQ(pcb.sources.size(), 2);
+}
+
+// Each drawn mesh of each layer entry against the entry's colour, as "name: r g b" lines.
+QStringList drawnColours(Scene &scene)
+{
+    QStringList out;
+    for (const Graphics *entry : ProjectManager::instance()->currentDesignItem()->getGraphicsList())
+        for (const std::string &id : entry->getListMeshesUuids())
+            if (Mesh *root = scene.findMeshRecursive(id))
+                root->traverse([&](Mesh *mesh) {
+                    if (!mesh->geometry || !mesh->material)
+                        return;
+                    const glm::vec3 c = mesh->material->color;
+                    out << QStringLiteral("%1/%2: %3 %4 %5")
+                               .arg(entry->getName(), QString::fromStdString(mesh->name))
+                               .arg(int(std::lround(c.x * 255)))
+                               .arg(int(std::lround(c.y * 255)))
+                               .arg(int(std::lround(c.z * 255)));
+                });
+    return out;
+}
+
+// The colours of the entries, drawn as each entry says: "name: r g b" once per drawn mesh.
+QStringList entryColours(Scene &scene)
+{
+    QStringList out;
+    for (const Graphics *entry : ProjectManager::instance()->currentDesignItem()->getGraphicsList())
+        for (const std::string &id : entry->getListMeshesUuids())
+            if (Mesh *root = scene.findMeshRecursive(id))
+                root->traverse([&](Mesh *mesh) {
+                    if (!mesh->geometry || !mesh->material)
+                        return;
+                    const QColor c = entry->getColor();
+                    out << QStringLiteral("%1/%2: %3 %4 %5")
+                               .arg(entry->getName(), QString::fromStdString(mesh->name))
+                               .arg(c.red())
+                               .arg(c.green())
+                               .arg(c.blue());
+                });
+    return out;
+}
+
+// A reopened board is drawn in its entries' colours, as it was when saved, and a pick and its
+// release leave each layer in its colour.
+TEST_F(PcbImport, AReopenedBoardIsDrawnInItsLayersColours)
+{
+    const QByteArray copper = "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.5*%\n%ADD11R,1.0X1.0*%\n"
+                              "D10*\nX0Y0D02*\nX100000Y0D01*\nD11*\nX50000Y50000D03*\nM02*\n";
+    const QByteArray drill = "M48\nMETRIC\nT1C0.8\nT2C1.2\n%\nT1\nX1.0Y1.0\nX5.0Y1.0\n"
+                             "T2\nX3.0Y4.0\nM30\n";
+    ASSERT_TRUE(workflow->importFiles({write(QStringLiteral("board-F_Cu.gtl"), copper),
+                                       write(QStringLiteral("board.drl"), drill)}));
+    const QStringList expected = entryColours(*scene);
+    ASSERT_GE(expected.size(), 4) << expected.join('\n').toStdString();
+    EXPECT_EQ(drawnColours(*scene).join('\n').toStdString(), expected.join('\n').toStdString());
+    // The entries differ in colour, or a colour left on every mesh would pass.
+    QSet<QRgb> colours;
+    for (const Graphics *entry : manager->currentDesignItem()->getGraphicsList())
+        colours.insert(entry->getColor().rgb());
+    EXPECT_GT(colours.size(), 1);
+    for (const QRgb c : colours)
+        EXPECT_NE(c, QColor(Qt::white).rgb());
+
+    const QString saved = folder.filePath(QStringLiteral("board.bin"));
+    ASSERT_TRUE(controller->saveScene(saved));
+    manager->setProjectModified(false);
+    ASSERT_TRUE(controller->loadScene(saved));
+    EXPECT_EQ(drawnColours(*scene).join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_FALSE(manager->isProjectModified());
+
+    // A pick and its release bring back the layer's colour, not the material's first one.
+    std::vector<Mesh *> drawn;
+    for (const Graphics *entry : manager->currentDesignItem()->getGraphicsList())
+        for (const std::string &id : entry->getListMeshesUuids())
+            if (Mesh *root = scene->findMeshRecursive(id))
+                root->traverse([&](Mesh *mesh) {
+                    if (mesh->geometry && mesh->material)
+                        drawn.push_back(mesh);
+                });
+    for (Mesh *mesh : drawn) {
+        mesh->setState(2, true);
+        mesh->setState(0, true);
+    }
+    EXPECT_EQ(drawnColours(*scene).join('\n').toStdString(), expected.join('\n').toStdString());
+
+    // A file written while only the drawn colour was set reopens white; the entries colour it.
+    for (Mesh *mesh : drawn)
+        mesh->material->baseColor = glm::vec3(1.0f);
+    ASSERT_TRUE(controller->saveScene(saved));
+    ASSERT_TRUE(controller->loadScene(saved));
+    ASSERT_NE(drawnColours(*scene), expected);
+    controller->colorMeshesByEntries();
+    EXPECT_EQ(drawnColours(*scene).join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_FALSE(manager->isProjectModified());
 }
 
 TEST_F(PcbImport, BothSidesOfARealBoard)

@@ -16,6 +16,7 @@
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
 #include <render/primitives/Geometry.h>
+#include <render/primitives/Material.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 #include <scheme/SchemeSetUpPage.h>
@@ -33,6 +34,8 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QStackedWidget>
+
+#include <cmath>
 
 using namespace fenrik::test;
 
@@ -194,6 +197,36 @@ protected:
         return out;
     }
 
+    // The drawn meshes of the layer entries not drawn in their entry's colour, as
+    // "entry: r g b" lines: none when every layer looks as its entry says.
+    QStringList offColour() const
+    {
+        QStringList out;
+        DesignItem *item = ProjectManager::instance()->currentDesignItem();
+        if (!item)
+            return out;
+        for (const Graphics *graphic : item->getGraphicsList()) {
+            const QColor want = graphic->getColor();
+            for (const std::string &id : graphic->getListMeshesUuids())
+                if (Mesh *root = scene()->findMeshRecursive(id))
+                    root->traverse([&](Mesh *mesh) {
+                        if (!mesh->geometry || !mesh->material)
+                            return;
+                        const glm::vec3 c = mesh->material->color * 255.0f;
+                        const QColor drawn(int(std::lround(c.x)), int(std::lround(c.y)),
+                                           int(std::lround(c.z)));
+                        if (drawn != want)
+                            out << QStringLiteral("%1: %2 %3 %4")
+                                       .arg(graphic->getName())
+                                       .arg(drawn.red())
+                                       .arg(drawn.green())
+                                       .arg(drawn.blue());
+                    });
+        }
+        out.removeDuplicates();
+        return out;
+    }
+
     Translator translator{QCoreApplication::applicationDirPath()};
     CutterPathDesignArea *area = nullptr;
     MainWidget *view = nullptr;
@@ -274,6 +307,7 @@ TEST_P(BoardImport, AZippedBoardIsDrawnAsGerbvDrawsItAndReopensUnchanged)
     const QJsonObject before = comparable(project.pcbProject.toJson());
     const QStringList layersBefore = layerSummary();
     ASSERT_FALSE(layersBefore.isEmpty());
+    EXPECT_EQ(offColour().join('\n').toStdString(), "");
     const QString saved = files.filePath(QStringLiteral("board.fks"));
     {
         ModalDriver driver({files.filePath(QStringLiteral("board"))});
@@ -301,6 +335,7 @@ TEST_P(BoardImport, AZippedBoardIsDrawnAsGerbvDrawsItAndReopensUnchanged)
     EXPECT_EQ(QJsonDocument(comparable(reopened.pcbProject.toJson())).toJson().toStdString(),
               QJsonDocument(before).toJson().toStdString());
     EXPECT_EQ(layerSummary(), layersBefore);
+    EXPECT_EQ(offColour().join('\n').toStdString(), "") << "a reopened layer not in its colour";
     EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
     shoot("board_import_reopened");
 }
