@@ -24,10 +24,7 @@ void checkVertexCount(std::size_t n)
         throw TriDexelError(msg::kMeshTooLarge);
 }
 
-} // namespace
-
-TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
-                                          const std::optional<TriDexelRegion> &region)
+dc::Lattice makeLattice(const TriDexelStock &stock, const std::optional<TriDexelRegion> &region)
 {
     dc::Lattice l;
     l.stock = &stock;
@@ -53,33 +50,32 @@ TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
             l.s1[a] = std::min(l.c1[a] + 2, cells[a] + 2);
         }
     }
+    return l;
+}
+
+bool emptyCellBox(const dc::Lattice &l)
+{
+    return l.c1[0] <= l.c0[0] || l.c1[1] <= l.c0[1] || l.c1[2] <= l.c0[2];
+}
+
+// Quads, normals and floor copies from the cell vertices, which forEachVertex visits in cell
+// order (z, then y, then x).
+template <typename ForEachVertex>
+TriDexelMesh finishMesh(const dc::Lattice &l, const std::optional<TriDexelRegion> &region,
+                        std::size_t count, const ForEachVertex &forEachVertex)
+{
     TriDexelMesh mesh;
-    if (l.c1[0] <= l.c0[0] || l.c1[1] <= l.c0[1] || l.c1[2] <= l.c0[2])
-        return mesh;
-    const bool parallel = !region;
-    l.occupancy.assign(std::size_t(l.sampleSize(0) * l.sampleSize(1) * l.sampleSize(2)), 0);
-    dc::computeSampleOccupancy(l.s0[2], l.s1[2], parallel, l);
-
-    std::vector<std::vector<DualContourCellVertex>> slices(std::size_t(l.cellSize(2)));
-    dc::computeCellVertices(l.c0[2], l.c1[2], parallel, l, slices);
-    std::size_t count = 0;
-    for (const auto &s : slices)
-        count += s.size();
     checkVertexCount(count);
-
     // Vertex numbers stay below 2^31 - 1, so four bytes per cell suffice.
     std::vector<std::int32_t> table(std::size_t(l.cellSize(0) * l.cellSize(1) * l.cellSize(2)), -1);
     std::vector<std::uint8_t> flatFace;
     mesh.vertices.reserve(count);
     flatFace.reserve(count);
-    for (const auto &s : slices) {
-        for (const DualContourCellVertex &v : s) {
-            table[std::size_t(v.cell)] = std::int32_t(mesh.vertices.size());
-            mesh.vertices.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz});
-            flatFace.push_back(v.onFlatFace);
-        }
-    }
-    slices.clear();
+    forEachVertex([&](const DualContourCellVertex &v) {
+        table[std::size_t(v.cell)] = std::int32_t(mesh.vertices.size());
+        mesh.vertices.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz});
+        flatFace.push_back(v.onFlatFace);
+    });
     mesh.indices.reserve(count * 6);
     std::vector<std::size_t> owners;
     const auto cellVertex = [&](std::int64_t x, std::int64_t y, std::int64_t z) -> std::int64_t {
@@ -203,6 +199,158 @@ TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
         }
     }
     return compact;
+}
+
+} // namespace
+
+TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
+                                          const std::optional<TriDexelRegion> &region)
+{
+    dc::Lattice l = makeLattice(stock, region);
+    if (emptyCellBox(l))
+        return {};
+    const bool parallel = !region;
+    l.occupancy.assign(std::size_t(l.sampleSize(0) * l.sampleSize(1) * l.sampleSize(2)), 0);
+    dc::computeSampleOccupancy(l.s0[2], l.s1[2], parallel, l);
+
+    std::vector<std::vector<DualContourCellVertex>> slices(std::size_t(l.cellSize(2)));
+    dc::computeCellVertices(l.c0[2], l.c1[2], parallel, l, slices);
+    std::size_t count = 0;
+    for (const auto &s : slices)
+        count += s.size();
+
+    return finishMesh(l, region, count, [&](const auto &visit) {
+        for (auto &s : slices) {
+            for (const DualContourCellVertex &v : s)
+                visit(v);
+            s = {};
+        }
+    });
+}
+
+struct TriDexelMeshCache::State
+{
+    const TriDexelStock *stock = nullptr;
+    dc::Lattice lattice;
+    std::vector<std::vector<DualContourCellVertex>> vertices;
+    std::vector<std::vector<std::uint32_t>> rows;
+};
+
+TriDexelMeshCache::TriDexelMeshCache() = default;
+TriDexelMeshCache::~TriDexelMeshCache() = default;
+TriDexelMeshCache::TriDexelMeshCache(TriDexelMeshCache &&) noexcept = default;
+TriDexelMeshCache &TriDexelMeshCache::operator=(TriDexelMeshCache &&) noexcept = default;
+
+namespace {
+
+struct BlockBox
+{
+    std::int64_t lo[3], hi[3];
+};
+
+BlockBox blockBox(const TriDexelStock &stock, const dc::Lattice &l, std::uint64_t b)
+{
+    const std::uint64_t at[3] = {b % stock.blocksX, (b / stock.blocksX) % stock.blocksY,
+                                 b / (stock.blocksX * stock.blocksY)};
+    BlockBox box{};
+    for (int a = 0; a < 3; ++a) {
+        box.lo[a] = std::int64_t(at[a] * kBlock);
+        box.hi[a] = std::min(box.lo[a] + std::int64_t(kBlock), l.c1[a]);
+    }
+    return box;
+}
+
+// Body over the items, on up to kMaxThreads OpenMP threads; the first exception is rethrown.
+template <typename Body> void forItems(const std::vector<std::uint64_t> &items, const Body &body)
+{
+    const int threads = std::max(1, std::min({kMaxThreads, omp_get_max_threads(),
+                                              int(std::min<std::size_t>(items.size(), 1 << 20))}));
+    FirstFailure failure;
+    const auto count = std::int64_t(items.size());
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
+    for (std::int64_t n = 0; n < count; ++n) {
+        try {
+            body(items[std::size_t(n)]);
+        } catch (...) {
+            failure.keepCurrent();
+        }
+    }
+    failure.rethrowIfAny();
+}
+
+TriDexelMesh meshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
+{
+    const std::size_t blocks = stock.dirtyBlocks.size();
+    bool all = false;
+    if (!cache.state || cache.state->stock != &stock || cache.state->vertices.size() != blocks) {
+        cache.state.reset();
+        auto fresh = std::make_unique<TriDexelMeshCache::State>();
+        fresh->stock = &stock;
+        fresh->lattice = makeLattice(stock, {});
+        if (emptyCellBox(fresh->lattice))
+            return {};
+        const dc::Lattice &l = fresh->lattice;
+        fresh->lattice.occupancy.assign(
+            std::size_t(l.sampleSize(0) * l.sampleSize(1) * l.sampleSize(2)), 0);
+        fresh->vertices.resize(blocks);
+        fresh->rows.resize(blocks);
+        cache.state = std::move(fresh);
+        all = true;
+    }
+    TriDexelMeshCache::State &c = *cache.state;
+    dc::Lattice &l = c.lattice;
+    std::vector<std::uint64_t> todo;
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        if (all || stock.dirtyBlocks[b])
+            todo.push_back(b);
+    }
+    // Votes first: a cell's vertex reads the samples of its neighbours' blocks too.
+    forItems(todo, [&](std::uint64_t b) {
+        const BlockBox box = blockBox(stock, l, b);
+        dc::refreshSampleOccupancy(box.lo, box.hi, l);
+    });
+    forItems(todo, [&](std::uint64_t b) {
+        const BlockBox box = blockBox(stock, l, b);
+        dc::computeBoxCellVertices(box.lo, box.hi, l, c.vertices[b], c.rows[b]);
+    });
+    for (std::uint64_t b : todo)
+        stock.dirtyBlocks[b] = 0;
+
+    std::size_t count = 0;
+    for (const auto &v : c.vertices)
+        count += v.size();
+    return finishMesh(l, std::nullopt, count, [&](const auto &visit) {
+        for (std::int64_t cz = l.c0[2]; cz < l.c1[2]; ++cz) {
+            const auto bz = std::uint64_t(cz) / kBlock;
+            const std::int64_t z = cz - std::int64_t(bz * kBlock);
+            for (std::int64_t cy = l.c0[1]; cy < l.c1[1]; ++cy) {
+                const auto by = std::uint64_t(cy) / kBlock;
+                const std::int64_t y0 = std::int64_t(by * kBlock);
+                const std::int64_t height = std::min(y0 + std::int64_t(kBlock), l.c1[1]) - y0;
+                const auto row = std::size_t(z * height + (cy - y0));
+                for (std::uint64_t bx = 0; bx < stock.blocksX; ++bx) {
+                    const std::uint64_t b = bx + stock.blocksX * (by + stock.blocksY * bz);
+                    const std::vector<std::uint32_t> &rows = c.rows[b];
+                    for (std::uint32_t n = rows[row]; n < rows[row + 1]; ++n)
+                        visit(c.vertices[b][n]);
+                }
+            }
+        }
+    });
+}
+
+} // namespace
+
+TriDexelMesh buildTriDexelDualContourMeshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
+{
+    if (stock.dirtyBlocks.empty())
+        return buildTriDexelDualContourMesh(stock);
+    try {
+        return meshReusing(stock, cache);
+    } catch (...) {
+        cache.state.reset();
+        throw;
+    }
 }
 
 void appendRemovedRegionQuad(TriDexelMesh &mesh, const Vec3 &a, const Vec3 &b, const Vec3 &c,
