@@ -59,22 +59,29 @@ bool emptyCellBox(const dc::Lattice &l)
 }
 
 // Quads, normals and floor copies from the cell vertices, which forEachVertex visits in cell
-// order (z, then y, then x).
+// order (z, then y, then x). kept: a table of the cell box all -1, left so; else one is made.
 template <typename ForEachVertex>
 TriDexelMesh finishMesh(const dc::Lattice &l, const std::optional<TriDexelRegion> &region,
-                        std::size_t count, const ForEachVertex &forEachVertex)
+                        std::size_t count, const ForEachVertex &forEachVertex,
+                        std::vector<std::int32_t> *kept = nullptr)
 {
     TriDexelMesh mesh;
     checkVertexCount(count);
     // Vertex numbers stay below 2^31 - 1, so four bytes per cell suffice.
-    std::vector<std::int32_t> table(std::size_t(l.cellSize(0) * l.cellSize(1) * l.cellSize(2)), -1);
+    std::vector<std::int32_t> made;
+    if (!kept)
+        made.assign(std::size_t(l.cellSize(0) * l.cellSize(1) * l.cellSize(2)), -1);
+    std::vector<std::int32_t> &table = kept ? *kept : made;
     std::vector<std::uint8_t> flatFace;
+    std::vector<std::int64_t> surfaceCells;
     mesh.vertices.reserve(count);
     flatFace.reserve(count);
+    surfaceCells.reserve(count);
     forEachVertex([&](const DualContourCellVertex &v) {
         table[std::size_t(v.cell)] = std::int32_t(mesh.vertices.size());
         mesh.vertices.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz});
         flatFace.push_back(v.onFlatFace);
+        surfaceCells.push_back(v.cell);
     });
     mesh.indices.reserve(count * 6);
     std::vector<std::size_t> owners;
@@ -118,17 +125,28 @@ TriDexelMesh finishMesh(const dc::Lattice &l, const std::optional<TriDexelRegion
         }
         dc::emitDualQuad(v, a == 0, owned(i, j, k), mesh.indices, ownerList);
     };
+    // An edge whose ends differ lies in the cell at its lower end, which then has corners on
+    // both sides and so a vertex: visiting the surface cells in order visits every such edge
+    // in the order of a sweep over the whole box.
     for (int axis = 0; axis < 3; ++axis) {
         std::int64_t from[3] = {l.c0[0], l.c0[1], l.c0[2]};
         for (int a = 0; a < 3; ++a) {
             if (a != axis)
                 from[a] = std::max<std::int64_t>(from[a], 1);
         }
-        for (std::int64_t k = from[2]; k < l.c1[2]; ++k)
-            for (std::int64_t j = from[1]; j < l.c1[1]; ++j)
-                for (std::int64_t i = from[0]; i < l.c1[0]; ++i)
-                    edge(i, j, k, axis);
+        for (const std::int64_t cell : surfaceCells) {
+            const std::int64_t i = l.c0[0] + cell % l.cellSize(0);
+            const std::int64_t j = l.c0[1] + (cell / l.cellSize(0)) % l.cellSize(1);
+            const std::int64_t k = l.c0[2] + cell / (l.cellSize(0) * l.cellSize(1));
+            if (i >= from[0] && j >= from[1] && k >= from[2])
+                edge(i, j, k, axis);
+        }
     }
+    if (kept) {
+        for (const std::int64_t cell : surfaceCells)
+            table[std::size_t(cell)] = -1;
+    }
+    surfaceCells = {};
 
     // Normals: smoothed sums, except horizontal floors, which get their own vertices.
     const std::size_t triangles = mesh.indices.size() / 3;
@@ -234,6 +252,8 @@ struct TriDexelMeshCache::State
     dc::Lattice lattice;
     std::vector<std::vector<DualContourCellVertex>> vertices;
     std::vector<std::vector<std::uint32_t>> rows;
+    // Cell to vertex number while a mesh is finished, all -1 between.
+    std::vector<std::int32_t> table;
 };
 
 TriDexelMeshCache::TriDexelMeshCache() = default;
@@ -294,6 +314,7 @@ TriDexelMesh meshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
             std::size_t(l.sampleSize(0) * l.sampleSize(1) * l.sampleSize(2)), 0);
         fresh->vertices.resize(blocks);
         fresh->rows.resize(blocks);
+        fresh->table.assign(std::size_t(l.cellSize(0) * l.cellSize(1) * l.cellSize(2)), -1);
         cache.state = std::move(fresh);
         all = true;
     }
@@ -319,24 +340,27 @@ TriDexelMesh meshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
     std::size_t count = 0;
     for (const auto &v : c.vertices)
         count += v.size();
-    return finishMesh(l, std::nullopt, count, [&](const auto &visit) {
-        for (std::int64_t cz = l.c0[2]; cz < l.c1[2]; ++cz) {
-            const auto bz = std::uint64_t(cz) / kBlock;
-            const std::int64_t z = cz - std::int64_t(bz * kBlock);
-            for (std::int64_t cy = l.c0[1]; cy < l.c1[1]; ++cy) {
-                const auto by = std::uint64_t(cy) / kBlock;
-                const std::int64_t y0 = std::int64_t(by * kBlock);
-                const std::int64_t height = std::min(y0 + std::int64_t(kBlock), l.c1[1]) - y0;
-                const auto row = std::size_t(z * height + (cy - y0));
-                for (std::uint64_t bx = 0; bx < stock.blocksX; ++bx) {
-                    const std::uint64_t b = bx + stock.blocksX * (by + stock.blocksY * bz);
-                    const std::vector<std::uint32_t> &rows = c.rows[b];
-                    for (std::uint32_t n = rows[row]; n < rows[row + 1]; ++n)
-                        visit(c.vertices[b][n]);
+    return finishMesh(
+        l, std::nullopt, count,
+        [&](const auto &visit) {
+            for (std::int64_t cz = l.c0[2]; cz < l.c1[2]; ++cz) {
+                const auto bz = std::uint64_t(cz) / kBlock;
+                const std::int64_t z = cz - std::int64_t(bz * kBlock);
+                for (std::int64_t cy = l.c0[1]; cy < l.c1[1]; ++cy) {
+                    const auto by = std::uint64_t(cy) / kBlock;
+                    const std::int64_t y0 = std::int64_t(by * kBlock);
+                    const std::int64_t height = std::min(y0 + std::int64_t(kBlock), l.c1[1]) - y0;
+                    const auto row = std::size_t(z * height + (cy - y0));
+                    for (std::uint64_t bx = 0; bx < stock.blocksX; ++bx) {
+                        const std::uint64_t b = bx + stock.blocksX * (by + stock.blocksY * bz);
+                        const std::vector<std::uint32_t> &rows = c.rows[b];
+                        for (std::uint32_t n = rows[row]; n < rows[row + 1]; ++n)
+                            visit(c.vertices[b][n]);
+                    }
                 }
             }
-        }
-    });
+        },
+        &c.table);
 }
 
 } // namespace
