@@ -59,26 +59,21 @@ bool emptyCellBox(const dc::Lattice &l)
 }
 
 // Quads, normals and floor copies from the cell vertices, which forEachVertex visits in cell
-// order (z, then y, then x). kept: a table of the cell box all -1, left so; else one is made.
-template <typename ForEachVertex>
+// order (z, then y, then x); vertexOf(cell, x, y, z) gives the number a cell's vertex got in
+// that visit, -1 without one, once the visit is done.
+template <typename ForEachVertex, typename VertexOf>
 TriDexelMesh finishMesh(const dc::Lattice &l, const std::optional<TriDexelRegion> &region,
                         std::size_t count, const ForEachVertex &forEachVertex,
-                        std::vector<std::int32_t> *kept = nullptr)
+                        const VertexOf &vertexOf)
 {
     TriDexelMesh mesh;
     checkVertexCount(count);
-    // Vertex numbers stay below 2^31 - 1, so four bytes per cell suffice.
-    std::vector<std::int32_t> made;
-    if (!kept)
-        made.assign(std::size_t(l.cellSize(0) * l.cellSize(1) * l.cellSize(2)), -1);
-    std::vector<std::int32_t> &table = kept ? *kept : made;
     std::vector<std::uint8_t> flatFace;
     std::vector<std::int64_t> surfaceCells;
     mesh.vertices.reserve(count);
     flatFace.reserve(count);
     surfaceCells.reserve(count);
     forEachVertex([&](const DualContourCellVertex &v) {
-        table[std::size_t(v.cell)] = std::int32_t(mesh.vertices.size());
         mesh.vertices.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz});
         flatFace.push_back(v.onFlatFace);
         surfaceCells.push_back(v.cell);
@@ -89,8 +84,9 @@ TriDexelMesh finishMesh(const dc::Lattice &l, const std::optional<TriDexelRegion
         if (x < l.c0[0] || x >= l.c1[0] || y < l.c0[1] || y >= l.c1[1] || z < l.c0[2] ||
             z >= l.c1[2])
             return -1;
-        return table[std::size_t(((z - l.c0[2]) * l.cellSize(1) + (y - l.c0[1])) * l.cellSize(0) +
-                                 (x - l.c0[0]))];
+        return vertexOf(((z - l.c0[2]) * l.cellSize(1) + (y - l.c0[1])) * l.cellSize(0) +
+                            (x - l.c0[0]),
+                        x, y, z);
     };
     const auto owned = [&](std::int64_t i, std::int64_t j, std::int64_t k) {
         if (!region)
@@ -141,10 +137,6 @@ TriDexelMesh finishMesh(const dc::Lattice &l, const std::optional<TriDexelRegion
             if (i >= from[0] && j >= from[1] && k >= from[2])
                 edge(i, j, k, axis);
         }
-    }
-    if (kept) {
-        for (const std::int64_t cell : surfaceCells)
-            table[std::size_t(cell)] = -1;
     }
     surfaceCells = {};
 
@@ -237,13 +229,24 @@ TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
     for (const auto &s : slices)
         count += s.size();
 
-    return finishMesh(l, region, count, [&](const auto &visit) {
-        for (auto &s : slices) {
-            for (const DualContourCellVertex &v : s)
-                visit(v);
-            s = {};
-        }
-    });
+    checkVertexCount(count);
+    // Vertex numbers stay below 2^31 - 1, so four bytes per cell suffice.
+    std::vector<std::int32_t> table(std::size_t(l.cellSize(0) * l.cellSize(1) * l.cellSize(2)), -1);
+    return finishMesh(
+        l, region, count,
+        [&](const auto &visit) {
+            std::int32_t next = 0;
+            for (auto &s : slices) {
+                for (const DualContourCellVertex &v : s) {
+                    table[std::size_t(v.cell)] = next++;
+                    visit(v);
+                }
+                s = {};
+            }
+        },
+        [&](std::int64_t cell, std::int64_t, std::int64_t, std::int64_t) -> std::int64_t {
+            return table[std::size_t(cell)];
+        });
 }
 
 struct TriDexelMeshCache::State
@@ -252,8 +255,9 @@ struct TriDexelMeshCache::State
     dc::Lattice lattice;
     std::vector<std::vector<DualContourCellVertex>> vertices;
     std::vector<std::vector<std::uint32_t>> rows;
-    // Cell to vertex number while a mesh is finished, all -1 between.
-    std::vector<std::int32_t> table;
+    // Number of the first vertex of each block row in the mesh last finished, by cell row
+    // (z, then y) and block column.
+    std::vector<std::int32_t> rowStarts;
 };
 
 TriDexelMeshCache::TriDexelMeshCache() = default;
@@ -314,7 +318,7 @@ TriDexelMesh meshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
             std::size_t(l.sampleSize(0) * l.sampleSize(1) * l.sampleSize(2)), 0);
         fresh->vertices.resize(blocks);
         fresh->rows.resize(blocks);
-        fresh->table.assign(std::size_t(l.cellSize(0) * l.cellSize(1) * l.cellSize(2)), -1);
+        fresh->rowStarts.assign(std::size_t(l.cellSize(1) * l.cellSize(2)) * stock.blocksX, 0);
         cache.state = std::move(fresh);
         all = true;
     }
@@ -340,27 +344,47 @@ TriDexelMesh meshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
     std::size_t count = 0;
     for (const auto &v : c.vertices)
         count += v.size();
+    // A block row of cells, as the cache keeps it: block number and row within the block.
+    const auto blockRow = [&](std::int64_t cy, std::int64_t cz) {
+        const auto by = std::uint64_t(cy) / kBlock, bz = std::uint64_t(cz) / kBlock;
+        const std::int64_t y0 = std::int64_t(by * kBlock), z0 = std::int64_t(bz * kBlock);
+        const std::int64_t height = std::min(y0 + std::int64_t(kBlock), l.c1[1]) - y0;
+        return std::pair<std::uint64_t, std::size_t>(stock.blocksX * (by + stock.blocksY * bz),
+                                                     std::size_t((cz - z0) * height + (cy - y0)));
+    };
     return finishMesh(
         l, std::nullopt, count,
         [&](const auto &visit) {
+            std::int32_t next = 0;
+            std::size_t start = 0;
             for (std::int64_t cz = l.c0[2]; cz < l.c1[2]; ++cz) {
-                const auto bz = std::uint64_t(cz) / kBlock;
-                const std::int64_t z = cz - std::int64_t(bz * kBlock);
                 for (std::int64_t cy = l.c0[1]; cy < l.c1[1]; ++cy) {
-                    const auto by = std::uint64_t(cy) / kBlock;
-                    const std::int64_t y0 = std::int64_t(by * kBlock);
-                    const std::int64_t height = std::min(y0 + std::int64_t(kBlock), l.c1[1]) - y0;
-                    const auto row = std::size_t(z * height + (cy - y0));
+                    const auto [first, row] = blockRow(cy, cz);
                     for (std::uint64_t bx = 0; bx < stock.blocksX; ++bx) {
-                        const std::uint64_t b = bx + stock.blocksX * (by + stock.blocksY * bz);
-                        const std::vector<std::uint32_t> &rows = c.rows[b];
-                        for (std::uint32_t n = rows[row]; n < rows[row + 1]; ++n)
-                            visit(c.vertices[b][n]);
+                        c.rowStarts[start++] = next;
+                        const std::vector<std::uint32_t> &rows = c.rows[first + bx];
+                        for (std::uint32_t n = rows[row]; n < rows[row + 1]; ++n) {
+                            visit(c.vertices[first + bx][n]);
+                            ++next;
+                        }
                     }
                 }
             }
         },
-        &c.table);
+        [&](std::int64_t cell, std::int64_t x, std::int64_t y, std::int64_t z) -> std::int64_t {
+            const auto [first, row] = blockRow(y, z);
+            const std::uint64_t bx = std::uint64_t(x) / kBlock;
+            const std::vector<DualContourCellVertex> &v = c.vertices[first + bx];
+            const std::vector<std::uint32_t> &rows = c.rows[first + bx];
+            const auto begin = v.begin() + rows[row], end = v.begin() + rows[row + 1];
+            const auto at = std::lower_bound(
+                begin, end, cell,
+                [](const DualContourCellVertex &a, std::int64_t b) { return a.cell < b; });
+            if (at == end || at->cell != cell)
+                return -1;
+            return c.rowStarts[std::size_t((z * l.cellSize(1) + y)) * stock.blocksX + bx] +
+                   (at - begin);
+        });
 }
 
 } // namespace
