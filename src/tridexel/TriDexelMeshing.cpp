@@ -549,30 +549,22 @@ TriDexelMeshDelta collectTriDexelMeshDelta(TriDexelStock &stock, bool fullRebuil
     if (delta.chunks.empty())
         return delta;
     const std::uint64_t limits[3] = {stock.gridZ.nu + 1, stock.gridZ.nv + 1, stock.gridX.nv + 1};
-    const int threads =
-        std::max(1, std::min({kMaxThreads, omp_get_max_threads(),
-                              int(std::min<std::size_t>(delta.chunks.size(), 1 << 20))}));
-    FirstFailure failure;
-    const auto count = std::int64_t(delta.chunks.size());
+    std::vector<std::uint64_t> chunks(delta.chunks.size());
+    for (std::size_t n = 0; n < chunks.size(); ++n)
+        chunks[n] = n;
     const TriDexelStock &source = stock;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
-    for (std::int64_t n = 0; n < count; ++n) {
-        try {
-            TriDexelMeshChunk &chunk = delta.chunks[std::size_t(n)];
-            const std::uint64_t b = chunk.blockIndex;
-            const std::uint64_t at[3] = {b % source.blocksX, (b / source.blocksX) % source.blocksY,
-                                         b / (source.blocksX * source.blocksY)};
-            TriDexelRegion region;
-            for (std::size_t a = 0; a < 3; ++a) {
-                region.begin[a] = at[a] * kBlock;
-                region.end[a] = std::min(at[a] * kBlock + kBlock, limits[a]);
-            }
-            chunk.mesh = buildTriDexelDualContourMesh(source, region);
-        } catch (...) {
-            failure.keepCurrent();
+    forItems(chunks, [&](std::uint64_t n) {
+        TriDexelMeshChunk &chunk = delta.chunks[std::size_t(n)];
+        const std::uint64_t b = chunk.blockIndex;
+        const std::uint64_t at[3] = {b % source.blocksX, (b / source.blocksX) % source.blocksY,
+                                     b / (source.blocksX * source.blocksY)};
+        TriDexelRegion region;
+        for (std::size_t a = 0; a < 3; ++a) {
+            region.begin[a] = at[a] * kBlock;
+            region.end[a] = std::min(at[a] * kBlock + kBlock, limits[a]);
         }
-    }
-    failure.rethrowIfAny();
+        chunk.mesh = buildTriDexelDualContourMesh(source, region);
+    });
     return delta;
 }
 

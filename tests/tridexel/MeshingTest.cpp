@@ -197,6 +197,13 @@ TEST(DualContourMesh, ReusedBlocksGiveTheFullRebuildToTheByte)
         EXPECT_TRUE(sameBytes(reused, buildTriDexelDualContourMesh(s)));
         EXPECT_EQ(std::count(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 1), 0);
     }
+    // Rewinding for a scrub back gives the uncut stock again.
+    resetTriDexelStock(s);
+    EXPECT_TRUE(
+        sameBytes(buildTriDexelDualContourMeshReusing(s, cache), buildTriDexelDualContourMesh(s)));
+    cutTriDexelMoves(s, p, 0, p.moves.size());
+    EXPECT_TRUE(
+        sameBytes(buildTriDexelDualContourMeshReusing(s, cache), buildTriDexelDualContourMesh(s)));
 
     // The comparison sees a block left stale: the next plunge's blocks minus one.
     const TriDexelProgram more =
