@@ -299,6 +299,21 @@ std::pair<Vec3, bool> solveCellVertex(const std::vector<EdgeCrossing> &cs, const
 
 namespace {
 
+// Most cells lie wholly inside or outside: where the sample box holds all eight corners they
+// are read straight from the votes. False when the cell may have a vertex.
+bool uniformCell(const Lattice &l, std::int64_t cx, std::int64_t cy, std::int64_t cz)
+{
+    if (cx < l.s0[0] || cx + 1 >= l.s1[0] || cy < l.s0[1] || cy + 1 >= l.s1[1] || cz < l.s0[2] ||
+        cz + 1 >= l.s1[2])
+        return false;
+    const std::int64_t sy = l.sampleSize(0), sz = sy * l.sampleSize(1);
+    const std::uint8_t *o =
+        &l.occupancy[std::size_t((cz - l.s0[2]) * sz + (cy - l.s0[1]) * sy + (cx - l.s0[0]))];
+    const int sum =
+        o[0] + o[1] + o[sy] + o[sy + 1] + o[sz] + o[sz + 1] + o[sz + sy] + o[sz + sy + 1];
+    return sum == 0 || sum == 8;
+}
+
 bool cellVertexAt(const Lattice &l, std::int64_t cx, std::int64_t cy, std::int64_t cz,
                   std::vector<EdgeCrossing> &crossings, DualContourCellVertex &v)
 {
@@ -361,6 +376,8 @@ void computeCellVertices(std::int64_t kFirst, std::int64_t kEnd, bool parallel, 
         DualContourCellVertex v;
         for (std::int64_t cy = l.c0[1]; cy < l.c1[1]; ++cy) {
             for (std::int64_t cx = l.c0[0]; cx < l.c1[0]; ++cx) {
+                if (uniformCell(l, cx, cy, cz))
+                    continue;
                 if (cellVertexAt(l, cx, cy, cz, crossings, v))
                     out.push_back(v);
             }
@@ -382,6 +399,8 @@ void computeBoxCellVertices(const std::int64_t lo[3], const std::int64_t hi[3], 
         for (std::int64_t cy = lo[1]; cy < hi[1]; ++cy) {
             rows.push_back(std::uint32_t(out.size()));
             for (std::int64_t cx = lo[0]; cx < hi[0]; ++cx) {
+                if (uniformCell(l, cx, cy, cz))
+                    continue;
                 if (cellVertexAt(l, cx, cy, cz, crossings, v))
                     out.push_back(v);
             }
