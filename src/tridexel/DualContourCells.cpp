@@ -86,29 +86,41 @@ std::uint8_t Lattice::occ(std::int64_t i, std::int64_t j, std::int64_t k) const
                                  (i - s0[0]))];
 }
 
+namespace {
+
+// Votes of one sample: inside where at least two of its three rays hold material there.
+std::uint8_t sampleVote(const Lattice &l, std::int64_t i, std::int64_t j, std::int64_t k)
+{
+    if (i < 1 || i > l.n[0] - 2 || j < 1 || j > l.n[1] - 2 || k < 1 || k > l.n[2] - 2)
+        return 0;
+    const TriDexelStock &s = *l.stock;
+    const double x = l.origin[0] + double(i) * l.h;
+    const double y = l.origin[1] + double(j) * l.h;
+    const double z = l.origin[2] + double(k) * l.h;
+    int votes = 0;
+    if (const auto *d = dexelAt(s.gridZ, i - 1, j - 1))
+        votes += inside(*d, z);
+    if (const auto *d = dexelAt(s.gridY, i - 1, k - 1))
+        votes += inside(*d, y);
+    if (votes < 2) {
+        if (const auto *d = dexelAt(s.gridX, j - 1, k - 1))
+            votes += inside(*d, x);
+    }
+    return votes >= 2 ? 1 : 0;
+}
+
+} // namespace
+
 void computeSampleOccupancy(std::int64_t kFirst, std::int64_t kEnd, bool parallel, Lattice &l)
 {
-    const TriDexelStock &s = *l.stock;
     const auto slice = [&](std::int64_t k) {
         if (k < 1 || k > l.n[2] - 2)
             return;
-        const double z = l.origin[2] + double(k) * l.h;
         for (std::int64_t j = std::max<std::int64_t>(l.s0[1], 1); j < std::min(l.s1[1], l.n[1] - 1);
              ++j) {
-            const double y = l.origin[1] + double(j) * l.h;
             for (std::int64_t i = std::max<std::int64_t>(l.s0[0], 1);
                  i < std::min(l.s1[0], l.n[0] - 1); ++i) {
-                const double x = l.origin[0] + double(i) * l.h;
-                int votes = 0;
-                if (const auto *d = dexelAt(s.gridZ, i - 1, j - 1))
-                    votes += inside(*d, z);
-                if (const auto *d = dexelAt(s.gridY, i - 1, k - 1))
-                    votes += inside(*d, y);
-                if (votes < 2) {
-                    if (const auto *d = dexelAt(s.gridX, j - 1, k - 1))
-                        votes += inside(*d, x);
-                }
-                if (votes >= 2)
+                if (sampleVote(l, i, j, k))
                     l.occupancy[std::size_t(((k - l.s0[2]) * l.sampleSize(1) + (j - l.s0[1])) *
                                                 l.sampleSize(0) +
                                             (i - l.s0[0]))] = 1;
@@ -116,6 +128,16 @@ void computeSampleOccupancy(std::int64_t kFirst, std::int64_t kEnd, bool paralle
         }
     };
     forSlices(kFirst, kEnd, parallel, slice);
+}
+
+void refreshSampleOccupancy(const std::int64_t lo[3], const std::int64_t hi[3], Lattice &l)
+{
+    for (std::int64_t k = std::max(lo[2], l.s0[2]); k < std::min(hi[2], l.s1[2]); ++k)
+        for (std::int64_t j = std::max(lo[1], l.s0[1]); j < std::min(hi[1], l.s1[1]); ++j)
+            for (std::int64_t i = std::max(lo[0], l.s0[0]); i < std::min(hi[0], l.s1[0]); ++i)
+                l.occupancy[std::size_t(((k - l.s0[2]) * l.sampleSize(1) + (j - l.s0[1])) *
+                                            l.sampleSize(0) +
+                                        (i - l.s0[0]))] = sampleVote(l, i, j, k);
 }
 
 Vec3 occupancyGradient(const Lattice &l, std::int64_t i, std::int64_t j, std::int64_t k)
@@ -275,6 +297,74 @@ std::pair<Vec3, bool> solveCellVertex(const std::vector<EdgeCrossing> &cs, const
     return {x, flat};
 }
 
+namespace {
+
+// Most cells lie wholly inside or outside: where the sample box holds all eight corners they
+// are read straight from the votes. False when the cell may have a vertex.
+bool uniformCell(const Lattice &l, std::int64_t cx, std::int64_t cy, std::int64_t cz)
+{
+    if (cx < l.s0[0] || cx + 1 >= l.s1[0] || cy < l.s0[1] || cy + 1 >= l.s1[1] || cz < l.s0[2] ||
+        cz + 1 >= l.s1[2])
+        return false;
+    const std::int64_t sy = l.sampleSize(0), sz = sy * l.sampleSize(1);
+    const std::uint8_t *o =
+        &l.occupancy[std::size_t((cz - l.s0[2]) * sz + (cy - l.s0[1]) * sy + (cx - l.s0[0]))];
+    const int sum =
+        o[0] + o[1] + o[sy] + o[sy + 1] + o[sz] + o[sz + 1] + o[sz + sy] + o[sz + sy + 1];
+    return sum == 0 || sum == 8;
+}
+
+bool cellVertexAt(const Lattice &l, std::int64_t cx, std::int64_t cy, std::int64_t cz,
+                  std::vector<EdgeCrossing> &crossings, DualContourCellVertex &v)
+{
+    std::uint8_t corner[8];
+    int sum = 0;
+    for (int c = 0; c < 8; ++c) {
+        corner[c] = l.occ(cx + kCorners[c][0], cy + kCorners[c][1], cz + kCorners[c][2]);
+        sum += corner[c];
+    }
+    if (sum == 0 || sum == 8)
+        return false;
+    crossings.clear();
+    for (const auto &e : kEdges) {
+        if (corner[e[0]] == corner[e[1]])
+            continue;
+        crossings.push_back(computeEdgeCrossing(l, e[2], cx + kCorners[e[0]][0],
+                                                cy + kCorners[e[0]][1], cz + kCorners[e[0]][2],
+                                                corner[e[0]] != 0));
+    }
+    double n[3] = {0, 0, 0};
+    for (const EdgeCrossing &c : crossings) {
+        n[0] += c.nx;
+        n[1] += c.ny;
+        n[2] += c.nz;
+    }
+    const double n2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    if (n2 > 1e-16) {
+        const double len = std::sqrt(n2);
+        for (double &x : n)
+            x /= len;
+    } else {
+        n[0] = n[1] = 0;
+        n[2] = 1;
+    }
+    const Vec3 bmin{l.origin[0] + double(cx) * l.h, l.origin[1] + double(cy) * l.h,
+                    l.origin[2] + double(cz) * l.h};
+    const Vec3 bmax{bmin[0] + l.h, bmin[1] + l.h, bmin[2] + l.h};
+    const auto [p, flat] = solveCellVertex(crossings, bmin, bmax, l.tau);
+    v.cell = ((cz - l.c0[2]) * l.cellSize(1) + (cy - l.c0[1])) * l.cellSize(0) + (cx - l.c0[0]);
+    v.x = float(p[0]);
+    v.y = float(p[1]);
+    v.z = float(p[2]);
+    v.nx = float(n[0]);
+    v.ny = float(n[1]);
+    v.nz = float(n[2]);
+    v.onFlatFace = flat;
+    return true;
+}
+
+} // namespace
+
 void computeCellVertices(std::int64_t kFirst, std::int64_t kEnd, bool parallel, const Lattice &l,
                          std::vector<std::vector<DualContourCellVertex>> &slices)
 {
@@ -283,59 +373,40 @@ void computeCellVertices(std::int64_t kFirst, std::int64_t kEnd, bool parallel, 
         out.reserve(std::size_t(2 * (l.cellSize(0) + l.cellSize(1))));
         std::vector<EdgeCrossing> crossings;
         crossings.reserve(12);
+        DualContourCellVertex v;
         for (std::int64_t cy = l.c0[1]; cy < l.c1[1]; ++cy) {
             for (std::int64_t cx = l.c0[0]; cx < l.c1[0]; ++cx) {
-                std::uint8_t corner[8];
-                int sum = 0;
-                for (int c = 0; c < 8; ++c) {
-                    corner[c] =
-                        l.occ(cx + kCorners[c][0], cy + kCorners[c][1], cz + kCorners[c][2]);
-                    sum += corner[c];
-                }
-                if (sum == 0 || sum == 8)
+                if (uniformCell(l, cx, cy, cz))
                     continue;
-                crossings.clear();
-                for (const auto &e : kEdges) {
-                    if (corner[e[0]] == corner[e[1]])
-                        continue;
-                    crossings.push_back(
-                        computeEdgeCrossing(l, e[2], cx + kCorners[e[0]][0], cy + kCorners[e[0]][1],
-                                            cz + kCorners[e[0]][2], corner[e[0]] != 0));
-                }
-                double n[3] = {0, 0, 0};
-                for (const EdgeCrossing &c : crossings) {
-                    n[0] += c.nx;
-                    n[1] += c.ny;
-                    n[2] += c.nz;
-                }
-                const double n2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-                if (n2 > 1e-16) {
-                    const double len = std::sqrt(n2);
-                    for (double &v : n)
-                        v /= len;
-                } else {
-                    n[0] = n[1] = 0;
-                    n[2] = 1;
-                }
-                const Vec3 bmin{l.origin[0] + double(cx) * l.h, l.origin[1] + double(cy) * l.h,
-                                l.origin[2] + double(cz) * l.h};
-                const Vec3 bmax{bmin[0] + l.h, bmin[1] + l.h, bmin[2] + l.h};
-                const auto [p, flat] = solveCellVertex(crossings, bmin, bmax, l.tau);
-                DualContourCellVertex v;
-                v.cell = ((cz - l.c0[2]) * l.cellSize(1) + (cy - l.c0[1])) * l.cellSize(0) +
-                         (cx - l.c0[0]);
-                v.x = float(p[0]);
-                v.y = float(p[1]);
-                v.z = float(p[2]);
-                v.nx = float(n[0]);
-                v.ny = float(n[1]);
-                v.nz = float(n[2]);
-                v.onFlatFace = flat;
-                out.push_back(v);
+                if (cellVertexAt(l, cx, cy, cz, crossings, v))
+                    out.push_back(v);
             }
         }
     };
     forSlices(kFirst, kEnd, parallel, slice);
+}
+
+void computeBoxCellVertices(const std::int64_t lo[3], const std::int64_t hi[3], const Lattice &l,
+                            std::vector<DualContourCellVertex> &out,
+                            std::vector<std::uint32_t> &rows)
+{
+    out.clear();
+    rows.clear();
+    std::vector<EdgeCrossing> crossings;
+    crossings.reserve(12);
+    DualContourCellVertex v;
+    for (std::int64_t cz = lo[2]; cz < hi[2]; ++cz) {
+        for (std::int64_t cy = lo[1]; cy < hi[1]; ++cy) {
+            rows.push_back(std::uint32_t(out.size()));
+            for (std::int64_t cx = lo[0]; cx < hi[0]; ++cx) {
+                if (uniformCell(l, cx, cy, cz))
+                    continue;
+                if (cellVertexAt(l, cx, cy, cz, crossings, v))
+                    out.push_back(v);
+            }
+        }
+    }
+    rows.push_back(std::uint32_t(out.size()));
 }
 
 void emitDualQuad(const std::int64_t v[4], bool flip, bool owned,

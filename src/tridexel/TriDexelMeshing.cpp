@@ -24,10 +24,7 @@ void checkVertexCount(std::size_t n)
         throw TriDexelError(msg::kMeshTooLarge);
 }
 
-} // namespace
-
-TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
-                                          const std::optional<TriDexelRegion> &region)
+dc::Lattice makeLattice(const TriDexelStock &stock, const std::optional<TriDexelRegion> &region)
 {
     dc::Lattice l;
     l.stock = &stock;
@@ -53,41 +50,43 @@ TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
             l.s1[a] = std::min(l.c1[a] + 2, cells[a] + 2);
         }
     }
+    return l;
+}
+
+bool emptyCellBox(const dc::Lattice &l)
+{
+    return l.c1[0] <= l.c0[0] || l.c1[1] <= l.c0[1] || l.c1[2] <= l.c0[2];
+}
+
+// Quads, normals and floor copies from the cell vertices, which forEachVertex visits in cell
+// order (z, then y, then x); vertexOf(cell, x, y, z) gives the number a cell's vertex got in
+// that visit, -1 without one, once the visit is done.
+template <typename ForEachVertex, typename VertexOf>
+TriDexelMesh finishMesh(const dc::Lattice &l, const std::optional<TriDexelRegion> &region,
+                        std::size_t count, const ForEachVertex &forEachVertex,
+                        const VertexOf &vertexOf)
+{
     TriDexelMesh mesh;
-    if (l.c1[0] <= l.c0[0] || l.c1[1] <= l.c0[1] || l.c1[2] <= l.c0[2])
-        return mesh;
-    const bool parallel = !region;
-    l.occupancy.assign(std::size_t(l.sampleSize(0) * l.sampleSize(1) * l.sampleSize(2)), 0);
-    dc::computeSampleOccupancy(l.s0[2], l.s1[2], parallel, l);
-
-    std::vector<std::vector<DualContourCellVertex>> slices(std::size_t(l.cellSize(2)));
-    dc::computeCellVertices(l.c0[2], l.c1[2], parallel, l, slices);
-    std::size_t count = 0;
-    for (const auto &s : slices)
-        count += s.size();
     checkVertexCount(count);
-
-    // Vertex numbers stay below 2^31 - 1, so four bytes per cell suffice.
-    std::vector<std::int32_t> table(std::size_t(l.cellSize(0) * l.cellSize(1) * l.cellSize(2)), -1);
     std::vector<std::uint8_t> flatFace;
+    std::vector<std::int64_t> surfaceCells;
     mesh.vertices.reserve(count);
     flatFace.reserve(count);
-    for (const auto &s : slices) {
-        for (const DualContourCellVertex &v : s) {
-            table[std::size_t(v.cell)] = std::int32_t(mesh.vertices.size());
-            mesh.vertices.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz});
-            flatFace.push_back(v.onFlatFace);
-        }
-    }
-    slices.clear();
+    surfaceCells.reserve(count);
+    forEachVertex([&](const DualContourCellVertex &v) {
+        mesh.vertices.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz});
+        flatFace.push_back(v.onFlatFace);
+        surfaceCells.push_back(v.cell);
+    });
     mesh.indices.reserve(count * 6);
     std::vector<std::size_t> owners;
     const auto cellVertex = [&](std::int64_t x, std::int64_t y, std::int64_t z) -> std::int64_t {
         if (x < l.c0[0] || x >= l.c1[0] || y < l.c0[1] || y >= l.c1[1] || z < l.c0[2] ||
             z >= l.c1[2])
             return -1;
-        return table[std::size_t(((z - l.c0[2]) * l.cellSize(1) + (y - l.c0[1])) * l.cellSize(0) +
-                                 (x - l.c0[0]))];
+        return vertexOf(((z - l.c0[2]) * l.cellSize(1) + (y - l.c0[1])) * l.cellSize(0) +
+                            (x - l.c0[0]),
+                        x, y, z);
     };
     const auto owned = [&](std::int64_t i, std::int64_t j, std::int64_t k) {
         if (!region)
@@ -122,17 +121,24 @@ TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
         }
         dc::emitDualQuad(v, a == 0, owned(i, j, k), mesh.indices, ownerList);
     };
+    // An edge whose ends differ lies in the cell at its lower end, which then has corners on
+    // both sides and so a vertex: visiting the surface cells in order visits every such edge
+    // in the order of a sweep over the whole box.
     for (int axis = 0; axis < 3; ++axis) {
         std::int64_t from[3] = {l.c0[0], l.c0[1], l.c0[2]};
         for (int a = 0; a < 3; ++a) {
             if (a != axis)
                 from[a] = std::max<std::int64_t>(from[a], 1);
         }
-        for (std::int64_t k = from[2]; k < l.c1[2]; ++k)
-            for (std::int64_t j = from[1]; j < l.c1[1]; ++j)
-                for (std::int64_t i = from[0]; i < l.c1[0]; ++i)
-                    edge(i, j, k, axis);
+        for (const std::int64_t cell : surfaceCells) {
+            const std::int64_t i = l.c0[0] + cell % l.cellSize(0);
+            const std::int64_t j = l.c0[1] + (cell / l.cellSize(0)) % l.cellSize(1);
+            const std::int64_t k = l.c0[2] + cell / (l.cellSize(0) * l.cellSize(1));
+            if (i >= from[0] && j >= from[1] && k >= from[2])
+                edge(i, j, k, axis);
+        }
     }
+    surfaceCells = {};
 
     // Normals: smoothed sums, except horizontal floors, which get their own vertices.
     const std::size_t triangles = mesh.indices.size() / 3;
@@ -203,6 +209,196 @@ TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
         }
     }
     return compact;
+}
+
+} // namespace
+
+TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
+                                          const std::optional<TriDexelRegion> &region)
+{
+    dc::Lattice l = makeLattice(stock, region);
+    if (emptyCellBox(l))
+        return {};
+    const bool parallel = !region;
+    l.occupancy.assign(std::size_t(l.sampleSize(0) * l.sampleSize(1) * l.sampleSize(2)), 0);
+    dc::computeSampleOccupancy(l.s0[2], l.s1[2], parallel, l);
+
+    std::vector<std::vector<DualContourCellVertex>> slices(std::size_t(l.cellSize(2)));
+    dc::computeCellVertices(l.c0[2], l.c1[2], parallel, l, slices);
+    std::size_t count = 0;
+    for (const auto &s : slices)
+        count += s.size();
+
+    checkVertexCount(count);
+    // Vertex numbers stay below 2^31 - 1, so four bytes per cell suffice.
+    std::vector<std::int32_t> table(std::size_t(l.cellSize(0) * l.cellSize(1) * l.cellSize(2)), -1);
+    return finishMesh(
+        l, region, count,
+        [&](const auto &visit) {
+            std::int32_t next = 0;
+            for (auto &s : slices) {
+                for (const DualContourCellVertex &v : s) {
+                    table[std::size_t(v.cell)] = next++;
+                    visit(v);
+                }
+                s = {};
+            }
+        },
+        [&](std::int64_t cell, std::int64_t, std::int64_t, std::int64_t) -> std::int64_t {
+            return table[std::size_t(cell)];
+        });
+}
+
+struct TriDexelMeshCache::State
+{
+    const TriDexelStock *stock = nullptr;
+    dc::Lattice lattice;
+    std::vector<std::vector<DualContourCellVertex>> vertices;
+    std::vector<std::vector<std::uint32_t>> rows;
+    // Number of the first vertex of each block row in the mesh last finished, by cell row
+    // (z, then y) and block column.
+    std::vector<std::int32_t> rowStarts;
+};
+
+TriDexelMeshCache::TriDexelMeshCache() = default;
+TriDexelMeshCache::~TriDexelMeshCache() = default;
+TriDexelMeshCache::TriDexelMeshCache(TriDexelMeshCache &&) noexcept = default;
+TriDexelMeshCache &TriDexelMeshCache::operator=(TriDexelMeshCache &&) noexcept = default;
+
+namespace {
+
+struct BlockBox
+{
+    std::int64_t lo[3], hi[3];
+};
+
+BlockBox blockBox(const TriDexelStock &stock, const dc::Lattice &l, std::uint64_t b)
+{
+    const std::uint64_t at[3] = {b % stock.blocksX, (b / stock.blocksX) % stock.blocksY,
+                                 b / (stock.blocksX * stock.blocksY)};
+    BlockBox box{};
+    for (int a = 0; a < 3; ++a) {
+        box.lo[a] = std::int64_t(at[a] * kBlock);
+        box.hi[a] = std::min(box.lo[a] + std::int64_t(kBlock), l.c1[a]);
+    }
+    return box;
+}
+
+// Body over the items, on up to kMaxThreads OpenMP threads; the first exception is rethrown.
+template <typename Body> void forItems(const std::vector<std::uint64_t> &items, const Body &body)
+{
+    const int threads = std::max(1, std::min({kMaxThreads, omp_get_max_threads(),
+                                              int(std::min<std::size_t>(items.size(), 1 << 20))}));
+    FirstFailure failure;
+    const auto count = std::int64_t(items.size());
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
+    for (std::int64_t n = 0; n < count; ++n) {
+        try {
+            body(items[std::size_t(n)]);
+        } catch (...) {
+            failure.keepCurrent();
+        }
+    }
+    failure.rethrowIfAny();
+}
+
+TriDexelMesh meshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
+{
+    const std::size_t blocks = stock.dirtyBlocks.size();
+    bool all = false;
+    if (!cache.state || cache.state->stock != &stock || cache.state->vertices.size() != blocks) {
+        cache.state.reset();
+        auto fresh = std::make_unique<TriDexelMeshCache::State>();
+        fresh->stock = &stock;
+        fresh->lattice = makeLattice(stock, {});
+        if (emptyCellBox(fresh->lattice))
+            return {};
+        const dc::Lattice &l = fresh->lattice;
+        fresh->lattice.occupancy.assign(
+            std::size_t(l.sampleSize(0) * l.sampleSize(1) * l.sampleSize(2)), 0);
+        fresh->vertices.resize(blocks);
+        fresh->rows.resize(blocks);
+        fresh->rowStarts.assign(std::size_t(l.cellSize(1) * l.cellSize(2)) * stock.blocksX, 0);
+        cache.state = std::move(fresh);
+        all = true;
+    }
+    TriDexelMeshCache::State &c = *cache.state;
+    dc::Lattice &l = c.lattice;
+    std::vector<std::uint64_t> todo;
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        if (all || stock.dirtyBlocks[b])
+            todo.push_back(b);
+    }
+    // Votes first: a cell's vertex reads the samples of its neighbours' blocks too.
+    forItems(todo, [&](std::uint64_t b) {
+        const BlockBox box = blockBox(stock, l, b);
+        dc::refreshSampleOccupancy(box.lo, box.hi, l);
+    });
+    forItems(todo, [&](std::uint64_t b) {
+        const BlockBox box = blockBox(stock, l, b);
+        dc::computeBoxCellVertices(box.lo, box.hi, l, c.vertices[b], c.rows[b]);
+    });
+    for (std::uint64_t b : todo)
+        stock.dirtyBlocks[b] = 0;
+
+    std::size_t count = 0;
+    for (const auto &v : c.vertices)
+        count += v.size();
+    // A block row of cells, as the cache keeps it: block number and row within the block.
+    const auto blockRow = [&](std::int64_t cy, std::int64_t cz) {
+        const auto by = std::uint64_t(cy) / kBlock, bz = std::uint64_t(cz) / kBlock;
+        const std::int64_t y0 = std::int64_t(by * kBlock), z0 = std::int64_t(bz * kBlock);
+        const std::int64_t height = std::min(y0 + std::int64_t(kBlock), l.c1[1]) - y0;
+        return std::pair<std::uint64_t, std::size_t>(stock.blocksX * (by + stock.blocksY * bz),
+                                                     std::size_t((cz - z0) * height + (cy - y0)));
+    };
+    return finishMesh(
+        l, std::nullopt, count,
+        [&](const auto &visit) {
+            std::int32_t next = 0;
+            std::size_t start = 0;
+            for (std::int64_t cz = l.c0[2]; cz < l.c1[2]; ++cz) {
+                for (std::int64_t cy = l.c0[1]; cy < l.c1[1]; ++cy) {
+                    const auto [first, row] = blockRow(cy, cz);
+                    for (std::uint64_t bx = 0; bx < stock.blocksX; ++bx) {
+                        c.rowStarts[start++] = next;
+                        const std::vector<std::uint32_t> &rows = c.rows[first + bx];
+                        for (std::uint32_t n = rows[row]; n < rows[row + 1]; ++n) {
+                            visit(c.vertices[first + bx][n]);
+                            ++next;
+                        }
+                    }
+                }
+            }
+        },
+        [&](std::int64_t cell, std::int64_t x, std::int64_t y, std::int64_t z) -> std::int64_t {
+            const auto [first, row] = blockRow(y, z);
+            const std::uint64_t bx = std::uint64_t(x) / kBlock;
+            const std::vector<DualContourCellVertex> &v = c.vertices[first + bx];
+            const std::vector<std::uint32_t> &rows = c.rows[first + bx];
+            const auto begin = v.begin() + rows[row], end = v.begin() + rows[row + 1];
+            const auto at = std::lower_bound(
+                begin, end, cell,
+                [](const DualContourCellVertex &a, std::int64_t b) { return a.cell < b; });
+            if (at == end || at->cell != cell)
+                return -1;
+            return c.rowStarts[std::size_t((z * l.cellSize(1) + y)) * stock.blocksX + bx] +
+                   (at - begin);
+        });
+}
+
+} // namespace
+
+TriDexelMesh buildTriDexelDualContourMeshReusing(TriDexelStock &stock, TriDexelMeshCache &cache)
+{
+    if (stock.dirtyBlocks.empty())
+        return buildTriDexelDualContourMesh(stock);
+    try {
+        return meshReusing(stock, cache);
+    } catch (...) {
+        cache.state.reset();
+        throw;
+    }
 }
 
 void appendRemovedRegionQuad(TriDexelMesh &mesh, const Vec3 &a, const Vec3 &b, const Vec3 &c,
@@ -353,30 +549,22 @@ TriDexelMeshDelta collectTriDexelMeshDelta(TriDexelStock &stock, bool fullRebuil
     if (delta.chunks.empty())
         return delta;
     const std::uint64_t limits[3] = {stock.gridZ.nu + 1, stock.gridZ.nv + 1, stock.gridX.nv + 1};
-    const int threads =
-        std::max(1, std::min({kMaxThreads, omp_get_max_threads(),
-                              int(std::min<std::size_t>(delta.chunks.size(), 1 << 20))}));
-    FirstFailure failure;
-    const auto count = std::int64_t(delta.chunks.size());
+    std::vector<std::uint64_t> chunks(delta.chunks.size());
+    for (std::size_t n = 0; n < chunks.size(); ++n)
+        chunks[n] = n;
     const TriDexelStock &source = stock;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
-    for (std::int64_t n = 0; n < count; ++n) {
-        try {
-            TriDexelMeshChunk &chunk = delta.chunks[std::size_t(n)];
-            const std::uint64_t b = chunk.blockIndex;
-            const std::uint64_t at[3] = {b % source.blocksX, (b / source.blocksX) % source.blocksY,
-                                         b / (source.blocksX * source.blocksY)};
-            TriDexelRegion region;
-            for (std::size_t a = 0; a < 3; ++a) {
-                region.begin[a] = at[a] * kBlock;
-                region.end[a] = std::min(at[a] * kBlock + kBlock, limits[a]);
-            }
-            chunk.mesh = buildTriDexelDualContourMesh(source, region);
-        } catch (...) {
-            failure.keepCurrent();
+    forItems(chunks, [&](std::uint64_t n) {
+        TriDexelMeshChunk &chunk = delta.chunks[std::size_t(n)];
+        const std::uint64_t b = chunk.blockIndex;
+        const std::uint64_t at[3] = {b % source.blocksX, (b / source.blocksX) % source.blocksY,
+                                     b / (source.blocksX * source.blocksY)};
+        TriDexelRegion region;
+        for (std::size_t a = 0; a < 3; ++a) {
+            region.begin[a] = at[a] * kBlock;
+            region.end[a] = std::min(at[a] * kBlock + kBlock, limits[a]);
         }
-    }
-    failure.rethrowIfAny();
+        chunk.mesh = buildTriDexelDualContourMesh(source, region);
+    });
     return delta;
 }
 

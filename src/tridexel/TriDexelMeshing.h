@@ -56,6 +56,24 @@ struct TriDexelMeshDelta
 TriDexelMesh buildTriDexelDualContourMesh(const TriDexelStock &stock,
                                           const std::optional<TriDexelRegion> &region = {});
 
+// Sample votes and cell vertices of one stock's whole mesh, kept per block between rebuilds.
+class TriDexelMeshCache
+{
+public:
+    TriDexelMeshCache();
+    ~TriDexelMeshCache();
+    TriDexelMeshCache(TriDexelMeshCache &&) noexcept;
+    TriDexelMeshCache &operator=(TriDexelMeshCache &&) noexcept;
+
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+// The mesh buildTriDexelDualContourMesh gives, to the byte, recomputing only the stock's dirty
+// blocks and then clearing them; a cache is for one stock (empty it when the stock is replaced).
+// A stock without blocks is meshed whole. Same errors; the cache is emptied when one is thrown.
+TriDexelMesh buildTriDexelDualContourMeshReusing(TriDexelStock &stock, TriDexelMeshCache &cache);
+
 // Meshes the dirty blocks in parallel and packs the side records; refreshes the stock's tag
 // snapshot and removed-region cache. Rethrows the first exception of any block.
 TriDexelMeshDelta collectTriDexelMeshDelta(TriDexelStock &stock, bool fullRebuild);

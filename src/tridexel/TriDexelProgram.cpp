@@ -508,6 +508,7 @@ TriDexelLoadOptions triDexelPreviewOptions()
 {
     TriDexelLoadOptions options;
     options.placeForDisplay = true;
+    options.reuseMeshBlocks = true;
     return options;
 }
 

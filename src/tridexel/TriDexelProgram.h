@@ -25,6 +25,8 @@ struct TriDexelLoadOptions
     bool rotaryProgram = false;
     bool cylinderStock = false;
     bool blockMeshing = false;
+    // Whole-stock meshes rebuilt from the blocks a cut touched, the others kept.
+    bool reuseMeshBlocks = false;
     bool trackTopFace = false;
     bool trackAssemblyTags = false;
 };

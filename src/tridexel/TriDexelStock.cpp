@@ -113,7 +113,7 @@ TriDexelStock::TriDexelStock(const TriDexelBox &bounds, double h, bool isCylinde
     gridX = buildDexelGrid(0, bounds, h);
     gridY = buildDexelGrid(1, bounds, h);
     gridZ = buildDexelGrid(2, bounds, h);
-    if (options.blockMeshing) {
+    if (options.blockMeshing || options.reuseMeshBlocks) {
         blocksX = (gridZ.nu + 32) / 32;
         blocksY = (gridZ.nv + 32) / 32;
         blocksZ = (gridX.nv + 32) / 32;

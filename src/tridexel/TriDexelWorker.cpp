@@ -30,6 +30,8 @@ struct Worker
     TriDexelProgram program;
     std::unique_ptr<TriDexelStock> stock;
     bool blockMeshing = false;
+    bool reuseMeshBlocks = false;
+    TriDexelMeshCache meshCache;
     std::uint64_t cutPosition = 0;
     bool retryPending = false;
     std::uint64_t takenGeneration = 0;
@@ -59,6 +61,8 @@ Published Worker::buildMesh(bool fullRebuild)
 {
     if (blockMeshing)
         return collectTriDexelMeshDelta(*stock, fullRebuild);
+    if (reuseMeshBlocks)
+        return buildTriDexelDualContourMeshReusing(*stock, meshCache);
     return buildTriDexelDualContourMesh(*stock);
 }
 
@@ -79,6 +83,7 @@ void Worker::publish(Published &published)
 void Worker::load(TriDexelLoadRequest request)
 {
     stock.reset();
+    meshCache = {};
     program = parseTriDexelProgram(request.text, request.options);
     request.text.clear();
     auto segments = std::make_shared<std::vector<TriDexelPathSegment>>();
@@ -99,6 +104,7 @@ void Worker::load(TriDexelLoadRequest request)
     TriDexelLoadOptions options = request.options;
     options.trackTopFace = options.trackTopFace && options.blockMeshing && !rotates;
     blockMeshing = options.blockMeshing;
+    reuseMeshBlocks = options.reuseMeshBlocks && !blockMeshing;
     stock = std::make_unique<TriDexelStock>(TriDexelBox{program.stockMin, program.stockMax},
                                             request.cellSize, program.cylinderStock, options);
     stockBuiltTime = s.clock->now();
@@ -225,6 +231,7 @@ void Worker::fail(const char *message)
     s.publishPending = false;
     st.text = message;
     stock.reset();
+    meshCache = {};
 }
 
 void Worker::run()
@@ -244,6 +251,7 @@ void Worker::run()
                 if (!s.pendingLoad) {
                     lock.unlock();
                     stock.reset();
+                    meshCache = {};
                     program = TriDexelProgram();
                     cutPosition = 0;
                     retryPending = false;

@@ -154,6 +154,71 @@ TEST(DualContourMesh, BlockChunksCoverTheWholeMeshOnce)
     EXPECT_EQ(one.chunks[0].blockIndex, 1u);
 }
 
+bool sameBytes(const TriDexelMesh &a, const TriDexelMesh &b)
+{
+    if (a.indices != b.indices || a.vertices.size() != b.vertices.size())
+        return false;
+    for (std::size_t i = 0; i < a.vertices.size(); ++i) {
+        const TriDexelVertex &u = a.vertices[i], &v = b.vertices[i];
+        if (u.x != v.x || u.y != v.y || u.z != v.z || u.nx != v.nx || u.ny != v.ny || u.nz != v.nz)
+            return false;
+    }
+    return true;
+}
+
+// Moves in separate corners of the stock, so each cut leaves most blocks as they were.
+const char kScatteredProgram[] = ";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n"
+                                 ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=20\n"
+                                 "T1 G0 X5 Y5 Z5\n"
+                                 "G1 Z-3\n"
+                                 "G1 X20\n"
+                                 "G0 Z5\n"
+                                 "G0 X42 Y44\n"
+                                 "G1 Z-12\n"
+                                 "G1 X30 Y38\n"
+                                 "G0 Z5\n";
+
+TEST(DualContourMesh, ReusedBlocksGiveTheFullRebuildToTheByte)
+{
+    TriDexelLoadOptions o;
+    o.reuseMeshBlocks = true;
+    const TriDexelProgram p = parseTriDexelProgram(kScatteredProgram, o);
+    TriDexelStock s({p.stockMin, p.stockMax}, 0.5, false, o);
+    TriDexelMeshCache cache;
+    ASSERT_TRUE(
+        sameBytes(buildTriDexelDualContourMeshReusing(s, cache), buildTriDexelDualContourMesh(s)));
+    EXPECT_EQ(std::count(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 1), 0);
+    for (std::size_t m = 0; m < p.moves.size(); ++m) {
+        SCOPED_TRACE(m);
+        cutTriDexelMoves(s, p, m, m + 1);
+        EXPECT_LT(std::size_t(std::count(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 1)),
+                  s.dirtyBlocks.size());
+        const TriDexelMesh reused = buildTriDexelDualContourMeshReusing(s, cache);
+        EXPECT_TRUE(sameBytes(reused, buildTriDexelDualContourMesh(s)));
+        EXPECT_EQ(std::count(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 1), 0);
+    }
+    // Rewinding for a scrub back gives the uncut stock again.
+    resetTriDexelStock(s);
+    EXPECT_TRUE(
+        sameBytes(buildTriDexelDualContourMeshReusing(s, cache), buildTriDexelDualContourMesh(s)));
+    cutTriDexelMoves(s, p, 0, p.moves.size());
+    EXPECT_TRUE(
+        sameBytes(buildTriDexelDualContourMeshReusing(s, cache), buildTriDexelDualContourMesh(s)));
+
+    // The comparison sees a block left stale: the next plunge's blocks minus one.
+    const TriDexelProgram more =
+        parseTriDexelProgram(";@FNK|STOCK|id=cuboid|length=50|width=50|height=20\n"
+                             ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=20\n"
+                             "T1 G0 X25 Y25 Z5\nG1 Z-6\n",
+                             o);
+    cutTriDexelMoves(s, more, 0, more.moves.size());
+    const auto skipped = std::find(s.dirtyBlocks.begin(), s.dirtyBlocks.end(), 1);
+    ASSERT_NE(skipped, s.dirtyBlocks.end());
+    *skipped = 0;
+    EXPECT_FALSE(
+        sameBytes(buildTriDexelDualContourMeshReusing(s, cache), buildTriDexelDualContourMesh(s)));
+}
+
 TEST(DualContourMesh, CuttingMarksOnlyTheTouchedBlocks)
 {
     TriDexelLoadOptions o;

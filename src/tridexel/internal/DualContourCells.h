@@ -44,8 +44,15 @@ struct Lattice
 };
 
 void computeSampleOccupancy(std::int64_t kFirst, std::int64_t kEnd, bool parallel, Lattice &l);
+// Recomputes the samples of [lo, hi) inside the sample box, clearing those no longer inside.
+void refreshSampleOccupancy(const std::int64_t lo[3], const std::int64_t hi[3], Lattice &l);
 void computeCellVertices(std::int64_t kFirst, std::int64_t kEnd, bool parallel, const Lattice &l,
                          std::vector<std::vector<DualContourCellVertex>> &slices);
+// The vertices of the cells in [lo, hi), in z, y, x order; rows[r] is where row r (y fastest,
+// then z) starts, one more entry closing the last.
+void computeBoxCellVertices(const std::int64_t lo[3], const std::int64_t hi[3], const Lattice &l,
+                            std::vector<DualContourCellVertex> &out,
+                            std::vector<std::uint32_t> &rows);
 EdgeCrossing computeEdgeCrossing(const Lattice &l, int axis, std::int64_t i, std::int64_t j,
                                  std::int64_t k, bool lowerInside);
 bool isFlatFloorAt(const Lattice &l, std::uint64_t ix, std::uint64_t iy, double z, Boundary kind);
