@@ -218,10 +218,13 @@ TEST_P(MeshSlicerOnRealParts, ClosedSectionsMatchCgal)
 INSTANTIATE_TEST_SUITE_P(
     Packaged, MeshSlicerOnRealParts,
     ::testing::Values(RealPart{"/usr/share/opencascade/data/stl/sh1.stl", 2.37f},
-                      RealPart{"/usr/share/opencascade/data/stl/shape.stl", 7.31f}),
+                      RealPart{"/usr/share/opencascade/data/stl/shape.stl", 7.31f},
+                      RealPart{"/usr/share/opencascade/data/stl/TR12J_OCC.stl", 21.7f}),
     [](const auto &info) {
         const std::string f = info.param.file;
-        return f.find("sh1") != std::string::npos ? std::string("Sh1") : std::string("Shape");
+        if (f.find("sh1") != std::string::npos)
+            return std::string("Sh1");
+        return f.find("TR12J") != std::string::npos ? std::string("Tr12j") : std::string("Shape");
     });
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -167,8 +168,9 @@ PlanningToolPose pivotless(const PlanningToolPose &p0, const PlanningToolPose &p
 }
 
 // Fixed-seed four-axis moves starting near the packaged sh1 part: no move proven clear has a
-// contact that FCL finds on 300 samples of the same motion, for the machine-move proof and
-// the planning-pose proof alike; and the moves the proof refuses include real contacts.
+// contact that FCL finds on 200 samples of the same motion (a few on 10,000), for the
+// machine-move proof and the planning-pose proof alike; and the moves the proof refuses
+// include real contacts.
 TEST(SweepClearance, NoProvenMoveTouchesTheReferenceOnARealPart)
 {
     const auto mesh = fouraxistest::packagedStl("/usr/share/opencascade/data/stl/sh1.stl");
@@ -194,6 +196,7 @@ TEST(SweepClearance, NoProvenMoveTouchesTheReferenceOnARealPart)
     }
     ASSERT_EQ(moves.size(), 150u);
     int proven = 0, contacts = 0, planningProven = 0;
+    std::vector<std::size_t> provenMoves;
     constexpr int kSamples = 200;
     for (std::size_t i = 0; i < moves.size(); ++i) {
         const auto [p0, p1] = moves[i];
@@ -204,6 +207,7 @@ TEST(SweepClearance, NoProvenMoveTouchesTheReferenceOnARealPart)
                 tool, fouraxis::interpolateMachineMove(p0, p1, double(k) / kSamples));
         if (r.status == fouraxis::SweepClear) {
             ++proven;
+            provenMoves.push_back(i);
             ASSERT_FALSE(touched) << "move " << i << " proven clear but touches";
         }
         if (touched) {
@@ -219,6 +223,16 @@ TEST(SweepClearance, NoProvenMoveTouchesTheReferenceOnARealPart)
                 ASSERT_FALSE(reference.collides(tool, pivotless(q0, q1, double(k) / kSamples)))
                     << "planning move " << i << " proven clear but touches at " << k;
         }
+    }
+    // A few proven moves again, densely: a contact between two of the samples above would
+    // show here.
+    constexpr int kDense = 10000;
+    for (std::size_t n = 0; n < std::min<std::size_t>(provenMoves.size(), 8); ++n) {
+        const auto [p0, p1] = moves[provenMoves[n]];
+        for (int k = 0; k <= kDense; ++k)
+            ASSERT_FALSE(reference.collides(
+                tool, fouraxis::interpolateMachineMove(p0, p1, double(k) / kDense)))
+                << "move " << provenMoves[n] << " proven clear but touches at " << k;
     }
     RecordProperty("proven", proven);
     RecordProperty("contacts", contacts);
