@@ -75,6 +75,8 @@ const OptionalFile kOptionalFiles[] = {
     {R"(^user:/data/FenrikStudio/fenrik_library\.db-(wal|journal)$)", "SQLite's side files"},
     {R"(^user:/data/FenrikStudio/temp/autosave[.\w]*(/.*)?$)",
      "an auto-save, left by an abnormal end"},
+    {R"(^user:/data/FenrikStudio/temp/prj-open/prjImg\.png$)",
+     "an opened project's picture; a project saved while no model is shown has none"},
     {R"(^user:/config/FenrikStudio/cnc_controller\.ini$)",
      "the machine connection's settings, written once chosen"},
     {R"(^user:/config/FenrikStudio/safety_limits\.json$)",
