@@ -9,16 +9,13 @@
 #include <lzpack/QlzDecoder.h>
 #include <lzpack/QlzFormat.h>
 
+#include <QuietChild.h>
 #include <XorShift.h>
 
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 #include <lz4hc.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -28,8 +25,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -337,21 +332,7 @@ const EndToEndFiles &endToEndFiles()
 // Runs lzpack with its standard output discarded; returns its exit code, or -1.
 int runLzpack(std::vector<std::string> arguments)
 {
-    arguments.insert(arguments.begin(), LZPACK_PROGRAM);
-    std::vector<char *> argv;
-    for (std::string &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, LZPACK_PROGRAM, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    return fenrik::bench::runQuietChild(LZPACK_PROGRAM, std::move(arguments), false);
 }
 
 void runEndToEnd(benchmark::State &state, bool compress, bool withProgress)

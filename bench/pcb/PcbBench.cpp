@@ -28,6 +28,7 @@
 #include <pcb/PcbZipArchive.h>
 
 #include <HeapPeak.h>
+#include <QuietChild.h>
 
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
@@ -35,11 +36,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -366,22 +362,8 @@ const char *const kGerbv = "/usr/bin/gerbv";
 // negative value when it could not run or failed.
 double gerbvMs(std::vector<std::string> arguments)
 {
-    arguments.insert(arguments.begin(), kGerbv);
-    std::vector<char *> argv;
-    for (std::string &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, kGerbv, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
+    if (fenrik::bench::runQuietChild(kGerbv, std::move(arguments), true) != 0)
         return -1.0;
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
