@@ -55,11 +55,17 @@ protected:
         file.write(product + '\n');
     }
 
-    // The device list as a user opens it: the control page, then its device card.
-    DevicesConnectDlg *openDeviceList() const
+    // The device list as a user opens it: the control page, then its device card. The later
+    // name probes are held from the start: a loaded machine may otherwise run all three
+    // attempts while the list is still opening.
+    DevicesConnectDlg *openDeviceList()
     {
         window->findChild<QPushButton *>(QStringLiteral("btnControl"))->click();
         auto *control = window->findChild<ControlWidget *>();
+        auto *existing = control->findChild<DevicesConnectDlg *>(QStringLiteral("DevicesConnectDlg"));
+        if (!existing)
+            return nullptr;
+        holdLaterProbes(existing);
         QWidget *card = control->findChild<QWidget *>(QStringLiteral("widget_Containers_Info"));
         QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
         DevicesConnectDlg *list = nullptr;
@@ -82,8 +88,7 @@ protected:
     }
 
     // The kernel's names read as the dialog reads them, with the test told of each attempt and
-    // holding the later ones until it has looked: a loaded machine may otherwise run all three
-    // attempts before the test sees the list.
+    // holding the later ones until it has looked.
     void holdLaterProbes(DevicesConnectDlg *list)
     {
         list->setUsbNameProbe([this](const QList<QUsbDeviceInfo> &devices) {
@@ -110,7 +115,6 @@ TEST_P(MainWindowUsbNames, MachinesAreListedByTheirKernelNames)
     nameInKernel(QStringLiteral("1-3"), "Q7 Mill");
     DevicesConnectDlg *list = openDeviceList();
     ASSERT_TRUE(list);
-    holdLaterProbes(list);
     // The named machine comes first; the other only after the third probe found nothing.
     QStringList rows;
     const bool shown = waitUntil([&] { return !usbRows(list).isEmpty(); }, 10000);
@@ -139,7 +143,6 @@ TEST_P(MainWindowUsbNames, AnUnnamedMachineWaitsForTheProbes)
     ASSERT_TRUE(list);
     // The kernel names it after the first probe, before they give up: it is listed by that
     // name only, never as an unknown device first.
-    holdLaterProbes(list);
     ASSERT_TRUE(waitUntil([&] { return probeCalls.load() >= 1; }, 10000));
     EXPECT_TRUE(usbRows(list).isEmpty());
     nameInKernel(QStringLiteral("1-2"), "Q5 Mill");
