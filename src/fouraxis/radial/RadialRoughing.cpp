@@ -1,0 +1,193 @@
+#include "RadialRoughing.h"
+
+#include "ComponentConnection.h"
+#include "PlanningFrame.h"
+#include "RadialCoverage.h"
+#include "SegmentIndex.h"
+#include "SliceLayers.h"
+
+#include <platform/Job.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+namespace fouraxis::radial {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double plannerSecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Stage shares of the job's progress.
+constexpr double kSliced = 0.1;
+constexpr double kCovered = 0.9;
+
+} // namespace
+
+PlannerParams roughingParamsOf(const PlannerParams &params)
+{
+    PlannerParams r = params;
+    r.tool_tip_radius_mm = params.roughing_tool_radius_mm;
+    r.tool_shank_radius_mm = params.roughing_tool_radius_mm;
+    return r;
+}
+
+PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh &mesh,
+                                 bool roughingOnly, JobContext *job, std::ostream *log)
+{
+    if (!roughingOnly)
+        throw std::invalid_argument("Finishing layers are not available in the radial planner");
+    if (params.roughing_enabled && params.roughing_strategy != RoughingStrategy::Axial)
+        throw std::invalid_argument(
+            "Closed offset roughing loops are not available in the radial planner");
+    const auto start = Clock::now();
+    PlannerResult result;
+    result.openmp_workers = std::uint32_t(std::max(1, omp_get_max_threads()));
+    auto report = [job](double fraction, const char *stage) {
+        if (!job)
+            return;
+        job->throwIfCancelled();
+        job->progress(fraction, QString::fromLatin1(stage));
+    };
+    report(0.0, "frame");
+
+    const Vec3f axis = params.orientation_mode
+                           ? chooseRotationAxis(mesh, params.orientation_candidate_count)
+                           : params.SliceDirection;
+    result.selected_rotation_axis = axis;
+    result.planning_rotation = rotationToAxis(axis, {0.0f, 0.0f, 1.0f});
+    const PlannerMesh planning =
+        transformMeshToPlanningFrame(mesh, result.planning_rotation, result.planning_translation);
+
+    float stock = params.cylinder_stock_radius_mm;
+    if (!(stock > 0.0f)) {
+        float lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
+        for (const auto &v : planning.vertices)
+            for (std::size_t i = 0; i < 2; ++i) {
+                lo[i] = std::min(lo[i], v[i]);
+                hi[i] = std::max(hi[i], v[i]);
+            }
+        stock = planning.vertices.empty()
+                    ? 0.0f
+                    : std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1])) /
+                          2.0f;
+    }
+    result.cylinder_stock_radius_mm = stock;
+    result.cylinder_stock_cutter_radius_mm = stock + params.roughing_tool_radius_mm + 0.002f;
+
+    if (log)
+        *log << "Slicing mesh...\n";
+    report(0.02, "slices");
+    result.slices = buildSliceLayers(planning, params.layer_height_mm, params.geometry_tolerance_mm);
+    if (result.slices.empty())
+        throw std::runtime_error("Mesh slicing produced no valid contours");
+    // No finishing layers run in the roughing-only form, so their rows stay zero.
+    result.layer_stats.resize(result.slices.size());
+    if (log)
+        *log << "Processing " << result.slices.size() << " layers with " << result.openmp_workers
+             << " OpenMP workers..." << std::endl;
+    result.finishing_processing_seconds = 0.0;
+
+    SegmentRefs model;
+    std::vector<SegmentRefs> perSlice(result.slices.size());
+    float envelope = 0.0f;
+    for (std::size_t i = 0; i < result.slices.size(); ++i)
+        for (const auto &contour : result.slices[i].contours)
+            for (const AtomicSegment &s : contour) {
+                model.push_back(&s);
+                perSlice[i].push_back(&s);
+                envelope = std::max(envelope, std::hypot(s.surfacePoint[0], s.surfacePoint[1]));
+            }
+    SegmentIndex index;
+    index.build(model);
+
+    if (params.roughing_enabled) {
+        const PlannerParams roughing = roughingParamsOf(params);
+        const auto roughStart = Clock::now();
+        if (log)
+            *log << "Building radial roughing safety envelope at " << params.layer_height_mm
+                 << " mm path spacing..." << std::endl;
+        const float spacing = std::max(
+            0.02f, std::min({params.layer_height_mm, params.roughing_tool_radius_mm * 0.25f,
+                             params.roughing_segment_spacing_mm * 0.25f}));
+        report(kSliced * 0.5, "collision slices");
+        const std::vector<SliceLayer> collision =
+            buildSliceLayers(planning, spacing, params.geometry_tolerance_mm);
+        if (log) {
+            *log << "  collision slice spacing: " << spacing << " mm (" << collision.size()
+                 << " slices)" << std::endl;
+            *log << "Generating radial Z x A coverage roughing paths..." << std::endl;
+        }
+        report(kSliced, "coverage");
+        std::unique_ptr<JobPart> part;
+        if (job)
+            part = std::make_unique<JobPart>(*job, kSliced, kCovered);
+        RadialRoughingResult coverage =
+            planRadialCoverage(result.slices, collision, planning, roughing, stock, part.get());
+        result.roughing_radial_layer_count = coverage.layerCount;
+        result.roughing_angle_sample_count = std::uint32_t(coverage.outerAngleSamples);
+        result.roughing_minimum_angle_sample_count = std::uint32_t(coverage.innerAngleSamples);
+        result.roughing_angular_milling_spacing_mm = coverage.millingSpacing;
+        result.roughing_covered_cell_count = coverage.coveredCells;
+        result.roughing_obstacle_cell_count = coverage.obstacleCells;
+        result.roughing_unreachable_cell_count = coverage.unreachableCells;
+        result.roughing_surface_seconds = coverage.surfaceSeconds;
+        result.roughing_grid_seconds = coverage.gridSeconds;
+        result.roughing_path_search_seconds = coverage.pathSearchSeconds;
+        result.roughing_retract_component_count =
+            coverage.components.empty() ? 0 : coverage.components.size() - 1;
+        std::size_t total = 0;
+        for (const auto &c : coverage.components)
+            total += c.size();
+        if (log)
+            *log << "Generated " << coverage.components.size()
+                 << " radial coverage components across " << coverage.layerCount
+                 << " radius layers; covered " << coverage.coveredCells << " cells, unreachable "
+                 << coverage.unreachableCells << ", cutting poses " << total << ".\n"
+                 << "  A samples outer/inner: " << coverage.outerAngleSamples << "/"
+                 << coverage.innerAngleSamples << ", target milling spacing: "
+                 << coverage.millingSpacing << " mm\n"
+                 << "  Surface field: " << coverage.surfaceSeconds
+                 << " s, grids: " << coverage.gridSeconds
+                 << " s, path search: " << coverage.pathSearchSeconds << " s\n"
+                 << "  Sweep regions: " << coverage.sweepRegionCount
+                 << ", neighbour G1 connections: " << coverage.neighbourConnectionCount
+                 << std::endl;
+        result.roughing_generation_seconds = plannerSecondsSince(roughStart);
+        report(kCovered, "assembly");
+        const auto assemblyStart = Clock::now();
+        result.poses.reserve(result.poses.size() + total + 3 * coverage.components.size() +
+                             1024 * result.slices.size());
+        RoughingAppendContext context{result, params,   roughing, stock, perSlice,
+                                      model,  index,    envelope, 0,     false};
+        for (auto &component : coverage.components) {
+            if (job)
+                job->throwIfCancelled();
+            appendRoughingComponent(context, std::move(component));
+        }
+        result.roughing_assembly_seconds = plannerSecondsSince(assemblyStart);
+    }
+
+    for (const ToolPose &p : result.poses) {
+        if (p.path_kind == PathKind::Roughing)
+            ++result.roughing_pose_count;
+        else
+            ++result.finishing_pose_count;
+    }
+    result.planning_seconds = plannerSecondsSince(start);
+    if (job)
+        job->progress(1.0, QString::fromLatin1("done"));
+    return result;
+}
+
+} // namespace fouraxis::radial

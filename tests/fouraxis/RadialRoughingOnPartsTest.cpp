@@ -1,0 +1,520 @@
+#include "FourAxisFixtures.h"
+
+#include <fouraxis/collision/MeshCollisionGeometry.h>
+#include <fouraxis/collision/ToolPoseQuery.h>
+#include <fouraxis/radial/FourAxisGcode.h>
+#include <fouraxis/radial/RadialRoughing.h>
+#include <fouraxis/radial/SliceLayers.h>
+
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using fouraxis::MeshTriangle;
+using fouraxis::PlannerMesh;
+using namespace fouraxis::radial;
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct RealPart
+{
+    const char *file;
+};
+
+std::ostream &operator<<(std::ostream &out, const RealPart &part)
+{
+    return out << part.file;
+}
+
+PlannerMesh plannerMeshOf(const std::vector<MeshTriangle> &triangles)
+{
+    PlannerMesh mesh;
+    mesh.triangles = triangles;
+    for (const MeshTriangle &t : triangles)
+        for (const auto &c : t.corners)
+            mesh.vertices.push_back(c);
+    return mesh;
+}
+
+// The rough stage's record with a 6 mm flat rough tool, turned about the part's X axis.
+PlannerParams roughStageParams()
+{
+    PlannerParams p;
+    p.finishing_tool = tridexel::CutterShape{tridexel::BallEnd, 1, 0.4, 0.4, 20, 20, 0};
+    p.roughing_tool = tridexel::CutterShape{tridexel::FlatEnd, 1, 6, 6, 40, 20, 0};
+    p.layer_height_mm = 1.0f;
+    p.atomic_spacing_mm = 0.2f;
+    p.tool_tip_radius_mm = 0.2f;
+    p.tool_shank_radius_mm = 0.2f;
+    p.roughing_tool_radius_mm = 3.0f;
+    p.minimum_tool_length_mm = 0.001f;
+    p.tool_length_mm = 20.0f;
+    p.retract_distance_mm = 35.0f;
+    p.geometry_tolerance_mm = 0.0001f;
+    p.feed_rate_mm_per_min = 1200.0f;
+    p.roughing_strategy = RoughingStrategy::Axial;
+    p.cylinder_stock_radius_mm = 0.0f;
+    p.roughing_finish_allowance_mm = 0.5f;
+    p.roughing_stepover_mm = 2.0f;
+    p.roughing_segment_spacing_mm = 1.0f;
+    p.RoughingEndTurnExtension = 1.0f;
+    p.roughing_safe_clearance_mm = 1.0f;
+    p.SliceDirection = {1.0f, 0.0f, 0.0f};
+    return validateSliceDirection(p);
+}
+
+fouraxis::PlanningTransform transformOf(const PlannerResult &result)
+{
+    fouraxis::PlanningTransform t{};
+    for (std::size_t i = 0; i < 9; ++i)
+        t[i] = result.planning_rotation[i];
+    for (std::size_t i = 0; i < 3; ++i)
+        t[9 + i] = result.planning_translation[i];
+    return t;
+}
+
+// Independent of the clearance tree: the flat tool's solid as a cylinder from the tip out along
+// its axis to the overall length, grown by the clearance, against every triangle. A triangle
+// clipped to the cylinder's slab is a convex polygon; it meets the solid when the axis line
+// pierces it or one of its edges comes within the radius of the line.
+struct Cylinder
+{
+    double tip[3];
+    double axis[3];
+    double length;
+    double radius;
+};
+
+double dot3(const double *a, const double *b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+double segmentLineDistance(const double *p, const double *q, const Cylinder &c)
+{
+    // Perpendicular distance to the axis line is convex along the segment: ternary search.
+    auto at = [&](double t) {
+        double v[3];
+        for (int i = 0; i < 3; ++i)
+            v[i] = p[i] + t * (q[i] - p[i]) - c.tip[i];
+        const double s = dot3(v, c.axis);
+        return std::sqrt(std::max(0.0, dot3(v, v) - s * s));
+    };
+    double lo = 0, hi = 1;
+    for (int k = 0; k < 60; ++k) {
+        const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+        if (at(m1) < at(m2))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    return std::min({at(0), at(1), at((lo + hi) / 2)});
+}
+
+bool triangleMeetsCylinder(const double tri[3][3], const Cylinder &c)
+{
+    // Clip against 0 <= s <= length along the axis.
+    std::vector<std::array<double, 3>> poly;
+    for (int i = 0; i < 3; ++i)
+        poly.push_back({tri[i][0], tri[i][1], tri[i][2]});
+    auto clip = [&](double sign, double limit) {
+        std::vector<std::array<double, 3>> out;
+        auto value = [&](const std::array<double, 3> &v) {
+            const double d[3] = {v[0] - c.tip[0], v[1] - c.tip[1], v[2] - c.tip[2]};
+            return sign * (dot3(d, c.axis) - limit);
+        };
+        for (std::size_t i = 0; i < poly.size(); ++i) {
+            const auto &a = poly[i];
+            const auto &b = poly[(i + 1) % poly.size()];
+            const double va = value(a), vb = value(b);
+            if (va <= 0)
+                out.push_back(a);
+            if ((va < 0 && vb > 0) || (va > 0 && vb < 0)) {
+                const double t = va / (va - vb);
+                out.push_back({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]),
+                               a[2] + t * (b[2] - a[2])});
+            }
+        }
+        poly = out;
+    };
+    clip(-1.0, 0.0);
+    if (poly.empty())
+        return false;
+    clip(1.0, c.length);
+    if (poly.empty())
+        return false;
+    for (std::size_t i = 0; i < poly.size(); ++i)
+        if (segmentLineDistance(poly[i].data(), poly[(i + 1) % poly.size()].data(), c) <
+            c.radius)
+            return true;
+    // Does the axis line pierce the polygon's plane inside it?
+    const double e1[3] = {tri[1][0] - tri[0][0], tri[1][1] - tri[0][1], tri[1][2] - tri[0][2]};
+    const double e2[3] = {tri[2][0] - tri[0][0], tri[2][1] - tri[0][1], tri[2][2] - tri[0][2]};
+    const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                         e1[0] * e2[1] - e1[1] * e2[0]};
+    const double den = dot3(n, c.axis);
+    if (std::fabs(den) < 1e-12)
+        return false;
+    const double w[3] = {tri[0][0] - c.tip[0], tri[0][1] - c.tip[1], tri[0][2] - c.tip[2]};
+    const double s = dot3(n, w) / den;
+    if (s < 0 || s > c.length)
+        return false;
+    const double x[3] = {c.tip[0] + s * c.axis[0], c.tip[1] + s * c.axis[1],
+                         c.tip[2] + s * c.axis[2]};
+    int sign = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double *a = tri[i];
+        const double *b = tri[(i + 1) % 3];
+        const double ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const double ax[3] = {x[0] - a[0], x[1] - a[1], x[2] - a[2]};
+        const double cr[3] = {ab[1] * ax[2] - ab[2] * ax[1], ab[2] * ax[0] - ab[0] * ax[2],
+                              ab[0] * ax[1] - ab[1] * ax[0]};
+        const int si = dot3(cr, n) >= 0 ? 1 : -1;
+        if (sign == 0)
+            sign = si;
+        else if (si != sign)
+            return false;
+    }
+    return true;
+}
+
+struct Planned
+{
+    PlannerParams params;
+    PlannerResult result;
+    fouraxis::MeshCollisionGeometry geometry;
+    std::string program;
+};
+
+const Planned *planned(const std::string &file)
+{
+    static std::map<std::string, Planned> cache;
+    auto found = cache.find(file);
+    if (found != cache.end())
+        return &found->second;
+    const auto triangles = fouraxistest::packagedPart(file);
+    if (!triangles)
+        return nullptr;
+    Planned p;
+    p.params = roughStageParams();
+    p.result = planRadialRoughing(p.params, plannerMeshOf(*triangles), true);
+    p.geometry = fouraxis::buildMeshCollisionGeometry(*triangles, transformOf(p.result));
+    p.program = fourAxisGcodeText(p.result, p.params, "rough.nc", PathKind::Roughing, true);
+    return &cache.emplace(file, std::move(p)).first->second;
+}
+
+class RadialRoughingOnParts : public ::testing::TestWithParam<RealPart>
+{
+protected:
+    const Planned *part()
+    {
+        const Planned *p = planned(GetParam().file);
+        if (!p)
+            ADD_FAILURE() << "missing packaged part " << GetParam().file;
+        return p;
+    }
+};
+
+fouraxis::PlanningToolPose toolPoseOf(const ToolPose &pose)
+{
+    fouraxis::PlanningToolPose t;
+    for (std::size_t i = 0; i < 3; ++i) {
+        t.tip[i] = pose.cl[i];
+        t.axis[i] = pose.dir[i];
+    }
+    return t;
+}
+
+TEST_P(RadialRoughingOnParts, EveryCutPoseClearsThePartPlusAllowance)
+{
+    const Planned *p = part();
+    if (!p)
+        return;
+    const double allowance = p->params.roughing_finish_allowance_mm;
+    const fouraxis::ToolBody tool(p->params.roughing_tool);
+    std::size_t cuts = 0;
+    for (const ToolPose &pose : p->result.poses) {
+        if (pose.motion != MotionKind::Cut)
+            continue;
+        ++cuts;
+        ASSERT_FALSE(fouraxis::toolPoseCollides(p->geometry, tool, toolPoseOf(pose),
+                                                allowance - 0.05))
+            << "cut pose at " << pose.cl[0] << ", " << pose.cl[1] << ", " << pose.cl[2];
+    }
+    EXPECT_GT(cuts, 100u);
+}
+
+TEST_P(RadialRoughingOnParts, BruteForceOverTrianglesAgrees)
+{
+    const Planned *p = part();
+    if (!p)
+        return;
+    const double allowance = p->params.roughing_finish_allowance_mm;
+    std::vector<const ToolPose *> cuts;
+    for (const ToolPose &pose : p->result.poses)
+        if (pose.motion == MotionKind::Cut)
+            cuts.push_back(&pose);
+    // A spread sample keeps the CPU time small; every pose goes through the tree test above.
+    const std::size_t stride = std::max<std::size_t>(1, cuts.size() / 400);
+    std::size_t tested = 0;
+    for (std::size_t k = 0; k < cuts.size(); k += stride) {
+        const ToolPose &pose = *cuts[k];
+        Cylinder c{{pose.cl[0], pose.cl[1], pose.cl[2]},
+                   {pose.dir[0], pose.dir[1], pose.dir[2]},
+                   p->params.roughing_tool.overallLength,
+                   p->params.roughing_tool.tipDiameter / 2 + allowance - 0.05};
+        const double l = std::sqrt(dot3(c.axis, c.axis));
+        for (double &a : c.axis)
+            a /= l;
+        for (const auto &t : p->geometry.triangles)
+            ASSERT_FALSE(triangleMeetsCylinder(t.v, c))
+                << "cut pose at " << pose.cl[0] << ", " << pose.cl[1] << ", " << pose.cl[2];
+        ++tested;
+    }
+    EXPECT_GT(tested, 50u);
+}
+
+TEST_P(RadialRoughingOnParts, RadiusLayersStepDownByTheStepover)
+{
+    const Planned *p = part();
+    if (!p)
+        return;
+    const float stock = p->result.cylinder_stock_radius_mm;
+    const float step = p->params.roughing_stepover_mm;
+    std::int32_t deepest = -1;
+    std::set<std::int32_t> radii;
+    for (const ToolPose &pose : p->result.poses) {
+        if (pose.motion != MotionKind::Cut)
+            continue;
+        ASSERT_GE(pose.radial_layer, 0);
+        // Each layer's radius is the stock's less a whole number of stepovers; the plunge from
+        // the layer above passes between.
+        const float r = std::hypot(pose.cl[0], pose.cl[1]);
+        const float layer = stock - float(pose.radial_layer) * step;
+        ASSERT_GE(r, layer - 2e-3f);
+        ASSERT_LE(r, layer + step + 2e-3f);
+        if (r < layer + 2e-3f)
+            radii.insert(pose.radial_layer);
+        deepest = std::max(deepest, pose.radial_layer);
+    }
+    EXPECT_EQ(std::uint64_t(deepest + 1), p->result.roughing_radial_layer_count);
+    // Every layer from the stock surface down is cut at its own radius.
+    EXPECT_EQ(radii.size(), std::size_t(deepest + 1));
+    EXPECT_GE(p->result.roughing_radial_layer_count, 3u);
+}
+
+// Wherever the part leaves room one stepover below the depth the cuts reached at a spot, the
+// roughing has not reached the stock there. The planner reads the part as the largest radius
+// under the tool's angular footprint (a wedge that widens outwards), so room means: a tool that
+// deep is clear at every angle across that wedge, widened by half a column (the next layer's
+// columns lie elsewhere), with the allowance and a guard.
+TEST_P(RadialRoughingOnParts, TheWholeStockIsReached)
+{
+    const Planned *p = part();
+    if (!p)
+        return;
+    EXPECT_EQ(p->result.roughing_unreachable_cell_count, 0u);
+    const auto &slices = p->result.slices;
+    const double z0 = slices.front().height, z1 = slices.back().height;
+    const double k = p->params.roughing_tool_radius_mm;
+    const int zBins = 24, aBins = 90;
+    auto zAt = [&](int zi) { return z0 + (zi + 0.5) * (z1 - z0) / zBins; };
+    auto aAt = [&](int ai) { return (ai + 0.5) * 2 * kPi / aBins; };
+    // The depth the flat bottoms of the cuts reached at each spot.
+    std::vector<double> reach(std::size_t(zBins * aBins), INFINITY);
+    auto cutAt = [&](double z, double angle, double r) {
+        for (int zi = 0; zi < zBins; ++zi) {
+            const double dz = zAt(zi) - z;
+            if (std::fabs(dz) > k)
+                continue;
+            for (int ai = 0; ai < aBins; ++ai) {
+                const double d = std::remainder(aAt(ai) - angle, 2 * kPi);
+                if (std::fabs(d) >= kPi / 2)
+                    continue;
+                const double lateral = r * std::tan(d);
+                if (lateral * lateral + dz * dz > k * k)
+                    continue;
+                double &best = reach[std::size_t(zi * aBins + ai)];
+                best = std::min(best, r / std::cos(d));
+            }
+        }
+    };
+    const auto &poses = p->result.poses;
+    for (std::size_t i = 1; i < poses.size(); ++i) {
+        const ToolPose &a = poses[i - 1], &b = poses[i];
+        if (b.motion != MotionKind::Cut || a.motion != MotionKind::Cut)
+            continue;
+        const double ra = std::hypot(a.cl[0], a.cl[1]), rb = std::hypot(b.cl[0], b.cl[1]);
+        const double turn = double(b.angle_unwrapped) - a.angle_unwrapped;
+        const int n = std::max(1, int(std::ceil(std::max(std::fabs(double(b.cl[2]) - a.cl[2]),
+                                                          std::fabs(turn) * std::max(ra, rb)) /
+                                                 0.5)));
+        for (int s = 0; s <= n; ++s) {
+            const double f = double(s) / n;
+            cutAt(a.cl[2] + f * (double(b.cl[2]) - a.cl[2]), a.angle_unwrapped + f * turn,
+                  ra + f * (rb - ra));
+        }
+    }
+    const fouraxis::ToolBody tool(p->params.roughing_tool);
+    const double allowance = p->params.roughing_finish_allowance_mm;
+    int probed = 0;
+    for (int zi = 0; zi < zBins; ++zi)
+        for (int ai = 0; ai < aBins; ++ai) {
+            const double r = reach[std::size_t(zi * aBins + ai)];
+            const double depth = std::isfinite(r) ? r - p->params.roughing_stepover_mm - 0.2
+                                                  : p->result.cylinder_stock_radius_mm;
+            if (depth <= k)
+                continue;
+            const double wedge = std::min(kPi / 2, (k + allowance + k / 2 + 0.5) / depth);
+            bool touches = false;
+            for (int w = -8; w <= 8 && !touches; ++w) {
+                const double a = aAt(ai) + wedge * w / 8;
+                fouraxis::PlanningToolPose t;
+                t.tip[0] = depth * std::cos(a);
+                t.tip[1] = depth * std::sin(a);
+                t.tip[2] = zAt(zi);
+                t.axis[0] = std::cos(a);
+                t.axis[1] = std::sin(a);
+                t.axis[2] = 0;
+                touches = fouraxis::toolPoseCollides(p->geometry, tool, t, allowance + 0.3);
+            }
+            ++probed;
+            EXPECT_TRUE(touches) << "stock left at z " << zAt(zi) << ", A " << aAt(ai) * 180 / kPi
+                                 << ", cut down to " << r;
+        }
+    EXPECT_GT(probed, zBins * aBins / 2);
+}
+
+struct Move
+{
+    bool rapid;
+    double x, y, z, a;
+};
+
+std::vector<Move> movesOf(const std::string &program, std::string *first = nullptr)
+{
+    std::vector<Move> moves;
+    std::istringstream in(program);
+    std::string line;
+    Move m{};
+    while (std::getline(in, line)) {
+        if (line.rfind("G0", 0) != 0 && line.rfind("G1", 0) != 0)
+            continue;
+        if (first && first->empty())
+            *first = line;
+        m.rapid = line[1] == '0';
+        std::istringstream words(line.substr(2));
+        std::string w;
+        while (words >> w) {
+            const double v = std::stod(w.substr(1));
+            switch (w[0]) {
+            case 'X': m.x = v; break;
+            case 'Y': m.y = v; break;
+            case 'Z': m.z = v; break;
+            case 'A': m.a = v; break;
+            default: break;
+            }
+        }
+        moves.push_back(m);
+    }
+    return moves;
+}
+
+TEST_P(RadialRoughingOnParts, ProgramIsTheRoughStagesForm)
+{
+    const Planned *p = part();
+    if (!p)
+        return;
+    std::string first;
+    const std::vector<Move> moves = movesOf(p->program, &first);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(first.rfind("G0 X", 0), 0u);
+    for (const char *word : {" X", " Y", " Z", " A"})
+        EXPECT_NE(first.find(word), std::string::npos) << first;
+    EXPECT_EQ(p->program.substr(p->program.size() - 4), "M30\n");
+    std::size_t feeds = 0;
+    std::istringstream lines(p->program);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("G", 0) == 0 && line.find(" F") != std::string::npos)
+            ++feeds;
+    EXPECT_EQ(feeds, 1u);
+    for (std::size_t i = 1; i < moves.size(); ++i)
+        ASSERT_LE(std::fabs(moves[i].a - moves[i - 1].a), 2.0 + 1e-4) << "line " << i;
+}
+
+// A rapid never ends inside stock the layer above has not cut: every run of G0 lines ends at
+// least one stepover above where the following G1 cuts (the stock surface for the first layer).
+TEST_P(RadialRoughingOnParts, NoRapidEndsBelowTheLayerAbove)
+{
+    const Planned *p = part();
+    if (!p)
+        return;
+    const std::vector<Move> moves = movesOf(p->program);
+    const double stock = p->result.cylinder_stock_radius_mm;
+    const double step = p->params.roughing_stepover_mm;
+    std::vector<double> pending;
+    std::size_t checked = 0;
+    for (const Move &m : moves) {
+        const double r = std::hypot(m.y, m.z);
+        if (m.rapid) {
+            pending.push_back(r);
+            continue;
+        }
+        for (const double g : pending) {
+            ASSERT_GE(g, std::min(r + step, stock) - 2e-3) << "rapid down to " << g
+                                                           << " before a cut at " << r;
+            ++checked;
+        }
+        pending.clear();
+    }
+    EXPECT_GT(checked, 0u);
+}
+
+std::string withoutRunLines(const std::string &program)
+{
+    std::istringstream in(program);
+    std::ostringstream out;
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find("seconds") == std::string::npos && line.find("OpenMP") == std::string::npos)
+            out << line << "\n";
+    return out.str();
+}
+
+TEST(RadialRoughingThreads, OneAndManyThreadsWriteTheSameProgram)
+{
+    const auto triangles =
+        fouraxistest::packagedPart("/usr/share/opencascade/data/step/screw.step");
+    if (!triangles) {
+        ADD_FAILURE() << "missing screw.step";
+        return;
+    }
+    const PlannerParams params = roughStageParams();
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const PlannerResult one = planRadialRoughing(params, plannerMeshOf(*triangles), true);
+    omp_set_num_threads(4);
+    const PlannerResult four = planRadialRoughing(params, plannerMeshOf(*triangles), true);
+    omp_set_num_threads(before);
+    EXPECT_EQ(one.openmp_workers, 1u);
+    const std::string a = fourAxisGcodeText(one, params, "a.nc", PathKind::Roughing, true);
+    const std::string b = fourAxisGcodeText(four, params, "b.nc", PathKind::Roughing, true);
+    EXPECT_EQ(withoutRunLines(a), withoutRunLines(b));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PackagedParts, RadialRoughingOnParts,
+    ::testing::Values(RealPart{"/usr/share/opencascade/data/stl/sh1.stl"},
+                      RealPart{"/usr/share/opencascade/data/stl/sh2.stl"},
+                      RealPart{"/usr/share/opencascade/data/step/screw.step"}));
+
+} // namespace
