@@ -264,6 +264,7 @@ TEST(RadialSurfaceField, RaysSplatsAndTheEnvelope)
 
     PlannerParams p = valid();
     p.tool_tip_radius_mm = p.tool_shank_radius_mm = 0.5f;
+    p.roughing_tool = tridexel::CutterShape{tridexel::FlatEnd, 1, 1, 1, 40, 20, 0};
     p.roughing_finish_allowance_mm = 0.25f;
     // Any footprint takes in at least the neighbouring sample on each side.
     EXPECT_NEAR(surfaceEnvelopeRadius(f, slices, 0, 30, 1, 1, p), 5.0f * std::sqrt(2.0f) + 0.25f,
@@ -271,6 +272,12 @@ TEST(RadialSurfaceField, RaysSplatsAndTheEnvelope)
     EXPECT_NEAR(surfaceEnvelopeRadius(f, slices, 2, 30, 1, 1, p), 20.25f, 1e-5f);
     EXPECT_EQ(surfaceEnvelopeRadius(f, slices, 6, 30, 5, 5, p), 0.25f)
         << "3 mm above the top slice: out of the footprint's reach, the vertex too";
+    // A shank wider than the flutes widens the footprint: at radius 8 samples lie 6.3 mm
+    // apart, so a 7 mm shank radius reaches two samples over, to the vertex at sample 2.
+    EXPECT_NEAR(surfaceEnvelopeRadius(f, slices, 4, 8, 1, 1, p), 5.0f * std::sqrt(2.0f) + 0.25f,
+                1e-4f);
+    p.roughing_tool = tridexel::CutterShape{tridexel::FlatEnd, 1, 1, 14, 40, 20, 0};
+    EXPECT_NEAR(surfaceEnvelopeRadius(f, slices, 4, 8, 1, 1, p), 20.25f, 1e-5f);
     const RadialSurfaceField empty = buildRadialSurfaceField({}, 8, 0, mesh);
     EXPECT_EQ(surfaceEnvelopeRadius(empty, {}, 0, 30, 1, 1, p), 0.25f);
 }

@@ -1,6 +1,7 @@
 #include "FourAxisFixtures.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
+#include <fouraxis/collision/SweepChecks.h>
 #include <fouraxis/collision/ToolPoseQuery.h>
 #include <fouraxis/radial/FourAxisGcode.h>
 #include <fouraxis/radial/RadialRoughing.h>
@@ -234,7 +235,7 @@ fouraxis::PlanningToolPose toolPoseOf(const ToolPose &pose)
     return t;
 }
 
-TEST_P(RadialRoughingOnParts, EveryCutPoseClearsThePartPlusAllowance)
+TEST_P(RadialRoughingOnParts, EveryPoseClearsThePartPlusAllowance)
 {
     const Planned *p = part();
     if (!p)
@@ -243,9 +244,7 @@ TEST_P(RadialRoughingOnParts, EveryCutPoseClearsThePartPlusAllowance)
     const fouraxis::ToolBody tool(p->params.roughing_tool);
     std::size_t cuts = 0;
     for (const ToolPose &pose : p->result.poses) {
-        if (pose.motion != MotionKind::Cut)
-            continue;
-        ++cuts;
+        cuts += pose.motion == MotionKind::Cut ? 1 : 0;
         ASSERT_FALSE(fouraxis::toolPoseCollides(p->geometry, tool, toolPoseOf(pose),
                                                 allowance - 0.05))
             << "cut pose at " << pose.cl[0] << ", " << pose.cl[1] << ", " << pose.cl[2];
@@ -427,6 +426,30 @@ std::vector<Move> movesOf(const std::string &program, std::string *first = nullp
         moves.push_back(m);
     }
     return moves;
+}
+
+// The program's own moves, read back as machine XYZA, never touch the part plus most of the
+// allowance: each is proven clear or left undecided by the certified sweep, never in contact.
+TEST_P(RadialRoughingOnParts, WrittenMovesStayClear)
+{
+    const Planned *p = part();
+    if (!p)
+        return;
+    const std::vector<Move> moves = movesOf(p->program);
+    const fouraxis::ToolBody tool(p->params.roughing_tool);
+    const std::size_t stride = std::max<std::size_t>(1, moves.size() / 300);
+    std::size_t proven = 0, checked = 0;
+    for (std::size_t i = 1; i < moves.size(); i += stride) {
+        const fouraxis::MachinePose a{moves[i - 1].x, moves[i - 1].y, moves[i - 1].z,
+                                      moves[i - 1].a};
+        const fouraxis::MachinePose b{moves[i].x, moves[i].y, moves[i].z, moves[i].a};
+        const auto r = fouraxis::checkSweepClearance(
+            p->geometry, tool, a, b, 256, p->params.roughing_finish_allowance_mm * 0.5);
+        ASSERT_NE(r.status, fouraxis::SweepCollision) << "move " << i;
+        proven += r.status == fouraxis::SweepClear ? 1 : 0;
+        ++checked;
+    }
+    EXPECT_GT(proven, checked / 2);
 }
 
 TEST_P(RadialRoughingOnParts, ProgramIsTheRoughStagesForm)

@@ -21,7 +21,12 @@ float toolRadiusOf(const PlannerParams &params)
 
 float footprintRadiusOf(const PlannerParams &params)
 {
-    return toolRadiusOf(params) + params.roughing_finish_allowance_mm;
+    // A roughing shank wider than its flutes sweeps wider too; the field holds every radius
+    // out to the stock, so the wider disk covers it wherever it stands.
+    const double shank = params.roughing_tool.shankDiameter / 2.0;
+    const float widest =
+        std::isfinite(shank) ? std::max(toolRadiusOf(params), float(shank)) : toolRadiusOf(params);
+    return widest + params.roughing_finish_allowance_mm;
 }
 
 std::size_t firstSliceAtOrAbove(const std::vector<SliceLayer> &slices, float z)

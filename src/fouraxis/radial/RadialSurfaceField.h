@@ -34,8 +34,9 @@ std::int64_t roundHalfAway(float x);
 // The tool radius K of a parameter record: the larger of tip and shank.
 float toolRadiusOf(const PlannerParams &params);
 
-// The disk the clearance tests lay on the field: K grown by the finish allowance, so the stock
-// left is left beside the tool as well as under it.
+// The disk the clearance tests lay on the field: K, or the roughing tool's shank radius where
+// that is wider, grown by the finish allowance, so the stock left is left beside the tool as
+// well as under it.
 float footprintRadiusOf(const PlannerParams &params);
 
 // Rays from the axis against every slice's segments (slices in parallel), then the contour
