@@ -82,7 +82,9 @@ TEST(PlannerRecords, ValidationRejects)
         const char *message;
     };
     const Case cases[] = {
-        {[](PlannerParams &p, float, float) { p.SliceDirection = {1e-7f, 0, 0}; },
+        {[](PlannerParams &p, float, float) {
+             p.SliceDirection = {1e-7f, 0, 0};
+         },
          "SliceDirection cannot be the zero vector"},
         {[](PlannerParams &p, float, float) {
              p.RoughingEndTurnExtension = -0.1f;
@@ -95,7 +97,9 @@ TEST(PlannerRecords, ValidationRejects)
          "layer_height_mm must be a finite number"},
         {[](PlannerParams &p, float, float i) { p.roughing_stepover_mm = i; },
          "roughing_stepover_mm must be a finite number"},
-        {[](PlannerParams &p, float n, float) { p.SliceDirection = {n, 0, 1}; },
+        {[](PlannerParams &p, float n, float) {
+             p.SliceDirection = {n, 0, 1};
+         },
          "SliceDirection must be a finite number"},
     };
     for (const Case &c : cases) {
@@ -164,7 +168,8 @@ TEST(RadialPoses, SampledAndLinearMotions)
                        true);
     EXPECT_EQ(out.size(), 1u);
     out.clear();
-    appendLinearMotion(out, poseAt(10, 0, 0, -1), poseAt(10.5f, 0, 0, -1), MotionKind::Cut, q, true);
+    appendLinearMotion(out, poseAt(10, 0, 0, -1), poseAt(10.5f, 0, 0, -1), MotionKind::Cut, q,
+                       true);
     EXPECT_EQ(out.size(), 3u);
     out.clear();
     appendLinearMotion(out, poseAt(10, 0, 0, -1), poseAt(10.5f, 0, 0, -1), MotionKind::Transfer, q,
@@ -376,7 +381,8 @@ TEST(PlannerTransfers, SafeTransferOnTheFirstRung)
     const AtomicSegment far = segment({-50, -50, 0}, {-50, -49, 0});
     SegmentRefs obstacles{&far};
     const ToolPose a = poseAt(10, 0, 0, -1), b = poseAt(10, 0, 4, -1);
-    const ConnectionPath t = buildSafeTransfer(a, b, obstacles, obstacles, obstacles, p, nullptr, -1);
+    const ConnectionPath t =
+        buildSafeTransfer(a, b, obstacles, obstacles, obstacles, p, nullptr, -1);
     ASSERT_TRUE(t.found);
     ASSERT_FALSE(t.poses.empty());
     EXPECT_EQ(t.poses.back().motion, MotionKind::Transfer);
@@ -415,8 +421,8 @@ TEST(PlanningFrame, RotationsAndTheFrame)
     t.corners = {{{2, 3, 4}, {6, 9, 10}, {2, 9, 4}}};
     m.triangles = {t};
     Vec3f translation;
-    const PlannerMesh out = transformMeshToPlanningFrame(m, rotationToAxis({0, 0, 1}, {0, 0, 1}),
-                                                         translation);
+    const PlannerMesh out =
+        transformMeshToPlanningFrame(m, rotationToAxis({0, 0, 1}, {0, 0, 1}), translation);
     EXPECT_EQ(out.vertices[0], (Vec3f{-2, -3, 0}));
     EXPECT_EQ(out.vertices[1], (Vec3f{2, 3, 6}));
     EXPECT_EQ(out.triangles[0].corners[2], (std::array<float, 3>{-2, 3, 0}));
@@ -491,7 +497,8 @@ TEST(FourAxisGcode, MergingTheFirstRapidAndTheFeed)
     const PlannerParams p = valid();
     std::vector<ToolPose> line = {poseAt(10, 0.5f, 0, 1), poseAt(10, 0.5f, 1, 1),
                                   poseAt(10, 0.5f, 2, 1)};
-    const std::string merged = fourAxisGcodeText(resultWith(line), p, "x.nc", PathKind::Roughing, true);
+    const std::string merged =
+        fourAxisGcodeText(resultWith(line), p, "x.nc", PathKind::Roughing, true);
     EXPECT_NE(merged.find("; Collinear same-angle poses merged: 1\n"), std::string::npos);
     const auto lines = motionLines(merged);
     ASSERT_EQ(lines.size(), 2u);
@@ -520,10 +527,10 @@ TEST(FourAxisGcode, RotaryMovesAreSplitTheShortWay)
     const auto lines =
         motionLines(fourAxisGcodeText(resultWith({a, b}), p, "x.nc", PathKind::Roughing, true));
     const double chord = std::hypot(double(b.cl[0]) - a.cl[0], double(b.cl[1]) - a.cl[1]);
-    const double turnAngle = std::fabs(std::remainder(
-        (kPi / 2 - std::atan2(double(b.dir[1]), double(b.dir[0]))) -
-            (kPi / 2 - std::atan2(double(a.dir[1]), double(a.dir[0]))),
-        2 * 3.141592653589793));
+    const double turnAngle =
+        std::fabs(std::remainder((kPi / 2 - std::atan2(double(b.dir[1]), double(b.dir[0]))) -
+                                     (kPi / 2 - std::atan2(double(a.dir[1]), double(a.dir[0]))),
+                                 2 * 3.141592653589793));
     const int expected = std::max(
         int(std::ceil(turnAngle / 0.03490658503988659)),
         int(std::ceil(std::sqrt((10 * turnAngle * turnAngle + chord * 2 * turnAngle) / 0.072))));
@@ -629,7 +636,8 @@ TEST(RadialRoughing, ACylinderInItsStock)
     p.cylinder_stock_radius_mm = 16;
     p.roughing_stepover_mm = 2;
     p.roughing_finish_allowance_mm = 0.5f;
-    const PlannerResult r = planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96), true);
+    const PlannerResult r =
+        planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96), true);
     EXPECT_EQ(r.cylinder_stock_radius_mm, 16.0f);
     EXPECT_NEAR(r.cylinder_stock_cutter_radius_mm, 18.002f, 1e-5f);
     // 16, 14, 12 clear the part plus its allowance; 10 does not.
@@ -647,7 +655,8 @@ TEST(RadialRoughing, ACylinderInItsStock)
 
     PlannerParams off = p;
     off.roughing_enabled = false;
-    const PlannerResult none = planRadialRoughing(validateSliceDirection(off), cylinder(10, 20, 96), true);
+    const PlannerResult none =
+        planRadialRoughing(validateSliceDirection(off), cylinder(10, 20, 96), true);
     EXPECT_TRUE(none.poses.empty());
     EXPECT_FALSE(none.slices.empty());
 
@@ -669,8 +678,9 @@ TEST(RadialRoughing, ACylinderInItsStock)
 
     InlineJobContext cancelled;
     cancelled.cancelRequested = true;
-    EXPECT_THROW(planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96), true, &cancelled),
-                 JobCancelled);
+    EXPECT_THROW(
+        planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96), true, &cancelled),
+        JobCancelled);
 }
 
 TEST(RadialCoverage, EndTurnsAndTheSurfacePreview)

@@ -141,8 +141,8 @@ bool triangleMeetsCylinder(const double tri[3][3], const Cylinder &c)
                 out.push_back(a);
             if ((va < 0 && vb > 0) || (va > 0 && vb < 0)) {
                 const double t = va / (va - vb);
-                out.push_back({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]),
-                               a[2] + t * (b[2] - a[2])});
+                out.push_back(
+                    {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
             }
         }
         poly = out;
@@ -154,8 +154,7 @@ bool triangleMeetsCylinder(const double tri[3][3], const Cylinder &c)
     if (poly.empty())
         return false;
     for (std::size_t i = 0; i < poly.size(); ++i)
-        if (segmentLineDistance(poly[i].data(), poly[(i + 1) % poly.size()].data(), c) <
-            c.radius)
+        if (segmentLineDistance(poly[i].data(), poly[(i + 1) % poly.size()].data(), c) < c.radius)
             return true;
     // Does the axis line pierce the polygon's plane inside it?
     const double e1[3] = {tri[1][0] - tri[0][0], tri[1][1] - tri[0][1], tri[1][2] - tri[0][2]};
@@ -245,8 +244,8 @@ TEST_P(RadialRoughingOnParts, EveryPoseClearsThePartPlusAllowance)
     std::size_t cuts = 0;
     for (const ToolPose &pose : p->result.poses) {
         cuts += pose.motion == MotionKind::Cut ? 1 : 0;
-        ASSERT_FALSE(fouraxis::toolPoseCollides(p->geometry, tool, toolPoseOf(pose),
-                                                allowance - 0.05))
+        ASSERT_FALSE(
+            fouraxis::toolPoseCollides(p->geometry, tool, toolPoseOf(pose), allowance - 0.05))
             << "cut pose at " << pose.cl[0] << ", " << pose.cl[1] << ", " << pose.cl[2];
     }
     EXPECT_GT(cuts, 100u);
@@ -355,8 +354,8 @@ TEST_P(RadialRoughingOnParts, TheWholeStockIsReached)
         const double ra = std::hypot(a.cl[0], a.cl[1]), rb = std::hypot(b.cl[0], b.cl[1]);
         const double turn = double(b.angle_unwrapped) - a.angle_unwrapped;
         const int n = std::max(1, int(std::ceil(std::max(std::fabs(double(b.cl[2]) - a.cl[2]),
-                                                          std::fabs(turn) * std::max(ra, rb)) /
-                                                 0.5)));
+                                                         std::fabs(turn) * std::max(ra, rb)) /
+                                                0.5)));
         for (int s = 0; s <= n; ++s) {
             const double f = double(s) / n;
             cutAt(a.cl[2] + f * (double(b.cl[2]) - a.cl[2]), a.angle_unwrapped + f * turn,
@@ -416,11 +415,20 @@ std::vector<Move> movesOf(const std::string &program, std::string *first = nullp
         while (words >> w) {
             const double v = std::stod(w.substr(1));
             switch (w[0]) {
-            case 'X': m.x = v; break;
-            case 'Y': m.y = v; break;
-            case 'Z': m.z = v; break;
-            case 'A': m.a = v; break;
-            default: break;
+            case 'X':
+                m.x = v;
+                break;
+            case 'Y':
+                m.y = v;
+                break;
+            case 'Z':
+                m.z = v;
+                break;
+            case 'A':
+                m.a = v;
+                break;
+            default:
+                break;
             }
         }
         moves.push_back(m);
@@ -443,8 +451,8 @@ TEST_P(RadialRoughingOnParts, WrittenMovesStayClear)
         const fouraxis::MachinePose a{moves[i - 1].x, moves[i - 1].y, moves[i - 1].z,
                                       moves[i - 1].a};
         const fouraxis::MachinePose b{moves[i].x, moves[i].y, moves[i].z, moves[i].a};
-        const auto r = fouraxis::checkSweepClearance(
-            p->geometry, tool, a, b, 256, p->params.roughing_finish_allowance_mm * 0.5);
+        const auto r = fouraxis::checkSweepClearance(p->geometry, tool, a, b, 256,
+                                                     p->params.roughing_finish_allowance_mm * 0.5);
         ASSERT_NE(r.status, fouraxis::SweepCollision) << "move " << i;
         proven += r.status == fouraxis::SweepClear ? 1 : 0;
         ++checked;
@@ -493,8 +501,8 @@ TEST_P(RadialRoughingOnParts, NoRapidEndsBelowTheLayerAbove)
             continue;
         }
         for (const double g : pending) {
-            ASSERT_GE(g, std::min(r + step, stock) - 2e-3) << "rapid down to " << g
-                                                           << " before a cut at " << r;
+            ASSERT_GE(g, std::min(r + step, stock) - 2e-3)
+                << "rapid down to " << g << " before a cut at " << r;
             ++checked;
         }
         pending.clear();
@@ -534,10 +542,10 @@ TEST(RadialRoughingThreads, OneAndManyThreadsWriteTheSameProgram)
     EXPECT_EQ(withoutRunLines(a), withoutRunLines(b));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PackagedParts, RadialRoughingOnParts,
-    ::testing::Values(RealPart{"/usr/share/opencascade/data/stl/sh1.stl"},
-                      RealPart{"/usr/share/opencascade/data/stl/sh2.stl"},
-                      RealPart{"/usr/share/opencascade/data/step/screw.step"}));
+INSTANTIATE_TEST_SUITE_P(PackagedParts, RadialRoughingOnParts,
+                         ::testing::Values(RealPart{"/usr/share/opencascade/data/stl/sh1.stl"},
+                                           RealPart{"/usr/share/opencascade/data/stl/sh2.stl"},
+                                           RealPart{
+                                               "/usr/share/opencascade/data/step/screw.step"}));
 
 } // namespace

@@ -43,7 +43,8 @@ std::vector<ToolPose> buildOverTopTransfer(const ToolPose &f, const ToolPose &t,
 {
     // A stock given smaller than the part must not bring the arc down into the part.
     const float s = std::max(stock, envelope);
-    const float r = std::max({s, componentPoseRadius(f), componentPoseRadius(t)}) + params.roughing_safe_clearance_mm;
+    const float r = std::max({s, componentPoseRadius(f), componentPoseRadius(t)}) +
+                    params.roughing_safe_clearance_mm;
     std::vector<ToolPose> out;
     const ToolPose a = liftPoseAtToolAngle(f, r, f.angle_unwrapped);
     out.push_back(a);
@@ -116,8 +117,9 @@ void appendRoughingComponent(RoughingAppendContext &ctx, std::vector<ToolPose> c
         // The program's first move is a rapid: make it end above the stock, not in it.
         ToolPose above = component.front();
         above.motion = MotionKind::Transfer;
-        const float r = std::max({ctx.stockRadius, ctx.envelopeRadius, componentPoseRadius(above)}) +
-                        ctx.roughing.roughing_safe_clearance_mm;
+        const float r =
+            std::max({ctx.stockRadius, ctx.envelopeRadius, componentPoseRadius(above)}) +
+            ctx.roughing.roughing_safe_clearance_mm;
         const ToolPose lifted = liftPoseAtToolAngle(above, r, above.angle_unwrapped);
         above.cl = lifted.cl;
         above.cc = lifted.cc;

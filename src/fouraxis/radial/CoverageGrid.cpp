@@ -12,9 +12,8 @@ namespace fouraxis::radial {
 
 CoverageGrid buildCoverageGrid(const std::vector<SliceLayer> &slices,
                                const std::vector<SliceLayer> &collisionSlices,
-                               const RadialSurfaceField &field, float radius,
-                               std::int32_t columns, float phase, const PlannerParams &params,
-                               bool parallel)
+                               const RadialSurfaceField &field, float radius, std::int32_t columns,
+                               float phase, const PlannerParams &params, bool parallel)
 {
     CoverageGrid grid;
     grid.rows = std::int32_t(slices.size());
@@ -195,8 +194,8 @@ std::vector<GridCell> findGridDetour(const CoverageGrid &grid, std::int32_t r0, 
         const std::int32_t d = shortColumnDifference(grid, from, to);
         const std::int32_t step = d >= 0 ? 1 : -1;
         for (std::int32_t s = 1; s <= std::abs(d); ++s)
-            path.push_back({row, cyclicIndex(std::int64_t(from) + std::int64_t(step) * s,
-                                             grid.columns)});
+            path.push_back(
+                {row, cyclicIndex(std::int64_t(from) + std::int64_t(step) * s, grid.columns)});
     };
     walkRow(r0, c0, best);
     if (r1 != r0) {

@@ -42,9 +42,8 @@ using GridCell = std::pair<std::int32_t, std::int32_t>; // row, column
 // one guard sample on each side.
 CoverageGrid buildCoverageGrid(const std::vector<SliceLayer> &slices,
                                const std::vector<SliceLayer> &collisionSlices,
-                               const RadialSurfaceField &field, float radius,
-                               std::int32_t columns, float phase, const PlannerParams &params,
-                               bool parallel = true);
+                               const RadialSurfaceField &field, float radius, std::int32_t columns,
+                               float phase, const PlannerParams &params, bool parallel = true);
 
 // Every cell along the straight grid segment (the short way round) is reachable, with both
 // corner cells of each diagonal step.

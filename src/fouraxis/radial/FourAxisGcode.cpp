@@ -144,13 +144,14 @@ std::string fourAxisGcodeText(const PlannerResult &result, const PlannerParams &
     const tridexel::CutterShape &tool = roughing ? params.roughing_tool : params.finishing_tool;
     const double corner = tool.kind == 1 || tool.kind == 2 ? tool.tipDiameter * 0.5 : 0.0;
     out << ";@FNK|TOOL|number=1|id=four_axis_cylindrical|name="
-        << (roughing ? "Roughing Tool" : finishing ? "Finishing Tool" : "Unknown Tool")
+        << (roughing    ? "Roughing Tool"
+            : finishing ? "Finishing Tool"
+                        : "Unknown Tool")
         << "|type=" << toolTypeName(tool.kind) << "|handlediameter=" << tool.shankDiameter
         << "|sticklength=" << params.tool_length_mm << "|shoulderlength=" << params.tool_length_mm
         << "|flutelength=" << params.tool_length_mm << "|diameter=" << tool.shankDiameter
         << "|tipdiameter=" << tool.tipDiameter << "|cornerradius=" << corner
-        << "|angle=" << 2.0 * tool.taperHalfAngle << "|halfAngle=" << tool.taperHalfAngle
-        << "\n";
+        << "|angle=" << 2.0 * tool.taperHalfAngle << "|halfAngle=" << tool.taperHalfAngle << "\n";
     out << "G21\nG90\nG94\nT1 M6\n";
     out << std::setprecision(5);
     out << "; Modal output: unchanged X/Y/Z/A coordinates and repeated feed are omitted\n";
@@ -187,10 +188,12 @@ std::string fourAxisGcodeText(const PlannerResult &result, const PlannerParams &
             if (simultaneous) {
                 const double rho = std::hypot(double(p.cl[0]), double(p.cl[1]));
                 const double rhoPrev = std::hypot(double(prev[0]), double(prev[1]));
-                const double chord = std::hypot(double(p.cl[0]) - prev[0], double(p.cl[1]) - prev[1]);
+                const double chord =
+                    std::hypot(double(p.cl[0]) - prev[0], double(p.cl[1]) - prev[1]);
                 const double turns = std::ceil(std::fabs(turn) / kTwoDegrees);
                 const double chords = std::ceil(std::sqrt(
-                    (std::max(rho, rhoPrev) * turn * turn + chord * 2.0 * std::fabs(turn)) / 0.072));
+                    (std::max(rho, rhoPrev) * turn * turn + chord * 2.0 * std::fabs(turn)) /
+                    0.072));
                 // A pose pair that asks for more than this is broken input, not a program.
                 if (!(turns <= 1e7 && chords <= 1e7))
                     throw std::runtime_error("Failed writing G-code: " + path);

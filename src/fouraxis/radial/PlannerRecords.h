@@ -82,9 +82,9 @@ struct ToolPose
     std::int32_t radial_layer = -1; // radius layer of axial roughing, -1 for none
     MotionKind motion = MotionKind::Cut;
     PathKind path_kind = PathKind::Roughing;
-    Vec3f cc{};  // contact point
-    Vec3f cl{};  // tool-centre point
-    Vec3f dir{}; // (cos a, sin a, 0)
+    Vec3f cc{};                   // contact point
+    Vec3f cl{};                   // tool-centre point
+    Vec3f dir{};                  // (cos a, sin a, 0)
     float angle = 0.0f;           // a in [0, 2 pi)
     float angle_unwrapped = 0.0f; // continuous along the path
     std::uint8_t closing_link = 0;

@@ -83,10 +83,10 @@ ToolPose liftPoseAtToolAngle(const ToolPose &pose, float r, float reference)
     return out;
 }
 
-ConnectionPath buildSafeTransfer(const ToolPose &from, const ToolPose &to,
-                                 const SegmentRefs &o1, const SegmentRefs &o2,
-                                 const SegmentRefs &om, const PlannerParams &params,
-                                 const SegmentIndex *index, float envelope, float stockRadius)
+ConnectionPath buildSafeTransfer(const ToolPose &from, const ToolPose &to, const SegmentRefs &o1,
+                                 const SegmentRefs &o2, const SegmentRefs &om,
+                                 const PlannerParams &params, const SegmentIndex *index,
+                                 float envelope, float stockRadius)
 {
     const float step = defaultClearanceStep(params);
     auto middleClear = [&](const ToolPose &a, const ToolPose &b) {
@@ -97,7 +97,9 @@ ConnectionPath buildSafeTransfer(const ToolPose &from, const ToolPose &to,
     const float stockFree =
         stockRadius > 0.0f ? stockRadius + toolRadiusOf(params) + params.roughing_safe_clearance_mm
                            : 0.0f;
-    auto outsideStock = [stockFree](const ToolPose &p) { return transferPoseRadius(p) >= stockFree; };
+    auto outsideStock = [stockFree](const ToolPose &p) {
+        return transferPoseRadius(p) >= stockFree;
+    };
     auto finish = [&](std::vector<ToolPose> legs) {
         ConnectionPath path;
         path.poses = std::move(legs);
@@ -128,8 +130,8 @@ ConnectionPath buildSafeTransfer(const ToolPose &from, const ToolPose &to,
         for (const AtomicSegment *s : om)
             envelope = std::max(envelope, std::hypot(s->surfacePoint[0], s->surfacePoint[1]));
     }
-    const float rs = std::max(envelope + params.tool_length_mm + params.tool_shank_radius_mm + 5.0f,
-                              stockFree);
+    const float rs =
+        std::max(envelope + params.tool_length_mm + params.tool_shank_radius_mm + 5.0f, stockFree);
     const ToolPose a = liftedBy(from, r);
     const ToolPose b = liftedBy(to, r);
     if (!isSegmentClear(from, a, o1, params, step) || !isSegmentClear(b, to, o2, params, step))
@@ -163,8 +165,8 @@ ConnectionPath buildSafeTransfer(const ToolPose &from, const ToolPose &to,
     appendLinearMotion(legs, from, a, MotionKind::Retract, params, true);
     appendLinearMotion(legs, a, m, MotionKind::Retract, params, true);
     for (int i = 1; i <= count; ++i)
-        appendLinearMotion(legs, arc[std::size_t(i) - 1], arc[std::size_t(i)],
-                           MotionKind::Retract, params, true);
+        appendLinearMotion(legs, arc[std::size_t(i) - 1], arc[std::size_t(i)], MotionKind::Retract,
+                           params, true);
     ToolPose arcEnd = arc.back();
     appendLinearMotion(legs, arcEnd, b, MotionKind::Retract, params, true);
     appendLinearMotion(legs, b, to, MotionKind::Transfer, params, false);
@@ -254,9 +256,9 @@ bool isCuttingMotionClear(const ToolPose &from, const ToolPose &to, const Segmen
     const float length = distance(from.cl, to.cl);
     const float turn = std::fabs(to.angle_unwrapped - from.angle_unwrapped);
     const float step = std::max(params.atomic_spacing_mm, 0.001f);
-    const int n = std::max({1, boundedStepCount(length / step),
-                            boundedStepCount(turn / kHalfStepDegrees),
-                            boundedStepCount(capsuleLengthOf(params) * turn / step)});
+    const int n =
+        std::max({1, boundedStepCount(length / step), boundedStepCount(turn / kHalfStepDegrees),
+                  boundedStepCount(capsuleLengthOf(params) * turn / step)});
     for (int i = 0; i <= n; ++i) {
         const float t = float(i) / float(n);
         ToolPose p;

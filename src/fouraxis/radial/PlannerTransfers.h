@@ -48,8 +48,8 @@ struct SegmentPosition
 // itself on raw layers, whose centre points are all zero.
 SegmentPosition nearestAtomicSegment(const SliceLayer &slice, const Vec3f &point);
 float contactMarginOf(const PlannerParams &params);
-SegmentRefs obstaclesOutsideContact(const SliceLayer &slice, std::int32_t contour,
-                                    std::int32_t a, std::int32_t b, const PlannerParams &params);
+SegmentRefs obstaclesOutsideContact(const SliceLayer &slice, std::int32_t contour, std::int32_t a,
+                                    std::int32_t b, const PlannerParams &params);
 SegmentRefs obstaclesNearPose(const SliceLayer &slice, const ToolPose &pose,
                               const PlannerParams &params);
 // Both ends included; samples close enough that neither end of the capsule skips a segment.

@@ -55,13 +55,12 @@ std::vector<ToolPose> cleanUp(const std::vector<ToolPose> &c)
         const ToolPose &k = out.back();
         const ToolPose &p = c[i];
         const ToolPose &n = c[i + 1];
-        const bool drop =
-            k.radial_layer == p.radial_layer && p.radial_layer == n.radial_layer &&
-            std::fabs(reducedAngle(p.angle - k.angle)) <= 0.00001f &&
-            std::fabs(reducedAngle(n.angle - p.angle)) <= 0.00001f &&
-            std::fabs(k.angle_unwrapped - p.angle_unwrapped) <= 0.001f &&
-            std::fabs(p.angle_unwrapped - n.angle_unwrapped) <= 0.001f &&
-            (p.cl[2] - k.cl[2]) * (n.cl[2] - p.cl[2]) >= 0.0f;
+        const bool drop = k.radial_layer == p.radial_layer && p.radial_layer == n.radial_layer &&
+                          std::fabs(reducedAngle(p.angle - k.angle)) <= 0.00001f &&
+                          std::fabs(reducedAngle(n.angle - p.angle)) <= 0.00001f &&
+                          std::fabs(k.angle_unwrapped - p.angle_unwrapped) <= 0.001f &&
+                          std::fabs(p.angle_unwrapped - n.angle_unwrapped) <= 0.001f &&
+                          (p.cl[2] - k.cl[2]) * (n.cl[2] - p.cl[2]) >= 0.0f;
         if (!drop)
             out.push_back(p);
     }
@@ -92,8 +91,8 @@ public:
     {
         const float k = toolRadiusOf(m_params);
         const std::int32_t columns = angleSampleCount(radius, k);
-        const auto budget =
-            std::max<std::int32_t>(0, std::int32_t(std::floor(float(columns) * 0.2617994f / kTwoPi)));
+        const auto budget = std::max<std::int32_t>(
+            0, std::int32_t(std::floor(float(columns) * 0.2617994f / kTwoPi)));
         const auto gridStart = Clock::now();
         m_grid = buildCoverageGrid(m_slices, collision, field, radius, columns, wrapAngle(m_angle),
                                    m_params);
@@ -139,7 +138,8 @@ private:
     bool open(const GridRun &u) const
     {
         for (std::int32_t r = u.firstRow; r <= u.lastRow; ++r) {
-            const std::size_t cell = std::size_t(r) * std::size_t(m_grid.columns) + std::size_t(u.column);
+            const std::size_t cell =
+                std::size_t(r) * std::size_t(m_grid.columns) + std::size_t(u.column);
             if (m_grid.reachable[cell] && !m_grid.covered[cell])
                 return true;
         }
@@ -271,12 +271,13 @@ private:
             for (std::size_t i = 1; i < detour.size(); ++i) {
                 const auto [r, c] = detour[i];
                 const ToolPose from = component.back();
-                const ToolPose to = radialGridPose(m_slices, m_grid, r, c, m_radius,
-                                                   from.angle_unwrapped, m_layer);
+                const ToolPose to =
+                    radialGridPose(m_slices, m_grid, r, c, m_radius, from.angle_unwrapped, m_layer);
                 appendSampledMotion(component, from, to, m_params);
                 mill(c, m_reach[std::size_t(r)].lo, m_reach[std::size_t(r)].hi);
             }
-            const ToolPose entry = radialGridPose(m_slices, m_grid, e, y, m_radius, m_angle, m_layer);
+            const ToolPose entry =
+                radialGridPose(m_slices, m_grid, e, y, m_radius, m_angle, m_layer);
             if (component.empty()) {
                 component.push_back(entry);
             } else {
@@ -325,8 +326,9 @@ RadialRoughingResult planRadialCoverage(const std::vector<SliceLayer> &slices,
     const float r = stockRadius;
     result.outerAngleSamples = angleSampleCount(r, k);
     result.millingSpacing = k;
-    const float fine = std::max(0.02f, std::min({k / 4.0f, params.roughing_segment_spacing_mm / 4.0f,
-                                                  params.layer_height_mm / 2.0f}));
+    const float fine =
+        std::max(0.02f, std::min({k / 4.0f, params.roughing_segment_spacing_mm / 4.0f,
+                                  params.layer_height_mm / 2.0f}));
     const std::int32_t ns = std::max(result.outerAngleSamples, angleSampleCount(r, fine));
     if (double(ns) * double(collision.size()) > kMaxFieldValues)
         throw std::runtime_error("The radial surface field of this part is too large");
@@ -383,7 +385,8 @@ std::vector<ToolPose> extendEndTurns(const std::vector<ToolPose> &c, float zFirs
     const float w = kTwoPi / float(field.sampleCount);
     auto pairClear = [&](const ToolPose &p, const ToolPose &q) {
         const float rho = std::min(std::hypot(p.cl[0], p.cl[1]), std::hypot(q.cl[0], q.cl[1]));
-        const int n = std::max(1, boundedStepCount(std::fabs(q.angle_unwrapped - p.angle_unwrapped) / w));
+        const int n =
+            std::max(1, boundedStepCount(std::fabs(q.angle_unwrapped - p.angle_unwrapped) / w));
         for (int m = 0; m <= n; ++m) {
             const float f = float(m) / float(n);
             const float a = wrapAngle((1.0f - f) * p.angle_unwrapped + f * q.angle_unwrapped);
@@ -411,7 +414,8 @@ std::vector<ToolPose> extendEndTurns(const std::vector<ToolPose> &c, float zFirs
             continue;
         }
         std::size_t j = i + 1;
-        while (j < c.size() && c[j].motion == MotionKind::Cut && std::fabs(c[j].cl[2] - z) < 0.00001f)
+        while (j < c.size() && c[j].motion == MotionKind::Cut &&
+               std::fabs(c[j].cl[2] - z) < 0.00001f)
             ++j;
         std::vector<ToolPose> candidate;
         candidate.push_back(c[i]);

@@ -45,8 +45,8 @@ float angularDistance(float a, float b)
 }
 
 ToolPose radialGridPose(const std::vector<SliceLayer> &slices, const CoverageGrid &grid,
-                        std::int32_t row, std::int32_t column, float radius,
-                        float referenceAngle, std::int32_t radialLayer)
+                        std::int32_t row, std::int32_t column, float radius, float referenceAngle,
+                        std::int32_t radialLayer)
 {
     const std::int32_t c = cyclicIndex(column, grid.columns);
     const float a = wrapAngle(float(c) * kTwoPi / float(grid.columns) + grid.phase);
@@ -102,11 +102,10 @@ void appendSampledMotion(std::vector<ToolPose> &poses, const ToolPose &a, const 
         const float dx = b.cl[0] - a.cl[0], dy = b.cl[1] - a.cl[1];
         length = std::sqrt(dx * dx + dy * dy + dz * dz);
     }
-    const int n = std::max({1,
-                            boundedStepCount(length /
-                                             std::max(0.001f, 0.999f *
-                                                                  params.roughing_segment_spacing_mm)),
-                            boundedStepCount(dA / kFiveDegrees)});
+    const int n = std::max(
+        {1,
+         boundedStepCount(length / std::max(0.001f, 0.999f * params.roughing_segment_spacing_mm)),
+         boundedStepCount(dA / kFiveDegrees)});
     for (int i = 1; i <= n; ++i) {
         const float f = float(i) / float(n);
         ToolPose p = interpolatePoses(a, b, f, MotionKind::Cut);
@@ -129,16 +128,15 @@ void appendLinearMotion(std::vector<ToolPose> &poses, const ToolPose &a, const T
         step = std::max(step, 1.0f);
     const float dx = b.cl[0] - a.cl[0], dy = b.cl[1] - a.cl[1], dz = b.cl[2] - a.cl[2];
     const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
-    const int n = std::max({1, boundedStepCount(length / step),
-                            boundedStepCount(std::fabs(b.angle_unwrapped - a.angle_unwrapped) /
-                                             kFiveDegrees)});
+    const int n = std::max(
+        {1, boundedStepCount(length / step),
+         boundedStepCount(std::fabs(b.angle_unwrapped - a.angle_unwrapped) / kFiveDegrees)});
     const int last = includeEnd ? n : n - 1;
     for (int i = 1; i <= last; ++i)
         poses.push_back(interpolatePoses(a, b, float(i) / float(n), motion));
 }
 
-void appendPoseIfMoved(std::vector<ToolPose> &poses, const ToolPose &b,
-                       const PlannerParams &params)
+void appendPoseIfMoved(std::vector<ToolPose> &poses, const ToolPose &b, const PlannerParams &params)
 {
     if (poses.empty()) {
         poses.push_back(b);

@@ -15,14 +15,14 @@ constexpr float kPiF = 3.1415927f;
 constexpr float kFiveDegrees = 0.08726647f;
 constexpr float kHalfStepDegrees = 0.043633234f; // 2.5 degrees
 
-float wrapAngle(float a);                              // [0, 2 pi)
-float unwrapAngleNear(float angle, float reference);   // offset in (-pi, pi]
-float angularDistance(float a, float b);               // [0, pi]
+float wrapAngle(float a);                            // [0, 2 pi)
+float unwrapAngleNear(float angle, float reference); // offset in (-pi, pi]
+float angularDistance(float a, float b);             // [0, pi]
 
 // A roughing cut pose on a grid cell: tip and contact at the radius, the tool pointing out.
 ToolPose radialGridPose(const std::vector<SliceLayer> &slices, const CoverageGrid &grid,
-                        std::int32_t row, std::int32_t column, float radius,
-                        float referenceAngle, std::int32_t radialLayer);
+                        std::int32_t row, std::int32_t column, float radius, float referenceAngle,
+                        std::int32_t radialLayer);
 
 ToolPose interpolatePoses(const ToolPose &a, const ToolPose &b, float f, MotionKind motion);
 

@@ -77,10 +77,11 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
                 lo[i] = std::min(lo[i], v[i]);
                 hi[i] = std::max(hi[i], v[i]);
             }
-        stock = planning.vertices.empty()
-                    ? 0.0f
-                    : std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1])) /
-                          2.0f;
+        stock =
+            planning.vertices.empty()
+                ? 0.0f
+                : std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1])) /
+                      2.0f;
     }
     result.cylinder_stock_radius_mm = stock;
     result.cylinder_stock_cutter_radius_mm = stock + params.roughing_tool_radius_mm + 0.002f;
@@ -88,7 +89,8 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
     if (log)
         *log << "Slicing mesh...\n";
     report(0.02, "slices");
-    result.slices = buildSliceLayers(planning, params.layer_height_mm, params.geometry_tolerance_mm);
+    result.slices =
+        buildSliceLayers(planning, params.layer_height_mm, params.geometry_tolerance_mm);
     if (result.slices.empty())
         throw std::runtime_error("Mesh slicing produced no valid contours");
     // No finishing layers run in the roughing-only form, so their rows stay zero.
@@ -155,8 +157,8 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
                  << " radius layers; covered " << coverage.coveredCells << " cells, unreachable "
                  << coverage.unreachableCells << ", cutting poses " << total << ".\n"
                  << "  A samples outer/inner: " << coverage.outerAngleSamples << "/"
-                 << coverage.innerAngleSamples << ", target milling spacing: "
-                 << coverage.millingSpacing << " mm\n"
+                 << coverage.innerAngleSamples
+                 << ", target milling spacing: " << coverage.millingSpacing << " mm\n"
                  << "  Surface field: " << coverage.surfaceSeconds
                  << " s, grids: " << coverage.gridSeconds
                  << " s, path search: " << coverage.pathSearchSeconds << " s\n"
@@ -168,8 +170,8 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
         const auto assemblyStart = Clock::now();
         result.poses.reserve(result.poses.size() + total + 3 * coverage.components.size() +
                              1024 * result.slices.size());
-        RoughingAppendContext context{result, params,   roughing, stock, perSlice,
-                                      model,  index,    envelope, 0,     false};
+        RoughingAppendContext context{result, params, roughing, stock, perSlice,
+                                      model,  index,  envelope, 0,     false};
         for (auto &component : coverage.components) {
             if (job)
                 job->throwIfCancelled();

@@ -127,9 +127,9 @@ RadialSurfaceField buildRadialSurfaceField(const std::vector<SliceLayer> &slices
     return field;
 }
 
-float surfaceEnvelopeRadius(const RadialSurfaceField &field,
-                            const std::vector<SliceLayer> &slices, std::int32_t sample,
-                            float radius, float z1, float z2, const PlannerParams &params)
+float surfaceEnvelopeRadius(const RadialSurfaceField &field, const std::vector<SliceLayer> &slices,
+                            std::int32_t sample, float radius, float z1, float z2,
+                            const PlannerParams &params)
 {
     const float k = footprintRadiusOf(params);
     const std::int32_t ns = field.sampleCount;

@@ -232,13 +232,13 @@ bool isSegmentClear(const ToolPose &from, const ToolPose &to, const SegmentRefs 
     const float turn = std::fabs(to.angle_unwrapped - from.angle_unwrapped);
     const float s = std::max(step, 0.001f);
     // 2.5 degree steps alone let the far end of a long capsule jump past a thin obstacle.
-    const int n = std::max({2, boundedStepCount(length / s),
-                            boundedStepCount(turn / kHalfStepDegrees),
-                            boundedStepCount(capsuleLengthOf(params) * turn / s)});
+    const int n =
+        std::max({2, boundedStepCount(length / s), boundedStepCount(turn / kHalfStepDegrees),
+                  boundedStepCount(capsuleLengthOf(params) * turn / s)});
     for (int i = 1; i < n; ++i)
-        if (!isPoseClearOfSegments(interpolatePoses(from, to, float(i) / float(n),
-                                                    MotionKind::Transfer),
-                                   obstacles, params))
+        if (!isPoseClearOfSegments(
+                interpolatePoses(from, to, float(i) / float(n), MotionKind::Transfer), obstacles,
+                params))
             return false;
     return true;
 }

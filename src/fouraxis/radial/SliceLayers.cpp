@@ -87,8 +87,8 @@ Vec3f closestPointOnContours(const Vec3f &x, const std::vector<SlicePolyline> &p
             const float l2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
             Vec3f c = a;
             if (l2 > 1e-16f) {
-                float t = ((x[0] - a[0]) * ab[0] + (x[1] - a[1]) * ab[1] + (x[2] - a[2]) * ab[2]) /
-                          l2;
+                float t =
+                    ((x[0] - a[0]) * ab[0] + (x[1] - a[1]) * ab[1] + (x[2] - a[2]) * ab[2]) / l2;
                 t = std::clamp(t, 0.0f, 1.0f);
                 c = {a[0] + t * ab[0], a[1] + t * ab[1], a[2] + t * ab[2]};
             }
@@ -117,8 +117,8 @@ std::vector<Vec3f> resampleClosedLoop(const std::vector<Vec3f> &p, float s)
         return {};
     const float count = std::ceil(total / s);
     // A spacing far below the perimeter would ask for more points than memory holds.
-    const std::size_t m = std::max<std::size_t>(
-        3, count < 1e8f ? static_cast<std::size_t>(count) : static_cast<std::size_t>(1e8));
+    const std::size_t m = std::max<std::size_t>(3, count < 1e8f ? static_cast<std::size_t>(count)
+                                                                : static_cast<std::size_t>(1e8));
     std::vector<Vec3f> out;
     out.reserve(m);
     std::size_t k = 0;
@@ -133,8 +133,8 @@ std::vector<Vec3f> resampleClosedLoop(const std::vector<Vec3f> &p, float s)
         float g = len[k] <= 1e-8f ? 0.0f : std::clamp((a - d) / len[k], 0.0f, 1.0f);
         const Vec3f &u = p[k];
         const Vec3f &v = p[(k + 1) % n];
-        out.push_back({u[0] * (1 - g) + v[0] * g, u[1] * (1 - g) + v[1] * g,
-                       u[2] * (1 - g) + v[2] * g});
+        out.push_back(
+            {u[0] * (1 - g) + v[0] * g, u[1] * (1 - g) + v[1] * g, u[2] * (1 - g) + v[2] * g});
     }
     return out;
 }
@@ -177,8 +177,8 @@ std::vector<std::vector<Vec3f>> offsetSliceContours(const std::vector<SlicePolyl
     std::vector<std::vector<Vec3f>> out;
     if (work.empty())
         return out;
-    const double delta = double(params.tool_tip_radius_mm) +
-                         std::max(double(extraOffset), 0.0) + 0.002;
+    const double delta =
+        double(params.tool_tip_radius_mm) + std::max(double(extraOffset), 0.0) + 0.002;
     const Clip::PathsD grown = Clip::InflatePaths(work, delta, Clip::JoinType::Round,
                                                   Clip::EndType::Polygon, 2.0, 6, 0.0005);
     for (const Clip::PathD &path : grown) {
@@ -189,8 +189,8 @@ std::vector<std::vector<Vec3f>> offsetSliceContours(const std::vector<SlicePolyl
     return out;
 }
 
-std::vector<SliceLayer> buildOffsetSliceLayers(const PlannerMesh &mesh,
-                                               const PlannerParams &params, float extraOffset)
+std::vector<SliceLayer> buildOffsetSliceLayers(const PlannerMesh &mesh, const PlannerParams &params,
+                                               float extraOffset)
 {
     const LevelContours levels = sliceAlongZ(mesh, std::max(0.0001f, params.layer_height_mm),
                                              std::max(0.0001f, params.geometry_tolerance_mm));
@@ -199,7 +199,8 @@ std::vector<SliceLayer> buildOffsetSliceLayers(const PlannerMesh &mesh,
         const float z = polylines.front().empty() ? 0.0f : polylines.front().front()[2];
         SliceLayer layer;
         layer.index = index;
-        for (const std::vector<Vec3f> &loop : offsetSliceContours(polylines, params, z, extraOffset)) {
+        for (const std::vector<Vec3f> &loop :
+             offsetSliceContours(polylines, params, z, extraOffset)) {
             std::vector<AtomicSegment> contour;
             const std::size_t n = loop.size();
             for (std::size_t i = 0; i < n; ++i) {

@@ -47,8 +47,8 @@ std::vector<SliceLayer> buildSliceLayers(const PlannerMesh &mesh, float spacing,
 
 // Layers of tool-centre loops: each section grown by the finishing tip radius (plus a positive
 // extra offset), resampled at the atomic spacing, each segment with its nearest part point.
-std::vector<SliceLayer> buildOffsetSliceLayers(const PlannerMesh &mesh,
-                                               const PlannerParams &params, float extraOffset);
+std::vector<SliceLayer> buildOffsetSliceLayers(const PlannerMesh &mesh, const PlannerParams &params,
+                                               float extraOffset);
 
 // The nearest point on a level's polylines; the point itself when none has two points.
 Vec3f closestPointOnContours(const Vec3f &point, const std::vector<SlicePolyline> &polylines);
