@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -681,6 +682,46 @@ TEST(RadialRoughing, ACylinderInItsStock)
     EXPECT_THROW(
         planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96), true, &cancelled),
         JobCancelled);
+}
+
+// Progress as a job reports it: rising, ending at 1.
+class RecordingJob : public JobContext
+{
+public:
+    bool cancelled() const override { return false; }
+    void progress(double fraction, const QString &) override { fractions.push_back(fraction); }
+    std::vector<double> fractions;
+};
+
+TEST(RadialCoverage, LayersEndWhereNothingIsReachable)
+{
+    PlannerParams p = valid();
+    p.tool_tip_radius_mm = p.tool_shank_radius_mm = 2;
+    p.roughing_tool = tridexel::CutterShape{tridexel::FlatEnd, 1, 4, 4, 40, 20, 0};
+    p.roughing_stepover_mm = 2;
+    const PlannerMesh m = cylinder(10, 20, 96);
+    const auto slices = buildSliceLayers(m, 1, 0.0001f);
+    // A stock inside the part: the first layer has no room, so none is cut.
+    const RadialRoughingResult inside = planRadialCoverage(slices, slices, m, p, 9);
+    EXPECT_EQ(inside.layerCount, 0u);
+    EXPECT_TRUE(inside.components.empty());
+    EXPECT_EQ(inside.innerAngleSamples, 0);
+    EXPECT_GT(inside.obstacleCells, 0u);
+    // No stock at all: no layer, no cell.
+    const RadialRoughingResult none = planRadialCoverage(slices, slices, m, p, 0.00001f);
+    EXPECT_EQ(none.layerCount, 0u);
+    EXPECT_EQ(none.obstacleCells, 0u);
+
+    RecordingJob job;
+    const RadialRoughingResult r = planRadialCoverage(slices, slices, m, p, 16, &job);
+    EXPECT_EQ(r.layerCount, 3u);
+    EXPECT_EQ(r.layerRadii, (std::vector<float>{16, 14, 12}));
+    EXPECT_EQ(r.unreachableCells, 0u);
+    ASSERT_FALSE(job.fractions.empty());
+    EXPECT_TRUE(std::is_sorted(job.fractions.begin(), job.fractions.end()));
+    EXPECT_EQ(job.fractions.back(), 1.0);
+    // The plain cylinder is one region per layer, each layer plunging from where the last ended.
+    EXPECT_EQ(r.components.size(), 1u);
 }
 
 TEST(RadialCoverage, EndTurnsAndTheSurfacePreview)
