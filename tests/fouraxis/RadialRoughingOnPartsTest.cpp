@@ -4,6 +4,7 @@
 #include <fouraxis/collision/SweepChecks.h>
 #include <fouraxis/collision/ToolPoseQuery.h>
 #include <fouraxis/radial/FourAxisGcode.h>
+#include <fouraxis/radial/PlanningFrame.h>
 #include <fouraxis/radial/RadialRoughing.h>
 #include <fouraxis/radial/SliceLayers.h>
 
@@ -540,6 +541,23 @@ TEST(RadialRoughingThreads, OneAndManyThreadsWriteTheSameProgram)
     const std::string a = fourAxisGcodeText(one, params, "a.nc", PathKind::Roughing, true);
     const std::string b = fourAxisGcodeText(four, params, "b.nc", PathKind::Roughing, true);
     EXPECT_EQ(withoutRunLines(a), withoutRunLines(b));
+}
+
+// The searched axis of a shaft is its own: sh1 is round about the X axis.
+TEST(RadialRoughingAxis, TheSearchFindsTheShaftsAxis)
+{
+    const auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/sh1.stl");
+    if (!triangles) {
+        ADD_FAILURE() << "missing sh1.stl";
+        return;
+    }
+    const PlannerMesh mesh = plannerMeshOf(*triangles);
+    const Vec3f axis = chooseRotationAxis(mesh, 2000);
+    EXPECT_GT(std::fabs(axis[0]), 0.99f) << axis[0] << ", " << axis[1] << ", " << axis[2];
+    // And the frame it gives puts that axis on planning Z.
+    const Rotation3f r = rotationToAxis(axis, {0, 0, 1});
+    const Vec3f z = rotate(r, axis);
+    EXPECT_NEAR(z[2], 1.0f, 1e-5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(PackagedParts, RadialRoughingOnParts,

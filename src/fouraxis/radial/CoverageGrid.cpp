@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <stdexcept>
 
 namespace fouraxis::radial {
 
@@ -20,6 +21,9 @@ CoverageGrid buildCoverageGrid(const std::vector<SliceLayer> &slices,
     grid.columns = columns;
     grid.radius = radius;
     grid.phase = wrapAngle(phase);
+    // A grid past this would not fit in memory: the slices or the columns are unusable.
+    if (double(grid.rows) * double(columns) > 4e8)
+        throw std::runtime_error("The roughing grid of this radius layer is too large");
     const std::size_t cells = std::size_t(grid.rows) * std::size_t(columns);
     grid.reachable.assign(cells, 0);
     grid.covered.assign(cells, 0);
