@@ -12,6 +12,7 @@
 #include <cmath>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace fouraxis::radial {
@@ -153,42 +154,63 @@ private:
                                                                                  : u.lastRow;
     }
 
+    // What a run looks like from the current cell. Visibility costs a walk over the grid, so
+    // it is asked for only where it can decide the choice.
     struct Seen
     {
-        bool visible = false;
         float cost = 3.4028235e38f;
         std::int32_t distance = 0;
+        std::int32_t entry = 0;
+        std::int32_t column = 0;
+        mutable int visible = -1; // -1 not yet known
     };
 
     Seen look(const GridRun &u) const
     {
-        const std::int32_t e = entryRow(u);
         Seen s;
-        s.visible = gridSegmentClear(m_grid, m_row, m_column, e, u.column);
+        s.entry = entryRow(u);
+        s.column = u.column;
         s.distance = std::abs(shortColumnDifference(m_grid, m_column, u.column));
-        s.cost = std::fabs(h(e) - h(m_row)) +
+        s.cost = std::fabs(h(s.entry) - h(m_row)) +
                  m_radius * kTwoPi * float(s.distance) / float(m_grid.columns);
         return s;
     }
 
+    bool visible(const Seen &s) const
+    {
+        if (s.visible < 0)
+            s.visible = gridSegmentClear(m_grid, m_row, m_column, s.entry, s.column) ? 1 : 0;
+        return s.visible == 1;
+    }
+
+    // (visible and the best is not) or (equally visible and cheaper); the initial best is
+    // invisible at the largest cost.
+    bool better(const Seen &s, const Seen *best) const
+    {
+        if (!best)
+            return visible(s) || s.cost < 3.4028235e38f;
+        const bool bestVisible = visible(*best);
+        if (bestVisible && !(s.cost < best->cost))
+            return false;
+        const bool v = visible(s);
+        return (v && !bestVisible) || (v == bestVisible && s.cost < best->cost);
+    }
+
     std::size_t chooseRegion(const std::vector<SweepRegion> &regions) const
     {
-        Seen best;
+        std::optional<Seen> best;
         std::size_t taken = 0;
-        bool any = false;
         for (std::size_t i = 0; i < regions.size(); ++i)
             for (const GridRun &u : regions[i]) {
                 if (!open(u))
                     continue;
                 const Seen s = look(u);
-                if ((s.visible && !best.visible) ||
-                    (s.visible == best.visible && s.cost < best.cost)) {
+                if (better(s, best ? &*best : nullptr)) {
                     best = s;
                     taken = i;
-                    any = true;
                 }
             }
-        return any ? taken : 0;
+        return best ? taken : 0;
     }
 
     void mill(std::int32_t column, std::size_t lo, std::size_t hi)
@@ -222,15 +244,13 @@ private:
         auto &components = m_result.components;
         while (!region.empty() && m_covered < reachable) {
             std::size_t pick = region.size();
-            Seen best;
+            std::optional<Seen> best;
             for (std::size_t i = 0; i < region.size(); ++i) {
                 if (!open(region[i]))
                     continue;
                 const Seen s = look(region[i]);
-                if (pick == region.size() || s.distance < best.distance ||
-                    (s.distance == best.distance &&
-                     ((s.visible && !best.visible) ||
-                      (s.visible == best.visible && s.cost < best.cost)))) {
+                if (!best || s.distance < best->distance ||
+                    (s.distance == best->distance && better(s, &*best))) {
                     pick = i;
                     best = s;
                 }
