@@ -46,9 +46,8 @@ CoverageGrid buildCoverageGrid(const std::vector<SliceLayer> &slices,
                 const float c = std::sqrt(std::max(0.0f, k * k - dz * dz));
                 const std::int64_t w =
                     std::int64_t(std::min(double(std::ceil(c / g)), double(half))) + 1;
-                const float *row = field.values.data() + s * std::size_t(ns);
-                for (std::int64_t j = -w; j <= w; ++j)
-                    t = std::max(t, row[cyclicIndex(o + j, ns)]);
+                t = std::max(t,
+                             cyclicWindowMax(field.values.data() + s * std::size_t(ns), ns, o, w));
             }
             grid.reachable[std::size_t(a) * std::size_t(columns) + std::size_t(i)] =
                 radius > t + limit ? 1 : 0;

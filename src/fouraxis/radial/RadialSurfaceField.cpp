@@ -14,6 +14,31 @@ std::int64_t roundHalfAway(float x)
     return std::llround(x);
 }
 
+namespace {
+
+float rangeMax(const float *from, const float *to, float m)
+{
+    for (const float *v = from; v < to; ++v)
+        m = std::max(m, *v);
+    return m;
+}
+
+} // namespace
+
+float cyclicWindowMax(const float *row, std::int32_t count, std::int64_t centre, std::int64_t w)
+{
+    // Contiguous pieces instead of a remainder per sample: this is the planner's hot loop.
+    if (2 * w + 1 >= count)
+        return rangeMax(row, row + count, 0.0f);
+    const std::int64_t c = cyclicIndex(centre, count);
+    const std::int64_t lo = c - w, hi = c + w;
+    if (lo < 0)
+        return rangeMax(row + (lo + count), row + count, rangeMax(row, row + hi + 1, 0.0f));
+    if (hi >= count)
+        return rangeMax(row + lo, row + count, rangeMax(row, row + (hi - count) + 1, 0.0f));
+    return rangeMax(row + lo, row + hi + 1, 0.0f);
+}
+
 float toolRadiusOf(const PlannerParams &params)
 {
     return std::max(params.tool_tip_radius_mm, params.tool_shank_radius_mm);
@@ -143,9 +168,7 @@ float surfaceEnvelopeRadius(const RadialSurfaceField &field, const std::vector<S
         const float dz = std::max({zlo - h, h - zhi, 0.0f});
         const float c = std::sqrt(std::max(0.0f, k * k - dz * dz));
         const std::int64_t w = std::int64_t(std::min(double(std::ceil(c / g)), double(half)));
-        const float *row = field.values.data() + s * std::size_t(ns);
-        for (std::int64_t i = -w; i <= w; ++i)
-            m = std::max(m, row[cyclicIndex(std::int64_t(sample) + i, ns)]);
+        m = std::max(m, cyclicWindowMax(field.values.data() + s * std::size_t(ns), ns, sample, w));
     }
     return m + params.roughing_finish_allowance_mm;
 }

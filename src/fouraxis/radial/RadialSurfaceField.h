@@ -28,6 +28,9 @@ inline std::int32_t cyclicIndex(std::int64_t i, std::int32_t count)
     return std::int32_t(r);
 }
 
+// The largest of row[centre - w .. centre + w], indices cyclic over count; centre any integer.
+float cyclicWindowMax(const float *row, std::int32_t count, std::int64_t centre, std::int64_t w);
+
 // Halves away from zero.
 std::int64_t roundHalfAway(float x);
 
