@@ -37,20 +37,27 @@ CoverageGrid buildCoverageGrid(const std::vector<SliceLayer> &slices,
         const float z = slices[std::size_t(a)].height;
         const std::size_t lo = firstSliceAtOrAbove(collisionSlices, z - k - 0.000001f);
         const std::size_t hi = firstSliceAbove(collisionSlices, z + k + 0.000001f);
+        // Each slice's half width in samples depends on its distance from the row alone.
+        std::vector<std::int64_t> widths;
+        widths.reserve(hi > lo ? hi - lo : 0);
+        for (std::size_t s = lo; s < hi; ++s) {
+            const float dz = std::fabs(collisionSlices[s].height - z);
+            const float c = std::sqrt(std::max(0.0f, k * k - dz * dz));
+            widths.push_back(std::int64_t(std::min(double(std::ceil(c / g)), double(half))) + 1);
+        }
         for (std::int32_t i = 0; i < columns; ++i) {
             const float ai = wrapAngle(float(i) * kTwoPi / float(columns) + grid.phase);
             const std::int64_t o = roundHalfAway(float(ns) * wrapAngle(ai - field.phase) / kTwoPi);
             float t = 0.0f;
-            for (std::size_t s = lo; s < hi; ++s) {
-                const float dz = std::fabs(collisionSlices[s].height - z);
-                const float c = std::sqrt(std::max(0.0f, k * k - dz * dz));
-                const std::int64_t w =
-                    std::int64_t(std::min(double(std::ceil(c / g)), double(half))) + 1;
-                t = std::max(t,
-                             cyclicWindowMax(field.values.data() + s * std::size_t(ns), ns, o, w));
+            bool reachable = true;
+            // The first slice that blocks the cell decides it; the rest cannot unblock it.
+            for (std::size_t s = lo; s < hi && reachable; ++s) {
+                t = std::max(t, cyclicWindowMax(field.values.data() + s * std::size_t(ns), ns, o,
+                                                widths[s - lo]));
+                reachable = radius > t + limit;
             }
             grid.reachable[std::size_t(a) * std::size_t(columns) + std::size_t(i)] =
-                radius > t + limit ? 1 : 0;
+                reachable ? 1 : 0;
         }
     }
     return grid;
