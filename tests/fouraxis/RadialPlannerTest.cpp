@@ -116,6 +116,12 @@ TEST(PlannerRecords, ValidationRejects)
     PlannerParams ok;
     ok.RoughingEndTurnExtension = 0;
     EXPECT_NO_THROW(validateSliceDirection(ok));
+    // The research record has no extension to test; its direction is still tested.
+    PlannerParams research;
+    research.RoughingEndTurnExtension = -1;
+    EXPECT_NO_THROW(validateResearchSliceDirection(research));
+    research.SliceDirection = {0, 0, 0};
+    EXPECT_THROW(validateResearchSliceDirection(research), std::invalid_argument);
 }
 
 // ---- angles and poses

@@ -50,10 +50,13 @@ void requireFinite(float value, const char *name)
 
 } // namespace
 
-PlannerParams validateSliceDirection(const PlannerParams &requested)
+namespace {
+
+PlannerParams validated(const PlannerParams &requested, bool production)
 {
     PlannerParams p = requested;
-    if (!std::isfinite(p.RoughingEndTurnExtension) || p.RoughingEndTurnExtension < 0.0f)
+    if (production &&
+        (!std::isfinite(p.RoughingEndTurnExtension) || p.RoughingEndTurnExtension < 0.0f))
         throw std::invalid_argument("RoughingEndTurnExtension must be finite and non-negative");
     // A NaN passes every floor below unchanged and then makes the step counts undefined.
     const std::pair<float, const char *> numbers[] = {
@@ -102,6 +105,18 @@ PlannerParams validateSliceDirection(const PlannerParams &requested)
     const float l = std::sqrt(s);
     p.SliceDirection = {d[0] / l, d[1] / l, d[2] / l};
     return p;
+}
+
+} // namespace
+
+PlannerParams validateSliceDirection(const PlannerParams &requested)
+{
+    return validated(requested, true);
+}
+
+PlannerParams validateResearchSliceDirection(const PlannerParams &requested)
+{
+    return validated(requested, false);
 }
 
 } // namespace fouraxis::radial

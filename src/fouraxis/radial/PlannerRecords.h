@@ -150,4 +150,8 @@ struct PlannerResult
 // planner reads (a NaN would pass every floor and reach the step counts).
 PlannerParams validateSliceDirection(const PlannerParams &requested);
 
+// The research form's validation, for the middle stage: its record has no end-turn extension
+// and no single-layer flag, so those two are left as they are and not tested.
+PlannerParams validateResearchSliceDirection(const PlannerParams &requested);
+
 } // namespace fouraxis::radial
