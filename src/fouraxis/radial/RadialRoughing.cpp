@@ -53,13 +53,14 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
     const auto start = Clock::now();
     PlannerResult result;
     result.openmp_workers = std::uint32_t(std::max(1, omp_get_max_threads()));
-    auto report = [job](double fraction, const char *stage) {
+    // Fractions only: stage names would reach the user untranslated.
+    auto report = [job](double fraction) {
         if (!job)
             return;
         job->throwIfCancelled();
-        job->progress(fraction, QString::fromLatin1(stage));
+        job->progress(fraction);
     };
-    report(0.0, "frame");
+    report(0.0);
 
     const Vec3f axis = params.orientation_mode
                            ? chooseRotationAxis(mesh, params.orientation_candidate_count)
@@ -88,7 +89,7 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
 
     if (log)
         *log << "Slicing mesh...\n";
-    report(0.02, "slices");
+    report(0.02);
     result.slices =
         buildSliceLayers(planning, params.layer_height_mm, params.geometry_tolerance_mm);
     if (result.slices.empty())
@@ -122,7 +123,7 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
         const float spacing = std::max(
             0.02f, std::min({params.layer_height_mm, params.roughing_tool_radius_mm * 0.25f,
                              params.roughing_segment_spacing_mm * 0.25f}));
-        report(kSliced * 0.5, "collision slices");
+        report(kSliced * 0.5);
         const std::vector<SliceLayer> collision =
             buildSliceLayers(planning, spacing, params.geometry_tolerance_mm);
         if (log) {
@@ -130,7 +131,7 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
                  << " slices)" << std::endl;
             *log << "Generating radial Z x A coverage roughing paths..." << std::endl;
         }
-        report(kSliced, "coverage");
+        report(kSliced);
         std::unique_ptr<JobPart> part;
         if (job)
             part = std::make_unique<JobPart>(*job, kSliced, kCovered);
@@ -166,7 +167,7 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
                  << ", neighbour G1 connections: " << coverage.neighbourConnectionCount
                  << std::endl;
         result.roughing_generation_seconds = plannerSecondsSince(roughStart);
-        report(kCovered, "assembly");
+        report(kCovered);
         const auto assemblyStart = Clock::now();
         result.poses.reserve(result.poses.size() + total + 3 * coverage.components.size() +
                              1024 * result.slices.size());
@@ -188,7 +189,7 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
     }
     result.planning_seconds = plannerSecondsSince(start);
     if (job)
-        job->progress(1.0, QString::fromLatin1("done"));
+        job->progress(1.0);
     return result;
 }
 
