@@ -730,6 +730,31 @@ TEST(RadialCoverage, LayersEndWhereNothingIsReachable)
     EXPECT_EQ(r.components.size(), 1u);
 }
 
+// A stop asked for while the radius layers run ends the plan there.
+class StopAfterReports : public JobContext
+{
+public:
+    explicit StopAfterReports(int reports) : m_left(reports) {}
+    bool cancelled() const override { return m_left <= 0; }
+    void progress(double, const QString &) override { --m_left; }
+
+private:
+    int m_left;
+};
+
+TEST(RadialRoughing, StopsWhenAskedMidway)
+{
+    PlannerParams p = valid();
+    p.SliceDirection = {0, 0, 1};
+    p.roughing_tool_radius_mm = 2;
+    p.cylinder_stock_radius_mm = 30;
+    p.roughing_stepover_mm = 1;
+    StopAfterReports job(6);
+    EXPECT_THROW(planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96), true, &job),
+                 JobCancelled);
+    EXPECT_TRUE(job.cancelled());
+}
+
 TEST(RadialCoverage, EndTurnsAndTheSurfacePreview)
 {
     PlannerParams p = valid();
