@@ -23,7 +23,6 @@ constexpr int kMaxColumns = 2048;
 constexpr int kMaxFourAxisRows = 1024;
 // 360 / 0.1: more distinct angles than this and every tenth of a degree gets its solid.
 constexpr int kCachedAngles = 3600;
-constexpr double kStampCellsPerMm = 10.0;
 
 // Tenths of a degree, formed the same way for the cache keys and for the lookup.
 float tenthOf(double degrees)
@@ -78,14 +77,6 @@ std::unique_ptr<Tool> makeToolSolid(const SimToolSpec &spec)
     default:
         return std::make_unique<ToolSphere>(spec.radius, spec.length);
     }
-}
-
-std::array<double, 3> toolStampOffset(const Tool &tool)
-{
-    if (tool.type() != 0)
-        return {0.0, 0.0, 0.0};
-    const double cells = tool.radius() * kStampCellsPerMm;
-    return {cells * tool.axis()[0], cells * tool.axis()[1], cells * tool.axis()[2]};
 }
 
 DexelSimulator::DexelSimulator() : m_displayTool(std::make_unique<ToolSphere>(1.0, 10.0))
@@ -158,10 +149,11 @@ void DexelSimulator::buildToolCache()
             for (int i = 0; i < kCachedAngles; ++i)
                 wanted.push_back(tenthOf(i / 10.0));
         }
+        // Each solid's stamp is made when a move first cuts with it: of every tenth of a
+        // degree a four-axis program may turn through, few are met.
         for (const float angle : wanted) {
             std::unique_ptr<Tool> solid = makeToolSolid(spec);
             solid->setPose(0, 0, 0, angle);
-            solid->buildFootprint();
             angles.emplace(angle, std::move(solid));
         }
     }
@@ -178,16 +170,16 @@ const Tool &DexelSimulator::solidFor(const SimMove &m)
         std::printf("angle not found\n");
         throw std::runtime_error(kAngleNotFound);
     }
+    found->second->buildFootprint();
     return *found->second;
 }
 
 void DexelSimulator::cutMove(const SimMove &m)
 {
     const Tool &tool = solidFor(m);
-    const std::array<double, 3> offset = toolStampOffset(tool);
-    double x = m.x + offset[0];
-    double y = m.y + offset[1];
-    double z = m.z + offset[2];
+    double x = m.x;
+    double y = m.y;
+    double z = m.z;
     if (m_fourAxis) {
         x += double(m_volume->width) - double(gridSize[0]) / kDexelCell;
         y += double(gridSize[1]) * 0.5 / kDexelCell;

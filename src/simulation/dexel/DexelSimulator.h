@@ -14,7 +14,8 @@
 #include <vector>
 
 // Replays a G-code program on a CompressedVolume inside the program, without the milling
-// library: one prepared tool solid per tool and angle, stamped at every densified point.
+// library: one prepared tool solid per tool and angle, stamped with its tip at every
+// densified point.
 // Runs on its owner's thread.
 namespace DexelNS {
 
@@ -160,8 +161,5 @@ private:
 
 // The solid of a tool spec: 1 cylinder, 2 pyramid, anything else a sphere.
 std::unique_ptr<Tool> makeToolSolid(const SimToolSpec &spec);
-// Where a solid is stamped for a move's point (the tool tip): a ball's centre lies one
-// radius up the axis, a flat or tapered end lies in the tip's plane.
-std::array<double, 3> toolStampOffset(const Tool &tool);
 
 } // namespace DexelNS

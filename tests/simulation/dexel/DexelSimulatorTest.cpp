@@ -116,7 +116,7 @@ TEST(DexelTools, FlatAndBallEndsSitWhereTheyShould)
     const DexelColumn *centre = flat.footprintCell(0, 0);
     ASSERT_TRUE(centre && centre->count == 1);
     EXPECT_NEAR(centre->intervals[0][0], 0.0f, 1e-3);
-    EXPECT_GT(centre->intervals[0][1], 50.0f);
+    EXPECT_NEAR(centre->intervals[0][1], 50.0f, 1e-3) << "as long as its flutes";
     // Outside the radius nothing is cut.
     const DexelColumn *outside = flat.footprintCell(11, 0);
     EXPECT_TRUE(!outside || outside->count == 0);
@@ -124,9 +124,11 @@ TEST(DexelTools, FlatAndBallEndsSitWhereTheyShould)
     ToolSphere ball(1.0, 5.0);
     ball.setPose(0, 0, 0, 0);
     ball.buildFootprint();
-    EXPECT_NEAR(ball.footprintCell(0, 0)->intervals[0][0], -10.0f, 1e-3);
-    EXPECT_EQ(toolStampOffset(ball)[2], 10.0);
-    EXPECT_EQ(toolStampOffset(flat)[2], 0.0);
+    // The tip is the position: the ball's lowest point, and one radius further out a radius up.
+    EXPECT_NEAR(ball.footprintCell(0, 0)->intervals[0][0], 0.0f, 1e-3);
+    EXPECT_NEAR(ball.footprintCell(10, 0)->intervals[0][0], 10.0f, 1e-3);
+    EXPECT_NEAR(ball.footprintCell(6, 8)->intervals[0][0], 10.0f, 1e-3);
+    EXPECT_NEAR(ball.footprintCell(6, 0)->intervals[0][0], 2.0f, 1e-2);
 
     ToolSphere empty(1.0, 0.0);
     empty.setPose(0, 0, 0, 0);
@@ -477,6 +479,92 @@ INSTANTIATE_TEST_SUITE_P(ExportedPrograms, DexelSimulatorAgainstTriDexel,
                                          Case{"drilling", stocksimtest::drillingProgram},
                                          Case{"finishing", stocksimtest::finishingProgram},
                                          Case{"combined", stocksimtest::combinedProgram}),
+                         [](const testing::TestParamInfo<Case> &param) {
+                             return std::string(param.param.name);
+                         });
+
+// The simulator's stock against the brute force the milling library's own cut is held to:
+// every column's top at or above where the round tool grown by half a cell's diagonal sweeps
+// and at or below where the tool shrunk by as much does, and the material removed within 1 %
+// of what the exact tool sweeps. A chain of spheres sampled at whole cells from the tool
+// position, each column taking the cell its corner lies in, leaves the contour's groove too
+// shallow by that and fails it.
+class DexelSimulatorAgainstSweptTool : public testing::TestWithParam<Case>
+{
+};
+
+TEST_P(DexelSimulatorAgainstSweptTool, EveryColumnLiesWithinHalfACellDiagonalOfTheSweptTool)
+{
+    const std::string text = GetParam().program();
+    DexelSimulator sim;
+    sim.load(text, true);
+    sim.runAll();
+    const CompressedVolume &v = *sim.volume();
+    const stocksim::CNC cnc = stocksimtest::readProgram(text);
+    const double cell = double(kDexelCell);
+    const std::uint64_t nx = std::uint64_t(std::lround(stocksimtest::kStockLength / cell));
+    const std::uint64_t ny = std::uint64_t(std::lround(stocksimtest::kStockWidth / cell));
+    ASSERT_GE(std::uint64_t(v.width), nx);
+    ASSERT_GE(std::uint64_t(v.height), ny);
+    const double stockTop = stocksimtest::kStockHeight;
+    const double reach = std::sqrt(0.5) * cell;
+    const std::vector<double> exact = stocksimtest::offsetToolTops(cnc, nx, ny, cell, stockTop, 0);
+    const std::vector<double> grown =
+        stocksimtest::offsetToolTops(cnc, nx, ny, cell, stockTop, reach);
+    const std::vector<double> shrunk =
+        stocksimtest::offsetToolTops(cnc, nx, ny, cell, stockTop, -reach);
+    // The brute force samples the path every eighth of a cell.
+    constexpr double kSlack = 0.007;
+    // The simulator's stock reaches a millimetre below the stock's bottom.
+    constexpr float kLift = 10.0f;
+    long below = 0, above = 0;
+    double deepest = 0, highest = 0, removed = 0, removedExact = 0, offExact = 0;
+    long within = 0;
+    std::string first;
+    for (std::uint64_t y = 0; y < ny; ++y)
+        for (std::uint64_t x = 0; x < nx; ++x) {
+            const std::size_t k = std::size_t(y * nx + x);
+            const DexelColumn &c = *v.column(int(x), int(y));
+            const double top = std::max(0.0, double(c.top() - kLift) * cell);
+            removed += stockTop - top;
+            removedExact += stockTop - exact[k];
+            offExact = std::max(offExact, std::fabs(top - exact[k]));
+            within += std::fabs(top - exact[k]) <= 0.01 ? 1 : 0;
+            const auto note = [&](const char *what, double reference) {
+                if (first.empty())
+                    first = "column (" + std::to_string(x) + ", " + std::to_string(y) + "): top " +
+                            std::to_string(top) + ", exact " + std::to_string(exact[k]) + ", " +
+                            what + " " + std::to_string(reference);
+            };
+            if (top < grown[k] - kSlack) {
+                ++below;
+                deepest = std::max(deepest, grown[k] - top);
+                note("grown tool", grown[k]);
+            }
+            if (top > shrunk[k] + kSlack) {
+                ++above;
+                highest = std::max(highest, top - shrunk[k]);
+                note("shrunk tool", shrunk[k]);
+            }
+        }
+    removed *= cell * cell;
+    removedExact *= cell * cell;
+    RecordProperty("removed_mm3", std::to_string(removed));
+    RecordProperty("exact_mm3", std::to_string(removedExact));
+    RecordProperty("most_off_exact_mm", std::to_string(offExact));
+    RecordProperty("within_0_01_mm", std::to_string(double(within) / double(nx * ny)));
+    RecordProperty("below_grown", std::to_string(below));
+    RecordProperty("above_shrunk", std::to_string(above));
+    ASSERT_GT(removedExact, 100.0) << "the program cuts";
+    EXPECT_EQ(below, 0) << "deepest " << deepest << " mm below the grown tool; " << first;
+    EXPECT_EQ(above, 0) << "highest " << highest << " mm above the shrunk tool; " << first;
+    EXPECT_NEAR(removed, removedExact, 0.01 * removedExact);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExportedPrograms, DexelSimulatorAgainstSweptTool,
+                         testing::Values(Case{"pocket", stocksimtest::pocketProgram},
+                                         Case{"contour", stocksimtest::contourProgram},
+                                         Case{"finishing", stocksimtest::finishingProgram}),
                          [](const testing::TestParamInfo<Case> &param) {
                              return std::string(param.param.name);
                          });
