@@ -9,10 +9,12 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace DexelNS {
 namespace {
@@ -23,6 +25,12 @@ constexpr int kMaxColumns = 2048;
 constexpr int kMaxFourAxisRows = 1024;
 // 360 / 0.1: more distinct angles than this and every tenth of a degree gets its solid.
 constexpr int kCachedAngles = 3600;
+
+// Rows of a band one thread cuts at a time, placements below which one thread cuts them all,
+// and moves runAll hands over at once.
+constexpr int kBandRows = 8;
+constexpr std::size_t kParallelPlacements = 64;
+constexpr int kMovesPerSlice = 1 << 16;
 
 // Tenths of a degree, formed the same way for the cache keys and for the lookup.
 float tenthOf(double degrees)
@@ -174,18 +182,67 @@ const Tool &DexelSimulator::solidFor(const SimMove &m)
     return *found->second;
 }
 
-void DexelSimulator::cutMove(const SimMove &m)
+void DexelSimulator::cutMoves(int begin, int end)
 {
-    const Tool &tool = solidFor(m);
-    double x = m.x;
-    double y = m.y;
-    double z = m.z;
-    if (m_fourAxis) {
-        x += double(m_volume->width) - double(gridSize[0]) / kDexelCell;
-        y += double(gridSize[1]) * 0.5 / kDexelCell;
-        z += -double(gridSize[2]) * 0.5 / kDexelCell;
+    struct Placement
+    {
+        const Tool *tool;
+        float x, y, z;
+    };
+    std::vector<Placement> placements;
+    placements.reserve(std::size_t(std::max(end - begin, 0)));
+    // Here, on this thread: the solids' stamps are made on first use.
+    for (int i = begin; i < end; ++i) {
+        const SimMove &m = m_moves[std::size_t(i)];
+        const Tool &tool = solidFor(m);
+        double x = m.x;
+        double y = m.y;
+        double z = m.z;
+        if (m_fourAxis) {
+            x += double(m_volume->width) - double(gridSize[0]) / kDexelCell;
+            y += double(gridSize[1]) * 0.5 / kDexelCell;
+            z += -double(gridSize[2]) * 0.5 / kDexelCell;
+        }
+        placements.push_back({&tool, float(x), float(y), float(z)});
     }
-    tool.cutAt(*m_volume, float(x), float(y), float(z));
+    CompressedVolume &volume = *m_volume;
+    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cap = threadCap > 0 ? std::min(threadCap, hardware) : hardware;
+    const int bands = (volume.height + kBandRows - 1) / kBandRows;
+    if (cap <= 1 || bands <= 1 || placements.size() < kParallelPlacements) {
+        for (const Placement &p : placements)
+            p.tool->cutAt(volume, p.x, p.y, p.z);
+        return;
+    }
+    // Each band of rows takes the placements that reach it, in program order: a column sees
+    // its cuts in the order the program makes them, whichever thread runs its band.
+    std::vector<std::vector<std::uint32_t>> reaching{std::size_t(bands)};
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+        const auto [lo, hi] = placements[i].tool->rowsReached(placements[i].y);
+        const int first = std::max(lo, 0) / kBandRows;
+        const int last = (std::min(hi, volume.height) - 1) / kBandRows;
+        for (int b = first; b <= last && hi > 0; ++b)
+            reaching[std::size_t(b)].push_back(std::uint32_t(i));
+    }
+    // No more threads than bands with something to cut: a tick's few moves reach a few.
+    const int busy = int(std::count_if(reaching.begin(), reaching.end(),
+                                       [](const auto &list) { return !list.empty(); }));
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int b = next++; b < bands; b = next++) {
+            const int rowBegin = b * kBandRows;
+            for (const std::uint32_t i : reaching[std::size_t(b)]) {
+                const Placement &p = placements[i];
+                p.tool->cutAt(volume, p.x, p.y, p.z, rowBegin, rowBegin + kBandRows);
+            }
+        }
+    };
+    std::vector<std::thread> team;
+    for (int t = 1; t < std::min(cap, busy); ++t)
+        team.emplace_back(work);
+    work();
+    for (std::thread &t : team)
+        t.join();
 }
 
 void DexelSimulator::step(int n)
@@ -201,8 +258,7 @@ void DexelSimulator::cutChunk(int n)
     const int count = int(m_moves.size());
     const int begin = m_nextMove;
     const int end = std::min(count, m_nextMove + std::max(n, 0));
-    for (int i = begin; i < end; ++i)
-        cutMove(m_moves[std::size_t(i)]);
+    cutMoves(begin, end);
     if (end < count) {
         m_currentLine = std::max(m_currentLine, m_moves[std::size_t(end)].line);
         const SimMove &shown = m_moves[std::size_t(std::min(begin, count - 1))];
@@ -231,8 +287,10 @@ void DexelSimulator::runAll()
     clock.start();
     buildToolCache();
     std::printf("cache time %d ms\n", int(clock.elapsed()));
-    for (const SimMove &m : m_moves)
-        cutMove(m);
+    // In slices, so the bands' lists stay small on long programs.
+    const int count = int(m_moves.size());
+    for (int i = 0; i < count; i += kMovesPerSlice)
+        cutMoves(i, std::min(count, i + kMovesPerSlice));
     m_nextMove = int(m_moves.size()) + 1;
     playing = false;
     std::printf("data processing [%d] time %d ms\n", int(m_moves.size()), int(clock.elapsed()));

@@ -121,6 +121,9 @@ public:
 
     bool playing = false;
     bool cpuRender = false;
+    // Threads that cut, each its own bands of rows: at most this many (0: one per hardware
+    // thread).
+    int threadCap = 0;
     // The scene's grid box (mm) that places a four-axis stock; zero when none is shown.
     std::array<float, 3> gridSize{};
     // Switches the view's camera to orthographic projection (reset calls it).
@@ -135,7 +138,8 @@ public:
 private:
     void buildToolCache();
     const Tool &solidFor(const SimMove &move);
-    void cutMove(const SimMove &move);
+    // Moves [begin, end) in order, on up to threadCap threads.
+    void cutMoves(int begin, int end);
     void cutChunk(int n);
     // The stock's corner in scene millimetres, from the program box.
     void placeVolume();

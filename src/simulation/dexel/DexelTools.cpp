@@ -228,7 +228,8 @@ const DexelColumn *Tool::footprintCell(int x, int y) const
                         std::size_t(x - minX)];
 }
 
-void Tool::cut(CompressedVolume &volume, double px, double py, double pz) const
+void Tool::cut(CompressedVolume &volume, double px, double py, double pz, int rowBegin,
+               int rowEnd) const
 {
     const stocksim::SolidStamp *stamp = m_map.solidCache.get();
     if (!stamp || !std::isfinite(pz))
@@ -238,7 +239,7 @@ void Tool::cut(CompressedVolume &volume, double px, double py, double pz) const
     const stocksim::StampGrid grid{0.0, 0.0, 1.0, volume.width, volume.height};
     DexelColumn tool;
     stocksim::forEachSolidStampColumn(
-        m_map, *stamp, px, py, grid, {0, volume.height},
+        m_map, *stamp, px, py, grid, {rowBegin, std::min(rowEnd, volume.height)},
         [&](std::int64_t x, std::int64_t y, const std::array<float, 2> *b,
             const std::array<float, 2> *e) {
             DexelColumn &column = volume.columns[std::size_t(y * grid.countX + x)];
@@ -253,12 +254,22 @@ void Tool::cut(CompressedVolume &volume, double px, double py, double pz) const
 
 void Tool::cutAtPose(CompressedVolume &volume) const
 {
-    cut(volume, m_position[0], m_position[1], m_position[2]);
+    cut(volume, m_position[0], m_position[1], m_position[2], 0, volume.height);
 }
 
-void Tool::cutAt(CompressedVolume &volume, float x, float y, float z) const
+void Tool::cutAt(CompressedVolume &volume, float x, float y, float z, int rowBegin,
+                 int rowEnd) const
 {
-    cut(volume, double(x), double(y), double(z));
+    cut(volume, double(x), double(y), double(z), rowBegin, rowEnd);
+}
+
+std::pair<int, int> Tool::rowsReached(float y) const
+{
+    // The stamp spans the map and a cell more each way; one more for the rounding.
+    const double row = std::floor(double(y));
+    if (!std::isfinite(row) || std::abs(row) > 1e9)
+        return {0, 0};
+    return {int(row) + minY - 2, int(row) + maxY + 3};
 }
 
 bool Tool::writeFootprintRaw(const QString &path, QString *error) const

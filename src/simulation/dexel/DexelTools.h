@@ -9,6 +9,8 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <limits>
+#include <utility>
 #include <vector>
 
 // The in-program simulator's tool solids: the body, a profile revolved about its axis and
@@ -29,7 +31,12 @@ public:
     // std::length_error for a body wider than any G-code tool.
     void buildFootprint();
     void cutAtPose(CompressedVolume &volume) const;
-    void cutAt(CompressedVolume &volume, float x, float y, float z) const;
+    // Cuts with the tip at (x, y, z) cells; only rows [rowBegin, rowEnd) of the volume, so
+    // threads may cut disjoint bands of rows at once.
+    void cutAt(CompressedVolume &volume, float x, float y, float z, int rowBegin = 0,
+               int rowEnd = std::numeric_limits<int>::max()) const;
+    // The rows a cut with the tip at row coordinate y may reach: [first, second).
+    std::pair<int, int> rowsReached(float y) const;
     int footprintWidth() const { return maxX - minX + 1; }
     int footprintHeight() const { return maxY - minY + 1; }
 
@@ -71,7 +78,8 @@ protected:
     virtual void profile(std::vector<float> &radii, std::vector<float> &heights) const;
 
 private:
-    void cut(CompressedVolume &volume, double x, double y, double z) const;
+    void cut(CompressedVolume &volume, double x, double y, double z, int rowBegin,
+             int rowEnd) const;
 
     int m_type;
     bool m_dirty = true;

@@ -18,6 +18,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -412,6 +413,38 @@ TEST(DexelSimulator, TicksRenderWithTheViewCameraAtTheirPace)
     for (int t = 0; t < 13; ++t)
         sim.step(1);
     EXPECT_EQ(sim.framesRendered(), before);
+}
+
+// Threads cut bands of rows each, every column still in program order: the stock comes out
+// byte for byte as one thread cuts it, at once or tick by tick.
+TEST(DexelSimulator, ThreadsCutTheSameStockAsOne)
+{
+    const std::string text = stocksimtest::combinedProgram();
+    const auto stockOf = [&](int threads, int perTick) {
+        DexelSimulator sim;
+        sim.threadCap = threads;
+        sim.load(text, true);
+        if (perTick == 0) {
+            sim.runAll();
+        } else {
+            sim.playing = true;
+            while (sim.playing)
+                sim.step(perTick);
+        }
+        return sim.volume()->columns;
+    };
+    const std::vector<DexelColumn> one = stockOf(1, 0);
+    const auto same = [&](const std::vector<DexelColumn> &other) {
+        return other.size() == one.size() &&
+               std::memcmp(other.data(), one.data(), one.size() * sizeof(DexelColumn)) == 0;
+    };
+    std::size_t cut = 0;
+    for (const DexelColumn &c : one)
+        cut += c.top() < 110.0f ? 1 : 0;
+    ASSERT_GT(cut, 10000u);
+    EXPECT_TRUE(same(stockOf(4, 0)));
+    EXPECT_TRUE(same(stockOf(3, 200)));
+    EXPECT_TRUE(same(stockOf(1, 200)));
 }
 
 // Material of the dexel simulator's stock inside the stock box against the tri-dexel stock of
