@@ -265,8 +265,8 @@ void BM_InProgramCut(benchmark::State &state)
     const double each = seconds / double(state.iterations());
     state.counters["threads"] = threads;
     state.counters["x_brute"] = brute / each;
-    state.counters["moves_per_second"] = benchmark::Counter(
-        double(moves) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["moves_per_second"] =
+        benchmark::Counter(double(moves) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(std::string(which == 0 ? "pocket" : "finishing") + ", in-program simulator");
 }
 

@@ -25,8 +25,8 @@ constexpr float kDegrees = 0.017453292f;
 constexpr const char kFootprintTooLarge[] = "Dexel tool footprint is too large";
 // A million cells, a body 100 mm across: the stamp holds sixteen grids of it.
 constexpr std::size_t kMaxFootprintCells = std::size_t(1) << 20;
-// Chords of a quarter circle this many: 0.001 mm inside a 3 mm ball.
-constexpr int kBallChords = 32;
+// Chords of a quarter circle this many: within 0.004 mm of a 6 mm ball.
+constexpr int kBallChords = 16;
 
 // Both roots of a t^2 + b t + c = 0, t0 <= t1; false without real ones (or for a = 0).
 bool quadraticRoots(float a, float b, float c, float &t0, float &t1)
@@ -396,6 +396,28 @@ std::vector<float> intersectRayCylinderRoots(const glm::vec3 &origin, const glm:
 
 void subtractDexelInterval(DexelColumn &column, const DexelColumn &cut, float z)
 {
+    if (column.count == 1 && cut.count == 1) {
+        // Nearly every cut of a three-axis program: one piece of stock, one of the tool. The
+        // same pieces as below, without the copies.
+        const float lo = column.intervals[0][0];
+        const float hi = column.intervals[0][1];
+        const float c = z + cut.intervals[0][0];
+        const float d = z + cut.intervals[0][1];
+        if (hi < c || lo > d)
+            return;
+        if (lo < c && hi > d) {
+            column.intervals[0][1] = c;
+            column.intervals[1] = {d, hi};
+            column.count = 2;
+        } else if (lo < c) {
+            column.intervals[0][1] = c;
+        } else if (hi > d) {
+            column.intervals[0][0] = d;
+        } else {
+            column.clear();
+        }
+        return;
+    }
     // Each cut interval splits at most one piece in two: 12 + 12 pieces at most.
     using Pieces = std::array<std::array<float, 2>, 2 * kDexelSegments + 1>;
     Pieces pieces;

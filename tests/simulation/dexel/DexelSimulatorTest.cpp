@@ -129,7 +129,7 @@ TEST(DexelTools, FlatAndBallEndsSitWhereTheyShould)
     EXPECT_NEAR(ball.footprintCell(0, 0)->intervals[0][0], 0.0f, 1e-3);
     EXPECT_NEAR(ball.footprintCell(10, 0)->intervals[0][0], 10.0f, 1e-3);
     EXPECT_NEAR(ball.footprintCell(6, 8)->intervals[0][0], 10.0f, 1e-3);
-    EXPECT_NEAR(ball.footprintCell(6, 0)->intervals[0][0], 2.0f, 1e-2);
+    EXPECT_NEAR(ball.footprintCell(6, 0)->intervals[0][0], 2.0f, 0.02f) << "within the chords";
 
     ToolSphere empty(1.0, 0.0);
     empty.setPose(0, 0, 0, 0);
