@@ -188,16 +188,22 @@ TEST(DexelProgram, DensifiesCutsInCellsFromTheStockCorner)
     EXPECT_EQ(box.min, glm::vec3(0, 0, -20));
     EXPECT_EQ(box.max, glm::vec3(50, 50, 0));
     ASSERT_EQ(p.tools.count(1), 1u);
-    // The plunge from where the rapid left the tool, then the 10 mm slot, at 0.5 mm steps
-    // (a quarter radius) with both ends: 1 + 19 + 1 + 19 + 1 points, a millimetre up.
-    ASSERT_EQ(p.moves.size(), 41u);
+    // The plunge from where the rapid left the tool, then the 10 mm slot, at 0.4 mm steps
+    // (the 2 mm radius leaves 0.01 mm between two) with both ends: 1 + 24 + 1 + 24 + 1
+    // points, a millimetre up.
+    ASSERT_EQ(p.moves.size(), 51u);
     const auto at = [&](std::size_t i) {
         return std::array<double, 3>{p.moves[i].x, p.moves[i].y, p.moves[i].z};
     };
     EXPECT_EQ(at(0), (std::array<double, 3>{50, 250, 260}));
-    EXPECT_EQ(at(20), (std::array<double, 3>{50, 250, 160}));
-    EXPECT_NEAR(p.moves[21].x, 55.0, 1e-4);
-    EXPECT_EQ(at(40), (std::array<double, 3>{150, 250, 160}));
+    EXPECT_EQ(at(25), (std::array<double, 3>{50, 250, 160}));
+    EXPECT_NEAR(p.moves[26].x, 54.0, 1e-4);
+    EXPECT_EQ(at(50), (std::array<double, 3>{150, 250, 160}));
+    // No gap longer than the step: the last one of a cut is as long as the others.
+    for (std::size_t i = 1; i < p.moves.size(); ++i)
+        EXPECT_NEAR(std::hypot(p.moves[i].x - p.moves[i - 1].x, p.moves[i].z - p.moves[i - 1].z),
+                    4.0, 1e-3)
+            << i;
     for (const SimMove &m : p.moves)
         EXPECT_EQ(m.cut, 1.0f);
 }
@@ -225,7 +231,7 @@ TEST(DexelSimulator, StepsCutEveryMoveUpToTheLast)
     DexelSimulator sim;
     sim.load(kSlot, true);
     const int count = int(sim.moves().size());
-    ASSERT_EQ(count, 41);
+    ASSERT_EQ(count, 51);
     // One solid per tool and angle the moves use.
     ASSERT_EQ(sim.toolCache().size(), 1u);
     EXPECT_EQ(sim.toolCache().at(1).size(), 1u);
