@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -162,12 +164,13 @@ void DexelSimulator::buildToolCache()
         for (const float angle : wanted) {
             std::unique_ptr<Tool> solid = makeToolSolid(spec);
             solid->setPose(0, 0, 0, angle);
+            solid->checkFootprint();
             angles.emplace(angle, std::move(solid));
         }
     }
 }
 
-const Tool &DexelSimulator::solidFor(const SimMove &m)
+Tool &DexelSimulator::solidFor(const SimMove &m)
 {
     const auto &angles = m_toolCache[m.tool];
     const double u = std::fmod(m.a, 360.0);
@@ -178,8 +181,34 @@ const Tool &DexelSimulator::solidFor(const SimMove &m)
         std::printf("angle not found\n");
         throw std::runtime_error(kAngleNotFound);
     }
-    found->second->buildFootprint();
     return *found->second;
+}
+
+void DexelSimulator::buildSolids(const std::vector<Tool *> &solids, int threads)
+{
+    // A four-axis program turns its tool to hundreds of angles, each a solid of its own.
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < solids.size(); i = next++) {
+            try {
+                solids[i]->buildFootprint();
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> team;
+    for (int t = 1; t < std::min(threads, int(solids.size())); ++t)
+        team.emplace_back(work);
+    work();
+    for (std::thread &t : team)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void DexelSimulator::cutMoves(int begin, int end)
@@ -191,7 +220,15 @@ void DexelSimulator::cutMoves(int begin, int end)
     };
     std::vector<Placement> placements;
     placements.reserve(std::size_t(std::max(end - begin, 0)));
-    // Here, on this thread: the solids' stamps are made on first use.
+    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cap = threadCap > 0 ? std::min(threadCap, hardware) : hardware;
+    std::vector<Tool *> fresh;
+    for (int i = begin; i < end; ++i) {
+        Tool &tool = solidFor(m_moves[std::size_t(i)]);
+        if (tool.needsBuild() && std::find(fresh.begin(), fresh.end(), &tool) == fresh.end())
+            fresh.push_back(&tool);
+    }
+    buildSolids(fresh, cap);
     for (int i = begin; i < end; ++i) {
         const SimMove &m = m_moves[std::size_t(i)];
         const Tool &tool = solidFor(m);
@@ -206,8 +243,6 @@ void DexelSimulator::cutMoves(int begin, int end)
         placements.push_back({&tool, float(x), float(y), float(z)});
     }
     CompressedVolume &volume = *m_volume;
-    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int cap = threadCap > 0 ? std::min(threadCap, hardware) : hardware;
     const int bands = (volume.height + kBandRows - 1) / kBandRows;
     if (cap <= 1 || bands <= 1 || placements.size() < kParallelPlacements) {
         for (const Placement &p : placements)

@@ -137,7 +137,10 @@ public:
 
 private:
     void buildToolCache();
-    const Tool &solidFor(const SimMove &move);
+    Tool &solidFor(const SimMove &move);
+    // Makes the solids' stamps side by side on up to `threads` threads; rethrows the first
+    // failure.
+    static void buildSolids(const std::vector<Tool *> &solids, int threads);
     // Moves [begin, end) in order, on up to threadCap threads.
     void cutMoves(int begin, int end);
     void cutChunk(int n);

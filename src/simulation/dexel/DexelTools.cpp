@@ -172,18 +172,26 @@ void ToolPyramid::profile(std::vector<float> &radii, std::vector<float> &heights
     heights = {0.0f, float(length())};
 }
 
-void Tool::buildFootprint()
+void Tool::checkFootprint() const
 {
-    if (!m_dirty && !m_footprint.empty())
-        return;
     const double ex = m_length * m_axis[0];
     const double ey = m_length * m_axis[1];
     const double r = reach();
     // Radius and length come from the program: a body wider than any G-code tool would
     // spend memory on cells nobody cuts with.
-    if ((std::abs(ex) + 2 * r) / kStep * (std::abs(ey) + 2 * r) / kStep >
-        double(kMaxFootprintCells))
+    if (!((std::abs(ex) + 2 * r) / kStep * (std::abs(ey) + 2 * r) / kStep <=
+          double(kMaxFootprintCells)))
         throw std::length_error(kFootprintTooLarge);
+}
+
+void Tool::buildFootprint()
+{
+    if (!needsBuild())
+        return;
+    checkFootprint();
+    const double ex = m_length * m_axis[0];
+    const double ey = m_length * m_axis[1];
+    const double r = reach();
     minX = int(std::floor((std::min(ex, 0.0) - r) / kStep));
     maxX = int(std::ceil((std::max(ex, 0.0) + r) / kStep));
     minY = int(std::floor((std::min(ey, 0.0) - r) / kStep));
@@ -206,6 +214,15 @@ void Tool::buildFootprint()
         v /= kDexelCell;
 
     m_footprint.clear();
+    // One thread: the simulator builds the solids a slice of moves meets side by side.
+    stocksim::prepareSolidStamp(m_map, 1);
+    m_dirty = false;
+}
+
+const std::vector<DexelColumn> &Tool::footprint() const
+{
+    if (!m_footprint.empty() || !m_map.solidCache)
+        return m_footprint;
     m_footprint.reserve(std::size_t(footprintWidth()) * std::size_t(footprintHeight()));
     for (int y = minY; y <= maxY; ++y)
         for (int x = minX; x <= maxX; ++x) {
@@ -216,13 +233,12 @@ void Tool::buildFootprint()
                 cell.append(solid.segments[std::size_t(k)][0], solid.segments[std::size_t(k)][1]);
             m_footprint.push_back(cell);
         }
-    stocksim::prepareSolidStamp(m_map, 0);
-    m_dirty = false;
+    return m_footprint;
 }
 
 const DexelColumn *Tool::footprintCell(int x, int y) const
 {
-    if (x < minX || x > maxX || y < minY || y > maxY || m_footprint.empty())
+    if (x < minX || x > maxX || y < minY || y > maxY || footprint().empty())
         return nullptr;
     return &m_footprint[std::size_t(y - minY) * std::size_t(footprintWidth()) +
                         std::size_t(x - minX)];
@@ -277,7 +293,7 @@ bool Tool::writeFootprintRaw(const QString &path, QString *error) const
     const QString file = path + QStringLiteral(".raw");
     std::printf("%s\nwidth:%d,height:%d\n", file.toLocal8Bit().constData(), footprintWidth(),
                 footprintHeight());
-    const std::vector<float> bottoms = footprintBottoms(m_footprint);
+    const std::vector<float> bottoms = footprintBottoms(footprint());
     return internal::writeOwnerFile(file,
                                     QByteArray(reinterpret_cast<const char *>(bottoms.data()),
                                                int(bottoms.size() * sizeof(float))),
@@ -286,7 +302,7 @@ bool Tool::writeFootprintRaw(const QString &path, QString *error) const
 
 bool Tool::writeFootprintTga(const QString &path, QString *error) const
 {
-    const std::vector<float> bottoms = footprintBottoms(m_footprint);
+    const std::vector<float> bottoms = footprintBottoms(footprint());
     float lo = 10000.0f;
     float hi = -10000.0f;
     for (std::size_t i = 0; i < m_footprint.size(); ++i)

@@ -27,9 +27,14 @@ public:
     // Position (cells) and angle (degrees about +X); the axis turns from +Z to
     // (0, -sin a, cos a). Marks the footprint stale when this tool's angle changed.
     float setPose(float x, float y, float z, float angleDegrees);
-    // Rebuilds the footprint and the stamp that cuts when stale or empty. Throws
-    // std::length_error for a body wider than any G-code tool.
+    // Rebuilds the stamp that cuts when stale or empty. Throws std::length_error for a body
+    // wider than any G-code tool.
     void buildFootprint();
+    // Throws std::length_error, as buildFootprint would, for a body at this pose wider than
+    // any G-code tool.
+    void checkFootprint() const;
+    // Whether buildFootprint has something to do.
+    bool needsBuild() const { return m_dirty || !m_map.solidCache; }
     void cutAtPose(CompressedVolume &volume) const;
     // Cuts with the tip at (x, y, z) cells; only rows [rowBegin, rowEnd) of the volume, so
     // threads may cut disjoint bands of rows at once.
@@ -47,8 +52,9 @@ public:
     const std::array<double, 3> &axis() const { return m_axis; }
     const std::array<double, 3> &position() const { return m_position; }
     // The body's intervals along the vertical line at whole cell offsets from the tip, for
-    // inspection; the cut takes its own places of the tip within a cell.
-    const std::vector<DexelColumn> &footprint() const { return m_footprint; }
+    // inspection, made on first use after each build; the cut takes its own places of the tip
+    // within a cell. Empty before the first build.
+    const std::vector<DexelColumn> &footprint() const;
     // The cell at offset (x, y) from the position; null outside the footprint.
     const DexelColumn *footprintCell(int x, int y) const;
     // The profile cut with, in cells: radius and axial distance from the tip.
@@ -83,7 +89,7 @@ private:
 
     int m_type;
     bool m_dirty = true;
-    std::vector<DexelColumn> m_footprint;
+    mutable std::vector<DexelColumn> m_footprint;
     // The body in cells as the milling library's map of a solid, with its stamp.
     stocksim::ToolDexelMap m_map;
     std::array<double, 3> m_position{};

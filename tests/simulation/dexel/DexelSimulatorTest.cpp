@@ -421,36 +421,68 @@ TEST(DexelSimulator, TicksRenderWithTheViewCameraAtTheirPace)
     EXPECT_EQ(sim.framesRendered(), before);
 }
 
-// Threads cut bands of rows each, every column still in program order: the stock comes out
-// byte for byte as one thread cuts it, at once or tick by tick.
+// Threads cut bands of rows each, every column still in program order, and make the solids of
+// a four-axis program's angles side by side: the stock comes out byte for byte as one thread
+// cuts it, at once or tick by tick.
 TEST(DexelSimulator, ThreadsCutTheSameStockAsOne)
 {
-    const std::string text = stocksimtest::combinedProgram();
-    const auto stockOf = [&](int threads, int perTick) {
-        DexelSimulator sim;
-        sim.threadCap = threads;
-        sim.load(text, true);
-        if (perTick == 0) {
-            sim.runAll();
-        } else {
-            sim.playing = true;
-            while (sim.playing)
-                sim.step(perTick);
-        }
-        return sim.volume()->columns;
-    };
-    const std::vector<DexelColumn> one = stockOf(1, 0);
-    const auto same = [&](const std::vector<DexelColumn> &other) {
-        return other.size() == one.size() &&
-               std::memcmp(other.data(), one.data(), one.size() * sizeof(DexelColumn)) == 0;
-    };
-    std::size_t cut = 0;
-    for (const DexelColumn &c : one)
-        cut += c.top() < 110.0f ? 1 : 0;
-    ASSERT_GT(cut, 10000u);
-    EXPECT_TRUE(same(stockOf(4, 0)));
-    EXPECT_TRUE(same(stockOf(3, 200)));
-    EXPECT_TRUE(same(stockOf(1, 200)));
+    // A flat end turned three degrees a move round the bar while it moves along it.
+    std::string rotary = ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=8\n"
+                         "T1 M3 S1000\nG0 X0 Y0 Z12 A0\n";
+    for (int i = 0; i <= 30; ++i)
+        rotary +=
+            "G1 X" + std::to_string(i * 0.6) + " Y0 Z8 A" + std::to_string(3 * i) + " F500\n";
+    for (const std::string &text : {stocksimtest::combinedProgram(), rotary}) {
+        const auto stockOf = [&](int threads, int perTick) {
+            DexelSimulator sim;
+            sim.threadCap = threads;
+            // The rotary stock's 182 columns from the scene box's left end.
+            sim.gridSize = {18.2f, 0, 0};
+            sim.load(text, true);
+            if (perTick == 0) {
+                sim.runAll();
+            } else {
+                sim.playing = true;
+                while (sim.playing)
+                    sim.step(perTick);
+            }
+            return sim.volume()->columns;
+        };
+        const std::vector<DexelColumn> one = stockOf(1, 0);
+        const auto same = [&](const std::vector<DexelColumn> &other) {
+            return other.size() == one.size() &&
+                   std::memcmp(other.data(), one.data(), one.size() * sizeof(DexelColumn)) == 0;
+        };
+        const float top = one.front().top();
+        std::size_t cut = 0;
+        for (const DexelColumn &c : one)
+            cut += c.count != 1 || c.top() < top ? 1 : 0;
+        ASSERT_GT(cut, 1000u);
+        EXPECT_TRUE(same(stockOf(4, 0)));
+        EXPECT_TRUE(same(stockOf(3, 200)));
+        EXPECT_TRUE(same(stockOf(1, 200)));
+    }
+}
+
+// Turned for the A axis, the body lies along (0, -sin a, cos a) from the tip.
+TEST(DexelTools, ATurnedToolLiesAlongItsAxis)
+{
+    ToolCylinder flat(1.0, 5.0);
+    flat.setPose(0, 0, 0, 90);
+    flat.buildFootprint();
+    for (const int y : {-2, -25, -48}) {
+        const DexelColumn *c = flat.footprintCell(0, y);
+        ASSERT_TRUE(c && c->count == 1) << y;
+        EXPECT_NEAR(c->intervals[0][0], -10.0f, 1e-3) << y;
+        EXPECT_NEAR(c->intervals[0][1], 10.0f, 1e-3) << y;
+    }
+    const DexelColumn *side = flat.footprintCell(6, -25);
+    ASSERT_TRUE(side && side->count == 1);
+    EXPECT_NEAR(side->intervals[0][1], 8.0f, 1e-3);
+    for (const auto &[x, y] : {std::pair{0, 3}, std::pair{0, -53}, std::pair{11, -25}}) {
+        const DexelColumn *c = flat.footprintCell(x, y);
+        EXPECT_TRUE(!c || c->count == 0) << x << ", " << y;
+    }
 }
 
 // Material of the dexel simulator's stock inside the stock box against the tri-dexel stock of
