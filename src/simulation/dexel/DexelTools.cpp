@@ -259,8 +259,10 @@ void Tool::cut(CompressedVolume &volume, double px, double py, double pz, int ro
         [&](std::int64_t x, std::int64_t y, const std::array<float, 2> *b,
             const std::array<float, 2> *e) {
             DexelColumn &column = volume.columns[std::size_t(y * grid.countX + x)];
-            if (column.count <= 0 || z + e[-1][1] < column.intervals[0][0] ||
-                z + b[0][0] > column.top())
+            // A tool that only touches the material's bottom or top leaves it as it is: most
+            // columns of a pass over a floor or a surface already cut.
+            if (column.count <= 0 || z + e[-1][1] <= column.intervals[0][0] ||
+                z + b[0][0] >= column.top())
                 return;
             tool.count = int(std::min<std::ptrdiff_t>(e - b, kDexelSegments));
             std::copy(b, b + tool.count, tool.intervals.begin());

@@ -430,8 +430,7 @@ TEST(DexelSimulator, ThreadsCutTheSameStockAsOne)
     std::string rotary = ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=8\n"
                          "T1 M3 S1000\nG0 X0 Y0 Z12 A0\n";
     for (int i = 0; i <= 30; ++i)
-        rotary +=
-            "G1 X" + std::to_string(i * 0.6) + " Y0 Z8 A" + std::to_string(3 * i) + " F500\n";
+        rotary += "G1 X" + std::to_string(i * 0.6) + " Y0 Z8 A" + std::to_string(3 * i) + " F500\n";
     for (const std::string &text : {stocksimtest::combinedProgram(), rotary}) {
         const auto stockOf = [&](int threads, int perTick) {
             DexelSimulator sim;
