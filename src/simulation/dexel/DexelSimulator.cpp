@@ -144,6 +144,8 @@ void DexelSimulator::placeVolume()
 
 void DexelSimulator::buildToolCache()
 {
+    m_built.clear();
+    m_stampBytes = 0;
     for (auto &[number, angles] : m_toolCache) {
         std::set<float> distinct;
         for (const SimMove &m : m_moves)
@@ -223,12 +225,29 @@ void DexelSimulator::cutMoves(int begin, int end)
     const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
     const int cap = threadCap > 0 ? std::min(threadCap, hardware) : hardware;
     std::vector<Tool *> fresh;
+    std::set<const Tool *> used;
     for (int i = begin; i < end; ++i) {
         Tool &tool = solidFor(m_moves[std::size_t(i)]);
-        if (tool.needsBuild() && std::find(fresh.begin(), fresh.end(), &tool) == fresh.end())
+        if (used.insert(&tool).second && tool.needsBuild())
             fresh.push_back(&tool);
     }
     buildSolids(fresh, cap);
+    // The solids used here move to the back; the longest unused go first once the stamps
+    // outgrow their budget.
+    std::stable_partition(m_built.begin(), m_built.end(),
+                          [&](const Tool *t) { return used.count(t) == 0; });
+    for (Tool *t : fresh) {
+        m_built.push_back(t);
+        m_stampBytes += t->stampBytes();
+    }
+    std::size_t dropped = 0;
+    while (m_stampBytes > stampBudget && dropped < m_built.size() &&
+           used.count(m_built[dropped]) == 0) {
+        m_stampBytes -= m_built[dropped]->stampBytes();
+        m_built[dropped]->releaseStamp();
+        ++dropped;
+    }
+    m_built.erase(m_built.begin(), m_built.begin() + std::ptrdiff_t(dropped));
     for (int i = begin; i < end; ++i) {
         const SimMove &m = m_moves[std::size_t(i)];
         const Tool &tool = solidFor(m);

@@ -124,6 +124,12 @@ public:
     // Threads that cut, each its own bands of rows: at most this many (0: one per hardware
     // thread).
     int threadCap = 0;
+    // Memory the tool stamps may hold: past it, the stamps of solids the latest moves did not
+    // use are dropped, to be made again when met. A four-axis program may turn its tool to
+    // thousands of angles, each a stamp of megabytes.
+    std::size_t stampBudget = std::size_t(1) << 30;
+    // Memory the tool stamps hold now.
+    std::size_t stampBytes() const { return m_stampBytes; }
     // The scene's grid box (mm) that places a four-axis stock; zero when none is shown.
     std::array<float, 3> gridSize{};
     // Switches the view's camera to orthographic projection (reset calls it).
@@ -156,6 +162,9 @@ private:
     bool m_fourAxis = false;
     std::map<int, SimToolSpec> m_toolSpecs;
     std::map<int, std::map<float, std::unique_ptr<Tool>>> m_toolCache;
+    // Solids of the cache holding a stamp, the longest unused first, and what they hold.
+    std::vector<Tool *> m_built;
+    std::size_t m_stampBytes = 0;
     Box3 m_programBox;
     SimCamera m_camera;
     bool m_hasCamera = false;

@@ -219,6 +219,23 @@ void Tool::buildFootprint()
     m_dirty = false;
 }
 
+std::size_t Tool::stampBytes() const
+{
+    const stocksim::SolidStamp *stamp = m_map.solidCache.get();
+    if (!stamp)
+        return 0;
+    std::size_t bytes = stamp->spans.capacity() * sizeof(stamp->spans[0]);
+    for (const auto &first : stamp->first)
+        bytes += first.capacity() * sizeof(first[0]);
+    return bytes;
+}
+
+void Tool::releaseStamp()
+{
+    m_map.solidCache.reset();
+    m_footprint = {};
+}
+
 const std::vector<DexelColumn> &Tool::footprint() const
 {
     if (!m_footprint.empty() || !m_map.solidCache)

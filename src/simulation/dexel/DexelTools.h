@@ -35,6 +35,10 @@ public:
     void checkFootprint() const;
     // Whether buildFootprint has something to do.
     bool needsBuild() const { return m_dirty || !m_map.solidCache; }
+    // Memory the stamp holds (the inspection footprint aside), and its release: the next
+    // build makes it again.
+    std::size_t stampBytes() const;
+    void releaseStamp();
     void cutAtPose(CompressedVolume &volume) const;
     // Cuts with the tip at (x, y, z) cells; only rows [rowBegin, rowEnd) of the volume, so
     // threads may cut disjoint bands of rows at once.

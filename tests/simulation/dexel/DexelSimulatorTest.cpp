@@ -463,6 +463,45 @@ TEST(DexelSimulator, ThreadsCutTheSameStockAsOne)
     }
 }
 
+// Past their budget the stamps of solids the latest moves did not use are dropped and made
+// again when met: the stock is the same, and only the latest tick's stamps are kept.
+TEST(DexelSimulator, StampsPastTheirBudgetAreMadeAgainWhenMet)
+{
+    std::string text = ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=8\n"
+                       "T1 M3 S1000\nG0 X0 Y0 Z12 A0\n";
+    // There and back: the way back meets the angles of the way there again.
+    for (int i = 0; i <= 40; ++i)
+        text += "G1 X" + std::to_string((i <= 20 ? i : 40 - i) * 0.6) + " Y0 Z8 A" +
+                std::to_string(3 * (i <= 20 ? i : 40 - i)) + " F500\n";
+    const auto run = [&](std::size_t budget, std::size_t *mostKept) {
+        DexelSimulator sim;
+        sim.stampBudget = budget;
+        sim.gridSize = {12.2f, 0, 0};
+        sim.load(text, true);
+        sim.playing = true;
+        while (sim.playing) {
+            sim.step(3);
+            *mostKept = std::max(*mostKept, sim.stampBytes());
+        }
+        return sim.volume()->columns;
+    };
+    std::size_t all = 0, few = 0;
+    const std::vector<DexelColumn> kept = run(std::size_t(1) << 30, &all);
+    const std::vector<DexelColumn> remade = run(1, &few);
+    float top = 0;
+    for (const DexelColumn &c : kept)
+        top = std::max(top, c.top());
+    const auto cutColumns = std::count_if(kept.begin(), kept.end(), [&](const DexelColumn &c) {
+        return c.count != 1 || c.top() < top;
+    });
+    ASSERT_GT(cutColumns, 1000);
+    ASSERT_EQ(kept.size(), remade.size());
+    EXPECT_EQ(std::memcmp(kept.data(), remade.data(), kept.size() * sizeof(DexelColumn)), 0);
+    // Every angle's stamp against the three or so of one tick.
+    EXPECT_GT(all, 5 * few);
+    EXPECT_GT(few, 0u);
+}
+
 // Turned for the A axis, the body lies along (0, -sin a, cos a) from the tip.
 TEST(DexelTools, ATurnedToolLiesAlongItsAxis)
 {
