@@ -14,9 +14,13 @@
 // tapered ball nose of 0.5 mm radius, each as wide as the program's own. Counters:
 // "x_brute" the brute force's time over the cut's (higher is faster), "threads", and
 // moves_per_second.
+//
+// BM_InProgramCut: the program's own simulator (the simulation view's) on the same program
+// text, its 0.1 mm grid and the same brute force; arguments the program and the thread count.
 
 #include "GeneratedPrograms.h"
 
+#include <simulation/dexel/DexelSimulator.h>
 #include <stocksim/CompressData.h>
 #include <stocksim/ToolSolids.h>
 #include <stocksim/ToolSweep.h>
@@ -233,6 +237,41 @@ BENCHMARK(BM_ProgramCut)
     ->MinTime(1.0);
 BENCHMARK(BM_ProgramCut)
     ->ArgsProduct({{0, 1}, {1}, {2, 3}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+void BM_InProgramCut(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    const int threads = int(state.range(1));
+    const double brute = bruteForceSeconds(which, 0);
+    const std::string text =
+        which == 0 ? stocksimtest::pocketProgram() : stocksimtest::finishingProgram();
+    double seconds = 0;
+    std::size_t moves = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DexelNS::DexelSimulator sim;
+        sim.threadCap = threads;
+        sim.load(text, true);
+        moves = sim.moves().size();
+        state.ResumeTiming();
+        // The tool stamps are made on first use: within the timing, as a replay makes them.
+        const auto t0 = std::chrono::steady_clock::now();
+        sim.stepOnce(int(moves));
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        benchmark::DoNotOptimize(sim.volume()->columns.data());
+    }
+    const double each = seconds / double(state.iterations());
+    state.counters["threads"] = threads;
+    state.counters["x_brute"] = brute / each;
+    state.counters["moves_per_second"] =
+        benchmark::Counter(double(moves) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(which == 0 ? "pocket" : "finishing") + ", in-program simulator");
+}
+
+BENCHMARK(BM_InProgramCut)
+    ->ArgsProduct({{0, 1}, {1, 4}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 

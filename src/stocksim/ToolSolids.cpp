@@ -371,12 +371,19 @@ DexelColumn solidColumnAt(const std::vector<float> &radii, const std::vector<flo
     const double t0 = x * ax + y * ay;
     const double rho2 = x * x + y * y;
     const double inf = std::numeric_limits<double>::infinity();
+    // The line's nearest approach to the axis, squared: a piece narrower than that all along
+    // holds none of it, and a ball of many chords has most of its pieces so.
+    const double across = ax * ax + ay * ay;
+    const double nearest2 = across > 1e-12 ? rho2 - t0 * t0 / across : rho2;
     // Kept between calls: a stamp asks for tens of thousands of columns.
     thread_local std::vector<std::array<double, 2>> pieces;
     pieces.clear();
     for (std::size_t i = 0; i + 1 < radii.size(); ++i) {
         const double h0 = heights[i], h1 = heights[i + 1];
         if (!(h1 > h0))
+            continue;
+        const double widest = std::max(radii[i], radii[i + 1]);
+        if (nearest2 > widest * widest * (1.0 + 1e-9) + 1e-12)
             continue;
         double lo = -inf, hi = inf;
         if (std::fabs(az) > 1e-12) {

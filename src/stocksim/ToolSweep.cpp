@@ -204,47 +204,24 @@ bool solidAlongZ(const ToolDexelMap &map)
 std::uint64_t stampSolid(CompressVolume &volume, const ToolDexelMap &map, const SolidStamp &solid,
                          Vec3 p, RowBand band)
 {
-    const double s = volume.cellSize;
-    const std::int64_t cx = std::int64_t(volume.countX);
-    const std::int64_t cy = std::int64_t(volume.countY);
-    const std::int64_t r0 = std::max<std::int64_t>(band.begin, 0);
-    const std::int64_t r1 = std::min<std::int64_t>(band.end, cy);
-    const double gx0 = (0.5 * map.cellSize + double(map.minX) + p[0] - volume.minX) / s;
-    const double gy0 = (0.5 * map.cellSize + double(map.minY) + p[1] - volume.minY) / s;
-    if (r0 >= r1 || cx <= 0 || !std::isfinite(gx0) || !std::isfinite(gy0) || !std::isfinite(p[2]))
+    if (!std::isfinite(p[2]))
         return 0;
-    const double fx0 = std::floor(gx0), fy0 = std::floor(gy0);
-    // Far off the grid, and clear of the index range.
-    if (fx0 + double(solid.width) < 0 || fx0 > double(cx) || fy0 + double(solid.height) < 0 ||
-        fy0 > double(cy))
-        return 0;
-    const std::int64_t x0 = std::int64_t(fx0), y0 = std::int64_t(fy0);
-    const int n = SolidStamp::kPhases;
-    const int px = std::clamp(int((gx0 - fx0) * n), 0, n - 1);
-    const int py = std::clamp(int((gy0 - fy0) * n), 0, n - 1);
-    const std::vector<std::uint32_t> &first = solid.first[std::size_t(py * n + px)];
+    const StampGrid grid{volume.minX, volume.minY, volume.cellSize, std::int64_t(volume.countX),
+                         std::int64_t(volume.countY)};
     std::uint64_t merged = 0;
     DexelColumn tool;
-    const std::int64_t j0 = std::max<std::int64_t>(0, r0 - y0 + 1);
-    const std::int64_t j1 = std::min<std::int64_t>(solid.height, r1 - y0 + 1);
-    const std::int64_t k0 = std::max<std::int64_t>(0, 1 - x0);
-    const std::int64_t k1 = std::min<std::int64_t>(solid.width, cx - x0 + 1);
-    for (std::int64_t j = j0; j < j1; ++j) {
-        const std::int64_t y = y0 + j - 1;
-        for (std::int64_t k = k0; k < k1; ++k) {
-            const std::size_t c = std::size_t(j * solid.width + k);
-            const std::uint32_t b = first[c], e = first[c + 1];
-            if (b == e)
-                continue;
-            DexelColumn &column = volume.columns[std::size_t(y * cx + x0 + k - 1)];
-            if (column.segmentCount <= 0 || p[2] + solid.spans[e - 1][1] < column.segments[0][0] ||
-                p[2] + solid.spans[b][0] > column.segments[std::size_t(column.segmentCount - 1)][1])
-                continue;
+    forEachSolidStampColumn(
+        map, solid, p[0], p[1], grid, band,
+        [&](std::int64_t x, std::int64_t y, const std::array<float, 2> *b,
+            const std::array<float, 2> *e) {
+            DexelColumn &column = volume.columns[std::size_t(y * grid.countX + x)];
+            if (column.segmentCount <= 0 || p[2] + e[-1][1] < column.segments[0][0] ||
+                p[2] + b[0][0] > column.segments[std::size_t(column.segmentCount - 1)][1])
+                return;
             tool.segmentCount = int(e - b);
-            std::copy(solid.spans.begin() + b, solid.spans.begin() + e, tool.segments.begin());
+            std::copy(b, e, tool.segments.begin());
             merged += subtractToolColumn(column, tool, p[2]) ? 1 : 0;
-        }
-    }
+        });
     return merged;
 }
 

@@ -3,8 +3,10 @@
 #include "CompressData.h"
 #include "ToolSolids.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -136,6 +138,53 @@ struct SolidStamp
 // Empty (width 0) for a map without a solid. Up to threadCap threads (0: as many as OpenMP
 // has) make the grids.
 SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap = 1);
+// A grid of countX x countY columns of cell `cell`, column (0, 0) from (minX, minY): the
+// stock a solid stamp is placed on, in whatever unit the map has.
+struct StampGrid
+{
+    double minX = 0;
+    double minY = 0;
+    double cell = 0.1;
+    std::int64_t countX = 0;
+    std::int64_t countY = 0;
+};
+// Calls cut(x, y, first, last) for every column (x, y) of the grid's rows [rows.begin,
+// rows.end) that the stamp, placed with the tip at (px, py), reaches: first..last are the
+// solid's intervals along that column's centre line, relative to the tip's height, never
+// empty. Nothing for a point that is not finite or a stamp wholly off the grid.
+template <class Cut>
+void forEachSolidStampColumn(const ToolDexelMap &map, const SolidStamp &solid, double px, double py,
+                             const StampGrid &grid, RowBand rows, Cut &&cut)
+{
+    const double s = grid.cell;
+    const std::int64_t r0 = std::max<std::int64_t>(rows.begin, 0);
+    const std::int64_t r1 = std::min<std::int64_t>(rows.end, grid.countY);
+    const double gx0 = (0.5 * map.cellSize + double(map.minX) + px - grid.minX) / s;
+    const double gy0 = (0.5 * map.cellSize + double(map.minY) + py - grid.minY) / s;
+    if (r0 >= r1 || grid.countX <= 0 || !(s > 0) || !std::isfinite(gx0) || !std::isfinite(gy0))
+        return;
+    const double fx0 = std::floor(gx0), fy0 = std::floor(gy0);
+    // Far off the grid, and clear of the index range.
+    if (fx0 + double(solid.width) < 0 || fx0 > double(grid.countX) ||
+        fy0 + double(solid.height) < 0 || fy0 > double(grid.countY))
+        return;
+    const std::int64_t x0 = std::int64_t(fx0), y0 = std::int64_t(fy0);
+    const int n = SolidStamp::kPhases;
+    const int phaseX = std::clamp(int((gx0 - fx0) * n), 0, n - 1);
+    const int phaseY = std::clamp(int((gy0 - fy0) * n), 0, n - 1);
+    const std::vector<std::uint32_t> &first = solid.first[std::size_t(phaseY * n + phaseX)];
+    const std::int64_t j0 = std::max<std::int64_t>(0, r0 - y0 + 1);
+    const std::int64_t j1 = std::min<std::int64_t>(solid.height, r1 - y0 + 1);
+    const std::int64_t k0 = std::max<std::int64_t>(0, 1 - x0);
+    const std::int64_t k1 = std::min<std::int64_t>(solid.width, grid.countX - x0 + 1);
+    for (std::int64_t j = j0; j < j1; ++j)
+        for (std::int64_t k = k0; k < k1; ++k) {
+            const std::size_t c = std::size_t(j * solid.width + k);
+            const std::uint32_t b = first[c], e = first[c + 1];
+            if (b != e)
+                cut(x0 + k - 1, y0 + j - 1, solid.spans.data() + b, solid.spans.data() + e);
+        }
+}
 // Makes and keeps the map's solid stamp unless it has one. Simulation thread only: the cuts
 // on the workers read it.
 void prepareSolidStamp(const ToolDexelMap &map, int threadCap = 1);

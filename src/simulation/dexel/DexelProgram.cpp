@@ -20,6 +20,9 @@ namespace {
 constexpr const char kTooLarge[] = "G-code program is too large for the dexel simulator";
 constexpr float kCellsPerMm = 10.0f;
 constexpr double kLift = 10.0;
+// What a round tool placed at two points a step d apart leaves between them, d^2 / (8 r):
+// a tenth of a cell.
+constexpr float kScallop = 0.01f;
 
 void checkSize(std::size_t count)
 {
@@ -154,7 +157,8 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
         box = points;
     std::printf("sampling:%f\n", double(sampling));
 
-    // Densify: each cut gets points a quarter radius apart.
+    // Densify: each cut gets evenly spaced points at most a quarter radius apart, and close
+    // enough that the tool between two of them leaves less than kScallop standing.
     std::vector<SimMove> dense;
     for (std::size_t j = 0; j + 1 < chain.size(); ++j) {
         const SimMove &p = chain[j];
@@ -163,19 +167,23 @@ SimProgram loadProgramText(const std::string &text, Box3 &box)
         const float dy = float(q.y - p.y);
         const float dz = float(q.z - p.z);
         const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
-        if (length < 1e-4f)
+        if (!(length >= 1e-4f) || !std::isfinite(length))
             continue;
         auto found = program.tools.find(p.tool);
         if (found == program.tools.end())
             found = program.tools.emplace(p.tool, kDefaultSimTool).first;
-        const float step = std::max(0.1f, 0.25f * found->second.radius);
+        const float radius = found->second.radius;
+        const float step =
+            std::max(0.1f, std::min(0.25f * radius, std::sqrt(8.0f * radius * kScallop)));
         dense.push_back(p);
         if (breaks.count(j))
             continue;
-        const int n = int(length / step);
-        checkSize(dense.size() + std::size_t(std::max(n, 0)));
+        // Whole steps would leave the last gap up to twice as long, and four times the scallop.
+        const double pieces = std::ceil(double(length) / double(step));
+        checkSize(dense.size() + std::size_t(std::min(pieces, double(kMaxSimMoves) + 1.0)));
+        const int n = int(pieces);
         for (int l = 1; l < n; ++l) {
-            const float f = step * float(l) / length;
+            const float f = float(l) / float(n);
             const double a = program.fourAxis ? p.a + (q.a - p.a) * l / n : p.a;
             dense.emplace_back(p.x + f * dx, p.y + f * dy, p.z + f * dz, a, 1.0f, p.line, p.tool,
                                0);

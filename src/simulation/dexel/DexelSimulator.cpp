@@ -9,10 +9,14 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace DexelNS {
 namespace {
@@ -23,7 +27,12 @@ constexpr int kMaxColumns = 2048;
 constexpr int kMaxFourAxisRows = 1024;
 // 360 / 0.1: more distinct angles than this and every tenth of a degree gets its solid.
 constexpr int kCachedAngles = 3600;
-constexpr double kStampCellsPerMm = 10.0;
+
+// Rows of a band one thread cuts at a time, placements below which one thread cuts them all,
+// and moves runAll hands over at once.
+constexpr int kBandRows = 8;
+constexpr std::size_t kParallelPlacements = 64;
+constexpr int kMovesPerSlice = 1 << 16;
 
 // Tenths of a degree, formed the same way for the cache keys and for the lookup.
 float tenthOf(double degrees)
@@ -78,14 +87,6 @@ std::unique_ptr<Tool> makeToolSolid(const SimToolSpec &spec)
     default:
         return std::make_unique<ToolSphere>(spec.radius, spec.length);
     }
-}
-
-std::array<double, 3> toolStampOffset(const Tool &tool)
-{
-    if (tool.type() != 0)
-        return {0.0, 0.0, 0.0};
-    const double cells = tool.radius() * kStampCellsPerMm;
-    return {cells * tool.axis()[0], cells * tool.axis()[1], cells * tool.axis()[2]};
 }
 
 DexelSimulator::DexelSimulator() : m_displayTool(std::make_unique<ToolSphere>(1.0, 10.0))
@@ -143,6 +144,8 @@ void DexelSimulator::placeVolume()
 
 void DexelSimulator::buildToolCache()
 {
+    m_built.clear();
+    m_stampBytes = 0;
     for (auto &[number, angles] : m_toolCache) {
         std::set<float> distinct;
         for (const SimMove &m : m_moves)
@@ -158,16 +161,18 @@ void DexelSimulator::buildToolCache()
             for (int i = 0; i < kCachedAngles; ++i)
                 wanted.push_back(tenthOf(i / 10.0));
         }
+        // Each solid's stamp is made when a move first cuts with it: of every tenth of a
+        // degree a four-axis program may turn through, few are met.
         for (const float angle : wanted) {
             std::unique_ptr<Tool> solid = makeToolSolid(spec);
             solid->setPose(0, 0, 0, angle);
-            solid->buildFootprint();
+            solid->checkFootprint();
             angles.emplace(angle, std::move(solid));
         }
     }
 }
 
-const Tool &DexelSimulator::solidFor(const SimMove &m)
+Tool &DexelSimulator::solidFor(const SimMove &m)
 {
     const auto &angles = m_toolCache[m.tool];
     const double u = std::fmod(m.a, 360.0);
@@ -181,19 +186,117 @@ const Tool &DexelSimulator::solidFor(const SimMove &m)
     return *found->second;
 }
 
-void DexelSimulator::cutMove(const SimMove &m)
+void DexelSimulator::buildSolids(const std::vector<Tool *> &solids, int threads)
 {
-    const Tool &tool = solidFor(m);
-    const std::array<double, 3> offset = toolStampOffset(tool);
-    double x = m.x + offset[0];
-    double y = m.y + offset[1];
-    double z = m.z + offset[2];
-    if (m_fourAxis) {
-        x += double(m_volume->width) - double(gridSize[0]) / kDexelCell;
-        y += double(gridSize[1]) * 0.5 / kDexelCell;
-        z += -double(gridSize[2]) * 0.5 / kDexelCell;
+    // A four-axis program turns its tool to hundreds of angles, each a solid of its own.
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < solids.size(); i = next++) {
+            try {
+                solids[i]->buildFootprint();
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> team;
+    for (int t = 1; t < std::min(threads, int(solids.size())); ++t)
+        team.emplace_back(work);
+    work();
+    for (std::thread &t : team)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void DexelSimulator::cutMoves(int begin, int end)
+{
+    struct Placement
+    {
+        const Tool *tool;
+        float x, y, z;
+    };
+    std::vector<Placement> placements;
+    placements.reserve(std::size_t(std::max(end - begin, 0)));
+    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int cap = threadCap > 0 ? std::min(threadCap, hardware) : hardware;
+    std::vector<Tool *> fresh;
+    std::set<const Tool *> used;
+    for (int i = begin; i < end; ++i) {
+        Tool &tool = solidFor(m_moves[std::size_t(i)]);
+        if (used.insert(&tool).second && tool.needsBuild())
+            fresh.push_back(&tool);
     }
-    tool.cutAt(*m_volume, float(x), float(y), float(z));
+    buildSolids(fresh, cap);
+    // The solids used here move to the back; the longest unused go first once the stamps
+    // outgrow their budget.
+    std::stable_partition(m_built.begin(), m_built.end(),
+                          [&](const Tool *t) { return used.count(t) == 0; });
+    for (Tool *t : fresh) {
+        m_built.push_back(t);
+        m_stampBytes += t->stampBytes();
+    }
+    std::size_t dropped = 0;
+    while (m_stampBytes > stampBudget && dropped < m_built.size() &&
+           used.count(m_built[dropped]) == 0) {
+        m_stampBytes -= m_built[dropped]->stampBytes();
+        m_built[dropped]->releaseStamp();
+        ++dropped;
+    }
+    m_built.erase(m_built.begin(), m_built.begin() + std::ptrdiff_t(dropped));
+    for (int i = begin; i < end; ++i) {
+        const SimMove &m = m_moves[std::size_t(i)];
+        const Tool &tool = solidFor(m);
+        double x = m.x;
+        double y = m.y;
+        double z = m.z;
+        if (m_fourAxis) {
+            x += double(m_volume->width) - double(gridSize[0]) / kDexelCell;
+            y += double(gridSize[1]) * 0.5 / kDexelCell;
+            z += -double(gridSize[2]) * 0.5 / kDexelCell;
+        }
+        placements.push_back({&tool, float(x), float(y), float(z)});
+    }
+    CompressedVolume &volume = *m_volume;
+    const int bands = (volume.height + kBandRows - 1) / kBandRows;
+    if (cap <= 1 || bands <= 1 || placements.size() < kParallelPlacements) {
+        for (const Placement &p : placements)
+            p.tool->cutAt(volume, p.x, p.y, p.z);
+        return;
+    }
+    // Each band of rows takes the placements that reach it, in program order: a column sees
+    // its cuts in the order the program makes them, whichever thread runs its band.
+    std::vector<std::vector<std::uint32_t>> reaching{std::size_t(bands)};
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+        const auto [lo, hi] = placements[i].tool->rowsReached(placements[i].y);
+        const int first = std::max(lo, 0) / kBandRows;
+        const int last = (std::min(hi, volume.height) - 1) / kBandRows;
+        for (int b = first; b <= last && hi > 0; ++b)
+            reaching[std::size_t(b)].push_back(std::uint32_t(i));
+    }
+    // No more threads than bands with something to cut: a tick's few moves reach a few.
+    const int busy = int(std::count_if(reaching.begin(), reaching.end(),
+                                       [](const auto &list) { return !list.empty(); }));
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int b = next++; b < bands; b = next++) {
+            const int rowBegin = b * kBandRows;
+            for (const std::uint32_t i : reaching[std::size_t(b)]) {
+                const Placement &p = placements[i];
+                p.tool->cutAt(volume, p.x, p.y, p.z, rowBegin, rowBegin + kBandRows);
+            }
+        }
+    };
+    std::vector<std::thread> team;
+    for (int t = 1; t < std::min(cap, busy); ++t)
+        team.emplace_back(work);
+    work();
+    for (std::thread &t : team)
+        t.join();
 }
 
 void DexelSimulator::step(int n)
@@ -209,8 +312,7 @@ void DexelSimulator::cutChunk(int n)
     const int count = int(m_moves.size());
     const int begin = m_nextMove;
     const int end = std::min(count, m_nextMove + std::max(n, 0));
-    for (int i = begin; i < end; ++i)
-        cutMove(m_moves[std::size_t(i)]);
+    cutMoves(begin, end);
     if (end < count) {
         m_currentLine = std::max(m_currentLine, m_moves[std::size_t(end)].line);
         const SimMove &shown = m_moves[std::size_t(std::min(begin, count - 1))];
@@ -239,8 +341,10 @@ void DexelSimulator::runAll()
     clock.start();
     buildToolCache();
     std::printf("cache time %d ms\n", int(clock.elapsed()));
-    for (const SimMove &m : m_moves)
-        cutMove(m);
+    // In slices, so the bands' lists stay small on long programs.
+    const int count = int(m_moves.size());
+    for (int i = 0; i < count; i += kMovesPerSlice)
+        cutMoves(i, std::min(count, i + kMovesPerSlice));
     m_nextMove = int(m_moves.size()) + 1;
     playing = false;
     std::printf("data processing [%d] time %d ms\n", int(m_moves.size()), int(clock.elapsed()));

@@ -14,7 +14,8 @@
 #include <vector>
 
 // Replays a G-code program on a CompressedVolume inside the program, without the milling
-// library: one prepared tool solid per tool and angle, stamped at every densified point.
+// library: one prepared tool solid per tool and angle, stamped with its tip at every
+// densified point.
 // Runs on its owner's thread.
 namespace DexelNS {
 
@@ -120,6 +121,15 @@ public:
 
     bool playing = false;
     bool cpuRender = false;
+    // Threads that cut, each its own bands of rows: at most this many (0: one per hardware
+    // thread).
+    int threadCap = 0;
+    // Memory the tool stamps may hold: past it, the stamps of solids the latest moves did not
+    // use are dropped, to be made again when met. A four-axis program may turn its tool to
+    // thousands of angles, each a stamp of megabytes.
+    std::size_t stampBudget = std::size_t(1) << 30;
+    // Memory the tool stamps hold now.
+    std::size_t stampBytes() const { return m_stampBytes; }
     // The scene's grid box (mm) that places a four-axis stock; zero when none is shown.
     std::array<float, 3> gridSize{};
     // Switches the view's camera to orthographic projection (reset calls it).
@@ -133,8 +143,12 @@ public:
 
 private:
     void buildToolCache();
-    const Tool &solidFor(const SimMove &move);
-    void cutMove(const SimMove &move);
+    Tool &solidFor(const SimMove &move);
+    // Makes the solids' stamps side by side on up to `threads` threads; rethrows the first
+    // failure.
+    static void buildSolids(const std::vector<Tool *> &solids, int threads);
+    // Moves [begin, end) in order, on up to threadCap threads.
+    void cutMoves(int begin, int end);
     void cutChunk(int n);
     // The stock's corner in scene millimetres, from the program box.
     void placeVolume();
@@ -148,6 +162,9 @@ private:
     bool m_fourAxis = false;
     std::map<int, SimToolSpec> m_toolSpecs;
     std::map<int, std::map<float, std::unique_ptr<Tool>>> m_toolCache;
+    // Solids of the cache holding a stamp, the longest unused first, and what they hold.
+    std::vector<Tool *> m_built;
+    std::size_t m_stampBytes = 0;
     Box3 m_programBox;
     SimCamera m_camera;
     bool m_hasCamera = false;
@@ -160,8 +177,5 @@ private:
 
 // The solid of a tool spec: 1 cylinder, 2 pyramid, anything else a sphere.
 std::unique_ptr<Tool> makeToolSolid(const SimToolSpec &spec);
-// Where a solid is stamped for a move's point (the tool tip): a ball's centre lies one
-// radius up the axis, a flat or tapered end lies in the tip's plane.
-std::array<double, 3> toolStampOffset(const Tool &tool);
 
 } // namespace DexelNS

@@ -2,6 +2,9 @@
 
 #include "internal/DexelFiles.h"
 
+#include <stocksim/ToolSolids.h>
+#include <stocksim/ToolSweep.h>
+
 #include <glm/geometric.hpp>
 
 #include <cstdio>
@@ -18,13 +21,12 @@ namespace {
 constexpr const char kBadRadius[] = "Dexel tool radius must be positive";
 constexpr const char kBadLength[] = "Dexel tool length must not be negative";
 constexpr double kStep = double(kDexelCell);
-constexpr double kRayTop = 1000.0;
 constexpr float kDegrees = 0.017453292f;
-// More spheres than this along one body is a length no G-code tool has.
-constexpr std::size_t kMaxSpheres = 1u << 20;
 constexpr const char kFootprintTooLarge[] = "Dexel tool footprint is too large";
-// 4 million cells: a 100 mm wide body.
-constexpr std::size_t kMaxFootprintCells = std::size_t(1) << 22;
+// A million cells, a body 100 mm across: the stamp holds sixteen grids of it.
+constexpr std::size_t kMaxFootprintCells = std::size_t(1) << 20;
+// Chords of a quarter circle this many: within 0.004 mm of a 6 mm ball.
+constexpr int kBallChords = 16;
 
 // Both roots of a t^2 + b t + c = 0, t0 <= t1; false without real ones (or for a = 0).
 bool quadraticRoots(float a, float b, float c, float &t0, float &t1)
@@ -47,16 +49,15 @@ bool sideRoots(const glm::vec3 &w, const glm::vec3 &d, const glm::vec3 &u, float
 {
     const glm::vec3 dp = d - glm::dot(d, u) * u;
     const glm::vec3 wp = w - glm::dot(w, u) * u;
-    return quadraticRoots(glm::dot(dp, dp), 2.0f * glm::dot(dp, wp), glm::dot(wp, wp) - r * r,
-                          t0, t1);
+    return quadraticRoots(glm::dot(dp, dp), 2.0f * glm::dot(dp, wp), glm::dot(wp, wp) - r * r, t0,
+                          t1);
 }
 
 bool sphereRoots(const glm::vec3 &centre, float r, const glm::vec3 &o, const glm::vec3 &d,
                  float &t0, float &t1)
 {
     const glm::vec3 oc = o - centre;
-    return quadraticRoots(glm::dot(d, d), 2.0f * glm::dot(d, oc), glm::dot(oc, oc) - r * r, t0,
-                          t1);
+    return quadraticRoots(glm::dot(d, d), 2.0f * glm::dot(d, oc), glm::dot(oc, oc) - r * r, t0, t1);
 }
 
 // The span [first, last] of the candidate distances, the part ahead of the origin.
@@ -123,14 +124,34 @@ float Tool::setPose(float x, float y, float z, float angleDegrees)
     return angleDegrees;
 }
 
-std::vector<std::array<double, 2>> Tool::spheres() const
+void Tool::profile(std::vector<float> &radii, std::vector<float> &heights) const
 {
-    const double h = m_radius / 2.0;
-    const double n = std::trunc(m_length / h);
-    std::vector<std::array<double, 2>> out;
-    for (std::size_t k = 0; double(k) < n && k < kMaxSpheres; ++k)
-        out.push_back({double(k) * h, m_radius});
-    return out;
+    radii = {float(m_radius), float(m_radius)};
+    heights = {0.0f, float(m_length)};
+}
+
+void ToolSphere::profile(std::vector<float> &radii, std::vector<float> &heights) const
+{
+    // The ball as far as the body reaches, by even angles so the chords hug the rim too.
+    const double r = radius();
+    const double ball = std::min(r, length());
+    radii.clear();
+    heights.clear();
+    for (int i = 0; i <= kBallChords; ++i) {
+        const double h = r - r * std::cos(double(i) * M_PI / 2.0 / kBallChords);
+        if (h > ball)
+            break;
+        radii.push_back(float(std::sqrt(std::max(0.0, r * r - (r - h) * (r - h)))));
+        heights.push_back(float(h));
+    }
+    if (heights.back() < float(ball)) {
+        radii.push_back(float(std::sqrt(std::max(0.0, r * r - (r - ball) * (r - ball)))));
+        heights.push_back(float(ball));
+    }
+    if (length() > r) {
+        radii.push_back(float(r));
+        heights.push_back(float(length()));
+    }
 }
 
 ToolPyramid::ToolPyramid(double radius, double length, float topRadius)
@@ -145,122 +166,145 @@ double ToolPyramid::reach() const
     return std::max(double(m_topRadius), radius());
 }
 
-std::vector<std::array<double, 2>> ToolPyramid::spheres() const
+void ToolPyramid::profile(std::vector<float> &radii, std::vector<float> &heights) const
 {
-    std::vector<std::array<double, 2>> out;
-    double d = 0.0;
-    double rho = radius();
-    const double len = length();
-    // Both radii are positive, so d grows by at least half the smaller one per step.
-    while (d < len && out.size() < kMaxSpheres) {
-        const double centre = d;
-        d += rho / 2.0;
-        const double f = std::min(d / len, 1.0);
-        rho = (1.0 - f) * radius() + double(m_topRadius) * f;
-        out.push_back({centre, rho});
-    }
-    return out;
+    radii = {float(radius()), m_topRadius};
+    heights = {0.0f, float(length())};
 }
 
-DexelColumn Tool::cellInterval(int x, int y, const std::vector<std::array<double, 2>> &body) const
+void Tool::checkFootprint() const
 {
-    const double px = double(float(x) * kDexelCell);
-    const double py = double(float(y) * kDexelCell);
-    double bottom = 0.0;
-    double top = 0.0;
-    bool set = false;
-    for (const auto &[along, rho] : body) {
-        const double cx = along * m_axis[0];
-        const double cy = along * m_axis[1];
-        const double cz = along * m_axis[2];
-        const double ox = px - cx;
-        const double oy = py - cy;
-        const double oz = kRayTop - cz;
-        const double b = -2.0 * oz;
-        const double disc = b * b - 4.0 * (ox * ox + oy * oy + oz * oz - rho * rho);
-        if (!(disc > 0.0))
-            continue;
-        const double root = std::sqrt(disc);
-        const double t0 = (-b - root) / 2.0;
-        if (!(t0 > 0.0))
-            continue;
-        const double hitTop = (kRayTop - t0) / kStep;
-        const double hitBottom = (kRayTop - (root - b) / 2.0) / kStep;
-        top = set ? std::max(top, hitTop) : hitTop;
-        bottom = set ? std::min(bottom, hitBottom) : hitBottom;
-        set = true;
-    }
-    if (set && flatEnd() && px * px + py * py < m_radius * m_radius &&
-        std::abs(m_axis[2]) >= 1e-6) {
-        const double zp = -(px * m_axis[0] + py * m_axis[1]) / m_axis[2];
-        bottom = std::max(zp / kStep, bottom);
-    }
-    DexelColumn cell;
-    if (set && bottom < top)
-        cell.append(float(bottom), float(top));
-    return cell;
-}
-
-void Tool::buildFootprint()
-{
-    if (!m_dirty && !m_footprint.empty())
-        return;
     const double ex = m_length * m_axis[0];
     const double ey = m_length * m_axis[1];
     const double r = reach();
     // Radius and length come from the program: a body wider than any G-code tool would
     // spend memory on cells nobody cuts with.
-    if ((std::abs(ex) + 2 * r) / kStep * (std::abs(ey) + 2 * r) / kStep >
-        double(kMaxFootprintCells))
+    if (!((std::abs(ex) + 2 * r) / kStep * (std::abs(ey) + 2 * r) / kStep <=
+          double(kMaxFootprintCells)))
         throw std::length_error(kFootprintTooLarge);
+}
+
+void Tool::buildFootprint()
+{
+    if (!needsBuild())
+        return;
+    checkFootprint();
+    const double ex = m_length * m_axis[0];
+    const double ey = m_length * m_axis[1];
+    const double r = reach();
     minX = int(std::floor((std::min(ex, 0.0) - r) / kStep));
     maxX = int(std::ceil((std::max(ex, 0.0) + r) / kStep));
     minY = int(std::floor((std::min(ey, 0.0) - r) / kStep));
     maxY = int(std::ceil((std::max(ey, 0.0) + r) / kStep));
+
+    // The map in cells: column (ix, iy) stands at (minX + ix, minY + iy) from the tip.
+    m_map = stocksim::ToolDexelMap{};
+    m_map.cellSize = 1.0f;
+    m_map.countX = std::uint64_t(footprintWidth());
+    m_map.countY = std::uint64_t(footprintHeight());
+    m_map.minX = float(minX) - 0.5f;
+    m_map.minY = float(minY) - 0.5f;
+    m_map.maxX = float(maxX) + 0.5f;
+    m_map.maxY = float(maxY) + 0.5f;
+    m_map.solidAxis = {float(m_axis[0]), float(m_axis[1]), float(m_axis[2])};
+    profile(m_map.solidRadii, m_map.solidHeights);
+    for (float &v : m_map.solidRadii)
+        v /= kDexelCell;
+    for (float &v : m_map.solidHeights)
+        v /= kDexelCell;
+
     m_footprint.clear();
-    m_footprint.reserve(std::size_t(footprintWidth()) * std::size_t(footprintHeight()));
-    const std::vector<std::array<double, 2>> body = spheres();
-    for (int y = minY; y <= maxY; ++y)
-        for (int x = minX; x <= maxX; ++x)
-            m_footprint.push_back(cellInterval(x, y, body));
+    // One thread: the simulator builds the solids a slice of moves meets side by side.
+    stocksim::prepareSolidStamp(m_map, 1);
     m_dirty = false;
+}
+
+std::size_t Tool::stampBytes() const
+{
+    const stocksim::SolidStamp *stamp = m_map.solidCache.get();
+    if (!stamp)
+        return 0;
+    std::size_t bytes = stamp->spans.capacity() * sizeof(stamp->spans[0]);
+    for (const auto &first : stamp->first)
+        bytes += first.capacity() * sizeof(first[0]);
+    return bytes;
+}
+
+void Tool::releaseStamp()
+{
+    m_map.solidCache.reset();
+    m_footprint = {};
+}
+
+const std::vector<DexelColumn> &Tool::footprint() const
+{
+    if (!m_footprint.empty() || !m_map.solidCache)
+        return m_footprint;
+    m_footprint.reserve(std::size_t(footprintWidth()) * std::size_t(footprintHeight()));
+    for (int y = minY; y <= maxY; ++y)
+        for (int x = minX; x <= maxX; ++x) {
+            const stocksim::DexelColumn solid = stocksim::solidColumnAt(
+                m_map.solidRadii, m_map.solidHeights, m_map.solidAxis, x, y);
+            DexelColumn cell;
+            for (int k = 0; k < solid.segmentCount; ++k)
+                cell.append(solid.segments[std::size_t(k)][0], solid.segments[std::size_t(k)][1]);
+            m_footprint.push_back(cell);
+        }
+    return m_footprint;
 }
 
 const DexelColumn *Tool::footprintCell(int x, int y) const
 {
-    if (x < minX || x > maxX || y < minY || y > maxY || m_footprint.empty())
+    if (x < minX || x > maxX || y < minY || y > maxY || footprint().empty())
         return nullptr;
     return &m_footprint[std::size_t(y - minY) * std::size_t(footprintWidth()) +
                         std::size_t(x - minX)];
 }
 
-void Tool::cut(CompressedVolume &volume, double px, double py, double pz) const
+void Tool::cut(CompressedVolume &volume, double px, double py, double pz, int rowBegin,
+               int rowEnd) const
 {
-    for (int y = minY; y <= maxY; ++y)
-        for (int x = minX; x <= maxX; ++x) {
-            // Floor: a footprint cell just left of the grid is off it, not in column 0.
-            const double fx = std::floor(double(x) + px);
-            const double fy = std::floor(double(y) + py);
-            if (!(fx >= 0.0 && fy >= 0.0 && fx < double(volume.width) &&
-                  fy < double(volume.height)))
-                continue;
-            DexelColumn *column = volume.column(int(fx), int(fy));
-            if (column->count <= 0)
-                continue;
-            const DexelColumn *cell = footprintCell(x, y);
-            if (cell && cell->count > 0)
-                subtractDexelInterval(*column, *cell, float(pz));
-        }
+    const stocksim::SolidStamp *stamp = m_map.solidCache.get();
+    if (!stamp || !std::isfinite(pz))
+        return;
+    const float z = float(pz);
+    // Column i spans [i, i + 1) cells from the volume's corner.
+    const stocksim::StampGrid grid{0.0, 0.0, 1.0, volume.width, volume.height};
+    DexelColumn tool;
+    stocksim::forEachSolidStampColumn(
+        m_map, *stamp, px, py, grid, {rowBegin, std::min(rowEnd, volume.height)},
+        [&](std::int64_t x, std::int64_t y, const std::array<float, 2> *b,
+            const std::array<float, 2> *e) {
+            DexelColumn &column = volume.columns[std::size_t(y * grid.countX + x)];
+            // A tool that only touches the material's bottom or top leaves it as it is: most
+            // columns of a pass over a floor or a surface already cut.
+            if (column.count <= 0 || z + e[-1][1] <= column.intervals[0][0] ||
+                z + b[0][0] >= column.top())
+                return;
+            tool.count = int(std::min<std::ptrdiff_t>(e - b, kDexelSegments));
+            std::copy(b, b + tool.count, tool.intervals.begin());
+            subtractDexelInterval(column, tool, z);
+        });
 }
 
 void Tool::cutAtPose(CompressedVolume &volume) const
 {
-    cut(volume, m_position[0], m_position[1], m_position[2]);
+    cut(volume, m_position[0], m_position[1], m_position[2], 0, volume.height);
 }
 
-void Tool::cutAt(CompressedVolume &volume, float x, float y, float z) const
+void Tool::cutAt(CompressedVolume &volume, float x, float y, float z, int rowBegin,
+                 int rowEnd) const
 {
-    cut(volume, double(x), double(y), double(z));
+    cut(volume, double(x), double(y), double(z), rowBegin, rowEnd);
+}
+
+std::pair<int, int> Tool::rowsReached(float y) const
+{
+    // The stamp spans the map and a cell more each way; one more for the rounding.
+    const double row = std::floor(double(y));
+    if (!std::isfinite(row) || std::abs(row) > 1e9)
+        return {0, 0};
+    return {int(row) + minY - 2, int(row) + maxY + 3};
 }
 
 bool Tool::writeFootprintRaw(const QString &path, QString *error) const
@@ -268,17 +312,16 @@ bool Tool::writeFootprintRaw(const QString &path, QString *error) const
     const QString file = path + QStringLiteral(".raw");
     std::printf("%s\nwidth:%d,height:%d\n", file.toLocal8Bit().constData(), footprintWidth(),
                 footprintHeight());
-    const std::vector<float> bottoms = footprintBottoms(m_footprint);
-    return internal::writeOwnerFile(
-        file,
-        QByteArray(reinterpret_cast<const char *>(bottoms.data()),
-                   int(bottoms.size() * sizeof(float))),
-        error);
+    const std::vector<float> bottoms = footprintBottoms(footprint());
+    return internal::writeOwnerFile(file,
+                                    QByteArray(reinterpret_cast<const char *>(bottoms.data()),
+                                               int(bottoms.size() * sizeof(float))),
+                                    error);
 }
 
 bool Tool::writeFootprintTga(const QString &path, QString *error) const
 {
-    const std::vector<float> bottoms = footprintBottoms(m_footprint);
+    const std::vector<float> bottoms = footprintBottoms(footprint());
     float lo = 10000.0f;
     float hi = -10000.0f;
     for (std::size_t i = 0; i < m_footprint.size(); ++i)
@@ -388,6 +431,28 @@ std::vector<float> intersectRayCylinderRoots(const glm::vec3 &origin, const glm:
 
 void subtractDexelInterval(DexelColumn &column, const DexelColumn &cut, float z)
 {
+    if (column.count == 1 && cut.count == 1) {
+        // Nearly every cut of a three-axis program: one piece of stock, one of the tool. The
+        // same pieces as below, without the copies.
+        const float lo = column.intervals[0][0];
+        const float hi = column.intervals[0][1];
+        const float c = z + cut.intervals[0][0];
+        const float d = z + cut.intervals[0][1];
+        if (hi < c || lo > d)
+            return;
+        if (lo < c && hi > d) {
+            column.intervals[0][1] = c;
+            column.intervals[1] = {d, hi};
+            column.count = 2;
+        } else if (lo < c) {
+            column.intervals[0][1] = c;
+        } else if (hi > d) {
+            column.intervals[0][0] = d;
+        } else {
+            column.clear();
+        }
+        return;
+    }
     // Each cut interval splits at most one piece in two: 12 + 12 pieces at most.
     using Pieces = std::array<std::array<float, 2>, 2 * kDexelSegments + 1>;
     Pieces pieces;

@@ -2,16 +2,21 @@
 
 #include "CompressedVolume.h"
 
+#include <stocksim/ToolDexelMap.h>
+
 #include <QString>
 
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <limits>
+#include <utility>
 #include <vector>
 
-// The in-program simulator's tool solids: the body, tilted about X by the move's angle, as a
-// footprint of cells each holding the Z interval the body fills above that cell, relative to
-// the tool position. Positions in cells (0.1 mm), dimensions in millimetres.
+// The in-program simulator's tool solids: the body, a profile revolved about its axis and
+// tilted about X by the move's angle, cut as the milling library's solid stamp does, so each
+// column loses the body's own intervals along its centre line. The position is the tip.
+// Positions in cells (0.1 mm), dimensions in millimetres.
 namespace DexelNS {
 
 class Tool
@@ -22,10 +27,25 @@ public:
     // Position (cells) and angle (degrees about +X); the axis turns from +Z to
     // (0, -sin a, cos a). Marks the footprint stale when this tool's angle changed.
     float setPose(float x, float y, float z, float angleDegrees);
-    // Rebuilds the footprint when stale or empty.
+    // Rebuilds the stamp that cuts when stale or empty. Throws std::length_error for a body
+    // wider than any G-code tool.
     void buildFootprint();
+    // Throws std::length_error, as buildFootprint would, for a body at this pose wider than
+    // any G-code tool.
+    void checkFootprint() const;
+    // Whether buildFootprint has something to do.
+    bool needsBuild() const { return m_dirty || !m_map.solidCache; }
+    // Memory the stamp holds (the inspection footprint aside), and its release: the next
+    // build makes it again.
+    std::size_t stampBytes() const;
+    void releaseStamp();
     void cutAtPose(CompressedVolume &volume) const;
-    void cutAt(CompressedVolume &volume, float x, float y, float z) const;
+    // Cuts with the tip at (x, y, z) cells; only rows [rowBegin, rowEnd) of the volume, so
+    // threads may cut disjoint bands of rows at once.
+    void cutAt(CompressedVolume &volume, float x, float y, float z, int rowBegin = 0,
+               int rowEnd = std::numeric_limits<int>::max()) const;
+    // The rows a cut with the tip at row coordinate y may reach: [first, second).
+    std::pair<int, int> rowsReached(float y) const;
     int footprintWidth() const { return maxX - minX + 1; }
     int footprintHeight() const { return maxY - minY + 1; }
 
@@ -35,9 +55,15 @@ public:
     double length() const { return m_length; }
     const std::array<double, 3> &axis() const { return m_axis; }
     const std::array<double, 3> &position() const { return m_position; }
-    const std::vector<DexelColumn> &footprint() const { return m_footprint; }
+    // The body's intervals along the vertical line at whole cell offsets from the tip, for
+    // inspection, made on first use after each build; the cut takes its own places of the tip
+    // within a cell. Empty before the first build.
+    const std::vector<DexelColumn> &footprint() const;
     // The cell at offset (x, y) from the position; null outside the footprint.
     const DexelColumn *footprintCell(int x, int y) const;
+    // The profile cut with, in cells: radius and axial distance from the tip.
+    const std::vector<float> &profileRadii() const { return m_map.solidRadii; }
+    const std::vector<float> &profileHeights() const { return m_map.solidHeights; }
     void setRadius(double radius);
     void setLength(double length);
 
@@ -58,19 +84,18 @@ protected:
     Tool(int type, double radius, double length);
     // Horizontal reach of the body around its axis.
     virtual double reach() const { return m_radius; }
-    // Centres (mm, along the axis from the position) and radii of the spheres that make the
-    // body.
-    virtual std::vector<std::array<double, 2>> spheres() const;
-    // A flat end through the position (cylinder, pyramid); a ball stays round.
-    virtual bool flatEnd() const { return false; }
+    // The body's profile in millimetres: radii and axial distances from the tip, rising.
+    virtual void profile(std::vector<float> &radii, std::vector<float> &heights) const;
 
 private:
-    void cut(CompressedVolume &volume, double x, double y, double z) const;
-    DexelColumn cellInterval(int x, int y, const std::vector<std::array<double, 2>> &body) const;
+    void cut(CompressedVolume &volume, double x, double y, double z, int rowBegin,
+             int rowEnd) const;
 
     int m_type;
     bool m_dirty = true;
-    std::vector<DexelColumn> m_footprint;
+    mutable std::vector<DexelColumn> m_footprint;
+    // The body in cells as the milling library's map of a solid, with its stamp.
+    stocksim::ToolDexelMap m_map;
     std::array<double, 3> m_position{};
     std::array<double, 3> m_axis{0.0, 0.0, 1.0};
     double m_radius;
@@ -79,19 +104,21 @@ private:
     float m_lastAngle = -10000.0f;
 };
 
+// A ball end and above it a cylinder up to `length` from the tip.
 class ToolSphere : public Tool
 {
 public:
     ToolSphere(double radius, double length) : Tool(0, radius, length) {}
+
+protected:
+    void profile(std::vector<float> &radii, std::vector<float> &heights) const override;
 };
 
+// A flat end: a cylinder of `length`.
 class ToolCylinder : public Tool
 {
 public:
     ToolCylinder(double radius, double length) : Tool(1, radius, length) {}
-
-protected:
-    bool flatEnd() const override { return true; }
 };
 
 // The radius runs linearly from `radius` at the position to `topRadius` at the far end.
@@ -103,8 +130,7 @@ public:
 
 protected:
     double reach() const override;
-    std::vector<std::array<double, 2>> spheres() const override;
-    bool flatEnd() const override { return true; }
+    void profile(std::vector<float> &radii, std::vector<float> &heights) const override;
 
 private:
     float m_topRadius;

@@ -1,5 +1,6 @@
 #include "DexelVolumeExport.h"
 
+#include "SurfaceQuads.h"
 #include "internal/DexelFiles.h"
 
 #include <QByteArray>
@@ -63,9 +64,13 @@ QByteArray stlBytes(const VolumeBoxes &boxes)
         const auto &a = boxes.vertices[boxes.indices[t]];
         const auto &b = boxes.vertices[boxes.indices[t + 1]];
         const auto &c = boxes.vertices[boxes.indices[t + 2]];
-        const glm::vec3 n =
-            glm::normalize(glm::cross(glm::vec3(b[0] - a[0], b[1] - a[1], b[2] - a[2]),
-                                      glm::vec3(c[0] - a[0], c[1] - a[1], c[2] - a[2])));
+        // In double: faces where columns were drawn apart are a few millionths of a millimetre
+        // wide, and their normals must still come out right.
+        const glm::dvec3 m =
+            glm::cross(glm::dvec3(double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]),
+                       glm::dvec3(double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]));
+        const double length = glm::length(m);
+        const glm::vec3 n = length > 0 ? glm::vec3(m / length) : glm::vec3(0.0f, 0.0f, 1.0f);
         for (float v : {n.x, n.y, n.z})
             putFloat(v);
         for (const auto *p : {&a, &b, &c})
@@ -79,6 +84,26 @@ QByteArray stlBytes(const VolumeBoxes &boxes)
 bool write(const QString &path, const QByteArray &bytes, QString *error)
 {
     return internal::writeOwnerFile(path, bytes, error);
+}
+
+// The volume as the milling library keeps one, in millimetres from its corner: the form the
+// surface extraction reads.
+stocksim::CompressVolume millingVolume(const CompressedVolume &volume)
+{
+    stocksim::CompressVolume out;
+    out.countX = std::uint64_t(std::max(volume.width, 0));
+    out.countY = std::uint64_t(std::max(volume.height, 0));
+    out.cellSize = kMm;
+    out.maxX = float(out.countX) * kMm;
+    out.maxY = float(out.countY) * kMm;
+    out.columns.resize(volume.columns.size());
+    for (std::size_t i = 0; i < volume.columns.size(); ++i) {
+        const DexelColumn &c = volume.columns[i];
+        for (int k = 0; k < c.count; ++k)
+            out.columns[i].append(c.intervals[std::size_t(k)][0] * kMm,
+                                  c.intervals[std::size_t(k)][1] * kMm);
+    }
+    return out;
 }
 
 std::vector<float> columnTops(const CompressedVolume &volume)
@@ -118,9 +143,24 @@ bool writeStlTop(const CompressedVolume &volume, const QString &path, QString *e
     return write(path, stlBytes(volumeBoxes(volume, false)), error);
 }
 
+VolumeBoxes volumeSurface(const CompressedVolume &volume)
+{
+    VolumeBoxes out;
+    if (volume.width <= 0 || volume.height <= 0 || volume.columns.empty())
+        return out;
+    const stocksim::CompressVolume v = millingVolume(volume);
+    const SurfaceMesh mesh = buildSurfaceMesh(extractSurfaceQuads(v), surfaceGridTolerance(v));
+    out.vertices = mesh.vertices;
+    out.indices.reserve(mesh.triangles.size() * 3);
+    for (const auto &t : mesh.triangles)
+        for (const std::int32_t i : t)
+            out.indices.push_back(std::uint32_t(i));
+    return out;
+}
+
 bool writeStlAll(const CompressedVolume &volume, const QString &path, QString *error)
 {
-    return write(path, stlBytes(volumeBoxes(volume, true)), error);
+    return write(path, stlBytes(volumeSurface(volume)), error);
 }
 
 bool writeTopImage(const CompressedVolume &volume, const QString &basePath, QString *error)

@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-// The in-program simulator's volume taken out for inspection: boxes of the columns as binary
-// STL, and the column tops as a greyscale TGA or raw floats. Millimetres (cells x 0.1). Every
-// writer takes an explicit path, writes the user's own file through a temporary one (a failed
-// write keeps the previous file) and returns false with `error` set when it fails.
+// The in-program simulator's volume taken out for inspection: its surface or boxes of the
+// columns as binary STL, and the column tops as a greyscale TGA or raw floats. Millimetres
+// (cells x 0.1) from the volume's corner. Every writer takes an explicit path, writes the
+// user's own file through a temporary one (a failed write keeps the previous file) and
+// returns false with `error` set when it fails.
 namespace DexelNS {
 
 struct VolumeBoxes
@@ -22,10 +23,17 @@ struct VolumeBoxes
 
 // One box per non-empty column from its first interval, sides only for columns taller than
 // 10 cells; or, with allIntervals, one box per interval, always with sides. Every triangle is
-// counter-clockwise seen from outside its box.
+// counter-clockwise seen from outside its box. Boxes side by side share faces: a drawing, not
+// a solid.
 VolumeBoxes volumeBoxes(const CompressedVolume &volume, bool allIntervals);
+// The stock's closed surface, as the final result's mesh is made: merged axis-aligned faces,
+// every edge met by exactly one running the other way, counter-clockwise seen from outside.
+// Empty for a volume without columns. Throws std::length_error past 32-bit indices.
+VolumeBoxes volumeSurface(const CompressedVolume &volume);
 
+// The first intervals' boxes (volumeBoxes without allIntervals), for a quick look.
 bool writeStlTop(const CompressedVolume &volume, const QString &path, QString *error = nullptr);
+// The stock itself: volumeSurface, a closed 2-manifold a repair tool leaves alone.
 bool writeStlAll(const CompressedVolume &volume, const QString &path, QString *error = nullptr);
 bool writeTopImage(const CompressedVolume &volume, const QString &basePath,
                    QString *error = nullptr);

@@ -18,6 +18,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -116,7 +117,7 @@ TEST(DexelTools, FlatAndBallEndsSitWhereTheyShould)
     const DexelColumn *centre = flat.footprintCell(0, 0);
     ASSERT_TRUE(centre && centre->count == 1);
     EXPECT_NEAR(centre->intervals[0][0], 0.0f, 1e-3);
-    EXPECT_GT(centre->intervals[0][1], 50.0f);
+    EXPECT_NEAR(centre->intervals[0][1], 50.0f, 1e-3) << "as long as its flutes";
     // Outside the radius nothing is cut.
     const DexelColumn *outside = flat.footprintCell(11, 0);
     EXPECT_TRUE(!outside || outside->count == 0);
@@ -124,9 +125,11 @@ TEST(DexelTools, FlatAndBallEndsSitWhereTheyShould)
     ToolSphere ball(1.0, 5.0);
     ball.setPose(0, 0, 0, 0);
     ball.buildFootprint();
-    EXPECT_NEAR(ball.footprintCell(0, 0)->intervals[0][0], -10.0f, 1e-3);
-    EXPECT_EQ(toolStampOffset(ball)[2], 10.0);
-    EXPECT_EQ(toolStampOffset(flat)[2], 0.0);
+    // The tip is the position: the ball's lowest point, and one radius further out a radius up.
+    EXPECT_NEAR(ball.footprintCell(0, 0)->intervals[0][0], 0.0f, 1e-3);
+    EXPECT_NEAR(ball.footprintCell(10, 0)->intervals[0][0], 10.0f, 1e-3);
+    EXPECT_NEAR(ball.footprintCell(6, 8)->intervals[0][0], 10.0f, 1e-3);
+    EXPECT_NEAR(ball.footprintCell(6, 0)->intervals[0][0], 2.0f, 0.02f) << "within the chords";
 
     ToolSphere empty(1.0, 0.0);
     empty.setPose(0, 0, 0, 0);
@@ -185,16 +188,22 @@ TEST(DexelProgram, DensifiesCutsInCellsFromTheStockCorner)
     EXPECT_EQ(box.min, glm::vec3(0, 0, -20));
     EXPECT_EQ(box.max, glm::vec3(50, 50, 0));
     ASSERT_EQ(p.tools.count(1), 1u);
-    // The plunge from where the rapid left the tool, then the 10 mm slot, at 0.5 mm steps
-    // (a quarter radius) with both ends: 1 + 19 + 1 + 19 + 1 points, a millimetre up.
-    ASSERT_EQ(p.moves.size(), 41u);
+    // The plunge from where the rapid left the tool, then the 10 mm slot, at 0.4 mm steps
+    // (the 2 mm radius leaves 0.01 mm between two) with both ends: 1 + 24 + 1 + 24 + 1
+    // points, a millimetre up.
+    ASSERT_EQ(p.moves.size(), 51u);
     const auto at = [&](std::size_t i) {
         return std::array<double, 3>{p.moves[i].x, p.moves[i].y, p.moves[i].z};
     };
     EXPECT_EQ(at(0), (std::array<double, 3>{50, 250, 260}));
-    EXPECT_EQ(at(20), (std::array<double, 3>{50, 250, 160}));
-    EXPECT_NEAR(p.moves[21].x, 55.0, 1e-4);
-    EXPECT_EQ(at(40), (std::array<double, 3>{150, 250, 160}));
+    EXPECT_EQ(at(25), (std::array<double, 3>{50, 250, 160}));
+    EXPECT_NEAR(p.moves[26].x, 54.0, 1e-4);
+    EXPECT_EQ(at(50), (std::array<double, 3>{150, 250, 160}));
+    // No gap longer than the step: the last one of a cut is as long as the others.
+    for (std::size_t i = 1; i < p.moves.size(); ++i)
+        EXPECT_NEAR(std::hypot(p.moves[i].x - p.moves[i - 1].x, p.moves[i].z - p.moves[i - 1].z),
+                    4.0, 1e-3)
+            << i;
     for (const SimMove &m : p.moves)
         EXPECT_EQ(m.cut, 1.0f);
 }
@@ -222,7 +231,7 @@ TEST(DexelSimulator, StepsCutEveryMoveUpToTheLast)
     DexelSimulator sim;
     sim.load(kSlot, true);
     const int count = int(sim.moves().size());
-    ASSERT_EQ(count, 41);
+    ASSERT_EQ(count, 51);
     // One solid per tool and angle the moves use.
     ASSERT_EQ(sim.toolCache().size(), 1u);
     EXPECT_EQ(sim.toolCache().at(1).size(), 1u);
@@ -412,6 +421,108 @@ TEST(DexelSimulator, TicksRenderWithTheViewCameraAtTheirPace)
     EXPECT_EQ(sim.framesRendered(), before);
 }
 
+// Threads cut bands of rows each, every column still in program order, and make the solids of
+// a four-axis program's angles side by side: the stock comes out byte for byte as one thread
+// cuts it, at once or tick by tick.
+TEST(DexelSimulator, ThreadsCutTheSameStockAsOne)
+{
+    // A flat end turned three degrees a move round the bar while it moves along it.
+    std::string rotary = ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=8\n"
+                         "T1 M3 S1000\nG0 X0 Y0 Z12 A0\n";
+    for (int i = 0; i <= 30; ++i)
+        rotary += "G1 X" + std::to_string(i * 0.6) + " Y0 Z8 A" + std::to_string(3 * i) + " F500\n";
+    for (const std::string &text : {stocksimtest::combinedProgram(), rotary}) {
+        const auto stockOf = [&](int threads, int perTick) {
+            DexelSimulator sim;
+            sim.threadCap = threads;
+            // The rotary stock's 182 columns from the scene box's left end.
+            sim.gridSize = {18.2f, 0, 0};
+            sim.load(text, true);
+            if (perTick == 0) {
+                sim.runAll();
+            } else {
+                sim.playing = true;
+                while (sim.playing)
+                    sim.step(perTick);
+            }
+            return sim.volume()->columns;
+        };
+        const std::vector<DexelColumn> one = stockOf(1, 0);
+        const auto same = [&](const std::vector<DexelColumn> &other) {
+            return other.size() == one.size() &&
+                   std::memcmp(other.data(), one.data(), one.size() * sizeof(DexelColumn)) == 0;
+        };
+        const float top = one.front().top();
+        std::size_t cut = 0;
+        for (const DexelColumn &c : one)
+            cut += c.count != 1 || c.top() < top ? 1 : 0;
+        ASSERT_GT(cut, 1000u);
+        EXPECT_TRUE(same(stockOf(4, 0)));
+        EXPECT_TRUE(same(stockOf(3, 200)));
+        EXPECT_TRUE(same(stockOf(1, 200)));
+    }
+}
+
+// Past their budget the stamps of solids the latest moves did not use are dropped and made
+// again when met: the stock is the same, and only the latest tick's stamps are kept.
+TEST(DexelSimulator, StampsPastTheirBudgetAreMadeAgainWhenMet)
+{
+    std::string text = ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=8\n"
+                       "T1 M3 S1000\nG0 X0 Y0 Z12 A0\n";
+    // There and back: the way back meets the angles of the way there again.
+    for (int i = 0; i <= 40; ++i)
+        text += "G1 X" + std::to_string((i <= 20 ? i : 40 - i) * 0.6) + " Y0 Z8 A" +
+                std::to_string(3 * (i <= 20 ? i : 40 - i)) + " F500\n";
+    const auto run = [&](std::size_t budget, std::size_t *mostKept) {
+        DexelSimulator sim;
+        sim.stampBudget = budget;
+        sim.gridSize = {12.2f, 0, 0};
+        sim.load(text, true);
+        sim.playing = true;
+        while (sim.playing) {
+            sim.step(3);
+            *mostKept = std::max(*mostKept, sim.stampBytes());
+        }
+        return sim.volume()->columns;
+    };
+    std::size_t all = 0, few = 0;
+    const std::vector<DexelColumn> kept = run(std::size_t(1) << 30, &all);
+    const std::vector<DexelColumn> remade = run(1, &few);
+    float top = 0;
+    for (const DexelColumn &c : kept)
+        top = std::max(top, c.top());
+    const auto cutColumns = std::count_if(kept.begin(), kept.end(), [&](const DexelColumn &c) {
+        return c.count != 1 || c.top() < top;
+    });
+    ASSERT_GT(cutColumns, 1000);
+    ASSERT_EQ(kept.size(), remade.size());
+    EXPECT_EQ(std::memcmp(kept.data(), remade.data(), kept.size() * sizeof(DexelColumn)), 0);
+    // Every angle's stamp against the three or so of one tick.
+    EXPECT_GT(all, 5 * few);
+    EXPECT_GT(few, 0u);
+}
+
+// Turned for the A axis, the body lies along (0, -sin a, cos a) from the tip.
+TEST(DexelTools, ATurnedToolLiesAlongItsAxis)
+{
+    ToolCylinder flat(1.0, 5.0);
+    flat.setPose(0, 0, 0, 90);
+    flat.buildFootprint();
+    for (const int y : {-2, -25, -48}) {
+        const DexelColumn *c = flat.footprintCell(0, y);
+        ASSERT_TRUE(c && c->count == 1) << y;
+        EXPECT_NEAR(c->intervals[0][0], -10.0f, 1e-3) << y;
+        EXPECT_NEAR(c->intervals[0][1], 10.0f, 1e-3) << y;
+    }
+    const DexelColumn *side = flat.footprintCell(6, -25);
+    ASSERT_TRUE(side && side->count == 1);
+    EXPECT_NEAR(side->intervals[0][1], 8.0f, 1e-3);
+    for (const auto &[x, y] : {std::pair{0, 3}, std::pair{0, -53}, std::pair{11, -25}}) {
+        const DexelColumn *c = flat.footprintCell(x, y);
+        EXPECT_TRUE(!c || c->count == 0) << x << ", " << y;
+    }
+}
+
 // Material of the dexel simulator's stock inside the stock box against the tri-dexel stock of
 // the same program, within one tri-dexel cell per column the cut reached, as the tri-dexel
 // simulation is held against the milling library's.
@@ -477,6 +588,92 @@ INSTANTIATE_TEST_SUITE_P(ExportedPrograms, DexelSimulatorAgainstTriDexel,
                                          Case{"drilling", stocksimtest::drillingProgram},
                                          Case{"finishing", stocksimtest::finishingProgram},
                                          Case{"combined", stocksimtest::combinedProgram}),
+                         [](const testing::TestParamInfo<Case> &param) {
+                             return std::string(param.param.name);
+                         });
+
+// The simulator's stock against the brute force the milling library's own cut is held to:
+// every column's top at or above where the round tool grown by half a cell's diagonal sweeps
+// and at or below where the tool shrunk by as much does, and the material removed within 1 %
+// of what the exact tool sweeps. A chain of spheres sampled at whole cells from the tool
+// position, each column taking the cell its corner lies in, leaves the contour's groove too
+// shallow by that and fails it.
+class DexelSimulatorAgainstSweptTool : public testing::TestWithParam<Case>
+{
+};
+
+TEST_P(DexelSimulatorAgainstSweptTool, EveryColumnLiesWithinHalfACellDiagonalOfTheSweptTool)
+{
+    const std::string text = GetParam().program();
+    DexelSimulator sim;
+    sim.load(text, true);
+    sim.runAll();
+    const CompressedVolume &v = *sim.volume();
+    const stocksim::CNC cnc = stocksimtest::readProgram(text);
+    const double cell = double(kDexelCell);
+    const std::uint64_t nx = std::uint64_t(std::lround(stocksimtest::kStockLength / cell));
+    const std::uint64_t ny = std::uint64_t(std::lround(stocksimtest::kStockWidth / cell));
+    ASSERT_GE(std::uint64_t(v.width), nx);
+    ASSERT_GE(std::uint64_t(v.height), ny);
+    const double stockTop = stocksimtest::kStockHeight;
+    const double reach = std::sqrt(0.5) * cell;
+    const std::vector<double> exact = stocksimtest::offsetToolTops(cnc, nx, ny, cell, stockTop, 0);
+    const std::vector<double> grown =
+        stocksimtest::offsetToolTops(cnc, nx, ny, cell, stockTop, reach);
+    const std::vector<double> shrunk =
+        stocksimtest::offsetToolTops(cnc, nx, ny, cell, stockTop, -reach);
+    // The brute force samples the path every eighth of a cell.
+    constexpr double kSlack = 0.007;
+    // The simulator's stock reaches a millimetre below the stock's bottom.
+    constexpr float kLift = 10.0f;
+    long below = 0, above = 0;
+    double deepest = 0, highest = 0, removed = 0, removedExact = 0, offExact = 0;
+    long within = 0;
+    std::string first;
+    for (std::uint64_t y = 0; y < ny; ++y)
+        for (std::uint64_t x = 0; x < nx; ++x) {
+            const std::size_t k = std::size_t(y * nx + x);
+            const DexelColumn &c = *v.column(int(x), int(y));
+            const double top = std::max(0.0, double(c.top() - kLift) * cell);
+            removed += stockTop - top;
+            removedExact += stockTop - exact[k];
+            offExact = std::max(offExact, std::fabs(top - exact[k]));
+            within += std::fabs(top - exact[k]) <= 0.01 ? 1 : 0;
+            const auto note = [&](const char *what, double reference) {
+                if (first.empty())
+                    first = "column (" + std::to_string(x) + ", " + std::to_string(y) + "): top " +
+                            std::to_string(top) + ", exact " + std::to_string(exact[k]) + ", " +
+                            what + " " + std::to_string(reference);
+            };
+            if (top < grown[k] - kSlack) {
+                ++below;
+                deepest = std::max(deepest, grown[k] - top);
+                note("grown tool", grown[k]);
+            }
+            if (top > shrunk[k] + kSlack) {
+                ++above;
+                highest = std::max(highest, top - shrunk[k]);
+                note("shrunk tool", shrunk[k]);
+            }
+        }
+    removed *= cell * cell;
+    removedExact *= cell * cell;
+    RecordProperty("removed_mm3", std::to_string(removed));
+    RecordProperty("exact_mm3", std::to_string(removedExact));
+    RecordProperty("most_off_exact_mm", std::to_string(offExact));
+    RecordProperty("within_0_01_mm", std::to_string(double(within) / double(nx * ny)));
+    RecordProperty("below_grown", std::to_string(below));
+    RecordProperty("above_shrunk", std::to_string(above));
+    ASSERT_GT(removedExact, 100.0) << "the program cuts";
+    EXPECT_EQ(below, 0) << "deepest " << deepest << " mm below the grown tool; " << first;
+    EXPECT_EQ(above, 0) << "highest " << highest << " mm above the shrunk tool; " << first;
+    EXPECT_NEAR(removed, removedExact, 0.01 * removedExact);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExportedPrograms, DexelSimulatorAgainstSweptTool,
+                         testing::Values(Case{"pocket", stocksimtest::pocketProgram},
+                                         Case{"contour", stocksimtest::contourProgram},
+                                         Case{"finishing", stocksimtest::finishingProgram}),
                          [](const testing::TestParamInfo<Case> &param) {
                              return std::string(param.param.name);
                          });

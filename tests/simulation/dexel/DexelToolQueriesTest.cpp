@@ -54,8 +54,10 @@ TEST(DexelToolDumps, RawAndTgaHoldTheFootprintBottoms)
             hi = std::max(hi, bottoms[i]);
         }
     }
-    // The ball's lowest point is one radius (5 cells) below the position, at its centre.
-    EXPECT_NEAR(lo, -5.0f, 1e-3);
+    // The ball's lowest point is the position, the tip; its rim stands one radius (5 cells)
+    // up.
+    EXPECT_NEAR(lo, 0.0f, 1e-3);
+    EXPECT_NEAR(hi, 5.0f, 1e-3);
     ASSERT_LT(lo, hi);
 
     ASSERT_TRUE(ball.writeFootprintTga(base));
@@ -112,7 +114,7 @@ struct SegmentCase
     bool cylinderHit;
     float cylinderEntryX; // entry x of the cylinder side (when hit)
     bool capsuleHit;
-    float capsuleEntryZ;  // entry z of the capsule (when hit)
+    float capsuleEntryZ; // entry z of the capsule (when hit)
 };
 
 // A segment from (0, 0, 0) to (0, 0, 10), radius 1.
@@ -176,8 +178,8 @@ TEST(RayQueries, PlaneMeetsTheRayOrGivesItsOrigin)
 {
     const glm::vec3 p = intersectRayPlane({0, 0, 2}, {0, 0, 1}, {1, 1, 10}, {0, 0, -1});
     EXPECT_NEAR(glm::length(p - glm::vec3(1, 1, 2)), 0.0f, 1e-5);
-    const glm::vec3 slanted = intersectRayPlane({0, 0, 0}, {0, 0, 1}, {0, 0, 4},
-                                                glm::normalize(glm::vec3(1, 0, -1)));
+    const glm::vec3 slanted =
+        intersectRayPlane({0, 0, 0}, {0, 0, 1}, {0, 0, 4}, glm::normalize(glm::vec3(1, 0, -1)));
     EXPECT_NEAR(slanted.x, 4.0f, 1e-4);
     EXPECT_NEAR(slanted.z, 0.0f, 1e-4);
     const glm::vec3 parallel = intersectRayPlane({0, 0, 0}, {0, 0, 1}, {3, 4, 5}, {1, 0, 0});

@@ -1,10 +1,16 @@
 // The in-program simulator's exports: box STL files whose facets all face out of their box,
+// the stock's closed surface as admesh reads it,
 // the greyscale and raw images of the column tops, and the CPU ray caster.
+#include "../../stocksim/GeneratedPrograms.h"
+#include "MeshChecks.h"
+
+#include <simulation/dexel/DexelSimulator.h>
 #include <simulation/dexel/DexelVolumeExport.h>
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -14,6 +20,9 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cstring>
+#include <functional>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -38,6 +47,17 @@ std::vector<StlFacet> readStl(const QString &path)
     for (std::uint32_t t = 0; t < count; ++t)
         std::memcpy(&facets[t], bytes.constData() + 84 + 50 * t, 48);
     return facets;
+}
+
+SurfaceMesh meshOf(const VolumeBoxes &surface)
+{
+    SurfaceMesh mesh;
+    mesh.vertices = surface.vertices;
+    for (std::size_t t = 0; t + 2 < surface.indices.size(); t += 3)
+        mesh.triangles.push_back({std::int32_t(surface.indices[t]),
+                                  std::int32_t(surface.indices[t + 1]),
+                                  std::int32_t(surface.indices[t + 2])});
+    return mesh;
 }
 
 // Every triangle of every box faces away from the box's centre.
@@ -86,13 +106,17 @@ TEST(DexelVolumeExport, StlBoxesFaceOutward)
     tall.columns[0] = DexelColumn{};
     tall.columns[0].append(0, 10);
     tall.columns[0].append(20, 50);
+    EXPECT_EQ(volumeBoxes(tall, true).indices.size(), 3u * 36u);
+    expectOutward(volumeBoxes(tall, true));
+    // The stock itself is one closed surface round the two columns and the gap between.
     const QString all = folder.filePath(QStringLiteral("all.stl"));
     ASSERT_TRUE(writeStlAll(tall, all));
-    const std::vector<StlFacet> boxes = readStl(all);
-    EXPECT_EQ(boxes.size(), 36u);
-    expectOutward(volumeBoxes(tall, true));
+    const std::vector<StlFacet> surface = readStl(all);
+    EXPECT_EQ(surface.size(), volumeSurface(tall).indices.size() / 3);
+    EXPECT_EQ(closedMeshFault(meshOf(volumeSurface(tall))), "");
+    EXPECT_NEAR(enclosedVolume(meshOf(volumeSurface(tall))), 0.1 * 0.1 * (4.0 + 5.0), 1e-5);
     // The file's normals are those of its triangles.
-    for (const StlFacet &f : boxes) {
+    for (const StlFacet &f : surface) {
         const glm::vec3 a = glm::make_vec3(f.v[0]);
         const glm::vec3 n =
             glm::normalize(glm::cross(glm::make_vec3(f.v[1]) - a, glm::make_vec3(f.v[2]) - a));
@@ -125,6 +149,56 @@ TEST(DexelVolumeExport, TopImagesAndFailures)
     EXPECT_FALSE(writeStlTop(v, folder.filePath(QStringLiteral("missing/top.stl")), &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+struct Program
+{
+    const char *name;
+    std::function<std::string()> text;
+};
+
+class SimulatedStock : public testing::TestWithParam<Program>
+{
+};
+
+// The simulated stock of a pocket and of a 3D finishing raster, whose columns stand beside
+// and diagonal to higher ones all over, is written as a closed 2-manifold: each edge in two
+// facets running opposite ways, which admesh leaves as it is, enclosing the columns' material.
+TEST_P(SimulatedStock, ExportsAsAClosedManifoldThatAdmeshLeavesAlone)
+{
+    DexelSimulator sim;
+    sim.load(GetParam().text(), true);
+    sim.runAll();
+    const CompressedVolume &v = *sim.volume();
+    double material = 0;
+    for (const DexelColumn &c : v.columns)
+        for (int k = 0; k < c.count; ++k)
+            material += double(c.intervals[std::size_t(k)][1] - c.intervals[std::size_t(k)][0]);
+    material *= 0.001;
+    const SurfaceMesh mesh = meshOf(volumeSurface(v));
+    EXPECT_EQ(closedMeshFault(mesh), "");
+    EXPECT_NEAR(enclosedVolume(mesh), material, 1e-4 * material);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString stl = folder.filePath(QStringLiteral("stock.stl"));
+    ASSERT_TRUE(writeStlAll(v, stl));
+    EXPECT_NEAR(stlFileVolume(stl), material, 1e-4 * material);
+    if (QStandardPaths::findExecutable(QStringLiteral("admesh")).isEmpty())
+        GTEST_SKIP() << "admesh is not installed (scripts/install-deps)";
+    const std::map<std::string, double> report = admeshReport(stl);
+    ASSERT_EQ(report.count("Number of facets"), 1u);
+    EXPECT_EQ(report.at("Number of facets"), double(mesh.triangles.size()));
+    EXPECT_EQ(admeshRepairs(report), "");
+    // admesh sums the volume in single precision.
+    EXPECT_NEAR(report.at("Volume"), material, 1e-3 * material);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExportedPrograms, SimulatedStock,
+                         testing::Values(Program{"pocket", stocksimtest::pocketProgram},
+                                         Program{"finishing", stocksimtest::finishingProgram}),
+                         [](const testing::TestParamInfo<Program> &param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(DexelVolumeExport, CpuRaysFromAboveMeetTheTop)
 {

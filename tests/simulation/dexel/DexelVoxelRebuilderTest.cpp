@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -19,7 +18,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -43,48 +41,6 @@ std::string readAll(const QString &path)
 {
     std::ifstream in(path.toStdString(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// admesh's statistics of an STL file: "Edges fixed", "Volume" and the like, by label; the
-// facet table's first (original) column.
-std::map<std::string, double> admeshReport(const QString &stl)
-{
-    QProcess admesh;
-    admesh.start(QStringLiteral("admesh"), {stl});
-    admesh.waitForFinished(-1);
-    std::map<std::string, double> values;
-    const std::string report = admesh.readAllStandardOutput().toStdString();
-    const std::regex entry(R"(([A-Za-z][A-Za-z0-9 ]*[A-Za-z0-9])\s*:\s*(-?[0-9.]+))");
-    for (auto it = std::sregex_iterator(report.begin(), report.end(), entry);
-         it != std::sregex_iterator(); ++it)
-        values.emplace((*it)[1].str(), std::stod((*it)[2].str()));
-    return values;
-}
-
-// The volume a binary STL file encloses, summed in double from its facets as written.
-double stlFileVolume(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray bytes = f.readAll();
-    if (bytes.size() < 84)
-        return -1;
-    std::uint32_t count = 0;
-    std::memcpy(&count, bytes.constData() + 80, 4);
-    if (std::uint64_t(bytes.size()) < 84 + 50 * std::uint64_t(count))
-        return -1;
-    double volume = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        float v[9];
-        std::memcpy(v, bytes.constData() + 84 + 50 * std::size_t(i) + 12, sizeof v);
-        const double a[3] = {v[0], v[1], v[2]}, b[3] = {v[3], v[4], v[5]},
-                     c[3] = {v[6], v[7], v[8]};
-        volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-                   a[2] * (b[0] * c[1] - b[1] * c[0])) /
-                  6.0;
-    }
-    return volume;
 }
 
 class DexelVoxelRebuilderTest : public ::testing::Test

@@ -1,7 +1,13 @@
 #include "MeshChecks.h"
 
+#include <QFile>
+#include <QProcess>
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <regex>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -79,4 +85,57 @@ double columnVolume(const stocksim::CompressVolume &volume)
         for (int k = 0; k < c.segmentCount; ++k)
             length += double(c.segments[std::size_t(k)][1]) - c.segments[std::size_t(k)][0];
     return length * double(volume.cellSize) * double(volume.cellSize);
+}
+
+std::map<std::string, double> admeshReport(const QString &stl)
+{
+    QProcess admesh;
+    admesh.start(QStringLiteral("admesh"), {stl});
+    admesh.waitForFinished(-1);
+    std::map<std::string, double> values;
+    const std::string report = admesh.readAllStandardOutput().toStdString();
+    const std::regex entry(R"(([A-Za-z][A-Za-z0-9 ]*[A-Za-z0-9])\s*:\s*(-?[0-9.]+))");
+    for (auto it = std::sregex_iterator(report.begin(), report.end(), entry);
+         it != std::sregex_iterator(); ++it)
+        values.emplace((*it)[1].str(), std::stod((*it)[2].str()));
+    return values;
+}
+
+double stlFileVolume(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() < 84)
+        return -1;
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.constData() + 80, 4);
+    if (std::uint64_t(bytes.size()) < 84 + 50 * std::uint64_t(count))
+        return -1;
+    double volume = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        float v[9];
+        std::memcpy(v, bytes.constData() + 84 + 50 * std::size_t(i) + 12, sizeof v);
+        const double a[3] = {v[0], v[1], v[2]}, b[3] = {v[3], v[4], v[5]},
+                     c[3] = {v[6], v[7], v[8]};
+        volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                   a[2] * (b[0] * c[1] - b[1] * c[0])) /
+                  6.0;
+    }
+    return volume;
+}
+
+std::string admeshRepairs(const std::map<std::string, double> &report)
+{
+    std::string found;
+    for (const char *label :
+         {"Total disconnected facets", "Degenerate facets", "Edges fixed", "Facets removed",
+          "Facets added", "Facets reversed", "Backwards edges", "Normals fixed"}) {
+        const auto it = report.find(label);
+        if (it == report.end() || it->second != 0.0)
+            found += std::string(found.empty() ? "" : ", ") + label + " " +
+                     (it == report.end() ? std::string("missing") : std::to_string(it->second));
+    }
+    return found;
 }

@@ -2,6 +2,9 @@
 
 #include <simulation/dexel/DexelVoxelResult.h>
 
+#include <QString>
+
+#include <map>
 #include <string>
 
 // Independent checks of a surface mesh, on vertex positions alone (never on the indices the
@@ -12,3 +15,12 @@ std::string closedMeshFault(const SurfaceMesh &mesh);
 double enclosedVolume(const SurfaceMesh &mesh);
 // The material of the volume's columns, mm^3.
 double columnVolume(const stocksim::CompressVolume &volume);
+// admesh's statistics of an STL file: "Edges fixed", "Volume" and the like, by label; the
+// facet table's first (original) column. Empty when admesh cannot be run.
+std::map<std::string, double> admeshReport(const QString &stl);
+// What admesh found to repair: the labels of its repair counts that are not zero, empty when
+// it leaves the mesh alone.
+std::string admeshRepairs(const std::map<std::string, double> &report);
+// The volume a binary STL file encloses, summed in double from its facets as written; -1 for
+// a file that is not one.
+double stlFileVolume(const QString &path);
