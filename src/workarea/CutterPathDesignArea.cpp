@@ -73,7 +73,12 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
         importNow(files, false);
     };
     controller->sceneReplaced = [this](Scene *scene) { m_view->setScene(scene); };
-    controller->sceneLoaded = [this] { m_view->frameModels(); };
+    controller->sceneLoaded = [this] {
+        m_view->frameModels();
+        // An opening goes on to show its pages, and the set-up page's stock fits the view to
+        // the whole work area from above: the models are framed again at its end.
+        m_bFrameWhenLoaded = bProjectLoading;
+    };
     connectViewSignals();
     connectChooseSignals();
     createPcbWorkflow();
@@ -227,6 +232,10 @@ void CutterPathDesignArea::showSidePanel()
 void CutterPathDesignArea::setProjectLoading(bool loading)
 {
     bProjectLoading = loading;
+    if (loading || !m_bFrameWhenLoaded)
+        return;
+    m_bFrameWhenLoaded = false;
+    m_view->frameModels();
 }
 
 void CutterPathDesignArea::rebuildFromProject()

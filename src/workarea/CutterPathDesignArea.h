@@ -79,7 +79,8 @@ public:
     void endObjectChoice();
     // true: filters the application's events; false: ends an object choice and stops.
     void setEventFilterActive(bool active);
-    // Set around ProjectManager::openProjectFile.
+    // Set around ProjectManager::openProjectFile; cleared, it frames the models of a scene
+    // loaded meanwhile.
     void setProjectLoading(bool loading);
     void rebuildFromProject();
     // Writes open scheme-step editors back into the project (sigCommitSchemeEditors asks
@@ -792,6 +793,8 @@ private:
     qreal dDevicePixelRatio = 1.0;
     bool bEventFilterActive = false;
     bool bProjectLoading = false;
+    // A scene was loaded while the project opened: its models are framed at the end.
+    bool m_bFrameWhenLoaded = false;
     // Set while sigNewProject is being answered: the answer may show this page again.
     bool m_bAskingNewProject = false;
     bool bViewPaused = false;

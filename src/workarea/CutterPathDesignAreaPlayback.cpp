@@ -339,17 +339,20 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
     for (const auto &entry : project.designItems) {
         if (!entry.second)
             continue;
+        // The drawings, pictures and board layers lie on the stock's top: shown, they would
+        // cover what the run cuts or burns there, as the unticked model box says they are not.
+        for (const Graphics *graphic : entry.second->getGraphicsList())
+            if (graphic)
+                for (const std::string &id : graphic->getListMeshesUuids())
+                    controller->setMeshDisplayMode(id, false, kPickNone);
         for (const Paths *record : entry.second->getPathList()) {
             if (!record)
                 continue;
-            const auto &map = record->getGcodeMeshUuidMap();
-            for (int tool = 0; tool < record->getTools().size(); ++tool) {
-                const auto found = map.find(tool);
-                if (found == map.end())
-                    continue;
-                for (const std::string &id : found->second)
+            // Every pass, as leaving brings every pass back: a laser record has no tool
+            // record, and its passes stood over the burns.
+            for (const auto &[tool, ids] : record->getGcodeMeshUuidMap())
+                for (const std::string &id : ids)
                     controller->setMeshDisplayMode(id, false, kPickNone);
-            }
         }
     }
     QApplication::processEvents();

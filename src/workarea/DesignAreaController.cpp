@@ -214,6 +214,10 @@ bool DesignAreaController::adoptScene(PreparedScene &scene, QString &error)
             if (auto *node = dynamic_cast<AxisNodeMesh *>(layer->second.front().get()))
                 m_scene->currentAxisNodeUuid = node->id;
     }
+    // The work-origin arrows stood where the last project, or no project, had its origin: a
+    // new start never scaled them to the view and drew them a millimetre long.
+    if (AxisNodeMesh *node = m_scene->currentAxisNode())
+        m_scene->placeOriginMarker(*node);
     // The history spoke of meshes the load has replaced.
     commandStack()->clear();
     if (sceneLoaded)

@@ -110,7 +110,7 @@ protected:
         manager->projectData().lst3DModels.push_back(std::move(graphic));
         ProjectData &pd = manager->projectData();
         pd.designItems[pd.emCurMachiningAngle] = std::make_unique<DesignItem>();
-        Mesh *outline = addOutline({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+        outline = addOutline({{0, 0}, {30, 0}, {30, 20}, {0, 20}});
         std::vector<std::unique_ptr<Tool>> tools;
         tools.push_back(controllertest::flatTool(3.0, 1, QStringLiteral("3 Flat")));
         std::unique_ptr<Pocket2DPath> record =
@@ -142,6 +142,7 @@ protected:
     FakeSimulation *sim = nullptr;
     QStringList warnings;
     Mesh *model = nullptr;
+    Mesh *outline = nullptr;
     Pocket2DPath *pocket = nullptr;
 };
 
@@ -153,12 +154,36 @@ TEST_F(PagePlayback, EnteringHidesTheDesignAndLeavingBringsItBackAsShown)
     contour.setContourMeshIds({contourMesh->id});
     QList<Paths *> list = manager->projectData().designItems[0]->getPathList();
     list << &contour;
+    // A laser record has passes and no tool record.
+    std::unique_ptr<Paths> laser = Paths::createForType(PathType::kLaserVector);
+    Mesh *beam = addOutline({{0, 30}, {20, 30}, {20, 40}});
+    laser->setGcodeMeshUuidMap({{0, {beam->id}}});
+    laser->setShowState(true);
+    ASSERT_TRUE(laser->getTools().isEmpty());
+    list << laser.get();
     manager->projectData().designItems[0]->setPathList(list);
+    // The face's drawing the pocket is made of, shown, and a picture the user hid.
+    Mesh *picture = addOutline({{40, 0}, {50, 0}, {50, 10}, {40, 10}});
+    picture->setVisible(false);
+    const auto entryOf = [](Mesh *mesh, int type, bool shown) {
+        auto *entry = new Graphics;
+        entry->setType(type);
+        entry->setListMeshesUuids({mesh->id});
+        entry->setShowState(shown);
+        return entry;
+    };
+    manager->projectData().designItems[0]->setGraphicsList(
+        {entryOf(outline, 1, true), entryOf(picture, 0, false)});
 
     area->sltPreviewPath({pocket});
     EXPECT_TRUE(area->isPreviewActive());
     EXPECT_EQ(area->sidePanel()->findChild<PreviewWidget *>()->isHidden(), false);
     EXPECT_FALSE(model->isVisible());
+    // Over the stock's top they would hide the cut; the model box is unticked.
+    EXPECT_FALSE(outline->isVisible()) << "the drawing lies over the simulated stock";
+    EXPECT_FALSE(picture->isVisible());
+    EXPECT_FALSE(outline->pickable);
+    EXPECT_FALSE(beam->isVisible()) << "the laser's pass lies over the simulated stock";
     for (const Mesh *m : toolpathMeshes())
         EXPECT_FALSE(m->isVisible());
     ASSERT_EQ(sim->loaded.size(), 1u);
@@ -170,6 +195,10 @@ TEST_F(PagePlayback, EnteringHidesTheDesignAndLeavingBringsItBackAsShown)
     EXPECT_FALSE(area->isPreviewActive());
     EXPECT_TRUE(model->isVisible());
     EXPECT_TRUE(model->pickable);
+    EXPECT_TRUE(outline->isVisible());
+    EXPECT_TRUE(outline->pickable);
+    EXPECT_FALSE(picture->isVisible()) << "the hidden picture came back";
+    EXPECT_TRUE(beam->isVisible());
     for (const Mesh *m : toolpathMeshes())
         EXPECT_FALSE(m->isVisible());
     EXPECT_FALSE(contourMesh->isVisible());

@@ -427,12 +427,11 @@ bool Scene::setCurrentAxisNode(const std::string &uuid)
     const glm::mat4 &m = found->localMatrix;
     const glm::vec3 c0(m[0]), c1(m[1]), c2(m[2]);
     const glm::vec3 pivot = found->getPivot();
+    placeOriginMarker(*found);
     if (found->name.rfind("userdefined_coordinate", 0) != 0) {
         found->axis0 = c0;
         found->axis1 = c1;
         found->axis2 = c2;
-        if (predefinedModels)
-            predefinedModels->setOrigin(pivot);
         qCDebug(lcRender).nospace()
             << "curNode->getPosition():" << pivot.x << "," << pivot.y << "," << pivot.z;
         if (viewCamera)
@@ -441,14 +440,24 @@ bool Scene::setCurrentAxisNode(const std::string &uuid)
         found->axis0 = c2;
         found->axis1 = c0;
         found->axis2 = c1;
-        if (predefinedModels)
-            predefinedModels->orientAxes(pivot, c0, c1, c2);
         if (viewCamera) {
             refreshWorldMatrices(found);
             alignCameraToAxisNode(*viewCamera, found->worldMatrix);
         }
     }
     return true;
+}
+
+void Scene::placeOriginMarker(const AxisNodeMesh &node)
+{
+    if (!predefinedModels)
+        return;
+    const glm::mat4 &m = node.localMatrix;
+    if (node.name.rfind("userdefined_coordinate", 0) != 0)
+        predefinedModels->setOrigin(node.getPivot());
+    else
+        predefinedModels->orientAxes(node.getPivot(), glm::vec3(m[0]), glm::vec3(m[1]),
+                                     glm::vec3(m[2]));
 }
 
 bool Scene::pickOrigin(const glm::vec3 &point)

@@ -118,6 +118,9 @@ public:
 
     // Coordinate nodes.
     bool setCurrentAxisNode(const std::string &uuid);
+    // The work-origin arrows at the node's origin, along its axes, drawn to the view's scale;
+    // the view itself stays as it is.
+    void placeOriginMarker(const AxisNodeMesh &node);
     std::string addAxisNode(const glm::vec3 &origin, const glm::vec3 &d1, const glm::vec3 &d2,
                             const std::string &name);
     // Makes current every node whose pivot is exactly the point.

@@ -213,6 +213,9 @@ void Application::populateScene()
         return meshes.empty() ? nullptr : meshes.front();
     });
     scene->predefinedModels = predefinedModels.get();
+    // A scene that came with its work origin (a project opened before the view) shows it.
+    if (AxisNodeMesh *node = scene->currentAxisNode())
+        scene->placeOriginMarker(*node);
     Mesh *box = makeBoxLineMesh(glm::vec3(0.0f), glm::vec3(100.0f), glm::vec3(0.5f));
     box->setVisible(false);
     box->pickable = false;

@@ -102,6 +102,33 @@ void PrintTo(const ModeRoadLanguage &language, std::ostream *out)
     *out << (*language.suffix ? language.suffix + 1 : "en");
 }
 
+// A pixel of a laser's burn as the view draws it: charred wood is brown, warmer than the grey
+// and pale tones of the stock's top, the blue of a chosen drawing's lines and the greys of a
+// picture.
+bool burnt(const QColor &c)
+{
+    return c.red() - c.blue() >= 35 && c.red() >= c.green() &&
+           c.red() + c.green() + c.blue() < 3 * 185;
+}
+
+// Of the points, the share drawn burnt in the frame at the point or beside it (a burnt line
+// is a pixel wide).
+double burntShare(const QImage &frame, const std::vector<QPoint> &points)
+{
+    if (points.empty())
+        return 0.0;
+    int hits = 0;
+    for (const QPoint &p : points) {
+        bool hit = false;
+        for (int dy = -1; dy <= 1 && !hit; ++dy)
+            for (int dx = -1; dx <= 1 && !hit; ++dx)
+                hit = frame.rect().contains(p + QPoint(dx, dy)) &&
+                      burnt(frame.pixelColor(p + QPoint(dx, dy)));
+        hits += hit ? 1 : 0;
+    }
+    return double(hits) / double(points.size());
+}
+
 class MainWindowModeRoad : public WindowTest,
                            public ::testing::WithParamInterface<ModeRoadLanguage>
 {
@@ -421,6 +448,8 @@ protected:
             120000))
             << run.statusText() << " " << layer->shownFraction() << " " << layer->failureText();
         const QImage cut = view->grabFramebuffer();
+        if (checkCut)
+            checkCut(uncut, cut);
         const QRect cutRegion = screenRegion(view, toolpath) & view->rect();
         ASSERT_GT(cutRegion.width() * cutRegion.height(), 400) << "the toolpath is not in the view";
         cutPixels = changedIn(uncut, cut, cutRegion, true);
@@ -575,6 +604,8 @@ protected:
     QStringList choices;
     QString exportTo;
     QString road;
+    // Looks at the view's frames before and after the run, in the preview.
+    std::function<void(const QImage &uncut, const QImage &cut)> checkCut;
     // Pixels of the toolpaths' region that the simulation changed.
     int cutPixels = 0;
     long loweredColumns = 0;
@@ -724,12 +755,65 @@ TEST_P(MainWindowModeRoad, LaserFromADrawingAndAPictureToTheSameProgramAfterASta
     grabWindow(QStringLiteral("mode_road_toolpaths_laser"));
     // The beam marks the simulated board where it burnt: along the outline and over the
     // picture's dark pixels (a 20 mm picture, columns of 0.1 mm), drawn charred in the
-    // simulation panel. In the 3D view the outline and the picture lie over the marks.
-    previewAndSimulate(made, false);
+    // simulation panel and in the 3D view, where neither the outline and the picture nor
+    // their toolpaths may cover the marks.
+    double outlineBefore = 1.0, outlineAfter = 0.0, pictureBefore = 1.0, pictureAfter = 0.0;
+    std::size_t outlinePoints = 0, picturePoints = 0;
+    checkCut = [&](const QImage &uncut, const QImage &cut) {
+        std::vector<QPoint> alongOutline, overPicture;
+        for (Paths *record : made)
+            for (const auto &[tool, ids] : record->getGcodeMeshUuidMap())
+                for (const std::string &id : ids) {
+                    Mesh *mesh = scene()->findMeshRecursive(id);
+                    if (!mesh || !mesh->geometry)
+                        continue;
+                    if (record->getType() == PathType::kLaserImage) {
+                        // The engraved plane, inside its edge.
+                        const Box3 box = mesh->worldBoundingBox();
+                        const glm::vec3 size = box.size();
+                        for (int i = 1; i < 20; ++i)
+                            for (int j = 1; j < 20; ++j) {
+                                const float u = 0.1f + 0.8f * float(i) / 20.0f;
+                                const float v = 0.1f + 0.8f * float(j) / 20.0f;
+                                const glm::vec3 at(box.min.x + size.x * u,
+                                                   box.min.y + size.y * v, box.max.z);
+                                overPicture.push_back(viewPoint(viewPixelOf(view, at)));
+                            }
+                        continue;
+                    }
+                    // The burning stretches of the vector path: between vertices that are
+                    // not of the travel colour.
+                    const std::vector<glm::vec3> &at = mesh->geometry->position.values;
+                    const std::vector<glm::vec3> &colour = mesh->geometry->color.values;
+                    for (std::size_t k = 0; k + 1 < at.size() && k + 1 < colour.size(); ++k) {
+                        if (colour[k] == glm::vec3(1, 0, 0) || colour[k + 1] == glm::vec3(1, 0, 0))
+                            continue;
+                        const glm::vec3 a(mesh->worldMatrix * glm::vec4(at[k], 1.0f));
+                        const glm::vec3 b(mesh->worldMatrix * glm::vec4(at[k + 1], 1.0f));
+                        for (int t = 1; t < 20; ++t)
+                            alongOutline.push_back(
+                                viewPoint(viewPixelOf(view, a + (b - a) * (float(t) / 20.0f))));
+                    }
+                }
+        outlinePoints = alongOutline.size();
+        picturePoints = overPicture.size();
+        outlineBefore = burntShare(uncut, alongOutline);
+        outlineAfter = burntShare(cut, alongOutline);
+        pictureBefore = burntShare(uncut, overPicture);
+        pictureAfter = burntShare(cut, overPicture);
+    };
+    previewAndSimulate(made);
+    checkCut = nullptr;
     if (HasFatalFailure())
         return;
     EXPECT_GT(loweredColumns, 5000) << cutPixels << " pixels changed";
     EXPECT_GT(panelCutPixels, 100) << "the panel shows no burn";
+    EXPECT_GT(outlinePoints, 40u) << "no burning stretch of the outline's path";
+    EXPECT_GT(picturePoints, 300u);
+    EXPECT_LT(outlineBefore, 0.1) << "the uncut board looks burnt along the outline";
+    EXPECT_LT(pictureBefore, 0.1) << "the uncut board looks burnt under the picture";
+    EXPECT_GT(outlineAfter, 0.8) << "the 3D view shows no burn along the outline";
+    EXPECT_GT(pictureAfter, 0.6) << "the 3D view shows no burn under the picture";
     exportSaveReopenExport(2);
 }
 

@@ -995,6 +995,73 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     EXPECT_LT(pageStall, 2500) << "a board page froze the window";
 }
 
+// A board's outline and drill files imported, saved, the program started again and the project
+// reopened: the view frames the board as it did right after the import, with the work origin's
+// arrows drawn as large. The opening's set-up page used to fit the view to the stock after the
+// board had been framed, and the arrows of a new start stayed a millimetre long.
+TEST_P(ModelBoardRoad, ABoardReopensFramedAsImportedWithItsAxisArrows)
+{
+    const char *const names[] = {"SE_SG_IF_V2.GM1", "SE_SG_IF_V2.TXT"};
+    for (const char *name : names)
+        if (!QFile::exists(QLatin1String(kBoardFolder) + QLatin1String(name)))
+            GTEST_SKIP() << "gerbv's examples are not installed (package gerbv)";
+    const OwnModalHandling ownModal;
+    ASSERT_TRUE(choose(ModePCB));
+    for (const char *name : names)
+        importFile(QLatin1String(kBoardFolder) + QLatin1String(name));
+    ASSERT_EQ(ProjectManager::instance()->projectData().pcbProject.sources.size(), 2);
+    // The view as drawn, and the pixels the work origin's arrows take in it: the frame with
+    // the arrows against the same frame without them.
+    const auto frame = [this] {
+        view->grabFramebuffer();
+        return view->grabFramebuffer();
+    };
+    const auto arrowPixels = [&] {
+        Mesh *arrows = scene()->findMesh("axis_axis");
+        if (!arrows || !arrows->isVisible())
+            return 0;
+        const QImage with = frame();
+        // The view shows the model itself each frame: its three arrows are hidden.
+        for (Mesh *arrow : arrows->children)
+            arrow->setVisible(false);
+        const QImage without = frame();
+        for (Mesh *arrow : arrows->children)
+            arrow->setVisible(true);
+        return changedIn(with, without, view->rect(), true);
+    };
+    const auto boardRegion = [this] {
+        return screenRegion(view, scene()->modelsBoundingBox());
+    };
+    const QImage imported = frame();
+    const QRect importedBoard = boardRegion();
+    const int importedArrows = arrowPixels();
+    shoot("mode_pcb_board_imported");
+    // The board fills the view, and the arrows show at its origin.
+    EXPECT_GT(importedBoard.height(), view->height() / 2);
+    EXPECT_GT(importedArrows, 500);
+
+    ASSERT_EQ(saveRestartAndReopen(QStringLiteral("board")), 0);
+    ASSERT_EQ(ProjectManager::instance()->projectData().pcbProject.sources.size(), 2);
+    const QImage reopened = frame();
+    const QRect reopenedBoard = boardRegion();
+    const int reopenedArrows = arrowPixels();
+    shoot("mode_pcb_board_reopened");
+    const auto near = [](const QRect &a, const QRect &b) {
+        return std::abs(a.left() - b.left()) <= 2 && std::abs(a.right() - b.right()) <= 2 &&
+               std::abs(a.top() - b.top()) <= 2 && std::abs(a.bottom() - b.bottom()) <= 2;
+    };
+    EXPECT_TRUE(near(reopenedBoard, importedBoard))
+        << "the board was framed at " << importedBoard.x() << "," << importedBoard.y() << " "
+        << importedBoard.width() << "x" << importedBoard.height() << " and is reopened at "
+        << reopenedBoard.x() << "," << reopenedBoard.y() << " " << reopenedBoard.width() << "x"
+        << reopenedBoard.height();
+    const int differing = changedIn(imported, reopened, view->rect(), true);
+    EXPECT_LT(differing, view->width() * view->height() / 100)
+        << "the reopened view is not drawn as the imported one";
+    EXPECT_GT(reopenedArrows, importedArrows * 4 / 5) << "the axis arrows are not drawn";
+    EXPECT_LT(reopenedArrows, importedArrows * 5 / 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ModelBoardRoad, ::testing::ValuesIn(kModelBoardLanguages));
 
 } // namespace

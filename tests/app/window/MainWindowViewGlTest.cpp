@@ -160,6 +160,23 @@ glm::vec3 viewDirection(const Camera &camera)
 
 constexpr int kLitModel = 2000;
 
+// Pixels of model faces, lit, however they face the view: the neutral greys of the matcap,
+// from the shaded sides to the light grey of a face seen straight on, below the view's
+// background and an unlit near-white silhouette, left of the view cube's strip.
+int modelPixels(const QImage &view)
+{
+    int n = 0;
+    const QImage rgb = view.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width() - 160; ++x) {
+            const QColor p = rgb.pixelColor(x, y);
+            if (std::abs(p.red() - p.green()) <= 2 && std::abs(p.green() - p.blue()) <= 2 &&
+                p.value() > 60 && p.value() < 225)
+                ++n;
+        }
+    return n;
+}
+
 // The section outlines of the models at world height z, as line meshes hung under the
 // coordinate node the way the page's contour commands hang shapes.
 std::vector<Mesh *> addSectionOutlines(Scene *scene, float z)
@@ -842,7 +859,14 @@ TEST_F(MainWindowView, ImportsOrbitsSelectsDragsSavesAndReopensTheModels)
     EXPECT_TRUE(sameMatrices(modelMatrices(scene()), moved));
     const QImage reopened = frame();
     savePicture(reopened, QStringLiteral("workarea_window_reopened.png"));
-    EXPECT_GT(shadedModelPixels(reopened), kLitModel);
+    // Back on the set-up page it was saved on, the models are seen from above and framed as an
+    // import frames them: they fill the view, not a corner of the whole work area.
+    EXPECT_GT(modelPixels(reopened), reopened.width() * reopened.height() / 4);
+    // From the home side their faces are lit and shaded.
+    trigger("actionFitAll");
+    const QImage home = frame();
+    savePicture(home, QStringLiteral("workarea_window_reopened_home.png"));
+    EXPECT_GT(shadedModelPixels(home), kLitModel);
 }
 
 // The view used to start below the table (a drawing read mirrored), left an import wherever it
@@ -1076,7 +1100,8 @@ TEST_F(MainWindowView, TheBuiltProgramOpensTheSavedProjectAndDrawsTheModels)
     const bool drawn = waitUntil(
         [&] {
             grabbed = screen->grabWindow(0).toImage();
-            return shadedModelPixels(grabbed.copy(viewRect)) > kLitModel;
+            // Framed from above, as the set-up page shows a project.
+            return modelPixels(grabbed.copy(viewRect)) > kLitModel;
         },
         kProgramLimitMs);
     savePicture(grabbed, QStringLiteral("workarea_program_screen.png"));
