@@ -542,7 +542,7 @@
 <context>
     <name>CNC3DStrategy</name>
     <message>
-        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+330"/>
+        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+333"/>
         <source>3D Contour(Top Clearance)-</source>
         <translation>3D輪廓(頂部清理)-</translation>
     </message>
@@ -558,7 +558,7 @@
     </message>
     <message>
         <location line="+27"/>
-        <location line="+43"/>
+        <location line="+45"/>
         <source>3D Pocket Rough-</source>
         <translation>3D挖槽粗加工-</translation>
     </message>
@@ -570,12 +570,12 @@
         <translation>3D輪廓(大孔)</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+25"/>
         <source>3D Pocket Finishing-</source>
         <translation>3D挖槽精加工-</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+21"/>
         <source>3D Thread-%1 (Pilot_M)</source>
         <translation>3D螺紋-%1 (預銑孔)</translation>
     </message>
@@ -4204,14 +4204,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+196"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+205"/>
         <location line="+28"/>
         <source>Calculation Processing...</source>
         <translation>正在計算...</translation>
     </message>
     <message>
         <location line="-27"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+393"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+389"/>
         <source>Calculation Processing...(</source>
         <translation>正在計算...(</translation>
     </message>
@@ -4845,7 +4845,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+24"/>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+25"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -8729,7 +8729,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+271"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+339"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已對齊到頂面參考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -8944,7 +8944,7 @@ attached to the tool</source>
 <context>
     <name>PCBWorkflowController</name>
     <message>
-        <location filename="../src/workarea/PCBLayerPlacement.cpp" line="+24"/>
+        <location filename="../src/workarea/PCBLayerPlacement.cpp" line="+26"/>
         <source>The PCB scene is not available, so the mapped layers could not be placed.</source>
         <translation>PCB 場景無法使用，無法放置已對應的圖層。</translation>
     </message>
@@ -8974,7 +8974,7 @@ attached to the tool</source>
         <translation>場景中缺少頂面或底面加工座標系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+29"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+30"/>
         <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+28"/>
         <source>Tip</source>
         <translation>提示</translation>
@@ -8990,7 +8990,7 @@ attached to the tool</source>
         <translation>此操作無法復原。是否刪除 PCB 檔案「%1」？</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PcbImportDriver.cpp" line="+41"/>
+        <location filename="../src/workarea/PcbImportDriver.cpp" line="+42"/>
         <source>This PCB project is read-only.</source>
         <translation>此 PCB 專案為唯讀。</translation>
     </message>
@@ -9025,7 +9025,7 @@ attached to the tool</source>
         <translation>無法安全辨識 Gerber 子圖層；未還原任何圖層。</translation>
     </message>
     <message>
-        <location line="+85"/>
+        <location line="+68"/>
         <source>The source file is unreadable or has changed since import; missing layers were not restored.</source>
         <translation>來源檔案無法讀取或自匯入後已變更；未還原缺少的圖層。</translation>
     </message>
@@ -9045,7 +9045,7 @@ attached to the tool</source>
         <translation>現有 Gerber 子圖層的識別缺少或不明確；未還原任何圖層。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>The placement of the existing Gerber layers could not be determined.</source>
         <translation>無法確定現有 Gerber 圖層的位置。</translation>
     </message>
@@ -9055,7 +9055,7 @@ attached to the tool</source>
         <translation>現有 Gerber 圖層位於不同的座標系中；未還原任何圖層。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>This file no longer contains an originally imported Gerber sublayer.</source>
         <translation>此檔案已不再包含最初匯入的某個 Gerber 子圖層。</translation>
     </message>
@@ -9093,6 +9093,21 @@ attached to the tool</source>
         <location line="+1"/>
         <source>Skip new file</source>
         <translation>略過新檔案</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBSharedOutline.cpp" line="+18"/>
+        <source>The Top or Bottom machining coordinate is unavailable for the shared PCB Outline.</source>
+        <translation>共用的 PCB 外形無法使用頂面或底面加工座標。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The shared PCB Outline source could not be resolved.</source>
+        <translation>無法解析共用的 PCB 外形檔案。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The shared PCB Outline could not be copied to the Bottom side.</source>
+        <translation>無法將共用的 PCB 外形複製到底面。</translation>
     </message>
 </context>
 <context>

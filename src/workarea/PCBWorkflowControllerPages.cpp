@@ -9,6 +9,7 @@
 #include "PCBAlignmentWidget.h"
 #include "PCBLayerPlacement.h"
 #include "PCBSchemePages.h"
+#include "PCBSharedOutline.h"
 
 #include "internal/PcbSceneMeshes.h"
 
@@ -410,9 +411,12 @@ void PCBWorkflowController::onSchemePageChanged(int index)
         applyHiddenSources(mapping->hiddenSourceIds());
     } else if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page)) {
         strategy->refreshStrategyCards(project.pcbProject.sources);
+        // The side's paths are made in its coordinate.
+        activatePcbSide(strategy->side(), m_designArea);
         showSideObjects(strategy->side());
     } else if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page)) {
         showSideObjects(0);
+        activatePcbSide(alignment->pageKind(), m_designArea);
         m_alignment->setTopActive(alignment->pageKind() == 1);
     } else {
         showSideObjects(0);

@@ -1,0 +1,230 @@
+// The board's scene: the outline shared by both sides and its Bottom copy, the mirror of the
+// Bottom layers about the turned-over board, and the switch of the machined side.
+
+#include "ControllerFixture.h"
+
+#include <support/BoardLayers.h>
+
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/PcbProjectState.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <workarea/PCBLayerPlacement.h>
+#include <workarea/PCBSharedOutline.h>
+
+namespace controllertest {
+namespace {
+
+class PcbBoardScene : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        ProjectData &project = manager->projectData();
+        project.emSchemeType = SchemePCB;
+        project.designItems[0] = std::make_unique<DesignItem>();
+        project.designItems[0]->setUuid(scene->currentAxisNode()->id);
+        project.nGraphihcessMaxNum = 50;
+    }
+    PcbProjectState &board() { return manager->projectData().pcbProject; }
+    ProjectData &project() { return manager->projectData(); }
+    // A layer of one box centred at (x, 0) under the current node.
+    Mesh *addLayer(PcbSourceSide side, PcbLayerType type, float x, glm::vec3 size = {4, 2, 1})
+    {
+        static int nextId = 800;
+        Mesh *box = addBox({x, 0, 0}, size);
+        fenrik::test::addBoardLayer(side, {box->id}, ++nextId, type);
+        board().refreshBoardMode();
+        return box;
+    }
+    PcbSource &outlineSource()
+    {
+        for (PcbSource &s : board().sources)
+            if (s.layerType == PcbLayerType::Outline)
+                return s;
+        throw std::logic_error("no outline");
+    }
+    QList<Graphics *> bottomList() { return project().designItems.at(1)->getGraphicsList(); }
+    static float centreX(Mesh *mesh)
+    {
+        workarea_refresh(mesh);
+        return mesh->worldBoundingBox().center().x;
+    }
+    static void workarea_refresh(Mesh *mesh)
+    {
+        std::vector<Mesh *> chain;
+        for (Mesh *up = mesh; up; up = up->parent)
+            chain.push_back(up);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            (*it)->updateMatrixWorld();
+        mesh->updateBoundingBox();
+    }
+};
+
+TEST_F(PcbBoardScene, ASharedOutlineGetsOneBottomCopyUnderTheBottomNode)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    Mesh *outline = addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
+    ASSERT_EQ(board().boardMode, PcbBoardMode::DoubleSided);
+    manager->setProjectModified(false);
+    QString error;
+    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    EXPECT_TRUE(manager->isProjectModified());
+
+    // The outline itself stays on Top.
+    ASSERT_TRUE(project().designItems.count(1));
+    AxisNodeMesh *topNode = scene->findAxisNodeMesh(project().designItems[0]->getUuid());
+    AxisNodeMesh *bottomNode = scene->findAxisNodeMesh(project().designItems[1]->getUuid());
+    ASSERT_TRUE(topNode && bottomNode);
+    EXPECT_EQ(outline->parent, topNode);
+    const PcbGraphicsReference &copy = outlineSource().sharedBottomObjectReference;
+    EXPECT_EQ(copy.referenceState, PcbReferenceState::Valid);
+    ASSERT_EQ(copy.meshUuids.size(), 1);
+    EXPECT_EQ(copy.graphicsId, 50) << "the copy takes the project's next graphics id";
+    EXPECT_EQ(project().nGraphihcessMaxNum, 51);
+    Mesh *clone = scene->findMeshRecursive(copy.meshUuids.first().toStdString());
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(clone->parent, bottomNode);
+    EXPECT_NE(clone->id, outline->id);
+    const QList<Graphics *> copies =
+        PcbProjectState::resolveReference(project(), outlineSource().sharedBottomObjectReference);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(bottomList().contains(copies.first()));
+    EXPECT_FALSE(project().designItems[0]->getGraphicsList().contains(copies.first()));
+
+    // In step: a second round makes nothing and marks nothing.
+    manager->setProjectModified(false);
+    ASSERT_TRUE(syncSharedPcbOutline(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    EXPECT_FALSE(manager->isProjectModified());
+    EXPECT_EQ(outlineSource().sharedBottomObjectReference.meshUuids, copy.meshUuids);
+    EXPECT_EQ(project().nGraphihcessMaxNum, 51);
+}
+
+TEST_F(PcbBoardScene, AStaleCopyIsMadeAgainAndALostOneReleased)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    Mesh *bottom = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
+    QString error;
+    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    const QString firstClone = outlineSource().sharedBottomObjectReference.meshUuids.first();
+
+    // The copy's entry gone from the project: the next round makes a new one.
+    Graphics *entry =
+        PcbProjectState::resolveReference(project(), outlineSource().sharedBottomObjectReference)
+            .first();
+    QList<Graphics *> list = bottomList();
+    list.removeAll(entry);
+    project().designItems[1]->setGraphicsList(list);
+    controller->removeModelMeshes(*entry);
+    delete entry;
+    ASSERT_TRUE(syncSharedPcbOutline(controller, &error)) << error.toStdString();
+    const PcbGraphicsReference &copy = outlineSource().sharedBottomObjectReference;
+    ASSERT_EQ(copy.meshUuids.size(), 1);
+    EXPECT_NE(copy.meshUuids.first(), firstClone);
+    EXPECT_TRUE(scene->findMeshRecursive(copy.meshUuids.first().toStdString()));
+    EXPECT_FALSE(scene->findMeshRecursive(firstClone.toStdString()));
+
+    // The board single-sided: the copy leaves the project and the scene.
+    const QString clone = copy.meshUuids.first();
+    for (PcbSource &s : board().sources)
+        if (s.sourceSide == PcbSourceSide::Bottom)
+            s.layerType = PcbLayerType::Ignore;
+    board().refreshBoardMode();
+    ASSERT_NE(board().boardMode, PcbBoardMode::DoubleSided);
+    const int before = bottomList().size();
+    manager->setProjectModified(false);
+    ASSERT_TRUE(syncSharedPcbOutline(controller, &error)) << error.toStdString();
+    EXPECT_TRUE(manager->isProjectModified());
+    EXPECT_EQ(bottomList().size(), before - 1);
+    EXPECT_FALSE(scene->findMeshRecursive(clone.toStdString()));
+    EXPECT_EQ(outlineSource().sharedBottomObjectReference.graphicsId, -1);
+    EXPECT_EQ(outlineSource().sharedBottomObjectReference.referenceState,
+              PcbReferenceState::Missing);
+    EXPECT_TRUE(scene->findMeshRecursive(bottom->id)) << "only the copy goes";
+}
+
+TEST_F(PcbBoardScene, AnOutlineWithNoMeshInTheSceneCannotBeCopied)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
+    for (Graphics *g : PcbProjectState::resolveReference(project(), outlineSource().objectReference))
+        controller->removeModelMeshes(*g);
+    QString error;
+    EXPECT_FALSE(syncSharedPcbOutline(controller, &error));
+    EXPECT_EQ(error, "The shared PCB Outline could not be copied to the Bottom side.");
+    EXPECT_FALSE(syncSharedPcbOutline(nullptr, &error));
+    EXPECT_TRUE(error.isEmpty());
+    // Read-only: nothing is touched.
+    board().preservedNewerSchema = true;
+    EXPECT_TRUE(syncSharedPcbOutline(controller, &error));
+}
+
+// The Bottom layers turn about the centre of the board's Bottom outline; a second mirror gives
+// them back.
+TEST_F(PcbBoardScene, TheBottomMirrorsAboutTheLargestOutlineCopyAndUndoesItself)
+{
+    Mesh *copper = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    Mesh *small = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, -30, {6, 6, 0});
+    Mesh *large = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 10, {60, 40, 0});
+    // Two outline files whose Bottom copies are the small and the large box.
+    for (Mesh *copy : {small, large}) {
+        PcbSource outline;
+        outline.sourceId = QString::fromStdString("outline-" + copy->id);
+        outline.sourceSide = PcbSourceSide::SharedMechanical;
+        outline.layerType = PcbLayerType::Outline;
+        outline.sharedBottomObjectReference.meshUuids << QString::fromStdString(copy->id);
+        outline.sharedBottomObjectReference.referenceState = PcbReferenceState::Valid;
+        board().sources << outline;
+    }
+    QList<Graphics *> list = project().designItems[0]->getGraphicsList();
+    const float x0 = centreX(copper);
+    ASSERT_TRUE(mirrorBottomPcbGraphics(project(), list, scene));
+    EXPECT_NEAR(centreX(copper), 2 * 10 - x0, 1e-4);
+    EXPECT_NEAR(centreX(large), 10, 1e-4);
+    EXPECT_NEAR(centreX(small), 2 * 10 + 30, 1e-4) << "the copy itself turns too";
+    ASSERT_TRUE(mirrorBottomPcbGraphics(project(), list, scene));
+    EXPECT_NEAR(centreX(copper), x0, 1e-4);
+    EXPECT_NEAR(centreX(small), -30, 1e-4);
+    EXPECT_FALSE(mirrorBottomPcbGraphics(project(), {}, scene));
+}
+
+TEST_F(PcbBoardScene, AnIgnoredLayerTurnsAlongButDoesNotMoveTheCentre)
+{
+    Mesh *a = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 0);
+    Mesh *b = addLayer(PcbSourceSide::Bottom, PcbLayerType::Soldermask, 10);
+    Mesh *ignored = addLayer(PcbSourceSide::Bottom, PcbLayerType::Ignore, 100);
+    QList<Graphics *> list = project().designItems[0]->getGraphicsList();
+    ASSERT_TRUE(mirrorBottomPcbGraphics(project(), list, scene));
+    // The centre is that of a and b (x = 5), not of all three.
+    EXPECT_NEAR(centreX(a), 10, 1e-4);
+    EXPECT_NEAR(centreX(b), 0, 1e-4);
+    EXPECT_NEAR(centreX(ignored), -90, 1e-4);
+}
+
+TEST_F(PcbBoardScene, SwitchingTheSideMakesItsFaceActiveAndItsNodeCurrent)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    EXPECT_FALSE(activatePcbSide(0, controller));
+    EXPECT_FALSE(activatePcbSide(3, controller));
+    EXPECT_FALSE(activatePcbSide(2, nullptr));
+    EXPECT_FALSE(activatePcbSide(2, controller)) << "no Bottom face yet";
+    QString error;
+    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(activatePcbSide(2, controller));
+    EXPECT_EQ(project().emCurMachiningAngle, 1);
+    EXPECT_TRUE(project().designItems[1]->getActive());
+    EXPECT_FALSE(project().designItems[0]->getActive());
+    EXPECT_EQ(scene->currentAxisNode()->id, project().designItems[1]->getUuid());
+    ASSERT_TRUE(activatePcbSide(1, controller));
+    EXPECT_EQ(project().emCurMachiningAngle, 0);
+    EXPECT_EQ(scene->currentAxisNode()->id, project().designItems[0]->getUuid());
+}
+
+} // namespace
+} // namespace controllertest
