@@ -165,8 +165,6 @@ private:
     void showSideObjects(int side);
     // The mapping page's rows from the document, a turn later.
     void refreshMappingRowsLater();
-    // Adds the visible objects of those files to what the workflow hid.
-    void hideSourceObjects(const QSet<QString> &hidden);
 
     DesignAreaController *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;
@@ -176,8 +174,6 @@ private:
     QStringList m_importMessages;
     QStringList m_importedFiles;
     QList<QPointer<QWidget>> m_schemePages;
-    // Meshes the workflow hid, to be shown again.
-    std::vector<std::string> m_hiddenMeshes;
 };
 
 // 1, 2 or 3 when a mesh id of the entry starts "pcb-derived-<n>:" (ids in order, n from 1),

@@ -8,6 +8,7 @@
 #include "PCBAlignmentController.h"
 #include "PCBAlignmentWidget.h"
 #include "PCBLayerPlacement.h"
+#include "PCBLayerVisibility.h"
 #include "PCBSchemePages.h"
 #include "PCBSharedOutline.h"
 
@@ -514,33 +515,12 @@ void PCBWorkflowController::setSourceMachining(const QString &sourceId, bool ena
 
 void PCBWorkflowController::showSideObjects(int side)
 {
-    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
-    if (!scene)
-        return;
-    const workarea::SceneMeshIndex index(scene);
-    for (const std::string &id : m_hiddenMeshes)
-        if (Mesh *mesh = index.find(id))
-            mesh->setVisible(true);
-    m_hiddenMeshes.clear();
-    if (side != 1 && side != 2)
-        return;
-    // The other side's layers are out of the way while this side is worked on.
-    const ProjectData &project = ProjectManager::instance()->projectData();
-    for (const PcbSource &source : project.pcbProject.sources) {
-        const int at = static_cast<int>(source.executionSide);
-        if (at == 0 || at == side)
-            continue;
-        for (const QString &id : source.objectReference.meshUuids)
-            if (Mesh *mesh = index.find(id.toStdString()); mesh && mesh->isVisible()) {
-                mesh->setVisible(false);
-                m_hiddenMeshes.push_back(mesh->id);
-            }
-    }
+    showPcbSideLayers(side, m_designArea);
 }
 
 void PCBWorkflowController::resetView()
 {
-    showSideObjects(0);
+    showAllPcbGraphics(m_designArea);
     if (m_designArea)
         m_designArea->clearSelectionHighlight();
 }

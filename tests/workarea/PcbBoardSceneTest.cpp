@@ -10,6 +10,8 @@
 #include <project/PcbProjectState.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <workarea/PCBLayerPlacement.h>
+#include <workarea/PCBLayerVisibility.h>
+#include <workarea/PCBSchemePages.h>
 #include <workarea/PCBSharedOutline.h>
 
 namespace controllertest {
@@ -224,6 +226,119 @@ TEST_F(PcbBoardScene, SwitchingTheSideMakesItsFaceActiveAndItsNodeCurrent)
     ASSERT_TRUE(activatePcbSide(1, controller));
     EXPECT_EQ(project().emCurMachiningAngle, 0);
     EXPECT_EQ(scene->currentAxisNode()->id, project().designItems[0]->getUuid());
+}
+
+TEST_F(PcbBoardScene, TheBottomViewShowsTheOutlineCopyAndTheUsersHiddenLayerStaysHidden)
+{
+    Mesh *top = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    Mesh *bottom = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    Mesh *outline = addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
+    QString error;
+    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    Mesh *copy = scene->findMeshRecursive(
+        outlineSource().sharedBottomObjectReference.meshUuids.first().toStdString());
+    ASSERT_TRUE(copy);
+    // A derived entry (pins) belongs to no file.
+    Mesh *pins = addBox({0, 30, 0}, {1, 1, 1});
+    auto *derived = new Graphics;
+    derived->setId(990);
+    derived->setType(2);
+    derived->setShowState(true);
+    derived->setListMeshesUuids({"pcb-derived-1:" + pins->id, pins->id});
+    QList<Graphics *> list = project().designItems[0]->getGraphicsList();
+    list << derived;
+    project().designItems[0]->setGraphicsList(list);
+
+    const auto shown = [&] {
+        std::string s;
+        for (Mesh *m : {top, bottom, outline, copy, pins})
+            s += m->isVisible() ? '1' : '0';
+        return s;
+    };
+    showPcbSideLayers(2, controller);
+    EXPECT_EQ(shown(), "01010") << "top, bottom, outline, its copy, pins";
+    showPcbSideLayers(1, controller);
+    EXPECT_EQ(shown(), "10101");
+    applyHiddenPcbSources({}, controller);
+    EXPECT_EQ(shown(), "11100") << "the copy and the pins belong to no file's own objects";
+    showAllPcbGraphics(controller);
+    EXPECT_EQ(shown(), "11111");
+    EXPECT_TRUE(bottom->pickable);
+
+    // The user's own switch wins over every view.
+    for (Graphics *g : bottomList())
+        if (g->getListMeshesUuids() == std::vector<std::string>{bottom->id})
+            g->setShowState(false);
+    for (int side : {0, 1, 2}) {
+        showPcbSideLayers(side, controller);
+        EXPECT_FALSE(bottom->isVisible()) << side;
+    }
+    showSelectedPcbLayers(project(), 2, {board().sources[1].sourceId}, controller);
+    EXPECT_FALSE(bottom->isVisible());
+    EXPECT_FALSE(bottom->pickable) << "a hidden layer cannot be picked";
+    showSelectedPcbLayers(project(), 2, {outlineSource().sourceId, "no-such-file"}, controller);
+    EXPECT_EQ(shown(), "00010");
+}
+
+TEST_F(PcbBoardScene, RemovingAFileTakesItsCopyAndItsPlaceInTheStrategies)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    Mesh *outline = addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
+    QString error;
+    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    const PcbSource source = outlineSource();
+    const std::string copy = source.sharedBottomObjectReference.meshUuids.first().toStdString();
+    PcbLayerStrategy alone;
+    alone.sourceIds = QStringList{source.sourceId};
+    alone.machiningEnabled = true;
+    PcbLayerStrategy shared;
+    shared.sourceIds = QStringList{source.sourceId, board().sources[0].sourceId};
+    shared.machiningEnabled = true;
+    board().layerStrategies = {alone, shared};
+    const int entries = bottomList().size() + project().designItems[0]->getGraphicsList().size();
+
+    EXPECT_FALSE(removePcbSource(QString(), controller));
+    EXPECT_FALSE(removePcbSource("no-such-file", controller));
+    EXPECT_FALSE(removePcbSource(source.sourceId, nullptr));
+    board().preservedNewerSchema = true;
+    EXPECT_FALSE(removePcbSource(source.sourceId, controller));
+    board().preservedNewerSchema = false;
+    manager->setProjectModified(false);
+    ASSERT_TRUE(removePcbSource(source.sourceId, controller));
+    EXPECT_TRUE(manager->isProjectModified());
+    EXPECT_FALSE(board().findSource(source.sourceId));
+    EXPECT_FALSE(scene->findMeshRecursive(outline->id));
+    EXPECT_FALSE(scene->findMeshRecursive(copy));
+    EXPECT_EQ(bottomList().size() + project().designItems[0]->getGraphicsList().size(),
+              entries - 2);
+    EXPECT_TRUE(board().layerStrategies[0].sourceIds.isEmpty());
+    EXPECT_FALSE(board().layerStrategies[0].machiningEnabled);
+    EXPECT_EQ(board().layerStrategies[1].sourceIds, QStringList{board().sources[0].sourceId});
+    EXPECT_TRUE(board().layerStrategies[1].machiningEnabled);
+}
+
+TEST(PcbMappingReview, AskedForUnknownSidesTypesAndSharedCopper)
+{
+    const struct
+    {
+        PcbSourceSide side;
+        PcbLayerType type;
+        bool review;
+    } cases[] = {
+        {PcbSourceSide::SharedMechanical, PcbLayerType::Copper, true},
+        {PcbSourceSide::SharedMechanical, PcbLayerType::Drill, false},
+        {PcbSourceSide::SharedMechanical, PcbLayerType::Outline, false},
+        {PcbSourceSide::Top, PcbLayerType::Ignore, false},
+        {PcbSourceSide::Unknown, PcbLayerType::Ignore, false},
+        {PcbSourceSide::Unknown, PcbLayerType::Copper, true},
+        {PcbSourceSide::Top, PcbLayerType::Unknown, true},
+        {PcbSourceSide::Bottom, PcbLayerType::Silkscreen, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pcbMappingNeedsReview(static_cast<int>(c.side), static_cast<int>(c.type)),
+                  c.review)
+            << static_cast<int>(c.side) << "/" << static_cast<int>(c.type);
 }
 
 } // namespace

@@ -476,15 +476,18 @@ TEST_F(PcbSchemePages, TheMachinedSideIsShownAndTheOtherPutAside)
                (drill->isVisible() ? 'D' : '-');
     };
     workflow->setExecutionSide(2);
-    EXPECT_EQ(shown(), "-BD") << "drills of a two-sided board run from the Bottom";
+    EXPECT_EQ(shown(), "-BD");
     EXPECT_FALSE(workflow->alignmentController()->isTopActive());
+    // Drills go through the board: both sides show them.
     workflow->setExecutionSide(1);
-    EXPECT_EQ(shown(), "T--");
+    EXPECT_EQ(shown(), "T-D");
     EXPECT_TRUE(workflow->alignmentController()->isTopActive());
     workflow->setExecutionSide(0);
     EXPECT_EQ(shown(), "TBD");
-    // A mesh the user hid stays hidden when the side changes back.
-    bottom->setVisible(false);
+    // A layer the user hid in the object list stays hidden when the side changes back.
+    for (Graphics *g : manager->currentDesignItem()->getGraphicsList())
+        if (g->getListMeshesUuids() == std::vector<std::string>{bottom->id})
+            g->setShowState(false);
     workflow->setExecutionSide(1);
     workflow->resetView();
     EXPECT_EQ(shown(), "T-D");
