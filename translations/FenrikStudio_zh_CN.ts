@@ -8974,8 +8974,8 @@ attached to the tool</source>
         <translation>场景中缺少顶面或底面加工坐标系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+30"/>
-        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+28"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+32"/>
+        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+29"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -9108,6 +9108,26 @@ attached to the tool</source>
         <location line="+2"/>
         <source>The shared PCB Outline could not be copied to the Bottom side.</source>
         <translation>无法将共享的 PCB 外形复制到底面。</translation>
+    </message>
+    <message>
+        <location filename="../src/pcb/PcbAutoAlignment.cpp" line="+10"/>
+        <source>Automatic alignment requires PCB objects on both sides. Please align manually.</source>
+        <translation>自动对齐需要两面都有 PCB 对象，请手动对齐。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The original PCB reference is unavailable. Please align manually.</source>
+        <translation>原始 PCB 参考不可用，请手动对齐。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB layers on the same side have different placements or no original geometry. Please align manually.</source>
+        <translation>同一面的 PCB 图层位置不同或没有原始几何，请手动对齐。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Top and Bottom have different rotation or scale. Please align manually.</source>
+        <translation>顶面与底面的旋转或缩放不同，请手动对齐。</translation>
     </message>
 </context>
 <context>

@@ -8974,8 +8974,8 @@ attached to the tool</source>
         <translation>場景中缺少頂面或底面加工座標系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+30"/>
-        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+28"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+32"/>
+        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+29"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -9108,6 +9108,26 @@ attached to the tool</source>
         <location line="+2"/>
         <source>The shared PCB Outline could not be copied to the Bottom side.</source>
         <translation>無法將共用的 PCB 外形複製到底面。</translation>
+    </message>
+    <message>
+        <location filename="../src/pcb/PcbAutoAlignment.cpp" line="+10"/>
+        <source>Automatic alignment requires PCB objects on both sides. Please align manually.</source>
+        <translation>自動對齊需要兩面都有 PCB 物件，請手動對齊。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The original PCB reference is unavailable. Please align manually.</source>
+        <translation>原始 PCB 參考不可用，請手動對齊。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB layers on the same side have different placements or no original geometry. Please align manually.</source>
+        <translation>同一面的 PCB 圖層位置不同或沒有原始幾何，請手動對齊。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Top and Bottom have different rotation or scale. Please align manually.</source>
+        <translation>頂面與底面的旋轉或縮放不同，請手動對齊。</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include "DesignAreaController.h"
 #include "PCBAlignmentController.h"
 #include "PCBAlignmentWidget.h"
+#include "PCBAutoAlignment.h"
 #include "PCBLayerPlacement.h"
 #include "PCBLayerVisibility.h"
 #include "PCBSchemePages.h"
@@ -419,6 +420,12 @@ void PCBWorkflowController::onSchemePageChanged(int index)
         showSideObjects(0);
         activatePcbSide(alignment->pageKind(), m_designArea);
         m_alignment->setTopActive(alignment->pageKind() == 1);
+        // Why the layers' own placement cannot line the sides up, when it cannot.
+        if (alignment->pageKind() == 2 && m_designArea) {
+            const PcbAutoAlignmentResult automatic =
+                computePcbAutoAlignment(project, m_designArea->scene(), nullptr);
+            alignment->setAlignmentMessage(automatic.success ? QString() : automatic.message);
+        }
     } else {
         showSideObjects(0);
     }

@@ -8,7 +8,10 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
+#include <render/primitives/LineGeometry.h>
+#include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <workarea/PCBAutoAlignment.h>
 #include <workarea/PCBLayerPlacement.h>
 #include <workarea/PCBLayerVisibility.h>
 #include <workarea/PCBSchemePages.h>
@@ -339,6 +342,90 @@ TEST(PcbMappingReview, AskedForUnknownSidesTypesAndSharedCopper)
         EXPECT_EQ(pcbMappingNeedsReview(static_cast<int>(c.side), static_cast<int>(c.type)),
                   c.review)
             << static_cast<int>(c.side) << "/" << static_cast<int>(c.type);
+}
+
+// Layers as the import makes them: a group (kind 256) holding the file's outlines.
+class PcbPlacementAlignment : public PcbBoardScene
+{
+protected:
+    Mesh *addGroupLayer(PcbSourceSide side, PcbLayerType type, float x)
+    {
+        static int nextId = 900;
+        auto *group = new Mesh(std::string());
+        group->kind = 256;
+        EXPECT_TRUE(scene->attachToAxisNode(group));
+        auto *line = new LineGeometry;
+        line->setPolyline({{x, 0}, {x + 10, 0}, {x + 10, 6}, {x, 6}, {x, 0}}, 0.0f);
+        group->add(new Mesh(line, new MeshInstanceLineMaterial(glm::vec3(1.0f)), MeshKind::Shape));
+        fenrik::test::addBoardLayer(side, {group->id}, ++nextId, type);
+        board().refreshBoardMode();
+        return group;
+    }
+    PcbAutoAlignmentResult align(bool *used = nullptr)
+    {
+        return computePcbAutoAlignment(project(), scene, used);
+    }
+};
+
+TEST_F(PcbPlacementAlignment, UnmovedSidesGiveOneDatumAndAMovedBottomShiftsIt)
+{
+    addGroupLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addGroupLayer(PcbSourceSide::Top, PcbLayerType::Silkscreen, 20);
+    Mesh *b1 = addGroupLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 0);
+    Mesh *b2 = addGroupLayer(PcbSourceSide::Bottom, PcbLayerType::Soldermask, 5);
+    bool used = false;
+    PcbAutoAlignmentResult r = align(&used);
+    EXPECT_TRUE(used);
+    ASSERT_TRUE(r.success) << r.message.toStdString();
+    EXPECT_NEAR(r.topDatum.minX, 0, 1e-4);
+    EXPECT_NEAR(r.topDatum.maxX, 30, 1e-4);
+    EXPECT_NEAR(r.topDatum.maxY, 6, 1e-4);
+    EXPECT_NEAR(r.bottomDatum.minX, r.topDatum.minX, 1e-4);
+    EXPECT_NEAR(r.bottomDatum.maxY, r.topDatum.maxY, 1e-4);
+
+    for (Mesh *m : {b1, b2})
+        m->setPosition({5, -3, 0});
+    r = align();
+    ASSERT_TRUE(r.success) << r.message.toStdString();
+    EXPECT_NEAR(r.bottomDatum.minX, r.topDatum.minX + 5, 1e-4);
+    EXPECT_NEAR(r.bottomDatum.maxX, r.topDatum.maxX + 5, 1e-4);
+    EXPECT_NEAR(r.bottomDatum.minY, r.topDatum.minY - 3, 1e-4);
+
+    b2->setPosition({0, 0, 0});
+    r = align();
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.message, "PCB layers on the same side have different placements or no original "
+                         "geometry. Please align manually.");
+
+    b2->setPosition({5, -3, 0});
+    for (Mesh *m : {b1, b2})
+        m->localMatrix = glm::scale(m->localMatrix, glm::vec3(-1, 1, 1));
+    r = align();
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.message, "Top and Bottom have different rotation or scale. Please align manually.");
+}
+
+TEST_F(PcbPlacementAlignment, RefusalsNameWhyAndAMappedOutlineIsLeftToTheOutline)
+{
+    addGroupLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addGroupLayer(PcbSourceSide::Bottom, PcbLayerType::Ignore, 0);
+    PcbAutoAlignmentResult r = align();
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.message,
+              "Automatic alignment requires PCB objects on both sides. Please align manually.");
+
+    // A layer whose objects are no import group.
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 40);
+    r = align();
+    EXPECT_EQ(r.message, "The original PCB reference is unavailable. Please align manually.");
+    EXPECT_TRUE(computePcbAutoAlignment(project(), nullptr, nullptr).message.isEmpty());
+
+    addGroupLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 0);
+    bool used = true;
+    r = align(&used);
+    EXPECT_FALSE(used);
+    EXPECT_FALSE(r.success);
+    EXPECT_TRUE(r.message.isEmpty());
 }
 
 } // namespace
