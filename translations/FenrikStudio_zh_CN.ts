@@ -8729,7 +8729,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+339"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+340"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已对齐到顶面参考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -9128,6 +9128,26 @@ attached to the tool</source>
         <location line="+3"/>
         <source>Top and Bottom have different rotation or scale. Please align manually.</source>
         <translation>顶面与底面的旋转或缩放不同，请手动对齐。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBDerivedGraphics.cpp" line="+25"/>
+        <source>PCB registration pins</source>
+        <translation>PCB 定位销</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PCB outline</source>
+        <translation>PCB 外形</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PCB top outline</source>
+        <translation>PCB 顶面外形</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB bottom outline</source>
+        <translation>PCB 底面外形</translation>
     </message>
 </context>
 <context>

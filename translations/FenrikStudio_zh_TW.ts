@@ -8729,7 +8729,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+339"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+340"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已對齊到頂面參考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -9128,6 +9128,26 @@ attached to the tool</source>
         <location line="+3"/>
         <source>Top and Bottom have different rotation or scale. Please align manually.</source>
         <translation>頂面與底面的旋轉或縮放不同，請手動對齊。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBDerivedGraphics.cpp" line="+25"/>
+        <source>PCB registration pins</source>
+        <translation>PCB 定位銷</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PCB outline</source>
+        <translation>PCB 外形</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PCB top outline</source>
+        <translation>PCB 頂面外形</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB bottom outline</source>
+        <translation>PCB 底面外形</translation>
     </message>
 </context>
 <context>

@@ -8,10 +8,12 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
+#include <render/primitives/CircleGeometry.h>
 #include <render/primitives/LineGeometry.h>
 #include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <workarea/PCBAutoAlignment.h>
+#include <workarea/PCBDerivedGraphics.h>
 #include <workarea/PCBLayerPlacement.h>
 #include <workarea/PCBLayerVisibility.h>
 #include <workarea/PCBSchemePages.h>
@@ -426,6 +428,155 @@ TEST_F(PcbPlacementAlignment, RefusalsNameWhyAndAMappedOutlineIsLeftToTheOutline
     EXPECT_FALSE(used);
     EXPECT_FALSE(r.success);
     EXPECT_TRUE(r.message.isEmpty());
+}
+
+TEST_F(PcbBoardScene, DerivedEntriesAreMadeOnceTitledAndCounted)
+{
+    const std::string outline = pcbDerivedPrefix(3) + "bottom";
+    EXPECT_EQ(pcbDerivedPrefix(2), "pcb-derived-2:");
+    // No Bottom face yet, or no board: nothing is made.
+    registerPcbDerivedGraphics(3, {outline});
+    EXPECT_FALSE(findPcbDerivedGraphics(3));
+    project().designItems[1] = std::make_unique<DesignItem>();
+    project().emSchemeType = 0;
+    registerPcbDerivedGraphics(3, {outline});
+    EXPECT_FALSE(findPcbDerivedGraphics(3));
+    project().emSchemeType = SchemePCB;
+
+    const std::int64_t start = derivedPcbLayerGeneration();
+    registerPcbDerivedGraphics(3, {outline});
+    Graphics *entry = findPcbDerivedGraphics(3);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(project().designItems[1]->getGraphicsList().contains(entry));
+    EXPECT_EQ(entry->getId(), 50);
+    EXPECT_EQ(entry->getName(), "PCB outline");
+    EXPECT_EQ(entry->getColor(), QColor("#FF00D9"));
+    EXPECT_EQ(entry->getType(), 2);
+    const std::int64_t made = derivedPcbLayerGeneration();
+    EXPECT_GT(made, start);
+    registerPcbDerivedGraphics(3, {outline});
+    EXPECT_EQ(derivedPcbLayerGeneration(), made) << "the same names change nothing";
+    registerPcbDerivedGraphics(3, {outline, outline + "2"});
+    EXPECT_EQ(derivedPcbLayerGeneration(), made + 1);
+    EXPECT_EQ(findPcbDerivedGraphics(3), entry);
+    EXPECT_FALSE(findPcbDerivedGraphics(0));
+
+    // An old title is brought up to date, the user's own name is left alone.
+    entry->setName("PCB bottom outline");
+    EXPECT_TRUE(refreshPcbDerivedGraphicsName(*entry, 3));
+    EXPECT_EQ(entry->getName(), "PCB outline");
+    entry->setName("Board edge, mine");
+    EXPECT_FALSE(refreshPcbDerivedGraphicsName(*entry, 3));
+    EXPECT_EQ(entry->getName(), "Board edge, mine");
+
+    setPcbDerivedGroupVisible(3, false);
+    EXPECT_FALSE(entry->getShowState());
+    const std::int64_t hidden = derivedPcbLayerGeneration();
+    setPcbDerivedGroupVisible(3, false);
+    EXPECT_EQ(derivedPcbLayerGeneration(), hidden);
+    removePcbDerivedGraphics(3);
+    EXPECT_FALSE(findPcbDerivedGraphics(3));
+    EXPECT_EQ(derivedPcbLayerGeneration(), hidden + 1);
+}
+
+class PcbEditablePins : public PcbBoardScene
+{
+protected:
+    void SetUp() override
+    {
+        PcbBoardScene::SetUp();
+        project().stStockInfo.height = 2.0;
+        PcbRegistrationPins &pins = board().registrationPins;
+        pins.enabled = true;
+        pins.executionSide = PcbSide::Top;
+        pins.diameterMm = 3.0;
+        pins.layoutMode = QStringLiteral("HorizontalStockMirror");
+        for (const auto &[id, x, y] : {std::tuple<const char *, double, double>{"left", -20, 5},
+                                       {"right", 40, 5}}) {
+            PcbRegistrationPinPosition pin;
+            pin.pointId = id;
+            pin.x = x;
+            pin.y = y;
+            pins.positions << pin;
+        }
+    }
+    PcbRegistrationPins &pins() { return board().registrationPins; }
+};
+
+TEST_F(PcbEditablePins, PinsBecomeMovableCirclesAndReadBackWhereTheyWereMoved)
+{
+    ASSERT_TRUE(buildEditableRegistrationPins(scene));
+    EXPECT_TRUE(isEditablePinLayout());
+    Mesh *group = findEditablePinGroup(scene);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->parent, scene->findAxisNodeMesh(project().designItems[0]->getUuid()));
+    ASSERT_EQ(group->children.size(), 2u);
+    ASSERT_TRUE(buildEditableRegistrationPins(scene));
+    EXPECT_EQ(findEditablePinGroup(scene), group) << "made once";
+    Graphics *entry = findPcbDerivedGraphics(1);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->getName(), "PCB registration pins");
+
+    Mesh *left = group->children[0];
+    ASSERT_EQ(pins().positions[0].geometryReference.meshUuids,
+              QStringList{QString::fromStdString(left->id)});
+    EXPECT_EQ(left->name, "pcb_registration_pin_left");
+    // Read back unmoved: the circle's centre is the pin.
+    manager->setProjectModified(false);
+    EXPECT_FALSE(syncRegistrationPinPositions(scene));
+    EXPECT_FALSE(manager->isProjectModified());
+    EXPECT_NEAR(pins().positions[0].x, -20, 1e-3);
+    EXPECT_NEAR(pins().positions[0].y, 5, 1e-3);
+
+    // The user drags the left pin by (3, 4), and a circle of no known pin is added.
+    left->setPosition({3, 4, 0});
+    Mesh *extra = new Mesh(new CircleGeometry(7.0f, 8.0f, 1.0f),
+                           new MeshInstanceLineMaterial(glm::vec3(1.0f)), MeshKind::Shape);
+    group->add(extra);
+    EXPECT_TRUE(syncRegistrationPinPositions(scene));
+    EXPECT_TRUE(manager->isProjectModified());
+    ASSERT_EQ(pins().positions.size(), 3);
+    EXPECT_EQ(pins().positions[0].pointId, "left");
+    EXPECT_NEAR(pins().positions[0].x, -17, 1e-3);
+    EXPECT_NEAR(pins().positions[0].y, 9, 1e-3);
+    EXPECT_EQ(pins().positions[1].pointId, "right");
+    EXPECT_EQ(pins().positions[2].pointId,
+              QString::fromStdString("registration-pin-" + extra->id));
+    EXPECT_NEAR(pins().positions[2].x, 7, 1e-3);
+
+    // Hidden pins leave the selection.
+    scene->selection = {left, extra};
+    setEditablePinsInteractive(scene, false, false);
+    EXPECT_TRUE(scene->selection.empty());
+    EXPECT_FALSE(left->isVisible());
+    EXPECT_FALSE(left->pickable);
+
+    // Back to the laid-out pins: the group leaves the Top node, the entry goes.
+    revertRegistrationPinsToLayout(scene);
+    EXPECT_FALSE(isEditablePinLayout());
+    EXPECT_FALSE(findEditablePinGroup(scene));
+    EXPECT_FALSE(findPcbDerivedGraphics(1));
+}
+
+TEST_F(PcbEditablePins, OnlyEnabledTopPinsBecomeEditableAndALostGroupLeavesNone)
+{
+    pins().executionSide = PcbSide::Bottom;
+    EXPECT_FALSE(buildEditableRegistrationPins(scene));
+    pins().executionSide = PcbSide::Top;
+    pins().enabled = false;
+    EXPECT_FALSE(buildEditableRegistrationPins(scene));
+    pins().enabled = true;
+    EXPECT_FALSE(buildEditableRegistrationPins(nullptr));
+    EXPECT_FALSE(isEditablePinLayout());
+    EXPECT_FALSE(syncRegistrationPinPositions(scene)) << "not editable";
+
+    ASSERT_TRUE(buildEditableRegistrationPins(scene));
+    Mesh *group = findEditablePinGroup(scene);
+    ASSERT_TRUE(group);
+    group->parent->remove(group);
+    delete group;
+    EXPECT_TRUE(syncRegistrationPinPositions(scene));
+    EXPECT_TRUE(pins().positions.isEmpty());
 }
 
 } // namespace
