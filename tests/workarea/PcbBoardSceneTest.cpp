@@ -579,5 +579,57 @@ TEST_F(PcbEditablePins, OnlyEnabledTopPinsBecomeEditableAndALostGroupLeavesNone)
     EXPECT_TRUE(pins().positions.isEmpty());
 }
 
+TEST_F(PcbBoardScene, ALayerMovedBackToTopLeavesTheRestMirroredOnce)
+{
+    Mesh *stay = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 0, {10, 2, 1});
+    Mesh *back = addLayer(PcbSourceSide::Bottom, PcbLayerType::Soldermask, 20);
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    QString error;
+    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(board().bottomFace.manualMirrorApplied);
+    // Under the Bottom node (its x turned) the layers keep their local places: stay at p,
+    // back at p - 20; mirrored about their box's centre p - 8.5.
+    AxisNodeMesh *bottomNode = scene->findAxisNodeMesh(project().designItems[1]->getUuid());
+    ASSERT_TRUE(bottomNode);
+    workarea_refresh(bottomNode);
+    const float p = (bottomNode->worldMatrix * glm::vec4(0, 0, 0, 1)).x;
+    EXPECT_NEAR(centreX(stay), p - 17, 1e-3);
+    EXPECT_NEAR(centreX(back), p + 3, 1e-3);
+
+    board().sources[1].sourceSide = PcbSourceSide::Top;
+    board().sources[1].executionSide = PcbSide::Top;
+    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    AxisNodeMesh *topNode = scene->findAxisNodeMesh(project().designItems[0]->getUuid());
+    EXPECT_EQ(back->parent, topNode);
+    EXPECT_NEAR(centreX(back), 20, 1e-3) << "back on Top as drawn";
+    // The remaining Bottom layer mirrored once, about itself now.
+    EXPECT_NEAR(centreX(stay), p, 1e-3);
+    EXPECT_TRUE(board().bottomFace.manualMirrorApplied);
+    EXPECT_EQ(bottomList().size(), 1);
+}
+
+TEST_F(PcbBoardScene, PlacementRefusesAnObjectOnBothSidesAndSkipsEmptyFiles)
+{
+    Mesh *shared = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    fenrik::test::addBoardLayer(PcbSourceSide::Top, {shared->id}, 850);
+    QString error;
+    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    EXPECT_EQ(project().designItems[0]->getGraphicsList().size(), 2)
+        << "named twice from Top, each entry placed once";
+
+    PcbSource empty;
+    empty.sourceId = "empty";
+    empty.parserState.status = PcbParserStatus::Empty;
+    empty.executionSide = PcbSide::Unassigned;
+    board().sources << empty;
+    EXPECT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+
+    board().sources[1].sourceSide = PcbSourceSide::Bottom;
+    board().sources[1].executionSide = PcbSide::Bottom;
+    board().sources[1].objectReference = board().sources[0].objectReference;
+    EXPECT_FALSE(placeMappedPcbLayers(controller, &error));
+    EXPECT_EQ(error, "A PCB scene object is mapped to both Top and Bottom.");
+}
+
 } // namespace
 } // namespace controllertest
