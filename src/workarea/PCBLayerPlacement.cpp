@@ -203,6 +203,15 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
     PcbProjectState &pcb = project.pcbProject;
     if (pcb.preservedNewerSchema)
         return true;
+    // The sides as they stood: what the normalising below and the board-mode rule change is an
+    // edit of the document, saved with it even when a later check fails.
+    const auto sides = [&pcb] {
+        QList<int> out{static_cast<int>(pcb.boardMode)};
+        for (const PcbSource &source : pcb.sources)
+            out << static_cast<int>(source.sourceSide) << static_cast<int>(source.executionSide);
+        return out;
+    };
+    const QList<int> sidesBefore = sides();
     bool changed = false;
     for (PcbSource &source : pcb.sources) {
         if (source.layerType != PcbLayerType::Ignore)
@@ -215,6 +224,13 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
         source.executionSide = execution;
     }
     pcb.refreshBoardMode();
+    changed = changed || sides() != sidesBefore;
+    // A refusal below keeps what was written so far and says so with the modified mark.
+    const auto refuse = [&](const QString &why) {
+        if (changed)
+            manager->setProjectModified(true);
+        return fail(error, why);
+    };
 
     QHash<Graphics *, int> table;
     QList<Graphics *> order;
@@ -224,19 +240,19 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
         if (source.parserState.status == PcbParserStatus::Empty)
             continue;
         if (source.executionSide != PcbSide::Top && source.executionSide != PcbSide::Bottom)
-            return fail(error, text(kNoSide).arg(source.displayName));
+            return refuse(text(kNoSide).arg(source.displayName));
         const QList<Graphics *> entries =
             PcbProjectState::resolveReference(project, source.objectReference);
         if (source.parserState.status == PcbParserStatus::Ready &&
             source.objectReference.isValid() && entries.isEmpty())
-            return fail(error, text(kUnresolved).arg(source.displayName));
+            return refuse(text(kUnresolved).arg(source.displayName));
         // A shared outline stands on Top; its Bottom copy is made for the Bottom set-up.
         const bool shared = isSharedPcbOutlineSource(pcb.boardMode, source);
         const int side = shared ? 1 : static_cast<int>(source.executionSide);
         for (Graphics *entry : entries) {
             const auto known = table.constFind(entry);
             if (known != table.constEnd() && known.value() != side)
-                return fail(error, text(kBothSides));
+                return refuse(text(kBothSides));
             if (known == table.constEnd())
                 order << entry;
             table.insert(entry, side);
@@ -251,7 +267,7 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
         if (needed) {
             items[side] = ensurePcbMachiningCoordinate(project, side, controller);
             if (!items[side])
-                return fail(error, text(kNotCreated));
+                return refuse(text(kNotCreated));
         } else {
             items[side] = ensurePcbMachiningCoordinate(project, side, nullptr);
         }
@@ -263,7 +279,7 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
             nodes[side] = scene->findAxisNodeMesh(items[side]->getUuid());
         const bool needed = side == 1 ? needTop : needBottom;
         if (needed && (!scene || !nodes[side]))
-            return fail(error, text(kMissing));
+            return refuse(text(kMissing));
     }
     if (!scene)
         return syncSharedPcbOutline(controller, error);

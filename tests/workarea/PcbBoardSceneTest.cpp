@@ -631,5 +631,24 @@ TEST_F(PcbBoardScene, PlacementRefusesAnObjectOnBothSidesAndSkipsEmptyFiles)
     EXPECT_EQ(error, "A PCB scene object is mapped to both Top and Bottom.");
 }
 
+// The sides written before a refusal are in the document: the project says it has changed.
+TEST_F(PcbBoardScene, ARefusalAfterTheSidesWereSetStillMarksTheProjectModified)
+{
+    addLayer(PcbSourceSide::Unknown, PcbLayerType::Ignore, 0);
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 10);
+    board().sources[1].executionSide = PcbSide::Unassigned;
+    manager->setProjectModified(false);
+    QString error;
+    EXPECT_FALSE(placeMappedPcbLayers(controller, &error));
+    EXPECT_EQ(error, "PCB layer layer-" + QString::number(board().sources[1].objectReference.graphicsId) +
+                         " does not have a valid execution side.");
+    EXPECT_EQ(board().sources[0].sourceSide, PcbSourceSide::Top);
+    EXPECT_TRUE(manager->isProjectModified());
+    // Nothing written before the refusal: nothing marked.
+    manager->setProjectModified(false);
+    EXPECT_FALSE(placeMappedPcbLayers(controller, &error));
+    EXPECT_FALSE(manager->isProjectModified());
+}
+
 } // namespace
 } // namespace controllertest
