@@ -408,6 +408,8 @@ void PCBWorkflowController::onSchemePageChanged(int index)
     ProjectData &project = ProjectManager::instance()->projectData();
     project.nSchemePageIndex = index;
     project.pcbProject.currentWizardPageId = pageId(index);
+    if (pcbAlignmentPageMode(page) != 1)
+        m_topMoveArmed = false;
     if (auto *mapping = qobject_cast<PCBLayerMappingPanel *>(page)) {
         mapping->setSources(project.pcbProject.sources);
         applyHiddenSources(mapping->hiddenSourceIds());
@@ -419,6 +421,11 @@ void PCBWorkflowController::onSchemePageChanged(int index)
     } else if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page)) {
         showSideObjects(0);
         activatePcbSide(alignment->pageKind(), m_designArea);
+        // Once per visit, after the page is up: a Top board off the bed is offered the move.
+        if (alignment->pageKind() == 1 && !m_topMoveArmed) {
+            m_topMoveArmed = true;
+            QTimer::singleShot(0, this, [this, index] { offerTopMove(index); });
+        }
         m_alignment->setTopActive(alignment->pageKind() == 1);
         // Why the layers' own placement cannot line the sides up, when it cannot.
         if (alignment->pageKind() == 2 && m_designArea) {
@@ -431,6 +438,22 @@ void PCBWorkflowController::onSchemePageChanged(int index)
     }
     refreshNavigation();
     emit sigViewUpdateRequested();
+}
+
+void PCBWorkflowController::offerTopMove(int index)
+{
+    auto *page = qobject_cast<PCBAlignmentWidget *>(schemePage(index));
+    if (!page || page->pageKind() != 1 || !m_designArea || isDocumentReadOnly() || !m_pageStack ||
+        m_pageStack->currentWidget() != page)
+        return;
+    m_alignment->beginTopObjectsMove();
+    if (m_designArea->selectionExceedsGridXY()) {
+        page->setMoveTopObjectsActive(true);
+        emit sigTopAlignmentMoveRequested();
+        return;
+    }
+    m_alignment->finishTopObjectsMove();
+    m_designArea->clearSelectionHighlight();
 }
 
 void PCBWorkflowController::refreshCurrentPage()

@@ -496,6 +496,44 @@ TEST_F(PcbSchemePages, TheMachinedSideIsShownAndTheOtherPutAside)
     EXPECT_EQ(shown(), "--D");
 }
 
+// The Top alignment page, once up, offers the move when the Top board lies off the bed, and
+// lets the selection go when it lies on it.
+TEST_F(PcbSchemePages, TheTopAlignmentPageOffersTheMoveForABoardOffTheBed)
+{
+    Mesh *top = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 5);
+    addStock({-20, -20, -1}, {20, 20, 0});
+    int offered = 0;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigTopAlignmentMoveRequested,
+                     [&offered] { ++offered; });
+    const int topPage = workflow->indexOfPage("alignment_top");
+    auto *page = qobject_cast<PCBAlignmentWidget *>(workflow->schemePage(topPage));
+    ASSERT_TRUE(page);
+
+    workflow->showSchemePage(topPage);
+    EXPECT_FALSE(page->isMoveTopObjectsChecked()) << "not before the page is up";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->isMoveTopObjectsChecked());
+    EXPECT_EQ(offered, 0);
+    EXPECT_TRUE(scene->selection.empty());
+    EXPECT_FALSE(workflow->isTopMoveActive());
+
+    // Off the bed: the move is switched on with the Top objects selected.
+    top->setPosition({60, 0, 0});
+    workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
+    workflow->showSchemePage(topPage);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->isMoveTopObjectsChecked());
+    EXPECT_EQ(offered, 1);
+    ASSERT_EQ(scene->selection.size(), 1u);
+    EXPECT_EQ(scene->selection.front(), top);
+
+    // Shown again on the same visit: offered once.
+    workflow->refreshCurrentPage();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(offered, 1);
+}
+
 TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
 {
     Mesh *top = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
