@@ -12,6 +12,7 @@
 #include "PCBLayerVisibility.h"
 #include "PCBSchemePages.h"
 #include "PCBSharedOutline.h"
+#include "PcbImportDriver.h"
 
 #include "internal/PcbSceneMeshes.h"
 
@@ -347,6 +348,20 @@ bool PCBWorkflowController::commitPage(int index)
 {
     if (index < 0 || index >= m_schemePages.size())
         return false;
+    if (index == 0) {
+        // Files whose layers are gone from the project since they were read are dropped.
+        const bool pruned = prunePcbSourcesWithoutGraphics(m_designArea);
+        if (PCBLayerMappingPanel *panel = mappingPanel())
+            panel->setSources(board().sources);
+        if (pruned) {
+            ProjectManager::instance()->setProjectModified(true);
+            refreshNavigation();
+            emit sigPCBDataChanged();
+            emit sigMappingValidityChanged();
+            emit sigViewUpdateRequested();
+        }
+        return true;
+    }
     return checkLayerPlacement(index);
 }
 

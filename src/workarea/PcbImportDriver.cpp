@@ -1,6 +1,7 @@
 #include "PcbImportDriver.h"
 
 #include "DesignAreaController.h"
+#include "PCBLayerVisibility.h"
 
 #include <pcb/PcbFileClassification.h>
 #include <pcb/PcbImportMessages.h>
@@ -503,18 +504,8 @@ bool prunePcbSourcesWithoutGraphics(DesignAreaController *controller)
             !PcbProjectState::resolveReference(project, source.objectReference).isEmpty())
             continue;
         // Nothing of it is left in the scene: the source goes with its strategy links.
-        QList<PcbSource> &list = project.pcbProject.sources;
-        for (int k = 0; k < list.size(); ++k)
-            if (list[k].sourceId == source.sourceId) {
-                list.removeAt(k);
-                removed = true;
-                break;
-            }
-        for (PcbLayerStrategy &strategy : project.pcbProject.layerStrategies)
-            strategy.sourceIds.removeAll(source.sourceId);
+        removed = removePcbSource(source.sourceId, controller) || removed;
     }
-    if (removed)
-        project.pcbProject.refreshBoardMode();
     return removed;
 }
 

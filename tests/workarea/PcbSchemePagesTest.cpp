@@ -534,6 +534,35 @@ TEST_F(PcbSchemePages, TheTopAlignmentPageOffersTheMoveForABoardOffTheBed)
     EXPECT_EQ(offered, 1);
 }
 
+TEST_F(PcbSchemePages, LeavingTheSetUpDropsFilesWhoseLayersAreGone)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    const QString kept = board().sources[0].sourceId;
+    int changes = 0;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigPCBDataChanged,
+                     [&changes] { ++changes; });
+    manager->setProjectModified(false);
+    EXPECT_TRUE(workflow->commitPage(0));
+    EXPECT_EQ(board().sources.size(), 2);
+    EXPECT_FALSE(manager->isProjectModified()) << "nothing to drop";
+    EXPECT_EQ(changes, 0);
+
+    // The Bottom file's layer entry deleted in the object list.
+    DesignItem *item = manager->currentDesignItem();
+    QList<Graphics *> layers = item->getGraphicsList();
+    Graphics *gone = layers.takeLast();
+    item->setGraphicsList(layers);
+    controller->removeModelMeshes(*gone);
+    delete gone;
+    EXPECT_TRUE(workflow->commitPage(0));
+    ASSERT_EQ(board().sources.size(), 1);
+    EXPECT_EQ(board().sources[0].sourceId, kept);
+    EXPECT_TRUE(manager->isProjectModified());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(board().boardMode, PcbBoardMode::SingleTop);
+}
+
 TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
 {
     Mesh *top = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
