@@ -8795,7 +8795,7 @@ attached to the tool</source>
 <context>
     <name>PCBLayerMappingPanel</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+23"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+26"/>
         <source>Unknown side</source>
         <translation>未知面</translation>
     </message>
@@ -8855,7 +8855,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+259"/>
+        <location line="+291"/>
         <source>Layer Mapping</source>
         <translation>图层映射</translation>
     </message>
@@ -8895,9 +8895,19 @@ attached to the tool</source>
         <translation>此文件不包含电路板数据。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Choose the side and the layer type of this file.</source>
         <translation>请选择此文件的板面和图层类型。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1 files  ·  %2 need review</source>
+        <translation>%1 个文件  ·  %2 个待检查</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>No PCB files have been added.</source>
+        <translation>尚未添加 PCB 文件。</translation>
     </message>
 </context>
 <context>
@@ -8911,7 +8921,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+85"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+83"/>
         <source>Drilling</source>
         <translation>钻孔</translation>
     </message>
@@ -8974,7 +8984,7 @@ attached to the tool</source>
         <translation>场景中缺少顶面或底面加工坐标系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+32"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+33"/>
         <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+29"/>
         <source>Tip</source>
         <translation>提示</translation>
@@ -8990,7 +9000,7 @@ attached to the tool</source>
         <translation>此操作无法撤销。是否删除 PCB 文件“%1”？</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PcbImportDriver.cpp" line="+42"/>
+        <location filename="../src/workarea/PcbImportDriver.cpp" line="+43"/>
         <source>This PCB project is read-only.</source>
         <translation>此 PCB 项目为只读。</translation>
     </message>
@@ -10130,7 +10140,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-264"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-283"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

@@ -8795,7 +8795,7 @@ attached to the tool</source>
 <context>
     <name>PCBLayerMappingPanel</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+23"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+26"/>
         <source>Unknown side</source>
         <translation>未知面</translation>
     </message>
@@ -8855,7 +8855,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+259"/>
+        <location line="+291"/>
         <source>Layer Mapping</source>
         <translation>圖層對應</translation>
     </message>
@@ -8895,9 +8895,19 @@ attached to the tool</source>
         <translation>此檔案不包含電路板資料。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Choose the side and the layer type of this file.</source>
         <translation>請選擇此檔案的板面和圖層類型。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>%1 files  ·  %2 need review</source>
+        <translation>%1 個檔案  ·  %2 個待檢查</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>No PCB files have been added.</source>
+        <translation>尚未加入 PCB 檔案。</translation>
     </message>
 </context>
 <context>
@@ -8911,7 +8921,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+85"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+83"/>
         <source>Drilling</source>
         <translation>鑽孔</translation>
     </message>
@@ -8974,7 +8984,7 @@ attached to the tool</source>
         <translation>場景中缺少頂面或底面加工座標系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+32"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+33"/>
         <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+29"/>
         <source>Tip</source>
         <translation>提示</translation>
@@ -8990,7 +9000,7 @@ attached to the tool</source>
         <translation>此操作無法復原。是否刪除 PCB 檔案「%1」？</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PcbImportDriver.cpp" line="+42"/>
+        <location filename="../src/workarea/PcbImportDriver.cpp" line="+43"/>
         <source>This PCB project is read-only.</source>
         <translation>此 PCB 專案為唯讀。</translation>
     </message>
@@ -10130,7 +10140,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-264"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-283"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

@@ -3,6 +3,7 @@
 #include <project/PcbProjectState.h>
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -11,7 +12,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -78,6 +81,29 @@ PageFrame pageFrame(QWidget *page, const char *titleName, const char *hintName)
     frame.hint->setWordWrap(true);
     frame.column->addWidget(frame.hint);
     return frame;
+}
+
+// A turn of the wheel over a closed choice scrolls the list of files, not the choice: a user
+// scrolling down the cards would otherwise remap the file under the pointer.
+class PCBMappingComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (view() && view()->isVisible())
+            QComboBox::wheelEvent(event);
+        else
+            event->ignore();
+    }
+};
+
+bool sourceNeedsReview(const PcbSource &source)
+{
+    return source.mappingState == QLatin1String("NeedsReview") ||
+           source.mappingState == QLatin1String("Conflict");
 }
 
 } // namespace
@@ -162,6 +188,15 @@ PCBLayerMappingPanel::PCBLayerMappingPanel(QWidget *parent) : QWidget(parent)
     const PageFrame frame = pageFrame(this, "lblMappingTitle", "lblMappingHint");
     m_title = frame.title;
     m_hint = frame.hint;
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("labelSummary"));
+    frame.column->addWidget(m_summary);
+    m_empty = new QLabel(this);
+    m_empty->setObjectName(QStringLiteral("labelEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setMinimumHeight(180);
+    frame.column->addWidget(m_empty);
     m_listLayout = scrolledList(this, frame.column, m_list);
     m_buttons = new PcbPageButtons(this);
     frame.column->addWidget(m_buttons);
@@ -207,9 +242,9 @@ void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
         row->card->installEventFilter(this);
         row->name->installEventFilter(this);
         auto *choices = new QHBoxLayout;
-        row->side = new QComboBox(row->card);
+        row->side = new PCBMappingComboBox(row->card);
         row->side->setObjectName(QStringLiteral("cmbMappingSide"));
-        row->type = new QComboBox(row->card);
+        row->type = new PCBMappingComboBox(row->card);
         row->type->setObjectName(QStringLiteral("cmbMappingType"));
         for (std::size_t i = 0; i < kSideNames.size(); ++i)
             row->side->addItem(QString());
@@ -310,12 +345,22 @@ void PCBLayerMappingPanel::retranslateUi()
             state = tr("This file could not be read.");
         else if (status == PcbParserStatus::Empty)
             state = tr("This file holds no board data.");
-        else if (source.mappingState == QLatin1String("NeedsReview") ||
-                 source.mappingState == QLatin1String("Conflict"))
+        else if (sourceNeedsReview(source))
             state = tr("Choose the side and the layer type of this file.");
         row->state->setText(state);
         row->state->setVisible(!state.isEmpty());
     }
+    const int review = static_cast<int>(
+        std::count_if(m_sources.begin(), m_sources.end(), sourceNeedsReview));
+    m_summary->setText(tr("%1 files  ·  %2 need review").arg(m_sources.size()).arg(review));
+    // The style sheet draws the summary in the warning colour while files wait for the user.
+    if (m_summary->property("hasUnmapped").toBool() != (review > 0)) {
+        m_summary->setProperty("hasUnmapped", review > 0);
+        m_summary->style()->unpolish(m_summary);
+        m_summary->style()->polish(m_summary);
+    }
+    m_empty->setText(tr("No PCB files have been added."));
+    m_empty->setVisible(m_sources.isEmpty());
 }
 
 // -- the strategy pages --

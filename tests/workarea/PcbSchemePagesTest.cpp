@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QWheelEvent>
 
 namespace controllertest {
 namespace {
@@ -561,6 +562,42 @@ TEST_F(PcbSchemePages, LeavingTheSetUpDropsFilesWhoseLayersAreGone)
     EXPECT_TRUE(manager->isProjectModified());
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(board().boardMode, PcbBoardMode::SingleTop);
+}
+
+TEST_F(PcbSchemePages, TheMappingPageCountsFilesToReviewAndAWheelDoesNotRemap)
+{
+    PCBLayerMappingPanel *panel = workflow->mappingPanel();
+    ASSERT_TRUE(panel);
+    auto *summary = panel->findChild<QLabel *>("labelSummary");
+    auto *empty = panel->findChild<QLabel *>("labelEmpty");
+    ASSERT_TRUE(summary && empty);
+    panel->setSources({});
+    EXPECT_EQ(summary->text(), "0 files  \u00b7  0 need review");
+    EXPECT_TRUE(empty->isVisibleTo(panel));
+    EXPECT_EQ(empty->text(), "No PCB files have been added.");
+
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    board().sources[1].mappingState = QStringLiteral("NeedsReview");
+    panel->setSources(board().sources);
+    EXPECT_EQ(summary->text(), "2 files  \u00b7  1 need review");
+    EXPECT_TRUE(summary->property("hasUnmapped").toBool());
+    EXPECT_FALSE(empty->isVisibleTo(panel));
+    board().sources[1].mappingState = QStringLiteral("UserConfirmed");
+    panel->setSources(board().sources);
+    EXPECT_FALSE(summary->property("hasUnmapped").toBool());
+
+    // Scrolling over a closed choice leaves it, and the wheel goes on to the list.
+    int remapped = 0;
+    QObject::connect(panel, &PCBLayerMappingPanel::sigMappingChanged, [&remapped] { ++remapped; });
+    QComboBox *type = panel->findChildren<QComboBox *>("cmbMappingType").first();
+    const int before = type->currentIndex();
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(type, &wheel);
+    EXPECT_EQ(type->currentIndex(), before);
+    EXPECT_FALSE(wheel.isAccepted());
+    EXPECT_EQ(remapped, 0);
 }
 
 TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
