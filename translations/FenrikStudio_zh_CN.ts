@@ -8855,7 +8855,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+291"/>
+        <location line="+310"/>
         <source>Layer Mapping</source>
         <translation>图层映射</translation>
     </message>
@@ -8900,12 +8900,22 @@ attached to the tool</source>
         <translation>请选择此文件的板面和图层类型。</translation>
     </message>
     <message>
-        <location line="+6"/>
-        <source>%1 files  ·  %2 need review</source>
-        <translation>%1 个文件  ·  %2 个待检查</translation>
+        <location line="+13"/>
+        <source>%1 files  ·  %2 unmapped</source>
+        <translation>%1 个文件  ·  %2 个未映射</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+1"/>
+        <source>%1 files</source>
+        <translation>%1 个文件</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Only one file can be mapped as Outline. Change the layer type or remove the extra files: %1</source>
+        <translation>只能有一个文件映射为板框。请更改图层类型或移除多余的文件：%1</translation>
+    </message>
+    <message>
+        <location line="+10"/>
         <source>No PCB files have been added.</source>
         <translation>尚未添加 PCB 文件。</translation>
     </message>
@@ -10140,7 +10150,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-283"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-299"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

@@ -8855,7 +8855,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+291"/>
+        <location line="+310"/>
         <source>Layer Mapping</source>
         <translation>圖層對應</translation>
     </message>
@@ -8900,12 +8900,22 @@ attached to the tool</source>
         <translation>請選擇此檔案的板面和圖層類型。</translation>
     </message>
     <message>
-        <location line="+6"/>
-        <source>%1 files  ·  %2 need review</source>
-        <translation>%1 個檔案  ·  %2 個待檢查</translation>
+        <location line="+13"/>
+        <source>%1 files  ·  %2 unmapped</source>
+        <translation>%1 個檔案  ·  %2 個未對應</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+1"/>
+        <source>%1 files</source>
+        <translation>%1 個檔案</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Only one file can be mapped as Outline. Change the layer type or remove the extra files: %1</source>
+        <translation>只能有一個檔案對應為板框。請變更圖層類型或移除多餘的檔案：%1</translation>
+    </message>
+    <message>
+        <location line="+10"/>
         <source>No PCB files have been added.</source>
         <translation>尚未加入 PCB 檔案。</translation>
     </message>
@@ -10140,7 +10150,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-283"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-299"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

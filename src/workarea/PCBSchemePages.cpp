@@ -106,6 +106,23 @@ bool sourceNeedsReview(const PcbSource &source)
            source.mappingState == QLatin1String("Conflict");
 }
 
+// A file the user still has to look at before the board can go on.
+bool sourceNeedsAttention(const PcbSource &source, int outlines)
+{
+    const PcbLayerType type = source.layerType;
+    const PcbParserStatus status = source.parserState.status;
+    if (type == PcbLayerType::Outline && outlines > 1)
+        return true;
+    if (status == PcbParserStatus::Empty || type == PcbLayerType::Ignore)
+        return false;
+    if (sourceNeedsReview(source) || status == PcbParserStatus::Unsupported ||
+        status == PcbParserStatus::Error)
+        return true;
+    return source.sourceSide == PcbSourceSide::Unknown || type == PcbLayerType::Unknown ||
+           (source.sourceSide == PcbSourceSide::SharedMechanical && type != PcbLayerType::Drill &&
+            type != PcbLayerType::Outline);
+}
+
 } // namespace
 
 bool pcbMappingNeedsReview(int sourceSide, int layerType)
@@ -190,6 +207,8 @@ PCBLayerMappingPanel::PCBLayerMappingPanel(QWidget *parent) : QWidget(parent)
     m_hint = frame.hint;
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("labelSummary"));
+    m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setWordWrap(true);
     frame.column->addWidget(m_summary);
     m_empty = new QLabel(this);
     m_empty->setObjectName(QStringLiteral("labelEmpty"));
@@ -350,12 +369,26 @@ void PCBLayerMappingPanel::retranslateUi()
         row->state->setText(state);
         row->state->setVisible(!state.isEmpty());
     }
-    const int review = static_cast<int>(
-        std::count_if(m_sources.begin(), m_sources.end(), sourceNeedsReview));
-    m_summary->setText(tr("%1 files  ·  %2 need review").arg(m_sources.size()).arg(review));
+    QStringList outlineNames;
+    for (const PcbSource &source : m_sources)
+        if (source.layerType == PcbLayerType::Outline)
+            outlineNames << (source.displayName.isEmpty() ? source.sourceId : source.displayName);
+    const int outlines = static_cast<int>(outlineNames.size());
+    const int unmapped = static_cast<int>(
+        std::count_if(m_sources.begin(), m_sources.end(), [outlines](const PcbSource &source) {
+            return sourceNeedsAttention(source, outlines);
+        }));
+    QString summary = unmapped > 0 ? tr("%1 files  ·  %2 unmapped").arg(m_sources.size()).arg(unmapped)
+                                   : tr("%1 files").arg(m_sources.size());
+    if (outlines > 1)
+        summary += QLatin1Char('\n') +
+                   tr("Only one file can be mapped as Outline. Change the layer type or remove the "
+                      "extra files: %1")
+                       .arg(outlineNames.join(QStringLiteral(", ")));
+    m_summary->setText(summary);
     // The style sheet draws the summary in the warning colour while files wait for the user.
-    if (m_summary->property("hasUnmapped").toBool() != (review > 0)) {
-        m_summary->setProperty("hasUnmapped", review > 0);
+    if (m_summary->property("hasUnmapped").toBool() != (unmapped > 0)) {
+        m_summary->setProperty("hasUnmapped", unmapped > 0);
         m_summary->style()->unpolish(m_summary);
         m_summary->style()->polish(m_summary);
     }

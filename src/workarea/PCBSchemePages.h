@@ -83,7 +83,7 @@ private:
 
     QLabel *m_title = nullptr;
     QLabel *m_hint = nullptr;
-    // "n files · m need review", and the note of a board without files.
+    // "n files · m unmapped", and the note of a board without files.
     QLabel *m_summary = nullptr;
     QLabel *m_empty = nullptr;
     QWidget *m_list = nullptr;

@@ -572,19 +572,34 @@ TEST_F(PcbSchemePages, TheMappingPageCountsFilesToReviewAndAWheelDoesNotRemap)
     auto *empty = panel->findChild<QLabel *>("labelEmpty");
     ASSERT_TRUE(summary && empty);
     panel->setSources({});
-    EXPECT_EQ(summary->text(), "0 files  \u00b7  0 need review");
+    EXPECT_EQ(summary->text(), "0 files");
     EXPECT_TRUE(empty->isVisibleTo(panel));
     EXPECT_EQ(empty->text(), "No PCB files have been added.");
 
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Copper, 40);
+    addLayer(PcbSourceSide::Unknown, PcbLayerType::Ignore, 60);
     board().sources[1].mappingState = QStringLiteral("NeedsReview");
     panel->setSources(board().sources);
-    EXPECT_EQ(summary->text(), "2 files  \u00b7  1 need review");
+    EXPECT_EQ(summary->text(), "4 files  \u00b7  2 unmapped")
+        << "the file to review and the shared copper; an ignored one needs nothing";
     EXPECT_TRUE(summary->property("hasUnmapped").toBool());
     EXPECT_FALSE(empty->isVisibleTo(panel));
+
     board().sources[1].mappingState = QStringLiteral("UserConfirmed");
+    board().sources[2].layerType = PcbLayerType::Outline;
+    board().sources[2].displayName = QStringLiteral("edge.gm1");
+    board().sources[3].layerType = PcbLayerType::Outline;
+    board().sources[3].sourceSide = PcbSourceSide::SharedMechanical;
+    board().sources[3].displayName = QStringLiteral("edge.gko");
     panel->setSources(board().sources);
+    EXPECT_EQ(summary->text(), "4 files  \u00b7  2 unmapped\nOnly one file can be mapped as "
+                               "Outline. Change the layer type or remove the extra files: "
+                               "edge.gm1, edge.gko");
+    board().sources.removeLast();
+    panel->setSources(board().sources);
+    EXPECT_EQ(summary->text(), "3 files");
     EXPECT_FALSE(summary->property("hasUnmapped").toBool());
 
     // Scrolling over a closed choice leaves it, and the wheel goes on to the list.
