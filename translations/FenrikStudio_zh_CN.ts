@@ -8855,7 +8855,17 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+310"/>
+        <location line="+302"/>
+        <source>Hide all files</source>
+        <translation>隐藏全部文件</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Show all files</source>
+        <translation>显示全部文件</translation>
+    </message>
+    <message>
+        <location line="+44"/>
         <source>Layer Mapping</source>
         <translation>图层映射</translation>
     </message>
@@ -8931,7 +8941,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+83"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+84"/>
         <source>Drilling</source>
         <translation>钻孔</translation>
     </message>
@@ -10150,7 +10160,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-299"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-336"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

@@ -209,7 +209,14 @@ PCBLayerMappingPanel::PCBLayerMappingPanel(QWidget *parent) : QWidget(parent)
     m_summary->setObjectName(QStringLiteral("labelSummary"));
     m_summary->setTextFormat(Qt::PlainText);
     m_summary->setWordWrap(true);
-    frame.column->addWidget(m_summary);
+    m_showAll = new QCheckBox(this);
+    m_showAll->setObjectName(QStringLiteral("chkIsShowMappingAll"));
+    m_showAll->setChecked(true);
+    auto *summaryRow = new QHBoxLayout;
+    summaryRow->addWidget(m_summary, 1);
+    summaryRow->addWidget(m_showAll);
+    frame.column->addLayout(summaryRow);
+    connect(m_showAll, &QCheckBox::clicked, this, &PCBLayerMappingPanel::setAllSourcesVisible);
     m_empty = new QLabel(this);
     m_empty->setObjectName(QStringLiteral("labelEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
@@ -291,6 +298,7 @@ void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
                 m_hidden.remove(id);
             else
                 m_hidden.insert(id);
+            updateVisibilityToggles();
             emit sigSourceVisibilityChanged();
             // A hidden file is not pointed out; a shown one again when it is the chosen one.
             if (m_selected == id)
@@ -303,6 +311,34 @@ void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
     }
     markSelectedRow();
     retranslateUi();
+}
+
+void PCBLayerMappingPanel::setAllSourcesVisible(bool shown)
+{
+    m_hidden.clear();
+    if (!shown) {
+        for (const Row *row : m_rows)
+            m_hidden.insert(row->sourceId);
+        clearSelection();
+    }
+    updateVisibilityToggles();
+    emit sigSourceVisibilityChanged();
+}
+
+void PCBLayerMappingPanel::updateVisibilityToggles()
+{
+    bool anyShown = false;
+    for (Row *row : m_rows) {
+        const bool shown = !m_hidden.contains(row->sourceId);
+        anyShown = anyShown || shown;
+        const QSignalBlocker quiet(row->shown);
+        row->shown->setChecked(shown);
+    }
+    const QSignalBlocker quiet(m_showAll);
+    m_showAll->setChecked(anyShown);
+    m_showAll->setEnabled(!m_rows.isEmpty());
+    m_showAll->setToolTip(anyShown ? tr("Hide all files") : tr("Show all files"));
+    m_showAll->setAccessibleName(m_showAll->toolTip());
 }
 
 void PCBLayerMappingPanel::selectSource(const QString &sourceId)
@@ -394,6 +430,7 @@ void PCBLayerMappingPanel::retranslateUi()
     }
     m_empty->setText(tr("No PCB files have been added."));
     m_empty->setVisible(m_sources.isEmpty());
+    updateVisibilityToggles();
 }
 
 // -- the strategy pages --

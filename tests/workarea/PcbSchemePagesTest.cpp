@@ -615,6 +615,41 @@ TEST_F(PcbSchemePages, TheMappingPageCountsFilesToReviewAndAWheelDoesNotRemap)
     EXPECT_EQ(remapped, 0);
 }
 
+TEST_F(PcbSchemePages, TheMappingPageHidesAndShowsEveryFileAtOnce)
+{
+    Mesh *top = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    Mesh *bottom = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
+    PCBLayerMappingPanel *panel = workflow->mappingPanel();
+    auto *all = panel->findChild<QCheckBox *>("chkIsShowMappingAll");
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_TRUE(all->isEnabled());
+    EXPECT_EQ(all->toolTip(), "Hide all files");
+
+    all->click();
+    EXPECT_FALSE(all->isChecked());
+    EXPECT_EQ(panel->hiddenSourceIds().size(), 2);
+    EXPECT_FALSE(top->isVisible());
+    EXPECT_FALSE(bottom->isVisible());
+    for (QCheckBox *one : panel->findChildren<QCheckBox *>("chkMappingShown"))
+        EXPECT_FALSE(one->isChecked());
+    EXPECT_EQ(all->toolTip(), "Show all files");
+
+    // One file back: the switch for all is on again, as some file is shown.
+    panel->findChildren<QCheckBox *>("chkMappingShown").first()->click();
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_FALSE(bottom->isVisible());
+    all->click();
+    all->click();
+    EXPECT_TRUE(panel->hiddenSourceIds().isEmpty());
+    EXPECT_TRUE(top->isVisible() && bottom->isVisible());
+
+    panel->setSources({});
+    EXPECT_FALSE(all->isEnabled()) << "nothing to show or hide";
+}
+
 TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
 {
     Mesh *top = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
