@@ -106,6 +106,26 @@ bool sourceNeedsReview(const PcbSource &source)
            source.mappingState == QLatin1String("Conflict");
 }
 
+// Where a file's card stands: the ones the user must look at (or that keep their import place)
+// first, then the outline, then each side's layers from the copper outwards.
+int cardSortRank(const PcbSource &source)
+{
+    if (source.preserveImportMappingPosition || sourceNeedsReview(source))
+        return 0;
+    if (source.layerType == PcbLayerType::Outline)
+        return 1;
+    static const int top[] = {11, 2, 3, 4, 11, 5};
+    static const int bottom[] = {11, 6, 7, 8, 9, 10};
+    const int type = static_cast<int>(source.layerType);
+    if (type < 1 || type > 5)
+        return 11;
+    if (source.sourceSide == PcbSourceSide::Top)
+        return top[type];
+    if (source.sourceSide == PcbSourceSide::Bottom)
+        return bottom[type];
+    return 11;
+}
+
 // A file the user still has to look at before the board can go on.
 bool sourceNeedsAttention(const PcbSource &source, int outlines)
 {
@@ -232,6 +252,10 @@ PCBLayerMappingPanel::PCBLayerMappingPanel(QWidget *parent) : QWidget(parent)
 void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
 {
     m_sources = sources;
+    std::stable_sort(m_sources.begin(), m_sources.end(),
+                     [](const PcbSource &a, const PcbSource &b) {
+                         return cardSortRank(a) < cardSortRank(b);
+                     });
     for (Row *row : m_rows) {
         delete row->card;
         delete row;
@@ -243,7 +267,7 @@ void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
     m_hidden.intersect(listed);
     if (!listed.contains(m_selected))
         m_selected.clear();
-    for (const PcbSource &source : sources) {
+    for (const PcbSource &source : m_sources) {
         auto *row = new Row;
         row->sourceId = source.sourceId;
         row->card = new QFrame(m_list);

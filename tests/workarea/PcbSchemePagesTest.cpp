@@ -295,8 +295,9 @@ TEST_F(PcbSchemePages, AChoiceOnTheMappingPageIsStoredAndFreesNext)
     ASSERT_EQ(panel->rowCount(), 2);
     EXPECT_FALSE(panel->buttons()->isNextEnabled());
 
-    QComboBox *side = panel->findChildren<QComboBox *>("cmbMappingSide").at(1);
-    QComboBox *type = panel->findChildren<QComboBox *>("cmbMappingType").at(1);
+    // The file to look at stands first.
+    QComboBox *side = panel->findChildren<QComboBox *>("cmbMappingSide").at(0);
+    QComboBox *type = panel->findChildren<QComboBox *>("cmbMappingType").at(0);
     side->setCurrentIndex(int(PcbSourceSide::Bottom));
     emit side->activated(side->currentIndex());
     EXPECT_EQ(board().sources[1].mappingState, "NeedsReview") << "the type is still unknown";
@@ -313,9 +314,9 @@ TEST_F(PcbSchemePages, AChoiceOnTheMappingPageIsStoredAndFreesNext)
     EXPECT_EQ(board().boardMode, PcbBoardMode::DoubleSided);
     EXPECT_TRUE(panel->buttons()->isNextEnabled());
     EXPECT_TRUE(manager->isProjectModified());
-    // The rows are rebuilt from the document a turn later.
+    // The rows are rebuilt from the document a turn later; the card keeps its place.
     QCoreApplication::processEvents();
-    EXPECT_EQ(panel->findChildren<QComboBox *>("cmbMappingType").at(1)->currentIndex(),
+    EXPECT_EQ(panel->findChildren<QComboBox *>("cmbMappingType").at(0)->currentIndex(),
               int(PcbLayerType::Silkscreen));
 }
 
@@ -648,6 +649,45 @@ TEST_F(PcbSchemePages, TheMappingPageHidesAndShowsEveryFileAtOnce)
 
     panel->setSources({});
     EXPECT_FALSE(all->isEnabled()) << "nothing to show or hide";
+}
+
+TEST_F(PcbSchemePages, MappingCardsStandWithTheFilesToLookAtFirstThenBySide)
+{
+    struct Entry
+    {
+        PcbSourceSide side;
+        PcbLayerType type;
+        const char *name;
+        bool review;
+    };
+    const Entry entries[] = {
+        {PcbSourceSide::Bottom, PcbLayerType::Silkscreen, "bottom silk", false},
+        {PcbSourceSide::Top, PcbLayerType::Drill, "top drill", false},
+        {PcbSourceSide::Top, PcbLayerType::Soldermask, "top mask", false},
+        {PcbSourceSide::SharedMechanical, PcbLayerType::Outline, "outline", false},
+        {PcbSourceSide::Bottom, PcbLayerType::Copper, "bottom copper", false},
+        {PcbSourceSide::Top, PcbLayerType::Copper, "unsure", true},
+        {PcbSourceSide::Top, PcbLayerType::Copper, "top copper", false},
+        {PcbSourceSide::Bottom, PcbLayerType::Drill, "bottom drill", false},
+    };
+    QList<PcbSource> sources;
+    for (const Entry &e : entries) {
+        PcbSource source;
+        source.sourceId = QString::fromLatin1(e.name);
+        source.displayName = source.sourceId;
+        source.sourceSide = e.side;
+        source.layerType = e.type;
+        source.mappingState = e.review ? QStringLiteral("NeedsReview") : QStringLiteral("AutoClassified");
+        sources << source;
+    }
+    PCBLayerMappingPanel *panel = workflow->mappingPanel();
+    panel->setSources(sources);
+    QStringList order;
+    for (const QLabel *name : panel->findChildren<QLabel *>("lblMappingFile"))
+        order << name->text();
+    EXPECT_EQ(order.join(", ").toStdString(),
+              "unsure, outline, top copper, top mask, bottom copper, bottom silk, bottom drill, "
+              "top drill");
 }
 
 TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
