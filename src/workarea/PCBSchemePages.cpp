@@ -272,6 +272,7 @@ void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
         row->sourceId = source.sourceId;
         row->card = new QFrame(m_list);
         row->card->setObjectName(QStringLiteral("pcbMappingCard"));
+        row->card->setProperty("sourceId", source.sourceId);
         auto *grid = new QVBoxLayout(row->card);
         grid->setContentsMargins(4, 4, 4, 4);
         auto *head = new QHBoxLayout;
@@ -379,9 +380,22 @@ void PCBLayerMappingPanel::selectSource(const QString &sourceId)
 
 void PCBLayerMappingPanel::markSelectedRow()
 {
-    for (Row *row : m_rows) {
+    int outlines = 0;
+    for (const PcbSource &source : m_sources)
+        outlines += source.layerType == PcbLayerType::Outline ? 1 : 0;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        Row *row = m_rows[r];
         const bool on = !m_selected.isEmpty() && row->sourceId == m_selected;
-        row->card->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
+        const bool review = sourceNeedsAttention(m_sources[r], outlines);
+        if (row->card->property("selected").toBool() == on &&
+            row->card->property("review").toBool() == review &&
+            row->card->property("selected").isValid())
+            continue;
+        // The style sheet draws the chosen card and the ones waiting for the user.
+        row->card->setProperty("selected", on);
+        row->card->setProperty("review", review);
+        row->card->style()->unpolish(row->card);
+        row->card->style()->polish(row->card);
     }
 }
 

@@ -423,8 +423,11 @@ void PCBWorkflowController::onSchemePageChanged(int index)
     ProjectData &project = ProjectManager::instance()->projectData();
     project.nSchemePageIndex = index;
     project.pcbProject.currentWizardPageId = pageId(index);
-    if (pcbAlignmentPageMode(page) != 1)
+    // The Top side's move belongs to its page: another page ends it.
+    if (pcbAlignmentPageMode(page) != 1) {
         m_topMoveArmed = false;
+        exitTopObjectsMove();
+    }
     if (auto *mapping = qobject_cast<PCBLayerMappingPanel *>(page)) {
         mapping->setSources(project.pcbProject.sources);
         applyHiddenSources(mapping->hiddenSourceIds());

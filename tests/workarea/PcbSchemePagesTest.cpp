@@ -534,6 +534,14 @@ TEST_F(PcbSchemePages, TheTopAlignmentPageOffersTheMoveForABoardOffTheBed)
     workflow->refreshCurrentPage();
     QCoreApplication::processEvents();
     EXPECT_EQ(offered, 1);
+
+    // On the Bottom page the Top side's move is over: nothing of the Top stays selected.
+    workflow->showSchemePage(workflow->indexOfPage("alignment_bottom"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->isMoveTopObjectsChecked());
+    EXPECT_FALSE(workflow->isTopMoveActive());
+    EXPECT_TRUE(scene->selection.empty());
+    EXPECT_EQ(offered, 1);
 }
 
 TEST_F(PcbSchemePages, LeavingTheSetUpDropsFilesWhoseLayersAreGone)
@@ -587,6 +595,24 @@ TEST_F(PcbSchemePages, TheMappingPageCountsFilesToReviewAndAWheelDoesNotRemap)
         << "the file to review and the shared copper; an ignored one needs nothing";
     EXPECT_TRUE(summary->property("hasUnmapped").toBool());
     EXPECT_FALSE(empty->isVisibleTo(panel));
+    // Their cards are marked for the style sheet, and so is the chosen one.
+    QStringList marked;
+    for (const QFrame *card : panel->findChildren<QFrame *>("pcbMappingCard"))
+        if (card->property("review").toBool())
+            marked << card->property("sourceId").toString();
+    marked.sort();
+    QStringList waiting{board().sources[1].sourceId, board().sources[2].sourceId};
+    waiting.sort();
+    EXPECT_EQ(marked, waiting);
+    panel->selectSource(board().sources[0].sourceId);
+    int chosen = 0;
+    for (const QFrame *card : panel->findChildren<QFrame *>("pcbMappingCard"))
+        if (card->property("selected").toBool()) {
+            ++chosen;
+            EXPECT_EQ(card->property("sourceId").toString(), board().sources[0].sourceId);
+        }
+    EXPECT_EQ(chosen, 1);
+    panel->clearSelection();
 
     board().sources[1].mappingState = QStringLiteral("UserConfirmed");
     board().sources[2].layerType = PcbLayerType::Outline;

@@ -23,6 +23,7 @@
 #include <render/scene/Scene.h>
 #include <scheme/SchemeSetUpPage.h>
 #include <sections/SectionModals.h>
+#include <widgets/WidgetResources.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 #include <workarea/PCBAlignmentWidget.h>
@@ -33,6 +34,7 @@
 #include <support/ZipBuilder.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -370,6 +372,8 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     QStringList told;
     SectionModals::message() = [&told](SectionModals::Kind, QWidget *, const QString &title,
                                        const QString &text) { told << title + ": " + text; };
+    // The pages as the program draws them, with its style sheet.
+    qApp->setStyleSheet(programStyleSheet());
     importBoard();
     if (HasFatalFailure())
         return;
@@ -471,6 +475,7 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     EXPECT_EQ(QJsonDocument(after).toJson().toStdString(), QJsonDocument(saved).toJson().toStdString());
     shoot("board_placed_reopened");
     SectionModals::reset();
+    qApp->setStyleSheet(QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BoardImport, ::testing::ValuesIn(kLanguages));
