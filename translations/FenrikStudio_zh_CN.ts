@@ -542,7 +542,7 @@
 <context>
     <name>CNC3DStrategy</name>
     <message>
-        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+330"/>
+        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+333"/>
         <source>3D Contour(Top Clearance)-</source>
         <translation>3D轮廓(顶部清理)-</translation>
     </message>
@@ -558,7 +558,7 @@
     </message>
     <message>
         <location line="+27"/>
-        <location line="+43"/>
+        <location line="+45"/>
         <source>3D Pocket Rough-</source>
         <translation>3D挖槽粗加工-</translation>
     </message>
@@ -570,12 +570,12 @@
         <translation>3D轮廓(大孔)</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+25"/>
         <source>3D Pocket Finishing-</source>
         <translation>3D挖槽精加工-</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+21"/>
         <source>3D Thread-%1 (Pilot_M)</source>
         <translation>3D螺纹-%1 (预铣孔)</translation>
     </message>
@@ -4204,14 +4204,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+196"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+205"/>
         <location line="+28"/>
         <source>Calculation Processing...</source>
         <translation>正在计算...</translation>
     </message>
     <message>
         <location line="-27"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+393"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+389"/>
         <source>Calculation Processing...(</source>
         <translation>正在计算...(</translation>
     </message>
@@ -4845,7 +4845,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+24"/>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+25"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -8729,7 +8729,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+271"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+340"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已对齐到顶面参考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -8795,7 +8795,7 @@ attached to the tool</source>
 <context>
     <name>PCBLayerMappingPanel</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+23"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+26"/>
         <source>Unknown side</source>
         <translation>未知面</translation>
     </message>
@@ -8855,7 +8855,17 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+259"/>
+        <location line="+302"/>
+        <source>Hide all files</source>
+        <translation>隐藏全部文件</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Show all files</source>
+        <translation>显示全部文件</translation>
+    </message>
+    <message>
+        <location line="+44"/>
         <source>Layer Mapping</source>
         <translation>图层映射</translation>
     </message>
@@ -8895,9 +8905,29 @@ attached to the tool</source>
         <translation>此文件不包含电路板数据。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Choose the side and the layer type of this file.</source>
         <translation>请选择此文件的板面和图层类型。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>%1 files  ·  %2 unmapped</source>
+        <translation>%1 个文件  ·  %2 个未映射</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 files</source>
+        <translation>%1 个文件</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Only one file can be mapped as Outline. Change the layer type or remove the extra files: %1</source>
+        <translation>只能有一个文件映射为板框。请更改图层类型或移除多余的文件：%1</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>No PCB files have been added.</source>
+        <translation>尚未添加 PCB 文件。</translation>
     </message>
 </context>
 <context>
@@ -8911,7 +8941,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+85"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+84"/>
         <source>Drilling</source>
         <translation>钻孔</translation>
     </message>
@@ -8944,7 +8974,7 @@ attached to the tool</source>
 <context>
     <name>PCBWorkflowController</name>
     <message>
-        <location filename="../src/workarea/PCBLayerPlacement.cpp" line="+24"/>
+        <location filename="../src/workarea/PCBLayerPlacement.cpp" line="+26"/>
         <source>The PCB scene is not available, so the mapped layers could not be placed.</source>
         <translation>PCB 场景不可用，无法放置已映射的图层。</translation>
     </message>
@@ -8974,8 +9004,8 @@ attached to the tool</source>
         <translation>场景中缺少顶面或底面加工坐标系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+29"/>
-        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+28"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+33"/>
+        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+29"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -8990,7 +9020,7 @@ attached to the tool</source>
         <translation>此操作无法撤销。是否删除 PCB 文件“%1”？</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PcbImportDriver.cpp" line="+41"/>
+        <location filename="../src/workarea/PcbImportDriver.cpp" line="+43"/>
         <source>This PCB project is read-only.</source>
         <translation>此 PCB 项目为只读。</translation>
     </message>
@@ -9025,7 +9055,7 @@ attached to the tool</source>
         <translation>无法安全识别 Gerber 子图层；未恢复任何图层。</translation>
     </message>
     <message>
-        <location line="+85"/>
+        <location line="+68"/>
         <source>The source file is unreadable or has changed since import; missing layers were not restored.</source>
         <translation>源文件无法读取或自导入后已更改；未恢复缺失的图层。</translation>
     </message>
@@ -9045,7 +9075,7 @@ attached to the tool</source>
         <translation>现有 Gerber 子图层的标识缺失或不明确；未恢复任何图层。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>The placement of the existing Gerber layers could not be determined.</source>
         <translation>无法确定现有 Gerber 图层的位置。</translation>
     </message>
@@ -9055,7 +9085,7 @@ attached to the tool</source>
         <translation>现有 Gerber 图层位于不同的坐标系中；未恢复任何图层。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>This file no longer contains an originally imported Gerber sublayer.</source>
         <translation>此文件已不再包含最初导入的某个 Gerber 子图层。</translation>
     </message>
@@ -9093,6 +9123,61 @@ attached to the tool</source>
         <location line="+1"/>
         <source>Skip new file</source>
         <translation>跳过新文件</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBSharedOutline.cpp" line="+18"/>
+        <source>The Top or Bottom machining coordinate is unavailable for the shared PCB Outline.</source>
+        <translation>共享的 PCB 外形无法使用顶面或底面加工坐标。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The shared PCB Outline source could not be resolved.</source>
+        <translation>无法解析共享的 PCB 外形文件。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The shared PCB Outline could not be copied to the Bottom side.</source>
+        <translation>无法将共享的 PCB 外形复制到底面。</translation>
+    </message>
+    <message>
+        <location filename="../src/pcb/PcbAutoAlignment.cpp" line="+10"/>
+        <source>Automatic alignment requires PCB objects on both sides. Please align manually.</source>
+        <translation>自动对齐需要两面都有 PCB 对象，请手动对齐。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The original PCB reference is unavailable. Please align manually.</source>
+        <translation>原始 PCB 参考不可用，请手动对齐。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB layers on the same side have different placements or no original geometry. Please align manually.</source>
+        <translation>同一面的 PCB 图层位置不同或没有原始几何，请手动对齐。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Top and Bottom have different rotation or scale. Please align manually.</source>
+        <translation>顶面与底面的旋转或缩放不同，请手动对齐。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBDerivedGraphics.cpp" line="+25"/>
+        <source>PCB registration pins</source>
+        <translation>PCB 定位销</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PCB outline</source>
+        <translation>PCB 外形</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PCB top outline</source>
+        <translation>PCB 顶面外形</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB bottom outline</source>
+        <translation>PCB 底面外形</translation>
     </message>
 </context>
 <context>
@@ -10075,7 +10160,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-264"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-336"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

@@ -542,7 +542,7 @@
 <context>
     <name>CNC3DStrategy</name>
     <message>
-        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+330"/>
+        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+333"/>
         <source>3D Contour(Top Clearance)-</source>
         <translation>3D輪廓(頂部清理)-</translation>
     </message>
@@ -558,7 +558,7 @@
     </message>
     <message>
         <location line="+27"/>
-        <location line="+43"/>
+        <location line="+45"/>
         <source>3D Pocket Rough-</source>
         <translation>3D挖槽粗加工-</translation>
     </message>
@@ -570,12 +570,12 @@
         <translation>3D輪廓(大孔)</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+25"/>
         <source>3D Pocket Finishing-</source>
         <translation>3D挖槽精加工-</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+21"/>
         <source>3D Thread-%1 (Pilot_M)</source>
         <translation>3D螺紋-%1 (預銑孔)</translation>
     </message>
@@ -4204,14 +4204,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+196"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+205"/>
         <location line="+28"/>
         <source>Calculation Processing...</source>
         <translation>正在計算...</translation>
     </message>
     <message>
         <location line="-27"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+393"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+389"/>
         <source>Calculation Processing...(</source>
         <translation>正在計算...(</translation>
     </message>
@@ -4845,7 +4845,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+24"/>
+        <location filename="../src/workarea/CutterPathDesignAreaScheme.cpp" line="+25"/>
         <source>Warning</source>
         <translation>警告</translation>
     </message>
@@ -8729,7 +8729,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+271"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+340"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已對齊到頂面參考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -8795,7 +8795,7 @@ attached to the tool</source>
 <context>
     <name>PCBLayerMappingPanel</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+23"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+26"/>
         <source>Unknown side</source>
         <translation>未知面</translation>
     </message>
@@ -8855,7 +8855,17 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+259"/>
+        <location line="+302"/>
+        <source>Hide all files</source>
+        <translation>隱藏全部檔案</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Show all files</source>
+        <translation>顯示全部檔案</translation>
+    </message>
+    <message>
+        <location line="+44"/>
         <source>Layer Mapping</source>
         <translation>圖層對應</translation>
     </message>
@@ -8895,9 +8905,29 @@ attached to the tool</source>
         <translation>此檔案不包含電路板資料。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Choose the side and the layer type of this file.</source>
         <translation>請選擇此檔案的板面和圖層類型。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>%1 files  ·  %2 unmapped</source>
+        <translation>%1 個檔案  ·  %2 個未對應</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 files</source>
+        <translation>%1 個檔案</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Only one file can be mapped as Outline. Change the layer type or remove the extra files: %1</source>
+        <translation>只能有一個檔案對應為板框。請變更圖層類型或移除多餘的檔案：%1</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>No PCB files have been added.</source>
+        <translation>尚未加入 PCB 檔案。</translation>
     </message>
 </context>
 <context>
@@ -8911,7 +8941,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+85"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+84"/>
         <source>Drilling</source>
         <translation>鑽孔</translation>
     </message>
@@ -8944,7 +8974,7 @@ attached to the tool</source>
 <context>
     <name>PCBWorkflowController</name>
     <message>
-        <location filename="../src/workarea/PCBLayerPlacement.cpp" line="+24"/>
+        <location filename="../src/workarea/PCBLayerPlacement.cpp" line="+26"/>
         <source>The PCB scene is not available, so the mapped layers could not be placed.</source>
         <translation>PCB 場景無法使用，無法放置已對應的圖層。</translation>
     </message>
@@ -8974,8 +9004,8 @@ attached to the tool</source>
         <translation>場景中缺少頂面或底面加工座標系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+29"/>
-        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+28"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+33"/>
+        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+29"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -8990,7 +9020,7 @@ attached to the tool</source>
         <translation>此操作無法復原。是否刪除 PCB 檔案「%1」？</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PcbImportDriver.cpp" line="+41"/>
+        <location filename="../src/workarea/PcbImportDriver.cpp" line="+43"/>
         <source>This PCB project is read-only.</source>
         <translation>此 PCB 專案為唯讀。</translation>
     </message>
@@ -9025,7 +9055,7 @@ attached to the tool</source>
         <translation>無法安全辨識 Gerber 子圖層；未還原任何圖層。</translation>
     </message>
     <message>
-        <location line="+85"/>
+        <location line="+68"/>
         <source>The source file is unreadable or has changed since import; missing layers were not restored.</source>
         <translation>來源檔案無法讀取或自匯入後已變更；未還原缺少的圖層。</translation>
     </message>
@@ -9045,7 +9075,7 @@ attached to the tool</source>
         <translation>現有 Gerber 子圖層的識別缺少或不明確；未還原任何圖層。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>The placement of the existing Gerber layers could not be determined.</source>
         <translation>無法確定現有 Gerber 圖層的位置。</translation>
     </message>
@@ -9055,7 +9085,7 @@ attached to the tool</source>
         <translation>現有 Gerber 圖層位於不同的座標系中；未還原任何圖層。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>This file no longer contains an originally imported Gerber sublayer.</source>
         <translation>此檔案已不再包含最初匯入的某個 Gerber 子圖層。</translation>
     </message>
@@ -9093,6 +9123,61 @@ attached to the tool</source>
         <location line="+1"/>
         <source>Skip new file</source>
         <translation>略過新檔案</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBSharedOutline.cpp" line="+18"/>
+        <source>The Top or Bottom machining coordinate is unavailable for the shared PCB Outline.</source>
+        <translation>共用的 PCB 外形無法使用頂面或底面加工座標。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The shared PCB Outline source could not be resolved.</source>
+        <translation>無法解析共用的 PCB 外形檔案。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The shared PCB Outline could not be copied to the Bottom side.</source>
+        <translation>無法將共用的 PCB 外形複製到底面。</translation>
+    </message>
+    <message>
+        <location filename="../src/pcb/PcbAutoAlignment.cpp" line="+10"/>
+        <source>Automatic alignment requires PCB objects on both sides. Please align manually.</source>
+        <translation>自動對齊需要兩面都有 PCB 物件，請手動對齊。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The original PCB reference is unavailable. Please align manually.</source>
+        <translation>原始 PCB 參考不可用，請手動對齊。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB layers on the same side have different placements or no original geometry. Please align manually.</source>
+        <translation>同一面的 PCB 圖層位置不同或沒有原始幾何，請手動對齊。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Top and Bottom have different rotation or scale. Please align manually.</source>
+        <translation>頂面與底面的旋轉或縮放不同，請手動對齊。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBDerivedGraphics.cpp" line="+25"/>
+        <source>PCB registration pins</source>
+        <translation>PCB 定位銷</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PCB outline</source>
+        <translation>PCB 外形</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PCB top outline</source>
+        <translation>PCB 頂面外形</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB bottom outline</source>
+        <translation>PCB 底面外形</translation>
     </message>
 </context>
 <context>
@@ -10075,7 +10160,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-264"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-336"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

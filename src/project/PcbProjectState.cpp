@@ -118,6 +118,25 @@ PcbProjectState::PcbProjectState()
     bottomFace.side = PcbSide::Bottom;
 }
 
+void PcbGraphicsReference::addGraphics(const QList<Graphics *> &graphics)
+{
+    for (const Graphics *entry : graphics) {
+        if (!entry)
+            continue;
+        if (graphicsId < 0)
+            graphicsId = entry->getId();
+        for (const std::string &uuid : entry->getListMeshesUuids()) {
+            const QString id = QString::fromStdString(uuid);
+            if (!meshUuids.contains(id))
+                meshUuids << id;
+        }
+    }
+    if (isValid()) {
+        referenceState = PcbReferenceState::Valid;
+        reason.clear();
+    }
+}
+
 QList<Graphics *> PcbProjectState::resolveReference(const ProjectData &project,
                                                     const PcbGraphicsReference &reference)
 {

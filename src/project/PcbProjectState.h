@@ -142,6 +142,9 @@ struct PcbGraphicsReference
 
     // Set: names a graphics id (0 or more) or a mesh.
     bool isValid() const;
+    // Extends the reference by the entries: the first id when it has none, each mesh name
+    // once; a set reference becomes Valid.
+    void addGraphics(const QList<Graphics *> &graphics);
     QJsonObject toJson() const;
     // A loaded reference is never Valid: set ones become Unresolved unless Invalid or
     // NeedsRemap, unset ones Missing.

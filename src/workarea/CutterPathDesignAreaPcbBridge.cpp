@@ -163,6 +163,7 @@ bool CutterPathDesignArea::showPcbSchemePages(QWidget *setUpPage,
     PCBWorkflowController *pcb = preparePcbSchemePages(setUpPage, std::move(backToSetUp));
     if (!pcb)
         return false;
+    pcb->commitPage(0);
     pcb->showSchemePage(pcb->nextPageIndex(0));
     return true;
 }

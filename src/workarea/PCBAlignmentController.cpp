@@ -2,6 +2,7 @@
 
 #include "DesignAreaController.h"
 #include "PCBAlignmentWidget.h"
+#include "PCBDerivedGraphics.h"
 #include "internal/Log.h"
 #include "internal/PcbSceneMeshes.h"
 
@@ -419,6 +420,10 @@ void PCBAlignmentController::beginRegistrationPinPlacement()
     if (m_pinPlacement)
         return;
     m_pinPlacement = true;
+    // Laid-out pins become circles the user can move while the mode lasts.
+    if (Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+        scene && buildEditableRegistrationPins(scene))
+        setEditablePinsInteractive(scene, true, true);
     emit sigRegistrationPinPlacementModeChanged(true);
 }
 
@@ -427,5 +432,9 @@ void PCBAlignmentController::finishRegistrationPinPlacement()
     if (!m_pinPlacement)
         return;
     m_pinPlacement = false;
+    if (Scene *scene = m_designArea ? m_designArea->scene() : nullptr) {
+        syncRegistrationPinPositions(scene);
+        setEditablePinsInteractive(scene, true, false);
+    }
     emit sigRegistrationPinPlacementModeChanged(false);
 }

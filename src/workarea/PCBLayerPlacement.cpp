@@ -1,6 +1,8 @@
 #include "PCBLayerPlacement.h"
 
 #include "DesignAreaController.h"
+#include "PCBSharedOutline.h"
+#include "PCBWorkflowController.h"
 #include "internal/PcbSceneMeshes.h"
 
 #include <project/DesignItem.h>
@@ -57,25 +59,21 @@ void refreshWorld(Mesh *mesh)
     mesh->updateBoundingBox();
 }
 
-// Mirrors x about the centre of the meshes' world box: its own inverse.
-bool mirrorAboutCentre(const std::vector<Mesh *> &meshes)
+glm::mat4 mirrorAbout(const glm::vec3 &c)
+{
+    return glm::translate(glm::mat4(1.0f), glm::vec3(c.x, c.y, 0.0f)) *
+           glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) *
+           glm::translate(glm::mat4(1.0f), glm::vec3(-c.x, -c.y, 0.0f));
+}
+
+Box3 worldBox(const std::vector<Mesh *> &meshes)
 {
     Box3 box;
     for (Mesh *mesh : meshes) {
         refreshWorld(mesh);
         box.unionWith(mesh->worldBoundingBox());
     }
-    if (meshes.empty() || box.isEmpty())
-        return false;
-    const glm::vec3 c = box.center();
-    const glm::mat4 mirror = glm::translate(glm::mat4(1.0f), glm::vec3(c.x, c.y, 0.0f)) *
-                             glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) *
-                             glm::translate(glm::mat4(1.0f), glm::vec3(-c.x, -c.y, 0.0f));
-    for (Mesh *mesh : meshes) {
-        mesh->setMatrix(mirror * mesh->worldMatrix, true);
-        refreshWorld(mesh);
-    }
-    return true;
+    return box;
 }
 
 glm::vec3 originOf(int code, const StockInfo &stock)
@@ -128,6 +126,72 @@ DesignItem *ensurePcbMachiningCoordinate(ProjectData &project, int side,
     return made;
 }
 
+std::vector<Mesh *> collectGraphicsRootMeshes(const QList<Graphics *> &graphics, Scene *scene)
+{
+    QList<Graphics *> own;
+    for (Graphics *entry : graphics)
+        if (entry && pcbDerivedKind(*entry) == 0)
+            own << entry;
+    return workarea::pcbRootMeshes(scene, own);
+}
+
+bool graphicsWorldBounds(const QList<Graphics *> &graphics, Scene *scene, Box3 &box)
+{
+    box = worldBox(collectGraphicsRootMeshes(graphics, scene));
+    return !box.isEmpty();
+}
+
+bool mirrorBottomPcbGraphics(ProjectData &project, const QList<Graphics *> &graphics,
+                             Scene *scene)
+{
+    if (!scene)
+        return false;
+    const PcbProjectState &pcb = project.pcbProject;
+    // The Bottom copy of the outline is the board as it lies turned over: mirroring about its
+    // centre keeps every Bottom layer on the board, and a second mirror gives them back.
+    Box3 centreBox;
+    double largest = -1.0;
+    for (const PcbSource &source : pcb.sources) {
+        if (source.sourceSide != PcbSourceSide::SharedMechanical ||
+            source.layerType != PcbLayerType::Outline ||
+            !source.sharedBottomObjectReference.isValid())
+            continue;
+        Box3 box;
+        if (!graphicsWorldBounds(
+                PcbProjectState::resolveReference(project, source.sharedBottomObjectReference),
+                scene, box))
+            continue;
+        const glm::vec3 size = box.size();
+        const double area = static_cast<double>(size.x) * static_cast<double>(size.y);
+        if (area > largest) {
+            largest = area;
+            centreBox = box;
+        }
+    }
+    if (centreBox.isEmpty()) {
+        QList<Graphics *> ignored;
+        for (const PcbSource &source : pcb.sources)
+            if (source.layerType == PcbLayerType::Ignore)
+                ignored << PcbProjectState::resolveReference(project, source.objectReference);
+        QList<Graphics *> own;
+        for (Graphics *entry : graphics)
+            if (entry && !ignored.contains(entry))
+                own << entry;
+        // An ignored layer is mirrored along but does not move the centre.
+        graphicsWorldBounds(own.size() == graphics.size() ? graphics : own, scene, centreBox);
+        if (centreBox.isEmpty())
+            return false;
+    }
+    const glm::mat4 mirror = mirrorAbout(centreBox.center());
+    const std::vector<Mesh *> roots = collectGraphicsRootMeshes(graphics, scene);
+    for (Mesh *mesh : roots) {
+        refreshWorld(mesh);
+        mesh->setMatrix(mirror * mesh->worldMatrix, true);
+        refreshWorld(mesh);
+    }
+    return !roots.empty();
+}
+
 bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
 {
     if (error)
@@ -139,6 +203,15 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
     PcbProjectState &pcb = project.pcbProject;
     if (pcb.preservedNewerSchema)
         return true;
+    // The sides as they stood: what the normalising below and the board-mode rule change is an
+    // edit of the document, saved with it even when a later check fails.
+    const auto sides = [&pcb] {
+        QList<int> out{static_cast<int>(pcb.boardMode)};
+        for (const PcbSource &source : pcb.sources)
+            out << static_cast<int>(source.sourceSide) << static_cast<int>(source.executionSide);
+        return out;
+    };
+    const QList<int> sidesBefore = sides();
     bool changed = false;
     for (PcbSource &source : pcb.sources) {
         if (source.layerType != PcbLayerType::Ignore)
@@ -151,6 +224,13 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
         source.executionSide = execution;
     }
     pcb.refreshBoardMode();
+    changed = changed || sides() != sidesBefore;
+    // A refusal below keeps what was written so far and says so with the modified mark.
+    const auto refuse = [&](const QString &why) {
+        if (changed)
+            manager->setProjectModified(true);
+        return fail(error, why);
+    };
 
     QHash<Graphics *, int> table;
     QList<Graphics *> order;
@@ -160,23 +240,25 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
         if (source.parserState.status == PcbParserStatus::Empty)
             continue;
         if (source.executionSide != PcbSide::Top && source.executionSide != PcbSide::Bottom)
-            return fail(error, text(kNoSide).arg(source.displayName));
+            return refuse(text(kNoSide).arg(source.displayName));
         const QList<Graphics *> entries =
             PcbProjectState::resolveReference(project, source.objectReference);
         if (source.parserState.status == PcbParserStatus::Ready &&
             source.objectReference.isValid() && entries.isEmpty())
-            return fail(error, text(kUnresolved).arg(source.displayName));
-        const int side = static_cast<int>(source.executionSide);
+            return refuse(text(kUnresolved).arg(source.displayName));
+        // A shared outline stands on Top; its Bottom copy is made for the Bottom set-up.
+        const bool shared = isSharedPcbOutlineSource(pcb.boardMode, source);
+        const int side = shared ? 1 : static_cast<int>(source.executionSide);
         for (Graphics *entry : entries) {
             const auto known = table.constFind(entry);
             if (known != table.constEnd() && known.value() != side)
-                return fail(error, text(kBothSides));
+                return refuse(text(kBothSides));
             if (known == table.constEnd())
                 order << entry;
             table.insert(entry, side);
         }
         needTop = needTop || side == 1;
-        needBottom = needBottom || side == 2;
+        needBottom = needBottom || side == 2 || shared;
     }
 
     DesignItem *items[3] = {nullptr, nullptr, nullptr};
@@ -185,7 +267,7 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
         if (needed) {
             items[side] = ensurePcbMachiningCoordinate(project, side, controller);
             if (!items[side])
-                return fail(error, text(kNotCreated));
+                return refuse(text(kNotCreated));
         } else {
             items[side] = ensurePcbMachiningCoordinate(project, side, nullptr);
         }
@@ -197,10 +279,10 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
             nodes[side] = scene->findAxisNodeMesh(items[side]->getUuid());
         const bool needed = side == 1 ? needTop : needBottom;
         if (needed && (!scene || !nodes[side]))
-            return fail(error, text(kMissing));
+            return refuse(text(kMissing));
     }
     if (!scene)
-        return true;
+        return syncSharedPcbOutline(controller, error);
 
     // Moves below change parents only: the uuids found once stay valid.
     const workarea::SceneMeshIndex index(scene);
@@ -243,7 +325,7 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
     }
     bool &mirrored = pcb.bottomFace.manualMirrorApplied;
     if (misplaced && mirrored && items[2]) {
-        mirrorAboutCentre(workarea::pcbRootMeshes(index, items[2]->getGraphicsList()));
+        mirrorBottomPcbGraphics(project, items[2]->getGraphicsList(), scene);
         mirrored = false;
         changed = true;
     }
@@ -282,15 +364,21 @@ bool placeMappedPcbLayers(DesignAreaController *controller, QString *error)
         }
     }
     if (needBottom) {
-        if (items[2] && !mirrored &&
-            mirrorAboutCentre(workarea::pcbRootMeshes(index, items[2]->getGraphicsList()))) {
-            mirrored = true;
-            changed = true;
+        if (items[2] && !mirrored) {
+            if (!syncSharedPcbOutline(controller, error)) {
+                if (changed)
+                    manager->setProjectModified(true);
+                return false;
+            }
+            if (mirrorBottomPcbGraphics(project, items[2]->getGraphicsList(), scene)) {
+                mirrored = true;
+                changed = true;
+            }
         }
     } else {
         mirrored = false;
     }
     if (changed)
         manager->setProjectModified(true);
-    return true;
+    return syncSharedPcbOutline(controller, error);
 }

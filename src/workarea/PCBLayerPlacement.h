@@ -6,11 +6,18 @@
 // what was drawn as seen from the Top is cut right from below; the Bottom face's
 // manualMirrorApplied flag tells that they stand mirrored. GUI thread only.
 
+#include <QList>
 #include <QString>
 
+#include <vector>
+
+struct Box3;
 class DesignAreaController;
 class DesignItem;
+class Graphics;
+class Mesh;
 class ProjectData;
+class Scene;
 
 // True when the layers are placed (or nothing had to be done); false with the reason.
 // Repeating it with an unchanged mapping moves nothing.
@@ -22,3 +29,12 @@ DesignItem *ensurePcbMachiningCoordinate(ProjectData &project, int side,
                                          DesignAreaController *controller);
 // The side's origin code (Top 0..4, Bottom 5..9) for the project's origin code.
 int pcbSideOriginCode(int side, int projectCode);
+
+// The meshes of the entries (derived ones left out) none of whose ancestors is among them.
+std::vector<Mesh *> collectGraphicsRootMeshes(const QList<Graphics *> &graphics, Scene *scene);
+// The world box of those meshes; false when it is empty.
+bool graphicsWorldBounds(const QList<Graphics *> &graphics, Scene *scene, Box3 &box);
+// Mirrors the Bottom face's entries in x about the centre of the largest Bottom outline copy,
+// else of the entries that are no ignored layer; its own inverse. True when a mesh moved.
+bool mirrorBottomPcbGraphics(ProjectData &project, const QList<Graphics *> &graphics,
+                             Scene *scene);

@@ -3,6 +3,7 @@
 #include <project/PcbProjectState.h>
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -11,7 +12,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -78,6 +81,66 @@ PageFrame pageFrame(QWidget *page, const char *titleName, const char *hintName)
     frame.hint->setWordWrap(true);
     frame.column->addWidget(frame.hint);
     return frame;
+}
+
+// A turn of the wheel over a closed choice scrolls the list of files, not the choice: a user
+// scrolling down the cards would otherwise remap the file under the pointer.
+class PCBMappingComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (view() && view()->isVisible())
+            QComboBox::wheelEvent(event);
+        else
+            event->ignore();
+    }
+};
+
+bool sourceNeedsReview(const PcbSource &source)
+{
+    return source.mappingState == QLatin1String("NeedsReview") ||
+           source.mappingState == QLatin1String("Conflict");
+}
+
+// Where a file's card stands: the ones the user must look at (or that keep their import place)
+// first, then the outline, then each side's layers from the copper outwards.
+int cardSortRank(const PcbSource &source)
+{
+    if (source.preserveImportMappingPosition || sourceNeedsReview(source))
+        return 0;
+    if (source.layerType == PcbLayerType::Outline)
+        return 1;
+    static const int top[] = {11, 2, 3, 4, 11, 5};
+    static const int bottom[] = {11, 6, 7, 8, 9, 10};
+    const int type = static_cast<int>(source.layerType);
+    if (type < 1 || type > 5)
+        return 11;
+    if (source.sourceSide == PcbSourceSide::Top)
+        return top[type];
+    if (source.sourceSide == PcbSourceSide::Bottom)
+        return bottom[type];
+    return 11;
+}
+
+// A file the user still has to look at before the board can go on.
+bool sourceNeedsAttention(const PcbSource &source, int outlines)
+{
+    const PcbLayerType type = source.layerType;
+    const PcbParserStatus status = source.parserState.status;
+    if (type == PcbLayerType::Outline && outlines > 1)
+        return true;
+    if (status == PcbParserStatus::Empty || type == PcbLayerType::Ignore)
+        return false;
+    if (sourceNeedsReview(source) || status == PcbParserStatus::Unsupported ||
+        status == PcbParserStatus::Error)
+        return true;
+    return source.sourceSide == PcbSourceSide::Unknown || type == PcbLayerType::Unknown ||
+           (source.sourceSide == PcbSourceSide::SharedMechanical && type != PcbLayerType::Drill &&
+            type != PcbLayerType::Outline);
 }
 
 } // namespace
@@ -162,6 +225,24 @@ PCBLayerMappingPanel::PCBLayerMappingPanel(QWidget *parent) : QWidget(parent)
     const PageFrame frame = pageFrame(this, "lblMappingTitle", "lblMappingHint");
     m_title = frame.title;
     m_hint = frame.hint;
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("labelSummary"));
+    m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setWordWrap(true);
+    m_showAll = new QCheckBox(this);
+    m_showAll->setObjectName(QStringLiteral("chkIsShowMappingAll"));
+    m_showAll->setChecked(true);
+    auto *summaryRow = new QHBoxLayout;
+    summaryRow->addWidget(m_summary, 1);
+    summaryRow->addWidget(m_showAll);
+    frame.column->addLayout(summaryRow);
+    connect(m_showAll, &QCheckBox::clicked, this, &PCBLayerMappingPanel::setAllSourcesVisible);
+    m_empty = new QLabel(this);
+    m_empty->setObjectName(QStringLiteral("labelEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setMinimumHeight(180);
+    frame.column->addWidget(m_empty);
     m_listLayout = scrolledList(this, frame.column, m_list);
     m_buttons = new PcbPageButtons(this);
     frame.column->addWidget(m_buttons);
@@ -171,6 +252,10 @@ PCBLayerMappingPanel::PCBLayerMappingPanel(QWidget *parent) : QWidget(parent)
 void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
 {
     m_sources = sources;
+    std::stable_sort(m_sources.begin(), m_sources.end(),
+                     [](const PcbSource &a, const PcbSource &b) {
+                         return cardSortRank(a) < cardSortRank(b);
+                     });
     for (Row *row : m_rows) {
         delete row->card;
         delete row;
@@ -182,11 +267,12 @@ void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
     m_hidden.intersect(listed);
     if (!listed.contains(m_selected))
         m_selected.clear();
-    for (const PcbSource &source : sources) {
+    for (const PcbSource &source : m_sources) {
         auto *row = new Row;
         row->sourceId = source.sourceId;
         row->card = new QFrame(m_list);
         row->card->setObjectName(QStringLiteral("pcbMappingCard"));
+        row->card->setProperty("sourceId", source.sourceId);
         auto *grid = new QVBoxLayout(row->card);
         grid->setContentsMargins(4, 4, 4, 4);
         auto *head = new QHBoxLayout;
@@ -207,9 +293,9 @@ void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
         row->card->installEventFilter(this);
         row->name->installEventFilter(this);
         auto *choices = new QHBoxLayout;
-        row->side = new QComboBox(row->card);
+        row->side = new PCBMappingComboBox(row->card);
         row->side->setObjectName(QStringLiteral("cmbMappingSide"));
-        row->type = new QComboBox(row->card);
+        row->type = new PCBMappingComboBox(row->card);
         row->type->setObjectName(QStringLiteral("cmbMappingType"));
         for (std::size_t i = 0; i < kSideNames.size(); ++i)
             row->side->addItem(QString());
@@ -237,6 +323,7 @@ void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
                 m_hidden.remove(id);
             else
                 m_hidden.insert(id);
+            updateVisibilityToggles();
             emit sigSourceVisibilityChanged();
             // A hidden file is not pointed out; a shown one again when it is the chosen one.
             if (m_selected == id)
@@ -249,6 +336,34 @@ void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
     }
     markSelectedRow();
     retranslateUi();
+}
+
+void PCBLayerMappingPanel::setAllSourcesVisible(bool shown)
+{
+    m_hidden.clear();
+    if (!shown) {
+        for (const Row *row : m_rows)
+            m_hidden.insert(row->sourceId);
+        clearSelection();
+    }
+    updateVisibilityToggles();
+    emit sigSourceVisibilityChanged();
+}
+
+void PCBLayerMappingPanel::updateVisibilityToggles()
+{
+    bool anyShown = false;
+    for (Row *row : m_rows) {
+        const bool shown = !m_hidden.contains(row->sourceId);
+        anyShown = anyShown || shown;
+        const QSignalBlocker quiet(row->shown);
+        row->shown->setChecked(shown);
+    }
+    const QSignalBlocker quiet(m_showAll);
+    m_showAll->setChecked(anyShown);
+    m_showAll->setEnabled(!m_rows.isEmpty());
+    m_showAll->setToolTip(anyShown ? tr("Hide all files") : tr("Show all files"));
+    m_showAll->setAccessibleName(m_showAll->toolTip());
 }
 
 void PCBLayerMappingPanel::selectSource(const QString &sourceId)
@@ -265,9 +380,22 @@ void PCBLayerMappingPanel::selectSource(const QString &sourceId)
 
 void PCBLayerMappingPanel::markSelectedRow()
 {
-    for (Row *row : m_rows) {
+    int outlines = 0;
+    for (const PcbSource &source : m_sources)
+        outlines += source.layerType == PcbLayerType::Outline ? 1 : 0;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        Row *row = m_rows[r];
         const bool on = !m_selected.isEmpty() && row->sourceId == m_selected;
-        row->card->setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
+        const bool review = sourceNeedsAttention(m_sources[r], outlines);
+        if (row->card->property("selected").toBool() == on &&
+            row->card->property("review").toBool() == review &&
+            row->card->property("selected").isValid())
+            continue;
+        // The style sheet draws the chosen card and the ones waiting for the user.
+        row->card->setProperty("selected", on);
+        row->card->setProperty("review", review);
+        row->card->style()->unpolish(row->card);
+        row->card->style()->polish(row->card);
     }
 }
 
@@ -310,12 +438,37 @@ void PCBLayerMappingPanel::retranslateUi()
             state = tr("This file could not be read.");
         else if (status == PcbParserStatus::Empty)
             state = tr("This file holds no board data.");
-        else if (source.mappingState == QLatin1String("NeedsReview") ||
-                 source.mappingState == QLatin1String("Conflict"))
+        else if (sourceNeedsReview(source))
             state = tr("Choose the side and the layer type of this file.");
         row->state->setText(state);
         row->state->setVisible(!state.isEmpty());
     }
+    QStringList outlineNames;
+    for (const PcbSource &source : m_sources)
+        if (source.layerType == PcbLayerType::Outline)
+            outlineNames << (source.displayName.isEmpty() ? source.sourceId : source.displayName);
+    const int outlines = static_cast<int>(outlineNames.size());
+    const int unmapped = static_cast<int>(
+        std::count_if(m_sources.begin(), m_sources.end(), [outlines](const PcbSource &source) {
+            return sourceNeedsAttention(source, outlines);
+        }));
+    QString summary = unmapped > 0 ? tr("%1 files  ·  %2 unmapped").arg(m_sources.size()).arg(unmapped)
+                                   : tr("%1 files").arg(m_sources.size());
+    if (outlines > 1)
+        summary += QLatin1Char('\n') +
+                   tr("Only one file can be mapped as Outline. Change the layer type or remove the "
+                      "extra files: %1")
+                       .arg(outlineNames.join(QStringLiteral(", ")));
+    m_summary->setText(summary);
+    // The style sheet draws the summary in the warning colour while files wait for the user.
+    if (m_summary->property("hasUnmapped").toBool() != (unmapped > 0)) {
+        m_summary->setProperty("hasUnmapped", unmapped > 0);
+        m_summary->style()->unpolish(m_summary);
+        m_summary->style()->polish(m_summary);
+    }
+    m_empty->setText(tr("No PCB files have been added."));
+    m_empty->setVisible(m_sources.isEmpty());
+    updateVisibilityToggles();
 }
 
 // -- the strategy pages --

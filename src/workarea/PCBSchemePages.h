@@ -12,6 +12,7 @@
 #include <QWidget>
 
 struct PcbSource;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -63,6 +64,8 @@ public:
     // Marks the row and reports it; an id not listed clears the choice.
     void selectSource(const QString &sourceId);
     void clearSelection() { selectSource(QString()); }
+    // Every file shown, or every file taken out of the view (and the choice cleared).
+    void setAllSourcesVisible(bool shown);
 
 signals:
     // A user choice on a row: sourceSide as PcbSourceSide, layerType as PcbLayerType.
@@ -80,9 +83,15 @@ private:
     struct Row;
     void retranslateUi();
     void markSelectedRow();
+    // The Show switches from the hidden set: the one for all is on while any file is shown.
+    void updateVisibilityToggles();
 
     QLabel *m_title = nullptr;
     QLabel *m_hint = nullptr;
+    // "n files · m unmapped", and the note of a board without files.
+    QLabel *m_summary = nullptr;
+    QCheckBox *m_showAll = nullptr;
+    QLabel *m_empty = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     PcbPageButtons *m_buttons = nullptr;

@@ -3,6 +3,7 @@
 #include "DesignAreaController.h"
 #include "PCBAlignmentController.h"
 #include "PCBAlignmentWidget.h"
+#include "PCBLayerVisibility.h"
 #include "PCBSchemePages.h"
 
 #include <project/PcbProjectState.h>
@@ -125,11 +126,11 @@ void PCBWorkflowController::setExecutionSide(int side)
     m_alignment->setTopActive(m_side == 1);
     const ProjectData &project = ProjectManager::instance()->projectData();
     if (project.emSchemeType == SchemePCB || !project.pcbProject.sources.isEmpty()) {
-        showSideObjects(m_side);
         // The files the mapping page keeps out of the view stay out.
-        if (PCBLayerMappingPanel *panel = mappingPanel();
-            panel && m_pageStack && m_pageStack->currentWidget() == panel)
-            hideSourceObjects(panel->hiddenSourceIds());
+        PCBLayerMappingPanel *panel = mappingPanel();
+        const bool mapping = panel && m_pageStack && m_pageStack->currentWidget() == panel;
+        showPcbSideLayers(m_side, m_designArea,
+                          mapping ? panel->hiddenSourceIds() : QSet<QString>());
     }
 }
 

@@ -163,21 +163,22 @@ private:
     // The Next state of every board page from the document.
     void refreshNavigation();
     void showSideObjects(int side);
+    // On the Top alignment page still current: its objects are selected, and the move is
+    // switched on when they stick out of the bed, else the selection is let go.
+    void offerTopMove(int index);
     // The mapping page's rows from the document, a turn later.
     void refreshMappingRowsLater();
-    // Adds the visible objects of those files to what the workflow hid.
-    void hideSourceObjects(const QSet<QString> &hidden);
 
     DesignAreaController *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;
     QPointer<QWidget> m_host;
     PCBAlignmentController *m_alignment = nullptr;
     int m_side = 0;
+    // The Top alignment page has offered its move on this visit.
+    bool m_topMoveArmed = false;
     QStringList m_importMessages;
     QStringList m_importedFiles;
     QList<QPointer<QWidget>> m_schemePages;
-    // Meshes the workflow hid, to be shown again.
-    std::vector<std::string> m_hiddenMeshes;
 };
 
 // 1, 2 or 3 when a mesh id of the entry starts "pcb-derived-<n>:" (ids in order, n from 1),

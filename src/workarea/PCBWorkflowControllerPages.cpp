@@ -7,8 +7,12 @@
 #include "DesignAreaController.h"
 #include "PCBAlignmentController.h"
 #include "PCBAlignmentWidget.h"
+#include "PCBAutoAlignment.h"
 #include "PCBLayerPlacement.h"
+#include "PCBLayerVisibility.h"
 #include "PCBSchemePages.h"
+#include "PCBSharedOutline.h"
+#include "PcbImportDriver.h"
 
 #include "internal/PcbSceneMeshes.h"
 
@@ -344,6 +348,20 @@ bool PCBWorkflowController::commitPage(int index)
 {
     if (index < 0 || index >= m_schemePages.size())
         return false;
+    if (index == 0) {
+        // Files whose layers are gone from the project since they were read are dropped.
+        const bool pruned = prunePcbSourcesWithoutGraphics(m_designArea);
+        if (PCBLayerMappingPanel *panel = mappingPanel())
+            panel->setSources(board().sources);
+        if (pruned) {
+            ProjectManager::instance()->setProjectModified(true);
+            refreshNavigation();
+            emit sigPCBDataChanged();
+            emit sigMappingValidityChanged();
+            emit sigViewUpdateRequested();
+        }
+        return true;
+    }
     return checkLayerPlacement(index);
 }
 
@@ -405,20 +423,55 @@ void PCBWorkflowController::onSchemePageChanged(int index)
     ProjectData &project = ProjectManager::instance()->projectData();
     project.nSchemePageIndex = index;
     project.pcbProject.currentWizardPageId = pageId(index);
+    // The Top side's move belongs to its page: another page ends it.
+    if (pcbAlignmentPageMode(page) != 1) {
+        m_topMoveArmed = false;
+        exitTopObjectsMove();
+    }
     if (auto *mapping = qobject_cast<PCBLayerMappingPanel *>(page)) {
         mapping->setSources(project.pcbProject.sources);
         applyHiddenSources(mapping->hiddenSourceIds());
     } else if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page)) {
         strategy->refreshStrategyCards(project.pcbProject.sources);
+        // The side's paths are made in its coordinate.
+        activatePcbSide(strategy->side(), m_designArea);
         showSideObjects(strategy->side());
     } else if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page)) {
         showSideObjects(0);
+        activatePcbSide(alignment->pageKind(), m_designArea);
+        // Once per visit, after the page is up: a Top board off the bed is offered the move.
+        if (alignment->pageKind() == 1 && !m_topMoveArmed) {
+            m_topMoveArmed = true;
+            QTimer::singleShot(0, this, [this, index] { offerTopMove(index); });
+        }
         m_alignment->setTopActive(alignment->pageKind() == 1);
+        // Why the layers' own placement cannot line the sides up, when it cannot.
+        if (alignment->pageKind() == 2 && m_designArea) {
+            const PcbAutoAlignmentResult automatic =
+                computePcbAutoAlignment(project, m_designArea->scene(), nullptr);
+            alignment->setAlignmentMessage(automatic.success ? QString() : automatic.message);
+        }
     } else {
         showSideObjects(0);
     }
     refreshNavigation();
     emit sigViewUpdateRequested();
+}
+
+void PCBWorkflowController::offerTopMove(int index)
+{
+    auto *page = qobject_cast<PCBAlignmentWidget *>(schemePage(index));
+    if (!page || page->pageKind() != 1 || !m_designArea || isDocumentReadOnly() || !m_pageStack ||
+        m_pageStack->currentWidget() != page)
+        return;
+    m_alignment->beginTopObjectsMove();
+    if (m_designArea->selectionExceedsGridXY()) {
+        page->setMoveTopObjectsActive(true);
+        emit sigTopAlignmentMoveRequested();
+        return;
+    }
+    m_alignment->finishTopObjectsMove();
+    m_designArea->clearSelectionHighlight();
 }
 
 void PCBWorkflowController::refreshCurrentPage()
@@ -510,33 +563,12 @@ void PCBWorkflowController::setSourceMachining(const QString &sourceId, bool ena
 
 void PCBWorkflowController::showSideObjects(int side)
 {
-    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
-    if (!scene)
-        return;
-    const workarea::SceneMeshIndex index(scene);
-    for (const std::string &id : m_hiddenMeshes)
-        if (Mesh *mesh = index.find(id))
-            mesh->setVisible(true);
-    m_hiddenMeshes.clear();
-    if (side != 1 && side != 2)
-        return;
-    // The other side's layers are out of the way while this side is worked on.
-    const ProjectData &project = ProjectManager::instance()->projectData();
-    for (const PcbSource &source : project.pcbProject.sources) {
-        const int at = static_cast<int>(source.executionSide);
-        if (at == 0 || at == side)
-            continue;
-        for (const QString &id : source.objectReference.meshUuids)
-            if (Mesh *mesh = index.find(id.toStdString()); mesh && mesh->isVisible()) {
-                mesh->setVisible(false);
-                m_hiddenMeshes.push_back(mesh->id);
-            }
-    }
+    showPcbSideLayers(side, m_designArea);
 }
 
 void PCBWorkflowController::resetView()
 {
-    showSideObjects(0);
+    showAllPcbGraphics(m_designArea);
     if (m_designArea)
         m_designArea->clearSelectionHighlight();
 }

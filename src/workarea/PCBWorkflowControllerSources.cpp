@@ -4,6 +4,7 @@
 #include "PCBWorkflowController.h"
 
 #include "DesignAreaController.h"
+#include "PCBLayerVisibility.h"
 #include "PCBSchemePages.h"
 
 #include "internal/PcbSceneMeshes.h"
@@ -29,61 +30,18 @@ const char *const kDeleteTitle = QT_TRANSLATE_NOOP("PCBWorkflowController", "Tip
 const char *const kDeleteQuestion = QT_TRANSLATE_NOOP(
     "PCBWorkflowController", "This action cannot be undone. Delete PCB file \"%1\"?");
 
-// The layer entries of the file, its Bottom outline copy included, each once.
-QList<Graphics *> sourceLayerEntries(const ProjectData &project, const PcbSource &source)
-{
-    QList<Graphics *> found = PcbProjectState::resolveReference(project, source.objectReference);
-    for (Graphics *g :
-         PcbProjectState::resolveReference(project, source.sharedBottomObjectReference))
-        if (!found.contains(g))
-            found << g;
-    return found;
-}
-
 } // namespace
 
 void PCBWorkflowController::showItemOf(const QString &sourceId)
 {
-    if (!m_designArea)
-        return;
-    m_designArea->clearSelectionHighlight();
-    const ProjectData &project = ProjectManager::instance()->projectData();
-    const PcbSource *source =
-        sourceId.isEmpty() ? nullptr : project.pcbProject.findSource(sourceId);
-    if (!source)
-        return;
-    std::vector<std::string> ids;
-    for (const Graphics *g : PcbProjectState::resolveReference(project, source->objectReference))
-        for (const std::string &id : g->getListMeshesUuids())
-            ids.push_back(id);
-    m_designArea->selectMeshesByUuid(ids);
+    highlightPcbSource(sourceId, m_designArea);
     emit sigViewUpdateRequested();
 }
 
 void PCBWorkflowController::applyHiddenSources(const QSet<QString> &hidden)
 {
-    showSideObjects(0);
-    hideSourceObjects(hidden);
+    applyHiddenPcbSources(hidden, m_designArea);
     emit sigViewUpdateRequested();
-}
-
-void PCBWorkflowController::hideSourceObjects(const QSet<QString> &hidden)
-{
-    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
-    if (!scene || hidden.isEmpty())
-        return;
-    const ProjectData &project = ProjectManager::instance()->projectData();
-    const workarea::SceneMeshIndex index(scene);
-    for (const PcbSource &source : project.pcbProject.sources) {
-        if (!hidden.contains(source.sourceId))
-            continue;
-        for (const Graphics *g : sourceLayerEntries(project, source))
-            for (const std::string &id : g->getListMeshesUuids())
-                if (Mesh *mesh = index.find(id); mesh && mesh->isVisible()) {
-                    mesh->setVisible(false);
-                    m_hiddenMeshes.push_back(mesh->id);
-                }
-    }
 }
 
 bool PCBWorkflowController::deleteSource(const QString &sourceId)
@@ -98,37 +56,8 @@ bool PCBWorkflowController::deleteSource(const QString &sourceId)
     if (!SectionModals::ask(m_host, tr(kDeleteTitle), tr(kDeleteQuestion).arg(name)))
         return false;
 
-    const QList<Graphics *> doomed = sourceLayerEntries(project, *source);
-    if (m_designArea)
-        m_designArea->clearSelectionHighlight();
-    for (auto &[key, item] : project.designItems) {
-        if (!item)
-            continue;
-        QList<Graphics *> layers = item->getGraphicsList();
-        bool changed = false;
-        for (int i = layers.size() - 1; i >= 0; --i) {
-            Graphics *g = layers[i];
-            if (!g || !doomed.contains(g))
-                continue;
-            if (m_designArea)
-                m_designArea->removeModelMeshes(*g);
-            layers.removeAt(i);
-            delete g; // the item no longer holds it
-            changed = true;
-        }
-        if (changed)
-            item->setGraphicsList(layers);
-    }
-    pcb.sources.erase(std::remove_if(pcb.sources.begin(), pcb.sources.end(),
-                                     [&](const PcbSource &s) { return s.sourceId == sourceId; }),
-                      pcb.sources.end());
-    for (PcbLayerStrategy &strategy : pcb.layerStrategies) {
-        strategy.sourceIds.removeAll(sourceId);
-        if (strategy.sourceIds.isEmpty())
-            strategy.machiningEnabled = false;
-    }
-    pcb.refreshBoardMode();
-    ProjectManager::instance()->setProjectModified(true);
+    if (!removePcbSource(sourceId, m_designArea))
+        return false;
     refreshMappingRowsLater();
     refreshNavigation();
     emit sigPCBDataChanged();

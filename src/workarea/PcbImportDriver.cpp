@@ -1,6 +1,7 @@
 #include "PcbImportDriver.h"
 
 #include "DesignAreaController.h"
+#include "PCBLayerVisibility.h"
 
 #include <pcb/PcbFileClassification.h>
 #include <pcb/PcbImportMessages.h>
@@ -83,23 +84,6 @@ PcbSide executionSideForSourceSide(PcbSourceSide side)
     default:
         return PcbSide::Unassigned;
     }
-}
-
-void addGraphics(PcbGraphicsReference &reference, const QList<Graphics *> &graphics)
-{
-    for (const Graphics *entry : graphics) {
-        if (!entry)
-            continue;
-        if (reference.graphicsId < 0)
-            reference.graphicsId = entry->getId();
-        for (const std::string &uuid : entry->getListMeshesUuids()) {
-            const QString id = QString::fromStdString(uuid);
-            if (!reference.meshUuids.contains(id))
-                reference.meshUuids << id;
-        }
-    }
-    if (reference.isValid())
-        reference.referenceState = PcbReferenceState::Valid;
 }
 
 QSet<int> snapshotLayerGraphicsIds()
@@ -290,12 +274,12 @@ int restoreGerberSublayers(const QString &path, PcbSource *source, DesignAreaCon
     for (const auto &[role, entry] : present) {
         PcbImportedLayer layer;
         layer.role = role;
-        addGraphics(layer.objectReference, {entry});
+        layer.objectReference.addGraphics({entry});
         source->importedLayers << layer;
     }
     source->importContentSha256 = hash;
     source->objectReference = PcbGraphicsReference();
-    addGraphics(source->objectReference, all);
+    source->objectReference.addGraphics(all);
     *changed = true;
     return made > 0 ? 1 : 0;
 }
@@ -468,7 +452,7 @@ bool createPcbSourceFromImport(const QString &path, const QList<Graphics *> &gra
     source.sourceKind = kind.layerType == PcbLayerType::Drill ? QStringLiteral("Excellon")
                                                               : QStringLiteral("Gerber");
     source.machiningEnabled = false;
-    addGraphics(source.objectReference, graphics);
+    source.objectReference.addGraphics(graphics);
     if (!graphics.isEmpty() && scene) {
         // One role per entry of a single mesh: the sublayers a repeated import restores.
         for (Graphics *entry : graphics) {
@@ -481,7 +465,7 @@ bool createPcbSourceFromImport(const QString &path, const QList<Graphics *> &gra
                 continue;
             PcbImportedLayer layer;
             layer.role = role;
-            addGraphics(layer.objectReference, {entry});
+            layer.objectReference.addGraphics({entry});
             source.importedLayers << layer;
         }
     }
@@ -520,18 +504,8 @@ bool prunePcbSourcesWithoutGraphics(DesignAreaController *controller)
             !PcbProjectState::resolveReference(project, source.objectReference).isEmpty())
             continue;
         // Nothing of it is left in the scene: the source goes with its strategy links.
-        QList<PcbSource> &list = project.pcbProject.sources;
-        for (int k = 0; k < list.size(); ++k)
-            if (list[k].sourceId == source.sourceId) {
-                list.removeAt(k);
-                removed = true;
-                break;
-            }
-        for (PcbLayerStrategy &strategy : project.pcbProject.layerStrategies)
-            strategy.sourceIds.removeAll(source.sourceId);
+        removed = removePcbSource(source.sourceId, controller) || removed;
     }
-    if (removed)
-        project.pcbProject.refreshBoardMode();
     return removed;
 }
 

@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QWheelEvent>
 
 namespace controllertest {
 namespace {
@@ -294,8 +295,9 @@ TEST_F(PcbSchemePages, AChoiceOnTheMappingPageIsStoredAndFreesNext)
     ASSERT_EQ(panel->rowCount(), 2);
     EXPECT_FALSE(panel->buttons()->isNextEnabled());
 
-    QComboBox *side = panel->findChildren<QComboBox *>("cmbMappingSide").at(1);
-    QComboBox *type = panel->findChildren<QComboBox *>("cmbMappingType").at(1);
+    // The file to look at stands first.
+    QComboBox *side = panel->findChildren<QComboBox *>("cmbMappingSide").at(0);
+    QComboBox *type = panel->findChildren<QComboBox *>("cmbMappingType").at(0);
     side->setCurrentIndex(int(PcbSourceSide::Bottom));
     emit side->activated(side->currentIndex());
     EXPECT_EQ(board().sources[1].mappingState, "NeedsReview") << "the type is still unknown";
@@ -312,9 +314,9 @@ TEST_F(PcbSchemePages, AChoiceOnTheMappingPageIsStoredAndFreesNext)
     EXPECT_EQ(board().boardMode, PcbBoardMode::DoubleSided);
     EXPECT_TRUE(panel->buttons()->isNextEnabled());
     EXPECT_TRUE(manager->isProjectModified());
-    // The rows are rebuilt from the document a turn later.
+    // The rows are rebuilt from the document a turn later; the card keeps its place.
     QCoreApplication::processEvents();
-    EXPECT_EQ(panel->findChildren<QComboBox *>("cmbMappingType").at(1)->currentIndex(),
+    EXPECT_EQ(panel->findChildren<QComboBox *>("cmbMappingType").at(0)->currentIndex(),
               int(PcbLayerType::Silkscreen));
 }
 
@@ -476,21 +478,242 @@ TEST_F(PcbSchemePages, TheMachinedSideIsShownAndTheOtherPutAside)
                (drill->isVisible() ? 'D' : '-');
     };
     workflow->setExecutionSide(2);
-    EXPECT_EQ(shown(), "-BD") << "drills of a two-sided board run from the Bottom";
+    EXPECT_EQ(shown(), "-BD");
     EXPECT_FALSE(workflow->alignmentController()->isTopActive());
+    // Drills go through the board: both sides show them.
     workflow->setExecutionSide(1);
-    EXPECT_EQ(shown(), "T--");
+    EXPECT_EQ(shown(), "T-D");
     EXPECT_TRUE(workflow->alignmentController()->isTopActive());
     workflow->setExecutionSide(0);
     EXPECT_EQ(shown(), "TBD");
-    // A mesh the user hid stays hidden when the side changes back.
-    bottom->setVisible(false);
+    // A layer the user hid in the object list stays hidden when the side changes back.
+    for (Graphics *g : manager->currentDesignItem()->getGraphicsList())
+        if (g->getListMeshesUuids() == std::vector<std::string>{bottom->id})
+            g->setShowState(false);
     workflow->setExecutionSide(1);
     workflow->resetView();
     EXPECT_EQ(shown(), "T-D");
     // The strategy page of a side shows that side.
     workflow->showSchemePage(workflow->indexOfPage("strategy_bottom"));
     EXPECT_EQ(shown(), "--D");
+}
+
+// The Top alignment page, once up, offers the move when the Top board lies off the bed, and
+// lets the selection go when it lies on it.
+TEST_F(PcbSchemePages, TheTopAlignmentPageOffersTheMoveForABoardOffTheBed)
+{
+    Mesh *top = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 5);
+    addStock({-20, -20, -1}, {20, 20, 0});
+    int offered = 0;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigTopAlignmentMoveRequested,
+                     [&offered] { ++offered; });
+    const int topPage = workflow->indexOfPage("alignment_top");
+    auto *page = qobject_cast<PCBAlignmentWidget *>(workflow->schemePage(topPage));
+    ASSERT_TRUE(page);
+
+    workflow->showSchemePage(topPage);
+    EXPECT_FALSE(page->isMoveTopObjectsChecked()) << "not before the page is up";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->isMoveTopObjectsChecked());
+    EXPECT_EQ(offered, 0);
+    EXPECT_TRUE(scene->selection.empty());
+    EXPECT_FALSE(workflow->isTopMoveActive());
+
+    // Off the bed: the move is switched on with the Top objects selected.
+    top->setPosition({60, 0, 0});
+    workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
+    workflow->showSchemePage(topPage);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->isMoveTopObjectsChecked());
+    EXPECT_EQ(offered, 1);
+    ASSERT_EQ(scene->selection.size(), 1u);
+    EXPECT_EQ(scene->selection.front(), top);
+
+    // Shown again on the same visit: offered once.
+    workflow->refreshCurrentPage();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(offered, 1);
+
+    // On the Bottom page the Top side's move is over: nothing of the Top stays selected.
+    workflow->showSchemePage(workflow->indexOfPage("alignment_bottom"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->isMoveTopObjectsChecked());
+    EXPECT_FALSE(workflow->isTopMoveActive());
+    EXPECT_TRUE(scene->selection.empty());
+    EXPECT_EQ(offered, 1);
+}
+
+TEST_F(PcbSchemePages, LeavingTheSetUpDropsFilesWhoseLayersAreGone)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    const QString kept = board().sources[0].sourceId;
+    int changes = 0;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigPCBDataChanged,
+                     [&changes] { ++changes; });
+    manager->setProjectModified(false);
+    EXPECT_TRUE(workflow->commitPage(0));
+    EXPECT_EQ(board().sources.size(), 2);
+    EXPECT_FALSE(manager->isProjectModified()) << "nothing to drop";
+    EXPECT_EQ(changes, 0);
+
+    // The Bottom file's layer entry deleted in the object list.
+    DesignItem *item = manager->currentDesignItem();
+    QList<Graphics *> layers = item->getGraphicsList();
+    Graphics *gone = layers.takeLast();
+    item->setGraphicsList(layers);
+    controller->removeModelMeshes(*gone);
+    delete gone;
+    EXPECT_TRUE(workflow->commitPage(0));
+    ASSERT_EQ(board().sources.size(), 1);
+    EXPECT_EQ(board().sources[0].sourceId, kept);
+    EXPECT_TRUE(manager->isProjectModified());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(board().boardMode, PcbBoardMode::SingleTop);
+}
+
+TEST_F(PcbSchemePages, TheMappingPageCountsFilesToReviewAndAWheelDoesNotRemap)
+{
+    PCBLayerMappingPanel *panel = workflow->mappingPanel();
+    ASSERT_TRUE(panel);
+    auto *summary = panel->findChild<QLabel *>("labelSummary");
+    auto *empty = panel->findChild<QLabel *>("labelEmpty");
+    ASSERT_TRUE(summary && empty);
+    panel->setSources({});
+    EXPECT_EQ(summary->text(), "0 files");
+    EXPECT_TRUE(empty->isVisibleTo(panel));
+    EXPECT_EQ(empty->text(), "No PCB files have been added.");
+
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Copper, 40);
+    addLayer(PcbSourceSide::Unknown, PcbLayerType::Ignore, 60);
+    board().sources[1].mappingState = QStringLiteral("NeedsReview");
+    panel->setSources(board().sources);
+    EXPECT_EQ(summary->text(), "4 files  \u00b7  2 unmapped")
+        << "the file to review and the shared copper; an ignored one needs nothing";
+    EXPECT_TRUE(summary->property("hasUnmapped").toBool());
+    EXPECT_FALSE(empty->isVisibleTo(panel));
+    // Their cards are marked for the style sheet, and so is the chosen one.
+    QStringList marked;
+    for (const QFrame *card : panel->findChildren<QFrame *>("pcbMappingCard"))
+        if (card->property("review").toBool())
+            marked << card->property("sourceId").toString();
+    marked.sort();
+    QStringList waiting{board().sources[1].sourceId, board().sources[2].sourceId};
+    waiting.sort();
+    EXPECT_EQ(marked, waiting);
+    panel->selectSource(board().sources[0].sourceId);
+    int chosen = 0;
+    for (const QFrame *card : panel->findChildren<QFrame *>("pcbMappingCard"))
+        if (card->property("selected").toBool()) {
+            ++chosen;
+            EXPECT_EQ(card->property("sourceId").toString(), board().sources[0].sourceId);
+        }
+    EXPECT_EQ(chosen, 1);
+    panel->clearSelection();
+
+    board().sources[1].mappingState = QStringLiteral("UserConfirmed");
+    board().sources[2].layerType = PcbLayerType::Outline;
+    board().sources[2].displayName = QStringLiteral("edge.gm1");
+    board().sources[3].layerType = PcbLayerType::Outline;
+    board().sources[3].sourceSide = PcbSourceSide::SharedMechanical;
+    board().sources[3].displayName = QStringLiteral("edge.gko");
+    panel->setSources(board().sources);
+    EXPECT_EQ(summary->text(), "4 files  \u00b7  2 unmapped\nOnly one file can be mapped as "
+                               "Outline. Change the layer type or remove the extra files: "
+                               "edge.gm1, edge.gko");
+    board().sources.removeLast();
+    panel->setSources(board().sources);
+    EXPECT_EQ(summary->text(), "3 files");
+    EXPECT_FALSE(summary->property("hasUnmapped").toBool());
+
+    // Scrolling over a closed choice leaves it, and the wheel goes on to the list.
+    int remapped = 0;
+    QObject::connect(panel, &PCBLayerMappingPanel::sigMappingChanged, [&remapped] { ++remapped; });
+    QComboBox *type = panel->findChildren<QComboBox *>("cmbMappingType").first();
+    const int before = type->currentIndex();
+    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(type, &wheel);
+    EXPECT_EQ(type->currentIndex(), before);
+    EXPECT_FALSE(wheel.isAccepted());
+    EXPECT_EQ(remapped, 0);
+}
+
+TEST_F(PcbSchemePages, TheMappingPageHidesAndShowsEveryFileAtOnce)
+{
+    Mesh *top = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    Mesh *bottom = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
+    PCBLayerMappingPanel *panel = workflow->mappingPanel();
+    auto *all = panel->findChild<QCheckBox *>("chkIsShowMappingAll");
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_TRUE(all->isEnabled());
+    EXPECT_EQ(all->toolTip(), "Hide all files");
+
+    all->click();
+    EXPECT_FALSE(all->isChecked());
+    EXPECT_EQ(panel->hiddenSourceIds().size(), 2);
+    EXPECT_FALSE(top->isVisible());
+    EXPECT_FALSE(bottom->isVisible());
+    for (QCheckBox *one : panel->findChildren<QCheckBox *>("chkMappingShown"))
+        EXPECT_FALSE(one->isChecked());
+    EXPECT_EQ(all->toolTip(), "Show all files");
+
+    // One file back: the switch for all is on again, as some file is shown.
+    panel->findChildren<QCheckBox *>("chkMappingShown").first()->click();
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_FALSE(bottom->isVisible());
+    all->click();
+    all->click();
+    EXPECT_TRUE(panel->hiddenSourceIds().isEmpty());
+    EXPECT_TRUE(top->isVisible() && bottom->isVisible());
+
+    panel->setSources({});
+    EXPECT_FALSE(all->isEnabled()) << "nothing to show or hide";
+}
+
+TEST_F(PcbSchemePages, MappingCardsStandWithTheFilesToLookAtFirstThenBySide)
+{
+    struct Entry
+    {
+        PcbSourceSide side;
+        PcbLayerType type;
+        const char *name;
+        bool review;
+    };
+    const Entry entries[] = {
+        {PcbSourceSide::Bottom, PcbLayerType::Silkscreen, "bottom silk", false},
+        {PcbSourceSide::Top, PcbLayerType::Drill, "top drill", false},
+        {PcbSourceSide::Top, PcbLayerType::Soldermask, "top mask", false},
+        {PcbSourceSide::SharedMechanical, PcbLayerType::Outline, "outline", false},
+        {PcbSourceSide::Bottom, PcbLayerType::Copper, "bottom copper", false},
+        {PcbSourceSide::Top, PcbLayerType::Copper, "unsure", true},
+        {PcbSourceSide::Top, PcbLayerType::Copper, "top copper", false},
+        {PcbSourceSide::Bottom, PcbLayerType::Drill, "bottom drill", false},
+    };
+    QList<PcbSource> sources;
+    for (const Entry &e : entries) {
+        PcbSource source;
+        source.sourceId = QString::fromLatin1(e.name);
+        source.displayName = source.sourceId;
+        source.sourceSide = e.side;
+        source.layerType = e.type;
+        source.mappingState = e.review ? QStringLiteral("NeedsReview") : QStringLiteral("AutoClassified");
+        sources << source;
+    }
+    PCBLayerMappingPanel *panel = workflow->mappingPanel();
+    panel->setSources(sources);
+    QStringList order;
+    for (const QLabel *name : panel->findChildren<QLabel *>("lblMappingFile"))
+        order << name->text();
+    EXPECT_EQ(order.join(", ").toStdString(),
+              "unsure, outline, top copper, top mask, bottom copper, bottom silk, bottom drill, "
+              "top drill");
 }
 
 TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)

@@ -63,4 +63,14 @@ inline void refreshWorldFromRoot(Mesh *mesh)
     mesh->updateMatrixWorld();
 }
 
+// refreshWorldFromRoot, then every mesh below it: their world matrices are read next.
+inline void refreshSubtreeWorld(Mesh *mesh)
+{
+    refreshWorldFromRoot(mesh);
+    mesh->traverse([mesh](Mesh *below) {
+        if (below != mesh)
+            below->updateMatrixWorld();
+    });
+}
+
 } // namespace workarea

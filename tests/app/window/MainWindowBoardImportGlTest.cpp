@@ -3,8 +3,9 @@
 // software GL: the board's tens of thousands of outlines are drawn, saved and read back. Every
 // layer on its side with its kind, each drawn as gerbv (the Debian-packaged viewer) draws the same
 // file, and the project saved, the program started again and the project reopened with
-// nothing changed and nothing to save. Pictures in English and Simplified Chinese go beside
-// this program (or FENRIK_SCREENSHOT_DIR).
+// nothing changed and nothing to save. Then the mapped board put on its two sides and its pages
+// opened again after reopening. Pictures in English and Simplified Chinese go beside this
+// program (or FENRIK_SCREENSHOT_DIR).
 
 #include "ModelBoardRoadSupport.h"
 #include "WindowTestSupport.h"
@@ -18,16 +19,22 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Material.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <scheme/SchemeSetUpPage.h>
+#include <sections/SectionModals.h>
+#include <widgets/WidgetResources.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
+#include <workarea/PCBAlignmentWidget.h>
 #include <workarea/PCBSchemePages.h>
+#include <workarea/PCBWorkflowController.h>
 
 #include <support/GerbvRaster.h>
 #include <support/ZipBuilder.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -144,6 +151,63 @@ protected:
 
     Scene *scene() const { return DesignAreaController::instance()->scene(); }
 
+    // The board maker's zip, with a folder inside as such zips have, imported into a new board
+    // project through the import action.
+    void importBoard()
+    {
+        std::vector<ZipMember> members;
+        for (const BoardFile &file : kBoard) {
+            QFile in(QLatin1String(kBoardFolder) + QLatin1String(file.name));
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            ZipMember member;
+            member.name = QByteArray("gerbers/") + file.name;
+            member.data = in.readAll();
+            member.deflate = true;
+            members.push_back(member);
+        }
+        const QString zip = files.filePath(QStringLiteral("board.zip"));
+        ASSERT_TRUE(writeZip(zip, members));
+
+        window->on_actionNew_triggered();
+        auto *selector = window->findChild<ModeSelectorWidget *>();
+        ASSERT_NE(selector, nullptr);
+        emit selector->sigModeSelector(ModePCB);
+        selector->hide();
+        ASSERT_TRUE(takeArea());
+        ModalDriver driver({zip});
+        area->findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
+        ASSERT_TRUE(waitUntil([this] { return !area->isImporting(); }, 240000));
+        EXPECT_EQ(driver.seen, QStringList({QStringLiteral("file dialog")}));
+    }
+
+    // Saved, the program quit and started again, the project reopened.
+    void saveAndReopen()
+    {
+        const QString saved = files.filePath(QStringLiteral("board.fks"));
+        {
+            ModalDriver driver({files.filePath(QStringLiteral("board"))});
+            window->on_actionSaveAs_triggered();
+        }
+        ASSERT_TRUE(QFile::exists(saved));
+        EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+        ProjectManager::instance()->setSceneStore(nullptr);
+        delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        area = nullptr;
+        view = nullptr;
+        resetManager();
+        window = new MainWindow(nullptr);
+        DesignAreaController::instance()->resetScene();
+        {
+            ModalDriver starting;
+            showWindow();
+            window->openProject(saved);
+            ASSERT_TRUE(waitUntil([this] { return !window->isOpeningProject(); }, 240000));
+            EXPECT_TRUE(starting.seen.isEmpty()) << starting.seen.join('\n').toStdString();
+        }
+        ASSERT_TRUE(takeArea());
+    }
+
     // The source's drawing as the view holds it: the line segments of its layer meshes, in
     // the layer's own (file) coordinates, one set per layer mesh.
     std::vector<SegmentSet> drawnSets(const PcbSource &source, RasterWindow *box) const
@@ -240,32 +304,9 @@ TEST_P(BoardImport, AZippedBoardIsDrawnAsGerbvDrawsItAndReopensUnchanged)
             GTEST_SKIP() << "gerbv's examples are not installed (package gerbv)";
     const bool withGerbv = !QStandardPaths::findExecutable(QStringLiteral("gerbv")).isEmpty();
 
-    // The board maker's zip, with a folder inside as such zips have.
-    std::vector<ZipMember> members;
-    for (const BoardFile &file : kBoard) {
-        QFile in(QLatin1String(kBoardFolder) + QLatin1String(file.name));
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        ZipMember member;
-        member.name = QByteArray("gerbers/") + file.name;
-        member.data = in.readAll();
-        member.deflate = true;
-        members.push_back(member);
-    }
-    const QString zip = files.filePath(QStringLiteral("board.zip"));
-    ASSERT_TRUE(writeZip(zip, members));
-
-    window->on_actionNew_triggered();
-    auto *selector = window->findChild<ModeSelectorWidget *>();
-    ASSERT_NE(selector, nullptr);
-    emit selector->sigModeSelector(ModePCB);
-    selector->hide();
-    ASSERT_TRUE(takeArea());
-    {
-        ModalDriver driver({zip});
-        area->findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
-        ASSERT_TRUE(waitUntil([this] { return !area->isImporting(); }, 240000));
-        EXPECT_EQ(driver.seen, QStringList({QStringLiteral("file dialog")}));
-    }
+    importBoard();
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
     shoot("board_import_zip");
@@ -308,29 +349,9 @@ TEST_P(BoardImport, AZippedBoardIsDrawnAsGerbvDrawsItAndReopensUnchanged)
     const QStringList layersBefore = layerSummary();
     ASSERT_FALSE(layersBefore.isEmpty());
     EXPECT_EQ(offColour().join('\n').toStdString(), "");
-    const QString saved = files.filePath(QStringLiteral("board.fks"));
-    {
-        ModalDriver driver({files.filePath(QStringLiteral("board"))});
-        window->on_actionSaveAs_triggered();
-    }
-    ASSERT_TRUE(QFile::exists(saved));
-    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
-    ProjectManager::instance()->setSceneStore(nullptr);
-    delete window.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    area = nullptr;
-    view = nullptr;
-    resetManager();
-    window = new MainWindow(nullptr);
-    DesignAreaController::instance()->resetScene();
-    {
-        ModalDriver starting;
-        showWindow();
-        window->openProject(saved);
-        ASSERT_TRUE(waitUntil([this] { return !window->isOpeningProject(); }, 240000));
-        EXPECT_TRUE(starting.seen.isEmpty()) << starting.seen.join('\n').toStdString();
-    }
-    ASSERT_TRUE(takeArea());
+    saveAndReopen();
+    if (HasFatalFailure())
+        return;
     const ProjectData &reopened = ProjectManager::instance()->projectData();
     EXPECT_EQ(QJsonDocument(comparable(reopened.pcbProject.toJson())).toJson().toStdString(),
               QJsonDocument(before).toJson().toStdString());
@@ -338,6 +359,123 @@ TEST_P(BoardImport, AZippedBoardIsDrawnAsGerbvDrawsItAndReopensUnchanged)
     EXPECT_EQ(offColour().join('\n').toStdString(), "") << "a reopened layer not in its colour";
     EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
     shoot("board_import_reopened");
+}
+
+// The mapped board put on its sides by the mapping page's Next: the Bottom copper under the
+// Bottom coordinate and mirrored once, the outline kept on Top with a Bottom copy; then saved,
+// reopened and its pages opened again without anything to save.
+TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
+{
+    for (const BoardFile &file : kBoard)
+        if (!QFile::exists(QLatin1String(kBoardFolder) + QLatin1String(file.name)))
+            GTEST_SKIP() << "gerbv's examples are not installed (package gerbv)";
+    QStringList told;
+    SectionModals::message() = [&told](SectionModals::Kind, QWidget *, const QString &title,
+                                       const QString &text) { told << title + ": " + text; };
+    // The pages as the program draws them, with its style sheet.
+    qApp->setStyleSheet(programStyleSheet());
+    importBoard();
+    if (HasFatalFailure())
+        return;
+    PCBWorkflowController *workflow = area->pcbWorkflowController();
+    ASSERT_NE(workflow, nullptr);
+    // By reference: the window and its workflow are made anew on reopening.
+    const auto pageNow = [&workflow] {
+        QWidget *page = workflow->schemePage(workflow->indexOfPage("layer_mapping"));
+        auto *stack = page ? qobject_cast<QStackedWidget *>(page->parentWidget()) : nullptr;
+        return stack ? workflow->pageId(workflow->schemeIndexOf(stack->currentWidget()))
+                     : QString();
+    };
+    const auto next = [&workflow, &pageNow] {
+        QWidget *page = workflow->schemePage(workflow->indexOfPage(pageNow()));
+        const char *name = isPCBAlignmentPage(page) ? "btnAlignmentNext" : "btnPcbPageNext";
+        if (QPushButton *button = page ? page->findChild<QPushButton *>(name) : nullptr)
+            button->click();
+        QCoreApplication::processEvents();
+    };
+    // The set-up page's Next leads on to the board's own pages.
+    ASSERT_NE(SchemeSetUpPage::of(area), nullptr);
+    auto *setUpNext = SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext");
+    ASSERT_NE(setUpNext, nullptr);
+    setUpNext->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pageNow(), "layer_mapping");
+    shoot("board_mapping");
+    next();
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    ASSERT_EQ(pageNow(), "alignment_top");
+
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const PcbProjectState &board = project.pcbProject;
+    ASSERT_TRUE(project.designItems.count(1) && project.designItems.at(1));
+    AxisNodeMesh *topNode = scene()->findAxisNodeMesh(project.designItems.at(0)->getUuid());
+    AxisNodeMesh *bottomNode = scene()->findAxisNodeMesh(project.designItems.at(1)->getUuid());
+    ASSERT_TRUE(topNode && bottomNode);
+    EXPECT_TRUE(board.bottomFace.manualMirrorApplied);
+    const auto nodeOf = [](const std::string &id, Scene *in) {
+        Mesh *mesh = in->findMeshRecursive(id);
+        for (Mesh *up = mesh ? mesh->parent : nullptr; up; up = up->parent)
+            if (dynamic_cast<AxisNodeMesh *>(up))
+                return up;
+        return static_cast<Mesh *>(nullptr);
+    };
+    for (const PcbSource &source : board.sources) {
+        SCOPED_TRACE(source.displayName.toStdString());
+        ASSERT_FALSE(source.objectReference.meshUuids.isEmpty());
+        Mesh *at = nodeOf(source.objectReference.meshUuids.first().toStdString(), scene());
+        EXPECT_EQ(at, source.sourceSide == PcbSourceSide::Bottom ? bottomNode : topNode);
+        if (source.layerType == PcbLayerType::Outline) {
+            ASSERT_EQ(source.sharedBottomObjectReference.meshUuids.size(),
+                      source.objectReference.meshUuids.size());
+            EXPECT_EQ(nodeOf(source.sharedBottomObjectReference.meshUuids.first().toStdString(),
+                             scene()),
+                      bottomNode);
+        }
+    }
+    shoot("board_placed_top");
+    next();
+    ASSERT_EQ(pageNow(), "alignment_bottom");
+    EXPECT_EQ(scene()->currentAxisNode(), bottomNode) << "the Bottom page works in its coordinate";
+    shoot("board_placed_bottom");
+    // Back to the first step: the placed board stays as it is.
+    workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
+    QCoreApplication::processEvents();
+
+    const QJsonObject before = comparable(board.toJson());
+    saveAndReopen();
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+    workflow = area->pcbWorkflowController();
+    ASSERT_NE(workflow, nullptr);
+    // The placement came back as it was saved.
+    const ProjectData &again = ProjectManager::instance()->projectData();
+    ASSERT_TRUE(again.designItems.count(1) && again.designItems.at(1));
+    EXPECT_TRUE(again.pcbProject.bottomFace.manualMirrorApplied);
+    // A board project reopens on its set-up page until the board's strategy marks its pages
+    // as the current ones; the pages are put up as that road will, then opened each in turn:
+    // nothing changes and nothing is to be saved.
+    if (pageNow().isEmpty())
+        workflow->buildSchemePages(SchemeSetUpPage::of(area));
+    workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pageNow(), "layer_mapping");
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+    for (const char *want : {"alignment_top", "alignment_bottom"}) {
+        next();
+        EXPECT_EQ(pageNow(), want);
+        EXPECT_FALSE(ProjectManager::instance()->isProjectModified()) << want;
+    }
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    // Only the page shown moved on.
+    QJsonObject after = comparable(ProjectManager::instance()->projectData().pcbProject.toJson());
+    EXPECT_EQ(after.take(QStringLiteral("currentWizardPageId")).toString(), "alignment_bottom");
+    QJsonObject saved = before;
+    saved.remove(QStringLiteral("currentWizardPageId"));
+    EXPECT_EQ(QJsonDocument(after).toJson().toStdString(), QJsonDocument(saved).toJson().toStdString());
+    shoot("board_placed_reopened");
+    SectionModals::reset();
+    qApp->setStyleSheet(QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BoardImport, ::testing::ValuesIn(kLanguages));
