@@ -3,15 +3,22 @@
 // leave every record as it was. After a change meant to alter the records, write the file
 // afresh with
 //   FENRIK_WRITE_RECORD_DIGESTS=<path> import_tests --gtest_filter='BrepRecordDigests.*'
-// and say in the commit which records moved and why.
+// and say in the commit which records moved and why. And the face classifier the analysis
+// builds once per face, against OpenCASCADE's exact classifier made afresh for each point.
 
 #include "SolidParts.h"
 
+#include <import/step/internal/AnalyticSurface.h>
 #include <import/step/internal/BrepFaceAnalysis.h>
 
 #include <support/TestData.h>
 
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepTools.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
+#include <TopoDS.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
 #include <QFile>
@@ -20,9 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -187,4 +196,53 @@ TEST(BrepRecordDigests, EveryInstalledPartKeepsItsRecordsToTheBit)
     }
     if (compared == 0)
         GTEST_SKIP() << "no sample part installed (packages occt-misc, freecad-common)";
+}
+
+// The faces the analysis classifies points on (those left freeform after the elementary
+// kinds), at the analysis's 7 x 7 cell centres and at the cell corners, borders included,
+// where trimming curves often run.
+TEST(FacePointClassifier, AnswersAsTheExactClassifierOnEveryFreeformFace)
+{
+    int faceCount = 0, pointCount = 0;
+    for (const SolidPart &part : sharedSolidParts()) {
+        SCOPED_TRACE(part.path);
+        TopTools_IndexedMapOfShape faces;
+        TopExp::MapShapes(part.shape, TopAbs_FACE, faces);
+        for (int k = 1; k <= faces.Extent(); ++k) {
+            const TopoDS_Face face = TopoDS::Face(faces(k));
+            if (BRepAdaptor_Surface(face).GetType() <= GeomAbs_Torus)
+                continue;
+            double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+            BRepTools::UVBounds(face, u0, u1, v0, v1);
+            if (!std::isfinite(u0 + u1 + v0 + v1))
+                continue;
+            SCOPED_TRACE("face " + std::to_string(k));
+            const FacePointClassifier classifier(face);
+            ++faceCount;
+            for (const double offset : {0.5, 0.0})
+                for (int i = 0; i < (offset > 0.0 ? 7 : 8); ++i)
+                    for (int j = 0; j < (offset > 0.0 ? 7 : 8); ++j) {
+                        const double u = u0 + (u1 - u0) * (i + offset) / 7.0;
+                        const double v = v0 + (v1 - v0) * (j + offset) / 7.0;
+                        bool exact = false, exactThrew = false;
+                        try {
+                            const TopAbs_State state =
+                                BRepClass_FaceClassifier(face, gp_Pnt2d(u, v), 1e-7,
+                                                         Standard_False, 0.1)
+                                    .State();
+                            exact = state == TopAbs_IN || state == TopAbs_ON;
+                        } catch (const Standard_Failure &) {
+                            exactThrew = true;
+                        }
+                        if (exactThrew)
+                            continue;
+                        ++pointCount;
+                        EXPECT_EQ(classifier.contains(u, v), exact) << "at " << u << ", " << v;
+                    }
+        }
+    }
+    if (faceCount == 0)
+        GTEST_SKIP() << "no sample part with freeform faces installed (packages occt-misc, "
+                        "freecad-common)";
+    std::cout << pointCount << " points on " << faceCount << " freeform faces\n";
 }
