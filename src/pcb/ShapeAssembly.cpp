@@ -337,19 +337,29 @@ public:
         }
         // Every point has as many edges leaving as arriving, so a walk from any edge
         // returns to its start. Edges sorted by their start find the next in log time.
-        std::vector<std::size_t> order(edges.size());
-        for (std::size_t k = 0; k < order.size(); ++k)
-            order[k] = k;
+        // Sorted with each start beside its edge's index, so the sort and the searches stay in
+        // one array; the comparisons are those of sorting the indices by their starts.
+        struct Start
+        {
+            Clip::PointD a;
+            std::size_t edge;
+        };
+        std::vector<Start> sorted(edges.size());
+        for (std::size_t k = 0; k < sorted.size(); ++k)
+            sorted[k] = {edges[k].a, k};
         const auto before = [](const Clip::PointD &a, const Clip::PointD &b) {
             return a.x < b.x || (a.x == b.x && a.y < b.y);
         };
-        std::sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
-            return before(edges[l].a, edges[r].a);
-        });
-        // The starts in that order, side by side: the searches stay in one array.
-        std::vector<Clip::PointD> starts(order.size());
-        for (std::size_t k = 0; k < order.size(); ++k)
-            starts[k] = edges[order[k]].a;
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](const Start &l, const Start &r) { return before(l.a, r.a); });
+        std::vector<std::size_t> order(sorted.size());
+        std::vector<Clip::PointD> starts(sorted.size());
+        for (std::size_t k = 0; k < sorted.size(); ++k) {
+            order[k] = sorted[k].edge;
+            starts[k] = sorted[k].a;
+        }
+        sorted.clear();
+        sorted.shrink_to_fit();
         // Per start point, the next unused edge of its run in order.
         std::vector<std::size_t> cursor(order.size());
         for (std::size_t k = 0; k < order.size(); ++k)
