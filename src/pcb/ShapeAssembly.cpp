@@ -360,6 +360,18 @@ public:
         }
         sorted.clear();
         sorted.shrink_to_fit();
+        // Edges that are the only one leaving their start: most are, and most follow on from
+        // the edge before them, so those need no search.
+        std::vector<char> alone(edges.size(), 0);
+        for (std::size_t k = 0; k < order.size();) {
+            std::size_t end = k + 1;
+            while (end < order.size() && starts[end].x == starts[k].x &&
+                   starts[end].y == starts[k].y)
+                ++end;
+            if (end == k + 1)
+                alone[order[k]] = 1;
+            k = end;
+        }
         // Per start point, the next unused edge of its run in order.
         std::vector<std::size_t> cursor(order.size());
         for (std::size_t k = 0; k < order.size(); ++k)
@@ -394,7 +406,12 @@ public:
                 const Clip::PointD end = edges[k].b;
                 if (end.x == edges[first].a.x && end.y == edges[first].a.y)
                     break;
-                k = nextFrom(end);
+                const std::size_t following = k + 1;
+                if (following < edges.size() && alone[following] &&
+                    edges[following].a.x == end.x && edges[following].a.y == end.y)
+                    k = used[following] ? edges.size() : following;
+                else
+                    k = nextFrom(end);
                 if (k == edges.size())
                     break;
             }
