@@ -407,8 +407,8 @@ public:
                 if (end.x == edges[first].a.x && end.y == edges[first].a.y)
                     break;
                 const std::size_t following = k + 1;
-                if (following < edges.size() && alone[following] &&
-                    edges[following].a.x == end.x && edges[following].a.y == end.y)
+                if (following < edges.size() && alone[following] && edges[following].a.x == end.x &&
+                    edges[following].a.y == end.y)
                     k = used[following] ? edges.size() : following;
                 else
                     k = nextFrom(end);
@@ -470,8 +470,7 @@ Bounds boundsOf(const Clip::PathD &path)
 // kMaxCellCopies times the layer's points (pours or long diagonal strokes, whose bounds reach
 // into many cells): one run over the layer measured the cheaper then.
 bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::size_t points,
-                std::size_t cellPoints, const std::function<void(double)> &check,
-                Clip::PathsD &out)
+                std::size_t cellPoints, const std::function<void(double)> &check, Clip::PathsD &out)
 {
     const std::size_t perCell = std::max(cellPoints, points / kMaxMergeSlabs + 1);
     const std::size_t perRow =
@@ -549,8 +548,7 @@ bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::siz
             for (int row = first; row <= last; ++row) {
                 const MergeSlabs &cols = columns[static_cast<std::size_t>(row)];
                 const std::size_t base = firstCell[static_cast<std::size_t>(row)];
-                for (int c = cols.slabOf(b.minX); c <= cols.slabOf(b.maxX); ++c)
-                {
+                for (int c = cols.slabOf(b.minX); c <= cols.slabOf(b.maxX); ++c) {
                     cells[base + static_cast<std::size_t>(c)][r].whole.push_back(k);
                     handed += run[k].size();
                 }

@@ -227,8 +227,8 @@ TEST(FacePointClassifier, AnswersAsTheExactClassifierOnEveryFreeformFace)
                         bool exact = false, exactThrew = false;
                         try {
                             const TopAbs_State state =
-                                BRepClass_FaceClassifier(face, gp_Pnt2d(u, v), 1e-7,
-                                                         Standard_False, 0.1)
+                                BRepClass_FaceClassifier(face, gp_Pnt2d(u, v), 1e-7, Standard_False,
+                                                         0.1)
                                     .State();
                             exact = state == TopAbs_IN || state == TopAbs_ON;
                         } catch (const Standard_Failure &) {

@@ -328,7 +328,8 @@ bool FacePointClassifier::contains(double u, double v) const
         } catch (const Standard_Failure &) {
         }
     }
-    const TopAbs_State state = BRepClass_FaceClassifier(m_face, p, 1e-7, Standard_False, 0.1).State();
+    const TopAbs_State state =
+        BRepClass_FaceClassifier(m_face, p, 1e-7, Standard_False, 0.1).State();
     return state == TopAbs_IN || state == TopAbs_ON;
 }
 
