@@ -33,8 +33,9 @@ bool solveLinear3(double m[3][4], double x[3]);
 // (set when m > 0).
 double meanAlignedDirection(const std::vector<gp_Vec> &vectors, gp_Vec &direction);
 
-// Whether parameter points lie on a face, inside or on its boundary, as OCCT's exact face
-// classifier (tolerance 1e-7) answers; built once for many points of one face.
+// Whether parameter points lie on a face, inside or on its boundary: near the wires as OCCT's
+// exact face classifier (tolerance 1e-7) answers, away from them as a polygon of the wires
+// built once for the face does. For many points of one face.
 class FacePointClassifier
 {
 public:
