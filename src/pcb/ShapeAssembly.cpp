@@ -3,11 +3,14 @@
 #include "PcbFabricationFile.h"
 
 #include <geometry/Clipper.h>
+#include <geometry/mesh/ThreadPool.h>
 #include <platform/Job.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
 #include <map>
 #include <utility>
@@ -334,31 +337,54 @@ public:
         }
         // Every point has as many edges leaving as arriving, so a walk from any edge
         // returns to its start. Edges sorted by their start find the next in log time.
-        std::vector<std::size_t> order(edges.size());
-        for (std::size_t k = 0; k < order.size(); ++k)
-            order[k] = k;
+        // Sorted with each start beside its edge's index, so the sort and the searches stay in
+        // one array; the comparisons are those of sorting the indices by their starts.
+        struct Start
+        {
+            Clip::PointD a;
+            std::size_t edge;
+        };
+        std::vector<Start> sorted(edges.size());
+        for (std::size_t k = 0; k < sorted.size(); ++k)
+            sorted[k] = {edges[k].a, k};
         const auto before = [](const Clip::PointD &a, const Clip::PointD &b) {
             return a.x < b.x || (a.x == b.x && a.y < b.y);
         };
-        std::sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
-            return before(edges[l].a, edges[r].a);
-        });
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](const Start &l, const Start &r) { return before(l.a, r.a); });
+        std::vector<std::size_t> order(sorted.size());
+        std::vector<Clip::PointD> starts(sorted.size());
+        for (std::size_t k = 0; k < sorted.size(); ++k) {
+            order[k] = sorted[k].edge;
+            starts[k] = sorted[k].a;
+        }
+        sorted.clear();
+        sorted.shrink_to_fit();
+        // Edges that are the only one leaving their start: most are, and most follow on from
+        // the edge before them, so those need no search.
+        std::vector<char> alone(edges.size(), 0);
+        for (std::size_t k = 0; k < order.size();) {
+            std::size_t end = k + 1;
+            while (end < order.size() && starts[end].x == starts[k].x &&
+                   starts[end].y == starts[k].y)
+                ++end;
+            if (end == k + 1)
+                alone[order[k]] = 1;
+            k = end;
+        }
         // Per start point, the next unused edge of its run in order.
         std::vector<std::size_t> cursor(order.size());
         for (std::size_t k = 0; k < order.size(); ++k)
             cursor[k] = k;
         std::vector<bool> used(edges.size(), false);
         const auto nextFrom = [&](const Clip::PointD &point) -> std::size_t {
-            const auto it = std::lower_bound(order.begin(), order.end(), point,
-                                             [&](std::size_t e, const Clip::PointD &p) {
-                                                 return before(edges[e].a, p);
-                                             });
-            std::size_t k = static_cast<std::size_t>(it - order.begin());
+            const auto it = std::lower_bound(starts.begin(), starts.end(), point, before);
+            std::size_t k = static_cast<std::size_t>(it - starts.begin());
             // The run's first slot remembers how far its edges are used.
             const std::size_t head = k;
             for (k = cursor[head]; k < order.size(); ++k) {
-                const Edge &e = edges[order[k]];
-                if (e.a.x != point.x || e.a.y != point.y)
+                const Clip::PointD &a = starts[k];
+                if (a.x != point.x || a.y != point.y)
                     break;
                 if (!used[order[k]]) {
                     cursor[head] = k;
@@ -380,7 +406,12 @@ public:
                 const Clip::PointD end = edges[k].b;
                 if (end.x == edges[first].a.x && end.y == edges[first].a.y)
                     break;
-                k = nextFrom(end);
+                const std::size_t following = k + 1;
+                if (following < edges.size() && alone[following] && edges[following].a.x == end.x &&
+                    edges[following].a.y == end.y)
+                    k = used[following] ? edges.size() : following;
+                else
+                    k = nextFrom(end);
                 if (k == edges.size())
                     break;
             }
@@ -439,8 +470,7 @@ Bounds boundsOf(const Clip::PathD &path)
 // kMaxCellCopies times the layer's points (pours or long diagonal strokes, whose bounds reach
 // into many cells): one run over the layer measured the cheaper then.
 bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::size_t points,
-                std::size_t cellPoints, const std::function<void(double)> &check,
-                Clip::PathsD &out)
+                std::size_t cellPoints, const std::function<void(double)> &check, Clip::PathsD &out)
 {
     const std::size_t perCell = std::max(cellPoints, points / kMaxMergeSlabs + 1);
     const std::size_t perRow =
@@ -518,8 +548,7 @@ bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::siz
             for (int row = first; row <= last; ++row) {
                 const MergeSlabs &cols = columns[static_cast<std::size_t>(row)];
                 const std::size_t base = firstCell[static_cast<std::size_t>(row)];
-                for (int c = cols.slabOf(b.minX); c <= cols.slabOf(b.maxX); ++c)
-                {
+                for (int c = cols.slabOf(b.minX); c <= cols.slabOf(b.maxX); ++c) {
                     cells[base + static_cast<std::size_t>(c)][r].whole.push_back(k);
                     handed += run[k].size();
                 }
@@ -538,13 +567,13 @@ bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::siz
     }
     if (handed > kMaxCellCopies * points)
         return false;
-    std::vector<Clip::PathsD> pieces;
-    pieces.reserve(cells.size());
-    std::vector<double> columnLines;
-    for (std::size_t row = 0; row < columns.size(); ++row) {
-        check(0.5 + 0.45 * static_cast<double>(row) / static_cast<double>(columns.size()));
-        const std::vector<double> cuts = columns[row].interiorLines();
-        columnLines.insert(columnLines.end(), cuts.begin(), cuts.end());
+    // Cells share nothing but their input: the rows are merged on the geometry area's
+    // workers, each cell into its own slot, and the pieces keep the cells' order.
+    std::vector<Clip::PathsD> cellPieces(cells.size());
+    std::atomic<bool> stop{false};
+    const auto mergeRow = [&](std::size_t row) {
+        if (stop.load(std::memory_order_relaxed))
+            return;
         const std::vector<double> colLines = columns[row].lines();
         for (int c = 0; c < columns[row].count(); ++c) {
             std::vector<CellRun> &cell = cells[firstCell[row] + static_cast<std::size_t>(c)];
@@ -580,10 +609,34 @@ bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::siz
                     merged = layerBoolean(Clip::ClipType::Union, merged, shapes);
                 }
             }
-            if (!merged.empty())
-                pieces.push_back(std::move(merged));
+            cellPieces[firstCell[row] + static_cast<std::size_t>(c)] = std::move(merged);
+        }
+    };
+    std::vector<double> columnLines;
+    {
+        geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
+        std::vector<std::future<void>> rowsDone;
+        rowsDone.reserve(columns.size());
+        for (std::size_t row = 0; row < columns.size(); ++row)
+            rowsDone.push_back(pool.enqueue(mergeRow, row));
+        try {
+            for (std::size_t row = 0; row < columns.size(); ++row) {
+                check(0.5 + 0.45 * static_cast<double>(row) / static_cast<double>(columns.size()));
+                const std::vector<double> cuts = columns[row].interiorLines();
+                columnLines.insert(columnLines.end(), cuts.begin(), cuts.end());
+                rowsDone[row].get();
+            }
+        } catch (...) {
+            // The rows not yet begun are skipped; the pool waits for the others.
+            stop = true;
+            throw;
         }
     }
+    std::vector<Clip::PathsD> pieces;
+    pieces.reserve(cells.size());
+    for (Clip::PathsD &piece : cellPieces)
+        if (!piece.empty())
+            pieces.push_back(std::move(piece));
     check(0.95);
     std::sort(columnLines.begin(), columnLines.end());
     columnLines.erase(std::unique(columnLines.begin(), columnLines.end()), columnLines.end());
@@ -627,21 +680,53 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
         work = chainOutline(work);
 
     const double scale = layer_ ? layer_->unitScale : 1.0;
+    // Stroke outlines, in chunks on the geometry area's workers; the chunks are gathered in
+    // file order, so the items are as one pass would give them.
+    constexpr std::size_t kChunk = 1024;
+    const std::size_t chunkCount = (work.size() + kChunk - 1) / kChunk;
+    std::vector<std::vector<MergeItem>> chunks(chunkCount);
+    std::atomic<bool> stop{false};
+    const auto outlineChunk = [&](std::size_t k) {
+        if (stop.load(std::memory_order_relaxed))
+            return;
+        for (std::size_t n = k * kChunk; n < std::min(work.size(), (k + 1) * kChunk); ++n) {
+            const FabricationShape &shape = work[n];
+            if (shape.points.empty())
+                continue;
+            const double t =
+                (shape.points.size() > 1 ? shape.points[1].width : shape.points[0].width) * scale;
+            if (t == 0.0)
+                chunks[k].push_back({shape, shape.oriented});
+            else
+                outlineStroke(shape, t, chunks[k]);
+        }
+    };
     std::vector<MergeItem> intermediate;
-    for (std::size_t n = 0; n < work.size(); ++n) {
-        const FabricationShape &shape = work[n];
-        // Stroke outlines take about half of the merge.
-        if (n % 1024 == 0)
-            check(0.1 + 0.4 * static_cast<double>(n) / static_cast<double>(work.size()));
-        if (shape.points.empty())
-            continue;
-        const double t =
-            (shape.points.size() > 1 ? shape.points[1].width : shape.points[0].width) * scale;
-        if (t == 0.0)
-            intermediate.push_back({shape, shape.oriented});
-        else
-            outlineStroke(shape, t, intermediate);
+    {
+        geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
+        std::vector<std::future<void>> done;
+        done.reserve(chunkCount);
+        for (std::size_t k = 0; k < chunkCount; ++k)
+            done.push_back(pool.enqueue(outlineChunk, k));
+        try {
+            for (std::size_t k = 0; k < chunkCount; ++k) {
+                // Stroke outlines take about half of the merge.
+                check(0.1 + 0.4 * static_cast<double>(k) / static_cast<double>(chunkCount));
+                done[k].get();
+            }
+        } catch (...) {
+            stop = true;
+            throw;
+        }
     }
+    std::size_t itemCount = 0;
+    for (const std::vector<MergeItem> &chunk : chunks)
+        itemCount += chunk.size();
+    intermediate.reserve(itemCount);
+    for (std::vector<MergeItem> &chunk : chunks)
+        for (MergeItem &item : chunk)
+            intermediate.push_back(std::move(item));
+    chunks.clear();
     if (drillMode || outlineMode) {
         for (MergeItem &item : intermediate)
             result.push_back(std::move(item.shape));

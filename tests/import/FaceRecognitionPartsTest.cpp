@@ -38,8 +38,7 @@ namespace {
 
 std::vector<SolidPart> &parts()
 {
-    static std::vector<SolidPart> loaded = installedSolidParts();
-    return loaded;
+    return sharedSolidParts();
 }
 
 #define SKIP_WITHOUT_PARTS()                                                                       \

@@ -70,6 +70,12 @@ std::vector<SolidPart> installedSolidParts()
     return parts;
 }
 
+std::vector<SolidPart> &sharedSolidParts()
+{
+    static std::vector<SolidPart> loaded = installedSolidParts();
+    return loaded;
+}
+
 MeshData triangulateByFace(const TopoDS_Shape &shape)
 {
     Bnd_Box box;

@@ -20,6 +20,9 @@ struct SolidPart
 // The installed parts of the list the recognition tests check.
 std::vector<SolidPart> installedSolidParts();
 
+// installedSolidParts(), read once per test program.
+std::vector<SolidPart> &sharedSolidParts();
+
 // The shape read from a STEP or BRep file; null when it cannot be read.
 TopoDS_Shape readSolidShape(const std::string &path);
 

@@ -1,7 +1,11 @@
 #include "internal/AnalyticSurface.h"
 
 #include <BRepClass_FaceClassifier.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRepTools.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierSurface.hxx>
@@ -18,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -283,6 +288,51 @@ Handle(Geom_Surface)
     return cylinder.IsNull() ? surface : cylinder;
 }
 
+// The wires are approximated once. Their polygon answers only for points clearly away from
+// it: beyond a hundredth of the parameter box's diagonal and ten edge tolerances, where OCCT's
+// exact classifier cannot see the boundary as touching. Nearer points, and faces or points the
+// approximation fails on, go to the exact classifier (tolerance 1e-7) as before.
+FacePointClassifier::FacePointClassifier(const TopoDS_Face &face) : m_face(face)
+{
+    try {
+        const UvBox box = uvBounds(face);
+        if (!box.usable())
+            return;
+        double tolerance = BRep_Tool::Tolerance(face);
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+            tolerance = std::max(tolerance, BRep_Tool::Tolerance(TopoDS::Edge(e.Current())));
+        const BRepAdaptor_Surface surface(face, Standard_False);
+        const double diagonal = std::hypot(box.u1 - box.u0, box.v1 - box.v0);
+        m_band = std::max({0.01 * diagonal, surface.UResolution(10.0 * tolerance),
+                           surface.VResolution(10.0 * tolerance)});
+        if (!std::isfinite(m_band) || !(m_band > 0.0))
+            return;
+        m_wires = std::make_unique<BRepTopAdaptor_FClass2d>(face, 1e-7);
+    } catch (const Standard_Failure &) {
+        m_wires.reset();
+    }
+}
+
+FacePointClassifier::~FacePointClassifier() = default;
+
+bool FacePointClassifier::contains(double u, double v) const
+{
+    const gp_Pnt2d p(u, v);
+    if (m_wires) {
+        try {
+            // No shift by a period: the exact classifier does not shift either.
+            const TopAbs_State away = m_wires->TestOnRestriction(p, m_band, Standard_False);
+            if ((away == TopAbs_IN || away == TopAbs_OUT) &&
+                m_wires->Perform(p, Standard_False) == away)
+                return away == TopAbs_IN;
+        } catch (const Standard_Failure &) {
+        }
+    }
+    const TopAbs_State state =
+        BRepClass_FaceClassifier(m_face, p, 1e-7, Standard_False, 0.1).State();
+    return state == TopAbs_IN || state == TopAbs_ON;
+}
+
 bool findFreeformAxis(const TopoDS_Face &face, const BRepAdaptor_Surface &adaptor,
                       GeomAbs_SurfaceType type, gp_Vec &axis)
 {
@@ -296,14 +346,11 @@ bool findFreeformAxis(const TopoDS_Face &face, const BRepAdaptor_Surface &adapto
     const UvBox box = uvBounds(face);
     if (!box.usable())
         return false;
+    const FacePointClassifier classifier(face);
     const auto [points, tangentsU, tangentsV, normals] = sampleFrames(
         box,
         [&](double u, double v, gp_Pnt &p, gp_Vec &du, gp_Vec &dv) { adaptor.D1(u, v, p, du, dv); },
-        [&](double u, double v) {
-            BRepClass_FaceClassifier classifier(face, gp_Pnt2d(u, v), 1e-7, Standard_False, 0.1);
-            const TopAbs_State state = classifier.State();
-            return state == TopAbs_IN || state == TopAbs_ON;
-        });
+        [&](double u, double v) { return classifier.contains(u, v); });
     if (normals.size() < 16)
         return false;
     gp_Vec dU, dV;

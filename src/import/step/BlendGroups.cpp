@@ -2,6 +2,7 @@
 
 #include "internal/EdgeSmoothness.h"
 #include "internal/GroupWidths.h"
+#include "internal/ParallelItems.h"
 
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
@@ -148,19 +149,25 @@ void groupFacesAndMeasureWidths(const TopTools_IndexedMapOfShape &faces,
             continue;
         unionFaces(parent, a, b);
     }
-    std::map<std::int32_t, std::vector<std::int32_t>> groups;
+    std::map<std::int32_t, std::vector<std::int32_t>> byRoot;
     for (std::int32_t g = 1; g <= n; ++g)
         if (kinds[static_cast<std::size_t>(g)] != FaceGroupKind::Ungrouped)
-            groups[findFaceRoot(parent, g)].push_back(g);
-    for (const auto &[root, members] : groups) {
-        const FaceGroupKind kind = kinds[static_cast<std::size_t>(root)];
-        for (const std::int32_t m : members) {
+            byRoot[findFaceRoot(parent, g)].push_back(g);
+    std::vector<const std::pair<const std::int32_t, std::vector<std::int32_t>> *> groups;
+    for (const auto &entry : byRoot) {
+        groups.push_back(&entry);
+        const FaceGroupKind kind = kinds[static_cast<std::size_t>(entry.first)];
+        for (const std::int32_t m : entry.second) {
             FaceRecord &r = records[static_cast<std::size_t>(m) - 1];
             r.groupKind = kind;
-            r.groupId = root;
+            r.groupId = entry.first;
         }
-        if (checkpoint)
-            checkpoint();
+    }
+    // A group's width reads only the surfaces of the records and writes only its own members,
+    // so the groups are measured side by side.
+    forEachItemInParallel(static_cast<int>(groups.size()), checkpoint, [&](int g) {
+        const auto &[root, members] = *groups[static_cast<std::size_t>(g)];
+        const FaceGroupKind kind = kinds[static_cast<std::size_t>(root)];
         // A group OpenCASCADE cannot measure keeps no width; the others still get theirs.
         try {
             classifyGroupWidth(members, kind, faces, edges, table, records);
@@ -173,7 +180,7 @@ void groupFacesAndMeasureWidths(const TopTools_IndexedMapOfShape &faces,
                 r.hasGroupWidth = false;
             }
         }
-    }
+    });
     mergeSphericalCorners(faces, edges, table, parent, records);
 }
 

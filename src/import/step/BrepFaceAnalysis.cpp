@@ -5,6 +5,7 @@
 #include "internal/BlendGroups.h"
 #include "internal/EdgeSmoothness.h"
 #include "internal/HoleGroups.h"
+#include "internal/ParallelItems.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
@@ -295,10 +296,10 @@ BrepFaceAnalysis analyzeBrepFaces(const TopTools_IndexedMapOfShape &faces,
     BrepFaceAnalysis result;
     const int n = faces.Extent();
     result.records.resize(static_cast<std::size_t>(n));
-    for (int i = 1; i <= n; ++i) {
-        if (checkpoint)
-            checkpoint();
-        FaceRecord &record = result.records[static_cast<std::size_t>(i) - 1];
+    // Faces are independent: each thread fills the records of its own faces.
+    forEachItemInParallel(n, checkpoint, [&](int k) {
+        const int i = k + 1;
+        FaceRecord &record = result.records[static_cast<std::size_t>(k)];
         record.faceId = i;
         // One face OCCT cannot evaluate stays unanalysed; the others keep their records.
         try {
@@ -307,7 +308,7 @@ BrepFaceAnalysis analyzeBrepFaces(const TopTools_IndexedMapOfShape &faces,
             record = FaceRecord();
             record.faceId = i;
         }
-    }
+    });
     const EdgeFaceTable table = mapEdgeFaces(faces, edges);
     result.adjacency = buildFaceNeighbours(n, table);
     // Blend marks first: a blend face is never a hole wall.

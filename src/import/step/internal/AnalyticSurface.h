@@ -10,7 +10,10 @@
 #include <TopoDS_Face.hxx>
 #include <gp_Vec.hxx>
 
+#include <memory>
 #include <vector>
+
+class BRepTopAdaptor_FClass2d;
 
 // An elementary surface (plane, cylinder, cone, sphere, torus) for the face when one is
 // found, else surface itself (null for null). In the surface's own coordinates.
@@ -29,6 +32,27 @@ bool solveLinear3(double m[3][4], double x[3]);
 // m: the smallest |dot| of the vectors with the first; direction: their sign-aligned mean
 // (set when m > 0).
 double meanAlignedDirection(const std::vector<gp_Vec> &vectors, gp_Vec &direction);
+
+// Whether parameter points lie on a face, inside or on its boundary: near the wires as OCCT's
+// exact face classifier (tolerance 1e-7) answers, away from them as a polygon of the wires
+// built once for the face does. For many points of one face.
+class FacePointClassifier
+{
+public:
+    explicit FacePointClassifier(const TopoDS_Face &face);
+    ~FacePointClassifier();
+    FacePointClassifier(const FacePointClassifier &) = delete;
+    FacePointClassifier &operator=(const FacePointClassifier &) = delete;
+
+    // Throws what OCCT throws for a point the exact classifier cannot place either.
+    bool contains(double u, double v) const;
+
+private:
+    TopoDS_Face m_face;
+    // Parameter distance from the wires within which only the exact classifier answers.
+    double m_band = 0.0;
+    std::unique_ptr<BRepTopAdaptor_FClass2d> m_wires;
+};
 
 // The direction every normal of a swept freeform face is perpendicular to.
 bool findFreeformAxis(const TopoDS_Face &face, const BRepAdaptor_Surface &adaptor,

@@ -25,9 +25,10 @@ struct BrepFaceTiming
 // The face records of a shape's faces (face id k at k - 1): surface kind and frame (elementary
 // surfaces recognised behind B-spline and trimmed wrappers), area, centroid, heights, and for
 // cylinder and cone walls the swept angle and which side faces the axis; with the neighbour
-// lists by shared edges. A face OpenCASCADE cannot evaluate keeps an unanalysed record.
-// checkpoint, when set, is called between faces and groups; what it throws ends the analysis
-// (a stopped import).
+// lists by shared edges. A face OpenCASCADE cannot evaluate keeps an unanalysed record. Faces
+// and face groups are analysed on OpenCASCADE's threads; the records do not depend on how many.
+// checkpoint, when set, is called before each face and group, one call at a time, from any of
+// those threads; what it throws ends the analysis (a stopped import).
 BrepFaceAnalysis analyzeBrepFaces(const TopTools_IndexedMapOfShape &faces,
                                   const TopTools_IndexedMapOfShape &edges,
                                   BrepFaceTiming *timing = nullptr,
