@@ -2,12 +2,16 @@
 
 #include <gcode/export/GcodeExport.h>
 #include <project/Paths.h>
+#include <project/operation/Chamfer2DPath.h>
+#include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/PathDepth.h>
 #include <project/operation/PathSafePosition.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/SupportTabInfo.h>
+
+#include <cmath>
 
 namespace cam {
 
@@ -18,6 +22,42 @@ namespace {
 std::string utf8(const QString &text)
 {
     return text.toUtf8().toStdString();
+}
+
+// The fields both chamfer records share; 0, or the refusal of the tool.
+template <typename Record>
+std::int32_t fillChamfer(PathGenParams &p, const Record &record, const Tool &tool,
+                         const MachineInfo &machine)
+{
+    p = withDepthAndSafePosition(makeToolParams(tool, machine), record);
+    mapSwitch(p.workDirection, record.getWorkDirection(), {{0, 0}, {1, 1}});
+    p.clearDirection = 4;
+    mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+    mapSwitch(p.pathKind, record.getContourPosition(),
+              {{1, toolpath::OnPathInside}, {0, toolpath::OnPathOutside}, {2, toolpath::OnLine}});
+    if (p.toolType != toolpath::kVBitToolType && p.toolType != toolpath::kEngravingToolType)
+        return kWrongToolType;
+
+    // The cone's half angle: a flat or a reversed cone has no depth for a width (tan 0 divides
+    // by zero), a right angle no width for a depth.
+    const float halfAngle =
+        p.toolType == toolpath::kVBitToolType ? p.toolAngle * 0.5f : p.toolHalfAngle;
+    if (!(halfAngle > 0.0f && halfAngle < 90.0f))
+        return kToolAngleInvalid;
+    const double m = std::tan(double(halfAngle) / 180.0 * 3.1415926);
+    const double t = record.chamferTipOffset;
+    const double tip = tool.getTipDiameter();
+    // The tool goes t below the edge: the cone meets the edge that far out from its tip.
+    p.offset = static_cast<float>((t + tip / (2.0 * m)) * m);
+    const PathDepth &depth = record.depth();
+    p.startDepth = static_cast<float>(depth.getStartDepth() + t);
+    p.endDepth = static_cast<float>(depth.getStartDepth() + depth.getEndDepth() + t);
+    p.enableLastLayer = false;
+    p.finishStepDown = 0.0f;
+    p.enableStartPosition = record.getEnableStartPosition();
+    p.isChamfer = true;
+    applyMachineFeedLimit(p, machine);
+    return 0;
 }
 
 } // namespace
@@ -178,6 +218,32 @@ std::int32_t drill2DRequest(const Drill2DPath &record, const MachineInfo &machin
     p.enableStartPosition = record.getEnableStartPosition();
     applyDrillCycle(p, record);
     applyMachineFeedLimit(p, machine);
+    return 0;
+}
+
+std::int32_t chamfer2DRequest(const Chamfer2DPath &record, const MachineInfo &machine,
+                              PathGenParams &p)
+{
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty() || !tools.front())
+        return kNoTool;
+    return fillChamfer(p, record, *tools.front(), machine);
+}
+
+std::int32_t chamfer3DRequest(const Chamfer3DPath &record, const MachineInfo &machine,
+                              PathGenParams &p)
+{
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty() || !tools.front())
+        return kNoTool;
+    if (const std::int32_t refused = fillChamfer(p, record, *tools.front(), machine))
+        return refused;
+    // Each object's own top sets the depths: the tip offset and the end below it.
+    p.chamferTipOffset = static_cast<float>(record.chamferTipOffset);
+    p.objectEndDepth = static_cast<float>(record.depth().getEndDepth() + record.chamferTipOffset);
+    p.alreadyChamfered = record.alreadyChamfer;
+    p.fromEdges = record.alreadyChamfer;
+    p.chamferClearance = record.chamferClearance;
     return 0;
 }
 

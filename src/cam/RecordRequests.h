@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+class Chamfer2DPath;
+class Chamfer3DPath;
 class Contour2DPath;
 class Drill2DPath;
 class Paths;
@@ -29,6 +31,8 @@ namespace cam {
 // Answers of the request rules besides the generators' own codes.
 constexpr std::int32_t kRampingInvalid = -3; // the ramp cannot be cut with a tool's step-down
 constexpr std::int32_t kNoTool = -5;
+constexpr std::int32_t kWrongToolType = -4;     // a chamfer needs a V-bit or an engraving tool
+constexpr std::int32_t kToolAngleInvalid = -20; // a chamfer tool's half angle is not in (0, 90)
 
 // A record's switch copied through its table of accepted values; any other value leaves the
 // request's default.
@@ -146,5 +150,13 @@ std::int32_t contour2DRequest(const Contour2DPath &record, const MachineInfo &ma
 // The 2D drilling's request of its first tool and retract cycle: 0 or kNoTool.
 std::int32_t drill2DRequest(const Drill2DPath &record, const MachineInfo &machine,
                             toolpath::PathGenParams &p);
+
+// The request of a chamfer record's first tool, the tool's cone giving the side offset and the
+// depths: 0, kNoTool, kWrongToolType or kToolAngleInvalid. The 3D record's depths are counted
+// from each object's own top.
+std::int32_t chamfer2DRequest(const Chamfer2DPath &record, const MachineInfo &machine,
+                              toolpath::PathGenParams &p);
+std::int32_t chamfer3DRequest(const Chamfer3DPath &record, const MachineInfo &machine,
+                              toolpath::PathGenParams &p);
 
 } // namespace cam

@@ -112,6 +112,26 @@ cam::Drill2DInput drill2DInputOf(const std::vector<Mesh *> &meshes,
     return drill2DInputOf(meshes, params, workFrameOf(scene), selectionCentreOf(scene));
 }
 
+cam::Chamfer2DInput chamfer2DInputOf(const std::vector<Mesh *> &meshes,
+                                     const toolpath::PathGenParams &params, Scene &scene)
+{
+    return chamfer2DInputOf(meshes, params, workFrameOf(scene), selectionCentreOf(scene));
+}
+
+cam::Chamfer2DInput chamfer2DInputOf(const std::vector<Mesh *> &meshes,
+                                     const toolpath::PathGenParams &params,
+                                     const glm::mat4 &workFrame, const glm::vec3 &selectionCentre)
+{
+    cam::Chamfer2DInput input;
+    input.params = params;
+    input.workFrame = workFrame;
+    input.selectionCentre = selectionCentre;
+    input.shapes.reserve(meshes.size());
+    for (Mesh *mesh : meshes)
+        input.shapes.push_back(mesh ? lineShapeOf(*mesh) : cam::LineShape{});
+    return input;
+}
+
 cam::Profile2DInput profile2DInputOf(const std::vector<Mesh *> &meshes,
                                      const toolpath::PathGenParams &params,
                                      std::vector<cam::TabMesh> tabs,

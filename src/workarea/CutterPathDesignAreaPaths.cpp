@@ -22,7 +22,6 @@
 #include <project/PathType.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
-#include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Contour3DPath.h>
@@ -346,8 +345,6 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
         return controller->assembleDrill3DJob(static_cast<Drill3DPath &>(record));
     case PathType::kThread3D:
         return controller->assembleThread3DJob(static_cast<Thread3DPath &>(record));
-    case PathType::kChamfer2D:
-        return controller->assembleChamfer2DJob(static_cast<Chamfer2DPath &>(record));
     case PathType::kChamfer3D: {
         std::vector<Mesh *> outlines;
         return controller->assembleChamfer3DJob(static_cast<Chamfer3DPath &>(record), outlines);

@@ -224,7 +224,7 @@ public:
     std::int32_t startPocket2DJob(Pocket2DPath &record,
                                   std::function<void(std::int32_t answer)> finished);
     // Whether records of the type generate as an operation job (startShapeJob): the 2D
-    // pocket, the 2D profile and the 2D drilling.
+    // pocket, the 2D profile, the 2D drilling and the 2D chamfer.
     static bool isShapeOperation(int type);
     // startPocket2DJob for each of them, with the refusals of its job builder.
     std::int32_t startShapeJob(Paths &record, std::function<void(std::int32_t answer)> finished);
@@ -749,8 +749,9 @@ public:
     // Answers of the drilling and chamfer builders beside JobResult's.
     enum ToolJobResult : std::int32_t
     {
-        kWrongToolType = -4,     // a chamfer needs a V-bit or an engraving tool
-        kToolAngleInvalid = -20, // a chamfer tool's half angle is not between 0 and 90 degrees
+        kWrongToolType = cam::kWrongToolType, // a chamfer needs a V-bit or an engraving tool
+        // A chamfer tool's half angle is not between 0 and 90 degrees.
+        kToolAngleInvalid = cam::kToolAngleInvalid,
     };
     // The request of a drilling record's first tool: 0 or kNoTool.
     static std::int32_t drill2DRequest(const Drill2DPath &record, toolpath::PathGenParams &p);
@@ -767,9 +768,10 @@ public:
     // the depths: 0, kNoTool, kWrongToolType or kToolAngleInvalid.
     static std::int32_t chamfer2DRequest(const Chamfer2DPath &record, toolpath::PathGenParams &p);
     static std::int32_t chamfer3DRequest(const Chamfer3DPath &record, toolpath::PathGenParams &p);
-    // Chamfers the record's selected 2D graphics: kNothingGenerated without one (checked
-    // first), a refusal of chamfer2DRequest (nothing changed), the builder's code or
-    // kNothingGenerated as assembleDrill2DJob.
+    // Chamfers the record's selected 2D graphics inline on this thread (the window runs it as
+    // a job, startShapeJob): kNoObjectChosen, then kNothingGenerated without a 2D graphic, a
+    // refusal of chamfer2DRequest, the generator's code or kNothingGenerated. Only a 0 changes
+    // the record, its previews and the store.
     std::int32_t assembleChamfer2DJob(Chamfer2DPath &record);
     // Chamfers from the tops of the record's 2D contours, or with alreadyChamfer along the
     // outlines of the selected faces of the scene's selection, which come back in outlines

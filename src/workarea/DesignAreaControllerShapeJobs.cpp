@@ -1,4 +1,4 @@
-// The 2D shape operations (pocket, profile, drilling) generated off the GUI thread: the
+// The 2D shape operations (pocket, profile, drilling, chamfer) generated off the GUI thread: the
 // record's requests and chosen shapes are taken as plain values here, the operation job
 // generates, and the toolpaths it hands back go into the store and become the record's
 // previews.
@@ -6,16 +6,19 @@
 
 #include "internal/Log.h"
 
+#include <cam/Chamfer2DGenerator.h>
 #include <cam/OperationJob.h>
 #include <preview/CamShapes.h>
 #include <preview/ToolpathMesh.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
+#include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/SupportTabInfo.h>
+#include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 
@@ -43,7 +46,7 @@ std::function<cam::OperationResult(JobContext &)> runOf(Input input, Generate ge
 bool DesignAreaController::isShapeOperation(int type)
 {
     return type == PathType::kPocket2D || type == PathType::kContour2D ||
-           type == PathType::kDrill2D;
+           type == PathType::kDrill2D || type == PathType::kChamfer2D;
 }
 
 std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
@@ -61,6 +64,26 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
             [](const cam::Drill2DInput &in, JobContext &job) {
                 return cam::generateDrill2D(in, job);
             });
+        return 0;
+    }
+    if (type == PathType::kChamfer2D) {
+        std::int32_t unchosen = 0;
+        chosenObjects(record, unchosen);
+        if (unchosen != 0)
+            return unchosen;
+        const std::vector<Mesh *> outlines =
+            meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
+        if (outlines.empty())
+            return kNothingGenerated;
+        toolpath::PathGenParams p;
+        if (const std::int32_t refused = chamfer2DRequest(static_cast<Chamfer2DPath &>(record), p))
+            return refused;
+        op.what = "2D chamfer";
+        op.run = runOf(preview::chamfer2DInputOf(outlines, p, *m_scene),
+                       [](const cam::Chamfer2DInput &in, JobContext &job) {
+                           return cam::generateChamfer2D(in, job);
+                       });
+        op.requests = {p};
         return 0;
     }
     if (type != PathType::kPocket2D && type != PathType::kContour2D)

@@ -1,9 +1,10 @@
-// The 2D pocket, profile and drilling run headless from a saved project: the window's side (a
-// child running the work area's Calculate and export over a real drawing) saves the project
-// and its program; this process, without a GUI application or GL, opens the project, reads its
-// scene file, takes the records' shapes, tabs and tools as the window does, runs them and
-// exports, and must write the same program byte for byte.
+// The 2D pocket, profile, drilling and chamfer run headless from a saved project: the window's side
+// (a child running the work area's Calculate and export over a real drawing) saves the project and
+// its program; this process, without a GUI application or GL, opens the project, reads its scene
+// file, takes the records' shapes, tabs and tools as the window does, runs them and exports, and
+// must write the same program byte for byte.
 
+#include <cam/Chamfer2DGenerator.h>
 #include <cam/Drill2DGenerator.h>
 #include <cam/ExportSnapshots.h>
 #include <cam/Pocket2DGenerator.h>
@@ -16,6 +17,7 @@
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>
 #include <project/SceneStore.h>
+#include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
@@ -180,10 +182,16 @@ struct OpenedProject
     }
     template <typename Record> Record *record() const
     {
+        const std::vector<Record *> all = records<Record>();
+        return all.empty() ? nullptr : all.front();
+    }
+    template <typename Record> std::vector<Record *> records() const
+    {
+        std::vector<Record *> found;
         for (Paths *path : item->getPathList())
             if (auto *r = dynamic_cast<Record *>(path))
-                return r;
-        return nullptr;
+                found.push_back(r);
+        return found;
     }
 
     ProjectManager *manager = ProjectManager::instance();
@@ -310,6 +318,48 @@ TEST(ProjectProfileDrill, RunsHeadlessToTheWindowsProgramByteForByte)
     const gcode::ExportResult headless =
         gcode::exportProgram(header, {cam::exportOperation(*contour, data, storedOf(profile)),
                                       cam::exportOperation(*drill, data, storedOf(holes))});
+    ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
+    EXPECT_EQ(headless.text, program.toStdString());
+}
+
+TEST(ProjectChamfer2D, RunsHeadlessToTheWindowsProgramByteForByte)
+{
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+    const char *drawing = installedDrawing();
+    if (!drawing)
+        GTEST_SKIP() << "no drawing of librecad-data installed";
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QByteArray program = windowProgram(out, drawing, "WindowChamfer2DProgram.*", "chamfer");
+    ASSERT_FALSE(program.isEmpty());
+
+    fenrik::test::TempAppData appData;
+    OpenedProject project(QDir(out.path()).filePath("chamfer.fks"));
+    ASSERT_TRUE(project.opened);
+    const ProjectData &data = project.manager->projectData();
+    const std::vector<Chamfer2DPath *> chamfers = project.records<Chamfer2DPath>();
+    // Inside the outlines, then along the lines.
+    ASSERT_EQ(chamfers.size(), 2u);
+    std::vector<gcode::ExportOperation> operations;
+    for (Chamfer2DPath *chamfer : chamfers) {
+        SCOPED_TRACE(chamfer->getPathName().toStdString());
+        ASSERT_EQ(chamfer->getPathState(), 1);
+        toolpath::PathGenParams p;
+        ASSERT_EQ(cam::chamfer2DRequest(*chamfer, data.machine, p), 0);
+        InlineJobContext job;
+        const cam::OperationResult made =
+            cam::generateChamfer2D(preview::chamfer2DInputOf(project.selected(*chamfer), p,
+                                                             project.workFrame, glm::vec3(0.0f)),
+                                   job);
+        ASSERT_EQ(made.code, toolpath::kGenerationDone);
+        ASSERT_FALSE(made.empty());
+        EXPECT_DOUBLE_EQ(made.processingTime, chamfer->getProcessingTime());
+        operations.push_back(cam::exportOperation(*chamfer, data, storedOf(made)));
+    }
+
+    gcode::ExportProject header = cam::exportProject(data, Box3(), std::string());
+    header.arcFitting = data.bEnableArcFit;
+    const gcode::ExportResult headless = gcode::exportProgram(header, operations);
     ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
     EXPECT_EQ(headless.text, program.toStdString());
 }
