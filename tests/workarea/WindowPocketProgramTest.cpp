@@ -14,6 +14,8 @@
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/PathTabs.h>
+#include <project/operation/VCarvePath.h>
+#include <project/operation/VToolPath.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -123,6 +125,24 @@ Mesh *addDrawing(Mesh &beside, const std::vector<glm::vec2> &points, bool closed
     beside.parent->add(mesh);
     mesh->updateBoundingBox();
     return mesh;
+}
+
+// Two 2 mm square islands inside the outline and one such square outside it, added to
+// shapes; the outline's box in its own plane.
+Box3 besideTheDrawing(Mesh &outline, std::vector<Mesh *> &shapes)
+{
+    Box3 part;
+    for (const glm::vec3 &p : outline.geometry->position.values)
+        part.expandByPoint(p);
+    const glm::vec2 c(part.center());
+    const float h = 0.25f * part.size().y;
+    for (const glm::vec2 &at :
+         {c + glm::vec2(0, h), c - glm::vec2(0, h), glm::vec2(part.max.x + 12, c.y)})
+        shapes.push_back(addDrawing(outline,
+                                    {at + glm::vec2(-1, -1), at + glm::vec2(1, -1),
+                                     at + glm::vec2(1, 1), at + glm::vec2(-1, 1)},
+                                    true));
+    return part;
 }
 
 // The record handed to the project's current item.
@@ -243,17 +263,8 @@ TEST(WindowChamfer2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     // Beside the drawing: two islands inside its outline, a square outside it and three open
     // lines whose order depends on where each is measured from.
     Mesh &outline = *chosen.front();
-    Box3 part;
-    for (const glm::vec3 &p : outline.geometry->position.values)
-        part.expandByPoint(p);
-    const glm::vec2 c(part.center());
-    const float h = 0.25f * part.size().y;
+    const Box3 part = besideTheDrawing(outline, chosen);
     const float x = part.max.x;
-    for (const glm::vec2 &at : {c + glm::vec2(0, h), c - glm::vec2(0, h), glm::vec2(x + 12, c.y)})
-        chosen.push_back(addDrawing(outline,
-                                    {at + glm::vec2(-1, -1), at + glm::vec2(1, -1),
-                                     at + glm::vec2(1, 1), at + glm::vec2(-1, 1)},
-                                    true));
     std::vector<Mesh *> lines{&outline};
     lines.push_back(addDrawing(outline, {{x + 25, part.min.y}, {x + 25, part.max.y}}, false));
     lines.push_back(
@@ -293,6 +304,66 @@ TEST(WindowChamfer2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
         controller->exportGcodeToFile({bevel, line}, QDir(output).filePath("chamfer.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("chamfer.fks"), error))
+        << error.toStdString();
+    area.closeProject();
+}
+
+// A V-carve (the V-bit with a clearance mill over a flat bottom) and a V-tool over the drawing's
+// outline with its islands, each in a program of its own.
+TEST(WindowVCarveProgram, SavesTheProjectAndTheProgramsCalculateWrites)
+{
+    const QString output = qEnvironmentVariable(kOutputFolder);
+    const QString drawing = qEnvironmentVariable(kDrawingFile);
+    if (output.isEmpty() || drawing.isEmpty())
+        GTEST_SKIP() << "only run by the headless V-carve check of tests/cam";
+    fenrik::test::TempAppData appData;
+    ProjectManager *manager = ProjectManager::instance();
+    manager->clearProject();
+    CutterPathDesignArea area(1.0);
+    DesignAreaController *controller = DesignAreaController::instance();
+    std::vector<Mesh *> chosen = importOutlines(drawing);
+    ASSERT_FALSE(chosen.empty());
+    besideTheDrawing(*chosen.front(), chosen);
+
+    auto vbit = [] {
+        std::unique_ptr<Tool> tool = controllertest::flatTool(6.0, 3, QStringLiteral("6 V 90"));
+        tool->setToolType(2);
+        tool->setAngle(90.0);
+        tool->setTipDiameter(0.4);
+        return tool;
+    };
+    auto carve = std::make_unique<VCarvePath>();
+    controllertest::setUpRecord(*carve, chosen, vbit(), 2.0, QStringLiteral("Carve"));
+    std::unique_ptr<Tool> mill = controllertest::flatTool(3.0, 4, QStringLiteral("3 Flat"));
+    mill->setStepOver(40.0);
+    carve->addTool(mill.release());
+    PathDepth bottom = carve->depth();
+    bottom.setEnablelastlayer(true);
+    bottom.setFinishStepDown(1.0);
+    carve->setDepth(bottom);
+    carve->setEnableClear(true);
+    VCarvePath *carving = addToProject(std::move(carve));
+    ASSERT_EQ(area.sltApplyPath(carving), 0);
+    ASSERT_EQ(carving->getPathState(), 1);
+    ASSERT_EQ(carving->getGcodeMeshUuidMap().size(), 2u);
+
+    auto tool = std::make_unique<VToolPath>();
+    controllertest::setUpRecord(*tool, chosen, vbit(), 1.5, QStringLiteral("V-tool"));
+    PathDepth flat = tool->depth();
+    flat.setEnablelastlayer(true);
+    flat.setFinishStepDown(1.5);
+    tool->setDepth(flat);
+    VToolPath *vtool = addToProject(std::move(tool));
+    ASSERT_EQ(area.sltApplyPath(vtool), 0);
+    ASSERT_EQ(vtool->getPathState(), 1);
+
+    QString error;
+    ASSERT_TRUE(
+        controller->exportGcodeToFile({carving}, QDir(output).filePath("vcarve.nc"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(controller->exportGcodeToFile({vtool}, QDir(output).filePath("vtool.nc"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("vcarve.fks"), error))
         << error.toStdString();
     area.closeProject();
 }
