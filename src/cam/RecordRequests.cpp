@@ -10,6 +10,7 @@
 #include <project/operation/PathSafePosition.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/SupportTabInfo.h>
+#include <project/operation/VCarvePath.h>
 
 #include <cmath>
 
@@ -244,6 +245,44 @@ std::int32_t chamfer3DRequest(const Chamfer3DPath &record, const MachineInfo &ma
     p.alreadyChamfered = record.alreadyChamfer;
     p.fromEdges = record.alreadyChamfer;
     p.chamferClearance = record.chamferClearance;
+    return 0;
+}
+
+std::int32_t vCarveRequests(const VCarvePath &record, const MachineInfo &machine,
+                            std::vector<PathGenParams> &requests)
+{
+    requests.clear();
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty() || !tools.front())
+        return kNoTool;
+    if (tools.front()->getToolType() != toolpath::kVBitToolType)
+        return kNoVBit;
+    PathGenParams vbit = withDepthAndSafePosition(makeToolParams(*tools.front(), machine), record);
+    // The record's end depth is as deep as the cone reaches: below it the bit would cut with
+    // its shank, so it bounds the carving as a flat bottom does.
+    if (!vbit.enableLastLayer && vbit.endDepth > vbit.startDepth) {
+        vbit.enableLastLayer = true;
+        vbit.finishStepDown = vbit.endDepth;
+    }
+    mapSwitch(vbit.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+    applyMachineFeedLimit(vbit, machine);
+    requests.push_back(vbit);
+    if (!record.getEnableClear())
+        return 0;
+    for (int i = 1; i < tools.size(); ++i) {
+        if (!tools.at(i)) {
+            requests.clear();
+            return kNoTool;
+        }
+        PathGenParams p = withDepthAndSafePosition(makeToolParams(*tools.at(i), machine), record);
+        applyClearingStrategy(p, record);
+        if (applyRamping(p, record.getRamping()) != 0) {
+            requests.clear();
+            return kRampingInvalid;
+        }
+        applyMachineFeedLimit(p, machine);
+        requests.push_back(std::move(p));
+    }
     return 0;
 }
 

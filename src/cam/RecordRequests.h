@@ -24,6 +24,7 @@ class Contour2DPath;
 class Drill2DPath;
 class Paths;
 class Pocket2DPath;
+class VCarvePath;
 struct SupportTabInfo;
 
 namespace cam {
@@ -33,6 +34,7 @@ constexpr std::int32_t kRampingInvalid = -3; // the ramp cannot be cut with a to
 constexpr std::int32_t kNoTool = -5;
 constexpr std::int32_t kWrongToolType = -4;     // a chamfer needs a V-bit or an engraving tool
 constexpr std::int32_t kToolAngleInvalid = -20; // a chamfer tool's half angle is not in (0, 90)
+constexpr std::int32_t kNoVBit = -42;           // a carving without a V-bit among its tools
 
 // A record's switch copied through its table of accepted values; any other value leaves the
 // request's default.
@@ -158,5 +160,12 @@ std::int32_t chamfer2DRequest(const Chamfer2DPath &record, const MachineInfo &ma
                               toolpath::PathGenParams &p);
 std::int32_t chamfer3DRequest(const Chamfer3DPath &record, const MachineInfo &machine,
                               toolpath::PathGenParams &p);
+
+// The V-carve's requests: the V-bit's first, carving no deeper than the record's end depth,
+// then one per clearance tool when the record uses them, each with the clearing strategy and
+// ramp: 0, kNoTool, kNoVBit (no V-bit leads the list) or kRampingInvalid (requests then
+// empty).
+std::int32_t vCarveRequests(const VCarvePath &record, const MachineInfo &machine,
+                            std::vector<toolpath::PathGenParams> &requests);
 
 } // namespace cam

@@ -163,6 +163,20 @@ cam::Drill2DInput drill2DInputOf(const std::vector<Mesh *> &meshes,
     return input;
 }
 
+cam::VCarveInput vCarveInputOf(const std::vector<Mesh *> &meshes,
+                               const std::vector<toolpath::PathGenParams> &requests, Scene &scene)
+{
+    cam::VCarveInput input;
+    input.requests = requests;
+    input.hasWorkFrame = scene.currentAxisNode() != nullptr;
+    input.workFrame = workFrameOf(scene);
+    input.shapes.reserve(meshes.size());
+    for (Mesh *mesh : meshes)
+        if (mesh)
+            input.shapes.push_back(lineShapeOf(*mesh));
+    return input;
+}
+
 glm::mat4 workFrameOf(Scene &scene)
 {
     AxisNodeMesh *node = scene.currentAxisNode();

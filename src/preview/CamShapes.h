@@ -8,6 +8,7 @@
 #include <cam/Pocket2DGenerator.h>
 #include <cam/Profile2DGenerator.h>
 #include <cam/TabMeshes.h>
+#include <cam/VCarveGenerator.h>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -55,6 +56,10 @@ cam::Profile2DInput profile2DInputOf(const std::vector<Mesh *> &meshes,
 // scene's work frame and selection. GUI thread.
 cam::Chamfer2DInput chamfer2DInputOf(const std::vector<Mesh *> &meshes,
                                      const toolpath::PathGenParams &params, Scene &scene);
+// The carving input of the chosen objects (in order, each as given), the requests and the
+// scene's coordinate node. GUI thread.
+cam::VCarveInput vCarveInputOf(const std::vector<Mesh *> &meshes,
+                               const std::vector<toolpath::PathGenParams> &requests, Scene &scene);
 // The drilling input of the graphics (in order, each as given). GUI thread.
 cam::Drill2DInput drill2DInputOf(const std::vector<Mesh *> &meshes,
                                  const toolpath::PathGenParams &params, Scene &scene);

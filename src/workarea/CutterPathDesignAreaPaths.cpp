@@ -37,7 +37,6 @@
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
 #include <project/operation/VToolPath.h>
-#include <project/operation/VCarvePath.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/view/MainWidget.h>
@@ -351,8 +350,6 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
     }
     case PathType::kVTool:
         return controller->assembleVToolJob(static_cast<VToolPath &>(record));
-    case PathType::kVCarve:
-        return controller->assembleVCarveJob(static_cast<VCarvePath &>(record));
     case PathType::kRelief3D:
         return controller->assembleRelief3DJob(static_cast<Relief3DPath &>(record));
     case PathType::kRotationRelief:

@@ -176,7 +176,7 @@ public:
         kNothingGenerated = -6,    // no valid target: the generator made no preview
         kNoObjectChosen = -40,     // the record names no object the scene still holds
         kNoClosedOutline = -41,    // none of the chosen objects is a closed 2D outline
-        kNoVBit = -42,             // a carving without a V-bit among its tools
+        kNoVBit = cam::kNoVBit,    // a carving without a V-bit among its tools
         kFurtherToolIdle = -43,    // a further tool of a pocket found nothing left to cut
         kTipWiderThanShapes = -44, // every chosen outline is narrower than the V-bit's flat tip
         // A value of a request the passes cannot be built from: this minus the
@@ -224,7 +224,7 @@ public:
     std::int32_t startPocket2DJob(Pocket2DPath &record,
                                   std::function<void(std::int32_t answer)> finished);
     // Whether records of the type generate as an operation job (startShapeJob): the 2D
-    // pocket, the 2D profile, the 2D drilling and the 2D chamfer.
+    // pocket, the 2D profile, the 2D drilling, the 2D chamfer and the V-carve.
     static bool isShapeOperation(int type);
     // startPocket2DJob for each of them, with the refusals of its job builder.
     std::int32_t startShapeJob(Paths &record, std::function<void(std::int32_t answer)> finished);
@@ -654,6 +654,9 @@ private:
         std::vector<toolpath::PathGenParams> requests;
         // Runs on this thread when the run has ended, however it ended.
         std::function<void()> ended;
+        // Given the answer of a run that handed a result back, the answer to tell; none keeps
+        // it.
+        std::function<std::int32_t(std::int32_t answer, const cam::OperationResult &made)> reviewed;
     };
     // The record's requests checked and its shapes taken (the profile's automatic tabs placed
     // first): 0 and op set, or the refusal of the record's job builder.
@@ -819,15 +822,26 @@ public:
     // kRampingInvalid (requests then empty).
     static std::int32_t vCarveRequests(const VCarvePath &record,
                                        std::vector<toolpath::PathGenParams> &requests);
-    // Carves the record's selected 2D outlines as assembleVToolJob does.
+    // Carves the record's selected 2D outlines inline on this thread (the window runs it as a
+    // job, startShapeJob): the refusals of checkCarving, the carving's code, or
+    // kNothingGenerated, kTipWiderThanShapes as carvingAnswer tells. Only a 0 changes the
+    // record, its previews and the store.
     std::int32_t assembleVCarveJob(VCarvePath &record);
-    // The carving of both jobs: the record's selected outlines with these requests, in place
-    // of its earlier previews; what names the job in the log. kTipWiderThanShapes when the
-    // V-bit's flat tip fits into none of the outlines; a success where it does not fit into
-    // some part of them is told through warn, as that part is left uncarved.
+    // The V-tool's carving: the record's selected outlines with these requests, in place of
+    // its earlier previews; what names the job in the log. Answers as assembleVCarveJob.
     std::int32_t carveSelectedOutlines(Paths &record,
                                        const std::vector<toolpath::PathGenParams> &requests,
                                        const char *what);
+    // The record's chosen objects into chosen, then 0, kNoObjectChosen, kNoVBit (no V-bit
+    // among the requests), kNoClosedOutline or carveToolRefusal's answer.
+    std::int32_t checkCarving(const Paths &record,
+                              const std::vector<toolpath::PathGenParams> &requests,
+                              std::vector<Mesh *> &chosen) const;
+    // A carving's answer given where the V-bit's flat tip fitted (a toolpath::TipFit):
+    // kTipWiderThanShapes for nothing carved where it fits nowhere; a success where it does
+    // not fit into some part is told through warn, as that part is left uncarved.
+    std::int32_t carvingAnswer(const Paths &record, std::int32_t answer, std::int32_t tipFit,
+                               const char *what) const;
     // The refusal of tools the carving cannot use, naming the value, before it runs: a radius
     // not above 0 (any tool), a V-bit's angle outside (0, 180) degrees or its tip negative or
     // wider than the bit (its shape), a clearing tool's stepover not above 0; else 0.

@@ -1,4 +1,5 @@
-// The 2D shape operations (pocket, profile, drilling, chamfer) generated off the GUI thread: the
+// The 2D shape operations (pocket, profile, drilling, chamfer, V-carve) generated off the GUI
+// thread: the
 // record's requests and chosen shapes are taken as plain values here, the operation job
 // generates, and the toolpaths it hands back go into the store and become the record's
 // previews.
@@ -8,6 +9,7 @@
 
 #include <cam/Chamfer2DGenerator.h>
 #include <cam/OperationJob.h>
+#include <cam/VCarveGenerator.h>
 #include <preview/CamShapes.h>
 #include <preview/ToolpathMesh.h>
 #include <project/PathType.h>
@@ -17,6 +19,7 @@
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/VCarvePath.h>
 #include <project/operation/SupportTabInfo.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
@@ -46,7 +49,7 @@ std::function<cam::OperationResult(JobContext &)> runOf(Input input, Generate ge
 bool DesignAreaController::isShapeOperation(int type)
 {
     return type == PathType::kPocket2D || type == PathType::kContour2D ||
-           type == PathType::kDrill2D || type == PathType::kChamfer2D;
+           type == PathType::kDrill2D || type == PathType::kChamfer2D || type == PathType::kVCarve;
 }
 
 std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
@@ -64,6 +67,25 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
             [](const cam::Drill2DInput &in, JobContext &job) {
                 return cam::generateDrill2D(in, job);
             });
+        return 0;
+    }
+    if (type == PathType::kVCarve) {
+        std::vector<toolpath::PathGenParams> requests;
+        if (const std::int32_t refused =
+                vCarveRequests(static_cast<VCarvePath &>(record), requests))
+            return refused;
+        std::vector<Mesh *> chosen;
+        if (const std::int32_t refused = checkCarving(record, requests, chosen))
+            return refused;
+        op.what = "V-carve";
+        op.run = runOf(preview::vCarveInputOf(chosen, requests, *m_scene),
+                       [](const cam::VCarveInput &in, JobContext &job) {
+                           return cam::generateVCarve(in, job);
+                       });
+        op.requests = std::move(requests);
+        op.reviewed = [this, &record](std::int32_t answer, const cam::OperationResult &made) {
+            return carvingAnswer(record, answer, made.tipFit, "V-carve");
+        };
         return 0;
     }
     if (type == PathType::kChamfer2D) {
@@ -237,15 +259,18 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
         return toolpath::kGenerationFailed;
     }
     const cam::OperationResult &made = *result.value;
+    const auto review = [&](std::int32_t answer) {
+        return op.reviewed ? op.reviewed(answer, made) : answer;
+    };
     if (made.code != 0 || made.empty()) {
-        qCInfo(lcWorkarea).noquote()
-            << op.what << record->getPathName() << "generated"
-            << (made.empty() ? "nothing" : "no toolpath") << "code" << made.code;
+        qCInfo(lcWorkarea).noquote() << op.what << record->getPathName() << "generated"
+                                     << (made.empty() ? "nothing" : "no toolpath") << "code"
+                                     << made.code << QString::fromStdString(made.refusal);
         if (made.code == toolpath::kInvalidRequest && !op.requests.empty())
             return valueRefusal(op.requests);
         if (made.code == toolpath::kNoRegionLeft)
             return kFurtherToolIdle;
-        return made.code != 0 ? made.code : kNothingGenerated;
+        return review(made.code != 0 ? made.code : kNothingGenerated);
     }
 
     // The new previews first: the record's old ones go only once the new ones stand.
@@ -261,7 +286,7 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
         stored[placed.layer].push_back(std::move(t));
     }
     if (names.empty())
-        return kNothingGenerated;
+        return review(kNothingGenerated);
     removePreviewMeshes(*record);
     record->setGcodeMeshUuidMap(names);
     record->setProcessingTime(made.processingTime);
@@ -269,5 +294,5 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
     for (const auto &entry : names)
         for (const std::string &uuid : entry.second)
             setPathMeshShowAllMoves(uuid, false);
-    return 0;
+    return review(0);
 }

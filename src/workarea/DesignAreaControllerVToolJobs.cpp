@@ -46,6 +46,44 @@ std::int32_t DesignAreaController::assembleVToolJob(VToolPath &record)
     return carveSelectedOutlines(record, requests, "V-tool");
 }
 
+std::int32_t DesignAreaController::checkCarving(const Paths &record,
+                                                const std::vector<PathGenParams> &requests,
+                                                std::vector<Mesh *> &chosen) const
+{
+    std::int32_t unchosen = 0;
+    chosen = chosenObjects(record, unchosen);
+    if (unchosen != 0)
+        return unchosen;
+    if (std::none_of(requests.begin(), requests.end(),
+                     [](const PathGenParams &p) { return p.toolType == toolpath::kVBitToolType; }))
+        return kNoVBit;
+    if (std::none_of(chosen.begin(), chosen.end(), [](const Mesh *mesh) {
+            return mesh->kind == MeshKind::Shape &&
+                   toolpath::ToolpathBuilder::isClosedLineMesh(mesh);
+        }))
+        return kNoClosedOutline;
+    return carveToolRefusal(requests);
+}
+
+std::int32_t DesignAreaController::carvingAnswer(const Paths &record, std::int32_t answer,
+                                                 std::int32_t tipFit, const char *what) const
+{
+    const auto fit = static_cast<toolpath::TipFit>(tipFit);
+    if (answer == kNothingGenerated && fit == toolpath::TipFit::Nowhere)
+        return kTipWiderThanShapes;
+    if (answer == 0 && fit == toolpath::TipFit::NotEverywhere) {
+        const QString text = QCoreApplication::translate(
+            "DesignAreaController",
+            "Parts of the chosen outlines are narrower than the V-bit's flat tip: they are left "
+            "uncarved, as the tip would cut into their walls. A bit with a smaller tip carves "
+            "them.");
+        qCInfo(lcWorkarea).noquote() << what << record.getPathName() << text;
+        if (warn)
+            warn(QCoreApplication::translate("CutterPathDesignArea", "Tips"), text);
+    }
+    return answer;
+}
+
 std::int32_t DesignAreaController::carveSelectedOutlines(Paths &record,
                                                          const std::vector<PathGenParams> &requests,
                                                          const char *what)
@@ -61,19 +99,8 @@ std::int32_t DesignAreaController::carveSelectedOutlines(Paths &record,
     // when it refuses.
     removePreviewMeshes(record);
     record.setGcodeMeshUuidMap({});
-    std::int32_t unchosen = 0;
-    std::vector<Mesh *> chosen = chosenObjects(record, unchosen);
-    if (unchosen != 0)
-        return unchosen;
-    if (std::none_of(requests.begin(), requests.end(),
-                     [](const PathGenParams &p) { return p.toolType == toolpath::kVBitToolType; }))
-        return kNoVBit;
-    if (std::none_of(chosen.begin(), chosen.end(), [](const Mesh *mesh) {
-            return mesh->kind == MeshKind::Shape &&
-                   toolpath::ToolpathBuilder::isClosedLineMesh(mesh);
-        }))
-        return kNoClosedOutline;
-    if (const std::int32_t refused = carveToolRefusal(requests))
+    std::vector<Mesh *> chosen;
+    if (const std::int32_t refused = checkCarving(record, requests, chosen))
         return refused;
     generator->setTargetMeshes(std::move(chosen));
     generator->setMeshIdMap({});
@@ -87,19 +114,7 @@ std::int32_t DesignAreaController::carveSelectedOutlines(Paths &record,
     const std::int32_t answer = storeJobResult(record, names, result, generator->totalTime(), what);
     if (result == toolpath::kInvalidRequest)
         return valueRefusal(requests);
-    if (answer == kNothingGenerated && generator->tipFit() == toolpath::TipFit::Nowhere)
-        return kTipWiderThanShapes;
-    if (answer == 0 && generator->tipFit() == toolpath::TipFit::NotEverywhere) {
-        const QString text = QCoreApplication::translate(
-            "DesignAreaController",
-            "Parts of the chosen outlines are narrower than the V-bit's flat tip: they are left "
-            "uncarved, as the tip would cut into their walls. A bit with a smaller tip carves "
-            "them.");
-        qCInfo(lcWorkarea).noquote() << what << record.getPathName() << text;
-        if (warn)
-            warn(QCoreApplication::translate("CutterPathDesignArea", "Tips"), text);
-    }
-    return answer;
+    return carvingAnswer(record, answer, static_cast<std::int32_t>(generator->tipFit()), what);
 }
 
 std::int32_t DesignAreaController::carveToolRefusal(const std::vector<PathGenParams> &requests)

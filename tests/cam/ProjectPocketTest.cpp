@@ -1,8 +1,8 @@
-// The 2D pocket, profile, drilling and chamfer run headless from a saved project: the window's side
-// (a child running the work area's Calculate and export over a real drawing) saves the project and
-// its program; this process, without a GUI application or GL, opens the project, reads its scene
-// file, takes the records' shapes, tabs and tools as the window does, runs them and exports, and
-// must write the same program byte for byte.
+// The 2D pocket, profile, drilling, chamfer and V-carve run headless from a saved project: the
+// window's side (a child running the work area's Calculate and export over a real drawing) saves
+// the project and its program; this process, without a GUI application or GL, opens the project,
+// reads its scene file, takes the records' shapes, tabs and tools as the window does, runs them and
+// exports, and must write the same program byte for byte.
 
 #include <cam/Chamfer2DGenerator.h>
 #include <cam/Drill2DGenerator.h>
@@ -10,6 +10,7 @@
 #include <cam/Pocket2DGenerator.h>
 #include <cam/Profile2DGenerator.h>
 #include <cam/RecordRequests.h>
+#include <cam/VCarveGenerator.h>
 
 #include <gcode/export/GcodeExport.h>
 #include <platform/Job.h>
@@ -21,6 +22,7 @@
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/VCarvePath.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/SceneFile.h>
 
@@ -360,6 +362,46 @@ TEST(ProjectChamfer2D, RunsHeadlessToTheWindowsProgramByteForByte)
     gcode::ExportProject header = cam::exportProject(data, Box3(), std::string());
     header.arcFitting = data.bEnableArcFit;
     const gcode::ExportResult headless = gcode::exportProgram(header, operations);
+    ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
+    EXPECT_EQ(headless.text, program.toStdString());
+}
+
+TEST(ProjectVCarve, RunsHeadlessToTheWindowsProgramByteForByte)
+{
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+    const char *drawing = installedDrawing();
+    if (!drawing)
+        GTEST_SKIP() << "no drawing of librecad-data installed";
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QByteArray program = windowProgram(out, drawing, "WindowVCarveProgram.*", "vcarve");
+    ASSERT_FALSE(program.isEmpty());
+
+    fenrik::test::TempAppData appData;
+    OpenedProject project(QDir(out.path()).filePath("vcarve.fks"));
+    ASSERT_TRUE(project.opened);
+    const ProjectData &data = project.manager->projectData();
+    VCarvePath *carving = project.record<VCarvePath>();
+    ASSERT_NE(carving, nullptr);
+    ASSERT_EQ(carving->getPathState(), 1);
+
+    // The V-bit and the clearance mill, the outlines as the file holds them.
+    cam::VCarveInput input;
+    ASSERT_EQ(cam::vCarveRequests(*carving, data.machine, input.requests), 0);
+    ASSERT_EQ(input.requests.size(), 2u);
+    for (Mesh *mesh : project.selected(*carving))
+        input.shapes.push_back(preview::lineShapeOf(*mesh));
+    input.workFrame = project.workFrame;
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateVCarve(input, job);
+    ASSERT_EQ(made.code, toolpath::kGenerationDone) << made.refusal;
+    ASSERT_EQ(made.passes.size(), 2u);
+    EXPECT_DOUBLE_EQ(made.processingTime, carving->getProcessingTime());
+
+    gcode::ExportProject header = cam::exportProject(data, Box3(), std::string());
+    header.arcFitting = data.bEnableArcFit;
+    const gcode::ExportResult headless =
+        gcode::exportProgram(header, {cam::exportOperation(*carving, data, storedOf(made))});
     ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
     EXPECT_EQ(headless.text, program.toStdString());
 }
