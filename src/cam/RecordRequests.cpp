@@ -11,6 +11,7 @@
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/SupportTabInfo.h>
 #include <project/operation/VCarvePath.h>
+#include <project/operation/VToolPath.h>
 
 #include <cmath>
 
@@ -280,6 +281,26 @@ std::int32_t vCarveRequests(const VCarvePath &record, const MachineInfo &machine
             requests.clear();
             return kRampingInvalid;
         }
+        applyMachineFeedLimit(p, machine);
+        requests.push_back(std::move(p));
+    }
+    return 0;
+}
+
+std::int32_t vToolRequests(const VToolPath &record, const MachineInfo &machine,
+                           std::vector<PathGenParams> &requests)
+{
+    requests.clear();
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty())
+        return kNoTool;
+    for (const Tool *tool : tools) {
+        if (!tool) {
+            requests.clear();
+            return kNoTool;
+        }
+        PathGenParams p = withDepthAndSafePosition(makeToolParams(*tool, machine), record);
+        mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
         applyMachineFeedLimit(p, machine);
         requests.push_back(std::move(p));
     }

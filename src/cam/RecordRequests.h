@@ -25,6 +25,7 @@ class Drill2DPath;
 class Paths;
 class Pocket2DPath;
 class VCarvePath;
+class VToolPath;
 struct SupportTabInfo;
 
 namespace cam {
@@ -167,5 +168,9 @@ std::int32_t chamfer3DRequest(const Chamfer3DPath &record, const MachineInfo &ma
 // empty).
 std::int32_t vCarveRequests(const VCarvePath &record, const MachineInfo &machine,
                             std::vector<toolpath::PathGenParams> &requests);
+
+// The V-tool's requests, one per tool in list order: 0 or kNoTool (requests then empty).
+std::int32_t vToolRequests(const VToolPath &record, const MachineInfo &machine,
+                           std::vector<toolpath::PathGenParams> &requests);
 
 } // namespace cam

@@ -36,7 +36,6 @@
 #include <project/operation/TangentialCutPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
-#include <project/operation/VToolPath.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/view/MainWidget.h>
@@ -348,8 +347,6 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
         std::vector<Mesh *> outlines;
         return controller->assembleChamfer3DJob(static_cast<Chamfer3DPath &>(record), outlines);
     }
-    case PathType::kVTool:
-        return controller->assembleVToolJob(static_cast<VToolPath &>(record));
     case PathType::kRelief3D:
         return controller->assembleRelief3DJob(static_cast<Relief3DPath &>(record));
     case PathType::kRotationRelief:

@@ -73,7 +73,6 @@ class FeatureQueries;
 class ToolpathBuilder;
 struct Thread2DPathRequest;
 struct Thread3DPathRequest;
-class VCarveGenerator;
 class LaserPreviewBuilder;
 class TangentialCutPreviewBuilder;
 class RotationReliefPreviewBuilder;
@@ -224,7 +223,7 @@ public:
     std::int32_t startPocket2DJob(Pocket2DPath &record,
                                   std::function<void(std::int32_t answer)> finished);
     // Whether records of the type generate as an operation job (startShapeJob): the 2D
-    // pocket, the 2D profile, the 2D drilling, the 2D chamfer and the V-carve.
+    // pocket, the 2D profile, the 2D drilling, the 2D chamfer, the V-carve and the V-tool.
     static bool isShapeOperation(int type);
     // startPocket2DJob for each of them, with the refusals of its job builder.
     std::int32_t startShapeJob(Paths &record, std::function<void(std::int32_t answer)> finished);
@@ -807,13 +806,9 @@ public:
     // One request per tool in list order: 0 or kNoTool (requests then empty).
     static std::int32_t vToolRequests(const VToolPath &record,
                                       std::vector<toolpath::PathGenParams> &requests);
-    // Carves the areas of the record's selected 2D outlines with its V-bits in place of the
-    // record's earlier previews: kNoTool (nothing changed), the carving's code (no preview of
-    // the record left) or kNothingGenerated as assembleDrill2DJob.
+    // Carves the areas of the record's selected 2D outlines with its V-bits inline on this
+    // thread (the window runs it as a job, startShapeJob): kNoTool, else as assembleVCarveJob.
     std::int32_t assembleVToolJob(VToolPath &record);
-    // The carving the V-tool job runs on: the work area's 3D view's when this gives one, else
-    // one of the job's own on the controller's scene (headless runs).
-    std::function<toolpath::VCarveGenerator *()> vcarveGeneratorSource;
 
     // -- V-carve job (DesignAreaControllerVCarveJobs.cpp) --
 
@@ -827,11 +822,6 @@ public:
     // kNothingGenerated, kTipWiderThanShapes as carvingAnswer tells. Only a 0 changes the
     // record, its previews and the store.
     std::int32_t assembleVCarveJob(VCarvePath &record);
-    // The V-tool's carving: the record's selected outlines with these requests, in place of
-    // its earlier previews; what names the job in the log. Answers as assembleVCarveJob.
-    std::int32_t carveSelectedOutlines(Paths &record,
-                                       const std::vector<toolpath::PathGenParams> &requests,
-                                       const char *what);
     // The record's chosen objects into chosen, then 0, kNoObjectChosen, kNoVBit (no V-bit
     // among the requests), kNoClosedOutline or carveToolRefusal's answer.
     std::int32_t checkCarving(const Paths &record,

@@ -1,5 +1,5 @@
-// The 2D shape operations (pocket, profile, drilling, chamfer, V-carve) generated off the GUI
-// thread: the
+// The 2D shape operations (pocket, profile, drilling, chamfer, V-carve, V-tool) generated off
+// the GUI thread: the
 // record's requests and chosen shapes are taken as plain values here, the operation job
 // generates, and the toolpaths it hands back go into the store and become the record's
 // previews.
@@ -20,6 +20,7 @@
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/VCarvePath.h>
+#include <project/operation/VToolPath.h>
 #include <project/operation/SupportTabInfo.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
@@ -49,7 +50,8 @@ std::function<cam::OperationResult(JobContext &)> runOf(Input input, Generate ge
 bool DesignAreaController::isShapeOperation(int type)
 {
     return type == PathType::kPocket2D || type == PathType::kContour2D ||
-           type == PathType::kDrill2D || type == PathType::kChamfer2D || type == PathType::kVCarve;
+           type == PathType::kDrill2D || type == PathType::kChamfer2D ||
+           type == PathType::kVCarve || type == PathType::kVTool;
 }
 
 std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
@@ -69,22 +71,25 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
             });
         return 0;
     }
-    if (type == PathType::kVCarve) {
+    if (type == PathType::kVCarve || type == PathType::kVTool) {
+        const bool vtool = type == PathType::kVTool;
         std::vector<toolpath::PathGenParams> requests;
         if (const std::int32_t refused =
-                vCarveRequests(static_cast<VCarvePath &>(record), requests))
+                vtool ? vToolRequests(static_cast<VToolPath &>(record), requests)
+                      : vCarveRequests(static_cast<VCarvePath &>(record), requests))
             return refused;
         std::vector<Mesh *> chosen;
         if (const std::int32_t refused = checkCarving(record, requests, chosen))
             return refused;
-        op.what = "V-carve";
+        op.what = vtool ? "V-tool" : "V-carve";
         op.run = runOf(preview::vCarveInputOf(chosen, requests, *m_scene),
                        [](const cam::VCarveInput &in, JobContext &job) {
                            return cam::generateVCarve(in, job);
                        });
         op.requests = std::move(requests);
-        op.reviewed = [this, &record](std::int32_t answer, const cam::OperationResult &made) {
-            return carvingAnswer(record, answer, made.tipFit, "V-carve");
+        op.reviewed = [this, &record, what = op.what](std::int32_t answer,
+                                                      const cam::OperationResult &made) {
+            return carvingAnswer(record, answer, made.tipFit, what);
         };
         return 0;
     }

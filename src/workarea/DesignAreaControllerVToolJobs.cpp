@@ -1,49 +1,32 @@
-// The V-tool job: the areas inside the selected 2D outlines carved with V-bits.
+// The V-tool job: the areas inside the selected 2D outlines carved with V-bits; it runs as an
+// operation job (DesignAreaControllerShapeJobs.cpp), with the checks and answers the V-carve
+// shares.
 #include "DesignAreaController.h"
 
-#include "internal/JobFields.h"
 #include "internal/Log.h"
 
+#include <cam/RecordRequests.h>
 #include <preview/ToolpathBuilder.h>
-#include <preview/VCarveGenerator.h>
-#include <render/primitives/Mesh.h>
-#include <project/Tool.h>
+#include <project/ProjectManager.h>
 #include <project/operation/VToolPath.h>
+#include <render/primitives/Mesh.h>
+#include <toolpath/vcarve/VCarveLayers.h>
 
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <memory>
 
 using toolpath::PathGenParams;
-using workarea::mapSwitch;
 
 std::int32_t DesignAreaController::vToolRequests(const VToolPath &record,
                                                  std::vector<PathGenParams> &requests)
 {
-    requests.clear();
-    const QList<Tool *> tools = record.getTools();
-    if (tools.isEmpty())
-        return kNoTool;
-    for (const Tool *tool : tools) {
-        if (!tool) {
-            requests.clear();
-            return kNoTool;
-        }
-        PathGenParams p = withDepthAndSafePosition(makeToolParams(*tool), record);
-        mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
-        workarea::applyMachineFeedLimit(p);
-        requests.push_back(std::move(p));
-    }
-    return 0;
+    return cam::vToolRequests(record, ProjectManager::instance()->projectData().machine, requests);
 }
 
 std::int32_t DesignAreaController::assembleVToolJob(VToolPath &record)
 {
-    std::vector<PathGenParams> requests;
-    if (const std::int32_t refused = vToolRequests(record, requests))
-        return refused;
-    return carveSelectedOutlines(record, requests, "V-tool");
+    return runShapeOperation(record);
 }
 
 std::int32_t DesignAreaController::checkCarving(const Paths &record,
@@ -82,39 +65,6 @@ std::int32_t DesignAreaController::carvingAnswer(const Paths &record, std::int32
             warn(QCoreApplication::translate("CutterPathDesignArea", "Tips"), text);
     }
     return answer;
-}
-
-std::int32_t DesignAreaController::carveSelectedOutlines(Paths &record,
-                                                         const std::vector<PathGenParams> &requests,
-                                                         const char *what)
-{
-    toolpath::VCarveGenerator *generator =
-        vcarveGeneratorSource ? vcarveGeneratorSource() : nullptr;
-    std::unique_ptr<toolpath::VCarveGenerator> own;
-    if (!generator) {
-        own = std::make_unique<toolpath::VCarveGenerator>(m_scene.get());
-        generator = own.get();
-    }
-    // The carving adds to the map it is given: the record's earlier previews go first, also
-    // when it refuses.
-    removePreviewMeshes(record);
-    record.setGcodeMeshUuidMap({});
-    std::vector<Mesh *> chosen;
-    if (const std::int32_t refused = checkCarving(record, requests, chosen))
-        return refused;
-    generator->setTargetMeshes(std::move(chosen));
-    generator->setMeshIdMap({});
-    generator->setParams(requests);
-    std::int32_t result = 0;
-    const toolpath::MeshNameMap names = generator->run(result);
-    if (result != 0)
-        qCInfo(lcWorkarea).noquote()
-            << what << record.getPathName()
-            << "refused:" << QString::fromStdString(generator->lastError());
-    const std::int32_t answer = storeJobResult(record, names, result, generator->totalTime(), what);
-    if (result == toolpath::kInvalidRequest)
-        return valueRefusal(requests);
-    return carvingAnswer(record, answer, static_cast<std::int32_t>(generator->tipFit()), what);
 }
 
 std::int32_t DesignAreaController::carveToolRefusal(const std::vector<PathGenParams> &requests)

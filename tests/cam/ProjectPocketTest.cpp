@@ -1,8 +1,8 @@
-// The 2D pocket, profile, drilling, chamfer and V-carve run headless from a saved project: the
-// window's side (a child running the work area's Calculate and export over a real drawing) saves
-// the project and its program; this process, without a GUI application or GL, opens the project,
-// reads its scene file, takes the records' shapes, tabs and tools as the window does, runs them and
-// exports, and must write the same program byte for byte.
+// The 2D pocket, profile, drilling, chamfer, V-carve and V-tool run headless from a saved project:
+// the window's side (a child running the work area's Calculate and export over a real drawing)
+// saves the project and its program; this process, without a GUI application or GL, opens the
+// project, reads its scene file, takes the records' shapes, tabs and tools as the window does, runs
+// them and exports, and must write the same program byte for byte.
 
 #include <cam/Chamfer2DGenerator.h>
 #include <cam/Drill2DGenerator.h>
@@ -23,6 +23,7 @@
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/VCarvePath.h>
+#include <project/operation/VToolPath.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/SceneFile.h>
 
@@ -366,7 +367,7 @@ TEST(ProjectChamfer2D, RunsHeadlessToTheWindowsProgramByteForByte)
     EXPECT_EQ(headless.text, program.toStdString());
 }
 
-TEST(ProjectVCarve, RunsHeadlessToTheWindowsProgramByteForByte)
+TEST(ProjectVCarveVTool, RunHeadlessToTheWindowsProgramsByteForByte)
 {
     ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
     const char *drawing = installedDrawing();
@@ -404,6 +405,25 @@ TEST(ProjectVCarve, RunsHeadlessToTheWindowsProgramByteForByte)
         gcode::exportProgram(header, {cam::exportOperation(*carving, data, storedOf(made))});
     ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
     EXPECT_EQ(headless.text, program.toStdString());
+
+    // The V-tool, its own program.
+    VToolPath *vtool = project.record<VToolPath>();
+    ASSERT_NE(vtool, nullptr);
+    ASSERT_EQ(vtool->getPathState(), 1);
+    QFile vtoolFile(QDir(out.path()).filePath("vtool.nc"));
+    ASSERT_TRUE(vtoolFile.open(QIODevice::ReadOnly));
+    cam::VCarveInput tool;
+    ASSERT_EQ(cam::vToolRequests(*vtool, data.machine, tool.requests), 0);
+    for (Mesh *mesh : project.selected(*vtool))
+        tool.shapes.push_back(preview::lineShapeOf(*mesh));
+    tool.workFrame = project.workFrame;
+    const cam::OperationResult carved = cam::generateVCarve(tool, job);
+    ASSERT_EQ(carved.code, toolpath::kGenerationDone) << carved.refusal;
+    EXPECT_DOUBLE_EQ(carved.processingTime, vtool->getProcessingTime());
+    const gcode::ExportResult vtoolProgram =
+        gcode::exportProgram(header, {cam::exportOperation(*vtool, data, storedOf(carved))});
+    ASSERT_EQ(vtoolProgram.status, gcode::ExportStatus::Done);
+    EXPECT_EQ(vtoolProgram.text, vtoolFile.readAll().toStdString());
 }
 
 } // namespace
