@@ -14,6 +14,7 @@
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/PathTabs.h>
+#include <project/operation/Thread2DPath.h>
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
 #include <render/primitives/Geometry.h>
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -364,6 +366,59 @@ TEST(WindowVCarveProgram, SavesTheProjectAndTheProgramsCalculateWrites)
     ASSERT_TRUE(controller->exportGcodeToFile({vtool}, QDir(output).filePath("vtool.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("vcarve.fks"), error))
+        << error.toStdString();
+    area.closeProject();
+}
+
+// Inside M6 threads at two circles drawn inside the drawing's outline and one beside it.
+TEST(WindowThread2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
+{
+    const QString output = qEnvironmentVariable(kOutputFolder);
+    const QString drawing = qEnvironmentVariable(kDrawingFile);
+    if (output.isEmpty() || drawing.isEmpty())
+        GTEST_SKIP() << "only run by the headless thread check of tests/cam";
+    fenrik::test::TempAppData appData;
+    ProjectManager *manager = ProjectManager::instance();
+    manager->clearProject();
+    CutterPathDesignArea area(1.0);
+    DesignAreaController *controller = DesignAreaController::instance();
+    const std::vector<Mesh *> imported = importOutlines(drawing);
+    ASSERT_FALSE(imported.empty());
+    Mesh &outline = *imported.front();
+    Box3 part;
+    for (const glm::vec3 &p : outline.geometry->position.values)
+        part.expandByPoint(p);
+    const glm::vec2 c(part.center());
+    const float h = 0.25f * part.size().y;
+    std::vector<Mesh *> circles;
+    for (const glm::vec2 &at :
+         {c + glm::vec2(0, h), c - glm::vec2(0, h), glm::vec2(part.max.x + 12, c.y)}) {
+        std::vector<glm::vec2> ring;
+        for (int i = 0; i < 24; ++i) {
+            const float a = float(2.0 * M_PI * i / 24.0);
+            ring.push_back(at + 3.0f * glm::vec2(std::cos(a), std::sin(a)));
+        }
+        circles.push_back(addDrawing(outline, ring, true));
+    }
+
+    std::unique_ptr<Tool> mill = controllertest::flatTool(4.0, 6, QStringLiteral("4 Thread M6"));
+    mill->setToolType(5);
+    mill->setAngle(60.0);
+    mill->setThreadSpecification(6.0);
+    mill->setPitch(1.0);
+    mill->setDrillDiameter(5.0);
+    auto threads = std::make_unique<Thread2DPath>();
+    controllertest::setUpRecord(*threads, circles, std::move(mill), 4.0, QStringLiteral("M6"));
+    threads->inSide = true;
+    Thread2DPath *record = addToProject(std::move(threads));
+    ASSERT_EQ(area.sltApplyPath(record), 0);
+    ASSERT_EQ(record->getPathState(), 1);
+
+    QString error;
+    ASSERT_TRUE(
+        controller->exportGcodeToFile({record}, QDir(output).filePath("thread.nc"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("thread.fks"), error))
         << error.toStdString();
     area.closeProject();
 }
