@@ -1,5 +1,7 @@
 #include "RecordRequests.h"
 
+#include "ThreadPathRequest.h"
+
 #include <gcode/export/GcodeExport.h>
 #include <project/Paths.h>
 #include <project/operation/Chamfer2DPath.h>
@@ -10,9 +12,12 @@
 #include <project/operation/PathSafePosition.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/SupportTabInfo.h>
+#include <project/operation/Thread2DPath.h>
+#include <project/operation/Thread3DPath.h>
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace cam {
@@ -24,6 +29,49 @@ namespace {
 std::string utf8(const QString &text)
 {
     return text.toUtf8().toStdString();
+}
+
+// What both thread records give their run; 0 or the refusal.
+template <typename Record>
+std::int32_t fillThread(const Record &record, const MachineInfo &machine,
+                        toolpath::ThreadPathRequestBase &request)
+{
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty() || !tools.front())
+        return kNoTool;
+    // Layers of no count would each be infinitely deep.
+    if (record.fenCengJiaGong && record.fencengshu < 1)
+        return kLayerCountInvalid;
+    const Tool &tool = *tools.front();
+    PathGenParams p = withDepthAndSafePosition(makeToolParams(tool, machine), record);
+    // The thread's flank: half the mill's included angle.
+    p.toolHalfAngle = static_cast<float>(tool.getAngle() * 0.5);
+    p.enableLastLayer = false;
+    p.finishStepDown = PathGenParams().finishStepDown;
+    p.coolant = false;
+    p.enableStartPosition = record.setStartXYZ;
+    applyMachineFeedLimit(p, machine);
+
+    request.params = p;
+    request.tool = tool;
+    request.safePosition = record.getSafePosition();
+    request.dThreadDiameter = tool.getThreadSpecification();
+    request.dPitch = tool.getPitch();
+    request.dThreadAngle = record.jiaJiao;
+    request.dDrillDiameter = tool.getDrillDiameter();
+    request.bLeftHand = record.zuoXuan;
+    request.bLayered = record.fenCengJiaGong;
+    request.bRepeat = record.ChongfuJiaGong;
+    request.bStartPosition = record.setStartXYZ;
+    request.nLayerCount = record.fencengshu;
+    request.bInside = record.inSide;
+    request.dOffsetXY = record.offsetXY;
+    // The radial depth of the thread: from the pilot hole to the major diameter inside, the
+    // flank height of a metric thread outside.
+    const double difference =
+        record.inSide ? request.dThreadDiameter - request.dDrillDiameter : 1.0825 * request.dPitch;
+    request.dLayerDepth = difference * 0.5 / double(std::max(record.fencengshu, 1));
+    return 0;
 }
 
 // The fields both chamfer records share; 0, or the refusal of the tool.
@@ -304,6 +352,23 @@ std::int32_t vToolRequests(const VToolPath &record, const MachineInfo &machine,
         applyMachineFeedLimit(p, machine);
         requests.push_back(std::move(p));
     }
+    return 0;
+}
+
+std::int32_t thread2DRequest(const Thread2DPath &record, const MachineInfo &machine,
+                             toolpath::Thread2DPathRequest &request)
+{
+    request = toolpath::Thread2DPathRequest();
+    return fillThread(record, machine, request);
+}
+
+std::int32_t thread3DRequest(const Thread3DPath &record, const MachineInfo &machine,
+                             toolpath::Thread3DPathRequest &request)
+{
+    request = toolpath::Thread3DPathRequest();
+    if (const std::int32_t refused = fillThread(record, machine, request))
+        return refused;
+    request.dOffset = record.offset;
     return 0;
 }
 

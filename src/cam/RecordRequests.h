@@ -19,6 +19,8 @@
 #include <vector>
 
 class Chamfer2DPath;
+class Thread2DPath;
+class Thread3DPath;
 class Chamfer3DPath;
 class Contour2DPath;
 class Drill2DPath;
@@ -28,6 +30,11 @@ class VCarvePath;
 class VToolPath;
 struct SupportTabInfo;
 
+namespace toolpath {
+struct Thread2DPathRequest;
+struct Thread3DPathRequest;
+} // namespace toolpath
+
 namespace cam {
 
 // Answers of the request rules besides the generators' own codes.
@@ -36,6 +43,7 @@ constexpr std::int32_t kNoTool = -5;
 constexpr std::int32_t kWrongToolType = -4;     // a chamfer needs a V-bit or an engraving tool
 constexpr std::int32_t kToolAngleInvalid = -20; // a chamfer tool's half angle is not in (0, 90)
 constexpr std::int32_t kNoVBit = -42;           // a carving without a V-bit among its tools
+constexpr std::int32_t kLayerCountInvalid = -21; // a layered thread of fewer than one layer
 
 // A record's switch copied through its table of accepted values; any other value leaves the
 // request's default.
@@ -172,5 +180,12 @@ std::int32_t vCarveRequests(const VCarvePath &record, const MachineInfo &machine
 // The V-tool's requests, one per tool in list order: 0 or kNoTool (requests then empty).
 std::int32_t vToolRequests(const VToolPath &record, const MachineInfo &machine,
                            std::vector<toolpath::PathGenParams> &requests);
+
+// The thread run of a thread record's first tool: 0, kNoTool or kLayerCountInvalid. The 3D
+// record's also carries its allowance below the faces.
+std::int32_t thread2DRequest(const Thread2DPath &record, const MachineInfo &machine,
+                             toolpath::Thread2DPathRequest &request);
+std::int32_t thread3DRequest(const Thread3DPath &record, const MachineInfo &machine,
+                             toolpath::Thread3DPathRequest &request);
 
 } // namespace cam

@@ -297,7 +297,7 @@ public:
     // The 2D thread run over the input meshes, each a closed circle drawn in the work area
     // marking a hole (request.bInside) or a boss: removes the previous run's previews, mills a
     // helical thread at every circle, nearest first from the start position, and leaves one
-    // preview named under layer 0. Returns a ThreadResult (ThreadPathRequest.h); previews made
+    // preview named under layer 0. Returns a ThreadResult (cam/ThreadPathRequest.h); previews made
     // before a failure or a stop stay named.
     std::int32_t generateThread2D(struct Thread2DPathRequest &request);
     // The 3D thread run over the selected faces of the input solids (kind 1024): each hole

@@ -34,7 +34,6 @@
 #include <project/operation/Relief3DPath.h>
 #include <project/operation/RotationReliefPath.h>
 #include <project/operation/TangentialCutPath.h>
-#include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
@@ -337,8 +336,6 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
         return controller->assemblePocket3DJob(static_cast<Pocket3DPath &>(record));
     case PathType::kContour3D:
         return controller->assembleContour3DJob(static_cast<Contour3DPath &>(record));
-    case PathType::kThread2D:
-        return controller->assembleThread2DJob(static_cast<Thread2DPath &>(record));
     case PathType::kDrill3D:
         return controller->assembleDrill3DJob(static_cast<Drill3DPath &>(record));
     case PathType::kThread3D:

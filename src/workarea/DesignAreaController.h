@@ -223,7 +223,8 @@ public:
     std::int32_t startPocket2DJob(Pocket2DPath &record,
                                   std::function<void(std::int32_t answer)> finished);
     // Whether records of the type generate as an operation job (startShapeJob): the 2D
-    // pocket, the 2D profile, the 2D drilling, the 2D chamfer, the V-carve and the V-tool.
+    // pocket, the 2D profile, the 2D drilling, the 2D chamfer, the V-carve, the V-tool and the
+    // 2D thread.
     static bool isShapeOperation(int type);
     // startPocket2DJob for each of them, with the refusals of its job builder.
     std::int32_t startShapeJob(Paths &record, std::function<void(std::int32_t answer)> finished);
@@ -785,14 +786,15 @@ public:
 
     enum ThreadJobResult : std::int32_t
     {
-        kLayerCountInvalid = -21, // a layered thread of fewer than one layer
+        kLayerCountInvalid = cam::kLayerCountInvalid, // a layered thread of fewer than one layer
     };
     // The thread run of the record's first tool: 0, kNoTool or kLayerCountInvalid.
     static std::int32_t thread2DRequest(const Thread2DPath &record,
                                         toolpath::Thread2DPathRequest &request);
-    // Mills threads at the record's selected 2D circles: kNoTool first, then kNothingGenerated
-    // without a circle, a refusal of thread2DRequest (nothing changed), else the thread run's
-    // code or kNothingGenerated as assembleDrill2DJob.
+    // Mills threads at the record's selected 2D circles inline on this thread (the window runs
+    // it as a job, startShapeJob): kNoTool first, then kNothingGenerated without a circle, a
+    // refusal of thread2DRequest, else the thread run's code or kNothingGenerated. Only a 0
+    // changes the record, its previews and the store.
     std::int32_t assembleThread2DJob(Thread2DPath &record);
     static std::int32_t thread3DRequest(const Thread3DPath &record,
                                         toolpath::Thread3DPathRequest &request);

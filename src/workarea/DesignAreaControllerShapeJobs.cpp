@@ -1,5 +1,5 @@
-// The 2D shape operations (pocket, profile, drilling, chamfer, V-carve, V-tool) generated off
-// the GUI thread: the
+// The 2D shape operations (pocket, profile, drilling, chamfer, V-carve, V-tool, thread)
+// generated off the GUI thread: the
 // record's requests and chosen shapes are taken as plain values here, the operation job
 // generates, and the toolpaths it hands back go into the store and become the record's
 // previews.
@@ -9,16 +9,19 @@
 
 #include <cam/Chamfer2DGenerator.h>
 #include <cam/OperationJob.h>
+#include <cam/Thread2DGenerator.h>
 #include <cam/VCarveGenerator.h>
 #include <preview/CamShapes.h>
 #include <preview/ToolpathMesh.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
+#include <project/Tool.h>
 #include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/Thread2DPath.h>
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
 #include <project/operation/SupportTabInfo.h>
@@ -51,7 +54,7 @@ bool DesignAreaController::isShapeOperation(int type)
 {
     return type == PathType::kPocket2D || type == PathType::kContour2D ||
            type == PathType::kDrill2D || type == PathType::kChamfer2D ||
-           type == PathType::kVCarve || type == PathType::kVTool;
+           type == PathType::kVCarve || type == PathType::kVTool || type == PathType::kThread2D;
 }
 
 std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
@@ -91,6 +94,27 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
                                                       const cam::OperationResult &made) {
             return carvingAnswer(record, answer, made.tipFit, what);
         };
+        return 0;
+    }
+    if (type == PathType::kThread2D) {
+        const std::vector<Mesh *> circles =
+            meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
+        const QList<Tool *> tools = record.getTools();
+        if (tools.isEmpty() || !tools.front())
+            return kNoTool;
+        if (circles.empty())
+            return kNothingGenerated;
+        cam::Thread2DInput input;
+        if (const std::int32_t refused =
+                thread2DRequest(static_cast<Thread2DPath &>(record), input.request))
+            return refused;
+        input.workFrame = preview::workFrameOf(*m_scene);
+        for (Mesh *mesh : circles)
+            input.circles.push_back(preview::lineShapeOf(*mesh));
+        op.what = "2D thread";
+        op.run = runOf(std::move(input), [](const cam::Thread2DInput &in, JobContext &job) {
+            return cam::generateThread2D(in, job);
+        });
         return 0;
     }
     if (type == PathType::kChamfer2D) {

@@ -1,8 +1,8 @@
-// The 2D pocket, profile, drilling, chamfer, V-carve and V-tool run headless from a saved project:
-// the window's side (a child running the work area's Calculate and export over a real drawing)
-// saves the project and its program; this process, without a GUI application or GL, opens the
-// project, reads its scene file, takes the records' shapes, tabs and tools as the window does, runs
-// them and exports, and must write the same program byte for byte.
+// The 2D pocket, profile, drilling, chamfer, V-carve, V-tool and thread run headless from a saved
+// project: the window's side (a child running the work area's Calculate and export over a real
+// drawing) saves the project and its program; this process, without a GUI application or GL, opens
+// the project, reads its scene file, takes the records' shapes, tabs and tools as the window does,
+// runs them and exports, and must write the same program byte for byte.
 
 #include <cam/Chamfer2DGenerator.h>
 #include <cam/Drill2DGenerator.h>
@@ -10,6 +10,7 @@
 #include <cam/Pocket2DGenerator.h>
 #include <cam/Profile2DGenerator.h>
 #include <cam/RecordRequests.h>
+#include <cam/Thread2DGenerator.h>
 #include <cam/VCarveGenerator.h>
 
 #include <gcode/export/GcodeExport.h>
@@ -22,6 +23,7 @@
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/Thread2DPath.h>
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
 #include <render/primitives/Mesh.h>
@@ -424,6 +426,44 @@ TEST(ProjectVCarveVTool, RunHeadlessToTheWindowsProgramsByteForByte)
         gcode::exportProgram(header, {cam::exportOperation(*vtool, data, storedOf(carved))});
     ASSERT_EQ(vtoolProgram.status, gcode::ExportStatus::Done);
     EXPECT_EQ(vtoolProgram.text, vtoolFile.readAll().toStdString());
+}
+
+TEST(ProjectThread2D, RunsHeadlessToTheWindowsProgramByteForByte)
+{
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+    const char *drawing = installedDrawing();
+    if (!drawing)
+        GTEST_SKIP() << "no drawing of librecad-data installed";
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QByteArray program = windowProgram(out, drawing, "WindowThread2DProgram.*", "thread");
+    ASSERT_FALSE(program.isEmpty());
+
+    fenrik::test::TempAppData appData;
+    OpenedProject project(QDir(out.path()).filePath("thread.fks"));
+    ASSERT_TRUE(project.opened);
+    const ProjectData &data = project.manager->projectData();
+    Thread2DPath *threads = project.record<Thread2DPath>();
+    ASSERT_NE(threads, nullptr);
+    ASSERT_EQ(threads->getPathState(), 1);
+
+    cam::Thread2DInput input;
+    ASSERT_EQ(cam::thread2DRequest(*threads, data.machine, input.request), 0);
+    for (Mesh *mesh : project.selected(*threads))
+        input.circles.push_back(preview::lineShapeOf(*mesh));
+    input.workFrame = project.workFrame;
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateThread2D(input, job);
+    ASSERT_EQ(made.code, toolpath::kThreadDone);
+    ASSERT_FALSE(made.empty());
+    EXPECT_DOUBLE_EQ(made.processingTime, threads->getProcessingTime());
+
+    gcode::ExportProject header = cam::exportProject(data, Box3(), std::string());
+    header.arcFitting = data.bEnableArcFit;
+    const gcode::ExportResult headless =
+        gcode::exportProgram(header, {cam::exportOperation(*threads, data, storedOf(made))});
+    ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
+    EXPECT_EQ(headless.text, program.toStdString());
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <preview/HeightMapPreviewBuilder.h>
 #include <preview/RotationReliefPreviewBuilder.h>
 #include <preview/TangentialCutPreviewBuilder.h>
-#include <preview/ThreadPathRequest.h>
+#include <cam/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/PathType.h>
 #include <project/operation/Chamfer2DPath.h>
