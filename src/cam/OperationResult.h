@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace cam {
@@ -37,6 +38,11 @@ struct OperationResult
     // Seconds the machine takes for the passes.
     double processingTime = 0.0;
     std::vector<DrillMark> drillMarks;
+    // For the carvings: where the V-bit's flat tip fitted the groups (a toolpath::TipFit, kept
+    // a number so the carving engine's headers stay out of here), and the English reason of a
+    // refusal.
+    std::int32_t tipFit = 0;
+    std::string refusal;
 
     bool empty() const { return passes.empty() && drillMarks.empty(); }
 };

@@ -1,13 +1,24 @@
 #include "RecordRequests.h"
 
+#include "ThreadPathRequest.h"
+
 #include <gcode/export/GcodeExport.h>
 #include <project/Paths.h>
+#include <project/operation/Chamfer2DPath.h>
+#include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/PathDepth.h>
 #include <project/operation/PathSafePosition.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/SupportTabInfo.h>
+#include <project/operation/Thread2DPath.h>
+#include <project/operation/Thread3DPath.h>
+#include <project/operation/VCarvePath.h>
+#include <project/operation/VToolPath.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace cam {
 
@@ -18,6 +29,85 @@ namespace {
 std::string utf8(const QString &text)
 {
     return text.toUtf8().toStdString();
+}
+
+// What both thread records give their run; 0 or the refusal.
+template <typename Record>
+std::int32_t fillThread(const Record &record, const MachineInfo &machine,
+                        toolpath::ThreadPathRequestBase &request)
+{
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty() || !tools.front())
+        return kNoTool;
+    // Layers of no count would each be infinitely deep.
+    if (record.fenCengJiaGong && record.fencengshu < 1)
+        return kLayerCountInvalid;
+    const Tool &tool = *tools.front();
+    PathGenParams p = withDepthAndSafePosition(makeToolParams(tool, machine), record);
+    // The thread's flank: half the mill's included angle.
+    p.toolHalfAngle = static_cast<float>(tool.getAngle() * 0.5);
+    p.enableLastLayer = false;
+    p.finishStepDown = PathGenParams().finishStepDown;
+    p.coolant = false;
+    p.enableStartPosition = record.setStartXYZ;
+    applyMachineFeedLimit(p, machine);
+
+    request.params = p;
+    request.tool = tool;
+    request.safePosition = record.getSafePosition();
+    request.dThreadDiameter = tool.getThreadSpecification();
+    request.dPitch = tool.getPitch();
+    request.dThreadAngle = record.jiaJiao;
+    request.dDrillDiameter = tool.getDrillDiameter();
+    request.bLeftHand = record.zuoXuan;
+    request.bLayered = record.fenCengJiaGong;
+    request.bRepeat = record.ChongfuJiaGong;
+    request.bStartPosition = record.setStartXYZ;
+    request.nLayerCount = record.fencengshu;
+    request.bInside = record.inSide;
+    request.dOffsetXY = record.offsetXY;
+    // The radial depth of the thread: from the pilot hole to the major diameter inside, the
+    // flank height of a metric thread outside.
+    const double difference =
+        record.inSide ? request.dThreadDiameter - request.dDrillDiameter : 1.0825 * request.dPitch;
+    request.dLayerDepth = difference * 0.5 / double(std::max(record.fencengshu, 1));
+    return 0;
+}
+
+// The fields both chamfer records share; 0, or the refusal of the tool.
+template <typename Record>
+std::int32_t fillChamfer(PathGenParams &p, const Record &record, const Tool &tool,
+                         const MachineInfo &machine)
+{
+    p = withDepthAndSafePosition(makeToolParams(tool, machine), record);
+    mapSwitch(p.workDirection, record.getWorkDirection(), {{0, 0}, {1, 1}});
+    p.clearDirection = 4;
+    mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+    mapSwitch(p.pathKind, record.getContourPosition(),
+              {{1, toolpath::OnPathInside}, {0, toolpath::OnPathOutside}, {2, toolpath::OnLine}});
+    if (p.toolType != toolpath::kVBitToolType && p.toolType != toolpath::kEngravingToolType)
+        return kWrongToolType;
+
+    // The cone's half angle: a flat or a reversed cone has no depth for a width (tan 0 divides
+    // by zero), a right angle no width for a depth.
+    const float halfAngle =
+        p.toolType == toolpath::kVBitToolType ? p.toolAngle * 0.5f : p.toolHalfAngle;
+    if (!(halfAngle > 0.0f && halfAngle < 90.0f))
+        return kToolAngleInvalid;
+    const double m = std::tan(double(halfAngle) / 180.0 * 3.1415926);
+    const double t = record.chamferTipOffset;
+    const double tip = tool.getTipDiameter();
+    // The tool goes t below the edge: the cone meets the edge that far out from its tip.
+    p.offset = static_cast<float>((t + tip / (2.0 * m)) * m);
+    const PathDepth &depth = record.depth();
+    p.startDepth = static_cast<float>(depth.getStartDepth() + t);
+    p.endDepth = static_cast<float>(depth.getStartDepth() + depth.getEndDepth() + t);
+    p.enableLastLayer = false;
+    p.finishStepDown = 0.0f;
+    p.enableStartPosition = record.getEnableStartPosition();
+    p.isChamfer = true;
+    applyMachineFeedLimit(p, machine);
+    return 0;
 }
 
 } // namespace
@@ -178,6 +268,107 @@ std::int32_t drill2DRequest(const Drill2DPath &record, const MachineInfo &machin
     p.enableStartPosition = record.getEnableStartPosition();
     applyDrillCycle(p, record);
     applyMachineFeedLimit(p, machine);
+    return 0;
+}
+
+std::int32_t chamfer2DRequest(const Chamfer2DPath &record, const MachineInfo &machine,
+                              PathGenParams &p)
+{
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty() || !tools.front())
+        return kNoTool;
+    return fillChamfer(p, record, *tools.front(), machine);
+}
+
+std::int32_t chamfer3DRequest(const Chamfer3DPath &record, const MachineInfo &machine,
+                              PathGenParams &p)
+{
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty() || !tools.front())
+        return kNoTool;
+    if (const std::int32_t refused = fillChamfer(p, record, *tools.front(), machine))
+        return refused;
+    // Each object's own top sets the depths: the tip offset and the end below it.
+    p.chamferTipOffset = static_cast<float>(record.chamferTipOffset);
+    p.objectEndDepth = static_cast<float>(record.depth().getEndDepth() + record.chamferTipOffset);
+    p.alreadyChamfered = record.alreadyChamfer;
+    p.fromEdges = record.alreadyChamfer;
+    p.chamferClearance = record.chamferClearance;
+    return 0;
+}
+
+std::int32_t vCarveRequests(const VCarvePath &record, const MachineInfo &machine,
+                            std::vector<PathGenParams> &requests)
+{
+    requests.clear();
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty() || !tools.front())
+        return kNoTool;
+    if (tools.front()->getToolType() != toolpath::kVBitToolType)
+        return kNoVBit;
+    PathGenParams vbit = withDepthAndSafePosition(makeToolParams(*tools.front(), machine), record);
+    // The record's end depth is as deep as the cone reaches: below it the bit would cut with
+    // its shank, so it bounds the carving as a flat bottom does.
+    if (!vbit.enableLastLayer && vbit.endDepth > vbit.startDepth) {
+        vbit.enableLastLayer = true;
+        vbit.finishStepDown = vbit.endDepth;
+    }
+    mapSwitch(vbit.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+    applyMachineFeedLimit(vbit, machine);
+    requests.push_back(vbit);
+    if (!record.getEnableClear())
+        return 0;
+    for (int i = 1; i < tools.size(); ++i) {
+        if (!tools.at(i)) {
+            requests.clear();
+            return kNoTool;
+        }
+        PathGenParams p = withDepthAndSafePosition(makeToolParams(*tools.at(i), machine), record);
+        applyClearingStrategy(p, record);
+        if (applyRamping(p, record.getRamping()) != 0) {
+            requests.clear();
+            return kRampingInvalid;
+        }
+        applyMachineFeedLimit(p, machine);
+        requests.push_back(std::move(p));
+    }
+    return 0;
+}
+
+std::int32_t vToolRequests(const VToolPath &record, const MachineInfo &machine,
+                           std::vector<PathGenParams> &requests)
+{
+    requests.clear();
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty())
+        return kNoTool;
+    for (const Tool *tool : tools) {
+        if (!tool) {
+            requests.clear();
+            return kNoTool;
+        }
+        PathGenParams p = withDepthAndSafePosition(makeToolParams(*tool, machine), record);
+        mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+        applyMachineFeedLimit(p, machine);
+        requests.push_back(std::move(p));
+    }
+    return 0;
+}
+
+std::int32_t thread2DRequest(const Thread2DPath &record, const MachineInfo &machine,
+                             toolpath::Thread2DPathRequest &request)
+{
+    request = toolpath::Thread2DPathRequest();
+    return fillThread(record, machine, request);
+}
+
+std::int32_t thread3DRequest(const Thread3DPath &record, const MachineInfo &machine,
+                             toolpath::Thread3DPathRequest &request)
+{
+    request = toolpath::Thread3DPathRequest();
+    if (const std::int32_t refused = fillThread(record, machine, request))
+        return refused;
+    request.dOffset = record.offset;
     return 0;
 }
 

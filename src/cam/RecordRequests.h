@@ -18,17 +18,32 @@
 #include <utility>
 #include <vector>
 
+class Chamfer2DPath;
+class Thread2DPath;
+class Thread3DPath;
+class Chamfer3DPath;
 class Contour2DPath;
 class Drill2DPath;
 class Paths;
 class Pocket2DPath;
+class VCarvePath;
+class VToolPath;
 struct SupportTabInfo;
+
+namespace toolpath {
+struct Thread2DPathRequest;
+struct Thread3DPathRequest;
+} // namespace toolpath
 
 namespace cam {
 
 // Answers of the request rules besides the generators' own codes.
 constexpr std::int32_t kRampingInvalid = -3; // the ramp cannot be cut with a tool's step-down
 constexpr std::int32_t kNoTool = -5;
+constexpr std::int32_t kWrongToolType = -4;     // a chamfer needs a V-bit or an engraving tool
+constexpr std::int32_t kToolAngleInvalid = -20; // a chamfer tool's half angle is not in (0, 90)
+constexpr std::int32_t kNoVBit = -42;           // a carving without a V-bit among its tools
+constexpr std::int32_t kLayerCountInvalid = -21; // a layered thread of fewer than one layer
 
 // A record's switch copied through its table of accepted values; any other value leaves the
 // request's default.
@@ -146,5 +161,31 @@ std::int32_t contour2DRequest(const Contour2DPath &record, const MachineInfo &ma
 // The 2D drilling's request of its first tool and retract cycle: 0 or kNoTool.
 std::int32_t drill2DRequest(const Drill2DPath &record, const MachineInfo &machine,
                             toolpath::PathGenParams &p);
+
+// The request of a chamfer record's first tool, the tool's cone giving the side offset and the
+// depths: 0, kNoTool, kWrongToolType or kToolAngleInvalid. The 3D record's depths are counted
+// from each object's own top.
+std::int32_t chamfer2DRequest(const Chamfer2DPath &record, const MachineInfo &machine,
+                              toolpath::PathGenParams &p);
+std::int32_t chamfer3DRequest(const Chamfer3DPath &record, const MachineInfo &machine,
+                              toolpath::PathGenParams &p);
+
+// The V-carve's requests: the V-bit's first, carving no deeper than the record's end depth,
+// then one per clearance tool when the record uses them, each with the clearing strategy and
+// ramp: 0, kNoTool, kNoVBit (no V-bit leads the list) or kRampingInvalid (requests then
+// empty).
+std::int32_t vCarveRequests(const VCarvePath &record, const MachineInfo &machine,
+                            std::vector<toolpath::PathGenParams> &requests);
+
+// The V-tool's requests, one per tool in list order: 0 or kNoTool (requests then empty).
+std::int32_t vToolRequests(const VToolPath &record, const MachineInfo &machine,
+                           std::vector<toolpath::PathGenParams> &requests);
+
+// The thread run of a thread record's first tool: 0, kNoTool or kLayerCountInvalid. The 3D
+// record's also carries its allowance below the faces.
+std::int32_t thread2DRequest(const Thread2DPath &record, const MachineInfo &machine,
+                             toolpath::Thread2DPathRequest &request);
+std::int32_t thread3DRequest(const Thread3DPath &record, const MachineInfo &machine,
+                             toolpath::Thread3DPathRequest &request);
 
 } // namespace cam

@@ -58,6 +58,9 @@ private:
     std::int32_t objectTopTotal(const Groups &groups) const;
     void generateGroup(const std::vector<const LineShape *> &group, const PathGenParams &params,
                        float nextToolRadius);
+    // The levels of the group's contours with the one-layer pass generator.
+    void cutOneLayerLevels(const PathGenParams &params, const PassPattern &pattern,
+                           const DepthLevels &levels, float nextToolRadius);
     void keepRegionsForNextTool(const PassPattern &pattern, std::int32_t orderCode,
                                 const PathGenParams &params, float nextToolRadius);
     void storePasses(const PathGenParams &params);
@@ -198,7 +201,7 @@ Groups ShapeRun::lineGroups(const std::vector<const LineShape *> &shapes,
         std::vector<glm::dvec2> exits;
         for (std::size_t i = 0; i < count; ++i) {
             entries.push_back(ordered[i]->endPoint(m_frame, false));
-            exits.push_back(ordered[i]->endPoint(m_frame, true));
+            exits.push_back(ordered[i]->endPoint(m_frame, m_in.levels != LevelPasses::OneLayer));
         }
         std::vector<const LineShape *> head(ordered.begin(), usable);
         applyOrder(head, chainOrderFrom(glm::dvec2(params.startX, params.startY), entries, exits));
@@ -277,10 +280,16 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
 {
     if (group.empty())
         return;
+    const bool oneLayer = m_in.levels == LevelPasses::OneLayer;
     m_contours.clear();
     Box3 bounds;
-    for (const LineShape *shape : group)
-        m_contours.push_back(shape->contour(m_frame, bounds));
+    for (const LineShape *shape : group) {
+        polygon contour = shape->contour(m_frame, bounds);
+        if (!oneLayer || !contour.points.empty())
+            m_contours.push_back(std::move(contour));
+    }
+    if (oneLayer && m_contours.empty())
+        return;
     if (m_helper)
         SupportPathProcessor::clear(*m_helper);
     else
@@ -296,6 +305,11 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
         for (const LineShape *shape : group)
             ids.push_back(shape->id);
         addTabSupports(*m_helper, params, *m_in.tabs, m_frame, ids, pattern.sideOffset);
+    }
+    if (oneLayer) {
+        cutOneLayerLevels(params, pattern, levels, nextToolRadius);
+        storePasses(params);
+        return;
     }
     SupportLevelPlan plan;
     plan.mode = pattern.pattern;
@@ -313,6 +327,33 @@ void ShapeRun::generateGroup(const std::vector<const LineShape *> &group,
         (pattern.pattern == kZigZagFillPass || pattern.pattern == kOffsetClearingPass))
         keepRegionsForNextTool(pattern, plan.orderCode, params, nextToolRadius);
     storePasses(params);
+}
+
+void ShapeRun::cutOneLayerLevels(const PathGenParams &params, const PassPattern &pattern,
+                                 const DepthLevels &levels, float nextToolRadius)
+{
+    PassRequest request = passRequestFor(params, pattern, levels.step, nextToolRadius);
+    // Line fills need a spacing; a kind that has none (one-way fill) fills nothing.
+    const bool cutsNothing = request.mode != kOffsetClearingPass && request.mode != kContourPass &&
+                             !(request.fillStep > 0.0);
+    const std::int32_t passes = levels.total();
+    std::int32_t done = 0;
+    auto level = [&] {
+        if (!cutsNothing)
+            m_helper->generateSupportedPaths(m_contours, request);
+        stepProgress(++done, passes);
+    };
+    for (std::int32_t i = 1; i <= levels.count; ++i) {
+        request.firstPass = i == 1;
+        request.passZ = levels.levelZ(i);
+        level();
+    }
+    if (levels.finalLevel) {
+        request.firstPass = false;
+        request.passZ = -levels.endDepth;
+        request.layerStep = params.finishStepDown;
+        level();
+    }
 }
 
 void ShapeRun::keepRegionsForNextTool(const PassPattern &pattern, std::int32_t orderCode,
@@ -388,15 +429,20 @@ OperationResult ShapeRun::run()
         return m_out;
     };
     const bool perGroupDepths = m_in.depths != GroupDepths::Request;
-    if (!supportRequestUsable(m_primary, perGroupDepths) ||
-        !std::all_of(m_tools.begin(), m_tools.end(), [perGroupDepths](const PathGenParams &p) {
-            return supportRequestUsable(p, perGroupDepths);
-        }))
+    const bool oneLayer = m_in.levels == LevelPasses::OneLayer;
+    auto usable = [perGroupDepths, oneLayer](const PathGenParams &p) {
+        return oneLayer ? unusableValue(p) == RequestValue::None
+                        : supportRequestUsable(p, perGroupDepths);
+    };
+    if (!usable(m_primary) || !std::all_of(m_tools.begin(), m_tools.end(), usable))
         return refuse(kInvalidRequest);
     const std::int32_t kind = m_primary.pathKind;
     if (kind == Drill)
         return refuse(kInvalidRequest);
     const bool clearing = kind == TwoWay || kind == Offset;
+    // The one-layer levels keep no regions for further tools.
+    if (oneLayer && clearing)
+        return refuse(kInvalidRequest);
     // Along the lines each shape alone; the object-top rule groups lines as regions.
     const bool alongLines = kind == OnLine && m_in.depths != GroupDepths::ObjectTop;
     std::vector<const LineShape *> shapes;
@@ -419,9 +465,13 @@ OperationResult ShapeRun::run()
     }
 
     m_toolCount = clearing ? m_tools.size() + 1 : 1;
+    std::int32_t levelCount = supportLevelCount(m_primary);
+    DepthLevels levels;
+    if (oneLayer)
+        levelCount = depthLevels(m_primary, levels) ? levels.total() : 0;
     const std::int32_t total = m_in.depths == GroupDepths::ObjectTop
                                    ? objectTopTotal(groups)
-                                   : progressTotal(supportLevelCount(m_primary), groups.size());
+                                   : progressTotal(levelCount, groups.size());
     startProgress(0, total, groups.size());
     const float rest = clearing && !m_tools.empty() ? restRadius(m_tools[0]) : 0.0f;
     for (const std::vector<const LineShape *> &group : groups) {

@@ -39,6 +39,17 @@ enum class GroupDepths
     ObjectTop,
 };
 
+// How each level of a group is cut.
+enum class LevelPasses
+{
+    // The support-aware passes: around the tabs, with the request's ramps and helices.
+    SupportAware,
+    // The one-layer pass generator at each level, as the chamfers cut: the request checked as
+    // the plain passes check it, lines chained by their first positions, shapes without a
+    // contour left out of their group. Not for the clearing kinds (kInvalidRequest).
+    OneLayer,
+};
+
 // What a run reads, all the caller's and alive until the run returns.
 struct ShapeRunInput
 {
@@ -50,6 +61,7 @@ struct ShapeRunInput
     glm::mat4 workFrame{1.0f};
     glm::vec3 selectionCentre{0.0f};
     GroupDepths depths = GroupDepths::Request;
+    LevelPasses levels = LevelPasses::SupportAware;
     bool endFromTop = false;
     bool startFromTop = false;
 };

@@ -112,6 +112,26 @@ cam::Drill2DInput drill2DInputOf(const std::vector<Mesh *> &meshes,
     return drill2DInputOf(meshes, params, workFrameOf(scene), selectionCentreOf(scene));
 }
 
+cam::Chamfer2DInput chamfer2DInputOf(const std::vector<Mesh *> &meshes,
+                                     const toolpath::PathGenParams &params, Scene &scene)
+{
+    return chamfer2DInputOf(meshes, params, workFrameOf(scene), selectionCentreOf(scene));
+}
+
+cam::Chamfer2DInput chamfer2DInputOf(const std::vector<Mesh *> &meshes,
+                                     const toolpath::PathGenParams &params,
+                                     const glm::mat4 &workFrame, const glm::vec3 &selectionCentre)
+{
+    cam::Chamfer2DInput input;
+    input.params = params;
+    input.workFrame = workFrame;
+    input.selectionCentre = selectionCentre;
+    input.shapes.reserve(meshes.size());
+    for (Mesh *mesh : meshes)
+        input.shapes.push_back(mesh ? lineShapeOf(*mesh) : cam::LineShape{});
+    return input;
+}
+
 cam::Profile2DInput profile2DInputOf(const std::vector<Mesh *> &meshes,
                                      const toolpath::PathGenParams &params,
                                      std::vector<cam::TabMesh> tabs,
@@ -140,6 +160,20 @@ cam::Drill2DInput drill2DInputOf(const std::vector<Mesh *> &meshes,
     // A missing graphic stays as a hole without drawings, which drills nothing.
     for (Mesh *mesh : meshes)
         input.holes.push_back(mesh ? drillHoleOf(*mesh) : cam::DrillHole{});
+    return input;
+}
+
+cam::VCarveInput vCarveInputOf(const std::vector<Mesh *> &meshes,
+                               const std::vector<toolpath::PathGenParams> &requests, Scene &scene)
+{
+    cam::VCarveInput input;
+    input.requests = requests;
+    input.hasWorkFrame = scene.currentAxisNode() != nullptr;
+    input.workFrame = workFrameOf(scene);
+    input.shapes.reserve(meshes.size());
+    for (Mesh *mesh : meshes)
+        if (mesh)
+            input.shapes.push_back(lineShapeOf(*mesh));
     return input;
 }
 

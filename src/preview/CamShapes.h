@@ -2,11 +2,13 @@
 
 // Scene meshes as the headless generators read them: the snapshot taken on the GUI thread.
 
+#include <cam/Chamfer2DGenerator.h>
 #include <cam/LineShape.h>
 #include <cam/Drill2DGenerator.h>
 #include <cam/Pocket2DGenerator.h>
 #include <cam/Profile2DGenerator.h>
 #include <cam/TabMeshes.h>
+#include <cam/VCarveGenerator.h>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -50,10 +52,18 @@ std::vector<cam::TabMesh> tabMeshesOf(const toolpath::PathGenParams &params, Sce
 // the scene's work frame and selection. GUI thread.
 cam::Profile2DInput profile2DInputOf(const std::vector<Mesh *> &meshes,
                                      const toolpath::PathGenParams &params, Scene &scene);
+// The chamfer input of the line drawings (in order, each as given), the request and the
+// scene's work frame and selection. GUI thread.
+cam::Chamfer2DInput chamfer2DInputOf(const std::vector<Mesh *> &meshes,
+                                     const toolpath::PathGenParams &params, Scene &scene);
+// The carving input of the chosen objects (in order, each as given), the requests and the
+// scene's coordinate node. GUI thread.
+cam::VCarveInput vCarveInputOf(const std::vector<Mesh *> &meshes,
+                               const std::vector<toolpath::PathGenParams> &requests, Scene &scene);
 // The drilling input of the graphics (in order, each as given). GUI thread.
 cam::Drill2DInput drill2DInputOf(const std::vector<Mesh *> &meshes,
                                  const toolpath::PathGenParams &params, Scene &scene);
-// The same two with the work frame, the selection's centre and (for the profile) the tab
+// The same three with the work frame, the selection's centre and (for the profile) the tab
 // meshes given: for meshes read from a scene file that no scene shows.
 cam::Profile2DInput profile2DInputOf(const std::vector<Mesh *> &meshes,
                                      const toolpath::PathGenParams &params,
@@ -62,5 +72,8 @@ cam::Profile2DInput profile2DInputOf(const std::vector<Mesh *> &meshes,
 cam::Drill2DInput drill2DInputOf(const std::vector<Mesh *> &meshes,
                                  const toolpath::PathGenParams &params,
                                  const glm::mat4 &workFrame, const glm::vec3 &selectionCentre);
+cam::Chamfer2DInput chamfer2DInputOf(const std::vector<Mesh *> &meshes,
+                                     const toolpath::PathGenParams &params,
+                                     const glm::mat4 &workFrame, const glm::vec3 &selectionCentre);
 
 } // namespace preview

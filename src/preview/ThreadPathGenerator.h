@@ -4,7 +4,7 @@
 // its thread operation through a builder of its own, so its previews, their names and its time
 // estimate are its own.
 
-#include "ThreadPathRequest.h"
+#include <cam/ThreadPathRequest.h>
 #include "ToolpathBuilder.h"
 
 #include <cstdint>

@@ -297,7 +297,7 @@ public:
     // The 2D thread run over the input meshes, each a closed circle drawn in the work area
     // marking a hole (request.bInside) or a boss: removes the previous run's previews, mills a
     // helical thread at every circle, nearest first from the start position, and leaves one
-    // preview named under layer 0. Returns a ThreadResult (ThreadPathRequest.h); previews made
+    // preview named under layer 0. Returns a ThreadResult (cam/ThreadPathRequest.h); previews made
     // before a failure or a stop stay named.
     std::int32_t generateThread2D(struct Thread2DPathRequest &request);
     // The 3D thread run over the selected faces of the input solids (kind 1024): each hole
@@ -550,15 +550,15 @@ private:
     // passes' signed offset from the contours. Returns the number added.
     std::int32_t addTabSupports(const PathGenParams &params, const std::vector<Mesh *> &meshes,
                                 double sideOffset);
-    // Kinds of generate: holes, single lines, and groups of closed shapes, with furtherTools
-    // followed by the tools of lstLayerParams, each on what the tools before it left.
+    // Kinds of generate: holes, and groups of closed shapes with furtherTools followed by the
+    // tools of lstLayerParams, each on what the tools before it left; the contour kinds and
+    // single lines run headless (generateShapesHeadless).
     // Drills the holes by the headless drilling (cam/Drill2DGenerator.h), its markers and
     // toolpaths placed as previews under layer 0. A progress step per hole.
     std::int32_t generateDrillHoles(std::vector<Mesh *> &holes, const PathGenParams &params);
     // The one-layer generator's request of level 1 of a request, before its depth is set.
     static PassRequest passRequestFor(const PathGenParams &params, const PassPattern &pattern,
                                       double layerStep, float nextToolRadius);
-    std::int32_t generateSingleLines(const PathGenParams &params);
     // The groups of meshes; with records (a selection run) through generateLayersClipped into
     // them and without announcing the tools on the hub.
     std::int32_t generateGroups(const std::vector<Mesh *> &meshes, const PathGenParams &params,
@@ -594,9 +594,10 @@ private:
     // its id, or empty when the scene takes none.
     std::string placeToolpathPreview(std::shared_ptr<const Toolpath> path);
     // The input shapes by the headless shape run (cam/ShapeRun.h) with the request, the
-    // further tools of lstLayerParams, the tabs the scene holds and the depth rule, its
-    // toolpaths placed as previews named in mapMeshNames.
-    std::int32_t generateShapesHeadless(PathGenParams &params, cam::GroupDepths depths);
+    // further tools of lstLayerParams, the tabs the scene holds, the depth rule and the level
+    // passes, its toolpaths placed as previews named in mapMeshNames.
+    std::int32_t generateShapesHeadless(PathGenParams &params, cam::GroupDepths depths,
+                                        cam::LevelPasses levels = cam::LevelPasses::SupportAware);
     // A headless run's toolpaths and drill markers placed as previews named in mapMeshNames,
     // with its requests and time as the run's.
     void placeOperationResult(const cam::OperationResult &made);

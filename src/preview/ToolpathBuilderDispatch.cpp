@@ -65,10 +65,9 @@ std::int32_t ToolpathBuilder::generate(PathGenParams &params)
             if (!isUsableRequest(layer))
                 return kInvalidRequest;
         return generateGroups(lstInputMeshes, params, true, nullptr);
-    case OnLine:
-        return generateSingleLines(params);
     default:
-        return generateGroups(lstInputMeshes, params, false, nullptr);
+        return generateShapesHeadless(params, cam::GroupDepths::Request,
+                                      cam::LevelPasses::OneLayer);
     }
 }
 
@@ -121,18 +120,6 @@ void ToolpathBuilder::placeOperationResult(const cam::OperationResult &made)
         mapMeshNames[p.layer].push_back(p.id);
     }
     dProcessingTime = made.processingTime;
-}
-
-std::int32_t ToolpathBuilder::generateSingleLines(const PathGenParams &params)
-{
-    std::vector<Mesh *> meshes = lstInputMeshes;
-    orderMeshes(meshes, params, false);
-    DepthLevels levels;
-    depthLevels(params, levels);
-    startProgress("1/1", progressTotal(levels.total(), meshes.size()));
-    for (Mesh *mesh : meshes)
-        generateLayers({mesh}, params, 0.0f);
-    return kGenerationDone;
 }
 
 std::int32_t ToolpathBuilder::generateGroups(const std::vector<Mesh *> &meshes,

@@ -1,6 +1,6 @@
 // The support-aware route of the toolpath builder: the work area's 2D pockets and contours,
-// their shapes' own depths and the object-top dispatch, all run by the headless shape run
-// and placed as previews from the toolpaths it returns.
+// their shapes' own depths and the object-top dispatch, and the plain dispatch's contour kinds,
+// all run by the headless shape run and placed as previews from the toolpaths it returns.
 
 #include "ToolpathBuilder.h"
 
@@ -92,7 +92,8 @@ void ToolpathBuilder::generateSupportAwareLevels(const PathGenParams &params, st
                                     [this](std::int32_t, std::int32_t) { stepProgress(); });
 }
 
-std::int32_t ToolpathBuilder::generateShapesHeadless(PathGenParams &params, cam::GroupDepths depths)
+std::int32_t ToolpathBuilder::generateShapesHeadless(PathGenParams &params, cam::GroupDepths depths,
+                                                     cam::LevelPasses levels)
 {
     const cam::Profile2DInput shapes = preview::profile2DInputOf(lstInputMeshes, params, *scene);
     cam::ShapeRunInput input;
@@ -103,6 +104,7 @@ std::int32_t ToolpathBuilder::generateShapesHeadless(PathGenParams &params, cam:
     input.workFrame = shapes.workFrame;
     input.selectionCentre = shapes.selectionCentre;
     input.depths = depths;
+    input.levels = levels;
     input.endFromTop = bEdgeEndFromTop;
     input.startFromTop = bEdgeStartFromTop;
     cam::StepObserver observer;

@@ -1,7 +1,11 @@
 #include "ToolpathBuilder.h"
 
+#include "CamShapes.h"
 #include "HoleFeatures.h"
-#include "ThreadPathRequest.h"
+#include <cam/ThreadPathRequest.h>
+#include <cam/Thread2DGenerator.h>
+#include <cam/ThreadSites.h>
+#include <platform/Job.h>
 
 #include <geometry/FinitePoint.h>
 #include <geometry/FitData.h>
@@ -38,186 +42,18 @@
 
 namespace toolpath {
 
+using cam::appendSitePasses;
+using cam::checkThreadStart;
+using cam::kMaxThreadPoints;
+using cam::threadHelixOf;
+using cam::threadRound100;
+using cam::ThreadSite;
+using cam::threadStartOf;
+using cam::threadVisitOrder;
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcThreads, "fenrik.preview.threads")
-
-// Past this many helix points a request is refused: one degree a point, so about 28000 turns.
-constexpr double kMaxThreadPoints = 1e7;
-// Radial layers a layered thread may ask for.
-constexpr std::int32_t kMaxThreadLayers = 1000;
-
-// A hole or boss of a thread run: where it is in the work frame and its radius there.
-struct ThreadSite
-{
-    Mesh *mesh = nullptr;
-    std::size_t feature = 0; // 3D: index in the run's feature list
-    glm::dvec2 centre{0.0};
-    double radius = 0.0; // rounded to 0.01 mm
-};
-
-double threadRound100(double v)
-{
-    return std::round(v * 100.0) / 100.0;
-}
-
-// The circle of a drawn circle's points: a fitted one, as the vertex mean drifts towards
-// dense tessellation and the repeated closing point; the box centre and half its larger side
-// when no circle fits. False for no points.
-bool threadCircleOf(const std::vector<glm::dvec2> &points, glm::dvec2 &centre, double &radius)
-{
-    if (points.empty() || points.size() > std::size_t(std::numeric_limits<std::int32_t>::max()))
-        return false;
-    std::vector<double> xs, ys;
-    xs.reserve(points.size());
-    ys.reserve(points.size());
-    glm::dvec2 lo(std::numeric_limits<double>::max());
-    glm::dvec2 hi(std::numeric_limits<double>::lowest());
-    for (const glm::dvec2 &p : points) {
-        xs.push_back(p.x);
-        ys.push_back(p.y);
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
-    }
-    const FitData data(std::int32_t(points.size()), xs.data(), ys.data());
-    const FitCircle fit = fitCircleHyper(data);
-    const glm::dvec2 fitted(fit.centerX, fit.centerY);
-    const bool fitted_ok = fit.sigma < kFailedFitSigma && std::isfinite(fit.radius) &&
-                           std::isfinite(fitted.x) && std::isfinite(fitted.y) &&
-                           glm::all(glm::greaterThanEqual(fitted, lo)) &&
-                           glm::all(glm::lessThanEqual(fitted, hi));
-    if (fitted_ok) {
-        centre = fitted;
-        radius = fit.radius;
-    } else {
-        centre = (lo + hi) * 0.5;
-        radius = std::max(hi.x - lo.x, hi.y - lo.y) * 0.5;
-    }
-    return std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(radius);
-}
-
-// The XY of the mesh's own positions in the work frame.
-std::vector<glm::dvec2> threadWorkPoints(const Mesh &mesh, const glm::mat4 &frame)
-{
-    std::vector<glm::dvec2> points;
-    if (!mesh.geometry)
-        return points;
-    const glm::mat4 toWork = frame * mesh.worldMatrix;
-    points.reserve(mesh.geometry->position.values.size());
-    for (const glm::vec3 &v : mesh.geometry->position.values) {
-        const glm::vec4 p = toWork * glm::vec4(v, 1.0f);
-        points.emplace_back(p.x, p.y);
-    }
-    return points;
-}
-
-// Sites in the order the tool visits them: each next the nearest to the one before, the
-// first the nearest to start; ties go to the earlier site.
-std::vector<ThreadSite> threadVisitOrder(const glm::dvec2 &start,
-                                         const std::vector<ThreadSite> &sites)
-{
-    std::vector<polygon> marks;
-    marks.reserve(sites.size() + 1);
-    marks.emplace_back(std::vector<glm::dvec2>{start});
-    // The chain hands back positions; sites sharing one come back in input order.
-    std::map<std::pair<double, double>, std::deque<std::size_t>> byCentre;
-    for (std::size_t i = 0; i < sites.size(); ++i) {
-        marks.emplace_back(std::vector<glm::dvec2>{sites[i].centre});
-        byCentre[{sites[i].centre.x, sites[i].centre.y}].push_back(i);
-    }
-    chainNearestEntry(marks, true);
-    std::vector<ThreadSite> ordered;
-    ordered.reserve(sites.size());
-    for (std::size_t i = 1; i < marks.size(); ++i) {
-        std::deque<std::size_t> &same = byCentre[{marks[i].points[0].x, marks[i].points[0].y}];
-        ordered.push_back(sites[same.front()]);
-        same.pop_front();
-    }
-    return ordered;
-}
-
-// Values every thread run needs as numbers before anything is measured.
-bool threadRequestIsSound(const ThreadPathRequestBase &request)
-{
-    const PathGenParams &p = request.params;
-    if (!geometry::allFinite({p.toolRadius, p.startDepth, p.endDepth, p.startZ, p.safeZ,
-                             request.dThreadDiameter, request.dPitch, request.dDrillDiameter,
-                             request.dOffsetXY}))
-        return false;
-    if (p.enableStartPosition && !geometry::allFinite({p.startX, p.startY}))
-        return false;
-    const std::int32_t layers = request.bLayered ? request.nLayerCount : 1;
-    return request.dPitch > 0.0 && layers >= 0 && layers <= kMaxThreadLayers;
-}
-
-ThreadHelix threadHelixOf(const ThreadPathRequestBase &request)
-{
-    ThreadHelix helix;
-    helix.pitch = request.dPitch;
-    helix.startDepth = request.params.startDepth;
-    helix.endDepth = request.params.endDepth;
-    helix.topZ = request.params.startZ;
-    helix.layers = request.bLayered ? request.nLayerCount : 1;
-    helix.leftHand = request.bLeftHand;
-    helix.repeatLastLayer = request.bRepeat;
-    return helix;
-}
-
-glm::dvec2 threadStartOf(const PathGenParams &params)
-{
-    return params.enableStartPosition ? glm::dvec2(params.startX, params.startY) : glm::dvec2(0.0);
-}
-
-// The checks before any hole is looked at, in the order the work area reports them; go stays
-// set when the run carries on.
-std::int32_t checkThreadStart(const ThreadPathRequestBase &request, bool haveMeshes,
-                              bool checkDepths, bool &go)
-{
-    go = false;
-    const PathGenParams &params = request.params;
-    if (!threadRequestIsSound(request))
-        return kThreadInvalidRequest;
-    const double r = params.toolRadius;
-    if (!haveMeshes || r <= 0.0)
-        return kThreadDone;
-    if (checkDepths && params.startDepth >= params.endDepth)
-        return kThreadDepthReversed;
-    if (request.dDrillDiameter > request.dThreadDiameter)
-        return kThreadDrillOverThread;
-    if (r > request.dDrillDiameter * 0.5)
-        return kThreadToolOverDrill;
-    go = true;
-    return kThreadDone;
-}
-
-// Appends the passes of one hole (inside) or boss whose circle has radius siteRadius; the
-// first site to yield passes also opens the run with its top point. False, and nothing added,
-// when the thread radius leaves nothing to cut there.
-bool appendSitePasses(std::vector<std::vector<glm::dvec3>> &polylines, const glm::dvec2 &centre,
-                      double siteRadius, bool inside, const ThreadPathRequestBase &request,
-                      const ThreadHelix &helix)
-{
-    const double r = request.params.toolRadius;
-    const bool first = polylines.empty();
-    if (inside) {
-        const double finalRadius = request.dThreadDiameter * 0.5 - r - request.dOffsetXY;
-        if (finalRadius < 0.0)
-            return false;
-        if (first)
-            polylines.push_back({glm::dvec3(centre, helix.topZ)});
-        polylines.push_back(internalThreadPoints(centre, finalRadius, helix, !first));
-        return true;
-    }
-    const double startRadius = r + siteRadius;
-    const double finalRadius =
-        (request.dThreadDiameter - request.dPitch * 1.0825) * 0.5 + r + request.dOffsetXY;
-    if (startRadius < finalRadius)
-        return false;
-    if (first)
-        polylines.push_back({glm::dvec3(centre.x + startRadius, centre.y, helix.topZ)});
-    polylines.push_back(externalThreadPoints(centre, startRadius, finalRadius, helix, !first));
-    return true;
-}
 
 using ThreadSolidTriangle = std::array<glm::dvec3, 3>;
 
@@ -492,52 +328,42 @@ std::int32_t ToolpathBuilder::runThreadEntry(ThreadPathRequestBase &request, boo
 
 std::int32_t ToolpathBuilder::threadHoles2D(const Thread2DPathRequest &request)
 {
-    const PathGenParams &params = request.params;
-    bool go = false;
-    const std::int32_t early = checkThreadStart(request, !lstInputMeshes.empty(), true, go);
-    if (!go)
-        return early;
-    const double r = params.toolRadius;
-    const ThreadHelix helix = threadHelixOf(request);
-    if (threadPointEstimate(helix, lstInputMeshes.size()) > kMaxThreadPoints)
-        return kThreadInvalidRequest;
-
-    std::int32_t result = kThreadDone;
-    const glm::mat4 frame = workFrame();
-    std::vector<ThreadSite> sites;
-    for (Mesh *mesh : lstInputMeshes) {
-        ThreadSite site;
-        site.mesh = mesh;
-        if (!mesh || !threadCircleOf(threadWorkPoints(*mesh, frame), site.centre, site.radius))
-            continue;
-        site.radius = threadRound100(site.radius);
-        if (request.bInside && r > site.radius) {
-            result = kThreadHoleUnderTool;
-            continue;
+    cam::Thread2DInput input;
+    input.request = request;
+    input.workFrame = workFrame();
+    input.circles.reserve(lstInputMeshes.size());
+    for (Mesh *mesh : lstInputMeshes)
+        input.circles.push_back(mesh ? preview::lineShapeOf(*mesh) : cam::LineShape{});
+    // Progress as the hub counts it, a step per hole; Stop as the builder and the hub ask.
+    class HoleSteps : public JobContext
+    {
+    public:
+        explicit HoleSteps(const std::atomic<bool> &stop) : m_stop(stop) {}
+        bool cancelled() const override
+        {
+            return m_stop || Sigs::instance()->calculationStopRequested;
         }
-        sites.push_back(site);
-    }
-    const std::vector<ThreadSite> order = threadVisitOrder(threadStartOf(params), sites);
-    if (order.empty())
-        return result;
+        void progress(double, const QString &) override {}
 
-    startProgress("1/1", std::int32_t(order.size()));
-    std::vector<std::vector<glm::dvec3>> polylines;
-    for (const ThreadSite &site : order) {
-        appendSitePasses(polylines, site.centre, site.radius, request.bInside, request, helix);
-        stepProgress();
+    private:
+        const std::atomic<bool> &m_stop;
+    } steps(stopRequested);
+    cam::StepObserver observer;
+    observer.started = [this](const std::string &stage, std::int32_t total) {
+        startProgress(stage, total);
+    };
+    observer.stepped = [this](std::int32_t step) {
+        nProgressStep = step;
+        Sigs::instance()->progressStep(step);
+    };
+    cam::OperationResult made;
+    try {
+        made = cam::generateThread2D(input, steps, &observer, &pathHelper);
+    } catch (const JobCancelled &) {
+        throw GenerationStopped{};
     }
-
-    lstContours.clear();
-    for (const ThreadSite &site : order) {
-        FlaggedContour contour = contourFromMesh(site.mesh, true);
-        if (!contour.points.empty())
-            lstContours.push_back(std::move(contour));
-    }
-    if (lstContours.empty())
-        return result;
-    storeThreadPasses(polylines, params);
-    return result;
+    placeOperationResult(made);
+    return made.code;
 }
 
 std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
@@ -616,8 +442,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
             continue;
         }
         ThreadSite site;
-        site.mesh = features[i].mesh;
-        site.feature = i;
+        site.index = i;
         site.centre = glm::dvec2(box.centre());
         sites.push_back(site);
     }
@@ -630,7 +455,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     for (const ThreadSite &site : order) {
         ThreadHelix helix = threadHelixOf(request);
         std::tie(helix.startDepth, helix.endDepth) =
-            threadDepthsOf(boxes[site.feature], request.dOffset);
+            threadDepthsOf(boxes[site.index], request.dOffset);
         if (helix.startDepth < helix.endDepth - 1e-6)
             plannedPoints += threadPointEstimate(helix, 1);
     }
@@ -642,7 +467,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     std::vector<FlaggedContour> contours;
     Box3 bounds;
     for (const ThreadSite &site : order) {
-        const std::size_t i = site.feature;
+        const std::size_t i = site.index;
         const SolidHoleFeature &feature = features[i];
         const std::vector<glm::dvec3> &wall = points[i];
         const ThreadPointBox &box = boxes[i];
@@ -689,17 +514,8 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
 void ToolpathBuilder::storeThreadPasses(const std::vector<std::vector<glm::dvec3>> &polylines,
                                         const PathGenParams &params)
 {
-    std::vector<std::vector<glm::dvec3>> lines = polylines;
-    // The tool leaves the last hole straight up to the retract height.
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        if (!it->empty()) {
-            lines.push_back({glm::dvec3(it->back().x, it->back().y, params.startZ)});
-            break;
-        }
-    }
     pathHelper = makePathHelper();
-    pathHelper->moves = threadMoves(lines, params.startZ);
-    dropRepeatedRapids(pathHelper->moves);
+    pathHelper->moves = cam::threadRunMoves(polylines, params);
     if (pathHelper->moves.empty()) {
         qCInfo(lcThreads) << "no valid vertices generated!";
         return;

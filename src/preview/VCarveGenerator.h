@@ -1,9 +1,13 @@
 #pragma once
 
-// The V-carve run of one operation: closed outline meshes in, one "gcode_polyline" preview mesh
-// per tool out, placed under the scene's current axis node, with a machining time estimate.
+// The V-carve run of one operation on the GUI thread: closed outline meshes in, one
+// "gcode_polyline" preview mesh per tool out, placed under the scene's current axis node, with
+// a machining time estimate. The carving itself is the headless one (cam/VCarveGenerator.h);
+// this serves the window's events while each group is carved.
 
 #include "ToolpathBuilder.h"
+
+#include <cam/VCarveGenerator.h>
 
 #include <geometry/ClipTypes.h>
 #include <toolpath/fitting/PathGenParams.h>
@@ -21,21 +25,9 @@ class Scene;
 
 namespace toolpath {
 
-// The engine calls the generator makes: grouping outlines into outer outlines with their holes,
-// and carving one group into layers. Both may throw; std::invalid_argument for values the
-// engine refuses.
-struct VCarveEngine
-{
-    std::function<std::vector<Clip::PathsD>(const Clip::PathsD &outlines)> group;
-    std::function<std::vector<VCarveLayer>(const Clip::PathsD &group, const VCarveLimits &limits,
-                                           const std::vector<PathGenParams> &records,
-                                           const MedialAxisOptions &medial,
-                                           const ChainOrderOptions &chains)>
-        carve;
-};
-
-// The grouping and carving of the toolpath engine.
-VCarveEngine defaultVCarveEngine();
+// The carving's engine calls and their default (cam/VCarveGenerator.h).
+using VCarveEngine = cam::VCarveEngine;
+using cam::defaultVCarveEngine;
 
 // Thrown inside a V-carve run when Stop was pressed; run turns it into kGenerationStopped.
 struct VCarveStopped
@@ -88,34 +80,31 @@ public:
     // The closed outlines of the target meshes in the axis node's frame, every path of each
     // outline's union kept. Empty without a scene or axis node.
     Clip::PathsD extractOutlines() const;
-    // The outlines as the engine carves them with the medial method (setMedialAxisMethod):
-    // simplified to within 0.002 mm for the segment Voronoi axis, 0.01 mm for OpenCASCADE's,
-    // every path's ends kept.
+    // The outlines as the engine carves them (cam::simplifiedOutlines).
     static Clip::PathsD simplifiedOutlines(const Clip::PathsD &outlines,
-                                           std::uint32_t medialMethod = 0);
-    // Carves outlines (work frame) and places the previews; kGenerationDone or
-    // kNoMachinableRegion. Throws what the engine throws, and VCarveStopped.
-    std::int32_t buildPreviewMeshes(const Clip::PathsD &outlines);
-    // The layers of every group, every group's layer 0 first, then every layer 1, and so on.
-    // Throws as buildPreviewMeshes.
-    std::vector<VCarveLayer> generatePasses(const Clip::PathsD &outlines);
-    // Seconds to cut the polylines of one tool with its record (rapid, feed and plunge rates in
-    // mm/min); 0 without polylines.
+                                           std::uint32_t medialMethod = 0)
+    {
+        return cam::simplifiedOutlines(outlines, medialMethod);
+    }
+    // cam::carvingTime and cam::carvingPath.
     static double estimateTime(const std::vector<VCarvePolyline> &polylines,
-                               const PathGenParams &record);
-    // The preview segments of one tool's polylines: a cut segment (kind Cut, retract flag 0)
-    // per point pair, closing a closed polyline that does not end at its start, and a link
-    // segment (kind Rapid, flag 1 on both points) between polylines that do not meet.
-    static Toolpath previewPath(const std::vector<VCarvePolyline> &polylines);
+                               const PathGenParams &record)
+    {
+        return cam::carvingTime(polylines, record);
+    }
+    static Toolpath previewPath(const std::vector<VCarvePolyline> &polylines)
+    {
+        return cam::carvingPath(polylines);
+    }
 
 private:
+    // Carves and places the previews; kGenerationDone or the plan's refusal. Throws what the
+    // engine throws, and VCarveStopped.
+    std::int32_t carveAndPlace(const Clip::PathsD &outlines);
     // One group carved on a worker while this thread serves its events (when it is the
     // application's thread) and watches for Stop; a stopped carve's worker is kept to be
     // joined later. Throws what the engine throws, and VCarveStopped.
-    std::vector<VCarveLayer> carveWhileServing(const Clip::PathsD &group,
-                                               const VCarveLimits &limits,
-                                               const MedialAxisOptions &medial,
-                                               const ChainOrderOptions &chains);
+    cam::CarvedGroup carveWhileServing(const cam::VCarvePlan &plan, std::size_t group);
     void reapWorkers();
     void checkStop() const;
 

@@ -22,7 +22,6 @@
 #include <project/PathType.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
-#include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Contour3DPath.h>
@@ -35,10 +34,7 @@
 #include <project/operation/Relief3DPath.h>
 #include <project/operation/RotationReliefPath.h>
 #include <project/operation/TangentialCutPath.h>
-#include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
-#include <project/operation/VToolPath.h>
-#include <project/operation/VCarvePath.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/view/MainWidget.h>
@@ -340,22 +336,14 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
         return controller->assemblePocket3DJob(static_cast<Pocket3DPath &>(record));
     case PathType::kContour3D:
         return controller->assembleContour3DJob(static_cast<Contour3DPath &>(record));
-    case PathType::kThread2D:
-        return controller->assembleThread2DJob(static_cast<Thread2DPath &>(record));
     case PathType::kDrill3D:
         return controller->assembleDrill3DJob(static_cast<Drill3DPath &>(record));
     case PathType::kThread3D:
         return controller->assembleThread3DJob(static_cast<Thread3DPath &>(record));
-    case PathType::kChamfer2D:
-        return controller->assembleChamfer2DJob(static_cast<Chamfer2DPath &>(record));
     case PathType::kChamfer3D: {
         std::vector<Mesh *> outlines;
         return controller->assembleChamfer3DJob(static_cast<Chamfer3DPath &>(record), outlines);
     }
-    case PathType::kVTool:
-        return controller->assembleVToolJob(static_cast<VToolPath &>(record));
-    case PathType::kVCarve:
-        return controller->assembleVCarveJob(static_cast<VCarvePath &>(record));
     case PathType::kRelief3D:
         return controller->assembleRelief3DJob(static_cast<Relief3DPath &>(record));
     case PathType::kRotationRelief:

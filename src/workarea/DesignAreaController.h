@@ -73,7 +73,6 @@ class FeatureQueries;
 class ToolpathBuilder;
 struct Thread2DPathRequest;
 struct Thread3DPathRequest;
-class VCarveGenerator;
 class LaserPreviewBuilder;
 class TangentialCutPreviewBuilder;
 class RotationReliefPreviewBuilder;
@@ -176,7 +175,7 @@ public:
         kNothingGenerated = -6,    // no valid target: the generator made no preview
         kNoObjectChosen = -40,     // the record names no object the scene still holds
         kNoClosedOutline = -41,    // none of the chosen objects is a closed 2D outline
-        kNoVBit = -42,             // a carving without a V-bit among its tools
+        kNoVBit = cam::kNoVBit,    // a carving without a V-bit among its tools
         kFurtherToolIdle = -43,    // a further tool of a pocket found nothing left to cut
         kTipWiderThanShapes = -44, // every chosen outline is narrower than the V-bit's flat tip
         // A value of a request the passes cannot be built from: this minus the
@@ -224,7 +223,8 @@ public:
     std::int32_t startPocket2DJob(Pocket2DPath &record,
                                   std::function<void(std::int32_t answer)> finished);
     // Whether records of the type generate as an operation job (startShapeJob): the 2D
-    // pocket, the 2D profile and the 2D drilling.
+    // pocket, the 2D profile, the 2D drilling, the 2D chamfer, the V-carve, the V-tool and the
+    // 2D thread.
     static bool isShapeOperation(int type);
     // startPocket2DJob for each of them, with the refusals of its job builder.
     std::int32_t startShapeJob(Paths &record, std::function<void(std::int32_t answer)> finished);
@@ -654,6 +654,9 @@ private:
         std::vector<toolpath::PathGenParams> requests;
         // Runs on this thread when the run has ended, however it ended.
         std::function<void()> ended;
+        // Given the answer of a run that handed a result back, the answer to tell; none keeps
+        // it.
+        std::function<std::int32_t(std::int32_t answer, const cam::OperationResult &made)> reviewed;
     };
     // The record's requests checked and its shapes taken (the profile's automatic tabs placed
     // first): 0 and op set, or the refusal of the record's job builder.
@@ -749,8 +752,9 @@ public:
     // Answers of the drilling and chamfer builders beside JobResult's.
     enum ToolJobResult : std::int32_t
     {
-        kWrongToolType = -4,     // a chamfer needs a V-bit or an engraving tool
-        kToolAngleInvalid = -20, // a chamfer tool's half angle is not between 0 and 90 degrees
+        kWrongToolType = cam::kWrongToolType, // a chamfer needs a V-bit or an engraving tool
+        // A chamfer tool's half angle is not between 0 and 90 degrees.
+        kToolAngleInvalid = cam::kToolAngleInvalid,
     };
     // The request of a drilling record's first tool: 0 or kNoTool.
     static std::int32_t drill2DRequest(const Drill2DPath &record, toolpath::PathGenParams &p);
@@ -767,9 +771,10 @@ public:
     // the depths: 0, kNoTool, kWrongToolType or kToolAngleInvalid.
     static std::int32_t chamfer2DRequest(const Chamfer2DPath &record, toolpath::PathGenParams &p);
     static std::int32_t chamfer3DRequest(const Chamfer3DPath &record, toolpath::PathGenParams &p);
-    // Chamfers the record's selected 2D graphics: kNothingGenerated without one (checked
-    // first), a refusal of chamfer2DRequest (nothing changed), the builder's code or
-    // kNothingGenerated as assembleDrill2DJob.
+    // Chamfers the record's selected 2D graphics inline on this thread (the window runs it as
+    // a job, startShapeJob): kNoObjectChosen, then kNothingGenerated without a 2D graphic, a
+    // refusal of chamfer2DRequest, the generator's code or kNothingGenerated. Only a 0 changes
+    // the record, its previews and the store.
     std::int32_t assembleChamfer2DJob(Chamfer2DPath &record);
     // Chamfers from the tops of the record's 2D contours, or with alreadyChamfer along the
     // outlines of the selected faces of the scene's selection, which come back in outlines
@@ -781,14 +786,15 @@ public:
 
     enum ThreadJobResult : std::int32_t
     {
-        kLayerCountInvalid = -21, // a layered thread of fewer than one layer
+        kLayerCountInvalid = cam::kLayerCountInvalid, // a layered thread of fewer than one layer
     };
     // The thread run of the record's first tool: 0, kNoTool or kLayerCountInvalid.
     static std::int32_t thread2DRequest(const Thread2DPath &record,
                                         toolpath::Thread2DPathRequest &request);
-    // Mills threads at the record's selected 2D circles: kNoTool first, then kNothingGenerated
-    // without a circle, a refusal of thread2DRequest (nothing changed), else the thread run's
-    // code or kNothingGenerated as assembleDrill2DJob.
+    // Mills threads at the record's selected 2D circles inline on this thread (the window runs
+    // it as a job, startShapeJob): kNoTool first, then kNothingGenerated without a circle, a
+    // refusal of thread2DRequest, else the thread run's code or kNothingGenerated. Only a 0
+    // changes the record, its previews and the store.
     std::int32_t assembleThread2DJob(Thread2DPath &record);
     static std::int32_t thread3DRequest(const Thread3DPath &record,
                                         toolpath::Thread3DPathRequest &request);
@@ -802,13 +808,9 @@ public:
     // One request per tool in list order: 0 or kNoTool (requests then empty).
     static std::int32_t vToolRequests(const VToolPath &record,
                                       std::vector<toolpath::PathGenParams> &requests);
-    // Carves the areas of the record's selected 2D outlines with its V-bits in place of the
-    // record's earlier previews: kNoTool (nothing changed), the carving's code (no preview of
-    // the record left) or kNothingGenerated as assembleDrill2DJob.
+    // Carves the areas of the record's selected 2D outlines with its V-bits inline on this
+    // thread (the window runs it as a job, startShapeJob): kNoTool, else as assembleVCarveJob.
     std::int32_t assembleVToolJob(VToolPath &record);
-    // The carving the V-tool job runs on: the work area's 3D view's when this gives one, else
-    // one of the job's own on the controller's scene (headless runs).
-    std::function<toolpath::VCarveGenerator *()> vcarveGeneratorSource;
 
     // -- V-carve job (DesignAreaControllerVCarveJobs.cpp) --
 
@@ -817,15 +819,21 @@ public:
     // kRampingInvalid (requests then empty).
     static std::int32_t vCarveRequests(const VCarvePath &record,
                                        std::vector<toolpath::PathGenParams> &requests);
-    // Carves the record's selected 2D outlines as assembleVToolJob does.
+    // Carves the record's selected 2D outlines inline on this thread (the window runs it as a
+    // job, startShapeJob): the refusals of checkCarving, the carving's code, or
+    // kNothingGenerated, kTipWiderThanShapes as carvingAnswer tells. Only a 0 changes the
+    // record, its previews and the store.
     std::int32_t assembleVCarveJob(VCarvePath &record);
-    // The carving of both jobs: the record's selected outlines with these requests, in place
-    // of its earlier previews; what names the job in the log. kTipWiderThanShapes when the
-    // V-bit's flat tip fits into none of the outlines; a success where it does not fit into
-    // some part of them is told through warn, as that part is left uncarved.
-    std::int32_t carveSelectedOutlines(Paths &record,
-                                       const std::vector<toolpath::PathGenParams> &requests,
-                                       const char *what);
+    // The record's chosen objects into chosen, then 0, kNoObjectChosen, kNoVBit (no V-bit
+    // among the requests), kNoClosedOutline or carveToolRefusal's answer.
+    std::int32_t checkCarving(const Paths &record,
+                              const std::vector<toolpath::PathGenParams> &requests,
+                              std::vector<Mesh *> &chosen) const;
+    // A carving's answer given where the V-bit's flat tip fitted (a toolpath::TipFit):
+    // kTipWiderThanShapes for nothing carved where it fits nowhere; a success where it does
+    // not fit into some part is told through warn, as that part is left uncarved.
+    std::int32_t carvingAnswer(const Paths &record, std::int32_t answer, std::int32_t tipFit,
+                               const char *what) const;
     // The refusal of tools the carving cannot use, naming the value, before it runs: a radius
     // not above 0 (any tool), a V-bit's angle outside (0, 180) degrees or its tip negative or
     // wider than the bit (its shape), a clearing tool's stepover not above 0; else 0.

@@ -5,7 +5,7 @@
 #include "internal/Log.h"
 
 #include <preview/HeightMapPreviewBuilder.h>
-#include <preview/ThreadPathRequest.h>
+#include <cam/ThreadPathRequest.h>
 #include <preview/RotationReliefPreviewBuilder.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/PathType.h>

@@ -1,4 +1,5 @@
-// The 2D shape operations (pocket, profile, drilling) generated off the GUI thread: the
+// The 2D shape operations (pocket, profile, drilling, chamfer, V-carve, V-tool, thread)
+// generated off the GUI thread: the
 // record's requests and chosen shapes are taken as plain values here, the operation job
 // generates, and the toolpaths it hands back go into the store and become the record's
 // previews.
@@ -6,16 +7,25 @@
 
 #include "internal/Log.h"
 
+#include <cam/Chamfer2DGenerator.h>
 #include <cam/OperationJob.h>
+#include <cam/Thread2DGenerator.h>
+#include <cam/VCarveGenerator.h>
 #include <preview/CamShapes.h>
 #include <preview/ToolpathMesh.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
+#include <project/Tool.h>
+#include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/Thread2DPath.h>
+#include <project/operation/VCarvePath.h>
+#include <project/operation/VToolPath.h>
 #include <project/operation/SupportTabInfo.h>
+#include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 
@@ -43,7 +53,8 @@ std::function<cam::OperationResult(JobContext &)> runOf(Input input, Generate ge
 bool DesignAreaController::isShapeOperation(int type)
 {
     return type == PathType::kPocket2D || type == PathType::kContour2D ||
-           type == PathType::kDrill2D;
+           type == PathType::kDrill2D || type == PathType::kChamfer2D ||
+           type == PathType::kVCarve || type == PathType::kVTool || type == PathType::kThread2D;
 }
 
 std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
@@ -61,6 +72,69 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
             [](const cam::Drill2DInput &in, JobContext &job) {
                 return cam::generateDrill2D(in, job);
             });
+        return 0;
+    }
+    if (type == PathType::kVCarve || type == PathType::kVTool) {
+        const bool vtool = type == PathType::kVTool;
+        std::vector<toolpath::PathGenParams> requests;
+        if (const std::int32_t refused =
+                vtool ? vToolRequests(static_cast<VToolPath &>(record), requests)
+                      : vCarveRequests(static_cast<VCarvePath &>(record), requests))
+            return refused;
+        std::vector<Mesh *> chosen;
+        if (const std::int32_t refused = checkCarving(record, requests, chosen))
+            return refused;
+        op.what = vtool ? "V-tool" : "V-carve";
+        op.run = runOf(preview::vCarveInputOf(chosen, requests, *m_scene),
+                       [](const cam::VCarveInput &in, JobContext &job) {
+                           return cam::generateVCarve(in, job);
+                       });
+        op.requests = std::move(requests);
+        op.reviewed = [this, &record, what = op.what](std::int32_t answer,
+                                                      const cam::OperationResult &made) {
+            return carvingAnswer(record, answer, made.tipFit, what);
+        };
+        return 0;
+    }
+    if (type == PathType::kThread2D) {
+        const std::vector<Mesh *> circles =
+            meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
+        const QList<Tool *> tools = record.getTools();
+        if (tools.isEmpty() || !tools.front())
+            return kNoTool;
+        if (circles.empty())
+            return kNothingGenerated;
+        cam::Thread2DInput input;
+        if (const std::int32_t refused =
+                thread2DRequest(static_cast<Thread2DPath &>(record), input.request))
+            return refused;
+        input.workFrame = preview::workFrameOf(*m_scene);
+        for (Mesh *mesh : circles)
+            input.circles.push_back(preview::lineShapeOf(*mesh));
+        op.what = "2D thread";
+        op.run = runOf(std::move(input), [](const cam::Thread2DInput &in, JobContext &job) {
+            return cam::generateThread2D(in, job);
+        });
+        return 0;
+    }
+    if (type == PathType::kChamfer2D) {
+        std::int32_t unchosen = 0;
+        chosenObjects(record, unchosen);
+        if (unchosen != 0)
+            return unchosen;
+        const std::vector<Mesh *> outlines =
+            meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
+        if (outlines.empty())
+            return kNothingGenerated;
+        toolpath::PathGenParams p;
+        if (const std::int32_t refused = chamfer2DRequest(static_cast<Chamfer2DPath &>(record), p))
+            return refused;
+        op.what = "2D chamfer";
+        op.run = runOf(preview::chamfer2DInputOf(outlines, p, *m_scene),
+                       [](const cam::Chamfer2DInput &in, JobContext &job) {
+                           return cam::generateChamfer2D(in, job);
+                       });
+        op.requests = {p};
         return 0;
     }
     if (type != PathType::kPocket2D && type != PathType::kContour2D)
@@ -214,15 +288,18 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
         return toolpath::kGenerationFailed;
     }
     const cam::OperationResult &made = *result.value;
+    const auto review = [&](std::int32_t answer) {
+        return op.reviewed ? op.reviewed(answer, made) : answer;
+    };
     if (made.code != 0 || made.empty()) {
-        qCInfo(lcWorkarea).noquote()
-            << op.what << record->getPathName() << "generated"
-            << (made.empty() ? "nothing" : "no toolpath") << "code" << made.code;
+        qCInfo(lcWorkarea).noquote() << op.what << record->getPathName() << "generated"
+                                     << (made.empty() ? "nothing" : "no toolpath") << "code"
+                                     << made.code << QString::fromStdString(made.refusal);
         if (made.code == toolpath::kInvalidRequest && !op.requests.empty())
             return valueRefusal(op.requests);
         if (made.code == toolpath::kNoRegionLeft)
             return kFurtherToolIdle;
-        return made.code != 0 ? made.code : kNothingGenerated;
+        return review(made.code != 0 ? made.code : kNothingGenerated);
     }
 
     // The new previews first: the record's old ones go only once the new ones stand.
@@ -238,7 +315,7 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
         stored[placed.layer].push_back(std::move(t));
     }
     if (names.empty())
-        return kNothingGenerated;
+        return review(kNothingGenerated);
     removePreviewMeshes(*record);
     record->setGcodeMeshUuidMap(names);
     record->setProcessingTime(made.processingTime);
@@ -246,5 +323,5 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
     for (const auto &entry : names)
         for (const std::string &uuid : entry.second)
             setPathMeshShowAllMoves(uuid, false);
-    return 0;
+    return review(0);
 }

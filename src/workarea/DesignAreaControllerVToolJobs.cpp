@@ -1,68 +1,40 @@
-// The V-tool job: the areas inside the selected 2D outlines carved with V-bits.
+// The V-tool job: the areas inside the selected 2D outlines carved with V-bits; it runs as an
+// operation job (DesignAreaControllerShapeJobs.cpp), with the checks and answers the V-carve
+// shares.
 #include "DesignAreaController.h"
 
-#include "internal/JobFields.h"
 #include "internal/Log.h"
 
+#include <cam/RecordRequests.h>
 #include <preview/ToolpathBuilder.h>
-#include <preview/VCarveGenerator.h>
-#include <render/primitives/Mesh.h>
-#include <project/Tool.h>
+#include <project/ProjectManager.h>
 #include <project/operation/VToolPath.h>
+#include <render/primitives/Mesh.h>
+#include <toolpath/vcarve/VCarveLayers.h>
 
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <memory>
 
 using toolpath::PathGenParams;
-using workarea::mapSwitch;
 
 std::int32_t DesignAreaController::vToolRequests(const VToolPath &record,
                                                  std::vector<PathGenParams> &requests)
 {
-    requests.clear();
-    const QList<Tool *> tools = record.getTools();
-    if (tools.isEmpty())
-        return kNoTool;
-    for (const Tool *tool : tools) {
-        if (!tool) {
-            requests.clear();
-            return kNoTool;
-        }
-        PathGenParams p = withDepthAndSafePosition(makeToolParams(*tool), record);
-        mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
-        workarea::applyMachineFeedLimit(p);
-        requests.push_back(std::move(p));
-    }
-    return 0;
+    return cam::vToolRequests(record, ProjectManager::instance()->projectData().machine, requests);
 }
 
 std::int32_t DesignAreaController::assembleVToolJob(VToolPath &record)
 {
-    std::vector<PathGenParams> requests;
-    if (const std::int32_t refused = vToolRequests(record, requests))
-        return refused;
-    return carveSelectedOutlines(record, requests, "V-tool");
+    return runShapeOperation(record);
 }
 
-std::int32_t DesignAreaController::carveSelectedOutlines(Paths &record,
-                                                         const std::vector<PathGenParams> &requests,
-                                                         const char *what)
+std::int32_t DesignAreaController::checkCarving(const Paths &record,
+                                                const std::vector<PathGenParams> &requests,
+                                                std::vector<Mesh *> &chosen) const
 {
-    toolpath::VCarveGenerator *generator =
-        vcarveGeneratorSource ? vcarveGeneratorSource() : nullptr;
-    std::unique_ptr<toolpath::VCarveGenerator> own;
-    if (!generator) {
-        own = std::make_unique<toolpath::VCarveGenerator>(m_scene.get());
-        generator = own.get();
-    }
-    // The carving adds to the map it is given: the record's earlier previews go first, also
-    // when it refuses.
-    removePreviewMeshes(record);
-    record.setGcodeMeshUuidMap({});
     std::int32_t unchosen = 0;
-    std::vector<Mesh *> chosen = chosenObjects(record, unchosen);
+    chosen = chosenObjects(record, unchosen);
     if (unchosen != 0)
         return unchosen;
     if (std::none_of(requests.begin(), requests.end(),
@@ -73,23 +45,16 @@ std::int32_t DesignAreaController::carveSelectedOutlines(Paths &record,
                    toolpath::ToolpathBuilder::isClosedLineMesh(mesh);
         }))
         return kNoClosedOutline;
-    if (const std::int32_t refused = carveToolRefusal(requests))
-        return refused;
-    generator->setTargetMeshes(std::move(chosen));
-    generator->setMeshIdMap({});
-    generator->setParams(requests);
-    std::int32_t result = 0;
-    const toolpath::MeshNameMap names = generator->run(result);
-    if (result != 0)
-        qCInfo(lcWorkarea).noquote()
-            << what << record.getPathName()
-            << "refused:" << QString::fromStdString(generator->lastError());
-    const std::int32_t answer = storeJobResult(record, names, result, generator->totalTime(), what);
-    if (result == toolpath::kInvalidRequest)
-        return valueRefusal(requests);
-    if (answer == kNothingGenerated && generator->tipFit() == toolpath::TipFit::Nowhere)
+    return carveToolRefusal(requests);
+}
+
+std::int32_t DesignAreaController::carvingAnswer(const Paths &record, std::int32_t answer,
+                                                 std::int32_t tipFit, const char *what) const
+{
+    const auto fit = static_cast<toolpath::TipFit>(tipFit);
+    if (answer == kNothingGenerated && fit == toolpath::TipFit::Nowhere)
         return kTipWiderThanShapes;
-    if (answer == 0 && generator->tipFit() == toolpath::TipFit::NotEverywhere) {
+    if (answer == 0 && fit == toolpath::TipFit::NotEverywhere) {
         const QString text = QCoreApplication::translate(
             "DesignAreaController",
             "Parts of the chosen outlines are narrower than the V-bit's flat tip: they are left "

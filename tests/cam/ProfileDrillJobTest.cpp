@@ -1,8 +1,9 @@
-// The 2D profile and the 2D drilling as headless jobs: the profile's cuts checked against
-// Boost.Geometry's distance to the part, tabs only on their own shape, lines in chain order;
-// drill points at the holes' centres with their retract cycles; refusals by code, Stop, and the
-// same toolpaths from a job's thread as inline.
+// The 2D profile, the 2D drilling and the 2D chamfer as headless jobs: the profile's and the
+// chamfer's cuts checked against Boost.Geometry's distance to the part, tabs only on their own
+// shape, lines in chain order; drill points at the holes' centres with their retract cycles;
+// refusals by code, Stop, and the same toolpaths from a job's thread as inline.
 
+#include <cam/Chamfer2DGenerator.h>
 #include <cam/Drill2DGenerator.h>
 #include <cam/OperationJob.h>
 #include <cam/PassRules.h>
@@ -513,6 +514,139 @@ TEST(ProfileDrillJobs, AStoppedProfileJobHandsNothingBack)
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return got.has_value(); }));
     EXPECT_TRUE(got->cancelled);
     EXPECT_FALSE(got->ok());
+}
+
+// ---- chamfer ----
+
+// A 90 degree V-bit 0.3 below the edges: the cone meets them 0.3 out from its tip.
+cam::Chamfer2DInput chamferOf(std::int32_t kind, std::vector<cam::LineShape> shapes)
+{
+    cam::Chamfer2DInput in;
+    in.params = profileRequest(kind, 3.0f);
+    in.params.toolType = kVBitToolType;
+    in.params.toolAngle = 90.0f;
+    in.params.isChamfer = true;
+    in.params.offset = 0.3f;
+    in.params.startDepth = 0.3f;
+    in.params.endDepth = 1.3f;
+    in.params.stepDown = 0.5f;
+    in.shapes = std::move(shapes);
+    return in;
+}
+
+TEST(Chamfer2DJob, RingLiesTheConesReachFromThePartNotTheToolRadius)
+{
+    const Polygon part = polygonOf(kPart);
+    for (const bool outside : {true, false}) {
+        SCOPED_TRACE(outside ? "outside" : "inside");
+        InlineJobContext job;
+        const cam::OperationResult made = cam::generateChamfer2D(
+            chamferOf(outside ? OnPathOutside : OnPathInside, {drawing("part", kPart)}), job);
+        ASSERT_EQ(made.code, kGenerationDone);
+        ASSERT_EQ(made.passes.size(), 1u);
+        const std::vector<glm::vec3> cuts = cutsBelowTop(made);
+        ASSERT_GT(cuts.size(), 8u);
+        EXPECT_EQ(offsetErrors(made, part, 0.3, outside), 0u);
+        // Two levels of 0.5 below the tip offset.
+        std::vector<float> levels;
+        for (const glm::vec3 &c : cuts)
+            if (std::none_of(levels.begin(), levels.end(),
+                             [&](float z) { return std::abs(z - c.z) < 1e-4f; }))
+                levels.push_back(c.z);
+        std::sort(levels.begin(), levels.end());
+        ASSERT_EQ(levels.size(), 2u);
+        EXPECT_FLOAT_EQ(levels[0], -1.3f);
+        EXPECT_FLOAT_EQ(levels[1], -0.8f);
+        // The check sees the ring a profile of the same tool would cut.
+        EXPECT_GT(offsetErrors(made, part, 3.3, outside), cuts.size() / 2);
+    }
+}
+
+TEST(Chamfer2DJob, LinesChainFromEachLinesFirstPosition)
+{
+    auto stroke = [](const std::string &id, glm::vec3 from, glm::vec3 to) {
+        cam::LineShape s = drawing(id, {{from.x, from.y}, {to.x, to.y}});
+        s.positions = {from, to};
+        s.contourPositions = s.positions;
+        return s;
+    };
+    // From the start at the origin: the long stroke first; measured from its first position the
+    // stroke beside that comes next, measured from its last the one at its far end would.
+    const std::vector<cam::LineShape> strokes = {stroke("far", {48, 2, 0}, {48, 10, 0}),
+                                                 stroke("side", {5, 10, 0}, {5, 20, 0}),
+                                                 stroke("long", {0, 0, 0}, {50, 0, 0})};
+    // The line each toolpath cuts, by where it first goes below the top (a line may be cut
+    // from either end).
+    auto linesCut = [](const cam::OperationResult &made) {
+        std::string lines;
+        for (const auto &path : made.passes.at(0))
+            for (std::size_t i = 0; i < path->size(); ++i)
+                if (path->positions[i].z < -1e-4f) {
+                    const float x = path->positions[i].x;
+                    if (std::abs(x - 5.0f) < 1e-3f)
+                        lines += 's';
+                    else if (std::abs(x - 48.0f) < 1e-3f)
+                        lines += 'f';
+                    else
+                        lines += 'l';
+                    break;
+                }
+        return lines;
+    };
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateChamfer2D(chamferOf(OnLine, strokes), job);
+    ASSERT_EQ(made.code, kGenerationDone);
+    EXPECT_EQ(linesCut(made), "lsf");
+
+    // The profile chains from where each line ended: the other order.
+    cam::Profile2DInput profile;
+    profile.params = chamferOf(OnLine, strokes).params;
+    profile.params.isChamfer = false;
+    profile.shapes = strokes;
+    EXPECT_EQ(linesCut(cam::generateProfile2D(profile, job)), "lfs");
+}
+
+TEST(Chamfer2DJob, RefusesByCodeAndStops)
+{
+    cam::LineShape open = drawing("open", {{0, 0}, {10, 0}, {10, 10}});
+    open.positions.resize(open.positions.size() - 2);
+    struct Case
+    {
+        const char *name;
+        std::int32_t kind;
+        cam::LineShape shape;
+        float stepDown;
+        std::int32_t code;
+    };
+    const std::vector<Case> cases = {
+        {"open outline inside", OnPathInside, open, 0.5f, kShapeNotClosed},
+        {"no step down", OnPathOutside, drawing("part", kPart), 0.0f, kInvalidRequest},
+        {"a clearing kind", TwoWay, drawing("part", kPart), 0.5f, kInvalidRequest},
+        {"drilling", Drill, drawing("part", kPart), 0.5f, kInvalidRequest},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cam::Chamfer2DInput in = chamferOf(c.kind, {c.shape});
+        in.params.stepOver = 40.0f;
+        in.params.stepDown = c.stepDown;
+        InlineJobContext job;
+        const cam::OperationResult made = cam::generateChamfer2D(in, job);
+        EXPECT_EQ(made.code, c.code);
+        EXPECT_TRUE(made.empty());
+    }
+
+    // Stop after the first level: the run ends with JobCancelled, not with what it made.
+    class StopAfterFirstLevel : public JobContext
+    {
+    public:
+        bool cancelled() const override { return m_reports > 1; }
+        void progress(double, const QString &) override { ++m_reports; }
+
+    private:
+        int m_reports = 0;
+    } stop;
+    EXPECT_THROW(cam::generateChamfer2D(chamferOf(OnPathInside, {drawing("part", kPart)}), stop),
+                 JobCancelled);
 }
 
 } // namespace

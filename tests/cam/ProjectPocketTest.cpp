@@ -1,14 +1,17 @@
-// The 2D pocket, profile and drilling run headless from a saved project: the window's side (a
-// child running the work area's Calculate and export over a real drawing) saves the project
-// and its program; this process, without a GUI application or GL, opens the project, reads its
-// scene file, takes the records' shapes, tabs and tools as the window does, runs them and
-// exports, and must write the same program byte for byte.
+// The 2D pocket, profile, drilling, chamfer, V-carve, V-tool and thread run headless from a saved
+// project: the window's side (a child running the work area's Calculate and export over a real
+// drawing) saves the project and its program; this process, without a GUI application or GL, opens
+// the project, reads its scene file, takes the records' shapes, tabs and tools as the window does,
+// runs them and exports, and must write the same program byte for byte.
 
+#include <cam/Chamfer2DGenerator.h>
 #include <cam/Drill2DGenerator.h>
 #include <cam/ExportSnapshots.h>
 #include <cam/Pocket2DGenerator.h>
 #include <cam/Profile2DGenerator.h>
 #include <cam/RecordRequests.h>
+#include <cam/Thread2DGenerator.h>
+#include <cam/VCarveGenerator.h>
 
 #include <gcode/export/GcodeExport.h>
 #include <platform/Job.h>
@@ -16,9 +19,13 @@
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>
 #include <project/SceneStore.h>
+#include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/Thread2DPath.h>
+#include <project/operation/VCarvePath.h>
+#include <project/operation/VToolPath.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/SceneFile.h>
 
@@ -180,10 +187,16 @@ struct OpenedProject
     }
     template <typename Record> Record *record() const
     {
+        const std::vector<Record *> all = records<Record>();
+        return all.empty() ? nullptr : all.front();
+    }
+    template <typename Record> std::vector<Record *> records() const
+    {
+        std::vector<Record *> found;
         for (Paths *path : item->getPathList())
             if (auto *r = dynamic_cast<Record *>(path))
-                return r;
-        return nullptr;
+                found.push_back(r);
+        return found;
     }
 
     ProjectManager *manager = ProjectManager::instance();
@@ -310,6 +323,145 @@ TEST(ProjectProfileDrill, RunsHeadlessToTheWindowsProgramByteForByte)
     const gcode::ExportResult headless =
         gcode::exportProgram(header, {cam::exportOperation(*contour, data, storedOf(profile)),
                                       cam::exportOperation(*drill, data, storedOf(holes))});
+    ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
+    EXPECT_EQ(headless.text, program.toStdString());
+}
+
+TEST(ProjectChamfer2D, RunsHeadlessToTheWindowsProgramByteForByte)
+{
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+    const char *drawing = installedDrawing();
+    if (!drawing)
+        GTEST_SKIP() << "no drawing of librecad-data installed";
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QByteArray program = windowProgram(out, drawing, "WindowChamfer2DProgram.*", "chamfer");
+    ASSERT_FALSE(program.isEmpty());
+
+    fenrik::test::TempAppData appData;
+    OpenedProject project(QDir(out.path()).filePath("chamfer.fks"));
+    ASSERT_TRUE(project.opened);
+    const ProjectData &data = project.manager->projectData();
+    const std::vector<Chamfer2DPath *> chamfers = project.records<Chamfer2DPath>();
+    // Inside the outlines, then along the lines.
+    ASSERT_EQ(chamfers.size(), 2u);
+    std::vector<gcode::ExportOperation> operations;
+    for (Chamfer2DPath *chamfer : chamfers) {
+        SCOPED_TRACE(chamfer->getPathName().toStdString());
+        ASSERT_EQ(chamfer->getPathState(), 1);
+        toolpath::PathGenParams p;
+        ASSERT_EQ(cam::chamfer2DRequest(*chamfer, data.machine, p), 0);
+        InlineJobContext job;
+        const cam::OperationResult made =
+            cam::generateChamfer2D(preview::chamfer2DInputOf(project.selected(*chamfer), p,
+                                                             project.workFrame, glm::vec3(0.0f)),
+                                   job);
+        ASSERT_EQ(made.code, toolpath::kGenerationDone);
+        ASSERT_FALSE(made.empty());
+        EXPECT_DOUBLE_EQ(made.processingTime, chamfer->getProcessingTime());
+        operations.push_back(cam::exportOperation(*chamfer, data, storedOf(made)));
+    }
+
+    gcode::ExportProject header = cam::exportProject(data, Box3(), std::string());
+    header.arcFitting = data.bEnableArcFit;
+    const gcode::ExportResult headless = gcode::exportProgram(header, operations);
+    ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
+    EXPECT_EQ(headless.text, program.toStdString());
+}
+
+TEST(ProjectVCarveVTool, RunHeadlessToTheWindowsProgramsByteForByte)
+{
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+    const char *drawing = installedDrawing();
+    if (!drawing)
+        GTEST_SKIP() << "no drawing of librecad-data installed";
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QByteArray program = windowProgram(out, drawing, "WindowVCarveProgram.*", "vcarve");
+    ASSERT_FALSE(program.isEmpty());
+
+    fenrik::test::TempAppData appData;
+    OpenedProject project(QDir(out.path()).filePath("vcarve.fks"));
+    ASSERT_TRUE(project.opened);
+    const ProjectData &data = project.manager->projectData();
+    VCarvePath *carving = project.record<VCarvePath>();
+    ASSERT_NE(carving, nullptr);
+    ASSERT_EQ(carving->getPathState(), 1);
+
+    // The V-bit and the clearance mill, the outlines as the file holds them.
+    cam::VCarveInput input;
+    ASSERT_EQ(cam::vCarveRequests(*carving, data.machine, input.requests), 0);
+    ASSERT_EQ(input.requests.size(), 2u);
+    for (Mesh *mesh : project.selected(*carving))
+        input.shapes.push_back(preview::lineShapeOf(*mesh));
+    input.workFrame = project.workFrame;
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateVCarve(input, job);
+    ASSERT_EQ(made.code, toolpath::kGenerationDone) << made.refusal;
+    ASSERT_EQ(made.passes.size(), 2u);
+    EXPECT_DOUBLE_EQ(made.processingTime, carving->getProcessingTime());
+
+    gcode::ExportProject header = cam::exportProject(data, Box3(), std::string());
+    header.arcFitting = data.bEnableArcFit;
+    const gcode::ExportResult headless =
+        gcode::exportProgram(header, {cam::exportOperation(*carving, data, storedOf(made))});
+    ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
+    EXPECT_EQ(headless.text, program.toStdString());
+
+    // The V-tool, its own program.
+    VToolPath *vtool = project.record<VToolPath>();
+    ASSERT_NE(vtool, nullptr);
+    ASSERT_EQ(vtool->getPathState(), 1);
+    QFile vtoolFile(QDir(out.path()).filePath("vtool.nc"));
+    ASSERT_TRUE(vtoolFile.open(QIODevice::ReadOnly));
+    cam::VCarveInput tool;
+    ASSERT_EQ(cam::vToolRequests(*vtool, data.machine, tool.requests), 0);
+    for (Mesh *mesh : project.selected(*vtool))
+        tool.shapes.push_back(preview::lineShapeOf(*mesh));
+    tool.workFrame = project.workFrame;
+    const cam::OperationResult carved = cam::generateVCarve(tool, job);
+    ASSERT_EQ(carved.code, toolpath::kGenerationDone) << carved.refusal;
+    EXPECT_DOUBLE_EQ(carved.processingTime, vtool->getProcessingTime());
+    const gcode::ExportResult vtoolProgram =
+        gcode::exportProgram(header, {cam::exportOperation(*vtool, data, storedOf(carved))});
+    ASSERT_EQ(vtoolProgram.status, gcode::ExportStatus::Done);
+    EXPECT_EQ(vtoolProgram.text, vtoolFile.readAll().toStdString());
+}
+
+TEST(ProjectThread2D, RunsHeadlessToTheWindowsProgramByteForByte)
+{
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+    const char *drawing = installedDrawing();
+    if (!drawing)
+        GTEST_SKIP() << "no drawing of librecad-data installed";
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QByteArray program = windowProgram(out, drawing, "WindowThread2DProgram.*", "thread");
+    ASSERT_FALSE(program.isEmpty());
+
+    fenrik::test::TempAppData appData;
+    OpenedProject project(QDir(out.path()).filePath("thread.fks"));
+    ASSERT_TRUE(project.opened);
+    const ProjectData &data = project.manager->projectData();
+    Thread2DPath *threads = project.record<Thread2DPath>();
+    ASSERT_NE(threads, nullptr);
+    ASSERT_EQ(threads->getPathState(), 1);
+
+    cam::Thread2DInput input;
+    ASSERT_EQ(cam::thread2DRequest(*threads, data.machine, input.request), 0);
+    for (Mesh *mesh : project.selected(*threads))
+        input.circles.push_back(preview::lineShapeOf(*mesh));
+    input.workFrame = project.workFrame;
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateThread2D(input, job);
+    ASSERT_EQ(made.code, toolpath::kThreadDone);
+    ASSERT_FALSE(made.empty());
+    EXPECT_DOUBLE_EQ(made.processingTime, threads->getProcessingTime());
+
+    gcode::ExportProject header = cam::exportProject(data, Box3(), std::string());
+    header.arcFitting = data.bEnableArcFit;
+    const gcode::ExportResult headless =
+        gcode::exportProgram(header, {cam::exportOperation(*threads, data, storedOf(made))});
     ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
     EXPECT_EQ(headless.text, program.toStdString());
 }

@@ -335,10 +335,10 @@ TEST_F(ToolpathBuilderTest, ShapeClosedWithinToleranceIsCutAsARegion)
     }
 }
 
-TEST_F(ToolpathBuilderTest, FailingRunStillEndsBusyAndKeepsTheNamesMadeSoFar)
+TEST_F(ToolpathBuilderTest, FailingRunStillEndsBusyAndPlacesNoHalfResult)
 {
-    // Two separate shapes: the first group's preview is placed, then the progress slot throws
-    // during the second group.
+    // Two separate shapes: the first group is cut, then the progress slot throws during the
+    // second group.
     Mesh *a = addShape(rectOutline(0, 0, 20, 10));
     Mesh *b = addShape(rectOutline(40, 0, 60, 10));
     ToolpathBuilder builder(&scene);
@@ -348,14 +348,11 @@ TEST_F(ToolpathBuilderTest, FailingRunStillEndsBusyAndKeepsTheNamesMadeSoFar)
     const MeshNameMap names = run(builder, OnPathInside, result);
     EXPECT_EQ(result, kGenerationFailed);
     EXPECT_EQ(hubLog().busy.back(), false);
-    EXPECT_EQ(previews(names).size(), 1u);
+    EXPECT_TRUE(names.empty());
 
-    // The next run removes that preview.
     hubLog().throwAtStep = -1;
-    builder.setMeshNameMap(names);
     const MeshNameMap next = run(builder, OnPathInside, result);
     EXPECT_EQ(result, kGenerationDone);
-    EXPECT_TRUE(previews(names).empty());
     EXPECT_EQ(previews(next).size(), 2u);
 }
 
@@ -384,14 +381,12 @@ TEST_F(ToolpathBuilderTest, StopPressedWhileEventsRunEndsTheRun)
     EXPECT_EQ(result, kGenerationStopped);
     EXPECT_EQ(hubLog().busy.back(), false);
     EXPECT_EQ(hubLog().steps.back(), 4);
-    // The first shape's preview stays named, so the next run removes it.
-    EXPECT_EQ(previews(names).size(), 1u);
+    // Nothing of the stopped run is placed.
+    EXPECT_TRUE(names.empty());
 
     // A stop belongs to its run: the next one goes to the end.
-    builder.setMeshNameMap(names);
     const MeshNameMap next = run(builder, OnPathInside, result);
     EXPECT_EQ(result, kGenerationDone);
-    EXPECT_TRUE(previews(names).empty());
     EXPECT_EQ(previews(next).size(), 3u);
 }
 

@@ -4,7 +4,7 @@
 #include <gcode/reader/GcodeMotionParser.h>
 #include <preview/HoleFeatures.h>
 #include <preview/ThreadPathGenerator.h>
-#include <preview/ThreadPathRequest.h>
+#include <cam/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
 
 #include <render/primitives/GCodeGeometry.h>
@@ -263,7 +263,6 @@ TEST_F(ThreadMilling, NarrowCircleIsLeftOutAndTheOthersAreCut)
     ASSERT_FALSE(path.positions.empty());
     for (const glm::vec3 &p : path.positions)
         EXPECT_GT(p.x, 10.0f);
-    ASSERT_EQ(builder.contours().size(), 1u);
 }
 
 struct LayerCase
@@ -363,7 +362,6 @@ TEST_F(ThreadMilling, HolesAreVisitedNearestFirstFromTheStart)
     }
     EXPECT_EQ(path.kinds.front(), MoveKind::Rapid);
     EXPECT_LT(glm::distance(path.positions.back(), glm::vec3(40.0f, 0.0f, 5.0f)), 1e-4f);
-    EXPECT_EQ(builder.contours().size(), 3u);
     EXPECT_GT(builder.getProcessingTime(), 0.0);
 }
 

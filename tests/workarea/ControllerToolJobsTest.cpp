@@ -8,7 +8,7 @@
 #include <preview/HeightMapPreviewBuilder.h>
 #include <preview/RotationReliefPreviewBuilder.h>
 #include <preview/TangentialCutPreviewBuilder.h>
-#include <preview/ThreadPathRequest.h>
+#include <cam/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/PathType.h>
 #include <project/operation/Chamfer2DPath.h>
@@ -598,7 +598,7 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     thread.addTool(flatTool(3.0, 1, QStringLiteral("mill")).release());
     EXPECT_EQ(controller->assembleThread2DJob(thread), DesignAreaController::kNothingGenerated);
 
-    // V-tool: solid models alone hold no outline to carve, and no preview stays.
+    // V-tool: solid models alone hold no outline to carve; the refusal leaves the record.
     Mesh *model = addFaceModel(0.0f, 0.0f);
     VToolPath carve;
     carve.setSelectedMeshes({model->id});
@@ -606,7 +606,7 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     carve.addTool(coneTool(2, 90.0, 0.0, 0.0).release());
     carve.setGcodeMeshUuidMap(earlier);
     EXPECT_EQ(controller->assembleVToolJob(carve), DesignAreaController::kNoClosedOutline);
-    EXPECT_TRUE(carve.getGcodeMeshUuidMap().empty());
+    EXPECT_EQ(carve.getGcodeMeshUuidMap(), earlier);
 
     // 2D contour: a ramp that cannot be cut places no tab and changes nothing.
     Contour2DPath contour;

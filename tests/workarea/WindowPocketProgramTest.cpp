@@ -1,7 +1,7 @@
 // The window's side of the headless checks (tests/cam/ProjectPocketTest.cpp): a real drawing
-// imported into the work area, a 2D pocket (or a profile with automatic tabs and a drilling)
-// calculated the way Calculate does it, the program exported and the project saved. Runs only
-// as that test's child.
+// imported into the work area, a 2D pocket (or a profile with automatic tabs and a drilling, or
+// two chamfers) calculated the way Calculate does it, the program exported and the project
+// saved. Runs only as that test's child.
 
 #include "ControllerFixture.h"
 
@@ -10,9 +10,13 @@
 
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>
+#include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/PathTabs.h>
+#include <project/operation/Thread2DPath.h>
+#include <project/operation/VCarvePath.h>
+#include <project/operation/VToolPath.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -27,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -101,6 +106,45 @@ std::vector<Mesh *> importOutlines(const QString &drawing)
         if (inside(closed[i]->worldBoundingBox(), outer))
             chosen.push_back(closed[i]);
     return chosen;
+}
+
+// A line drawing through the points beside the drawing's outline, in its plane (the same
+// parent and placement), back to the first when closed, in segment pairs as an import makes
+// one.
+Mesh *addDrawing(Mesh &beside, const std::vector<glm::vec2> &points, bool closed)
+{
+    std::vector<glm::vec3> positions;
+    const std::size_t segments = closed ? points.size() : points.size() - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        positions.emplace_back(points[i], 0.0f);
+        positions.emplace_back(points[(i + 1) % points.size()], 0.0f);
+    }
+    auto *geometry = new Geometry;
+    geometry->position.setData(positions);
+    geometry->drawMode = kDrawLines;
+    auto *mesh = new Mesh(geometry, nullptr, MeshKind::Shape);
+    mesh->setMatrix(beside.localMatrix, false);
+    beside.parent->add(mesh);
+    mesh->updateBoundingBox();
+    return mesh;
+}
+
+// Two 2 mm square islands inside the outline and one such square outside it, added to
+// shapes; the outline's box in its own plane.
+Box3 besideTheDrawing(Mesh &outline, std::vector<Mesh *> &shapes)
+{
+    Box3 part;
+    for (const glm::vec3 &p : outline.geometry->position.values)
+        part.expandByPoint(p);
+    const glm::vec2 c(part.center());
+    const float h = 0.25f * part.size().y;
+    for (const glm::vec2 &at :
+         {c + glm::vec2(0, h), c - glm::vec2(0, h), glm::vec2(part.max.x + 12, c.y)})
+        shapes.push_back(addDrawing(outline,
+                                    {at + glm::vec2(-1, -1), at + glm::vec2(1, -1),
+                                     at + glm::vec2(1, 1), at + glm::vec2(-1, 1)},
+                                    true));
+    return part;
 }
 
 // The record handed to the project's current item.
@@ -201,6 +245,180 @@ TEST(WindowProfileDrillProgram, SavesTheProjectAndTheProgramCalculateWrites)
                                               QDir(output).filePath("profile-drill.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("profile-drill.fks"), error))
+        << error.toStdString();
+    area.closeProject();
+}
+
+TEST(WindowChamfer2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
+{
+    const QString output = qEnvironmentVariable(kOutputFolder);
+    const QString drawing = qEnvironmentVariable(kDrawingFile);
+    if (output.isEmpty() || drawing.isEmpty())
+        GTEST_SKIP() << "only run by the headless chamfer check of tests/cam";
+    fenrik::test::TempAppData appData;
+    ProjectManager *manager = ProjectManager::instance();
+    manager->clearProject();
+    CutterPathDesignArea area(1.0);
+    DesignAreaController *controller = DesignAreaController::instance();
+    std::vector<Mesh *> chosen = importOutlines(drawing);
+    ASSERT_FALSE(chosen.empty());
+    // Beside the drawing: two islands inside its outline, a square outside it and three open
+    // lines whose order depends on where each is measured from.
+    Mesh &outline = *chosen.front();
+    const Box3 part = besideTheDrawing(outline, chosen);
+    const float x = part.max.x;
+    std::vector<Mesh *> lines{&outline};
+    lines.push_back(addDrawing(outline, {{x + 25, part.min.y}, {x + 25, part.max.y}}, false));
+    lines.push_back(
+        addDrawing(outline, {{x + 30, part.min.y + 5}, {x + 40, part.min.y + 5}}, false));
+    lines.push_back(
+        addDrawing(outline, {{x + 27, part.max.y - 2}, {x + 35, part.max.y - 2}}, false));
+
+    // A 90 degree V-bit 0.3 below the edges inside every outline (islands included), in
+    // selection order; then an engraving tool along the outline and the lines, nearest first.
+    std::unique_ptr<Tool> vbit = controllertest::flatTool(6.0, 3, QStringLiteral("90 V"));
+    vbit->setToolType(2);
+    vbit->setAngle(90.0);
+    auto inside = std::make_unique<Chamfer2DPath>();
+    controllertest::setUpRecord(*inside, chosen, std::move(vbit), 0.8, QStringLiteral("Bevel"));
+    inside->chamferTipOffset = 0.3;
+    inside->setContourPosition(1);
+    inside->setPathOrder(1);
+    Chamfer2DPath *bevel = addToProject(std::move(inside));
+    ASSERT_EQ(area.sltApplyPath(bevel), 0);
+    ASSERT_EQ(bevel->getPathState(), 1);
+
+    std::unique_ptr<Tool> engraver = controllertest::flatTool(3.0, 4, QStringLiteral("30 E"));
+    engraver->setToolType(3);
+    engraver->setHalfAngle(15.0);
+    engraver->setTipDiameter(0.2);
+    auto along = std::make_unique<Chamfer2DPath>();
+    controllertest::setUpRecord(*along, lines, std::move(engraver), 0.5, QStringLiteral("Engrave"));
+    along->setContourPosition(2);
+    along->setPathOrder(0);
+    along->setWorkDirection(1);
+    Chamfer2DPath *line = addToProject(std::move(along));
+    ASSERT_EQ(area.sltApplyPath(line), 0);
+    ASSERT_EQ(line->getPathState(), 1);
+
+    QString error;
+    ASSERT_TRUE(
+        controller->exportGcodeToFile({bevel, line}, QDir(output).filePath("chamfer.nc"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("chamfer.fks"), error))
+        << error.toStdString();
+    area.closeProject();
+}
+
+// A V-carve (the V-bit with a clearance mill over a flat bottom) and a V-tool over the drawing's
+// outline with its islands, each in a program of its own.
+TEST(WindowVCarveProgram, SavesTheProjectAndTheProgramsCalculateWrites)
+{
+    const QString output = qEnvironmentVariable(kOutputFolder);
+    const QString drawing = qEnvironmentVariable(kDrawingFile);
+    if (output.isEmpty() || drawing.isEmpty())
+        GTEST_SKIP() << "only run by the headless V-carve check of tests/cam";
+    fenrik::test::TempAppData appData;
+    ProjectManager *manager = ProjectManager::instance();
+    manager->clearProject();
+    CutterPathDesignArea area(1.0);
+    DesignAreaController *controller = DesignAreaController::instance();
+    std::vector<Mesh *> chosen = importOutlines(drawing);
+    ASSERT_FALSE(chosen.empty());
+    besideTheDrawing(*chosen.front(), chosen);
+
+    auto vbit = [] {
+        std::unique_ptr<Tool> tool = controllertest::flatTool(6.0, 3, QStringLiteral("6 V 90"));
+        tool->setToolType(2);
+        tool->setAngle(90.0);
+        tool->setTipDiameter(0.4);
+        return tool;
+    };
+    auto carve = std::make_unique<VCarvePath>();
+    controllertest::setUpRecord(*carve, chosen, vbit(), 2.0, QStringLiteral("Carve"));
+    std::unique_ptr<Tool> mill = controllertest::flatTool(3.0, 4, QStringLiteral("3 Flat"));
+    mill->setStepOver(40.0);
+    carve->addTool(mill.release());
+    PathDepth bottom = carve->depth();
+    bottom.setEnablelastlayer(true);
+    bottom.setFinishStepDown(1.0);
+    carve->setDepth(bottom);
+    carve->setEnableClear(true);
+    VCarvePath *carving = addToProject(std::move(carve));
+    ASSERT_EQ(area.sltApplyPath(carving), 0);
+    ASSERT_EQ(carving->getPathState(), 1);
+    ASSERT_EQ(carving->getGcodeMeshUuidMap().size(), 2u);
+
+    auto tool = std::make_unique<VToolPath>();
+    controllertest::setUpRecord(*tool, chosen, vbit(), 1.5, QStringLiteral("V-tool"));
+    PathDepth flat = tool->depth();
+    flat.setEnablelastlayer(true);
+    flat.setFinishStepDown(1.5);
+    tool->setDepth(flat);
+    VToolPath *vtool = addToProject(std::move(tool));
+    ASSERT_EQ(area.sltApplyPath(vtool), 0);
+    ASSERT_EQ(vtool->getPathState(), 1);
+
+    QString error;
+    ASSERT_TRUE(
+        controller->exportGcodeToFile({carving}, QDir(output).filePath("vcarve.nc"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(controller->exportGcodeToFile({vtool}, QDir(output).filePath("vtool.nc"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("vcarve.fks"), error))
+        << error.toStdString();
+    area.closeProject();
+}
+
+// Inside M6 threads at two circles drawn inside the drawing's outline and one beside it.
+TEST(WindowThread2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
+{
+    const QString output = qEnvironmentVariable(kOutputFolder);
+    const QString drawing = qEnvironmentVariable(kDrawingFile);
+    if (output.isEmpty() || drawing.isEmpty())
+        GTEST_SKIP() << "only run by the headless thread check of tests/cam";
+    fenrik::test::TempAppData appData;
+    ProjectManager *manager = ProjectManager::instance();
+    manager->clearProject();
+    CutterPathDesignArea area(1.0);
+    DesignAreaController *controller = DesignAreaController::instance();
+    const std::vector<Mesh *> imported = importOutlines(drawing);
+    ASSERT_FALSE(imported.empty());
+    Mesh &outline = *imported.front();
+    Box3 part;
+    for (const glm::vec3 &p : outline.geometry->position.values)
+        part.expandByPoint(p);
+    const glm::vec2 c(part.center());
+    const float h = 0.25f * part.size().y;
+    std::vector<Mesh *> circles;
+    for (const glm::vec2 &at :
+         {c + glm::vec2(0, h), c - glm::vec2(0, h), glm::vec2(part.max.x + 12, c.y)}) {
+        std::vector<glm::vec2> ring;
+        for (int i = 0; i < 24; ++i) {
+            const float a = float(2.0 * M_PI * i / 24.0);
+            ring.push_back(at + 3.0f * glm::vec2(std::cos(a), std::sin(a)));
+        }
+        circles.push_back(addDrawing(outline, ring, true));
+    }
+
+    std::unique_ptr<Tool> mill = controllertest::flatTool(4.0, 6, QStringLiteral("4 Thread M6"));
+    mill->setToolType(5);
+    mill->setAngle(60.0);
+    mill->setThreadSpecification(6.0);
+    mill->setPitch(1.0);
+    mill->setDrillDiameter(5.0);
+    auto threads = std::make_unique<Thread2DPath>();
+    controllertest::setUpRecord(*threads, circles, std::move(mill), 4.0, QStringLiteral("M6"));
+    threads->inSide = true;
+    Thread2DPath *record = addToProject(std::move(threads));
+    ASSERT_EQ(area.sltApplyPath(record), 0);
+    ASSERT_EQ(record->getPathState(), 1);
+
+    QString error;
+    ASSERT_TRUE(
+        controller->exportGcodeToFile({record}, QDir(output).filePath("thread.nc"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("thread.fks"), error))
         << error.toStdString();
     area.closeProject();
 }

@@ -16,7 +16,7 @@
 #include <geometry/mesh/PlaneSlicing.h>
 #include <i18n/Translator.h>
 #include <platform/Job.h>
-#include <preview/ThreadPathRequest.h>
+#include <cam/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
 #include <preview/VCarveGenerator.h>
 #include <operations/KnifePathControl.h>

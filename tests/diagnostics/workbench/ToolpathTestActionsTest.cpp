@@ -100,10 +100,10 @@ TEST_F(ToolpathTestActionsTest, ContourItemRunsOnlyOverASelection)
     const workbench::ContourTest &outside = workbench::contourTests()[3];
 
     workbench::runContourTest(builder, {}, outside);
-    EXPECT_TRUE(builder.contours().empty());
+    EXPECT_EQ(builder.ownedPathWork(), nullptr);
 
+    // The rectangle's group is cut with a path work object of its own.
     workbench::runContourTest(builder, {shape}, outside);
-    EXPECT_EQ(builder.contours().size(), 1u);
     EXPECT_NE(builder.ownedPathWork(), nullptr);
 }
 

@@ -1,0 +1,240 @@
+// The carving as a headless job: the real engine's cuts on a rectangle never reach deeper than
+// a 90 degree cone fits, by Boost.Geometry's distance to the outline; what outlines reach the
+// engine (the work frame, open drawings left out), one toolpath per tool in layer order,
+// refusals by code and reason, and Stop between groups.
+
+#include <cam/VCarveGenerator.h>
+
+#include <platform/Job.h>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/linestring.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using namespace toolpath;
+namespace bg = boost::geometry;
+using Point = bg::model::d2::point_xy<double>;
+
+PathGenParams vbit()
+{
+    PathGenParams p;
+    p.toolType = kVBitToolType;
+    p.toolAngle = 90.0f;
+    p.tipRadius = 0.0f;
+    p.startDepth = 0.0f;
+    p.endDepth = 10.0f;
+    p.stepDown = 1.0f;
+    p.feedRate = 600.0f;
+    p.plungeFeedRate = 300.0f;
+    p.maxFeedRate = 3000.0;
+    p.safeZ = 10.0f;
+    p.startZ = 5.0f;
+    return p;
+}
+
+// A closed drawing through the corners in segment pairs, placed by the matrix.
+cam::LineShape drawing(std::vector<glm::dvec2> ring, const glm::mat4 &placed = glm::mat4(1.0f))
+{
+    ring.push_back(ring.front());
+    cam::LineShape shape = cam::regionShape(ring, placed);
+    shape.id = "outline";
+    return shape;
+}
+
+VCarvePolyline line(std::vector<glm::vec3> points, std::uint32_t tool)
+{
+    VCarvePolyline p;
+    p.points = std::move(points);
+    p.toolIndex = tool;
+    return p;
+}
+
+VCarveLayer layer(std::int64_t index, std::vector<VCarvePolyline> polylines)
+{
+    VCarveLayer l;
+    l.index = index;
+    l.polylines = std::move(polylines);
+    return l;
+}
+
+// Each outline its own group; the carve answers from the table by group, and counts.
+struct RecordingEngine
+{
+    std::vector<Clip::PathsD> grouped;
+    std::vector<std::vector<VCarveLayer>> answers;
+    int carved = 0;
+
+    cam::VCarveEngine engine()
+    {
+        cam::VCarveEngine e;
+        e.group = [this](const Clip::PathsD &outlines) {
+            grouped.push_back(outlines);
+            std::vector<Clip::PathsD> groups;
+            for (const Clip::PathD &p : outlines)
+                groups.push_back({p});
+            return groups;
+        };
+        e.carve = [this](const Clip::PathsD &, const VCarveLimits &,
+                         const std::vector<PathGenParams> &, const MedialAxisOptions &,
+                         const ChainOrderOptions &) {
+            const std::size_t n = std::size_t(carved++);
+            return n < answers.size() ? answers[n] : std::vector<VCarveLayer>{};
+        };
+        return e;
+    }
+};
+
+TEST(VCarveJob, CutsNoDeeperThanTheConeFitsIntoTheOutline)
+{
+    cam::VCarveInput in;
+    in.requests = {vbit()};
+    in.shapes = {drawing({{0, 0}, {20, 0}, {20, 10}, {0, 10}})};
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateVCarve(in, job);
+    ASSERT_EQ(made.code, kGenerationDone) << made.refusal;
+    ASSERT_EQ(made.passes.size(), 1u);
+    EXPECT_GT(made.processingTime, 0.0);
+
+    bg::model::linestring<Point> outline{{0, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}};
+    bg::model::polygon<Point> part;
+    bg::append(part.outer(), outline);
+    bg::correct(part);
+    float deepest = 0.0f;
+    std::size_t cuts = 0;
+    for (const auto &path : made.passes.at(0))
+        for (std::size_t i = 0; i < path->size(); ++i) {
+            if (!isCutting(path->kinds[i]))
+                continue;
+            const glm::vec3 &c = path->positions[i];
+            const Point p(c.x, c.y);
+            ++cuts;
+            deepest = std::min(deepest, c.z);
+            // A 90 degree cone at depth d is d wide on each side: it reaches d from the wall.
+            EXPECT_TRUE(bg::covered_by(p, part)) << c.x << " " << c.y;
+            EXPECT_LE(-c.z, bg::distance(p, outline) + 0.01) << c.x << " " << c.y << " " << c.z;
+        }
+    ASSERT_GT(cuts, 20u);
+    // Halfway across the 10 mm side the cone reaches 5 deep.
+    EXPECT_NEAR(deepest, -5.0f, 0.05f);
+}
+
+TEST(VCarveJob, OutlinesReachTheEngineInTheWorkFrameOpenOnesLeftOut)
+{
+    const glm::mat4 placed = glm::translate(glm::mat4(1.0f), glm::vec3(100, 50, 0));
+    cam::LineShape open = drawing({{0, 0}, {10, 0}, {10, 10}}, placed);
+    open.positions.resize(open.positions.size() - 2);
+    RecordingEngine engine;
+    cam::VCarveInput in;
+    in.requests = {vbit()};
+    in.shapes = {drawing({{0, 0}, {20, 0}, {20, 10}, {0, 10}}, placed), open};
+    in.workFrame = glm::inverse(placed);
+    in.engine = engine.engine();
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateVCarve(in, job);
+    EXPECT_EQ(made.code, kGenerationDone);
+    EXPECT_TRUE(made.empty());
+    ASSERT_EQ(engine.grouped.size(), 1u);
+    ASSERT_EQ(engine.grouped[0].size(), 1u);
+    double low = 1e9, high = -1e9;
+    for (const Clip::PointD &p : engine.grouped[0][0]) {
+        low = std::min({low, p.x, p.y});
+        high = std::max({high, p.x, p.y});
+    }
+    EXPECT_NEAR(low, 0.0, 1e-4);
+    EXPECT_NEAR(high, 20.0, 1e-4);
+
+    // Without a coordinate node, or without a V-bit, nothing reaches the engine.
+    for (const bool node : {false, true}) {
+        cam::VCarveInput none = in;
+        none.hasWorkFrame = node;
+        if (node)
+            none.requests.front().toolType = 1;
+        const cam::OperationResult refused = cam::generateVCarve(none, job);
+        EXPECT_EQ(refused.code, kNoMachinableRegion);
+        EXPECT_FALSE(refused.refusal.empty());
+    }
+    EXPECT_EQ(engine.grouped.size(), 1u);
+}
+
+TEST(VCarveJob, OneToolpathPerToolInLayerOrderWithItsTime)
+{
+    RecordingEngine engine;
+    // Two groups, each with a layer 0 and a layer 1; tool 1 cuts layer 1 of both.
+    engine.answers = {{layer(0, {line({{0, 0, -1}, {1, 0, -1}}, 0)}),
+                       layer(1, {line({{0, 5, -2}, {1, 5, -2}}, 1)})},
+                      {layer(0, {line({{30, 0, -1}, {31, 0, -1}}, 0)}),
+                       layer(1, {line({{30, 5, -2}, {31, 5, -2}}, 1)})}};
+    PathGenParams mill = vbit();
+    mill.toolType = 1;
+    cam::VCarveInput in;
+    in.requests = {vbit(), mill};
+    in.shapes = {drawing({{0, 0}, {20, 0}, {20, 10}, {0, 10}}),
+                 drawing({{30, 0}, {50, 0}, {50, 10}, {30, 10}})};
+    in.engine = engine.engine();
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateVCarve(in, job);
+    ASSERT_EQ(made.code, kGenerationDone);
+    ASSERT_EQ(made.passes.size(), 2u);
+    // Every group's layer 0 before any layer 1: tool 0's lines at x 0 then 30.
+    const Toolpath &first = *made.passes.at(0).front();
+    ASSERT_GE(first.size(), 4u);
+    EXPECT_FLOAT_EQ(first.positions.front().x, 0.0f);
+    EXPECT_FLOAT_EQ(first.positions.back().x, 31.0f);
+    const std::vector<VCarvePolyline> zero = {line({{0, 0, -1}, {1, 0, -1}}, 0),
+                                              line({{30, 0, -1}, {31, 0, -1}}, 0)};
+    const std::vector<VCarvePolyline> one = {line({{0, 5, -2}, {1, 5, -2}}, 1),
+                                             line({{30, 5, -2}, {31, 5, -2}}, 1)};
+    EXPECT_DOUBLE_EQ(made.processingTime,
+                     cam::carvingTime(zero, in.requests[0]) + cam::carvingTime(one, mill));
+}
+
+TEST(VCarveJob, RefusalsCarryTheirReasonAndStopComesBetweenGroups)
+{
+    cam::VCarveInput in;
+    in.shapes = {drawing({{0, 0}, {20, 0}, {20, 10}, {0, 10}}),
+                 drawing({{30, 0}, {50, 0}, {50, 10}, {30, 10}})};
+    // A step the engine refuses.
+    in.requests = {vbit()};
+    in.requests.front().stepDown = 0.0f;
+    InlineJobContext job;
+    const cam::OperationResult refused = cam::generateVCarve(in, job);
+    EXPECT_EQ(refused.code, kInvalidRequest);
+    EXPECT_FALSE(refused.refusal.empty());
+    EXPECT_TRUE(refused.empty());
+
+    // A polyline of a tool the requests lack is a failure, not a toolpath.
+    RecordingEngine engine;
+    engine.answers = {{layer(0, {line({{0, 0, -1}, {1, 0, -1}}, 4)})}};
+    in.requests = {vbit()};
+    in.engine = engine.engine();
+    EXPECT_THROW(cam::generateVCarve(in, job), std::out_of_range);
+
+    // Stop once the first group is carved: the second is not.
+    class StopAfterFirstGroup : public JobContext
+    {
+    public:
+        bool cancelled() const override { return m_reports > 1; }
+        void progress(double, const QString &) override { ++m_reports; }
+
+    private:
+        int m_reports = 0;
+    } stop;
+    RecordingEngine counted;
+    in.engine = counted.engine();
+    EXPECT_THROW(cam::generateVCarve(in, stop), JobCancelled);
+    EXPECT_EQ(counted.carved, 1);
+}
+
+} // namespace
