@@ -55,8 +55,7 @@ SOURCES = ('.h', '.hpp', '.cpp', '.inl')
 def quoted_area(src, folder, name, areas):
     """(area, rest) of a quoted include that reaches into an area folder, else None.
 
-    A quoted name is looked up beside the including file first, then from src/ (the
-    include root every area target has), as the compiler does."""
+    A quoted name is looked up beside the including file first, then from src/."""
     for base in (folder, src):
         path = os.path.normpath(os.path.join(base, name))
         rel = os.path.relpath(path, src)

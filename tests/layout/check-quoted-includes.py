@@ -7,8 +7,9 @@ Inside src/<area>/ a quoted include names a file of the same area ("X.h",
 "internal/X.h", "../X.h" from a subfolder); another area's header is included
 as <area/X.h>. Tests, benchmarks and fuzz targets reach src/ only through
 <area/X.h> as well. A quoted name is looked up beside the including file
-first, then from src/, as the compiler does; one that lands in another area's
-folder, or anywhere in src/ from outside it, fails.
+first, then from src/ (a folder some targets still put on their include path);
+one that lands in another area's folder, or anywhere in src/ from outside it,
+fails.
 """
 import os
 import re
