@@ -103,6 +103,28 @@ function(fenrik_use_shared_pch target kind)
     endif()
 endfunction()
 
+# fenrik_public_include_folder(<target>): the target's public include folder is a root of its
+# own in the build tree holding a link to its folder of src/ alone, so that <area/X.h>
+# compiles only where that area is linked, not wherever some library exports all of src/.
+set(FENRIK_INCLUDE_ROOTS ${PROJECT_BINARY_DIR}/include)
+function(fenrik_public_include_folder target)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+    set(root ${FENRIK_INCLUDE_ROOTS}/${target})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    # A link left by a checkout in another place is made again.
+    set(link ${root}/${folder})
+    set(current)
+    if(IS_SYMLINK ${link})
+        file(READ_SYMLINK ${link} current)
+    endif()
+    if(NOT current STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+        file(REMOVE ${link})
+        file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${link} SYMBOLIC)
+    endif()
+    target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
+endfunction()
+
 # fenrik_add_area(<area> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Creates the static library fenrik_<area> from src/<area>/.
 function(fenrik_add_area area)
@@ -110,9 +132,8 @@ function(fenrik_add_area area)
     set(target fenrik_${area})
     add_library(${target} STATIC ${ARG_SOURCES})
     add_library(Fenrik::${area} ALIAS ${target})
-    target_include_directories(${target}
-        PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
-        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    fenrik_public_include_folder(${target})
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     fenrik_target_defaults(${target})

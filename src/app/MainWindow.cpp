@@ -5,6 +5,7 @@
 #include "MainWindowTexts.h"
 #include "MainWindowUi.h"
 #include "internal/BrowserLink.h"
+#include "internal/DeveloperOverlay.h"
 #include "internal/Log.h"
 #include "internal/SettingsKeys.h"
 
@@ -122,6 +123,7 @@ MainWindow::MainWindow(Translator *translator, QWidget *parent)
 
     m_pDesignArea = new CutterPathDesignArea(ratio);
     m_pDesignArea->setObjectName(QStringLiteral("widgetDesign"));
+    installDeveloperOverlay(*m_pDesignArea);
     // The left tool menu and its edit dialogs over the work area's 3D view; the selection
     // card's surface buttons work on the work area's scene.
     EditDialogHost::attach(m_pDesignArea);

@@ -4,10 +4,11 @@
 #include "ConfigManager.h"
 #include "internal/Log.h"
 
+#include <gcode/text/GcodeNumbers.h>
+
 #include <QTimer>
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -162,36 +163,32 @@ void AdvancedProcessingManager::executeAutoCommandFormatted(
     bool withZProbe, double zProbeO, double zProbeF, int zProbeMode, bool withLeveling,
     int gridXPoints, int gridYPoints, double gridHeight, bool buffered)
 {
-    char buffer[256];
+    const auto word = [](char letter, double value) { return gcode::fixedWord(letter, value, 2); };
     std::string text = buffered ? "buffer M495 " : "M495 ";
     // The command word is always written: bare axis words would be taken
     // as a move in the machine's current motion mode.
     if (withCorner || withZProbe || withLeveling) {
-        std::snprintf(buffer, sizeof buffer, "X%.2f Y%.2f", originX, originY);
-        text += buffer;
-        if (withCorner) {
-            std::snprintf(buffer, sizeof buffer, " C%.2f D%.2f", cornerX, cornerY);
-            text += buffer;
-        }
+        text += word('X', originX) + " " + word('Y', originY);
+        if (withCorner)
+            text += " " + word('C', cornerX) + " " + word('D', cornerY);
         if (withZProbe && zProbeMode != 0) {
-            std::snprintf(buffer, sizeof buffer, " O%.2f F%.2f R%d", zProbeO, zProbeF, zProbeMode);
-            text += buffer;
+            text += " " + word('O', zProbeO) + " " + word('F', zProbeF) + " R" +
+                    std::to_string(zProbeMode);
         } else if (withZProbe) {
             text += "O0";
         } else {
             text += "R0";
         }
         if (withLeveling) {
-            std::snprintf(buffer, sizeof buffer, " A%.2f B%.2f I%d J%d H%.2f", cornerX - originX,
-                          cornerY - originY, gridXPoints, gridYPoints, gridHeight);
-            text += buffer;
+            text += " " + word('A', cornerX - originX) + " " + word('B', cornerY - originY) + " I" +
+                    std::to_string(gridXPoints) + " J" + std::to_string(gridYPoints) + " " +
+                    word('H', gridHeight);
         }
         send(text);
         logInfo("Auto command executed: " + text);
         return;
     }
-    std::snprintf(buffer, sizeof buffer, "X%.2fY%.2fP1", originX, originY);
-    text += buffer;
+    text += word('X', originX) + word('Y', originY) + "P1";
     send(text);
 }
 

@@ -2,8 +2,6 @@
 
 #include "SimulationControls.h"
 
-#include <diagnostics/workbench/DiagnosticWorkbench.h>
-
 #include <QMetaObject>
 #include <QPointer>
 
@@ -138,17 +136,4 @@ void drawSimulationControlsWindow(SimulationControls &controls)
     ImGui::End();
     if (!open)
         later(controls, [](SimulationControls &c) { c.setShowSimulationControls(false); });
-}
-
-void installSimulationControlsWindow(SimulationControls &controls)
-{
-    QPointer<SimulationControls> target(&controls);
-    workbench::settings().showSimulationControls = [target] {
-        if (target)
-            target->setShowSimulationControls(true);
-    };
-    workbench::settings().drawSimulationControls = [target] {
-        if (target)
-            drawSimulationControlsWindow(*target);
-    };
 }

@@ -6,10 +6,6 @@ class SimulationControls;
 // frame: the same run from a file, overlays, pause, line filters, speed and stock lighting as
 // the panel's "Controls" section, on the same state. Shown while the panel's
 // showSimulationControls is on; its close box switches it off. What the user does is carried
-// out after the frame, not inside the view's painting. GUI thread.
+// out after the frame, not inside the view's painting. The program hooks it into its developer
+// overlay's frame. GUI thread.
 void drawSimulationControlsWindow(SimulationControls &controls);
-
-// Hooks the window into the diagnostics workbench: its GCODEController item
-// "showSimulationControls" switches it on, and every workbench frame draws it. The controls
-// may go before the workbench; the hooks then do nothing.
-void installSimulationControlsWindow(SimulationControls &controls);

@@ -1,5 +1,6 @@
 #include "RftSession.h"
 
+#include "internal/Log.h"
 #include "internal/RftTexts.h"
 
 #include <stdexcept>
@@ -199,12 +200,14 @@ void RftSession::OnOpened(const QString &openedIdentity, bool usb)
     deviceInfo.clear();
     serialCandidate.clear();
     Log(t(rft::text::kConnected) + identity);
+    qCInfo(lcRft).noquote() << "Reader connected:" << identity << (usb ? "(USB)" : "(TCP)");
     emit StateChanged();
     SendCommand(quint8(RftCommand::GetDeviceInfo), {});
 }
 
 void RftSession::OnClosed()
 {
+    const bool wasConnected = connected;
     if (IsBusy())
         Log(t(rft::text::kClosedPending));
     if (lightingRequestId != 0)
@@ -226,7 +229,13 @@ void RftSession::OnClosed()
     upgradeSessionOpen = false;
     cancelRequested = false;
     Log(t(rft::text::kClosedNoResume));
+    if (wasConnected)
+        qCInfo(lcRft).noquote() << "Reader closed:" << identity;
     emit StateChanged();
 }
 
-void RftSession::OnTransportError(const QString &message) { Log(t(rft::text::kCommError) + message); }
+void RftSession::OnTransportError(const QString &message)
+{
+    Log(t(rft::text::kCommError) + message);
+    qCWarning(lcRft).noquote() << "Reader transport error:" << identity << message;
+}

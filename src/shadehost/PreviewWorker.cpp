@@ -3,6 +3,7 @@
 #include "CacheCommand.h"
 #include "VolumeRenderer.h"
 #include "WorkerFrameBuffer.h"
+#include "internal/Log.h"
 
 #include <stocksim/worker_ipc/PacketCodec.h>
 #include <stocksim/worker_ipc/PreviewRequests.h>
@@ -274,12 +275,14 @@ bool serveOne(WorkerState &state)
     } catch (const std::exception &error) {
         const QString message = *error.what() ? QString::fromUtf8(error.what())
                                               : QString::fromLatin1(kUnknownException);
+        qCWarning(lcShadehost).noquote() << "Preview worker command failed:" << stage << message;
         sendWorkerFailure(state.socket, message);
         return false;
     }
     try {
         sendWorkerReply(state.socket, ReplyKind::Reply, reply);
     } catch (const std::exception &error) {
+        qCWarning(lcShadehost).noquote() << "Preview worker reply failed:" << stage << error.what();
         sendWorkerFailure(state.socket, QString::fromUtf8(error.what()));
         return false;
     }
@@ -351,7 +354,8 @@ int runPreviewWorker(int argc, char **argv)
     try {
         while (serveOne(state)) {
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        qCWarning(lcShadehost).noquote() << "Preview worker stopped:" << error.what();
         return 0;
     }
     return kExitCommandFailed;

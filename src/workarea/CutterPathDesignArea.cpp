@@ -8,12 +8,10 @@
 #include <operations/KnifePathControl.h>
 #include <operations/PreviewWidget.h>
 #include <operations/SimulationControls.h>
-#include <operations/SimulationControlsWindow.h>
 #include <operations/TabPickHooks.h>
 #include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
 
-#include <diagnostics/workbench/DiagnosticWorkbench.h>
 #include <platform/Job.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
@@ -61,13 +59,10 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
     connect(m_importJob, &Job::progressed, this, &CutterPathDesignArea::showImportProgress);
     m_view->applicationReady = [this] {
         if (Application *app = m_view->app()) {
-            workbench::installDiagnosticWorkbench(*app);
+            if (onViewReady)
+                onViewReady(*app);
             app->workbenchShown = m_bWorkbenchShown;
         }
-        workbench::settings().gcodeHeader = [] {
-            return DesignAreaController::instance()->writeGcodeHeader({});
-        };
-        installSimulationControlsWindow();
         const QStringList files = m_pendingImports;
         m_pendingImports.clear();
         importNow(files, false);
@@ -346,8 +341,7 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
     importModelFiles(lstModelFile);
 }
 
-void CutterPathDesignArea::installSimulationControlsWindow()
+SimulationControls *CutterPathDesignArea::simulationControls() const
 {
-    if (SimulationControls *controls = m_previewPanel ? m_previewPanel->simulation() : nullptr)
-        ::installSimulationControlsWindow(*controls);
+    return m_previewPanel ? m_previewPanel->simulation() : nullptr;
 }

@@ -32,6 +32,7 @@
 #include <vector>
 
 class AddKnifeTypeDlg;
+class Application;
 class ChooseObjBtnWgt;
 class DesignItem;
 class Graphics;
@@ -45,6 +46,7 @@ class PathDepth;
 class PcbWorkflowHooks;
 class PCBWorkflowController;
 class PreviewSimulation;
+class SimulationControls;
 class SimulationStockLayer;
 class PreviewWidget;
 class QButtonGroup;
@@ -91,6 +93,11 @@ public:
     // soon as the view is ready.
     void setWorkbenchShown(bool shown);
     bool isWorkbenchShown() const { return m_bWorkbenchShown; }
+    // Runs once the view's application exists, before the files waiting to be imported: the
+    // program hooks its developer overlay in here, which the page does not link.
+    std::function<void(Application &)> onViewReady;
+    // The preview panel's simulation, null before the panel is built.
+    SimulationControls *simulationControls() const;
     void setDevicePixelRatio(qreal ratio);
     void refreshMaterialChoice();
     // True while the tool-path preview and simulation mode is on.
@@ -764,8 +771,6 @@ private:
     void onSelectionChanged();
     void showSelectionStatus();
     void buildPreviewPlayback();
-    // The workbench's "Controls" window over the view, on the preview panel's simulation.
-    void installSimulationControlsWindow();
     void placePlaybackBar();
     void setPlayIcon(bool playing);
     void closePreviewProgress();

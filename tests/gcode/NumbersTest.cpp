@@ -9,6 +9,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <locale>
@@ -60,6 +61,48 @@ TEST(NumberForms, FormatCoordinateCutsAfterTwoDecimals)
     EXPECT_EQ(gcode::formatCoordinate(-1e-8, 100), "-0.00");
     EXPECT_EQ(gcode::formatSmallInteger(0), "0");
     EXPECT_EQ(gcode::formatSmallInteger(9999), "9999");
+}
+
+TEST(NumberForms, FixedFormPrintsAsPrintfInTheCLocale)
+{
+    // printf is the reference: ties of the exact binary value, negative zero, large values
+    // and NaN must come out as it prints them.
+    const double values[] = {0.0,
+                             -0.0,
+                             2.5,
+                             0.125,
+                             0.0625,
+                             1.0005,
+                             -1.00005,
+                             123456.7891,
+                             1e-7,
+                             -2.675,
+                             1e21,
+                             33.333333,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity()};
+    for (const double value : values) {
+        for (const int decimals : {0, 2, 3, 4, 5, 6, 7}) {
+            char reference[400];
+            std::snprintf(reference, sizeof reference, "%.*f", decimals, value);
+            EXPECT_EQ(gcode::fixedNumber(value, decimals), reference)
+                << value << " with " << decimals << " decimals";
+        }
+    }
+}
+
+TEST(NumberForms, TrimmedFormCutsTrailingZerosAndPoint)
+{
+    const struct
+    {
+        double value;
+        const char *printed;
+    } cases[] = {{2.5, "2.5"},   {3.0, "3"},          {-0.0, "-0"},        {-0.00001, "-0"},
+                 {100.0, "100"}, {1.23456, "1.2346"}, {0.00005, "0.0001"}, {10.1, "10.1"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(gcode::trimmedNumber(c.value, 4), c.printed) << c.value;
+    EXPECT_EQ(gcode::trimmedWord('X', 2.5, 4), "X2.5");
+    EXPECT_EQ(gcode::fixedWord('F', 300.0, 3), "F300.000");
 }
 
 TEST(NumberForms, EmitsRapidsOnlyWhenHundredthsChange)
@@ -119,12 +162,14 @@ TEST(NumberForms, PrintsAndReadsWithADotUnderACommaLocale)
     const double read = gcode::readWordValue("G1 X1.5", ' ', "X", found);
     std::string raster;
     gcode::writeRasterPoint(raster, 1.25, 2.5, 0);
+    const std::string fixed = gcode::fixedWord('F', 1.5, 3) + gcode::trimmedWord('Z', 2.25, 4);
     std::locale::global(previous);
     std::setlocale(LC_ALL, before.c_str());
     EXPECT_EQ(stream, "G0 Z12.5 S0.25\n");
     EXPECT_EQ(cut, "50.00");
     EXPECT_EQ(read, 1.5);
     EXPECT_EQ(raster, "G0 X125.00 Y250.00 S0\n");
+    EXPECT_EQ(fixed, "F1.500Z2.25");
 }
 
 TEST(NumberForms, RasterPointsOpenBurnRunsWithG1)

@@ -30,7 +30,7 @@ FLOORS = [
     ['preview', 'renderview', 'diagnostics', 'slicer', 'workbench'],
     ['widgets', 'libraryui', 'sections', 'selection', 'editing', 'operations', 'workarea',
      'control', 'app', 'monitor', 'maintenance', 'scheme', 'toolrecui', 'recognition',
-     'camera', 'job'],
+     'camera', 'job', 'rft_ui'],
 ]
 FLOOR = {target: n for n, targets in enumerate(FLOORS) for target in targets}
 FLOOR_NAMES = ['bottom', 'document and services', 'cam', 'render', 'preview and view', 'pages']
@@ -41,7 +41,8 @@ LAYERS = {('render', 'view'): 'renderview', ('gcode', 'text'): 'gcode_text',
           ('gcode', 'internal'): 'gcode_reader', ('gcode', 'header/GcodeHeaderWriter.h'): 'gcode',
           ('gcode', 'header/GcodeHeaderWriter.cpp'): 'gcode',
           ('simulation', 'opencl'): 'simulation_core', ('simulation', 'bvh'): 'simulation_core',
-          ('stocksim', 'worker_ipc'): 'stocksim_ipc', ('diagnostics', 'workbench'): 'workbench'}
+          ('stocksim', 'worker_ipc'): 'stocksim_ipc', ('diagnostics', 'workbench'): 'workbench',
+          ('rft', 'RftDebugDialog.h'): 'rft_ui', ('rft', 'RftDebugDialog.cpp'): 'rft_ui'}
 
 # Deliverable shared libraries linked by their own name: the whole of their area.
 DELIVERABLES = {'stockfinder'}
@@ -54,8 +55,7 @@ SOURCES = ('.h', '.hpp', '.cpp', '.inl')
 def quoted_area(src, folder, name, areas):
     """(area, rest) of a quoted include that reaches into an area folder, else None.
 
-    A quoted name is looked up beside the including file first, then from src/ (the
-    include root every area target has), as the compiler does."""
+    A quoted name is looked up beside the including file first, then from src/."""
     for base in (folder, src):
         path = os.path.normpath(os.path.join(base, name))
         rel = os.path.relpath(path, src)

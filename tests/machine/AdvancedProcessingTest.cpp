@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -116,6 +117,18 @@ TEST_F(AdvancedProcessingTest, FormattedAutoCommandAlwaysCarriesTheCommandWord)
                        "H5.00");
     EXPECT_EQ(sent[1], "M495 X10.00Y20.00P1");
     EXPECT_EQ(sent[2], "buffer M495 X10.00 Y20.00O0");
+}
+
+TEST_F(AdvancedProcessingTest, FormattedAutoCommandKeepsADecimalPointUnderACommaLocale)
+{
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no German locale";
+    module->executeAutoCommandFormatted(false, 0, 0, 10.5, 20.25, false, 0, 0, 0, false, 0, 0, 0,
+                                        false);
+    std::setlocale(LC_NUMERIC, before.c_str());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], "M495 X10.50Y20.25P1");
 }
 
 TEST_F(AdvancedProcessingTest, FixedCommandsAreByteExact)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -171,6 +172,20 @@ TEST_F(MotionControllerTest, NumbersAreWrittenInFixedPoint)
     motion->arcMoveXY(1.23456, 2, 0.5, -0.00001, false, 250);
     EXPECT_EQ(port.sent, QStringList({"G91", "G1 Z0 F99999.5", "G90",
                                       "G90 G3 X1.2346 Y2 I0.5 J-0 F250.000"}));
+}
+
+TEST_F(MotionControllerTest, LinesKeepADecimalPointUnderACommaLocale)
+{
+    // The program runs under the user's LC_NUMERIC: printf would have sent "X1,5".
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no German locale";
+    motion->safeMoveTo(1.5, 2.25, 10.5, 12.75);
+    motion->arcMoveXY(1.5, 2, 0.25, -0.5, true, 250.5);
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ(port.sent,
+              QStringList({"G90 G0 Z12.75", "G90 G0 X1.5 Y2.25", "G90 G1 Z10.5 F500.000000",
+                           "G90 G2 X1.5 Y2 I0.25 J-0.5 F250.500"}));
 }
 
 TEST_F(MotionControllerTest, EmergencyStopSendsRealTimeStopAndBlocksMotion)

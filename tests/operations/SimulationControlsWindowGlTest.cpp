@@ -63,8 +63,17 @@ protected:
         controls = std::make_unique<SimulationControls>();
         controls->chooseProgramFile = [this](QWidget *, const QString &, const QString &,
                                              const QString &) { return answer; };
-        widget = fenrik::test::showWorkbenchView(
-            QSize(1000, 760), [this] { installSimulationControlsWindow(*controls); });
+        // Hooked as the program hooks it: the menu item switches the panel on, each workbench
+        // frame draws the window.
+        widget = fenrik::test::showWorkbenchView(QSize(1000, 760), [this] {
+            SimulationControls *target = controls.get();
+            workbench::settings().showSimulationControls = [target] {
+                target->setShowSimulationControls(true);
+            };
+            workbench::settings().drawSimulationControls = [target] {
+                drawSimulationControlsWindow(*target);
+            };
+        });
         if (!widget->app())
             GTEST_SKIP() << "no GL context (run under xvfb-run)";
         frame();

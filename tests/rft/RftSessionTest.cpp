@@ -1,6 +1,7 @@
 #include "RftSessionHarness.h"
 
 #include <support/FreePort.h>
+#include <support/LogCapture.h>
 
 #include <QSignalSpy>
 #include <QUdpSocket>
@@ -160,11 +161,18 @@ TEST_F(RftSessionTest, ALostConnectionEndsThePendingRequestAndNothingIsResent)
 
 TEST_F(RftSessionTest, ARefusedConnectionIsReported)
 {
+    const fenrik::test::LogCapture runLog({QStringLiteral("fenrik.rft")});
     QSignalSpy closed(&session.transport, &RftTransport::Closed);
     emit session.transport.ConnectTcp(QStringLiteral("127.0.0.1"), fenrik::test::freePort());
     ASSERT_TRUE(closed.wait(10000)) << dump();
     EXPECT_TRUE(logged(u("通信错误：网络连接失败")));
     EXPECT_FALSE(session.IsConnected());
+    // The run log has it too, whether or not a debug window shows the session's lines.
+    const QStringList warnings = runLog.warnings();
+    ASSERT_FALSE(warnings.isEmpty());
+    EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Reader transport error:")))
+        << warnings.first().toStdString();
+    EXPECT_EQ(runLog.messagesIn(QStringLiteral("fenrik.rft")).size(), warnings.size());
 }
 
 TEST_F(RftSessionTest, WritesBeforeAnyOpenAreRefusedWithoutClosing)

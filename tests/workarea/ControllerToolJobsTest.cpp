@@ -3,8 +3,6 @@
 // messages the user reads for every answer.
 #include "ControllerFixture.h"
 
-#include "workarea/FaceSelectionScope.h"
-
 #include <preview/HeightMapPreviewBuilder.h>
 #include <preview/RotationReliefPreviewBuilder.h>
 #include <preview/TangentialCutPreviewBuilder.h>
@@ -29,6 +27,7 @@
 #include <project/operation/VToolPath.h>
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <workarea/FaceSelectionScope.h>
 
 #include <QCoreApplication>
 #include <QTranslator>

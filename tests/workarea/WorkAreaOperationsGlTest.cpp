@@ -4,7 +4,6 @@
 
 #include <support/ScreenLanguage.h>
 
-#include <diagnostics/workbench/DiagnosticWorkbench.h>
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/KnifePathControl.h>
 #include <operations/SimulationControls.h>
@@ -14,6 +13,7 @@
 #include <project/DesignItem.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
+#include <render/view/Application.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -77,26 +77,23 @@ TEST_F(WorkAreaOperations, ListSitsBesideTheViewAndAddsOperations)
     }
 }
 
-// The workbench's "showSimulationControls" reaches the page's own simulation panel, and its
-// hooks do nothing once the page is gone.
-TEST_F(WorkAreaOperations, WorkbenchItemSwitchesThePanelsControlsOn)
+// The program hooks its developer overlay in through onViewReady: it runs once, with the view's
+// own application, when the side panel's simulation is already there to be handed over.
+TEST_F(WorkAreaOperations, ViewReadyGetsTheViewsApplicationAndThePanelsSimulation)
 {
-    openPage();
-    if (!view->app())
-        return;
-    auto *panel = area->findChild<SimulationControls *>();
-    ASSERT_NE(panel, nullptr);
-    const workbench::WorkbenchSettings &hooks = workbench::settings();
-    ASSERT_TRUE(hooks.showSimulationControls);
-    ASSERT_TRUE(hooks.drawSimulationControls);
-    EXPECT_FALSE(panel->showSimulationControls());
-    hooks.showSimulationControls();
-    EXPECT_TRUE(panel->showSimulationControls());
-    area->closeProject();
-    area.reset();
-    ProjectManager::instance()->clearProject();
-    hooks.showSimulationControls();
-    hooks.drawSimulationControls();
+    int calls = 0;
+    Application *ready = nullptr;
+    SimulationControls *handed = nullptr;
+    openPage([&](Application &app) {
+        ++calls;
+        ready = &app;
+        handed = area->simulationControls();
+    });
+    view->grabFramebuffer();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ready, view->app());
+    ASSERT_NE(handed, nullptr);
+    EXPECT_EQ(handed, area->findChild<SimulationControls *>());
 }
 
 // Preview Path on the page: the side panel shows the milling simulation of the previewed

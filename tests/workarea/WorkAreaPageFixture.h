@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace fenrik::test {
 
@@ -20,10 +22,12 @@ class WorkAreaPageTest : public ::testing::Test
 protected:
     // Shows the page in a new project (import works in an open one); skips the test where
     // there is no GL context. Rendering is driven by the tests' grabs, not by the repaint timer.
-    void openPage()
+    // onViewReady is the page's hook of that name, set before the view starts.
+    void openPage(std::function<void(Application &)> onViewReady = {})
     {
         ProjectManager::instance()->newProject();
         area = std::make_unique<CutterPathDesignArea>(1.0);
+        area->onViewReady = std::move(onViewReady);
         // The view keeps its size beside the operations panel; its status bar adds its own.
         const QWidget *status = area->findChild<QWidget *>(QStringLiteral("widgetStatusBar"));
         area->resize(480 + area->sidePanel()->minimumWidth(),

@@ -116,6 +116,34 @@ double readWordValueOr(const std::string &line, char separator, const std::strin
     return textToDouble(rest);
 }
 
+std::string fixedNumber(double value, int decimals)
+{
+    // to_chars with a precision prints as printf does in the "C" locale, rounding the exact
+    // binary value; the buffer holds any double's integer digits.
+    char text[400];
+    const int precision = std::clamp(decimals, 0, 17);
+    const auto end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, precision);
+    return std::string(text, static_cast<std::size_t>(end.ptr - text));
+}
+
+std::string trimmedNumber(double value, int decimals)
+{
+    std::string text = fixedNumber(value, decimals);
+    trimFraction(text);
+    return text;
+}
+
+std::string fixedWord(char letter, double value, int decimals)
+{
+    return letter + fixedNumber(value, decimals);
+}
+
+std::string trimmedWord(char letter, double value, int decimals)
+{
+    return letter + trimmedNumber(value, decimals);
+}
+
 std::string formatCoordinate(double value, unsigned scale)
 {
     std::string text = fmt::format("{:.6f}", double(scale) * value);

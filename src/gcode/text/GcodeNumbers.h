@@ -82,6 +82,15 @@ void appendStreamNumber(std::string &out, double value);
 // The stream form, but in plain decimal where the stream would use an exponent ("0.00001",
 // not "1e-05"), and never "-0".
 std::string gcodeNumber(double value);
+// Fixed form: printf's "%.<decimals>f" as the classic locale prints it (2.500, -0.000, nan),
+// whatever the process locale, which start-up takes from the user. decimals 0 to 17.
+std::string fixedNumber(double value, int decimals);
+// The fixed form with the fraction's trailing zeros cut, then a bare point: 2.5, 3, -0.
+std::string trimmedNumber(double value, int decimals);
+// Words of the lines a controller is sent by hand (jog, go-to, probing): the letter, then the
+// fixed or the trimmed form of the value ("F300.000", "X2.5").
+std::string fixedWord(char letter, double value, int decimals);
+std::string trimmedWord(char letter, double value, int decimals);
 // Fixed-scale form: scale x value with six decimals, cut (not rounded) after the second.
 std::string formatCoordinate(double value, unsigned scale);
 // Decimal digits of n, 0 to 9999.

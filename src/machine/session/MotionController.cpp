@@ -1,22 +1,33 @@
 #include "MotionController.h"
 
-#include "ControlFormat.h"
 #include "MachineCommandPort.h"
 #include "SafetyManager.h"
 
 #include "../ConfigManager.h"
 #include "../MachineSettings.h"
 
+#include <gcode/text/GcodeNumbers.h>
+
 #include <cctype>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
-using fenrik::machine::control::fixed6;
-using fenrik::machine::control::fixedPoint;
-using fenrik::machine::control::formatCoordinate;
-
 namespace {
+
+// Coordinates go out with at most four decimals, feeds with three.
+constexpr int kCoordinateDecimals = 4;
+constexpr int kFeedDecimals = 3;
+
+std::string coordinate(char letter, double value)
+{
+    return gcode::trimmedWord(letter, value, kCoordinateDecimals);
+}
+
+std::string feed(double value)
+{
+    return gcode::fixedWord('F', value, kFeedDecimals);
+}
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInitialFeedrate = 1000.0;
@@ -129,7 +140,7 @@ bool MotionController::isSafeToMove() const
 bool MotionController::isFeedrateAllowed(double feedrate)
 {
     if (!(feedrate > 0) || !std::isfinite(feedrate)) {
-        logError("Feedrate must be positive: " + fixed6(feedrate));
+        logError("Feedrate must be positive: " + gcode::fixedNumber(feedrate, 6));
         return false;
     }
     if (safetyManager)
@@ -153,7 +164,7 @@ bool MotionController::isWithinAxisLimits(char axis, double value)
     if (safetyManager)
         return safetyManager->validateJog(letter, value);
     if (!std::isfinite(value)) {
-        logError("Invalid jog distance: " + fixed6(value));
+        logError("Invalid jog distance: " + gcode::fixedNumber(value, 6));
         return false;
     }
     return value >= range->min && value <= range->max;
@@ -179,14 +190,15 @@ bool MotionController::performSafetyCheck(const std::string &operation, double x
                 if (std::isnan(value))
                     continue;
                 if (!std::isfinite(value) || value < target.second.min || value > target.second.max) {
-                    logError(std::string(1, letter) + " coordinate out of range: " + fixed6(value));
+                    logError(std::string(1, letter) +
+                             " coordinate out of range: " + gcode::fixedNumber(value, 6));
                     return false;
                 }
             }
         } else {
             for (double value : {x, y, z, a}) {
                 if (std::isinf(value)) {
-                    logError("Invalid coordinate: " + fixed6(value));
+                    logError("Invalid coordinate: " + gcode::fixedNumber(value, 6));
                     return false;
                 }
             }
@@ -207,17 +219,18 @@ std::string MotionController::buildMoveCommand(const std::string &word, double x
 {
     std::string line = word;
     if (!std::isnan(x))
-        line += " X" + formatCoordinate(x);
+        line += " " + coordinate('X', x);
     if (!std::isnan(y))
-        line += " Y" + formatCoordinate(y);
+        line += " " + coordinate('Y', y);
     if (!std::isnan(z))
-        line += " Z" + formatCoordinate(z);
+        line += " " + coordinate('Z', z);
     if (std::isnan(x) && std::isnan(y) && std::isnan(z))
         throw std::runtime_error("No valid coordinates for move command");
     if (feedrate > 0) {
         if (!isFeedrateAllowed(feedrate))
-            throw std::runtime_error("Feedrate exceeds safety limit: " + fixed6(feedrate));
-        line += " F" + fixedPoint(feedrate, 3);
+            throw std::runtime_error("Feedrate exceeds safety limit: " +
+                                     gcode::fixedNumber(feedrate, 6));
+        line += " " + feed(feedrate);
     }
     return line;
 }
@@ -290,7 +303,8 @@ void MotionController::gotoPosition(double x, double y, double z, bool rapid)
         if (!isSafeToMove())
             throw std::runtime_error("Not safe to move");
         if (!rapid && !isFeedrateAllowed(currentFeedRate))
-            throw std::runtime_error("Feedrate exceeds safety limit: " + fixed6(currentFeedRate));
+            throw std::runtime_error("Feedrate exceeds safety limit: " +
+                                     gcode::fixedNumber(currentFeedRate, 6));
         const std::string line =
             "G90 " + buildMoveCommand(rapid ? "G0" : "G1", x, y, z, rapid ? 0.0 : currentFeedRate);
         moving = ownsMoving = true;
@@ -324,21 +338,23 @@ void MotionController::safeMoveTo(double x, double y, double z, double safeHeigh
                 throw std::runtime_error("Emergency stop triggered during safe move");
         };
         moving = ownsMoving = true;
-        sendLeg("G90 G0 Z" + formatCoordinate(safeHeight));
+        sendLeg("G90 G0 " + coordinate('Z', safeHeight));
         std::string xy = "G90 G0";
         if (!std::isnan(x))
-            xy += " X" + formatCoordinate(x);
+            xy += " " + coordinate('X', x);
         if (!std::isnan(y))
-            xy += " Y" + formatCoordinate(y);
+            xy += " " + coordinate('Y', y);
         sendLeg(xy);
         if (!std::isnan(z)) {
             const double plunge = std::min(maxFeedrate, currentFeedRate / 2.0);
             if (!isFeedrateAllowed(plunge))
-                throw std::runtime_error("Feedrate exceeds safety limit: " + fixed6(plunge));
-            sendLeg("G90 G1 Z" + formatCoordinate(z) + " F" + fixed6(plunge));
+                throw std::runtime_error("Feedrate exceeds safety limit: " +
+                                         gcode::fixedNumber(plunge, 6));
+            sendLeg("G90 G1 " + coordinate('Z', z) + " " + gcode::fixedWord('F', plunge, 6));
         }
         moving = false;
-        logInfo("Safe move completed to X=" + fixed6(x) + " Y=" + fixed6(y) + " Z=" + fixed6(z));
+        logInfo("Safe move completed to X=" + gcode::fixedNumber(x, 6) +
+                " Y=" + gcode::fixedNumber(y, 6) + " Z=" + gcode::fixedNumber(z, 6));
     });
 }
 
@@ -356,10 +372,10 @@ void MotionController::arcMoveXY(double x, double y, double i, double j, bool cl
             throw std::runtime_error("Feedrate must be positive");
         if (!performSafetyCheck("arc_move", x, y, kNaN, kNaN))
             throw std::runtime_error("Safety check failed for arc move");
-        const std::string line = std::string("G90 ") + (clockwise ? "G2" : "G3") + " X"
-                                 + formatCoordinate(x) + " Y" + formatCoordinate(y) + " I"
-                                 + formatCoordinate(i) + " J" + formatCoordinate(j) + " F"
-                                 + fixedPoint(feedrate, 3);
+        const std::string line = std::string("G90 ") + (clockwise ? "G2" : "G3") + " " +
+                                 coordinate('X', x) + " " + coordinate('Y', y) + " " +
+                                 coordinate('I', i) + " " + coordinate('J', j) + " " +
+                                 feed(feedrate);
         sendWhileMoving(line, ownsMoving);
         logInfo("XY arc move completed");
     });
@@ -374,9 +390,9 @@ void MotionController::goToSafeHeight(double height)
             throw std::runtime_error("Safe height must be positive");
         if (!performSafetyCheck("safe_height", kNaN, kNaN, height, kNaN))
             throw std::runtime_error("Safety check failed for safe height");
-        const std::string line = "G90 G0 Z" + formatCoordinate(height);
+        const std::string line = "G90 G0 " + coordinate('Z', height);
         sendWhileMoving(line, ownsMoving);
-        logInfo("Moved to safe height: " + fixed6(height));
+        logInfo("Moved to safe height: " + gcode::fixedNumber(height, 6));
     });
 }
 
@@ -391,8 +407,7 @@ void MotionController::jog(char axis, double distance)
             throw std::runtime_error("Not safe to move");
         if (isEmergencyStopActive())
             throw std::runtime_error("Emergency stop is active");
-        const std::string line =
-            std::string("G91 G0 ") + upperAxis(axis) + formatCoordinate(distance);
+        const std::string line = "G91 G0 " + coordinate(upperAxis(axis), distance);
         moving = ownsMoving = true;
         emit jogStarted(axis, distance);
         started(line);
@@ -463,12 +478,13 @@ void MotionController::setAbsoluteMode(bool absolute)
 void MotionController::setFeedrate(double feedrate)
 {
     if (!isFeedrateAllowed(feedrate)) {
-        logError("Exception in setFeedrate: Feedrate exceeds safety limit: " + fixed6(feedrate));
+        logError("Exception in setFeedrate: Feedrate exceeds safety limit: " +
+                 gcode::fixedNumber(feedrate, 6));
         return;
     }
     currentFeedRate = feedrate;
     emit feedrateChanged(feedrate);
-    logInfo("Feedrate set to: " + fixed6(feedrate));
+    logInfo("Feedrate set to: " + gcode::fixedNumber(feedrate, 6));
 }
 
 void MotionController::stopMotion()
@@ -558,7 +574,7 @@ void MotionController::jogAxis(const std::string &axisText, double distance, boo
     if (wasAbsolute)
         setAbsoluteMode(false);
     moving = true;
-    const std::string line = std::string("G0 ") + letter + fixed6(distance);
+    const std::string line = "G0 " + gcode::fixedWord(letter, distance, 6);
     emit jogStarted(letter, distance);
     started(line);
     logInfo("Executing jog command: " + line + " (direction: " + axisText + ")");
@@ -589,9 +605,9 @@ void MotionController::jogXY(double dx, double dy)
         throw std::runtime_error("Jog safety check failed");
     std::string line = "G0";
     if (!std::isnan(dx))
-        line += " X" + formatCoordinate(dx);
+        line += " " + coordinate('X', dx);
     if (!std::isnan(dy))
-        line += " Y" + formatCoordinate(dy);
+        line += " " + coordinate('Y', dy);
     sendRelative(line);
 }
 
@@ -600,9 +616,9 @@ void MotionController::jogAtFeedrate(char axis, double distance, double feedrate
     if (!isWithinAxisLimits(axis, distance))
         throw std::runtime_error("Jog safety check failed");
     if (!isFeedrateAllowed(feedrate))
-        throw std::runtime_error("Feedrate exceeds safety limit: " + fixed6(feedrate));
-    sendRelative(std::string("G1 ") + axis + formatCoordinate(distance) + " F"
-                 + formatCoordinate(feedrate));
+        throw std::runtime_error("Feedrate exceeds safety limit: " +
+                                 gcode::fixedNumber(feedrate, 6));
+    sendRelative("G1 " + coordinate(axis, distance) + " " + coordinate('F', feedrate));
 }
 
 void MotionController::jogZ(double dz, double feedrate)

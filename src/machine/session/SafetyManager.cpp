@@ -1,7 +1,6 @@
 #include "SafetyManager.h"
 
-#include "ControlFormat.h"
-
+#include <gcode/text/GcodeNumbers.h>
 #include <platform/JsonFile.h>
 
 #include <QDir>
@@ -14,8 +13,6 @@
 #include <cctype>
 #include <cmath>
 #include <stdexcept>
-
-using fenrik::machine::control::fixed6;
 
 namespace {
 
@@ -227,7 +224,8 @@ void SafetyManager::setAxisLimits(const std::string &axis, double min, double ma
     const std::string key = upperAxisName(axis);
     m_limits.axes[key] = {min, max};
     limitsChanged();
-    logInfo("Axis limit set: " + key + " min=" + fixed6(min) + " max=" + fixed6(max));
+    logInfo("Axis limit set: " + key + " min=" + gcode::fixedNumber(min, 6) +
+            " max=" + gcode::fixedNumber(max, 6));
 }
 
 double SafetyManager::getAxisMin(const std::string &axis) const
@@ -264,7 +262,7 @@ void SafetyManager::setSafeZHeight(double height)
 {
     m_limits.safeZHeight = height;
     limitsChanged();
-    logInfo("Safe Z height set to: " + fixed6(height));
+    logInfo("Safe Z height set to: " + gcode::fixedNumber(height, 6));
 }
 
 void SafetyManager::setSafetyOverride(bool enabled)
@@ -306,11 +304,12 @@ bool SafetyManager::isSafeToOperate() const
 bool SafetyManager::validateFeedrate(double feedrate)
 {
     if (!std::isfinite(feedrate) || feedrate <= 0) {
-        logError("Feedrate must be positive: " + fixed6(feedrate));
+        logError("Feedrate must be positive: " + gcode::fixedNumber(feedrate, 6));
         return false;
     }
     if (feedrate > m_limits.maxFeedrate) {
-        logWarning("Feedrate " + fixed6(feedrate) + " exceeds limit " + fixed6(m_limits.maxFeedrate));
+        logWarning("Feedrate " + gcode::fixedNumber(feedrate, 6) + " exceeds limit " +
+                   gcode::fixedNumber(m_limits.maxFeedrate, 6));
         return false;
     }
     return true;
@@ -319,11 +318,12 @@ bool SafetyManager::validateFeedrate(double feedrate)
 bool SafetyManager::validateSpindleRpm(double rpm)
 {
     if (!std::isfinite(rpm) || rpm < 0) {
-        logError("Spindle RPM must be non-negative: " + fixed6(rpm));
+        logError("Spindle RPM must be non-negative: " + gcode::fixedNumber(rpm, 6));
         return false;
     }
     if (rpm > m_limits.maxSpindleRpm) {
-        logWarning("Spindle RPM " + fixed6(rpm) + " exceeds limit " + fixed6(m_limits.maxSpindleRpm));
+        logWarning("Spindle RPM " + gcode::fixedNumber(rpm, 6) + " exceeds limit " +
+                   gcode::fixedNumber(m_limits.maxSpindleRpm, 6));
         return false;
     }
     return true;
@@ -346,11 +346,11 @@ bool SafetyManager::validateToolNumber(int toolNumber)
 bool SafetyManager::isWithinAxisRange(const std::string &axis, double value, const char *what)
 {
     if (!std::isfinite(value)) {
-        logError(std::string(what) + fixed6(value));
+        logError(std::string(what) + gcode::fixedNumber(value, 6));
         return false;
     }
     if (value < getAxisMin(axis) || value > getAxisMax(axis)) {
-        logError(axis + " coordinate out of range: " + fixed6(value));
+        logError(axis + " coordinate out of range: " + gcode::fixedNumber(value, 6));
         return false;
     }
     return true;
@@ -364,14 +364,14 @@ bool SafetyManager::validateJog(const std::string &axis, double distance)
         return false;
     }
     if (!std::isfinite(distance)) {
-        logError("Invalid jog distance: " + fixed6(distance));
+        logError("Invalid jog distance: " + gcode::fixedNumber(distance, 6));
         return false;
     }
     // A jog is relative, so its distance is no coordinate: held against the axis's
     // coordinates, every jog towards the low end of a travel starting at 0 was refused. No
     // single jog may be longer than the whole travel.
     if (std::abs(distance) > getAxisMax(key) - getAxisMin(key)) {
-        logError("Invalid jog distance: " + fixed6(distance));
+        logError("Invalid jog distance: " + gcode::fixedNumber(distance, 6));
         return false;
     }
     return true;
@@ -389,8 +389,8 @@ bool SafetyManager::isXYMoveBelowSafeZ(double z, double x, double y)
     if (std::isnan(z))
         return false;
     if (z < m_limits.safeZHeight && (!std::isnan(x) || !std::isnan(y))) {
-        logWarning("XY move below safe Z height: z=" + fixed6(z)
-                   + ", safe_z=" + fixed6(m_limits.safeZHeight));
+        logWarning("XY move below safe Z height: z=" + gcode::fixedNumber(z, 6) +
+                   ", safe_z=" + gcode::fixedNumber(m_limits.safeZHeight, 6));
         return true;
     }
     return false;

@@ -1,5 +1,7 @@
 #include "FitDumpFormat.h"
 
+#include <gcode/text/GcodeNumbers.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -138,23 +140,29 @@ bool parsePointGroups(std::string_view text, PointGroups &groups, std::size_t ma
 
 std::string formatFittedGcode(const std::vector<ArcFitterSegment> &segments)
 {
-    std::ostringstream s = cStream();
-    s << std::fixed << std::setprecision(7) << "G90 G21\n";
+    const auto word = [](char letter, float value) {
+        return ' ' + gcode::fixedWord(letter, double(value), 7);
+    };
+    const auto point = [&](const glm::vec3 &p) {
+        return word('X', p.x) + word('Y', p.y) + word('Z', p.z) + '\n';
+    };
+    std::string text = "G90 G21\n";
     for (const ArcFitterSegment &seg : segments) {
         if (seg.path_type == Linear_move) {
             for (const glm::vec3 &p : seg.polyline_point)
-                s << "G1 X" << p.x << " Y" << p.y << " Z" << p.z << "\n";
+                text += "G1" + point(p);
         } else if (isArc(seg)) {
             const glm::vec3 &a = seg.arc_start_point, &b = seg.arc_end_point;
-            s << "G0 X" << a.x << " Y" << a.y << " Z" << a.z << "\n";
-            s << (seg.path_type == Arc_move_cw ? "G2 X" : "G3 X") << b.x << " Y" << b.y << " I"
-              << seg.arc_center.x - a.x << " J" << seg.arc_center.y - a.y;
+            text += "G0" + point(a);
+            text += seg.path_type == Arc_move_cw ? "G2" : "G3";
+            text += word('X', b.x) + word('Y', b.y) + word('I', seg.arc_center.x - a.x) +
+                    word('J', seg.arc_center.y - a.y);
             if (b.z != a.z)
-                s << " Z" << b.z;
-            s << "\n";
+                text += word('Z', b.z);
+            text += '\n';
         }
     }
-    return s.str();
+    return text;
 }
 
 std::string formatArcTestScript(const std::vector<glm::vec2> &points, const glm::vec2 &centre,

@@ -4,6 +4,7 @@
 
 #include <diagnostics/workbench/DiagnosticWorkbench.h>
 #include <i18n/Translator.h>
+#include <operations/SimulationControls.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 #include <rft/RftDebugDialog.h>
@@ -151,6 +152,17 @@ TEST_P(MainWindowDeveloperTools, TheWorkbenchIsToggledByItsKeyAndItsMenuItem)
         frame();
         return drewWorkbench(*app);
     }));
+    // Hooked in from the program's level: the workbench's GCODEController item reaches the
+    // work area's own simulation panel.
+    SimulationControls *panel = area->simulationControls();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(workbench::settings().showSimulationControls);
+    ASSERT_TRUE(workbench::settings().drawSimulationControls);
+    ASSERT_TRUE(workbench::settings().gcodeHeader);
+    panel->setShowSimulationControls(false);
+    workbench::settings().showSimulationControls();
+    EXPECT_TRUE(panel->showSimulationControls());
+    panel->setShowSimulationControls(false);
     workbench::settings().toolpath4DWindow = false;
     const QPoint rotary = imguiMenuCentre("Toolpath4D");
     // The bar does not wrap: its last menu needs a view about 900 pixels wide.

@@ -5,10 +5,9 @@
 
 #include "WindowTestSupport.h"
 
-#include "../../../src/app/internal/BrowserLink.h"
-
 #include <account/Auth0Manager.h>
 #include <app/HomeWidget.h>
+#include <app/internal/BrowserLink.h>
 #include <i18n/Translator.h>
 #include <operations/ModeSelectorWidget.h>
 #include <render/primitives/Mesh.h>

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The tool recommendation lists and their scene measures.
+Q_DECLARE_LOGGING_CATEGORY(lcToolrecUi)
