@@ -51,4 +51,6 @@ constexpr MachineSetting<int> GracePeriod{"link/grace_period", 30000};
 // First reconnect delay; after failed attempt n the wait is this times 2^(n-1).
 constexpr MachineSetting<int> ReconnectDelay{"link/reconnect_delay", 1000};
 constexpr MachineSetting<int> StableTime{"link/stable_time", 10000};
+// How often an open session asks for the machine's status ("?").
+constexpr MachineSetting<int> StatusPollInterval{"link/status_poll_interval", 500};
 } // namespace LinkSettings

@@ -832,6 +832,8 @@ TEST_F(ControlPageMachineTest, MonitorPanelRequestsReachTheMachineAsTheirCommand
 TEST_F(ControlPageMachineTest, MdiConsoleNeverMovesTheMachinePastItsTravel)
 {
     machine.enableFirmware(FakeFirmware::Settings{});
+    // Every case waits for a few status reports: the session asks for them often.
+    ASSERT_TRUE(fenrik::test::loadQuickLinkConfig(settingsDir.path(), "status_poll_interval=40\n"));
     ASSERT_TRUE(connectIdlePanel());
     MachineController *controller = page->machineController();
     DisplayGCodeMDIWdg *mdi = page->gcodeText();

@@ -74,15 +74,16 @@ inline qint32 seqAt(const QByteArray &payload)
 inline const QStringList kMachineCategories = {QStringLiteral("fenrik.machine*")};
 
 // Link timings short enough for tests against the fake machine, written into folder as
-// cnc_controller.ini and loaded; false when that failed.
-inline bool loadQuickLinkConfig(const QString &folder)
+// cnc_controller.ini with moreLink's lines of the [link] group, and loaded; false when that
+// failed.
+inline bool loadQuickLinkConfig(const QString &folder, const QByteArray &moreLink = {})
 {
     const QString ini = QDir(folder).filePath(QStringLiteral("cnc_controller.ini"));
     QFile file(ini);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     file.write("[link]\nheartbeat_interval=20\nheartbeat_timeout=6000\n"
-               "grace_period=400\nreconnect_delay=60\nstable_time=300\n");
+               "grace_period=400\nreconnect_delay=60\nstable_time=300\n" + moreLink);
     file.close();
     return ConfigManager::instance().loadFromFile(ini);
 }

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 namespace fenrik::sf::test {
 
@@ -300,12 +302,27 @@ cv::Point2d machineCentre(const SceneSetup &setup, const SceneObject &o, const I
     return machineCentre(setup, shape);
 }
 
-RenderedScene renderScene(const SceneSetup &s)
+namespace {
+
+// The undistorted direction of every sample of the image, for one camera: the same for every
+// scene of that camera, and about as dear to find as the scene is to trace. The last camera's
+// are kept.
+std::shared_ptr<const std::vector<cv::Point2f>> undistortedSamples(const SceneSetup &s, const Camera &cam)
 {
-    const std::vector<SceneObject> objects = solids(s.objects);
-    const Camera cam = camera(s);
+    struct Kept {
+        cv::Size size;
+        int ss = 0;
+        cv::Matx33d K;
+        std::array<double, 5> distortion{};
+        std::shared_ptr<const std::vector<cv::Point2f>> points;
+    };
+    static std::mutex guard;
+    static Kept kept;
     const int ss = std::max(1, s.supersample);
     const cv::Size size = s.image_size;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (kept.points && kept.size == size && kept.ss == ss && kept.K == cam.K && kept.distortion == s.distortion)
+        return kept.points;
     std::vector<cv::Point2f> rawPoints;
     rawPoints.reserve(size_t(size.area()) * size_t(ss * ss));
     for (int r = 0; r < size.height; ++r)
@@ -313,10 +330,24 @@ RenderedScene renderScene(const SceneSetup &s)
             for (int i = 0; i < ss; ++i)
                 for (int j = 0; j < ss; ++j)
                     rawPoints.emplace_back(float(c + (j + 0.5) / ss - 0.5), float(r + (i + 0.5) / ss - 0.5));
-    std::vector<cv::Point2f> normalised;
+    auto normalised = std::make_shared<std::vector<cv::Point2f>>();
     const cv::Mat D(1, 5, CV_64F, const_cast<double *>(s.distortion.data()));
-    cv::undistortPoints(rawPoints, normalised, cv::Mat(cam.K), D, cv::noArray(), cv::noArray(),
+    cv::undistortPoints(rawPoints, *normalised, cv::Mat(cam.K), D, cv::noArray(), cv::noArray(),
                         cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 1e-9));
+    kept = {size, ss, cam.K, s.distortion, std::move(normalised)};
+    return kept.points;
+}
+
+} // namespace
+
+RenderedScene renderScene(const SceneSetup &s)
+{
+    const std::vector<SceneObject> objects = solids(s.objects);
+    const Camera cam = camera(s);
+    const int ss = std::max(1, s.supersample);
+    const cv::Size size = s.image_size;
+    const std::shared_ptr<const std::vector<cv::Point2f>> samples = undistortedSamples(s, cam);
+    const std::vector<cv::Point2f> &normalised = *samples;
 
     RenderedScene out;
     cv::RNG rng(s.noise_seed);

@@ -7,6 +7,7 @@
 #include "../AdvancedProcessingManager.h"
 #include "../CNCStateManager.h"
 #include "../CommandDispatcher.h"
+#include "../ConfigManager.h"
 #include "../FileSystemNetworkManager.h"
 #include "../LinkClock.h"
 #include "../StateMachineManager.h"
@@ -279,6 +280,8 @@ bool MachineController::open(ConnectionType type, const QString &address)
     }
     if (!m_connectionManager->openConnection(type, address.toUtf8()))
         return false;
+    const int poll = ConfigManager::instance().valueAs(LinkSettings::StatusPollInterval);
+    m_statusPollMs = poll > 0 ? poll : LinkSettings::StatusPollInterval.defaultValue;
     startIoLoop();
     logInfo("Connection opened successfully");
     startInitSequence();
@@ -444,7 +447,7 @@ void MachineController::processIOOperations()
             m_lastDiagnosePoll = now;
             return;
         }
-        if (now - m_lastStatusPoll > STATUS_POLL_MS - IO_PERIOD_MS / 2 && canPoll()) {
+        if (now - m_lastStatusPoll > m_statusPollMs - IO_PERIOD_MS / 2 && canPoll()) {
             m_lastStatusPoll = now;
             m_commandDispatcher->sendRealtimeCommand(CommandDispatcher::STATUS_QUERY, true);
         }

@@ -5,6 +5,7 @@
 #include "../CNCStatus.h"
 #include "../ConnectionManager.h"
 #include "../ConnectionType.h"
+#include "../MachineSettings.h"
 #include "../ModuleBase.h"
 #include "../TransState.h"
 
@@ -31,7 +32,7 @@ class UsbPresenceService;
 // The machine session: owns the link (connection manager, dispatcher,
 // receiver) and the controller modules, opens and closes sessions, moves the
 // received bytes into the receiver through the connection manager's feed,
-// polls status ("?" every 0.5 s) and, on demand, diagnose reports, and runs
+// polls status ("?" every 0.5 s unless the settings say otherwise) and, on demand, diagnose reports, and runs
 // the initialisation sequence after every open. GUI thread; the polling runs
 // on this thread's event loop.
 class MachineController : public ModuleBase, public MachineCommandPort
@@ -42,7 +43,6 @@ public:
     static constexpr char REMOTE_CONFIG_PATH[] = "/sd/config.txt";
     static constexpr char LOCAL_CONFIG_NAME[] = "ControllerConfig.txt";
     static constexpr int IO_PERIOD_MS = 10;
-    static constexpr int STATUS_POLL_MS = 500;
     static constexpr int DIAGNOSE_POLL_MS = 700;
     static constexpr int INITIAL_STATUS_TIMEOUT_MS = 5000;
 
@@ -206,6 +206,7 @@ private:
     std::unique_ptr<LinkTimer> m_ioTimer;
     std::atomic<bool> m_diagnoseMode{false};
     qint64 m_lastStatusPoll = 0;
+    int m_statusPollMs = LinkSettings::StatusPollInterval.defaultValue;
     qint64 m_lastDiagnosePoll = 0;
     QMetaObject::Connection m_statusModelConnection;
     struct MaintenanceRecord

@@ -442,7 +442,6 @@ protected:
         stocksim::DexelVisualizer &run = controls->visualizer();
         ASSERT_TRUE(waitUntil(
             [&] {
-                view->grabFramebuffer();
                 return run.isFinished() && layer->shownFraction() >= 1.0f;
             },
             120000))

@@ -474,7 +474,6 @@ protected:
         stocksim::DexelVisualizer &run = controls->visualizer();
         ASSERT_TRUE(waitUntil(
             [&] {
-                view->grabFramebuffer();
                 // Part of the program is enough to see the stock being cut: a relief's whole
                 // program takes minutes on a CPU preview, and each twentieth of it meshes the
                 // whole stock several times over.

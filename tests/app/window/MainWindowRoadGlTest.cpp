@@ -1071,7 +1071,6 @@ TEST_P(MainWindowRoad, ThePreviewCutsTheStockWhereTheToolpathRuns)
     stocksim::DexelVisualizer &run = controls->visualizer();
     ASSERT_TRUE(waitUntil(
         [&] {
-            view->grabFramebuffer();
             return run.isFinished() && layer->shownFraction() >= 1.0f;
         },
         120000))

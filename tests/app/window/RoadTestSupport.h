@@ -311,7 +311,6 @@ inline SimulationStockLayer *previewUntilStockShows(CutterPathDesignArea *area, 
     QWidget *bar = area->previewPlaybackBar();
     if (!waitUntil(
             [&] {
-                view->grabFramebuffer();
                 return area->previewSimulation()->isReady() &&
                        bar->findChild<QWidget *>(QStringLiteral("previewPlaybackWgt"))->isVisible();
             },
@@ -326,7 +325,6 @@ inline SimulationStockLayer *previewUntilStockShows(CutterPathDesignArea *area, 
     }
     if (!waitUntil(
             [&] {
-                view->grabFramebuffer();
                 return layer->meshesShown() > 0;
             },
             60000)) {

@@ -42,12 +42,13 @@ struct RasterWindow
 // Segment ends in pairs: the rings of one drawn set, filled even-odd.
 using SegmentSet = std::vector<glm::vec2>;
 
-// True where a pixel centre lies inside any set (even-odd within a set, united across sets);
-// row 0 at the window's top, like an image.
-inline std::vector<bool> fillSets(const std::vector<SegmentSet> &sets, const RasterWindow &window,
+// 1 where a pixel centre lies inside any set (even-odd within a set, united across sets), else
+// 0; row 0 at the window's top, like an image. Bytes, not bits: the tests build unoptimised,
+// where a bit vector costs most of a comparison.
+inline std::vector<unsigned char> fillSets(const std::vector<SegmentSet> &sets, const RasterWindow &window,
                                   double pixel, int width, int height)
 {
-    std::vector<bool> filled(std::size_t(width) * std::size_t(height), false);
+    std::vector<unsigned char> filled(std::size_t(width) * std::size_t(height), 0);
     std::vector<std::vector<double>> rows(static_cast<std::size_t>(height));
     for (const SegmentSet &set : sets) {
         for (std::vector<double> &row : rows)
@@ -78,8 +79,9 @@ inline std::vector<bool> fillSets(const std::vector<SegmentSet> &sets, const Ras
                     std::max(0, int(std::ceil((crossings[k] - window.minX) / pixel - 0.5)));
                 const int to = std::min(
                     width - 1, int(std::floor((crossings[k + 1] - window.minX) / pixel - 0.5)));
-                for (int column = from; column <= to; ++column)
-                    filled[std::size_t(row) * std::size_t(width) + std::size_t(column)] = true;
+                if (from <= to)
+                    std::fill_n(filled.data() + std::size_t(row) * std::size_t(width) + std::size_t(from),
+                                to - from + 1, static_cast<unsigned char>(1));
             }
         }
     }
@@ -140,18 +142,21 @@ inline RasterDifference compareWithPicture(const QImage &image, const std::vecto
     const double pixel = (window.maxX - window.minX) / image.width();
     const RasterWindow shifted{window.minX - dx, window.minY - dy, window.maxX - dx,
                                window.maxY - dy};
-    const std::vector<bool> ours = fillSets(sets, shifted, pixel, image.width(), image.height());
+    const std::vector<unsigned char> ours =
+        fillSets(sets, shifted, pixel, image.width(), image.height());
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     RasterDifference result;
     result.pixels = static_cast<long long>(image.width()) * image.height();
-    for (int row = 0; row < image.height(); ++row)
-        for (int column = 0; column < image.width(); ++column) {
-            const bool theirs = qGray(image.pixel(column, row)) > 127;
-            const bool mine =
-                ours[std::size_t(row) * std::size_t(image.width()) + std::size_t(column)];
-            result.theirs += theirs ? 1 : 0;
-            result.ours += mine ? 1 : 0;
-            result.differing += theirs != mine ? 1 : 0;
+    for (int row = 0; row < argb.height(); ++row) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(argb.constScanLine(row));
+        const unsigned char *mine = ours.data() + std::size_t(row) * std::size_t(argb.width());
+        for (int column = 0; column < argb.width(); ++column) {
+            const int theirs = qGray(line[column]) > 127 ? 1 : 0;
+            result.theirs += theirs;
+            result.ours += mine[column];
+            result.differing += theirs != mine[column] ? 1 : 0;
         }
+    }
     return result;
 }
 
