@@ -237,6 +237,105 @@ bool atomHitsToolShape(const ContourAtom &atom, const ToolPose &pose,
            (hs < L && segmentHitsConeSection(rel, tol, hs, L, rs, rs));
 }
 
+TaperProfile makeTaperProfile(const SlicePlannerParams &params, float length)
+{
+    const ToolShape &tool = params.collision_tool;
+    TaperProfile p;
+    p.length = length;
+    p.clearance = params.contact_tolerance_mm;
+    p.ball = tool.kind == tridexel::TaperedBallEnd;
+    p.tip_radius = 0.5 * tool.tipDiameter;
+    p.shank_radius = 0.5 * tool.shankDiameter;
+    const double theta = tool.taperHalfAngle * kPi / 180.0;
+    p.sin_half_angle = std::sin(theta);
+    p.cos_half_angle = std::cos(theta);
+    p.tan_half_angle = std::tan(theta);
+    p.tangent_height = p.ball ? (1.0 - p.sin_half_angle) * p.tip_radius : 0.0;
+    p.cone_start_radius = p.ball ? p.tip_radius * p.cos_half_angle : p.tip_radius;
+    // A taper of 0 degrees never reaches the shank.
+    p.cone_end_height =
+        p.tan_half_angle > 0.0
+            ? (p.shank_radius - p.cone_start_radius) / p.tan_half_angle + p.tangent_height
+            : std::numeric_limits<double>::infinity();
+    p.clipped_end_height = std::min(p.cone_end_height, double(length));
+    p.clipped_end_radius =
+        std::min((p.clipped_end_height - p.tangent_height) * p.tan_half_angle + p.cone_start_radius,
+                 std::max(p.shank_radius, p.cone_start_radius));
+    return p;
+}
+
+double taperProfileRadius(const TaperProfile &p, double x)
+{
+    if (x <= 0.0)
+        return 0.0;
+    const double h = std::min(double(p.length), x);
+    double result = 0.0;
+    if (p.ball) {
+        result = p.tip_radius;
+        const double b = std::min(2.0 * p.tip_radius, h);
+        if (b < p.tip_radius)
+            result = std::sqrt(std::max(
+                p.tip_radius * p.tip_radius - (b - p.tip_radius) * (b - p.tip_radius), 0.0));
+    }
+    if (h >= p.tangent_height) {
+        const double cone = std::min(
+            p.shank_radius, (std::min(p.cone_end_height, h) - p.tangent_height) * p.tan_half_angle +
+                                p.cone_start_radius);
+        result = std::max(result, cone);
+    }
+    if (h >= p.cone_end_height)
+        return std::max(p.shank_radius, result);
+    return result;
+}
+
+ToolAxisFrame makeToolAxisFrame(const ToolPose &pose, const SlicePlannerParams &params,
+                                const TaperProfile &profile)
+{
+    ToolAxisFrame f;
+    f.profile = &profile;
+    f.base = pose.cl;
+    f.end = axpy(pose.cl, profile.length, pose.dir);
+    f.expansion_radius =
+        std::fmax(std::fmax(params.tool_tip_radius_mm, params.tool_shank_radius_mm) -
+                      params.contact_tolerance_mm,
+                  0.0f);
+    for (int i = 0; i < 3; ++i) {
+        f.box.min[i] = std::fmin(f.base[i], f.end[i]) - f.expansion_radius;
+        f.box.max[i] = std::fmax(f.base[i], f.end[i]) + f.expansion_radius;
+    }
+    const float l2 = dotf(pose.dir, pose.dir);
+    if (l2 > 1e-12f) {
+        const float l = std::sqrt(l2);
+        f.axis = {pose.dir[0] / l, pose.dir[1] / l, pose.dir[2] / l};
+        f.ball_centre = axpy(f.base, float(profile.tip_radius), f.axis);
+        f.valid = true;
+    }
+    return f;
+}
+
+bool atomHitsToolProfile(const ContourAtom &atom, const ToolAxisFrame &f, const AxisBox &aBox)
+{
+    if (!boxesOverlap(f.box, aBox))
+        return false;
+    if (!f.valid)
+        return true;
+    const TaperProfile &p = *f.profile;
+    const AxisRelation rel = relateToAxis(atom, f.base, f.axis);
+    if (p.ball) {
+        const double br = std::max(0.0, p.tip_radius - double(p.clearance));
+        if (br * br > double(pointSegmentDistanceSquared(f.ball_centre, atom.contact_start,
+                                                         atom.contact_end)))
+            return true;
+    }
+    if (segmentHitsConeSection(rel, p.clearance, p.tangent_height, p.clipped_end_height,
+                               p.cone_start_radius, p.clipped_end_radius))
+        return true;
+    if (p.cone_end_height < p.length)
+        return segmentHitsConeSection(rel, p.clearance, p.cone_end_height, p.length, p.shank_radius,
+                                      p.shank_radius);
+    return false;
+}
+
 std::vector<ToolProfileBand> buildToolCollisionProfile(const ToolShape &tool)
 {
     tridexel::validateToolShape(tool);

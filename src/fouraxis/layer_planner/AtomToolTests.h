@@ -43,6 +43,45 @@ bool atomHitsToolShape(const ContourAtom &atom, const ToolPose &pose,
                        const SlicePlannerParams &params, float length, const AxisBox &atomBox,
                        const AxisBox &toolBox);
 
+// The collision tool's radius along its axis from the tip, for the profile test and the
+// hierarchy's pruning.
+struct TaperProfile
+{
+    float length = 0;
+    float clearance = 0;
+    bool ball = false;
+    double tip_radius = 0;
+    double shank_radius = 0;
+    double tangent_height = 0;
+    double cone_start_radius = 0;
+    double cone_end_height = 0;
+    double clipped_end_height = 0;
+    double clipped_end_radius = 0;
+    double sin_half_angle = 0, cos_half_angle = 1, tan_half_angle = 0;
+};
+
+TaperProfile makeTaperProfile(const SlicePlannerParams &params, float length);
+// Never decreasing with the height; 0 at and below the tip.
+double taperProfileRadius(const TaperProfile &profile, double height);
+
+// A profile placed on a pose's axis.
+struct ToolAxisFrame
+{
+    const TaperProfile *profile = nullptr;
+    Vec3f axis{};
+    Vec3f base{};
+    Vec3f end{};
+    AxisBox box;
+    float expansion_radius = 0;
+    Vec3f ball_centre{};
+    bool valid = false;
+};
+
+ToolAxisFrame makeToolAxisFrame(const ToolPose &pose, const SlicePlannerParams &params,
+                                const TaperProfile &profile);
+bool atomHitsToolProfile(const ContourAtom &atom, const ToolAxisFrame &frame,
+                         const AxisBox &atomBox);
+
 // One band of the middle configuration's tool model: a cylinder over [z0, z1] from the tip.
 struct ToolProfileBand
 {
