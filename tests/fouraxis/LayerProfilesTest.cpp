@@ -3,6 +3,7 @@
 #include <fouraxis/layer_planner/LayerProfiles.h>
 #include <fouraxis/layer_planner/SliceFrame.h>
 #include <fouraxis/radial/MeshSlicer.h>
+#include <platform/Job.h>
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,26 @@ TEST(LayerProfiles, WindowProfilesRoundTripAndRefuseAZeroDirection)
         for (const Vec3f &p : contours[0])
             EXPECT_NEAR(p[0], float(index), 1e-5); // back at the layer's own X
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(LayerProfiles, AStopEndsTheBoundaryRun)
+{
+    SliceLayerMap map;
+    for (int i = 0; i < 6; ++i)
+        map[i] = {square(0, 0, 4, float(i))};
+    InlineJobContext job;
+    job.cancelRequested = true;
+    const auto tool = tridexel::makeTaperedFlatCutter(1.0, 6.0, 30.0, 10.0);
+    EXPECT_THROW(buildToolLayerProfiles(map, {0, 0, 1}, tool, 1.0f, nullptr, nullptr, true, nullptr,
+                                        nullptr, &job),
+                 JobCancelled);
+    EXPECT_THROW(buildWindowLayerProfiles(map, {0, 0, 1}, 1.0f, 1.0f, &job), JobCancelled);
+    InlineJobContext running;
+    EXPECT_EQ(buildWindowLayerProfiles(map, {0, 0, 1}, 1.0f, 1.0f, &running).size(), 6u);
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 
 #include <fouraxis/layer_planner/PlanningLayers.h>
 #include <fouraxis/layer_planner/SliceFrame.h>
+#include <platform/Job.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -97,6 +100,45 @@ TEST(PlanningLayers, TheFlangeTheShankReachesIsInTheLayer)
     ASSERT_EQ(near.size(), 1u);
     EXPECT_EQ(near[0].slice_index, 6); // z = 7 and z = 8 tie: the lower index
     EXPECT_TRUE(buildPlanningLayerNearHeight(fouraxis::PlannerMesh{}, p, 0.0f).empty());
+}
+
+} // namespace
+
+namespace {
+
+class RecordingJob : public JobContext
+{
+public:
+    bool cancelled() const override { return false; }
+    void progress(double fraction, const QString & = QString()) override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        fractions.push_back(fraction);
+    }
+    std::vector<double> fractions;
+
+private:
+    std::mutex m_mutex;
+};
+
+TEST(PlanningLayers, ProgressRisesToTheEndAndAStopEndsTheCall)
+{
+    std::vector<fouraxis::MeshTriangle> triangles;
+    const double lo[3] = {-5, -5, 0}, hi[3] = {5, 5, 10.5};
+    fouraxistest::addBox(triangles, lo, hi);
+    SlicePlannerParams p;
+    p.variant = PlannerVariant::Middle;
+    p.tool = tridexel::makeFlatCutter(1.0, 20.0);
+    p.layer_height_mm = 1.0f;
+    p.tool_tip_radius_mm = p.tool_shank_radius_mm = 0.5f;
+    RecordingJob job;
+    EXPECT_EQ(buildPlanningLayers(meshOf(triangles), p, nullptr, &job).size(), 10u);
+    ASSERT_FALSE(job.fractions.empty());
+    EXPECT_EQ(job.fractions.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(job.fractions.begin(), job.fractions.end()));
+    InlineJobContext stopped;
+    stopped.cancelRequested = true;
+    EXPECT_THROW(buildPlanningLayers(meshOf(triangles), p, nullptr, &stopped), JobCancelled);
 }
 
 } // namespace

@@ -128,7 +128,8 @@ SliceLayerMap buildFinishProfileBoundary(const SliceLayerMap &layers, std::int32
                                          const ToolShape &tool, float layerHeight,
                                          const SliceLayerMap *sideBefore,
                                          const SliceLayerMap *sideAfter, bool reuse,
-                                         std::ostream *log, ProfileBoundaryReport *report)
+                                         std::ostream *log, ProfileBoundaryReport *report,
+                                         JobContext *job)
 {
     tridexel::validateToolShape(tool);
     const auto t0 = Clock::now();
@@ -160,7 +161,7 @@ SliceLayerMap buildFinishProfileBoundary(const SliceLayerMap &layers, std::int32
 
     // An error in one layer stops the others; it is rethrown here, ahead of the use check,
     // whose mismatch it would otherwise hide.
-    detail::parallelItems(records.size(), nullptr, 1, [&](std::size_t n) {
+    detail::parallelItems(records.size(), job, 1, [&](std::size_t n) {
         const std::int32_t m = records[n]->first;
         const float z = layerHeightOf(*records[n], layerHeight);
         LayerOutput &slot = outputs[n];
@@ -234,7 +235,7 @@ SliceLayerMap buildFinishProfileBoundary(const SliceLayerMap &layers, std::int32
 }
 
 SliceLayerMap buildWindowLayerProfiles(const SliceLayerMap &layers, Vec3f d, float radius,
-                                       float layerHeight)
+                                       float layerHeight, JobContext *job)
 {
     const float s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     if (!(s > 1e-12f))
@@ -243,14 +244,14 @@ SliceLayerMap buildWindowLayerProfiles(const SliceLayerMap &layers, Vec3f d, flo
     d = {d[0] / l, d[1] / l, d[2] / l};
     const auto r = rotationBetween(d, {0.0f, 0.0f, 1.0f});
     const SliceLayerMap profiles = buildLayerProfiles(
-        rotateLayerMap(r, layers), windowForRadius(radius, layerHeight), layerHeight);
+        rotateLayerMap(r, layers), windowForRadius(radius, layerHeight), layerHeight, job);
     return rotateLayerMap(transposedRotation(r), profiles);
 }
 
 SliceLayerMap buildToolLayerProfiles(const SliceLayerMap &layers, Vec3f d, const ToolShape &tool,
                                      float layerHeight, const SliceLayerMap *sideBefore,
                                      const SliceLayerMap *sideAfter, bool reuse, std::ostream *log,
-                                     ProfileBoundaryReport *report)
+                                     ProfileBoundaryReport *report, JobContext *job)
 {
     tridexel::validateToolShape(tool);
     const float s = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
@@ -266,7 +267,7 @@ SliceLayerMap buildToolLayerProfiles(const SliceLayerMap &layers, Vec3f d, const
         after = rotateLayerMap(r, *sideAfter);
     const SliceLayerMap profiles = buildFinishProfileBoundary(
         rotateLayerMap(r, layers), windowForShank(tool, layerHeight), tool, layerHeight,
-        before ? &*before : nullptr, after ? &*after : nullptr, reuse, log, report);
+        before ? &*before : nullptr, after ? &*after : nullptr, reuse, log, report, job);
     return rotateLayerMap(transposedRotation(r), profiles);
 }
 

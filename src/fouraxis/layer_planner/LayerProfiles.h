@@ -6,6 +6,8 @@
 #include <iosfwd>
 #include <optional>
 
+class JobContext;
+
 namespace fouraxis::layerplanner {
 
 // The height of the tool's cutting surface above its tip at radial distance |distance|; +inf
@@ -28,19 +30,21 @@ struct ProfileBoundaryReport
 // The finish profile boundary in the planning frame: each layer m unites its neighbours i
 // within window, each contracted by the tool's profile height at |m - i| layers, and the side
 // layers' terminal contractions (both side maps or none). Contractions two layers need are
-// computed once when reuse is on. Layers run in parallel; the first error is rethrown after
+// computed once when reuse is on. Layers run in parallel, a stop of the job ending the call
+// with JobCancelled; the first error is rethrown after
 // the loop, before the cache's use check. The report lines go to `log` when given.
 SliceLayerMap buildFinishProfileBoundary(const SliceLayerMap &layers, std::int32_t window,
                                          const ToolShape &tool, float layerHeight,
                                          const SliceLayerMap *sideBefore,
                                          const SliceLayerMap *sideAfter, bool reuse,
-                                         std::ostream *log,
-                                         ProfileBoundaryReport *report = nullptr);
+                                         std::ostream *log, ProfileBoundaryReport *report = nullptr,
+                                         JobContext *job = nullptr);
 
 // The plain union of the layers within one radius, in model coordinates; an empty map for a
 // zero direction. A layer without points takes its Z from the real layer height.
 SliceLayerMap buildWindowLayerProfiles(const SliceLayerMap &layers, Vec3f sliceDirection,
-                                       float radius = 0.2f, float layerHeight = 0.2f);
+                                       float radius = 0.2f, float layerHeight = 0.2f,
+                                       JobContext *job = nullptr);
 
 // The finish boundary of a non-ball tool in model coordinates, window
 // floor(shank radius / layer height); an empty map for a zero direction.
@@ -48,7 +52,8 @@ SliceLayerMap buildToolLayerProfiles(const SliceLayerMap &layers, Vec3f sliceDir
                                      const ToolShape &tool, float layerHeight,
                                      const SliceLayerMap *sideBefore,
                                      const SliceLayerMap *sideAfter, bool reuse, std::ostream *log,
-                                     ProfileBoundaryReport *report = nullptr);
+                                     ProfileBoundaryReport *report = nullptr,
+                                     JobContext *job = nullptr);
 
 // ceil(max(0, radius) / max(0.001, layerHeight)) in floats.
 std::int32_t windowForRadius(float radius, float layerHeight);

@@ -4,11 +4,13 @@
 #include "SliceFrame.h"
 
 #include <fouraxis/radial/PlanningFrame.h>
+#include <platform/Job.h>
 #include <fouraxis/sections/LayeredSections.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 namespace fouraxis::layerplanner {
 
@@ -21,7 +23,8 @@ double layersSecondsSince(Clock::time_point t0)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-SliceLayerMap unitedSlices(const PlannerMesh &frameMesh, const SlicePlannerParams &params)
+SliceLayerMap unitedSlices(const PlannerMesh &frameMesh, const SlicePlannerParams &params,
+                           JobContext *job = nullptr)
 {
     const LayerContourMap slices =
         sliceMeshLayers(frameMesh.triangles, {0.0f, 0.0f, 1.0f}, params.layer_height_mm,
@@ -32,7 +35,7 @@ SliceLayerMap unitedSlices(const PlannerMesh &frameMesh, const SlicePlannerParam
         for (const auto &loop : loops)
             contours.emplace_back(loop.begin(), loop.end());
     }
-    return buildLayerProfiles(map, planningLayerWindow(params), params.layer_height_mm);
+    return buildLayerProfiles(map, planningLayerWindow(params), params.layer_height_mm, job);
 }
 
 } // namespace
@@ -60,15 +63,23 @@ std::int32_t planningLayerWindow(const SlicePlannerParams &params)
 
 std::vector<AtomLayer> buildPlanningLayers(const PlannerMesh &frameMesh,
                                            const SlicePlannerParams &params,
-                                           PlanningLayerTimings *timings)
+                                           PlanningLayerTimings *timings, JobContext *job)
 {
     const auto t0 = Clock::now();
-    const SliceLayerMap united = unitedSlices(frameMesh, params);
+    std::optional<JobPart> unionPart;
+    if (job)
+        unionPart.emplace(*job, 0.0, 0.3);
+    const SliceLayerMap united = unitedSlices(frameMesh, params, job ? &*unionPart : nullptr);
     if (timings)
         timings->extraction_seconds = layersSecondsSince(t0);
     const auto t1 = Clock::now();
     std::vector<AtomLayer> layers;
+    std::size_t done = 0;
     for (const auto &[index, contours] : united) {
+        if (job) {
+            job->throwIfCancelled();
+            job->progress(0.3 + 0.7 * double(done++) / double(united.size()));
+        }
         AtomLayer layer = BuildPlanningLayer(index, contours, params,
                                              timings ? &timings->compensation_seconds : nullptr,
                                              timings ? &timings->mapping_seconds : nullptr);
@@ -77,6 +88,8 @@ std::vector<AtomLayer> buildPlanningLayers(const PlannerMesh &frameMesh,
     }
     if (timings)
         timings->build_seconds = layersSecondsSince(t1);
+    if (job)
+        job->progress(1.0);
     return layers;
 }
 

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class JobContext;
+
 namespace fouraxis::layerplanner {
 
 // The candidate of the golden-angle spiral over the upper hemisphere to which most of the
@@ -33,10 +35,11 @@ std::int32_t planningLayerWindow(const SlicePlannerParams &params);
 
 // The planning-frame mesh sliced along +Z at the layer height, every slice united with the
 // layers its shank reaches, each turned into a planning layer; layers without atoms are left
-// out. Ascending slice index.
+// out. Ascending slice index. A stop of the job ends the call with JobCancelled.
 std::vector<AtomLayer> buildPlanningLayers(const PlannerMesh &frameMesh,
                                            const SlicePlannerParams &params,
-                                           PlanningLayerTimings *timings = nullptr);
+                                           PlanningLayerTimings *timings = nullptr,
+                                           JobContext *job = nullptr);
 
 // The one planning layer whose Z lies nearest to height (the lower index on a tie), or none.
 std::vector<AtomLayer> buildPlanningLayerNearHeight(const PlannerMesh &frameMesh,

@@ -159,7 +159,8 @@ float layerHeightOf(const SliceLayerMap::value_type &layer, float layerHeight)
     return float(layer.first) * layerHeight;
 }
 
-SliceLayerMap buildLayerProfiles(const SliceLayerMap &map, std::int32_t window, float layerHeight)
+SliceLayerMap buildLayerProfiles(const SliceLayerMap &map, std::int32_t window, float layerHeight,
+                                 JobContext *job)
 {
     const std::int32_t w = std::max(window, 0);
     std::vector<SliceLayerMap::const_iterator> layers;
@@ -168,7 +169,7 @@ SliceLayerMap buildLayerProfiles(const SliceLayerMap &map, std::int32_t window, 
         layers.push_back(it);
     std::vector<std::optional<std::vector<std::vector<Vec3f>>>> results(layers.size());
 
-    detail::parallelItems(layers.size(), nullptr, 1, [&](std::size_t k) {
+    detail::parallelItems(layers.size(), job, 1, [&](std::size_t k) {
         const auto &layer = *layers[k];
         const std::int32_t l = layer.first;
         const float z = layerHeightOf(layer, layerHeight);

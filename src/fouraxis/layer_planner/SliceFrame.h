@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class JobContext;
+
 namespace fouraxis::layerplanner {
 
 // The rotation R with R from/|from| = to/|to|, column by column; exact for nearly parallel
@@ -39,8 +41,10 @@ void collectLayerPaths(Clip::PathsD &accumulator, const std::vector<std::vector<
 // The outer boundaries of the union of the layers within window of each layer, at the layer's
 // own height (its first point's Z, else index x layerHeight), each contour repeating its first
 // point; a layer whose union keeps nothing keeps its own contours, a layer with nothing in its
-// window has no entry. Layers run in parallel; each reads only the input map.
-SliceLayerMap buildLayerProfiles(const SliceLayerMap &map, std::int32_t window, float layerHeight);
+// window has no entry. Layers run in parallel; each reads only the input map. With a job, a
+// stop ends the call with JobCancelled.
+SliceLayerMap buildLayerProfiles(const SliceLayerMap &map, std::int32_t window, float layerHeight,
+                                 JobContext *job = nullptr);
 
 // The Z of a layer: its first contour's first point, else index x layerHeight.
 float layerHeightOf(const SliceLayerMap::value_type &layer, float layerHeight);
