@@ -307,6 +307,13 @@ TEST(AtomToolTests, PlanePredicates)
     EXPECT_TRUE(segmentsIntersect2d({0, 0}, {2, 0}, {1, 0}, {1, 3})); // touching
     EXPECT_TRUE(segmentsIntersect2d({0, 0}, {2, 2}, {0, 2}, {2, 0}));
     EXPECT_FALSE(segmentsIntersect2d({0, 0}, {1, 0}, {2, 0}, {3, 0}));
+
+    const Corridor corridor = makeCorridor({{{0, 0}, {4, 0}, {4, 1}, {0, 1}}});
+    EXPECT_TRUE(segmentTouchesQuad({1, 0.5f}, {1.5f, 0.5f}, corridor)); // inside
+    EXPECT_TRUE(segmentTouchesQuad({2, -1}, {2, 3}, corridor));         // across
+    EXPECT_TRUE(segmentTouchesQuad({5, 0}, {3, 2}, corridor));          // through a corner only
+    EXPECT_FALSE(segmentTouchesQuad({5, 0}, {6, 1}, corridor));
+    EXPECT_FALSE(segmentTouchesQuad({-1, 2}, {5, 2}, corridor));
 }
 
 } // namespace

@@ -485,13 +485,13 @@ int orientation(const Point2 &p, const Point2 &q, const Point2 &r)
     return v > 0.0f ? 1 : 2;
 }
 
-bool onSegmentBox(const Point2 &p, const Point2 &a, const Point2 &b)
+} // namespace
+
+bool pointOnSegmentBox(const Point2 &p, const Point2 &a, const Point2 &b)
 {
     return std::fmin(a[0], b[0]) <= p[0] + 1e-6f && p[0] <= std::fmax(a[0], b[0]) + 1e-6f &&
            std::fmin(a[1], b[1]) <= p[1] + 1e-6f && p[1] <= std::fmax(a[1], b[1]) + 1e-6f;
 }
-
-} // namespace
 
 bool segmentsIntersect2d(const Point2 &p1, const Point2 &q1, const Point2 &p2, const Point2 &q2)
 {
@@ -499,8 +499,37 @@ bool segmentsIntersect2d(const Point2 &p1, const Point2 &q1, const Point2 &p2, c
     const int o3 = orientation(p2, q2, p1), o4 = orientation(p2, q2, q1);
     if (o1 != o2 && o3 != o4)
         return true;
-    return (o1 == 0 && onSegmentBox(p2, p1, q1)) || (o2 == 0 && onSegmentBox(q2, p1, q1)) ||
-           (o3 == 0 && onSegmentBox(p1, p2, q2)) || (o4 == 0 && onSegmentBox(q1, p2, q2));
+    return (o1 == 0 && pointOnSegmentBox(p2, p1, q1)) ||
+           (o2 == 0 && pointOnSegmentBox(q2, p1, q1)) ||
+           (o3 == 0 && pointOnSegmentBox(p1, p2, q2)) || (o4 == 0 && pointOnSegmentBox(q1, p2, q2));
+}
+
+Corridor makeCorridor(const std::array<Point2, 4> &corners)
+{
+    Corridor c;
+    c.corners = corners;
+    c.box_min = corners[0];
+    c.box_max = corners[0];
+    for (const Point2 &p : corners)
+        for (int k = 0; k < 2; ++k) {
+            c.box_min[k] = std::fmin(c.box_min[k], p[k]);
+            c.box_max[k] = std::fmax(c.box_max[k], p[k]);
+        }
+    return c;
+}
+
+bool segmentTouchesQuad(const Point2 &a, const Point2 &b, const Corridor &q)
+{
+    if (std::fmax(a[0], b[0]) < q.box_min[0] || std::fmin(a[0], b[0]) > q.box_max[0] ||
+        std::fmax(a[1], b[1]) < q.box_min[1] || std::fmin(a[1], b[1]) > q.box_max[1])
+        return false;
+    const auto &c = q.corners;
+    if (pointInQuad(a, c[0], c[1], c[2], c[3]) || pointInQuad(b, c[0], c[1], c[2], c[3]))
+        return true;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (segmentsIntersect2d(a, b, c[i], c[(i + 1) % 4]))
+            return true;
+    return false;
 }
 
 bool atomPartClearOfShank(const ToolClearanceContext &context, const ContourAtom &obstacle, float a,

@@ -125,7 +125,21 @@ using Point2 = std::array<float, 2>;
 bool pointInTriangle(const Point2 &p, const Point2 &a, const Point2 &b, const Point2 &c);
 bool pointInQuad(const Point2 &p, const Point2 &c0, const Point2 &c1, const Point2 &c2,
                  const Point2 &c3);
+// For a point already known to be collinear with a-b: within a-b's box, 1e-6 widened.
+bool pointOnSegmentBox(const Point2 &p, const Point2 &a, const Point2 &b);
+// Touching counts as intersecting.
 bool segmentsIntersect2d(const Point2 &p1, const Point2 &q1, const Point2 &p2, const Point2 &q2);
+
+// A link corridor: four corners in order and their box.
+struct Corridor
+{
+    std::array<Point2, 4> corners{};
+    Point2 box_min{};
+    Point2 box_max{};
+};
+Corridor makeCorridor(const std::array<Point2, 4> &corners);
+// The segment a-b meets the corridor: an end inside it or a crossing of one of its edges.
+bool segmentTouchesQuad(const Point2 &a, const Point2 &b, const Corridor &corridor);
 
 // The tool held at a candidate direction over an atom: its ball and its shank axis.
 struct ToolClearanceContext
