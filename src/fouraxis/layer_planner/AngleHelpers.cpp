@@ -1,6 +1,6 @@
 #include "AngleHelpers.h"
 
-#include <fouraxis/radial/RadialPoses.h>
+#include "../radial/RadialPoses.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -3,8 +3,8 @@
 #include "AngleHelpers.h"
 #include "SliceFrame.h"
 
-#include <fouraxis/layers/PlaneFrame.h>
-#include <fouraxis/radial/SliceLayers.h>
+#include "../layers/PlaneFrame.h"
+#include "../radial/SliceLayers.h"
 
 #include <algorithm>
 #include <chrono>

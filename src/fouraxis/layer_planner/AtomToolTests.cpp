@@ -2,7 +2,7 @@
 
 #include "AngleHelpers.h"
 
-#include <fouraxis/radial/RadialPoses.h>
+#include "../radial/RadialPoses.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "SliceFrame.h"
 
-#include <fouraxis/internal/ParallelItems.h>
-#include <fouraxis/layers/PlaneFrame.h>
+#include "../internal/ParallelItems.h"
+#include "../layers/PlaneFrame.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,9 +3,9 @@
 #include "AtomLayers.h"
 #include "SliceFrame.h"
 
-#include <fouraxis/radial/PlanningFrame.h>
+#include "../radial/PlanningFrame.h"
 #include <platform/Job.h>
-#include <fouraxis/sections/LayeredSections.h>
+#include "../sections/LayeredSections.h"
 
 #include <algorithm>
 #include <chrono>

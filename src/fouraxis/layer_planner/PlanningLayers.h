@@ -2,7 +2,7 @@
 
 #include "AtomRecords.h"
 
-#include <fouraxis/radial/PlannerMesh.h>
+#include "../radial/PlannerMesh.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "ProfileContraction.h"
 
-#include <fouraxis/layers/PlaneFrame.h>
+#include "../layers/PlaneFrame.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 #include "SliceFrame.h"
 
-#include <fouraxis/internal/ParallelItems.h>
-#include <fouraxis/layers/PlaneFrame.h>
-#include <fouraxis/radial/PlanningFrame.h>
+#include "../internal/ParallelItems.h"
+#include "../layers/PlaneFrame.h"
+#include "../radial/PlanningFrame.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <fouraxis/radial/PlannerRecords.h>
+#include "../radial/PlannerRecords.h"
 
 #include <tridexel/CutterShape.h>
 
