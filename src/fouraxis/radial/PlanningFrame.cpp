@@ -71,11 +71,18 @@ Rotation3f rotationToAxis(const Vec3f &aIn, const Vec3f &bIn)
     const Vec3f a = normalized(aIn);
     const Vec3f b = normalized(bIn);
     const float x = std::clamp(a[0] * b[0] + a[1] * b[1] + a[2] * b[2], -1.0f, 1.0f);
-    if (x > 0.999999f)
-        return {1, 0, 0, 0, 1, 0, 0, 0, 1};
     Vec3f k;
     float angle;
-    if (x < -0.999999f) {
+    if (x > 0.999999f) {
+        // Nearly parallel: acos loses the angle here, and the identity would leave a tilt of up
+        // to 0.08 degrees; the sine from the cross product keeps it exact.
+        const Vec3f c = cross(a, b);
+        const float sine = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+        if (!(sine > 1e-12f))
+            return {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        k = {c[0] / sine, c[1] / sine, c[2] / sine};
+        angle = std::atan2(sine, x);
+    } else if (x < -0.999999f) {
         const Vec3f aux = std::fabs(a[0]) < 0.9f ? Vec3f{1, 0, 0} : Vec3f{0, 1, 0};
         k = normalized(cross(a, aux));
         angle = 3.14159265358979f;

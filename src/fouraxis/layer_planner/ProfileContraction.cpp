@@ -1,0 +1,310 @@
+#include "ProfileContraction.h"
+
+#include "../layers/PlaneFrame.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iomanip>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace fouraxis::layerplanner {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double contractionSecondsSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+std::uint64_t estimatedBytes(const ContractionResult &r)
+{
+    return 56 + 56 * r.total_paths + 16 * r.total_points;
+}
+
+void raiseMaximum(std::atomic<std::uint64_t> &peak, std::uint64_t value)
+{
+    std::uint64_t seen = peak.load();
+    while (value > seen && !peak.compare_exchange_weak(seen, value)) {
+    }
+}
+
+// Clears in_progress and wakes the waiters however the first computation ends.
+class InProgressGuard
+{
+public:
+    explicit InProgressGuard(ContractionCacheEntry &entry) : m_entry(entry) {}
+    ~InProgressGuard()
+    {
+        if (!m_active)
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_entry.lock);
+            m_entry.in_progress = false;
+        }
+        m_entry.ready.notify_all();
+    }
+    void release() { m_active = false; }
+    InProgressGuard(const InProgressGuard &) = delete;
+    InProgressGuard &operator=(const InProgressGuard &) = delete;
+
+private:
+    ContractionCacheEntry &m_entry;
+    bool m_active = true;
+};
+
+} // namespace
+
+std::shared_ptr<const ContractionResult> contractPaths(const Clip::PathsD &paths, double d)
+{
+    auto r = std::make_shared<ContractionResult>();
+    r->path_counts.reserve(paths.size());
+    r->point_counts.reserve(paths.size());
+    r->cpu_seconds.reserve(paths.size());
+    for (const Clip::PathD &path : paths) {
+        const auto t0 = Clock::now();
+        Clip::PathsD out = layerclip::inflateRegions({path}, -d);
+        const double seconds = contractionSecondsSince(t0);
+        std::uint64_t points = 0;
+        for (const Clip::PathD &p : out)
+            points += p.size();
+        r->path_counts.push_back(out.size());
+        r->point_counts.push_back(points);
+        r->cpu_seconds.push_back(seconds);
+        r->total_paths += out.size();
+        r->total_points += points;
+        r->total_cpu_seconds += seconds;
+        r->paths.insert(r->paths.end(), std::make_move_iterator(out.begin()),
+                        std::make_move_iterator(out.end()));
+    }
+    return r;
+}
+
+ContractionCache buildContractionKeys(const std::vector<std::int32_t> &layers, std::int32_t window,
+                                      const std::vector<double> &deltas,
+                                      const std::map<std::int32_t, Clip::PathsD> &paths, bool reuse)
+{
+    ContractionCache cache;
+    if (!reuse)
+        return cache;
+    const std::set<std::int32_t> present(layers.begin(), layers.end());
+    for (const std::int32_t l : present) {
+        const auto source = paths.find(l);
+        if (source == paths.end())
+            continue;
+        for (std::int32_t k = 1; k <= window && std::size_t(k) < deltas.size(); ++k) {
+            const double d = deltas[std::size_t(k)];
+            if (!std::isfinite(d) || !(d > 0.0))
+                continue;
+            if (!present.count(std::int32_t(std::int64_t(l) - k)) ||
+                !present.count(std::int32_t(std::int64_t(l) + k)))
+                continue;
+            auto entry = std::make_unique<ContractionCacheEntry>();
+            entry->source_layer = l;
+            entry->delta_index = k;
+            entry->source_paths = &source->second;
+            cache.emplace(ContractionKey{l, k}, std::move(entry));
+        }
+    }
+    return cache;
+}
+
+AcquiredContraction acquireContraction(ContractionCacheEntry &entry,
+                                       const Clip::PathsD &sourcePaths, double d,
+                                       ContractionCounters &counters)
+{
+    std::unique_lock<std::mutex> lock(entry.lock);
+    entry.ready.wait(lock, [&] { return !entry.in_progress; });
+    if (entry.stored) {
+        ++entry.cache_hits;
+        return {entry.result, false, true};
+    }
+    if (entry.computed) {
+        lock.unlock();
+        const auto t0 = Clock::now();
+        auto result = contractPaths(sourcePaths, d);
+        const double seconds = contractionSecondsSince(t0);
+        lock.lock();
+        ++entry.direct_recomputations;
+        entry.compute_seconds += seconds;
+        return {std::move(result), true, false};
+    }
+    entry.in_progress = true;
+    lock.unlock();
+
+    InProgressGuard guard(entry);
+    const auto t0 = Clock::now();
+    auto result = contractPaths(sourcePaths, d);
+    const double seconds = contractionSecondsSince(t0);
+
+    bool store = false;
+    const std::uint64_t bytes = estimatedBytes(*result);
+    if (entry.expected_uses == 2) {
+        const std::uint64_t budget = counters.budget_bytes;
+        std::uint64_t live = counters.live_bytes.load();
+        for (;;) {
+            if (live > budget || budget - live < bytes) {
+                ++counters.budget_bypass_keys;
+                counters.budget_bypass_calls += sourcePaths.size();
+                break;
+            }
+            if (counters.live_bytes.compare_exchange_weak(live, live + bytes)) {
+                const std::uint64_t points = counters.live_points += result->total_points;
+                raiseMaximum(counters.peak_live_points, points);
+                raiseMaximum(counters.peak_live_bytes, live + bytes);
+                store = true;
+                break;
+            }
+        }
+    }
+
+    lock.lock();
+    guard.release();
+    entry.in_progress = false;
+    entry.computed = true;
+    entry.compute_seconds += seconds;
+    if (store) {
+        entry.stored = true;
+        entry.accepted = true;
+        entry.result = result;
+        entry.stored_bytes = bytes;
+        entry.stored_paths = result->total_paths;
+        entry.stored_points = result->total_points;
+    }
+    lock.unlock();
+    entry.ready.notify_all();
+    return {std::move(result), true, store};
+}
+
+void releaseContractionUse(ContractionCacheEntry &entry, ContractionCounters &counters)
+{
+    std::uint64_t bytes = 0, points = 0;
+    bool freed = false;
+    {
+        const std::lock_guard<std::mutex> lock(entry.lock);
+        if (entry.remaining_uses == 0)
+            throw std::runtime_error("profile contraction cache use underflow");
+        --entry.remaining_uses;
+        if (entry.remaining_uses == 0 && entry.stored) {
+            entry.stored = false;
+            entry.result.reset();
+            bytes = entry.stored_bytes;
+            points = entry.stored_points;
+            freed = true;
+        }
+    }
+    if (freed) {
+        counters.live_points -= points;
+        counters.live_bytes -= bytes;
+    }
+}
+
+void checkContractionUses(const ContractionCache &cache)
+{
+    for (const auto &[key, entry] : cache) {
+        const std::lock_guard<std::mutex> lock(entry->lock);
+        if (entry->remaining_uses != 0)
+            throw std::runtime_error("profile contraction cache use count mismatch");
+    }
+}
+
+std::string contractionStatisticsText(const ContractionCache &cache,
+                                      const ContractionCounters &counters,
+                                      const std::vector<ContractionRecord> &records, bool reuse)
+{
+    struct PerDelta
+    {
+        std::int32_t k = 0;
+        std::uint64_t candidate_keys = 0, accepted_keys = 0, cache_hits = 0, avoided_calls = 0;
+        double compute_cpu = 0.0, estimated_saved = 0.0;
+        std::uint64_t cache_paths = 0, cache_points = 0;
+    };
+    std::uint64_t keys = 0, computed = 0, accepted = 0, recomputations = 0, hits = 0;
+    std::map<std::int32_t, PerDelta> deltas;
+    for (const auto &[key, entry] : cache) {
+        const std::lock_guard<std::mutex> lock(entry->lock);
+        ++keys;
+        computed += entry->computed ? 1 : 0;
+        accepted += entry->accepted ? 1 : 0;
+        recomputations += entry->direct_recomputations;
+        hits += entry->cache_hits;
+        PerDelta &d = deltas[key.second];
+        d.k = key.second;
+        ++d.candidate_keys;
+        d.cache_hits += entry->cache_hits;
+        d.compute_cpu += entry->compute_seconds;
+        if (entry->accepted) {
+            ++d.accepted_keys;
+            d.avoided_calls += entry->source_paths ? entry->source_paths->size() : 0;
+            d.estimated_saved += entry->compute_seconds;
+            d.cache_paths += entry->stored_paths;
+            d.cache_points += entry->stored_points;
+        }
+    }
+    std::vector<PerDelta> sorted;
+    for (const auto &[k, d] : deltas)
+        sorted.push_back(d);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const PerDelta &a, const PerDelta &b) {
+        return a.estimated_saved > b.estimated_saved;
+    });
+
+    const std::uint64_t logical = counters.logical_calls.load();
+    const std::uint64_t actual = counters.actual_InflatePaths_calls.load();
+    const std::uint64_t peakBytes = counters.peak_live_bytes.load();
+    // A local stream: the caller's stream keeps its own format.
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(2);
+    out << "Finish profile contraction reuse: enabled=" << (reuse ? "true" : "false")
+        << ", logical_calls=" << logical << ", actual_InflatePaths_calls=" << actual
+        << ", avoided_calls=" << (logical > actual ? logical - actual : 0)
+        << ", candidate_double_use_keys=" << keys << ", computed_keys=" << computed
+        << ", accepted_keys=" << accepted << ", unique_computations=" << computed
+        << ", direct_recomputations=" << recomputations << ", cache_hits=" << hits
+        << ", peak_live_points=" << counters.peak_live_points.load()
+        << ", peak_live_bytes=" << peakBytes << " B (" << double(peakBytes) / 1048576.0
+        << " MiB), budget=" << counters.budget_bytes << " B ("
+        << double(counters.budget_bytes) / 1048576.0
+        << " MiB), budget_bypass_keys=" << counters.budget_bypass_keys.load()
+        << ", budget_bypass_calls=" << counters.budget_bypass_calls.load() << '\n';
+
+    std::uint64_t terminalCalls = 0, terminalPaths = 0, terminalPoints = 0;
+    double terminalCpu = 0.0;
+    for (const ContractionRecord &r : records)
+        if (r.delta_index == -1) {
+            ++terminalCalls;
+            terminalCpu += r.cpu_seconds;
+            terminalPaths += r.output_paths;
+            terminalPoints += r.output_points;
+        }
+    if (terminalCalls > 0)
+        out << "  terminal contractions: calls=" << terminalCalls << ", cpu=" << terminalCpu
+            << "s, output_paths=" << terminalPaths << ", output_points=" << terminalPoints << '\n';
+    out << "  top contraction deltas by estimated saved CPU:\n";
+    for (std::size_t i = 0; i < sorted.size() && i < 10; ++i) {
+        const PerDelta &d = sorted[i];
+        out << "    delta=" << d.k << ", candidate_keys=" << d.candidate_keys
+            << ", accepted_keys=" << d.accepted_keys << ", cache_hits=" << d.cache_hits
+            << ", avoided_calls=" << d.avoided_calls << ", compute_cpu=" << d.compute_cpu
+            << "s, estimated_saved=" << d.estimated_saved << "s, cache_paths=" << d.cache_paths
+            << ", cache_points=" << d.cache_points << '\n';
+    }
+    for (const std::size_t n : {1, 2, 3, 5, 10}) {
+        double saved = 0.0;
+        std::uint64_t paths = 0, points = 0, acceptedKeys = 0;
+        for (std::size_t i = 0; i < std::min(n, sorted.size()); ++i) {
+            saved += sorted[i].estimated_saved;
+            paths += sorted[i].cache_paths;
+            points += sorted[i].cache_points;
+            acceptedKeys += sorted[i].accepted_keys;
+        }
+        out << "  cache_top_" << n << ": saved_cpu=" << saved << "s, paths=" << paths
+            << ", points=" << points << ", accepted_keys=" << acceptedKeys << '\n';
+    }
+    return out.str();
+}
+
+} // namespace fouraxis::layerplanner

@@ -1,0 +1,324 @@
+#include "FourAxisFixtures.h"
+
+#include <fouraxis/layer_planner/LayerProfiles.h>
+#include <fouraxis/layer_planner/SliceFrame.h>
+#include <fouraxis/radial/MeshSlicer.h>
+#include <platform/Job.h>
+
+#include <gtest/gtest.h>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+
+#include <omp.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+using namespace fouraxis::layerplanner;
+namespace bg = boost::geometry;
+using BgPoint = bg::model::d2::point_xy<double>;
+using BgPolygon = bg::model::polygon<BgPoint, false>;
+using BgMulti = bg::model::multi_polygon<BgPolygon>;
+
+std::vector<Vec3f> square(float x0, float y0, float size, float z)
+{
+    return {{x0, y0, z}, {x0 + size, y0, z}, {x0 + size, y0 + size, z}, {x0, y0 + size, z}};
+}
+
+double contourArea(const std::vector<Vec3f> &c)
+{
+    double s = 0;
+    for (std::size_t i = 0; i + 1 < c.size(); ++i)
+        s += double(c[i][0]) * c[i + 1][1] - double(c[i + 1][0]) * c[i][1];
+    return s / 2;
+}
+
+double layerArea(const std::vector<std::vector<Vec3f>> &contours)
+{
+    double a = 0;
+    for (const auto &c : contours)
+        a += contourArea(c);
+    return a;
+}
+
+TEST(LayerProfiles, ToolProfileHeightFollowsTheCuttingSurface)
+{
+    const auto taperedFlat = tridexel::makeTaperedFlatCutter(2.0, 6.0, 30.0, 45.0);
+    EXPECT_EQ(toolProfileHeight(taperedFlat, 0.5), 0.0);
+    EXPECT_EQ(toolProfileHeight(taperedFlat, -1.0), 0.0);
+    EXPECT_NEAR(toolProfileHeight(taperedFlat, 2.5), 1.5, 1e-12);
+    EXPECT_TRUE(std::isinf(toolProfileHeight(taperedFlat, 3.01)));
+    const auto ball = tridexel::makeBallCutter(4.0, 20.0, 1);
+    EXPECT_NEAR(toolProfileHeight(ball, 2.0), 2.0, 1e-12);
+    EXPECT_NEAR(toolProfileHeight(ball, 1.0), 2.0 - std::sqrt(3.0), 1e-12);
+    EXPECT_EQ(toolProfileHeight(tridexel::makeFlatCutter(4.0, 20.0), 1.9), 0.0);
+    auto bad = taperedFlat;
+    bad.taperHalfAngle = 95.0;
+    EXPECT_THROW(toolProfileHeight(bad, 0.0), std::invalid_argument);
+}
+
+TEST(LayerProfiles, WindowsFromRadiusAndShank)
+{
+    EXPECT_EQ(windowForRadius(3.0f, 1.0f), 3);
+    const auto tool = tridexel::makeTaperedFlatCutter(1.0, 6.0, 30.0, 10.0);
+    EXPECT_EQ(windowForShank(tool, 1.0f), 3);
+    EXPECT_EQ(windowForShank(tool, 0.25f), 12);
+    EXPECT_EQ(windowForShank(tool, 0.1f), 29);
+}
+
+// Three layers, window 1: the middle layer's contraction is the one shared key; its second
+// user takes it from the cache and the budget is whole again afterwards.
+TEST(LayerProfiles, TheSharedContractionIsComputedOnce)
+{
+    const auto tool = tridexel::makeTaperedFlatCutter(2.0, 4.0, 30.0, 45.0);
+    SliceLayerMap map;
+    for (int i = 0; i < 3; ++i)
+        map[i] = {square(0, 0, 10.0f - 2.0f * float(i), 1.5f * float(i))};
+    std::ostringstream log;
+    ProfileBoundaryReport on, off;
+    const auto withReuse =
+        buildFinishProfileBoundary(map, 1, tool, 1.5f, nullptr, nullptr, true, &log, &on);
+    const auto without =
+        buildFinishProfileBoundary(map, 1, tool, 1.5f, nullptr, nullptr, false, nullptr, &off);
+    EXPECT_EQ(withReuse, without);
+    EXPECT_EQ(on.cache_keys, 1u);
+    EXPECT_EQ(on.cache_hits, 1u);
+    EXPECT_EQ(on.logical_calls, off.logical_calls);
+    EXPECT_EQ(on.logical_calls - on.actual_InflatePaths_calls, 1u);
+    EXPECT_EQ(off.logical_calls, off.actual_InflatePaths_calls);
+    EXPECT_EQ(on.live_bytes_after, 0u);
+    EXPECT_EQ(on.live_points_after, 0u);
+    EXPECT_NE(log.str().find("enabled=true"), std::string::npos);
+    EXPECT_NE(log.str().find("avoided_calls=1,"), std::string::npos);
+    EXPECT_NE(log.str().find("budget=268435456 B (256.00 MiB)"), std::string::npos);
+    EXPECT_NE(log.str().find("Finish profile boundary timing: prepare_transform="),
+              std::string::npos);
+    EXPECT_EQ(std::cerr.flags() & std::ios::floatfield, std::ios::fmtflags{});
+
+    // Layer 0 (10 x 10) with layer 1 (8 x 8) contracted by 0.5: still the 10 x 10 square.
+    ASSERT_EQ(withReuse.at(0).size(), 1u);
+    EXPECT_NEAR(layerArea(withReuse.at(0)), 100.0, 1e-6);
+    EXPECT_EQ(withReuse.at(0)[0].front()[2], 0.0f);
+    EXPECT_EQ(withReuse.at(2)[0].front()[2], 3.0f);
+}
+
+TEST(LayerProfiles, AFlatEndNeedsNoOffsetCall)
+{
+    SliceLayerMap map;
+    map[0] = {square(0, 0, 4, 0)};
+    map[1] = {square(3, 0, 4, 1)};
+    ProfileBoundaryReport report;
+    const auto profiles = buildFinishProfileBoundary(map, 2, tridexel::makeFlatCutter(4, 20), 1.0f,
+                                                     nullptr, nullptr, true, nullptr, &report);
+    EXPECT_EQ(report.logical_calls, 0u);
+    EXPECT_EQ(report.cache_keys, 0u);
+    EXPECT_NEAR(layerArea(profiles.at(0)), 28.0, 1e-6);
+    EXPECT_NE(report.text.find("cache_top_10: saved_cpu=0.00s"), std::string::npos);
+}
+
+TEST(LayerProfiles, SideMapsAddTerminalContractions)
+{
+    const auto tool = tridexel::makeTaperedFlatCutter(2.0, 4.0, 30.0, 45.0);
+    SliceLayerMap map, before, after;
+    map[0] = {square(0, 0, 2, 0)};
+    before[0] = {square(-10, 0, 6, 0)};
+    after[5] = {square(20, 0, 6, 0)}; // no entry for layer 0
+    ProfileBoundaryReport report;
+    const auto profiles =
+        buildFinishProfileBoundary(map, 1, tool, 1.0f, &before, &after, true, nullptr, &report);
+    // The terminal delta is the height at the shank radius, 1: the 6 x 6 side square shrinks
+    // to 4 x 4 beside the layer's own square.
+    EXPECT_NEAR(layerArea(profiles.at(0)), 4.0 + 16.0, 1e-3);
+    EXPECT_NE(report.text.find("terminal contractions: calls=1,"), std::string::npos);
+    // Only one side map given: none is used.
+    const auto alone =
+        buildFinishProfileBoundary(map, 1, tool, 1.0f, &before, nullptr, true, nullptr, nullptr);
+    EXPECT_NEAR(layerArea(alone.at(0)), 4.0, 1e-6);
+}
+
+TEST(ProfileContraction, ABudgetTooSmallMakesTheSecondUserRecompute)
+{
+    const Clip::PathsD paths = toPlanarPaths({square(0, 0, 4, 0)});
+    ContractionCacheEntry entry;
+    entry.source_paths = &paths;
+    ContractionCounters counters(64);
+    const auto first = acquireContraction(entry, paths, 0.5, counters);
+    EXPECT_TRUE(first.computed);
+    EXPECT_FALSE(first.held);
+    EXPECT_EQ(counters.budget_bypass_keys.load(), 1u);
+    EXPECT_EQ(counters.budget_bypass_calls.load(), 1u);
+    releaseContractionUse(entry, counters);
+    const auto second = acquireContraction(entry, paths, 0.5, counters);
+    EXPECT_TRUE(second.computed);
+    EXPECT_EQ(entry.direct_recomputations, 1u);
+    releaseContractionUse(entry, counters);
+    EXPECT_THROW(releaseContractionUse(entry, counters), std::runtime_error);
+}
+
+// A first computation that throws must free the key: the second user computes it itself
+// instead of waiting for ever.
+TEST(ProfileContraction, AFailedFirstComputationLeavesTheKeyFree)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Clip::PathsD paths = toPlanarPaths({{{0, 0, 0}, {4, 0, 0}, {nan, 4, 0}, {0, 4, 0}}});
+    ASSERT_EQ(paths.size(), 1u);
+    ContractionCacheEntry entry;
+    entry.source_paths = &paths;
+    ContractionCounters counters;
+    EXPECT_ANY_THROW(acquireContraction(entry, paths, 0.5, counters));
+    EXPECT_FALSE(entry.in_progress);
+    EXPECT_ANY_THROW(acquireContraction(entry, paths, 0.5, counters));
+}
+
+// The layer's own error reaches the caller, not the use-count mismatch it leaves behind.
+TEST(LayerProfiles, ALayerErrorIsRethrownUnchanged)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto tool = tridexel::makeTaperedFlatCutter(2.0, 4.0, 30.0, 45.0);
+    SliceLayerMap map;
+    map[0] = {square(0, 0, 10, 0)};
+    map[1] = {{{0, 0, 1.5f}, {8, 0, 1.5f}, {nan, 8, 1.5f}, {0, 8, 1.5f}}};
+    map[2] = {square(0, 0, 6, 3)};
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    try {
+        buildFinishProfileBoundary(map, 1, tool, 1.5f, nullptr, nullptr, true, nullptr);
+        ADD_FAILURE() << "a NaN contour was contracted";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(std::string(e.what()).find("profile contraction cache"), std::string::npos)
+            << e.what();
+    } catch (...) {
+    }
+    omp_set_num_threads(threads);
+}
+
+BgMulti bgContractedUnion(const std::vector<std::pair<Clip::PathsD, double>> &layers)
+{
+    const int points = 720;
+    BgMulti acc;
+    for (const auto &[paths, d] : layers)
+        for (const Clip::PathD &path : paths) {
+            BgPolygon poly;
+            for (const Clip::PointD &p : path)
+                bg::append(poly.outer(), BgPoint(p.x, p.y));
+            bg::correct(poly);
+            BgMulti piece;
+            if (d > 1e-12) {
+                bg::buffer(poly, piece, bg::strategy::buffer::distance_symmetric<double>(-d),
+                           bg::strategy::buffer::side_straight(),
+                           bg::strategy::buffer::join_round(points),
+                           bg::strategy::buffer::end_round(points),
+                           bg::strategy::buffer::point_circle(points));
+            } else {
+                piece.push_back(poly);
+            }
+            BgMulti next;
+            bg::union_(acc, piece, next);
+            acc = std::move(next);
+        }
+    return acc;
+}
+
+// On the sample shaft sliced across its axis, with a tapered flat end of 1/6 mm at 10
+// degrees: reuse on and off give the same profiles on one and on several threads, reuse
+// avoids offset calls and frees every stored result, and every profile covers what
+// Boost.Geometry's union of the contracted neighbours covers.
+TEST(LayerProfiles, ToolProfilesOnSh1MatchBoostGeometry)
+{
+    const auto mesh = fouraxistest::packagedStl("/usr/share/opencascade/data/stl/sh1.stl");
+    if (!mesh)
+        GTEST_SKIP() << "sh1.stl is not installed (occt-misc)";
+    const float h = 1.0f;
+    const fouraxis::MeshSlicer slicer({1, 0, 0}, h, 0.0001f);
+    SliceLayerMap map;
+    for (const auto &[index, polylines] : slicer.slice(*mesh))
+        map[index] = std::vector<std::vector<Vec3f>>(polylines.begin(), polylines.end());
+    ASSERT_GT(map.size(), 20u);
+    const auto tool = tridexel::makeTaperedFlatCutter(1.0, 6.0, 30.0, 10.0);
+
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    ProfileBoundaryReport on1, off1, onN;
+    const auto a =
+        buildToolLayerProfiles(map, {1, 0, 0}, tool, h, nullptr, nullptr, true, nullptr, &on1);
+    const auto b =
+        buildToolLayerProfiles(map, {1, 0, 0}, tool, h, nullptr, nullptr, false, nullptr, &off1);
+    omp_set_num_threads(std::max(threads, 4));
+    const auto c =
+        buildToolLayerProfiles(map, {1, 0, 0}, tool, h, nullptr, nullptr, true, nullptr, &onN);
+    omp_set_num_threads(threads);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, c);
+    EXPECT_EQ(on1.logical_calls, off1.logical_calls);
+    EXPECT_EQ(onN.logical_calls, off1.logical_calls);
+    EXPECT_GT(on1.logical_calls - on1.actual_InflatePaths_calls, 0u);
+    EXPECT_EQ(on1.live_bytes_after, 0u);
+    EXPECT_EQ(onN.live_bytes_after, 0u);
+    EXPECT_EQ(on1.window, 3);
+
+    // The Boost.Geometry reference in the planning frame, on every eighth layer.
+    const auto r = rotationBetween({1, 0, 0}, {0, 0, 1});
+    const SliceLayerMap rotated = rotateLayerMap(r, map);
+    const SliceLayerMap ours = rotateLayerMap(r, a);
+    std::size_t compared = 0;
+    for (const auto &[m, contours] : rotated) {
+        if (m % 8 != 0 || !ours.count(m))
+            continue;
+        std::vector<std::pair<Clip::PathsD, double>> inputs;
+        for (int i = m - 3; i <= m + 3; ++i)
+            if (rotated.count(i)) {
+                const double d = toolProfileHeight(tool, std::abs(i - m) * double(h));
+                if (std::isfinite(d))
+                    inputs.push_back({toPlanarPaths(rotated.at(i)), d});
+            }
+        double reference = 0;
+        for (const BgPolygon &poly : bgContractedUnion(inputs))
+            reference += std::fabs(bg::area(BgPolygon{poly.outer()}));
+        EXPECT_NEAR(layerArea(ours.at(m)), reference, 2e-3 * reference) << "layer " << m;
+        ++compared;
+    }
+    EXPECT_GT(compared, 2u);
+}
+
+TEST(LayerProfiles, WindowProfilesRoundTripAndRefuseAZeroDirection)
+{
+    SliceLayerMap map;
+    map[0] = {{{0, 0, 0}, {0, 4, 0}, {0, 4, 4}, {0, 0, 4}}}; // a square across X at x = 0
+    map[1] = {{{1, 2, 2}, {1, 6, 2}, {1, 6, 6}, {1, 2, 6}}};
+    EXPECT_TRUE(buildWindowLayerProfiles(map, {0, 0, 0}).empty());
+    const auto profiles = buildWindowLayerProfiles(map, {1, 0, 0}, 1.0f, 1.0f);
+    ASSERT_EQ(profiles.size(), 2u);
+    for (const auto &[index, contours] : profiles) {
+        ASSERT_EQ(contours.size(), 1u);
+        for (const Vec3f &p : contours[0])
+            EXPECT_NEAR(p[0], float(index), 1e-5); // back at the layer's own X
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(LayerProfiles, AStopEndsTheBoundaryRun)
+{
+    SliceLayerMap map;
+    for (int i = 0; i < 6; ++i)
+        map[i] = {square(0, 0, 4, float(i))};
+    InlineJobContext job;
+    job.cancelRequested = true;
+    const auto tool = tridexel::makeTaperedFlatCutter(1.0, 6.0, 30.0, 10.0);
+    EXPECT_THROW(buildToolLayerProfiles(map, {0, 0, 1}, tool, 1.0f, nullptr, nullptr, true, nullptr,
+                                        nullptr, &job),
+                 JobCancelled);
+    EXPECT_THROW(buildWindowLayerProfiles(map, {0, 0, 1}, 1.0f, 1.0f, &job), JobCancelled);
+    InlineJobContext running;
+    EXPECT_EQ(buildWindowLayerProfiles(map, {0, 0, 1}, 1.0f, 1.0f, &running).size(), 6u);
+}
+
+} // namespace
