@@ -185,4 +185,148 @@ TEST(ClosedLoopOrientation, DuplicatePointsAreSkippedUntilTooFewRemain)
     EXPECT_TRUE(orientClosedLoop(slice, flat, 0.0f, loopParams(), empty, false).empty());
 }
 
+ToolPose radialPose(float r, float a, float z, std::int32_t layer = 0)
+{
+    ToolPose p;
+    p.layer = layer;
+    p.motion = MotionKind::Cut;
+    p.cc = p.cl = {r * std::cos(a), r * std::sin(a), z};
+    p.dir = {std::cos(a), std::sin(a), 0.0f};
+    p.angle = p.angle_unwrapped = wrapAngle(a);
+    return p;
+}
+
+struct ModelFixture
+{
+    std::vector<SliceLayer> slices;
+    SegmentRefs refs;
+    SegmentIndex index;
+    void finish()
+    {
+        refs.clear();
+        for (const SliceLayer &s : slices)
+            for (const auto &c : s.contours)
+                for (const auto &a : c)
+                    refs.push_back(&a);
+        index.build(refs);
+    }
+};
+
+TEST(RoughingLoopConnection, FirstLoopGoesInAsItIs)
+{
+    RoughingLoopState state;
+    SliceLayer slice;
+    state.slice = &slice;
+    state.params = loopParams();
+    std::vector<ToolPose> loop = {radialPose(10, 0, 0), radialPose(10, 0, 0)};
+    loop[0].motion = MotionKind::Transfer;
+    loop[0].angle_unwrapped = loop[1].angle_unwrapped = float(4 * kPi);
+    appendRoughingLoop(state, loop, false);
+    ASSERT_EQ(state.path.size(), 2u);
+    EXPECT_FLOAT_EQ(state.path[0].angle_unwrapped, float(4 * kPi));
+    EXPECT_FLOAT_EQ(state.currentAngle, float(4 * kPi));
+}
+
+// With nothing in the way the next loop starts within half a turn of where the last ended,
+// shifted by whole turns.
+TEST(RoughingLoopConnection, NextLoopTurnsOnFromThePreviousEnd)
+{
+    ModelFixture model;
+    model.finish();
+    RoughingLoopState state;
+    SliceLayer slice;
+    state.slice = &slice;
+    state.params = loopParams();
+    state.modelSegments = &model.refs;
+    state.modelIndex = &model.index;
+    state.path = {radialPose(12, 1.0f, 0)};
+    state.path[0].angle_unwrapped = 1.0f + float(6 * kPi);
+    std::vector<ToolPose> loop = {radialPose(10, 1.2f, 0), radialPose(10, 1.2f, 0)};
+    loop[0].motion = MotionKind::Transfer;
+    appendRoughingLoop(state, loop, false);
+    ASSERT_GE(state.path.size(), 3u);
+    const ToolPose &first = state.path[state.path.size() - 2];
+    EXPECT_NEAR(first.angle_unwrapped, 1.2 + 6 * kPi, 1e-4);
+    EXPECT_NEAR(state.currentAngle, 1.2 + 6 * kPi, 1e-4);
+    for (std::size_t i = 1; i < state.path.size(); ++i)
+        EXPECT_LE(std::fabs(state.path[i].angle_unwrapped - state.path[i - 1].angle_unwrapped),
+                  float(kPi));
+}
+
+TEST(RoughingLoopConnection, LiftOnTheAxisStartsAtAngleZero)
+{
+    ModelFixture model;
+    model.finish();
+    ToolPose p = radialPose(0, 0.7f, 0);
+    p.cl = p.cc = {0, 0, 0};
+    const RetractLift lift = findRetractLift(p, 5.0f, model.index, loopParams());
+    ASSERT_TRUE(lift.found);
+    EXPECT_FLOAT_EQ(lift.turned.angle, 0.0f);
+    EXPECT_NEAR(lift.lifted.cl[0], 5.0f, 1e-5);
+}
+
+// A ring of part around the slice closes the radial way out above one side; the retract leaves
+// along the axis beyond the part's end, each leg clear, and stays outside the stock.
+TEST(RoughingLoopConnection, RetractTransferLeavesAlongTheAxisOutsideTheStock)
+{
+    ModelFixture model;
+    for (int k = 0; k < 5; ++k) {
+        SliceLayer s;
+        s.index = k;
+        s.height = float(k);
+        s.contours.push_back(contourOf(circle(5.0f, 48, float(k))));
+        model.slices.push_back(s);
+    }
+    model.finish();
+    const PlannerParams params = loopParams();
+    const float topZ = 4.0f;
+    const float clearRadius = 20.0f;
+    const ToolPose from = radialPose(8, 0.3f, 2, 2);
+    const ToolPose to = radialPose(8, 2.5f, 2, 2);
+    const RetractTransfer t = buildRetractTransfer(from, to, model.index, params, topZ, clearRadius);
+    ASSERT_TRUE(t.found);
+    for (const ToolPose &p : t.poses)
+        EXPECT_EQ(p.motion, MotionKind::Retract);
+    EXPECT_FLOAT_EQ(t.poses[2].cl[2], topZ + 1.0f + 1.0f);
+    EXPECT_FLOAT_EQ(t.poses[3].cl[2], topZ + 1.0f + 1.0f);
+    for (int i : {1, 2, 3, 4})
+        EXPECT_GE(radiusOf(t.poses[std::size_t(i)].cl), clearRadius - 1e-3f);
+    std::vector<ToolPose> legs = {from};
+    legs.insert(legs.end(), t.poses.begin(), t.poses.end());
+    legs.push_back(to);
+    for (std::size_t i = 1; i < legs.size(); ++i)
+        EXPECT_TRUE(isSegmentClear(legs[i - 1], legs[i], model.refs, params, 0.05f)) << i;
+}
+
+TEST(RoughingLoopConnection, NoWayOutNamesTheSlice)
+{
+    ModelFixture model;
+    SliceLayer s;
+    s.index = 7;
+    // A closed box round the two loop starts, taller than the tool reaches.
+    for (float z = -12.0f; z <= 12.0f; z += 0.5f)
+        s.contours.push_back(contourOf(circle(14.0f, 64, z)));
+    model.slices.push_back(s);
+    model.finish();
+    RoughingLoopState state;
+    state.slice = &model.slices[0];
+    state.params = loopParams();
+    state.params.tool_length_mm = 3.0f;
+    state.params.retract_distance_mm = 1.0f;
+    state.modelSegments = &model.refs;
+    state.modelIndex = &model.index;
+    state.topZ = 30.0f;
+    state.path = {radialPose(10, 0.0f, 0, 7)};
+    std::vector<ToolPose> loop = {radialPose(10, 3.0f, 0, 7), radialPose(10, 3.0f, 0, 7)};
+    loop[0].motion = MotionKind::Transfer;
+    try {
+        appendRoughingLoop(state, loop, false);
+        FAIL() << "connected through the wall";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "Unable to connect roughing loops in slice 7");
+    }
+    state.modelIndex = nullptr;
+    EXPECT_THROW(appendRoughingLoop(state, loop, false), std::runtime_error);
+}
+
 } // namespace closedloopstest
