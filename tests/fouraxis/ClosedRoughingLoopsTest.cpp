@@ -329,4 +329,214 @@ TEST(RoughingLoopConnection, NoWayOutNamesTheSlice)
     EXPECT_THROW(appendRoughingLoop(state, loop, false), std::runtime_error);
 }
 
+// A part circle of radius partR as the slice's contour, with the finishing path one tip radius
+// out from it.
+struct RoundSlice
+{
+    ModelFixture model;
+    std::vector<ToolPose> path;
+    RoundSlice(float partR, float tip, std::int32_t index = 3)
+    {
+        SliceLayer s;
+        s.index = index;
+        s.contours.push_back(contourOf(circle(partR, 120, 0.0f)));
+        model.slices.push_back(s);
+        model.finish();
+        for (int i = 0; i <= 120; ++i) {
+            const float a = float(2 * kPi * i / 120);
+            ToolPose p = radialPose(partR + tip, a, 0.0f, index);
+            p.cc = {partR * std::cos(a), partR * std::sin(a), 0.0f};
+            p.path_kind = PathKind::Finishing;
+            path.push_back(p);
+        }
+    }
+    ClosedLoopModel loopModel(float stockCutter) const
+    {
+        return {&model.refs, &model.index, 0.0f, 0.0f, stockCutter};
+    }
+};
+
+TEST(ClosedRoughingLoops, OffsetLevelsRunFromTheStockInwards)
+{
+    const RoundSlice round(4.0f, 1.0f);
+    const PlannerParams params = loopParams(); // stepover 2, allowance 0.5, K 1
+    const auto poses =
+        planClosedRoughingLoops(round.model.slices[0], round.path, params, 0.0f,
+                                round.loopModel(15.0f));
+    // u = 10: the stock loop, then levels 8, 6, 4, 2 and the allowance 0.5 from the path.
+    const float expected[] = {15.0f, 13.0f, 11.0f, 9.0f, 7.0f, 5.5f};
+    std::set<std::int32_t> layers;
+    std::int32_t last = 0;
+    for (const ToolPose &p : poses) {
+        EXPECT_EQ(p.path_kind, PathKind::Roughing);
+        if (p.motion != MotionKind::Cut)
+            continue;
+        ASSERT_GE(p.radial_layer, last);
+        last = p.radial_layer;
+        layers.insert(p.radial_layer);
+        ASSERT_LE(p.radial_layer, 5);
+        EXPECT_NEAR(radiusOf(p.cl), expected[p.radial_layer], 0.02f);
+        EXPECT_TRUE(isPoseClearInIndex(p, round.model.index, params));
+    }
+    EXPECT_EQ(layers, (std::set<std::int32_t>{0, 1, 2, 3, 4, 5}));
+    for (std::size_t i = 1; i < poses.size(); ++i)
+        EXPECT_LE(std::fabs(poses[i].angle_unwrapped - poses[i - 1].angle_unwrapped),
+                  float(kPi));
+}
+
+// A roughing tool wider than the one the path was planned with still leaves the allowance:
+// the offsets start from where its own centre would touch the part.
+TEST(ClosedRoughingLoops, WiderRoughingToolKeepsTheAllowance)
+{
+    const RoundSlice round(4.0f, 0.2f);
+    PlannerParams params = loopParams();
+    params.tool_tip_radius_mm = params.tool_shank_radius_mm = 2.0f;
+    const auto poses = planClosedRoughingLoops(round.model.slices[0], round.path, params, 0.0f,
+                                               round.loopModel(15.0f));
+    float closest = INFINITY;
+    for (const ToolPose &p : poses)
+        if (p.motion == MotionKind::Cut)
+            closest = std::min(closest, radiusOf(p.cl));
+    EXPECT_NEAR(closest, 4.0f + 2.0f + 0.5f, 0.02f);
+}
+
+TEST(ClosedRoughingLoops, ThinStockGetsTheStockAndAllowanceLoopsOnly)
+{
+    const RoundSlice round(4.0f, 1.0f);
+    const auto poses = planClosedRoughingLoops(round.model.slices[0], round.path, loopParams(),
+                                               0.0f, round.loopModel(8.0f));
+    std::set<std::int32_t> layers;
+    for (const ToolPose &p : poses)
+        if (p.motion == MotionKind::Cut)
+            layers.insert(p.radial_layer);
+    EXPECT_EQ(layers, (std::set<std::int32_t>{0, 1}));
+}
+
+TEST(ClosedRoughingLoops, PathOfTooFewPointsGivesNothing)
+{
+    const RoundSlice round(4.0f, 1.0f);
+    const std::vector<ToolPose> two(round.path.begin(), round.path.begin() + 2);
+    EXPECT_TRUE(planClosedRoughingLoops(round.model.slices[0], two, loopParams(), 0.0f,
+                                        round.loopModel(15.0f))
+                    .empty());
+}
+
+TEST(ClosedRoughingLoops, StockDepthIsTheWorstGap)
+{
+    // A 2 x 2 square inside a circle of radius 5: the gap is largest across from the edges'
+    // middles.
+    const Clip::PathD square = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    EXPECT_NEAR(radialStockDepth(square, 5.0f), 4.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(radialStockDepth({{0, 0}, {1, 0}}, 5.0f), 0.0f);
+}
+
+TEST(ClosedRoughingLoops, OffsetLoopsKeepIslandsAndDropHoles)
+{
+    SliceLayer slice;
+    // Two squares 6 apart: grown by 1 they stay two islands.
+    const Clip::PathD twin = {{-4, -1}, {-2, -1}, {-2, 1}, {-4, 1}};
+    Clip::PathD other = twin;
+    for (auto &q : other)
+        q.x += 6;
+    const Clip::PathsD both = Clip::Union({twin, other}, Clip::FillRule::NonZero, 6);
+    ASSERT_EQ(both.size(), 2u);
+    // One polygon along both squares and the thin bridge between them.
+    const Clip::PathD dumbbell = {{-4, -1}, {-2, -1}, {-2, -0.05}, {2, -0.05}, {2, -1},
+                                  {4, -1},  {4, 1},   {2, 1},      {2, 0.05},  {-2, 0.05},
+                                  {-2, 1},  {-4, 1}};
+    EXPECT_EQ(offsetLoopsInStock(slice, dumbbell, -0.5, 0.2f, 20.0f).size(), 2u);
+    // A ring whose inside is a hole: growing it keeps one outer loop.
+    const Clip::PathD ring = stockCircle(5.0, 90);
+    EXPECT_EQ(offsetLoopsInStock(slice, ring, 1.0, 0.2f, 20.0f).size(), 1u);
+    // Entirely outside the stock.
+    Clip::PathD far = twin;
+    for (auto &q : far)
+        q.x += 100;
+    EXPECT_TRUE(offsetLoopsInStock(slice, far, 0.5, 0.2f, 20.0f).empty());
+}
+
+TEST(ClosedRoughingLoops, AddedToAResultWithoutPosesKeepsItsPoses)
+{
+    PlannerResult given;
+    given.slices.resize(2);
+    given.slices[1].index = 1;
+    ToolPose stray = radialPose(5, 0, 0, 9);
+    given.poses = {stray};
+    const PlannerResult r = addClosedRoughingLoops(loopParams(), given);
+    EXPECT_EQ(r.roughing_pose_count, 0u);
+    EXPECT_EQ(r.finishing_pose_count, 1u);
+    ASSERT_EQ(r.poses.size(), 1u);
+}
+
+// The research form's middle slices: a C-shaped part with a pocket that opens away from the
+// axis's line of sight.
+Clip::PathD cShape()
+{
+    // A ring sector around the axis whose mouth faces +X is hidden behind its own lip.
+    return {{-6, -6}, {6, -6}, {6, -4}, {-4, -4}, {-4, 4}, {6, 4}, {6, 6}, {-6, 6}};
+}
+
+TEST(ResearchClosedLoops, StarShapedPathHasNoHiddenPocket)
+{
+    const Clip::PathD square = {{-3, -2}, {4, -2}, {4, 3}, {-3, 3}};
+    EXPECT_TRUE(radialShadowRegion(square).empty());
+}
+
+TEST(ResearchClosedLoops, PocketBehindALipIsHidden)
+{
+    // The C around an axis at (-5, 0): the axis lies outside the part, left of its back wall.
+    Clip::PathD c = cShape();
+    for (auto &q : c)
+        q.x += 10;
+    const Clip::PathsD region = radialShadowRegion(c);
+    ASSERT_FALSE(region.empty());
+    // Inside the C, behind an arm's far end as seen from the axis, is hidden; the middle of
+    // the mouth is seen straight through it.
+    EXPECT_GT(std::fabs(Clip::Area(region)), 10.0);
+    const auto hidden = edgeIntervalsInRegion({7, 3, 0}, {11, 3, 0}, region);
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_NEAR(hidden[0].first, 0.0f, 1e-5f);
+    EXPECT_NEAR(hidden[0].second, 1.0f, 1e-5f);
+    EXPECT_TRUE(edgeIntervalsInRegion({9, -0.5f, 0}, {9, 0.5f, 0}, region).empty());
+}
+
+TEST(ResearchClosedLoops, EdgeThroughTwoPiecesGivesTwoIntervals)
+{
+    const Clip::PathsD region = {{{1, -1}, {2, -1}, {2, 1}, {1, 1}}, {{3, -1}, {4, -1}, {4, 1}, {3, 1}}};
+    const auto runs = edgeIntervalsInRegion({0, 0, 0}, {5, 0, 0}, region);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_NEAR(runs[0].first, 0.2f, 1e-5f);
+    EXPECT_NEAR(runs[0].second, 0.4f, 1e-5f);
+    EXPECT_NEAR(runs[1].first, 0.6f, 1e-5f);
+    EXPECT_NEAR(runs[1].second, 0.8f, 1e-5f);
+    // On the boundary within 0.001 counts as inside.
+    EXPECT_EQ(edgeIntervalsInRegion({1.0005f, -0.5f, 0}, {1.0005f, 0.5f, 0}, region).size(), 1u);
+}
+
+TEST(ResearchClosedLoops, RunsFollowTheOutwardNormalAndJoinAtVertices)
+{
+    SliceLayer slice;
+    slice.index = 4;
+    const Clip::PathsD region = {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}};
+    // A CCW square loop partly inside: its corner at (5, 5) lies within the region.
+    const std::vector<Vec3f> loop = {{5, -5, 0}, {15, -5, 0}, {15, 5, 0}, {5, 5, 0}};
+    const auto poses = loopRunsInRegion(slice, loop, region, 2);
+    // The top edge enters the region at (10, 5) and the left leaves it at (5, 0): one run over
+    // the corner, a start and two cuts.
+    ASSERT_EQ(poses.size(), 3u);
+    EXPECT_EQ(poses[0].motion, MotionKind::Transfer);
+    for (const ToolPose &p : poses) {
+        EXPECT_EQ(p.radial_layer, 2);
+        EXPECT_EQ(p.layer, 4);
+        EXPECT_GT(p.angle, -float(kPi) - 1e-6f);
+        EXPECT_LE(p.angle, float(kPi) + 1e-6f);
+    }
+    EXPECT_NEAR(poses[0].cl[0], 10.0f, 1e-4f);
+    EXPECT_NEAR(poses[0].cl[1], 5.0f, 1e-4f);
+    EXPECT_NEAR(poses[1].dir[1], 1.0f, 1e-5f);  // the top edge faces +Y
+    EXPECT_NEAR(poses[2].dir[0], -1.0f, 1e-5f); // the left edge faces -X
+    EXPECT_EQ(poses[1].motion, MotionKind::Cut);
+    EXPECT_NEAR(poses[2].cl[1], 0.0f, 1e-4f);
+}
+
 } // namespace closedloopstest
