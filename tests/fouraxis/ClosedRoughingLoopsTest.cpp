@@ -1,5 +1,6 @@
 #include <fouraxis/radial/ClosedLoopOrientation.h>
 #include <fouraxis/radial/ClosedRoughingLoops.h>
+#include <fouraxis/radial/MiddleSlices.h>
 #include <fouraxis/radial/RadialPoses.h>
 #include <fouraxis/radial/RoughingLoopConnection.h>
 #include <fouraxis/radial/SegmentIndex.h>
@@ -537,6 +538,111 @@ TEST(ResearchClosedLoops, RunsFollowTheOutwardNormalAndJoinAtVertices)
     EXPECT_NEAR(poses[2].dir[0], -1.0f, 1e-5f); // the left edge faces -X
     EXPECT_EQ(poses[1].motion, MotionKind::Cut);
     EXPECT_NEAR(poses[2].cl[1], 0.0f, 1e-4f);
+}
+
+// In the C's mouth the loops' outward normals face the opposite arm: unchecked, the tool would
+// run into it, so those runs break off.
+TEST(ResearchClosedLoops, MiddleRunsStopWhereTheToolMeetsThePart)
+{
+    Clip::PathD c = cShape();
+    for (auto &q : c)
+        q.x += 10;
+    std::vector<Vec3f> outline;
+    for (const auto &q : c)
+        outline.push_back({float(q.x), float(q.y), 0.0f});
+    ModelFixture model;
+    SliceLayer slice;
+    slice.index = 1;
+    slice.contours.push_back(contourOf(outline));
+    model.slices.push_back(slice);
+    model.finish();
+    // The finishing path on the part itself (a contact-free path: centre = contact).
+    std::vector<ToolPose> path;
+    for (const Vec3f &v : outline) {
+        ToolPose p;
+        p.layer = 1;
+        p.path_kind = PathKind::Finishing;
+        p.cc = p.cl = v;
+        path.push_back(p);
+    }
+    PlannerParams params = loopParams();
+    params.roughing_stepover_mm = 0.5f;
+    params.roughing_finish_allowance_mm = 0.5f;
+    params.roughing_segment_spacing_mm = 0.25f;
+    const ClosedLoopModel loops{&model.refs, &model.index, 17.0f, 0.0f, 17.0f};
+    const auto poses = planClosedRoughingLoops(model.slices[0], path, params, 0.0f, loops,
+                                               ClosedLoopForm::MiddleSlices);
+    ASSERT_GT(poses.size(), 4u);
+    for (const ToolPose &p : poses) {
+        EXPECT_TRUE(isPoseClearOfSegments(p, model.refs, params))
+            << p.cl[0] << ", " << p.cl[1];
+        // One tool radius off the part: at the allowance from where the centre touches it.
+        for (const AtomicSegment *s : model.refs)
+            EXPECT_GE(std::sqrt(segmentDistanceSquared(p.cl, p.cl, s->start, s->end)), 1.5f - 1e-3f);
+    }
+    for (std::size_t i = 1; i < poses.size(); ++i)
+        if (poses[i].motion == MotionKind::Cut)
+            EXPECT_TRUE(isSegmentClear(poses[i - 1], poses[i], model.refs, params, 0.05f)) << i;
+
+    // The same pieces unchecked do run into the far arm.
+    const Clip::PathsD region = radialShadowRegion(c);
+    bool hit = false;
+    for (const auto &loop : offsetLoopsInStock(model.slices[0], c, 1.5, 0.25f, 17.0f))
+        for (const ToolPose &p : loopRunsInRegion(model.slices[0], loop, region, 1))
+            hit = hit || !isPoseClearOfSegments(p, model.refs, params);
+    EXPECT_TRUE(hit);
+}
+
+TEST(MiddleSlices, SelectedSlicesAloneGetLoopsAndPreparedPosesFollow)
+{
+    Clip::PathD c = cShape();
+    for (auto &q : c)
+        q.x += 10;
+    PlannerResult prepared;
+    for (std::int32_t k = 0; k < 3; ++k) {
+        SliceLayer slice;
+        slice.index = k;
+        slice.height = float(k) * 0.5f;
+        std::vector<Vec3f> outline;
+        for (const auto &q : c)
+            outline.push_back({float(q.x), float(q.y), slice.height});
+        slice.contours.push_back(contourOf(outline));
+        prepared.slices.push_back(slice);
+        for (const Vec3f &v : outline) {
+            ToolPose p;
+            p.layer = k;
+            // Slice 2's path is roughing: not a loop input, still carried over.
+            p.path_kind = k == 2 ? PathKind::Roughing : PathKind::Finishing;
+            p.cc = p.cl = v;
+            prepared.poses.push_back(p);
+        }
+    }
+    prepared.layer_stats.resize(3);
+    prepared.roughing_grid_seconds = 1.5;
+    PlannerParams params = loopParams();
+    params.roughing_stepover_mm = 0.5f;
+    params.roughing_segment_spacing_mm = 0.25f;
+    params.middle_tool_innermost_contour = true; // cleared for the loops
+
+    const PlannerResult none = planMiddleSlices(params, prepared, std::unordered_set<std::int32_t>{});
+    EXPECT_EQ(none.roughing_pose_count, 0u);
+    EXPECT_EQ(none.poses.size(), prepared.poses.size());
+
+    const PlannerResult all = planMiddleSlices(params, prepared);
+    EXPECT_GT(all.roughing_pose_count, 0u);
+    EXPECT_EQ(all.finishing_pose_count, prepared.poses.size());
+    EXPECT_EQ(all.poses.size(), all.roughing_pose_count + prepared.poses.size());
+    EXPECT_DOUBLE_EQ(all.roughing_grid_seconds, 1.5);
+    std::set<std::int32_t> layers;
+    for (std::size_t i = 0; i < all.roughing_pose_count; ++i)
+        layers.insert(all.poses[i].layer);
+    EXPECT_EQ(layers, (std::set<std::int32_t>{0, 1}));
+
+    const PlannerResult one =
+        planMiddleSlices(params, prepared, std::unordered_set<std::int32_t>{1});
+    for (std::size_t i = 0; i < one.roughing_pose_count; ++i)
+        EXPECT_EQ(one.poses[i].layer, 1);
+    EXPECT_EQ(one.roughing_pose_count * 2, all.roughing_pose_count);
 }
 
 } // namespace closedloopstest
