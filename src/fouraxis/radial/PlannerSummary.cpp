@@ -1,5 +1,7 @@
 #include "PlannerSummary.h"
 
+#include "RadialPoses.h"
+
 #include <platform/FileUtil.h>
 
 #include <QByteArray>
@@ -16,7 +18,6 @@ namespace {
 
 // The detour limit of the radial coverage, in degrees.
 constexpr double kRoughingMaxDetourDegrees = 15.0;
-constexpr float kDegreesF = 57.29578f;
 
 void vector3(std::ostream &out, const char *key, const Vec3f &v)
 {
@@ -82,7 +83,7 @@ std::string plannerSummaryText(const PlannerResult &r, const PlannerParams &p, S
         out << s.layer << ',' << s.contours << ',' << s.atomic_segments << ',' << s.unmachinable
             << ',' << s.path_segments << ',' << s.transfers << ',' << s.retracts << ','
             << s.side_switches << ',' << s.transfer_length_mm << ','
-            << s.rotary_travel * kDegreesF << '\n';
+            << s.rotary_travel * kDegreesPerRadian << '\n';
     return out.str();
 }
 
