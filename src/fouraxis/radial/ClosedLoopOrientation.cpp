@@ -13,7 +13,6 @@ namespace fouraxis::radial {
 
 namespace {
 
-constexpr int kDirections = 72;
 
 // The signed difference in (-pi, pi].
 float wrapPi(float d)
@@ -95,14 +94,14 @@ std::vector<ToolPose> orientClosedLoop(const SliceLayer &slice, const std::vecto
             poses.push_back(poseUnderTest(slice, loop[i], normal));
             continue;
         }
-        const int preferred = int(roundHalfAway(normal / kFiveDegrees) % kDirections);
+        const int preferred = int(roundHalfAway(normal / kFiveDegrees) % kDirectionCount);
         int best = -1;
         if (candidateClear(slice, poseUnderTest(slice, loop[i], float(preferred) * kFiveDegrees),
                            params, index, nearContact)) {
             best = preferred;
         } else {
             float bestDeviation = INFINITY;
-            for (int k = 0; k < kDirections; ++k) {
+            for (int k = 0; k < kDirectionCount; ++k) {
                 const float a = float(k) * kFiveDegrees;
                 if (!candidateClear(slice, poseUnderTest(slice, loop[i], a), params, index,
                                     nearContact))
