@@ -78,6 +78,53 @@ const char *toolTypeName(std::int32_t kind)
 
 } // namespace
 
+void writePlannerStatistics(std::ostream &out, const PlannerResult &result,
+                            const PlannerParams &params)
+{
+    out << "; Planning time seconds: " << result.planning_seconds << "\n"
+        << "; Finishing processing seconds: " << result.finishing_processing_seconds << "\n"
+        << "; Roughing generation seconds: " << result.roughing_generation_seconds << "\n"
+        << "; Roughing assembly seconds: " << result.roughing_assembly_seconds << "\n"
+        << "; Roughing surface seconds: " << result.roughing_surface_seconds << "\n"
+        << "; Roughing grid seconds: " << result.roughing_grid_seconds << "\n"
+        << "; Roughing path search seconds: " << result.roughing_path_search_seconds << "\n"
+        << "; OpenMP workers: " << result.openmp_workers << "\n"
+        << "; Tool length mm: " << params.tool_length_mm << "\n"
+        << "; Finishing tool radius mm: " << params.tool_tip_radius_mm << "\n"
+        << "; Roughing tool radius mm: " << params.roughing_tool_radius_mm << "\n"
+        << "; Cylinder stock radius mm: " << result.cylinder_stock_radius_mm << "\n"
+        << "; Cylinder stock cutter radius mm: " << result.cylinder_stock_cutter_radius_mm << "\n"
+        << "; Roughing segment spacing mm: " << params.roughing_segment_spacing_mm << "\n"
+        << "; Roughing safe clearance mm: " << params.roughing_safe_clearance_mm << "\n"
+        << "; Roughing radial layers: " << result.roughing_radial_layer_count << "\n"
+        << "; Roughing outer A samples per circle: " << result.roughing_angle_sample_count << "\n"
+        << "; Roughing inner A samples per circle: " << result.roughing_minimum_angle_sample_count
+        << "\n"
+        << "; Roughing angular milling spacing mm: " << result.roughing_angular_milling_spacing_mm
+        << "\n"
+        << "; Roughing covered cells: " << result.roughing_covered_cell_count << "\n"
+        << "; Roughing obstacle cells: " << result.roughing_obstacle_cell_count << "\n"
+        << "; Roughing unreachable cells: " << result.roughing_unreachable_cell_count << "\n"
+        << "; Roughing retract components: " << result.roughing_retract_component_count << "\n";
+}
+
+void writeToolLine(std::ostream &out, const PlannerParams &params, PathKind kind)
+{
+    const bool roughing = kind == PathKind::Roughing;
+    const bool finishing = kind == PathKind::Finishing;
+    const tridexel::CutterShape &tool = roughing ? params.roughing_tool : params.finishing_tool;
+    const double corner = tool.kind == 1 || tool.kind == 2 ? tool.tipDiameter * 0.5 : 0.0;
+    out << ";@FNK|TOOL|number=1|id=four_axis_cylindrical|name="
+        << (roughing    ? "Roughing Tool"
+            : finishing ? "Finishing Tool"
+                        : "Unknown Tool")
+        << "|type=" << toolTypeName(tool.kind) << "|handlediameter=" << tool.shankDiameter
+        << "|sticklength=" << params.tool_length_mm << "|shoulderlength=" << params.tool_length_mm
+        << "|flutelength=" << params.tool_length_mm << "|diameter=" << tool.shankDiameter
+        << "|tipdiameter=" << tool.tipDiameter << "|cornerradius=" << corner
+        << "|angle=" << 2.0 * tool.taperHalfAngle << "|halfAngle=" << tool.taperHalfAngle << "\n";
+}
+
 std::string fourAxisGcodeText(const PlannerResult &result, const PlannerParams &params,
                               const std::string &path, PathKind kind, bool simultaneous)
 {
@@ -110,48 +157,13 @@ std::string fourAxisGcodeText(const PlannerResult &result, const PlannerParams &
                "; A is the planning tool direction angle.\n";
     out << "; Calibrate axis signs, rotary zero and fixture offsets before machining.\n";
     out << std::fixed << std::setprecision(3);
-    out << "; Planning time seconds: " << result.planning_seconds << "\n"
-        << "; Finishing processing seconds: " << result.finishing_processing_seconds << "\n"
-        << "; Roughing generation seconds: " << result.roughing_generation_seconds << "\n"
-        << "; Roughing assembly seconds: " << result.roughing_assembly_seconds << "\n"
-        << "; Roughing surface seconds: " << result.roughing_surface_seconds << "\n"
-        << "; Roughing grid seconds: " << result.roughing_grid_seconds << "\n"
-        << "; Roughing path search seconds: " << result.roughing_path_search_seconds << "\n"
-        << "; OpenMP workers: " << result.openmp_workers << "\n"
-        << "; Tool length mm: " << params.tool_length_mm << "\n"
-        << "; Finishing tool radius mm: " << params.tool_tip_radius_mm << "\n"
-        << "; Roughing tool radius mm: " << params.roughing_tool_radius_mm << "\n"
-        << "; Cylinder stock radius mm: " << result.cylinder_stock_radius_mm << "\n"
-        << "; Cylinder stock cutter radius mm: " << result.cylinder_stock_cutter_radius_mm << "\n"
-        << "; Roughing segment spacing mm: " << params.roughing_segment_spacing_mm << "\n"
-        << "; Roughing safe clearance mm: " << params.roughing_safe_clearance_mm << "\n"
-        << "; Roughing radial layers: " << result.roughing_radial_layer_count << "\n"
-        << "; Roughing outer A samples per circle: " << result.roughing_angle_sample_count << "\n"
-        << "; Roughing inner A samples per circle: " << result.roughing_minimum_angle_sample_count
-        << "\n"
-        << "; Roughing angular milling spacing mm: " << result.roughing_angular_milling_spacing_mm
-        << "\n"
-        << "; Roughing covered cells: " << result.roughing_covered_cell_count << "\n"
-        << "; Roughing obstacle cells: " << result.roughing_obstacle_cell_count << "\n"
-        << "; Roughing unreachable cells: " << result.roughing_unreachable_cell_count << "\n"
-        << "; Roughing retract components: " << result.roughing_retract_component_count << "\n"
-        << "; Collinear same-angle poses merged: " << merged << "\n"
+    writePlannerStatistics(out, result, params);
+    out << "; Collinear same-angle poses merged: " << merged << "\n"
         << "; Roughing strategy: "
         << (params.roughing_strategy != RoughingStrategy::Axial ? "rotary" : "axial") << "\n";
 
+    writeToolLine(out, params, kind);
     const bool roughing = kind == PathKind::Roughing;
-    const bool finishing = kind == PathKind::Finishing;
-    const tridexel::CutterShape &tool = roughing ? params.roughing_tool : params.finishing_tool;
-    const double corner = tool.kind == 1 || tool.kind == 2 ? tool.tipDiameter * 0.5 : 0.0;
-    out << ";@FNK|TOOL|number=1|id=four_axis_cylindrical|name="
-        << (roughing    ? "Roughing Tool"
-            : finishing ? "Finishing Tool"
-                        : "Unknown Tool")
-        << "|type=" << toolTypeName(tool.kind) << "|handlediameter=" << tool.shankDiameter
-        << "|sticklength=" << params.tool_length_mm << "|shoulderlength=" << params.tool_length_mm
-        << "|flutelength=" << params.tool_length_mm << "|diameter=" << tool.shankDiameter
-        << "|tipdiameter=" << tool.tipDiameter << "|cornerradius=" << corner
-        << "|angle=" << 2.0 * tool.taperHalfAngle << "|halfAngle=" << tool.taperHalfAngle << "\n";
     out << "G21\nG90\nG94\nT1 M6\n";
     out << std::setprecision(5);
     out << "; Modal output: unchanged X/Y/Z/A coordinates and repeated feed are omitted\n";

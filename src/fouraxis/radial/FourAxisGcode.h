@@ -2,9 +2,17 @@
 
 #include "PlannerRecords.h"
 
+#include <ostream>
 #include <string>
 
 namespace fouraxis::radial {
+
+// The header's statistics lines, from the planning time to the retract components, in the
+// stream's number format.
+void writePlannerStatistics(std::ostream &out, const PlannerResult &result,
+                            const PlannerParams &params);
+// The ;@FNK|TOOL line of the tool that cuts the kind: the roughing tool for roughing.
+void writeToolLine(std::ostream &out, const PlannerParams &params, PathKind kind);
 
 // The program text of one path kind of a result, as writeFourAxisGcode writes it: the comment
 // header, the tool line, the markers and modal XYZA moves. The simultaneous form turns

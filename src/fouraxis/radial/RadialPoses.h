@@ -14,6 +14,8 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kPiF = 3.1415927f;
 constexpr float kFiveDegrees = 0.08726647f;
 constexpr float kHalfStepDegrees = 0.043633234f; // 2.5 degrees
+constexpr float kDegreesPerRadian = 57.29578f;     // as the files write angles
+constexpr int kDirectionCount = 72;                // tool directions 5 degrees apart
 
 float wrapAngle(float a);                            // [0, 2 pi)
 float unwrapAngleNear(float angle, float reference); // offset in (-pi, pi]

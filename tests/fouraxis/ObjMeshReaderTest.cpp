@@ -1,0 +1,190 @@
+#include <fouraxis/radial/ObjMeshReader.h>
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace objmeshreadertest {
+
+using fouraxis::radial::parseObjVertexIndex;
+using fouraxis::radial::readObjMesh;
+
+// A file of its own per case, so the cases can run in parallel processes.
+class ObjFile
+{
+public:
+    explicit ObjFile(const std::string &text)
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = info->name();
+        for (char &c : name)
+            c = c == '/' ? '_' : c;
+        m_path = std::filesystem::temp_directory_path() /
+                 ("fenrik-obj-" + std::to_string(::getpid()) + "-" + name + "-" +
+                  std::to_string(s_count++) + ".obj");
+        std::ofstream(m_path, std::ios::binary) << text;
+    }
+    ~ObjFile() { std::filesystem::remove(m_path); }
+    const std::filesystem::path &path() const { return m_path; }
+
+private:
+    static inline int s_count = 0;
+    std::filesystem::path m_path;
+};
+
+std::size_t assimpTriangles(const std::filesystem::path &path)
+{
+    Assimp::Importer importer;
+    const aiScene *scene = importer.ReadFile(path.string(), aiProcess_Triangulate);
+    if (!scene)
+        return 0;
+    std::size_t n = 0;
+    for (unsigned m = 0; m < scene->mNumMeshes; ++m)
+        for (unsigned f = 0; f < scene->mMeshes[m]->mNumFaces; ++f)
+            n += scene->mMeshes[m]->mFaces[f].mNumIndices == 3 ? 1 : 0;
+    return n;
+}
+
+struct Good
+{
+    const char *name;
+    const char *text;
+    std::size_t triangles;
+};
+
+class ObjReadsLikeAssimp : public ::testing::TestWithParam<Good>
+{
+};
+
+TEST_P(ObjReadsLikeAssimp, TriangleCountsAgree)
+{
+    const Good &g = GetParam();
+    const ObjFile file(g.text);
+    const auto mesh = readObjMesh(file.path());
+    EXPECT_EQ(mesh.triangles.size(), g.triangles);
+    EXPECT_EQ(mesh.triangles.size(), assimpTriangles(file.path()));
+}
+
+const char *kCube = "# cube with texture and normal indices\n"
+                    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+                    "vt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\n"
+                    "g cube\n"
+                    "f 1/1/1 4/2/1 3/3/1 2/1/1\nf 5//1 6//1 7//1 8//1\n"
+                    "f 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ObjReadsLikeAssimp,
+    ::testing::Values(Good{"quads", kCube, 12},
+                      Good{"relative", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\r\n", 1},
+                      Good{"pentagon", "v 0 0 0\nv 2 0 0\nv 3 1 0\nv 1 3 0\nv -1 1 0\nf 1 2 3 4 5\n",
+                           3}),
+    [](const ::testing::TestParamInfo<Good> &info) { return std::string(info.param.name); });
+
+TEST(ObjMeshReader, FanAroundTheFirstCorner)
+{
+    const ObjFile file("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
+    const auto mesh = readObjMesh(file.path());
+    ASSERT_EQ(mesh.triangles.size(), 2u);
+    EXPECT_EQ(mesh.triangles[1].corners[0], mesh.vertices[0]);
+    EXPECT_EQ(mesh.triangles[1].corners[1], mesh.vertices[2]);
+    EXPECT_EQ(mesh.triangles[1].corners[2], mesh.vertices[3]);
+    EXPECT_EQ(mesh.vertices.size(), 4u);
+}
+
+struct Bad
+{
+    const char *name;
+    const char *text;
+    const char *message; // empty: the path's message
+};
+
+class ObjRejects : public ::testing::TestWithParam<Bad>
+{
+};
+
+TEST_P(ObjRejects, WithAMessageThatNamesTheLine)
+{
+    const Bad &b = GetParam();
+    const ObjFile file(b.text);
+    try {
+        readObjMesh(file.path());
+        FAIL() << "read";
+    } catch (const std::runtime_error &e) {
+        const std::string expected =
+            *b.message ? b.message : "OBJ contains no usable triangles: " + file.path().string();
+        EXPECT_EQ(e.what(), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ObjRejects,
+    ::testing::Values(
+        Bad{"zero", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n",
+            "OBJ vertex indices are one-based; index zero is invalid at OBJ line 4"},
+        Bad{"forward", "v 0 0 0\nv 1 0 0\nf 1 2 3\nv 0 1 0\n",
+            "OBJ face index is out of range at line 3"},
+        Bad{"slash", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf /1 2 3\n",
+            "OBJ face contains an empty vertex index at OBJ line 4"},
+        Bad{"twoNumbers", "v 0 0 0\nv 1 0\n", "Invalid vertex at OBJ line 2"},
+        Bad{"notFinite", "v 0 0 0\nv 1 nan 0\n", "Invalid vertex at OBJ line 2"},
+        Bad{"tooFar", "v 0 0 0\nv 1e60 0 0\n", "Invalid vertex at OBJ line 2"},
+        Bad{"edgesOnly", "v 0 0 0\nv 1 0 0\nv\nf 1 2\n", ""},
+        Bad{"empty", "", ""}),
+    [](const ::testing::TestParamInfo<Bad> &info) { return std::string(info.param.name); });
+
+TEST(ObjMeshReader, IndexThatIsNoIntegerKeepsTheStandardErrorKinds)
+{
+    const ObjFile word("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 x 3\n");
+    EXPECT_THROW(readObjMesh(word.path()), std::invalid_argument);
+    const ObjFile huge("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999999\n");
+    try {
+        readObjMesh(huge.path());
+        FAIL() << "read";
+    } catch (const std::out_of_range &e) {
+        EXPECT_NE(std::string(e.what()).find("at OBJ line 4"), std::string::npos);
+    }
+}
+
+TEST(ObjMeshReader, MissingFileNamesThePath)
+{
+    const std::filesystem::path nowhere = "/nonexistent/fenrik/part.obj";
+    try {
+        readObjMesh(nowhere);
+        FAIL() << "read";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to open OBJ file: " + nowhere.string());
+    }
+}
+
+TEST(ObjMeshReader, OverlongLineIsRefusedBeforeItIsHeld)
+{
+    std::string text = "v 0 0 0\nf ";
+    text.append(fouraxis::radial::kObjMaxLineBytes + 16, '1');
+    const ObjFile file(text);
+    try {
+        readObjMesh(file.path());
+        FAIL() << "read";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "OBJ line is too long at line 2");
+    }
+}
+
+TEST(ObjMeshReader, VertexIndexTokens)
+{
+    EXPECT_EQ(parseObjVertexIndex("3/1/2", 5), 2);
+    EXPECT_EQ(parseObjVertexIndex("2//7", 5), 1);
+    EXPECT_EQ(parseObjVertexIndex("-1", 5), 4);
+    EXPECT_EQ(parseObjVertexIndex(" +4abc", 5), 3);
+    EXPECT_THROW(parseObjVertexIndex("/3", 5), std::runtime_error);
+}
+
+} // namespace objmeshreadertest
