@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace {
+namespace atomcollisionbvh_cases {
 
 using namespace fouraxis::layerplanner;
 
@@ -131,4 +131,4 @@ TEST(AtomCollisionBvh, MatchesABruteForceScanOnSh1)
     EXPECT_LT(pruned.exact_primitive_tests, plain.exact_primitive_tests + 1);
 }
 
-} // namespace
+} // namespace atomcollisionbvh_cases

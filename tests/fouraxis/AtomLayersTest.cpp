@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace atomlayers_cases {
 
 using namespace fouraxis::layerplanner;
 
@@ -168,4 +168,4 @@ TEST(AtomLayers, TransformContoursAppliesTheFrame)
     EXPECT_EQ(out[0][1], (Vec3f{0, 2, 3}));
 }
 
-} // namespace
+} // namespace atomlayers_cases

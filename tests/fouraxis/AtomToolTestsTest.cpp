@@ -11,7 +11,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace {
+namespace atomtooltests_cases {
 
 using namespace fouraxis::layerplanner;
 using Exact = CGAL::Exact_predicates_exact_constructions_kernel;
@@ -316,4 +316,4 @@ TEST(AtomToolTests, PlanePredicates)
     EXPECT_FALSE(segmentTouchesQuad({-1, 2}, {5, 2}, corridor));
 }
 
-} // namespace
+} // namespace atomtooltests_cases

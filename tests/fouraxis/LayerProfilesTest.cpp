@@ -18,7 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace {
+namespace layerprofiles_cases {
 
 using namespace fouraxis::layerplanner;
 namespace bg = boost::geometry;
@@ -301,9 +301,9 @@ TEST(LayerProfiles, WindowProfilesRoundTripAndRefuseAZeroDirection)
     }
 }
 
-} // namespace
+} // namespace layerprofiles_cases
 
-namespace {
+namespace layerprofiles_cases {
 
 TEST(LayerProfiles, AStopEndsTheBoundaryRun)
 {
@@ -321,4 +321,4 @@ TEST(LayerProfiles, AStopEndsTheBoundaryRun)
     EXPECT_EQ(buildWindowLayerProfiles(map, {0, 0, 1}, 1.0f, 1.0f, &running).size(), 6u);
 }
 
-} // namespace
+} // namespace layerprofiles_cases

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <mutex>
 
-namespace {
+namespace planninglayers_cases {
 
 using namespace fouraxis::layerplanner;
 
@@ -102,9 +102,9 @@ TEST(PlanningLayers, TheFlangeTheShankReachesIsInTheLayer)
     EXPECT_TRUE(buildPlanningLayerNearHeight(fouraxis::PlannerMesh{}, p, 0.0f).empty());
 }
 
-} // namespace
+} // namespace planninglayers_cases
 
-namespace {
+namespace planninglayers_cases {
 
 class RecordingJob : public JobContext
 {
@@ -141,4 +141,4 @@ TEST(PlanningLayers, ProgressRisesToTheEndAndAStopEndsTheCall)
     EXPECT_THROW(buildPlanningLayers(meshOf(triangles), p, nullptr, &stopped), JobCancelled);
 }
 
-} // namespace
+} // namespace planninglayers_cases

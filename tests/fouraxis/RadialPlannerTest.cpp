@@ -25,7 +25,7 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace radialplanner_cases {
 
 using namespace fouraxis::radial;
 using fouraxis::MeshTriangle;
@@ -781,4 +781,4 @@ TEST(RadialCoverage, EndTurnsAndTheSurfacePreview)
                       surfaceEnvelopeRadius(field, slices, 0, 1, 1, 2, p) * 0.0f + 2.0f);
 }
 
-} // namespace
+} // namespace radialplanner_cases

@@ -19,7 +19,7 @@
 #include <sstream>
 #include <string>
 
-namespace {
+namespace radialroughingonparts_cases {
 
 using fouraxis::MeshTriangle;
 using fouraxis::PlannerMesh;
@@ -566,4 +566,4 @@ INSTANTIATE_TEST_SUITE_P(PackagedParts, RadialRoughingOnParts,
                                            RealPart{
                                                "/usr/share/opencascade/data/step/screw.step"}));
 
-} // namespace
+} // namespace radialroughingonparts_cases

@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
+namespace sliceplannercore_cases {
 
 using namespace fouraxis::layerplanner;
 namespace bg = boost::geometry;
@@ -323,4 +323,4 @@ TEST(AtomRecords, SegmentsRunConsecutivelyAroundTheContour)
     EXPECT_FALSE(segmentIsConsecutive(s, 10));
 }
 
-} // namespace
+} // namespace sliceplannercore_cases
