@@ -8855,7 +8855,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+302"/>
+        <location line="+327"/>
         <source>Hide all files</source>
         <translation>隐藏全部文件</translation>
     </message>
@@ -8865,7 +8865,7 @@ attached to the tool</source>
         <translation>显示全部文件</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+57"/>
         <source>Layer Mapping</source>
         <translation>图层映射</translation>
     </message>
@@ -10158,9 +10158,37 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbOutlineContour</name>
+    <message>
+        <location filename="../src/pcb/PcbOutlineContour.cpp" line="+13"/>
+        <source>The selected object is not line geometry.</source>
+        <translation>所选对象不是线条几何。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The selected object does not contain a closed contour.</source>
+        <translation>所选对象不包含闭合轮廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Each selected double-line object must be one unbranched closed contour.</source>
+        <translation>每个所选双线对象必须是一条无分支的闭合轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Each selected double-line object must contain exactly one closed contour.</source>
+        <translation>每个所选双线对象必须只包含一条闭合轮廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The selected contour has no usable enclosed area.</source>
+        <translation>所选轮廓没有可用的封闭面积。</translation>
+    </message>
+</context>
+<context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-336"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-354"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

@@ -8855,7 +8855,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+302"/>
+        <location line="+327"/>
         <source>Hide all files</source>
         <translation>隱藏全部檔案</translation>
     </message>
@@ -8865,7 +8865,7 @@ attached to the tool</source>
         <translation>顯示全部檔案</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+57"/>
         <source>Layer Mapping</source>
         <translation>圖層對應</translation>
     </message>
@@ -10158,9 +10158,37 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbOutlineContour</name>
+    <message>
+        <location filename="../src/pcb/PcbOutlineContour.cpp" line="+13"/>
+        <source>The selected object is not line geometry.</source>
+        <translation>所選物件不是線條幾何。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The selected object does not contain a closed contour.</source>
+        <translation>所選物件不包含封閉輪廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Each selected double-line object must be one unbranched closed contour.</source>
+        <translation>每個所選雙線物件必須是一條無分支的封閉輪廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Each selected double-line object must contain exactly one closed contour.</source>
+        <translation>每個所選雙線物件必須只包含一條封閉輪廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The selected contour has no usable enclosed area.</source>
+        <translation>所選輪廓沒有可用的封閉面積。</translation>
+    </message>
+</context>
+<context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-336"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-354"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

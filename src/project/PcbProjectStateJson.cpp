@@ -350,6 +350,13 @@ void PcbRegistrationPins::fromJson(const QJsonObject &obj)
     executionSide = pcbSideFromString(pcbText(obj, PcbKeys::executionSide));
 }
 
+PcbSide PcbOutlineFallback::outlineSourceSide() const
+{
+    if (side == PcbSide::Top || side == PcbSide::Bottom)
+        return side;
+    return executionSide == PcbSide::Bottom ? PcbSide::Bottom : PcbSide::Top;
+}
+
 QJsonObject PcbOutlineFallback::toJson() const
 {
     return {{PcbKeys::fallbackId, fallbackId},
