@@ -10170,12 +10170,12 @@ attached to the tool</source>
         <translation>所选对象不包含闭合轮廓。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Each selected double-line object must be one unbranched closed contour.</source>
         <translation>每个所选双线对象必须是一条无分支的闭合轮廓。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Each selected double-line object must contain exactly one closed contour.</source>
         <translation>每个所选双线对象必须只包含一条闭合轮廓。</translation>
     </message>
@@ -10183,6 +10183,54 @@ attached to the tool</source>
         <location line="+3"/>
         <source>The selected contour has no usable enclosed area.</source>
         <translation>所选轮廓没有可用的封闭面积。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbOutlineDatums</name>
+    <message>
+        <location filename="../src/pcb/PcbOutlineDatums.cpp" line="+17"/>
+        <source>The PCB scene is not available.</source>
+        <translation>PCB 场景不可用。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatic alignment could not reconstruct closed-contour candidates on both PCB sides.</source>
+        <translation>自动对齐无法在 PCB 两面重建闭合轮廓候选。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Matched Top/Bottom PCB outline datums (dimension difference %1 mm, allowed %2 mm).</source>
+        <translation>已匹配顶面/底面 PCB 外形基准（尺寸差 %1 mm，允许 %2 mm）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No compatible Top/Bottom PCB outline pair was found (best dimension difference %1 mm, allowed %2 mm). Please align manually.</source>
+        <translation>未找到兼容的顶面/底面 PCB 外形对（最佳尺寸差 %1 mm，允许 %2 mm）。请手动对齐。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Using matched PCB Outline: %1</source>
+        <translation>使用匹配的 PCB 外形：%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Using a matched closed contour from %1 (inferred).</source>
+        <translation>使用来自 %1 的匹配闭合轮廓（推断）。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBOutlineDatums.cpp" line="+16"/>
+        <source>Using mapped PCB Outline: %1</source>
+        <translation>使用已映射的 PCB 外形：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No Outline layer is mapped. Using the largest closed contour from %1 (inferred).</source>
+        <translation>未映射外形层。使用来自 %1 的最大闭合轮廓（推断）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No mapped Outline or usable closed contour was found. Registration pins are unavailable.</source>
+        <translation>未找到已映射的外形或可用的闭合轮廓。定位销不可用。</translation>
     </message>
 </context>
 <context>

@@ -10170,12 +10170,12 @@ attached to the tool</source>
         <translation>所選物件不包含封閉輪廓。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+2"/>
         <source>Each selected double-line object must be one unbranched closed contour.</source>
         <translation>每個所選雙線物件必須是一條無分支的封閉輪廓。</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+3"/>
         <source>Each selected double-line object must contain exactly one closed contour.</source>
         <translation>每個所選雙線物件必須只包含一條封閉輪廓。</translation>
     </message>
@@ -10183,6 +10183,54 @@ attached to the tool</source>
         <location line="+3"/>
         <source>The selected contour has no usable enclosed area.</source>
         <translation>所選輪廓沒有可用的封閉面積。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbOutlineDatums</name>
+    <message>
+        <location filename="../src/pcb/PcbOutlineDatums.cpp" line="+17"/>
+        <source>The PCB scene is not available.</source>
+        <translation>PCB 場景不可用。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatic alignment could not reconstruct closed-contour candidates on both PCB sides.</source>
+        <translation>自動對齊無法在 PCB 兩面重建封閉輪廓候選。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Matched Top/Bottom PCB outline datums (dimension difference %1 mm, allowed %2 mm).</source>
+        <translation>已匹配頂面/底面 PCB 外形基準（尺寸差 %1 mm，允許 %2 mm）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No compatible Top/Bottom PCB outline pair was found (best dimension difference %1 mm, allowed %2 mm). Please align manually.</source>
+        <translation>未找到相容的頂面/底面 PCB 外形對（最佳尺寸差 %1 mm，允許 %2 mm）。請手動對齊。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Using matched PCB Outline: %1</source>
+        <translation>使用匹配的 PCB 外形：%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Using a matched closed contour from %1 (inferred).</source>
+        <translation>使用來自 %1 的匹配封閉輪廓（推斷）。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBOutlineDatums.cpp" line="+16"/>
+        <source>Using mapped PCB Outline: %1</source>
+        <translation>使用已映射的 PCB 外形：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No Outline layer is mapped. Using the largest closed contour from %1 (inferred).</source>
+        <translation>未映射外形層。使用來自 %1 的最大封閉輪廓（推斷）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No mapped Outline or usable closed contour was found. Registration pins are unavailable.</source>
+        <translation>未找到已映射的外形或可用的封閉輪廓。定位銷不可用。</translation>
     </message>
 </context>
 <context>
