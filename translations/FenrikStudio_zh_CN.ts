@@ -10158,6 +10158,44 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbOutlineCenterline</name>
+    <message>
+        <location filename="../src/pcb/PcbOutlineCenterline.cpp" line="+16"/>
+        <source>The two selected contours must be nested without crossing each other.</source>
+        <translation>所选的两条轮廓必须互相嵌套且不交叉。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The spacing between the selected contours is too small to form a centerline.</source>
+        <translation>所选轮廓之间的间距太小，无法生成中心线。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The spacing between the two contours is not sufficiently uniform (maximum deviation %1 mm; allowed %2 mm).</source>
+        <translation>两条轮廓之间的间距不够均匀（最大偏差 %1 mm；允许 %2 mm）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The two contours do not produce one unambiguous centerline.</source>
+        <translation>两条轮廓无法生成唯一明确的中心线。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The generated centerline does not form a usable closed contour.</source>
+        <translation>生成的中心线不能构成可用的闭合轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The generated centerline does not stay midway between both contours (maximum deviation %1 mm; allowed %2 mm).</source>
+        <translation>生成的中心线未保持在两条轮廓的正中间（最大偏差 %1 mm；允许 %2 mm）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A centerline was generated between the two selected contours (spacing %1 mm).</source>
+        <translation>已在所选的两条轮廓之间生成中心线（间距 %1 mm）。</translation>
+    </message>
+</context>
+<context>
     <name>PcbOutlineContour</name>
     <message>
         <location filename="../src/pcb/PcbOutlineContour.cpp" line="+13"/>

@@ -10158,6 +10158,44 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbOutlineCenterline</name>
+    <message>
+        <location filename="../src/pcb/PcbOutlineCenterline.cpp" line="+16"/>
+        <source>The two selected contours must be nested without crossing each other.</source>
+        <translation>所選的兩條輪廓必須互相嵌套且不交叉。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The spacing between the selected contours is too small to form a centerline.</source>
+        <translation>所選輪廓之間的間距太小，無法產生中心線。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The spacing between the two contours is not sufficiently uniform (maximum deviation %1 mm; allowed %2 mm).</source>
+        <translation>兩條輪廓之間的間距不夠均勻（最大偏差 %1 mm；允許 %2 mm）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The two contours do not produce one unambiguous centerline.</source>
+        <translation>兩條輪廓無法產生唯一明確的中心線。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The generated centerline does not form a usable closed contour.</source>
+        <translation>產生的中心線不能構成可用的封閉輪廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The generated centerline does not stay midway between both contours (maximum deviation %1 mm; allowed %2 mm).</source>
+        <translation>產生的中心線未保持在兩條輪廓的正中間（最大偏差 %1 mm；允許 %2 mm）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A centerline was generated between the two selected contours (spacing %1 mm).</source>
+        <translation>已在所選的兩條輪廓之間產生中心線（間距 %1 mm）。</translation>
+    </message>
+</context>
+<context>
     <name>PcbOutlineContour</name>
     <message>
         <location filename="../src/pcb/PcbOutlineContour.cpp" line="+13"/>
