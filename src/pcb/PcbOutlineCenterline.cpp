@@ -211,3 +211,57 @@ bool pcbCenterlineBetween(const PcbSelectedContour &first, const PcbSelectedCont
     centre.spacing = spacing;
     return true;
 }
+
+bool isParallelContourPair(const PcbOutlineContour &a, const PcbOutlineContour &b)
+{
+    const bool aOuter = std::fabs(a.signedArea) >= std::fabs(b.signedArea);
+    const PcbOutlineContour &outer = aOuter ? a : b;
+    const PcbOutlineContour &inner = aOuter ? b : a;
+    if (outer.points.empty() || inner.points.empty() ||
+        !isPointInContour(inner.points.front(), outer.points) ||
+        isPointInContour(outer.points.front(), inner.points))
+        return false;
+    std::vector<double> distances;
+    for (const PcbContourPoint &p : inner.points)
+        distances.push_back(distanceToContour(p, outer.points));
+    for (const PcbContourPoint &p : outer.points)
+        distances.push_back(distanceToContour(p, inner.points));
+    const double m = medianOf(distances);
+    if (!std::isfinite(m) || m < 0.01)
+        return false;
+    const double c = std::min(outer.maxX - outer.minX, outer.maxY - outer.minY);
+    if (!std::isfinite(c) || !(c > 0.0) || m > 0.05 * c)
+        return false;
+    double deviation = 0.0;
+    for (double d : distances) {
+        if (!std::isfinite(d))
+            return false;
+        deviation = std::max(deviation, std::fabs(d - m));
+    }
+    return deviation <= std::max(0.1 * m, 0.3);
+}
+
+PcbOutlineDetection pcbDetectOutline(std::vector<PcbNamedContour> contours)
+{
+    PcbOutlineDetection detection;
+    if (contours.empty())
+        return detection;
+    std::stable_sort(contours.begin(), contours.end(),
+                     [](const PcbNamedContour &x, const PcbNamedContour &y) {
+                         return std::fabs(x.contour.signedArea) > std::fabs(y.contour.signedArea);
+                     });
+    const PcbNamedContour *partner = nullptr;
+    for (std::size_t i = 1; i < contours.size(); ++i)
+        if (isParallelContourPair(contours[0].contour, contours[i].contour)) {
+            if (partner)
+                return detection;
+            partner = &contours[i];
+        }
+    detection.found = true;
+    detection.meshUuids << contours[0].meshUuid;
+    if (partner) {
+        detection.contourMode = PcbContourMode::DoubleLine;
+        detection.meshUuids << partner->meshUuid;
+    }
+    return detection;
+}

@@ -6,7 +6,10 @@
 
 #include <pcb/PcbOutlineContour.h>
 
+#include <project/PcbProjectState.h>
+
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -39,6 +42,28 @@ struct PcbCenterline
 // that failed.
 bool pcbCenterlineBetween(const PcbSelectedContour &first, const PcbSelectedContour &second,
                           PcbCenterline &centre, QString *message);
+
+// Whether two contours are the two lines of one double-line outline: nested, and spaced
+// evenly by at least 0.01 and at most 5 % of the outer box's smaller side.
+bool isParallelContourPair(const PcbOutlineContour &a, const PcbOutlineContour &b);
+
+struct PcbNamedContour
+{
+    PcbOutlineContour contour;
+    QString meshUuid;
+};
+
+struct PcbOutlineDetection
+{
+    bool found = false;
+    PcbContourMode contourMode = PcbContourMode::SingleLine;
+    // The outer contour's mesh, then its partner's for a double line.
+    QStringList meshUuids;
+};
+
+// The outline among the lone contours of a layer's meshes: the largest, single, or double
+// with its one parallel partner; nothing when it has two partners.
+PcbOutlineDetection pcbDetectOutline(std::vector<PcbNamedContour> contours);
 
 // "A centerline was generated between the two selected contours (spacing %1 mm)."
 QString pcbCenterlineMadeText(double spacing);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 struct PcbContourPoint
@@ -44,6 +45,28 @@ std::size_t findOrAppendContourVertex(std::vector<PcbContourPoint> &vertices,
 // holds the user's text of the first check that failed.
 bool pcbClosedContourFromSegments(const std::vector<float> &xyz, const PcbPlacementMatrix &world,
                                   PcbSelectedContour &contour, QString *message);
+
+// One closed polygon of a line mesh with its measures; segmentIndices are the first vertex
+// indices of the mesh's segments that form it, in the order they were gathered.
+struct PcbOutlineContour
+{
+    std::vector<PcbContourPoint> points;
+    std::vector<std::uint64_t> segmentIndices;
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+    double signedArea = 0.0;
+    double perimeter = 0.0;
+
+    // The same closed line within 0.01 mm, by box, length, area and every point. Symmetric.
+    static bool matches(const PcbOutlineContour &a, const PcbOutlineContour &b);
+};
+
+// Box, area and perimeter from the points; nothing for none.
+void computeContourMetrics(PcbOutlineContour &contour);
+
+// Every simple closed loop of the segments (ends welded within 0.01 on a grid), in the order
+// of their first segments; empty for fewer than 6 vertices or an odd count.
+std::vector<PcbOutlineContour> pcbClosedContours(const std::vector<float> &xyz,
+                                                 const PcbPlacementMatrix &world);
 
 // The user's text for an object that is not drawn as separate line segments.
 QString pcbContourNotLinesText();

@@ -16,18 +16,6 @@ namespace {
 
 constexpr int kLinesDrawMode = 1;
 
-// The mesh when it is a leaf, else the leaves below it, depth first in child order.
-void collectLineLeaves(Mesh *mesh, std::vector<Mesh *> &out)
-{
-    if (isPcbLineLeaf(mesh)) {
-        out.push_back(mesh);
-        return;
-    }
-    for (Mesh *child : mesh->children)
-        if (child)
-            collectLineLeaves(child, out);
-}
-
 bool appendUnseen(const std::vector<Mesh *> &leaves, std::set<std::string> &seen,
                   std::vector<Mesh *> &out)
 {
@@ -41,6 +29,17 @@ bool appendUnseen(const std::vector<Mesh *> &leaves, std::set<std::string> &seen
 }
 
 } // namespace
+
+void collectLineMeshes(Mesh *mesh, std::vector<Mesh *> &out)
+{
+    if (isPcbLineLeaf(mesh)) {
+        out.push_back(mesh);
+        return;
+    }
+    for (Mesh *child : mesh->children)
+        if (child)
+            collectLineMeshes(child, out);
+}
 
 bool isPcbLineLeaf(const Mesh *mesh)
 {
@@ -62,7 +61,7 @@ std::vector<Mesh *> resolveFallbackOutlineMeshes(const ProjectData &project,
             if (!mesh)
                 continue;
             std::vector<Mesh *> leaves;
-            collectLineLeaves(mesh, leaves);
+            collectLineMeshes(mesh, leaves);
             appended = appendUnseen(leaves, seen, found) || appended;
         }
         if (appended || reference.graphicsId < 0)
@@ -78,13 +77,71 @@ std::vector<Mesh *> resolveFallbackOutlineMeshes(const ProjectData &project,
                     if (!mesh)
                         continue;
                     std::vector<Mesh *> leaves;
-                    collectLineLeaves(mesh, leaves);
+                    collectLineMeshes(mesh, leaves);
                     appendUnseen(leaves, seen, found);
                 }
             }
         }
     }
     return found;
+}
+
+namespace {
+
+std::vector<float> flatPositions(const Mesh &mesh)
+{
+    const std::vector<glm::vec3> &positions = mesh.geometry->position.values;
+    std::vector<float> xyz;
+    xyz.reserve(positions.size() * 3);
+    for (const glm::vec3 &p : positions)
+        xyz.insert(xyz.end(), {p.x, p.y, p.z});
+    return xyz;
+}
+
+PcbPlacementMatrix worldOf(const Mesh &mesh)
+{
+    PcbPlacementMatrix world{};
+    std::memcpy(world.data(), &mesh.worldMatrix[0][0], sizeof(float) * 16);
+    return world;
+}
+
+} // namespace
+
+std::vector<PcbOutlineContour> extractClosedContours(Mesh *mesh)
+{
+    if (!mesh || !mesh->geometry || mesh->geometry->drawMode != kLinesDrawMode)
+        return {};
+    updateWorldMatrixChain(mesh);
+    return pcbClosedContours(flatPositions(*mesh), worldOf(*mesh));
+}
+
+PcbOutlineDetection detectOutlineContours(const ProjectData &project, int side,
+                                          const QString &sourceId, Scene *scene)
+{
+    const PcbSource *source = project.pcbProject.findSource(sourceId);
+    if (!scene || !source || !source->isReadyForMachining())
+        return {};
+    std::vector<PcbNamedContour> named;
+    std::set<std::string> seen;
+    for (const Graphics *graphics : source->referencesForSide(project, side)) {
+        if (!graphics)
+            continue;
+        for (const std::string &uuid : graphics->getListMeshesUuids()) {
+            std::vector<Mesh *> lines;
+            if (Mesh *mesh = scene->findMeshRecursive(uuid))
+                collectLineMeshes(mesh, lines);
+            for (Mesh *line : lines) {
+                if (!seen.insert(line->id).second)
+                    continue;
+                // Both lines of a double line in one mesh are no pair the user can pick apart.
+                std::vector<PcbOutlineContour> contours = extractClosedContours(line);
+                if (contours.size() == 1)
+                    named.push_back(
+                        {std::move(contours.front()), QString::fromStdString(line->id)});
+            }
+        }
+    }
+    return pcbDetectOutline(std::move(named));
 }
 
 bool extractSelectedContour(Mesh *mesh, PcbSelectedContour &contour, QString *message)
@@ -96,12 +153,5 @@ bool extractSelectedContour(Mesh *mesh, PcbSelectedContour &contour, QString *me
         return false;
     }
     updateWorldMatrixChain(mesh);
-    const std::vector<glm::vec3> &positions = mesh->geometry->position.values;
-    std::vector<float> xyz;
-    xyz.reserve(positions.size() * 3);
-    for (const glm::vec3 &p : positions)
-        xyz.insert(xyz.end(), {p.x, p.y, p.z});
-    PcbPlacementMatrix world{};
-    std::memcpy(world.data(), &mesh->worldMatrix[0][0], sizeof(float) * 16);
-    return pcbClosedContourFromSegments(xyz, world, contour, message);
+    return pcbClosedContourFromSegments(flatPositions(*mesh), worldOf(*mesh), contour, message);
 }

@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
+
 namespace controllertest {
 namespace {
 
@@ -93,6 +95,64 @@ TEST_F(PcbOutlineContours, FallbackReferencesGiveEachLineLeafOnce)
     const std::vector<Mesh *> found = resolveFallbackOutlineMeshes(project, fallback, scene);
     EXPECT_EQ(found, (std::vector<Mesh *>{first, second}));
     EXPECT_TRUE(resolveFallbackOutlineMeshes(project, fallback, nullptr).empty());
+}
+
+// A w x h outline centred at the origin with corners rounded to radius r.
+std::vector<glm::vec2> roundedOutline(float w, float h, float r)
+{
+    std::vector<glm::vec2> p;
+    const float cx = w / 2 - r, cy = h / 2 - r;
+    const float centres[4][2] = {{cx, cy}, {-cx, cy}, {-cx, -cy}, {cx, -cy}};
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i <= 24; ++i) {
+            const float a = float(M_PI / 2 * (k + i / 24.0));
+            p.push_back({centres[k][0] + r * std::cos(a), centres[k][1] + r * std::sin(a)});
+        }
+    return p;
+}
+
+TEST_F(PcbOutlineContours, DetectsTheDoubleLineOfAnOutlineLayer)
+{
+    Mesh *outer = addOutline(roundedOutline(100, 80, 6));
+    Mesh *inner = addOutline(roundedOutline(96, 76, 4));
+    Mesh *hole = addOutline({{0, 0}, {3, 0}, {3, 3}, {0, 3}});
+    ProjectData &project = manager->projectData();
+    project.designItems[0] = std::make_unique<DesignItem>();
+    auto *graphics = new Graphics;
+    graphics->setId(11);
+    graphics->setType(2);
+    graphics->setListMeshesUuids({inner->id, hole->id, outer->id});
+    project.designItems[0]->setGraphicsList({graphics});
+    PcbSource source;
+    source.sourceId = QStringLiteral("edge");
+    source.sourceSide = PcbSourceSide::Top;
+    source.executionSide = PcbSide::Top;
+    source.layerType = PcbLayerType::Outline;
+    source.parserState.status = PcbParserStatus::Ready;
+    source.objectReference.graphicsId = 11;
+    project.pcbProject.sources << source;
+
+    PcbOutlineDetection found = detectOutlineContours(project, 1, QStringLiteral("edge"), scene);
+    EXPECT_TRUE(found.found);
+    EXPECT_EQ(found.contourMode, PcbContourMode::DoubleLine);
+    EXPECT_EQ(found.meshUuids,
+              (QStringList{QString::fromStdString(outer->id), QString::fromStdString(inner->id)}));
+
+    // Under review the layer is not searched.
+    project.pcbProject.sources[0].mappingState = QStringLiteral("NeedsReview");
+    EXPECT_FALSE(detectOutlineContours(project, 1, QStringLiteral("edge"), scene).found);
+    project.pcbProject.sources[0].mappingState.clear();
+    EXPECT_FALSE(detectOutlineContours(project, 1, QStringLiteral("nothing"), scene).found);
+
+    // Both lines in one mesh are no pair to pick: only the hole is left, a single line.
+    Mesh *both = addOutline(roundedOutline(100, 80, 6));
+    both->geometry->position.values.insert(both->geometry->position.values.end(),
+                                           inner->geometry->position.values.begin(),
+                                           inner->geometry->position.values.end());
+    graphics->setListMeshesUuids({both->id, hole->id});
+    found = detectOutlineContours(project, 1, QStringLiteral("edge"), scene);
+    EXPECT_EQ(found.contourMode, PcbContourMode::SingleLine);
+    EXPECT_EQ(found.meshUuids, QStringList{QString::fromStdString(hole->id)});
 }
 
 } // namespace
