@@ -3,6 +3,7 @@
 #include "internal/PcbKeys.h"
 
 #include <QJsonValue>
+#include <QUuid>
 
 #include <cmath>
 #include <limits>
@@ -375,6 +376,10 @@ void PcbOutlineFallback::fromJson(const QJsonObject &obj)
 {
     *this = PcbOutlineFallback();
     fallbackId = pcbText(obj, PcbKeys::fallbackId);
+    // The id keys process-wide tables of generated outlines; an empty one would be shared by
+    // every board, and one holding "|" would reach into another fallback's keys.
+    if (QUuid(fallbackId).isNull())
+        fallbackId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     side = pcbSideFromString(pcbText(obj, sideKey));
     independentLayerState = pcbText(obj, PcbKeys::independentLayerState, QStringLiteral("Unknown"));
     enabled = pcbFlag(obj, enabledKey);
