@@ -8855,7 +8855,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+302"/>
+        <location line="+327"/>
         <source>Hide all files</source>
         <translation>隐藏全部文件</translation>
     </message>
@@ -8865,7 +8865,7 @@ attached to the tool</source>
         <translation>显示全部文件</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+57"/>
         <source>Layer Mapping</source>
         <translation>图层映射</translation>
     </message>
@@ -10158,9 +10158,123 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbOutlineCenterline</name>
+    <message>
+        <location filename="../src/pcb/PcbOutlineCenterline.cpp" line="+16"/>
+        <source>The two selected contours must be nested without crossing each other.</source>
+        <translation>所选的两条轮廓必须互相嵌套且不交叉。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The spacing between the selected contours is too small to form a centerline.</source>
+        <translation>所选轮廓之间的间距太小，无法生成中心线。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The spacing between the two contours is not sufficiently uniform (maximum deviation %1 mm; allowed %2 mm).</source>
+        <translation>两条轮廓之间的间距不够均匀（最大偏差 %1 mm；允许 %2 mm）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The two contours do not produce one unambiguous centerline.</source>
+        <translation>两条轮廓无法生成唯一明确的中心线。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The generated centerline does not form a usable closed contour.</source>
+        <translation>生成的中心线不能构成可用的闭合轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The generated centerline does not stay midway between both contours (maximum deviation %1 mm; allowed %2 mm).</source>
+        <translation>生成的中心线未保持在两条轮廓的正中间（最大偏差 %1 mm；允许 %2 mm）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A centerline was generated between the two selected contours (spacing %1 mm).</source>
+        <translation>已在所选的两条轮廓之间生成中心线（间距 %1 mm）。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbOutlineContour</name>
+    <message>
+        <location filename="../src/pcb/PcbOutlineContour.cpp" line="+13"/>
+        <source>The selected object is not line geometry.</source>
+        <translation>所选对象不是线条几何。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The selected object does not contain a closed contour.</source>
+        <translation>所选对象不包含闭合轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Each selected double-line object must be one unbranched closed contour.</source>
+        <translation>每个所选双线对象必须是一条无分支的闭合轮廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Each selected double-line object must contain exactly one closed contour.</source>
+        <translation>每个所选双线对象必须只包含一条闭合轮廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The selected contour has no usable enclosed area.</source>
+        <translation>所选轮廓没有可用的封闭面积。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbOutlineDatums</name>
+    <message>
+        <location filename="../src/pcb/PcbOutlineDatums.cpp" line="+17"/>
+        <source>The PCB scene is not available.</source>
+        <translation>PCB 场景不可用。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatic alignment could not reconstruct closed-contour candidates on both PCB sides.</source>
+        <translation>自动对齐无法在 PCB 两面重建闭合轮廓候选。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Matched Top/Bottom PCB outline datums (dimension difference %1 mm, allowed %2 mm).</source>
+        <translation>已匹配顶面/底面 PCB 外形基准（尺寸差 %1 mm，允许 %2 mm）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No compatible Top/Bottom PCB outline pair was found (best dimension difference %1 mm, allowed %2 mm). Please align manually.</source>
+        <translation>未找到兼容的顶面/底面 PCB 外形对（最佳尺寸差 %1 mm，允许 %2 mm）。请手动对齐。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Using matched PCB Outline: %1</source>
+        <translation>使用匹配的 PCB 外形：%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Using a matched closed contour from %1 (inferred).</source>
+        <translation>使用来自 %1 的匹配闭合轮廓（推断）。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBOutlineDatums.cpp" line="+16"/>
+        <source>Using mapped PCB Outline: %1</source>
+        <translation>使用已映射的 PCB 外形：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No Outline layer is mapped. Using the largest closed contour from %1 (inferred).</source>
+        <translation>未映射外形层。使用来自 %1 的最大闭合轮廓（推断）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No mapped Outline or usable closed contour was found. Registration pins are unavailable.</source>
+        <translation>未找到已映射的外形或可用的闭合轮廓。定位销不可用。</translation>
+    </message>
+</context>
+<context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-336"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-354"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

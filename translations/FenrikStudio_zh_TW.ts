@@ -8855,7 +8855,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+302"/>
+        <location line="+327"/>
         <source>Hide all files</source>
         <translation>隱藏全部檔案</translation>
     </message>
@@ -8865,7 +8865,7 @@ attached to the tool</source>
         <translation>顯示全部檔案</translation>
     </message>
     <message>
-        <location line="+44"/>
+        <location line="+57"/>
         <source>Layer Mapping</source>
         <translation>圖層對應</translation>
     </message>
@@ -10158,9 +10158,123 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbOutlineCenterline</name>
+    <message>
+        <location filename="../src/pcb/PcbOutlineCenterline.cpp" line="+16"/>
+        <source>The two selected contours must be nested without crossing each other.</source>
+        <translation>所選的兩條輪廓必須互相嵌套且不交叉。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The spacing between the selected contours is too small to form a centerline.</source>
+        <translation>所選輪廓之間的間距太小，無法產生中心線。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The spacing between the two contours is not sufficiently uniform (maximum deviation %1 mm; allowed %2 mm).</source>
+        <translation>兩條輪廓之間的間距不夠均勻（最大偏差 %1 mm；允許 %2 mm）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The two contours do not produce one unambiguous centerline.</source>
+        <translation>兩條輪廓無法產生唯一明確的中心線。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The generated centerline does not form a usable closed contour.</source>
+        <translation>產生的中心線不能構成可用的封閉輪廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The generated centerline does not stay midway between both contours (maximum deviation %1 mm; allowed %2 mm).</source>
+        <translation>產生的中心線未保持在兩條輪廓的正中間（最大偏差 %1 mm；允許 %2 mm）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A centerline was generated between the two selected contours (spacing %1 mm).</source>
+        <translation>已在所選的兩條輪廓之間產生中心線（間距 %1 mm）。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbOutlineContour</name>
+    <message>
+        <location filename="../src/pcb/PcbOutlineContour.cpp" line="+13"/>
+        <source>The selected object is not line geometry.</source>
+        <translation>所選物件不是線條幾何。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The selected object does not contain a closed contour.</source>
+        <translation>所選物件不包含封閉輪廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Each selected double-line object must be one unbranched closed contour.</source>
+        <translation>每個所選雙線物件必須是一條無分支的封閉輪廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Each selected double-line object must contain exactly one closed contour.</source>
+        <translation>每個所選雙線物件必須只包含一條封閉輪廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The selected contour has no usable enclosed area.</source>
+        <translation>所選輪廓沒有可用的封閉面積。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbOutlineDatums</name>
+    <message>
+        <location filename="../src/pcb/PcbOutlineDatums.cpp" line="+17"/>
+        <source>The PCB scene is not available.</source>
+        <translation>PCB 場景不可用。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Automatic alignment could not reconstruct closed-contour candidates on both PCB sides.</source>
+        <translation>自動對齊無法在 PCB 兩面重建封閉輪廓候選。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Matched Top/Bottom PCB outline datums (dimension difference %1 mm, allowed %2 mm).</source>
+        <translation>已匹配頂面/底面 PCB 外形基準（尺寸差 %1 mm，允許 %2 mm）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No compatible Top/Bottom PCB outline pair was found (best dimension difference %1 mm, allowed %2 mm). Please align manually.</source>
+        <translation>未找到相容的頂面/底面 PCB 外形對（最佳尺寸差 %1 mm，允許 %2 mm）。請手動對齊。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Using matched PCB Outline: %1</source>
+        <translation>使用匹配的 PCB 外形：%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Using a matched closed contour from %1 (inferred).</source>
+        <translation>使用來自 %1 的匹配封閉輪廓（推斷）。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBOutlineDatums.cpp" line="+16"/>
+        <source>Using mapped PCB Outline: %1</source>
+        <translation>使用已映射的 PCB 外形：%1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No Outline layer is mapped. Using the largest closed contour from %1 (inferred).</source>
+        <translation>未映射外形層。使用來自 %1 的最大封閉輪廓（推斷）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No mapped Outline or usable closed contour was found. Registration pins are unavailable.</source>
+        <translation>未找到已映射的外形或可用的封閉輪廓。定位銷不可用。</translation>
+    </message>
+</context>
+<context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-336"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-354"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

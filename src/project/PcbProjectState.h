@@ -282,6 +282,9 @@ struct PcbOutlineFallback
     QString taskId;
     QString toolId;
 
+    // The side whose layers hold the outline: side when set, else Bottom when it is
+    // machined there, else Top.
+    PcbSide outlineSourceSide() const;
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
 };

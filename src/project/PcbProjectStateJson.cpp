@@ -3,6 +3,7 @@
 #include "internal/PcbKeys.h"
 
 #include <QJsonValue>
+#include <QUuid>
 
 #include <cmath>
 #include <limits>
@@ -350,6 +351,13 @@ void PcbRegistrationPins::fromJson(const QJsonObject &obj)
     executionSide = pcbSideFromString(pcbText(obj, PcbKeys::executionSide));
 }
 
+PcbSide PcbOutlineFallback::outlineSourceSide() const
+{
+    if (side == PcbSide::Top || side == PcbSide::Bottom)
+        return side;
+    return executionSide == PcbSide::Bottom ? PcbSide::Bottom : PcbSide::Top;
+}
+
 QJsonObject PcbOutlineFallback::toJson() const
 {
     return {{PcbKeys::fallbackId, fallbackId},
@@ -368,6 +376,10 @@ void PcbOutlineFallback::fromJson(const QJsonObject &obj)
 {
     *this = PcbOutlineFallback();
     fallbackId = pcbText(obj, PcbKeys::fallbackId);
+    // The id keys process-wide tables of generated outlines; an empty one would be shared by
+    // every board, and one holding "|" would reach into another fallback's keys.
+    if (QUuid(fallbackId).isNull())
+        fallbackId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     side = pcbSideFromString(pcbText(obj, sideKey));
     independentLayerState = pcbText(obj, PcbKeys::independentLayerState, QStringLiteral("Unknown"));
     enabled = pcbFlag(obj, enabledKey);

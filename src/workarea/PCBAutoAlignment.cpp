@@ -1,6 +1,7 @@
 #include "PCBAutoAlignment.h"
 
 #include "PCBLayerPlacement.h"
+#include "PCBOutlineDatums.h"
 #include "internal/PcbSceneMeshes.h"
 #include "internal/SceneNames.h"
 
@@ -31,8 +32,10 @@ PcbAutoAlignmentResult computePcbAutoAlignment(const ProjectData &project, Scene
                                           source.objectReference.isValid());
     if (usedPlacement)
         *usedPlacement = !outlineMapped;
+    if (outlineMapped)
+        return matchOutlineDatums(scene, pcb.sources);
     PcbAutoAlignmentResult result;
-    if (outlineMapped || !scene)
+    if (!scene)
         return result;
 
     PcbOutlineDatum top;

@@ -10,6 +10,6 @@ class ProjectData;
 class Scene;
 
 // usedPlacement is set true when no outline is mapped and this road was taken; with an outline
-// the outline datums belong to the outline code and the result is left unset here.
+// the sides are matched by their outline datums instead.
 PcbAutoAlignmentResult computePcbAutoAlignment(const ProjectData &project, Scene *scene,
                                                bool *usedPlacement);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QUuid>
+
 #include <cmath>
 #include <limits>
 
@@ -75,7 +77,7 @@ PcbProjectState filledDocument()
         PcbReferenceState::Unresolved;
     doc.registrationPins.executionSide = PcbSide::Bottom;
     PcbOutlineFallback fallback;
-    fallback.fallbackId = "f1";
+    fallback.fallbackId = "6f1c2a9e-3b4d-4e5f-8a7b-9c0d1e2f3a4b";
     fallback.side = PcbSide::Top;
     fallback.enabled = true;
     fallback.contourMode = PcbContourMode::DoubleLine;
@@ -353,4 +355,23 @@ TEST(PcbProjectState, ResolvesReferencesAndRefreshesTheBoardMode)
     EXPECT_EQ(doc.sources[2].executionSide, PcbSide::Bottom);
     EXPECT_EQ(doc.findSource("2"), &doc.sources[2]);
     EXPECT_EQ(doc.findSource("9"), nullptr);
+}
+
+TEST(PcbProjectState, AFallbackReadWithoutAUuidGetsAFreshOne)
+{
+    // The id keys process-wide outline tables: an empty or crafted one must not be shared.
+    for (const char *id : {"", "top", "x|bottom", "6f1c2a9e-3b4d-4e5f-8a7b-9c0d1e2f3a4b"}) {
+        PcbOutlineFallback fallback;
+        fallback.fromJson(QJsonObject{{"fallbackId", QString::fromLatin1(id)}});
+        EXPECT_FALSE(QUuid(fallback.fallbackId).isNull()) << id;
+        EXPECT_FALSE(fallback.fallbackId.contains(QLatin1Char('|'))) << id;
+        if (QUuid(QString::fromLatin1(id)).isNull())
+            EXPECT_NE(fallback.fallbackId, QString::fromLatin1(id)) << id;
+        else
+            EXPECT_EQ(fallback.fallbackId, QString::fromLatin1(id));
+    }
+    PcbOutlineFallback a, b;
+    a.fromJson(QJsonObject{});
+    b.fromJson(QJsonObject{});
+    EXPECT_NE(a.fallbackId, b.fallbackId);
 }

@@ -73,7 +73,8 @@ TEST_F(PcbBoardScene, ASharedOutlineGetsOneBottomCopyUnderTheBottomNode)
 {
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
-    Mesh *outline = addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
+    Mesh *outline =
+        addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
     ASSERT_EQ(board().boardMode, PcbBoardMode::DoubleSided);
     manager->setProjectModified(false);
     QString error;
@@ -159,7 +160,8 @@ TEST_F(PcbBoardScene, AnOutlineWithNoMeshInTheSceneCannotBeCopied)
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
     addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
-    for (Graphics *g : PcbProjectState::resolveReference(project(), outlineSource().objectReference))
+    for (Graphics *g :
+         PcbProjectState::resolveReference(project(), outlineSource().objectReference))
         controller->removeModelMeshes(*g);
     QString error;
     EXPECT_FALSE(syncSharedPcbOutline(controller, &error));
@@ -237,7 +239,8 @@ TEST_F(PcbBoardScene, TheBottomViewShowsTheOutlineCopyAndTheUsersHiddenLayerStay
 {
     Mesh *top = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     Mesh *bottom = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
-    Mesh *outline = addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
+    Mesh *outline =
+        addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
     QString error;
     ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
     Mesh *copy = scene->findMeshRecursive(
@@ -289,7 +292,8 @@ TEST_F(PcbBoardScene, RemovingAFileTakesItsCopyAndItsPlaceInTheStrategies)
 {
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
-    Mesh *outline = addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
+    Mesh *outline =
+        addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
     QString error;
     ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
     const PcbSource source = outlineSource();
@@ -407,7 +411,7 @@ TEST_F(PcbPlacementAlignment, UnmovedSidesGiveOneDatumAndAMovedBottomShiftsIt)
     EXPECT_EQ(r.message, "Top and Bottom have different rotation or scale. Please align manually.");
 }
 
-TEST_F(PcbPlacementAlignment, RefusalsNameWhyAndAMappedOutlineIsLeftToTheOutline)
+TEST_F(PcbPlacementAlignment, RefusalsNameWhyAndAMappedOutlineMatchesByItsDatums)
 {
     addGroupLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     addGroupLayer(PcbSourceSide::Bottom, PcbLayerType::Ignore, 0);
@@ -427,7 +431,9 @@ TEST_F(PcbPlacementAlignment, RefusalsNameWhyAndAMappedOutlineIsLeftToTheOutline
     r = align(&used);
     EXPECT_FALSE(used);
     EXPECT_FALSE(r.success);
-    EXPECT_TRUE(r.message.isEmpty());
+    // Its boxes are no line loops: the outline datums find nothing to match.
+    EXPECT_EQ(r.message, "Automatic alignment could not reconstruct closed-contour candidates "
+                         "on both PCB sides.");
 }
 
 TEST_F(PcbBoardScene, DerivedEntriesAreMadeOnceTitledAndCounted)
@@ -491,8 +497,8 @@ protected:
         pins.executionSide = PcbSide::Top;
         pins.diameterMm = 3.0;
         pins.layoutMode = QStringLiteral("HorizontalStockMirror");
-        for (const auto &[id, x, y] : {std::tuple<const char *, double, double>{"left", -20, 5},
-                                       {"right", 40, 5}}) {
+        for (const auto &[id, x, y] :
+             {std::tuple<const char *, double, double>{"left", -20, 5}, {"right", 40, 5}}) {
             PcbRegistrationPinPosition pin;
             pin.pointId = id;
             pin.x = x;
@@ -540,8 +546,7 @@ TEST_F(PcbEditablePins, PinsBecomeMovableCirclesAndReadBackWhereTheyWereMoved)
     EXPECT_NEAR(pins().positions[0].x, -17, 1e-3);
     EXPECT_NEAR(pins().positions[0].y, 9, 1e-3);
     EXPECT_EQ(pins().positions[1].pointId, "right");
-    EXPECT_EQ(pins().positions[2].pointId,
-              QString::fromStdString("registration-pin-" + extra->id));
+    EXPECT_EQ(pins().positions[2].pointId, QString::fromStdString("registration-pin-" + extra->id));
     EXPECT_NEAR(pins().positions[2].x, 7, 1e-3);
 
     // Hidden pins leave the selection.
@@ -640,7 +645,8 @@ TEST_F(PcbBoardScene, ARefusalAfterTheSidesWereSetStillMarksTheProjectModified)
     manager->setProjectModified(false);
     QString error;
     EXPECT_FALSE(placeMappedPcbLayers(controller, &error));
-    EXPECT_EQ(error, "PCB layer layer-" + QString::number(board().sources[1].objectReference.graphicsId) +
+    EXPECT_EQ(error, "PCB layer layer-" +
+                         QString::number(board().sources[1].objectReference.graphicsId) +
                          " does not have a valid execution side.");
     EXPECT_EQ(board().sources[0].sourceSide, PcbSourceSide::Top);
     EXPECT_TRUE(manager->isProjectModified());

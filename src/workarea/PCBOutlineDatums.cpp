@@ -1,0 +1,162 @@
+#include "PCBOutlineDatums.h"
+
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/ModelFaceRecords.h>
+#include <render/scene/Scene.h>
+
+#include <QCoreApplication>
+
+#include <set>
+#include <string>
+
+namespace {
+
+const char *const kFindMapped =
+    QT_TRANSLATE_NOOP("PcbOutlineDatums", "Using mapped PCB Outline: %1");
+const char *const kFindInferred = QT_TRANSLATE_NOOP(
+    "PcbOutlineDatums",
+    "No Outline layer is mapped. Using the largest closed contour from %1 (inferred).");
+const char *const kFindNone = QT_TRANSLATE_NOOP(
+    "PcbOutlineDatums",
+    "No mapped Outline or usable closed contour was found. Registration pins are unavailable.");
+
+constexpr int kLinesDrawMode = 1;
+
+// The mesh's vertex pairs in world coordinates; empty for anything but separate lines.
+std::vector<PcbWorldSegment> worldSegments(Mesh *mesh)
+{
+    std::vector<PcbWorldSegment> out;
+    if (!mesh->geometry || mesh->geometry->drawMode != kLinesDrawMode)
+        return out;
+    const std::vector<glm::vec3> &p = mesh->geometry->position.values;
+    if (p.size() < 2 || p.size() % 2 != 0)
+        return out;
+    updateWorldMatrixChain(mesh);
+    const glm::mat4 &m = mesh->worldMatrix;
+    for (std::size_t k = 0; k + 1 < p.size(); k += 2) {
+        const glm::vec4 a = m * glm::vec4(p[k], 1.0f);
+        const glm::vec4 b = m * glm::vec4(p[k + 1], 1.0f);
+        out.push_back({a.x, a.y, a.z, b.x, b.y, b.z});
+    }
+    return out;
+}
+
+bool usableSource(const PcbSource &source, const PcbGraphicsReference &chosen)
+{
+    const PcbParserStatus status = source.parserState.status;
+    return source.layerType != PcbLayerType::Ignore && source.layerType != PcbLayerType::Drill &&
+           source.sourceSide != PcbSourceSide::Unknown && status != PcbParserStatus::Unsupported &&
+           status != PcbParserStatus::Error && source.objectReference.isValid() && chosen.isValid();
+}
+
+QString labelOf(const PcbSource &source)
+{
+    if (!source.originalFileName.isEmpty())
+        return source.originalFileName;
+    return source.displayName.isEmpty() ? source.sourceId : source.displayName;
+}
+
+} // namespace
+
+std::vector<PcbContourDatum> referenceContourDatums(Scene *scene,
+                                                    const PcbGraphicsReference &reference)
+{
+    std::vector<PcbContourDatum> loops;
+    if (!scene)
+        return loops;
+    std::vector<PcbWorldSegment> soup;
+    std::set<std::string> seen;
+    for (const QString &uuid : reference.meshUuids) {
+        Mesh *found = scene->findMeshRecursive(uuid.toStdString());
+        if (!found)
+            continue;
+        found->traverse([&](Mesh *mesh) {
+            if (!seen.insert(mesh->id).second)
+                return;
+            const std::vector<PcbWorldSegment> segments = worldSegments(mesh);
+            for (const PcbWorldSegment &s : segments)
+                if ((s.x2 - s.x1) * (s.x2 - s.x1) + (s.y2 - s.y1) * (s.y2 - s.y1) > 1e-6)
+                    soup.push_back(s);
+            appendDistinctDatum(loops,
+                                closedPolylineDatum(segments, QString::fromStdString(mesh->id)));
+        });
+    }
+    for (const PcbContourDatum &loop : segmentSoupDatums(soup))
+        appendDistinctDatum(loops, loop);
+    sortContourDatums(loops);
+    return loops;
+}
+
+std::vector<PcbDatumCandidate> outlineDatumCandidates(Scene *scene, const QList<PcbSource> &sources,
+                                                      PcbSide side)
+{
+    std::vector<PcbDatumCandidate> candidates;
+    for (const PcbSource &source : sources) {
+        const bool shared = source.sourceSide == PcbSourceSide::SharedMechanical &&
+                            source.layerType == PcbLayerType::Outline;
+        if (!shared && static_cast<int>(source.sourceSide) != static_cast<int>(side))
+            continue;
+        const PcbGraphicsReference &chosen = shared && side == PcbSide::Bottom
+                                                 ? source.sharedBottomObjectReference
+                                                 : source.objectReference;
+        if (!usableSource(source, chosen))
+            continue;
+        const bool mapped = source.layerType == PcbLayerType::Outline;
+        const std::vector<PcbContourDatum> loops = referenceContourDatums(scene, chosen);
+        for (std::size_t i = 0; i < loops.size() && i < std::size_t(kPcbLoopsPerSource); ++i) {
+            PcbDatumCandidate candidate;
+            candidate.datum = outlineDatumFromContour(source, chosen, loops[i], !mapped);
+            candidate.boxArea = (loops[i].maxX - loops[i].minX) * (loops[i].maxY - loops[i].minY);
+            candidate.fromMappedOutline = mapped;
+            candidates.push_back(candidate);
+        }
+    }
+    sortDatumCandidates(candidates);
+    return candidates;
+}
+
+PcbAutoAlignmentResult matchOutlineDatums(Scene *scene, const QList<PcbSource> &sources)
+{
+    if (!scene) {
+        PcbAutoAlignmentResult refused;
+        refused.message = pcbDatumNoSceneText();
+        return refused;
+    }
+    return matchDatumCandidates(outlineDatumCandidates(scene, sources, PcbSide::Top),
+                                outlineDatumCandidates(scene, sources, PcbSide::Bottom));
+}
+
+PcbOutlineDatum findPcbOutline(Scene *scene, const QList<PcbSource> &sources)
+{
+    PcbOutlineDatum result;
+    if (!scene) {
+        result.reason = pcbDatumNoSceneText();
+        return result;
+    }
+    for (const bool outlinesOnly : {true, false}) {
+        const PcbSource *best = nullptr;
+        PcbContourDatum bestLoop;
+        for (const PcbSource &source : sources) {
+            if ((outlinesOnly && source.layerType != PcbLayerType::Outline) ||
+                !usableSource(source, source.objectReference))
+                continue;
+            const std::vector<PcbContourDatum> loops =
+                referenceContourDatums(scene, source.objectReference);
+            if (!loops.empty() && loops.front().area > 0.0 &&
+                (!best || loops.front().area > bestLoop.area)) {
+                best = &source;
+                bestLoop = loops.front();
+            }
+        }
+        if (!best)
+            continue;
+        result = outlineDatumFromContour(*best, best->objectReference, bestLoop, !outlinesOnly);
+        result.reason = QCoreApplication::translate("PcbOutlineDatums",
+                                                    outlinesOnly ? kFindMapped : kFindInferred)
+                            .arg(labelOf(*best));
+        return result;
+    }
+    result.reason = QCoreApplication::translate("PcbOutlineDatums", kFindNone);
+    return result;
+}

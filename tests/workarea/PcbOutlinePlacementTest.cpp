@@ -1,0 +1,155 @@
+// A contour picked on one board side placed on the other: unchanged on its own side, moved
+// between the sides' content centres and turned over in X while the Bottom stands mirrored
+// (an L outline, whose handedness shows), and carried exactly through a shared outline's two
+// placements. Shapes are compared with Boost.Geometry.
+
+#include "ControllerFixture.h"
+
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/PcbProjectState.h>
+#include <workarea/PCBOutlinePlacement.h>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace controllertest {
+namespace {
+
+namespace bg = boost::geometry;
+using BgPoint = bg::model::d2::point_xy<double>;
+using BgPolygon = bg::model::polygon<BgPoint, false, false>;
+
+const std::vector<PcbContourPoint> kL{{0, 0}, {30, 0}, {30, 10}, {10, 10}, {10, 20}, {0, 20}};
+
+BgPolygon polygonOf(const std::vector<PcbContourPoint> &points)
+{
+    BgPolygon polygon;
+    for (const PcbContourPoint &p : points)
+        bg::append(polygon.outer(), BgPoint(p.x, p.y));
+    return polygon;
+}
+
+class PcbOutlinePlacement : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        ProjectData &project = manager->projectData();
+        project.designItems[0] = std::make_unique<DesignItem>();
+        project.designItems[1] = std::make_unique<DesignItem>();
+    }
+    // A layer entry of one box (centred at x, y) on the face.
+    Mesh *addContent(int face, float x, float y, int id)
+    {
+        Mesh *box = addBox({x, y, 0}, {40, 30, 1.6f});
+        auto *graphics = new Graphics;
+        graphics->setId(id);
+        graphics->setType(2);
+        graphics->setListMeshesUuids({box->id});
+        DesignItem *item = manager->projectData().designItems.at(face).get();
+        QList<Graphics *> list = item->getGraphicsList();
+        list << graphics;
+        item->setGraphicsList(list);
+        return box;
+    }
+    ProjectData &project() { return manager->projectData(); }
+};
+
+TEST_F(PcbOutlinePlacement, OnItsOwnSideNothingMoves)
+{
+    std::vector<PcbContourPoint> points = kL;
+    const PcbSidePlacement placed = placeContourOnSide(project(), {}, 1, 1, 1.25, points, scene);
+    EXPECT_EQ(placed.transformSignature, "same-side-v1");
+    EXPECT_FLOAT_EQ(placed.z, 1.25f);
+    EXPECT_EQ(points[1].x, 30.0);
+}
+
+TEST_F(PcbOutlinePlacement, AnLOnAMirroredBottomIsTheMirroredTopL)
+{
+    addContent(0, 15, 10, 501);
+    addContent(1, 115, 40, 502);
+    project().pcbProject.bottomFace.manualMirrorApplied = true;
+
+    std::vector<PcbContourPoint> points = kL;
+    const PcbSidePlacement placed = placeContourOnSide(project(), {}, 1, 2, 0.0, points, scene);
+    EXPECT_TRUE(placed.transformSignature.startsWith("fallback-side-v4|placement-center-v1|"));
+    EXPECT_TRUE(placed.transformSignature.endsWith("|mirror-x"));
+
+    // Independently: mirror the Top L about the Top content centre, move it onto the Bottom's.
+    BgPolygon expected;
+    bg::transform(polygonOf(kL), expected,
+                  bg::strategy::transform::matrix_transformer<double, 2, 2>(-1, 0, 115 + 15, 0, 1,
+                                                                            40 - 10, 0, 0, 1));
+    BgPolygon got = polygonOf(points);
+    bg::correct(expected);
+    bg::correct(got);
+    EXPECT_TRUE(bg::equals(got, expected));
+    // A move alone would keep the handedness: the L would point the wrong way.
+    BgPolygon translated;
+    bg::transform(polygonOf(kL), translated,
+                  bg::strategy::transform::translate_transformer<double, 2, 2>(100, 30));
+    bg::correct(translated);
+    EXPECT_FALSE(bg::equals(got, translated));
+    EXPECT_NEAR(contourSignedArea(points), -contourSignedArea(kL), 1e-9);
+    EXPECT_NEAR(placed.z, 0.0, 1e-5);
+
+    // Unmirrored sides only move.
+    project().pcbProject.bottomFace.manualMirrorApplied = false;
+    points = kL;
+    placeContourOnSide(project(), {}, 1, 2, 0.0, points, scene);
+    BgPolygon moved = polygonOf(points);
+    bg::correct(moved);
+    EXPECT_TRUE(bg::equals(moved, translated));
+}
+
+TEST_F(PcbOutlinePlacement, WithoutTargetContentNothingMoves)
+{
+    addContent(0, 15, 10, 503);
+    project().pcbProject.bottomFace.manualMirrorApplied = true;
+    std::vector<PcbContourPoint> points = kL;
+    const PcbSidePlacement placed = placeContourOnSide(project(), {}, 1, 2, 0.5, points, scene);
+    EXPECT_EQ(placed.transformSignature,
+              "fallback-side-v4|placement-center-v1|src=15.0000,10.0000,0.5000|dst=15.0000,"
+              "10.0000,0.5000");
+    EXPECT_EQ(points[1].x, 30.0);
+}
+
+TEST_F(PcbOutlinePlacement, ASharedOutlineCarriesTheContourThroughItsTwoPlacements)
+{
+    Mesh *top = addOutline({{0, 0}, {60, 0}, {60, 40}, {0, 40}});
+    Mesh *bottom = addOutline({{0, 0}, {60, 0}, {60, 40}, {0, 40}});
+    // The Bottom copy mirrored in X and moved.
+    const glm::mat4 turned = glm::translate(glm::mat4(1.0f), glm::vec3(200, 5, 1.6f)) *
+                             glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1));
+    bottom->setMatrix(turned, true);
+    PcbSource shared;
+    shared.sourceId = QStringLiteral("edge");
+    shared.sourceSide = PcbSourceSide::SharedMechanical;
+    shared.layerType = PcbLayerType::Outline;
+    shared.parserState.status = PcbParserStatus::Ready;
+    shared.objectReference.meshUuids << QString::fromStdString(top->id);
+    shared.sharedBottomObjectReference.meshUuids << QString::fromStdString(bottom->id);
+    project().pcbProject.sources << shared;
+
+    std::vector<PcbContourPoint> points = kL;
+    const PcbSidePlacement placed = placeContourOnSide(project(), {top}, 1, 2, 0.0, points, scene);
+    EXPECT_TRUE(placed.transformSignature.startsWith("shared-outline-root-v1|-1.000000,"));
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(points[i].x, 200.0 - kL[i].x, 1e-4);
+        EXPECT_NEAR(points[i].y, kL[i].y + 5.0, 1e-4);
+    }
+    EXPECT_NEAR(placed.z, 1.6, 1e-5);
+
+    // The way back is the inverse.
+    placeContourOnSide(project(), {bottom}, 2, 1, 1.6, points, scene);
+    EXPECT_NEAR(points[1].x, 30.0, 1e-4);
+    EXPECT_NEAR(points[1].y, 0.0, 1e-4);
+}
+
+} // namespace
+} // namespace controllertest
