@@ -542,6 +542,29 @@ TEST_P(BoardImport, AnImportedBoardLiesOnAStockThatHoldsIt)
     EXPECT_EQ(placement.state, PcbTransformState::Configured) << "the board stood off the stock";
     shoot("board_on_stock");
 
+    // A file read later comes in register with the moved board: its layer takes the same
+    // shift as the copper of the same board.
+    const auto layerShift = [this](const QString &name) {
+        const ProjectData &project = ProjectManager::instance()->projectData();
+        for (const PcbSource &source : project.pcbProject.sources)
+            if (source.displayName.endsWith(name) && !source.objectReference.meshUuids.isEmpty())
+                if (Mesh *mesh = scene()->findMeshRecursive(
+                        source.objectReference.meshUuids.first().toStdString())) {
+                    mesh->updateMatrixWorld();
+                    return std::optional<glm::vec3>(glm::vec3(mesh->worldMatrix[3]));
+                }
+        return std::optional<glm::vec3>();
+    };
+    ASSERT_TRUE(
+        area->importPcbFiles({QLatin1String(kBoardFolder) + QStringLiteral("SE_SG_IF_V2.GTS")}));
+    const std::optional<glm::vec3> copper = layerShift(QStringLiteral("SE_SG_IF_V2.GTL"));
+    const std::optional<glm::vec3> mask = layerShift(QStringLiteral("SE_SG_IF_V2.GTS"));
+    ASSERT_TRUE(copper && mask);
+    EXPECT_GT(glm::length(*copper), 1.0f) << "the board was not moved";
+    EXPECT_LT(glm::length(*mask - *copper), 1e-4f)
+        << "mask " << mask->x << ", " << mask->y << " copper " << copper->x << ", " << copper->y;
+    expectOnStock(boardBox(false), "with a file read later");
+
     // Mapped onto its sides and reopened, the Top side stays on the stock.
     PCBWorkflowController *workflow = area->pcbWorkflowController();
     ASSERT_NE(workflow, nullptr);
