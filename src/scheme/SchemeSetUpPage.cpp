@@ -8,6 +8,7 @@
 #include <widgets/CustomFileDragWidget.h>
 
 #include <operations/KnifePathControl.h>
+#include <project/MaterialSpec.h>
 #include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
 #include <sections/SectionModals.h>
@@ -71,12 +72,21 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
     }
     connect(m_summary, &ProjectBasicInfoLabelsWgt::sigProjectBasicInfoLabelsWgtBack, this,
             &SchemeSetUpPage::showForProject);
-    // Next on a board's last page runs the scheme.
-    if (PCBWorkflowController *pcb = area->pcbWorkflowController())
+    if (PCBWorkflowController *pcb = area->pcbWorkflowController()) {
+        // A board larger than the stock gets a stock of the user's own size that holds it.
+        connect(pcb, &PCBWorkflowController::sigStockTooSmall, this,
+                [this](double length, double width) {
+                    StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+                    stock.materialspec = MaterialSpec::other();
+                    storeStockSize(length, width, stock.height, stock.diameter, stock.StockShape);
+                    pageStockWgt->loadProjectInfo();
+                });
+        // Next on a board's last page runs the scheme.
         connect(pcb, &PCBWorkflowController::sigGenerateRequested, this, [this] {
             if (SchemeSession *session = SchemeSession::of(m_area))
                 session->generateOperations();
         });
+    }
 }
 
 SchemeSetUpPage *SchemeSetUpPage::of(CutterPathDesignArea *area)

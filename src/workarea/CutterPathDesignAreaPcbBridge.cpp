@@ -140,8 +140,8 @@ bool CutterPathDesignArea::pcbMenuToolAllowed(int id, bool topMoveWasRunning)
     return true;
 }
 
-PCBWorkflowController *CutterPathDesignArea::preparePcbSchemePages(
-    QWidget *setUpPage, std::function<void()> backToSetUp)
+PCBWorkflowController *
+CutterPathDesignArea::preparePcbSchemePages(QWidget *setUpPage, std::function<void()> backToSetUp)
 {
     const ProjectData &project = ProjectManager::instance()->projectData();
     if (!m_pPcbController || !m_sidePanel || project.emSchemeType != SchemePCB)
@@ -157,8 +157,7 @@ PCBWorkflowController *CutterPathDesignArea::preparePcbSchemePages(
     return pcb;
 }
 
-bool CutterPathDesignArea::showPcbSchemePages(QWidget *setUpPage,
-                                              std::function<void()> backToSetUp)
+bool CutterPathDesignArea::showPcbSchemePages(QWidget *setUpPage, std::function<void()> backToSetUp)
 {
     PCBWorkflowController *pcb = preparePcbSchemePages(setUpPage, std::move(backToSetUp));
     if (!pcb)
@@ -176,10 +175,12 @@ bool CutterPathDesignArea::restorePcbSchemePages(QWidget *setUpPage,
         return false;
     if (pcb->takePendingChange())
         ProjectManager::instance()->setProjectModified(true);
-    const int index = pcb->restorePage(
-        ProjectManager::instance()->projectData().pcbProject.currentWizardPageId);
+    const int index =
+        pcb->restorePage(ProjectManager::instance()->projectData().pcbProject.currentWizardPageId);
     if (index <= 0)
         return false;
+    // The set-up page that would size the scene's stock is passed by.
+    applyStockToScene();
     pcb->showSchemePage(index);
     return true;
 }

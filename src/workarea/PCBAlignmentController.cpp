@@ -80,6 +80,8 @@ bool servesStep(const PcbSource &source, int step)
 }
 
 using workarea::pcbRootMeshes;
+using workarea::pcbTransformMatrix;
+using workarea::storePcbTransform;
 
 } // namespace
 
@@ -109,8 +111,7 @@ glm::vec3 PCBAlignmentController::outlineCentreAt(Mesh &mesh, const glm::vec3 *a
             const glm::vec2 b(mesh.worldMatrix * glm::vec4(p[j + 1], 1.0f));
             lo = glm::min(lo, glm::min(a, b));
             hi = glm::max(hi, glm::max(a, b));
-            if ((a.y > q.y) != (b.y > q.y) &&
-                q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y))
+            if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y))
                 crosses = !crosses;
         }
         begin = k + 2;
@@ -129,31 +130,6 @@ glm::vec3 PCBAlignmentController::outlineCentreAt(Mesh &mesh, const glm::vec3 *a
     }
     return best;
 }
-
-namespace {
-
-glm::mat4 matrixOf(const PcbTransform &transform)
-{
-    glm::mat4 m(1.0f);
-    if (transform.state != PcbTransformState::Configured || transform.matrix.size() != 16)
-        return m;
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            m[c][r] = static_cast<float>(transform.matrix[c * 4 + r]);
-    return m;
-}
-
-void store(PcbTransform &transform, const glm::mat4 &m)
-{
-    QList<double> values;
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            values << double(m[c][r]);
-    transform.matrix = values;
-    transform.state = PcbTransformState::Configured;
-}
-
-} // namespace
 
 PCBAlignmentController::PCBAlignmentController(DesignAreaController *designArea,
                                                QStackedWidget *pageStack, QWidget *view,
@@ -334,8 +310,8 @@ bool PCBAlignmentController::alignBottomOn(Mesh *bottomReference, const glm::vec
             moved[i]->setMatrix(before[i], true);
         return false;
     }
-    store(pcb.bottomFace.manualCorrectionTransform,
-          shift * matrixOf(pcb.bottomFace.manualCorrectionTransform));
+    storePcbTransform(pcb.bottomFace.manualCorrectionTransform,
+                      shift * pcbTransformMatrix(pcb.bottomFace.manualCorrectionTransform));
     pcb.bottomFace.alignmentState = PcbAlignmentState::Confirmed;
     pcb.bottomFace.alignmentMessage = tr("Bottom aligned to Top reference: X %1 mm, Y %2 mm.")
                                           .arg(double(dx), 0, 'f', 3)

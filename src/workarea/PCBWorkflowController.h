@@ -110,6 +110,10 @@ public:
     void onSchemePageChanged(int index);
     void refreshCurrentPage();
     bool askKeepDuplicate(const QString &existingPath, const QString &incomingPath, int match);
+    // After an import: the new layers take the shift the board was given before, then a board
+    // standing out of the stock is moved onto its middle, the stock grown first when it is
+    // smaller. True when anything moved.
+    bool placeBoardOnStock(const QSet<QString> &sourcesBefore);
     // Shows again what the workflow hid and clears the highlight.
     void resetView();
     // The user's choice on the mapping page, stored in the document.
@@ -143,6 +147,8 @@ signals:
     void sigViewUpdateRequested();
     void sigDerivedLayersChanged();
     void sigPCBDataChanged();
+    // The board is larger than the stock: this length and width (mm) would hold it.
+    void sigStockTooSmall(double length, double width);
     void sigMappingValidityChanged();
     void sigCenterAlignmentRequested();
     void sigTopAlignmentMoveRequested();

@@ -6,11 +6,15 @@
 #include "DesignAreaController.h"
 #include "PcbImportDriver.h"
 #include "internal/Log.h"
+#include "internal/PcbSceneMeshes.h"
+#include "internal/SceneNames.h"
 
 #include <pcb/PcbFileClassification.h>
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
 #include <widgets/MyMessageBox.h>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -30,6 +34,37 @@ const char *const kDupExisting = QT_TRANSLATE_NOOP("PCBWorkflowController", "Exi
 const char *const kDupIncoming = QT_TRANSLATE_NOOP("PCBWorkflowController", "Incoming file");
 const char *const kDupKeepBoth = QT_TRANSLATE_NOOP("PCBWorkflowController", "Keep both");
 const char *const kDupSkipNew = QT_TRANSLATE_NOOP("PCBWorkflowController", "Skip new file");
+
+// Room (mm) kept round a board on a stock grown for it: the outline's cutter passes there.
+constexpr double kBoardMargin = 5.0;
+// A board this little (mm) beyond the stock's edge still lies on it.
+constexpr float kOnStockTolerance = 0.001f;
+
+Box3 unionOfWorldBoxes(const std::vector<Mesh *> &meshes)
+{
+    Box3 box = Box3::makeEmpty();
+    for (Mesh *mesh : meshes) {
+        const Box3 each = mesh->worldBoundingBox();
+        if (each.isEmpty())
+            continue;
+        if (box.isEmpty())
+            box = each;
+        else
+            box.unionWith(each);
+    }
+    return box;
+}
+
+void moveInWorld(const std::vector<Mesh *> &meshes, const glm::mat4 &shift)
+{
+    for (Mesh *mesh : meshes) {
+        workarea::refreshWorldFromRoot(mesh);
+        mesh->setMatrix(shift * mesh->worldMatrix, true);
+        workarea::refreshSubtreeWorld(mesh);
+        // Each mesh below keeps a box of its own, asked for by picks and framing.
+        mesh->traverse([](Mesh *below) { below->updateBoundingBox(); });
+    }
+}
 
 } // namespace
 
@@ -97,12 +132,68 @@ bool PCBWorkflowController::importFiles(const QStringList &files)
             }
         }
     }
+    const bool placed = placeBoardOnStock(before);
     qCDebug(lcWorkarea).noquote() << "PCB import:" << files.size() << "paths,"
                                   << project.pcbProject.sources.size() << "sources";
     refreshCurrentPage();
-    if (changed) {
+    if (changed || placed) {
         emit sigPCBDataChanged();
         emit sigViewUpdateRequested();
     }
-    return changed;
+    return changed || placed;
+}
+
+bool PCBWorkflowController::placeBoardOnStock(const QSet<QString> &sourcesBefore)
+{
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    if (!scene || isDocumentReadOnly())
+        return false;
+    ProjectData &project = ProjectManager::instance()->projectData();
+    PcbProjectState &board = project.pcbProject;
+    QList<Graphics *> fresh, all;
+    for (const PcbSource &source : board.sources) {
+        if (source.parserState.status == PcbParserStatus::Empty)
+            continue;
+        const QList<Graphics *> graphics =
+            PcbProjectState::resolveReference(project, source.objectReference);
+        all << graphics;
+        if (!sourcesBefore.contains(source.sourceId))
+            fresh << graphics;
+    }
+    const std::vector<Mesh *> freshRoots = workarea::pcbRootMeshes(scene, fresh);
+    if (freshRoots.empty())
+        return false;
+    // The files read before were moved with the board; these come in at their own coordinates.
+    const glm::mat4 earlier = workarea::pcbTransformMatrix(board.topFace.placementTransform);
+    if (earlier != glm::mat4(1.0f))
+        moveInWorld(freshRoots, earlier);
+    const std::vector<Mesh *> roots = workarea::pcbRootMeshes(scene, all);
+    const Box3 extent = unionOfWorldBoxes(roots);
+    if (extent.isEmpty())
+        return earlier != glm::mat4(1.0f);
+
+    const StockInfo stock = project.stStockInfo;
+    const double length = double(extent.max.x - extent.min.x) + 2.0 * kBoardMargin;
+    const double width = double(extent.max.y - extent.min.y) + 2.0 * kBoardMargin;
+    if (stock.StockShape != 0 && (length > stock.length || width > stock.width))
+        emit sigStockTooSmall(std::max(length, stock.length), std::max(width, stock.width));
+
+    Mesh *grid = scene->findMesh(workarea::scene::kStockGrid);
+    const Box3 on = grid ? grid->worldBoundingBox() : Box3::makeEmpty();
+    if (on.isEmpty())
+        return earlier != glm::mat4(1.0f);
+    const bool inside = extent.min.x >= on.min.x - kOnStockTolerance &&
+                        extent.max.x <= on.max.x + kOnStockTolerance &&
+                        extent.min.y >= on.min.y - kOnStockTolerance &&
+                        extent.max.y <= on.max.y + kOnStockTolerance;
+    if (inside)
+        return earlier != glm::mat4(1.0f);
+    const glm::vec3 middle = (on.min + on.max) * 0.5f, centre = (extent.min + extent.max) * 0.5f;
+    const glm::mat4 shift =
+        glm::translate(glm::mat4(1.0f), glm::vec3(middle.x - centre.x, middle.y - centre.y, 0.0f));
+    moveInWorld(roots, shift);
+    workarea::storePcbTransform(board.topFace.placementTransform, shift * earlier);
+    qCDebug(lcWorkarea) << "Board moved onto the stock by" << middle.x - centre.x
+                        << middle.y - centre.y;
+    return true;
 }

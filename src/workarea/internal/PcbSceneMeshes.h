@@ -3,6 +3,7 @@
 #include "SceneMeshIndex.h"
 
 #include <project/Graphics.h>
+#include <project/PcbProjectState.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
@@ -71,6 +72,28 @@ inline void refreshSubtreeWorld(Mesh *mesh)
         if (below != mesh)
             below->updateMatrixWorld();
     });
+}
+
+// A stored board transform as a matrix; anything but a configured one is the identity.
+inline glm::mat4 pcbTransformMatrix(const PcbTransform &transform)
+{
+    glm::mat4 m(1.0f);
+    if (transform.state != PcbTransformState::Configured || transform.matrix.size() != 16)
+        return m;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            m[c][r] = static_cast<float>(transform.matrix[c * 4 + r]);
+    return m;
+}
+
+inline void storePcbTransform(PcbTransform &transform, const glm::mat4 &m)
+{
+    QList<double> values;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            values << double(m[c][r]);
+    transform.matrix = values;
+    transform.state = PcbTransformState::Configured;
 }
 
 } // namespace workarea

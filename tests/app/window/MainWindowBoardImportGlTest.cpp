@@ -427,9 +427,9 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
         if (source.layerType == PcbLayerType::Outline) {
             ASSERT_EQ(source.sharedBottomObjectReference.meshUuids.size(),
                       source.objectReference.meshUuids.size());
-            EXPECT_EQ(nodeOf(source.sharedBottomObjectReference.meshUuids.first().toStdString(),
-                             scene()),
-                      bottomNode);
+            EXPECT_EQ(
+                nodeOf(source.sharedBottomObjectReference.meshUuids.first().toStdString(), scene()),
+                bottomNode);
         }
     }
     shoot("board_placed_top");
@@ -472,10 +472,118 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     EXPECT_EQ(after.take(QStringLiteral("currentWizardPageId")).toString(), "alignment_bottom");
     QJsonObject saved = before;
     saved.remove(QStringLiteral("currentWizardPageId"));
-    EXPECT_EQ(QJsonDocument(after).toJson().toStdString(), QJsonDocument(saved).toJson().toStdString());
+    EXPECT_EQ(QJsonDocument(after).toJson().toStdString(),
+              QJsonDocument(saved).toJson().toStdString());
     shoot("board_placed_reopened");
     SectionModals::reset();
     qApp->setStyleSheet(QString());
+}
+
+// The board the user imports lies on the stock, the stock grown to hold it where it was
+// smaller: in the scene's world coordinates and on the screen; it stays there once mapped and
+// after reopening.
+TEST_P(BoardImport, AnImportedBoardLiesOnAStockThatHoldsIt)
+{
+    for (const BoardFile &file : kBoard)
+        if (!QFile::exists(QLatin1String(kBoardFolder) + QLatin1String(file.name)))
+            GTEST_SKIP() << "gerbv's examples are not installed (package gerbv)";
+    importBoard();
+    if (HasFatalFailure())
+        return;
+    // The Top side's layers, or every layer (before they are put on their sides).
+    const auto boardBox = [this](bool topOnly) {
+        const ProjectData &project = ProjectManager::instance()->projectData();
+        Box3 box = Box3::makeEmpty();
+        for (const PcbSource &source : project.pcbProject.sources)
+            if (!topOnly || source.executionSide == PcbSide::Top)
+                for (const QString &id : source.objectReference.meshUuids)
+                    if (Mesh *mesh = scene()->findMeshRecursive(id.toStdString())) {
+                        const Box3 each = mesh->worldBoundingBox();
+                        if (box.isEmpty())
+                            box = each;
+                        else if (!each.isEmpty())
+                            box.unionWith(each);
+                    }
+        return box;
+    };
+    const auto expectOnStock = [this](const Box3 &board, const char *when) {
+        SCOPED_TRACE(when);
+        ASSERT_FALSE(board.isEmpty());
+        const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+        EXPECT_GE(stock.length, double(board.size().x));
+        EXPECT_GE(stock.width, double(board.size().y));
+        Mesh *grid = scene()->findMesh("grid");
+        ASSERT_NE(grid, nullptr);
+        const Box3 on = grid->worldBoundingBox();
+        EXPECT_NEAR(on.size().x, stock.length, 0.01);
+        EXPECT_NEAR(on.size().y, stock.width, 0.01);
+        EXPECT_GE(board.min.x, on.min.x - 0.001f);
+        EXPECT_LE(board.max.x, on.max.x + 0.001f);
+        EXPECT_GE(board.min.y, on.min.y - 0.001f);
+        EXPECT_LE(board.max.y, on.max.y + 0.001f);
+        // On the screen: the board's corners are drawn inside the stock's.
+        const QRect stockPixels = QRect(screenPoint(view, {on.min.x, on.min.y, on.max.z}),
+                                        screenPoint(view, {on.max.x, on.max.y, on.max.z}))
+                                      .normalized()
+                                      .adjusted(-1, -1, 1, 1);
+        EXPECT_TRUE(QRect(QPoint(0, 0), view->size()).contains(stockPixels.center()));
+        for (const glm::vec3 &corner : {glm::vec3(board.min.x, board.min.y, on.max.z),
+                                        glm::vec3(board.max.x, board.min.y, on.max.z),
+                                        glm::vec3(board.min.x, board.max.y, on.max.z),
+                                        glm::vec3(board.max.x, board.max.y, on.max.z)})
+            EXPECT_TRUE(stockPixels.contains(screenPoint(view, corner)))
+                << corner.x << ", " << corner.y << " outside the stock's pixels";
+    };
+    // The files keep their drawing: the layers moved together, in register.
+    const Box3 imported = boardBox(false);
+    expectOnStock(imported, "imported");
+    const PcbTransform &placement =
+        ProjectManager::instance()->projectData().pcbProject.topFace.placementTransform;
+    EXPECT_EQ(placement.state, PcbTransformState::Configured) << "the board stood off the stock";
+    shoot("board_on_stock");
+
+    // A file read later comes in register with the moved board: its layer takes the same
+    // shift as the copper of the same board.
+    const auto layerShift = [this](const QString &name) {
+        const ProjectData &project = ProjectManager::instance()->projectData();
+        for (const PcbSource &source : project.pcbProject.sources)
+            if (source.displayName.endsWith(name) && !source.objectReference.meshUuids.isEmpty())
+                if (Mesh *mesh = scene()->findMeshRecursive(
+                        source.objectReference.meshUuids.first().toStdString())) {
+                    mesh->updateMatrixWorld();
+                    return std::optional<glm::vec3>(glm::vec3(mesh->worldMatrix[3]));
+                }
+        return std::optional<glm::vec3>();
+    };
+    ASSERT_TRUE(
+        area->importPcbFiles({QLatin1String(kBoardFolder) + QStringLiteral("SE_SG_IF_V2.GTS")}));
+    const std::optional<glm::vec3> copper = layerShift(QStringLiteral("SE_SG_IF_V2.GTL"));
+    const std::optional<glm::vec3> mask = layerShift(QStringLiteral("SE_SG_IF_V2.GTS"));
+    ASSERT_TRUE(copper && mask);
+    EXPECT_GT(glm::length(*copper), 1.0f) << "the board was not moved";
+    EXPECT_LT(glm::length(*mask - *copper), 1e-4f)
+        << "mask " << mask->x << ", " << mask->y << " copper " << copper->x << ", " << copper->y;
+    expectOnStock(boardBox(false), "with a file read later");
+
+    // Mapped onto its sides and reopened, the Top side stays on the stock.
+    PCBWorkflowController *workflow = area->pcbWorkflowController();
+    ASSERT_NE(workflow, nullptr);
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    QCoreApplication::processEvents();
+    QWidget *mapping = workflow->schemePage(workflow->indexOfPage("layer_mapping"));
+    ASSERT_NE(mapping, nullptr);
+    mapping->findChild<QPushButton *>("btnPcbPageNext")->click();
+    QCoreApplication::processEvents();
+    const Box3 top = boardBox(true);
+    expectOnStock(top, "on the Top page");
+    shoot("board_on_stock_top");
+    saveAndReopen();
+    if (HasFatalFailure())
+        return;
+    const Box3 reopened = boardBox(true);
+    expectOnStock(reopened, "reopened");
+    EXPECT_TRUE(reopened.nearlyEqual(top, 1e-4f));
+    shoot("board_on_stock_reopened");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BoardImport, ::testing::ValuesIn(kLanguages));
