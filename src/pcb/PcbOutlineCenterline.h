@@ -4,7 +4,7 @@
 // spacing measured along both, checked for evenness, the outer line offset inward by half of
 // it and the result checked to run midway. Plain values in world millimetres; any thread.
 
-#include <pcb/PcbOutlineContour.h>
+#include "PcbOutlineContour.h"
 
 #include <project/PcbProjectState.h>
 

@@ -4,7 +4,7 @@
 // ends welded within 0.01 mm, one unbranched loop walked in order, its height and signed
 // area. Plain values in world millimetres; any thread.
 
-#include <pcb/PcbAutoAlignment.h>
+#include "PcbAutoAlignment.h"
 
 #include <QString>
 

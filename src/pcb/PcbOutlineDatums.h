@@ -5,7 +5,7 @@
 // ways: a line object stored end to end, and loops rebuilt from loose segments. Plain values
 // in world millimetres; any thread.
 
-#include <pcb/PcbAutoAlignment.h>
+#include "PcbAutoAlignment.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,8 +6,8 @@
 // signature naming it and its numbers, by which a stored outline tells it is current. Plain
 // values in world millimetres; any thread.
 
-#include <pcb/PcbAutoAlignment.h>
-#include <pcb/PcbOutlineContour.h>
+#include "PcbAutoAlignment.h"
+#include "PcbOutlineContour.h"
 
 #include <QString>
 
