@@ -68,6 +68,30 @@ void DexelCutting(benchmark::State &state)
         benchmark::Counter(double(cnc.moves.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The same cut in slices of a set number of dexel cells (millions), as the session's worker cuts between its
+// looks at the commands: what the slicing costs. Counter: slices_per_second.
+void TriDexelCuttingInSlices(benchmark::State &state)
+{
+    const double cell = double(state.range(0)) / 100.0;
+    omp_set_num_threads(int(state.range(1)));
+    const double sliceCells = double(state.range(2)) * 1e6;
+    const TriDexelProgram p = parseTriDexelProgram(program(), {});
+    std::size_t slices = 0;
+    for (auto _ : state) {
+        TriDexelStock stock({p.stockMin, p.stockMax}, cell, p.cylinderStock, {});
+        slices = 0;
+        cutTriDexelMovesInSlices(stock, p, 0, p.moves.size(), sliceCells, [&](std::uint64_t) {
+            ++slices;
+            return false;
+        });
+        benchmark::DoNotOptimize(stock.gridZ.dexels.data());
+    }
+    state.counters["moves_per_second"] =
+        benchmark::Counter(double(p.moves.size()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["slices_per_second"] =
+        benchmark::Counter(double(slices), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // A slot of 20 moves cut into the finished stock, then meshed whole or by its dirty blocks.
 void MeshAfterSmallCut(benchmark::State &state)
 {
@@ -139,6 +163,11 @@ BENCHMARK(TriDexelCutting)
     ->ArgNames({"cell", "threads"})
     ->Args({10, 1})
     ->Args({10, 4})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(TriDexelCuttingInSlices)
+    ->ArgNames({"cell", "threads", "megacells"})
+    ->ArgsProduct({{20, 60}, {4}, {1 << 30, 16, 4, 1}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(MeshAfterSmallCut)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <tuple>
 
@@ -338,98 +339,109 @@ void markTopFaceCrossing(FootprintGrid &f, const TriDexelMove &m, const TriDexel
                           lerp(m.startPosition, m.endPosition, tb), height(ta), height(tb));
 }
 
-void cutTriDexelMoves(TriDexelStock &stock, const TriDexelProgram &program, std::uint64_t firstMove,
-                      std::uint64_t endMove)
+namespace {
+
+// Phase 1 for one move: the sweeps of its pieces, and its top-face crossing.
+void appendMoveSweeps(TriDexelStock &stock, const TriDexelProgram &program, std::uint64_t i,
+                      Scratch &work)
 {
-    const std::uint64_t end = std::min<std::uint64_t>(endMove, program.moves.size());
-    if (firstMove >= end)
-        return;
     const bool tags = stock.assemblyTags.nx != 0;
     const double h = stock.cellSize;
-    Scratch &work = scratch();
-    work.sweeps.clear();
     const TriDexelBox stockBox{stock.boundsMin, stock.boundsMax};
-
-    // Phase 1: sweeps of every move.
-    for (std::uint64_t i = firstMove; i < end; ++i) {
-        const TriDexelMove &m = program.moves[i];
-        if (m.kind != 0 && !tags)
-            continue;
-        const auto found = program.cutters.find(m.toolNumber);
-        const TriDexelCutterParams &cutter =
-            found != program.cutters.end() ? found->second : program.defaultCutter;
-        if (stock.topFaceFootprint)
-            markTopFaceCrossing(*stock.topFaceFootprint, m, cutter);
-        const double L = cutter.fluteLength;
-        const double rho = std::sqrt(cutter.radius * cutter.radius + L * L);
-        const bool assembly = tags && cutter.cuts;
-        const double S = std::max(cutter.fluteLength, cutter.shoulderLength);
-        const double D = S + 7;
-        const double hr = cutter.holderRadius > 0 ? cutter.holderRadius : cutter.radius;
-        work.stack.clear();
-        work.stack.emplace_back(0.0, 1.0, 0);
-        while (!work.stack.empty()) {
-            const auto [t0, t1, depth] = work.stack.back();
-            work.stack.pop_back();
-            const Vec3 p0 = lerp(m.startPosition, m.endPosition, t0);
-            const Vec3 p1 = lerp(m.startPosition, m.endPosition, t1);
-            const Quat q0 = interpolateRotation(m.startRotation, m.endRotation, t0);
-            const Quat q1 = interpolateRotation(m.startRotation, m.endRotation, t1);
-            const double theta = rotationAngleBetween(q0, q1);
-            const double bound = std::sin(theta / 4) * 2 * rho + length(sub(p1, p0)) / 2;
-            const double mid = (t0 + t1) / 2;
-            if (std::sqrt(2.0) * bound > 0.35 * h && depth < 16) {
-                work.stack.emplace_back(mid, t1, depth + 1);
-                work.stack.emplace_back(t0, mid, depth + 1);
-                continue;
-            }
-            TriDexelSweep sw;
-            sw.cutter = cutter;
-            sw.cutting = m.kind == 0;
-            sw.position = lerp(m.startPosition, m.endPosition, mid);
-            Quat q = interpolateRotation(m.startRotation, m.endRotation, mid);
-            const double qn = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-            q = qn > 0 ? Quat{q[0] / qn, q[1] / qn, q[2] / qn, q[3] / qn} : Quat{1, 0, 0, 0};
-            sw.rotation = q;
-            sw.inverseRotation = {q[0], -q[1], -q[2], -q[3]};
-            sw.motionBound = bound;
-            sw.axialBound = bound;
-            if (theta <= 1e-10) {
-                const double z = rotateByQuaternion(sw.inverseRotation, sub(p1, p0))[2];
-                sw.axialBound = std::min(std::fabs(z) / 2, bound);
-            }
-            sw.cutterBox = cylinderBoxInPose(cutter.radius, 0, L, sw.position, q, bound);
-            std::optional<TriDexelBox> sweepBox;
-            if (sw.cutting)
-                sweepBox = sw.cutterBox;
-            if (assembly) {
-                const auto retain = [&](TriDexelBox &box, bool &flag, double r, double z0,
-                                        double z1) {
-                    box = cylinderBoxInPose(r, z0, z1, sw.position, q, bound);
-                    flag = overlaps(box, stockBox.min, stockBox.max);
-                    if (flag)
-                        unionBox(sweepBox, box);
-                };
-                retain(sw.neckBox, sw.hasNeckBox, std::max(hr, cutter.radius), L, D);
-                retain(sw.colletBox, sw.hasColletBox, 5, D, D + 4);
-                retain(sw.holderBox, sw.hasHolderBox, 14 + 2 * kHolderSlope * bound, D + 4, D + 20);
-            }
-            if (!sweepBox)
-                continue;
-            sw.sweepBox = *sweepBox;
-            work.sweeps.push_back(sw);
-        }
-    }
-    if (work.sweeps.empty())
+    const TriDexelMove &m = program.moves[i];
+    if (m.kind != 0 && !tags)
         return;
+    const auto found = program.cutters.find(m.toolNumber);
+    const TriDexelCutterParams &cutter =
+        found != program.cutters.end() ? found->second : program.defaultCutter;
+    if (stock.topFaceFootprint)
+        markTopFaceCrossing(*stock.topFaceFootprint, m, cutter);
+    const double L = cutter.fluteLength;
+    const double rho = std::sqrt(cutter.radius * cutter.radius + L * L);
+    const bool assembly = tags && cutter.cuts;
+    const double S = std::max(cutter.fluteLength, cutter.shoulderLength);
+    const double D = S + 7;
+    const double hr = cutter.holderRadius > 0 ? cutter.holderRadius : cutter.radius;
+    work.stack.clear();
+    work.stack.emplace_back(0.0, 1.0, 0);
+    while (!work.stack.empty()) {
+        const auto [t0, t1, depth] = work.stack.back();
+        work.stack.pop_back();
+        const Vec3 p0 = lerp(m.startPosition, m.endPosition, t0);
+        const Vec3 p1 = lerp(m.startPosition, m.endPosition, t1);
+        const Quat q0 = interpolateRotation(m.startRotation, m.endRotation, t0);
+        const Quat q1 = interpolateRotation(m.startRotation, m.endRotation, t1);
+        const double theta = rotationAngleBetween(q0, q1);
+        const double bound = std::sin(theta / 4) * 2 * rho + length(sub(p1, p0)) / 2;
+        const double mid = (t0 + t1) / 2;
+        if (std::sqrt(2.0) * bound > 0.35 * h && depth < 16) {
+            work.stack.emplace_back(mid, t1, depth + 1);
+            work.stack.emplace_back(t0, mid, depth + 1);
+            continue;
+        }
+        TriDexelSweep sw;
+        sw.cutter = cutter;
+        sw.cutting = m.kind == 0;
+        sw.position = lerp(m.startPosition, m.endPosition, mid);
+        Quat q = interpolateRotation(m.startRotation, m.endRotation, mid);
+        const double qn = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+        q = qn > 0 ? Quat{q[0] / qn, q[1] / qn, q[2] / qn, q[3] / qn} : Quat{1, 0, 0, 0};
+        sw.rotation = q;
+        sw.inverseRotation = {q[0], -q[1], -q[2], -q[3]};
+        sw.motionBound = bound;
+        sw.axialBound = bound;
+        if (theta <= 1e-10) {
+            const double z = rotateByQuaternion(sw.inverseRotation, sub(p1, p0))[2];
+            sw.axialBound = std::min(std::fabs(z) / 2, bound);
+        }
+        sw.cutterBox = cylinderBoxInPose(cutter.radius, 0, L, sw.position, q, bound);
+        std::optional<TriDexelBox> sweepBox;
+        if (sw.cutting)
+            sweepBox = sw.cutterBox;
+        if (assembly) {
+            const auto retain = [&](TriDexelBox &box, bool &flag, double r, double z0,
+                                    double z1) {
+                box = cylinderBoxInPose(r, z0, z1, sw.position, q, bound);
+                flag = overlaps(box, stockBox.min, stockBox.max);
+                if (flag)
+                    unionBox(sweepBox, box);
+            };
+            retain(sw.neckBox, sw.hasNeckBox, std::max(hr, cutter.radius), L, D);
+            retain(sw.colletBox, sw.hasColletBox, 5, D, D + 4);
+            retain(sw.holderBox, sw.hasHolderBox, 14 + 2 * kHolderSlope * bound, D + 4, D + 20);
+        }
+        if (!sweepBox)
+            continue;
+        sw.sweepBox = *sweepBox;
+        work.sweeps.push_back(sw);
+    }
+}
 
+// About how many dexel cells cutting the sweep visits: its box within the stock, in cells, as
+// the three grids see it. What a slice of sweeps is measured by.
+double sweepCells(const TriDexelStock &stock, const TriDexelSweep &sw)
+{
+    double e[3];
+    for (std::size_t a = 0; a < 3; ++a) {
+        const double lo = std::max(sw.sweepBox.min[a], stock.boundsMin[a]);
+        const double hi = std::min(sw.sweepBox.max[a], stock.boundsMax[a]);
+        e[a] = std::max(hi - lo, 0.0) / stock.cellSize + 1;
+    }
+    return e[0] * e[1] + e[1] * e[2] + e[0] * e[2];
+}
+
+// Phases 2 to 4 for the sweeps gathered, in their order along every row.
+void cutSweeps(TriDexelStock &stock, const std::vector<TriDexelSweep> &sweeps)
+{
+    const bool tags = stock.assemblyTags.nx != 0;
+    const double h = stock.cellSize;
     // Phase 2: bands of 16 rows per grid.
     DexelGrid *grids[3] = {&stock.gridX, &stock.gridY, &stock.gridZ};
     std::vector<std::vector<std::uint32_t>> bands[3];
     for (int g = 0; g < 3; ++g)
         bands[g].resize((grids[g]->nv + kBandRows - 1) / kBandRows);
-    for (std::size_t j = 0; j < work.sweeps.size(); ++j) {
-        const TriDexelSweep &sw = work.sweeps[j];
+    for (std::size_t j = 0; j < sweeps.size(); ++j) {
+        const TriDexelSweep &sw = sweeps[j];
         for (int g = 0; g < 3; ++g) {
             if (g < 2 && !sw.cutting)
                 continue;
@@ -462,7 +474,6 @@ void cutTriDexelMoves(TriDexelStock &stock, const TriDexelProgram &program, std:
 
     // Phase 3: bands in parallel; the first exception of any band is kept and rethrown, as
     // none may leave the parallel region.
-    const std::vector<TriDexelSweep> &sweeps = work.sweeps;
     FirstFailure failure;
     const int threads = std::max(1, std::min({kMaxThreads, omp_get_max_threads(),
                                               int(std::min<std::size_t>(items.size(), 1 << 20))}));
@@ -503,6 +514,41 @@ void cutTriDexelMoves(TriDexelStock &stock, const TriDexelProgram &program, std:
         stock.hasAssemblyTags = true;
         stock.removedRegionStale = true;
     }
+}
+
+} // namespace
+
+void cutTriDexelMoves(TriDexelStock &stock, const TriDexelProgram &program, std::uint64_t firstMove,
+                      std::uint64_t endMove)
+{
+    cutTriDexelMovesInSlices(stock, program, firstMove, endMove,
+                             std::numeric_limits<double>::infinity(), {});
+}
+
+std::uint64_t cutTriDexelMovesInSlices(TriDexelStock &stock, const TriDexelProgram &program,
+                                       std::uint64_t firstMove, std::uint64_t endMove,
+                                       double sliceCells,
+                                       const std::function<bool(std::uint64_t)> &stop)
+{
+    const std::uint64_t end = std::min<std::uint64_t>(endMove, program.moves.size());
+    Scratch &work = scratch();
+    work.sweeps.clear();
+    double cells = 0;
+    for (std::uint64_t i = firstMove; i < end; ++i) {
+        const std::size_t before = work.sweeps.size();
+        appendMoveSweeps(stock, program, i, work);
+        for (std::size_t j = before; j < work.sweeps.size(); ++j)
+            cells += sweepCells(stock, work.sweeps[j]);
+        if (i + 1 < end && cells < sliceCells)
+            continue;
+        if (!work.sweeps.empty())
+            cutSweeps(stock, work.sweeps);
+        work.sweeps.clear();
+        cells = 0;
+        if (stop && stop(i + 1) && i + 1 < end)
+            return i + 1;
+    }
+    return std::max(firstMove, end);
 }
 
 } // namespace tridexel

@@ -3,6 +3,7 @@
 #include "TriDexelStock.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace tridexel {
@@ -29,6 +30,16 @@ struct TriDexelSweep
 // most 24); an exception of a band is rethrown after the loop. Worker thread.
 void cutTriDexelMoves(TriDexelStock &stock, const TriDexelProgram &program, std::uint64_t firstMove,
                       std::uint64_t endMove);
+
+// The same cut in slices of whole moves, each closed once its sweeps visit about sliceCells dexel
+// cells (their boxes within the stock, in cells, summed over the three grids); after each slice
+// stop is asked with the moves cut so far, and a true answer ends the cut there. Returns
+// the end of the moves cut. Every row sees its sweeps in the same order in any slicing, so the
+// stock is the same to the byte however the moves are sliced or chunked.
+std::uint64_t cutTriDexelMovesInSlices(TriDexelStock &stock, const TriDexelProgram &program,
+                                       std::uint64_t firstMove, std::uint64_t endMove,
+                                       double sliceCells,
+                                       const std::function<bool(std::uint64_t)> &stop);
 
 // Removes the widened cutter of the sweep from rows [firstRow, endRow) of grid; the box of the
 // removed material when block meshing is on and something changed.

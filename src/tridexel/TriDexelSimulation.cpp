@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tridexel {
 
@@ -227,6 +228,12 @@ void setTriDexelSpeedPreset(TriDexelSimulation &s, int preset)
         s.speedPreset = std::clamp(preset, 0, 4);
         return true;
     });
+}
+
+void setTriDexelSliceObserver(TriDexelSimulation &s, std::function<void(std::uint64_t)> observer)
+{
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.sliceObserver = std::move(observer);
 }
 
 TriDexelStatus getTriDexelStatus(TriDexelSimulation &s)

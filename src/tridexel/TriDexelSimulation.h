@@ -6,6 +6,7 @@
 #include "TriDexelStatus.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,11 @@ void seekTriDexelSource(TriDexelSimulation &simulation, std::uint64_t sourceLine
 void stepTriDexelSimulation(TriDexelSimulation &simulation);
 // 0..4; 4 runs chunks back to back, 0..3 pace by 16, 32, 64 or 256 units of move pace.
 void setTriDexelSpeedPreset(TriDexelSimulation &simulation, int preset);
+
+// Called on the worker thread, outside the session lock, after each slice of moves it cuts, with
+// the moves applied so far; the worker looks at its commands right after. Null for none.
+void setTriDexelSliceObserver(TriDexelSimulation &simulation,
+                              std::function<void(std::uint64_t)> observer);
 
 TriDexelStatus getTriDexelStatus(TriDexelSimulation &simulation);
 // Immutable once published; empty when no program is loaded.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <variant>
 
 namespace tridexel {
@@ -18,6 +19,9 @@ using Clock = stocksim::SessionClock;
 constexpr double kBudgets[5] = {16, 32, 64, 256, 1024};
 constexpr std::uint64_t kChunkMoves = 1024;
 constexpr std::uint64_t kFirstChunkMoves = 256;
+// Dexel cells a slice of a chunk visits before the worker looks at its commands again: some tens
+// of milliseconds of cutting, so a pause or stop does not wait out a whole chunk.
+constexpr double kSliceCells = 4e6;
 constexpr auto kPublishInterval = std::chrono::milliseconds(200);
 constexpr auto kPacingWait = std::chrono::milliseconds(20);
 
@@ -37,11 +41,13 @@ struct Worker
     std::uint64_t takenGeneration = 0;
     Clock::TimePoint stockBuiltTime{};
     Clock::TimePoint lastPublishTime{};
+    std::function<void(std::uint64_t)> sliceObserver;
 
     explicit Worker(TriDexelSimulation &session) : s(session) {}
 
     void run();
     bool hasWork() const;
+    bool chunkUnwanted(std::uint64_t end, std::uint64_t serialAtStart) const;
     void load(TriDexelLoadRequest request);
     void step(bool runningAtStart, std::uint64_t target, int preset, std::uint64_t serialAtStart);
     Published buildMesh(bool fullRebuild);
@@ -55,6 +61,17 @@ bool Worker::hasWork() const
         return true;
     return s.status.loaded &&
            (retryPending || s.publishPending || s.status.running || s.targetMove != cutPosition);
+}
+
+// Mutex held: whether the commands since the step began want none of the rest of its chunk. A
+// forward seek or a play still wants it all.
+bool Worker::chunkUnwanted(std::uint64_t end, std::uint64_t serialAtStart) const
+{
+    if (s.quitRequested || s.resetRequested || s.pendingLoad)
+        return true;
+    if (s.commandSerial == serialAtStart)
+        return false;
+    return s.targetMove < end || (s.pausePending && s.commandSerial == s.pauseSerial);
 }
 
 Published Worker::buildMesh(bool fullRebuild)
@@ -170,8 +187,18 @@ void Worker::step(bool runningAtStart, std::uint64_t target, int preset,
     } else {
         end = std::min(a + kChunkMoves, target);
     }
-    cutTriDexelMoves(*stock, program, a, end);
-    cutPosition = end;
+    cutPosition = cutTriDexelMovesInSlices(*stock, program, a, end, kSliceCells,
+                                           [&](std::uint64_t reached) {
+                                               cutPosition = reached;
+                                               if (sliceObserver)
+                                                   sliceObserver(reached);
+                                               const std::lock_guard<std::mutex> lock(s.mutex);
+                                               return chunkUnwanted(end, serialAtStart);
+                                           });
+    if (cutPosition < end) {
+        retryPending = true;
+        return;
+    }
     const Clock::TimePoint t = s.clock->now();
     const bool publishNow =
         a == 0 || end == target || end == count || t - lastPublishTime >= kPublishInterval;
@@ -270,6 +297,7 @@ void Worker::run()
             target = s.targetMove;
             preset = s.speedPreset;
             serialAtStart = s.commandSerial;
+            sliceObserver = s.sliceObserver;
             retryPending = false;
             s.workerBusy = true;
         }

@@ -1,6 +1,9 @@
 #include "TriDexelTestSupport.h"
 
+#include <tridexel/TriDexelCutting.h>
+#include <tridexel/TriDexelMeshing.h>
 #include <tridexel/TriDexelSimulation.h>
+#include <tridexel/TriDexelStock.h>
 
 #include <stocksim/SessionClock.h>
 
@@ -8,6 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -321,6 +327,94 @@ TEST(TriDexelSession, ResetReturnsToReady)
     EXPECT_TRUE(copyTriDexelPathSegments(*s)->empty());
     TriDexelMesh mesh;
     EXPECT_FALSE(takeTriDexelStockMesh(*s, mesh));
+}
+
+// A 12 mm end mill across a 30 x 30 stock at the finest cell: passes long enough that the
+// worker looks at its commands after each, all within its first chunk.
+std::string widePasses()
+{
+    std::string text = ";@FNK|STOCK|id=cuboid|length=30|width=30|height=10\n"
+                       ";@FNK|TOOL|number=1|type=Flat End|diameter=12|flutelength=15\n"
+                       "T1 G0 X0 Y4 Z2\nG1 Z-2\n";
+    for (int pass = 0; pass < 6; ++pass) {
+        text += pass % 2 == 0 ? "G1 X30\n" : "G1 X0\n";
+        text += "G1 Y" + std::to_string(8 + 4 * pass) + "\n";
+    }
+    return text;
+}
+
+// Where the worker stood when a command came between two of its slices, and whether it cut
+// on after that.
+struct SliceWatch
+{
+    std::mutex mutex;
+    std::uint64_t requestedAt = 0;
+    bool requested = false;
+    int slicesAfter = 0;
+};
+
+// A pause or a stop sent while the worker is inside a chunk ends its cutting at the slice in
+// hand: it cuts no further move after the command, and a pause shows the stock where it stood.
+// Played on from there, the run ends with the stock of one uninterrupted cut, to the byte.
+TEST(TriDexelSession, PauseAndStopEndTheChunkAtTheSliceInHand)
+{
+    const TriDexelProgram program = parseTriDexelProgram(widePasses(), {});
+    for (const bool pause : {true, false}) {
+        SCOPED_TRACE(pause ? "pause" : "stop");
+        auto s = makeSession();
+        std::string text = widePasses();
+        loadTriDexelGcode(*s, text, 0.2);
+        ASSERT_TRUE(waitFor(*s, settled));
+        const std::uint64_t count = getTriDexelStatus(*s).moveCount;
+        ASSERT_EQ(count, program.moves.size());
+        auto watch = std::make_shared<SliceWatch>();
+        TriDexelSimulation &session = *s;
+        setTriDexelSliceObserver(session, [watch, &session, pause](std::uint64_t reached) {
+            const std::lock_guard<std::mutex> lock(watch->mutex);
+            if (watch->requested) {
+                ++watch->slicesAfter;
+                return;
+            }
+            watch->requested = true;
+            watch->requestedAt = reached;
+            if (pause)
+                pauseTriDexelSimulation(session);
+            else
+                stopTriDexelSimulation(session);
+        });
+        playTriDexelSimulation(*s);
+        ASSERT_TRUE(waitFor(*s, [](const TriDexelStatus &t) { return !t.running; }));
+        ASSERT_TRUE(waitFor(*s, settled));
+        std::uint64_t requestedAt = 0;
+        {
+            const std::lock_guard<std::mutex> lock(watch->mutex);
+            ASSERT_TRUE(watch->requested);
+            EXPECT_EQ(watch->slicesAfter, 0);
+            requestedAt = watch->requestedAt;
+        }
+        // The command came inside the first chunk, which holds the whole program.
+        EXPECT_LT(requestedAt, count);
+        const TriDexelStatus st = getTriDexelStatus(*s);
+        EXPECT_EQ(st.currentMove, pause ? requestedAt : 0u);
+        if (!pause)
+            continue;
+        EXPECT_EQ(st.text, "Paused");
+
+        setTriDexelSliceObserver(*s, nullptr);
+        playTriDexelSimulation(*s);
+        ASSERT_TRUE(waitFor(
+            *s, [&](const TriDexelStatus &t) { return t.currentMove == count && !t.running; }));
+        TriDexelMesh played;
+        ASSERT_TRUE(takeTriDexelStockMesh(*s, played));
+        TriDexelStock direct({program.stockMin, program.stockMax}, 0.2, program.cylinderStock, {});
+        cutTriDexelMoves(direct, program, 0, count);
+        const TriDexelMesh expected = buildTriDexelDualContourMesh(direct);
+        EXPECT_EQ(played.indices, expected.indices);
+        ASSERT_EQ(played.vertices.size(), expected.vertices.size());
+        EXPECT_EQ(std::memcmp(played.vertices.data(), expected.vertices.data(),
+                              expected.vertices.size() * sizeof(TriDexelVertex)),
+                  0);
+    }
 }
 
 TEST(TriDexelSession, DestroyWhileRunningJoinsTheWorker)

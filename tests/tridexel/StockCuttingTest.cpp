@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -197,6 +200,97 @@ TEST(TriDexelCutting, ShortMovesMakeOneSweepAndRapidsNone)
     EXPECT_EQ(cut.gridZ.dexels, one.gridZ.dexels);
     EXPECT_EQ(cut.gridX.dexels, one.gridX.dexels);
     EXPECT_EQ(cut.gridY.dexels, one.gridY.dexels);
+}
+
+// Everything a cut leaves in the stock, to the byte.
+bool sameStock(const TriDexelStock &a, const TriDexelStock &b)
+{
+    const auto sameTags = [](const AssemblyTagGrid &x, const AssemblyTagGrid &y) {
+        return x.nx == y.nx && x.ny == y.ny && x.lists == y.lists;
+    };
+    return a.gridX.dexels == b.gridX.dexels && a.gridY.dexels == b.gridY.dexels &&
+           a.gridZ.dexels == b.gridZ.dexels && a.dirtyBlocks == b.dirtyBlocks &&
+           a.topFaceFootprint.has_value() == b.topFaceFootprint.has_value() &&
+           (!a.topFaceFootprint || a.topFaceFootprint->cells == b.topFaceFootprint->cells) &&
+           sameTags(a.assemblyTags, b.assemblyTags) && a.hasAssemblyTags == b.hasAssemblyTags &&
+           a.assemblyTagsStale == b.assemblyTagsStale &&
+           a.removedRegionStale == b.removedRegionStale;
+}
+
+// Plunges, slots crossing each other, a shank wider than the flutes that meets the walls and
+// rapids through the stock: every kind of mark a cut leaves.
+const char kCrossingSlots[] =
+    ";@FNK|STOCK|id=cuboid|length=30|width=30|height=10\n"
+    ";@FNK|TOOL|number=1|type=Flat End|diameter=3|flutelength=3|handlediameter=6\n"
+    ";@FNK|TOOL|number=2|type=Ball End|diameter=4|flutelength=12\n"
+    "T1 G0 X4 Y6 Z2\nG1 Z-5\nG1 X26\nG1 Y24\nG0 Z2\nG0 X4 Y26\nG1 Z-2\nG1 X26 Y4\n"
+    "G0 Z2\nT2 G0 X6 Y4\nG1 Z-4\nG1 X15 Y15 Z-6\nG1 X24 Y26\nG0 X2 Y2 Z-1\nG0 Z2\n";
+
+// The worker cuts a chunk in slices and ends it early at a pause; neither the slicing, nor
+// where the chunks fall, nor the thread count may change the stock.
+TEST(TriDexelCutting, AnySlicingChunkingOrThreadCountLeavesTheSameStock)
+{
+    TriDexelLoadOptions o;
+    o.trackTopFace = true;
+    o.trackAssemblyTags = true;
+    o.blockMeshing = true;
+    const TriDexelProgram p = parseTriDexelProgram(kCrossingSlots, o);
+    const std::uint64_t n = p.moves.size();
+    const auto fresh = [&] { return TriDexelStock({p.stockMin, p.stockMax}, 0.25, false, o); };
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(8);
+    TriDexelStock whole = fresh();
+    cutTriDexelMoves(whole, p, 0, n);
+    ASSERT_TRUE(whole.hasAssemblyTags);
+    ASSERT_NE(std::count(whole.topFaceFootprint->cells.begin(),
+                         whole.topFaceFootprint->cells.end(), 1),
+              0);
+
+    omp_set_num_threads(1);
+    TriDexelStock byMove = fresh();
+    for (std::uint64_t m = 0; m < n; ++m)
+        cutTriDexelMoves(byMove, p, m, m + 1);
+    EXPECT_TRUE(sameStock(whole, byMove));
+    omp_set_num_threads(3);
+    TriDexelStock uneven = fresh();
+    for (std::uint64_t m = 0; m < n; m += 5)
+        cutTriDexelMoves(uneven, p, m, m + 5);
+    EXPECT_TRUE(sameStock(whole, uneven));
+
+    // Slices of every move, of a few moves and of the whole range, each run through to the end.
+    for (const double cells : {0.0, 4e5, 1e12}) {
+        SCOPED_TRACE(cells);
+        TriDexelStock sliced = fresh();
+        std::uint64_t asked = 0;
+        EXPECT_EQ(cutTriDexelMovesInSlices(sliced, p, 0, n, cells,
+                                           [&](std::uint64_t) {
+                                               ++asked;
+                                               return false;
+                                           }),
+                  n);
+        EXPECT_EQ(asked == 1, cells == 1e12);
+        EXPECT_EQ(asked == n, cells == 0.0);
+        EXPECT_TRUE(sameStock(whole, sliced));
+    }
+
+    // Stopped after each slice and taken up again where it stopped.
+    omp_set_num_threads(8);
+    TriDexelStock resumed = fresh();
+    std::vector<std::uint64_t> stops;
+    for (std::uint64_t at = 0; at < n;) {
+        const std::uint64_t reached = cutTriDexelMovesInSlices(
+            resumed, p, at, n, 0.0, [](std::uint64_t) { return true; });
+        ASSERT_GT(reached, at);
+        stops.push_back(reached);
+        at = reached;
+    }
+    omp_set_num_threads(before);
+    EXPECT_EQ(stops.size(), n);
+    EXPECT_TRUE(sameStock(whole, resumed));
+
+    // The comparison sees one cell of difference.
+    resumed.gridZ.dexels[resumed.gridZ.dexels.size() / 2].clear();
+    EXPECT_FALSE(sameStock(whole, resumed));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,7 @@ struct TriDexelSimulation
     std::uint64_t pauseSerial = 0;
     bool pausePending = false;
     int speedPreset = 4;
+    std::function<void(std::uint64_t)> sliceObserver;
     TriDexelStatus status;
     std::shared_ptr<const std::vector<TriDexelPathSegment>> pathSegments;
     TriDexelMesh stockMesh;
