@@ -53,8 +53,8 @@ VCarveEngine defaultVCarveEngine()
     engine.group = [](const Clip::PathsD &outlines) { return groupContours(outlines); };
     engine.carve = [](const Clip::PathsD &group, const VCarveLimits &limits,
                       const std::vector<PathGenParams> &records, const MedialAxisOptions &medial,
-                      const ChainOrderOptions &chains) {
-        return carveGroup(group, limits, records, medial, chains);
+                      const ChainOrderOptions &chains, const JobContext *job) {
+        return carveGroup(group, limits, records, medial, chains, job);
     };
     return engine;
 }
@@ -184,11 +184,12 @@ VCarvePlan planVCarve(const Clip::PathsD &outlines, const std::vector<PathGenPar
 
 CarvedGroup carvePlannedGroup(const VCarvePlan &plan, std::size_t i,
                               const std::vector<PathGenParams> &requests,
-                              const VCarveEngine &engine)
+                              const VCarveEngine &engine, const JobContext *job)
 {
     CarvedGroup carved;
     carved.fit = tipFit(plan.groups.at(i), plan.limits.radius_offset);
-    carved.layers = engine.carve(plan.groups[i], plan.limits, requests, plan.medial, plan.chains);
+    carved.layers =
+        engine.carve(plan.groups[i], plan.limits, requests, plan.medial, plan.chains, job);
     return carved;
 }
 
@@ -248,7 +249,7 @@ OperationResult generateVCarve(const VCarveInput &input, JobContext &job)
     for (std::size_t i = 0; i < plan.groups.size(); ++i) {
         job.throwIfCancelled();
         try {
-            groups.push_back(carvePlannedGroup(plan, i, input.requests, input.engine));
+            groups.push_back(carvePlannedGroup(plan, i, input.requests, input.engine, &job));
         } catch (const std::invalid_argument &e) {
             OperationResult refused;
             refused.code = kInvalidRequest;

@@ -26,15 +26,17 @@ class JobContext;
 namespace cam {
 
 // The engine calls a carving makes: grouping outlines into outer outlines with their holes,
-// and carving one group into layers. Both may throw; std::invalid_argument for values the
-// engine refuses. Called on the run's thread.
+// and carving one group into layers, which ends with JobCancelled once the job (may be null) is
+// stopped. Both may throw; std::invalid_argument for values the engine refuses. Called on the
+// run's thread.
 struct VCarveEngine
 {
     std::function<std::vector<Clip::PathsD>(const Clip::PathsD &outlines)> group;
     std::function<std::vector<toolpath::VCarveLayer>(
         const Clip::PathsD &group, const toolpath::VCarveLimits &limits,
         const std::vector<toolpath::PathGenParams> &records,
-        const toolpath::MedialAxisOptions &medial, const toolpath::ChainOrderOptions &chains)>
+        const toolpath::MedialAxisOptions &medial, const toolpath::ChainOrderOptions &chains,
+        const JobContext *job)>
         carve;
 };
 
@@ -97,10 +99,11 @@ struct CarvedGroup
     std::vector<toolpath::VCarveLayer> layers;
     toolpath::TipFit fit = toolpath::TipFit::Everywhere;
 };
-// Carves group i of the plan with the engine. Throws what the engine throws.
+// Carves group i of the plan with the engine, which sees the job's Stop inside the group.
+// Throws what the engine throws.
 CarvedGroup carvePlannedGroup(const VCarvePlan &plan, std::size_t i,
                               const std::vector<toolpath::PathGenParams> &requests,
-                              const VCarveEngine &engine);
+                              const VCarveEngine &engine, const JobContext *job = nullptr);
 // The carved groups (in plan order) as one toolpath per tool that cut, every group's layer 0
 // first, then every layer 1, and so on; the time estimate and the tip's fit over all groups.
 // Throws std::out_of_range for a polyline of a tool the requests lack.
@@ -111,7 +114,7 @@ OperationResult carvedToolpaths(std::vector<CarvedGroup> groups,
 // maybe none), kNoMachinableRegion (no coordinate node, no closed outline, no V-bit) or
 // kInvalidRequest (the engine refused the tool or step values), the English reason in
 // refusal; tipFit tells where the V-bit's flat tip fitted. Progress a step per group; Stop
-// between groups (JobCancelled). Throws what the engine throws besides
+// between groups and inside one (JobCancelled). Throws what the engine throws besides
 // std::invalid_argument. The groups are carved one after the other on the calling thread, so
 // the result does not depend on threads. Any thread; the input is the caller's.
 OperationResult generateVCarve(const VCarveInput &input, JobContext &job);

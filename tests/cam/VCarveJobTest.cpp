@@ -1,7 +1,7 @@
 // The carving as a headless job: the real engine's cuts on a rectangle never reach deeper than
 // a 90 degree cone fits, by Boost.Geometry's distance to the outline; what outlines reach the
 // engine (the work frame, open drawings left out), one toolpath per tool in layer order,
-// refusals by code and reason, and Stop between groups.
+// refusals by code and reason, and Stop between groups and inside one.
 
 #include <cam/VCarveGenerator.h>
 
@@ -88,7 +88,7 @@ struct RecordingEngine
         };
         e.carve = [this](const Clip::PathsD &, const VCarveLimits &,
                          const std::vector<PathGenParams> &, const MedialAxisOptions &,
-                         const ChainOrderOptions &) {
+                         const ChainOrderOptions &, const JobContext *) {
             const std::size_t n = std::size_t(carved++);
             return n < answers.size() ? answers[n] : std::vector<VCarveLayer>{};
         };
@@ -235,6 +235,51 @@ TEST(VCarveJob, RefusalsCarryTheirReasonAndStopComesBetweenGroups)
     in.engine = counted.engine();
     EXPECT_THROW(cam::generateVCarve(in, stop), JobCancelled);
     EXPECT_EQ(counted.carved, 1);
+}
+
+// One large group on the real engine: a Stop asked once the group is under way ends the run
+// inside it, before the group is done.
+TEST(VCarveJob, StopInsideOneLargeGroupEndsTheRunBeforeTheGroupEnds)
+{
+    // Cancelled from the given check after the run's first report (fraction 0, just before the
+    // group): the check ahead of the group passes, the later ones fall inside the engine.
+    class StopInsideTheGroup : public JobContext
+    {
+    public:
+        explicit StopInsideTheGroup(int from) : m_from(from) {}
+        bool cancelled() const override
+        {
+            if (m_reports == 0)
+                return false;
+            return ++m_checks >= m_from;
+        }
+        void progress(double fraction, const QString &) override
+        {
+            ++m_reports;
+            m_last = fraction;
+        }
+        int checks() const { return m_checks; }
+        double last() const { return m_last; }
+
+    private:
+        int m_from;
+        int m_reports = 0;
+        mutable int m_checks = 0;
+        double m_last = -1.0;
+    };
+    cam::VCarveInput in;
+    // Hundreds of layers, each clearing its flat area in many rings: long when not stopped.
+    in.requests = {vbit()};
+    in.requests.front().stepDown = 0.05f;
+    in.shapes = {drawing({{0, 0}, {200, 0}, {200, 100}, {0, 100}})};
+    // Around the medial axis, at the first layer, at a ring pass.
+    for (const int from : {2, 3, 5}) {
+        SCOPED_TRACE(from);
+        StopInsideTheGroup stop(from);
+        EXPECT_THROW(cam::generateVCarve(in, stop), JobCancelled);
+        EXPECT_EQ(stop.checks(), from);
+        EXPECT_EQ(stop.last(), 0.0) << "the group ran to its end";
+    }
 }
 
 } // namespace

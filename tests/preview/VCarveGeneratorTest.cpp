@@ -108,8 +108,8 @@ protected:
             return groups;
         };
         engine.carve = [this](const Clip::PathsD &, const VCarveLimits &limits,
-                              const std::vector<PathGenParams> &,
-                              const MedialAxisOptions &medial, const ChainOrderOptions &) {
+                              const std::vector<PathGenParams> &, const MedialAxisOptions &medial,
+                              const ChainOrderOptions &, const JobContext *) {
             log.limits.push_back(limits);
             log.methods.push_back(medial.medial_axis_method);
             const std::size_t n = log.limits.size() - 1;
@@ -464,8 +464,8 @@ TEST_F(VCarveGeneratorTest, StopInsideALongGroupEndsTheRunBeforeTheGroupEnds)
     auto started = std::make_shared<std::atomic<bool>>(false);
     VCarveEngine engine = recordingEngine();
     engine.carve = [release, started](const Clip::PathsD &, const VCarveLimits &,
-                                      const std::vector<PathGenParams> &,
-                                      const MedialAxisOptions &, const ChainOrderOptions &) {
+                                      const std::vector<PathGenParams> &, const MedialAxisOptions &,
+                                      const ChainOrderOptions &, const JobContext *) {
         started->store(true);
         // Holds the group until the test lets it go, well after the run has returned.
         while (!release->load())

@@ -1,6 +1,7 @@
 // The 2D profile and the 2D drilling on the controller's operation job: the program of an
 // inline run, the drill markers kept in the record's map among the toolpaths they mark, the
-// tab markers hidden afterwards, and a stopped run that leaves the record as it was.
+// tab markers hidden afterwards, and a stopped run that leaves the record as it was, also when the
+// Stop comes inside a V-carve's one large group.
 
 #include "ControllerFixture.h"
 
@@ -10,6 +11,7 @@
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/PathTabs.h>
 #include <project/operation/SupportTabInfo.h>
+#include <project/operation/VCarvePath.h>
 
 #include <optional>
 
@@ -121,6 +123,39 @@ TEST_F(ShapeJobs, AStoppedRunLeavesTheRecordAsItWas)
         EXPECT_EQ(previewsInScene(*record), previews);
         EXPECT_NE(controller->toolpathStore().find(record->getId(), map), nullptr);
     }
+}
+
+TEST_F(ShapeJobs, AStopInsideAVCarvesOneGroupLeavesTheRecordAsItWas)
+{
+    Mesh *plate = addOutline({{0, 0}, {60, 0}, {60, 40}, {0, 40}});
+    VCarvePath record;
+    std::unique_ptr<Tool> vbit = flatTool(6.0, 1, QStringLiteral("6 V 90"));
+    vbit->setToolType(2);
+    vbit->setAngle(90.0);
+    setUpRecord(record, {plate}, std::move(vbit), 2.0);
+    ASSERT_EQ(runOnJob(*controller, record), 0);
+    const auto map = record.getGcodeMeshUuidMap();
+    const double time = record.getProcessingTime();
+    const std::size_t previews = previewsInScene(record);
+    ASSERT_GT(previews, 0u);
+
+    // Thousands of layers in the plate's one group; the Stop comes with the run's first
+    // report, which it sends just before the group.
+    record.getTools().front()->setStepDown(0.0005);
+    std::optional<std::int32_t> answer;
+    ASSERT_EQ(controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
+              DesignAreaController::kJobStarted);
+    ASSERT_NE(controller->operationJob(), nullptr);
+    const QMetaObject::Connection stop = QObject::connect(
+        controller->operationJob(), &Job::progressed, [&] { controller->cancelOperationJob(); });
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    QObject::disconnect(stop);
+    EXPECT_EQ(answer.value_or(toolpath::kGenerationFailed), toolpath::kGenerationStopped);
+    EXPECT_FALSE(controller->operationJob()->isRunning());
+    EXPECT_EQ(record.getGcodeMeshUuidMap(), map);
+    EXPECT_EQ(record.getProcessingTime(), time);
+    EXPECT_EQ(previewsInScene(record), previews);
+    EXPECT_NE(controller->toolpathStore().find(record.getId(), map), nullptr);
 }
 
 } // namespace

@@ -18,7 +18,9 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QCoreApplication>
 #include <QDataStream>
+#include <QEvent>
 #include <QFile>
 #include <QImage>
 #include <QPoint>
@@ -118,30 +120,70 @@ private:
     std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
 };
 
-// Runs work while a timer presses the Stop of the page's calculation progress once it has been
-// seen showing three times, after beforeStop(dialog, stop) has had its look; whether Stop was
-// pressed.
+// Runs work and presses the Stop of the page's calculation progress once the dialog has shown
+// for it, after beforeStop(dialog, stop) has had its look; whether Stop was pressed. The press
+// waits for the dialog's show event, not for a count of timer ticks a quick run may not last,
+// and comes as a queued event: a press also tells that the run served the event loop.
 inline bool runPressingStop(const CutterPathDesignArea &area,
                             const std::function<void(QProgressDialog *, QPushButton *)> &beforeStop,
                             const std::function<void()> &work)
 {
-    bool stopped = false;
-    int visibleTicks = 0;
-    QTimer stopper;
-    QObject::connect(&stopper, &QTimer::timeout, [&] {
-        QProgressDialog *dialog = area.calculationProgressDialog();
-        if (stopped || !dialog || !dialog->isVisible() || ++visibleTicks < 3)
-            return;
-        auto *stop = dialog->findChild<QPushButton *>();
-        ASSERT_NE(stop, nullptr);
-        beforeStop(dialog, stop);
-        stopped = true;
-        stop->click();
-    });
-    stopper.start(5);
+    // Queued behind the show, so the press comes at the run's next event pass with the
+    // dialog fully up; the dialog is made lazily, so its show is caught application-wide.
+    class StopOnShow : public QObject
+    {
+    public:
+        StopOnShow(const CutterPathDesignArea &area,
+                   const std::function<void(QProgressDialog *, QPushButton *)> &beforeStop)
+            : m_area(area), m_beforeStop(beforeStop)
+        {
+        }
+        bool stopped = false;
+
+        void pressSoon()
+        {
+            QMetaObject::invokeMethod(
+                this, [this] { press(); }, Qt::QueuedConnection);
+        }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && !m_asked &&
+                watched == m_area.calculationProgressDialog()) {
+                m_asked = true;
+                pressSoon();
+            }
+            return false;
+        }
+
+    private:
+        void press()
+        {
+            QProgressDialog *dialog = m_area.calculationProgressDialog();
+            if (stopped || !dialog || !dialog->isVisible())
+                return;
+            auto *stop = dialog->findChild<QPushButton *>();
+            ASSERT_NE(stop, nullptr);
+            // The dialog's value may show it before the calculation has given it its texts:
+            // the press waits for the next pass.
+            if (stop->text() != QCoreApplication::translate("CutterPathDesignArea", "Stop")) {
+                pressSoon();
+                return;
+            }
+            m_beforeStop(dialog, stop);
+            stopped = true;
+            stop->click();
+        }
+
+        const CutterPathDesignArea &m_area;
+        const std::function<void(QProgressDialog *, QPushButton *)> &m_beforeStop;
+        bool m_asked = false;
+    } stopper(area, beforeStop);
+    if (QProgressDialog *dialog = area.calculationProgressDialog(); dialog && dialog->isVisible())
+        stopper.pressSoon();
+    QCoreApplication::instance()->installEventFilter(&stopper);
     work();
-    stopper.stop();
-    return stopped;
+    QCoreApplication::instance()->removeEventFilter(&stopper);
+    return stopper.stopped;
 }
 
 // The event loop's pulse: it keeps beating only while the GUI thread is free.

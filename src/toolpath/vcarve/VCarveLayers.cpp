@@ -9,6 +9,7 @@
 #include "../fitting/PathGenParams.h"
 
 #include <geometry/Clipper.h>
+#include <platform/Job.h>
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,12 @@ std::string number(double value)
 [[noreturn]] void refuse(const std::string &what)
 {
     throw std::invalid_argument("V-carve: " + what);
+}
+
+void stopIfCancelled(const JobContext *job)
+{
+    if (job)
+        job->throwIfCancelled();
 }
 
 Clip::PathsD shrink(const Clip::PathsD &paths, double by, Clip::JoinType join)
@@ -472,6 +479,7 @@ void addClearingRings(const Clip::PathsD &region, std::uint32_t tool, double ste
     Clip::PathsD current = region;
     for (std::int64_t pass = 1;; ++pass) {
         checkRingPasses(pass, step);
+        stopIfCancelled(context.job);
         for (std::size_t i = 0; i < current.size(); ++i) {
             if (std::abs(Clip::Area(current[i])) >= kMinArea)
                 appendRing(context.layer, current[i], tool, context.counter++,
@@ -498,12 +506,12 @@ double vbitRingStep(const PathGenParams &vbit)
 
 void clearFlatArea(VCarveLayer &layer, const std::vector<PathGenParams> &records,
                    std::int32_t vbitIndex, std::int32_t clearingIndex, std::int64_t &chainCount,
-                   std::int64_t &counter, double largestRadius)
+                   std::int64_t &counter, double largestRadius, const JobContext *job)
 {
     const PathGenParams &vbit = records.at(static_cast<std::size_t>(vbitIndex));
     const double vbitStep = vbitRingStep(vbit);
     const Clip::PathsD &flat = layer.regions.at(1);
-    RingContext context{layer, counter, chainCount};
+    RingContext context{layer, counter, chainCount, job};
 
     Clip::PathsD toClear;
     Clip::PathsD rest;
@@ -565,7 +573,7 @@ std::pair<std::int32_t, std::int32_t> toolIndices(const std::vector<PathGenParam
 std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimits &limits,
                                      const std::vector<PathGenParams> &records,
                                      const std::vector<MedialPath> &axis,
-                                     const ChainOrderOptions &chainOptions)
+                                     const ChainOrderOptions &chainOptions, const JobContext *job)
 {
     const double t = checkedHalfAngleTan(limits);
     const auto [vbitIndex, clearingIndex] = toolIndices(records);
@@ -593,6 +601,7 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
     std::int64_t counter = 0;
     const double eps = limits.epsilon;
     for (std::int64_t k = 0;; ++k) {
+        stopIfCancelled(job);
         if (k >= kMaxLayers)
             throw ToolpathError("V-carve: more than " + std::to_string(kMaxLayers) +
                                 " layers in one group");
@@ -633,7 +642,7 @@ std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimi
         if (layer.regions.size() >= 2) {
             auto chainCount = static_cast<std::int64_t>(chains.size());
             clearFlatArea(layer, records, vbitIndex, clearingIndex, chainCount, counter,
-                          largestRadius);
+                          largestRadius, job);
         }
         layers.push_back(std::move(layer));
         if (last)
@@ -665,18 +674,19 @@ TipFit tipFit(const Clip::PathsD &group, double tipRadius)
 std::vector<VCarveLayer> carveGroup(const Clip::PathsD &group, const VCarveLimits &limits,
                                     const std::vector<PathGenParams> &records,
                                     const MedialAxisOptions &medialOptions,
-                                    const ChainOrderOptions &chainOptions)
+                                    const ChainOrderOptions &chainOptions, const JobContext *job)
 {
     // Refuse bad limits and tools before the medial axis is paid for.
     vcarve::checkedHalfAngleTan(limits);
     vcarve::toolIndices(records);
     if (group.empty())
         return {};
+    vcarve::stopIfCancelled(job);
     const std::vector<MedialPath> axis =
         medialOptions.medial_axis_method == 1
             ? computeOcctMedialAxis(group, medialOptions)
             : computeSegmentVoronoiMedialAxis(group, medialOptions);
-    return vcarve::carveLayers(group, limits, records, axis, chainOptions);
+    return vcarve::carveLayers(group, limits, records, axis, chainOptions, job);
 }
 
 } // namespace toolpath

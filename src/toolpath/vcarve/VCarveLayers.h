@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+class JobContext;
+
 namespace toolpath {
 
 struct PathGenParams;
@@ -65,10 +67,12 @@ TipFit tipFit(const Clip::PathsD &group, double tipRadius);
 // are not finite, a missing V-bit, or a flat area to clear with a ring step of 0 (a V-bit
 // without tip radius or step-over and no clearing tool, or a clearing tool of radius or
 // step-over 0); ToolpathError when the layers or rings would exceed their caps. Errors of
-// the medial axis and the ordering pass through. Keeps no state; any thread.
+// the medial axis and the ordering pass through. With a job, its Stop is seen around the
+// medial axis, at every layer and every ring pass (JobCancelled). Keeps no state; any thread.
 std::vector<VCarveLayer> carveGroup(const Clip::PathsD &group, const VCarveLimits &limits,
                                     const std::vector<PathGenParams> &records,
                                     const MedialAxisOptions &medialOptions,
-                                    const ChainOrderOptions &chainOptions);
+                                    const ChainOrderOptions &chainOptions,
+                                    const JobContext *job = nullptr);
 
 } // namespace toolpath

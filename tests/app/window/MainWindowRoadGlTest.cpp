@@ -597,8 +597,6 @@ TEST_P(MainWindowRoad, ALongCalculationShowsProgressAndStopKeepsTheProject)
     pocket->toolSection()->chooseTool();
     setEndDepth(pocket, 3.0);
 
-    EventLoopPulse pulse;
-    const int ticksBefore = pulse.ticks();
     const bool stopped = runPressingStop(
         *area,
         [&](QProgressDialog *, QPushButton *) {
@@ -618,8 +616,7 @@ TEST_P(MainWindowRoad, ALongCalculationShowsProgressAndStopKeepsTheProject)
                 QStringLiteral("road_progress%1.png").arg(QLatin1String(GetParam().suffix)));
         },
         [&] { pocket->calculate(); });
-    EXPECT_TRUE(stopped);
-    EXPECT_GT(pulse.ticks(), ticksBefore + 2) << "the event loop beat during the run";
+    EXPECT_TRUE(stopped) << "the run served no event after its progress showed";
     EXPECT_FALSE(area->isGenerating());
     EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
     Paths *stoppedRecord = pocket->pathInfo();

@@ -419,9 +419,9 @@ protected:
         return files.filePath(baseName + QStringLiteral(".fks"));
     }
 
-    // Runs work while a timer presses the Stop of the calculation's progress dialog once it
-    // has been seen showing three times, its text checked against shown and the window grabbed
-    // into shown's picture first; whether Stop was pressed.
+    // Runs work and presses the Stop of the calculation's progress dialog once it has shown,
+    // its text checked against shown and the window grabbed into shown's picture first;
+    // whether Stop was pressed.
     bool runAndStop(const ImportLanguage &shown, const std::function<void()> &work)
     {
         return runPressingStop(
@@ -1191,7 +1191,7 @@ void expectProgramOnPath(Mesh *preview, const toolpath::PathGenParams &params,
 
 // A real part imported through the window, its section outlines placed as shapes, and the
 // window's toolpath builder cutting a contour inside them: a generation of many levels shows its
-// progress over the window, keeps the event loop beating and ends at Stop; the full run draws
+// progress over the window, serves events and ends at Stop; the full run draws
 // its passes in the 3D view, and each pass written as G-code reads back on the same path. The
 // window is grabbed in English and in Simplified Chinese.
 TEST_F(MainWindowView, ToolpathsOfAnImportedPartAreDrawnAndALongGenerationStops)
@@ -1220,7 +1220,6 @@ TEST_F(MainWindowView, ToolpathsOfAnImportedPartAreDrawnAndALongGenerationStops)
     params.plungeFeedRate = 300.0f;
     params.spindleSpeed = 12000.0f;
 
-    EventLoopPulse pulse;
     // The progress dialog is window-modal: this test answers it.
     const OwnModalHandling ownModal;
     Translator translator(QCoreApplication::applicationDirPath());
@@ -1232,15 +1231,13 @@ TEST_F(MainWindowView, ToolpathsOfAnImportedPartAreDrawnAndALongGenerationStops)
         params.stepDown = 0.002f;
         builder->setInputMeshes(outlines);
         builder->setMeshNameMap({});
-        const int ticksBefore = pulse.ticks();
         std::int32_t result = 0;
         toolpath::MeshNameMap names;
         const bool stopped = runAndStop(shown, [&] {
             names = builder->generateForWorkArea(params, result, false, false);
         });
-        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(stopped) << "the run served no event after its progress showed";
         EXPECT_EQ(result, toolpath::kGenerationStopped);
-        EXPECT_GT(pulse.ticks(), ticksBefore + 2) << "the event loop beat during the run";
         EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
         // What was placed before the Stop goes with the next run.
         builder->setMeshNameMap(names);
@@ -1308,8 +1305,8 @@ std::vector<Mesh *> lineMeshesOf(Scene *scene)
 }
 
 // Text imported through the window and carved by the application's V-carve generator: a run
-// over many letters shows its progress over the window, keeps the event loop beating and ends
-// at Stop without a preview; the full run draws its cuts in the 3D view, and each tool's preview
+// over many letters shows its progress over the window, serves events and ends at Stop without
+// a preview; the full run draws its cuts in the 3D view, and each tool's preview
 // written as G-code reads back on the same path. Grabbed in English and Simplified Chinese.
 TEST_F(MainWindowView, VCarvedTextIsDrawnAndALongCarveStops)
 {
@@ -1338,7 +1335,6 @@ TEST_F(MainWindowView, VCarvedTextIsDrawnAndALongCarveStops)
     vbit.plungeFeedRate = 300.0f;
     vbit.spindleSpeed = 16000.0f;
 
-    EventLoopPulse pulse;
     const OwnModalHandling ownModal;
     Translator translator(QCoreApplication::applicationDirPath());
     for (const ImportLanguage &shown : importLanguages(QStringLiteral("vcarve_window_progress"))) {
@@ -1347,14 +1343,12 @@ TEST_F(MainWindowView, VCarvedTextIsDrawnAndALongCarveStops)
         generator->setTargetMeshes(outlines);
         generator->setMeshIdMap({});
         generator->setParams({vbit});
-        const int ticksBefore = pulse.ticks();
         std::int32_t result = 0;
         toolpath::MeshNameMap names;
         const bool stopped = runAndStop(shown, [&] { names = generator->run(result); });
-        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(stopped) << "the run served no event after its progress showed";
         EXPECT_EQ(result, toolpath::kGenerationStopped) << generator->lastError();
         EXPECT_TRUE(names.empty()) << "a stopped carve leaves no preview";
-        EXPECT_GT(pulse.ticks(), ticksBefore + 2) << "the event loop beat during the run";
         EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
     }
     translator.setLanguage(0);

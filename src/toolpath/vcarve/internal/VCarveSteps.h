@@ -87,6 +87,8 @@ struct RingContext
     VCarveLayer &layer;
     std::int64_t &counter;
     std::int64_t &chainCount;
+    // Checked at every ring pass; may be null.
+    const JobContext *job = nullptr;
 };
 
 // Concentric rings of the region at the layer bottom, each set shrunk by step from the last.
@@ -103,16 +105,19 @@ double vbitRingStep(const PathGenParams &vbit);
 // bounds the region's inradius for the ring cap check.
 void clearFlatArea(VCarveLayer &layer, const std::vector<PathGenParams> &records,
                    std::int32_t vbitIndex, std::int32_t clearingIndex, std::int64_t &chainCount,
-                   std::int64_t &counter, double largestRadius = 0.0);
+                   std::int64_t &counter, double largestRadius = 0.0,
+                   const JobContext *job = nullptr);
 
 // Index of the V-bit (the last record of toolType 2) and of the clearing tool (the last record
 // of another type, -1 without one). Throws std::invalid_argument without a V-bit.
 std::pair<std::int32_t, std::int32_t> toolIndices(const std::vector<PathGenParams> &records);
 
-// carveGroup after the medial axis: the layer loop over a given axis.
+// carveGroup after the medial axis: the layer loop over a given axis, the job's Stop seen at
+// every layer and ring pass.
 std::vector<VCarveLayer> carveLayers(const Clip::PathsD &group, const VCarveLimits &limits,
                                      const std::vector<PathGenParams> &records,
                                      const std::vector<MedialPath> &axis,
-                                     const ChainOrderOptions &chainOptions);
+                                     const ChainOrderOptions &chainOptions,
+                                     const JobContext *job = nullptr);
 
 } // namespace toolpath::vcarve
