@@ -1,5 +1,6 @@
 #include "FourAxisFixtures.h"
 
+#include <fouraxis/layer_planner/AngleHelpers.h>
 #include <fouraxis/layer_planner/AtomLayers.h>
 #include <fouraxis/radial/MeshSlicer.h>
 
@@ -105,6 +106,29 @@ TEST(AtomLayers, NearestPointTiesGoToTheEarlierSegment)
     const ContourSegmentBvh empty({});
     EXPECT_EQ(empty.nearestPoint({3, 4, 5}), (Vec3f{3, 4, 5}));
     EXPECT_EQ(empty.root(), -1);
+}
+
+// From 1.146 to 4e-7 the rounded end a + 1 (b - a) lands at 3.5762787e-7, below b, so the
+// edge's nearest point to the query lies outside its box. A point just above it but nearer than
+// the box must not win by pruning that edge away.
+TEST(AtomLayers, NearestPointKeepsAClosestPointRoundedPastItsBox)
+{
+    const float a = 0x1.25608cp+0f, b = 0x1.ad104p-22f, point = 0x1.80000ap-22f;
+    const Vec3f query{-0x1.85a6b6p-21f, 0, 0};
+    // Far edges put the point's edges in one leaf and the long edge in the other.
+    std::vector<Contour3f> contours{{{a, 0, 0}, {b, 0, 0}}, {{point, 0, 0}, {point, 0, 0}}};
+    for (float x : {-1002.0f, -1001.0f, -1000.0f, 1000.0f, 1001.0f, 1002.0f})
+        contours.push_back({{x, 0, 0}, {x, 0, 0}});
+    const std::vector<ContourSegment> segments = collectContourSegments(contours);
+    const ContourSegmentBvh tree(segments);
+    ASSERT_GT(tree.nodes().size(), 1u);
+    const ContourSegment &edge = segments.front();
+    const Vec3f rounded =
+        closestPointOnSegment(query, edge.start, edge.direction, edge.length_squared);
+    ASSERT_LT(rounded[0], b) << "the fixture no longer rounds past the box";
+    std::int64_t id = -1;
+    EXPECT_EQ(tree.nearestPoint(query, &id), rounded);
+    EXPECT_EQ(id, 0);
 }
 
 // The tree's nearest point on a real section is as near as the nearest of all edges.

@@ -2,6 +2,7 @@
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/radial/ClosedRoughingLoops.h>
+#include <fouraxis/radial/MeshSlicer.h>
 #include <fouraxis/radial/MiddleSlices.h>
 #include <fouraxis/radial/PlanningFrame.h>
 #include <fouraxis/radial/SliceLayers.h>
@@ -13,13 +14,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 
 namespace closedloopsonparts {
 
+using fouraxis::LevelContours;
 using fouraxis::MeshTriangle;
 using fouraxis::PlannerMesh;
+using fouraxis::SlicePolyline;
 using namespace fouraxis::radial;
 
 using D3 = std::array<double, 3>;
@@ -247,6 +251,109 @@ TEST_P(MiddleSlicesOnParts, EveryPoseClearsThePartAndThreadsAgree)
     }
     EXPECT_GT(tested, 20u);
 }
+
+// The nearest contour point by a scan of every edge, the earlier edge winning a tie, as the
+// offset layers were first built; ties counts the queries two edges were equally near.
+Vec3f scanNearest(const Vec3f &x, const std::vector<SlicePolyline> &polylines, std::size_t &ties)
+{
+    Vec3f best = x;
+    float bestD = INFINITY;
+    bool tied = false;
+    for (const SlicePolyline &line : polylines) {
+        const std::size_t n = line.size();
+        if (n < 2)
+            continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Vec3f &a = line[i];
+            const Vec3f &b = line[(i + 1) % n];
+            const Vec3f ab{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+            const float l2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+            Vec3f c = a;
+            if (l2 > 1e-16f) {
+                float t =
+                    ((x[0] - a[0]) * ab[0] + (x[1] - a[1]) * ab[1] + (x[2] - a[2]) * ab[2]) / l2;
+                t = std::clamp(t, 0.0f, 1.0f);
+                c = {a[0] + t * ab[0], a[1] + t * ab[1], a[2] + t * ab[2]};
+            }
+            const float dx = x[0] - c[0], dy = x[1] - c[1], dz = x[2] - c[2];
+            const float d = dx * dx + dy * dy + dz * dz;
+            if (d < bestD) {
+                bestD = d;
+                best = c;
+                tied = false;
+            } else if (d == bestD) {
+                tied = true;
+            }
+        }
+    }
+    ties += tied ? 1 : 0;
+    return best;
+}
+
+bool sameBits(const Vec3f &a, const Vec3f &b)
+{
+    return std::memcmp(a.data(), b.data(), sizeof(Vec3f)) == 0;
+}
+
+class NearestContourPointOnParts : public ::testing::TestWithParam<const char *>
+{
+};
+
+// The tree gives the scan's point to the bit on the part's own sections: at the tool-centre
+// samples and their midpoints the layers ask about, and on the contour itself, where the two
+// edges at a vertex tie.
+TEST_P(NearestContourPointOnParts, TreeAndScanPickTheSamePoint)
+{
+    const auto triangles = fouraxistest::packagedPart(GetParam());
+    if (!triangles) {
+        ADD_FAILURE() << "missing packaged part " << GetParam();
+        return;
+    }
+    const PlannerParams params = middleParams();
+    Vec3f translation{};
+    const PlannerMesh planning = transformMeshToPlanningFrame(
+        plannerMeshOf(*triangles), rotationToAxis({1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}),
+        translation);
+    const fouraxis::MeshSlicer slicer({0.0f, 0.0f, 1.0f}, std::max(0.0001f, params.layer_height_mm),
+                                      std::max(0.0001f, params.geometry_tolerance_mm));
+    const LevelContours levels = slicer.slice(planning.triangles);
+    ASSERT_GT(levels.size(), 10u);
+    std::size_t queries = 0, ties = 0;
+    for (const auto &level : levels) {
+        const std::int32_t index = level.first;
+        const std::vector<SlicePolyline> &polylines = level.second;
+        const ContourNearestPoints tree(polylines);
+        auto check = [&](const Vec3f &x) {
+            const Vec3f want = scanNearest(x, polylines, ties);
+            ASSERT_TRUE(sameBits(tree.closestPoint(x), want))
+                << "level " << index << " at " << x[0] << ", " << x[1] << ", " << x[2];
+            ++queries;
+        };
+        const float z = polylines.front().empty() ? 0.0f : polylines.front().front()[2];
+        // A stride keeps the scan's cost small while every level and loop is met.
+        for (const auto &loop : offsetSliceContours(polylines, params, z, 0.0f))
+            for (std::size_t i = 0; i < loop.size(); i += 5) {
+                const Vec3f &p = loop[i];
+                const Vec3f &q = loop[(i + 1) % loop.size()];
+                check(p);
+                check({(p[0] + q[0]) * 0.5f, (p[1] + q[1]) * 0.5f, (p[2] + q[2]) * 0.5f});
+            }
+        for (const SlicePolyline &line : polylines)
+            for (std::size_t i = 0; i < line.size(); i += 7)
+                check(line[i]);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(queries, 1000u);
+    EXPECT_GT(ties, 100u) << "the tie rule went untested";
+    // Nothing to search: the query itself, as the scan gives.
+    const std::vector<SlicePolyline> none{{{1.0f, 2.0f, 3.0f}}};
+    EXPECT_TRUE(sameBits(ContourNearestPoints(none).closestPoint({4, 5, 6}), Vec3f{4, 5, 6}));
+}
+
+INSTANTIATE_TEST_SUITE_P(PackagedParts, NearestContourPointOnParts,
+                         ::testing::Values("/usr/share/opencascade/data/stl/sh1.stl",
+                                           "/usr/share/opencascade/data/stl/sh2.stl"));
 
 INSTANTIATE_TEST_SUITE_P(PackagedParts, MiddleSlicesOnParts,
                          ::testing::Values("/usr/share/opencascade/data/stl/sh1.stl"));

@@ -78,6 +78,13 @@ std::int32_t ContourSegmentBvh::build(std::int64_t first, std::int64_t end)
             node.box_min[k] = std::fmin(node.box_min[k], m_segments[std::size_t(i)].box_min[k]);
             node.box_max[k] = std::fmax(node.box_max[k], m_segments[std::size_t(i)].box_max[k]);
         }
+    // A rounded a + t (b - a) may fall an ulp or two outside its edge's box; padding the node
+    // keeps the prune from dropping the point a full scan would pick.
+    for (int k = 0; k < 3; ++k) {
+        const float pad = 1e-6f * std::fmax(std::fabs(node.box_min[k]), std::fabs(node.box_max[k]));
+        node.box_min[k] -= pad;
+        node.box_max[k] += pad;
+    }
     node.first = first;
     node.end = end;
     const auto index = std::int32_t(m_nodes.size());

@@ -72,26 +72,33 @@ std::vector<SliceLayer> buildSliceLayers(const PlannerMesh &mesh, float spacing,
     return out;
 }
 
+namespace {
+
+// Edge i of a polyline of two points or more, to its successor, the last to the first.
+Vec3f closestPointOnEdge(const Vec3f &x, const SlicePolyline &line, std::size_t i)
+{
+    const Vec3f &a = line[i];
+    const Vec3f &b = line[(i + 1) % line.size()];
+    const Vec3f ab{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const float l2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+    if (!(l2 > 1e-16f))
+        return a;
+    float t = ((x[0] - a[0]) * ab[0] + (x[1] - a[1]) * ab[1] + (x[2] - a[2]) * ab[2]) / l2;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {a[0] + t * ab[0], a[1] + t * ab[1], a[2] + t * ab[2]};
+}
+
+} // namespace
+
 Vec3f closestPointOnContours(const Vec3f &x, const std::vector<SlicePolyline> &polylines)
 {
     Vec3f best = x;
     float bestD = INFINITY;
     for (const SlicePolyline &line : polylines) {
-        const std::size_t n = line.size();
-        if (n < 2)
+        if (line.size() < 2)
             continue;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Vec3f &a = line[i];
-            const Vec3f &b = line[(i + 1) % n];
-            const Vec3f ab{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-            const float l2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
-            Vec3f c = a;
-            if (l2 > 1e-16f) {
-                float t =
-                    ((x[0] - a[0]) * ab[0] + (x[1] - a[1]) * ab[1] + (x[2] - a[2]) * ab[2]) / l2;
-                t = std::clamp(t, 0.0f, 1.0f);
-                c = {a[0] + t * ab[0], a[1] + t * ab[1], a[2] + t * ab[2]};
-            }
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const Vec3f c = closestPointOnEdge(x, line, i);
             const float d = dist2(c, x);
             if (d < bestD) {
                 bestD = d;
@@ -100,6 +107,32 @@ Vec3f closestPointOnContours(const Vec3f &x, const std::vector<SlicePolyline> &p
         }
     }
     return best;
+}
+
+ContourNearestPoints::ContourNearestPoints(const std::vector<SlicePolyline> &polylines)
+    : m_polylines(polylines), m_tree(layerplanner::collectContourSegments(polylines))
+{
+    // The tree numbers the edges as the scan meets them, so the lowest number wins a tie there too.
+    std::int64_t next = 0;
+    m_firstEdge.reserve(polylines.size());
+    for (const SlicePolyline &line : polylines) {
+        m_firstEdge.push_back(next);
+        if (line.size() >= 2)
+            next += std::int64_t(line.size());
+    }
+}
+
+Vec3f ContourNearestPoints::closestPoint(const Vec3f &x) const
+{
+    std::int64_t id = -1;
+    m_tree.nearestPoint(x, &id);
+    if (id < 0)
+        return x;
+    // The tree's distances match the scan's; the point is taken again with the scan's own
+    // arithmetic, which may differ in the sign of a zero.
+    const auto line = std::size_t(std::upper_bound(m_firstEdge.begin(), m_firstEdge.end(), id) -
+                                  m_firstEdge.begin() - 1);
+    return closestPointOnEdge(x, m_polylines[line], std::size_t(id - m_firstEdge[line]));
 }
 
 std::vector<Vec3f> resampleClosedLoop(const std::vector<Vec3f> &p, float s)
@@ -199,6 +232,7 @@ std::vector<SliceLayer> buildOffsetSliceLayers(const PlannerMesh &mesh, const Pl
         const float z = polylines.front().empty() ? 0.0f : polylines.front().front()[2];
         SliceLayer layer;
         layer.index = index;
+        const ContourNearestPoints nearest(polylines);
         for (const std::vector<Vec3f> &loop :
              offsetSliceContours(polylines, params, z, extraOffset)) {
             std::vector<AtomicSegment> contour;
@@ -207,9 +241,8 @@ std::vector<SliceLayer> buildOffsetSliceLayers(const PlannerMesh &mesh, const Pl
                 const Vec3f &p = loop[i];
                 const Vec3f &q = loop[(i + 1) % n];
                 const Vec3f m = mid(p, q);
-                AtomicSegment s = segmentBetween(closestPointOnContours(p, polylines),
-                                                 closestPointOnContours(q, polylines));
-                s.surfacePoint = closestPointOnContours(m, polylines);
+                AtomicSegment s = segmentBetween(nearest.closestPoint(p), nearest.closestPoint(q));
+                s.surfacePoint = nearest.closestPoint(m);
                 s.centerPoint = m;
                 Vec3f d{m[0] - s.surfacePoint[0], m[1] - s.surfacePoint[1],
                         m[2] - s.surfacePoint[2]};

@@ -4,6 +4,8 @@
 #include "PlannerMesh.h"
 #include "PlannerRecords.h"
 
+#include "../layer_planner/AtomLayers.h"
+
 #include <geometry/ClipTypes.h>
 
 #include <cstdint>
@@ -50,8 +52,23 @@ std::vector<SliceLayer> buildSliceLayers(const PlannerMesh &mesh, float spacing,
 std::vector<SliceLayer> buildOffsetSliceLayers(const PlannerMesh &mesh, const PlannerParams &params,
                                                float extraOffset);
 
-// The nearest point on a level's polylines; the point itself when none has two points.
+// The nearest point on a level's polylines; the point itself when none has two points. On equal
+// distances the earlier edge wins, polyline by polyline, edge by edge.
 Vec3f closestPointOnContours(const Vec3f &point, const std::vector<SlicePolyline> &polylines);
+
+// closestPointOnContours through a box tree over the level's edges: the same point to the bit.
+// Holds a reference to the polylines, which must outlive it.
+class ContourNearestPoints
+{
+public:
+    explicit ContourNearestPoints(const std::vector<SlicePolyline> &polylines);
+    Vec3f closestPoint(const Vec3f &point) const;
+
+private:
+    const std::vector<SlicePolyline> &m_polylines;
+    std::vector<std::int64_t> m_firstEdge; // running number of each polyline's first edge
+    layerplanner::ContourSegmentBvh m_tree;
+};
 
 // A level's polylines grown by the tip radius + max(extra, 0) + 0.002 and resampled at the
 // atomic spacing, at height z, without a repeated closing point.
