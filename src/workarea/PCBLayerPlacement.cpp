@@ -108,9 +108,25 @@ DesignItem *ensurePcbMachiningCoordinate(ProjectData &project, int side,
     if (!controller)
         return nullptr;
     const int code = pcbSideOriginCode(side, project.emOriginPoint);
-    const glm::vec3 z = side == 2 ? glm::vec3(0, 0, -1) : glm::vec3(0, 0, 1);
-    AxisNodeMesh *node = controller->addCoordinateNode(originOf(code, project.stStockInfo),
-                                                       glm::vec3(0, 1, 0), z, std::string());
+    glm::vec3 origin = originOf(code, project.stStockInfo);
+    glm::vec3 y(0, 1, 0);
+    glm::vec3 z = side == 2 ? glm::vec3(0, 0, -1) : glm::vec3(0, 0, 1);
+    // The Bottom frame is the Top frame turned over about the stock's middle, wherever the Top
+    // frame stands: a board's Top coordinate may be the node it was imported under rather than
+    // its origin's corner, and a Bottom layer keeps its place relative to the Top frame.
+    const auto top = project.designItems.find(0);
+    AxisNodeMesh *topNode =
+        side == 2 && top != project.designItems.end() && top->second && controller->scene()
+            ? controller->scene()->findAxisNodeMesh(top->second->getUuid())
+            : nullptr;
+    if (topNode) {
+        workarea::refreshWorldFromRoot(topNode);
+        const auto turned = [](const glm::vec3 &v) { return glm::vec3(-v.x, v.y, -v.z); };
+        origin = turned(topNode->getPivot());
+        y = turned(topNode->axis1);
+        z = turned(topNode->axis2);
+    }
+    AxisNodeMesh *node = controller->addCoordinateNode(origin, y, z, std::string());
     if (!node || node->id.empty())
         return nullptr;
     auto item = std::make_unique<DesignItem>();

@@ -21,6 +21,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kDupImportTitle = QT_TRANSLATE_NOOP("PCBWorkflowController", "PCB import");
@@ -150,13 +152,15 @@ bool PCBWorkflowController::placeBoardOnStock(const QSet<QString> &sourcesBefore
         return false;
     ProjectData &project = ProjectManager::instance()->projectData();
     PcbProjectState &board = project.pcbProject;
-    QList<Graphics *> fresh, all;
+    QList<Graphics *> fresh, all, outline;
     for (const PcbSource &source : board.sources) {
         if (source.parserState.status == PcbParserStatus::Empty)
             continue;
         const QList<Graphics *> graphics =
             PcbProjectState::resolveReference(project, source.objectReference);
         all << graphics;
+        if (source.layerType == PcbLayerType::Outline)
+            outline << graphics;
         if (!sourcesBefore.contains(source.sourceId))
             fresh << graphics;
     }
@@ -168,9 +172,18 @@ bool PCBWorkflowController::placeBoardOnStock(const QSet<QString> &sourcesBefore
     if (earlier != glm::mat4(1.0f))
         moveInWorld(freshRoots, earlier);
     const std::vector<Mesh *> roots = workarea::pcbRootMeshes(scene, all);
-    const Box3 extent = unionOfWorldBoxes(roots);
+    Box3 extent = unionOfWorldBoxes(roots);
     if (extent.isEmpty())
         return earlier != glm::mat4(1.0f);
+    // The Bottom side is the board turned over and mirrored about its outline's middle, so the
+    // layers land as far the other side of that middle as they reach beyond it on this one.
+    const Box3 edge = unionOfWorldBoxes(workarea::pcbRootMeshes(scene, outline));
+    if (!edge.isEmpty()) {
+        const float middle = (edge.min.x + edge.max.x) * 0.5f;
+        const float half = std::max(middle - extent.min.x, extent.max.x - middle);
+        extent.min.x = middle - half;
+        extent.max.x = middle + half;
+    }
 
     const StockInfo stock = project.stStockInfo;
     const double length = double(extent.max.x - extent.min.x) + 2.0 * kBoardMargin;

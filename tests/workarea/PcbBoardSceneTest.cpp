@@ -111,6 +111,73 @@ TEST_F(PcbBoardScene, ASharedOutlineGetsOneBottomCopyUnderTheBottomNode)
     EXPECT_EQ(project().nGraphihcessMaxNum, 51);
 }
 
+// Wherever the Top frame stands (the node the files came in under, or its origin's corner), the
+// Bottom frame is it turned over about the stock's middle: the outline's copy lies where the
+// outline lies, mirrored in x, and the Bottom layer stays on the stock.
+class PcbTurnedOver : public PcbBoardScene, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PcbTurnedOver, TheBottomFrameIsTheTopFrameTurnedOverWhereverTheTopStands)
+{
+    const StockInfo &stock = project().stStockInfo;
+    const float l = float(stock.length) / 2, w = float(stock.width) / 2,
+                h = float(stock.height) / 2;
+    ASSERT_GT(l, 20.0f);
+    ASSERT_GT(w, 12.0f);
+    {
+        const glm::vec3 topAt = GetParam() ? glm::vec3(-l, -w, h) : glm::vec3(0.0f);
+        addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+        addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 8);
+        Mesh *outline =
+            addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 5, {30, 20, 0});
+        // The frame moves, the board stays on the stock's middle.
+        AxisNodeMesh *top = scene->currentAxisNode();
+        std::vector<std::pair<Mesh *, glm::mat4>> kept;
+        for (Mesh *child : top->children) {
+            workarea_refresh(child);
+            kept.emplace_back(child, child->worldMatrix);
+        }
+        top->setPivot(topAt);
+        for (const auto &[child, world] : kept)
+            child->setMatrix(world, true);
+        QString error;
+        ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+        AxisNodeMesh *bottomNode = scene->findAxisNodeMesh(project().designItems.at(1)->getUuid());
+        ASSERT_TRUE(bottomNode);
+        workarea_refresh(bottomNode);
+        const glm::vec3 bottomAt = bottomNode->getPivot();
+        EXPECT_NEAR(bottomAt.x, -topAt.x, 1e-4f);
+        EXPECT_NEAR(bottomAt.y, topAt.y, 1e-4f);
+        EXPECT_NEAR(bottomAt.z, -topAt.z, 1e-4f);
+        ASSERT_FALSE(outlineSource().sharedBottomObjectReference.meshUuids.isEmpty());
+        Mesh *clone = scene->findMeshRecursive(
+            outlineSource().sharedBottomObjectReference.meshUuids.first().toStdString());
+        ASSERT_TRUE(clone);
+        workarea_refresh(outline);
+        workarea_refresh(clone);
+        const Box3 on = outline->worldBoundingBox(), copy = clone->worldBoundingBox();
+        EXPECT_NEAR(copy.min.x, -on.max.x, 1e-3f);
+        EXPECT_NEAR(copy.max.x, -on.min.x, 1e-3f);
+        EXPECT_NEAR(copy.min.y, on.min.y, 1e-3f);
+        EXPECT_NEAR(copy.max.y, on.max.y, 1e-3f);
+        for (Graphics *entry : bottomList())
+            for (const std::string &id : entry->getListMeshesUuids()) {
+                Mesh *mesh = scene->findMeshRecursive(id);
+                ASSERT_TRUE(mesh);
+                workarea_refresh(mesh);
+                const Box3 box = mesh->worldBoundingBox();
+                EXPECT_GE(box.min.x, -l);
+                EXPECT_LE(box.max.x, l);
+                EXPECT_GE(box.min.y, -w);
+                EXPECT_LE(box.max.y, w);
+            }
+    }
+}
+
+// The node the files came in under at the stock's middle, or the Top origin's corner.
+INSTANTIATE_TEST_SUITE_P(TopFrames, PcbTurnedOver, testing::Bool());
+
 TEST_F(PcbBoardScene, AStaleCopyIsMadeAgainAndALostOneReleased)
 {
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);

@@ -480,8 +480,8 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
 }
 
 // The board the user imports lies on the stock, the stock grown to hold it where it was
-// smaller: in the scene's world coordinates and on the screen; it stays there once mapped and
-// after reopening.
+// smaller: in the scene's world coordinates and on the screen; it stays there once mapped, its
+// Bottom side turned over on the same stock, and after reopening.
 TEST_P(BoardImport, AnImportedBoardLiesOnAStockThatHoldsIt)
 {
     for (const BoardFile &file : kBoard)
@@ -490,6 +490,42 @@ TEST_P(BoardImport, AnImportedBoardLiesOnAStockThatHoldsIt)
     importBoard();
     if (HasFatalFailure())
         return;
+    // What hangs under the Bottom coordinate once mapped: the Bottom copper and the outline's
+    // Bottom copy, the board as it lies turned over.
+    const auto bottomBox = [this] {
+        const ProjectData &project = ProjectManager::instance()->projectData();
+        Box3 box = Box3::makeEmpty();
+        const auto item = project.designItems.find(1);
+        if (item == project.designItems.end() || !item->second)
+            return box;
+        for (const Graphics *graphic : item->second->getGraphicsList())
+            for (const std::string &id : graphic->getListMeshesUuids())
+                if (Mesh *mesh = scene()->findMeshRecursive(id)) {
+                    const Box3 each = mesh->worldBoundingBox();
+                    if (box.isEmpty())
+                        box = each;
+                    else if (!each.isEmpty())
+                        box.unionWith(each);
+                }
+        return box;
+    };
+    // The outline as the Top side holds it, or its Bottom copy.
+    const auto outlineBox = [this](bool copy) {
+        const ProjectData &project = ProjectManager::instance()->projectData();
+        Box3 box = Box3::makeEmpty();
+        for (const PcbSource &source : project.pcbProject.sources)
+            if (source.layerType == PcbLayerType::Outline)
+                for (const QString &id : copy ? source.sharedBottomObjectReference.meshUuids
+                                              : source.objectReference.meshUuids)
+                    if (Mesh *mesh = scene()->findMeshRecursive(id.toStdString())) {
+                        const Box3 each = mesh->worldBoundingBox();
+                        if (box.isEmpty())
+                            box = each;
+                        else if (!each.isEmpty())
+                            box.unionWith(each);
+                    }
+        return box;
+    };
     // The Top side's layers, or every layer (before they are put on their sides).
     const auto boardBox = [this](bool topOnly) {
         const ProjectData &project = ProjectManager::instance()->projectData();
@@ -576,6 +612,24 @@ TEST_P(BoardImport, AnImportedBoardLiesOnAStockThatHoldsIt)
     QCoreApplication::processEvents();
     const Box3 top = boardBox(true);
     expectOnStock(top, "on the Top page");
+    // The Bottom side is the same board turned over about the stock's middle: it lies on the
+    // stock, its outline where the Top outline lies, mirrored in x.
+    const auto expectTurnedOver = [this, &outlineBox](const char *when) {
+        SCOPED_TRACE(when);
+        const Box3 outline = outlineBox(false), copy = outlineBox(true);
+        ASSERT_FALSE(outline.isEmpty());
+        ASSERT_FALSE(copy.isEmpty());
+        Mesh *grid = scene()->findMesh("grid");
+        ASSERT_NE(grid, nullptr);
+        const float middle = grid->worldBoundingBox().center().x;
+        EXPECT_NEAR(copy.min.x, 2.0f * middle - outline.max.x, 1e-3f);
+        EXPECT_NEAR(copy.max.x, 2.0f * middle - outline.min.x, 1e-3f);
+        EXPECT_NEAR(copy.min.y, outline.min.y, 1e-3f);
+        EXPECT_NEAR(copy.max.y, outline.max.y, 1e-3f);
+    };
+    const Box3 bottom = bottomBox();
+    expectOnStock(bottom, "the Bottom side, mapped");
+    expectTurnedOver("mapped");
     shoot("board_on_stock_top");
     saveAndReopen();
     if (HasFatalFailure())
@@ -583,6 +637,10 @@ TEST_P(BoardImport, AnImportedBoardLiesOnAStockThatHoldsIt)
     const Box3 reopened = boardBox(true);
     expectOnStock(reopened, "reopened");
     EXPECT_TRUE(reopened.nearlyEqual(top, 1e-4f));
+    const Box3 bottomReopened = bottomBox();
+    expectOnStock(bottomReopened, "the Bottom side, reopened");
+    EXPECT_TRUE(bottomReopened.nearlyEqual(bottom, 1e-4f));
+    expectTurnedOver("reopened");
     shoot("board_on_stock_reopened");
 }
 
