@@ -38,51 +38,76 @@ struct FileLookup
     bool relativeToWorkingFolder = false;
 };
 
-// The lookups of an strace log written with fileTraceArguments: the calls split by another
-// thread ("<unfinished ...>" then "<... resumed>") are joined by their process id.
+// The lookups of an strace log written with fileTraceArguments, read as the log grows: each
+// read parses only the whole lines written since the last. The calls split by another thread
+// ("<unfinished ...>" then "<... resumed>") are joined by their process id.
+class FileLookupLog
+{
+public:
+    explicit FileLookupLog(const QString &log) : file_(log) {}
+
+    // The lookups of the lines written since the last call.
+    QList<FileLookup> readNew()
+    {
+        QList<FileLookup> lookups;
+        if (!file_.isOpen() && !file_.open(QIODevice::ReadOnly))
+            return lookups;
+        static const QRegularExpression call(QStringLiteral(
+            R"(^(\d+)\s+(\w+)\((AT_FDCWD, |(\d+), )?"((?:[^"\\]|\\.)*)\"(.*)$)"));
+        static const QRegularExpression resumed(
+            QStringLiteral(R"(^(\d+)\s+<\.\.\. \w+ resumed>(.*)$)"));
+        const auto finish = [&lookups](FileLookup lookup, const QString &tail) {
+            const int equals = tail.lastIndexOf(QStringLiteral(") = "));
+            if (equals < 0)
+                return;
+            lookup.found = !tail.mid(equals + 4).startsWith(QLatin1Char('-'));
+            // Only a missing name counts as not found; a refused one was there.
+            if (!lookup.found && !tail.contains(QStringLiteral(" ENOENT ")))
+                lookup.found = true;
+            lookups << lookup;
+        };
+        while (true) {
+            const qint64 start = file_.pos();
+            const QByteArray raw = file_.readLine();
+            if (raw.isEmpty())
+                break;
+            if (!raw.endsWith('\n')) {
+                // strace is still writing this line: read it whole next time.
+                file_.seek(start);
+                break;
+            }
+            const QString line = QString::fromUtf8(raw).trimmed();
+            const QRegularExpressionMatch m = call.match(line);
+            if (m.hasMatch()) {
+                FileLookup lookup;
+                lookup.path = m.captured(5);
+                lookup.relativeToWorkingFolder =
+                    !lookup.path.startsWith(QLatin1Char('/')) && m.captured(4).isEmpty();
+                if (!m.captured(4).isEmpty() && !lookup.path.startsWith(QLatin1Char('/')))
+                    continue; // relative to a folder it opened: the folder was looked up already
+                const QString tail = m.captured(6);
+                if (tail.endsWith(QStringLiteral("<unfinished ...>")))
+                    pending_.insert(m.captured(1), lookup);
+                else
+                    finish(lookup, tail);
+                continue;
+            }
+            const QRegularExpressionMatch r = resumed.match(line);
+            if (r.hasMatch() && pending_.contains(r.captured(1)))
+                finish(pending_.take(r.captured(1)), r.captured(2));
+        }
+        return lookups;
+    }
+
+private:
+    QFile file_;
+    QHash<QString, FileLookup> pending_;
+};
+
+// The lookups of a finished strace log.
 inline QList<FileLookup> fileLookups(const QString &log)
 {
-    QList<FileLookup> lookups;
-    QFile file(log);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return lookups;
-    static const QRegularExpression call(
-        QStringLiteral(R"(^(\d+)\s+(\w+)\((AT_FDCWD, |(\d+), )?"((?:[^"\\]|\\.)*)\"(.*)$)"));
-    static const QRegularExpression resumed(
-        QStringLiteral(R"(^(\d+)\s+<\.\.\. \w+ resumed>(.*)$)"));
-    QHash<QString, FileLookup> pending;
-    const auto finish = [&lookups](FileLookup lookup, const QString &tail) {
-        const int equals = tail.lastIndexOf(QStringLiteral(") = "));
-        if (equals < 0)
-            return;
-        lookup.found = !tail.mid(equals + 4).startsWith(QLatin1Char('-'));
-        // Only a missing name counts as not found; a refused one was there.
-        if (!lookup.found && !tail.contains(QStringLiteral(" ENOENT ")))
-            lookup.found = true;
-        lookups << lookup;
-    };
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        const QRegularExpressionMatch m = call.match(line);
-        if (m.hasMatch()) {
-            FileLookup lookup;
-            lookup.path = m.captured(5);
-            lookup.relativeToWorkingFolder =
-                !lookup.path.startsWith(QLatin1Char('/')) && m.captured(4).isEmpty();
-            if (!m.captured(4).isEmpty() && !lookup.path.startsWith(QLatin1Char('/')))
-                continue; // relative to a folder it opened: the folder was looked up already
-            const QString tail = m.captured(6);
-            if (tail.endsWith(QStringLiteral("<unfinished ...>")))
-                pending.insert(m.captured(1), lookup);
-            else
-                finish(lookup, tail);
-            continue;
-        }
-        const QRegularExpressionMatch r = resumed.match(line);
-        if (r.hasMatch() && pending.contains(r.captured(1)))
-            finish(pending.take(r.captured(1)), r.captured(2));
-    }
-    return lookups;
+    return FileLookupLog(log).readNew();
 }
 
 } // namespace fenrik::test

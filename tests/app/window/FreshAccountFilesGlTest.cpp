@@ -343,8 +343,10 @@ TEST_F(FreshAccountFiles, TheBuiltProgramFindsEveryFileItLooksForInItsFolders)
         later.setStandardOutputFile(QProcess::nullDevice());
         later.start(programPath(), {gcode});
         ASSERT_TRUE(later.waitForFinished(kProgramLimitMs));
+        // Only the lines strace wrote since the last look: the log runs to many megabytes.
+        FileLookupLog growing(log);
         const auto programRead = [&] {
-            for (const FileLookup &lookup : fileLookups(log)) {
+            for (const FileLookup &lookup : growing.readNew()) {
                 if (lookup.found && lookup.path == gcode)
                     return true;
             }
