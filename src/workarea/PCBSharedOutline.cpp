@@ -8,7 +8,9 @@
 #include <project/Graphics.h>
 #include <project/ProjectManager.h>
 #include <render/primitives/Mesh.h>
+#include <render/core/Camera.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/scene/CameraFit.h>
 #include <render/scene/Scene.h>
 
 #include <QCoreApplication>
@@ -223,5 +225,11 @@ bool activatePcbSide(int side, DesignAreaController *controller)
             face->setActive(false);
     item->setActive(true);
     controller->setCurrentCoordinate(item->getUuid());
+    // The Bottom frame is the Top one turned over at the same height, so its origin does not say
+    // which way to look: the side does.
+    if (Scene *scene = controller->scene(); scene && scene->viewCamera) {
+        viewAlongZ(*scene->viewCamera, side == 1);
+        scene->viewCamera->homeAbove = side == 1;
+    }
     return true;
 }

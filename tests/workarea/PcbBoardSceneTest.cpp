@@ -8,10 +8,12 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
+#include <render/core/Camera.h>
 #include <render/primitives/CircleGeometry.h>
 #include <render/primitives/LineGeometry.h>
 #include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/view/ViewCube.h>
 #include <workarea/PCBAutoAlignment.h>
 #include <workarea/PCBDerivedGraphics.h>
 #include <workarea/PCBLayerPlacement.h>
@@ -300,6 +302,40 @@ TEST_F(PcbBoardScene, SwitchingTheSideMakesItsFaceActiveAndItsNodeCurrent)
     ASSERT_TRUE(activatePcbSide(1, controller));
     EXPECT_EQ(project().emCurMachiningAngle, 0);
     EXPECT_EQ(scene->currentAxisNode()->id, project().designItems[0]->getUuid());
+}
+
+// The Bottom frame is the Top one turned over at the same height, so its origin alone cannot
+// tell which way to look: switching the side turns the view over, and the view cube's face
+// towards the user names the side machined.
+TEST_F(PcbBoardScene, SwitchingTheSideTurnsTheViewAndTheCubeShowsThatSide)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    QString error;
+    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    Camera camera(800, 600, false, {0, 0, 300}, {0, 0, 0}, {0, 1, 0});
+    camera.cubeViewport = glm::vec4(671, 50, 128, 128);
+    scene->viewCamera = &camera;
+    // The part of the cube under its viewport's middle, the face the user sees.
+    const auto facing = [&camera] {
+        CustomCubeGizmo cube;
+        const glm::vec4 &c = camera.cubeViewport;
+        cube.onMouse(&camera, static_cast<int>(c.x + c.z / 2),
+                     static_cast<int>(camera.height - 1 - (c.y + c.w / 2)), -1, -1);
+        return cube.hitTest(&camera);
+    };
+    const int topFace = 1, bottomFace = 4;
+    ASSERT_TRUE(activatePcbSide(2, controller));
+    EXPECT_LT(camera.eye.z, camera.target.z);
+    EXPECT_FALSE(camera.homeAbove);
+    EXPECT_EQ(facing(), bottomFace);
+    EXPECT_EQ(CustomCubeGizmo::partCentre(bottomFace), 0.5f * CustomCubeGizmo::faceNormal(5));
+    EXPECT_EQ(CustomCubeGizmo::faceLabel(5), "BOTTOM");
+    ASSERT_TRUE(activatePcbSide(1, controller));
+    EXPECT_GT(camera.eye.z, camera.target.z);
+    EXPECT_TRUE(camera.homeAbove);
+    EXPECT_EQ(facing(), topFace);
+    scene->viewCamera = nullptr;
 }
 
 TEST_F(PcbBoardScene, TheBottomViewShowsTheOutlineCopyAndTheUsersHiddenLayerStaysHidden)

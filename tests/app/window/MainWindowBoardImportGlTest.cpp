@@ -436,6 +436,9 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     next();
     ASSERT_EQ(pageNow(), "alignment_bottom");
     EXPECT_EQ(scene()->currentAxisNode(), bottomNode) << "the Bottom page works in its coordinate";
+    // Looking up at the turned-over board, so the view cube shows its Bottom face.
+    const Camera &camera = *view->app()->camera;
+    EXPECT_LT(camera.eye.z, camera.target.z) << "the Bottom page looks at the board's Bottom";
     shoot("board_placed_bottom");
     // Back to the first step: the placed board stays as it is.
     workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
