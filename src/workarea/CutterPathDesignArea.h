@@ -18,6 +18,7 @@
 #include <project/FaceSelection.h>
 #include <project/ProjectData.h>
 #include <render/scene/OriginPoint.h>
+#include <widgets/HeldProgressDialog.h>
 
 #include <glm/vec3.hpp>
 
@@ -712,7 +713,7 @@ private:
     void onCalculationProgress(const QString &text, int maximum);
     void onCalculationStep(int value);
     void onCalculationBusy(bool busy);
-    QProgressDialog *progressDialog();
+    HeldProgressDialog *progressDialog();
     QString currentProgramName() const;
     // The job of the record's type, once its values are within OperationBounds (else
     // kOutOfBounds, the reason in m_strBoundsRefusal).
@@ -825,7 +826,7 @@ private:
     glm::vec3 m_ptC2CRefCenter{0.0f};
     // The reference's work origin lies below the XY plane (a bottom face).
     bool m_bC2CRefBelow = false;
-    QProgressDialog *m_pProgressDlg = nullptr;
+    HeldProgressDialog *m_pProgressDlg = nullptr;
     Job *m_importJob = nullptr;
     QProgressDialog *m_pImportDlg = nullptr;
     // The import the job runs, those waiting, and the count of stops: a

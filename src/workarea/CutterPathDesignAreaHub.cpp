@@ -178,10 +178,10 @@ void CutterPathDesignArea::onCenterToCenterTargetPicked(Mesh *mesh)
     emit sigUpdateMoveDlgInfo(2);
 }
 
-QProgressDialog *CutterPathDesignArea::progressDialog()
+HeldProgressDialog *CutterPathDesignArea::progressDialog()
 {
     if (!m_pProgressDlg) {
-        m_pProgressDlg = new QProgressDialog(this);
+        m_pProgressDlg = new HeldProgressDialog(this);
         m_pProgressDlg->setObjectName(QStringLiteral("calculationProgress"));
         m_pProgressDlg->setWindowModality(Qt::WindowModal);
         // A calculation on this thread lets events through at its steps and sees Stop at its
@@ -192,7 +192,8 @@ QProgressDialog *CutterPathDesignArea::progressDialog()
         });
         m_pProgressDlg->setAutoClose(false);
         m_pProgressDlg->setAutoReset(false);
-        // Shown when a calculation says so, never by the dialog's own timer.
+        // Shown when a calculation says so, never by the dialog's own timer or value: those
+        // would show it before the calculation has given it the current language's texts.
         m_pProgressDlg->reset();
         m_pProgressDlg->hide();
     }
@@ -222,18 +223,18 @@ void CutterPathDesignArea::onCalculationStep(int value)
 
 void CutterPathDesignArea::onCalculationBusy(bool busy)
 {
-    QProgressDialog *dialog = progressDialog();
+    HeldProgressDialog *dialog = progressDialog();
     if (busy) {
+        // Here rather than once: the language may have changed since the last calculation.
+        dialog->setLabelText(tr("Calculation Processing..."));
+        dialog->setCancelButtonText(tr(workarea::texts::kStop));
         // A Stop of the last calculation left the dialog cancelled.
         const int maximum = dialog->maximum();
         const int value = dialog->value();
         dialog->reset();
         dialog->setRange(0, maximum);
         dialog->setValue(std::max(value, 0));
-        dialog->setLabelText(tr("Calculation Processing..."));
-        // Here rather than once: the language may have changed since the last calculation.
-        dialog->setCancelButtonText(tr(workarea::texts::kStop));
-        dialog->show();
+        dialog->present();
         return;
     }
     // A scheme step's batch keeps the dialog for its next item, unless the list is back.

@@ -322,11 +322,11 @@ void CutterPathDesignArea::sltPreviewPath(const QList<Paths *> &lstPathInfo)
     }
     setPlayIcon(false);
 
-    QProgressDialog *progress = progressDialog();
+    HeldProgressDialog *progress = progressDialog();
     progress->setLabelText(tr(kPreviewProcessing));
     progress->setRange(0, 0);
     progress->setWindowModality(Qt::NonModal);
-    progress->show();
+    progress->present();
     QApplication::processEvents();
     if (!lstPathInfo.isEmpty())
         m_setPreviewMeshIds = previewMeshIds(lstPathInfo);

@@ -18,6 +18,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QTranslator>
 
 #include <glm/geometric.hpp>
 
@@ -114,6 +117,69 @@ TEST_F(DesignAreaHub, ProgressStepsUpdateTheDialogOnlyAtFifths)
         EXPECT_EQ(shown, c.shown) << "maximum " << c.maximum;
         dialog()->reset();
     }
+}
+
+// The dialog's own timer outlives a calculation; had it shown the dialog, it would wear the
+// texts of the language it last had.
+TEST_F(DesignAreaHub, ProgressDialogAppearsOnlyWithTheCurrentLanguagesTexts)
+{
+    Sigs *hub = Sigs::instance();
+    const auto calculate = [hub] {
+        hub->progressStarted("1/1", 100);
+        hub->progressVisible(true);
+        for (int step = 1; step <= 100; ++step)
+            hub->progressStep(step);
+        hub->progressVisible(false);
+    };
+    // Everything the dialog's clock could do, done at once.
+    const auto runTimers = [this] {
+        for (QTimer *timer : dialog()->findChildren<QTimer *>())
+            QMetaObject::invokeMethod(timer, "timeout");
+    };
+    calculate();
+    ASSERT_NE(dialog(), nullptr);
+
+    struct Shown
+    {
+        QString label;
+        QString stop;
+    };
+    class ShowWatch : public QObject
+    {
+    public:
+        std::vector<Shown> shows;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show) {
+                auto *dialog = static_cast<QProgressDialog *>(watched);
+                auto *stop = dialog->findChild<QPushButton *>();
+                shows.push_back({dialog->labelText(), stop ? stop->text() : QString()});
+            }
+            return false;
+        }
+    } watch;
+    dialog()->installEventFilter(&watch);
+
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QStringLiteral(":/translations/FenrikStudio_zh_CN.qm")));
+    QCoreApplication::installTranslator(&translator);
+    const QString stop = QCoreApplication::translate("CutterPathDesignArea", "Stop");
+    const QString label =
+        QCoreApplication::translate("CutterPathDesignArea", "Calculation Processing...");
+    ASSERT_NE(stop, "Stop");
+
+    runTimers();
+    EXPECT_FALSE(dialog()->isVisible());
+    EXPECT_TRUE(watch.shows.empty());
+    calculate();
+    runTimers();
+    EXPECT_FALSE(dialog()->isVisible());
+    QCoreApplication::removeTranslator(&translator);
+    dialog()->removeEventFilter(&watch);
+
+    ASSERT_EQ(watch.shows.size(), 1u);
+    EXPECT_EQ(watch.shows[0].stop, stop);
+    EXPECT_EQ(watch.shows[0].label, label);
 }
 
 TEST_F(DesignAreaHub, MoveByCentresPutsTheReferenceOnTheTargetInXYAndIsOneStep)

@@ -163,8 +163,8 @@ inline bool runPressingStop(const CutterPathDesignArea &area,
                 return;
             auto *stop = dialog->findChild<QPushButton *>();
             ASSERT_NE(stop, nullptr);
-            // The dialog's value may show it before the calculation has given it its texts:
-            // the press waits for the next pass.
+            // Only the current language's Stop is the calculation's: anything else waits for
+            // the next pass.
             if (stop->text() != QCoreApplication::translate("CutterPathDesignArea", "Stop")) {
                 pressSoon();
                 return;
