@@ -11,12 +11,8 @@ OperationResult generatePocket2D(const Pocket2DInput &input, JobContext &job,
                                  std::shared_ptr<toolpath::PathHelper> *lastWork)
 {
     // Drilling and lines cut along each shape alone; the pocket asks for neither.
-    if (input.primary.pathKind == toolpath::Drill || input.primary.pathKind == toolpath::OnLine) {
-        job.throwIfCancelled();
-        OperationResult refused;
-        refused.code = toolpath::kInvalidRequest;
-        return refused;
-    }
+    if (input.primary.pathKind == toolpath::Drill || input.primary.pathKind == toolpath::OnLine)
+        return refuseRequestKind(job);
     ShapeRunInput run;
     run.primary = &input.primary;
     run.furtherTools = &input.furtherTools;

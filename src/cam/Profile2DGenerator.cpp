@@ -9,14 +9,8 @@ namespace cam {
 OperationResult generateProfile2D(const Profile2DInput &input, JobContext &job,
                                   const StepObserver *observer)
 {
-    const std::int32_t kind = input.params.pathKind;
-    if (kind != toolpath::OnPathInside && kind != toolpath::OnPathOutside &&
-        kind != toolpath::OnLine) {
-        job.throwIfCancelled();
-        OperationResult refused;
-        refused.code = toolpath::kInvalidRequest;
-        return refused;
-    }
+    if (!isContourKind(input.params.pathKind))
+        return refuseRequestKind(job);
     const std::vector<toolpath::PathGenParams> none;
     ShapeRunInput run;
     run.primary = &input.params;

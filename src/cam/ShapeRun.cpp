@@ -501,4 +501,18 @@ OperationResult runShapes(const ShapeRunInput &input, JobContext &job, const Ste
     return run.run();
 }
 
+OperationResult refuseRequestKind(JobContext &job)
+{
+    job.throwIfCancelled();
+    OperationResult refused;
+    refused.code = toolpath::kInvalidRequest;
+    return refused;
+}
+
+bool isContourKind(std::int32_t pathKind)
+{
+    return pathKind == toolpath::OnPathInside || pathKind == toolpath::OnPathOutside ||
+           pathKind == toolpath::OnLine;
+}
+
 } // namespace cam

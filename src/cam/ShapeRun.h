@@ -74,4 +74,11 @@ struct ShapeRunInput
 OperationResult runShapes(const ShapeRunInput &input, JobContext &job, const StepObserver *observer,
                           std::shared_ptr<toolpath::PathHelper> *lastWork);
 
+// The answer to a request whose path kind the operation does not take: a Stop asked for
+// before it still wins.
+OperationResult refuseRequestKind(JobContext &job);
+
+// Inside, outside or along the outline: the kinds a profile or a chamfer cuts.
+bool isContourKind(std::int32_t pathKind);
+
 } // namespace cam
