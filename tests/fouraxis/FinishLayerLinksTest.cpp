@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace {
+namespace linkstest {
 
 using fouraxis::CombinedMds;
 using fouraxis::FinishExportOptions;
@@ -255,4 +255,4 @@ TEST(FinishLinks, WithoutContoursEveryRetractUsesTheFallbackRadius)
     EXPECT_FLOAT_EQ(stats.radiusMax, 25);
 }
 
-} // namespace
+} // namespace linkstest
