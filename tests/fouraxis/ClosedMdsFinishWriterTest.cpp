@@ -125,12 +125,14 @@ TEST_P(FinishWriter, ReparsedProgramNeverTouchesThePart)
            text[first].rfind("G1 ", 0) != 0)
         ++first;
     ASSERT_LT(first, text.size());
-    EXPECT_TRUE(std::regex_search(text[first], std::regex(R"(^G0 X-?\d+\.\d{5} Y-?\d+\.\d{5} Z-?\d+\.\d{5} A-?\d+\.\d{5}$)")))
+    EXPECT_TRUE(std::regex_search(
+        text[first], std::regex(R"(^G0 X-?\d+\.\d{5} Y-?\d+\.\d{5} Z-?\d+\.\d{5} A-?\d+\.\d{5}$)")))
         << text[first];
     for (const auto &l : text) {
         feeds += l.rfind("G", 0) == 0 && l.find(" F") != std::string::npos;
         layers += l.rfind(";@FNK|LAYER|index=", 0) == 0;
-        tools += l.rfind(";@FNK|TOOL|number=1|id=closed_mds_fine|name=Closed MDS Fine|type=", 0) == 0;
+        tools +=
+            l.rfind(";@FNK|TOOL|number=1|id=closed_mds_fine|name=Closed MDS Fine|type=", 0) == 0;
     }
     EXPECT_EQ(feeds, 1u);
     EXPECT_GE(layers, std::size_t(kLayers));
@@ -169,11 +171,11 @@ TEST(FinishWriter, SameProgramAtOneAndFourThreads)
     const CombinedMds mds = fouraxistest::prismFinishMds(kHalf, 0.05, 3, {0, 30});
     const int before = omp_get_max_threads();
     omp_set_num_threads(1);
-    const auto one = fouraxis::buildClosedMdsFinishProgram(mds, 40, 800, kBall,
-                                                           options(true, true, true));
+    const auto one =
+        fouraxis::buildClosedMdsFinishProgram(mds, 40, 800, kBall, options(true, true, true));
     omp_set_num_threads(4);
-    const auto four = fouraxis::buildClosedMdsFinishProgram(mds, 40, 800, kBall,
-                                                            options(true, true, true));
+    const auto four =
+        fouraxis::buildClosedMdsFinishProgram(mds, 40, 800, kBall, options(true, true, true));
     omp_set_num_threads(before);
     EXPECT_EQ(one.text, four.text);
 }
@@ -205,10 +207,11 @@ TEST(FinishWriter, HeaderReportsLinksAndNoRetractRadiiWithoutRetracts)
     EXPECT_NE(program.text.find("; Direct adjacent-layer links: 2; retract layer links before "
                                 "shortening: 0\n"),
               std::string::npos);
-    EXPECT_NE(program.text.find("|type=Ball End|handlediameter=4.000|sticklength=30.000|"
-                                "shoulderlength=30.000|flutelength=30.000|diameter=4.000|"
-                                "tipdiameter=2.000|cornerradius=1.000|angle=0.000|halfAngle=0.000\n"),
-              std::string::npos);
+    EXPECT_NE(
+        program.text.find("|type=Ball End|handlediameter=4.000|sticklength=30.000|"
+                          "shoulderlength=30.000|flutelength=30.000|diameter=4.000|"
+                          "tipdiameter=2.000|cornerradius=1.000|angle=0.000|halfAngle=0.000\n"),
+        std::string::npos);
 }
 
 struct RefusalCase
@@ -249,7 +252,8 @@ TEST_P(FinishWriterRefuses, WithItsMessageAndTheOldFileKept)
 INSTANTIATE_TEST_SUITE_P(
     Cases, FinishWriterRefuses,
     ::testing::Values(
-        RefusalCase{"NotCompleted", [](CombinedMds &m, FinishExportOptions &) { m.completed = false; },
+        RefusalCase{"NotCompleted",
+                    [](CombinedMds &m, FinishExportOptions &) { m.completed = false; },
                     "当前 MDS 结果尚未完成"},
         RefusalCase{"NoPoses",
                     [](CombinedMds &m, FinishExportOptions &) {
@@ -257,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                             l.poseLoop.clear();
                     },
                     "当前显示结果没有可导出的组合 MDS 刀位"},
-        RefusalCase{"LinkAngle", [](CombinedMds &, FinishExportOptions &o) { o.linkMaxAngle = 181; },
+        RefusalCase{"LinkAngle",
+                    [](CombinedMds &, FinishExportOptions &o) { o.linkMaxAngle = 181; },
                     "邻接层直连距离和角度参数无效"},
         RefusalCase{"LinkDistance",
                     [](CombinedMds &, FinishExportOptions &o) { o.linkMaxDistance = NAN; },
@@ -284,8 +289,8 @@ TEST(FinishWriter, WritesMissingFoldersAndAFileOnlyItsOwnerReads)
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("a/b/finish_toolpath.gcode").toStdString();
     const CombinedMds mds = fouraxistest::prismFinishMds(kHalf, 0.05, 2);
-    const auto stats =
-        fouraxis::writeClosedMdsFinishProgram(mds, path, 40, 800, kBall, options(false, true, false));
+    const auto stats = fouraxis::writeClosedMdsFinishProgram(mds, path, 40, 800, kBall,
+                                                             options(false, true, false));
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.exists());
     EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |

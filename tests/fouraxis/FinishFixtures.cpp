@@ -115,11 +115,12 @@ AuditHit auditMachineMoves(const FclReference &reference, const fouraxis::ToolBo
         const MachinePose &b = targets[i];
         const double d = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
                                    (b.z - a.z) * (b.z - a.z));
-        const int n = std::max({1, int(std::ceil(d / 0.05)), int(std::ceil(std::fabs(b.a - a.a) / 0.5))});
+        const int n =
+            std::max({1, int(std::ceil(d / 0.05)), int(std::ceil(std::fabs(b.a - a.a) / 0.5))});
         for (int s = 0; s <= n; ++s) {
             const double t = double(s) / n;
-            const MachinePose p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y),
-                                a.z + t * (b.z - a.z), a.a + t * (b.a - a.a)};
+            const MachinePose p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z),
+                                a.a + t * (b.a - a.a)};
             if (reference.collides(tool, fouraxis::planningToolPoseFromMachine(p)))
                 return {true, i, describe(a) + " -> " + describe(b)};
         }
@@ -134,8 +135,8 @@ AuditHit auditExportList(const FclReference &reference, const fouraxis::ToolBody
         const FinishPathPoint &a = list[i == 0 ? 0 : i - 1];
         const FinishPathPoint &b = list[i];
         const double t0 = std::atan2(double(a.direction[1]), double(a.direction[0]));
-        const double turn =
-            std::remainder(std::atan2(double(b.direction[1]), double(b.direction[0])) - t0, 2 * kPi);
+        const double turn = std::remainder(
+            std::atan2(double(b.direction[1]), double(b.direction[0])) - t0, 2 * kPi);
         double d = 0;
         for (int c = 0; c < 3; ++c)
             d += (double(b.position[c]) - a.position[c]) * (double(b.position[c]) - a.position[c]);
@@ -152,8 +153,8 @@ AuditHit auditExportList(const FclReference &reference, const fouraxis::ToolBody
             p.axis[2] = 0;
             if (reference.collides(tool, p)) {
                 std::ostringstream text;
-                text << "pose " << i << " at (" << p.tip[0] << ", " << p.tip[1] << ", "
-                     << p.tip[2] << ")";
+                text << "pose " << i << " at (" << p.tip[0] << ", " << p.tip[1] << ", " << p.tip[2]
+                     << ")";
                 return {true, i, text.str()};
             }
         }

@@ -167,8 +167,8 @@ NominalMotions buildNominalMotions(const std::vector<FinishPathPoint> &list, con
     for (std::size_t k = 0; k < list.size(); ++k) {
         const FinishPathPoint &p = list[k];
         const int n = walker.enter(list, k);
-        const bool check = p.marker[0] || p.retract || walker.first() ||
-                           std::fabs(walker.turn()) > 1e-8;
+        const bool check =
+            p.marker[0] || p.retract || walker.first() || std::fabs(walker.turn()) > 1e-8;
         for (int i = 1; i <= n; ++i) {
             const MachinePose t = walker.target(double(i) / double(n));
             if (!out.targets.empty() && sameTarget(out.targets.back(), t))
@@ -339,7 +339,8 @@ FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSa
          !std::isfinite(options.linkMaxAngle) || options.linkMaxAngle <= 0 ||
          options.linkMaxAngle > 180))
         throw std::runtime_error(kBadLinkLimits);
-    if (options.dynamicSafetyRadius && (!std::isfinite(options.clearance) || options.clearance <= 0))
+    if (options.dynamicSafetyRadius &&
+        (!std::isfinite(options.clearance) || options.clearance <= 0))
         throw std::runtime_error(kBadClearance);
     if (options.simplify && (!std::isfinite(options.chordTolerance) ||
                              options.chordTolerance <= 0 || options.chordTolerance >= 0.01f))
@@ -434,10 +435,9 @@ FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSa
     out << "; Shortened retracts: direct=" << shortened.direct << "; lowered=" << shortened.lowered
         << "; original fallback=" << shortened.original << "\n";
     const BridgeCleanupCounts &bc = mds.bridgeCleanup;
-    out << "; Conservative artificial-bridge cleanup: candidates " << bc.candidates
-        << "; accepted " << bc.accepted << "; skipped short " << bc.skippedShort
-        << "; skipped clearance " << bc.skippedClearance << "; skipped direction "
-        << bc.skippedDirection << "\n";
+    out << "; Conservative artificial-bridge cleanup: candidates " << bc.candidates << "; accepted "
+        << bc.accepted << "; skipped short " << bc.skippedShort << "; skipped clearance "
+        << bc.skippedClearance << "; skipped direction " << bc.skippedDirection << "\n";
     out << "; Calibrate axis signs, rotary zero and fixture offsets before machining.\n";
     out << "; Tool length mm: " << length << "\n";
     out << ";@FNK|TOOL|number=1|id=closed_mds_fine|name=Closed MDS Fine"
@@ -445,8 +445,8 @@ FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSa
         << "|sticklength=" << length << "|shoulderlength=" << length << "|flutelength=" << length
         << "|diameter=" << diameter << "|tipdiameter=" << tipDiameter
         << "|cornerradius=" << shapeCornerRadius(tool.shape)
-        << "|angle=" << 2 * tool.shape.taperHalfAngle
-        << "|halfAngle=" << tool.shape.taperHalfAngle << "\n";
+        << "|angle=" << 2 * tool.shape.taperHalfAngle << "|halfAngle=" << tool.shape.taperHalfAngle
+        << "\n";
     out << "G21\nG90\nG94\nT1 M6\n";
     out << std::setprecision(5);
     const double routesSeconds = seconds(routesStart);
@@ -472,8 +472,9 @@ FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSa
                 reused += c == FinishNotChecked;
                 continuous += c == FinishContinuousClear;
             }
-            std::fprintf(stderr, "Finish FAST coverage: sampled=%llu; slice-reused=%llu; "
-                                 "continuous=%llu\n",
+            std::fprintf(stderr,
+                         "Finish FAST coverage: sampled=%llu; slice-reused=%llu; "
+                         "continuous=%llu\n",
                          static_cast<unsigned long long>(sampled),
                          static_cast<unsigned long long>(reused),
                          static_cast<unsigned long long>(continuous));
@@ -546,8 +547,8 @@ FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSa
                 if (!clear) {
                     bool endCollision = false;
                     if (written && step.depth < 16 && step.e - eLast > 1e-8) {
-                        endCollision = toolPoseCollides(*mesh, tool,
-                                                        planningToolPoseFromMachine(t), 0);
+                        endCollision =
+                            toolPoseCollides(*mesh, tool, planningToolPoseFromMachine(t), 0);
                         if (!endCollision) {
                             stack.push_back({step.e, step.depth + 1});
                             stack.push_back({(step.e + eLast) / 2, step.depth + 1});
@@ -608,8 +609,7 @@ FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSa
     return {out.str(), stats};
 }
 
-FinishExportStats writeClosedMdsFinishProgram(const CombinedMds &mds,
-                                              const std::string &outputPath,
+FinishExportStats writeClosedMdsFinishProgram(const CombinedMds &mds, const std::string &outputPath,
                                               float manualSafetyRadius, float feed,
                                               const ToolBody &tool,
                                               const FinishExportOptions &options, JobContext *job)
@@ -622,8 +622,8 @@ FinishExportStats writeClosedMdsFinishProgram(const CombinedMds &mds,
         std::filesystem::create_directories(path.parent_path(), ec);
     if (ec)
         throw std::runtime_error(std::string(kCannotWrite) + outputPath);
-    if (!writeFileWhole(QString::fromStdString(outputPath),
-                        QByteArray::fromStdString(program.text), nullptr, kOwnerOnly))
+    if (!writeFileWhole(QString::fromStdString(outputPath), QByteArray::fromStdString(program.text),
+                        nullptr, kOwnerOnly))
         throw std::runtime_error(std::string(kWriteFailed) + outputPath);
     return program.stats;
 }

@@ -56,8 +56,7 @@ FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSa
 
 // buildClosedMdsFinishProgram written to outputPath (missing folders made), owner-only, and
 // only once complete: a failure leaves any earlier file as it was.
-FinishExportStats writeClosedMdsFinishProgram(const CombinedMds &mds,
-                                              const std::string &outputPath,
+FinishExportStats writeClosedMdsFinishProgram(const CombinedMds &mds, const std::string &outputPath,
                                               float manualSafetyRadius, float feed,
                                               const ToolBody &tool,
                                               const FinishExportOptions &options,

@@ -184,8 +184,8 @@ closedEntryCandidates(const FinishPathPoint &w, const std::vector<FinishPathPoin
                        w.direction[0] * p.direction[0] + w.direction[1] * p.direction[1]);
         if (phi > limit)
             continue;
-        const float score = std::max(planarRadius(p.position), planarRadius(w.position)) * phi +
-                            float(g);
+        const float score =
+            std::max(planarRadius(p.position), planarRadius(w.position)) * phi + float(g);
         auto at = std::find_if(out.begin(), out.end(), [&](const auto &c) {
             return c.second > score || (c.second == score && c.first > i);
         });
@@ -269,8 +269,8 @@ bool shankSweepHitsContours(const FinishPathPoint &a, const FinishPathPoint &b,
     dist = std::sqrt(dist);
     const float dot = std::clamp(da[0] * db[0] + da[1] * db[1] + da[2] * db[2], -1.0f, 1.0f);
     const float angle = std::acos(dot);
-    const int steps = std::max({2, int(std::ceil(dist / 0.1f)),
-                                int(std::ceil(angle / (float(kPi) / 180.0f)))});
+    const int steps =
+        std::max({2, int(std::ceil(dist / 0.1f)), int(std::ceil(angle / (float(kPi) / 180.0f)))});
     for (int i = 1; i < steps; ++i) {
         const float t = float(i) / float(steps);
         const Vec3 p{a.position[0] + t * (b.position[0] - a.position[0]),
@@ -334,8 +334,8 @@ float FinishLayerLinker::retractRadiusAt(std::int32_t layer, const FinishPathPoi
 {
     if (m_options.fast && m_options.geometry) {
         const float h = m_diameter / 2 + 0.001f;
-        const float band = float(
-            maxRadiusInAxialRange(*m_options.geometry, p.position[2] - h, p.position[2] + h));
+        const float band =
+            float(maxRadiusInAxialRange(*m_options.geometry, p.position[2] - h, p.position[2] + h));
         return std::max(planarRadius(p.position), band + m_toolRadius) + m_options.clearance;
     }
     if (!m_options.dynamicSafetyRadius || !m_options.sliceContours)
@@ -347,14 +347,13 @@ float FinishLayerLinker::retractRadiusAt(std::int32_t layer, const FinishPathPoi
            m_options.clearance;
 }
 
-float FinishLayerLinker::linkRetractRadius(const FinishPathPoint &w,
-                                           const FinishPathPoint &n) const
+float FinishLayerLinker::linkRetractRadius(const FinishPathPoint &w, const FinishPathPoint &n) const
 {
     if (m_options.fast && m_options.geometry) {
         const float h = m_diameter / 2 + 0.001f;
-        const float band = float(maxRadiusInAxialRange(
-            *m_options.geometry, std::min(w.position[2], n.position[2]) - h,
-            std::max(w.position[2], n.position[2]) + h));
+        const float band = float(maxRadiusInAxialRange(*m_options.geometry,
+                                                       std::min(w.position[2], n.position[2]) - h,
+                                                       std::max(w.position[2], n.position[2]) + h));
         return std::max({band + m_toolRadius, planarRadius(w.position), planarRadius(n.position)}) +
                m_options.clearance;
     }
@@ -400,8 +399,7 @@ std::vector<const ProjectedContours *> FinishLayerLinker::neighbourContours(std:
     return lists;
 }
 
-bool FinishLayerLinker::tryDirectLayerLink(const FinishPathPoint &w,
-                                           const FinishPathPoint &n) const
+bool FinishLayerLinker::tryDirectLayerLink(const FinishPathPoint &w, const FinishPathPoint &n) const
 {
     if (m_options.fast || !m_options.adaptiveLinks || !m_options.sliceContours)
         return false;
@@ -485,9 +483,9 @@ FinishLayerLinker::buildExportList(std::vector<std::vector<FinishPathPoint>> lay
                                    FinishLinkStats &stats, JobContext *job) const
 {
     std::vector<FinishPathPoint> e;
-    layers.erase(std::remove_if(layers.begin(), layers.end(),
-                                [](const auto &l) { return l.empty(); }),
-                 layers.end());
+    layers.erase(
+        std::remove_if(layers.begin(), layers.end(), [](const auto &l) { return l.empty(); }),
+        layers.end());
     if (layers.empty())
         return e;
     const MeshCollisionGeometry *mesh = m_options.geometry;
@@ -611,9 +609,9 @@ FinishLayerLinker::buildExportList(std::vector<std::vector<FinishPathPoint>> lay
                 continue;
             }
         }
-        const float r = mesh ? std::max(m_safe, float(mesh->maxRadius) + m_toolRadius +
-                                                    m_options.clearance)
-                             : m_safe;
+        const float r =
+            mesh ? std::max(m_safe, float(mesh->maxRadius) + m_toolRadius + m_options.clearance)
+                 : m_safe;
         noteRadius(stats, r);
         FinishPathPoint wUp = alongAxisTo(w, r);
         wUp.tag = n.tag;

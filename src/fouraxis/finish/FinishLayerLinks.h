@@ -31,7 +31,7 @@ struct FinishExportOptions
     float linkMaxDistance = 0; // mm
     float linkMaxAngle = 0;    // degrees
     bool dynamicSafetyRadius = false;
-    float clearance = 0;                          // mm
+    float clearance = 0;                            // mm
     const LayerContourMap *sliceContours = nullptr; // model coordinates
 };
 
@@ -109,8 +109,7 @@ public:
                                                  JobContext *job = nullptr) const;
 
 private:
-    std::vector<const ProjectedContours *> neighbourContours(std::int32_t a,
-                                                             std::int32_t b) const;
+    std::vector<const ProjectedContours *> neighbourContours(std::int32_t a, std::int32_t b) const;
     bool tryLiftedLink(float f, const FinishPathPoint &w, const FinishPathPoint &wr,
                        const FinishPathPoint &n, const FinishPathPoint &nr,
                        const std::vector<const ProjectedContours *> &lists, FinishPathPoint &wl,
