@@ -1,7 +1,10 @@
 #include "FclReference.h"
 #include "FinishFixtures.h"
+#include "FourAxisFixtures.h"
 
 #include <fouraxis/finish/ClosedMdsFinishWriter.h>
+
+#include <platform/Job.h>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +166,85 @@ TEST(FinishWriter, AuditFindsAMovePushedIntoThePart)
     ASSERT_GT(targets.size(), 20u);
     targets[targets.size() / 2].z -= 0.3; // 0.25 mm into a face
     EXPECT_TRUE(fouraxistest::auditMachineMoves(f.reference, kBall, targets).hit);
+}
+
+// A micron off the faces the straight four-axis moves between the planned sub-steps cut in
+// at the corners: those blocks are split until each part is proven, and the program stays
+// clear of the part as FCL sees it.
+TEST(FinishWriter, UnprovenBlocksAreSplitUntilProven)
+{
+    Fixture &f = fixture();
+    const auto at = [](double allowance) {
+        return fouraxis::buildClosedMdsFinishProgram(
+            fouraxistest::prismFinishMds(kHalf, allowance, 2), 40, 800, kBall,
+            options(false, true, false));
+    };
+    const FinishProgram tight = at(0.001);
+    EXPECT_GT(tight.stats.motionLines, at(0.02).stats.motionLines);
+    const auto hit = fouraxistest::auditMachineMoves(f.reference, kBall,
+                                                     fouraxistest::parsedTargets(tight.text));
+    EXPECT_FALSE(hit.hit) << hit.where;
+}
+
+// A real part: rings of poses just outside the propeller's reach in their band, in model
+// coordinates of the job's frame, joined by FAST links and retracts sized by the mesh's band
+// radii. The program read back stays off the part as FCL sees it.
+TEST(FinishWriter, PropellerRingsReparsedAndAudited)
+{
+    const auto mesh = fouraxistest::packagedStl("/usr/share/opencascade/data/stl/propeller.stl");
+    if (!mesh)
+        GTEST_SKIP() << "propeller.stl is not installed";
+    const fouraxis::PlanningTransform frame = fouraxistest::axisAlongMeshX(*mesh);
+    const auto geometry = fouraxis::buildMeshCollisionGeometry(*mesh, frame);
+    const fouraxistest::FclReference reference(geometry);
+    CombinedMds mds;
+    mds.completed = true;
+    mds.sliceAxis = {1, 0, 0};
+    mds.m = {0, 1, 0, 0, 0, 1, 1, 0, 0};
+    mds.t = {frame[9], frame[10], frame[11]};
+    const double z0 = geometry.nodes[0].boxMin[2], z1 = geometry.nodes[0].boxMax[2];
+    constexpr int kRings = 4;
+    for (int k = 0; k < kRings; ++k) {
+        const double z = z0 + (z1 - z0) * (0.2 + 0.6 * k / (kRings - 1));
+        const double rho = fouraxis::maxRadiusInAxialRange(geometry, z - 3, z + 3) + 0.3;
+        fouraxis::MdsLayer layer;
+        layer.layerIndex = k;
+        for (int i = 0; i <= 72; ++i) {
+            const double a = (i % 72 + 0.5 * k) * 5 * 3.14159265358979 / 180;
+            fouraxis::MdsPose p;
+            p.position = fouraxis::toModelFrame(
+                mds, {float(rho * std::cos(a)), float(rho * std::sin(a)), float(z)});
+            const auto d = fouraxis::toModelFrame(mds, {float(std::cos(a)), float(std::sin(a)), 0});
+            const auto o = fouraxis::toModelFrame(mds, {0, 0, 0});
+            p.direction = {d[0] - o[0], d[1] - o[1], d[2] - o[2]};
+            layer.poseLoop.push_back(p);
+        }
+        mds.layers.push_back(std::move(layer));
+    }
+    FinishExportOptions o;
+    o.fast = true;
+    o.geometry = &geometry;
+    o.adaptiveLinks = true;
+    o.linkMaxDistance = 3;
+    o.linkMaxAngle = 30;
+    o.dynamicSafetyRadius = true;
+    o.clearance = 1;
+    const FinishProgram program = fouraxis::buildClosedMdsFinishProgram(mds, 40, 800, kBall, o);
+    EXPECT_EQ(program.stats.retractLinks, std::uint64_t(kRings - 1));
+    const auto targets = fouraxistest::parsedTargets(program.text);
+    ASSERT_GT(targets.size(), std::size_t(72 * kRings));
+    const auto hit = fouraxistest::auditMachineMoves(reference, kBall, targets);
+    EXPECT_FALSE(hit.hit) << "move " << hit.move << ": " << hit.where;
+}
+
+TEST(FinishWriter, StopsWhenTheJobIsCancelled)
+{
+    InlineJobContext job;
+    job.cancelRequested = true;
+    const CombinedMds mds = fouraxistest::prismFinishMds(kHalf, 0.05, 3, {0, 30});
+    EXPECT_THROW(fouraxis::buildClosedMdsFinishProgram(mds, 40, 800, kBall,
+                                                       options(false, true, true), &job),
+                 JobCancelled);
 }
 
 // The same program whatever the number of threads of the parallel checks.

@@ -1,6 +1,8 @@
 #include <fouraxis/layers/PlaneFrame.h>
 #include <fouraxis/middle/ResidualRegions.h>
 
+#include <platform/Job.h>
+
 #include <gtest/gtest.h>
 
 #include <boost/geometry.hpp>
@@ -315,6 +317,16 @@ TEST(ResidualRegions, BoundaryAFromABackboneWithoutDetours)
     const auto regions = fouraxis::buildResidualRegions(
         fouraxis::buildMiddleMdsInput(kAxisAlongX, 20, boundary, slices, {1, 0, 0}, 1.5f));
     EXPECT_NEAR(netArea(regions.at(0).restRegions), referenceRestArea(notched()), 1e-3);
+}
+
+TEST(ResidualRegions, StopsWhenTheJobIsCancelled)
+{
+    const CombinedMds boundary = boundaryOf({square(8), notched()});
+    const auto input = fouraxis::buildMiddleMdsInput(kAxisAlongX, 20, boundary, slicesFor(boundary),
+                                                     {1, 0, 0}, 1.5f);
+    InlineJobContext job;
+    job.cancelRequested = true;
+    EXPECT_THROW(fouraxis::buildResidualRegions(input, &job), JobCancelled);
 }
 
 TEST(ResidualRegions, SnappingPutsEveryPoseOnItsSlicePlane)
