@@ -2,6 +2,7 @@
 #include "FinishFixtures.h"
 #include "FourAxisFixtures.h"
 
+#include <fouraxis/collision/ToolPoseQuery.h>
 #include <fouraxis/finish/FinishLayerLinks.h>
 
 #include <gtest/gtest.h>
@@ -167,6 +168,8 @@ TEST(FinishLinks, AuditSeesTheShank)
     p.axis[2] = std::cos(0.12);
     EXPECT_FALSE(reference.collides(kBall, p, true));
     EXPECT_TRUE(reference.collides(kBall, p, false));
+    // And so do the checks the links and the writer rely on.
+    EXPECT_TRUE(fouraxis::toolPoseCollides(g, kBall, p, 0));
 }
 
 TEST(FinishLinks, SafetyArcBetweenEqualDirectionsIsItsEndOnly)
