@@ -329,6 +329,30 @@ TEST(ResidualRegions, StopsWhenTheJobIsCancelled)
     EXPECT_THROW(fouraxis::buildResidualRegions(input, &job), JobCancelled);
 }
 
+TEST(ResidualRegions, PlannerRecordForTheMiddleTool)
+{
+    const auto tool = tridexel::makeBallCutter(4, 40, 1);
+    const auto p = fouraxis::middleResidualPlannerParams(tool, 0.25f, 0.1f, 35, 5, -3, {2, 0, 0});
+    EXPECT_FALSE(p.isFinish());
+    EXPECT_FLOAT_EQ(p.layer_height_mm, 0.25f);
+    EXPECT_FLOAT_EQ(p.atomic_spacing_mm, 0.1f);
+    EXPECT_FLOAT_EQ(p.tool_tip_radius_mm, 2);
+    EXPECT_FLOAT_EQ(p.tool_shank_radius_mm, 2);
+    EXPECT_FLOAT_EQ(p.tool_length_mm, 40);
+    EXPECT_FLOAT_EQ(p.accessibility_length_mm, 35);
+    EXPECT_FLOAT_EQ(p.min_mds_segment_length_mm, 5);
+    EXPECT_EQ(p.min_mds_segment_atoms, 0u); // negative: off
+    EXPECT_EQ(p.short_run_min_segments, 1u);
+    EXPECT_FLOAT_EQ(p.short_run_max_length_mm, 4);
+    EXPECT_EQ(p.orientation_samples, 2000);
+    EXPECT_EQ(p.direction_smoothing_iterations, 200);
+    EXPECT_FLOAT_EQ(p.requested_slice_direction[0], 1); // normalised
+    EXPECT_EQ(p.connection_strategy,
+              fouraxis::layerplanner::LayerConnectionStrategy::Path4dClosedContours);
+    EXPECT_THROW(fouraxis::middleResidualPlannerParams(tool, 0.25f, 0.1f, 35, 5, 5, {0, 0, 0}),
+                 std::invalid_argument);
+}
+
 TEST(ResidualRegions, SnappingPutsEveryPoseOnItsSlicePlane)
 {
     CombinedMds boundary = boundaryOf({square(6)});

@@ -2,6 +2,7 @@
 
 #include "../internal/ParallelItems.h"
 #include "../layers/DetourSplicing.h"
+#include "../layer_planner/SliceFrame.h"
 #include "../layers/PlaneFrame.h"
 
 #include <geometry/Clipper.h>
@@ -59,6 +60,39 @@ MiddleMdsSegment segment(const std::array<float, 3> &a, const std::array<float, 
 }
 
 } // namespace
+
+layerplanner::SlicePlannerParams
+middleResidualPlannerParams(const tridexel::CutterShape &middleTool, float sliceSpacing,
+                            float atomicSpacing, float finishToolLength, float minSegmentLength,
+                            std::int32_t minSegmentAtoms, const std::array<float, 3> &axis)
+{
+    layerplanner::SlicePlannerParams p;
+    p.variant = layerplanner::PlannerVariant::Middle;
+    p.tool = middleTool;
+    p.layer_height_mm = sliceSpacing;
+    p.atomic_spacing_mm = atomicSpacing;
+    p.direction_step_deg = 5.0f;
+    p.tool_tip_radius_mm = float(middleTool.tipDiameter / 2);
+    p.tool_shank_radius_mm = float(middleTool.shankDiameter / 2);
+    p.min_tool_length_mm = 0.001f;
+    p.tool_length_mm = float(middleTool.overallLength);
+    p.accessibility_length_mm = finishToolLength;
+    p.retract_distance_mm = 200.0f;
+    p.contact_tolerance_mm = 0.0001f;
+    p.feed_rate_mm_min = 800.0f;
+    p.orientation_samples = 2000;
+    p.direction_smoothing_iterations = 200;
+    p.min_mds_segment_length_mm = minSegmentLength;
+    p.short_segment_length_mm = 2.0f;
+    p.medium_segment_length_mm = 10.0f;
+    p.min_mds_segment_atoms = layerplanner::countSetting(minSegmentAtoms);
+    p.short_run_min_segments = 1;
+    p.short_run_max_length_mm = 4.0f;
+    p.requested_slice_direction = axis;
+    p.orientation_mode = layerplanner::OrientationMode::Forced;
+    p.connection_strategy = layerplanner::LayerConnectionStrategy::Path4dClosedContours;
+    return layerplanner::normalizeResidualPlannerParameters(p);
+}
 
 void snapBoundaryAToSlices(CombinedMds &boundaryA, const LayerContourMap &slices,
                            const std::array<float, 3> &axis)

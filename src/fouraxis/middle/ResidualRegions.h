@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../collision/MeshCollisionGeometry.h"
+#include "../layer_planner/SlicePlannerRecords.h"
 #include "../layers/CombinedMds.h"
 #include "../sections/LayeredSections.h"
 
@@ -67,6 +68,15 @@ struct ResidualLayer
 };
 
 using ResidualRegionSet = std::map<std::int32_t, ResidualLayer>;
+
+// What the middle stage asks of the layer planner for boundary A: the middle tool, the slice
+// spacing and the finish settings it shares (sampling spacing, reach length, shortest MDS
+// segment by length and by atoms), closed contours along the slice axis; normalised as the
+// planner reads it. Throws std::invalid_argument for a zero slice axis.
+layerplanner::SlicePlannerParams
+middleResidualPlannerParams(const tridexel::CutterShape &middleTool, float sliceSpacing,
+                            float atomicSpacing, float finishToolLength, float minSegmentLength,
+                            std::int32_t minSegmentAtoms, const std::array<float, 3> &axis);
 
 // Boundary A from the two planner results of the middle tool: the safe-contour detours
 // spliced into the closed backbone, then every layer's loop snapped onto its slice plane.
