@@ -56,8 +56,7 @@ bool isBlockStart(const std::string &line)
     return line.rfind("; ===== BEGIN", 0) == 0;
 }
 
-template <typename Visit>
-void eachLine(const std::string &program, Visit &&visit)
+template <typename Visit> void eachLine(const std::string &program, Visit &&visit)
 {
     std::istringstream in(program);
     std::string line;

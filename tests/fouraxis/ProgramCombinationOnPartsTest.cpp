@@ -73,8 +73,8 @@ Audit auditWithFcl(const std::string &program, const fouraxistest::FclReference 
                 if (z < safeRadius)
                     ++audit.nearPart;
                 const PlanningToolPose pose = planningPose(previous->x + s * (p.x - previous->x),
-                                                           previous->y + s * (p.y - previous->y),
-                                                           z, previous->a + s * (p.a - previous->a));
+                                                           previous->y + s * (p.y - previous->y), z,
+                                                           previous->a + s * (p.a - previous->a));
                 if (reference.collides(tools.at(p.tool), pose))
                     ++audit.contacts;
             }

@@ -153,8 +153,8 @@ TEST(ProgramCombination, TwoStagesJoinedByAWholeTurnHandoff)
     ASSERT_EQ(calls.size(), expected.size());
     for (std::size_t i = 0; i < calls.size(); ++i) {
         EXPECT_EQ(calls[i].tool, expected[i].tool) << i;
-        for (const auto &[got, want] : {std::pair(calls[i].from, expected[i].from),
-                                        std::pair(calls[i].to, expected[i].to)}) {
+        for (const auto &[got, want] :
+             {std::pair(calls[i].from, expected[i].from), std::pair(calls[i].to, expected[i].to)}) {
             EXPECT_EQ(got.x, want.x) << i;
             EXPECT_EQ(got.y, want.y) << i;
             EXPECT_EQ(got.z, want.z) << i;
@@ -226,14 +226,13 @@ TEST_P(CombinationTable, Case)
     readSources.erase(std::remove_if(readSources.begin(), readSources.end(),
                                      [](const auto &t) { return t.empty(); }),
                       readSources.end());
-    EXPECT_EQ(fouraxistest::rotaryProblems(fouraxistest::traceWithProgramReader(program),
-                                           readSources),
-              std::vector<std::string>{});
+    EXPECT_EQ(
+        fouraxistest::rotaryProblems(fouraxistest::traceWithProgramReader(program), readSources),
+        std::vector<std::string>{});
     EXPECT_EQ(fouraxistest::spindleProblems(program), std::vector<std::string>{});
     for (const Call &call : calls) {
-        const bool known = std::any_of(c.entries.begin(), c.entries.end(), [&](const auto &e) {
-            return e.toolNumber == call.tool;
-        });
+        const bool known = std::any_of(c.entries.begin(), c.entries.end(),
+                                       [&](const auto &e) { return e.toolNumber == call.tool; });
         EXPECT_TRUE(known) << call.tool;
     }
 }
@@ -257,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"; Safe tool handoff; A shift degrees: 360", "G0 A190", "G1 X3 A260 F800"},
                   {},
                   {170, 190, 190, 190, 260, 260}},
-        TableCase{"InBlockTurnOf190Passes",
+        TableCase{"InBlockTurnOf180Passes",
                   {{"ROUGHING", stage(0, 5, {10, 190}), 1}},
                   "",
                   {"G1 X1 A190 F800"},
@@ -281,12 +280,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"ROUGHING", kStage1, 1}, {"FINISHING", "G0 X0 Y0 Z10\n", 3}},
                   std::string(fouraxis::detail::kCombineFirstMotion)},
         // round(-90 / 360) is a negative zero: written as such, no A word changes.
-        TableCase{"NegativeZeroShift",
-                  {{"ROUGHING", stage(0, 5, {0, 10}), 1}, {"FINISHING", stage(2, 5, {100, 120}), 3}},
-                  "",
-                  {"; Safe tool handoff; A shift degrees: -0", "G0 A100", "G1 X3 A120 F800"},
-                  {},
-                  {10, 100, 100, 100, 120, 120}},
+        TableCase{
+            "NegativeZeroShift",
+            {{"ROUGHING", stage(0, 5, {0, 10}), 1}, {"FINISHING", stage(2, 5, {100, 120}), 3}},
+            "",
+            {"; Safe tool handoff; A shift degrees: -0", "G0 A100", "G1 X3 A120 F800"},
+            {},
+            {10, 100, 100, 100, 120, 120}},
         TableCase{"FirstBlockIsApproachedNotHandedOff",
                   {{"ROUGHING", stage(0, 5, {0, 10}), 1}},
                   "",
@@ -298,22 +298,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   {"; Stage-end safety retract before tool change/end", "G1 X1 F800", "M5"},
                   {"G0 Z50", "G0 X1 Y0 Z50 A0"}},
-        TableCase{"DroppedAndKeptModeLines",
-                  {{"ROUGHING", "G21\n  G90  \nT1 M6\nT12M6\nT M6\nG94\nM30\nG90 G21\nT1 M06\n" +
-                                    stage(0, 5, {0}),
-                    4}},
-                  "",
-                  {"G90 G21", "T1 M06", "T4 M6"},
-                  {"  G90  ", "T1 M6", "T12M6", "T M6"}},
-        TableCase{"ToolRecordTakesTheBlockTool",
-                  {{"FINISHING",
-                    ";@FNK|TOOL|number=1|id=four_axis_cylindrical|name=Ball\n;@FNK|TOOLPATH|number=1\n" +
-                        stage(0, 5, {0}),
-                    3}},
-                  "",
-                  {";@FNK|TOOL|number=3|id=four_axis_cylindrical|name=Ball",
-                   ";@FNK|TOOLPATH|number=1"},
-                  {}},
+        TableCase{
+            "DroppedAndKeptModeLines",
+            {{"ROUGHING",
+              "G21\n  G90  \nT1 M6\nT12M6\nT M6\nG94\nM30\nG90 G21\nT1 M06\n" + stage(0, 5, {0}),
+              4}},
+            "",
+            {"G90 G21", "T1 M06", "T4 M6"},
+            {"  G90  ", "T1 M6", "T12M6", "T M6"}},
+        TableCase{
+            "ToolRecordTakesTheBlockTool",
+            {{"FINISHING",
+              ";@FNK|TOOL|number=1|id=four_axis_cylindrical|name=Ball\n;@FNK|TOOLPATH|number=1\n" +
+                  stage(0, 5, {0}),
+              3}},
+            "",
+            {";@FNK|TOOL|number=3|id=four_axis_cylindrical|name=Ball", ";@FNK|TOOLPATH|number=1"},
+            {}},
         TableCase{"NumbersLoseTheirTrailingZeros",
                   {{"ROUGHING",
                     "S12000 M3\nG0 X1.50000 Y-0.00000 Z5.0 A.000\nG1 X.5 Y2.00000 F800.000\n"
@@ -356,8 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"ROUGHING", "G0 X0 Y0 Z5 A0\nG1 X1 F800\n", 1}},
                   std::string(fouraxis::detail::kCombineSpindleOff) + "ROUGHING"},
         TableCase{"SpindleOfTheBlockBeforeDoesNotCount",
-                  {{"ROUGHING", kStage1, 1},
-                   {"FINISHING", "G0 X0 Y0 Z5 A350\nG1 X1 F800\n", 3}},
+                  {{"ROUGHING", kStage1, 1}, {"FINISHING", "G0 X0 Y0 Z5 A350\nG1 X1 F800\n", 3}},
                   std::string(fouraxis::detail::kCombineSpindleOff) + "FINISHING"},
         TableCase{"SpindleStoppedInsideTheBlock",
                   {{"ROUGHING", stage(0, 5, {0}) + "M5\nG1 X1 F800\n", 1}},
@@ -422,9 +422,8 @@ TEST(ProgramCombination, ARefusedHandoffFailsTheWholeCombination)
 TEST(ProgramCombination, CarriageReturnsAreLineEnds)
 {
     std::vector<Call> calls;
-    const std::string program =
-        combineFourAxisPrograms({{"ROUGHING", "S1 M3\r\nG21\r\nG0 X0 Y0 Z5 A0\r\nG1 X1 F800\r\n", 1}},
-                                recording(calls));
+    const std::string program = combineFourAxisPrograms(
+        {{"ROUGHING", "S1 M3\r\nG21\r\nG0 X0 Y0 Z5 A0\r\nG1 X1 F800\r\n", 1}}, recording(calls));
     EXPECT_EQ(program.find('\r'), std::string::npos);
     EXPECT_FALSE(hasLine(program, "G21\r"));
     EXPECT_TRUE(hasLine(program, "G1 X1 F800"));
@@ -439,15 +438,24 @@ struct NumberCase
 TEST(ProgramCombinationLines, NormalisesNumbersAfterAddressLetters)
 {
     const NumberCase cases[] = {
-        {"G0 X1.50000", "G0 X1.5"},     {"G0 X2.00000", "G0 X2"},
-        {"G0 X100.0", "G0 X100"},       {"G0 X10", "G0 X10"},
-        {"G0 X-0.00000", "G0 X-0"},     {"G0 X.000", "G0 X0"},
-        {"G0 X.5", "G0 X.5"},           {"G1 F800.000", "G1 F800"},
-        {"S12000 M30", "S12000 M30"},   {"G0 X+.", "G0 X+0"},
-        {"G0 X-", "G0 X-0"},            {"G2 I1.10 J-2.0 K0.0 R3.50", "G2 I1.1 J-2 K0 R3.5"},
-        {"G0 B1.0 C2.50", "G0 B1 C2.5"}, {"G0 X1.0 (X2.0) Y3.0", "G0 X1 (X2.0) Y3.0"},
-        {"; X1.000", "; X1.000"},       {"", ""},
-        {"FOO", "FOO"},                 {"G0 x1.50", "G0 x1.50"},
+        {"G0 X1.50000", "G0 X1.5"},
+        {"G0 X2.00000", "G0 X2"},
+        {"G0 X100.0", "G0 X100"},
+        {"G0 X10", "G0 X10"},
+        {"G0 X-0.00000", "G0 X-0"},
+        {"G0 X.000", "G0 X0"},
+        {"G0 X.5", "G0 X.5"},
+        {"G1 F800.000", "G1 F800"},
+        {"S12000 M30", "S12000 M30"},
+        {"G0 X+.", "G0 X+0"},
+        {"G0 X-", "G0 X-0"},
+        {"G2 I1.10 J-2.0 K0.0 R3.50", "G2 I1.1 J-2 K0 R3.5"},
+        {"G0 B1.0 C2.50", "G0 B1 C2.5"},
+        {"G0 X1.0 (X2.0) Y3.0", "G0 X1 (X2.0) Y3.0"},
+        {"; X1.000", "; X1.000"},
+        {"", ""},
+        {"FOO", "FOO"},
+        {"G0 x1.50", "G0 x1.50"},
     };
     for (const NumberCase &c : cases)
         EXPECT_EQ(fouraxis::detail::normaliseGcodeNumbers(c.in), c.out) << c.in;

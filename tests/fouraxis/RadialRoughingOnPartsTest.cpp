@@ -592,8 +592,8 @@ TEST_P(RadialRoughingOnParts, CombinesIntoAJobProgram)
     EXPECT_NE(program.find("\nT3 M6\n"), std::string::npos);
     EXPECT_NE(program.find(";@FNK|TOOL|number=3|"), std::string::npos);
     const std::vector<fouraxistest::RotaryTrace> sources(2, fouraxistest::traceRotaryWords(stage));
-    const std::vector<fouraxistest::RotaryTrace> read(
-        2, fouraxistest::traceWithProgramReader(stage));
+    const std::vector<fouraxistest::RotaryTrace> read(2,
+                                                      fouraxistest::traceWithProgramReader(stage));
     EXPECT_EQ(fouraxistest::rotaryProblems(fouraxistest::traceRotaryWords(program), sources),
               std::vector<std::string>{});
     EXPECT_EQ(fouraxistest::rotaryProblems(fouraxistest::traceWithProgramReader(program), read),

@@ -237,9 +237,9 @@ bool hasUntrackedMotion(std::string_view line, bool linearMove)
                 ++end;
             const std::string_view number = code.substr(i + 1, end - i - 1);
             double value = -1;
-            if (!number.empty() && std::from_chars(number.data(), number.data() + number.size(),
-                                                   value)
-                                           .ec == std::errc())
+            if (!number.empty() &&
+                std::from_chars(number.data(), number.data() + number.size(), value).ec ==
+                    std::errc())
                 if (value == 91 || value == 28 || value == 30)
                     return true;
         }

@@ -86,8 +86,7 @@ private:
     {
         std::string line = "G0";
         if (withXya)
-            line += " X" + gcode::fixedNumber(target.x, 5) + " Y" +
-                    gcode::fixedNumber(target.y, 5);
+            line += " X" + gcode::fixedNumber(target.x, 5) + " Y" + gcode::fixedNumber(target.y, 5);
         if (withZ)
             line += " Z" + gcode::fixedNumber(target.z, 5);
         if (withXya)
@@ -185,7 +184,8 @@ private:
                 throw std::runtime_error(std::string(kCombineRotaryStep));
             if (code.substr(0, 3) == "G1 " && !spindleOn)
                 throw std::runtime_error(std::string(kCombineSpindleOff) + entry.name);
-            writeLine(normaliseGcodeNumbers(renumberToolRecord(shiftRotaryWord(line, shift), tool)));
+            writeLine(
+                normaliseGcodeNumbers(renumberToolRecord(shiftRotaryWord(line, shift), tool)));
             m_current = {source.x, source.y, source.z, a};
             m_known = true;
         }
