@@ -352,6 +352,13 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"LowerCaseAxisWord",
                   {{"ROUGHING", stage(0, 5, {0}) + "G1 X1 a5\n", 1}},
                   std::string(fouraxis::detail::kCombineUntrackedMotion) + "G1 X1 a5"},
+        TableCase{"HomeMove",
+                  {{"ROUGHING", stage(0, 5, {0}) + "G28\n", 1}},
+                  std::string(fouraxis::detail::kCombineUntrackedMotion) + "G28"},
+        TableCase{"SpindleWordWithALeadingZero",
+                  {{"ROUGHING", "S8000 M03 (on)\nG0 X0 Y0 Z5 A0\nG1 X1 F800\n", 1}},
+                  "",
+                  {"S8000 M03 (on)", "G1 X1 F800"}},
         // A block cutting with its spindle stopped by the tool change is refused.
         TableCase{"CutWithoutSpindle",
                   {{"ROUGHING", "G0 X0 Y0 Z5 A0\nG1 X1 F800\n", 1}},

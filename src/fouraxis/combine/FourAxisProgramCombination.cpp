@@ -46,6 +46,10 @@ public:
 
     std::string run(const std::vector<FourAxisProgramEntry> &entries)
     {
+        std::size_t size = 256;
+        for (const FourAxisProgramEntry &entry : entries)
+            size += entry.program.size() + 512;
+        m_out.reserve(size);
         m_out = "; Combined rough / rest / finish four-axis program\nG21\nG90\nG94\n";
         for (std::size_t i = 0; i < entries.size(); ++i)
             block(i + 1, entries[i]);
