@@ -2,6 +2,7 @@
 
 #include <gcode/reader/GcodeMotionParser.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <locale>
@@ -194,6 +195,55 @@ std::vector<std::string> spindleProblems(const std::string &program)
             problems.push_back("line " + std::to_string(number) + " cuts with the spindle off");
     });
     return problems;
+}
+
+fouraxis::PlanningToolPose planningPoseOfMachine(double x, double y, double z, double aDegrees)
+{
+    const double a = aDegrees * 3.14159265358979323846 / 180;
+    fouraxis::PlanningToolPose p;
+    p.tip[0] = y * std::cos(a) + z * std::sin(a);
+    p.tip[1] = z * std::cos(a) - y * std::sin(a);
+    p.tip[2] = x;
+    p.axis[0] = std::sin(a);
+    p.axis[1] = std::cos(a);
+    p.axis[2] = 0;
+    return p;
+}
+
+ProgramAudit auditProgramWithFcl(const std::string &program, const FclReference &reference,
+                                 const std::map<std::int32_t, fouraxis::ToolBody> &tools,
+                                 double safeRadius, std::optional<std::int32_t> onlyTool)
+{
+    GcodeMotionParser parser;
+    std::istringstream in(program);
+    parser.parseProgram(in);
+    ProgramAudit audit;
+    const GcodePathPoint *previous = nullptr;
+    for (const GcodePathPoint &p : parser.points) {
+        if (p.tool == 0)
+            continue;
+        if (previous && previous->tool == p.tool && (!onlyTool || *onlyTool == p.tool)) {
+            const double chord = std::sqrt((p.x - previous->x) * (p.x - previous->x) +
+                                           (p.y - previous->y) * (p.y - previous->y) +
+                                           (p.z - previous->z) * (p.z - previous->z));
+            const int n = std::max({1, int(std::ceil(chord / 0.05)),
+                                    int(std::ceil(std::fabs(p.a - previous->a) / 0.5))});
+            for (int i = 0; i <= n; ++i) {
+                const double s = double(i) / n;
+                const double z = previous->z + s * (p.z - previous->z);
+                ++audit.samples;
+                if (z < safeRadius)
+                    ++audit.nearPart;
+                const fouraxis::PlanningToolPose pose = planningPoseOfMachine(
+                    previous->x + s * (p.x - previous->x), previous->y + s * (p.y - previous->y), z,
+                    previous->a + s * (p.a - previous->a));
+                if (reference.collides(tools.at(p.tool), pose))
+                    ++audit.contacts;
+            }
+        }
+        previous = &p;
+    }
+    return audit;
 }
 
 } // namespace fouraxistest

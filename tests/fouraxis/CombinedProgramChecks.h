@@ -1,5 +1,13 @@
 #pragma once
 
+#include "FclReference.h"
+
+#include <fouraxis/collision/ToolBody.h>
+#include <fouraxis/collision/ToolPose.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,5 +36,24 @@ std::vector<std::string> rotaryProblems(const RotaryTrace &combined,
 // Feed moves (G1) of a block before a spindle start (M3 or M4) in it, by the test's own
 // reading of the lines.
 std::vector<std::string> spindleProblems(const std::string &program);
+
+// The machine pose in the planning frame, written out from the machine's axes rather than
+// taken from the code under test: tip (Y cos A + Z sin A, Z cos A - Y sin A, X), shank along
+// (sin A, cos A, 0).
+fouraxis::PlanningToolPose planningPoseOfMachine(double x, double y, double z, double aDegrees);
+
+struct ProgramAudit
+{
+    int samples = 0;
+    int contacts = 0;
+    int nearPart = 0; // samples below the safe radius
+};
+
+// Every move of the program as the program reader reads it, sampled every 0.05 mm and 0.5
+// degrees, each sample asked of FCL with the tool of its number, to the holder's top (flat and
+// ball tools only). With onlyTool, the moves of that tool alone: the gouge audit of one block.
+ProgramAudit auditProgramWithFcl(const std::string &program, const FclReference &reference,
+                                 const std::map<std::int32_t, fouraxis::ToolBody> &tools,
+                                 double safeRadius, std::optional<std::int32_t> onlyTool = {});
 
 } // namespace fouraxistest

@@ -6,8 +6,6 @@
 #include <fouraxis/collision/ToolPoseQuery.h>
 #include <fouraxis/combine/FourAxisProgramCombination.h>
 
-#include <gcode/reader/GcodeMotionParser.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,69 +18,7 @@ namespace {
 
 using fouraxis::FourAxisProgramEntry;
 using fouraxis::MachinePose;
-using fouraxis::PlanningToolPose;
 using fouraxis::ToolBody;
-
-constexpr double kPi = 3.14159265358979323846;
-
-// The machine pose in the planning frame, written out here rather than taken from the code
-// under test: tip (Y cos A + Z sin A, Z cos A - Y sin A, X), shank along (sin A, cos A, 0).
-PlanningToolPose planningPose(double x, double y, double z, double aDegrees)
-{
-    const double a = aDegrees * kPi / 180;
-    PlanningToolPose p;
-    p.tip[0] = y * std::cos(a) + z * std::sin(a);
-    p.tip[1] = z * std::cos(a) - y * std::sin(a);
-    p.tip[2] = x;
-    p.axis[0] = std::sin(a);
-    p.axis[1] = std::cos(a);
-    p.axis[2] = 0;
-    return p;
-}
-
-struct Audit
-{
-    int samples = 0;
-    int contacts = 0;
-    int nearPart = 0; // samples below the safe radius
-};
-
-// Every move of the program as the program reader reads it, sampled every 0.05 mm and 0.5
-// degrees, each sample asked of FCL with the block's tool to its holder's top.
-Audit auditWithFcl(const std::string &program, const fouraxistest::FclReference &reference,
-                   const std::map<std::int32_t, ToolBody> &tools, double safeRadius)
-{
-    GcodeMotionParser parser;
-    std::istringstream in(program);
-    parser.parseProgram(in);
-    Audit audit;
-    const GcodePathPoint *previous = nullptr;
-    for (const GcodePathPoint &p : parser.points) {
-        if (p.tool == 0)
-            continue;
-        if (previous && previous->tool == p.tool) {
-            const double chord = std::sqrt((p.x - previous->x) * (p.x - previous->x) +
-                                           (p.y - previous->y) * (p.y - previous->y) +
-                                           (p.z - previous->z) * (p.z - previous->z));
-            const int n = std::max({1, int(std::ceil(chord / 0.05)),
-                                    int(std::ceil(std::fabs(p.a - previous->a) / 0.5))});
-            for (int i = 0; i <= n; ++i) {
-                const double s = double(i) / n;
-                const double z = previous->z + s * (p.z - previous->z);
-                ++audit.samples;
-                if (z < safeRadius)
-                    ++audit.nearPart;
-                const PlanningToolPose pose = planningPose(previous->x + s * (p.x - previous->x),
-                                                           previous->y + s * (p.y - previous->y), z,
-                                                           previous->a + s * (p.a - previous->a));
-                if (reference.collides(tools.at(p.tool), pose))
-                    ++audit.contacts;
-            }
-        }
-        previous = &p;
-    }
-    return audit;
-}
 
 // Stage programs of one rapid each, to starts below the safe radius around a packaged part,
 // combined with the job's kind of handoff check (the certified sweep, clear at once over the
@@ -125,7 +61,9 @@ TEST(ProgramCombinationOnParts, HandoffsClearThePartByAnIndependentCheck)
     }
     for (const MachinePose &p : fouraxistest::posesNearSurface(g, 94, 400, 2)) {
         const std::int32_t tool = std::int32_t(blocked.size() % 3) + 1;
-        if (blocked.size() < 6 && reference.collides(tools[tool], planningPose(p.x, p.y, p.z, p.a)))
+        if (blocked.size() < 6 &&
+            reference.collides(tools[tool],
+                               fouraxistest::planningPoseOfMachine(p.x, p.y, p.z, p.a)))
             blocked.push_back(p);
     }
     ASSERT_EQ(reachable.size(), 6u);
@@ -150,7 +88,8 @@ TEST(ProgramCombinationOnParts, HandoffsClearThePartByAnIndependentCheck)
 
     const auto good = entries(reachable);
     const std::string program = fouraxis::combineFourAxisPrograms(good, {safeRadius, sweepCheck});
-    const Audit audit = auditWithFcl(program, reference, tools, safeRadius);
+    const fouraxistest::ProgramAudit audit =
+        fouraxistest::auditProgramWithFcl(program, reference, tools, safeRadius);
     EXPECT_EQ(audit.contacts, 0);
     EXPECT_GT(audit.nearPart, 500);
     std::vector<fouraxistest::RotaryTrace> sources;
@@ -170,7 +109,7 @@ TEST(ProgramCombinationOnParts, HandoffsClearThePartByAnIndependentCheck)
     };
     const std::string unsafe =
         fouraxis::combineFourAxisPrograms(entries(blocked), {safeRadius, anything});
-    EXPECT_GT(auditWithFcl(unsafe, reference, tools, safeRadius).contacts, 0);
+    EXPECT_GT(fouraxistest::auditProgramWithFcl(unsafe, reference, tools, safeRadius).contacts, 0);
 }
 
 } // namespace
