@@ -10325,6 +10325,89 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbOutlineState</name>
+    <message>
+        <location filename="../src/pcb/PcbOutlineState.cpp" line="+558"/>
+        <source>Manual board-outline selection is not used on this page.</source>
+        <translation>此页面不使用手动选择板框。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Select a board-outline source layer first.</source>
+        <translation>请先选择板框来源图层。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select exactly two closed PCB contours in the canvas first.</source>
+        <translation>请先在画布中选择恰好两个闭合 PCB 轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select exactly one closed PCB contour in the canvas first.</source>
+        <translation>请先在画布中选择恰好一个闭合 PCB 轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The current selection does not contain a usable closed contour.</source>
+        <translation>当前选择不包含可用的闭合轮廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The selected contour cannot be referenced.</source>
+        <translation>无法引用所选轮廓。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>selected PCB object</source>
+        <translation>所选 PCB 对象</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No usable closed board contour was found.</source>
+        <translation>未找到可用的闭合板框轮廓。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>This outline is saved. Enable Use this outline to make it active.</source>
+        <translation>此板框已保存。启用“使用此板框”使其生效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Enable Use this outline before selecting a board contour on this side.</source>
+        <translation>在此面选择板框轮廓之前，请先启用“使用此板框”。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Outline machining is enabled on the Top strategy page. Disable it there to configure machining on the Bottom side.</source>
+        <translation>顶面策略页已启用板框加工。请在那里禁用它，才能在底面配置加工。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The mapped Outline layer is used directly as a single-line board contour.</source>
+        <translation>已映射的板框图层直接用作单线板框轮廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Select exactly two nested closed contours, then use the current selection to create their centerline.</source>
+        <translation>请选择恰好两个嵌套的闭合轮廓，然后使用当前选择生成它们的中心线。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>A single closed board contour is selected.</source>
+        <translation>已选择一个闭合板框轮廓。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No board outline is selected. Select contour objects in the canvas, then use the current selection.</source>
+        <translation>未选择板框。请在画布中选择轮廓对象，然后使用当前选择。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>No usable closed board contour was found. Select exactly one closed contour in the canvas.</source>
+        <translation>未找到可用的闭合板框轮廓。请在画布中选择恰好一个闭合轮廓。</translation>
+    </message>
+</context>
+<context>
     <name>PcbPageButtons</name>
     <message>
         <location filename="../src/workarea/PCBSchemePages.cpp" line="-354"/>

@@ -10325,6 +10325,89 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbOutlineState</name>
+    <message>
+        <location filename="../src/pcb/PcbOutlineState.cpp" line="+558"/>
+        <source>Manual board-outline selection is not used on this page.</source>
+        <translation>此頁面不使用手動選擇板框。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Select a board-outline source layer first.</source>
+        <translation>請先選擇板框來源圖層。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select exactly two closed PCB contours in the canvas first.</source>
+        <translation>請先在畫布中選擇恰好兩個封閉 PCB 輪廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select exactly one closed PCB contour in the canvas first.</source>
+        <translation>請先在畫布中選擇恰好一個封閉 PCB 輪廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The current selection does not contain a usable closed contour.</source>
+        <translation>目前選擇不包含可用的封閉輪廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The selected contour cannot be referenced.</source>
+        <translation>無法引用所選輪廓。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>selected PCB object</source>
+        <translation>所選 PCB 物件</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No usable closed board contour was found.</source>
+        <translation>未找到可用的封閉板框輪廓。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>This outline is saved. Enable Use this outline to make it active.</source>
+        <translation>此板框已儲存。啟用「使用此板框」使其生效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Enable Use this outline before selecting a board contour on this side.</source>
+        <translation>在此面選擇板框輪廓之前，請先啟用「使用此板框」。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Outline machining is enabled on the Top strategy page. Disable it there to configure machining on the Bottom side.</source>
+        <translation>頂面策略頁已啟用板框加工。請在那裡停用它，才能在底面設定加工。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The mapped Outline layer is used directly as a single-line board contour.</source>
+        <translation>已對應的板框圖層直接用作單線板框輪廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Select exactly two nested closed contours, then use the current selection to create their centerline.</source>
+        <translation>請選擇恰好兩個巢狀的封閉輪廓，然後使用目前選擇生成它們的中心線。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>A single closed board contour is selected.</source>
+        <translation>已選擇一個封閉板框輪廓。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No board outline is selected. Select contour objects in the canvas, then use the current selection.</source>
+        <translation>未選擇板框。請在畫布中選擇輪廓物件，然後使用目前選擇。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>No usable closed board contour was found. Select exactly one closed contour in the canvas.</source>
+        <translation>未找到可用的封閉板框輪廓。請在畫布中選擇恰好一個封閉輪廓。</translation>
+    </message>
+</context>
+<context>
     <name>PcbPageButtons</name>
     <message>
         <location filename="../src/workarea/PCBSchemePages.cpp" line="-354"/>

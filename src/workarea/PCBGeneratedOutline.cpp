@@ -3,10 +3,12 @@
 #include "PCBDerivedGraphics.h"
 #include "PCBOutlineContours.h"
 #include "PCBOutlinePlacement.h"
+#include "PCBOutlineState.h"
 
 #include <pcb/PcbOutlineCenterline.h>
 #include <pcb/PcbOutlineState.h>
 #include <project/ProjectData.h>
+#include <project/ProjectManager.h>
 #include <render/primitives/LineGeometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicLineMaterial.h>
@@ -59,6 +61,18 @@ void showSource(Scene *scene, const QString &id)
         source->setVisible(true);
 }
 
+// The side's derived outline layer names the object, and the outline side's fallback records
+// that it was generated.
+void publish(int side, const std::string &meshId, Scene *scene)
+{
+    registerPcbDerivedGraphics(pcbOutlineDerivedKind(side), {meshId});
+    ProjectData &project = ProjectManager::instance()->projectData();
+    if (hasGeneratedOutlineObject(side)) {
+        PcbSceneOutlineServices services(project, scene);
+        pcbMarkGeneratedOutline(project.pcbProject, side == 2 ? 2 : 1, services);
+    }
+}
+
 // The object as the registry keeps it: hidden, unpickable, unsaved, published for the side.
 QString addOutlineMesh(const std::vector<PcbContourPoint> &points, float z, int side,
                        const std::string &name, bool instanced, Scene *scene)
@@ -85,7 +99,7 @@ QString addOutlineMesh(const std::vector<PcbContourPoint> &points, float z, int 
         delete mesh;
         return QString();
     }
-    registerPcbDerivedGraphics(pcbOutlineDerivedKind(side), {mesh->id});
+    publish(side, mesh->id, scene);
     return QString::fromStdString(mesh->id);
 }
 
@@ -314,8 +328,9 @@ void showFallbackOutlinePreview(const ProjectData &project, const PcbOutlineFall
     Mesh *mesh = result.ok ? findMesh(scene, result.objectId) : nullptr;
     if (!mesh)
         return;
-    const int kind = pcbOutlineDerivedKind(pcbOutlineTargetSide(fallback, side));
-    registerPcbDerivedGraphics(kind, {mesh->id});
+    const int target = pcbOutlineTargetSide(fallback, side);
+    const int kind = pcbOutlineDerivedKind(target);
+    publish(target, mesh->id, scene);
     setPcbDerivedGroupVisible(kind, true);
     mesh->setVisible(true);
     for (const auto &[key, entry] : registry())
