@@ -18,6 +18,7 @@
 #include <workarea/PCBGeneratedOutline.h>
 #include <workarea/PCBOutlineContours.h>
 #include <workarea/PCBOutlineFilter.h>
+#include <workarea/PCBOutlineState.h>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
@@ -420,6 +421,54 @@ TEST_F(PcbOutlineFilter, ASecondFallbackWhoseIdStartsTheSameKeepsItsOutline)
     removeGeneratedOutlineObjects(1, scene);
     EXPECT_EQ(scene->findMeshRecursive(madeB.objectId.toStdString()), nullptr);
     EXPECT_EQ(findPcbDerivedGraphics(2), nullptr);
+}
+
+// Picking held to the outline source: other layers' meshes unpickable, their own flags back
+// after the restore (an already unpickable mesh stays so); the selection counted and taken as
+// the outline through the scene.
+TEST_F(PcbOutlineFilter, OnlyTheOutlineSourceCanBePickedAndItsSelectionBecomesTheOutline)
+{
+    board().boardMode = PcbBoardMode::SingleTop;
+    Mesh *contour = addLines(segmentsOf(std::vector<Ring>{kL}, {}));
+    addLayer(PcbSourceSide::Top, {contour}, PcbLayerType::Copper);
+    board().sources.last().originalFileName = QStringLiteral("board.GTL");
+    Mesh *silk = addLines(segmentsOf(std::vector<Ring>{shifted(kL, {100, 0})}, {}));
+    Mesh *already = addLines(segmentsOf(std::vector<Ring>{shifted(kL, {200, 0})}, {}));
+    addLayer(PcbSourceSide::Top, {silk, already}, PcbLayerType::Silkscreen);
+    already->pickable = false;
+    PcbOutlineFallback &fallback = pcbEnsureOutlineFallback(board(), 1);
+    fallback.contourMode = PcbContourMode::SingleLine;
+
+    restrictPickingToOutlineSource(manager->projectData(), scene, 1);
+    restrictPickingToOutlineSource(manager->projectData(), scene, 1);
+    EXPECT_TRUE(contour->pickable);
+    EXPECT_FALSE(silk->pickable);
+    restoreOutlinePickability(scene);
+    EXPECT_TRUE(silk->pickable);
+    EXPECT_FALSE(already->pickable);
+    // The side without the outline is left alone.
+    restrictPickingToOutlineSource(manager->projectData(), scene, 2);
+    EXPECT_TRUE(silk->pickable);
+
+    scene->selection = {contour, silk};
+    EXPECT_EQ(countSelectedOutlineContours(manager->projectData(), 1, scene), 1);
+    EXPECT_EQ(countSelectedOutlineContours(manager->projectData(), 2, scene), 0);
+    QString message;
+    ASSERT_TRUE(useSelectionAsOutline(manager->projectData(), 1, &message, scene))
+        << message.toStdString();
+    const PcbOutlineFallback &taken = *pcbFindOutlineFallback(board(), 1);
+    EXPECT_TRUE(taken.enabled && taken.machiningEnabled);
+    ASSERT_EQ(taken.objectReferences.size(), 1);
+    EXPECT_EQ(taken.objectReferences[0].meshUuids, QStringList{QString::fromStdString(contour->id)});
+    // Its generated outline was published and recorded.
+    EXPECT_NE(findPcbDerivedGraphics(2), nullptr);
+    EXPECT_EQ(taken.independentLayerState, "ManualGeneratedTop");
+    bool changed = false;
+    PcbSceneOutlineServices services(manager->projectData(), scene);
+    const PcbOutlineSideStatus status =
+        pcbSynchronizeOutlineSide(board(), 1, true, changed, services);
+    EXPECT_TRUE(status.ready);
+    EXPECT_FALSE(changed);
 }
 
 } // namespace outlinefilter
