@@ -18,6 +18,7 @@
 #include <workarea/PCBGeneratedOutline.h>
 #include <workarea/PCBOutlineContours.h>
 #include <workarea/PCBOutlineFilter.h>
+#include <workarea/PCBOutlinePlacement.h>
 #include <workarea/PCBOutlineState.h>
 
 #include <boost/geometry.hpp>
@@ -469,6 +470,91 @@ TEST_F(PcbOutlineFilter, OnlyTheOutlineSourceCanBePickedAndItsSelectionBecomesTh
         pcbSynchronizeOutlineSide(board(), 1, true, changed, services);
     EXPECT_TRUE(status.ready);
     EXPECT_FALSE(changed);
+}
+
+// A double line picked on the Top of a turned-over board: the Bottom's outline is the picked
+// pair mirrored onto the Bottom centreline, and the Bottom copper's copy of both lines goes.
+TEST_F(PcbOutlineFilter, ADoubleLineTurnsOverWithBothItsLines)
+{
+    const Ring outerL = {{0, 0}, {60, 0}, {60, 20}, {30, 20}, {30, 40}, {0, 40}};
+    const Ring innerL = {{0.5f, 0.5f}, {59.5f, 0.5f}, {59.5f, 19.5f},
+                         {29.5f, 19.5f}, {29.5f, 39.5f}, {0.5f, 39.5f}};
+    Mesh *outer = addLines(segmentsOf(std::vector<Ring>{outerL}, {}));
+    Mesh *inner = addLines(segmentsOf(std::vector<Ring>{innerL}, {}));
+    addLayer(PcbSourceSide::Top, {outer, inner}, PcbLayerType::Silkscreen);
+    Mesh *topCopper = addLines(segmentsOf(std::vector<Ring>{outerL}, {{{5, 5}, {9, 5}}}));
+    addLayer(PcbSourceSide::Top, {topCopper}, PcbLayerType::Copper);
+    const float middle = 230.0f;
+    const Ring bottomOuter = mirroredX(shifted(outerL, {200, 0}), middle);
+    const Ring bottomInner = mirroredX(shifted(innerL, {200, 0}), middle);
+    addBottomFace();
+    const std::vector<std::pair<glm::vec2, glm::vec2>> track = {{{240, 30}, {250, 30}}};
+    Mesh *bottomCopper =
+        addLines(segmentsOf(std::vector<Ring>{bottomOuter, bottomInner}, track));
+    addLayer(PcbSourceSide::Bottom, {bottomCopper}, PcbLayerType::Copper);
+    backToTop();
+    board().refreshBoardMode();
+    board().bottomFace.manualMirrorApplied = true;
+    topFallback(outer, PcbContourMode::DoubleLine, {inner});
+
+    const std::vector<PcbOutlineContour> bottom = sideOutlineContours(project(), 2, scene);
+    ASSERT_EQ(bottom.size(), 2u);
+    const double area = bg::area(polygonOf(bottomOuter));
+    EXPECT_LT(symmetricDifference(polygonOf(bottom[0].points), polygonOf(bottomOuter)),
+              1e-3 * area);
+    EXPECT_LT(symmetricDifference(polygonOf(bottom[1].points), polygonOf(bottomInner)),
+              1e-3 * area);
+    std::vector<std::string> ids = {bottomCopper->id};
+    filterOutlineFromMachiningMeshes(project(), 2, ids, scene);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(segmentSet(worldPositions(ids[0])), segmentSet(segmentsOf({}, track)));
+}
+
+// A shared outline placed once for each side: a picked Top line's counterpart is the line at
+// the same place among the Bottom copy's lines, and the centreline is built from those.
+TEST_F(PcbOutlineFilter, ASharedOutlinesLinesHaveTheirCounterpartsOnTheOtherSide)
+{
+    auto group = [this](const std::string &name, const std::vector<Ring> &rings) {
+        Mesh *g = scene->attachToAxisNode(new Mesh(name, nullptr, 1));
+        std::vector<Mesh *> leaves;
+        for (const Ring &ring : rings) {
+            Mesh *leaf = addLines(segmentsOf(std::vector<Ring>{ring}, {}));
+            g->add(leaf);
+            leaves.push_back(leaf);
+        }
+        return std::make_pair(g, leaves);
+    };
+    const Ring outerC = circleRing(20), innerC = circleRing(18);
+    const auto [top, topLines] = group("shared-top", {outerC, innerC});
+    const auto [low, lowLines] =
+        group("shared-bottom", {shifted(outerC, {100, 0}), shifted(innerC, {100, 0})});
+    PcbSource shared;
+    shared.sourceId = QStringLiteral("shared");
+    shared.sourceSide = PcbSourceSide::SharedMechanical;
+    shared.layerType = PcbLayerType::Outline;
+    shared.objectReference.meshUuids << QString::fromStdString(top->id);
+    shared.sharedBottomObjectReference.meshUuids << QString::fromStdString(low->id);
+    board().sources << shared;
+    board().boardMode = PcbBoardMode::DoubleSided;
+
+    std::vector<Mesh *> mapped;
+    ASSERT_TRUE(mapSelectionToOtherPlacement(project(), {topLines[1], topLines[0]}, 1, 2, scene,
+                                             mapped));
+    EXPECT_EQ(mapped, (std::vector<Mesh *>{lowLines[1], lowLines[0]}));
+    // One counterpart cannot serve two picks, and the same side has none.
+    EXPECT_FALSE(mapSelectionToOtherPlacement(project(), {topLines[0], topLines[0]}, 1, 2, scene,
+                                              mapped));
+    EXPECT_TRUE(mapped.empty());
+    EXPECT_FALSE(mapSelectionToOtherPlacement(project(), {topLines[0]}, 1, 1, scene, mapped));
+
+    const PcbOutlineFallback &twice =
+        topFallback(topLines[0], PcbContourMode::DoubleLine, {topLines[1]});
+    const PcbOutlineBuildResult built = buildCenterlineOutline(project(), twice, 2, scene);
+    ASSERT_TRUE(built.ok) << built.message.toStdString();
+    EXPECT_TRUE(built.objectId.startsWith(QLatin1String("pcb-derived-3:")));
+    const std::vector<PcbContourPoint> line =
+        polygonFromSegments(worldPositions(built.objectId.toStdString()));
+    EXPECT_LT(bufferDifference(line, shifted(outerC, {100, 0}), -1.0), 2e-3 * M_PI * 400);
 }
 
 } // namespace outlinefilter
