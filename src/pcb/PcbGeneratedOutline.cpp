@@ -71,11 +71,6 @@ bool pcbOutlineSegmentVertices(const std::vector<PcbContourPoint> &points, float
     return true;
 }
 
-bool isGeneratedOutlineId(const QString &meshId, int side)
-{
-    return meshId.startsWith(QStringLiteral("pcb-derived-%1:").arg(pcbOutlineDerivedKind(side)));
-}
-
 int pcbGeneratedOutlineBits(const QString &state)
 {
     if (state == QLatin1String("ManualGeneratedTop"))

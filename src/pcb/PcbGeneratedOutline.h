@@ -41,9 +41,6 @@ void appendContourText(QString &text, const std::vector<PcbContourPoint> &points
 bool pcbOutlineSegmentVertices(const std::vector<PcbContourPoint> &points, float z,
                                std::vector<float> &xyz);
 
-// Which mesh ids the generated outline of a side may carry: "pcb-derived-%kind:" first.
-bool isGeneratedOutlineId(const QString &meshId, int side);
-
 // The generated-outline bits of a state word: Top 1, Bottom 2.
 int pcbGeneratedOutlineBits(const QString &state);
 // The state word of the bits; empty for 0.

@@ -260,12 +260,6 @@ PcbOutlineBuildResult buildCenterlineOutline(const ProjectData &project,
     return success(objectId, done);
 }
 
-QString generatedOutlineObjectId(const QString &key)
-{
-    const auto found = registry().find(key);
-    return found == registry().end() ? QString() : found->second.objectId;
-}
-
 void removeGeneratedOutline(const QString &key, Scene *scene)
 {
     const auto found = registry().find(key);

@@ -41,9 +41,6 @@ void discardGeneratedOutline(const PcbOutlineFallback &fallback, Scene *scene);
 // Every object of the side ("|side" keys) and the side's derived outline layer.
 void removeGeneratedOutlineObjects(int side, Scene *scene);
 
-// The registry entry's object id for the key, empty when none.
-QString generatedOutlineObjectId(const QString &key);
-
 // A generated outline recorded in the outline side's fallback state whose derived layer the
 // user has deleted.
 bool isGeneratedOutlineMissing(const ProjectData &project);
