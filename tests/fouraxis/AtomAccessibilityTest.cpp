@@ -204,7 +204,7 @@ std::optional<std::vector<std::vector<Vec3f>>> shaftSlice()
 }
 
 // The layer against itself, tree and exclusion arc against a scan of every atom with CGAL's
-// distances and the arc measured here.
+// distances and the arc measured here; neighbours within the arc count for the shank only.
 TEST(AtomAccessibility, OwnLayerMatchesABruteForceScan)
 {
     const auto contours = shaftSlice();
@@ -230,19 +230,21 @@ TEST(AtomAccessibility, OwnLayerMatchesABruteForceScan)
         for (std::size_t k = 0; k < n; ++k) {
             const ContourAtom &atom = contour[k];
             int reachable = 0;
-            std::vector<Piece> others;
+            std::vector<Piece> others, neighbours;
             bool nearArc = false;
             for (std::size_t oc = 0; oc < layer.contours.size(); ++oc)
                 for (std::size_t ok = 0; ok < layer.contours[oc].size(); ++ok) {
+                    const ContourAtom &o = layer.contours[oc][ok];
                     if (oc == c) {
                         const double delta = std::fabs(arc[ok] - arc[k]);
                         const double d = std::min(delta, arc[n] - delta);
                         if (std::fabs(d - E) < 1e-4)
                             nearArc = true;
-                        if (d <= E)
+                        if (d <= E) {
+                            neighbours.push_back({o.contact_start, o.contact_end});
                             continue;
+                        }
                     }
-                    const ContourAtom &o = layer.contours[oc][ok];
                     others.push_back({o.contact_start, o.contact_end});
                 }
             for (int j = 0; j < kDirectionCount; ++j) {
@@ -252,8 +254,12 @@ TEST(AtomAccessibility, OwnLayerMatchesABruteForceScan)
                     t.mismatched += ours ? 1 : 0;
                     continue;
                 }
-                const Verdict v =
-                    capsuleVerdict(atom.offset_mid, along(atom.offset_mid, 15.0, j), R, others);
+                // The neighbours along the contour count with the tool 0.001 mm thinner.
+                const Vec3f end = along(atom.offset_mid, 15.0, j);
+                Verdict v = capsuleVerdict(atom.offset_mid, end, R, others);
+                const Verdict near = capsuleVerdict(atom.offset_mid, end, R - 0.001, neighbours);
+                if (near == Verdict::Blocked || (v == Verdict::Clear && near != Verdict::Clear))
+                    v = near;
                 if (v == Verdict::Borderline || nearArc) {
                     ++t.borderline;
                     continue;

@@ -118,9 +118,9 @@ bool sameSegments(const SlicedMeshPlan &a, const SlicedMeshPlan &b)
 
 // The finish profiles of the sample shaft for a ball whose radius spans three layers, planned
 // as safe contours: every direction a segment allows at an atom keeps the tool off its own
-// layer's atoms and, with checkPart, puts FCL's tool body, ball, flutes and shank, clear of
-// the whole part; the plan is the same on one thread and on four.
-void planTheShaft(bool checkPart)
+// layer's atoms and puts FCL's tool body, ball, flutes and shank, clear of the whole part;
+// the plan is the same on one thread and on four.
+TEST(SafeContourMds, PlannedPosesClearTheRealPart)
 {
     const auto mesh = fouraxistest::packagedStl("/usr/share/opencascade/data/stl/sh1.stl");
     if (!mesh)
@@ -134,7 +134,7 @@ void planTheShaft(bool checkPart)
     ASSERT_GT(slices.size(), 20u);
     const SliceLayerMap profiles = buildToolLayerProfiles(slices, {1, 0, 0}, params.tool, h,
                                                           nullptr, nullptr, true, nullptr);
-    ASSERT_EQ(windowForShank(params.tool, h), 3);
+    ASSERT_EQ(windowForShank(params.tool, h), 3); // the profiles reach four layers each way
 
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
@@ -152,14 +152,10 @@ void planTheShaft(bool checkPart)
         transform[std::size_t(9 + k)] = plan.frame.translation[std::size_t(k)];
     const auto geometry = fouraxis::buildMeshCollisionGeometry(*mesh, transform);
     const fouraxistest::FclReference fcl(geometry);
-    // The profiles hold the material at the slice planes only: a shoulder just past a plane is
-    // seen one layer later, contracted by the ball's profile height there, so the reference
-    // tool is the planned one less that height (0.086 mm here), to its whole length.
     const double r = 1.5;
-    const double sag = r - std::sqrt(r * r - double(h) * h);
-    const fouraxis::ToolBody body(tridexel::makeBallCutter(2.0 * (r - sag), 25.0, 1));
+    const fouraxis::ToolBody body(params.tool);
 
-    int checked = 0, collisions = 0, layerHits = 0, outside = 0, shortHits = 0;
+    int checked = 0, collisions = 0, layerHits = 0, outside = 0;
     std::size_t segments = 0;
     const int first = plan.layers.front().slice_index, last = plan.layers.back().slice_index;
     for (std::size_t i = 0; i < plan.layers.size(); i += 6) {
@@ -185,7 +181,7 @@ void planTheShaft(bool checkPart)
                     fouraxis::PlanningToolPose p;
                     for (int c = 0; c < 3; ++c) {
                         p.tip[c] = double(atom.offset_mid[std::size_t(c)]) -
-                                   (r - sag) * pose.dir[std::size_t(c)];
+                                   r * pose.dir[std::size_t(c)];
                         p.axis[c] = pose.dir[std::size_t(c)];
                     }
                     ++checked;
@@ -193,11 +189,7 @@ void planTheShaft(bool checkPart)
                     for (const auto &iv : atom.accessibility)
                         inAccess = inAccess || directionInMask(iv.mask, j);
                     outside += inAccess ? 0 : 1;
-                    if (checkPart && fcl.collides(body, p)) {
-                        ++collisions;
-                        fouraxis::ToolBody stub(tridexel::makeBallCutter(2.0 * (r - sag), 2.0 * (r - sag), 1));
-                        shortHits += fcl.collides(stub, p) ? 1 : 0;
-                    }
+                    collisions += fcl.collides(body, p) ? 1 : 0;
                     std::vector<const ContourAtom *> others;
                     for (const ContourAtom *a : own)
                         if (std::hypot(a->contact_mid[0] - atom.contact_mid[0],
@@ -212,19 +204,7 @@ void planTheShaft(bool checkPart)
     EXPECT_GT(checked, 2000);
     EXPECT_EQ(outside, 0);
     EXPECT_EQ(layerHits, 0);
-    EXPECT_EQ(collisions, 0) << checked << " checked, " << shortHits << " by the ball alone";
-}
-
-TEST(SafeContourMds, PlannedPosesClearTheirLayer)
-{
-    planTheShaft(false);
-}
-
-// Fails today: about 0.5% of the allowed directions let the ball touch the part between the
-// slice planes, beyond what the profiles' contraction covers.
-TEST(SafeContourMds, DISABLED_PlannedPosesClearTheRealPart)
-{
-    planTheShaft(true);
+    EXPECT_EQ(collisions, 0) << checked << " checked";
 }
 
 // The reachable contours of a mesh: the pin beside the block is one layer's second contour,

@@ -14,6 +14,8 @@ namespace fouraxis::layerplanner {
 namespace {
 
 constexpr float kAccessFacingLimit = 0.0001f;
+// Below the 0.002 clearance of the grown contour and above the offset's arc tolerance.
+constexpr float kNeighbourSlack = 0.001f;
 
 float accessDot(const Vec3f &a, const Vec3f &b)
 {
@@ -238,6 +240,13 @@ void computeAtomAccessibility(AtomLayer &layer, const SlicePlannerParams &params
     const float L = params.accessibility_length_mm;
     const ToolDirectionTable &table = toolDirectionTable(L);
     const float E = std::fmax(2.2f * params.tool_tip_radius_mm, 1.1f * params.atomic_spacing_mm);
+    // The atom itself and its neighbours along the contour within the arc E lie the offset's
+    // clearance off the tool's end by construction, so they must not count as hits where the
+    // offset is only approximate; but a tool laid nearly along a concave wall reaches them with
+    // its shank, which skipping them would let cut into the part. They are tested with the
+    // tool less a slack that covers the offset's approximation.
+    SlicePlannerParams slack = params;
+    slack.contact_tolerance_mm += kNeighbourSlack;
 
     std::vector<float> arc;
     for (std::size_t c = 0; c < layer.contours.size(); ++c) {
@@ -257,15 +266,16 @@ void computeAtomAccessibility(AtomLayer &layer, const SlicePlannerParams &params
                 const ToolPose pose = accessCandidatePose(atom, entry, layer.slice_index, params);
                 const BvhQuery bq = poseQuery(pose, params, L, nullptr);
                 const auto hits = [&](const CollisionPrimitive &p) {
+                    bool neighbour = false;
                     if (p.contour == c) {
                         const float delta = std::fabs(arc[p.index] - arc[k]);
-                        if (E >= std::fmin(delta, perimeter - delta))
-                            return false; // the atom itself and its neighbours along the contour
+                        neighbour = E >= std::fmin(delta, perimeter - delta);
                     }
                     const AxisBox box{p.box_min, p.box_max};
                     if (!boxesOverlap(box, bq.box))
                         return false;
-                    return atomHitsToolInBox(*p.atom, pose, params, L, box, bq.box);
+                    return atomHitsToolInBox(*p.atom, pose, neighbour ? slack : params, L, box,
+                                             bq.box);
                 };
                 result[std::size_t(j)] = queryAtomBvh(bvh, bq, hits, nullptr);
             }

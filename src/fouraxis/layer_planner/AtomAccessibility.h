@@ -61,8 +61,10 @@ void accessibilityAgainstLayer(AtomLayer &layer, const AtomLayer &collisionLayer
                                const SlicePlannerParams &params);
 
 // Rewrites every atom's accessibility against the rest of its own layer: the other contours
-// whole, its own contour beyond an exclusion arc of max(2.2 tip radius, 1.1 spacing) along the
-// compensated contour. Other layers are not consulted.
+// and its own contour beyond an exclusion arc of max(2.2 tip radius, 1.1 spacing) along the
+// compensated contour with the whole tool, the atoms within the arc with the tool less 0.001 mm
+// (they lie 0.002 mm off its end by construction, but its shank can reach them). Other layers
+// are not consulted.
 void computeAtomAccessibility(AtomLayer &layer, const SlicePlannerParams &params);
 
 } // namespace fouraxis::layerplanner
