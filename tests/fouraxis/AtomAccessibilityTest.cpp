@@ -391,9 +391,9 @@ std::vector<Piece> materialPieces(const AtomLayer &material, const ContourAtom &
     return out;
 }
 
-// A pin three layers above the planned slice of an L-shaped part, which the material collision layer of the slice
-// cannot see: the mesh test closes the directions towards it, as FCL's tool body on the same
-// triangles says, and the fast mode without the mesh leaves them open.
+// A pin three layers above the planned slice of an L-shaped part, which the material collision
+// layer of the slice cannot see: the mesh test closes the directions towards it, as FCL's tool body
+// on the same triangles says, and the fast mode without the mesh leaves them open.
 TEST(AtomAccessibility, ShankAcrossLayersMeetsTheMesh)
 {
     std::vector<fouraxis::MeshTriangle> triangles;
@@ -485,7 +485,8 @@ TEST(AtomAccessibility, TaperProfileAnswersAsTheShapeTest)
         for (std::size_t k = 0; k < layer.contours[c].size(); ++k)
             for (int j = 0; j < kDirectionCount; ++j) {
                 const bool a = accessible(shape.contours[c][k], j);
-                EXPECT_EQ(accessible(pruned.contours[c][k], j), accessible(plain.contours[c][k], j));
+                EXPECT_EQ(accessible(pruned.contours[c][k], j),
+                          accessible(plain.contours[c][k], j));
                 differ += a != accessible(pruned.contours[c][k], j) ? 1 : 0;
                 total += a ? 1 : 0;
             }

@@ -8,6 +8,8 @@
 #include <fouraxis/layer_planner/SliceFrame.h>
 #include <fouraxis/radial/MeshSlicer.h>
 
+#include <platform/Job.h>
+
 #include <gtest/gtest.h>
 
 #include <omp.h>
@@ -40,8 +42,7 @@ std::vector<Vec3f> square(float half, float z)
     return {{-half, -half, z}, {half, -half, z}, {half, half, z}, {-half, half, z}};
 }
 
-template <typename E>
-std::string messageOf(const std::function<void()> &call)
+template <typename E> std::string messageOf(const std::function<void()> &call)
 {
     try {
         call();
@@ -96,6 +97,46 @@ TEST(SafeContourMds, RefusalsAndTheFrame)
     EXPECT_EQ(framed.selected_rotation_axis, (Vec3f{1, 0, 0}));
 }
 
+std::size_t countOf(const std::string &text, const std::string &what)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Progress every fifty layers and at the last; the middle configuration's closing line gives
+// its phase times; a stop ends the call.
+TEST(SafeContourMds, ProgressLinesAndStop)
+{
+    SlicePlannerParams params = ballParams(2.0, 1.0f, 20.0f);
+    params.atomic_spacing_mm = 2.0f;
+    SliceLayerMap layers;
+    for (int i = 0; i < 120; ++i)
+        layers[i] = {square(3, float(i))};
+    std::ostringstream log;
+    Vec3f up{0, 0, 1};
+    const SlicedMeshPlan plan = planSafeContourMds(params, layers, up, std::nullopt, &log);
+    EXPECT_EQ(plan.layers.size(), 120u);
+    EXPECT_EQ(countOf(log.str(), "Safe layer "), 3u);
+    for (const char *line :
+         {"Safe layer 50/120 (slice ", "Safe layer 100/120 (slice ", "Safe layer 120/120 (slice "})
+        EXPECT_EQ(countOf(log.str(), line), 1u) << line;
+    EXPECT_EQ(countOf(log.str(), " (build "), 0u);
+
+    SlicePlannerParams middle = params;
+    middle.variant = PlannerVariant::Middle;
+    std::ostringstream middleLog;
+    planSafeContourMds(middle, layers, up, std::nullopt, &middleLog);
+    EXPECT_EQ(countOf(middleLog.str(), " s (build "), 1u);
+    EXPECT_EQ(countOf(middleLog.str(), " s, accessibility CPU "), 1u);
+
+    InlineJobContext stopped;
+    stopped.cancelRequested = true;
+    EXPECT_THROW(planSafeContourMds(params, layers, up, std::nullopt, nullptr, &stopped),
+                 JobCancelled);
+}
+
 bool sameSegments(const SlicedMeshPlan &a, const SlicedMeshPlan &b)
 {
     if (a.layer_segments.size() != b.layer_segments.size())
@@ -134,8 +175,8 @@ TEST(SafeContourMds, PlannedPosesClearTheRealPart)
     ASSERT_GT(slices.size(), 20u);
     // The first half of the shaft, shoulders and fillets included, keeps the test short.
     slices.erase(slices.lower_bound(slices.begin()->first + 70), slices.end());
-    const SliceLayerMap profiles = buildToolLayerProfiles(slices, {1, 0, 0}, params.tool, h,
-                                                          nullptr, nullptr, true, nullptr);
+    const SliceLayerMap profiles =
+        buildToolLayerProfiles(slices, {1, 0, 0}, params.tool, h, nullptr, nullptr, true, nullptr);
     ASSERT_EQ(windowForShank(params.tool, h), 3); // the profiles reach four layers each way
 
     const int threads = omp_get_max_threads();
@@ -172,18 +213,18 @@ TEST(SafeContourMds, PlannedPosesClearTheRealPart)
         for (const MdsSegment &segment : plan.layer_segments[i]) {
             ++segments;
             for (std::size_t k = 0; k < segment.atoms.size(); k += 8) {
-                const ContourAtom &atom = layer.contours[std::size_t(segment.contour)]
-                                                        [std::size_t(segment.atoms[k])];
+                const ContourAtom &atom =
+                    layer.contours[std::size_t(segment.contour)][std::size_t(segment.atoms[k])];
                 for (int j = 0; j < kDirectionCount; ++j) {
                     if (!directionInMask(segment.directions[k].mask, j))
                         continue;
-                    const ToolPose pose = makeAtomPose(atom, directionAngle(j), layer.slice_index,
-                                                       params);
+                    const ToolPose pose =
+                        makeAtomPose(atom, directionAngle(j), layer.slice_index, params);
                     // The ball's centre stands on the compensated contour.
                     fouraxis::PlanningToolPose p;
                     for (int c = 0; c < 3; ++c) {
-                        p.tip[c] = double(atom.offset_mid[std::size_t(c)]) -
-                                   r * pose.dir[std::size_t(c)];
+                        p.tip[c] =
+                            double(atom.offset_mid[std::size_t(c)]) - r * pose.dir[std::size_t(c)];
                         p.axis[c] = pose.dir[std::size_t(c)];
                     }
                     ++checked;

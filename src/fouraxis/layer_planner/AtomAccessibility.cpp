@@ -55,7 +55,7 @@ ContourAtom accessSubAtom(const ContourAtom &atom, float s0, float s1)
 
 // The pose of a direction at an atom: the cutting pose, whose axis start the tests use.
 ToolPose accessCandidatePose(const ContourAtom &atom, const ToolDirectionEntry &entry,
-                       std::int32_t sliceIndex, const SlicePlannerParams &params)
+                             std::int32_t sliceIndex, const SlicePlannerParams &params)
 {
     ToolPose pose = makeAtomPose(atom, entry.angle, sliceIndex, params);
     pose.dir = entry.dir;
@@ -153,7 +153,8 @@ bool isPrimitiveClear(const AccessibilityQuery &q, const CollisionPrimitive &pri
         const Vec3f w{p.contact_start[0] - cm[0], p.contact_start[1] - cm[1],
                       p.contact_start[2] - cm[2]};
         const float b = accessDot(w, d);
-        const float disc = std::fmax(b * b - (accessDot(w, w) - q.exclusion_radius_squared) * dd, 0.0f);
+        const float disc =
+            std::fmax(b * b - (accessDot(w, w) - q.exclusion_radius_squared) * dd, 0.0f);
         const float root = std::sqrt(disc);
         const float s0 = (-b - root) / dd, s1 = (root - b) / dd;
         return isSubSegmentClear(q, primitive, 0.0f, std::clamp(s0, 0.0f, 1.0f)) &&
@@ -254,7 +255,8 @@ void computeAtomAccessibility(AtomLayer &layer, const SlicePlannerParams &params
         const std::size_t n = contour.size();
         arc.assign(n + 1, 0.0f);
         for (std::size_t k = 0; k < n; ++k)
-            arc[k + 1] = arc[k] + accessLength(contour[(k + 1) % n].offset_mid, contour[k].offset_mid);
+            arc[k + 1] =
+                arc[k] + accessLength(contour[(k + 1) % n].offset_mid, contour[k].offset_mid);
         const float perimeter = arc[n];
         for (std::size_t k = 0; k < n; ++k) {
             ContourAtom &atom = contour[k];

@@ -33,8 +33,8 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start)
 {
-    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start)
-                      .count()) /
+    return double(
+               std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count()) /
            1e9;
 }
 
@@ -168,7 +168,12 @@ SlicedMeshPlan planSafeContourMds(const SlicePlannerParams &params, const SliceL
         double compensation = 0, mapping = 0;
     };
     std::vector<BuiltLayer> built(inputs.size());
-    detail::parallelItems(inputs.size(), job, 1, [&](std::size_t i) {
+    std::optional<JobPart> building, planning;
+    if (job) {
+        building.emplace(*job, 0.0, 0.2);
+        planning.emplace(*job, 0.2, 1.0);
+    }
+    detail::parallelItems(inputs.size(), building ? &*building : nullptr, 1, [&](std::size_t i) {
         const auto &[index, layer] = *inputs[i];
         built[i].layer = BuildPlanningLayer(index, transformContours(plan.frame, layer), params,
                                             &built[i].compensation, &built[i].mapping);
@@ -188,7 +193,7 @@ SlicedMeshPlan planSafeContourMds(const SlicePlannerParams &params, const SliceL
         throw std::runtime_error(kNoLayers);
 
     writeLine(log, workersLine("safe-contour layers ", plan.layers.size(), plan.worker_count));
-    runLayerSteps(plan, params, "Safe layer ", log, job);
+    runLayerSteps(plan, params, "Safe layer ", log, planning ? &*planning : nullptr);
     plan.planning_seconds = secondsSince(start);
     std::ostringstream done;
     done << "Safe-contour MDS complete: " << plan.layers.size() << " layers in "
@@ -252,13 +257,12 @@ SlicedMeshPlan computeReachableContours(const SlicePlannerParams &params, const 
     std::ostringstream report;
     report << "Reachable contours complete: " << plan.layers.size() << " layers in "
            << fixed3(plan.planning_seconds) << " s\n"
-           << "  preparation (transform + slice): " << fixed3(s.at("preparation_seconds"))
-           << " s\n"
+           << "  preparation (transform + slice): " << fixed3(s.at("preparation_seconds")) << " s\n"
            << "    contour extraction: " << fixed3(s.at("extraction_seconds")) << " s\n"
            << "    contour compensation + sampling: " << fixed3(s.at("compensation_seconds"))
            << " s\n"
-           << "    atom construction + nearest contour mapping: "
-           << fixed3(s.at("mapping_seconds")) << " s\n"
+           << "    atom construction + nearest contour mapping: " << fixed3(s.at("mapping_seconds"))
+           << " s\n"
            << "    layer/MDS construction: " << fixed3(s.at("construction_seconds")) << " s\n"
            << "  accessibility CPU sum: " << fixed3(s.at("accessibility_cpu_seconds")) << " s\n"
            << "  decomposition CPU sum: " << fixed3(s.at("decomposition_cpu_seconds")) << " s\n"
