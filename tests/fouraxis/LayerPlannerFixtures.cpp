@@ -7,6 +7,7 @@
 #include <fouraxis/layer_planner/PlanningLayers.h>
 #include <fouraxis/layer_planner/SliceFrame.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace fouraxistest {

@@ -6,6 +6,9 @@
 
 namespace fouraxis::layerplanner {
 
+const char *const kInvalidSegmentContour = "MDS segment references an invalid contour";
+const char *const kInvalidSegmentAtom = "MDS segment references an invalid atom";
+
 namespace {
 
 constexpr int kNoScore = -536870912;
@@ -410,11 +413,11 @@ ShortSegmentFilterResult filterShortMdsSegments(AtomLayer &layer,
     lengths.reserve(segments.size());
     for (const MdsSegment &s : segments) {
         if (s.contour < 0 || std::size_t(s.contour) >= layer.contours.size())
-            throw std::runtime_error("MDS segment references an invalid contour");
+            throw std::runtime_error(kInvalidSegmentContour);
         const auto &contour = layer.contours[std::size_t(s.contour)];
         for (std::int32_t a : s.atoms)
             if (a < 0 || std::size_t(a) >= contour.size())
-                throw std::runtime_error("MDS segment references an invalid atom");
+                throw std::runtime_error(kInvalidSegmentAtom);
         const float length = measureMdsSegment(s, contour).cut_length_mm;
         lengths.push_back(length);
         if (m > 0.0f && length > m + 1e-6f)

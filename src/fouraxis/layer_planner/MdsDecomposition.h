@@ -13,6 +13,10 @@ namespace fouraxis::layerplanner {
 // continuously; the best run first, then the boundaries between runs that follow each other
 // are moved to even out their cut lengths.
 
+// The errors of a segment that refers past its layer.
+extern const char *const kInvalidSegmentContour; // "MDS segment references an invalid contour"
+extern const char *const kInvalidSegmentAtom;
+
 // Two intervals overlap when their masks share a direction; sizes are member counts.
 int intervalOverlap(const DirectionInterval &a, const DirectionInterval &b);
 int intervalSize(const DirectionInterval &interval);
