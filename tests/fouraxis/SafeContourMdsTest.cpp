@@ -157,6 +157,75 @@ bool sameSegments(const SlicedMeshPlan &a, const SlicedMeshPlan &b)
     return true;
 }
 
+struct PartCheck
+{
+    int checked = 0, collisions = 0, layerHits = 0, outside = 0;
+    std::size_t segments = 0;
+};
+
+// Every direction the segments allow at every atomStride-th atom of every layerStride-th layer,
+// the ball of radius r centred on the atom's compensated point: FCL's tool body against the
+// part's triangles in the plan's frame, and the tool against its own layer's atoms beyond the
+// ball's reach. Layers within endMargin of either end are left out: past the end slices lies
+// material no slice holds.
+PartCheck checkAgainstPart(const SlicedMeshPlan &plan,
+                           const std::vector<fouraxis::MeshTriangle> &triangles,
+                           const SlicePlannerParams &params, double r, std::size_t layerStride,
+                           std::size_t atomStride, int endMargin)
+{
+    PartCheck out;
+    fouraxis::PlanningTransform transform{};
+    for (int k = 0; k < 9; ++k)
+        transform[std::size_t(k)] = plan.frame.rotation[std::size_t(k)];
+    for (int k = 0; k < 3; ++k)
+        transform[std::size_t(9 + k)] = plan.frame.translation[std::size_t(k)];
+    const auto geometry = fouraxis::buildMeshCollisionGeometry(triangles, transform);
+    const fouraxistest::FclReference fcl(geometry);
+    const fouraxis::ToolBody body(params.tool);
+    const int first = plan.layers.front().slice_index, last = plan.layers.back().slice_index;
+    for (std::size_t i = 0; i < plan.layers.size(); i += layerStride) {
+        const AtomLayer &layer = plan.layers[i];
+        if (layer.slice_index - first <= endMargin || last - layer.slice_index <= endMargin)
+            continue;
+        std::vector<const ContourAtom *> own;
+        for (const auto &c : layer.contours)
+            for (const ContourAtom &a : c)
+                own.push_back(&a);
+        for (const MdsSegment &segment : plan.layer_segments[i]) {
+            ++out.segments;
+            for (std::size_t k = 0; k < segment.atoms.size(); k += atomStride) {
+                const ContourAtom &atom =
+                    layer.contours[std::size_t(segment.contour)][std::size_t(segment.atoms[k])];
+                for (int j = 0; j < kDirectionCount; ++j) {
+                    if (!directionInMask(segment.directions[k].mask, j))
+                        continue;
+                    const ToolPose pose =
+                        makeAtomPose(atom, directionAngle(j), layer.slice_index, params);
+                    fouraxis::PlanningToolPose p;
+                    for (int c = 0; c < 3; ++c) {
+                        p.tip[c] =
+                            double(atom.offset_mid[std::size_t(c)]) - r * pose.dir[std::size_t(c)];
+                        p.axis[c] = pose.dir[std::size_t(c)];
+                    }
+                    ++out.checked;
+                    bool inAccess = false;
+                    for (const auto &iv : atom.accessibility)
+                        inAccess = inAccess || directionInMask(iv.mask, j);
+                    out.outside += inAccess ? 0 : 1;
+                    out.collisions += fcl.collides(body, p) ? 1 : 0;
+                    std::vector<const ContourAtom *> others;
+                    for (const ContourAtom *a : own)
+                        if (std::hypot(a->contact_mid[0] - atom.contact_mid[0],
+                                       a->contact_mid[1] - atom.contact_mid[1]) > 2.2 * r)
+                            others.push_back(a);
+                    out.layerHits += poseClearOfAtoms(pose, others, params) ? 0 : 1;
+                }
+            }
+        }
+    }
+    return out;
+}
+
 // The finish profiles of the sample shaft for a ball whose radius spans three layers, planned
 // as safe contours: every direction a segment allows at an atom keeps the tool off its own
 // layer's atoms and puts FCL's tool body, ball, flutes and shank, clear of the whole part;
@@ -188,66 +257,37 @@ TEST(SafeContourMds, PlannedPosesClearTheRealPart)
     omp_set_num_threads(threads);
     EXPECT_TRUE(sameSegments(single, plan));
 
-    fouraxis::PlanningTransform transform{};
-    for (int k = 0; k < 9; ++k)
-        transform[std::size_t(k)] = plan.frame.rotation[std::size_t(k)];
-    for (int k = 0; k < 3; ++k)
-        transform[std::size_t(9 + k)] = plan.frame.translation[std::size_t(k)];
-    const auto geometry = fouraxis::buildMeshCollisionGeometry(*mesh, transform);
-    const fouraxistest::FclReference fcl(geometry);
-    const double r = 1.5;
-    const fouraxis::ToolBody body(params.tool);
+    const PartCheck c = checkAgainstPart(plan, *mesh, params, 1.5, 6, 8, 3);
+    EXPECT_GT(c.segments, 10u);
+    EXPECT_GT(c.checked, 2000);
+    EXPECT_EQ(c.outside, 0);
+    EXPECT_EQ(c.layerHits, 0);
+    EXPECT_EQ(c.collisions, 0) << c.checked << " checked";
+}
 
-    int checked = 0, collisions = 0, layerHits = 0, outside = 0;
-    std::size_t segments = 0;
-    const int first = plan.layers.front().slice_index, last = plan.layers.back().slice_index;
-    for (std::size_t i = 0; i < plan.layers.size(); i += 6) {
-        const AtomLayer &layer = plan.layers[i];
-        // Past the end slices lies material no slice holds: the end layers need the side maps.
-        if (layer.slice_index - first <= 3 || last - layer.slice_index <= 3)
-            continue;
-        std::vector<const ContourAtom *> own;
-        for (const auto &c : layer.contours)
-            for (const ContourAtom &a : c)
-                own.push_back(&a);
-        for (const MdsSegment &segment : plan.layer_segments[i]) {
-            ++segments;
-            for (std::size_t k = 0; k < segment.atoms.size(); k += 8) {
-                const ContourAtom &atom =
-                    layer.contours[std::size_t(segment.contour)][std::size_t(segment.atoms[k])];
-                for (int j = 0; j < kDirectionCount; ++j) {
-                    if (!directionInMask(segment.directions[k].mask, j))
-                        continue;
-                    const ToolPose pose =
-                        makeAtomPose(atom, directionAngle(j), layer.slice_index, params);
-                    // The ball's centre stands on the compensated contour.
-                    fouraxis::PlanningToolPose p;
-                    for (int c = 0; c < 3; ++c) {
-                        p.tip[c] =
-                            double(atom.offset_mid[std::size_t(c)]) - r * pose.dir[std::size_t(c)];
-                        p.axis[c] = pose.dir[std::size_t(c)];
-                    }
-                    ++checked;
-                    bool inAccess = false;
-                    for (const auto &iv : atom.accessibility)
-                        inAccess = inAccess || directionInMask(iv.mask, j);
-                    outside += inAccess ? 0 : 1;
-                    collisions += fcl.collides(body, p) ? 1 : 0;
-                    std::vector<const ContourAtom *> others;
-                    for (const ContourAtom *a : own)
-                        if (std::hypot(a->contact_mid[0] - atom.contact_mid[0],
-                                       a->contact_mid[1] - atom.contact_mid[1]) > 2.2 * r)
-                            others.push_back(a);
-                    layerHits += poseClearOfAtoms(pose, others, params) ? 0 : 1;
-                }
-            }
-        }
-    }
-    EXPECT_GT(segments, 10u);
-    EXPECT_GT(checked, 2000);
-    EXPECT_EQ(outside, 0);
-    EXPECT_EQ(layerHits, 0);
-    EXPECT_EQ(collisions, 0) << checked << " checked";
+// The mesh entry on the same shaft: the planning layers unite every slice the ball reaches,
+// so the directions it finds keep FCL's tool body off the whole part as well.
+TEST(SafeContourMds, ReachableContoursClearTheRealPart)
+{
+    const auto triangles = fouraxistest::packagedStl("/usr/share/opencascade/data/stl/sh1.stl");
+    if (!triangles)
+        GTEST_SKIP() << "sh1.stl is not installed (occt-misc)";
+    fouraxis::PlannerMesh mesh;
+    mesh.triangles = *triangles;
+    for (const auto &t : mesh.triangles)
+        for (const auto &corner : t.corners)
+            mesh.vertices.push_back(corner);
+    SlicePlannerParams params = ballParams(3.0, 0.5f, 25.0f);
+    params.requested_slice_direction = {1, 0, 0};
+    const SlicedMeshPlan plan = computeReachableContours(params, mesh);
+    ASSERT_GT(plan.layers.size(), 100u);
+    EXPECT_EQ(plan.selected_rotation_axis, (Vec3f{1, 0, 0}));
+    const PartCheck c = checkAgainstPart(plan, *triangles, params, 1.5, 12, 8, 3);
+    EXPECT_GT(c.segments, 10u);
+    EXPECT_GT(c.checked, 2000);
+    EXPECT_EQ(c.outside, 0);
+    EXPECT_EQ(c.layerHits, 0);
+    EXPECT_EQ(c.collisions, 0) << c.checked << " checked";
 }
 
 // The reachable contours of a mesh: the pin beside the block is one layer's second contour,
