@@ -69,6 +69,14 @@ TEST(SafeContourMds, RefusalsAndTheFrame)
     EXPECT_EQ(messageOf<std::runtime_error>([&] { planSafeContourMds(params, lines, up); }),
               "Safe outer contours produced no valid MDS layers");
 
+    SlicePlannerParams noReach = params;
+    noReach.accessibility_length_mm = 0.0f;
+    EXPECT_EQ(messageOf<std::invalid_argument>([&] { planSafeContourMds(noReach, one, up); }),
+              "accessibility_length_mm must be greater than 0");
+    EXPECT_EQ(messageOf<std::invalid_argument>(
+                  [&] { computeReachableContours(noReach, fouraxis::PlannerMesh{}); }),
+              "accessibility_length_mm must be greater than 0");
+
     std::ostringstream log;
     SliceLayerMap offCentre{{0, {square(5, 3)}}, {1, {square(4, 3.5f)}}};
     for (auto &[index, layer] : offCentre)

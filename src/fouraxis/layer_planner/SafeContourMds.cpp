@@ -114,7 +114,7 @@ std::string workersLine(const char *what, std::size_t layers, std::int32_t worke
 
 } // namespace
 
-SlicedMeshPlan planSafeContourMds(const SlicePlannerParams &params, const SliceLayerMap &contours,
+SlicedMeshPlan planSafeContourMds(const SlicePlannerParams &given, const SliceLayerMap &contours,
                                   Vec3f &sliceNormal,
                                   const std::optional<PlanningFrame> &frameOverride,
                                   std::ostream *log, JobContext *job)
@@ -129,6 +129,10 @@ SlicedMeshPlan planSafeContourMds(const SlicePlannerParams &params, const SliceL
     const float n = std::sqrt(n2);
     for (float &c : sliceNormal)
         c /= n;
+    // Checked here too: a length of zero or less would empty or reverse every reach test.
+    SlicePlannerParams checked = given;
+    checked.requested_slice_direction = sliceNormal;
+    const SlicePlannerParams params = validateSliceDirection(checked);
 
     SlicedMeshPlan plan;
     plan.worker_count = omp_get_max_threads();
@@ -207,21 +211,16 @@ SlicedMeshPlan planSafeContourMds(const SlicePlannerParams &params, const SliceL
     return plan;
 }
 
-SlicedMeshPlan computeReachableContours(const SlicePlannerParams &params, const PlannerMesh &mesh,
+SlicedMeshPlan computeReachableContours(const SlicePlannerParams &given, const PlannerMesh &mesh,
                                         std::ostream *log, JobContext *job)
 {
     const Clock::time_point start = Clock::now();
+    const SlicePlannerParams params = validateSliceDirection(given);
     SlicedMeshPlan plan;
     plan.worker_count = omp_get_max_threads();
-    Vec3f direction = params.orientation_mode == OrientationMode::Optimized
-                          ? chooseSliceDirection(mesh, params.orientation_samples)
-                          : params.requested_slice_direction;
-    const float n = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] +
-                              direction[2] * direction[2]);
-    if (!(n > 1e-6f))
-        throw std::invalid_argument(kZeroNormal);
-    for (float &c : direction)
-        c /= n;
+    const Vec3f direction = params.orientation_mode == OrientationMode::Optimized
+                                ? chooseSliceDirection(mesh, params.orientation_samples)
+                                : params.requested_slice_direction;
     plan.selected_rotation_axis = direction;
     plan.frame.rotation = rotationBetween(direction, {0.0f, 0.0f, 1.0f});
     const PlannerMesh frameMesh =

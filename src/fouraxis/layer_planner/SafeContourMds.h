@@ -21,8 +21,9 @@ namespace fouraxis::layerplanner {
 // The safe-contour MDS of ready-made layer contours in model coordinates (the finish or window
 // profiles of the stage): sliceNormal is normalised in place, the frame is the rotation to +Z
 // with the contours centred in X and Y and set on Z = 0, or the finish configuration's
-// override. params as validateSliceDirection left them. Throws std::runtime_error for empty
-// contours, no points or no layer with atoms, std::invalid_argument for a zero normal.
+// override. params go through validateSliceDirection with the normal as their direction.
+// Throws std::runtime_error for empty contours, no points or no layer with atoms,
+// std::invalid_argument for a zero normal and for what validateSliceDirection refuses.
 SlicedMeshPlan planSafeContourMds(const SlicePlannerParams &params, const SliceLayerMap &contours,
                                   Vec3f &sliceNormal,
                                   const std::optional<PlanningFrame> &frameOverride = std::nullopt,
@@ -30,8 +31,8 @@ SlicedMeshPlan planSafeContourMds(const SlicePlannerParams &params, const SliceL
 
 // The per-layer reachable contours of a mesh in model coordinates: slice direction as the
 // orientation mode says, the mesh moved into the planning frame, sliced and built into
-// planning layers, then the per-layer road. Throws std::runtime_error when slicing gives no
-// layer.
+// planning layers, then the per-layer road. params go through validateSliceDirection first.
+// Throws std::runtime_error when slicing gives no layer.
 SlicedMeshPlan computeReachableContours(const SlicePlannerParams &params, const PlannerMesh &mesh,
                                         std::ostream *log = nullptr, JobContext *job = nullptr);
 
