@@ -357,12 +357,17 @@ TEST(AtomAccessibility, ExclusionSphereOnTheOwnSliceOnly)
 
 // The pieces of the material layer's atoms a tool at an atom may not touch: on the own slice
 // the part inside the exclusion sphere round the contact is left out.
-std::vector<Piece> materialPieces(const AtomLayer &material, const ContourAtom &atom, double e)
+std::vector<Piece> materialPieces(const AtomLayer &material, const ContourAtom &atom, double e,
+                                  double sliceTolerance = 1e-3)
 {
     std::vector<Piece> out;
     const Vec3f &cm = atom.contact_mid;
     for (const auto &c : material.contours)
         for (const ContourAtom &o : c) {
+            if (std::fabs(double(o.contact_mid[2]) - cm[2]) > sliceTolerance) {
+                out.push_back({o.contact_start, o.contact_end});
+                continue;
+            }
             double d[3], w[3];
             for (int k = 0; k < 3; ++k) {
                 d[k] = double(o.contact_end[k]) - o.contact_start[k];
@@ -389,6 +394,33 @@ std::vector<Piece> materialPieces(const AtomLayer &material, const ContourAtom &
                 out.push_back({at(s1), o.contact_end});
         }
     return out;
+}
+
+// The exclusion sphere of a ball of radius 1 is 1.1 mm: a crossing of the tool's axis 1.05 mm
+// from the contact counts as the contact, one 1.2 mm off blocks.
+TEST(AtomAccessibility, ExclusionSphereRadius)
+{
+    const SlicePlannerParams params = ballParams(2.0, 0.25f, 20.0f);
+    const auto atomAt = [](const Vec3f &a, const Vec3f &b) {
+        ContourAtom atom;
+        atom.contact_start = a;
+        atom.contact_end = b;
+        atom.contact_mid = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
+        atom.offset_mid = atom.contact_mid;
+        return atom;
+    };
+    for (const float x : {1.05f, 1.2f}) {
+        AtomLayer layer;
+        ContourAtom atom = atomAt({0, -0.1f, 0}, {0, 0.1f, 0});
+        atom.offset_mid = {1.002f, 0, 0};
+        atom.normal = {1, 0, 0};
+        layer.contours = {{atom}};
+        AtomLayer material;
+        material.contours = {
+            {atomAt({0, -0.1f, 0}, {0, 0.1f, 0}), atomAt({x, -0.3f, 0}, {x, 0.3f, 0})}};
+        accessibilityAgainstLayer(layer, material, params);
+        EXPECT_EQ(accessible(layer.contours[0][0], 0), x < 1.1f) << x;
+    }
 }
 
 // A pin three layers above the planned slice of an L-shaped part, which the material collision
@@ -451,6 +483,56 @@ TEST(AtomAccessibility, ShankAcrossLayersMeetsTheMesh)
     EXPECT_GT(checked, 1000);
     EXPECT_GT(closedByMesh, 20);
     EXPECT_GT(layerBlocked, 20);
+}
+
+// A real material layer of two slices against a scan of its atoms with CGAL's distances: on
+// the atom's own slice the part of a primitive inside the exclusion sphere is the contact
+// itself, the other slice counts whole.
+TEST(AtomAccessibility, MaterialLayerMatchesABruteForceScan)
+{
+    const auto contours = shaftSlice();
+    if (!contours)
+        GTEST_SKIP() << "sh1.stl is not installed (occt-misc)";
+    SlicePlannerParams params = ballParams(2.0, 0.25f, 15.0f);
+    params.atomic_spacing_mm = 0.5f;
+    AtomLayer layer = BuildPlanningLayer(3, *contours, params);
+    // The slice itself and, one layer up, a copy standing 0.7 mm off in X.
+    std::vector<std::vector<Vec3f>> material = *contours;
+    for (auto c : *contours) {
+        for (Vec3f &p : c) {
+            p[0] += 0.7f;
+            p[2] += 0.25f;
+        }
+        material.push_back(c);
+    }
+    const AtomLayer collision = BuildMaterialCollisionLayer(3, material);
+    accessibilityAgainstLayer(layer, collision, params);
+
+    const double e = std::max(1.1 * 1.0, 1.5 * 0.5);
+    Tally t;
+    for (const auto &contour : layer.contours)
+        for (const ContourAtom &atom : contour) {
+            const std::vector<Piece> pieces = materialPieces(collision, atom, e, 0.0025);
+            for (int j = 0; j < kDirectionCount; ++j) {
+                const bool ours = accessible(atom, j);
+                if (!facing(j, atom)) {
+                    t.mismatched += ours ? 1 : 0;
+                    continue;
+                }
+                const Verdict v = capsuleVerdict(atom.offset_mid, along(atom.offset_mid, 15.0, j),
+                                                 1.0 - 0.0001, pieces);
+                if (v == Verdict::Borderline) {
+                    ++t.borderline;
+                    continue;
+                }
+                (v == Verdict::Clear ? t.clear : t.blocked)++;
+                t.mismatched += ours != (v == Verdict::Clear) ? 1 : 0;
+            }
+        }
+    EXPECT_EQ(t.mismatched, 0);
+    EXPECT_GT(t.clear, 500);
+    EXPECT_GT(t.blocked, 500);
+    EXPECT_LT(t.borderline, (t.clear + t.blocked) / 100 + 5);
 }
 
 // The finish tapered tool: the profile form (pruned or not) answers as the shape test does,
