@@ -8,6 +8,7 @@
 #include <fouraxis/layer_planner/SegmentPoses.h>
 #include <fouraxis/layer_planner/SliceFrame.h>
 #include <fouraxis/radial/MeshSlicer.h>
+#include <platform/Job.h>
 
 #include <gtest/gtest.h>
 
@@ -354,5 +355,118 @@ INSTANTIATE_TEST_SUITE_P(
                  lp::PlannerVariant::Finish, true},
         PartCase{"Middle", tridexel::makeFlatCutter(4, 40), lp::PlannerVariant::Middle, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace closedbackbonemds_cases
+
+namespace closedbackbonemds_cases {
+
+// A core 10 x 10 under a flange 20 x 20, layers 0.5 apart; a tapered ball of shank radius 2.5
+// whose shank spans five layers. Planned end to end with the collision mesh, every kept pose
+// and every move between neighbours (and the closing move of a closed loop) is free of the
+// whole part as FCL finds it, with the tool shrunk by 0.02 at samples 0.02 apart.
+TEST(ClosedBackboneMds, NoCollisionWhereTheShankSpansLayers)
+{
+    std::vector<fouraxis::MeshTriangle> triangles;
+    const double coreLo[3] = {-5, -5, 0}, coreHi[3] = {5, 5, 10.5};
+    const double flangeLo[3] = {-10, -10, 10.5}, flangeHi[3] = {10, 10, 12};
+    fouraxistest::addBox(triangles, coreLo, coreHi);
+    fouraxistest::addBox(triangles, flangeLo, flangeHi);
+    const std::array<float, 3> axis{0, 0, 1};
+    const lp::SliceLayerMap slices = slicesOf(triangles, axis, 0.5f);
+    lp::SliceLayerMap closed;
+    for (const auto &[index, loops] : largestLoops(slices, axis))
+        if (loops.front().front()[2] > 8.2f && loops.front().front()[2] < 10.8f)
+            closed[index] = loops;
+    ASSERT_GE(closed.size(), 4u);
+
+    auto params =
+        toolParams(tridexel::makeTaperedBallCutter(1, 5, 30, 10), lp::PlannerVariant::Finish);
+    lp::Vec3f normal{0, 0, 1};
+    auto framing = params;
+    framing.skip_mesh_collision = true;
+    const lp::PlanningFrame frame =
+        lp::planClosedBackboneMds(framing, closed, slices, slices, normal).frame;
+    fouraxis::PlanningTransform t{};
+    for (int c = 0; c < 9; ++c)
+        t[std::size_t(c)] = frame.rotation[std::size_t(c)];
+    for (int c = 0; c < 3; ++c)
+        t[std::size_t(9 + c)] = frame.translation[std::size_t(c)];
+    const auto geometry = std::make_shared<fouraxis::MeshCollisionGeometry>(
+        fouraxis::buildMeshCollisionGeometry(triangles, t));
+    params.collision_mesh = geometry;
+    const lp::SlicedMeshPlan plan =
+        lp::planClosedBackboneMds(params, closed, slices, slices, normal);
+
+    const fouraxistest::FclReference reference(*geometry);
+    fouraxistest::FclReference::ToolStack stack;
+    const auto &tool = params.collision_tool;
+    const double margin = 0.02, r = tool.tipDiameter / 2;
+    stack.ballRadius = r - margin;
+    stack.ballCentre = r;
+    for (double h = r; h < tool.overallLength - margin; h += 0.25)
+        stack.cylinders.push_back({h, std::min(h + 0.25, tool.overallLength - margin),
+                                   tridexel::cutterRadiusAt(tool, h) - margin});
+    stack.boundRadius = tool.shankDiameter / 2;
+    stack.boundLength = tool.overallLength;
+    const auto touches = [&](const lp::ToolPose &a, const lp::ToolPose &b) {
+        const float d = std::hypot(b.cl[0] - a.cl[0], b.cl[1] - a.cl[1], b.cl[2] - a.cl[2]);
+        const int samples =
+            int(std::ceil((d + std::fabs(b.angle_unwrapped - a.angle_unwrapped) * 33.0f) / 0.02f)) +
+            1;
+        for (int k = 0; k <= samples; ++k) {
+            const lp::ToolPose p =
+                lp::interpolatePose(a, b, float(k) / float(samples), lp::PoseMotion::Cut, params);
+            fouraxis::PlanningToolPose q;
+            for (int m = 0; m < 3; ++m) {
+                q.tip[m] = p.cl[std::size_t(m)];
+                q.axis[m] = p.dir[std::size_t(m)];
+            }
+            if (reference.collidesStack(stack, q))
+                return true;
+        }
+        return false;
+    };
+    std::size_t poses = 0, collisions = 0;
+    std::uint64_t unreachable = 0;
+    for (std::size_t l = 0; l < plan.layers.size(); ++l) {
+        unreachable += plan.layer_statistics[l].unmachinable;
+        for (const lp::MdsSegment &s : plan.layer_segments[l]) {
+            EXPECT_TRUE(s.mesh_proven);
+            const lp::Path4d path = lp::buildSegmentPoses(plan.layers[l], s, false, params, false);
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                const lp::ToolPose &next = i + 1 < path.size() ? path[i + 1] : path[i];
+                if (touches(path[i], next)) {
+                    ++collisions;
+                    ADD_FAILURE() << "slice " << plan.layers[l].slice_index << " atom "
+                                  << s.atoms[i];
+                }
+                ++poses;
+            }
+            if (s.closed && touches(path.back(), path.front()))
+                ADD_FAILURE() << "closing move of slice " << plan.layers[l].slice_index;
+        }
+    }
+    EXPECT_EQ(collisions, 0u);
+    EXPECT_GT(poses, 100u);
+    EXPECT_GT(unreachable, 0u); // the flange hides part of the core's top from the tool
+}
+
+class CancelledJob : public JobContext
+{
+public:
+    bool cancelled() const override { return true; }
+    void progress(double, const QString & = QString()) override {}
+};
+
+TEST(ClosedBackboneMds, AStopEndsTheCall)
+{
+    const lp::SliceLayerMap square = {{0, {{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}}}};
+    const auto ball = toolParams(tridexel::makeBallCutter(2, 30, 1), lp::PlannerVariant::Finish);
+    lp::Vec3f normal{0, 0, 1};
+    CancelledJob job;
+    EXPECT_THROW(
+        lp::planClosedBackboneMds(ball, square, square, {}, normal, std::nullopt, nullptr, &job),
+        JobCancelled);
+}
 
 } // namespace closedbackbonemds_cases
