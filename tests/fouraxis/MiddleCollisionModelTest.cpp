@@ -12,7 +12,7 @@
 namespace middlecollisiontest {
 
 namespace mt = fouraxis::middletool;
-using mt::Point3;
+using mt::Point3d;
 using tridexel::CutterShape;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -22,7 +22,7 @@ const CutterShape kBall{tridexel::BallEnd, 1, 3, 3, 25, 25, 0};
 const CutterShape kFlat{tridexel::FlatEnd, 1, 3, 3, 25, 25, 0};
 const CutterShape kNeckedBall{tridexel::BallEnd, 1, 2, 4, 25, 6, 0};
 
-fouraxis::PlanningToolPose pose(const Point3 &p, double angle)
+fouraxis::PlanningToolPose pose(const Point3d &p, double angle)
 {
     fouraxis::PlanningToolPose out;
     for (int c = 0; c < 3; ++c)
@@ -42,16 +42,16 @@ struct Prism
 };
 
 // Tips near the prism's faces, axes anywhere from pointing at the face to along it.
-std::vector<std::pair<Point3, double>> posesNearPrism(std::uint32_t seed, int count)
+std::vector<std::pair<Point3d, double>> posesNearPrism(std::uint32_t seed, int count)
 {
     fouraxistest::Seeded rng(seed);
-    std::vector<std::pair<Point3, double>> out;
+    std::vector<std::pair<Point3d, double>> out;
     for (int i = 0; i < count; ++i) {
         const double side = std::floor(rng.uniform(0, 4));
         const double normal = side * kPi / 2;
         const double off = rng.uniform(-0.5, 3);
         const double along = rng.uniform(-8, 8);
-        const Point3 p{(6 + off) * std::cos(normal) - along * std::sin(normal),
+        const Point3d p{(6 + off) * std::cos(normal) - along * std::sin(normal),
                        (6 + off) * std::sin(normal) + along * std::cos(normal),
                        rng.uniform(-4, 15)};
         out.push_back({p, normal + rng.uniform(-1.4, 1.4)});
@@ -140,7 +140,7 @@ int sweepMisses(const Prism &prism, const CutterShape &tool, bool link, int &cle
         const int n = std::max({2, int(std::ceil(d / 0.05)), int(std::ceil(std::fabs(turn) / (0.5 * kPi / 180)))});
         for (int s = link ? 1 : 0; s <= (link ? n - 1 : n); ++s) {
             const double t = double(s) / n;
-            const Point3 p{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])};
+            const Point3d p{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])};
             if (prism.reference.collides(fouraxis::ToolBody(tool), pose(p, aa + t * turn))) {
                 ++missed;
                 break;
@@ -172,7 +172,7 @@ TEST(MiddleCollisionModel, LinkStepDecidesAThinFin)
     const mt::MiddleCollisionModel model = mt::buildMiddleCollisionModel(fin, kBall);
     const auto capsules = mt::buildToolCapsules(kBall);
     // A tool standing below the fin, its tip moving across x under it.
-    const Point3 up{0, 1, 0};
+    const Point3d up{0, 1, 0};
     const auto a = mt::linkEndpoint({-3, 5.6 - 25, 0}, up);
     const auto b = mt::linkEndpoint({3, 5.6 - 25, 0}, up);
     EXPECT_FALSE(mt::isLinkSweepClear(model, capsules, a, b, 0.02));

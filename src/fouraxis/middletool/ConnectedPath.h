@@ -1,14 +1,13 @@
 #pragma once
 
+#include "MiddleRegionRecords.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace fouraxis::middletool {
-
-// A point or a vector of the planning frame, millimetres.
-using Point3 = std::array<double, 3>;
 
 // One straight move of the connected middle path, from start to end, with the tool direction
 // at its end (unit, in the x-y plane, z 0). Ids of a linking move are those of the path it
@@ -21,9 +20,9 @@ struct MiddleConnectedMove
     std::int32_t passId = 0;
     bool rapid = false;
     std::string motion;
-    Point3 start{};
-    Point3 end{};
-    Point3 direction{1, 0, 0};
+    Point3d start{};
+    Point3d end{};
+    Point3d direction{1, 0, 0};
 };
 
 // The motion names of the connected path.
@@ -87,9 +86,9 @@ struct MiddleConnectionSettings
 // One cutting segment of a path, its points and direction rounded to 6 decimals.
 struct MiddleConnectSegment
 {
-    Point3 start{};
-    Point3 end{};
-    Point3 direction{1, 0, 0};
+    Point3d start{};
+    Point3d end{};
+    Point3d direction{1, 0, 0};
 };
 
 // The segments of one pass, in row order, with the ids of its first row.
@@ -100,7 +99,7 @@ struct MiddleConnectPath
     std::int32_t sliceLayer = 0;
     std::int32_t polygonId = 0;
     std::int32_t offsetLevel = 0;
-    Point3 meanDirection{1, 0, 0};
+    Point3d meanDirection{1, 0, 0};
     double length = 0;
     std::vector<MiddleConnectSegment> segments;
 };
@@ -119,28 +118,28 @@ struct MiddleRegionLayout
     std::int32_t regionId = 0;
     std::int32_t directionGroupId = 0;
     double angle = 0; // radians in [0, 2 pi)
-    Point3 meanDirection{1, 0, 0};
+    Point3d meanDirection{1, 0, 0};
     std::vector<MiddlePathVisit> visits;
 };
 
 // Where a visit enters and leaves its path, with the directions of those segments.
 struct VisitEnds
 {
-    Point3 entry{};
-    Point3 entryDirection{1, 0, 0};
-    Point3 exit{};
-    Point3 exitDirection{1, 0, 0};
+    Point3d entry{};
+    Point3d entryDirection{1, 0, 0};
+    Point3d exit{};
+    Point3d exitDirection{1, 0, 0};
 };
 VisitEnds visitEnds(const MiddleConnectPath &path, bool reversed);
 
 // (x, y, 0) over the length of (x, y); (1, 0, 0) when x^2 + y^2 <= 1e-18.
-Point3 normalizeXY(const Point3 &v);
+Point3d normalizeXY(const Point3d &v);
 
 // Where the point, moved along the planar direction, meets the cylinder of radius R about the
 // axis; a point already outside it (or never reaching it) projects radially.
-Point3 liftToCylinder(const Point3 &point, const Point3 &direction, double radius);
+Point3d liftToCylinder(const Point3d &point, const Point3d &direction, double radius);
 
-double distance3(const Point3 &a, const Point3 &b);
+double distance3(const Point3d &a, const Point3d &b);
 
 // The connected middle path CSV: header line, then one line per move.
 inline constexpr const char *kConnectedPathHeader =
@@ -151,5 +150,14 @@ std::string connectedPathCsv(const std::vector<MiddleConnectedMove> &moves);
 // Writes the CSV whole and owner-only; a failed write throws std::runtime_error with the path
 // and leaves any earlier file as it was.
 void writeConnectedPathCsv(const std::vector<MiddleConnectedMove> &moves, const std::string &path);
+
+// The moves of a connected middle path CSV: the header exactly, then rows of exactly 15
+// fields (the sequence column is not read; rapid follows the motion name). Throws
+// std::runtime_error "Invalid connected middle path header" / "Invalid connected middle path
+// row", and the number fields' errors.
+std::vector<MiddleConnectedMove> parseConnectedPathCsv(const std::string &text);
+// The same from a file of at most 1 GiB; "Cannot read connected middle path" when it cannot
+// be read.
+std::vector<MiddleConnectedMove> readConnectedPathCsv(const std::string &path);
 
 } // namespace fouraxis::middletool

@@ -18,48 +18,48 @@ using detail::kPi;
 
 namespace {
 
-Point3 sub(const Point3 &a, const Point3 &b)
+Point3d sub(const Point3d &a, const Point3d &b)
 {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
-Point3 add(const Point3 &a, const Point3 &b)
+Point3d add(const Point3d &a, const Point3d &b)
 {
     return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
 }
-Point3 scale(double s, const Point3 &a)
+Point3d scale(double s, const Point3d &a)
 {
     return {s * a[0], s * a[1], s * a[2]};
 }
-double dot(const Point3 &a, const Point3 &b)
+double dot(const Point3d &a, const Point3d &b)
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
-Point3 cross(const Point3 &a, const Point3 &b)
+Point3d cross(const Point3d &a, const Point3d &b)
 {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-double norm2(const Point3 &a)
+double norm2(const Point3d &a)
 {
     return dot(a, a);
 }
-Point3 normalised(const Point3 &a)
+Point3d normalised(const Point3d &a)
 {
     const double l = std::sqrt(norm2(a));
     return l > 0 ? scale(1 / l, a) : a;
 }
 
-bool segmentCrossesTriangle(const Point3 &p0, const Point3 &p1, const Point3 &a, const Point3 &b,
-                            const Point3 &c)
+bool segmentCrossesTriangle(const Point3d &p0, const Point3d &p1, const Point3d &a, const Point3d &b,
+                            const Point3d &c)
 {
-    const Point3 e = sub(p1, p0);
-    const Point3 n = cross(sub(b, a), sub(c, a));
+    const Point3d e = sub(p1, p0);
+    const Point3d n = cross(sub(b, a), sub(c, a));
     const double det = dot(e, n);
     if (std::fabs(det) <= 1e-12)
         return false;
     const double t = dot(sub(a, p0), n) / det;
     if (t < 0 || t > 1)
         return false;
-    const Point3 q = add(p0, scale(t, e));
+    const Point3d q = add(p0, scale(t, e));
     // Signed volumes of the three sub-triangles against the normal.
     const double u = dot(cross(sub(b, q), sub(c, q)), n);
     const double v = dot(cross(sub(c, q), sub(a, q)), n);
@@ -70,12 +70,12 @@ bool segmentCrossesTriangle(const Point3 &p0, const Point3 &p1, const Point3 &a,
 // The tests' common frame of one capsule placement.
 struct Query
 {
-    Point3 boxMin, boxMax;
-    Point3 axes[2];
+    Point3d boxMin, boxMax;
+    Point3d axes[2];
     double lo[2], hi[2];
 };
 
-Query makeQuery(const Point3 *corners, int count, const Point3 &d, double radius)
+Query makeQuery(const Point3d *corners, int count, const Point3d &d, double radius)
 {
     Query q;
     for (int c = 0; c < 3; ++c) {
@@ -107,7 +107,7 @@ Query makeQuery(const Point3 *corners, int count, const Point3 &d, double radius
     return q;
 }
 
-bool boxesOverlap(const Point3 &amin, const Point3 &amax, const Point3 &bmin, const Point3 &bmax)
+bool boxesOverlap(const Point3d &amin, const Point3d &amax, const Point3d &bmin, const Point3d &bmax)
 {
     for (std::size_t c = 0; c < 3; ++c)
         if (amax[c] < bmin[c] || bmax[c] < amin[c])
@@ -119,10 +119,10 @@ bool nodeMayMeet(const ModelTreeNode &node, const Query &q)
 {
     if (!boxesOverlap(node.boxMin, node.boxMax, q.boxMin, q.boxMax))
         return false;
-    const Point3 centre = scale(0.5, add(node.boxMin, node.boxMax));
-    const Point3 half = scale(0.5, sub(node.boxMax, node.boxMin));
+    const Point3d centre = scale(0.5, add(node.boxMin, node.boxMax));
+    const Point3d half = scale(0.5, sub(node.boxMax, node.boxMin));
     for (int k = 0; k < 2; ++k) {
-        const Point3 &axis = q.axes[k];
+        const Point3d &axis = q.axes[k];
         const double c = dot(centre, axis);
         const double r = half[0] * std::fabs(axis[0]) + half[1] * std::fabs(axis[1]) +
                          half[2] * std::fabs(axis[2]);
@@ -176,7 +176,7 @@ std::int32_t buildTree(MiddleCollisionModel &model, std::size_t s, std::size_t e
     model.nodes.push_back(node);
     if (e - s <= 8)
         return index;
-    const Point3 ext = sub(node.boxMax, node.boxMin);
+    const Point3d ext = sub(node.boxMax, node.boxMin);
     std::size_t axis = 0;
     if (ext[1] > ext[0] && ext[1] >= ext[2])
         axis = 1;
@@ -200,7 +200,7 @@ std::int32_t buildTree(MiddleCollisionModel &model, std::size_t s, std::size_t e
     return index;
 }
 
-PlanningToolPose planningPose(const Point3 &p, const Point3 &d)
+PlanningToolPose planningPose(const Point3d &p, const Point3d &d)
 {
     PlanningToolPose pose;
     for (std::size_t c = 0; c < 3; ++c) {
@@ -217,7 +217,7 @@ bool hasNothing(const MiddleCollisionModel &model)
 
 } // namespace
 
-LinkEndpoint linkEndpoint(const Point3 &position, const Point3 &direction)
+LinkEndpoint linkEndpoint(const Point3d &position, const Point3d &direction)
 {
     LinkEndpoint e;
     for (std::size_t c = 0; c < 3; ++c)
@@ -228,20 +228,20 @@ LinkEndpoint linkEndpoint(const Point3 &position, const Point3 &direction)
     return e;
 }
 
-double pointTriangleDistanceSquared(const Point3 &p, const Point3 &a, const Point3 &b,
-                                    const Point3 &c)
+double pointTriangleDistanceSquared(const Point3d &p, const Point3d &a, const Point3d &b,
+                                    const Point3d &c)
 {
-    const Point3 ab = sub(b, a), ac = sub(c, a);
+    const Point3d ab = sub(b, a), ac = sub(c, a);
     if (norm2(cross(ab, ac)) <= 1e-24)
         return std::min({segmentSegmentDistanceSquared(p, p, a, b),
                          segmentSegmentDistanceSquared(p, p, b, c),
                          segmentSegmentDistanceSquared(p, p, c, a)});
     // The closest-feature regions of the triangle.
-    const Point3 ap = sub(p, a);
+    const Point3d ap = sub(p, a);
     const double d1 = dot(ab, ap), d2 = dot(ac, ap);
     if (d1 <= 0 && d2 <= 0)
         return norm2(ap);
-    const Point3 bp = sub(p, b);
+    const Point3d bp = sub(p, b);
     const double d3 = dot(ab, bp), d4 = dot(ac, bp);
     if (d3 >= 0 && d4 <= d3)
         return norm2(bp);
@@ -250,7 +250,7 @@ double pointTriangleDistanceSquared(const Point3 &p, const Point3 &a, const Poin
         const double v = d1 / (d1 - d3);
         return norm2(sub(p, add(a, scale(v, ab))));
     }
-    const Point3 cp = sub(p, c);
+    const Point3d cp = sub(p, c);
     const double d5 = dot(ab, cp), d6 = dot(ac, cp);
     if (d6 >= 0 && d5 <= d6)
         return norm2(cp);
@@ -269,10 +269,10 @@ double pointTriangleDistanceSquared(const Point3 &p, const Point3 &a, const Poin
     return norm2(sub(p, add(a, add(scale(v, ab), scale(w, ac)))));
 }
 
-double segmentSegmentDistanceSquared(const Point3 &p0, const Point3 &p1, const Point3 &q0,
-                                     const Point3 &q1)
+double segmentSegmentDistanceSquared(const Point3d &p0, const Point3d &p1, const Point3d &q0,
+                                     const Point3d &q1)
 {
-    const Point3 d1 = sub(p1, p0), d2 = sub(q1, q0), r = sub(p0, q0);
+    const Point3d d1 = sub(p1, p0), d2 = sub(q1, q0), r = sub(p0, q0);
     const double a = norm2(d1), e = norm2(d2), f = dot(d2, r);
     double s = 0, t = 0;
     if (a <= 1e-18 && e <= 1e-18)
@@ -300,7 +300,7 @@ double segmentSegmentDistanceSquared(const Point3 &p0, const Point3 &p1, const P
     return norm2(sub(add(p0, scale(s, d1)), add(q0, scale(t, d2))));
 }
 
-double segmentTriangleDistanceSquared(const Point3 &p0, const Point3 &p1, const Point3 tri[3])
+double segmentTriangleDistanceSquared(const Point3d &p0, const Point3d &p1, const Point3d tri[3])
 {
     if (segmentCrossesTriangle(p0, p1, tri[0], tri[1], tri[2]))
         return 0;
@@ -311,7 +311,7 @@ double segmentTriangleDistanceSquared(const Point3 &p0, const Point3 &p1, const 
     return best;
 }
 
-double triangleTriangleDistanceSquared(const Point3 a[3], const Point3 b[3])
+double triangleTriangleDistanceSquared(const Point3d a[3], const Point3d b[3])
 {
     for (int i = 0; i < 3; ++i) {
         if (segmentCrossesTriangle(a[i], a[(i + 1) % 3], b[0], b[1], b[2]) ||
@@ -377,16 +377,16 @@ std::vector<ToolCapsule> buildToolCapsules(const tridexel::CutterShape &tool)
 }
 
 bool isPoseClear(const MiddleCollisionModel &model, const std::vector<ToolCapsule> &capsules,
-                 const Point3 &p, const Point3 &direction)
+                 const Point3d &p, const Point3d &direction)
 {
-    const Point3 d = normalizeXY(direction);
+    const Point3d d = normalizeXY(direction);
     if (model.mesh)
         return !toolPoseCollides(*model.mesh, ToolBody(model.tool), planningPose(p, d), 0,
                                  kContactTolerance);
     if (model.triangles.empty())
         return false;
     for (const ToolCapsule &capsule : capsules) {
-        const Point3 ends[2] = {add(p, scale(capsule.start, d)), add(p, scale(capsule.end, d))};
+        const Point3d ends[2] = {add(p, scale(capsule.start, d)), add(p, scale(capsule.end, d))};
         const Query q = makeQuery(ends, 2, d, capsule.radius);
         const bool hit = treeHits(model, q, [&](const ModelTriangle &t) {
             return segmentTriangleDistanceSquared(ends[0], ends[1], t.v) < capsule.radiusSquared;
@@ -398,20 +398,20 @@ bool isPoseClear(const MiddleCollisionModel &model, const std::vector<ToolCapsul
 }
 
 bool isSegmentSweepClear(const MiddleCollisionModel &model,
-                         const std::vector<ToolCapsule> &capsules, const Point3 &a,
-                         const Point3 &b, const Point3 &direction)
+                         const std::vector<ToolCapsule> &capsules, const Point3d &a,
+                         const Point3d &b, const Point3d &direction)
 {
-    const Point3 d = normalizeXY(direction);
+    const Point3d d = normalizeXY(direction);
     if (model.mesh)
         return checkPlanningPoseSweep(*model.mesh, ToolBody(model.tool), planningPose(a, d),
                                       planningPose(b, d), false, 1024);
     if (model.triangles.empty())
         return false;
     for (const ToolCapsule &capsule : capsules) {
-        const Point3 quad[4] = {add(a, scale(capsule.start, d)), add(a, scale(capsule.end, d)),
+        const Point3d quad[4] = {add(a, scale(capsule.start, d)), add(a, scale(capsule.end, d)),
                                 add(b, scale(capsule.end, d)), add(b, scale(capsule.start, d))};
-        const Point3 first[3] = {quad[0], quad[1], quad[2]};
-        const Point3 second[3] = {quad[0], quad[2], quad[3]};
+        const Point3d first[3] = {quad[0], quad[1], quad[2]};
+        const Point3d second[3] = {quad[0], quad[2], quad[3]};
         const Query q = makeQuery(quad, 4, d, capsule.radius);
         const bool hit = treeHits(model, q, [&](const ModelTriangle &t) {
             return triangleTriangleDistanceSquared(first, t.v) < capsule.radiusSquared ||
@@ -440,7 +440,7 @@ bool isLinkSweepClear(const MiddleCollisionModel &model, const std::vector<ToolC
     const auto count = static_cast<std::int64_t>(n);
     for (std::int64_t i = 1; i < count; ++i) {
         const double t = double(i) / n;
-        Point3 p;
+        Point3d p;
         for (std::size_t c = 0; c < 3; ++c)
             p[c] = double(float(first.position[c] * (1 - float(t)) + second.position[c] * float(t)));
         const double a = a1 + t * turn;

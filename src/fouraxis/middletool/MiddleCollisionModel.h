@@ -18,15 +18,15 @@ namespace fouraxis::middletool {
 // A model triangle with its box, in double.
 struct ModelTriangle
 {
-    Point3 v[3];
-    Point3 boxMin;
-    Point3 boxMax;
+    Point3d v[3];
+    Point3d boxMin;
+    Point3d boxMax;
 };
 
 struct ModelTreeNode
 {
-    Point3 boxMin;
-    Point3 boxMax;
+    Point3d boxMin;
+    Point3d boxMax;
     std::int32_t left = -1;
     std::int32_t right = -1;
     std::uint64_t first = 0;
@@ -61,7 +61,7 @@ struct LinkEndpoint
     float direction[2] = {1, 0};
     float angle = 0;
 };
-LinkEndpoint linkEndpoint(const Point3 &position, const Point3 &direction);
+LinkEndpoint linkEndpoint(const Point3d &position, const Point3d &direction);
 
 MiddleCollisionModel buildMiddleCollisionModel(const std::vector<MeshTriangle> &triangles,
                                                const tridexel::CutterShape &tool);
@@ -73,11 +73,11 @@ std::vector<ToolCapsule> buildToolCapsules(const tridexel::CutterShape &tool);
 // Whether the tool with its tip at p and its axis along d (planar) keeps off the model. Every
 // test answers "not clear" for a model without mesh and triangles.
 bool isPoseClear(const MiddleCollisionModel &model, const std::vector<ToolCapsule> &capsules,
-                 const Point3 &p, const Point3 &d);
+                 const Point3d &p, const Point3d &d);
 // The straight move of the tip from a to b at the fixed direction d.
 bool isSegmentSweepClear(const MiddleCollisionModel &model,
-                         const std::vector<ToolCapsule> &capsules, const Point3 &a,
-                         const Point3 &b, const Point3 &d);
+                         const std::vector<ToolCapsule> &capsules, const Point3d &a,
+                         const Point3d &b, const Point3d &d);
 // The poses strictly between the two ends, tips linear and axis turning the short way, at most
 // step mm and 0.5 degrees apart.
 bool isLinkSweepClear(const MiddleCollisionModel &model, const std::vector<ToolCapsule> &capsules,
@@ -98,11 +98,11 @@ ScreeningCounts screenMiddlePaths(const MiddleCollisionModel &model,
                                   std::vector<std::uint8_t> &rejected, JobContext *job = nullptr);
 
 // Exact primitives of the tests, exposed for their own checks.
-double pointTriangleDistanceSquared(const Point3 &p, const Point3 &a, const Point3 &b,
-                                    const Point3 &c);
-double segmentSegmentDistanceSquared(const Point3 &p0, const Point3 &p1, const Point3 &q0,
-                                     const Point3 &q1);
-double segmentTriangleDistanceSquared(const Point3 &p0, const Point3 &p1, const Point3 tri[3]);
-double triangleTriangleDistanceSquared(const Point3 a[3], const Point3 b[3]);
+double pointTriangleDistanceSquared(const Point3d &p, const Point3d &a, const Point3d &b,
+                                    const Point3d &c);
+double segmentSegmentDistanceSquared(const Point3d &p0, const Point3d &p1, const Point3d &q0,
+                                     const Point3d &q1);
+double segmentTriangleDistanceSquared(const Point3d &p0, const Point3d &p1, const Point3d tri[3]);
+double triangleTriangleDistanceSquared(const Point3d a[3], const Point3d b[3]);
 
 } // namespace fouraxis::middletool
