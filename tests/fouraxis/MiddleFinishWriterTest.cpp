@@ -197,3 +197,95 @@ TEST(MiddleFinishWriter, ProgramOfTheConnectedPathIsClearByFcl)
 }
 
 } // namespace middlewritertest
+
+#include "FourAxisFixtures.h"
+
+namespace middlewritertest {
+
+// A real part: rings round the propeller standing off its radial reach in their band and
+// sector, turning with the surface, in six sectors and three layers. Paths that touch the part
+// are screened out; what is left, connected and written, stays off the part by FCL sampling of
+// the connected path and of the program read back.
+TEST(MiddleFinishWriter, PropellerRingsConnectedWrittenAndAudited)
+{
+    const auto part = fouraxistest::packagedStl("/usr/share/opencascade/data/stl/propeller.stl");
+    if (!part)
+        GTEST_SKIP() << "propeller.stl is not installed";
+    // On the axis through its box centre, scaled from its 950 mm down to a part for the
+    // machine.
+    fouraxis::PlanningTransform frame = fouraxistest::axisAlongMeshX(*part);
+    for (float &v : frame)
+        v *= 0.05f;
+    const auto geometry = fouraxis::buildMeshCollisionGeometry(*part, frame);
+    const fouraxistest::FclReference reference(geometry);
+    fouraxis::PlannerMesh mesh;
+    for (const fouraxis::CollisionTriangle &t : geometry.triangles) {
+        fouraxis::MeshTriangle m;
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t c = 0; c < 3; ++c)
+                m.corners[i][c] = float(t.v[i][c]);
+        mesh.triangles.push_back(m);
+        for (const auto &c : m.corners)
+            mesh.vertices.push_back(c);
+    }
+    const double z0 = geometry.nodes[0].boxMin[2], z1 = geometry.nodes[0].boxMax[2];
+    const auto reach = [&](double theta, double z) {
+        double best = 0;
+        for (const auto &v : mesh.vertices) {
+            if (std::fabs(v[2] - z) > 3)
+                continue;
+            const double a = std::atan2(double(v[1]), double(v[0]));
+            if (std::fabs(std::remainder(a - theta, 2 * kPi)) > 25 * kPi / 180)
+                continue;
+            best = std::max(best, v[0] * std::cos(theta) + v[1] * std::sin(theta));
+        }
+        return best;
+    };
+    std::vector<mt::MiddleRegionSegment> rows;
+    std::int32_t pass = 0;
+    for (int sector = 0; sector < 6; ++sector)
+        for (int layer = 0; layer < 3; ++layer) {
+            const double z = z0 + (z1 - z0) * (0.25 + 0.25 * layer);
+            for (int level = 1; level >= 0; --level) {
+                for (int k = 0; k < 15; ++k) {
+                    const double a0 = (sector * 60 + 3 * k) * kPi / 180, a1 = a0 + 3 * kPi / 180;
+                    const double r0 = reach(a0, z) + 1.0 + 0.5 * level;
+                    const double r1 = reach(a1, z) + 1.0 + 0.5 * level;
+                    mt::MiddleRegionSegment r;
+                    r.machining_region_id = sector;
+                    r.pass_id = pass;
+                    r.slice_layer = layer;
+                    r.offset_level = level;
+                    r.x0_mm = r0 * std::cos(a0);
+                    r.y0_mm = r0 * std::sin(a0);
+                    r.x1_mm = r1 * std::cos(a1);
+                    r.y1_mm = r1 * std::sin(a1);
+                    r.z0_mm = r.z1_mm = z;
+                    r.dir_x = std::cos(0.5 * (a0 + a1));
+                    r.dir_y = std::sin(0.5 * (a0 + a1));
+                    rows.push_back(r);
+                }
+                ++pass;
+            }
+        }
+    // Long enough to reach out of the blades to the safe cylinder.
+    const CutterShape longBall{tridexel::BallEnd, 1, 3, 3, 40, 40, 0};
+    const auto connection =
+        mt::connectMiddlePaths(rows, mesh, longBall, mt::MiddleConnectionSettings{});
+    // The screening drops rings the shank cannot reach; the rest is joined straight and round.
+    EXPECT_GT(connection.pathsRejected, 0u);
+    EXPECT_GT(connection.directLayerLinks, 0u);
+    EXPECT_GT(connection.transfers, 0u);
+    EXPECT_EQ(middlefixtures::firstGap(connection.moves), -1);
+    EXPECT_GT(connection.pathsScreened - connection.pathsRejected, 18u);
+    EXPECT_EQ(middlefixtures::auditConnectedPath(reference, fouraxis::ToolBody(longBall),
+                                                 connection.moves),
+              "");
+    const auto program = mt::buildMiddleFinishProgram(connection, longBall, 600, true);
+    const std::map<std::int32_t, fouraxis::ToolBody> tools{{1, fouraxis::ToolBody(longBall)}};
+    const auto audit = fouraxistest::auditProgramWithFcl(program.text, reference, tools, 0);
+    EXPECT_GT(audit.samples, 1000);
+    EXPECT_EQ(audit.contacts, 0);
+}
+
+} // namespace middlewritertest
