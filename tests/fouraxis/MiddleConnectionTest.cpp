@@ -459,3 +459,94 @@ TEST(Transfers, MachinePoseOfAPlanningPoint)
 }
 
 } // namespace middleconnectiontest
+
+#include <platform/Job.h>
+
+namespace middleconnectiontest {
+
+// The machine-linear audit of a short transfer is not blind: the same turn made at the path
+// ends' own height cuts the prism's corner.
+TEST(Transfers, AuditSeesAShortTransferTooLow)
+{
+    const Part part;
+    std::vector<mt::MiddleConnectedMove> moves(2);
+    moves[0].motion = "cut";
+    moves[0].start = {6.8, 2, 1};
+    moves[0].end = {6.8, 3, 1};
+    moves[0].direction = {1, 0, 0};
+    moves[1].motion = "short_transfer";
+    moves[1].start = {6.8, 3, 1};
+    moves[1].end = {3, 6.8, 1};
+    moves[1].direction = {0, 1, 0};
+    EXPECT_NE(auditConnectedPath(part.reference, fouraxis::ToolBody(kFlat), moves), "");
+}
+
+TEST(ConnectMiddlePaths, StopsWhenTheJobIsCancelled)
+{
+    const Part part;
+    InlineJobContext job;
+    job.cancelRequested = true;
+    EXPECT_THROW(mt::connectMiddlePaths(prismRows({0, 1}, 2, 2), part.mesh, kBall,
+                                        mt::MiddleConnectionSettings{}, &job),
+                 JobCancelled);
+}
+
+// Rings whose ends meet within 1e-6 mm are joined by no move, and the link still counts.
+TEST(ConnectMiddlePaths, TouchingRingsNeedNoLink)
+{
+    const Part part;
+    auto rows = prismRows({0}, 1, 2);
+    // The inner ring starts where the outer one ends.
+    for (auto &r : rows)
+        if (r.offset_level == 0) {
+            r.x0_mm = r.x1_mm = 7.3;
+            std::swap(r.y0_mm, r.y1_mm);
+        }
+    std::reverse(rows.begin() + 5, rows.end());
+    const auto result =
+        mt::connectMiddlePaths(rows, part.mesh, kBall, mt::MiddleConnectionSettings{});
+    EXPECT_EQ(result.inLayerLinks, 1u);
+    EXPECT_EQ(countMotion(result, "zigzag_connect"), 0u);
+    EXPECT_EQ(result.transfers, 0u);
+    EXPECT_EQ(firstGap(result.moves), -1);
+}
+
+// The cylinder model lets the sweep alone decide a long link; the detailed profile refuses it
+// for its length.
+TEST(RegionDirections, LinkLengthLimitsOnlyTheDetailedProfile)
+{
+    const Part part;
+    const std::vector<mt::MiddleConnectPath> paths{line({10, -5, 0}, {10, 0, 0}, {1, 0, 0}),
+                                                   line({10, 5, 0}, {10, 9, 0}, {1, 0, 0})};
+    // Refused, each of the four combinations is tried in turn.
+    for (const auto &[variant, rejected] : {std::pair{0u, 0u}, std::pair{1u, 4u}}) {
+        CutterShape tool = kBall;
+        tool.variant = variant;
+        const auto model = mt::buildMiddleCollisionModel(part.mesh.triangles, tool);
+        mt::MiddleConnectionResult result;
+        const auto visits = mt::directRegionPaths({0, 1}, paths, model, mt::buildToolCapsules(tool),
+                                                  mt::MiddleConnectionSettings{}, result);
+        EXPECT_EQ(result.linksRejected, rejected) << variant;
+        EXPECT_EQ(visits[1].direct, rejected == 0) << variant;
+    }
+}
+
+// A model reaching 20 mm from the axis with paths inside it and a 6 mm shank: 24 mm.
+TEST(ConnectMiddlePaths, SafeRadiusFromModelShankAndMargin)
+{
+    fouraxis::PlannerMesh mesh;
+    const double lo[3] = {-12, -16, -5}, hi[3] = {12, 16, 5};
+    fouraxistest::addBox(mesh.triangles, lo, hi);
+    mesh.vertices = {{12, 16, 0}};
+    CutterShape tool{tridexel::BallEnd, 1, 6, 6, 40, 40, 0};
+    mt::MiddleRegionSegment r;
+    r.x0_mm = 14;
+    r.y0_mm = -1;
+    r.x1_mm = 14;
+    r.y1_mm = 1;
+    r.dir_x = 1;
+    const auto result = mt::connectMiddlePaths({r}, mesh, tool, mt::MiddleConnectionSettings{});
+    EXPECT_NEAR(result.safeRadius, 24, 1e-5);
+}
+
+} // namespace middleconnectiontest
