@@ -265,13 +265,13 @@ TEST(ConnectMiddlePaths, RegionsOrderRoundTheAxisInGroups)
               (Order{{0, 0}, {1, 0}, {2, 0}}));
 }
 
-// The same moves whatever the size of the team.
+// The same moves, to the byte, whatever the size of the team.
 TEST(ConnectMiddlePaths, SameOnAnyTeam)
 {
     const Part part;
     const int threads = omp_get_max_threads();
     std::vector<std::vector<mt::MiddleConnectedMove>> runs;
-    for (const int team : {1, 4}) {
+    for (const int team : {1, 8}) {
         omp_set_num_threads(team);
         runs.push_back(mt::connectMiddlePaths(prismRows({0, 1, 2, 3}, 3, 3), part.mesh, kBall,
                                               mt::MiddleConnectionSettings{})
@@ -279,6 +279,11 @@ TEST(ConnectMiddlePaths, SameOnAnyTeam)
     }
     omp_set_num_threads(threads);
     EXPECT_EQ(mt::connectedPathCsv(runs[0]), mt::connectedPathCsv(runs[1]));
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (std::size_t i = 0; i < runs[0].size(); ++i)
+        EXPECT_TRUE(runs[0][i].start == runs[1][i].start && runs[0][i].end == runs[1][i].end &&
+                    runs[0][i].direction == runs[1][i].direction)
+            << i;
 }
 
 // --- Path directions ---
