@@ -60,8 +60,7 @@ TEST(ConnectedPathCsv, WrittenWholeAndOwnerOnly)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = QDir(dir.path()).filePath("connected.csv").toStdString();
-    const std::vector<mt::MiddleConnectedMove> moves{
-        move("cut", {1, 2, 3}, {1, 2, 4}, {1, 0, 0})};
+    const std::vector<mt::MiddleConnectedMove> moves{move("cut", {1, 2, 3}, {1, 2, 4}, {1, 0, 0})};
     mt::writeConnectedPathCsv(moves, path);
     QFile file(QString::fromStdString(path));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -127,8 +126,8 @@ TEST(ConnectedPathCsv, ReaderRefusesBadHeadersAndRows)
     const std::string header(mt::kConnectedPathHeader);
     const std::string row = "0,1,0,2,3,cut,0,0,0,1,0,0,1,0,0";
     EXPECT_EQ(mt::parseConnectedPathCsv(header + "\n" + row + "\n").size(), 1u);
-    for (const std::string &bad : {header + "\r\n" + row + "\n", header + " \n", std::string(),
-                                   "x" + header + "\n"})
+    for (const std::string &bad :
+         {header + "\r\n" + row + "\n", header + " \n", std::string(), "x" + header + "\n"})
         EXPECT_THROW(mt::parseConnectedPathCsv(bad), std::runtime_error);
     for (const std::string &badRow :
          {row + ",1", std::string("0,1,0,2,3,cut,0,0,0,1,0,0,1,0"), std::string()})

@@ -52,8 +52,8 @@ std::vector<std::pair<Point3d, double>> posesNearPrism(std::uint32_t seed, int c
         const double off = rng.uniform(-0.5, 3);
         const double along = rng.uniform(-8, 8);
         const Point3d p{(6 + off) * std::cos(normal) - along * std::sin(normal),
-                       (6 + off) * std::sin(normal) + along * std::cos(normal),
-                       rng.uniform(-4, 15)};
+                        (6 + off) * std::sin(normal) + along * std::cos(normal),
+                        rng.uniform(-4, 15)};
         out.push_back({p, normal + rng.uniform(-1.4, 1.4)});
     }
     return out;
@@ -72,7 +72,8 @@ Agreement comparePoses(const Prism &prism, const CutterShape &tool,
     const mt::MiddleCollisionModel model = mt::buildMiddleCollisionModel(prism.triangles, tool);
     Agreement a;
     for (const auto &[p, angle] : posesNearPrism(7, 1500)) {
-        const bool clear = mt::isPoseClear(model, capsules, p, {std::cos(angle), std::sin(angle), 0});
+        const bool clear =
+            mt::isPoseClear(model, capsules, p, {std::cos(angle), std::sin(angle), 0});
         const bool contact = prism.reference.collides(fouraxis::ToolBody(tool), pose(p, angle));
         a.oursClear += clear;
         a.referenceContacts += contact;
@@ -125,10 +126,9 @@ int sweepMisses(const Prism &prism, const CutterShape &tool, bool link, int &cle
             ba = aa + std::remainder(ba - aa, 2 * kPi) * 0.3;
         bool clear = false;
         if (link)
-            clear = mt::isLinkSweepClear(model, capsules,
-                                         mt::linkEndpoint(a, {std::cos(aa), std::sin(aa), 0}),
-                                         mt::linkEndpoint(b, {std::cos(ba), std::sin(ba), 0}),
-                                         0.02);
+            clear = mt::isLinkSweepClear(
+                model, capsules, mt::linkEndpoint(a, {std::cos(aa), std::sin(aa), 0}),
+                mt::linkEndpoint(b, {std::cos(ba), std::sin(ba), 0}), 0.02);
         else
             clear = mt::isSegmentSweepClear(model, capsules, a, b, {std::cos(aa), std::sin(aa), 0});
         if (!clear)
@@ -137,10 +137,12 @@ int sweepMisses(const Prism &prism, const CutterShape &tool, bool link, int &cle
         // FCL at every 0.05 mm and 0.5 degrees; the link's own ends are not part of its test.
         const double d = mt::distance3(a, b);
         const double turn = std::remainder(ba - aa, 2 * kPi);
-        const int n = std::max({2, int(std::ceil(d / 0.05)), int(std::ceil(std::fabs(turn) / (0.5 * kPi / 180)))});
+        const int n = std::max(
+            {2, int(std::ceil(d / 0.05)), int(std::ceil(std::fabs(turn) / (0.5 * kPi / 180)))});
         for (int s = link ? 1 : 0; s <= (link ? n - 1 : n); ++s) {
             const double t = double(s) / n;
-            const Point3d p{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])};
+            const Point3d p{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]),
+                            a[2] + t * (b[2] - a[2])};
             if (prism.reference.collides(fouraxis::ToolBody(tool), pose(p, aa + t * turn))) {
                 ++missed;
                 break;
@@ -219,11 +221,11 @@ TEST(MiddleCollisionModel, ContactAtTheRadiusIsNoCollision)
     const double r = capsules[0].radius;
     for (const auto &[gap, clear] : {std::pair{r, true}, std::pair{r - 0.001, false}}) {
         fouraxis::MeshTriangle t;
-        t.corners = {{{float(-5), float(gap), -5.0f}, {5.0f, float(gap), -5.0f}, {0.0f, float(gap), 5.0f}}};
+        t.corners = {
+            {{float(-5), float(gap), -5.0f}, {5.0f, float(gap), -5.0f}, {0.0f, float(gap), 5.0f}}};
         const auto model = mt::buildMiddleCollisionModel({t}, cylinder);
         // The axis along +x through the origin, the triangle in the plane y = gap.
-        EXPECT_EQ(mt::isPoseClear(model, capsules, {0, 0, 0}, {1, 0, 0}),
-                  double(float(gap)) >= r)
+        EXPECT_EQ(mt::isPoseClear(model, capsules, {0, 0, 0}, {1, 0, 0}), double(float(gap)) >= r)
             << gap << " " << clear;
     }
 }
@@ -261,7 +263,9 @@ TEST(MiddleCollisionModel, ScreeningMarksCollidingPathsAlikeOnAnyTeam)
         path.passId = i;
         const double x = i % 3 == 0 ? 6.5 : 8; // the tip 0.5 mm off the face: the ball cuts in
         for (int k = 0; k < 5; ++k)
-            path.segments.push_back({{x, double(k - 4), double(i % 10)}, {x, double(k - 3), double(i % 10)}, {1, 0, 0}});
+            path.segments.push_back({{x, double(k - 4), double(i % 10)},
+                                     {x, double(k - 3), double(i % 10)},
+                                     {1, 0, 0}});
         paths.push_back(path);
     }
     std::vector<std::uint8_t> one, many;

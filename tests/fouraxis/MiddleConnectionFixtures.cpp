@@ -71,7 +71,8 @@ std::string auditConnectedPath(const fouraxistest::FclReference &reference,
         const mt::MiddleConnectedMove &m = moves[i];
         const mt::Point3d &before = moves[i == 0 ? 0 : i - 1].direction;
         const double t0 = std::atan2(before[1], before[0]);
-        const double turn = std::remainder(std::atan2(m.direction[1], m.direction[0]) - t0, 2 * kPi);
+        const double turn =
+            std::remainder(std::atan2(m.direction[1], m.direction[0]) - t0, 2 * kPi);
         if (m.motion == "short_transfer") {
             // Written as one block, so the machine runs it linearly in X, Y, Z and A.
             const double a0 = kPi / 2 - t0, a1 = a0 - turn;
@@ -104,8 +105,8 @@ std::string auditConnectedPath(const fouraxistest::FclReference &reference,
             continue;
         }
         const double d = mt::distance3(m.start, m.end);
-        const int n = std::max({1, int(std::ceil(d / 0.05)),
-                                int(std::ceil(std::fabs(turn) * 180 / kPi / 0.5))});
+        const int n = std::max(
+            {1, int(std::ceil(d / 0.05)), int(std::ceil(std::fabs(turn) * 180 / kPi / 0.5))});
         for (int s = 0; s <= n; ++s) {
             const double t = double(s) / n;
             fouraxis::PlanningToolPose p;
@@ -116,8 +117,8 @@ std::string auditConnectedPath(const fouraxistest::FclReference &reference,
             p.axis[2] = 0;
             if (reference.collides(tool, p)) {
                 std::ostringstream text;
-                text << "move " << i << " (" << m.motion << ") at (" << p.tip[0] << ", "
-                     << p.tip[1] << ", " << p.tip[2] << ")";
+                text << "move " << i << " (" << m.motion << ") at (" << p.tip[0] << ", " << p.tip[1]
+                     << ", " << p.tip[2] << ")";
                 return text.str();
             }
         }

@@ -332,8 +332,7 @@ TEST(RegionDirections, EqualLengthsGoToTheSmallerTurn)
     // The second path's ends are equally far from the first's exit; its reversed entry keeps
     // the tool's direction, the forward one turns it.
     const std::vector<mt::MiddleConnectPath> paths{
-        line({0, 0, 0}, {0, 5, 0}, {1, 0, 0}),
-        [] {
+        line({0, 0, 0}, {0, 5, 0}, {1, 0, 0}), [] {
             mt::MiddleConnectPath p;
             p.segments.push_back({{1, 5, 0}, {1, 7, 0}, {0, 1, 0}});
             p.segments.push_back({{1, 7, 0}, {-1, 5, 0}, {1, 0, 0}});
@@ -379,12 +378,11 @@ TransferRun safeTransfer(double fromDegrees, double toDegrees)
 TEST(Transfers, SafeCylinderStepsOfAtMostFiveDegrees)
 {
     const fouraxis::PlannerMesh mesh = prismMesh();
-    const auto g = fouraxis::buildMeshCollisionGeometry(mesh.triangles,
-                                                        fouraxis::identityPlanningTransform());
+    const auto g =
+        fouraxis::buildMeshCollisionGeometry(mesh.triangles, fouraxis::identityPlanningTransform());
     const fouraxistest::FclReference reference(g);
-    for (const auto &[from, to, steps] :
-         std::vector<std::tuple<double, double, std::size_t>>{{0, 38, 8}, {10, 13, 1}, {0, 180, 36},
-                                                              {350, 18, 6}}) {
+    for (const auto &[from, to, steps] : std::vector<std::tuple<double, double, std::size_t>>{
+             {0, 38, 8}, {10, 13, 1}, {0, 180, 36}, {350, 18, 6}}) {
         const TransferRun run = safeTransfer(from, to);
         EXPECT_EQ(run.steps, steps) << from << " " << to;
         EXPECT_EQ(run.result.moves.size(), steps + 2);
@@ -422,8 +420,8 @@ TEST(Transfers, TooLongRetractStops)
 TEST(Transfers, ShortRetractIsLowerAndClear)
 {
     fouraxis::PlannerMesh mesh = prismMesh();
-    const auto g = fouraxis::buildMeshCollisionGeometry(mesh.triangles,
-                                                        fouraxis::identityPlanningTransform());
+    const auto g =
+        fouraxis::buildMeshCollisionGeometry(mesh.triangles, fouraxis::identityPlanningTransform());
     const fouraxistest::FclReference reference(g);
     mt::TransferEnds ends;
     ends.exit = {6.8, 3, 1};

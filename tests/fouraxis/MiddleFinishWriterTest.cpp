@@ -116,6 +116,22 @@ TEST(MiddleFinishWriter, RotaryAxisStaysContinuousAcrossTheHalfTurn)
     EXPECT_NEAR(trace[0].back(), 181, 1e-4);
 }
 
+// Without simultaneous output the words are planning coordinates and a turn is one block.
+TEST(MiddleFinishWriter, NonSimultaneousWritesPlanningCoordinates)
+{
+    const auto program =
+        mt::buildMiddleFinishProgram(path({move("cut", {10, 2, 3}, {10, 2, 4}, {1, 0, 0}),
+                                           move("cut", {10, 2, 4}, {10, 3, 4}, {0, 1, 0})}),
+                                     kBall, 500, false);
+    const auto lines = motionLines(program.text);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "G0 X10.00000 Y2.00000 Z3.00000 A0.00000");
+    EXPECT_EQ(lines[1], "G1 Z4.00000 F500.00000");
+    EXPECT_EQ(lines[2], "G1 Y3.00000 A90.00000");
+    EXPECT_NE(program.text.find("; Non-simultaneous workpiece-coordinate toolpath\n"),
+              std::string::npos);
+}
+
 TEST(MiddleFinishWriter, RefusesBrokenPathsBeforeWriting)
 {
     QTemporaryDir dir;
@@ -179,6 +195,16 @@ TEST(MiddleFinishWriter, ProgramOfTheConnectedPathIsClearByFcl)
     const auto audit = fouraxistest::auditProgramWithFcl(program.text, reference, tools, 0);
     EXPECT_GT(audit.samples, 1000);
     EXPECT_EQ(audit.contacts, 0);
+    // The first block says every axis; the feed is written once.
+    const auto lines = motionLines(program.text);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("G0 X", 0), 0u);
+    for (const char *word : {" Y", " Z", " A"})
+        EXPECT_NE(lines[0].find(word), std::string::npos);
+    std::size_t feeds = 0;
+    for (const std::string &l : lines)
+        feeds += l.find(" F") != std::string::npos;
+    EXPECT_EQ(feeds, 1u);
     // A turn never more than 2 degrees per block, as the program reader sees it.
     const auto trace = fouraxistest::traceWithProgramReader(program.text);
     ASSERT_FALSE(trace.empty());

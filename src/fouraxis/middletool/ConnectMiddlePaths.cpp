@@ -133,8 +133,7 @@ MiddleConnectedMove makeMove(const MiddleConnectPath &path, std::int32_t group, 
 MiddleConnectionResult connectMiddlePaths(std::vector<MiddleRegionSegment> rows,
                                           const PlannerMesh &mesh,
                                           const tridexel::CutterShape &tool,
-                                          const MiddleConnectionSettings &settings,
-                                          JobContext *job)
+                                          const MiddleConnectionSettings &settings, JobContext *job)
 {
     checkSettings(settings);
     tridexel::validateToolShape(tool);
@@ -241,9 +240,8 @@ MiddleConnectionResult connectMiddlePaths(std::vector<MiddleRegionSegment> rows,
             throw std::runtime_error(kCountCheck);
 
         region.layout.meanDirection =
-            lengthSum <= 1e-18
-                ? paths[std::size_t(region.layout.visits.front().path)].meanDirection
-                : normalizeXY(directionSum);
+            lengthSum <= 1e-18 ? paths[std::size_t(region.layout.visits.front().path)].meanDirection
+                               : normalizeXY(directionSum);
         region.layout.angle =
             wrapTwoPi(std::atan2(region.layout.meanDirection[1], region.layout.meanDirection[0]));
         regions.push_back(std::move(region));
@@ -280,9 +278,8 @@ MiddleConnectionResult connectMiddlePaths(std::vector<MiddleRegionSegment> rows,
     const double tolerance = settings.sameDirectionTolerance * kPi / 180;
     for (const std::size_t r : order) {
         const MiddleRegionLayout &l = regions[r].layout;
-        if (!groups.empty() &&
-            wrappedDifference(std::atan2(groupDirection[1], groupDirection[0]), l.angle) <=
-                tolerance) {
+        if (!groups.empty() && wrappedDifference(std::atan2(groupDirection[1], groupDirection[0]),
+                                                 l.angle) <= tolerance) {
             groups.back().push_back(r);
             groupDirection = normalizeXY({groupDirection[0] + l.meanDirection[0],
                                           groupDirection[1] + l.meanDirection[1], 0});
@@ -334,8 +331,8 @@ MiddleConnectionResult connectMiddlePaths(std::vector<MiddleRegionSegment> rows,
             radius = std::max(radius, std::hypot(double(c[0]), double(c[1])));
     for (const MiddleConnectPath &p : paths)
         for (const MiddleConnectSegment &s : p.segments)
-            radius = std::max({radius, std::hypot(s.start[0], s.start[1]),
-                               std::hypot(s.end[0], s.end[1])});
+            radius = std::max(
+                {radius, std::hypot(s.start[0], s.start[1]), std::hypot(s.end[0], s.end[1])});
     result.safeRadius = radius + tool.shankDiameter / 2 + settings.safeCylinderMargin;
     result.regionCount = regions.size();
     result.directionGroupCount = groups.size();
@@ -357,9 +354,17 @@ MiddleConnectionResult connectMiddlePaths(std::vector<MiddleRegionSegment> rows,
             const Point3d &E = previousEnds.exit, &e = previousEnds.exitDirection;
             TransferEnds transfer;
             if (previous) {
-                transfer = {previous->machiningRegionId, group, previous->sliceLayer,
-                            previous->passId, E, e, path.machiningRegionId, path.sliceLayer,
-                            path.passId, P, d};
+                transfer = {previous->machiningRegionId,
+                            group,
+                            previous->sliceLayer,
+                            previous->passId,
+                            E,
+                            e,
+                            path.machiningRegionId,
+                            path.sliceLayer,
+                            path.passId,
+                            P,
+                            d};
             }
             if (!previous) {
                 const Point3d Q = liftToCylinder(P, d, R);
@@ -385,12 +390,12 @@ MiddleConnectionResult connectMiddlePaths(std::vector<MiddleRegionSegment> rows,
                 if (previous->offsetLevel != region.layers.at(previous->sliceLayer).innermost ||
                     path.offsetLevel != region.layers.at(path.sliceLayer).outermost)
                     throw std::runtime_error(kCrossLayerOrder);
-                const bool neighbour = std::int64_t(path.sliceLayer) ==
-                                       std::int64_t(previous->sliceLayer) + 1;
+                const bool neighbour =
+                    std::int64_t(path.sliceLayer) == std::int64_t(previous->sliceLayer) + 1;
                 const bool direct =
-                    neighbour && (visit.direct ||
-                                  isLinkSweepClear(model, capsules, linkEndpoint(E, e),
-                                                   linkEndpoint(P, d), settings.sweepStep));
+                    neighbour &&
+                    (visit.direct || isLinkSweepClear(model, capsules, linkEndpoint(E, e),
+                                                      linkEndpoint(P, d), settings.sweepStep));
                 if (direct) {
                     moves.push_back(makeMove(path, group, motion::kDirectLayerConnect, E, P, d));
                     ++result.directLayerLinks;

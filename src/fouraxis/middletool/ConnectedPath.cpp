@@ -23,9 +23,9 @@ constexpr qint64 kMostCsvBytes = qint64(1) << 30;
 
 bool isFeedMotion(const std::string &name)
 {
-    for (const char *feed : {motion::kCut, motion::kZigzagConnect, motion::kLayerConnect,
-                             motion::kDirectLayerConnect, motion::kShortTransfer,
-                             motion::kShortRetractFeed, motion::kShortApproachFeed})
+    for (const char *feed :
+         {motion::kCut, motion::kZigzagConnect, motion::kLayerConnect, motion::kDirectLayerConnect,
+          motion::kShortTransfer, motion::kShortRetractFeed, motion::kShortApproachFeed})
         if (name == feed)
             return true;
     return false;
@@ -76,7 +76,8 @@ std::string connectedPathCsv(const std::vector<MiddleConnectedMove> &moves)
     std::uint64_t sequence = 0;
     for (const MiddleConnectedMove &m : moves) {
         out += std::to_string(sequence++);
-        for (const std::int32_t id : {m.machiningRegionId, m.directionGroupId, m.sliceLayer, m.passId}) {
+        for (const std::int32_t id :
+             {m.machiningRegionId, m.directionGroupId, m.sliceLayer, m.passId}) {
             out += ',';
             out += std::to_string(id);
         }

@@ -48,8 +48,8 @@ Point3d normalised(const Point3d &a)
     return l > 0 ? scale(1 / l, a) : a;
 }
 
-bool segmentCrossesTriangle(const Point3d &p0, const Point3d &p1, const Point3d &a, const Point3d &b,
-                            const Point3d &c)
+bool segmentCrossesTriangle(const Point3d &p0, const Point3d &p1, const Point3d &a,
+                            const Point3d &b, const Point3d &c)
 {
     const Point3d e = sub(p1, p0);
     const Point3d n = cross(sub(b, a), sub(c, a));
@@ -107,7 +107,8 @@ Query makeQuery(const Point3d *corners, int count, const Point3d &d, double radi
     return q;
 }
 
-bool boxesOverlap(const Point3d &amin, const Point3d &amax, const Point3d &bmin, const Point3d &bmax)
+bool boxesOverlap(const Point3d &amin, const Point3d &amax, const Point3d &bmin,
+                  const Point3d &bmax)
 {
     for (std::size_t c = 0; c < 3; ++c)
         if (amax[c] < bmin[c] || bmax[c] < amin[c])
@@ -126,8 +127,7 @@ bool nodeMayMeet(const ModelTreeNode &node, const Query &q)
         const double c = dot(centre, axis);
         const double r = half[0] * std::fabs(axis[0]) + half[1] * std::fabs(axis[1]) +
                          half[2] * std::fabs(axis[2]);
-        const double tol =
-            (std::fabs(c) + 1 + r + std::fabs(q.lo[k]) + std::fabs(q.hi[k])) * 1e-10;
+        const double tol = (std::fabs(c) + 1 + r + std::fabs(q.lo[k]) + std::fabs(q.hi[k])) * 1e-10;
         if (c + r + tol < q.lo[k] || c - r - tol > q.hi[k])
             return false;
     }
@@ -135,8 +135,7 @@ bool nodeMayMeet(const ModelTreeNode &node, const Query &q)
 }
 
 // Walks the tree for the triangles near the query; hit(triangle) decides each.
-template <typename Hit>
-bool treeHits(const MiddleCollisionModel &model, const Query &q, Hit &&hit)
+template <typename Hit> bool treeHits(const MiddleCollisionModel &model, const Query &q, Hit &&hit)
 {
     std::int32_t stack[128];
     int top = 0;
@@ -321,8 +320,8 @@ double triangleTriangleDistanceSquared(const Point3d a[3], const Point3d b[3])
     double best = DBL_MAX;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
-            best = std::min(best, segmentSegmentDistanceSquared(a[i], a[(i + 1) % 3], b[j],
-                                                                b[(j + 1) % 3]));
+            best = std::min(
+                best, segmentSegmentDistanceSquared(a[i], a[(i + 1) % 3], b[j], b[(j + 1) % 3]));
         best = std::min(best, pointTriangleDistanceSquared(a[i], b[0], b[1], b[2]));
         best = std::min(best, pointTriangleDistanceSquared(b[i], a[0], a[1], a[2]));
     }
@@ -363,8 +362,7 @@ std::vector<ToolCapsule> buildToolCapsules(const tridexel::CutterShape &tool)
         const double r = std::max(radius - 0.002, 0.0);
         out.push_back({start, end, r, r * r});
     };
-    for (const layerplanner::ToolProfileBand &band :
-         layerplanner::buildToolCollisionProfile(tool))
+    for (const layerplanner::ToolProfileBand &band : layerplanner::buildToolCollisionProfile(tool))
         add(band.z0, band.z1, band.radius);
     // The profile of a flat or ball tool stops at its tip radius; a shank wider than the tip
     // still stands above the flutes, and a check without it lets deep walls into the shank.
@@ -409,7 +407,7 @@ bool isSegmentSweepClear(const MiddleCollisionModel &model,
         return false;
     for (const ToolCapsule &capsule : capsules) {
         const Point3d quad[4] = {add(a, scale(capsule.start, d)), add(a, scale(capsule.end, d)),
-                                add(b, scale(capsule.end, d)), add(b, scale(capsule.start, d))};
+                                 add(b, scale(capsule.end, d)), add(b, scale(capsule.start, d))};
         const Point3d first[3] = {quad[0], quad[1], quad[2]};
         const Point3d second[3] = {quad[0], quad[2], quad[3]};
         const Query q = makeQuery(quad, 4, d, capsule.radius);
@@ -435,14 +433,15 @@ bool isLinkSweepClear(const MiddleCollisionModel &model, const std::vector<ToolC
         l2 += (double(second.position[c]) - first.position[c]) *
               (double(second.position[c]) - first.position[c]);
     const double length = std::sqrt(l2);
-    const double n = std::max({2.0, std::ceil(length / step),
-                               std::ceil(std::fabs(turn) / (0.5 * kPi / 180))});
+    const double n =
+        std::max({2.0, std::ceil(length / step), std::ceil(std::fabs(turn) / (0.5 * kPi / 180))});
     const auto count = static_cast<std::int64_t>(n);
     for (std::int64_t i = 1; i < count; ++i) {
         const double t = double(i) / n;
         Point3d p;
         for (std::size_t c = 0; c < 3; ++c)
-            p[c] = double(float(first.position[c] * (1 - float(t)) + second.position[c] * float(t)));
+            p[c] =
+                double(float(first.position[c] * (1 - float(t)) + second.position[c] * float(t)));
         const double a = a1 + t * turn;
         if (!isPoseClear(model, capsules, p, {std::cos(a), std::sin(a), 0}))
             return false;

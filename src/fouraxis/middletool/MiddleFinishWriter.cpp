@@ -65,9 +65,9 @@ public:
             const double r = std::max(std::hypot(q[0], q[1]), std::hypot(m_p[0], m_p[1]));
             const double s = std::hypot(q[0] - m_p[0], q[1] - m_p[1]);
             const double a = std::fabs(turn);
-            n = std::max({1L, long(std::ceil(a / kMostBlockTurn)),
-                          long(std::ceil(std::sqrt((r * a * a + 2 * s * a) /
-                                                   (8 * kChordTolerance))))});
+            n = std::max(
+                {1L, long(std::ceil(a / kMostBlockTurn)),
+                 long(std::ceil(std::sqrt((r * a * a + 2 * s * a) / (8 * kChordTolerance))))});
         }
         for (long i = 1; i <= n; ++i) {
             const double f = double(i) / double(n);
@@ -194,9 +194,8 @@ MiddleFinishProgram buildMiddleFinishProgram(const MiddleConnectionResult &conne
     out += toolShapeName(tool.kind);
     out += "|handlediameter=" + shank + "|sticklength=" + length + "|shoulderlength=" + length +
            "|flutelength=" + length + "|diameter=" + shank +
-           "|tipdiameter=" + f3(tool.tipDiameter) + "|cornerradius=" +
-           f3(shapeCornerRadius(tool)) + "|angle=" + f3(2 * tool.taperHalfAngle) +
-           "|halfAngle=" + f3(tool.taperHalfAngle) + "\n";
+           "|tipdiameter=" + f3(tool.tipDiameter) + "|cornerradius=" + f3(shapeCornerRadius(tool)) +
+           "|angle=" + f3(2 * tool.taperHalfAngle) + "|halfAngle=" + f3(tool.taperHalfAngle) + "\n";
     out += "G21\nG90\nG94\nT1 M6\n";
     out += "; Modal output: unchanged X/Y/Z/A coordinates and repeated feed are omitted\n";
 

@@ -145,17 +145,17 @@ void transferBetweenPaths(const TransferEnds &t, const MiddleCollisionModel &mod
                                                     t.exitDirection, t.entry, t.entryDirection, R);
         const double safeEstimate = up + std::fabs(t.entry[2] - t.exit[2]) + down;
         if (s.success && safeEstimate > s.length) {
-            moves.push_back(makeMove(t.fromRegion, t.group, t.fromLayer, t.fromPass,
-                                     s.rapidRetract ? motion::kShortRetract
-                                                    : motion::kShortRetractFeed,
-                                     t.exit, s.retractPoint, t.exitDirection));
+            moves.push_back(
+                makeMove(t.fromRegion, t.group, t.fromLayer, t.fromPass,
+                         s.rapidRetract ? motion::kShortRetract : motion::kShortRetractFeed, t.exit,
+                         s.retractPoint, t.exitDirection));
             moves.push_back(makeMove(t.toRegion, t.group, t.toLayer, t.toPass,
                                      motion::kShortTransfer, s.retractPoint, s.approachPoint,
                                      t.entryDirection));
-            moves.push_back(makeMove(t.toRegion, t.group, t.toLayer, t.toPass,
-                                     s.rapidApproach ? motion::kShortApproach
-                                                     : motion::kShortApproachFeed,
-                                     s.approachPoint, t.entry, t.entryDirection));
+            moves.push_back(
+                makeMove(t.toRegion, t.group, t.toLayer, t.toPass,
+                         s.rapidApproach ? motion::kShortApproach : motion::kShortApproachFeed,
+                         s.approachPoint, t.entry, t.entryDirection));
             ++result.transfers;
             ++result.retracts;
             ++result.shortRetracts;
@@ -175,14 +175,12 @@ void transferBetweenPaths(const TransferEnds &t, const MiddleCollisionModel &mod
     for (int i = 1; i <= n; ++i) {
         const double s = double(i) / n;
         const double a = theta1 + s * turn;
-        const Point3d to = i == n ? Q2
-                                  : Point3d{R * std::cos(a), R * std::sin(a),
-                                            (1 - s) * Q1[2] + s * Q2[2]};
+        const Point3d to =
+            i == n ? Q2 : Point3d{R * std::cos(a), R * std::sin(a), (1 - s) * Q1[2] + s * Q2[2]};
         // The last step turns the tool onto the entry direction while it is still on the
         // cylinder, so the approach runs straight down the tool axis: turning on the way in
         // would swing the shank through the part beside the entry.
-        const Point3d direction =
-            i == n ? t.entryDirection : Point3d{std::cos(a), std::sin(a), 0};
+        const Point3d direction = i == n ? t.entryDirection : Point3d{std::cos(a), std::sin(a), 0};
         moves.push_back(makeMove(t.toRegion, t.group, t.toLayer, t.toPass, motion::kSafeTransfer,
                                  from, to, direction));
         from = to;

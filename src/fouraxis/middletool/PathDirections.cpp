@@ -108,8 +108,8 @@ std::vector<MiddlePathVisit> directRegionPaths(const std::vector<std::uint64_t> 
                                                const MiddleConnectionSettings &settings,
                                                MiddleConnectionResult &result, JobContext *job)
 {
-    std::vector<LinkCells> links(list.size(), LinkCells{kLinkUntested, kLinkUntested,
-                                                        kLinkUntested, kLinkUntested});
+    std::vector<LinkCells> links(
+        list.size(), LinkCells{kLinkUntested, kLinkUntested, kLinkUntested, kLinkUntested});
     const bool lengthLimited = model.tool.variant != 0;
     for (;;) {
         const auto orderStart = Clock::now();
@@ -127,8 +127,8 @@ std::vector<MiddlePathVisit> directRegionPaths(const std::vector<std::uint64_t> 
             if (value != kLinkUntested)
                 return;
             tested[i] = 1;
-            const VisitEnds from = visitEnds(paths[std::size_t(visits[i - 1].path)],
-                                             visits[i - 1].reversed);
+            const VisitEnds from =
+                visitEnds(paths[std::size_t(visits[i - 1].path)], visits[i - 1].reversed);
             const VisitEnds to = visitEnds(paths[std::size_t(visits[i].path)], visits[i].reversed);
             const double length = distance3(from.exit, to.entry);
             if (lengthLimited && !(length <= settings.maxDirectLinkLength)) {
@@ -136,8 +136,7 @@ std::vector<MiddlePathVisit> directRegionPaths(const std::vector<std::uint64_t> 
                 return;
             }
             value = isLinkSweepClear(model, capsules, linkEndpoint(from.exit, from.exitDirection),
-                                     linkEndpoint(to.entry, to.entryDirection),
-                                     settings.sweepStep)
+                                     linkEndpoint(to.entry, to.entryDirection), settings.sweepStep)
                         ? kLinkClear
                         : kLinkRejected;
         });
