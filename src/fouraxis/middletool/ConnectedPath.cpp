@@ -13,7 +13,7 @@ namespace fouraxis::middletool {
 
 namespace {
 
-constexpr const char *kCannotWrite = "无法写入阶段4连接刀路";
+constexpr const char *kCannotWritePath = "无法写入阶段4连接刀路";
 constexpr const char *kCannotRead = "Cannot read connected middle path";
 constexpr const char *kBadHeader = "Invalid connected middle path header";
 constexpr const char *kBadRow = "Invalid connected middle path row";
@@ -99,7 +99,7 @@ void writeConnectedPathCsv(const std::vector<MiddleConnectedMove> &moves, const 
     // whole or not at all.
     if (!writeFileWhole(QString::fromStdString(path),
                         QByteArray::fromStdString(connectedPathCsv(moves)), nullptr, kOwnerOnly))
-        throw std::runtime_error(std::string(kCannotWrite) + "：" + path);
+        throw std::runtime_error(std::string(kCannotWritePath) + "：" + path);
 }
 
 std::vector<MiddleConnectedMove> parseConnectedPathCsv(const std::string &text)

@@ -25,7 +25,7 @@ constexpr const char *kNotFinite = "阶段4连接刀路包含非有限数值，�
 constexpr const char *kShortNeedsSimultaneous = "短退刀横移需要 XYZ/A 联动导出";
 constexpr const char *kNotContinuous = "阶段4连接刀路不连续，拒绝导出G-code";
 constexpr const char *kEmpty = "阶段4连接刀路为空";
-constexpr const char *kCannotWrite = "无法写入G-code：";
+constexpr const char *kCannotWriteProgram = "无法写入G-code：";
 constexpr double kChordTolerance = 0.009; // mm; the header promises 0.01
 constexpr double kMostBlockTurn = 2 * kPi / 180;
 
@@ -220,7 +220,7 @@ std::int64_t writeMiddleFinishGcode(const MiddleConnectionResult &connection,
     // Whole or not at all: a program cut short would still end cleanly at a line.
     if (!writeFileWhole(QString::fromStdString(path), QByteArray::fromStdString(program.text),
                         nullptr, kOwnerOnly))
-        throw std::runtime_error(std::string(kCannotWrite) + path);
+        throw std::runtime_error(std::string(kCannotWriteProgram) + path);
     return program.blocks;
 }
 
