@@ -4204,14 +4204,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+205"/>
-        <location line="+28"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+206"/>
+        <location line="+23"/>
         <source>Calculation Processing...</source>
         <translation>正在计算...</translation>
     </message>
     <message>
-        <location line="-27"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+389"/>
+        <location line="-22"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+377"/>
         <source>Calculation Processing...(</source>
         <translation>正在计算...(</translation>
     </message>
@@ -4774,7 +4774,7 @@ Then press Confirm to continue.</source>
         <location line="+10"/>
         <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+1"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+100"/>
+        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+65"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -5595,6 +5595,39 @@ Switched to milling.</source>
     </message>
 </context>
 <context>
+    <name>FourAxisJob</name>
+    <message>
+        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+33"/>
+        <source>Preparing four-axis mesh</source>
+        <translation>正在准备四轴网格</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Generating roughing toolpath and shared frame</source>
+        <translation>正在生成粗加工刀路和共用坐标系</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Generating middle-tool rest material</source>
+        <translation>正在生成中刀残料加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Generating finishing and checked local links</source>
+        <translation>正在生成精加工和已检查的局部连接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Combining safe four-axis tool handoffs</source>
+        <translation>正在合并安全的四轴换刀过渡</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Four-axis toolpath ready</source>
+        <translation>四轴刀路已就绪</translation>
+    </message>
+</context>
+<context>
     <name>HomeWidget</name>
     <message>
         <location filename="../src/app/HomeWidget.cpp" line="+51"/>
@@ -6371,12 +6404,12 @@ Switched to milling.</source>
 <context>
     <name>MachineController</name>
     <message>
-        <location filename="../src/machine/session/MachineController.cpp" line="+232"/>
+        <location filename="../src/machine/session/MachineController.cpp" line="+233"/>
         <source>Connection Failed: </source>
         <translation>连接失败：</translation>
     </message>
     <message>
-        <location line="+142"/>
+        <location line="+144"/>
         <source>Connected to machine!</source>
         <translation>已连接到机器！</translation>
     </message>
@@ -8729,7 +8762,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+340"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+316"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已对齐到顶面参考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -9090,7 +9123,7 @@ attached to the tool</source>
         <translation>此文件已不再包含最初导入的某个 Gerber 子图层。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerImport.cpp" line="+22"/>
+        <location filename="../src/workarea/PCBWorkflowControllerImport.cpp" line="+28"/>
         <source>PCB import</source>
         <translation>PCB 导入</translation>
     </message>
@@ -9125,7 +9158,7 @@ attached to the tool</source>
         <translation>跳过新文件</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBSharedOutline.cpp" line="+18"/>
+        <location filename="../src/workarea/PCBSharedOutline.cpp" line="+20"/>
         <source>The Top or Bottom machining coordinate is unavailable for the shared PCB Outline.</source>
         <translation>共享的 PCB 外形无法使用顶面或底面加工坐标。</translation>
     </message>
@@ -10198,7 +10231,7 @@ attached to the tool</source>
 <context>
     <name>PcbOutlineContour</name>
     <message>
-        <location filename="../src/pcb/PcbOutlineContour.cpp" line="+13"/>
+        <location filename="../src/pcb/PcbOutlineContour.cpp" line="+16"/>
         <source>The selected object is not line geometry.</source>
         <translation>所选对象不是线条几何。</translation>
     </message>
@@ -12582,12 +12615,12 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+34"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+35"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+82"/>
+        <location line="+91"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
