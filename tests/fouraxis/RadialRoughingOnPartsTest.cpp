@@ -1,8 +1,10 @@
+#include "CombinedProgramChecks.h"
 #include "FourAxisFixtures.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/SweepChecks.h>
 #include <fouraxis/collision/ToolPoseQuery.h>
+#include <fouraxis/combine/FourAxisProgramCombination.h>
 #include <fouraxis/radial/FourAxisGcode.h>
 #include <fouraxis/radial/PlanningFrame.h>
 #include <fouraxis/radial/RadialRoughing.h>
@@ -558,6 +560,45 @@ TEST(RadialRoughingAxis, TheSearchFindsTheShaftsAxis)
     const Rotation3f r = rotationToAxis(axis, {0, 0, 1});
     const Vec3f z = rotate(r, axis);
     EXPECT_NEAR(z[2], 1.0f, 1e-5f);
+}
+
+// The real rough program, with the spindle lines a job puts in front of it, combines as two
+// blocks of a job under the job's kind of handoff check: each block turns A by whole turns
+// only, by both readings of the program, and cuts only with its spindle on.
+TEST_P(RadialRoughingOnParts, CombinesIntoAJobProgram)
+{
+    const Planned *p = part();
+    if (!p)
+        return;
+    const fouraxis::ToolBody tool(p->params.roughing_tool);
+    const double safeRadius = p->geometry.maxRadius + tool.shape.shankDiameter / 2 + 1;
+    int checked = 0;
+    const fouraxis::HandoffContext context{
+        safeRadius, [&](std::int32_t number, const fouraxis::MachinePose &from,
+                        const fouraxis::MachinePose &to) {
+            ++checked;
+            if (std::min(from.z, to.z) >= safeRadius)
+                return true;
+            return (number == 1 || number == 3) &&
+                   fouraxis::isSweepClear(p->geometry, tool, from, to, 1024);
+        }};
+    const std::string stage = "S12000 M3\nM9\n" + p->program;
+    const std::vector<fouraxis::FourAxisProgramEntry> entries = {{"ROUGHING", stage, 1},
+                                                                 {"FINISHING", stage, 3}};
+    const std::string program = fouraxis::combineFourAxisPrograms(entries, context);
+    // At least the forced first handoff move and the two stage-end retracts.
+    EXPECT_GE(checked, 3);
+    EXPECT_NE(program.find("\nT1 M6\n"), std::string::npos);
+    EXPECT_NE(program.find("\nT3 M6\n"), std::string::npos);
+    EXPECT_NE(program.find(";@FNK|TOOL|number=3|"), std::string::npos);
+    const std::vector<fouraxistest::RotaryTrace> sources(2, fouraxistest::traceRotaryWords(stage));
+    const std::vector<fouraxistest::RotaryTrace> read(2,
+                                                      fouraxistest::traceWithProgramReader(stage));
+    EXPECT_EQ(fouraxistest::rotaryProblems(fouraxistest::traceRotaryWords(program), sources),
+              std::vector<std::string>{});
+    EXPECT_EQ(fouraxistest::rotaryProblems(fouraxistest::traceWithProgramReader(program), read),
+              std::vector<std::string>{});
+    EXPECT_EQ(fouraxistest::spindleProblems(program), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(PackagedParts, RadialRoughingOnParts,

@@ -53,15 +53,24 @@ public:
         return m_script->result;
     }
 
-    std::string combine(const std::vector<StageEntry> &stages, double safeRadius,
-                        const HandoffCheck &check) override
+    // The combination with every handoff allowed: the scripted programs have no part.
+    std::string combine(const std::vector<FourAxisProgramEntry> &stages,
+                        const HandoffContext &) override
     {
-        return combineStagePrograms(stages, safeRadius, check);
+        return combineFourAxisPrograms(
+            stages, {10.0, [](std::int32_t, const MachinePose &, const MachinePose &) {
+                         return true;
+                     }});
     }
 
 private:
     std::shared_ptr<Script> m_script;
 };
+
+// Stage programs as the stages write them: a full XYZA rapid first, the spindle on before
+// the first cut.
+constexpr char kRoughCut[] = "S1000 M3\nG0 X0 Y0 Z20 A0\nG1 X1\n";
+constexpr char kFinishCut[] = ";@FNK|TOOL|number=9|name=f\nS1000 M3\nG0 X0 Y0 Z20 A0\nG1 X3\n";
 
 FourAxisJobRequest request(int mode)
 {
@@ -140,7 +149,7 @@ TEST(ToolpathExportParams, ModesAndLayerHeight)
 
 TEST_F(ToolpathExportTest, JobKeepsStagesAndExportsThemInTheListedOrderWithTheirTools)
 {
-    script->result = programs("G1 X1\n", "", ";@FNK|TOOL|number=9|name=f\nG1 X3\n");
+    script->result = programs(kRoughCut, "", kFinishCut);
     FourAxisJobRequest r = request(3);
     r.toolNumbers = {4, 5, 6};
     ASSERT_TRUE(service.startJob(r));
@@ -293,7 +302,7 @@ TEST_F(ToolpathExportTest, ExportWritesTheWholeProgramOwnerOnly)
     EXPECT_FALSE(service.exportToFile(path, "", {1}, error));
     EXPECT_EQ(error, "No visible generated toolpath is available for export.");
 
-    script->result = programs("G1 X1\n", "", "");
+    script->result = programs(kRoughCut, "", "");
     ASSERT_TRUE(service.startJob(request(0)));
     finished(service);
     EXPECT_FALSE(service.exportToFile("", "", {1}, error));

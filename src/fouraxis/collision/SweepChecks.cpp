@@ -107,8 +107,10 @@ bool checkTranslationSweep(const MeshCollisionGeometry &geometry, const ToolBody
     }
     const Vec3 centre = 0.5 * (frame.tip + t1);
     // Any point of the body: with no face of the prism touching it, the connected body lies
-    // wholly inside the prism or wholly outside.
-    const Vec3 inner = frame.tip + (solid.cutting / 2) * frame.w;
+    // wholly inside the prism or wholly outside. The middle of its axis is inside the body
+    // whatever the cutting length.
+    const Vec3 inner =
+        frame.tip + (std::max(tool.shape.overallLength, solid.cutting) / 2) * frame.w;
     return !walkTree(geometry, solid, frame, qmin, qmax, centre, std::fabs(dot(s, frame.w)) / 2,
                      std::fabs(dot(s, frame.u)) / 2, std::fabs(dot(s, frame.v)) / 2, c,
                      [&](const CollisionTriangle &t) {

@@ -1,7 +1,6 @@
 #include "FourAxisJob.h"
 
 #include "RoughStage.h"
-#include "StageCombination.h"
 #include "StageRecords.h"
 #include "WorkingFolder.h"
 
@@ -210,20 +209,18 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
     const std::array<ToolShape, 3> shapes{rough, middle, finish};
     const std::array<std::int32_t, 3> numbers = job.toolNumbers;
     const double safe = result.safeRadius;
-    result.handoffCheck = [geometry, shapes, numbers,
-                           safe](std::int32_t tool, const std::array<double, 4> &from,
-                                 const std::array<double, 4> &to) {
-        if (std::min(from[2], to[2]) >= safe)
+    result.handoffCheck = [geometry, shapes, numbers, safe](std::int32_t tool,
+                                                            const MachinePose &from,
+                                                            const MachinePose &to) {
+        if (std::min(from.z, to.z) >= safe)
             return true;
         for (std::size_t k = 0; k < 3; ++k)
             if (numbers[k] == tool)
-                return isSweepClear(*geometry, ToolBody(shapes[k]),
-                                    MachinePose{from[0], from[1], from[2], from[3]},
-                                    MachinePose{to[0], to[1], to[2], to[3]}, 1024);
+                return isSweepClear(*geometry, ToolBody(shapes[k]), from, to, 1024);
         return false;
     };
 
-    std::vector<StageEntry> entries;
+    std::vector<FourAxisProgramEntry> entries;
     for (int k = 0; k < 3; ++k) {
         if (programs[std::size_t(k)].empty())
             continue;
@@ -234,7 +231,7 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
     result.triangleCount = mesh.triangles.size();
     const std::string combined =
         entries.empty() ? std::string()
-                        : combineStagePrograms(entries, result.safeRadius, result.handoffCheck);
+                        : combineFourAxisPrograms(entries, {result.safeRadius, result.handoffCheck});
 
     result.previewTransform = previewTransformOf(roughed.frame);
     result.program = tridexelTransformLine(result.previewTransform) + "\n" + combined;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../combine/FourAxisProgramCombination.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -55,11 +57,6 @@ struct PreviewSegment
     std::uint8_t rapid = 0;
     std::int32_t toolNumber = 0;
 };
-
-// Whether the rapid from one X, Y, Z, A position to another (mm, degrees) is free for the
-// tool of that number.
-using HandoffCheck = std::function<bool(std::int32_t tool, const std::array<double, 4> &from,
-                                        const std::array<double, 4> &to)>;
 
 struct FourAxisJobResult
 {

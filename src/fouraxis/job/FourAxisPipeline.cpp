@@ -7,10 +7,10 @@ FourAxisJobResult FourAxisJobPipeline::run(const FourAxisJob &job, JobContext *c
     return runFourAxisPipeline(job, context);
 }
 
-std::string FourAxisJobPipeline::combine(const std::vector<StageEntry> &entries, double safeRadius,
-                                         const HandoffCheck &check)
+std::string FourAxisJobPipeline::combine(const std::vector<FourAxisProgramEntry> &entries,
+                                         const HandoffContext &context)
 {
-    return combineStagePrograms(entries, safeRadius, check);
+    return combineFourAxisPrograms(entries, context);
 }
 
 } // namespace fouraxis

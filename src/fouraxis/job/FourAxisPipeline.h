@@ -1,7 +1,6 @@
 #pragma once
 
 #include "FourAxisJob.h"
-#include "StageCombination.h"
 
 #include <string>
 #include <vector>
@@ -18,17 +17,17 @@ class FourAxisPipeline
 public:
     virtual ~FourAxisPipeline() = default;
     virtual FourAxisJobResult run(const FourAxisJob &job, JobContext *context) = 0;
-    virtual std::string combine(const std::vector<StageEntry> &entries, double safeRadius,
-                                const HandoffCheck &check) = 0;
+    virtual std::string combine(const std::vector<FourAxisProgramEntry> &entries,
+                                const HandoffContext &context) = 0;
 };
 
-// The real job: runFourAxisPipeline and combineStagePrograms.
+// The real job: runFourAxisPipeline and combineFourAxisPrograms.
 class FourAxisJobPipeline : public FourAxisPipeline
 {
 public:
     FourAxisJobResult run(const FourAxisJob &job, JobContext *context) override;
-    std::string combine(const std::vector<StageEntry> &entries, double safeRadius,
-                        const HandoffCheck &check) override;
+    std::string combine(const std::vector<FourAxisProgramEntry> &entries,
+                        const HandoffContext &context) override;
 };
 
 } // namespace fouraxis

@@ -322,7 +322,7 @@ bool ToolpathExport::collectVisibleToolpaths(const std::string &header,
                                              const std::vector<std::int32_t> &stages,
                                              std::string &text, std::string &error) const
 {
-    std::vector<StageEntry> entries;
+    std::vector<FourAxisProgramEntry> entries;
     HandoffCheck handoff;
     double safeRadius = 0;
     std::set<std::pair<std::uint64_t, std::array<float, 16>>> runs;
@@ -347,7 +347,7 @@ bool ToolpathExport::collectVisibleToolpaths(const std::string &header,
         return false;
     }
     try {
-        text = writeTags(header, m_pipeline->combine(entries, safeRadius, handoff));
+        text = writeTags(header, m_pipeline->combine(entries, {safeRadius, handoff}));
     } catch (const std::exception &e) {
         error = e.what();
         return false;

@@ -1,0 +1,219 @@
+#include "FourAxisFixtures.h"
+
+#include <fouraxis/collision/SweepChecks.h>
+#include <fouraxis/collision/ToolPoseQuery.h>
+#include <fouraxis/internal/CertifySweep.h>
+#include <fouraxis/internal/ToolSolid.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+using fouraxis::buildMeshCollisionGeometry;
+using fouraxis::MachinePose;
+using fouraxis::MeshCollisionGeometry;
+using fouraxis::PlanningToolPose;
+using fouraxis::ToolBody;
+using namespace fouraxis::detail;
+
+const char *const kParts[] = {"/usr/share/opencascade/data/stl/propeller.stl",
+                              "/usr/share/opencascade/data/stl/sh1.stl"};
+
+// The tree's answers must come from the tree: a copy whose nodes lie, as a broken traversal
+// would read them, has to answer differently somewhere, or the comparisons prove nothing.
+MeshCollisionGeometry withLyingNodes(MeshCollisionGeometry g)
+{
+    for (auto &n : g.nodes) {
+        n.maxRadius *= 0.5;
+        if (n.left < 0) {
+            // Leaves shrunk to their first corner.
+            for (int i = 0; i < 3; ++i)
+                n.boxMax[i] = n.boxMin[i];
+        }
+    }
+    return g;
+}
+
+// Largest vertex radius of every triangle whose axial extent meets [lo, hi].
+double bruteBandRadius(const MeshCollisionGeometry &g, double lo, double hi)
+{
+    double best = 0;
+    for (const auto &t : g.triangles)
+        if (t.boxMax[2] >= lo && t.boxMin[2] <= hi)
+            for (const auto &v : t.v)
+                best = std::max(best, std::hypot(v[0], v[1]));
+    return best;
+}
+
+bool bruteCollides(const MeshCollisionGeometry &g, const ToolBody &tool,
+                   const PlanningToolPose &pose, double c)
+{
+    const ToolSolid solid = makeToolSolid(tool);
+    const PoseFrame frame = makePoseFrame(pose);
+    for (const auto &t : g.triangles) {
+        const Vec3 tri[3] = {vec(t.v[0]), vec(t.v[1]), vec(t.v[2])};
+        if (triangleTouchesTool(solid, frame, tri, c, fouraxis::kContactTolerance))
+            return true;
+    }
+    return false;
+}
+
+// Each triangle swept against the tool by the opposite of the tool's move, as a prism: a face
+// touching the tool, or the middle of the tool's axis inside the prism, is a contact.
+bool bruteTranslationClear(const MeshCollisionGeometry &g, const ToolBody &tool,
+                           const PlanningToolPose &pose, const Vec3 &tip1)
+{
+    const ToolSolid solid = makeToolSolid(tool);
+    const PoseFrame frame = makePoseFrame(pose);
+    const Vec3 back = frame.tip - tip1;
+    const Vec3 inner = frame.tip + (tool.shape.overallLength / 2) * frame.w;
+    for (const auto &t : g.triangles) {
+        const Vec3 a[3] = {vec(t.v[0]), vec(t.v[1]), vec(t.v[2])};
+        const Vec3 b[3] = {a[0] + back, a[1] + back, a[2] + back};
+        std::vector<std::array<Vec3, 3>> faces = {{a[0], a[1], a[2]}, {b[0], b[1], b[2]}};
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3;
+            faces.push_back({a[i], a[j], b[j]});
+            faces.push_back({a[i], b[j], b[i]});
+        }
+        for (const auto &f : faces)
+            if (triangleTouchesTool(solid, frame, f.data(), 0, fouraxis::kContactTolerance))
+                return false;
+        const Vec3 centre = (1.0 / 3) * (a[0] + a[1] + a[2]) + 0.5 * back;
+        if (std::fabs(dot(cross(a[1] - a[0], a[2] - a[0]), back)) <= 1e-14)
+            continue;
+        bool inside = true;
+        for (const auto &f : faces) {
+            const Vec3 n = cross(f[1] - f[0], f[2] - f[0]);
+            inside = inside && dot(n, inner - f[0]) * dot(n, centre - f[0]) >= 0;
+        }
+        if (inside)
+            return false;
+    }
+    return true;
+}
+
+ToolBody flatTool()
+{
+    ToolBody tool = tridexel::CutterShape{tridexel::FlatEnd, 1, 4, 6, 35, 12, 0};
+    tool.holderDiameter = 16;
+    tool.holderLength = 10;
+    return tool;
+}
+
+TEST(ClearanceTraversals, BandRadiusEqualsTheTrianglesOnRealParts)
+{
+    for (const char *file : kParts) {
+        const auto mesh = fouraxistest::packagedStl(file);
+        if (!mesh)
+            GTEST_SKIP() << file << " is not installed (occt-misc)";
+        const auto g = buildMeshCollisionGeometry(*mesh, fouraxistest::axisAlongMeshX(*mesh));
+        const auto &root = g.nodes.front();
+        const auto lying = withLyingNodes(g);
+        fouraxistest::Seeded random(5);
+        int differs = 0;
+        for (int i = 0; i < 300; ++i) {
+            const double lo = random.uniform(root.boxMin[2] - 1, root.boxMax[2] + 1);
+            const double hi = lo + random.uniform(0, 0.3 * (root.boxMax[2] - root.boxMin[2]));
+            const double brute = bruteBandRadius(g, lo, hi);
+            ASSERT_DOUBLE_EQ(fouraxis::maxRadiusInAxialRange(g, lo, hi), brute) << file << " " << i;
+            differs += fouraxis::maxRadiusInAxialRange(lying, lo, hi) != brute;
+        }
+        // The whole mesh is the root's own radius.
+        EXPECT_DOUBLE_EQ(fouraxis::maxRadiusInAxialRange(g, root.boxMin[2], root.boxMax[2]),
+                         bruteBandRadius(g, -1e300, 1e300));
+        EXPECT_NE(fouraxis::maxRadiusInAxialRange(lying, root.boxMin[2], root.boxMax[2]),
+                  bruteBandRadius(g, -1e300, 1e300));
+        EXPECT_GT(differs, 10) << file;
+    }
+}
+
+TEST(ClearanceTraversals, ATriangleTouchingTheBandWithOneCornerCountsWhole)
+{
+    const fouraxis::MeshTriangle t{{{{1, 0, 0}, {10, 0, 5}, {3, 0, 10}}}};
+    const auto g = buildMeshCollisionGeometry({t}, fouraxis::identityPlanningTransform());
+    EXPECT_DOUBLE_EQ(fouraxis::maxRadiusInAxialRange(g, 10, 20), 10);
+    EXPECT_DOUBLE_EQ(fouraxis::maxRadiusInAxialRange(g, 10.001, 20), 0);
+}
+
+TEST(ClearanceTraversals, PoseAndTranslationQueriesEqualTheTrianglesOnARealPart)
+{
+    const auto mesh = fouraxistest::packagedStl(kParts[0]);
+    if (!mesh)
+        GTEST_SKIP() << kParts[0] << " is not installed (occt-misc)";
+    const auto g = buildMeshCollisionGeometry(*mesh, fouraxistest::axisAlongMeshX(*mesh));
+    const auto lying = withLyingNodes(g);
+    const ToolBody tool = flatTool();
+    auto poses = fouraxistest::posesNearSurface(g, 21, 120, 4);
+    const auto around = fouraxistest::posesAround(g, 22, 60, 0, g.maxRadius + 5);
+    poses.insert(poses.end(), around.begin(), around.end());
+    fouraxistest::Seeded random(23);
+    int hits = 0, misses = 0, poseDiffers = 0, blocked = 0, clear = 0, moveDiffers = 0;
+    for (const MachinePose &m : poses) {
+        const PlanningToolPose pose = fouraxis::planningToolPoseFromMachine(m);
+        for (const double c : {0.0, 0.5}) {
+            const bool brute = bruteCollides(g, tool, pose, c);
+            ASSERT_EQ(fouraxis::toolPoseCollides(g, tool, pose, c), brute);
+            poseDiffers += fouraxis::toolPoseCollides(lying, tool, pose, c) != brute;
+            (brute ? hits : misses) += 1;
+        }
+        const Vec3 tip1{pose.tip[0] + random.uniform(-5, 5), pose.tip[1] + random.uniform(-5, 5),
+                        pose.tip[2] + random.uniform(-5, 5)};
+        const double end[3] = {tip1.x, tip1.y, tip1.z};
+        const bool brute = bruteTranslationClear(g, tool, pose, tip1);
+        ASSERT_EQ(fouraxis::checkTranslationSweep(g, tool, pose, end, 0), brute);
+        moveDiffers += fouraxis::checkTranslationSweep(lying, tool, pose, end, 0) != brute;
+        (brute ? clear : blocked) += 1;
+        // No sample of a move found clear touches the part.
+        if (brute) {
+            for (int k = 0; k <= 20; ++k) {
+                PlanningToolPose at = pose;
+                for (int i = 0; i < 3; ++i)
+                    at.tip[i] += (end[i] - pose.tip[i]) * k / 20;
+                ASSERT_FALSE(bruteCollides(g, tool, at, 0));
+            }
+        }
+    }
+    EXPECT_GT(hits, 40);
+    EXPECT_GT(misses, 40);
+    EXPECT_GT(clear, 20);
+    EXPECT_GT(blocked, 20);
+    EXPECT_GT(poseDiffers, 0);
+    EXPECT_GT(moveDiffers, 0);
+}
+
+TEST(ClearanceTraversals, BisectionOfAStandingMoveAndOfNoBudget)
+{
+    const auto mesh = fouraxistest::deepSlotBlock();
+    const auto g = buildMeshCollisionGeometry(mesh, fouraxis::identityPlanningTransform());
+    const ToolBody tool = flatTool();
+    PlanningToolPose standing;
+    standing.tip[2] = 20;
+    const MotionModel still = [&standing](double) { return standing; };
+    // Equal ends: the bound is the growth alone, one clear midpoint proves it.
+    CertifyState state;
+    state.budget = 10;
+    EXPECT_TRUE(certifySweepInterval(g, tool, still, 50, 0, 0, 0, state, 0, 1, 0));
+    EXPECT_EQ(state.count, 1u);
+    EXPECT_FALSE(state.undecided);
+    // No budget: unfinished before any test, not a collision.
+    CertifyState none;
+    EXPECT_FALSE(certifySweepInterval(g, tool, still, 50, 0, 0, 0, none, 0, 1, 0));
+    EXPECT_EQ(none.count, 0u);
+    EXPECT_TRUE(none.undecided);
+    // A midpoint in contact is a proved collision, flag clear.
+    PlanningToolPose inside;
+    inside.tip[0] = 15;
+    inside.tip[2] = -5;
+    const MotionModel buried = [&inside](double) { return inside; };
+    CertifyState hit;
+    hit.budget = 10;
+    EXPECT_FALSE(certifySweepInterval(g, tool, buried, 50, 0, 0, 0, hit, 0, 1, 0));
+    EXPECT_FALSE(hit.undecided);
+}
+
+} // namespace
