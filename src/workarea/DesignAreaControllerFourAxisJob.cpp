@@ -251,7 +251,7 @@ std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
         return kFourAxisRefused;
     }
 
-    // One preview per stage, in the world, from the program's own segments.
+    // One preview per stage from the program's own segments.
     cam::OperationResult previews;
     const QList<Tool *> tools = record->getTools();
     for (int stage = 0; stage < 3 && stage < tools.size(); ++stage) {
@@ -260,8 +260,9 @@ std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
         for (const fouraxis::PreviewSegment &s : made.previewSegments) {
             if (s.toolNumber != number)
                 continue;
-            const glm::vec3 from = glm::vec3(axis * glm::vec4(s.start[0], s.start[1], s.start[2], 1));
-            const glm::vec3 to = glm::vec3(axis * glm::vec4(s.end[0], s.end[1], s.end[2], 1));
+            // In the rotary frame, which is the axis node's: the previews hang under it.
+            const glm::vec3 from(s.start[0], s.start[1], s.start[2]);
+            const glm::vec3 to(s.end[0], s.end[1], s.end[2]);
             if (path->empty() || path->positions.back() != from)
                 path->append(from, toolpath::MoveKind::Rapid);
             path->append(to, s.rapid ? toolpath::MoveKind::Rapid : toolpath::MoveKind::Cut);
