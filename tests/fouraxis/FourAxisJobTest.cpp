@@ -5,6 +5,7 @@
 #include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/collision/ToolPose.h>
 #include <fouraxis/job/FourAxisJob.h>
+#include <fouraxis/job/RoughStage.h>
 #include <fouraxis/job/StageRecords.h>
 
 #include <platform/Job.h>
@@ -17,8 +18,10 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -199,6 +202,45 @@ TEST(FourAxisJobRecords, ToolShapesAndNames)
     EXPECT_NO_THROW(validateRestParams(rest));
     rest.allowance = 0;
     EXPECT_NO_THROW(validateRestParams(rest));
+}
+
+// Sections across the rotary axis of a 10 x 4 x 6 mm block: one closed loop per plane, each
+// in its plane and around the block's 4 x 6 mm cross-section.
+TEST(FourAxisJobRecords, TheMeshIsSlicedAcrossTheAxis)
+{
+    std::vector<MeshTriangle> block;
+    const double lo[3] = {0, -2, -3}, hi[3] = {10, 2, 3};
+    fouraxistest::addBox(block, lo, hi);
+    const SliceSet set = sliceMeshAlongAxis(block, {1, 0, 0}, 1.0f, 1e-5f);
+    EXPECT_EQ(set.spacing, 1.0f);
+    ASSERT_GE(set.contours.size(), 8u);
+    for (const auto &[layer, loops] : set.contours) {
+        ASSERT_EQ(loops.size(), 1u) << "layer " << layer;
+        const auto &loop = loops.front();
+        ASSERT_GE(loop.size(), 4u);
+        float y0 = 1e9f, y1 = -1e9f, z0 = 1e9f, z1 = -1e9f;
+        for (const auto &p : loop) {
+            EXPECT_NEAR(p[0], loop.front()[0], 1e-4f);
+            y0 = std::min(y0, p[1]);
+            y1 = std::max(y1, p[1]);
+            z0 = std::min(z0, p[2]);
+            z1 = std::max(z1, p[2]);
+        }
+        EXPECT_NEAR(y1 - y0, 4.0f, 1e-3f);
+        EXPECT_NEAR(z1 - z0, 6.0f, 1e-3f);
+    }
+    EXPECT_TRUE(sliceMeshAlongAxis(block, {1, 0, 0}, 0.0f, 1e-5f).contours.empty());
+}
+
+// The stock is measured about the middle of the part's extent across the axis, not about the
+// axis: a block off the axis is as wide as one on it.
+TEST(FourAxisJobRecords, ThePartsRadialSizeIsTakenAboutItsMiddle)
+{
+    std::vector<std::array<float, 3>> offset = {{0, 10, 0}, {5, 14, 6}, {2, 12, 3}};
+    EXPECT_NEAR(radialSizeAcross(offset, {1, 0, 0}), std::hypot(2.0, 3.0), 1e-6);
+    // Along Z the extent across is X and Y.
+    EXPECT_NEAR(radialSizeAcross(offset, {0, 0, 1}), std::hypot(2.5, 2.0), 1e-6);
+    EXPECT_EQ(radialSizeAcross({}, {1, 0, 0}), 0.0);
 }
 
 TEST_F(PrivateTemp, AnEmptyStageFileReadsAsEmptyText)

@@ -10,7 +10,9 @@
 #include <fouraxis/radial/PlannerMesh.h>
 #include <import/step/StepReader.h>
 #include <project/operation/RotationV4DPath.h>
+#include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <tridexel/TriDexelProgram.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+
+#include <glm/geometric.hpp>
 #include <optional>
 #include <sstream>
 
@@ -132,6 +136,9 @@ TEST_F(FourAxisJobs, ASpindleAtRestIsRefusedByTheJobAndNothingChanges)
 
 TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
 {
+    // The coordinate node off the world's origin: the program's frame line must carry it.
+    scene->currentAxisNode()->setPosition(glm::vec3(12.5f, -7.25f, 3.0f));
+    scene->currentAxisNode()->updateMatrixWorld();
     Mesh *screw = addScrew();
     ASSERT_NE(screw, nullptr) << "missing " << kScrew;
     // A round bar about the X axis with 2 mm to spare around the part.
@@ -170,6 +177,32 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     EXPECT_EQ(map.begin()->first, 0);
     EXPECT_EQ(previewsInScene(record), 1u);
     EXPECT_NE(controller->toolpathStore().find(record.getId(), map), nullptr);
+
+    // The simulation's reading of the program: its moves, carried into the scene by the frame
+    // line, lie on the preview the view shows.
+    tridexel::TriDexelLoadOptions plain;
+    plain.rotaryProgram = true;
+    const tridexel::TriDexelProgram parsed = tridexel::parseTriDexelProgram(program, plain);
+    Mesh *preview = scene->findMeshRecursive(map.begin()->second.front());
+    ASSERT_NE(preview, nullptr);
+    preview->updateMatrixWorld();
+    std::vector<glm::vec3> shown;
+    for (const glm::vec3 &p : preview->geometry->position.values)
+        shown.push_back(glm::vec3(preview->worldMatrix * glm::vec4(p, 1.0f)));
+    const auto &m = parsed.displayTransform;
+    ASSERT_GT(parsed.moves.size(), 100u);
+    const std::size_t stride = parsed.moves.size() / 40;
+    for (std::size_t k = 0; k < parsed.moves.size(); k += stride) {
+        const tridexel::Vec3 &q = parsed.moves[k].endPosition;
+        const glm::vec3 world(float(m[0] * q[0] + m[4] * q[1] + m[8] * q[2] + m[12]),
+                              float(m[1] * q[0] + m[5] * q[1] + m[9] * q[2] + m[13]),
+                              float(m[2] * q[0] + m[6] * q[1] + m[10] * q[2] + m[14]));
+        float nearest = 1e9f;
+        for (const glm::vec3 &p : shown)
+            nearest = std::min(nearest, glm::distance(p, world));
+        EXPECT_LT(nearest, 2e-3f) << "move " << k << " at " << world.x << ", " << world.y << ", "
+                                  << world.z;
+    }
 
     // Exported alone as every operation is: the header, then the program as kept.
     record.setPathState(1);
