@@ -134,6 +134,24 @@ TEST_F(FourAxisJobs, ASpindleAtRestIsRefusedByTheJobAndNothingChanges)
     EXPECT_TRUE(record.getGcodeMeshUuidMap().empty());
 }
 
+// Stop at once: the job ends stopped and the record keeps what it had.
+TEST_F(FourAxisJobs, AStoppedJobLeavesTheRecordAsItWas)
+{
+    Mesh *screw = addScrew();
+    ASSERT_NE(screw, nullptr) << "missing " << kScrew;
+    RotationV4DPath record;
+    setUpRecord(record, screw);
+    std::optional<std::int32_t> answer;
+    ASSERT_EQ(controller->startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; }),
+              DesignAreaController::kJobStarted);
+    controller->cancelOperationJob();
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    EXPECT_EQ(answer.value_or(0), toolpath::kGenerationStopped);
+    EXPECT_TRUE(record.getProgram().empty());
+    EXPECT_TRUE(record.getGcodeMeshUuidMap().empty());
+    EXPECT_TRUE(record.getLastError().isEmpty());
+}
+
 TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
 {
     // The coordinate node off the world's origin: the program's frame line must carry it.
