@@ -427,6 +427,30 @@ TEST(FourAxisJobOnScrew, TheProgramIsTheTransformLineAndOneRoughingBlock)
     EXPECT_GT(r->safeRadius, 1.5 + 1.0);
 }
 
+// The handoff check the result keeps: free above the safe radius, refused for a tool the job
+// does not know and for a move through the part, alive after the job has returned.
+TEST(FourAxisJobOnScrew, TheKeptHandoffCheckKnowsThePart)
+{
+    const FourAxisJobResult *r = screwResult();
+    ASSERT_NE(r, nullptr) << "missing " << kScrew;
+    ASSERT_TRUE(r->handoffCheck);
+    const double safe = r->safeRadius;
+    EXPECT_TRUE(r->handoffCheck(7, {0, 0, safe, 0}, {5, 0, safe + 1, 90}));
+    EXPECT_FALSE(r->handoffCheck(7, {0, 0, safe - 1, 0}, {0, 0, safe - 1, 10}));
+    // Tool 1 plunging from the safe radius to the axis halfway along what the roughing
+    // cuts: through the part, which the rotary axis passes through.
+    double lo = INFINITY, hi = -INFINITY;
+    for (const std::string &l : linesOf(r->program))
+        if (l.rfind("G1 X", 0) == 0) {
+            lo = std::min(lo, std::stod(l.substr(4)));
+            hi = std::max(hi, std::stod(l.substr(4)));
+        }
+    ASSERT_LT(lo, hi);
+    const double x = 0.5 * (lo + hi);
+    EXPECT_FALSE(r->handoffCheck(1, {x, 0, safe, 0}, {x, 0, 0, 0})) << "X" << x;
+    EXPECT_TRUE(r->handoffCheck(1, {x, 0, safe, 0}, {x, 0, safe - 0.5, 0}));
+}
+
 // The program's own moves, read back from its text and turned into planning poses through
 // the frame its first line gives, never touch the part: FCL, with the rough tool to its whole
 // stick-out, decides on samples every 0.05 mm and 0.5 degrees along a spread of the moves.
