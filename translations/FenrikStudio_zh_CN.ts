@@ -4745,7 +4745,18 @@ Then press Confirm to continue.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+28"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="-23"/>
+        <location line="+49"/>
+        <source>4-Axis</source>
+        <translation>四轴</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The four-axis program could not be generated: %1</source>
+        <translation>无法生成四轴程序：%1</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>The toolpath could not be generated.</source>
         <translation>无法生成刀路。</translation>
     </message>
@@ -5015,6 +5026,46 @@ The toolpaths made before it are kept in the operations list and can be exported
         <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="-7"/>
         <source>Parts of the chosen outlines are narrower than the V-bit&apos;s flat tip: they are left uncarved, as the tip would cut into their walls. A bit with a smaller tip carves them.</source>
         <translation>所选轮廓的部分区域比 V 形刀的平底刀尖窄：这些区域不予雕刻，因为刀尖会切入其侧壁。刀尖更小的刀具可以雕刻这些区域。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/DesignAreaControllerFourAxisJob.cpp" line="+33"/>
+        <source>Select three tools in rough, middle, finish order.</source>
+        <translation>请按粗加工、中加工、精加工的顺序选择三把刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unsupported four-axis cutter. Rough/middle: flat or ball; finish: flat, ball or tapered.</source>
+        <translation>不支持的四轴刀具。粗/中加工：平底刀或球头刀；精加工：平底刀、球头刀或锥度刀。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Tool stickout length must be positive.</source>
+        <translation>刀具伸出长度必须为正数。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select the model to machine.</source>
+        <translation>请选择要加工的模型。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The rotary axis frame of the scene cannot be inverted.</source>
+        <translation>场景的旋转轴坐标系无法求逆。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Only the roughing stage was generated: the middle and finish stages are not available in this build yet.</source>
+        <translation>只生成了粗加工工序：此版本尚不提供中加工和精加工工序。</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Four-axis validation found collision or unresolved movements; generation rejected.</source>
+        <translation>四轴校验发现碰撞或未解决的运动，已拒绝生成。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Missing four-axis display frame</source>
+        <translation>缺少四轴显示坐标系</translation>
     </message>
 </context>
 <context>
@@ -5592,6 +5643,39 @@ Switched to milling.</source>
         <location line="+7"/>
         <source>The download was refused: %1 is a link or not a regular file.</source>
         <translation>下载被拒绝：%1 是链接或不是普通文件。</translation>
+    </message>
+</context>
+<context>
+    <name>FourAxisJob</name>
+    <message>
+        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+32"/>
+        <source>Preparing four-axis mesh</source>
+        <translation>正在准备四轴网格</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Generating roughing toolpath and shared frame</source>
+        <translation>正在生成粗加工刀路和共用坐标系</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Generating middle-tool rest material</source>
+        <translation>正在生成中刀残料加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Generating finishing and checked local links</source>
+        <translation>正在生成精加工和已检查的局部连接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Combining safe four-axis tool handoffs</source>
+        <translation>正在合并安全的四轴换刀过渡</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Four-axis toolpath ready</source>
+        <translation>四轴刀路已就绪</translation>
     </message>
 </context>
 <context>

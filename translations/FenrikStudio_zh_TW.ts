@@ -4745,7 +4745,18 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+28"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="-23"/>
+        <location line="+49"/>
+        <source>4-Axis</source>
+        <translation>四軸</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The four-axis program could not be generated: %1</source>
+        <translation>無法產生四軸程式：%1</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>The toolpath could not be generated.</source>
         <translation>無法產生刀路。</translation>
     </message>
@@ -5015,6 +5026,46 @@ The toolpaths made before it are kept in the operations list and can be exported
         <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="-7"/>
         <source>Parts of the chosen outlines are narrower than the V-bit&apos;s flat tip: they are left uncarved, as the tip would cut into their walls. A bit with a smaller tip carves them.</source>
         <translation>所選輪廓的部分區域比 V 形刀的平底刀尖窄：這些區域不予雕刻，因為刀尖會切入其側壁。刀尖更小的刀具可以雕刻這些區域。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/DesignAreaControllerFourAxisJob.cpp" line="+33"/>
+        <source>Select three tools in rough, middle, finish order.</source>
+        <translation>請按粗加工、中加工、精加工的順序選擇三把刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unsupported four-axis cutter. Rough/middle: flat or ball; finish: flat, ball or tapered.</source>
+        <translation>不支援的四軸刀具。粗/中加工：平底刀或球頭刀；精加工：平底刀、球頭刀或錐度刀。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Tool stickout length must be positive.</source>
+        <translation>刀具伸出長度必須為正數。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select the model to machine.</source>
+        <translation>請選擇要加工的模型。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The rotary axis frame of the scene cannot be inverted.</source>
+        <translation>場景的旋轉軸座標系無法求逆。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Only the roughing stage was generated: the middle and finish stages are not available in this build yet.</source>
+        <translation>只產生了粗加工工序：此版本尚不提供中加工和精加工工序。</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Four-axis validation found collision or unresolved movements; generation rejected.</source>
+        <translation>四軸校驗發現碰撞或未解決的運動，已拒絕產生。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Missing four-axis display frame</source>
+        <translation>缺少四軸顯示座標系</translation>
     </message>
 </context>
 <context>
@@ -5592,6 +5643,39 @@ Switched to milling.</source>
         <location line="+7"/>
         <source>The download was refused: %1 is a link or not a regular file.</source>
         <translation>下載被拒絕：%1 是連結或不是一般檔案。</translation>
+    </message>
+</context>
+<context>
+    <name>FourAxisJob</name>
+    <message>
+        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+32"/>
+        <source>Preparing four-axis mesh</source>
+        <translation>正在準備四軸網格</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Generating roughing toolpath and shared frame</source>
+        <translation>正在產生粗加工刀路和共用座標系</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Generating middle-tool rest material</source>
+        <translation>正在產生中刀殘料加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Generating finishing and checked local links</source>
+        <translation>正在產生精加工和已檢查的局部連接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Combining safe four-axis tool handoffs</source>
+        <translation>正在合併安全的四軸換刀過渡</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Four-axis toolpath ready</source>
+        <translation>四軸刀路已就緒</translation>
     </message>
 </context>
 <context>

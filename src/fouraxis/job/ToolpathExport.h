@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+class JobContext;
+
+namespace fouraxis {
+
 // The input of a four-axis job; the job keeps its own copy. Index 0 rough, 1 middle, 2 finish;
 // mm, degrees, mm/min, rpm.
 struct FourAxisJobRequest
@@ -69,7 +73,7 @@ struct FourAxisJobStatus
 struct FourAxisSyncResult
 {
     std::string program;
-    std::vector<FourAxisPreviewSegment> previewSegments;
+    std::vector<PreviewSegment> previewSegments;
     std::array<float, 16> transform{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
@@ -81,7 +85,8 @@ struct FourAxisSyncResult
 class ToolpathExport
 {
 public:
-    explicit ToolpathExport(std::unique_ptr<FourAxisPipeline> pipeline);
+    // Without a pipeline: the real job.
+    explicit ToolpathExport(std::unique_ptr<FourAxisPipeline> pipeline = nullptr);
     ~ToolpathExport();
     ToolpathExport(const ToolpathExport &) = delete;
     ToolpathExport &operator=(const ToolpathExport &) = delete;
@@ -92,7 +97,7 @@ public:
     // With live times while running.
     FourAxisJobStatus status() const;
     // Hands a waiting preview over once.
-    bool takePreview(std::vector<FourAxisPreviewSegment> &segments);
+    bool takePreview(std::vector<PreviewSegment> &segments);
     // The transform of the last successful run, while a stage program is kept.
     bool currentTransform(std::array<float, 16> &transform) const;
     // The export text of the listed stages (1 rough, 2 middle, 3 finish) in the list's order;
@@ -107,14 +112,16 @@ public:
                       const std::vector<std::int32_t> &stages, std::string &error) const;
     // Returns once the job queued last has published (tests, shutdown); at once when none.
     void waitForJob();
-    // Runs the pipeline in the calling thread; its errors propagate as exceptions.
-    FourAxisSyncResult runJobSync(const FourAxisJobRequest &request) const;
+    // Runs the job in the calling thread, with the context's progress and Stop when given;
+    // its errors propagate as exceptions.
+    FourAxisSyncResult runJobSync(const FourAxisJobRequest &request,
+                                  JobContext *context = nullptr) const;
 
     // The tool and toolpath records of `body` moved into `header` (a default header when
     // empty), then an empty line and the rest of the body, LF line ends.
     static std::string writeTags(const std::string &header, const std::string &body);
     // Throws std::invalid_argument "Unsupported toolpath mode." for a mode outside 0..3.
-    static FourAxisPipelineParams makePipelineParams(FourAxisJobRequest request);
+    static FourAxisJob makeFourAxisJob(FourAxisJobRequest request);
 
 private:
     struct Slot
@@ -136,10 +143,13 @@ private:
     mutable std::mutex m_mutex;
     FourAxisJobStatus m_status;
     std::array<Slot, 3> m_slots;
-    std::vector<FourAxisPreviewSegment> m_preview;
+    std::vector<PreviewSegment> m_preview;
     std::chrono::steady_clock::time_point m_queuedAt;
-    FourAxisHandoffCheck m_handoff;
+    double m_safeRadius = 0;
+    HandoffCheck m_handoff;
     std::array<float, 16> m_transform{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::atomic<bool> m_stop{false};
     std::thread m_worker;
 };
+
+} // namespace fouraxis

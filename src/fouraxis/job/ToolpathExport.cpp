@@ -1,6 +1,7 @@
 #include "ToolpathExport.h"
 
 #include <platform/FileUtil.h>
+#include <platform/Job.h>
 
 #include <QFileInfo>
 #include <QString>
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+
+namespace fouraxis {
 
 namespace {
 
@@ -79,10 +82,22 @@ std::uint64_t modelKeyOf(const FourAxisJobRequest &request)
     return hash;
 }
 
+// The service's own worker: Stop from the service, progress through the job's callback.
+class ServiceContext : public JobContext
+{
+public:
+    explicit ServiceContext(const std::atomic<bool> &stop) : m_stop(stop) {}
+    bool cancelled() const override { return m_stop.load(); }
+    void progress(double, const QString &) override {}
+
+private:
+    const std::atomic<bool> &m_stop;
+};
+
 } // namespace
 
 ToolpathExport::ToolpathExport(std::unique_ptr<FourAxisPipeline> pipeline)
-    : m_pipeline(std::move(pipeline))
+    : m_pipeline(pipeline ? std::move(pipeline) : std::make_unique<FourAxisJobPipeline>())
 {
 }
 
@@ -93,49 +108,48 @@ ToolpathExport::~ToolpathExport()
         m_worker.join();
 }
 
-FourAxisPipelineParams ToolpathExport::makePipelineParams(FourAxisJobRequest request)
+FourAxisJob ToolpathExport::makeFourAxisJob(FourAxisJobRequest request)
 {
-    FourAxisPipelineParams params;
-    params.triangles = std::move(request.triangles);
+    FourAxisJob job;
+    job.vertices = std::move(request.triangles);
     switch (request.mode) {
     case 0:
-        params.runRough = true;
+        job.middleEnabled = job.finishEnabled = false;
         break;
     case 1:
-        params.runMiddle = true;
+        job.roughEnabled = job.finishEnabled = false;
         break;
     case 2:
-        params.runFinish = true;
+        job.roughEnabled = job.middleEnabled = false;
         break;
     case 3:
-        params.runRough = params.runMiddle = params.runFinish = true;
         break;
     default:
         throw std::invalid_argument(kUnsupportedMode);
     }
-    params.roughToolType = request.roughToolType;
-    params.middleToolType = request.middleToolType;
-    params.finishToolType = request.finishToolType;
-    params.roughDiameter = request.roughDiameter;
-    params.middleDiameter = request.middleDiameter;
-    params.finishTipDiameter = request.finishTipDiameter;
-    params.finishShankDiameter = request.finishShankDiameter;
-    params.finishIncludedAngle = request.finishIncludedAngle;
-    params.defaultStickout = request.defaultStickout;
-    params.finishSimplify = request.finishSimplify;
-    params.samplingStep = request.samplingStep;
-    params.stockRadius = request.stockRadius;
-    params.roughStep = request.roughStep;
-    params.allowance = request.allowance;
-    params.finishOption = request.finishOption;
-    params.toolNumbers = request.toolNumbers;
-    params.stickouts = request.stickouts;
-    params.feeds = request.feeds;
-    params.spindleSpeeds = request.spindleSpeeds;
-    params.coolant = request.coolant;
-    params.layerHeight =
+    job.roughShape = request.roughToolType;
+    job.middleShape = request.middleToolType;
+    job.finishShape = request.finishToolType;
+    job.roughDiameter = request.roughDiameter;
+    job.middleDiameter = request.middleDiameter;
+    job.finishTipDiameter = request.finishTipDiameter;
+    job.finishShankDiameter = request.finishShankDiameter;
+    job.finishIncludedAngle = request.finishIncludedAngle;
+    job.defaultToolLength = request.defaultStickout;
+    job.simplifyFinishMoves = request.finishSimplify;
+    job.samplingSpacing = request.samplingStep;
+    job.stockRadius = request.stockRadius;
+    job.roughStep = request.roughStep;
+    job.allowance = request.allowance;
+    job.disableFastChecks = request.finishOption;
+    job.toolNumbers = request.toolNumbers;
+    job.stickOut = request.stickouts;
+    job.feeds = request.feeds;
+    job.spindleSpeeds = request.spindleSpeeds;
+    job.coolant = request.coolant;
+    job.layerHeight =
         request.layerHeight > 0.0f ? request.layerHeight : request.middleDiameter * 0.5f;
-    return params;
+    return job;
 }
 
 bool ToolpathExport::startJob(const FourAxisJobRequest &request)
@@ -184,12 +198,17 @@ void ToolpathExport::runJob(FourAxisJobRequest request)
     const std::uint64_t modelKey = modelKeyOf(request);
     const std::array<std::int32_t, 3> tools = request.toolNumbers;
     try {
-        FourAxisPipelineParams params = makePipelineParams(std::move(request));
-        params.progress = [this](const std::string &text, std::int32_t index, std::int32_t count,
-                                 double seconds) { reportProgress(text, index, count, seconds); };
-        params.stopRequested = [this] { return m_stop.load(); };
-        const std::array<bool, 3> ran{params.runRough, params.runMiddle, params.runFinish};
-        FourAxisPipelineResult result = m_pipeline->runFourAxisPipeline(std::move(params));
+        FourAxisJob job = makeFourAxisJob(std::move(request));
+        job.progress = [this](const std::string &text, std::int32_t index, std::int32_t count,
+                              double seconds) { reportProgress(text, index, count, seconds); };
+        const std::array<bool, 3> ran{job.roughEnabled, job.middleEnabled, job.finishEnabled};
+        ServiceContext context(m_stop);
+        FourAxisJobResult result;
+        try {
+            result = m_pipeline->run(job, &context);
+        } catch (const JobCancelled &) {
+            throw std::runtime_error(kStopped);
+        }
         if (m_stop)
             throw std::runtime_error(kStopped);
 
@@ -199,10 +218,10 @@ void ToolpathExport::runJob(FourAxisJobRequest request)
         m_status.succeeded = true;
         m_status.statusText = kGenerated;
         m_status.triangleCount = result.triangleCount;
-        m_status.moveCount = result.moveCount;
+        m_status.moveCount = result.motionCount;
         m_status.totalSeconds = secondsSince(start);
-        std::string *programs[3] = {&result.roughProgram, &result.middleProgram,
-                                    &result.finishProgram};
+        std::string *programs[3] = {&result.stagePrograms[0], &result.stagePrograms[1],
+                                    &result.stagePrograms[2]};
         for (int i = 0; i < 3; ++i) {
             // A stage that ran and made nothing clears its old program; one that did not run
             // keeps it.
@@ -210,12 +229,13 @@ void ToolpathExport::runJob(FourAxisJobRequest request)
                 m_slots[i].program = std::move(*programs[i]);
                 m_slots[i].toolNumber = tools[i];
                 m_slots[i].modelKey = modelKey;
-                m_slots[i].transform = result.transform;
+                m_slots[i].transform = result.previewTransform;
             }
         }
         m_preview = std::move(result.previewSegments);
         m_status.previewReady = !m_preview.empty();
-        m_transform = result.transform;
+        m_transform = result.previewTransform;
+        m_safeRadius = result.safeRadius;
         m_handoff = std::move(result.handoffCheck);
         refreshStageFlags();
     } catch (const std::exception &e) {
@@ -278,7 +298,7 @@ FourAxisJobStatus ToolpathExport::status() const
     return copy;
 }
 
-bool ToolpathExport::takePreview(std::vector<FourAxisPreviewSegment> &segments)
+bool ToolpathExport::takePreview(std::vector<PreviewSegment> &segments)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_status.previewReady)
@@ -302,12 +322,14 @@ bool ToolpathExport::collectVisibleToolpaths(const std::string &header,
                                              const std::vector<std::int32_t> &stages,
                                              std::string &text, std::string &error) const
 {
-    std::vector<FourAxisStageProgram> entries;
-    FourAxisHandoffCheck handoff;
+    std::vector<FourAxisProgramEntry> entries;
+    HandoffCheck handoff;
+    double safeRadius = 0;
     std::set<std::pair<std::uint64_t, std::array<float, 16>>> runs;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         handoff = m_handoff;
+        safeRadius = m_safeRadius;
         for (const std::int32_t stage : stages) {
             if (stage < 1 || stage > 3 || m_slots[stage - 1].program.empty())
                 continue;
@@ -325,7 +347,7 @@ bool ToolpathExport::collectVisibleToolpaths(const std::string &header,
         return false;
     }
     try {
-        text = writeTags(header, m_pipeline->combineFourAxisPrograms(entries, handoff));
+        text = writeTags(header, m_pipeline->combine(entries, {safeRadius, handoff}));
     } catch (const std::exception &e) {
         error = e.what();
         return false;
@@ -359,13 +381,14 @@ bool ToolpathExport::exportToFile(const std::string &path, const std::string &he
     return true;
 }
 
-FourAxisSyncResult ToolpathExport::runJobSync(const FourAxisJobRequest &request) const
+FourAxisSyncResult ToolpathExport::runJobSync(const FourAxisJobRequest &request,
+                                              JobContext *context) const
 {
-    FourAxisPipelineResult result = m_pipeline->runFourAxisPipeline(makePipelineParams(request));
+    FourAxisJobResult result = m_pipeline->run(makeFourAxisJob(request), context);
     FourAxisSyncResult sync;
-    sync.program = std::move(result.combinedProgram);
+    sync.program = std::move(result.program);
     sync.previewSegments = std::move(result.previewSegments);
-    sync.transform = result.transform;
+    sync.transform = result.previewTransform;
     return sync;
 }
 
@@ -429,3 +452,5 @@ std::string ToolpathExport::writeTags(const std::string &header, const std::stri
     out += rest;
     return out;
 }
+
+} // namespace fouraxis

@@ -1,8 +1,8 @@
-// The rotary passes pipeline, one stage per run, over a faceted rod 40 mm long and 15 mm in
-// radius at the rotary window's request values (0.2 mm sampling, 0.5 mm roughing step):
-// seconds per stage and the moves it makes.
-#include <diagnostics/workbench/RotaryPassPipeline.h>
-#include <gcode/fouraxis/ToolpathExport.h>
+// The rotary window's four-axis job, roughing only (the stage this build plans), over a
+// faceted rod 40 mm long and 15 mm in radius at the window's request values (0.2 mm
+// sampling, 0.5 mm roughing step): seconds per job and the moves it makes.
+#include <fouraxis/job/FourAxisJob.h>
+#include <fouraxis/job/ToolpathExport.h>
 
 #include <benchmark/benchmark.h>
 
@@ -33,21 +33,21 @@ std::vector<std::array<float, 3>> rod()
 
 void stage(benchmark::State &state)
 {
-    FourAxisJobRequest request;
+    fouraxis::FourAxisJobRequest request;
     request.mode = int(state.range(0));
+    request.spindleSpeeds = {12000, 12000, 12000};
     request.roughDiameter = request.middleDiameter = 3.175f;
     request.finishToolType = 2;
     request.finishTipDiameter = 0.2f;
     request.finishShankDiameter = 3.175f;
     request.finishIncludedAngle = 30.0f;
     request.triangles = rod();
-    const FourAxisPipelineParams params = ToolpathExport::makePipelineParams(request);
-    workbench::RotaryPassPipeline pipeline;
+    const fouraxis::FourAxisJob job = fouraxis::ToolpathExport::makeFourAxisJob(request);
     std::uint64_t moves = 0;
     for (auto _ : state) {
-        const FourAxisPipelineResult result = pipeline.runFourAxisPipeline(params);
-        moves = result.moveCount;
-        benchmark::DoNotOptimize(result.combinedProgram.data());
+        const fouraxis::FourAxisJobResult result = fouraxis::runFourAxisPipeline(job);
+        moves = result.motionCount;
+        benchmark::DoNotOptimize(result.program.data());
     }
     state.counters["moves"] = double(moves);
     state.counters["moves/s"] =
@@ -56,7 +56,7 @@ void stage(benchmark::State &state)
 
 } // namespace
 
-// 0 rough, 1 middle, 2 finish (tapered ball nose, 0.2 mm tip).
-BENCHMARK(stage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0: roughing only.
+BENCHMARK(stage)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

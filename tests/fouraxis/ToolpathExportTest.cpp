@@ -1,5 +1,4 @@
-#include <gcode/fouraxis/FourAxisPipelineStandIn.h>
-#include <gcode/fouraxis/ToolpathExport.h>
+#include <fouraxis/job/ToolpathExport.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +16,8 @@
 
 namespace toolpath_export_test {
 
+using namespace fouraxis;
+
 // A pipeline whose answer the test sets, combining like the stand-in. A held run waits until
 // the test releases it.
 class ScriptedPipeline : public FourAxisPipeline
@@ -24,7 +25,7 @@ class ScriptedPipeline : public FourAxisPipeline
 public:
     struct Script
     {
-        FourAxisPipelineResult result;
+        FourAxisJobResult result;
         std::string error;
         bool hold = false;
         std::mutex mutex;
@@ -32,12 +33,12 @@ public:
         bool released = false;
         bool entered = false;
         int runs = 0;
-        FourAxisPipelineParams lastParams;
+        FourAxisJob lastJob;
     };
 
     explicit ScriptedPipeline(std::shared_ptr<Script> script) : m_script(std::move(script)) {}
 
-    FourAxisPipelineResult runFourAxisPipeline(FourAxisPipelineParams params) override
+    FourAxisJobResult run(const FourAxisJob &params, JobContext *) override
     {
         std::unique_lock<std::mutex> lock(m_script->mutex);
         ++m_script->runs;
@@ -46,21 +47,30 @@ public:
         if (params.progress)
             params.progress("Preparing four-axis mesh", 1, 6, 0.0);
         m_script->changed.wait(lock, [this] { return !m_script->hold || m_script->released; });
-        m_script->lastParams = params;
+        m_script->lastJob = params;
         if (!m_script->error.empty())
             throw std::runtime_error(m_script->error);
         return m_script->result;
     }
 
-    std::string combineFourAxisPrograms(const std::vector<FourAxisStageProgram> &stages,
-                                        const FourAxisHandoffCheck &check) override
+    // The combination with every handoff allowed: the scripted programs have no part.
+    std::string combine(const std::vector<FourAxisProgramEntry> &stages,
+                        const HandoffContext &) override
     {
-        return FourAxisPipelineStandIn().combineFourAxisPrograms(stages, check);
+        return combineFourAxisPrograms(
+            stages, {10.0, [](std::int32_t, const MachinePose &, const MachinePose &) {
+                         return true;
+                     }});
     }
 
 private:
     std::shared_ptr<Script> m_script;
 };
+
+// Stage programs as the stages write them: a full XYZA rapid first, the spindle on before
+// the first cut.
+constexpr char kRoughCut[] = "S1000 M3\nG0 X0 Y0 Z20 A0\nG1 X1\n";
+constexpr char kFinishCut[] = ";@FNK|TOOL|number=9|name=f\nS1000 M3\nG0 X0 Y0 Z20 A0\nG1 X3\n";
 
 FourAxisJobRequest request(int mode)
 {
@@ -71,17 +81,15 @@ FourAxisJobRequest request(int mode)
     return r;
 }
 
-FourAxisPipelineResult programs(const std::string &rough, const std::string &middle,
-                                const std::string &finish)
+FourAxisJobResult programs(const std::string &rough, const std::string &middle,
+                           const std::string &finish)
 {
-    FourAxisPipelineResult result;
+    FourAxisJobResult result;
     result.triangleCount = 2;
-    result.moveCount = 7;
-    result.roughProgram = rough;
-    result.middleProgram = middle;
-    result.finishProgram = finish;
+    result.motionCount = 7;
+    result.stagePrograms = {rough, middle, finish};
     result.previewSegments.resize(3);
-    result.transform[12] = 5.0f;
+    result.previewTransform[12] = 5.0f;
     return result;
 }
 
@@ -127,21 +135,21 @@ TEST(ToolpathExportTags, DefaultHeaderTakesTheRecordsInItsPlaces)
 TEST(ToolpathExportParams, ModesAndLayerHeight)
 {
     FourAxisJobRequest r = request(1);
-    FourAxisPipelineParams params = ToolpathExport::makePipelineParams(r);
-    EXPECT_FALSE(params.runRough);
-    EXPECT_TRUE(params.runMiddle);
-    EXPECT_FALSE(params.runFinish);
-    EXPECT_FLOAT_EQ(params.layerHeight, 2.0f);
-    EXPECT_EQ(params.triangles.size(), r.triangles.size());
+    FourAxisJob job = ToolpathExport::makeFourAxisJob(r);
+    EXPECT_FALSE(job.roughEnabled);
+    EXPECT_TRUE(job.middleEnabled);
+    EXPECT_FALSE(job.finishEnabled);
+    EXPECT_FLOAT_EQ(job.layerHeight, 2.0f);
+    EXPECT_EQ(job.vertices.size(), r.triangles.size());
     r.layerHeight = 0.7f;
-    EXPECT_FLOAT_EQ(ToolpathExport::makePipelineParams(r).layerHeight, 0.7f);
+    EXPECT_FLOAT_EQ(ToolpathExport::makeFourAxisJob(r).layerHeight, 0.7f);
     r.mode = 4;
-    EXPECT_THROW(ToolpathExport::makePipelineParams(r), std::invalid_argument);
+    EXPECT_THROW(ToolpathExport::makeFourAxisJob(r), std::invalid_argument);
 }
 
 TEST_F(ToolpathExportTest, JobKeepsStagesAndExportsThemInTheListedOrderWithTheirTools)
 {
-    script->result = programs("G1 X1\n", "", ";@FNK|TOOL|number=9|name=f\nG1 X3\n");
+    script->result = programs(kRoughCut, "", kFinishCut);
     FourAxisJobRequest r = request(3);
     r.toolNumbers = {4, 5, 6};
     ASSERT_TRUE(service.startJob(r));
@@ -152,7 +160,7 @@ TEST_F(ToolpathExportTest, JobKeepsStagesAndExportsThemInTheListedOrderWithTheir
     EXPECT_FALSE(status.hasMiddle);
     EXPECT_TRUE(status.hasFinish);
     EXPECT_TRUE(status.previewReady);
-    std::vector<FourAxisPreviewSegment> preview;
+    std::vector<PreviewSegment> preview;
     EXPECT_TRUE(service.takePreview(preview));
     EXPECT_EQ(preview.size(), 3u);
     EXPECT_FALSE(service.takePreview(preview));
@@ -294,7 +302,7 @@ TEST_F(ToolpathExportTest, ExportWritesTheWholeProgramOwnerOnly)
     EXPECT_FALSE(service.exportToFile(path, "", {1}, error));
     EXPECT_EQ(error, "No visible generated toolpath is available for export.");
 
-    script->result = programs("G1 X1\n", "", "");
+    script->result = programs(kRoughCut, "", "");
     ASSERT_TRUE(service.startJob(request(0)));
     finished(service);
     EXPECT_FALSE(service.exportToFile("", "", {1}, error));
@@ -312,55 +320,15 @@ TEST_F(ToolpathExportTest, ExportWritesTheWholeProgramOwnerOnly)
               QFileDevice::Permissions());
 }
 
-TEST(FourAxisStandIn, ChecksAsThePipelineAndRefusesToPlan)
+// The real job behind the service: its refusal is a failed job, and the synchronous run
+// throws it.
+TEST(ToolpathExportRealJob, RefusalsReachTheStatusAndTheSynchronousCaller)
 {
-    FourAxisPipelineStandIn standIn;
-    FourAxisJobRequest r = request(3);
-    r.triangles.pop_back();
-    FourAxisPipelineParams params = ToolpathExport::makePipelineParams(r);
-    try {
-        standIn.runFourAxisPipeline(params);
-        ADD_FAILURE() << "the stand-in planned";
-    } catch (const std::runtime_error &e) {
-        EXPECT_STREQ(e.what(), "The four-axis toolpath planner is not part of this build.");
-    }
-    struct Case
-    {
-        std::function<void(FourAxisPipelineParams &)> change;
-        const char *message;
-    };
-    const Case cases[] = {
-        {[](FourAxisPipelineParams &p) { p.triangles.pop_back(); },
-         "Four-axis planning requires complete mesh triangles"},
-        {[](FourAxisPipelineParams &p) { p.runRough = p.runMiddle = p.runFinish = false; },
-         "Select at least one four-axis stage"},
-        {[](FourAxisPipelineParams &p) { p.samplingStep = 0; },
-         "Four-axis sampling and layer height must be positive"},
-        {[](FourAxisPipelineParams &p) { p.feeds[2] = -1; },
-         "Four-axis tool numbers and feeds must be positive"},
-        {[](FourAxisPipelineParams &p) {
-             p.toolNumbers = {1, 1, 3};
-         },
-         "Rough, middle and finish require different tool numbers"},
-        {[](FourAxisPipelineParams &p) { p.middleToolType = 2; },
-         "Rough and middle cutters must be flat-end or ball-nose"},
-        {[](FourAxisPipelineParams &p) { p.triangles[1][2] = NAN; }, "Non-finite model coordinate"},
-    };
-    for (const Case &c : cases) {
-        FourAxisPipelineParams p = params;
-        c.change(p);
-        try {
-            FourAxisPipelineStandIn::checkParams(p);
-            ADD_FAILURE() << "accepted: " << c.message;
-        } catch (const std::invalid_argument &e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
-    }
-
-    // Through the service the refusal is a failed job, and the synchronous run throws it.
-    ToolpathExport service(std::make_unique<FourAxisPipelineStandIn>());
+    ToolpathExport service;
+    FourAxisJobRequest r = request(0);
+    r.triangles.resize(4);
     ASSERT_TRUE(service.startJob(r));
     EXPECT_EQ(finished(service).statusText,
-              "Failed: The four-axis toolpath planner is not part of this build.");
-    EXPECT_THROW(service.runJobSync(r), std::runtime_error);
+              "Failed: Four-axis planning requires complete mesh triangles");
+    EXPECT_THROW(service.runJobSync(r), std::invalid_argument);
 }
