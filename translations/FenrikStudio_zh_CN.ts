@@ -4211,7 +4211,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="-22"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+377"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+403"/>
         <source>Calculation Processing...(</source>
         <translation>正在计算...(</translation>
     </message>
@@ -10236,7 +10236,7 @@ attached to the tool</source>
 <context>
     <name>PcbGeneratedOutline</name>
     <message>
-        <location filename="../src/pcb/PcbGeneratedOutline.cpp" line="+106"/>
+        <location filename="../src/pcb/PcbGeneratedOutline.cpp" line="+101"/>
         <source>No board outline is selected. Select contour objects in the canvas, then use the current selection.</source>
         <translation>未选择板框。请在画布中选择轮廓对象，然后使用当前选择。</translation>
     </message>

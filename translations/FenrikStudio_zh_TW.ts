@@ -4211,7 +4211,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="-22"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+377"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+403"/>
         <source>Calculation Processing...(</source>
         <translation>正在計算...(</translation>
     </message>
@@ -10236,7 +10236,7 @@ attached to the tool</source>
 <context>
     <name>PcbGeneratedOutline</name>
     <message>
-        <location filename="../src/pcb/PcbGeneratedOutline.cpp" line="+106"/>
+        <location filename="../src/pcb/PcbGeneratedOutline.cpp" line="+101"/>
         <source>No board outline is selected. Select contour objects in the canvas, then use the current selection.</source>
         <translation>未選擇板框。請在畫布中選擇輪廓物件，然後使用目前選擇。</translation>
     </message>
