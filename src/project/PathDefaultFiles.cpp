@@ -62,7 +62,10 @@ QString Paths::defaultParamFileName(int type)
 bool Paths::loadDefaultParams(const QString &fileName)
 {
     const QString name = fileName.isEmpty() ? defaultParamFileName(type) : fileName;
-    const QJsonObject params = readDefaultParamFile(name);
+    QJsonObject params = readDefaultParamFile(name);
+    // Files written before results were kept out may still hold them.
+    for (const QString &key : generatedKeys())
+        params.remove(key);
     if (params.isEmpty()) {
         raiseSafeHeights(*this);
         return false;
@@ -106,6 +109,14 @@ QJsonObject Paths::readDefaultParamFile(const QString &fileName)
     if (error.error != QJsonParseError::NoError)
         qCDebug(lcProject) << "Json格式错误" << static_cast<int>(error.error);
     return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+QJsonObject Paths::defaultParamsJson() const
+{
+    QJsonObject params = toJson();
+    for (const QString &key : generatedKeys())
+        params.remove(key);
+    return params;
 }
 
 bool Paths::writeDefaultParamFile(const QJsonObject &params, const QString &fileName)

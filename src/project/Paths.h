@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -43,6 +44,8 @@ public:
     // A new record of the same class made by its copy constructor: same
     // parameters and id, no generation results. The caller owns it.
     virtual std::unique_ptr<Paths> duplicate() const = 0;
+    // The keys of toJson() that hold generation results rather than parameters.
+    virtual QStringList generatedKeys() const { return {}; }
 
     // A faithful copy of everything the record holds (used when a whole
     // project is copied): what duplicate() keeps, the generation results and
@@ -122,11 +125,15 @@ public:
     // the record's type. Loading keeps the record's type code: the code picks
     // the class that rebuilds the record, so a file of another type must not
     // change it. Reading opens files read-only and never creates one.
+    // Keys made by generation (a program and its snapshot) are never read from or written to
+    // a type's defaults: a new operation must not start with another part's results.
     bool loadDefaultParams(const QString &fileName = QString());
     QJsonObject readDefaultParamFile(const QString &fileName);
     // Replaces the file only once the new text is complete; false (old file
     // kept) when it cannot be written.
     bool writeDefaultParamFile(const QJsonObject &params, const QString &fileName = QString());
+    // toJson() without the keys generation made: what new operations of the type start from.
+    QJsonObject defaultParamsJson() const;
     // "Pocket2DPath.json" ... for codes 0..17, empty otherwise.
     static QString defaultParamFileName(int type);
     // The clearance and retract height (mm above the stock's top) a record takes from

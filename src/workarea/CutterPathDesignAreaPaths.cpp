@@ -467,7 +467,7 @@ std::int32_t CutterPathDesignArea::sltApplyPath(Paths *record)
     }
     if (answer == 0) {
         // These values made a toolpath: new operations of the type start from them.
-        record->writeDefaultParamFile(record->toJson());
+        record->writeDefaultParamFile(record->defaultParamsJson());
         ProjectManager::instance()->sltAutoSaveProject();
     }
     ProjectManager::instance()->setProjectModified(true);

@@ -1,5 +1,6 @@
 #include <project/Paths.h>
 #include <project/operation/PathSafePosition.h>
+#include <project/operation/RotationV4DPath.h>
 
 #include <platform/AppDataPaths.h>
 
@@ -300,6 +301,40 @@ TEST_F(PathDefaultFiles, LoadingKeepsTheRecordsTypeCode)
     DefaultsPath again(15);
     EXPECT_TRUE(again.loadDefaultParams());
     EXPECT_EQ(again.getPathName(), QStringLiteral("relief"));
+}
+
+// A generated four-axis program belongs to its part: the type's defaults never carry it to a
+// new operation, whether they are written now or were written with it before.
+TEST_F(PathDefaultFiles, GeneratedProgramNeverReachesANewOperation)
+{
+    RotationV4DPath made;
+    made.ensureFourAxisTools();
+    made.setPathName(QStringLiteral("screw"));
+    made.setGeneratedProgram("G0 X0 Y0 Z30 A0\nG1 X1 F100\n");
+    ASSERT_FALSE(made.programForCurrentTools().empty());
+
+    ASSERT_TRUE(made.writeDefaultParamFile(made.defaultParamsJson()));
+    QFile file(projectFile(QStringLiteral("Rotation4DPath.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject written = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_FALSE(written.contains(QStringLiteral("rotationV4DProgram")));
+    EXPECT_FALSE(written.contains(QStringLiteral("rotationV4DTools")));
+    EXPECT_EQ(written.value(QStringLiteral("pathName")).toString(), QStringLiteral("screw"));
+
+    RotationV4DPath fresh;
+    ASSERT_TRUE(fresh.loadDefaultParams());
+    fresh.ensureFourAxisTools();
+    EXPECT_EQ(fresh.getPathName(), QStringLiteral("screw"));
+    EXPECT_TRUE(fresh.getProgram().empty());
+    EXPECT_TRUE(fresh.programForCurrentTools().empty());
+
+    // A file that still holds a program, with the tools it was made with.
+    ASSERT_TRUE(made.writeDefaultParamFile(made.toJson()));
+    RotationV4DPath fromOld;
+    ASSERT_TRUE(fromOld.loadDefaultParams());
+    EXPECT_TRUE(fromOld.getProgram().empty());
+    EXPECT_TRUE(fromOld.getToolsSnapshot().isEmpty());
+    EXPECT_TRUE(fromOld.programForCurrentTools().empty());
 }
 
 TEST_F(PathDefaultFiles, WritesUnderTheTypesNameAndCreatesTheFolder)

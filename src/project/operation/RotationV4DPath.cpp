@@ -92,6 +92,11 @@ QJsonObject RotationV4DPath::toJson() const
     return obj;
 }
 
+QStringList RotationV4DPath::generatedKeys() const
+{
+    return {ProjectKeys::rotationV4DProgram, ProjectKeys::rotationV4DTools};
+}
+
 void RotationV4DPath::fromJson(const QJsonObject &obj)
 {
     Paths::fromJson(obj);

@@ -29,6 +29,8 @@ public:
     // The type code stays 15 whatever the object holds.
     void fromJson(const QJsonObject &obj) override;
     std::unique_ptr<Paths> duplicate() const override;
+    // The program and its tools snapshot.
+    QStringList generatedKeys() const override;
 
     // Unless the record holds exactly three tools, replaces them with Rough,
     // Middle and Finish tools made from the first tool (or a default one), with
