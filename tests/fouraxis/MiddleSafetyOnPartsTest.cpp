@@ -1,7 +1,9 @@
 #include "FourAxisFixtures.h"
 
 #include <fouraxis/middletool/FinishingGapBridges.h>
+#include <fouraxis/middletool/MiddleRegionPartition.h>
 #include <fouraxis/middletool/MiddleSliceSafety.h>
+#include <fouraxis/middletool/Stage3Segments.h>
 #include <fouraxis/radial/MiddleSlices.h>
 #include <fouraxis/radial/PlanningFrame.h>
 #include <fouraxis/radial/SliceLayers.h>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +79,8 @@ const rd::PlannerResult *middlePlan(const std::string &file)
         for (std::size_t c = 1; c < slice.contours.size(); ++c)
             if (slice.contours[c].size() > slice.contours[outer].size())
                 outer = c;
+        // The loop closes on its first pose, as the finishing contour of a slice does.
+        const std::size_t first = r.poses.size();
         for (const rd::AtomicSegment &s : slice.contours[outer]) {
             rd::ToolPose pose;
             pose.layer = slice.index;
@@ -85,6 +90,7 @@ const rd::PlannerResult *middlePlan(const std::string &file)
             pose.dir = s.normal;
             r.poses.push_back(pose);
         }
+        r.poses.push_back(r.poses[first]);
     }
     return &cache.emplace(file, rd::planMiddleSlices(params, r)).first->second;
 }
@@ -357,6 +363,47 @@ TEST(MiddleSafetyOnParts, BridgeSamplesClearTheSliceByFcl)
                                                    kRadius, kReach) == Verdict::Blocked)
             ++refused;
     EXPECT_GT(refused, 0);
+}
+
+// The part through slice safety, stage 3 and stage 4: every cutting segment lands in exactly
+// one labelled row, in its place, and every pass in one machining region of one spatial
+// region; the same at 1 and 4 threads.
+TEST(MiddleSafetyOnParts, StageThreeSegmentsLandInOneRowEach)
+{
+    const rd::PlannerResult *plan = middlePlan(kPart);
+    ASSERT_TRUE(plan) << "missing packaged part " << kPart;
+    const int threads = omp_get_max_threads();
+    std::vector<mt::Stage3Result> runs;
+    for (const int t : {1, std::max(threads, 4)}) {
+        omp_set_num_threads(t);
+        runs.push_back(mt::planMiddleIntersections(
+            mt::planMiddleSliceSafety(*plan, kRadius, kReach, true)));
+    }
+    omp_set_num_threads(threads);
+    const std::vector<mt::Stage3Segment> &segments = runs[0].segments;
+    ASSERT_GT(segments.size(), 50u) << "no rest met";
+    ASSERT_EQ(segments.size(), runs[1].segments.size());
+    for (std::size_t k = 0; k < segments.size(); ++k)
+        ASSERT_EQ(segments[k].x0, runs[1].segments[k].x0) << k;
+
+    const mt::MiddleRegionPlan regions = mt::planMiddleRegions(segments, {});
+    ASSERT_EQ(regions.rows.size(), segments.size());
+    std::map<std::int32_t, std::int32_t> regionOfPass, spatialOfRegion;
+    std::set<std::pair<std::int32_t, std::uint64_t>> seen;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        const mt::MiddleRegionSegment &r = regions.rows[k];
+        EXPECT_EQ(r.source_segment, segments[k].segment_id);
+        EXPECT_EQ(r.slice_layer, segments[k].slice_layer);
+        EXPECT_EQ(r.x0_mm, segments[k].x0);
+        EXPECT_TRUE(seen.insert({r.slice_layer, r.source_segment}).second) << k;
+        EXPECT_GE(r.machining_region_id, 0);
+        EXPECT_EQ(regionOfPass.emplace(r.pass_id, r.machining_region_id).first->second,
+                  r.machining_region_id);
+        EXPECT_EQ(spatialOfRegion.emplace(r.machining_region_id, r.spatial_region_id).first->second,
+                  r.spatial_region_id);
+    }
+    EXPECT_EQ(regions.machiningRegionCount, spatialOfRegion.size());
+    EXPECT_EQ(regions.passCount, regionOfPass.size());
 }
 
 } // namespace middlesafetyonparts
