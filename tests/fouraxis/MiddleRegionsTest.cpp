@@ -2,6 +2,8 @@
 #include <fouraxis/middletool/MiddleRegionsCsv.h>
 #include <fouraxis/middletool/PassGeometry.h>
 
+#include <platform/Job.h>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -424,6 +426,14 @@ TEST(MiddleRegionPartition, InvariantsOnAStackOfRings)
         expectPartitionInvariants(input, broken);
     }
     EXPECT_GT(seen.size(), 0);
+}
+
+TEST(MiddleRegionPartition, StopsWhenTheJobIsCancelled)
+{
+    InlineJobContext job;
+    job.cancelRequested = true;
+    EXPECT_THROW(mt::planMiddleRegions(run(0, 0, 0, {0, 0, 0}, {1, 0, 0}, 3, 0), {}, &job),
+                 JobCancelled);
 }
 
 std::string readAll(const QString &path)

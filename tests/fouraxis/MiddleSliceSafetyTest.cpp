@@ -1,6 +1,8 @@
 #include <fouraxis/middletool/FinishingGapBridges.h>
 #include <fouraxis/middletool/MiddleSliceSafety.h>
 
+#include <platform/Job.h>
+
 #include <gtest/gtest.h>
 
 #include <omp.h>
@@ -339,6 +341,16 @@ TEST(MiddleSliceSafety, ProjectionWithoutFinishingSegmentNamesTheSlice)
     } catch (const std::runtime_error &e) {
         EXPECT_STREQ(e.what(), "No middle-tool finishing segment for offset pose in slice 4");
     }
+}
+
+TEST(MiddleSliceSafety, StopsWhenTheJobIsCancelled)
+{
+    fouraxis::radial::PlannerResult plan = squarePlan();
+    auto p = pose(3, 13, 0, 0, MotionKind::Cut, PathKind::Roughing);
+    plan.poses.push_back(p);
+    InlineJobContext job;
+    job.cancelRequested = true;
+    EXPECT_THROW(mt::planMiddleSliceSafety(plan, 1, 10, true, &job), JobCancelled);
 }
 
 } // namespace middleslicesafetytest

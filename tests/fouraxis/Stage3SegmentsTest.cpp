@@ -1,6 +1,8 @@
 #include <fouraxis/middletool/MiddleRegionRecords.h>
 #include <fouraxis/middletool/Stage3Segments.h>
 
+#include <platform/Job.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -182,6 +184,15 @@ TEST(Stage3Segments, FailedWriteKeepsTheOldFile)
         EXPECT_STREQ(e.what(), "Unable to write filtered rest/intersection CSV");
     }
     EXPECT_EQ(readAll(inter), "old\n");
+}
+
+TEST(Stage3Segments, StopsWhenTheJobIsCancelled)
+{
+    Fixture f;
+    InlineJobContext job;
+    EXPECT_EQ(mt::planMiddleIntersections(f.plan, &f.residual, &job).segments.size(), 4u);
+    job.cancelRequested = true;
+    EXPECT_THROW(mt::planMiddleIntersections(f.plan, &f.residual, &job), JobCancelled);
 }
 
 } // namespace stage3segmentstest

@@ -2,6 +2,8 @@
 
 #include "PassGeometry.h"
 
+#include <platform/Job.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -80,8 +82,14 @@ struct GroupCandidate
 } // namespace
 
 MiddleRegionPlan planMiddleRegions(std::vector<Stage3Segment> segments,
-                                   const MiddleRegionSettings &settings)
+                                   const MiddleRegionSettings &settings, JobContext *job)
 {
+    const auto phase = [job](double fraction) {
+        if (!job)
+            return;
+        job->throwIfCancelled();
+        job->progress(fraction);
+    };
     try {
         validate(settings);
     } catch (...) {
@@ -101,6 +109,7 @@ MiddleRegionPlan planMiddleRegions(std::vector<Stage3Segment> segments,
     segments.clear();
     segments.shrink_to_fit();
     const auto t1 = Clock::now();
+    phase(0.05);
 
     std::vector<MiddleRegionPass> passes;
     for (const PreparedSegment &s : prepared) {
@@ -140,6 +149,7 @@ MiddleRegionPlan planMiddleRegions(std::vector<Stage3Segment> segments,
         }
     }
     const auto t2 = Clock::now();
+    phase(0.2);
 
     DisjointSets spatial(groups.size());
     if (settings.linkAdjacentLayers) {
@@ -193,10 +203,12 @@ MiddleRegionPlan planMiddleRegions(std::vector<Stage3Segment> segments,
     MiddleRegionPlan plan;
     plan.spatialRegionCount = std::uint64_t(spatialCount);
     const auto t3 = Clock::now();
+    phase(0.5);
 
     assignMachiningRegions(passes, localTolerance, maxTurn, margin, settings.linkAdjacentLayers,
                            plan);
     const auto t4 = Clock::now();
+    phase(0.95);
 
     plan.rows.reserve(prepared.size());
     double cuttingLength = 0;
@@ -238,6 +250,8 @@ MiddleRegionPlan planMiddleRegions(std::vector<Stage3Segment> segments,
          << "; passes=" << passes.size() << "; max_offset_level=" << maxOffsetLevel
          << "; cutting_length_mm=" << cuttingLength << '\n';
     std::cerr << line.str();
+    if (job)
+        job->progress(1.0);
     return plan;
 }
 

@@ -5,6 +5,7 @@
 #include "../layers/PlaneFrame.h"
 
 #include <platform/FileUtil.h>
+#include <platform/Job.h>
 
 #include <QByteArray>
 #include <QString>
@@ -101,8 +102,16 @@ void writeWhole(const std::filesystem::path &path, const std::string &text)
 } // namespace
 
 Stage3Result buildMiddleIntersections(const MiddleToolPlan &plan, const ResidualRegionSet *residual,
-                                      std::ostream *restRows, std::ostream *intersectionRows)
+                                      std::ostream *restRows, std::ostream *intersectionRows,
+                                      JobContext *job)
 {
+    // The rest polygons take about half the work, the clipping the other half.
+    const auto step = [job](std::size_t done, std::size_t of, double from) {
+        if (!job)
+            return;
+        job->throwIfCancelled();
+        job->progress(from + 0.5 * double(done) / double(of ? of : 1));
+    };
     const std::size_t sliceCount = plan.layers.size();
     std::unordered_map<std::int32_t, std::size_t> indexOf;
     for (std::size_t i = 0; i < sliceCount; ++i)
@@ -115,6 +124,7 @@ Stage3Result buildMiddleIntersections(const MiddleToolPlan &plan, const Residual
 
     std::vector<Clip::PathsD> rest(sliceCount);
     for (std::size_t i = 0; i < sliceCount; ++i) {
+        step(i, sliceCount, 0.0);
         const std::int32_t layer = plan.layers[i];
         const MiddleSlice *slice = planSlice(plan, layer);
         if (!slice)
@@ -180,6 +190,7 @@ Stage3Result buildMiddleIntersections(const MiddleToolPlan &plan, const Residual
     result.droppedPolygonCount = dropped.size();
 
     for (std::size_t i = 0; i < sliceCount; ++i) {
+        step(i, sliceCount, 0.5);
         const std::int32_t layer = plan.layers[i];
         std::uint64_t counter = 0;
         for (const auto &[level, entries] : rings[i]) {
@@ -214,12 +225,14 @@ Stage3Result buildMiddleIntersections(const MiddleToolPlan &plan, const Residual
             }
         }
     }
+    step(1, 1, 0.5);
     return result;
 }
 
-Stage3Result planMiddleIntersections(const MiddleToolPlan &plan, const ResidualRegionSet *residual)
+Stage3Result planMiddleIntersections(const MiddleToolPlan &plan, const ResidualRegionSet *residual,
+                                     JobContext *job)
 {
-    return buildMiddleIntersections(plan, residual, nullptr, nullptr);
+    return buildMiddleIntersections(plan, residual, nullptr, nullptr, job);
 }
 
 Stage3Result writeMiddleIntersectionsCsv(const MiddleToolPlan &plan,

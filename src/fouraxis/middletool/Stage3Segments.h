@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <iosfwd>
 
+class JobContext;
+
 namespace fouraxis::middletool {
 
 // The header lines of the two stage-3 CSV files.
@@ -17,15 +19,18 @@ extern const char *const kMiddleIntersectionsCsvHeader;
 // slice's rest polygons (those of at least 0.05 mm^2), the finishing contour first, each
 // piece a segment with both end directions, rounded to 6 decimals. The rest comes from
 // `residual` for the layers it holds as valid, else from the finishing loops. A rest polygon
-// touched by a ring move next to an unsafe pose is dropped whole. Throws the rounding's and
-// the clipper's errors.
+// touched by a ring move next to an unsafe pose is dropped whole. With a job the slices report
+// progress and stop when cancelled (JobCancelled). Throws the rounding's and the clipper's
+// errors.
 Stage3Result planMiddleIntersections(const MiddleToolPlan &plan,
-                                     const ResidualRegionSet *residual = nullptr);
+                                     const ResidualRegionSet *residual = nullptr,
+                                     JobContext *job = nullptr);
 
 // The same, writing the rows (not the headers) of the rest contours and middle intersections
 // CSV to the streams given.
 Stage3Result buildMiddleIntersections(const MiddleToolPlan &plan, const ResidualRegionSet *residual,
-                                      std::ostream *restRows, std::ostream *intersectionRows);
+                                      std::ostream *restRows, std::ostream *intersectionRows,
+                                      JobContext *job = nullptr);
 
 // Both CSV files whole, each through a temporary file that replaces it only once complete,
 // readable by its owner alone. Throws std::runtime_error "Unable to write filtered
