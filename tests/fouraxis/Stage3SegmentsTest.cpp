@@ -186,6 +186,24 @@ TEST(Stage3Segments, FailedWriteKeepsTheOldFile)
     EXPECT_EQ(readAll(inter), "old\n");
 }
 
+// Neighbouring ring poses pointing opposite ways would give no direction halfway.
+TEST(Stage3Segments, OppositeNeighbourDirectionsGiveNoNan)
+{
+    Fixture f;
+    f.plan.finishingPoses.clear();
+    // The move from x = 3 to 7 enters the rest at x = 5, exactly halfway.
+    f.plan.offsetPoses = {pose(4, 3, 0.5f, PathKind::Roughing), pose(4, 7, 0.5f, PathKind::Roughing)};
+    f.plan.offsetPoses[1].dir = {-1, 0, 0};
+    const mt::Stage3Result r = mt::planMiddleIntersections(f.plan, &f.residual);
+    ASSERT_EQ(r.segments.size(), 1u);
+    for (const double c : r.segments[0].dir0)
+        EXPECT_FALSE(std::isnan(c));
+    for (const double c : r.segments[0].dir1)
+        EXPECT_FALSE(std::isnan(c));
+    EXPECT_EQ(r.segments[0].dir0, (std::array<double, 3>{1, 0, 0}));
+    EXPECT_EQ(r.segments[0].dir1, (std::array<double, 3>{-1, 0, 0}));
+}
+
 TEST(Stage3Segments, StopsWhenTheJobIsCancelled)
 {
     Fixture f;

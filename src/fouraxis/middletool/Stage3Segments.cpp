@@ -50,10 +50,14 @@ std::ostringstream csvStream()
     return out;
 }
 
+// Two neighbouring poses turned half a turn apart (a repair can do that) cancel midway; the
+// start's direction stands in, as in the projection, rather than a NaN reaching the program.
 std::array<double, 3> unitDirection(const radial::Vec3f &a, const radial::Vec3f &b, float t)
 {
     radial::Vec3f d{(1 - t) * a[0] + t * b[0], (1 - t) * a[1] + t * b[1],
                     (1 - t) * a[2] + t * b[2]};
+    if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] <= 1e-12f)
+        d = a;
     const float l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     std::array<double, 3> out{double(d[0] / l), double(d[1] / l), double(d[2] / l)};
     return roundPoint(out);
