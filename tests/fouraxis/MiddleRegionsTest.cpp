@@ -59,7 +59,8 @@ std::vector<Point3d> line(Point3d from, Point3d step, int segments)
 double bruteSegmentDistance(const mt::PreparedSegment &p, const mt::PreparedSegment &q, bool plane)
 {
     const auto at = [plane](const mt::PreparedSegment &s, double t) {
-        Point3d x{s.start[0] + t * (s.end[0] - s.start[0]), s.start[1] + t * (s.end[1] - s.start[1]),
+        Point3d x{s.start[0] + t * (s.end[0] - s.start[0]),
+                  s.start[1] + t * (s.end[1] - s.start[1]),
                   s.start[2] + t * (s.end[2] - s.start[2])};
         if (plane)
             x[2] = 0;
@@ -240,8 +241,9 @@ void expectPartitionInvariants(const std::vector<mt::Stage3Segment> &input,
         EXPECT_EQ(spatial.first->second, r.spatial_region_id) << "region spans spatial regions";
         branchOfRegion.emplace(r.machining_region_id, r.exit_branch_id);
         if (passesOfRegion[r.machining_region_id].insert(r.pass_id).second)
-            EXPECT_TRUE(
-                layersOfRegion[r.machining_region_id].insert({r.slice_layer, r.offset_level}).second)
+            EXPECT_TRUE(layersOfRegion[r.machining_region_id]
+                            .insert({r.slice_layer, r.offset_level})
+                            .second)
                 << "two passes of one layer and offset level in region " << r.machining_region_id;
     }
     EXPECT_EQ(plan.passCount, std::uint64_t(lastPass + 1));
@@ -267,11 +269,11 @@ TEST(MiddleRegionPartition, SettingsOutOfRangeAreRefused)
     const char *turn = "阶段4最大连续转向必须不小于优先容差且不超过 180 度";
     const char *distance = "阶段4区域邻接距离必须为正数";
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const Case c : {Case{1, 30, 1, nullptr}, Case{180, 180, 1, nullptr},
-                         Case{15, 15, 1, nullptr}, Case{0.999, 30, 1, local},
-                         Case{nan, 30, 1, local}, Case{15, 14.9, 1, turn}, Case{15, 180.1, 1, turn},
-                         Case{15, nan, 1, turn}, Case{15, 30, 0, distance},
-                         Case{15, 30, -1, distance}, Case{15, 30, nan, distance}}) {
+    for (const Case c :
+         {Case{1, 30, 1, nullptr}, Case{180, 180, 1, nullptr}, Case{15, 15, 1, nullptr},
+          Case{0.999, 30, 1, local}, Case{nan, 30, 1, local}, Case{15, 14.9, 1, turn},
+          Case{15, 180.1, 1, turn}, Case{15, nan, 1, turn}, Case{15, 30, 0, distance},
+          Case{15, 30, -1, distance}, Case{15, 30, nan, distance}}) {
         mt::MiddleRegionSettings s;
         s.localOrientationTolerance = c.local;
         s.maxContinuousTurn = c.turn;
@@ -316,10 +318,9 @@ TEST(MiddleRegionPartition, ChainsOnlyTouchingNeighbours)
 TEST(MiddleRegionPartition, SpatialRegionsFollowNeighbouringLayers)
 {
     // Layers 3, 4 and 5 stacked; a far polygon on layer 4.
-    const auto input = joined({run(3, 0, 1, {0, 0, 0}, {1, 0, 0}, 4, 0),
-                               run(4, 0, 1, {0, 0.5, 1}, {1, 0, 0}, 4, 0),
-                               run(4, 1, 1, {0, 30, 1}, {1, 0, 0}, 4, 0),
-                               run(5, 0, 1, {0, 0.2, 2}, {1, 0, 0}, 4, 0)});
+    const auto input = joined(
+        {run(3, 0, 1, {0, 0, 0}, {1, 0, 0}, 4, 0), run(4, 0, 1, {0, 0.5, 1}, {1, 0, 0}, 4, 0),
+         run(4, 1, 1, {0, 30, 1}, {1, 0, 0}, 4, 0), run(5, 0, 1, {0, 0.2, 2}, {1, 0, 0}, 4, 0)});
     const mt::MiddleRegionPlan plan = partition(input);
     EXPECT_EQ(plan.spatialRegionCount, 2u);
     EXPECT_EQ(plan.rows[0].spatial_region_id, plan.rows[15].spatial_region_id);
@@ -327,8 +328,8 @@ TEST(MiddleRegionPartition, SpatialRegionsFollowNeighbouringLayers)
     expectPartitionInvariants(input, plan);
 
     // Without layer 4, layers 3 and 5 stay apart.
-    const auto gap = joined({run(3, 0, 1, {0, 0, 0}, {1, 0, 0}, 4, 0),
-                             run(5, 0, 1, {0, 0.2, 2}, {1, 0, 0}, 4, 0)});
+    const auto gap = joined(
+        {run(3, 0, 1, {0, 0, 0}, {1, 0, 0}, 4, 0), run(5, 0, 1, {0, 0.2, 2}, {1, 0, 0}, 4, 0)});
     EXPECT_EQ(partition(gap).spatialRegionCount, 2u);
 
     // Without linking every (layer, polygon) is its own region, numbered as met.
@@ -366,8 +367,7 @@ TEST(MiddleRegionPartition, OffsetLevelsRelateOnlyNextToEachOther)
         const auto input = joined({run(0, 0, 1, {0, 0, 0}, {1, 0, 0}, 4, 0),
                                    run(0, 0, c.levelB, {0, 0.5, 0}, {1, 0, 0}, 3, c.angleB)});
         const mt::MiddleRegionPlan plan = partition(input);
-        EXPECT_EQ(plan.rows[0].machining_region_id == plan.rows[4].machining_region_id,
-                  c.oneRegion)
+        EXPECT_EQ(plan.rows[0].machining_region_id == plan.rows[4].machining_region_id, c.oneRegion)
             << c.levelB << " " << c.angleB;
         expectPartitionInvariants(input, plan);
     }
@@ -376,8 +376,8 @@ TEST(MiddleRegionPartition, OffsetLevelsRelateOnlyNextToEachOther)
 TEST(MiddleRegionPartition, LongestPassSeedsAndCrossLayerLinksAreMutual)
 {
     // Layer 0 and layer 1, 20 degrees apart: only a candidate, linked as mutual best choice.
-    const auto input = joined({run(0, 0, 1, {0, 0, 0}, {1, 0, 0}, 3, 0),
-                               run(1, 0, 1, {0, 0.3, 1}, {1, 0, 0}, 6, 20)});
+    const auto input = joined(
+        {run(0, 0, 1, {0, 0, 0}, {1, 0, 0}, 3, 0), run(1, 0, 1, {0, 0.3, 1}, {1, 0, 0}, 6, 20)});
     const mt::MiddleRegionPlan plan = partition(input);
     EXPECT_EQ(plan.crossLayerLinkCount, 1u);
     EXPECT_EQ(plan.rows[3].machining_region_id, 0); // the longer pass seeds region 0

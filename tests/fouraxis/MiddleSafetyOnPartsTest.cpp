@@ -207,8 +207,8 @@ private:
         fcl::collide(&tool, m_walls.get(), request, result);
         for (std::size_t i = 0; i < result.numContacts(); ++i) {
             const auto &contact = result.getContact(i);
-            const int triangle = contact.o1 == m_walls->collisionGeometry().get() ? contact.b1
-                                                                                  : contact.b2;
+            const int triangle =
+                contact.o1 == m_walls->collisionGeometry().get() ? contact.b1 : contact.b2;
             if (walls[std::size_t(triangle / 2)])
                 return true;
         }
@@ -282,8 +282,8 @@ TEST(MiddleSafetyOnParts, SafeAndUnsafePosesAgreeWithFclAndCgal)
         else
             ++audit.agreed;
     }
-    EXPECT_TRUE(audit.problems.empty()) << audit.problems.size() << " disagreements, first "
-                                        << audit.problems.front();
+    EXPECT_TRUE(audit.problems.empty())
+        << audit.problems.size() << " disagreements, first " << audit.problems.front();
     EXPECT_GT(audit.agreed, 300);
     EXPECT_LT(audit.borderline, audit.agreed / 20);
 
@@ -296,11 +296,11 @@ TEST(MiddleSafetyOnParts, SafeAndUnsafePosesAgreeWithFclAndCgal)
         const auto segments = mt::buildSliceSegments(one.slices[i]);
         for (int turn = 0; turn < 8; ++turn) {
             const double a = std::atan2(p.dir[1], p.dir[0]) + turn * 0.785398;
-            const bool quarter = mt::checkToolPoseInSlice(
-                {p.cl[0], p.cl[1]}, {float(std::cos(a)), float(std::sin(a))}, segments, kRadius,
-                kReach / 4);
-            if (quarter && references[i].judge(p.cl[0], p.cl[1], a, kRadius, kReach) ==
-                               Verdict::Blocked)
+            const bool quarter = mt::checkToolPoseInSlice({p.cl[0], p.cl[1]},
+                                                          {float(std::cos(a)), float(std::sin(a))},
+                                                          segments, kRadius, kReach / 4);
+            if (quarter &&
+                references[i].judge(p.cl[0], p.cl[1], a, kRadius, kReach) == Verdict::Blocked)
                 ++shortSighted;
         }
     }
@@ -357,10 +357,9 @@ TEST(MiddleSafetyOnParts, BridgeSamplesClearTheSliceByFcl)
     // The same check on the samples turned half a turn: the reference refuses some of them.
     int refused = 0;
     for (const mt::CuttingPose &p : safe.finishingPoses)
-        if (p.closing_link &&
-            references[sliceOf.at(p.layer)].judge(p.cl[0], p.cl[1],
-                                                   std::atan2(p.dir[1], p.dir[0]) + 3.14159265,
-                                                   kRadius, kReach) == Verdict::Blocked)
+        if (p.closing_link && references[sliceOf.at(p.layer)].judge(
+                                  p.cl[0], p.cl[1], std::atan2(p.dir[1], p.dir[0]) + 3.14159265,
+                                  kRadius, kReach) == Verdict::Blocked)
             ++refused;
     EXPECT_GT(refused, 0);
 }
@@ -376,8 +375,8 @@ TEST(MiddleSafetyOnParts, StageThreeSegmentsLandInOneRowEach)
     std::vector<mt::Stage3Result> runs;
     for (const int t : {1, std::max(threads, 4)}) {
         omp_set_num_threads(t);
-        runs.push_back(mt::planMiddleIntersections(
-            mt::planMiddleSliceSafety(*plan, kRadius, kReach, true)));
+        runs.push_back(
+            mt::planMiddleIntersections(mt::planMiddleSliceSafety(*plan, kRadius, kReach, true)));
     }
     omp_set_num_threads(threads);
     const std::vector<mt::Stage3Segment> &segments = runs[0].segments;

@@ -130,19 +130,18 @@ TEST(FinishingGapBridges, RepeatedPoseIsDroppedAnywhere)
 
 TEST(FinishingGapBridges, TurnsTheShortWayRound)
 {
-    const auto b = bridge({pose(7, 0, 0, 10), pose(7, 0.2f, 0, 0, MotionKind::Retract),
-                           pose(7, 0.4f, 0, 210)});
+    const auto b = bridge(
+        {pose(7, 0, 0, 10), pose(7, 0.2f, 0, 0, MotionKind::Retract), pose(7, 0.4f, 0, 210)});
     ASSERT_EQ(b.poses.size(), 21u);
     // Every sample takes its first safe direction, the start's own: the turn of -160 degrees
     // is never walked. The last sample before the end still points at 10 degrees.
     EXPECT_NEAR(b.poses[19].angle, 10 * kDeg, 1e-5f);
 
     // Blocked straight ahead, a sample must turn; it turns through -10, -20 .. not +10, +20.
-    mt::SliceSegments wall = mt::buildSliceSegments(
-        polygonSlice(7, {{5, -0.3f}, {6, -0.3f}, {6, 0.3f}, {5, 0.3f}}));
-    const auto turned = bridge({pose(7, 0, 0, 0), pose(7, 0.2f, 0, 0, MotionKind::Retract),
-                                pose(7, 0.4f, 0, 200)},
-                               wall);
+    mt::SliceSegments wall =
+        mt::buildSliceSegments(polygonSlice(7, {{5, -0.3f}, {6, -0.3f}, {6, 0.3f}, {5, 0.3f}}));
+    const auto turned = bridge(
+        {pose(7, 0, 0, 0), pose(7, 0.2f, 0, 0, MotionKind::Retract), pose(7, 0.4f, 0, 200)}, wall);
     ASSERT_EQ(turned.plan.bridgeFailures.size(), 0u);
     for (std::size_t k = 1; k + 1 < turned.poses.size(); ++k)
         EXPECT_LT(turned.poses[k].angle, 0) << k;
@@ -151,11 +150,11 @@ TEST(FinishingGapBridges, TurnsTheShortWayRound)
 TEST(FinishingGapBridges, SampleWithoutSafeDirectionIsRecorded)
 {
     // The bridge runs inside a block: nothing there is safe.
-    const auto block = mt::buildSliceSegments(
-        polygonSlice(7, {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}}));
-    const auto b = bridge({pose(7, 0, 0, 0), pose(7, 0.02f, 0, 0, MotionKind::Retract),
-                           pose(7, 0.06f, 0, 90)},
-                          block);
+    const auto block =
+        mt::buildSliceSegments(polygonSlice(7, {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}}));
+    const auto b =
+        bridge({pose(7, 0, 0, 0), pose(7, 0.02f, 0, 0, MotionKind::Retract), pose(7, 0.06f, 0, 90)},
+               block);
     ASSERT_EQ(b.plan.bridgeFailures.size(), 2u);
     EXPECT_EQ(b.plan.bridges, 0u);
     const mt::BridgeSafetyRecord &r = b.plan.bridgeFailures[0];
@@ -272,8 +271,9 @@ TEST(MiddleSliceSafety, EqualDistancesGoToTheLowerPose)
         const P2 p{float(q % 7) * 3 - 9, float(q / 7) * 3 - 10};
         float best = INFINITY;
         for (std::size_t k = 0; k + 1 < ring.size(); ++k)
-            best = std::min(best, mt::segmentDistanceSquared(p, p, {ring[k].cl[0], ring[k].cl[1]},
-                                                             {ring[k + 1].cl[0], ring[k + 1].cl[1]}));
+            best =
+                std::min(best, mt::segmentDistanceSquared(p, p, {ring[k].cl[0], ring[k].cl[1]},
+                                                          {ring[k + 1].cl[0], ring[k + 1].cl[1]}));
         EXPECT_NEAR(mt::findNearestFinishingSegment(big, p).distance2, best, 1e-3f * (1 + best));
     }
 }
@@ -283,9 +283,8 @@ TEST(MiddleSliceSafety, EqualDistancesGoToTheLowerPose)
 TEST(MiddleSliceSafety, RepairTurnsToTheFirstSafeDirection)
 {
     fouraxis::radial::PlannerResult plan = squarePlan();
-    plan.slices[0].contours.push_back(polygonSlice(3, {{17, -0.3f}, {18, -0.3f}, {18, 0.3f},
-                                                        {17, 0.3f}})
-                                          .contours[0]);
+    plan.slices[0].contours.push_back(
+        polygonSlice(3, {{17, -0.3f}, {18, -0.3f}, {18, 0.3f}, {17, 0.3f}}).contours[0]);
     auto p = pose(3, 13, 0, 0, MotionKind::Cut, PathKind::Roughing);
     p.radial_layer = 0;
     plan.poses.push_back(p);

@@ -69,8 +69,8 @@ double area(const Clip::PathsD &paths)
 // overhang the notch widens below its mouth, hidden from the axis.
 Clip::PathD notch(double overhang)
 {
-    return {{10, -10}, {10, -3}, {2, -3 - overhang}, {2, 3 + overhang}, {10, 3},
-            {10, 10},  {-10, 10}, {-10, -10}};
+    return {{10, -10}, {10, -3}, {2, -3 - overhang}, {2, 3 + overhang},
+            {10, 3},   {10, 10}, {-10, 10},          {-10, -10}};
 }
 
 // A star of n spikes whose valleys lean over, so some of every valley is hidden.
@@ -98,7 +98,10 @@ TEST(RestPolygons, MatchBoostGeometryOnHiddenPockets)
         {"square", {Clip::PathD{{5, -5}, {5, 5}, {-5, 5}, {-5, -5}}}, 0},
         {"undercut notch", {notch(2)}, 1},
         {"leaning star", {leaningStar(7, 12, 6, 0.6)}, 1},
-        {"two parts", {leaningStar(5, 4, 2, 0.8), Clip::PathD{{8, 8}, {12, 8}, {12, 9}, {9, 9}, {9, 12}, {8, 12}}}, 0.5},
+        {"two parts",
+         {leaningStar(5, 4, 2, 0.8),
+          Clip::PathD{{8, 8}, {12, 8}, {12, 9}, {9, 9}, {9, 12}, {8, 12}}},
+         0.5},
     };
     for (const Case &c : cases) {
         const Clip::PathsD ours = mt::computeRestPolygons(c.polygons);
@@ -119,15 +122,16 @@ TEST(RestPolygons, MatchBoostGeometryOnHiddenPockets)
         }
     }
     // The comparison tells a slightly different pocket apart: an overhang 0.2 mm smaller.
-    EXPECT_GT(std::fabs(bg::area(boostRest({notch(1.8)})) - area(mt::computeRestPolygons({notch(2)}))),
-              1e-2);
+    EXPECT_GT(
+        std::fabs(bg::area(boostRest({notch(1.8)})) - area(mt::computeRestPolygons({notch(2)}))),
+        1e-2);
 }
 
 TEST(RestPolygons, PocketSeenFromTheAxisLeavesNoRest)
 {
     // Side walls along rays from the origin: the notch is open to a tool coming from outside.
-    const Clip::PathD radialNotch{{10, -10}, {10, -2}, {5, -1}, {5, 1}, {10, 2}, {10, 10},
-                                  {-10, 10}, {-10, -10}};
+    const Clip::PathD radialNotch{{10, -10}, {10, -2}, {5, -1},   {5, 1},
+                                  {10, 2},   {10, 10}, {-10, 10}, {-10, -10}};
     EXPECT_NEAR(area(mt::computeRestPolygons({radialNotch})), 0, 1e-6);
     // An edge through the origin gives no triangle and no rest.
     EXPECT_NEAR(area(mt::computeRestPolygons({{{0, 0}, {4, 0}, {4, 4}}})), 0, 1e-6);
@@ -168,8 +172,8 @@ TEST(RestPolygons, ContainingPolygonIsEvenOdd)
                            {{2, 2}, {8, 2}, {8, 8}, {2, 8}},
                            {{4, 4}, {6, 4}, {6, 6}, {4, 6}}};
     EXPECT_EQ(mt::findContainingPolygon({1, 1}, set), 0);
-    EXPECT_EQ(mt::findContainingPolygon({3, 3}, set), -1); // in the hole
-    EXPECT_EQ(mt::findContainingPolygon({5, 5}, set), 0);  // island: the first that holds it
+    EXPECT_EQ(mt::findContainingPolygon({3, 3}, set), -1);     // in the hole
+    EXPECT_EQ(mt::findContainingPolygon({5, 5}, set), 0);      // island: the first that holds it
     EXPECT_EQ(mt::findContainingPolygon({2.0005, 5}, set), 1); // within 0.001 of the hole's edge
     EXPECT_EQ(mt::findContainingPolygon({20, 5}, set), -1);
 }
@@ -222,9 +226,9 @@ TEST(RestPolygons, ClippedPiecesMatchBoostGeometry)
     for (int i = 0; i < 200; ++i) {
         const double a = 0.0314 * i, b = a + 1.3 + 0.01 * (i % 17);
         const double r0 = 3 + 0.04 * (i % 50), r1 = 5 + 0.03 * (i % 70);
-        for (const auto &piece : mt::clipSegmentToRest(
-                 {float(r0 * std::cos(a)), float(r0 * std::sin(a)), 0},
-                 {float(r1 * std::cos(b)), float(r1 * std::sin(b)), 0}, other))
+        for (const auto &piece :
+             mt::clipSegmentToRest({float(r0 * std::cos(a)), float(r0 * std::sin(a)), 0},
+                                   {float(r1 * std::cos(b)), float(r1 * std::sin(b)), 0}, other))
             shifted += std::hypot(piece.end[0] - piece.start[0], piece.end[1] - piece.start[1]);
     }
     EXPECT_GT(std::fabs(shifted - theirs), 0.1);

@@ -111,8 +111,8 @@ TEST(Stage3Segments, WithoutResidualTheFinishingLoopsGiveTheRest)
     Fixture f;
     // A closed finishing loop with an undercut notch: its hidden part is the rest.
     f.plan.finishingPoses.clear();
-    const std::vector<std::array<float, 2>> loop{{10, -10}, {10, -3}, {2, -5}, {2, 5}, {10, 3},
-                                                 {10, 10},  {-10, 10}, {-10, -10}, {10, -10}};
+    const std::vector<std::array<float, 2>> loop{
+        {10, -10}, {10, -3}, {2, -5}, {2, 5}, {10, 3}, {10, 10}, {-10, 10}, {-10, -10}, {10, -10}};
     for (const auto &q : loop)
         f.plan.finishingPoses.push_back(pose(4, q[0], q[1], PathKind::Finishing));
     const mt::Stage3Result r = mt::planMiddleIntersections(f.plan, nullptr);
@@ -140,8 +140,8 @@ TEST(Stage3Segments, CsvRowsHoldTheValuesKeptInMemory)
     QTemporaryDir dir;
     const QString rest = dir.filePath("rest.csv");
     const QString inter = dir.filePath("inter.csv");
-    const mt::Stage3Result r = mt::writeMiddleIntersectionsCsv(
-        f.plan, rest.toStdString(), inter.toStdString(), &f.residual);
+    const mt::Stage3Result r = mt::writeMiddleIntersectionsCsv(f.plan, rest.toStdString(),
+                                                               inter.toStdString(), &f.residual);
     std::istringstream lines(readAll(inter));
     std::string line;
     std::getline(lines, line);
@@ -161,8 +161,12 @@ TEST(Stage3Segments, CsvRowsHoldTheValuesKeptInMemory)
     }
     EXPECT_EQ(k, r.segments.size());
     const std::string restText = readAll(rest);
-    EXPECT_EQ(restText.rfind(std::string(mt::kRestContoursCsvHeader) + "\nlayer,4,2.500000,0,2.000000,0,5.000000,0.000000,0\n", 0), 0u);
-    EXPECT_NE(restText.find("layer,4,2.500000,0,2.000000,4,5.000000,0.000000,1\n"), std::string::npos);
+    EXPECT_EQ(restText.rfind(std::string(mt::kRestContoursCsvHeader) +
+                                 "\nlayer,4,2.500000,0,2.000000,0,5.000000,0.000000,0\n",
+                             0),
+              0u);
+    EXPECT_NE(restText.find("layer,4,2.500000,0,2.000000,4,5.000000,0.000000,1\n"),
+              std::string::npos);
     EXPECT_EQ(QFileInfo(inter).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
 }
 
@@ -192,7 +196,8 @@ TEST(Stage3Segments, OppositeNeighbourDirectionsGiveNoNan)
     Fixture f;
     f.plan.finishingPoses.clear();
     // The move from x = 3 to 7 enters the rest at x = 5, exactly halfway.
-    f.plan.offsetPoses = {pose(4, 3, 0.5f, PathKind::Roughing), pose(4, 7, 0.5f, PathKind::Roughing)};
+    f.plan.offsetPoses = {pose(4, 3, 0.5f, PathKind::Roughing),
+                          pose(4, 7, 0.5f, PathKind::Roughing)};
     f.plan.offsetPoses[1].dir = {-1, 0, 0};
     const mt::Stage3Result r = mt::planMiddleIntersections(f.plan, &f.residual);
     ASSERT_EQ(r.segments.size(), 1u);

@@ -97,7 +97,8 @@ void bridgeMiddleGaps(std::vector<CuttingPose> &poses, const std::vector<std::in
                 turn -= kBridgeTwoPi;
             while (turn < -kBridgePi)
                 turn += kBridgeTwoPi;
-            const auto steps = std::int32_t(std::max(1.0f, std::ceil(std::fabs(turn) / kBridgeDegree)));
+            const auto steps =
+                std::int32_t(std::max(1.0f, std::ceil(std::fabs(turn) / kBridgeDegree)));
             const std::array<float, 2> centre{sample.cl[0], sample.cl[1]};
             bool placed = false;
             for (std::int32_t k = 0; k <= steps; ++k) {

@@ -120,8 +120,8 @@ void assignMachiningRegions(std::vector<MiddleRegionPass> &passes, double localT
                 relations[o].push_back(p);
                 relations[p].push_back(o);
             } else if (d == 1) {
-                candidates.push_back({o, p, angle, distance,
-                                      0.25 * distance / adjacencyDistance + angle / maxTurn});
+                candidates.push_back(
+                    {o, p, angle, distance, 0.25 * distance / adjacencyDistance + angle / maxTurn});
             }
         }
     }
@@ -154,7 +154,8 @@ void assignMachiningRegions(std::vector<MiddleRegionPass> &passes, double localT
         }
         CrossLayerCandidate &stored = found->second;
         if (stored.score > c.score ||
-            (stored.score == c.score && std::make_pair(c.a, c.b) < std::make_pair(stored.a, stored.b)))
+            (stored.score == c.score &&
+             std::make_pair(c.a, c.b) < std::make_pair(stored.a, stored.b)))
             stored = c;
     }
 
@@ -197,8 +198,7 @@ void assignMachiningRegions(std::vector<MiddleRegionPass> &passes, double localT
         S.exit_branch_id = branchCounter[S.spatial_region_id]++;
         S.machining_region_id = regions++;
         const double w = std::max(1e-9, S.length);
-        Point3d accumulated{w * S.meanDirection[0], w * S.meanDirection[1],
-                            w * S.meanDirection[2]};
+        Point3d accumulated{w * S.meanDirection[0], w * S.meanDirection[1], w * S.meanDirection[2]};
         std::set<std::pair<std::int32_t, std::int32_t>> taken{{S.slice_layer, S.offset_level}};
         std::deque<std::size_t> queue{seed};
         while (!queue.empty()) {

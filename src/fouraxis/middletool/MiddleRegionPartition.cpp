@@ -167,7 +167,8 @@ MiddleRegionPlan planMiddleRegions(std::vector<Stage3Segment> segments,
                 for (const std::size_t b : upperIt->second) {
                     const double d = groupDistance(groups[a], groups[b], passes, margin);
                     if (d <= margin)
-                        candidates.push_back({a, b, d, groups[a].polygon_id == groups[b].polygon_id});
+                        candidates.push_back(
+                            {a, b, d, groups[a].polygon_id == groups[b].polygon_id});
                 }
             }
             std::sort(candidates.begin(), candidates.end(),

@@ -22,11 +22,11 @@ std::string middleRegionsCsvText(const std::vector<MiddleRegionSegment> &rows)
     out.imbue(std::locale::classic());
     out << std::fixed << std::setprecision(6) << kMiddleRegionsCsvHeader << '\n';
     for (const MiddleRegionSegment &r : rows)
-        out << r.spatial_region_id << ',' << r.exit_branch_id << ',' << r.machining_region_id
-            << ',' << r.pass_id << ',' << r.slice_layer << ',' << r.polygon_id << ','
-            << r.offset_level << ',' << r.source_segment << ',' << r.x0_mm << ',' << r.y0_mm
-            << ',' << r.z0_mm << ',' << r.x1_mm << ',' << r.y1_mm << ',' << r.z1_mm << ','
-            << r.dir_x << ',' << r.dir_y << ',' << r.dir_z << '\n';
+        out << r.spatial_region_id << ',' << r.exit_branch_id << ',' << r.machining_region_id << ','
+            << r.pass_id << ',' << r.slice_layer << ',' << r.polygon_id << ',' << r.offset_level
+            << ',' << r.source_segment << ',' << r.x0_mm << ',' << r.y0_mm << ',' << r.z0_mm << ','
+            << r.x1_mm << ',' << r.y1_mm << ',' << r.z1_mm << ',' << r.dir_x << ',' << r.dir_y
+            << ',' << r.dir_z << '\n';
     return out.str();
 }
 

@@ -290,7 +290,8 @@ MiddleToolPlan planMiddleSliceSafety(radial::PlannerResult plan, float radius, f
     detail::parallelItems(offsets.size(), projectionJob.get(), kChunk, [&](std::size_t k) {
         CuttingPose &pose = offsets[k];
         const SegmentBoxTree &tree = trees[sliceOf[k]];
-        const NearestFinishingSegment near = findNearestFinishingSegment(tree, {pose.cl[0], pose.cl[1]});
+        const NearestFinishingSegment near =
+            findNearestFinishingSegment(tree, {pose.cl[0], pose.cl[1]});
         if (!near.found) {
             status[k] = NoSegment;
             return;
@@ -299,7 +300,8 @@ MiddleToolPlan planMiddleSliceSafety(radial::PlannerResult plan, float radius, f
         const CuttingPose &b = (*tree.poses)[near.pose + 1];
         radial::Vec3f d{};
         for (int c = 0; c < 3; ++c)
-            d[std::size_t(c)] = (1 - near.t) * a.dir[std::size_t(c)] + near.t * b.dir[std::size_t(c)];
+            d[std::size_t(c)] =
+                (1 - near.t) * a.dir[std::size_t(c)] + near.t * b.dir[std::size_t(c)];
         if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] <= 1e-12f)
             d = a.dir;
         const float l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
@@ -363,8 +365,8 @@ MiddleToolPlan planMiddleSliceSafety(radial::PlannerResult plan, float radius, f
             offsetLevelOf(largestRing[i], pose.radial_layer, separateBase) <= 0)
             return;
         std::uint8_t s = Checked;
-        if (!checkToolPoseInSlice({pose.cl[0], pose.cl[1]}, {pose.dir[0], pose.dir[1]},
-                                  segments[i], radius, reach))
+        if (!checkToolPoseInSlice({pose.cl[0], pose.cl[1]}, {pose.dir[0], pose.dir[1]}, segments[i],
+                                  radius, reach))
             s |= repairDirection(pose, segments[i], radius, reach) ? Repaired : Unsafe;
         status[k] = s;
     };

@@ -138,8 +138,8 @@ void buildPassSegmentTree(MiddleRegionPass &pass)
     buildTreeNode(pass, 0, n);
 }
 
-bool boxesWithin(const Point3d &minA, const Point3d &maxA, const Point3d &minB,
-                 const Point3d &maxB, double margin, bool inPlane)
+bool boxesWithin(const Point3d &minA, const Point3d &maxA, const Point3d &minB, const Point3d &maxB,
+                 double margin, bool inPlane)
 {
     const std::size_t axes = inPlane ? 2 : 3;
     for (std::size_t c = 0; c < axes; ++c)
@@ -148,8 +148,7 @@ bool boxesWithin(const Point3d &minA, const Point3d &maxA, const Point3d &minB,
     return true;
 }
 
-double segmentPairDistanceSquared(const PreparedSegment &p, const PreparedSegment &q,
-                                  bool inPlane)
+double segmentPairDistanceSquared(const PreparedSegment &p, const PreparedSegment &q, bool inPlane)
 {
     Point3d p0 = p.start, p1 = p.end, q0 = q.start, q1 = q.end;
     if (inPlane)
@@ -233,8 +232,8 @@ double groupDistance(const MiddlePolygonGroup &a, const MiddlePolygonGroup &b,
     double best = std::numeric_limits<double>::infinity();
     for (const std::int32_t p : a.passes) {
         for (const std::int32_t q : b.passes) {
-            best = std::min(best, passDistance(passes[std::size_t(p)], passes[std::size_t(q)],
-                                               margin, true));
+            best = std::min(
+                best, passDistance(passes[std::size_t(p)], passes[std::size_t(q)], margin, true));
             if (best <= margin)
                 return best;
         }

@@ -14,12 +14,11 @@ void computePassGeometry(MiddleRegionPass &pass);
 void buildPassSegmentTree(MiddleRegionPass &pass);
 
 // Whether the boxes are no farther apart than margin on x and y, and z unless inPlane.
-bool boxesWithin(const Point3d &minA, const Point3d &maxA, const Point3d &minB,
-                 const Point3d &maxB, double margin, bool inPlane);
+bool boxesWithin(const Point3d &minA, const Point3d &maxA, const Point3d &minB, const Point3d &maxB,
+                 double margin, bool inPlane);
 
 // Squared distance of the closest points of two segments (z taken as 0 in the plane).
-double segmentPairDistanceSquared(const PreparedSegment &p, const PreparedSegment &q,
-                                  bool inPlane);
+double segmentPairDistanceSquared(const PreparedSegment &p, const PreparedSegment &q, bool inPlane);
 
 // The distance of two passes as far as it matters against margin: pairs of segments whose
 // boxes are farther apart than margin are not measured, so a value above margin (or

@@ -90,9 +90,9 @@ void writeSegmentRow(std::ostream &out, const Stage3Segment &s)
 {
     std::ostringstream row = csvStream();
     row << "layer," << s.slice_layer << ',' << s.polygon_id << ',' << s.offset_level << ','
-        << s.segment_id << ',' << s.x0 << ',' << s.y0 << ',' << s.z0 << ',' << s.x1 << ','
-        << s.y1 << ',' << s.z1 << ',' << s.dir0[0] << ',' << s.dir0[1] << ',' << s.dir0[2]
-        << ',' << s.dir1[0] << ',' << s.dir1[1] << ',' << s.dir1[2] << '\n';
+        << s.segment_id << ',' << s.x0 << ',' << s.y0 << ',' << s.z0 << ',' << s.x1 << ',' << s.y1
+        << ',' << s.z1 << ',' << s.dir0[0] << ',' << s.dir0[1] << ',' << s.dir0[2] << ','
+        << s.dir1[0] << ',' << s.dir1[1] << ',' << s.dir1[2] << '\n';
     out << row.str();
 }
 
