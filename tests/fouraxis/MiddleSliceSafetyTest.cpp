@@ -310,6 +310,23 @@ TEST(MiddleSliceSafety, RepairTurnsToTheFirstSafeDirection)
     EXPECT_NEAR(stuck.offsetPoses[0].angle, 0, 1e-6f);
 }
 
+// A thin post 8 mm straight ahead: the tool's axis clears it from 3 degrees either way, not
+// at 2.5; the repair takes the clockwise one.
+TEST(MiddleSliceSafety, SymmetricBlockIsRepairedClockwiseFirst)
+{
+    fouraxis::radial::PlannerResult plan;
+    plan.slices.push_back(
+        polygonSlice(0, {{7.99f, -0.01f}, {8.01f, -0.01f}, {8.01f, 0.01f}, {7.99f, 0.01f}}));
+    plan.poses.push_back(pose(0, -1, -1, 0));
+    plan.poses.push_back(pose(0, -1, 1, 0));
+    auto p = pose(0, 0, 0, 0, MotionKind::Cut, PathKind::Roughing);
+    plan.poses.push_back(p);
+    const mt::MiddleToolPlan safe = mt::planMiddleSliceSafety(plan, 0.382f, 10, true);
+    ASSERT_EQ(safe.repaired, 1u);
+    EXPECT_NEAR(safe.offsetPoses[0].angle / kDeg, -3, 1e-4);
+    EXPECT_EQ(safe.offsetPoses[0].angle, safe.offsetPoses[0].angle_unwrapped);
+}
+
 TEST(MiddleSliceSafety, UnwrapsAcrossTheHalfTurn)
 {
     fouraxis::radial::PlannerResult plan;
