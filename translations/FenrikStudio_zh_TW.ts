@@ -4204,14 +4204,14 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+205"/>
-        <location line="+28"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+206"/>
+        <location line="+23"/>
         <source>Calculation Processing...</source>
         <translation>正在計算...</translation>
     </message>
     <message>
-        <location line="-27"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+389"/>
+        <location line="-22"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+403"/>
         <source>Calculation Processing...(</source>
         <translation>正在計算...(</translation>
     </message>
@@ -4745,7 +4745,18 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+28"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="-23"/>
+        <location line="+49"/>
+        <source>4-Axis</source>
+        <translation>四軸</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The four-axis program could not be generated: %1</source>
+        <translation>無法產生四軸程式：%1</translation>
+    </message>
+    <message>
+        <location line="+8"/>
         <source>The toolpath could not be generated.</source>
         <translation>無法產生刀路。</translation>
     </message>
@@ -4774,7 +4785,7 @@ Then press Confirm to continue.</source>
         <location line="+10"/>
         <location filename="../src/workarea/CutterPathDesignAreaExport.cpp" line="+1"/>
         <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+100"/>
+        <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="+65"/>
         <source>Tips</source>
         <translation>提示</translation>
     </message>
@@ -5015,6 +5026,46 @@ The toolpaths made before it are kept in the operations list and can be exported
         <location filename="../src/workarea/DesignAreaControllerVToolJobs.cpp" line="-7"/>
         <source>Parts of the chosen outlines are narrower than the V-bit&apos;s flat tip: they are left uncarved, as the tip would cut into their walls. A bit with a smaller tip carves them.</source>
         <translation>所選輪廓的部分區域比 V 形刀的平底刀尖窄：這些區域不予雕刻，因為刀尖會切入其側壁。刀尖更小的刀具可以雕刻這些區域。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/DesignAreaControllerFourAxisJob.cpp" line="+33"/>
+        <source>Select three tools in rough, middle, finish order.</source>
+        <translation>請按粗加工、中加工、精加工的順序選擇三把刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Unsupported four-axis cutter. Rough/middle: flat or ball; finish: flat, ball or tapered.</source>
+        <translation>不支援的四軸刀具。粗/中加工：平底刀或球頭刀；精加工：平底刀、球頭刀或錐度刀。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Tool stickout length must be positive.</source>
+        <translation>刀具伸出長度必須為正數。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select the model to machine.</source>
+        <translation>請選擇要加工的模型。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The rotary axis frame of the scene cannot be inverted.</source>
+        <translation>場景的旋轉軸座標系無法求逆。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Only the roughing stage was generated: the middle and finish stages are not available in this build yet.</source>
+        <translation>只產生了粗加工工序：此版本尚不提供中加工和精加工工序。</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Four-axis validation found collision or unresolved movements; generation rejected.</source>
+        <translation>四軸校驗發現碰撞或未解決的運動，已拒絕產生。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Missing four-axis display frame</source>
+        <translation>缺少四軸顯示座標系</translation>
     </message>
 </context>
 <context>
@@ -5592,6 +5643,39 @@ Switched to milling.</source>
         <location line="+7"/>
         <source>The download was refused: %1 is a link or not a regular file.</source>
         <translation>下載被拒絕：%1 是連結或不是一般檔案。</translation>
+    </message>
+</context>
+<context>
+    <name>FourAxisJob</name>
+    <message>
+        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+32"/>
+        <source>Preparing four-axis mesh</source>
+        <translation>正在準備四軸網格</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Generating roughing toolpath and shared frame</source>
+        <translation>正在產生粗加工刀路和共用座標系</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Generating middle-tool rest material</source>
+        <translation>正在產生中刀殘料加工</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Generating finishing and checked local links</source>
+        <translation>正在產生精加工和已檢查的局部連接</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Combining safe four-axis tool handoffs</source>
+        <translation>正在合併安全的四軸換刀過渡</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Four-axis toolpath ready</source>
+        <translation>四軸刀路已就緒</translation>
     </message>
 </context>
 <context>
@@ -6371,12 +6455,12 @@ Switched to milling.</source>
 <context>
     <name>MachineController</name>
     <message>
-        <location filename="../src/machine/session/MachineController.cpp" line="+232"/>
+        <location filename="../src/machine/session/MachineController.cpp" line="+233"/>
         <source>Connection Failed: </source>
         <translation>連線失敗：</translation>
     </message>
     <message>
-        <location line="+142"/>
+        <location line="+144"/>
         <source>Connected to machine!</source>
         <translation>已連線到機器！</translation>
     </message>
@@ -8729,7 +8813,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+340"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+316"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已對齊到頂面參考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -9090,7 +9174,7 @@ attached to the tool</source>
         <translation>此檔案已不再包含最初匯入的某個 Gerber 子圖層。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerImport.cpp" line="+22"/>
+        <location filename="../src/workarea/PCBWorkflowControllerImport.cpp" line="+28"/>
         <source>PCB import</source>
         <translation>PCB 匯入</translation>
     </message>
@@ -9125,7 +9209,7 @@ attached to the tool</source>
         <translation>略過新檔案</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBSharedOutline.cpp" line="+18"/>
+        <location filename="../src/workarea/PCBSharedOutline.cpp" line="+20"/>
         <source>The Top or Bottom machining coordinate is unavailable for the shared PCB Outline.</source>
         <translation>共用的 PCB 外形無法使用頂面或底面加工座標。</translation>
     </message>
@@ -10150,6 +10234,59 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbGeneratedOutline</name>
+    <message>
+        <location filename="../src/pcb/PcbGeneratedOutline.cpp" line="+101"/>
+        <source>No board outline is selected. Select contour objects in the canvas, then use the current selection.</source>
+        <translation>未選擇板框。請在畫布中選擇輪廓物件，然後使用目前選擇。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The board-outline mode is disabled.</source>
+        <translation>板框模式已停用。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The board-outline mode is not Double line.</source>
+        <translation>板框模式不是雙線。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Select exactly one closed contour object for the single-line board outline.</source>
+        <translation>請為單線板框選擇恰好一個封閉輪廓物件。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Select exactly two closed contour objects for the double-line board outline.</source>
+        <translation>請為雙線板框選擇恰好兩個封閉輪廓物件。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The PCB scene is not available.</source>
+        <translation>PCB 場景不可用。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The selected contour does not contain enough usable edges.</source>
+        <translation>所選輪廓沒有足夠的可用邊。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>The generated centerline does not contain enough usable edges.</source>
+        <translation>生成的中心線沒有足夠的可用邊。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>A single closed board contour is selected.</source>
+        <translation>已選擇一個封閉板框輪廓。</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>A mirrored single-line board contour is available.</source>
+        <translation>已有鏡像的單線板框輪廓。</translation>
+    </message>
+</context>
+<context>
     <name>PcbImportMessages</name>
     <message>
         <location filename="../src/pcb/PcbImportMessages.cpp" line="+31"/>
@@ -10198,7 +10335,7 @@ attached to the tool</source>
 <context>
     <name>PcbOutlineContour</name>
     <message>
-        <location filename="../src/pcb/PcbOutlineContour.cpp" line="+13"/>
+        <location filename="../src/pcb/PcbOutlineContour.cpp" line="+16"/>
         <source>The selected object is not line geometry.</source>
         <translation>所選物件不是線條幾何。</translation>
     </message>
@@ -10269,6 +10406,89 @@ attached to the tool</source>
         <location line="+3"/>
         <source>No mapped Outline or usable closed contour was found. Registration pins are unavailable.</source>
         <translation>未找到已映射的外形或可用的封閉輪廓。定位銷不可用。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbOutlineState</name>
+    <message>
+        <location filename="../src/pcb/PcbOutlineState.cpp" line="+558"/>
+        <source>Manual board-outline selection is not used on this page.</source>
+        <translation>此頁面不使用手動選擇板框。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Select a board-outline source layer first.</source>
+        <translation>請先選擇板框來源圖層。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select exactly two closed PCB contours in the canvas first.</source>
+        <translation>請先在畫布中選擇恰好兩個封閉 PCB 輪廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select exactly one closed PCB contour in the canvas first.</source>
+        <translation>請先在畫布中選擇恰好一個封閉 PCB 輪廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The current selection does not contain a usable closed contour.</source>
+        <translation>目前選擇不包含可用的封閉輪廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The selected contour cannot be referenced.</source>
+        <translation>無法引用所選輪廓。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>selected PCB object</source>
+        <translation>所選 PCB 物件</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No usable closed board contour was found.</source>
+        <translation>未找到可用的封閉板框輪廓。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>This outline is saved. Enable Use this outline to make it active.</source>
+        <translation>此板框已儲存。啟用「使用此板框」使其生效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Enable Use this outline before selecting a board contour on this side.</source>
+        <translation>在此面選擇板框輪廓之前，請先啟用「使用此板框」。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Outline machining is enabled on the Top strategy page. Disable it there to configure machining on the Bottom side.</source>
+        <translation>頂面策略頁已啟用板框加工。請在那裡停用它，才能在底面設定加工。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The mapped Outline layer is used directly as a single-line board contour.</source>
+        <translation>已對應的板框圖層直接用作單線板框輪廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Select exactly two nested closed contours, then use the current selection to create their centerline.</source>
+        <translation>請選擇恰好兩個巢狀的封閉輪廓，然後使用目前選擇生成它們的中心線。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>A single closed board contour is selected.</source>
+        <translation>已選擇一個封閉板框輪廓。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No board outline is selected. Select contour objects in the canvas, then use the current selection.</source>
+        <translation>未選擇板框。請在畫布中選擇輪廓物件，然後使用目前選擇。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>No usable closed board contour was found. Select exactly one closed contour in the canvas.</source>
+        <translation>未找到可用的封閉板框輪廓。請在畫布中選擇恰好一個封閉輪廓。</translation>
     </message>
 </context>
 <context>
@@ -12582,12 +12802,12 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+34"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+35"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+82"/>
+        <location line="+91"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>

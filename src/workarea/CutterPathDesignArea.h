@@ -42,6 +42,7 @@ class JobContext;
 class KnifePathControl;
 class MainWidget;
 class Paths;
+class RotationV4DPath;
 class Pocket2DPath;
 class PathDepth;
 class PcbWorkflowHooks;
@@ -721,6 +722,13 @@ private:
     // A 2D shape operation (pocket, profile, drilling) on the controller's operation job: the
     // progress dialog follows the job and its Stop stops it, while this thread's event loop
     // runs on; returns the job's answer once it has ended.
+    // The four-axis job of the record as runShapeJob runs a shape job; a notice of stages
+    // left out is told after a success.
+    std::int32_t runFourAxisJob(RotationV4DPath &record);
+    // Starts a job through start (which gets the answer callback) and waits for its answer
+    // with the progress dialog and its Stop.
+    std::int32_t waitForOperationJob(
+        const std::function<std::int32_t(std::function<void(std::int32_t)>)> &start);
     std::int32_t runShapeJob(Paths &record);
     // The larger side of the box around the record's objects in mm; 0 without objects.
     static double regionSize(const Paths &record);

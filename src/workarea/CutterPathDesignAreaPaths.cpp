@@ -20,6 +20,7 @@
 #include <sections/PathToolWidget.h>
 #include <project/DesignItem.h>
 #include <project/PathType.h>
+#include <project/operation/RotationV4DPath.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
 #include <project/operation/Chamfer3DPath.h>
@@ -350,6 +351,10 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
         return controller->assembleRotationReliefJob(static_cast<RotationReliefPath &>(record));
     case PathType::kTangentialCut:
         return controller->assembleTangentialCutJob(static_cast<TangentialCutPath &>(record));
+    case PathType::kRotation4D:
+        if (auto *job = dynamic_cast<RotationV4DPath *>(&record))
+            return runFourAxisJob(*job);
+        return kUnsupportedPath;
     default:
         // No job builder makes these: the record is kept, the user told.
         return kUnsupportedPath;
@@ -358,10 +363,31 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
 
 std::int32_t CutterPathDesignArea::runShapeJob(Paths &record)
 {
+    return waitForOperationJob([&record](std::function<void(std::int32_t)> done) {
+        return DesignAreaController::instance()->startShapeJob(record, std::move(done));
+    });
+}
+
+std::int32_t CutterPathDesignArea::runFourAxisJob(RotationV4DPath &record)
+{
+    QString notice;
+    const std::int32_t answer =
+        waitForOperationJob([&record, &notice](std::function<void(std::int32_t)> done) {
+            return DesignAreaController::instance()->startFourAxisJob(record, std::move(done),
+                                                                       &notice);
+        });
+    if (answer == 0 && !notice.isEmpty())
+        tellUser(tr("4-Axis"), notice);
+    return answer;
+}
+
+std::int32_t CutterPathDesignArea::waitForOperationJob(
+    const std::function<std::int32_t(std::function<void(std::int32_t)>)> &start)
+{
     DesignAreaController *controller = DesignAreaController::instance();
     std::optional<std::int32_t> answer;
     QEventLoop loop;
-    const std::int32_t started = controller->startShapeJob(record, [&](std::int32_t code) {
+    const std::int32_t started = start([&](std::int32_t code) {
         answer = code;
         loop.quit();
     });
@@ -398,6 +424,13 @@ void CutterPathDesignArea::finishPathJob(Paths &record, std::int32_t answer)
     record.setPathState(state);
     if (answer == 0)
         return;
+    if (answer == DesignAreaController::kFourAxisRefused) {
+        if (const auto *job = dynamic_cast<const RotationV4DPath *>(&record)) {
+            tellUser(tr("4-Axis"),
+                     tr("The four-axis program could not be generated: %1").arg(job->getLastError()));
+            return;
+        }
+    }
     QString text;
     if (answer != kUnsupportedPath)
         text = jobAnswerText(record.getType(), answer);

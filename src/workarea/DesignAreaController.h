@@ -53,6 +53,10 @@ class Mesh;
 class PathRamping;
 class Paths;
 class Pocket2DPath;
+namespace fouraxis {
+struct FourAxisJobResult;
+}
+class RotationV4DPath;
 class Pocket3DPath;
 class RotationReliefPath;
 class Relief3DPath;
@@ -228,6 +232,15 @@ public:
     static bool isShapeOperation(int type);
     // startPocket2DJob for each of them, with the refusals of its job builder.
     std::int32_t startShapeJob(Paths &record, std::function<void(std::int32_t answer)> finished);
+    // The four-axis job of the record on the operation job, off the GUI thread: kJobStarted,
+    // or at once kFourAxisRefused with the reason in the record's last error. finished gets
+    // 0 (program, previews and store replaced), kFourAxisRefused (last error set, the old
+    // program and previews kept) or toolpath::kGenerationStopped. The stages this build does
+    // not plan are left out and named in notice.
+    std::int32_t startFourAxisJob(RotationV4DPath &record,
+                                  std::function<void(std::int32_t answer)> finished,
+                                  QString *notice = nullptr);
+    static constexpr std::int32_t kFourAxisRefused = -45;
     // The operation job's progress (Job::progressed) comes from here; null before any job.
     Job *operationJob() const { return m_operationJob.get(); }
     // Asks the running operation job to stop; nothing without one.
@@ -663,6 +676,9 @@ private:
     std::int32_t prepareShapeOperation(Paths &record, ShapeOperation &op);
     // The answer of a run that ended, its result applied to the record on success (a null
     // record: gone from the project meanwhile, nothing applied).
+    // The four-axis job's end on the GUI thread (startFourAxisJob); record null once gone.
+    std::int32_t finishFourAxisJob(RotationV4DPath *record, const glm::mat4 &axis,
+                                   ::JobResult<fouraxis::FourAxisJobResult> result);
     std::int32_t finishShapeOperation(Paths *record, const ShapeOperation &op,
                                       ::JobResult<cam::OperationResult> result);
     // The shape operation run inline on this thread, the hub's Stop stopping it, and finished

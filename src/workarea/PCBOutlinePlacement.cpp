@@ -2,10 +2,12 @@
 
 #include "PCBAutoAlignment.h"
 #include "PCBLayerPlacement.h"
+#include "PCBOutlineContours.h"
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/ProjectData.h>
+#include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
@@ -162,6 +164,58 @@ bool sharedOutlineSideTransform(const ProjectData &project, const std::vector<Me
     if (haveFallback)
         matrix = fallback;
     return haveFallback;
+}
+
+bool mapSelectionToOtherPlacement(const ProjectData &project, const std::vector<Mesh *> &selected,
+                                  int sourceSide, int targetSide, Scene *scene,
+                                  std::vector<Mesh *> &mapped)
+{
+    mapped.clear();
+    if (!scene || selected.empty() || sourceSide == targetSide || !validSide(sourceSide) ||
+        !validSide(targetSide))
+        return false;
+    std::vector<Mesh *> counterparts(selected.size(), nullptr);
+    std::set<const Mesh *> taken;
+    for (std::size_t n = 0; n < selected.size(); ++n) {
+        Mesh *picked = selected[n];
+        if (!picked)
+            return false;
+        for (const PcbSource &source : project.pcbProject.sources) {
+            if (!isSharedOutline(source))
+                continue;
+            const QStringList &a = referenceOfSide(source, sourceSide).meshUuids;
+            const QStringList &b = referenceOfSide(source, targetSide).meshUuids;
+            if (a.isEmpty() || a.size() != b.size())
+                continue;
+            for (int i = 0; i < a.size() && !counterparts[n]; ++i) {
+                Mesh *s = scene->findMeshRecursive(a[i].toStdString());
+                Mesh *t = scene->findMeshRecursive(b[i].toStdString());
+                if (!s || !t || !isAtOrAbove(s, picked))
+                    continue;
+                std::vector<Mesh *> from, to;
+                collectLineMeshes(s, from);
+                collectLineMeshes(t, to);
+                if (from.size() != to.size())
+                    continue;
+                for (std::size_t k = 0; k < from.size(); ++k) {
+                    if (from[k] != picked)
+                        continue;
+                    Mesh *other = to[k];
+                    if (!other->geometry || other->geometry->position.values.empty() ||
+                        !taken.insert(other).second)
+                        return false;
+                    counterparts[n] = other;
+                    break;
+                }
+            }
+            if (counterparts[n])
+                break;
+        }
+        if (!counterparts[n])
+            return false;
+    }
+    mapped = std::move(counterparts);
+    return true;
 }
 
 bool sideContentCentre(const ProjectData &project, int side, Scene *scene, PcbPoint3 &centre)

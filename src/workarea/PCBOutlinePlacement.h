@@ -35,6 +35,12 @@ bool placementTransformFromReferences(const PcbGraphicsReference &source,
                                       const std::vector<Mesh *> &selected, Scene *scene,
                                       PcbPlacementMatrix &matrix);
 
+// The counterpart of each selected mesh among the line leaves of the shared outline's other
+// placement, index for index; false with an empty list unless every one has its own.
+bool mapSelectionToOtherPlacement(const ProjectData &project, const std::vector<Mesh *> &selected,
+                                  int sourceSide, int targetSide, Scene *scene,
+                                  std::vector<Mesh *> &mapped);
+
 // The centre of the side's layers but silkscreen and ignored ones.
 bool sideContentCentre(const ProjectData &project, int side, Scene *scene, PcbPoint3 &centre);
 

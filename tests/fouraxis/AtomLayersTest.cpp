@@ -49,9 +49,9 @@ TEST(AtomLayers, ASquareGivesOutwardAtomsOneRadiusOff)
     EXPECT_GT(layer.contours[0].size(), 80u);
     for (const ContourAtom &a : layer.contours[0]) {
         EXPECT_NEAR(distanceToSquare(a.contact_mid, 10), 0.0f, 1e-4);
-        // Chords across the rounded corners pull their midpoints in by their sagitta.
-        const float sagitta = 1.002f - std::sqrt(1.002f * 1.002f - 0.25f * 0.25f);
-        EXPECT_GE(distanceToSquare(a.offset_mid, 10), 1.002f - sagitta - 1e-3f);
+        // Chord midpoints across the rounded corners are set back out to the offset, so a
+        // ball centred on one keeps its clearance.
+        EXPECT_GE(distanceToSquare(a.offset_mid, 10), 1.002f - 1e-4f);
         EXPECT_LE(distanceToSquare(a.offset_mid, 10), 1.002f + 1e-4f);
         const Vec3f out{a.offset_mid[0] - a.contact_mid[0], a.offset_mid[1] - a.contact_mid[1], 0};
         EXPECT_NEAR(out[0] * a.normal[0] + out[1] * a.normal[1], std::hypot(out[0], out[1]), 1e-4);

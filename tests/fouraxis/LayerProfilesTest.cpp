@@ -228,7 +228,7 @@ BgMulti bgContractedUnion(const std::vector<std::pair<Clip::PathsD, double>> &la
 // On the sample shaft sliced across its axis, with a tapered flat end of 1/6 mm at 10
 // degrees: reuse on and off give the same profiles on one and on several threads, reuse
 // avoids offset calls and frees every stored result, and every profile covers what
-// Boost.Geometry's union of the contracted neighbours covers.
+// Boost.Geometry's union of the neighbours, each contracted at the near side of its gap, covers.
 TEST(LayerProfiles, ToolProfilesOnSh1MatchBoostGeometry)
 {
     const auto mesh = fouraxistest::packagedStl("/usr/share/opencascade/data/stl/sh1.stl");
@@ -260,7 +260,7 @@ TEST(LayerProfiles, ToolProfilesOnSh1MatchBoostGeometry)
     EXPECT_GT(on1.logical_calls - on1.actual_InflatePaths_calls, 0u);
     EXPECT_EQ(on1.live_bytes_after, 0u);
     EXPECT_EQ(onN.live_bytes_after, 0u);
-    EXPECT_EQ(on1.window, 3);
+    EXPECT_EQ(on1.window, 4);
 
     // The Boost.Geometry reference in the planning frame, on every eighth layer.
     const auto r = rotationBetween({1, 0, 0}, {0, 0, 1});
@@ -271,9 +271,10 @@ TEST(LayerProfiles, ToolProfilesOnSh1MatchBoostGeometry)
         if (m % 8 != 0 || !ours.count(m))
             continue;
         std::vector<std::pair<Clip::PathsD, double>> inputs;
-        for (int i = m - 3; i <= m + 3; ++i)
+        for (int i = m - 4; i <= m + 4; ++i)
             if (rotated.count(i)) {
-                const double d = toolProfileHeight(tool, std::abs(i - m) * double(h));
+                const double d =
+                    toolProfileHeight(tool, std::max(std::abs(i - m) - 1, 0) * double(h));
                 if (std::isfinite(d))
                     inputs.push_back({toPlanarPaths(rotated.at(i)), d});
             }

@@ -15,6 +15,8 @@
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBWorkflowController.h>
+#include <workarea/PCBOutlineFilter.h>
+#include <workarea/PCBSharedOutline.h>
 
 #include <QAction>
 #include <QDir>
@@ -687,6 +689,40 @@ TEST_F(PcbImport, BothSidesOfARealBoard)
             all.unionWith(mesh->worldBoundingBox());
         EXPECT_GT(all.size().x, 10.0f);
         EXPECT_LT(all.size().x, 300.0f);
+    }
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+// A real board has one closed outline: one loop of its outline layer spans the board, on the
+// Top and on the Bottom copy of a two-sided board.
+TEST_F(PcbImport, ARealBoardHasOneClosedOutline)
+{
+    const QString protel = QStringLiteral("/usr/share/doc/gerbv/examples/protel-pnp/SE_SG_IF_V2");
+    if (!QFile::exists(protel + ".GM1"))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ProjectData &project = manager->projectData();
+    project.designItems[0]->setUuid(scene->currentAxisNode()->id);
+    ASSERT_TRUE(workflow->importFiles({protel + ".GTL", protel + ".GBL", protel + ".GM1"}));
+    ASSERT_EQ(project.pcbProject.boardMode, PcbBoardMode::DoubleSided);
+    QString error;
+    ASSERT_TRUE(syncSharedPcbOutline(controller, &error)) << error.toStdString();
+    for (int side : {1, 2}) {
+        SCOPED_TRACE(side);
+        const std::vector<PcbOutlineContour> outline = sideOutlineContours(project, side, scene);
+        // The board, about 105 mm square, and the small loops of the layer's lettering.
+        int spanning = 0;
+        for (const PcbOutlineContour &c : outline)
+            if (c.maxX - c.minX > 50.0 && c.maxY - c.minY > 50.0) {
+                ++spanning;
+                EXPECT_NEAR(c.maxX - c.minX, 104.88, 0.1);
+                EXPECT_NEAR(c.maxY - c.minY, 104.88, 0.1);
+            }
+        EXPECT_EQ(spanning, 1);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "DiagnosticActionQueue.h"
 #include "DiagnosticWorkbench.h"
-#include "RotaryPassPipeline.h"
 #include "TriDexelPanel.h"
 
 #include <preview/HeightMapDiagnostics.h>
@@ -16,6 +15,7 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/view/Application.h>
+#include <toolpath/fitting/PathGenParams.h>
 #include <tridexel/TriDexelSimulation.h>
 
 #include <QFileDialog>
@@ -36,6 +36,7 @@ namespace {
 constexpr char kOperationPrefix[] = "toolpath4d:";
 constexpr char kMeshPrefix[] = "Toolpath4D ";
 constexpr int kToolpath4DTypeCode = 15;
+constexpr std::int32_t kPanelSpindleSpeed = 12000;
 const char *const kPlainTools[] = {"Flat end", "Ball nose"};
 const char *const kFinishTools[] = {"Flat end", "Ball nose", "Tapered ball nose", "Tapered flat end"};
 const ImVec4 kErrorColour(1.0f, 0.45f, 0.35f, 1.0f);
@@ -83,9 +84,24 @@ std::string chooseExportPath()
 
 } // namespace
 
-ToolpathExport &toolpath4DJobs()
+std::int32_t toolpath4DLibraryToolType(int panelToolType)
 {
-    static ToolpathExport service(std::make_unique<RotaryPassPipeline>());
+    switch (panelToolType) {
+    case 0:
+        return toolpath::kFlatEndToolType;
+    case 1:
+        return toolpath::kBallNoseToolType;
+    case 2:
+        return toolpath::kTaperedBallNoseToolType;
+    default:
+        return toolpath::kEngravingToolType;
+    }
+}
+
+// The same job service as the work area's four-axis operation.
+fouraxis::ToolpathExport &toolpath4DJobs()
+{
+    static fouraxis::ToolpathExport service;
     return service;
 }
 
@@ -117,10 +133,10 @@ std::string toolpath4DOperationId(const DesignItem *item, int stage)
            kToolpath4DStageNames[std::size_t(stage)];
 }
 
-FourAxisJobRequest toolpath4DRequest(const Toolpath4DPanelState &s, int mode,
-                                     const std::vector<glm::vec3> &positions)
+fouraxis::FourAxisJobRequest toolpath4DRequest(const Toolpath4DPanelState &s, int mode,
+                                               const std::vector<glm::vec3> &positions)
 {
-    FourAxisJobRequest r;
+    fouraxis::FourAxisJobRequest r;
     r.mode = mode;
     r.roughToolType = s.roughToolType;
     r.middleToolType = s.middleToolType;
@@ -130,6 +146,8 @@ FourAxisJobRequest toolpath4DRequest(const Toolpath4DPanelState &s, int mode,
     r.finishTipDiameter = s.finishTipDiameter;
     r.finishShankDiameter = s.finishShankDiameter;
     r.finishIncludedAngle = s.finishIncludedAngle;
+    // The stage tools the panel records turn at this speed too.
+    r.spindleSpeeds = {kPanelSpindleSpeed, kPanelSpindleSpeed, kPanelSpindleSpeed};
     r.triangles.reserve(positions.size());
     for (const glm::vec3 &p : positions)
         r.triangles.push_back({p.x, p.y, p.z});
@@ -157,14 +175,14 @@ void startToolpath4DGeneration(int mode)
     setMessage(std::string(), false);
 }
 
-void applyToolpath4DResult(const std::vector<FourAxisPreviewSegment> &segments)
+void applyToolpath4DResult(const std::vector<fouraxis::PreviewSegment> &segments)
 {
     Scene *sc = workbenchScene();
     if (!sc || segments.empty())
         return;
     Toolpath4DPanelState &s = toolpath4DPanel();
     std::array<std::vector<glm::vec3>, kToolpath4DStages> positions, colours;
-    for (const FourAxisPreviewSegment &seg : segments) {
+    for (const fouraxis::PreviewSegment &seg : segments) {
         if (seg.toolNumber < 1 || seg.toolNumber > kToolpath4DStages)
             continue;
         const std::size_t k = std::size_t(seg.toolNumber - 1);
@@ -270,7 +288,7 @@ void updateToolpath4DOperation(int stage, float diameter, const std::string &mes
     tool->setStickoutLength(200.0);
     tool->setShoulderLength(200.0);
     tool->setFluteLength(200.0);
-    tool->setSpindleSpeed(12000);
+    tool->setSpindleSpeed(kPanelSpindleSpeed);
     tool->setFeedrate(800);
     tool->setPlungeFeedrate(800);
     tool->setStepOver(50.0);
@@ -299,7 +317,7 @@ void setToolpath4DStageVisible(int stage, bool visible)
         record->setShowState(visible);
 }
 
-std::vector<std::int32_t> visibleToolpath4DStages(const FourAxisJobStatus &status)
+std::vector<std::int32_t> visibleToolpath4DStages(const fouraxis::FourAxisJobStatus &status)
 {
     const Toolpath4DPanelState &s = toolpath4DPanel();
     Scene *sc = workbenchScene();
@@ -368,11 +386,11 @@ void drawToolpath4DPanel(DiagnosticActionQueue &queue)
     bool &open = settings().toolpath4DWindow;
     if (!open)
         return;
-    ToolpathExport &jobs = toolpath4DJobs();
-    std::vector<FourAxisPreviewSegment> finished;
+    fouraxis::ToolpathExport &jobs = toolpath4DJobs();
+    std::vector<fouraxis::PreviewSegment> finished;
     if (jobs.takePreview(finished))
         queue.append([finished] { applyToolpath4DResult(finished); });
-    const FourAxisJobStatus status = jobs.status();
+    const fouraxis::FourAxisJobStatus status = jobs.status();
     Toolpath4DPanelState &s = toolpath4DPanel();
     ImGui::SetNextWindowSize(ImVec2(560.0f, 360.0f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Toolpath4D", &open)) {

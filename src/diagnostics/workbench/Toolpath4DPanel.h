@@ -1,6 +1,6 @@
 #pragma once
 
-#include <gcode/fouraxis/ToolpathExport.h>
+#include <fouraxis/job/ToolpathExport.h>
 
 #include <glm/vec3.hpp>
 
@@ -26,7 +26,7 @@ inline constexpr std::array<const char *, kToolpath4DStages> kToolpath4DStageNam
 inline constexpr char kTriDexelButtonLabel[] = "tridexel\xe6\xa8\xa1\xe6\x8b\x9f";
 
 // The window's job service, over the rotary passes pipeline; lives for the process.
-ToolpathExport &toolpath4DJobs();
+fouraxis::ToolpathExport &toolpath4DJobs();
 
 struct Toolpath4DPanelState
 {
@@ -58,19 +58,19 @@ std::string toolpath4DOperationId(const DesignItem *item, int stage);
 
 // The job request of the panel's tools for mode (0 rough, 1 middle, 2 finish, 3 all); the
 // other fields keep the request's defaults.
-FourAxisJobRequest toolpath4DRequest(const Toolpath4DPanelState &state, int mode,
+fouraxis::FourAxisJobRequest toolpath4DRequest(const Toolpath4DPanelState &state, int mode,
                                      const std::vector<glm::vec3> &positions);
 // Starts the job on the selected models; a message when there is no triangle to machine.
 void startToolpath4DGeneration(int mode);
 // One stage mesh per stage of the preview (segments grouped by their tool numbers 1 to 3),
 // each replacing the stage's last, and its record.
-void applyToolpath4DResult(const std::vector<FourAxisPreviewSegment> &segments);
+void applyToolpath4DResult(const std::vector<fouraxis::PreviewSegment> &segments);
 // Creates or refreshes the stage's record in the current design item.
 void updateToolpath4DOperation(int stage, float diameter, const std::string &meshId);
 RotationVReliefPath *findToolpath4DOperation(const DesignItem *item, int stage);
 void setToolpath4DStageVisible(int stage, bool visible);
 // Stage numbers whose meshes are shown, still in the scene and backed by a kept program.
-std::vector<std::int32_t> visibleToolpath4DStages(const FourAxisJobStatus &status);
+std::vector<std::int32_t> visibleToolpath4DStages(const fouraxis::FourAxisJobStatus &status);
 // Asks for a file (through the workbench's save-dialog seam) and writes the stages there.
 void exportToolpath4DGcode(const std::vector<std::int32_t> &stageKinds);
 // Hands the stages' program to the tri-dexel window and hides the models and stage meshes.

@@ -47,22 +47,6 @@ double seconds(Clock::time_point from)
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-const char *toolShapeName(std::int32_t kind)
-{
-    switch (kind) {
-    case tridexel::FlatEnd:
-        return "Flat End";
-    case tridexel::BallEnd:
-        return "Ball End";
-    case tridexel::TaperedBallEnd:
-        return "Tapered Ball End";
-    case tridexel::TaperedFlatEnd:
-        return "Tapered Flat End";
-    default:
-        return "Unknown";
-    }
-}
-
 double poseAngle(const FinishPathPoint &p)
 {
     return kPi / 2 - std::atan2(double(p.direction[1]), double(p.direction[0]));
@@ -264,6 +248,22 @@ FinishPathPoint poseFromMdsPose(const CombinedMds &mds, const MdsPose &pose, std
     out.marker[0] = pose.checkNeeded;
     out.marker[1] = 0;
     return out;
+}
+
+const char *toolShapeName(std::int32_t kind)
+{
+    switch (kind) {
+    case tridexel::FlatEnd:
+        return "Flat End";
+    case tridexel::BallEnd:
+        return "Ball End";
+    case tridexel::TaperedBallEnd:
+        return "Tapered Ball End";
+    case tridexel::TaperedFlatEnd:
+        return "Tapered Flat End";
+    default:
+        return "Unknown";
+    }
 }
 
 double shapeCornerRadius(const tridexel::CutterShape &shape)

@@ -39,6 +39,9 @@ FinishPathPoint poseFromMdsPose(const CombinedMds &mds, const MdsPose &pose, std
 // Half the tip diameter of a ball or tapered ball, else 0.
 double shapeCornerRadius(const tridexel::CutterShape &shape);
 
+// The type name a program's tool record gives a cutter kind ("Flat End", ... , "Unknown").
+const char *toolShapeName(std::int32_t kind);
+
 // With simplify set, thins each layer's cutting poses within the chord tolerance where the
 // mesh proves the thinned motion clear (gaps put back otherwise). Layers run on the OpenMP
 // team, each into its own list.

@@ -231,6 +231,7 @@ AtomLayer BuildPlanningLayer(std::int32_t sliceIndex, const std::vector<Contour3
         *compensationSeconds += atomSecondsSince(t0);
     const auto t1 = Clock::now();
     const ContourSegmentBvh tree(collectContourSegments(contours));
+    const float offset = params.tool_tip_radius_mm + 0.002f;
     for (const Contour3f &c : compensated) {
         std::vector<ContourAtom> atoms;
         atoms.reserve(c.size());
@@ -246,13 +247,20 @@ AtomLayer BuildPlanningLayer(std::int32_t sliceIndex, const std::vector<Contour3
             atom.offset_mid = M;
             Vec3f d{M[0] - atom.contact_mid[0], M[1] - atom.contact_mid[1],
                     M[2] - atom.contact_mid[2]};
-            if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] <= 1e-12f)
+            const bool fromContact = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] > 1e-12f;
+            if (!fromContact)
                 d = {Q[1] - P[1], -(Q[0] - P[0]), 0.0f};
             const float l2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
             if (l2 <= 1e-12f)
                 continue;
             const float l = std::sqrt(l2);
             atom.normal = {d[0] / l, d[1] / l, d[2] / l};
+            // A chord across a rounded corner of the grown contour has its midpoint nearer the
+            // part than the offset; a ball centred there would cut the corner by the chord's
+            // sagitta, so the midpoint goes back out to the offset along its normal.
+            if (fromContact && l < offset)
+                for (std::size_t k = 0; k < 3; ++k)
+                    atom.offset_mid[k] = atom.contact_mid[k] + offset * atom.normal[k];
             atoms.push_back(std::move(atom));
         }
         if (atoms.size() >= 3) {

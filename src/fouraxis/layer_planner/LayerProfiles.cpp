@@ -129,7 +129,7 @@ SliceLayerMap buildFinishProfileBoundary(const SliceLayerMap &layers, std::int32
                                          const SliceLayerMap *sideBefore,
                                          const SliceLayerMap *sideAfter, bool reuse,
                                          std::ostream *log, ProfileBoundaryReport *report,
-                                         JobContext *job)
+                                         JobContext *job, ProfileGaps gaps)
 {
     tridexel::validateToolShape(tool);
     const auto t0 = Clock::now();
@@ -151,7 +151,10 @@ SliceLayerMap buildFinishProfileBoundary(const SliceLayerMap &layers, std::int32
 
     std::vector<double> deltas(std::size_t(window) + 1);
     for (std::int32_t k = 0; k <= window; ++k)
-        deltas[std::size_t(k)] = k == 0 ? 0.0 : toolProfileHeight(tool, double(k) * layerHeight);
+        deltas[std::size_t(k)] =
+            k == 0 ? 0.0
+                   : toolProfileHeight(tool, double(gaps == ProfileGaps::NearSide ? k - 1 : k) *
+                                                 layerHeight);
     const double terminal = toolProfileHeight(tool, tool.shankDiameter * 0.5);
 
     ContractionCache cache = buildContractionKeys(indices, window, deltas, paths, reuse);
@@ -266,8 +269,9 @@ SliceLayerMap buildToolLayerProfiles(const SliceLayerMap &layers, Vec3f d, const
     if (sideAfter)
         after = rotateLayerMap(r, *sideAfter);
     const SliceLayerMap profiles = buildFinishProfileBoundary(
-        rotateLayerMap(r, layers), windowForShank(tool, layerHeight), tool, layerHeight,
-        before ? &*before : nullptr, after ? &*after : nullptr, reuse, log, report, job);
+        rotateLayerMap(r, layers), std::min(windowForShank(tool, layerHeight) + 1, kMaxWindow),
+        tool, layerHeight, before ? &*before : nullptr, after ? &*after : nullptr, reuse, log,
+        report, job, ProfileGaps::NearSide);
     return rotateLayerMap(transposedRotation(r), profiles);
 }
 

@@ -27,8 +27,19 @@ struct ProfileBoundaryReport
     std::string text; // statistics lines and the timing line
 };
 
+// Where a neighbour k layers away is contracted: at its own plane (k layers), or at the near
+// side of the gap before it (k - 1 layers). A slice holds the material at its plane only; a
+// shoulder just past plane k - 1 is first seen at plane k, and contracting it by the profile
+// height there lets a tool whose ball or shank spans several layers cut into it.
+enum class ProfileGaps
+{
+    AtPlanes,
+    NearSide,
+};
+
 // The finish profile boundary in the planning frame: each layer m unites its neighbours i
-// within window, each contracted by the tool's profile height at |m - i| layers, and the side
+// within window, each contracted by the tool's profile height at |m - i| layers (or one less
+// for NearSide), and the side
 // layers' terminal contractions (both side maps or none). Contractions two layers need are
 // computed once when reuse is on. Layers run in parallel, a stop of the job ending the call
 // with JobCancelled; the first error is rethrown after
@@ -38,7 +49,8 @@ SliceLayerMap buildFinishProfileBoundary(const SliceLayerMap &layers, std::int32
                                          const SliceLayerMap *sideBefore,
                                          const SliceLayerMap *sideAfter, bool reuse,
                                          std::ostream *log, ProfileBoundaryReport *report = nullptr,
-                                         JobContext *job = nullptr);
+                                         JobContext *job = nullptr,
+                                         ProfileGaps gaps = ProfileGaps::AtPlanes);
 
 // The plain union of the layers within one radius, in model coordinates; an empty map for a
 // zero direction. A layer without points takes its Z from the real layer height.
@@ -46,8 +58,9 @@ SliceLayerMap buildWindowLayerProfiles(const SliceLayerMap &layers, Vec3f sliceD
                                        float radius = 0.2f, float layerHeight = 0.2f,
                                        JobContext *job = nullptr);
 
-// The finish boundary of a non-ball tool in model coordinates, window
-// floor(shank radius / layer height); an empty map for a zero direction.
+// The finish boundary of a tool in model coordinates with the near-side contraction, so the
+// material between slice planes is covered too: window floor(shank radius / layer height) + 1;
+// an empty map for a zero direction.
 SliceLayerMap buildToolLayerProfiles(const SliceLayerMap &layers, Vec3f sliceDirection,
                                      const ToolShape &tool, float layerHeight,
                                      const SliceLayerMap *sideBefore,

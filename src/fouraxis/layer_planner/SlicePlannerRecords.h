@@ -105,6 +105,9 @@ struct ToolPose
     bool direct_link = false;     // part of a direct cutting link inside one layer
 };
 
+// A path of poses in machining order; each pose's labels describe the move that reaches it.
+using Path4d = std::vector<ToolPose>;
+
 // "cut", "transfer", "retract", else "unknown".
 const char *motionName(PoseMotion motion);
 // "figure9_endpoint_tsp", "path4d_closed_contours", "pc_path4d_closed_contours", else

@@ -133,3 +133,10 @@ std::string RotationV4DPath::programForCurrentTools() const
         return rotationV4DProgram;
     return std::string();
 }
+
+void RotationV4DPath::setGeneratedProgram(std::string program)
+{
+    rotationV4DProgram = std::move(program);
+    rotationV4DTools = toolsToJson(getTools());
+    strLastError.clear();
+}

@@ -44,6 +44,11 @@ public:
     QJsonArray getToolsSnapshot() const { return rotationV4DTools; }
     // Message of the last failed generation.
     QString getLastError() const { return strLastError; }
+    // A generation that succeeded: the program, with a snapshot of the tools it was made
+    // with; the last error is cleared.
+    void setGeneratedProgram(std::string program);
+    // A generation that failed: the message; the program and its snapshot stay.
+    void setLastError(const QString &message) { strLastError = message; }
 
 protected:
     // A clone keeps the program, its tools snapshot and the last error.

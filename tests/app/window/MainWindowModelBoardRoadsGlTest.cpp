@@ -915,6 +915,70 @@ TEST_P(ModelBoardRoad, CustomFourAxisCarvesTheModelAsFarAsFourAxisHasLanded)
                     "finishing; the road stops before Calculate";
 }
 
+// The four-axis rough / middle / finish job in a custom four-axis project on the screw of
+// occt-misc: the job (which the add dialog does not offer yet, so it is added as an opened
+// project brings it) calculated from its own dialog, its roughing previewed in the view, the
+// stages not planned yet named, and the program exported with its frame line and its block.
+TEST_P(ModelBoardRoad, TheFourAxisJobRoughsTheScrewAndExportsItsProgram)
+{
+    const char *const screwFile = "/usr/share/opencascade/data/step/screw.step";
+    if (!QFile::exists(QLatin1String(screwFile)))
+        GTEST_SKIP() << screwFile << " is not installed (package occt-misc)";
+    const OwnModalHandling ownModal;
+    ASSERT_TRUE(choose(ModeCustom4Axis));
+    importFile(QLatin1String(screwFile));
+    Mesh *model = lastModelMesh(scene());
+    ASSERT_NE(model, nullptr);
+    // A round bar 30 mm across about the screw (20 mm across its head) in place of the new
+    // project's 200 x 18 mm block, whose half diagonal would be roughed from 100 mm down.
+    StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    stock.StockShape = 0;
+    stock.diameter = 30.0;
+    stock.length = 60.0;
+    KnifePathControl *list = area->pathControl();
+    list->sltAddCutterPath(PathType::kRotation4D, {model->id});
+    ASSERT_EQ(list->cards().size(), 1);
+    Paths *record = operations().last();
+    ASSERT_EQ(record->getType(), PathType::kRotation4D);
+    KnifePathDragWdg *card = list->findPathCard(record->getId());
+    ASSERT_NE(card, nullptr);
+    card->findChild<QPushButton *>(QStringLiteral("btnImgShowDetail"))->click();
+    BasePathWgt *dialog = area->pathDialog();
+    ASSERT_NE(dialog, nullptr);
+    shoot("mode_fouraxis_dialog", dialog);
+    warnings.clear();
+    const StallMeter stall;
+    dialog->findChild<QPushButton *>(QStringLiteral("btnMainCalculate"))->click();
+    ASSERT_TRUE(waitUntil([&] { return record->getPathState() != 0; }, 120000));
+    EXPECT_EQ(record->getPathState(), 1) << warnings.join('\n').toStdString();
+    EXPECT_LT(stall.longestMs(), 2000);
+    // Told once, in the window's language, which stages were left out.
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_EQ(warnings.front(),
+              QCoreApplication::translate("DesignAreaController",
+                                          "Only the roughing stage was generated: the middle "
+                                          "and finish stages are not available in this build "
+                                          "yet."));
+    EXPECT_NE(warnings.front().toStdString().find(GetParam().language == 1 ? "\xe7\xb2\x97" : "rough"),
+              std::string::npos);
+    const auto map = record->getGcodeMeshUuidMap();
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record));
+    dialog->closeDialog();
+    area->findChild<QAction *>(QStringLiteral("actionFitAll"))->trigger();
+    view->grabFramebuffer();
+    shoot("mode_fouraxis_toolpaths");
+
+    const QByteArray program = exportProgram(QStringLiteral("four.nc"));
+    ASSERT_FALSE(program.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(program.contains(";@FNK|TRIDEXEL_TRANSFORM|m00="));
+    EXPECT_TRUE(program.contains(";@FNK|TRIDEXEL_STOCK|minx="));
+    EXPECT_TRUE(program.contains("; ===== BEGIN ROUGHING =====\n"));
+    EXPECT_TRUE(program.contains("T1 M6\n"));
+    EXPECT_TRUE(program.contains("S12000 M3\n"));
+    EXPECT_FALSE(program.contains("REST_MILLING"));
+}
+
 // A board from its Gerber and Excellon files: each file added in its turn without the window
 // freezing for long, the layers mapped (a click on a file selects its layer), the Top side
 // aligned and its strategy shown, and Generate: board toolpaths do not run yet, and the user

@@ -510,11 +510,11 @@ TEST_F(WorkbenchGlTest, Toolpath4DRoughStageBecomesAMeshARecordAProgramAndASimul
 
     workbench::startToolpath4DGeneration(0);
     ASSERT_TRUE(panel.message.empty()) << panel.message;
-    ToolpathExport &jobs = workbench::toolpath4DJobs();
+    fouraxis::ToolpathExport &jobs = workbench::toolpath4DJobs();
     jobs.waitForJob();
-    const FourAxisJobStatus status = jobs.status();
+    const fouraxis::FourAxisJobStatus status = jobs.status();
     ASSERT_TRUE(status.succeeded) << status.statusText;
-    std::vector<FourAxisPreviewSegment> segments;
+    std::vector<fouraxis::PreviewSegment> segments;
     ASSERT_TRUE(jobs.takePreview(segments));
     workbench::applyToolpath4DResult(segments);
 

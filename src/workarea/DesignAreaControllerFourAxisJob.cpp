@@ -1,0 +1,290 @@
+// The four-axis rough / middle / finish operation generated off the GUI thread: its three
+// tools and the chosen model are taken as plain values here, the four-axis job plans and
+// combines the program, and the program with its stage previews comes back to the record.
+#include "DesignAreaController.h"
+
+#include "internal/Log.h"
+
+#include <fouraxis/job/FourAxisJob.h>
+#include <platform/Job.h>
+#include <preview/HeightMapDiagnostics.h>
+#include <preview/ToolpathMesh.h>
+#include <project/ProjectManager.h>
+#include <project/Tool.h>
+#include <project/operation/RotationV4DPath.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+
+#include <QCoreApplication>
+
+#include <glm/mat4x4.hpp>
+#include <glm/matrix.hpp>
+
+#include <cmath>
+#include <limits>
+#include <locale>
+#include <sstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char *kThreeTools = QT_TRANSLATE_NOOP(
+    "DesignAreaController", "Select three tools in rough, middle, finish order.");
+constexpr const char *kUnsupportedCutter = QT_TRANSLATE_NOOP(
+    "DesignAreaController",
+    "Unsupported four-axis cutter. Rough/middle: flat or ball; finish: flat, ball or tapered.");
+constexpr const char *kStickout =
+    QT_TRANSLATE_NOOP("DesignAreaController", "Tool stickout length must be positive.");
+constexpr const char *kNoModel =
+    QT_TRANSLATE_NOOP("DesignAreaController", "Select the model to machine.");
+constexpr const char *kFrameUnusable = QT_TRANSLATE_NOOP(
+    "DesignAreaController", "The rotary axis frame of the scene cannot be inverted.");
+constexpr const char *kStagesLeftOut = QT_TRANSLATE_NOOP(
+    "DesignAreaController", "Only the roughing stage was generated: the middle and finish "
+                            "stages are not available in this build yet.");
+
+QString tr4(const char *text)
+{
+    return QCoreApplication::translate("DesignAreaController", text);
+}
+
+// Library tool type to the job's cutter code: flat 1, ball 0, tapered flat 3, tapered ball 7.
+int cutterCode(int toolType, bool finish)
+{
+    switch (toolType) {
+    case 1:
+        return 0;
+    case 0:
+        return 1;
+    case 7:
+        return finish ? 2 : -1;
+    case 3:
+        return finish ? 3 : -1;
+    default:
+        return -1;
+    }
+}
+
+constexpr const char *kTransformRecord = ";@FNK|TRIDEXEL_TRANSFORM|";
+constexpr const char *kValidationIssue = "; VALIDATION_ISSUE ";
+constexpr const char *kValidationFailed = QT_TRANSLATE_NOOP(
+    "DesignAreaController",
+    "Four-axis validation found collision or unresolved movements; generation rejected.");
+constexpr const char *kFrameMissing =
+    QT_TRANSLATE_NOOP("DesignAreaController", "Missing four-axis display frame");
+
+// The simulation's stock record: the stock box as the program's frame sees it, single
+// precision in general notation with 9 digits, whatever the user's locale.
+std::string stockLine(const glm::vec3 &low, const glm::vec3 &high)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.precision(9);
+    out << ";@FNK|TRIDEXEL_STOCK|minx=" << double(low.x) << "|maxx=" << double(high.x)
+        << "|miny=" << double(low.y) << "|maxy=" << double(high.y) << "|minz=" << double(low.z)
+        << "|maxz=" << double(high.z);
+    return out.str();
+}
+
+} // namespace
+
+std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
+                                                    std::function<void(std::int32_t)> finished,
+                                                    QString *notice)
+{
+    const auto refuse = [&record](const char *text) {
+        record.setLastError(tr4(text));
+        return kFourAxisRefused;
+    };
+    const QList<Tool *> tools = record.getTools();
+    if (tools.size() != 3 || !tools[0] || !tools[1] || !tools[2])
+        return refuse(kThreeTools);
+    fouraxis::FourAxisJob job;
+    int codes[3];
+    for (int k = 0; k < 3; ++k) {
+        codes[k] = cutterCode(tools[k]->getToolType(), k == 2);
+        if (codes[k] < 0)
+            return refuse(kUnsupportedCutter);
+    }
+    for (int k = 0; k < 3; ++k)
+        if (!(float(tools[k]->getStickoutLength()) > 0.0f))
+            return refuse(kStickout);
+    const Tool &finish = *tools[2];
+    const bool tapered = codes[2] >= 2;
+    job.roughShape = codes[0];
+    job.middleShape = codes[1];
+    job.finishShape = codes[2];
+    job.roughDiameter = float(tools[0]->getDiameter());
+    job.middleDiameter = float(tools[1]->getDiameter());
+    job.finishTipDiameter = float(tapered ? finish.getTipDiameter() : finish.getDiameter());
+    job.finishShankDiameter = float(finish.getDiameter());
+    // A tapered ball keeps its taper in halfAngle; angle is the V-bit's.
+    const double angle = finish.getAngle();
+    job.finishIncludedAngle =
+        float(codes[2] == 3 && angle > 0.0 && angle < 180.0 ? angle : 2.0 * finish.getHalfAngle());
+    job.layerHeight = job.middleDiameter * 0.5f;
+    for (int k = 0; k < 3; ++k) {
+        const Tool &t = *tools[k];
+        job.toolNumbers[std::size_t(k)] = t.getToolNumber();
+        job.stickOut[std::size_t(k)] = float(t.getStickoutLength());
+        job.feeds[std::size_t(k)] = float(t.getFeedrate());
+        job.spindleSpeeds[std::size_t(k)] = t.getSpindleSpeed();
+        job.coolant[std::size_t(k)] = t.getCoolant() != 0;
+    }
+    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    job.stockRadius = float(stock.StockShape == 0 ? stock.diameter / 2.0
+                                                  : std::hypot(stock.width, stock.height) / 2.0);
+    job.middleEnabled = fouraxis::fourAxisStageAvailable(1);
+    job.finishEnabled = fouraxis::fourAxisStageAvailable(2);
+    if (notice)
+        *notice = job.middleEnabled && job.finishEnabled ? QString() : tr4(kStagesLeftOut);
+
+    // The rotary frame: model points are taken back from the world through the axis node.
+    glm::mat4 axis(1.0f);
+    if (AxisNodeMesh *node = m_scene->currentAxisNode()) {
+        node->updateMatrixWorld();
+        axis = node->worldMatrix;
+    }
+    const glm::mat4 toModel = glm::inverse(axis);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (!std::isfinite(toModel[i][j]))
+                return refuse(kFrameUnusable);
+    std::int32_t unchosen = 0;
+    const std::vector<Mesh *> chosen = chosenObjects(record, unchosen);
+    for (const glm::vec3 &p : preview::worldTriangleVertices(chosen)) {
+        const glm::vec4 q = toModel * glm::vec4(p, 1.0f);
+        job.vertices.push_back({q.x, q.y, q.z});
+    }
+    job.vertices.resize(job.vertices.size() / 3 * 3);
+    if (job.vertices.empty())
+        return refuse(kNoModel);
+
+    if (!m_operationJob)
+        m_operationJob = std::make_unique<Job>();
+    // As a shape job: a record of the project is looked up again at the end; one the caller
+    // holds outside the project is the caller's to keep.
+    const std::string id = record.getId();
+    RotationV4DPath *target = &record;
+    const bool inProject = ProjectManager::instance()->findPathById(id) == target;
+    auto snapshot = std::make_shared<const fouraxis::FourAxisJob>(std::move(job));
+    const bool started = m_operationJob->start<fouraxis::FourAxisJobResult>(
+        [snapshot](JobContext &context) { return fouraxis::runFourAxisPipeline(*snapshot, &context); },
+        [this, id, target, inProject, axis, finished = std::move(finished)](
+            ::JobResult<fouraxis::FourAxisJobResult> result) {
+            RotationV4DPath *alive = target;
+            if (inProject && ProjectManager::instance()->findPathById(id) != target)
+                alive = nullptr;
+            const std::int32_t answer = finishFourAxisJob(alive, axis, std::move(result));
+            if (finished)
+                finished(answer);
+        });
+    if (!started) {
+        qCWarning(lcWorkarea).noquote()
+            << "Four-axis job" << record.getPathName() << "not started: another job runs";
+        return toolpath::kGenerationFailed;
+    }
+    qCInfo(lcWorkarea).noquote() << "Four-axis job" << record.getPathName() << "started";
+    return kJobStarted;
+}
+
+std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
+                                                     const glm::mat4 &axis,
+                                                     ::JobResult<fouraxis::FourAxisJobResult> result)
+{
+    if (!record || result.cancelled)
+        return toolpath::kGenerationStopped;
+    if (!result.ok()) {
+        qCWarning(lcWorkarea).noquote()
+            << "Four-axis job" << record->getPathName() << "failed:" << result.error;
+        record->setLastError(result.error);
+        return kFourAxisRefused;
+    }
+    fouraxis::FourAxisJobResult &made = *result.value;
+    // The program's frame line, now from the program to the world through the axis node.
+    glm::mat4 b;
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 4; ++j)
+            b[k][j] = made.previewTransform[std::size_t(4 * k + j)];
+    const glm::mat4 t = axis * b;
+    std::array<float, 16> columns{};
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 4; ++j)
+            columns[std::size_t(4 * k + j)] = t[k][j];
+    std::string header = fouraxis::tridexelTransformLine(columns);
+    // The stock box (centred on the grid's frame) in the program's frame, when it has a size.
+    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    const bool round = stock.StockShape == 0;
+    const glm::vec3 half(float(stock.length / 2), float((round ? stock.diameter : stock.width) / 2),
+                         float((round ? stock.diameter : stock.height) / 2));
+    if (half.x > 0.0f && half.y > 0.0f && half.z > 0.0f) {
+        glm::mat4 grid(1.0f);
+        if (Mesh *g = m_scene->findMesh("grid")) {
+            g->updateMatrixWorld();
+            grid = g->worldMatrix;
+        }
+        const glm::mat4 c = glm::inverse(t) * grid;
+        glm::vec3 low(std::numeric_limits<float>::max());
+        glm::vec3 high(-std::numeric_limits<float>::max());
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 p((corner & 1) ? half.x : -half.x, (corner & 2) ? half.y : -half.y,
+                              (corner & 4) ? half.z : -half.z);
+            const glm::vec3 q(c * glm::vec4(p, 1.0f));
+            low = glm::min(low, q);
+            high = glm::max(high, q);
+        }
+        if (std::isfinite(low.x + low.y + low.z + high.x + high.y + high.z))
+            header += "\n" + stockLine(low, high);
+    }
+    std::string program = made.program;
+    const std::size_t at = program.find(kTransformRecord);
+    if (program.size() < 25 || at == std::string::npos) {
+        record->setLastError(tr4(kFrameMissing));
+        return kFourAxisRefused;
+    }
+    const std::size_t end = program.find('\n', at);
+    program.replace(at, end == std::string::npos ? std::string::npos : end - at, header);
+    if (program.find(kValidationIssue) != std::string::npos) {
+        record->setLastError(tr4(kValidationFailed));
+        return kFourAxisRefused;
+    }
+
+    // One preview per stage from the program's own segments.
+    cam::OperationResult previews;
+    const QList<Tool *> tools = record->getTools();
+    for (int stage = 0; stage < 3 && stage < tools.size(); ++stage) {
+        auto path = std::make_shared<toolpath::Toolpath>();
+        const std::int32_t number = tools[stage] ? tools[stage]->getToolNumber() : -1;
+        for (const fouraxis::PreviewSegment &s : made.previewSegments) {
+            if (s.toolNumber != number)
+                continue;
+            // In the rotary frame, which is the axis node's: the previews hang under it.
+            const glm::vec3 from(s.start[0], s.start[1], s.start[2]);
+            const glm::vec3 to(s.end[0], s.end[1], s.end[2]);
+            if (path->empty() || path->positions.back() != from)
+                path->append(from, toolpath::MoveKind::Rapid);
+            path->append(to, s.rapid ? toolpath::MoveKind::Rapid : toolpath::MoveKind::Cut);
+        }
+        if (!path->empty())
+            previews.passes[stage].push_back(std::move(path));
+    }
+    cam::PreviewNames names;
+    cam::StoredLayers stored;
+    for (const preview::PlacedPreview &placed : preview::placeOperationPreviews(*m_scene, previews)) {
+        names[placed.layer].push_back(placed.id);
+        cam::StoredToolpath s;
+        s.previewId = placed.id;
+        s.value.path = placed.path;
+        s.value.polylineMesh = true;
+        stored[placed.layer].push_back(std::move(s));
+    }
+    removePreviewMeshes(*record);
+    record->setGcodeMeshUuidMap(names);
+    m_toolpaths.put(record->getId(), std::move(stored));
+    record->setGeneratedProgram(std::move(program));
+    qCInfo(lcWorkarea).noquote() << "Four-axis job" << record->getPathName() << "made"
+                                 << made.motionCount << "motions";
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// The outline object a board side gets from its outline fallback: a hidden line mesh in the
+// unsaved layer, the single picked contour or the centreline between two, placed on the
+// requested side and published as that side's derived outline layer. A process-wide registry
+// keyed by fallback and side keeps what each object was built from, so an unchanged request
+// finds the object it made before. GUI thread only.
+
+#include <pcb/PcbGeneratedOutline.h>
+
+#include <QString>
+
+#include <vector>
+
+class Mesh;
+class ProjectData;
+class Scene;
+
+// Single or double line by the fallback's contour mode.
+PcbOutlineBuildResult generateFallbackOutline(const ProjectData &project,
+                                              const PcbOutlineFallback &fallback, int side,
+                                              Scene *scene);
+PcbOutlineBuildResult buildSingleLineOutline(const ProjectData &project,
+                                             const PcbOutlineFallback &fallback, int side,
+                                             Scene *scene);
+PcbOutlineBuildResult buildCenterlineOutline(const ProjectData &project,
+                                             const PcbOutlineFallback &fallback, int side,
+                                             Scene *scene);
+
+// Hides every generated outline and both derived outline layers, and shows again the picked
+// contours a preview hid.
+void hideGeneratedOutlines(Scene *scene);
+// Builds the side's outline and shows it alone; a single line drawn on its own contour hides
+// that contour while shown.
+void showFallbackOutlinePreview(const ProjectData &project, const PcbOutlineFallback &fallback,
+                                int side, Scene *scene);
+// Deletes the object of the key and forgets it; a contour it hid is shown again.
+void removeGeneratedOutline(const QString &key, Scene *scene);
+// Every object of the fallback ("fallbackId|" keys).
+void discardGeneratedOutline(const PcbOutlineFallback &fallback, Scene *scene);
+// Every object of the side ("|side" keys) and the side's derived outline layer.
+void removeGeneratedOutlineObjects(int side, Scene *scene);
+
+// A generated outline recorded in the outline side's fallback state whose derived layer the
+// user has deleted.
+bool isGeneratedOutlineMissing(const ProjectData &project);
+// The side's derived outline layer exists.
+bool hasGeneratedOutlineObject(int side);

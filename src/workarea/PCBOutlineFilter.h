@@ -1,0 +1,36 @@
+#pragma once
+
+// The board outline of a side as closed contours in the scene, and the filter that takes
+// those contours out of a layer's line meshes before the layer is machined, so the outline
+// is cut once, by its own operation. What is left of a mesh becomes a hidden unsaved copy in
+// world coordinates, kept per mesh and side and made again only when its content changes.
+// GUI thread only.
+
+#include <pcb/PcbOutlineContour.h>
+
+#include <string>
+#include <vector>
+
+class Mesh;
+class ProjectData;
+class Scene;
+struct PcbOutlineFallback;
+
+// The line leaves of the fallback's mesh references, each once, in first-seen order.
+std::vector<Mesh *> collectFallbackOutlineMeshes(const PcbOutlineFallback &fallback, Scene *scene);
+
+// The outline of side 1 (Top) or 2 (Bottom): the outline side's fallback contours, carried
+// over for the other side, else the mapped Outline layers' contours on the side.
+std::vector<PcbOutlineContour> sideOutlineContours(const ProjectData &project, int side,
+                                                   Scene *scene);
+
+// The id to machine for one line mesh: its own when no outline contour lies in it, else that
+// of its filtered copy; empty with fullyRemoved set when it is all outline.
+std::string outlineFilteredMeshName(Mesh *mesh, int side,
+                                    const std::vector<PcbOutlineContour> &outline,
+                                    bool &fullyRemoved, Scene *scene);
+
+// Replaces the ids by those to machine on the side, each once; unchanged when the side has
+// no outline.
+void filterOutlineFromMachiningMeshes(const ProjectData &project, int side,
+                                      std::vector<std::string> &meshIds, Scene *scene);

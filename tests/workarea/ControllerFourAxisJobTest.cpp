@@ -1,0 +1,243 @@
+// The four-axis rough / middle / finish operation on the controller's operation job: what is
+// refused before the job, the program and stage previews of a run on a real part, the
+// program's frame and stock lines, and the export of the operation alone.
+
+#include "ControllerFixture.h"
+
+#include <support/Wait.h>
+
+#include <fouraxis/job/FourAxisJob.h>
+#include <fouraxis/radial/PlannerMesh.h>
+#include <import/step/StepReader.h>
+#include <project/operation/RotationV4DPath.h>
+#include <render/primitives/Geometry.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <tridexel/TriDexelProgram.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include <glm/geometric.hpp>
+#include <optional>
+#include <sstream>
+
+namespace controllertest {
+namespace {
+
+constexpr char kScrew[] = "/usr/share/opencascade/data/step/screw.step";
+
+class FourAxisJobs : public ControllerTest
+{
+protected:
+    // The screw's faces under the coordinate node, turned so its long axis is X.
+    Mesh *addScrew()
+    {
+        MeshData faces, edges;
+        if (!QFileInfo::exists(kScrew) || !readStepFile(kScrew, faces, edges))
+            return nullptr;
+        std::vector<glm::vec3> soup;
+        std::vector<std::uint32_t> indices;
+        for (const fouraxis::MeshTriangle &t : fouraxis::plannerMeshFromMeshData(faces).triangles)
+            for (const auto &c : t.corners) {
+                indices.push_back(std::uint32_t(soup.size()));
+                soup.emplace_back(c[0], c[1], c[2]);
+            }
+        Mesh *mesh = Mesh::createPhongMesh(soup, indices, {}, {});
+        AxisNodeMesh *node = scene->currentAxisNode();
+        node->add(mesh);
+        node->updateMatrixWorld();
+        mesh->updateBoundingBox();
+        return mesh;
+    }
+
+    std::int32_t run(RotationV4DPath &record, QString *notice = nullptr)
+    {
+        std::optional<std::int32_t> answer;
+        const std::int32_t started = controller->startFourAxisJob(
+            record, [&answer](std::int32_t a) { answer = a; }, notice);
+        if (started != DesignAreaController::kJobStarted)
+            return started;
+        EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 120000));
+        return answer.value_or(toolpath::kGenerationFailed);
+    }
+
+    void setUpRecord(RotationV4DPath &record, Mesh *target)
+    {
+        record.setPathName(QStringLiteral("Four axis"));
+        record.ensureFourAxisTools();
+        if (target)
+            record.setSelectedMeshes({target->id});
+    }
+};
+
+TEST_F(FourAxisJobs, RefusalsComeBeforeTheJobWithTheirReason)
+{
+    Mesh *bar = addBox(glm::vec3(0, -3, -3), glm::vec3(20, 6, 6));
+    struct Case
+    {
+        const char *what;
+        std::function<void(RotationV4DPath &)> change;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"two tools",
+         [](RotationV4DPath &r) {
+             QList<Tool *> tools = r.getTools();
+             delete tools.takeLast();
+             r.setTools(tools);
+         },
+         "Select three tools in rough, middle, finish order."},
+        {"tapered rough", [](RotationV4DPath &r) { r.getTools()[0]->setToolType(7); },
+         "Unsupported four-axis cutter. Rough/middle: flat or ball; finish: flat, ball or "
+         "tapered."},
+        {"V-bit finish", [](RotationV4DPath &r) { r.getTools()[2]->setToolType(2); },
+         "Unsupported four-axis cutter. Rough/middle: flat or ball; finish: flat, ball or "
+         "tapered."},
+        // The type of every tool is checked before the first stickout.
+        {"stickout then type",
+         [](RotationV4DPath &r) {
+             r.getTools()[0]->setStickoutLength(0);
+             r.getTools()[2]->setToolType(2);
+         },
+         "Unsupported four-axis cutter. Rough/middle: flat or ball; finish: flat, ball or "
+         "tapered."},
+        {"middle stickout 0", [](RotationV4DPath &r) { r.getTools()[1]->setStickoutLength(0); },
+         "Tool stickout length must be positive."},
+        {"nothing chosen", [](RotationV4DPath &r) { r.setSelectedMeshes({}); },
+         "Select the model to machine."},
+    };
+    for (const Case &c : cases) {
+        RotationV4DPath record;
+        setUpRecord(record, bar);
+        c.change(record);
+        EXPECT_EQ(controller->startFourAxisJob(record, nullptr), DesignAreaController::kFourAxisRefused)
+            << c.what;
+        EXPECT_EQ(record.getLastError().toStdString(), c.message) << c.what;
+        EXPECT_TRUE(record.getProgram().empty()) << c.what;
+    }
+}
+
+// A job that fails keeps the record's last program and previews, and says why.
+TEST_F(FourAxisJobs, ASpindleAtRestIsRefusedByTheJobAndNothingChanges)
+{
+    Mesh *bar = addBox(glm::vec3(0, -3, -3), glm::vec3(20, 6, 6));
+    RotationV4DPath record;
+    setUpRecord(record, bar);
+    record.getTools()[0]->setSpindleSpeed(0);
+    EXPECT_EQ(run(record), DesignAreaController::kFourAxisRefused);
+    EXPECT_EQ(record.getLastError().toStdString(),
+              "Four-axis stages that cut need a spindle speed of at least 1 rpm");
+    EXPECT_TRUE(record.getGcodeMeshUuidMap().empty());
+}
+
+// Stop at once: the job ends stopped and the record keeps what it had.
+TEST_F(FourAxisJobs, AStoppedJobLeavesTheRecordAsItWas)
+{
+    Mesh *screw = addScrew();
+    ASSERT_NE(screw, nullptr) << "missing " << kScrew;
+    RotationV4DPath record;
+    setUpRecord(record, screw);
+    std::optional<std::int32_t> answer;
+    ASSERT_EQ(controller->startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; }),
+              DesignAreaController::kJobStarted);
+    controller->cancelOperationJob();
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    EXPECT_EQ(answer.value_or(0), toolpath::kGenerationStopped);
+    EXPECT_TRUE(record.getProgram().empty());
+    EXPECT_TRUE(record.getGcodeMeshUuidMap().empty());
+    EXPECT_TRUE(record.getLastError().isEmpty());
+}
+
+TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
+{
+    // The coordinate node off the world's origin: the program's frame line must carry it.
+    scene->currentAxisNode()->setPosition(glm::vec3(12.5f, -7.25f, 3.0f));
+    scene->currentAxisNode()->updateMatrixWorld();
+    Mesh *screw = addScrew();
+    ASSERT_NE(screw, nullptr) << "missing " << kScrew;
+    // A round bar about the X axis with 2 mm to spare around the part.
+    const Box3 box = screw->worldBoundingBox();
+    const double reach = std::max({std::fabs(box.min.y), std::fabs(box.max.y),
+                                   std::fabs(box.min.z), std::fabs(box.max.z)});
+    ProjectData &project = manager->projectData();
+    project.stStockInfo.StockShape = 0;
+    project.stStockInfo.diameter = 2.0 * (std::sqrt(2.0) * reach + 2.0);
+    project.stStockInfo.length = double(box.size().x) + 10.0;
+    RotationV4DPath record;
+    setUpRecord(record, screw);
+    QString notice;
+    ASSERT_EQ(run(record, &notice), 0) << record.getLastError().toStdString();
+    // The stages not yet planned are named, not hidden.
+    EXPECT_EQ(notice.isEmpty(), fouraxis::fourAxisStageAvailable(1) &&
+                                    fouraxis::fourAxisStageAvailable(2));
+    const std::string program = record.programForCurrentTools();
+    ASSERT_FALSE(program.empty());
+    std::istringstream lines(program);
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_EQ(first.rfind(";@FNK|TRIDEXEL_TRANSFORM|m00=", 0), 0u) << first;
+    std::size_t fields = 0;
+    for (char ch : first)
+        fields += ch == '=' ? 1 : 0;
+    EXPECT_EQ(fields, 16u);
+    EXPECT_EQ(second.rfind(";@FNK|TRIDEXEL_STOCK|minx=", 0), 0u) << second;
+    EXPECT_NE(program.find("name=ROUGHING"), std::string::npos);
+    EXPECT_NE(program.find("T1 M6\n"), std::string::npos);
+    EXPECT_NE(program.find("S12000 M3\n"), std::string::npos);
+    // The roughing stage's preview, kept by the store for the record.
+    const auto map = record.getGcodeMeshUuidMap();
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.begin()->first, 0);
+    EXPECT_EQ(previewsInScene(record), 1u);
+    EXPECT_NE(controller->toolpathStore().find(record.getId(), map), nullptr);
+
+    // The simulation's reading of the program: its moves, carried into the scene by the frame
+    // line, lie on the preview the view shows.
+    tridexel::TriDexelLoadOptions plain;
+    plain.rotaryProgram = true;
+    const tridexel::TriDexelProgram parsed = tridexel::parseTriDexelProgram(program, plain);
+    Mesh *preview = scene->findMeshRecursive(map.begin()->second.front());
+    ASSERT_NE(preview, nullptr);
+    preview->updateMatrixWorld();
+    std::vector<glm::vec3> shown;
+    for (const glm::vec3 &p : preview->geometry->position.values)
+        shown.push_back(glm::vec3(preview->worldMatrix * glm::vec4(p, 1.0f)));
+    const auto &m = parsed.displayTransform;
+    ASSERT_GT(parsed.moves.size(), 100u);
+    const std::size_t stride = parsed.moves.size() / 40;
+    for (std::size_t k = 0; k < parsed.moves.size(); k += stride) {
+        const tridexel::Vec3 &q = parsed.moves[k].endPosition;
+        const glm::vec3 world(float(m[0] * q[0] + m[4] * q[1] + m[8] * q[2] + m[12]),
+                              float(m[1] * q[0] + m[5] * q[1] + m[9] * q[2] + m[13]),
+                              float(m[2] * q[0] + m[6] * q[1] + m[10] * q[2] + m[14]));
+        float nearest = 1e9f;
+        for (const glm::vec3 &p : shown)
+            nearest = std::min(nearest, glm::distance(p, world));
+        EXPECT_LT(nearest, 2e-3f) << "move " << k << " at " << world.x << ", " << world.y << ", "
+                                  << world.z;
+    }
+
+    // Exported alone as every operation is: the header, then the program as kept.
+    record.setPathState(1);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("four.nc"));
+    QString error;
+    ASSERT_TRUE(controller->exportGcodeToFile({&record}, file, &error)) << error.toStdString();
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const std::string text = out.readAll().toStdString();
+    EXPECT_NE(text.find(";@FNK|BEGIN"), std::string::npos);
+    EXPECT_NE(text.find(program), std::string::npos);
+
+    // Other tools than the program was made with: nothing to export any more.
+    record.getTools()[0]->setSpindleSpeed(9000);
+    EXPECT_TRUE(record.programForCurrentTools().empty());
+}
+
+} // namespace
+} // namespace controllertest
