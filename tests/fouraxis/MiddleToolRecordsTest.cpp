@@ -92,7 +92,7 @@ TEST(MiddleSliceTest, InsideIsEvenOddAndAnEdgeIsOutside)
     const auto ring =
         mt::buildSliceSegments(sliceOf({square(-10, -10, 10, 10), square(-5, -5, 5, 5)}));
     EXPECT_TRUE(mt::isInsideSlice({7, 0}, ring));
-    EXPECT_FALSE(mt::isInsideSlice({0, 0}, ring)); // in the hole
+    EXPECT_FALSE(mt::isInsideSlice({0, 0}, ring));  // in the hole
     EXPECT_FALSE(mt::isInsideSlice({10, 3}, ring)); // on the outer edge
     EXPECT_FALSE(mt::isInsideSlice({20, 0}, ring));
 }

@@ -4,6 +4,7 @@
 #include "../layers/DetourSplicing.h"
 #include "../layer_planner/SliceFrame.h"
 #include "../layers/PlaneFrame.h"
+#include "../middletool/RestPolygons.h"
 
 #include <geometry/Clipper.h>
 
@@ -225,20 +226,7 @@ ResidualRegionSet buildResidualRegions(const MiddleMdsInput &input, JobContext *
             Clip::Union(Clip::PathsD{polygon}, Clip::FillRule::NonZero, layerclip::kPrecision);
         if (material.empty())
             throw std::runtime_error(withLayer(kNoMaterialRegion, layer));
-        Clip::PathsD fan;
-        for (const Clip::PathD &path : material) {
-            for (std::size_t k = 0; k < path.size(); ++k) {
-                Clip::PathD t{{0, 0}, path[k], path[(k + 1) % path.size()]};
-                const double area = layerclip::signedArea(t);
-                if (std::fabs(area) <= 1e-12)
-                    continue;
-                if (area < 0)
-                    std::reverse(t.begin(), t.end());
-                fan.push_back(std::move(t));
-            }
-        }
-        const Clip::PathsD envelope =
-            Clip::Union(fan, Clip::FillRule::NonZero, layerclip::kPrecision);
+        const Clip::PathsD envelope = middletool::radialHull(material);
         if (envelope.empty())
             throw std::runtime_error(withLayer(kNoRadialEnvelope, layer));
         slot.restRegions =

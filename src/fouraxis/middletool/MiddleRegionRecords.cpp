@@ -70,8 +70,7 @@ const char *numberStart(const std::string &field)
     throw std::out_of_range("CSV number out of range: \"" + field + "\"");
 }
 
-template <typename T>
-T integerField(const std::string &field)
+template <typename T> T integerField(const std::string &field)
 {
     const char *p = numberStart(field);
     const char *end = field.c_str() + field.size();

@@ -86,8 +86,8 @@ struct MiddleRegionPass
     std::int32_t slice_layer = -1;
     std::int32_t polygon_id = -1;
     std::int32_t offset_level = -1;
-    double length = 0;                 // mm
-    Point3d meanDirection{1, 0, 0};    // length-weighted, unit
+    double length = 0;              // mm
+    Point3d meanDirection{1, 0, 0}; // length-weighted, unit
     Point3d boxMin{kEmptyBoxMin, kEmptyBoxMin, kEmptyBoxMin};
     Point3d boxMax{-kEmptyBoxMin, -kEmptyBoxMin, -kEmptyBoxMin};
     std::vector<PreparedSegment> segments;

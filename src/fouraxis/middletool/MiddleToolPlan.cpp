@@ -74,8 +74,8 @@ bool isInsideSlice(const P2 &point, const SliceSegments &segments)
                 return false;
             if ((point[1] < a[1]) != (point[1] < b[1])) {
                 const double x = double(a[0]) + (double(b[0]) - double(a[0])) *
-                                                     (double(point[1]) - double(a[1])) /
-                                                     (double(b[1]) - double(a[1]));
+                                                    (double(point[1]) - double(a[1])) /
+                                                    (double(b[1]) - double(a[1]));
                 if (x > double(point[0]))
                     parity = !parity;
             }

@@ -68,9 +68,9 @@ struct MiddleToolPlan
     std::array<float, 9> planningRotation{1, 0, 0, 0, 1, 0, 0, 0, 1}; // column by column
     radial::Vec3f planningTranslation{};
     radial::Vec3f rotationAxis{0.0f, 0.0f, 1.0f};
-    std::vector<MiddleSlice> slices;             // populated slices, in plan order
-    std::vector<radial::LayerStats> layerStats;  // of populated slices, in plan order
-    std::vector<CuttingPose> finishingPoses;     // with bridges when bridging ran
+    std::vector<MiddleSlice> slices;            // populated slices, in plan order
+    std::vector<radial::LayerStats> layerStats; // of populated slices, in plan order
+    std::vector<CuttingPose> finishingPoses;    // with bridges when bridging ran
     std::uint64_t roughingPoseCount = 0;
     std::uint64_t finishingPoseCount = 0;
     // The plan's summary, copied unchanged and read by nothing here.

@@ -9,8 +9,8 @@ double roundCoordinate(double v)
 {
     // The longest fixed text of a double with 6 decimals, sign included, and a terminator.
     char text[318];
-    const auto written = std::to_chars(text, text + sizeof(text) - 1, v,
-                                       std::chars_format::fixed, 6);
+    const auto written =
+        std::to_chars(text, text + sizeof(text) - 1, v, std::chars_format::fixed, 6);
     if (written.ec != std::errc())
         throw std::runtime_error("Middle coordinate formatting failed");
     double out = 0;

@@ -31,7 +31,7 @@ struct Stage3Result
     std::vector<std::uint64_t> segmentCounts;
     std::uint64_t droppedPolygonCount = 0; // (layer, polygon) pairs touched by unsafe poses
     std::uint64_t skippedPieceCount = 0;
-    float minimumRestArea = 0.05f; // mm^2
+    float minimumRestArea = 0.05f;       // mm^2
     std::vector<Stage3Segment> segments; // by slice, offset level, pose pair, along the move
 };
 
