@@ -728,17 +728,22 @@ void thinTriDexelMeshForDrawing(TriDexelMesh &mesh, std::size_t maxTriangles)
     }
     if (!(area > 0) || !std::isfinite(area))
         return;
-    // Coarser steps merge more of the flat faces but leave more boxes with an edge; the
-    // fewest triangles win.
-    double step = std::sqrt(2.0 * area / double(maxTriangles));
+    // The mesh's own cell, from its triangles per area, and a grid of at least two cells so
+    // that a box holds corners to merge. A coarser grid merges more of the flat faces but
+    // leaves more boxes with an edge: one coarser try when the budget is not met, the fewer
+    // triangles win.
+    const double cell = std::sqrt(2.0 * area / double(triangles));
+    double step = cell * std::max(2.0, std::sqrt(double(triangles) / double(maxTriangles)));
     TriDexelMesh best;
-    for (int round = 0; round < 6; ++round, step *= 1.5) {
+    for (int round = 0; round < 4; ++round, step *= 1.5) {
         TriDexelMesh merged = mergedOnGrid(mesh, low, float(step), maxTriangles);
+        // Empty: more boxes than the budget, the grid is too fine.
         if (merged.indices.empty())
             continue;
-        if (best.indices.empty() || merged.indices.size() < best.indices.size())
+        const bool better = best.indices.empty() || merged.indices.size() < best.indices.size();
+        if (better)
             best = std::move(merged);
-        if (best.indices.size() / 3 <= maxTriangles)
+        if (!better || best.indices.size() / 3 <= maxTriangles)
             break;
     }
     if (!best.indices.empty() && best.indices.size() < mesh.indices.size())
