@@ -661,7 +661,8 @@ TriDexelMesh mergedOnGrid(const TriDexelMesh &mesh, const std::array<float, 3> &
             boxes.back().plane = facing < 0 ? 0.0f : planeCoordinate(v, facing);
         }
         Box &box = boxes[size_t(n)];
-        box.mixed = box.mixed || facing < 0 || facing != box.facing || planeCoordinate(v, facing) != box.plane;
+        box.mixed = box.mixed || facing < 0 || facing != box.facing ||
+                    planeCoordinate(v, facing) != box.plane;
         box.x += v.x;
         box.y += v.y;
         box.z += v.z;
@@ -717,7 +718,8 @@ void thinTriDexelMeshForDrawing(TriDexelMesh &mesh, std::size_t maxTriangles)
     // A surface of area A on a grid of step s keeps about 2 A / s^2 triangles.
     double area = 0;
     for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const std::uint32_t ia = mesh.indices[t], ib = mesh.indices[t + 1], ic = mesh.indices[t + 2];
+        const std::uint32_t ia = mesh.indices[t], ib = mesh.indices[t + 1];
+        const std::uint32_t ic = mesh.indices[t + 2];
         if (ia >= mesh.vertices.size() || ib >= mesh.vertices.size() || ic >= mesh.vertices.size())
             continue;
         const TriDexelVertex &a = mesh.vertices[ia], &b = mesh.vertices[ib], &c = mesh.vertices[ic];

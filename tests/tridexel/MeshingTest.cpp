@@ -146,9 +146,11 @@ TEST(DualContourMesh, ThinnedForDrawingKeepsTheShapeWithinTheBudget)
         low = {std::min(low[0], v.x), std::min(low[1], v.y), std::min(low[2], v.z)};
         high = {std::max(high[0], v.x), std::max(high[1], v.y), std::max(high[2], v.z)};
         // Away from its edges and the slot, the top stays flat.
-        if (v.nz > 0.999f && v.z > -1 && v.x > 1 && v.x < 49 && v.y > 1 && v.y < 49 && std::fabs(v.y - 25) > 4.5f)
+        if (v.nz > 0.999f && v.z > -1 && v.x > 1 && v.x < 49 && v.y > 1 && v.y < 49 &&
+            std::fabs(v.y - 25) > 4.5f)
             EXPECT_FLOAT_EQ(v.z, 0.0f) << v.x << " " << v.y;
-        if (v.x > 10 && v.x < 40 && std::fabs(v.y - 25) < 1 && v.nz > 0.999f && std::fabs(v.z + 5) < 1e-3)
+        if (v.x > 10 && v.x < 40 && std::fabs(v.y - 25) < 1 && v.nz > 0.999f &&
+            std::fabs(v.z + 5) < 1e-3)
             ++floor;
     }
     EXPECT_GT(floor, 10);
