@@ -323,7 +323,7 @@ public:
     // the wizard is the 3D-probe wizard whose two signals reach the slots below. Neither owned.
     void setRecognitionEngine(MachineRecognitionEngine engine) { recognitionEngine = std::move(engine); }
     void setRecognitionWizard(MachineRecognitionWizard *wizard);
-    // Clock of the recognition's waits; by default the panel's clock.
+    // Clock of the recognition's waits; by default the panel's clock, pausing by the event loop.
     void setRecognitionClock(monitor::WaitClock waitClock) { recognitionClock = std::move(waitClock); }
     // Shows a warning box of the recognition flows; replaceable for tests.
     using WarningBox = std::function<void(QWidget *parent, const QString &title, const QString &text)>;

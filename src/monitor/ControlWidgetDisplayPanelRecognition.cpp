@@ -146,9 +146,9 @@ void ControlWidgetDisplayPanel::setRecognitionWizard(MachineRecognitionWizard *w
 
 monitor::WaitClock ControlWidgetDisplayPanel::waitClock() const
 {
-    if (recognitionClock)
+    if (recognitionClock.now)
         return recognitionClock;
-    return clock;
+    return {clock, {}};
 }
 
 void ControlWidgetDisplayPanel::warn(const QString &title, const QString &text)

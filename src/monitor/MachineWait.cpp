@@ -30,8 +30,12 @@ bool &quitting()
     return flag;
 }
 
-void pollOnce()
+void pollOnce(const WaitClock &clock)
 {
+    if (clock.pause) {
+        clock.pause();
+        return;
+    }
     QEventLoop loop;
     QTimer::singleShot(kWaitPollMs, &loop, &QEventLoop::quit);
     loop.exec();
@@ -169,18 +173,18 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs, const Wait
                PositioningContext *context)
 {
     quitting();
-    const qint64 start = clock();
+    const qint64 start = clock.now();
     for (;;) {
         if (context && !checkPositioningAbort(*context, CNCStateManager::instance().machineStatus()))
             return false;
         if (condition())
             return true;
-        if (clock() - start >= timeoutMs || quitting()) {
+        if (clock.now() - start >= timeoutMs || quitting()) {
             if (context && context->failure.isEmpty())
                 context->failure = quitting() ? cancelledText() : timedOutText();
             return false;
         }
-        pollOnce();
+        pollOnce(clock);
     }
 }
 

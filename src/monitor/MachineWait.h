@@ -16,8 +16,14 @@ class MotionController;
 // Stop or the application quitting ends it at the next poll.
 namespace monitor {
 
-// Milliseconds of a steady clock.
-using WaitClock = std::function<qint64()>;
+// The time of a wait: now() gives milliseconds of a steady clock, and pause() runs between two
+// looks (empty: the events of kWaitPollMs). A clock that moves its own time on at each look
+// has no need to sleep there: its pause may end as soon as what the look waits for came in.
+struct WaitClock
+{
+    std::function<qint64()> now;
+    std::function<void()> pause;
+};
 
 struct PositioningContext
 {

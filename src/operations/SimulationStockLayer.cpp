@@ -176,7 +176,7 @@ void SimulationStockLayer::renderSimulationFrame(Camera *camera)
         return;
     }
     releaseToolMeshPart(d->stock);
-    d->stock = uploadToolMeshPart(flatVertices(mesh), kCpuStockBase, kCpuStockAmbient);
+    d->stock = uploadToolMeshPart(stockVertices(mesh), kCpuStockBase, kCpuStockAmbient);
     if (status.cutterVisible && status.cutterToolNumber != d->cutterTool) {
         releaseToolMeshPart(d->cutter);
         try {

@@ -3,6 +3,7 @@
 #include "internal/SimulationViewScene.h"
 
 #include <simulation/dexel/DexelVisualizer.h>
+#include <tridexel/TriDexelMeshing.h>
 
 #include <QOpenGLContext>
 
@@ -32,6 +33,12 @@ std::vector<float> flatVertices(const tridexel::TriDexelMesh &mesh)
     // Whole triangles only.
     out.resize(out.size() / 18 * 18);
     return out;
+}
+
+std::vector<float> stockVertices(tridexel::TriDexelMesh &mesh)
+{
+    tridexel::thinTriDexelMeshForDrawing(mesh, kDrawnStockTriangles);
+    return flatVertices(mesh);
 }
 
 } // namespace simulation_view
@@ -110,7 +117,7 @@ void SimulationView::paintCpu()
     tridexel::TriDexelStatus status;
     if (tridexel::takeTriDexelStockMeshAndStatus(*s.triDexel, mesh, status)) {
         releaseToolMeshPart(s.cpuStock);
-        s.cpuStock = uploadToolMeshPart(flatVertices(mesh), kCpuStockBase, kCpuStockAmbient);
+        s.cpuStock = uploadToolMeshPart(stockVertices(mesh), kCpuStockBase, kCpuStockAmbient);
         if (!s.cpuHasMesh) {
             const glm::vec3 low(status.stockMin[0], status.stockMin[1], status.stockMin[2]);
             const glm::vec3 high(status.stockMax[0], status.stockMax[1], status.stockMax[2]);

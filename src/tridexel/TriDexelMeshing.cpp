@@ -568,4 +568,188 @@ TriDexelMeshDelta collectTriDexelMeshDelta(TriDexelStock &stock, bool fullRebuil
     return delta;
 }
 
+namespace {
+
+// Open addressing from non-zero keys to dense numbers in order of arrival.
+class DenseNumbers
+{
+public:
+    explicit DenseNumbers(std::size_t most)
+    {
+        while (m_keys.size() < most * 2)
+            m_keys.resize(m_keys.size() * 2);
+        m_numbers.resize(m_keys.size());
+    }
+
+    // The key's number, a new one when it is new; -1 once `most` numbers are given.
+    std::int64_t number(std::uint64_t key, std::size_t most)
+    {
+        std::uint64_t hash = key * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+        const std::size_t mask = m_keys.size() - 1;
+        std::size_t at = std::size_t(hash) & mask;
+        while (m_keys[at] != 0 && m_keys[at] != key)
+            at = (at + 1) & mask;
+        if (m_keys[at] == 0) {
+            if (m_count >= most)
+                return -1;
+            m_keys[at] = key;
+            m_numbers[at] = std::uint32_t(m_count++);
+        }
+        return m_numbers[at];
+    }
+
+private:
+    std::vector<std::uint64_t> m_keys = std::vector<std::uint64_t>(1024, 0);
+    std::vector<std::uint32_t> m_numbers;
+    std::size_t m_count = 0;
+};
+
+// The plane of a corner on a flat face: its normal along an axis (0 to 5: +X, -X, +Y, ...)
+// and its coordinate on that axis; -1 for a corner of any other surface.
+int flatFacing(const TriDexelVertex &v)
+{
+    if (v.ny == 0 && v.nz == 0 && std::abs(v.nx) == 1)
+        return v.nx < 0 ? 1 : 0;
+    if (v.nx == 0 && v.nz == 0 && std::abs(v.ny) == 1)
+        return v.ny < 0 ? 3 : 2;
+    if (v.nx == 0 && v.ny == 0 && std::abs(v.nz) == 1)
+        return v.nz < 0 ? 5 : 4;
+    return -1;
+}
+
+float planeCoordinate(const TriDexelVertex &v, int facing)
+{
+    return facing < 2 ? v.x : facing < 4 ? v.y : v.z;
+}
+
+// One merge at grid step `step` from `low`: the corners of a grid box that all lie on one flat
+// face become one at their mean, which stays in the face's plane; boxes with an edge or another
+// surface keep their corners. Empty when more than maxBoxes boxes are taken: the step is too
+// fine.
+TriDexelMesh mergedOnGrid(const TriDexelMesh &mesh, const std::array<float, 3> &low, float step,
+                          std::size_t maxBoxes)
+{
+    // 21 bits an axis; boxes past the range share the last one, which only merges less.
+    constexpr std::uint64_t kAxisBoxes = std::uint64_t(1) << 21;
+    const auto boxOf = [&](float value, int axis) {
+        const double box = std::floor((double(value) - double(low[size_t(axis)])) / double(step));
+        return std::uint64_t(std::clamp(box, 0.0, double(kAxisBoxes - 1)));
+    };
+    struct Box
+    {
+        int facing = -1;
+        float plane = 0;
+        bool mixed = false;
+        double x = 0, y = 0, z = 0;
+        std::uint32_t count = 0;
+        std::int64_t corner = -1;
+    };
+    DenseNumbers numbers(std::min(mesh.vertices.size(), maxBoxes));
+    std::vector<Box> boxes;
+    std::vector<std::uint32_t> boxOfVertex(mesh.vertices.size());
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const TriDexelVertex &v = mesh.vertices[i];
+        const std::uint64_t key = (boxOf(v.x, 0) << 42) | (boxOf(v.y, 1) << 21) | boxOf(v.z, 2);
+        const std::int64_t n = numbers.number(key + 1, maxBoxes);
+        if (n < 0)
+            return {};
+        const int facing = flatFacing(v);
+        if (std::size_t(n) == boxes.size()) {
+            boxes.emplace_back();
+            boxes.back().facing = facing;
+            boxes.back().plane = facing < 0 ? 0.0f : planeCoordinate(v, facing);
+        }
+        Box &box = boxes[size_t(n)];
+        box.mixed = box.mixed || facing < 0 || facing != box.facing ||
+                    planeCoordinate(v, facing) != box.plane;
+        box.x += v.x;
+        box.y += v.y;
+        box.z += v.z;
+        ++box.count;
+        boxOfVertex[i] = std::uint32_t(n);
+    }
+    TriDexelMesh out;
+    std::vector<std::uint32_t> corner(mesh.vertices.size());
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        Box &box = boxes[boxOfVertex[i]];
+        if (box.mixed || box.count == 1) {
+            corner[i] = std::uint32_t(out.vertices.size());
+            out.vertices.push_back(mesh.vertices[i]);
+            continue;
+        }
+        if (box.corner < 0) {
+            TriDexelVertex v = mesh.vertices[i];
+            v.x = float(box.x / box.count);
+            v.y = float(box.y / box.count);
+            v.z = float(box.z / box.count);
+            // Exactly in the plane, whatever the rounding of the mean.
+            (box.facing < 2 ? v.x : box.facing < 4 ? v.y : v.z) = box.plane;
+            box.corner = std::int64_t(out.vertices.size());
+            out.vertices.push_back(v);
+        }
+        corner[i] = std::uint32_t(box.corner);
+    }
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const std::uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
+        if (a >= corner.size() || b >= corner.size() || c >= corner.size())
+            continue;
+        const std::uint32_t ma = corner[a], mb = corner[b], mc = corner[c];
+        if (ma == mb || mb == mc || ma == mc)
+            continue;
+        out.indices.insert(out.indices.end(), {ma, mb, mc});
+    }
+    return out;
+}
+
+} // namespace
+
+void thinTriDexelMeshForDrawing(TriDexelMesh &mesh, std::size_t maxTriangles)
+{
+    const std::size_t triangles = mesh.indices.size() / 3;
+    if (triangles <= maxTriangles || maxTriangles == 0 || mesh.vertices.empty())
+        return;
+    std::array<float, 3> low{mesh.vertices[0].x, mesh.vertices[0].y, mesh.vertices[0].z};
+    for (const TriDexelVertex &v : mesh.vertices) {
+        low[0] = std::min(low[0], v.x);
+        low[1] = std::min(low[1], v.y);
+        low[2] = std::min(low[2], v.z);
+    }
+    // A surface of area A on a grid of step s keeps about 2 A / s^2 triangles.
+    double area = 0;
+    for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const std::uint32_t ia = mesh.indices[t], ib = mesh.indices[t + 1];
+        const std::uint32_t ic = mesh.indices[t + 2];
+        if (ia >= mesh.vertices.size() || ib >= mesh.vertices.size() || ic >= mesh.vertices.size())
+            continue;
+        const TriDexelVertex &a = mesh.vertices[ia], &b = mesh.vertices[ib], &c = mesh.vertices[ic];
+        const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+        const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+        const double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
+        area += 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
+    }
+    if (!(area > 0) || !std::isfinite(area))
+        return;
+    // The mesh's own cell, from its triangles per area, and a grid of at least two cells so
+    // that a box holds corners to merge. A coarser grid merges more of the flat faces but
+    // leaves more boxes with an edge: one coarser try when the budget is not met, the fewer
+    // triangles win.
+    const double cell = std::sqrt(2.0 * area / double(triangles));
+    double step = cell * std::max(2.0, std::sqrt(double(triangles) / double(maxTriangles)));
+    TriDexelMesh best;
+    for (int round = 0; round < 4; ++round, step *= 1.5) {
+        TriDexelMesh merged = mergedOnGrid(mesh, low, float(step), maxTriangles);
+        // Empty: more boxes than the budget, the grid is too fine.
+        if (merged.indices.empty())
+            continue;
+        const bool better = best.indices.empty() || merged.indices.size() < best.indices.size();
+        if (better)
+            best = std::move(merged);
+        if (!better || best.indices.size() / 3 <= maxTriangles)
+            break;
+    }
+    if (!best.indices.empty() && best.indices.size() < mesh.indices.size())
+        mesh = std::move(best);
+}
+
 } // namespace tridexel

@@ -3,6 +3,7 @@
 #include "TriDexelStock.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -84,5 +85,13 @@ std::shared_ptr<const RemovedRegionMeshes> buildRemovedRegionMesh(const TriDexel
 
 void appendRemovedRegionQuad(TriDexelMesh &mesh, const Vec3 &a, const Vec3 &b, const Vec3 &c,
                              const Vec3 &d, const Vec3 &normal);
+
+// Thins a mesh for drawing: one with at most maxTriangles is left as it is. In a larger one the
+// corners of each box of a grid coarser than the cells that all lie on one flat face (a normal
+// along an axis, one coordinate on it) become one, in that plane; edges and other surfaces keep
+// theirs, so what is drawn stays where it was and the surface stays closed. The grid coarsens
+// until at most about maxTriangles remain or merging gains no more. A stock of millions of
+// cells has more triangles than a view has pixels, most on its flat faces. Any thread.
+void thinTriDexelMeshForDrawing(TriDexelMesh &mesh, std::size_t maxTriangles);
 
 } // namespace tridexel

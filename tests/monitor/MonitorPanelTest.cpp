@@ -58,6 +58,8 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QLineEdit>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTabWidget>
 #include <QRadioButton>
 #include <QProgressBar>
@@ -257,6 +259,16 @@ protected:
             },
             limitMs);
     }
+
+    // The pause of a flow's waits between looks. The looks move the link clock on themselves;
+    // the pause only lets the fake machine's thread answer and the replies come in.
+    static void pauseForReplies()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(kReplyPauseMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    static constexpr int kReplyPauseMs = 5;
 
     bool openSession()
     {
@@ -1404,11 +1416,12 @@ TEST_F(MonitorPanelTest, WaitsEndOnArrivalAlarmDisconnectStopAndTimeOut)
     // Each look at the wait's clock also lets the session poll the machine.
     qint64 waitMs = 0;
     qint64 waitStep = 10;
-    const monitor::WaitClock waitClock = [&] {
-        for (int i = 0; i < 10; ++i)
-            clock->advance(MachineController::IO_PERIOD_MS);
-        return waitMs += waitStep;
-    };
+    const monitor::WaitClock waitClock{[&] {
+                                           for (int i = 0; i < 10; ++i)
+                                               clock->advance(MachineController::IO_PERIOD_MS);
+                                           return waitMs += waitStep;
+                                       },
+                                       pauseForReplies};
     const auto context = [&] {
         monitor::PositioningContext c;
         c.controller = controller.get();
@@ -1465,12 +1478,13 @@ TEST_F(MonitorPanelTest, PointMoveRaisesZBeforeCrossingAndDescendsAtAFeed)
         machine.setStatusReport(statusText("Idle", at[0], at[1], at[2]));
     };
     qint64 waitMs = 0;
-    const monitor::WaitClock waitClock = [&] {
-        follow();
-        for (int i = 0; i < 10; ++i)
-            clock->advance(MachineController::IO_PERIOD_MS);
-        return waitMs += 10;
-    };
+    const monitor::WaitClock waitClock{[&] {
+                                           follow();
+                                           for (int i = 0; i < 10; ++i)
+                                               clock->advance(MachineController::IO_PERIOD_MS);
+                                           return waitMs += 10;
+                                       },
+                                       pauseForReplies};
     monitor::PositioningContext context;
     context.controller = controller.get();
     ASSERT_TRUE(monitor::moveAboveMachinePoint(context, *controller->motionController(), 120, 90, -20, -2, 300,
@@ -2762,7 +2776,7 @@ protected:
             return true;
         };
         panel->setRecognitionEngine(engine);
-        panel->setRecognitionClock([this] {
+        panel->setRecognitionClock({[this] {
             // The hook first: what it changes is what the next status report says.
             if (lookHook)
                 lookHook();
@@ -2774,7 +2788,7 @@ protected:
                 emit stream->newFrameReceived(cameraFrame());
             }
             return flowMs += lookMs;
-        });
+        }, pauseForReplies});
     }
 
     // The status follows each axis the fake was last moved on, unless the test holds it.

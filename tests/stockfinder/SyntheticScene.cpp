@@ -1,11 +1,13 @@
 #include "SyntheticScene.h"
 
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -366,13 +368,17 @@ RenderedScene renderScene(const SceneSetup &s)
                         const cv::Vec3d d = cam.R.t() * cv::Vec3d(n.x, n.y, 1.0);
                         Hit hit;
                         hit.t = (worldZ(0.0) - C[2]) / d[2];
-                        hit.colour = bedColour(C + d * hit.t);
+                        const double bedT = hit.t;
                         for (const SceneObject &o : objects) {
                             if (o.kind == SceneObject::Kind::Box)
                                 intersectBox(o, C, d, hit);
                             else
                                 intersectCylinder(o, C, d, hit);
                         }
+                        // The bed's texture only where no object came nearer: a nearer hit
+                        // always sets another t and its own colour.
+                        if (std::memcmp(&hit.t, &bedT, sizeof bedT) == 0)
+                            hit.colour = bedColour(C + d * bedT);
                         sum += hit.colour;
                     }
                     sum *= 1.0 / (ss * ss);

@@ -117,6 +117,52 @@ TEST(DualContourMesh, SlotIsClosedWithAnExactFloor)
     EXPECT_GT(floor, 100);
 }
 
+// The stock as a view draws it: a mesh within the budget as it is; a finer one thinned to the
+// budget with its volume, its box, its crisp top and the slot's floor kept.
+TEST(DualContourMesh, ThinnedForDrawingKeepsTheShapeWithinTheBudget)
+{
+    const TriDexelMesh whole = buildTriDexelDualContourMesh(cutSlot());
+    const std::size_t triangles = whole.indices.size() / 3;
+    TriDexelMesh same = whole;
+    thinTriDexelMeshForDrawing(same, triangles);
+    EXPECT_EQ(same.indices, whole.indices);
+    EXPECT_EQ(triangleSet(same), triangleSet(whole));
+
+    const std::size_t budget = triangles / 10;
+    TriDexelMesh thin = whole;
+    thinTriDexelMeshForDrawing(thin, budget);
+    ASSERT_FALSE(thin.indices.empty());
+    // The flat faces are most of it; the slot's round ends and the edges stay as they were.
+    EXPECT_LE(thin.indices.size() / 3, triangles / 4);
+    std::array<float, 3> low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
+    for (std::size_t t = 0; t < thin.indices.size(); t += 3) {
+        const std::uint32_t a = thin.indices[t], b = thin.indices[t + 1], c = thin.indices[t + 2];
+        ASSERT_LT(std::max({a, b, c}), thin.vertices.size());
+        EXPECT_TRUE(a != b && b != c && a != c);
+    }
+    int floor = 0;
+    for (const TriDexelVertex &v : thin.vertices) {
+        EXPECT_NEAR(std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz), 1.0, 1e-4);
+        low = {std::min(low[0], v.x), std::min(low[1], v.y), std::min(low[2], v.z)};
+        high = {std::max(high[0], v.x), std::max(high[1], v.y), std::max(high[2], v.z)};
+        // Away from its edges and the slot, the top stays flat.
+        if (v.nz > 0.999f && v.z > -1 && v.x > 1 && v.x < 49 && v.y > 1 && v.y < 49 &&
+            std::fabs(v.y - 25) > 4.5f)
+            EXPECT_FLOAT_EQ(v.z, 0.0f) << v.x << " " << v.y;
+        if (v.x > 10 && v.x < 40 && std::fabs(v.y - 25) < 1 && v.nz > 0.999f &&
+            std::fabs(v.z + 5) < 1e-3)
+            ++floor;
+    }
+    EXPECT_GT(floor, 10);
+    for (int axis = 0; axis < 3; ++axis) {
+        const float wantLow = axis == 2 ? -20.0f : 0.0f, wantHigh = axis == 2 ? 0.0f : 50.0f;
+        EXPECT_NEAR(low[size_t(axis)], wantLow, 1e-3) << axis;
+        EXPECT_NEAR(high[size_t(axis)], wantHigh, 1e-3) << axis;
+    }
+    EXPECT_NEAR(meshVolume(thin), meshVolume(whole), meshVolume(whole) * 1e-4);
+    EXPECT_EQ(closedMeshProblem(thin), "");
+}
+
 TEST(DualContourMesh, SameMeshOnOneAndEightThreads)
 {
     const int before = omp_get_max_threads();

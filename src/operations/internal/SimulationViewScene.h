@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -64,7 +65,13 @@ inline constexpr double kCpuCellSize = 0.2;
 inline const glm::vec3 kCpuStockBase(0.72f, 0.76f, 0.82f);
 inline const glm::vec3 kCpuStockAmbient(0.08f, 0.08f, 0.09f);
 
+// The most triangles of the stock drawn: more than the pixels a stock covers in a full-screen
+// view. A finer stock is thinned to about this before it is uploaded.
+inline constexpr std::size_t kDrawnStockTriangles = 1500000;
+
 // The mesh as lit-part floats, one vertex per triangle corner.
 std::vector<float> flatVertices(const tridexel::TriDexelMesh &mesh);
+// The stock's mesh as it is drawn: thinned to kDrawnStockTriangles, then flattened.
+std::vector<float> stockVertices(tridexel::TriDexelMesh &mesh);
 
 } // namespace simulation_view
