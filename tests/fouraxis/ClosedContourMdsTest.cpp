@@ -71,7 +71,7 @@ TEST_P(ClosedContourWalk, RunsStopAtUnreachableAtoms)
             EXPECT_EQ(segments[i].atoms, c.segments[i]);
             EXPECT_EQ(bool(segments[i].closed), c.closed);
             EXPECT_EQ(segments[i].layer, 2);
-            EXPECT_FALSE(segments[i].closed_split || segments[i].closed_reversed);
+            EXPECT_FALSE(segments[i].mesh_proven || segments[i].size_judged);
         }
     }
 }

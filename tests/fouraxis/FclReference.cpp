@@ -69,4 +69,35 @@ bool FclReference::collides(const fouraxis::ToolBody &tool, const fouraxis::Plan
     return false;
 }
 
+bool FclReference::collidesStack(const ToolStack &stack,
+                                 const fouraxis::PlanningToolPose &pose) const
+{
+    const fcl::Vector3d tip(pose.tip[0], pose.tip[1], pose.tip[2]);
+    const fcl::Vector3d w = fcl::Vector3d(pose.axis[0], pose.axis[1], pose.axis[2]).normalized();
+    const fcl::Matrix3d rotation =
+        Eigen::Quaterniond::FromTwoVectors(fcl::Vector3d::UnitZ(), w).toRotationMatrix();
+    const auto hits = [&](const std::shared_ptr<fcl::CollisionGeometryd> &shape, double height) {
+        fcl::Transform3d placed = fcl::Transform3d::Identity();
+        placed.linear() = rotation;
+        placed.translation() = tip + height * w;
+        const fcl::CollisionObjectd part(shape, placed);
+        fcl::CollisionRequestd request;
+        fcl::CollisionResultd result;
+        fcl::collide(&part, d->object.get(), request, result);
+        return result.isCollision();
+    };
+    if (stack.boundRadius > 0 &&
+        !hits(std::make_shared<fcl::Cylinderd>(stack.boundRadius, stack.boundLength),
+              stack.boundLength / 2))
+        return false;
+    if (stack.ballRadius > 0 &&
+        hits(std::make_shared<fcl::Sphered>(stack.ballRadius), stack.ballCentre))
+        return true;
+    for (const auto &c : stack.cylinders)
+        if (c[1] > c[0] &&
+            hits(std::make_shared<fcl::Cylinderd>(c[2], c[1] - c[0]), (c[0] + c[1]) / 2))
+            return true;
+    return false;
+}
+
 } // namespace fouraxistest

@@ -4,7 +4,9 @@
 #include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/collision/ToolPose.h>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 namespace fouraxistest {
 
@@ -19,6 +21,19 @@ public:
 
     bool collides(const fouraxis::ToolBody &tool, const fouraxis::PlanningToolPose &pose,
                   bool flutesOnly = false) const;
+
+    // A solid of revolution about the pose's axis from its tip: an optional ball (radius > 0)
+    // centred ballCentre up the axis, and cylinders {from, to, radius} along it. Shapes FCL
+    // has no primitive for, such as a taper, go in as a stack of cylinders inside them.
+    struct ToolStack
+    {
+        double ballRadius = 0;
+        double ballCentre = 0;
+        std::vector<std::array<double, 3>> cylinders;
+        double boundRadius = 0; // the widest radius, for a first test of the whole stack
+        double boundLength = 0;
+    };
+    bool collidesStack(const ToolStack &stack, const fouraxis::PlanningToolPose &pose) const;
 
 private:
     struct Private;

@@ -207,6 +207,14 @@ TEST(PoseInterpolation, StraightMovesTestTheirInterior)
     EXPECT_TRUE(lp::isStraightMoveClear(poseAt(0, 5, 0), poseAt(0, 15, 0), atoms, params, 0.25f));
     EXPECT_FALSE(lp::isStraightMoveClear(poseAt(0, std::nanf(""), 0), here, atoms, params, 0.25f));
     EXPECT_FALSE(lp::isStraightMoveClear(poseAt(1e9f, 0, 0), here, {}, params, 0.001f));
+    // A pose without a direction, or a NaN tip, would pass every test.
+    lp::ToolPose pointless = here;
+    pointless.dir = {0, 0, 0};
+    EXPECT_FALSE(lp::poseIsFinite(pointless));
+    pointless = here;
+    pointless.cl[2] = std::nanf("");
+    EXPECT_FALSE(lp::poseIsFinite(pointless));
+    EXPECT_TRUE(lp::poseIsFinite(here));
 }
 
 // A tool 0.5 in radius and 30 long turns 5 degrees about its tip. A short radial atom at 1.25

@@ -54,9 +54,11 @@ struct MdsSegment
     std::vector<std::int32_t> atoms;
     std::vector<DirectionInterval> directions;
     std::uint8_t closed = 0;
-    // Finish only: markers of the closed-backbone plan.
-    std::uint8_t closed_split = 0;
-    std::uint8_t closed_reversed = 0;
+    // Finish only, set by the transition split of the closed-backbone plan: every pose and
+    // move of the piece was proven clear of the collision mesh with the cutting tool itself,
+    // one direction per atom; or (fast mode) its moves were judged by their size alone.
+    std::uint8_t mesh_proven = 0;
+    std::uint8_t size_judged = 0;
 };
 
 // True when each atom index follows the one before modulo atomCount, every index is in range

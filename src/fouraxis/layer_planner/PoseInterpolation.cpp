@@ -140,11 +140,21 @@ bool isStraightMoveClear(const ToolPose &a, const ToolPose &b,
     for (int i = 1; i < count; ++i) {
         const ToolPose p =
             interpolatePose(a, b, float(i) / float(count), PoseMotion::Transfer, params);
+        if (!poseIsFinite(p))
+            return false;
         for (const ContourAtom *atom : atoms)
             if (atomHitsToolAtLength(*atom, p, params, params.tool_length_mm))
                 return false;
     }
     return true;
+}
+
+bool poseIsFinite(const ToolPose &pose)
+{
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(pose.cl[std::size_t(i)]) || !std::isfinite(pose.dir[std::size_t(i)]))
+            return false;
+    return pose.dir[0] != 0.0f || pose.dir[1] != 0.0f || pose.dir[2] != 0.0f;
 }
 
 bool isStraightMoveClearAtToolStep(const ToolPose &a, const ToolPose &b,

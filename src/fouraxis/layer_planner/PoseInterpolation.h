@@ -48,6 +48,10 @@ void appendInterpolatedPoses(Path4d &path, const ToolPose &a, const ToolPose &b,
 bool isStraightMoveClear(const ToolPose &a, const ToolPose &b,
                          const std::vector<const ContourAtom *> &atoms,
                          const SlicePlannerParams &params, float step);
+// A tip and a direction that are finite, the direction not zero: the tests call any other
+// pose blocked, since every comparison with a NaN fails and would pass it.
+bool poseIsFinite(const ToolPose &pose);
+
 // With step half the smaller tool radius, at least 0.005.
 bool isStraightMoveClearAtToolStep(const ToolPose &a, const ToolPose &b,
                                    const std::vector<const ContourAtom *> &atoms,
