@@ -1,9 +1,11 @@
 #include "LayerPlannerFixtures.h"
 
+#include "FclReference.h"
 #include "FourAxisFixtures.h"
 
 #include <fouraxis/layer_planner/AngleHelpers.h>
 #include <fouraxis/layer_planner/AtomCollisionBvh.h>
+#include <fouraxis/layer_planner/MdsDecomposition.h>
 #include <fouraxis/layer_planner/PlanningLayers.h>
 #include <fouraxis/layer_planner/SliceFrame.h>
 
@@ -117,6 +119,95 @@ void sampleLayerAccessibility(lp::AtomLayer &layer, const lp::SlicePlannerParams
             }
             atom.accessibility = intervalsOfFlags(flags);
         }
+}
+
+fouraxis::MeshCollisionGeometry atomStrips(const lp::AtomLayer &layer)
+{
+    std::vector<fouraxis::MeshTriangle> triangles;
+    for (const auto &contour : layer.contours)
+        for (const lp::ContourAtom &a : contour) {
+            const auto lo = [](lp::Vec3f p) {
+                return std::array<float, 3>{p[0], p[1], p[2] - 0.001f};
+            };
+            const auto hi = [](lp::Vec3f p) {
+                return std::array<float, 3>{p[0], p[1], p[2] + 0.001f};
+            };
+            triangles.push_back({{{lo(a.contact_start), lo(a.contact_end), hi(a.contact_end)}}});
+            triangles.push_back({{{lo(a.contact_start), hi(a.contact_end), hi(a.contact_start)}}});
+        }
+    return fouraxis::buildMeshCollisionGeometry(triangles, fouraxis::identityPlanningTransform());
+}
+
+bool referenceHits(const FclReference &reference, const tridexel::CutterShape &tool,
+                   const lp::ToolPose &p, double margin)
+{
+    tridexel::CutterShape inner = tool;
+    inner.tipDiameter -= 2 * margin;
+    inner.shankDiameter -= 2 * margin;
+    inner.overallLength -= 2 * margin;
+    inner.cuttingLength = std::min(inner.cuttingLength, inner.overallLength);
+    fouraxis::PlanningToolPose pose;
+    for (int i = 0; i < 3; ++i) {
+        pose.tip[i] = double(p.cl[std::size_t(i)]) + margin * double(p.dir[std::size_t(i)]);
+        pose.axis[i] = p.dir[std::size_t(i)];
+    }
+    return reference.collides(fouraxis::ToolBody(inner), pose);
+}
+
+
+// The tip and the unwrapped angle move linearly between the poses, as every planned leg does.
+long firstReferenceContact(const FclReference &reference, const tridexel::CutterShape &tool,
+                           const lp::Path4d &motion, double margin)
+{
+    long sample = 0;
+    for (std::size_t k = 0; k + 1 < motion.size(); ++k) {
+        const lp::ToolPose &a = motion[k], &b = motion[k + 1];
+        const double d = std::hypot(double(b.cl[0] - a.cl[0]), double(b.cl[1] - a.cl[1]),
+                                    double(b.cl[2] - a.cl[2]));
+        const double turn = std::fabs(double(b.angle_unwrapped - a.angle_unwrapped));
+        const int n = std::max(1, int(std::ceil(std::max(d / 0.05, turn / (0.5 * M_PI / 180)))));
+        for (int i = k == 0 ? 0 : 1; i <= n; ++i, ++sample) {
+            const float t = float(i) / float(n);
+            lp::ToolPose p = a;
+            for (std::size_t c = 0; c < 3; ++c)
+                p.cl[c] = (1 - t) * a.cl[c] + t * b.cl[c];
+            p.angle_unwrapped = (1 - t) * a.angle_unwrapped + t * b.angle_unwrapped;
+            lp::setPoseAngle(p, p.angle_unwrapped);
+            if (referenceHits(reference, tool, p, margin))
+                return sample;
+        }
+    }
+    return -1;
+}
+
+lp::SlicePlannerParams finishPlannerParams(const tridexel::CutterShape &tool)
+{
+    lp::SlicePlannerParams p;
+    p.variant = lp::PlannerVariant::Finish;
+    p.tool = p.collision_tool = tool;
+    p.tool_tip_radius_mm = float(tool.tipDiameter / 2);
+    p.tool_shank_radius_mm = float(tool.shankDiameter / 2);
+    p.tool_length_mm = p.accessibility_length_mm = float(tool.overallLength);
+    return p;
+}
+
+std::optional<std::vector<SegmentedLayer>>
+packagedSegmentedLayers(const std::string &path, const lp::SlicePlannerParams &params,
+                        std::size_t maxLayers)
+{
+    auto layers = packagedPlanningLayers(path, params, maxLayers);
+    if (!layers)
+        return std::nullopt;
+    std::vector<SegmentedLayer> out;
+    for (lp::AtomLayer &layer : *layers) {
+        sampleLayerAccessibility(layer, params);
+        SegmentedLayer s;
+        std::uint64_t unmachinable = 0;
+        s.segments = lp::buildLayerMdsSegments(layer, unmachinable);
+        s.layer = std::move(layer);
+        out.push_back(std::move(s));
+    }
+    return out;
 }
 
 } // namespace fouraxistest

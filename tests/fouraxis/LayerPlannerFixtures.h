@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/layer_planner/AtomRecords.h>
 #include <fouraxis/radial/PlannerMesh.h>
 
@@ -30,5 +31,36 @@ intervalsOfFlags(const std::array<bool, 72> &flags);
 // arc. Only input for the steps after it.
 void sampleLayerAccessibility(fouraxis::layerplanner::AtomLayer &layer,
                               const fouraxis::layerplanner::SlicePlannerParams &params);
+
+class FclReference;
+
+// The atoms as the reference sees them: each contact segment a strip 0.002 high about the
+// layer, for FCL.
+fouraxis::MeshCollisionGeometry atomStrips(const fouraxis::layerplanner::AtomLayer &layer);
+
+// The tool shrunk by margin all round (radii and both ends), standing at the pose, touches the
+// reference. The margin covers what a sampled check may miss between its samples.
+bool referenceHits(const FclReference &reference, const tridexel::CutterShape &tool,
+                   const fouraxis::layerplanner::ToolPose &p, double margin);
+
+// The first sample of the motion through the poses, taken at most 0.05 of tip travel and 0.5
+// degrees of turn apart, where referenceHits holds; -1 when none does.
+long firstReferenceContact(const FclReference &reference, const tridexel::CutterShape &tool,
+                           const fouraxis::layerplanner::Path4d &motion, double margin);
+
+// The finish configuration's record for a cutter, its radii and whole length.
+fouraxis::layerplanner::SlicePlannerParams finishPlannerParams(const tridexel::CutterShape &tool);
+
+struct SegmentedLayer
+{
+    fouraxis::layerplanner::AtomLayer layer;
+    std::vector<fouraxis::layerplanner::MdsSegment> segments;
+};
+
+// packagedPlanningLayers with each layer's own accessibility and its raw MDS segments.
+std::optional<std::vector<SegmentedLayer>>
+packagedSegmentedLayers(const std::string &path,
+                        const fouraxis::layerplanner::SlicePlannerParams &params,
+                        std::size_t maxLayers);
 
 } // namespace fouraxistest
