@@ -1,5 +1,6 @@
 #include "Figure9Circuit.h"
 
+#include "Path4dConnector.h"
 #include "PoseInterpolation.h"
 #include "SegmentPoses.h"
 
@@ -284,6 +285,20 @@ Path4d connectLayerFigure9(const AtomLayer &layer, const std::vector<MdsSegment>
         throw std::runtime_error("Unable to solve the Figure 9 endpoint TSP in layer " +
                                  std::to_string(layer.slice_index));
     return buildFigure9Circuit(graph, *tour, atoms, params);
+}
+
+Path4d connectLayer(const AtomLayer &layer, const std::vector<MdsSegment> &segments,
+                    const SlicePlannerParams &params, bool reorderComponents)
+{
+    switch (params.connection_strategy) {
+    case LayerConnectionStrategy::Figure9EndpointTsp:
+        return connectLayerFigure9(layer, segments, params);
+    case LayerConnectionStrategy::Path4dClosedContours:
+        return connectLayerPath4d(layer, segments, params, reorderComponents);
+    case LayerConnectionStrategy::PcPath4dClosedContours:
+        return connectLayerPath4d(layer, segments, params, true);
+    }
+    throw std::runtime_error("Unknown layer connection strategy");
 }
 
 } // namespace fouraxis::layerplanner

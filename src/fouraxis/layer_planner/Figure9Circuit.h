@@ -64,4 +64,10 @@ Path4d buildFigure9Circuit(const EndpointGraph &graph, const EndpointTour &tour,
 Path4d connectLayerFigure9(const AtomLayer &layer, const std::vector<MdsSegment> &segments,
                            const SlicePlannerParams &params);
 
+// The layer's toolpath by its connection strategy: the Figure 9 circuit, or the Path4d
+// connector (the pc strategy always reorders its chains). Throws std::runtime_error for an
+// unknown strategy.
+Path4d connectLayer(const AtomLayer &layer, const std::vector<MdsSegment> &segments,
+                    const SlicePlannerParams &params, bool reorderComponents);
+
 } // namespace fouraxis::layerplanner
