@@ -210,4 +210,56 @@ packagedSegmentedLayers(const std::string &path, const lp::SlicePlannerParams &p
     return out;
 }
 
+std::vector<lp::ContourAtom> ringContour(float cx, float cy, float radius, int atoms, int spread)
+{
+    std::vector<lp::ContourAtom> out;
+    for (int k = 0; k < atoms; ++k) {
+        const float a0 = 6.2831855f * float(k) / float(atoms),
+                    a1 = 6.2831855f * float(k + 1) / float(atoms), am = (a0 + a1) / 2;
+        lp::ContourAtom a;
+        a.contact_start = {cx + radius * std::cos(a0), cy + radius * std::sin(a0), 0};
+        a.contact_end = {cx + radius * std::cos(a1), cy + radius * std::sin(a1), 0};
+        a.contact_mid = {cx + radius * std::cos(am), cy + radius * std::sin(am), 0};
+        a.offset_mid = {cx + (radius + 1.002f) * std::cos(am), cy + (radius + 1.002f) * std::sin(am), 0};
+        a.normal = {std::cos(am), std::sin(am), 0};
+        std::array<bool, 72> flags{};
+        const int j = int(std::lround(am / 0.08726647f)) % 72;
+        for (int d = -spread; d <= spread; ++d)
+            flags[std::size_t((j + d + 72) % 72)] = true;
+        a.accessibility = intervalsOfFlags(flags);
+        out.push_back(a);
+    }
+    return out;
+}
+
+lp::MdsSegment segmentOfAtoms(const lp::AtomLayer &layer, int contour, int first, int count)
+{
+    lp::MdsSegment s;
+    s.layer = layer.slice_index;
+    s.contour = contour;
+    const auto &c = layer.contours[std::size_t(contour)];
+    for (int i = 0; i < count; ++i) {
+        const int k = (first + i) % int(c.size());
+        s.atoms.push_back(k);
+        s.directions.push_back(c[std::size_t(k)].accessibility[0]);
+    }
+    return s;
+}
+
+int plannedMovesInContact(const FclReference &reference, const tridexel::CutterShape &tool,
+                          const lp::Path4d &path, double margin, int &checked)
+{
+    int touching = 0;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        if (path[i].motion == lp::PoseMotion::Cut && !path[i].direct_link)
+            continue; // along a segment: its poses were chosen reachable
+        if (firstReferenceContact(reference, tool, {path[i - 1]}, margin) >= 0 ||
+            firstReferenceContact(reference, tool, {path[i]}, margin) >= 0)
+            continue;
+        ++checked;
+        touching += firstReferenceContact(reference, tool, {path[i - 1], path[i]}, margin) >= 0;
+    }
+    return touching;
+}
+
 } // namespace fouraxistest

@@ -63,4 +63,18 @@ packagedSegmentedLayers(const std::string &path,
                         const fouraxis::layerplanner::SlicePlannerParams &params,
                         std::size_t maxLayers);
 
+// A circle of atoms about the centre, each compensated 1.002 out and reachable from its
+// normal's direction +-spread directions.
+std::vector<fouraxis::layerplanner::ContourAtom> ringContour(float cx, float cy, float radius,
+                                                             int atoms, int spread);
+// The segment over count atoms of the contour from first on, each with its atom's interval.
+fouraxis::layerplanner::MdsSegment segmentOfAtoms(const fouraxis::layerplanner::AtomLayer &layer,
+                                                  int contour, int first, int count);
+
+// The moves a connection planned between and into cutting runs (every move into a pose that is
+// not a plain cut), sampled as firstReferenceContact does: the number in contact. Moves with an
+// end the reference finds in contact say nothing and are skipped; checked counts the others.
+int plannedMovesInContact(const FclReference &reference, const tridexel::CutterShape &tool,
+                          const fouraxis::layerplanner::Path4d &path, double margin, int &checked);
+
 } // namespace fouraxistest

@@ -20,43 +20,6 @@ namespace lp = fouraxis::layerplanner;
 
 constexpr float kBin = 0.08726647f;
 
-// A circle of atoms about centre, each reachable from its normal's bin +-spread bins.
-std::vector<lp::ContourAtom> ring(float cx, float cy, float radius, int atoms, int spread)
-{
-    std::vector<lp::ContourAtom> out;
-    for (int k = 0; k < atoms; ++k) {
-        const float a0 = 6.2831855f * float(k) / float(atoms),
-                    a1 = 6.2831855f * float(k + 1) / float(atoms), am = (a0 + a1) / 2;
-        lp::ContourAtom a;
-        a.contact_start = {cx + radius * std::cos(a0), cy + radius * std::sin(a0), 0};
-        a.contact_end = {cx + radius * std::cos(a1), cy + radius * std::sin(a1), 0};
-        a.contact_mid = {cx + radius * std::cos(am), cy + radius * std::sin(am), 0};
-        a.offset_mid = {cx + (radius + 1.002f) * std::cos(am), cy + (radius + 1.002f) * std::sin(am), 0};
-        a.normal = {std::cos(am), std::sin(am), 0};
-        std::array<bool, 72> flags{};
-        const int j = int(std::lround(am / kBin)) % 72;
-        for (int d = -spread; d <= spread; ++d)
-            flags[std::size_t((j + d + 72) % 72)] = true;
-        a.accessibility = fouraxistest::intervalsOfFlags(flags);
-        out.push_back(a);
-    }
-    return out;
-}
-
-lp::MdsSegment segmentOf(const lp::AtomLayer &layer, int contour, int first, int count)
-{
-    lp::MdsSegment s;
-    s.layer = layer.slice_index;
-    s.contour = contour;
-    const auto &c = layer.contours[std::size_t(contour)];
-    for (int i = 0; i < count; ++i) {
-        const int k = (first + i) % int(c.size());
-        s.atoms.push_back(k);
-        s.directions.push_back(c[std::size_t(k)].accessibility[0]);
-    }
-    return s;
-}
-
 lp::SlicePlannerParams params(lp::LayerConnectionStrategy strategy)
 {
     auto p = fouraxistest::finishPlannerParams(tridexel::makeFlatCutter(2, 20));
@@ -83,9 +46,9 @@ TEST(Path4dConnector, AClosedRingIsOneChain)
 {
     lp::AtomLayer layer;
     layer.slice_index = 4;
-    layer.contours.push_back(ring(0, 0, 10, 36, 4));
-    const std::vector<lp::MdsSegment> segments = {segmentOf(layer, 0, 0, 11), segmentOf(layer, 0, 12, 11),
-                                                  segmentOf(layer, 0, 24, 11)};
+    layer.contours.push_back(fouraxistest::ringContour(0, 0, 10, 36, 4));
+    const std::vector<lp::MdsSegment> segments = {fouraxistest::segmentOfAtoms(layer, 0, 0, 11), fouraxistest::segmentOfAtoms(layer, 0, 12, 11),
+                                                  fouraxistest::segmentOfAtoms(layer, 0, 24, 11)};
     for (const StrategyCase &c : kStrategies) {
         const lp::Path4d path = lp::connectLayerPath4d(layer, segments, params(c.strategy), false);
         ASSERT_GT(path.size(), 33u) << c.name;
@@ -111,11 +74,11 @@ TEST(Path4dConnector, ChainsAreJoinedByTransfers)
 {
     lp::AtomLayer layer;
     layer.slice_index = 7;
-    layer.contours.push_back(ring(0, 0, 10, 36, 4));
-    layer.contours.push_back(ring(45, 0, 5, 36, 4));
+    layer.contours.push_back(fouraxistest::ringContour(0, 0, 10, 36, 4));
+    layer.contours.push_back(fouraxistest::ringContour(45, 0, 5, 36, 4));
     // The sides of the two circles facing away from each other: the tools point apart, so no
     // pairing crosses between them.
-    const std::vector<lp::MdsSegment> segments = {segmentOf(layer, 0, 14, 8), segmentOf(layer, 1, 32, 8)};
+    const std::vector<lp::MdsSegment> segments = {fouraxistest::segmentOfAtoms(layer, 0, 14, 8), fouraxistest::segmentOfAtoms(layer, 1, 32, 8)};
     for (const StrategyCase &c : kStrategies)
         for (bool reorder : {false, true}) {
             const lp::Path4d path = lp::connectLayerPath4d(layer, segments, params(c.strategy), reorder);
@@ -251,17 +214,8 @@ TEST(Path4dConnector, ConnectedLayersOfRealPartsKeepClear)
                 }
                 ASSERT_FALSE(path.empty());
                 ++layersDone;
-                for (std::size_t i = 1; i < path.size(); ++i) {
-                    if (path[i].motion == lp::PoseMotion::Cut && !path[i].direct_link)
-                        continue; // along a segment: its poses were chosen reachable
-                    const lp::Path4d move{path[i - 1], path[i]};
-                    if (fouraxistest::firstReferenceContact(reference, tool, {path[i - 1]}, margin) >= 0 ||
-                        fouraxistest::firstReferenceContact(reference, tool, {path[i]}, margin) >= 0)
-                        continue;
-                    ++moves;
-                    EXPECT_EQ(fouraxistest::firstReferenceContact(reference, tool, move, margin), -1)
-                        << part << " slice " << s.layer.slice_index << " " << c.name << " pose " << i;
-                }
+                EXPECT_EQ(fouraxistest::plannedMovesInContact(reference, tool, path, margin, moves), 0)
+                    << part << " slice " << s.layer.slice_index << " " << c.name;
             }
         }
     }
