@@ -2,11 +2,14 @@
 #include "FourAxisFixtures.h"
 #include "LayerPlannerFixtures.h"
 
+#include <fouraxis/layer_planner/AtomToolTests.h>
+#include <fouraxis/layer_planner/PoseInterpolation.h>
 #include <fouraxis/layer_planner/SlicedMeshPipeline.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -75,6 +78,19 @@ TEST(SlicedMeshPipeline, AWholePartIsTheSameOnAnyThreadsAndKeepsClear)
         EXPECT_LE(std::fabs(a[i].angle_unwrapped - a[i - 1].angle_unwrapped), 3.1415927f) << i;
     }
     EXPECT_GT(layerChanges, 3);
+    // Every cutting pose stands clear of every atom of its own layer.
+    std::map<std::int32_t, const lp::AtomLayer *> bySlice;
+    for (const lp::AtomLayer &layer : plans[0].layers)
+        bySlice[layer.slice_index] = &layer;
+    int cuts = 0;
+    for (const lp::ToolPose &p : a)
+        if (p.motion == lp::PoseMotion::Cut && !p.direct_link) {
+            ++cuts;
+            ASSERT_TRUE(bySlice.count(p.layer));
+            EXPECT_TRUE(lp::poseClearOfAtoms(p, lp::collectLayerAtoms(*bySlice[p.layer]), params))
+                << "slice " << p.layer;
+        }
+    EXPECT_GT(cuts, 100);
 }
 
 } // namespace slicedmeshpipeline_cases
