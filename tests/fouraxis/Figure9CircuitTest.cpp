@@ -147,6 +147,30 @@ TEST(Figure9Circuit, TheExactSearchIsBounded)
         EXPECT_TRUE(visitsEverySegmentOnce(*small, 30));
 }
 
+// A layer of thirty segments round a circle is connected by the greedy tour in bounded time,
+// into one circuit that visits every segment.
+TEST(Figure9Circuit, ThirtySegmentsEndInBoundedTime)
+{
+    auto params = fouraxistest::finishPlannerParams(tridexel::makeFlatCutter(2, 20));
+    params.atomic_spacing_mm = 0.5f;
+    params.retract_distance_mm = 3;
+    lp::AtomLayer layer;
+    layer.contours.push_back(fouraxistest::ringContour(0, 0, 10, 90, 5));
+    std::vector<lp::MdsSegment> segments;
+    for (int k = 0; k < 30; ++k)
+        segments.push_back(fouraxistest::segmentOfAtoms(layer, 0, 3 * k, 2));
+    const auto begin = std::chrono::steady_clock::now();
+    const lp::Path4d circuit = lp::connectLayerFigure9(layer, segments, params);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_LT(seconds, 30.0);
+    int cuts = 0;
+    for (const lp::ToolPose &p : circuit)
+        cuts += p.motion == lp::PoseMotion::Cut;
+    EXPECT_GE(cuts, 60);
+    EXPECT_EQ(circuit.front().cl, circuit.back().cl);
+}
+
 TEST(Figure9Circuit, OneSegmentAndMissingEdges)
 {
     // One segment: only its self edges; the cheaper orientation wins, forward on a tie.
