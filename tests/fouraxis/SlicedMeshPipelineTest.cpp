@@ -3,11 +3,15 @@
 #include "LayerPlannerFixtures.h"
 
 #include <fouraxis/layer_planner/AtomToolTests.h>
+#include <fouraxis/layer_planner/MdsCombination.h>
 #include <fouraxis/layer_planner/PoseInterpolation.h>
 #include <fouraxis/layer_planner/SlicedMeshPipeline.h>
 
+#include <platform/Job.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -91,6 +95,48 @@ TEST(SlicedMeshPipeline, AWholePartIsTheSameOnAnyThreadsAndKeepsClear)
                 << "slice " << p.layer;
         }
     EXPECT_GT(cuts, 100);
+}
+
+// Stops after a number of progress reports; records that progress only grows.
+class StopAfter : public JobContext
+{
+public:
+    explicit StopAfter(int reports) : m_left(reports) {}
+    bool cancelled() const override { return m_left <= 0; }
+    void progress(double fraction, const QString & = QString()) override
+    {
+        EXPECT_GE(fraction, m_last);
+        m_last = fraction;
+        --m_left;
+    }
+    double last() const { return m_last; }
+
+private:
+    std::atomic<int> m_left; // read by every worker
+    double m_last = 0;
+};
+
+TEST(SlicedMeshPipeline, ProgressGrowsAndAStopEndsThePlan)
+{
+    const auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/sh1.stl");
+    if (!triangles)
+        GTEST_SKIP() << "sh1.stl is not installed";
+    auto params = fouraxistest::finishPlannerParams(tridexel::makeFlatCutter(2, 20));
+    params.requested_slice_direction = {1, 0, 0};
+    params.layer_height_mm = 6;
+    params.atomic_spacing_mm = 0.8f;
+    params.retract_distance_mm = 3;
+    const fouraxis::PlannerMesh mesh = fouraxistest::plannerMeshOf(*triangles);
+    StopAfter never(1 << 30);
+    lp::planSlicedMesh(params, mesh, nullptr, &never);
+    EXPECT_EQ(never.last(), 1.0);
+    StopAfter soon(2);
+    EXPECT_THROW(lp::planSlicedMesh(params, mesh, nullptr, &soon), JobCancelled);
+    StopAfter once(1 << 30);
+    lp::combineMdsSegments(params, mesh, nullptr, &once);
+    EXPECT_EQ(once.last(), 1.0);
+    StopAfter early(2);
+    EXPECT_THROW(lp::combineMdsSegments(params, mesh, nullptr, &early), JobCancelled);
 }
 
 } // namespace slicedmeshpipeline_cases
