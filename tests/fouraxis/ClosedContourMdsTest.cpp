@@ -1,6 +1,7 @@
 #include "FourAxisFixtures.h"
 #include "LayerPlannerFixtures.h"
 
+#include <fouraxis/layer_planner/AtomAccessibility.h>
 #include <fouraxis/layer_planner/AngleHelpers.h>
 #include <fouraxis/layer_planner/ClosedContourMds.h>
 
@@ -20,7 +21,7 @@ std::vector<lp::DirectionInterval> directionsOf(const std::vector<int> &members)
     std::array<bool, 72> flags{};
     for (int j : members)
         flags[std::size_t(j)] = true;
-    return fouraxistest::intervalsOfFlags(flags);
+    return lp::intervalsFromMask(flags);
 }
 
 // Atoms on a circle of radius 10, normals outward; a false entry has no accessibility.
@@ -211,7 +212,7 @@ TEST_P(ClosedContourMdsOnParts, SegmentsAreReachableChains)
         GTEST_SKIP() << GetParam() << " is not installed";
     std::size_t segmentsSeen = 0;
     for (lp::AtomLayer &layer : *layers) {
-        fouraxistest::sampleLayerAccessibility(layer, params);
+        lp::computeAtomAccessibility(layer, params);
         for (const lp::PlannerVariant variant :
              {lp::PlannerVariant::Finish, lp::PlannerVariant::Middle}) {
             std::uint64_t unmachinable = 0;

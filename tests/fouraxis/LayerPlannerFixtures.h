@@ -21,17 +21,6 @@ packagedPlanningLayers(const std::string &path,
 
 fouraxis::PlannerMesh plannerMeshOf(const std::vector<fouraxis::MeshTriangle> &triangles);
 
-// The intervals of 72 per-direction flags: runs around the circle from the direction after the
-// first unset one, as the layer planner stores them.
-std::vector<fouraxis::layerplanner::DirectionInterval>
-intervalsOfFlags(const std::array<bool, 72> &flags);
-
-// Every atom's accessibility against its own layer: the directions facing out of the atom whose
-// tool, to its whole length, misses every atom farther along the contours than the exclusion
-// arc. Only input for the steps after it.
-void sampleLayerAccessibility(fouraxis::layerplanner::AtomLayer &layer,
-                              const fouraxis::layerplanner::SlicePlannerParams &params);
-
 class FclReference;
 
 // The atoms as the reference sees them: each contact segment a strip 0.002 high about the

@@ -1,6 +1,7 @@
 #include "FourAxisFixtures.h"
 #include "LayerPlannerFixtures.h"
 
+#include <fouraxis/layer_planner/AtomAccessibility.h>
 #include <fouraxis/layer_planner/AngleHelpers.h>
 #include <fouraxis/layer_planner/AtomLayers.h>
 #include <fouraxis/layer_planner/MdsDecomposition.h>
@@ -29,7 +30,7 @@ lp::DirectionInterval arcOf(int first, int last)
         if (j == last)
             break;
     }
-    return fouraxistest::intervalsOfFlags(flags).front();
+    return lp::intervalsFromMask(flags).front();
 }
 
 // A ring of n atoms of radius 10, normals outward, each with the given interval.
@@ -263,13 +264,13 @@ TEST(LayerSegmentPoses, PosesOfRealSections)
     auto params = ballParams();
     params.layer_height_mm = 4;
     params.atomic_spacing_mm = 0.8f;
-    auto layers =
-        fouraxistest::packagedPlanningLayers("/usr/share/opencascade/data/stl/motor.stl", params, 3);
+    auto layers = fouraxistest::packagedPlanningLayers("/usr/share/opencascade/data/stl/motor.stl",
+                                                       params, 3);
     if (!layers)
         GTEST_SKIP() << "motor.stl is not installed";
     std::size_t poses = 0;
     for (lp::AtomLayer &layer : *layers) {
-        fouraxistest::sampleLayerAccessibility(layer, params);
+        lp::computeAtomAccessibility(layer, params);
         std::uint64_t unmachinable = 0;
         for (const lp::MdsSegment &s : lp::buildLayerMdsSegments(layer, unmachinable)) {
             const lp::Path4d path = lp::buildSegmentPoses(layer, s, false, params, false);

@@ -1,5 +1,6 @@
 #include "LayerPlannerFixtures.h"
 
+#include <fouraxis/layer_planner/AtomAccessibility.h>
 #include <fouraxis/layer_planner/MdsDecomposition.h>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ lp::DirectionInterval arc(int first, int last)
         if (j == last)
             break;
     }
-    const auto intervals = fouraxistest::intervalsOfFlags(flags);
+    const auto intervals = lp::intervalsFromMask(flags);
     return intervals.front();
 }
 
@@ -268,7 +269,7 @@ TEST_P(MdsOnParts, SegmentsCoverTheAccessibleAtomsAsChains)
     ASSERT_FALSE(layers->empty());
     std::size_t totalSegments = 0;
     for (lp::AtomLayer &layer : *layers) {
-        fouraxistest::sampleLayerAccessibility(layer, params);
+        lp::computeAtomAccessibility(layer, params);
         std::uint64_t unmachinable = 0;
         const auto segments = lp::buildLayerMdsSegments(layer, unmachinable);
         totalSegments += segments.size();

@@ -2,6 +2,7 @@
 #include "FourAxisFixtures.h"
 #include "LayerPlannerFixtures.h"
 
+#include <fouraxis/layer_planner/AtomAccessibility.h>
 #include <fouraxis/layer_planner/AngleHelpers.h>
 #include <fouraxis/layer_planner/AtomLayers.h>
 #include <fouraxis/layer_planner/ClosedContourMds.h>
@@ -410,7 +411,7 @@ TEST(TransitionSplit, KeptPiecesClearThePartTheShankReaches)
         if (z < 8.9f || z > 10.1f)
             continue;
         lp::AtomLayer layer = lp::BuildPlanningLayer(index, slice, params);
-        fouraxistest::sampleLayerAccessibility(layer, params);
+        lp::computeAtomAccessibility(layer, params);
         std::uint64_t unmachinable = 0;
         const auto segments =
             lp::decomposeClosedContours(layer, unmachinable, lp::PlannerVariant::Finish);
