@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -98,6 +101,49 @@ TEST(ObjMeshReader, FanAroundTheFirstCorner)
     EXPECT_EQ(mesh.triangles[1].corners[1], mesh.vertices[2]);
     EXPECT_EQ(mesh.triangles[1].corners[2], mesh.vertices[3]);
     EXPECT_EQ(mesh.vertices.size(), 4u);
+}
+
+// A concave face (an arrow head pointing +x with a notch at its back, once reversed) cut into
+// triangles that lie inside it: their areas add up to the face's, and every triangle's centre
+// is inside the face. A fan around the first corner would cover the notch.
+TEST(ObjMeshReader, ConcaveFacesStayInside)
+{
+    const std::vector<std::array<float, 2>> arrow = {{0, 0}, {4, 2}, {0, 4}, {1, 2}};
+    for (bool reversed : {false, true}) {
+        std::string text;
+        for (const auto &p : arrow)
+            text += "v " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " 1\n";
+        text += reversed ? "f 4 3 2 1\n" : "f 1 2 3 4\n";
+        const ObjFile file(text.c_str());
+        const auto mesh = readObjMesh(file.path());
+        ASSERT_EQ(mesh.triangles.size(), 2u);
+        double area = 0;
+        for (const auto &t : mesh.triangles) {
+            const auto &a = t.corners[0], &b = t.corners[1], &c = t.corners[2];
+            area += std::fabs((double(b[0]) - a[0]) * (double(c[1]) - a[1]) -
+                              (double(b[1]) - a[1]) * (double(c[0]) - a[0])) / 2;
+            const double cx = (double(a[0]) + b[0] + c[0]) / 3, cy = (double(a[1]) + b[1] + c[1]) / 3;
+            // Inside the arrow: right of the notch edges and left of the outer ones.
+            EXPECT_TRUE(cy > 0.5 * cx - 1e-9 && cy < 4 - 0.5 * cx + 1e-9 &&
+                        !(cx < 1 && cy > 2 * cx && cy < 4 - 2 * cx))
+                << cx << " " << cy << (reversed ? " reversed" : "");
+        }
+        EXPECT_NEAR(area, 6.0, 1e-6); // the triangle 0,0 4,2 0,4 (8) less the notch (2)
+    }
+}
+
+TEST(ObjMeshReader, AFaceOfTooManyCornersIsRefused)
+{
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf";
+    for (std::size_t i = 0; i <= fouraxis::radial::kObjMaxFaceCorners; ++i)
+        text += " " + std::to_string(1 + i % 3);
+    const ObjFile file(text + "\n");
+    try {
+        readObjMesh(file.path());
+        ADD_FAILURE() << "read a face of " << fouraxis::radial::kObjMaxFaceCorners + 1 << " corners";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "OBJ face has too many corners at line 4");
+    }
 }
 
 struct Bad

@@ -305,42 +305,6 @@ TEST(PoseInterpolation, ObstacleAtomsLeaveOutTheContactWindow)
     EXPECT_FALSE(lp::longerSegmentFirst(layer, longer, longer));
 }
 
-// The atoms as the reference sees them: each contact segment a strip 0.002 high about the
-// layer, for FCL.
-fouraxis::MeshCollisionGeometry atomStrips(const lp::AtomLayer &layer)
-{
-    std::vector<fouraxis::MeshTriangle> triangles;
-    for (const auto &contour : layer.contours)
-        for (const lp::ContourAtom &a : contour) {
-            const auto lo = [](lp::Vec3f p) {
-                return std::array<float, 3>{p[0], p[1], p[2] - 0.001f};
-            };
-            const auto hi = [](lp::Vec3f p) {
-                return std::array<float, 3>{p[0], p[1], p[2] + 0.001f};
-            };
-            triangles.push_back({{{lo(a.contact_start), lo(a.contact_end), hi(a.contact_end)}}});
-            triangles.push_back({{{lo(a.contact_start), hi(a.contact_end), hi(a.contact_start)}}});
-        }
-    return fouraxis::buildMeshCollisionGeometry(triangles, fouraxis::identityPlanningTransform());
-}
-
-// The tool shrunk by margin all round, standing at the pose.
-bool referenceHits(const fouraxistest::FclReference &reference, const tridexel::CutterShape &tool,
-                   const lp::ToolPose &p, double margin)
-{
-    tridexel::CutterShape inner = tool;
-    inner.tipDiameter -= 2 * margin;
-    inner.shankDiameter -= 2 * margin;
-    inner.overallLength -= 2 * margin;
-    inner.cuttingLength = std::min(inner.cuttingLength, inner.overallLength);
-    fouraxis::PlanningToolPose pose;
-    for (int i = 0; i < 3; ++i) {
-        pose.tip[i] = double(p.cl[std::size_t(i)]) + margin * double(p.dir[std::size_t(i)]);
-        pose.axis[i] = p.dir[std::size_t(i)];
-    }
-    return reference.collides(fouraxis::ToolBody(inner), pose);
-}
-
 struct MoveCase
 {
     const char *name;
@@ -377,7 +341,7 @@ TEST_P(StraightMovesAgainstFcl, NoMoveTheReferenceFindsInContactPasses)
         if (l.contours.size() > layer->contours.size())
             layer = &l;
     const auto atoms = lp::collectLayerAtoms(*layer);
-    const fouraxistest::FclReference reference(atomStrips(*layer));
+    const fouraxistest::FclReference reference(fouraxistest::atomStrips(*layer));
     const float step = std::fmin(params.tool_tip_radius_mm, params.tool_shank_radius_mm) / 2;
     const double margin = step + 0.0025;
     const float reach =
@@ -408,7 +372,7 @@ TEST_P(StraightMovesAgainstFcl, NoMoveTheReferenceFindsInContactPasses)
         for (int i = 0; i <= samples && !touches; ++i) {
             const lp::ToolPose p = lp::interpolatePose(a, b, float(i) / float(samples),
                                                        lp::PoseMotion::Transfer, params);
-            touches = referenceHits(reference, GetParam().tool, p, margin);
+            touches = fouraxistest::referenceHits(reference, GetParam().tool, p, margin);
         }
         if (touches)
             EXPECT_FALSE(passes) << "move " << n << " passed though FCL finds contact";

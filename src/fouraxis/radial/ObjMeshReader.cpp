@@ -1,5 +1,6 @@
 #include "ObjMeshReader.h"
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,65 @@ namespace {
 std::string atLine(const char *what, std::size_t line)
 {
     return std::string(what) + std::to_string(line);
+}
+
+// The face's triangles by ear clipping in its own plane, from the corner after the first on: a
+// convex face gives the fan around its first corner, a concave one no triangle outside it. A
+// face with no ear left (folded or degenerate) fans the rest.
+std::vector<std::array<int, 3>> triangulateFace(const std::vector<std::array<float, 3>> &vertices,
+                                                const std::vector<int> &face)
+{
+    std::vector<std::array<int, 3>> out;
+    const std::size_t n = face.size();
+    double normal[3] = {0, 0, 0}; // Newell's
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto &a = vertices[std::size_t(face[i])], &b = vertices[std::size_t(face[(i + 1) % n])];
+        normal[0] += (double(a[1]) - b[1]) * (double(a[2]) + b[2]);
+        normal[1] += (double(a[2]) - b[2]) * (double(a[0]) + b[0]);
+        normal[2] += (double(a[0]) - b[0]) * (double(a[1]) + b[1]);
+    }
+    int drop = 2;
+    if (std::fabs(normal[0]) > std::fabs(normal[1]) && std::fabs(normal[0]) > std::fabs(normal[2]))
+        drop = 0;
+    else if (std::fabs(normal[1]) > std::fabs(normal[2]))
+        drop = 1;
+    const int u = (drop + 1) % 3, v = (drop + 2) % 3;
+    const double sign = normal[drop] < 0 ? -1.0 : 1.0;
+    const auto at = [&](int k) {
+        const auto &p = vertices[std::size_t(k)];
+        return std::array<double, 2>{double(p[std::size_t(u)]), sign * double(p[std::size_t(v)])};
+    };
+    const auto cross = [](const std::array<double, 2> &o, const std::array<double, 2> &a,
+                          const std::array<double, 2> &b) {
+        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
+    };
+    std::vector<int> ring = face;
+    while (ring.size() > 3) {
+        const std::size_t m = ring.size();
+        std::size_t ear = m;
+        for (std::size_t k = 1; k <= m && ear == m; ++k) {
+            const std::size_t i = k % m;
+            const auto a = at(ring[(i + m - 1) % m]), b = at(ring[i]), c = at(ring[(i + 1) % m]);
+            if (!(cross(a, b, c) > 0))
+                continue;
+            bool empty = true;
+            for (std::size_t j = 0; j < m && empty; ++j) {
+                if (j == i || j == (i + 1) % m || j == (i + m - 1) % m)
+                    continue;
+                const auto p = at(ring[j]);
+                empty = !(cross(a, b, p) >= 0 && cross(b, c, p) >= 0 && cross(c, a, p) >= 0);
+            }
+            if (empty)
+                ear = i;
+        }
+        if (ear == m)
+            break;
+        out.push_back({ring[(ear + m - 1) % m], ring[ear], ring[(ear + 1) % m]});
+        ring.erase(ring.begin() + std::ptrdiff_t(ear));
+    }
+    for (std::size_t j = 1; j + 1 < ring.size(); ++j)
+        out.push_back({ring[0], ring[j], ring[j + 1]});
+    return out;
 }
 
 // Reads one line up to the bound; false at the end of the file.
@@ -95,13 +155,15 @@ PlannerMesh readObjMesh(const std::filesystem::path &path)
             }
             if (face.size() < 3)
                 continue;
+            if (face.size() > kObjMaxFaceCorners)
+                throw std::runtime_error(atLine("OBJ face has too many corners at line ", number));
             if (mesh.triangles.size() + face.size() - 2 > kObjMaxTriangles)
                 throw std::runtime_error(atLine("OBJ has too many triangles at line ", number));
-            for (std::size_t j = 1; j + 1 < face.size(); ++j) {
+            for (const auto &corners : triangulateFace(mesh.vertices, face)) {
                 MeshTriangle t;
-                t.corners = {mesh.vertices[std::size_t(face[0])],
-                             mesh.vertices[std::size_t(face[j])],
-                             mesh.vertices[std::size_t(face[j + 1])]};
+                t.corners = {mesh.vertices[std::size_t(corners[0])],
+                             mesh.vertices[std::size_t(corners[1])],
+                             mesh.vertices[std::size_t(corners[2])]};
                 mesh.triangles.push_back(t);
             }
         }

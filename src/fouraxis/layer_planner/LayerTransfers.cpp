@@ -1,0 +1,198 @@
+#include "LayerTransfers.h"
+
+#include "AngleHelpers.h"
+#include "PoseInterpolation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace fouraxis::layerplanner {
+
+namespace {
+
+constexpr float kFiveDegrees = 0.08726647f;
+constexpr float kTwoPiF = 6.2831855f;
+
+ToolPose liftedPose(const ToolPose &x, float h)
+{
+    ToolPose out = x;
+    out.motion = PoseMotion::Retract;
+    for (std::size_t i = 0; i < 3; ++i)
+        out.cl[i] = x.cl[i] + h * x.dir[i];
+    out.cc = out.cl;
+    return out;
+}
+
+float tipDistance(const ToolPose &a, const ToolPose &b)
+{
+    const float x = b.cl[0] - a.cl[0], y = b.cl[1] - a.cl[1], z = b.cl[2] - a.cl[2];
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+float positiveAngle(float a)
+{
+    float r = std::fmod(a, kTwoPiF);
+    if (r < 0.0f)
+        r += kTwoPiF;
+    return r >= kTwoPiF ? 0.0f : r;
+}
+
+struct Leg
+{
+    const ToolPose *from;
+    const ToolPose *to;
+    PoseMotion motion;
+    bool includeEnd;
+};
+
+// The legs' interpolated poses, or false when one is too long to emit: the caller reports no
+// motion rather than an error.
+bool emitLegs(Path4d &poses, const std::vector<Leg> &legs, const SlicePlannerParams &params)
+{
+    try {
+        for (const Leg &leg : legs)
+            appendInterpolatedPoses(poses, *leg.from, *leg.to, leg.motion, params, leg.includeEnd);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}
+
+float transferCheckStep(const SlicePlannerParams &params)
+{
+    return std::max(0.5f * std::min(params.tool_tip_radius_mm, params.tool_shank_radius_mm),
+                    0.005f);
+}
+
+} // namespace
+
+TransferMotion planSafeTransfer(const ToolPose &p, const ToolPose &q,
+                                const std::vector<const ContourAtom *> &startAtoms,
+                                const std::vector<const ContourAtom *> &endAtoms,
+                                const std::vector<const ContourAtom *> &sharedAtoms,
+                                const SlicePlannerParams &params)
+{
+    TransferMotion motion;
+    motion.kind = TransferKind::Retract;
+    const float retract = params.retract_distance_mm;
+    if (!poseIsFinite(p) || !poseIsFinite(q) || !std::isfinite(retract) || !(retract > 0.0f))
+        return motion;
+    const float step = transferCheckStep(params);
+
+    // Phase 1: lift, shift, plunge.
+    for (float h = retract; h <= 3.0f * retract + 1e-5f;
+         h += std::max(0.25f * retract, 5.0f)) {
+        const ToolPose l1 = liftedPose(p, h), l2 = liftedPose(q, h);
+        if (!isStraightMoveClear(p, l1, startAtoms, params, step) ||
+            !isStraightMoveClear(l1, l2, sharedAtoms, params, step) ||
+            !isStraightMoveClear(l2, q, endAtoms, params, step))
+            continue;
+        if (!emitLegs(motion.poses,
+                      {{&p, &l1, PoseMotion::Retract, true},
+                       {&l1, &l2, PoseMotion::Retract, true},
+                       {&l2, &q, PoseMotion::Transfer, false}},
+                      params))
+            return TransferMotion{};
+        motion.length_mm = transferPathLength(p, q, motion.poses);
+        motion.ok = true;
+        return motion;
+    }
+
+    // Phase 2: round the safe cylinder, beyond every shared atom by the tool's whole length.
+    float reach = 0.0f;
+    for (const ContourAtom *atom : sharedAtoms)
+        reach = std::max(reach, std::hypot(atom->contact_mid[0], atom->contact_mid[1]));
+    const float radius = reach + params.tool_length_mm + params.tool_shank_radius_mm + 5.0f;
+    if (!std::isfinite(radius))
+        return motion;
+
+    const ToolPose l1 = liftedPose(p, retract);
+    ToolPose l2 = liftedPose(q, retract);
+    const ToolPose s1 = radialRetractPose(radius, l1);
+    ToolPose s2 = radialRetractPose(radius, l2);
+    const float turn = wrapPi(s2.angle - s1.angle);
+    s2.angle_unwrapped = s1.angle_unwrapped + turn;
+    // Coming in from the cylinder keeps the turn it went round with: an end whose unwrapped
+    // angle disagrees by whole turns spins on the way down to it, where that is checked.
+    l2.angle_unwrapped = unwrapAngleNear(l2.angle, s2.angle_unwrapped);
+    if (!isStraightMoveClear(p, l1, startAtoms, params, step) ||
+        !isStraightMoveClear(l2, q, endAtoms, params, step))
+        return motion;
+    if (!isStraightMoveClear(l1, s1, sharedAtoms, params, step) ||
+        !isStraightMoveClear(s2, l2, sharedAtoms, params, step))
+        return motion;
+    const int n = std::max(1, int(std::ceil(std::fabs(turn) / kFiveDegrees)));
+    Path4d arc{s1};
+    for (int i = 1; i <= n; ++i) {
+        const float t = float(i) / float(n);
+        const float u = s1.angle_unwrapped + turn * t;
+        const float a = positiveAngle(u);
+        ToolPose pose = s1;
+        pose.layer = q.layer;
+        pose.cl = {radius * std::cos(a), radius * std::sin(a),
+                   (1.0f - t) * s1.cl[2] + t * s2.cl[2]};
+        pose.cc = pose.cl;
+        pose.dir = directionFromAngle(a);
+        pose.angle = a;
+        pose.angle_unwrapped = u;
+        if (!isStraightMoveClear(arc.back(), pose, sharedAtoms, params, step))
+            return motion;
+        arc.push_back(pose);
+    }
+    std::vector<Leg> legs{{&p, &l1, PoseMotion::Retract, true},
+                          {&l1, &s1, PoseMotion::Retract, true}};
+    for (std::size_t i = 1; i < arc.size(); ++i)
+        legs.push_back({&arc[i - 1], &arc[i], PoseMotion::Retract, true});
+    legs.push_back({&s2, &l2, PoseMotion::Retract, true});
+    legs.push_back({&l2, &q, PoseMotion::Transfer, false});
+    if (!emitLegs(motion.poses, legs, params))
+        return TransferMotion{};
+    motion.length_mm = transferPathLength(p, q, motion.poses);
+    motion.ok = true;
+    return motion;
+}
+
+std::optional<TransferMotion>
+planEndpointTransfer(const ToolPose &from, const ToolPose &to,
+                     const std::vector<const ContourAtom *> &atoms,
+                     const SlicePlannerParams &params)
+{
+    if (!poseIsFinite(from) || !poseIsFinite(to))
+        return std::nullopt;
+    ToolPose target = to;
+    target.angle_unwrapped = unwrapAngleNear(to.angle, from.angle_unwrapped);
+    const float step = transferCheckStep(params);
+
+    if (isStraightMoveClear(from, target, atoms, params, step)) {
+        TransferMotion direct;
+        direct.kind = TransferKind::Direct;
+        if (!emitLegs(direct.poses, {{&from, &target, PoseMotion::Transfer, false}}, params))
+            return std::nullopt;
+        direct.length_mm = tipDistance(from, target);
+        direct.ok = true;
+        return direct;
+    }
+
+    const float r = params.retract_distance_mm;
+    if (!std::isfinite(r))
+        return std::nullopt;
+    const ToolPose up = liftedPose(from, r), down = liftedPose(target, r);
+    if (!isStraightMoveClear(from, up, atoms, params, step) ||
+        !isStraightMoveClear(up, down, atoms, params, step) ||
+        !isStraightMoveClear(down, target, atoms, params, step))
+        return std::nullopt;
+    TransferMotion retract;
+    retract.kind = TransferKind::Retract;
+    if (!emitLegs(retract.poses,
+                  {{&from, &up, PoseMotion::Retract, true},
+                   {&up, &down, PoseMotion::Retract, true},
+                   {&down, &target, PoseMotion::Transfer, false}},
+                  params))
+        return std::nullopt;
+    retract.length_mm = tipDistance(up, down) + 2.0f * r;
+    retract.ok = true;
+    return retract;
+}
+
+} // namespace fouraxis::layerplanner

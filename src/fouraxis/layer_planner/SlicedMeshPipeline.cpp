@@ -1,0 +1,185 @@
+#include "SlicedMeshPipeline.h"
+
+#include "AtomAccessibility.h"
+#include "ContourSweep.h"
+#include "Figure9Circuit.h"
+#include "LayerTransfers.h"
+#include "MdsCombination.h"
+#include "MdsDecomposition.h"
+#include "PlanningLayers.h"
+#include "PoseInterpolation.h"
+#include "ShortSegmentRuns.h"
+#include "SliceFrame.h"
+
+#include "../internal/ParallelItems.h"
+
+#include <chrono>
+#include <iomanip>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include <omp.h>
+
+namespace fouraxis::layerplanner {
+
+namespace {
+
+using PipelineClock = std::chrono::steady_clock;
+
+double pipelineSeconds(PipelineClock::time_point start)
+{
+    return std::chrono::duration<double>(PipelineClock::now() - start).count();
+}
+
+void pipelineLine(std::ostream *log, const std::string &text)
+{
+    if (log)
+        *log << text << std::endl;
+}
+
+// The layer's own obstacles near the pose and every atom of the other layers: a lift out of a
+// layer must not clip the layers its tool reaches.
+std::vector<const ContourAtom *> obstaclesAcrossLayers(const std::vector<AtomLayer> &layers,
+                                                       std::size_t own, const ToolPose &pose,
+                                                       const SlicePlannerParams &params)
+{
+    std::vector<const ContourAtom *> out = collectObstacleAtoms(layers[own], pose, params);
+    for (std::size_t m = 0; m < layers.size(); ++m)
+        if (m != own) {
+            const auto other = collectLayerAtoms(layers[m]);
+            out.insert(out.end(), other.begin(), other.end());
+        }
+    return out;
+}
+
+} // namespace
+
+std::vector<const ContourAtom *> collectAllLayerAtoms(const std::vector<AtomLayer> &layers)
+{
+    std::vector<const ContourAtom *> out;
+    for (const AtomLayer &layer : layers) {
+        const auto atoms = collectLayerAtoms(layer);
+        out.insert(out.end(), atoms.begin(), atoms.end());
+    }
+    return out;
+}
+
+SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh &mesh,
+                              std::ostream *log, JobContext *job)
+{
+    const PipelineClock::time_point start = PipelineClock::now();
+    const SlicePlannerParams params = validateSliceDirection(given);
+    SlicedMeshPlan plan;
+    plan.worker_count = omp_get_max_threads();
+    plan.selected_rotation_axis = params.orientation_mode == OrientationMode::Optimized
+                                      ? chooseSliceDirection(mesh, params.orientation_samples)
+                                      : params.requested_slice_direction;
+    plan.frame.rotation = rotationBetween(plan.selected_rotation_axis, {0.0f, 0.0f, 1.0f});
+    const PlannerMesh frameMesh =
+        transformMeshToPlanningFrame(mesh, plan.frame.rotation, plan.frame.translation);
+    pipelineLine(log, "Slicing mesh...");
+    std::optional<JobPart> slicing, planning;
+    if (job) {
+        slicing.emplace(*job, 0.0, 0.2);
+        planning.emplace(*job, 0.2, 0.95);
+    }
+    plan.layers = buildPlanningLayers(frameMesh, params, nullptr, slicing ? &*slicing : nullptr);
+    if (plan.layers.empty())
+        throw std::runtime_error("Mesh slicing produced no valid contours");
+    const std::size_t count = plan.layers.size();
+    plan.layer_statistics.assign(count, {});
+    plan.layer_segments.assign(count, {});
+    std::vector<Path4d> paths(count);
+    {
+        std::ostringstream line;
+        line << "Processing " << count << " layers with " << plan.worker_count
+             << " OpenMP workers...";
+        pipelineLine(log, line.str());
+    }
+    std::mutex progressMutex;
+    detail::parallelItems(count, planning ? &*planning : nullptr, 1, [&](std::size_t h) {
+        const PipelineClock::time_point layerStart = PipelineClock::now();
+        AtomLayer &layer = plan.layers[h];
+        computeAtomAccessibility(layer, params);
+        std::uint64_t unmachinable = 0;
+        const std::vector<MdsSegment> raw = buildLayerMdsSegments(layer, unmachinable);
+        plan.layer_segments[h] = raw;
+        const ShortSegmentFilterResult filtered = filterShortSegmentRuns(layer, raw, params);
+        const std::vector<MdsSegment> pieces = splitSegmentsBySweep(layer, filtered.kept, params);
+        LayerStatistics row;
+        row.layer = layer.slice_index;
+        row.contours = layer.contours.size();
+        for (const auto &c : layer.contours)
+            row.atomic_segments += c.size();
+        row.unmachinable = unmachinable;
+        row.raw_path_segments = raw.size();
+        row.filtered_short_segments = filtered.removed_count;
+        row.filtered_short_cut_length_mm = filtered.removed_cut_length_mm;
+        row.path_segments = pieces.size();
+        paths[h] = replaceUnsafeCutMotions(connectLayer(layer, pieces, params, true), layer, params,
+                                           &row.skipped_cut_length_mm);
+        accumulatePoseStatistics(paths[h], row);
+        row.layer_seconds = pipelineSeconds(layerStart);
+        plan.layer_statistics[h] = row;
+        if (log) {
+            std::ostringstream line;
+            line << "Layer " << (h + 1) << "/" << count << " (slice " << layer.slice_index
+                 << ") completed in " << std::fixed << std::setprecision(3) << row.layer_seconds
+                 << " s";
+            const std::lock_guard<std::mutex> lock(progressMutex);
+            pipelineLine(log, line.str());
+        }
+    });
+
+    const std::vector<const ContourAtom *> all = collectAllLayerAtoms(plan.layers);
+    std::size_t previous = 0;
+    for (std::size_t m = 0; m < count; ++m) {
+        if (job && job->cancelled())
+            throw JobCancelled();
+        Path4d &layerPoses = paths[m];
+        if (layerPoses.empty())
+            continue;
+        if (plan.poses.empty()) {
+            plan.poses = layerPoses;
+            previous = m;
+            continue;
+        }
+        const ToolPose &last = plan.poses.back();
+        const auto startAtoms = obstaclesAcrossLayers(plan.layers, previous, last, params);
+        std::optional<TransferMotion> joined;
+        Path4d chosen;
+        for (bool backwards : {false, true}) {
+            Path4d candidate = backwards ? reversePath4d(layerPoses) : layerPoses;
+            const float shift = unwrapAngleNear(candidate.front().angle, last.angle_unwrapped) -
+                                candidate.front().angle_unwrapped;
+            for (ToolPose &p : candidate)
+                p.angle_unwrapped += shift;
+            TransferMotion t = planSafeTransfer(
+                last, candidate.front(), startAtoms,
+                obstaclesAcrossLayers(plan.layers, m, candidate.front(), params), all, params);
+            if (t.ok) {
+                joined = std::move(t);
+                chosen = std::move(candidate);
+                break;
+            }
+        }
+        if (!joined)
+            throw std::runtime_error(
+                "Unable to generate a collision-free transfer between slice " +
+                std::to_string(plan.layers[previous].slice_index) + " and slice " +
+                std::to_string(plan.layers[m].slice_index));
+        plan.poses.insert(plan.poses.end(), joined->poses.begin(), joined->poses.end());
+        plan.poses.insert(plan.poses.end(), chosen.begin(), chosen.end());
+        previous = m;
+    }
+    plan.planning_seconds = pipelineSeconds(start);
+    if (job)
+        job->progress(1.0);
+    return plan;
+}
+
+} // namespace fouraxis::layerplanner

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "AtomRecords.h"
+
+#include "../radial/PlannerMesh.h"
+
+#include <iosfwd>
+
+class JobContext;
+
+namespace fouraxis::layerplanner {
+
+// A whole part (model coordinates) as one four-axis path: the slice direction as the
+// orientation mode says, the mesh in the planning frame sliced into planning layers, and per
+// layer, in parallel, accessibility, raw MDS segments, the short-run filter, sweep splitting,
+// the layer's connection and the repair of unsafe cuts; then the layers chained in slice order,
+// each joined to the last layer with poses by a safe transfer, or machined backwards when only
+// that is reachable. The moves out of and into a layer are tested against the other layers'
+// atoms too. Each layer writes only its own slots, so the plan does not hang on the thread
+// count; the first layer error is rethrown after the loop, a stop of the job ends the call with
+// JobCancelled. Progress lines (seconds fixed, 3 decimals) go to log when given.
+SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &params, const PlannerMesh &mesh,
+                              std::ostream *log = nullptr, JobContext *job = nullptr);
+
+// Every atom of every layer, layer by layer.
+std::vector<const ContourAtom *> collectAllLayerAtoms(const std::vector<AtomLayer> &layers);
+
+} // namespace fouraxis::layerplanner

@@ -1,0 +1,142 @@
+#include "FclReference.h"
+#include "FourAxisFixtures.h"
+#include "LayerPlannerFixtures.h"
+
+#include <fouraxis/layer_planner/AtomToolTests.h>
+#include <fouraxis/layer_planner/MdsCombination.h>
+#include <fouraxis/layer_planner/PoseInterpolation.h>
+#include <fouraxis/layer_planner/SlicedMeshPipeline.h>
+
+#include <platform/Job.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include <omp.h>
+
+namespace slicedmeshpipeline_cases {
+
+namespace lp = fouraxis::layerplanner;
+
+TEST(SlicedMeshPipeline, NoLayerIsAnError)
+{
+    auto params = fouraxistest::finishPlannerParams(tridexel::makeFlatCutter(2, 20));
+    params.requested_slice_direction = {1, 0, 0};
+    std::ostringstream log;
+    EXPECT_THROW(lp::planSlicedMesh(params, fouraxis::PlannerMesh{}, &log), std::runtime_error);
+    EXPECT_EQ(log.str(), "Slicing mesh...\n");
+}
+
+// A real part planned whole on one thread and on four gives the same path; every move it plans
+// between cutting runs and between layers, sampled every 0.05 mm and 0.5 degrees with FCL's
+// tool shrunk by the check's step, keeps off the atoms of all layers.
+TEST(SlicedMeshPipeline, AWholePartIsTheSameOnAnyThreadsAndKeepsClear)
+{
+    const auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/sh1.stl");
+    if (!triangles)
+        GTEST_SKIP() << "sh1.stl is not installed";
+    const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
+    auto params = fouraxistest::finishPlannerParams(tool);
+    params.requested_slice_direction = {1, 0, 0};
+    params.layer_height_mm = 6;
+    params.atomic_spacing_mm = 0.8f;
+    params.retract_distance_mm = 3;
+    params.min_mds_segment_length_mm = 2;
+    const fouraxis::PlannerMesh mesh = fouraxistest::plannerMeshOf(*triangles);
+    const int threads = omp_get_max_threads();
+    std::vector<lp::SlicedMeshPlan> plans;
+    for (int n : {1, 4}) {
+        omp_set_num_threads(n);
+        try {
+            plans.push_back(lp::planSlicedMesh(params, mesh));
+        } catch (...) {
+            omp_set_num_threads(threads);
+            throw;
+        }
+    }
+    omp_set_num_threads(threads);
+    const lp::Path4d &a = plans[0].poses, &b = plans[1].poses;
+    ASSERT_GT(a.size(), 100u);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].cl, b[i].cl) << i;
+        ASSERT_EQ(a[i].angle_unwrapped, b[i].angle_unwrapped) << i;
+        ASSERT_EQ(a[i].motion, b[i].motion) << i;
+    }
+    lp::AtomLayer everything;
+    for (const lp::AtomLayer &layer : plans[0].layers)
+        everything.contours.insert(everything.contours.end(), layer.contours.begin(),
+                                   layer.contours.end());
+    const fouraxistest::FclReference reference(fouraxistest::atomStrips(everything));
+    int checked = 0;
+    EXPECT_EQ(fouraxistest::plannedMovesInContact(reference, tool, a, 0.5 + 0.0025, checked), 0);
+    EXPECT_GT(checked, 50);
+    int layerChanges = 0;
+    for (std::size_t i = 1; i < a.size(); ++i) {
+        layerChanges += a[i].layer != a[i - 1].layer;
+        EXPECT_LE(std::fabs(a[i].angle_unwrapped - a[i - 1].angle_unwrapped), 3.1415927f) << i;
+    }
+    EXPECT_GT(layerChanges, 3);
+    // Every cutting pose stands clear of every atom of its own layer.
+    std::map<std::int32_t, const lp::AtomLayer *> bySlice;
+    for (const lp::AtomLayer &layer : plans[0].layers)
+        bySlice[layer.slice_index] = &layer;
+    int cuts = 0;
+    for (const lp::ToolPose &p : a)
+        if (p.motion == lp::PoseMotion::Cut && !p.direct_link) {
+            ++cuts;
+            ASSERT_TRUE(bySlice.count(p.layer));
+            EXPECT_TRUE(lp::poseClearOfAtoms(p, lp::collectLayerAtoms(*bySlice[p.layer]), params))
+                << "slice " << p.layer;
+        }
+    EXPECT_GT(cuts, 100);
+}
+
+// Stops after a number of progress reports; records that progress only grows.
+class StopAfter : public JobContext
+{
+public:
+    explicit StopAfter(int reports) : m_left(reports) {}
+    bool cancelled() const override { return m_left <= 0; }
+    void progress(double fraction, const QString & = QString()) override
+    {
+        EXPECT_GE(fraction, m_last);
+        m_last = fraction;
+        --m_left;
+    }
+    double last() const { return m_last; }
+
+private:
+    std::atomic<int> m_left; // read by every worker
+    double m_last = 0;
+};
+
+TEST(SlicedMeshPipeline, ProgressGrowsAndAStopEndsThePlan)
+{
+    const auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/sh1.stl");
+    if (!triangles)
+        GTEST_SKIP() << "sh1.stl is not installed";
+    auto params = fouraxistest::finishPlannerParams(tridexel::makeFlatCutter(2, 20));
+    params.requested_slice_direction = {1, 0, 0};
+    params.layer_height_mm = 6;
+    params.atomic_spacing_mm = 0.8f;
+    params.retract_distance_mm = 3;
+    const fouraxis::PlannerMesh mesh = fouraxistest::plannerMeshOf(*triangles);
+    StopAfter never(1 << 30);
+    lp::planSlicedMesh(params, mesh, nullptr, &never);
+    EXPECT_EQ(never.last(), 1.0);
+    StopAfter soon(2);
+    EXPECT_THROW(lp::planSlicedMesh(params, mesh, nullptr, &soon), JobCancelled);
+    StopAfter once(1 << 30);
+    lp::combineMdsSegments(params, mesh, nullptr, &once);
+    EXPECT_EQ(once.last(), 1.0);
+    StopAfter early(2);
+    EXPECT_THROW(lp::combineMdsSegments(params, mesh, nullptr, &early), JobCancelled);
+}
+
+} // namespace slicedmeshpipeline_cases
