@@ -7,6 +7,7 @@
 #include "ToolpathBuilder.h"
 #include "TriDexelSimulation.h"
 
+#include <cam/Relief3DGenerator.h>
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
 #include <toolpath/fitting/PathGenParams.h>
@@ -37,18 +38,11 @@ class BVH;
 
 namespace toolpath {
 
-// Answers of a relief build besides kGenerationDone.
-enum ReliefResult : std::int32_t
-{
-    // A tool whose record cannot make a tool map (a size out of bounds, an angle the flank
-    // cannot have) or whose type has no profile here (drill, thread).
-    kReliefToolRefused = -5,
-    // No tool made any pass: the previous previews are gone, no new one is there.
-    kReliefNothingMade = -25,
-    // The rest machining could not simulate the stock left by its source toolpaths (no
-    // simulation, no program, a simulation that failed or did not end in time).
-    kReliefRestFailed = -26,
-};
+// Answers of a relief build besides kGenerationDone: the headless run's.
+using cam::ReliefResult;
+using cam::kReliefToolRefused;
+using cam::kReliefNothingMade;
+using cam::kReliefRestFailed;
 
 // The hidden mesh of the stock a rest build's source toolpaths leave; in the scene only while
 // the build runs.

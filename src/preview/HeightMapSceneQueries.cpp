@@ -5,8 +5,7 @@
 
 #include "TriangleUnionOutlines.h"
 
-#include <geometry/ClipTypes.h>
-#include <geometry/Clipper.h>
+#include <cam/ModelOutlines.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/MeshRef.h>
@@ -23,8 +22,6 @@ namespace toolpath {
 
 namespace {
 
-constexpr float kMinOutlineArea = 0.1f;
-
 bool isModelKind(const Mesh *m)
 {
     return m->kind == MeshKind::Ordinary || m->kind == MeshKind::FaceSelectable;
@@ -34,27 +31,6 @@ glm::mat4 toWorkFrame(Scene *scene)
 {
     AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
     return node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
-}
-
-double shoelace(const Clip::PathD &path)
-{
-    double sum = 0.0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const auto &a = path[i];
-        const auto &b = path[(i + 1) % path.size()];
-        sum += a.x * b.y - b.x * a.y;
-    }
-    return 0.5 * sum;
-}
-
-FlaggedContour closedContour(const std::vector<glm::dvec2> &points)
-{
-    std::vector<glm::dvec2> ring = points;
-    if (!ring.empty())
-        ring.push_back(ring.front());
-    FlaggedContour c(ring);
-    c.updateBounds(true);
-    return c;
 }
 
 } // namespace
@@ -185,30 +161,7 @@ std::vector<FlaggedContour> HeightMapPreviewBuilder::modelOutlines(std::vector<M
         bounds.unionWith(b);
         polygons.insert(polygons.end(), loops.begin(), loops.end());
     }
-    if (polygons.empty())
-        return {};
-    Clip::PathsD kept;
-    for (const auto &loop : polygons) {
-        Clip::PathD path;
-        for (const glm::dvec3 &p : loop)
-            path.push_back({p.x, p.y});
-        if (std::fabs(shoelace(path)) >= kMinOutlineArea)
-            kept.push_back(std::move(path));
-    }
-    Clip::ClipperD clipper(2);
-    clipper.AddSubject(kept);
-    Clip::PathsD united;
-    clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, united);
-    std::vector<FlaggedContour> contours;
-    for (const Clip::PathD &path : united) {
-        if (std::fabs(shoelace(path)) < kMinOutlineArea)
-            continue;
-        std::vector<glm::dvec2> points;
-        for (const auto &p : path)
-            points.emplace_back(p.x, p.y);
-        contours.push_back(closedContour(points));
-    }
-    return reduceToOuterBoundaries(contours);
+    return cam::unitedOutlines(polygons);
 }
 
 std::vector<glm::dvec2> HeightMapPreviewBuilder::triangleCornerPoints(Mesh *root, Box3 &box,

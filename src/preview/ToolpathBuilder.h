@@ -343,6 +343,10 @@ public:
     std::vector<std::vector<glm::dvec3>> projectedContourLoops(Mesh *mesh, Box3 &bounds,
                                                                const glm::vec3 &direction,
                                                                bool toWorkFrame) const;
+    // The corners of the triangles under mesh (itself and its descendants, parent first;
+    // ordinary and face meshes, face selection applied), three per triangle, in the work frame
+    // when asked: what projectedContourLoops reads.
+    std::vector<glm::vec3> triangleCorners(Mesh *mesh, bool toWorkFrame) const;
     // The XY corners of the triangles under mesh, three per triangle, face selection applied;
     // every corner grows bounds.
     std::vector<glm::dvec2> meshTrianglesXY(Mesh *mesh, Box3 &bounds, bool toWorkFrame) const;
@@ -643,12 +647,6 @@ private:
 
     // -- private: relief boundary, mesh queries, tab markers --
 
-    // pathHelper made when missing and cleared, lstContours replaced by the contour.
-    void startReliefRun(const FlaggedContour &contour);
-    // The boundary the relief passes work within (moved by the bound offset, then by the
-    // containment), lstContours left holding the bound-offset result.
-    std::vector<FlaggedContour> reliefWorkingBoundary(const PathGenParams &params,
-                                                      float shrinkDistance);
     void applyTabSettings(std::int32_t shape, float length, float height,
                           std::vector<SupportTabItem> &tabs);
 

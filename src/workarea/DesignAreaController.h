@@ -226,6 +226,9 @@ public:
     // pocket, the 2D profile, the 2D drilling, the 2D chamfer, the V-carve, the V-tool and the
     // 2D thread.
     static bool isShapeOperation(int type);
+    // Whether the record generates as an operation job: a shape operation, or a 3D relief that
+    // machines no rest of earlier toolpaths (the rest's stock is still simulated here).
+    static bool runsAsOperationJob(const Paths &record);
     // startPocket2DJob for each of them, with the refusals of its job builder.
     std::int32_t startShapeJob(Paths &record, std::function<void(std::int32_t answer)> finished);
     // The operation job's progress (Job::progressed) comes from here; null before any job.
@@ -661,6 +664,8 @@ private:
     // The record's requests checked and its shapes taken (the profile's automatic tabs placed
     // first): 0 and op set, or the refusal of the record's job builder.
     std::int32_t prepareShapeOperation(Paths &record, ShapeOperation &op);
+    // The same for a 3D relief without rest machining: its requests, part and selection.
+    std::int32_t prepareRelief3DOperation(Relief3DPath &record, ShapeOperation &op);
     // The answer of a run that ended, its result applied to the record on success (a null
     // record: gone from the project meanwhile, nothing applied).
     std::int32_t finishShapeOperation(Paths *record, const ShapeOperation &op,

@@ -5,13 +5,16 @@
 #include "internal/JobFields.h"
 #include "internal/ToolRequests.h"
 
+#include <cam/Relief3DGenerator.h>
 #include <preview/HeightMapPreviewBuilder.h>
+#include <preview/ReliefSnapshot.h>
 #include <preview/TriDexelSessionSimulation.h>
 #include <project/Tool.h>
 #include <project/operation/PathRamping.h>
 #include <project/operation/Relief3DPath.h>
 
 #include <memory>
+#include <utility>
 
 using toolpath::PathGenParams;
 using workarea::mapSwitch;
@@ -87,4 +90,21 @@ std::int32_t DesignAreaController::assembleRelief3DJob(Relief3DPath &record)
         builder->setMeshIdMap({});
     }
     return answer;
+}
+
+std::int32_t DesignAreaController::prepareRelief3DOperation(Relief3DPath &record,
+                                                           ShapeOperation &op)
+{
+    std::vector<PathGenParams> requests;
+    if (const std::int32_t refused = relief3DRequests(record, requests))
+        return refused;
+    std::vector<PathGenParams> further(requests.begin() + 1, requests.end());
+    auto input = std::make_shared<const cam::Relief3DInput>(
+        preview::relief3DInputOf(*m_scene, uniqueMeshesByUuid(record.getSelectedMeshes()),
+                                 requests.front(), std::move(further)));
+    op.what = "3D relief";
+    op.run = [input](JobContext &job) { return cam::generateRelief3D(*input, job); };
+    // The relief's refusals keep their own codes and texts.
+    op.requests.clear();
+    return 0;
 }

@@ -21,6 +21,7 @@
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/Relief3DPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
@@ -57,9 +58,25 @@ bool DesignAreaController::isShapeOperation(int type)
            type == PathType::kVCarve || type == PathType::kVTool || type == PathType::kThread2D;
 }
 
+bool DesignAreaController::runsAsOperationJob(const Paths &record)
+{
+    if (isShapeOperation(record.getType()))
+        return true;
+    if (record.getType() != PathType::kRelief3D)
+        return false;
+    if (!record.isRestMachining())
+        return true;
+    for (const Paths *source : record.getRestMachiningPaths())
+        if (source)
+            return false;
+    return true;
+}
+
 std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
 {
     const int type = record.getType();
+    if (type == PathType::kRelief3D)
+        return prepareRelief3DOperation(static_cast<Relief3DPath &>(record), op);
     if (type == PathType::kDrill2D) {
         auto &drill = static_cast<Drill2DPath &>(record);
         toolpath::PathGenParams p;

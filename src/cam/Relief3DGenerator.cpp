@@ -1,0 +1,492 @@
+#include "Relief3DGenerator.h"
+
+#include "ModelOutlines.h"
+#include "ReliefBoundary.h"
+
+#include <platform/Job.h>
+#include <toolpath/Toolpath.h>
+#include <toolpath/fitting/ToolHeights.h>
+#include <toolpath/heightmap/FBVH.h>
+#include <toolpath/path/PathHelper.h>
+
+#include <simulation/bvh/Bvh.h>
+
+#include <QLoggingCategory>
+#include <QString>
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace cam {
+
+using namespace toolpath;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRelief, "fenrik.cam.relief")
+
+// Tools larger than this (mm) are refused: their map alone would take most of the memory.
+constexpr float kMaxToolRadius = 200.0f;
+constexpr float kMaxAllowance = 100.0f;
+constexpr float kCellSize = 0.1f;
+constexpr float kTolerance = 0.02f;
+constexpr float kDefaultTaper = 10.0f;
+
+bool finiteIn(float v, float low, float high)
+{
+    return std::isfinite(v) && v >= low && v <= high;
+}
+
+QString stageText(int k, std::size_t n)
+{
+    return QStringLiteral("%1/%2").arg(k).arg(n);
+}
+
+float distance3(const glm::vec4 &a, const glm::vec4 &b)
+{
+    return glm::length(glm::vec3(b) - glm::vec3(a));
+}
+
+float distanceXY(float ax, float ay, float bx, float by)
+{
+    return glm::length(glm::vec2(bx - ax, by - ay));
+}
+
+// One run over the input: the generator, the boundary work and what the passes made.
+class ReliefRun
+{
+public:
+    ReliefRun(const Relief3DInput &input, JobContext &job)
+        : in(input), job(job), work(makePathHelper())
+    {
+    }
+
+    std::int32_t run();
+    OperationResult made;
+
+private:
+    void stage(const QString &text, std::int32_t maximum, std::uint32_t start)
+    {
+        stageName = text;
+        stageMaximum = maximum;
+        progress = start;
+        report();
+    }
+    void step(std::uint32_t by)
+    {
+        progress += by;
+        report();
+    }
+    void report()
+    {
+        if (stageMaximum > 0)
+            job.progress(double(progress) / double(stageMaximum), stageName);
+    }
+    void applyFloor(const PathGenParams &t)
+    {
+        generator->bottomZ = t.enableLastLayer ? -t.finishStepDown : regionBottomZ;
+    }
+    void applyMainSettings(const PathGenParams &q)
+    {
+        // Before every pass of the main tool: a region after the first must not run it with
+        // the last additional tool's steps.
+        generator->stepDown = q.stepDown;
+        generator->stepOver = static_cast<float>(toolStepDistance(q));
+        generator->topZ = -q.startDepth;
+        applyFloor(q);
+    }
+    void applyAdditionalSettings(const PathGenParams &u)
+    {
+        generator->stepDown = u.stepDown;
+        generator->stepOver = static_cast<float>(toolStepDistance(u));
+        generator->topZ = regionTopZ;
+        applyFloor(u);
+    }
+    bool boundaryOf(const PathGenParams &t, const FlaggedContour &c)
+    {
+        boundaries = reliefBoundaryPasses({*work, contours}, c, t);
+        return !boundaries.empty();
+    }
+    bool linesOf(const PathGenParams &t, const FlaggedContour &c)
+    {
+        lineBoundary = FlaggedContour();
+        lines = reliefBoundaryPassLines({*work, contours}, c, t, lineBoundary);
+        // The line steps read no layer boundary: none is left over from another tool or run.
+        boundaries.clear();
+        return !lines.empty();
+    }
+    void keepPasses(const PathGenParams &t)
+    {
+        const std::vector<glm::vec4> points = generator->passList();
+        if (points.empty())
+            return;
+        made.processingTime = estimateReliefPassTime(points, t);
+        made.passes[toolIndex].push_back(reliefPassToolpath(points));
+        made.passParams.push_back(t);
+    }
+    void layerPasses(const PathGenParams &t, std::uint32_t by)
+    {
+        generator->zTolerance = kTolerance;
+        generator->emitLayerPaths(boundaries, t.finishing, false);
+        step(by);
+        keepPasses(t);
+        step(by);
+    }
+    void pathPasses(const PathGenParams &t, bool segmentPairs)
+    {
+        generator->zTolerance = kTolerance;
+        generator->emitPaths(boundaries, lineBoundary.points, lines, t.finishing, false,
+                             segmentPairs);
+        step(1);
+        keepPasses(t);
+        step(1);
+    }
+    void setZRange(const ReliefZRange &range)
+    {
+        if (!range.set)
+            return;
+        regionBottomZ = range.low;
+        regionTopZ = range.high;
+    }
+    bool toolsOver(const FlaggedContour &c, std::uint32_t by);
+
+    const Relief3DInput &in;
+    JobContext &job;
+    std::shared_ptr<PathHelper> work;
+    std::vector<FlaggedContour> contours;
+    std::unique_ptr<fbvh::FBVH> generator;
+    std::vector<PathMove> boundaries;
+    std::vector<std::vector<glm::dvec2>> lines;
+    FlaggedContour lineBoundary;
+    float regionBottomZ = 0.0f;
+    float regionTopZ = 0.0f;
+    std::int32_t toolIndex = 0;
+    bool alongLines = false;
+    QString stageName;
+    std::int32_t stageMaximum = 0;
+    std::uint32_t progress = 0;
+};
+
+// Every tool over one region contour; the key of a tool's passes is its place in the
+// operation's tool list.
+bool ReliefRun::toolsOver(const FlaggedContour &c, std::uint32_t by)
+{
+    const PathGenParams &q = in.primary;
+    const std::size_t e = in.furtherTools.size();
+    for (std::size_t i = 0; i <= e; ++i) {
+        job.throwIfCancelled();
+        const PathGenParams &t = i == 0 ? q : in.furtherTools[i - 1];
+        toolIndex = static_cast<std::int32_t>(i);
+        const bool region = alongLines ? linesOf(t, c) : boundaryOf(t, c);
+        step(by);
+        if (i == 0)
+            applyMainSettings(q);
+        else
+            applyAdditionalSettings(t);
+        if (!buildReliefToolMap(*generator, t, 2.0f * q.sideAllowance))
+            return false;
+        if (i == 0)
+            step(by);
+        if (!region) {
+            step(2 * by);
+            continue;
+        }
+        if (!alongLines)
+            layerPasses(t, by);
+        else
+            pathPasses(t, i == 0 ? q.pathKind != Offset : true);
+    }
+    return true;
+}
+
+std::int32_t ReliefRun::run()
+{
+    const PathGenParams &q = in.primary;
+    if (!reliefToolUsable(q))
+        return kReliefToolRefused;
+    for (const PathGenParams &u : in.furtherTools)
+        if (!reliefToolUsable(u))
+            return kReliefToolRefused;
+    generator = std::make_unique<fbvh::FBVH>();
+    copyReliefRequestSettings(*generator, q, in.furtherTools);
+    applyMainSettings(q);
+    if (in.hasPart) {
+        std::vector<std::uint32_t> indices(in.partVertices.size() / 3);
+        for (std::size_t i = 0; i < indices.size(); ++i)
+            indices[i] = static_cast<std::uint32_t>(i);
+        generator->setPartBvh(simulation::BVHImp::BVH::create(in.partVertices, indices));
+    }
+    const std::size_t e = in.furtherTools.size();
+    const std::int32_t unitMaximum = static_cast<std::int32_t>(3 * e + 6);
+    // Roughing of a parallel run cuts along lines; finishing, and every offset run, in layers.
+    alongLines = q.pathKind != Offset && !q.finishing;
+
+    switch (q.bounding) {
+    case 0: {
+        int k = 0;
+        for (const ReliefTarget &m : in.targets) {
+            if (m.kind == ReliefTarget::Shape)
+                continue;
+            Box3 box;
+            const std::vector<FlaggedContour> regions = modelOutlineContours(m.corners, box);
+            if (regions.empty() || box.isEmpty())
+                continue;
+            stage(stageText(++k, in.targets.size()), 100, 10);
+            regionBottomZ = box.min.z;
+            regionTopZ = box.max.z;
+            step(25);
+            const double share = 65.0 / double(3 * e + 4) / double(regions.size());
+            const auto by = static_cast<std::uint32_t>(std::max(1, int(std::ceil(share))));
+            for (const FlaggedContour &c : regions)
+                if (!toolsOver(c, by))
+                    return kReliefToolRefused;
+        }
+        break;
+    }
+    case 1: {
+        stage(QStringLiteral("1/1"), unitMaximum, 1);
+        setZRange(in.targetsZ);
+        step(1);
+        if (in.gridContour.points.empty())
+            break;
+        if (!toolsOver(in.gridContour, 1))
+            return kReliefToolRefused;
+        break;
+    }
+    case 2: {
+        std::size_t vectors = 0;
+        for (const ReliefTarget &v : in.targets)
+            vectors += v.kind == ReliefTarget::Shape ? 1 : 0;
+        int k = 0;
+        for (const ReliefTarget &v : in.targets) {
+            if (v.kind != ReliefTarget::Shape)
+                continue;
+            FlaggedContour c(v.contour);
+            c.updateBounds(true);
+            if (!setReliefBoundary(*generator, *work, c))
+                continue;
+            stage(stageText(++k, vectors), unitMaximum, 1);
+            setZRange(in.modelsZ);
+            step(1);
+            if (!toolsOver(c, 1))
+                return kReliefToolRefused;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return kGenerationDone;
+}
+
+} // namespace
+
+OperationResult generateRelief3D(const Relief3DInput &input, JobContext &job)
+{
+    job.throwIfCancelled();
+    ReliefRun run(input, job);
+    std::int32_t code = kGenerationDone;
+    try {
+        if (input.partUnreadable)
+            throw std::runtime_error("a model's triangles name corners it does not have");
+        code = run.run();
+    } catch (const JobCancelled &) {
+        throw;
+    } catch (const std::invalid_argument &e) {
+        qCWarning(lcRelief) << "relief refused its values:" << e.what();
+        code = kInvalidRequest;
+    } catch (const std::exception &e) {
+        qCWarning(lcRelief) << "relief failed:" << e.what();
+        code = kGenerationFailed;
+    }
+    OperationResult made = std::move(run.made);
+    if (code == kGenerationDone && made.passes.empty())
+        code = kReliefNothingMade;
+    if (code != kGenerationDone) {
+        // Half a relief is no relief.
+        made = OperationResult();
+    }
+    made.code = code;
+    return made;
+}
+
+bool reliefToolUsable(const PathGenParams &t)
+{
+    if (!(t.toolRadius > 0.0f) || !(t.toolRadius <= kMaxToolRadius))
+        return false;
+    if (!finiteIn(t.axialAllowance, -kMaxAllowance, kMaxAllowance) ||
+        !finiteIn(t.sideAllowance, 0.0f, kMaxAllowance))
+        return false;
+    switch (t.toolType) {
+    case kBallNoseToolType:
+    case kFlatEndToolType:
+        return true;
+    case kEngravingToolType:
+        return finiteIn(t.toolHalfAngle, 0.0f, 90.0f) && t.toolHalfAngle > 0.0f &&
+               t.toolHalfAngle < 90.0f && finiteIn(t.tipRadius, 0.0f, t.toolRadius) &&
+               t.tipRadius < t.toolRadius;
+    case kVBitToolType:
+        return std::isfinite(t.toolAngle) && t.toolAngle > 0.0f && t.toolAngle < 180.0f;
+    case kBullNoseToolType:
+        return finiteIn(t.cornerRadius, 0.0f, t.toolRadius);
+    case kTaperedBallNoseToolType:
+        return std::isfinite(t.fluteLength) && t.fluteLength > 0.0f &&
+               t.fluteLength <= 10.0f * kMaxToolRadius &&
+               finiteIn(t.cornerRadius, 0.0f, t.toolRadius) && t.cornerRadius < t.toolRadius;
+    default:
+        // Drills and thread mills have no profile the passes could rest on.
+        return false;
+    }
+}
+
+bool buildReliefToolMap(fbvh::FBVH &g, const PathGenParams &t, float sideWidth)
+{
+    if (!reliefToolUsable(t))
+        return false;
+    const float w = 2.0f * t.toolRadius + sideWidth;
+    switch (t.toolType) {
+    case kBallNoseToolType:
+        g.buildKnifeMap(w, w, t.toolHalfAngle, t.axialAllowance, fbvh::BallEnd, t.tipRadius,
+                        kDefaultTaper);
+        return true;
+    case kEngravingToolType:
+        g.buildKnifeMap(w, w, t.toolHalfAngle, t.axialAllowance, fbvh::ConeWithFlatTip,
+                        t.tipRadius, kDefaultTaper);
+        return true;
+    case kTaperedBallNoseToolType:
+        g.buildKnifeMap(w, w, t.toolHalfAngle, t.axialAllowance, fbvh::TaperedBallEnd,
+                        t.cornerRadius, t.fluteLength);
+        return true;
+    case kFlatEndToolType:
+        g.buildKnifeMap(w, w, t.toolAngle, t.axialAllowance, fbvh::FlatEnd, 0.0f,
+                        kDefaultTaper);
+        return true;
+    case kVBitToolType:
+        // A V-bit's angle is its included angle: the flank stands at half of it.
+        g.buildKnifeMap(w, w, t.toolAngle * 0.5f, t.axialAllowance, fbvh::ConeWithFlatTip, 0.0f,
+                        kDefaultTaper);
+        return true;
+    case kBullNoseToolType:
+        g.buildBullNoseKnifeMap(w, t.cornerRadius, t.axialAllowance);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void copyReliefRequestSettings(fbvh::FBVH &g, const PathGenParams &q,
+                               const std::vector<PathGenParams> &tools)
+{
+    g.safeHeight = q.safeZ;
+    g.boundaryOffset = q.boundOffset;
+    g.toolSide = q.toolContainment;
+    g.boundaryMode = q.bounding;
+    g.rampEnabled = q.useRamping;
+    g.rampLength = q.rampDistance;
+    g.rampAngle = q.rampAngle;
+    g.stepRampAngle = q.rampEntryAngle;
+    g.rampHeight = q.rampZ;
+    g.cellSize = kCellSize;
+    g.zTolerance = kTolerance;
+    // The widest finishing tool sizes the containment, so no later finish is kept out of
+    // material this one leaves.
+    float radius = q.toolRadius;
+    for (const PathGenParams &u : tools)
+        if (u.finishing)
+            radius = std::max(q.toolRadius, u.toolRadius);
+    g.toolDiameter = 2.0f * radius;
+}
+
+bool setReliefBoundary(fbvh::FBVH &generator, PathHelper &work, FlaggedContour contour)
+{
+    if (contour.points.empty())
+        return false;
+    const double half = 0.5 * double(generator.toolDiameter);
+    switch (generator.toolSide) {
+    case 0:
+        contour = offsetReliefContour(work, contour, half, false);
+        break;
+    case 1:
+        contour = offsetReliefContour(work, contour, half, true);
+        break;
+    case 2:
+        break;
+    default:
+        return false;
+    }
+    if (contour.points.empty())
+        return false;
+    generator.boundaryContour = contour;
+    return true;
+}
+
+double estimateReliefPassTime(const std::vector<glm::vec4> &p, const PathGenParams &q)
+{
+    const std::size_t n = p.size();
+    if (n < 2)
+        return 0.0;
+    const double rapid = q.maxFeedRate;
+    const double feed = q.feedRate;
+    const double plunge = q.plungeFeedRate;
+    const auto at = [](double length, double rate) { return length / rate * 60.0; };
+
+    double total = at(std::fabs(q.startZ - q.safeZ), rapid);
+    if (q.enableStartPosition)
+        total += at(distanceXY(q.startX, q.startY, p[0].x, p[0].y), rapid);
+    total += at(std::fabs(p[0].z - q.startZ), plunge);
+    double pending = distance3(p[0], p[1]);
+    if (n == 2)
+        return total + at(pending, feed);
+    for (std::size_t j = 1; j + 1 < n; ++j) {
+        if (p[j + 1].w > 0.5f) {
+            total += at(distance3(p[j], p[j + 1]) + pending, feed);
+            pending = 0.0;
+        } else if (p[j].w > 0.5f) {
+            // A pass that ended at P_j is charged before the link: the first segment too.
+            total += at(pending, feed);
+            pending = 0.0;
+            total += at(std::fabs(q.startZ - p[j].z), rapid);
+            total += at(distanceXY(p[j].x, p[j].y, p[j + 1].x, p[j + 1].y), rapid);
+            total += at(std::fabs(2.0 * q.stepDown + p[j + 1].z - q.startZ), feed);
+            total += at(2.0 * q.stepDown, plunge);
+        } else {
+            // Straight up or down a wall: the writers feed that at the plunge rate.
+            const bool vertical = p[j].x == p[j + 1].x && p[j].y == p[j + 1].y;
+            if (vertical)
+                total += at(std::fabs(p[j + 1].z - p[j].z), plunge);
+            else
+                pending += distance3(p[j], p[j + 1]);
+            if (j == n - 2)
+                total += at(pending, feed);
+        }
+    }
+    return total;
+}
+
+// The writers take a rapid to a point at depth at the start height, so a link's point is a
+// rapid and then a plunge, or the next pass would be fed into from above.
+std::shared_ptr<Toolpath> reliefPassToolpath(const std::vector<glm::vec4> &points)
+{
+    auto path = std::make_shared<Toolpath>();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const glm::vec3 p(points[i]);
+        if (i == 0) {
+            path->append(p, MoveKind::Plunge);
+        } else if (points[i - 1].w > 0.5f && !(points[i].w > 0.5f)) {
+            path->append(p, MoveKind::Rapid);
+            path->append(p, MoveKind::Plunge);
+        } else {
+            path->append(p, MoveKind::Cut);
+        }
+    }
+    path->retractBefore.assign(path->size(), 0);
+    return path;
+}
+
+} // namespace cam

@@ -1,0 +1,123 @@
+#pragma once
+
+// The 3D relief as a headless operation: each tool's height-map passes over the part, region
+// by region of the chosen boundary (each model's outline, the machine grid, or the selected
+// vectors), one toolpath per tool and region.
+
+#include "OperationResult.h"
+
+#include <geometry/FlaggedContour.h>
+#include <toolpath/Toolpath.h>
+#include <toolpath/fitting/PathGenParams.h>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class JobContext;
+
+namespace fbvh {
+class FBVH;
+}
+namespace toolpath {
+struct PathHelper;
+}
+
+namespace cam {
+
+// Answers of a relief run besides kGenerationDone.
+enum ReliefResult : std::int32_t
+{
+    // A tool whose record cannot make a tool map (a size out of bounds, an angle the flank
+    // cannot have) or whose type has no profile here (drill, thread).
+    kReliefToolRefused = -5,
+    // No tool made any pass.
+    kReliefNothingMade = -25,
+    // The rest machining could not simulate the stock left by its source toolpaths (no
+    // simulation, no program, a simulation that failed or did not end in time).
+    kReliefRestFailed = -26,
+};
+
+// One object of the relief's selection, in the work frame.
+struct ReliefTarget
+{
+    enum Kind
+    {
+        Model,     // an ordinary model
+        FaceModel, // the model a selected face set belongs to
+        Shape,     // a 2D shape
+    } kind = Model;
+    // Models: the corners of the triangles under the model, three per triangle, face
+    // selection applied, parent mesh before its children.
+    std::vector<glm::vec3> corners;
+    // Shapes: the points of the first line mesh under it (depth first).
+    std::vector<glm::dvec2> contour;
+};
+
+// A z range; empty when nothing gave one.
+struct ReliefZRange
+{
+    bool set = false;
+    float low = 0.0f;
+    float high = 0.0f;
+};
+
+// Everything a relief run reads, copied from the record, its tools and the scene.
+struct Relief3DInput
+{
+    toolpath::PathGenParams primary;
+    std::vector<toolpath::PathGenParams> furtherTools;
+    // The part the passes rest on: every model of the project, three work-frame corners (x, y,
+    // z each) per triangle. hasPart false: the project has no model.
+    bool hasPart = false;
+    std::vector<float> partVertices;
+    // A model's index list named a corner it does not have: the run fails.
+    bool partUnreadable = false;
+    // The selection resolved: models and shapes themselves, face sets by their model, once.
+    std::vector<ReliefTarget> targets;
+    // Grid boundary: the machine grid's rectangle (empty without a grid) and the targets' z
+    // range.
+    FlaggedContour gridContour;
+    ReliefZRange targetsZ;
+    // Vector boundary: the z range of the models the vectors bound (face models too for a
+    // parallel run).
+    ReliefZRange modelsZ;
+};
+
+// Runs the relief (the primary's path kind Offset: rings, else parallel lines; rest machining
+// is not run here). The code is kGenerationDone or a ReliefResult, kInvalidRequest (a depth or
+// step the passes cannot use) or kGenerationFailed; the passes are by the tool's place in the
+// operation's list, and none are kept after a failure. processingTime is the estimate of the
+// last pass list made. Progress by stages ("k/N" per region), Stop before each tool
+// (JobCancelled). Any thread; the input is the caller's.
+OperationResult generateRelief3D(const Relief3DInput &input, JobContext &job);
+
+// -- the rules the relief builders share --
+
+// Whether a tool record can make a tool map.
+bool reliefToolUsable(const toolpath::PathGenParams &tool);
+// The tool map of a tool on the generator (false, nothing built, for a tool refused); the side
+// width is the side allowance on both sides.
+bool buildReliefToolMap(fbvh::FBVH &generator, const toolpath::PathGenParams &tool,
+                        float sideWidth);
+// The request's settings every relief build copies first (heights, ramp, boundary, cell,
+// tolerance, the widest finishing tool among tools as the containment diameter).
+void copyReliefRequestSettings(fbvh::FBVH &generator, const toolpath::PathGenParams &q,
+                               const std::vector<toolpath::PathGenParams> &tools);
+// The contour, moved half the generator's tool to its side (0 in, 1 out, 2 on), becomes its
+// boundary. False, boundary unchanged, for an empty contour or offset or an unknown side.
+bool setReliefBoundary(fbvh::FBVH &generator, toolpath::PathHelper &work, FlaggedContour contour);
+// Seconds to run the pass list (w > 0.5 ends a pass) with the request's rates per minute;
+// moves straight up or down at the plunge rate.
+double estimateReliefPassTime(const std::vector<glm::vec4> &points,
+                              const toolpath::PathGenParams &request);
+// The toolpath value the export writes of a pass list: the first point and every point a link
+// reaches are plunged into straight down (a link is reached fast over the part first), the
+// rest are cut.
+std::shared_ptr<toolpath::Toolpath> reliefPassToolpath(const std::vector<glm::vec4> &points);
+
+} // namespace cam
