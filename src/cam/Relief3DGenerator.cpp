@@ -214,6 +214,8 @@ std::int32_t ReliefRun::run()
         if (!reliefToolUsable(u))
             return kReliefToolRefused;
     generator = std::make_unique<fbvh::FBVH>();
+    // Stop also between the batches of one tool's drops: a large part drops for long.
+    generator->checkStop = [this] { job.throwIfCancelled(); };
     copyReliefRequestSettings(*generator, q, in.furtherTools);
     applyMainSettings(q);
     if (in.hasPart) {

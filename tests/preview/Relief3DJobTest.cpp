@@ -150,6 +150,27 @@ public:
     int reports = 0;
 };
 
+// Asks for Stop from its third look on: the run's own checks before the first tool take two.
+class StopAtThirdLook : public JobContext
+{
+public:
+    bool cancelled() const override { return ++looks >= 3; }
+    void progress(double, const QString &) override {}
+    mutable int looks = 0;
+};
+
+TEST_F(ReliefTest, StopIsSeenWhileAToolDropsOntoThePart)
+{
+    Mesh *box = addModel(soupModel(boxTriangles({0, 0, -6}, {10, 10, 0})));
+    PathGenParams q = ballRequest(1.5f, 2.0f);
+    q.bounding = 0;
+    q.finishing = true;
+    const cam::Relief3DInput input = preview::relief3DInputOf(scene, {box}, q, {});
+    StopAtThirdLook stop;
+    EXPECT_THROW(cam::generateRelief3D(input, stop), JobCancelled);
+    EXPECT_EQ(stop.looks, 3);
+}
+
 TEST_F(ReliefTest, StopEndsTheHeadlessRunAndATargetlessRunMakesNothing)
 {
     Mesh *box = addModel(soupModel(boxTriangles({0, 0, -6}, {10, 10, 0})));
