@@ -8,6 +8,7 @@
 #include "internal/Log.h"
 
 #include <cam/Chamfer2DGenerator.h>
+#include <cam/Chamfer3DGenerator.h>
 #include <cam/OperationJob.h>
 #include <cam/Thread2DGenerator.h>
 #include <cam/VCarveGenerator.h>
@@ -18,6 +19,7 @@
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/Chamfer2DPath.h>
+#include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
@@ -62,6 +64,9 @@ bool DesignAreaController::runsAsOperationJob(const Paths &record)
 {
     if (isShapeOperation(record.getType()))
         return true;
+    // A chamfer along a solid's edges still finds them on the scene's faces.
+    if (record.getType() == PathType::kChamfer3D)
+        return !static_cast<const Chamfer3DPath &>(record).alreadyChamfer;
     if (record.getType() != PathType::kRelief3D)
         return false;
     if (!record.isRestMachining())
@@ -77,6 +82,25 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
     const int type = record.getType();
     if (type == PathType::kRelief3D)
         return prepareRelief3DOperation(static_cast<Relief3DPath &>(record), op);
+    if (type == PathType::kChamfer3D) {
+        const QList<Tool *> tools = record.getTools();
+        if (tools.isEmpty() || !tools.front())
+            return kNoTool;
+        const std::vector<Mesh *> outlines =
+            meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
+        if (outlines.empty())
+            return kNothingGenerated;
+        toolpath::PathGenParams p;
+        if (const std::int32_t refused = chamfer3DRequest(static_cast<Chamfer3DPath &>(record), p))
+            return refused;
+        op.what = "3D chamfer";
+        op.run = runOf(preview::profile2DInputOf(outlines, p, *m_scene),
+                       [](const cam::Profile2DInput &in, JobContext &job) {
+                           return cam::generateChamfer3D(in, job);
+                       });
+        // The builder's refusals kept their own codes.
+        return 0;
+    }
     if (type == PathType::kDrill2D) {
         auto &drill = static_cast<Drill2DPath &>(record);
         toolpath::PathGenParams p;
