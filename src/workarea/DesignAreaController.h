@@ -226,8 +226,10 @@ public:
     // pocket, the 2D profile, the 2D drilling, the 2D chamfer, the V-carve, the V-tool and the
     // 2D thread.
     static bool isShapeOperation(int type);
-    // Whether the record generates as an operation job: a shape operation, or a 3D relief that
-    // machines no rest of earlier toolpaths (the rest's stock is still simulated here).
+    // Whether the record generates as an operation job: a shape operation, a 3D contour, a 3D
+    // chamfer on drawn shapes (one along a solid's edges still finds them on the faces here),
+    // or a 3D relief that machines no rest of earlier toolpaths (the rest's stock is still
+    // simulated here).
     static bool runsAsOperationJob(const Paths &record);
     // startPocket2DJob for each of them, with the refusals of its job builder.
     std::int32_t startShapeJob(Paths &record, std::function<void(std::int32_t answer)> finished);

@@ -9,6 +9,7 @@
 
 #include <cam/Chamfer2DGenerator.h>
 #include <cam/Chamfer3DGenerator.h>
+#include <cam/Contour3DGenerator.h>
 #include <cam/OperationJob.h>
 #include <cam/Thread2DGenerator.h>
 #include <cam/VCarveGenerator.h>
@@ -21,6 +22,7 @@
 #include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/Relief3DPath.h>
@@ -64,6 +66,8 @@ bool DesignAreaController::runsAsOperationJob(const Paths &record)
 {
     if (isShapeOperation(record.getType()))
         return true;
+    if (record.getType() == PathType::kContour3D)
+        return true;
     // A chamfer along a solid's edges still finds them on the scene's faces.
     if (record.getType() == PathType::kChamfer3D)
         return !static_cast<const Chamfer3DPath &>(record).alreadyChamfer;
@@ -82,6 +86,24 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
     const int type = record.getType();
     if (type == PathType::kRelief3D)
         return prepareRelief3DOperation(static_cast<Relief3DPath &>(record), op);
+    if (type == PathType::kContour3D) {
+        const QList<Tool *> tools = record.getTools();
+        if (tools.isEmpty() || !tools.front())
+            return kNoTool;
+        const std::vector<Mesh *> contours =
+            meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
+        if (contours.empty())
+            return kNothingGenerated;
+        toolpath::PathGenParams p;
+        if (const std::int32_t refused = contour3DRequest(static_cast<Contour3DPath &>(record), p))
+            return refused;
+        op.what = "3D contour";
+        op.run = runOf(preview::profile2DInputOf(contours, p, *m_scene),
+                       [](const cam::Profile2DInput &in, JobContext &job) {
+                           return cam::generateContour3D(in, job);
+                       });
+        return 0;
+    }
     if (type == PathType::kChamfer3D) {
         const QList<Tool *> tools = record.getTools();
         if (tools.isEmpty() || !tools.front())

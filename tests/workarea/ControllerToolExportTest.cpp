@@ -499,6 +499,19 @@ TEST_F(ControllerToolExport, ContouringTheSectionOfAStepPart)
                                1853.083,
                                {section.min.x - 1.5, section.min.y - 1.5, -12},
                                {section.max.x + 1.5, section.max.y + 1.5, 5}});
+
+    // Calculate runs the same contour on the operation job: the same program, byte for byte.
+    record.setPathState(1);
+    QString error;
+    const std::string builders = controller->generateGcode({&record}, 0, &error);
+    ASSERT_FALSE(builders.empty()) << error.toStdString();
+    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+    std::optional<std::int32_t> done;
+    ASSERT_EQ(controller->startShapeJob(record, [&done](std::int32_t a) { done = a; }),
+              DesignAreaController::kJobStarted);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return done.has_value(); }, 60000));
+    ASSERT_EQ(*done, 0);
+    EXPECT_EQ(controller->generateGcode({&record}, 0, &error), builders);
 }
 
 TEST_F(ControllerToolExport, ChamferingTheSectionOfAStepPart)

@@ -20,7 +20,6 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QImage>
@@ -35,7 +34,6 @@
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
 
-#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -194,27 +192,13 @@ class EventLoopPulse
 public:
     EventLoopPulse()
     {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            ++m_ticks;
-            m_longestGap = std::max(m_longestGap, m_sinceTick.restart());
-        });
-        m_sinceTick.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_ticks; });
         m_timer.start(10);
     }
     int ticks() const { return m_ticks; }
-    // The longest time between two beats since the last restart, in milliseconds: how long
-    // the GUI thread was kept from its events.
-    qint64 longestGapMs() const { return m_longestGap; }
-    void restartGaps()
-    {
-        m_longestGap = 0;
-        m_sinceTick.restart();
-    }
 
 private:
     QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longestGap = 0;
     int m_ticks = 0;
 };
 

@@ -14,19 +14,22 @@
 
 #include <cstdint>
 
-bool meshBvhVertices(Scene &scene, const std::vector<Mesh *> &meshes, std::vector<float> &vertices)
+std::shared_ptr<simulation::BVHImp::BVH> buildMeshBvh(Scene &scene,
+                                                      const std::vector<Mesh *> &meshes)
 {
-    vertices.clear();
     if (meshes.empty())
-        return false;
+        return nullptr;
     AxisNodeMesh *node = scene.currentAxisNode();
     if (!node) {
         qCWarning(lcRender) << "mesh BVH not built:" << meshes.size()
                             << "meshes but the scene has no current coordinate node";
-        return false;
+        return nullptr;
     }
     refreshWorldMatrices(node);
     const glm::mat4 toNode = glm::inverse(node->worldMatrix);
+
+    std::vector<float> vertices;
+    std::vector<std::uint32_t> indices;
     for (Mesh *mesh : meshes) {
         // Triangle geometries only: line meshes (toolpaths, outlines) have no faces to hit.
         if (!mesh || !mesh->geometry || mesh->geometry->drawMode != kDrawTriangles)
@@ -39,19 +42,8 @@ bool meshBvhVertices(Scene &scene, const std::vector<Mesh *> &meshes, std::vecto
             // As a point: w = 1 and no perspective division.
             const glm::vec4 p = m * glm::vec4(positions[i], 1.0f);
             vertices.insert(vertices.end(), {p.x, p.y, p.z});
+            indices.push_back(static_cast<std::uint32_t>(indices.size()));
         }
     }
-    return true;
-}
-
-std::shared_ptr<simulation::BVHImp::BVH> buildMeshBvh(Scene &scene,
-                                                      const std::vector<Mesh *> &meshes)
-{
-    std::vector<float> vertices;
-    if (!meshBvhVertices(scene, meshes, vertices))
-        return nullptr;
-    std::vector<std::uint32_t> indices(vertices.size() / 3);
-    for (std::size_t i = 0; i < indices.size(); ++i)
-        indices[i] = static_cast<std::uint32_t>(i);
     return simulation::BVHImp::BVH::create(vertices, indices);
 }

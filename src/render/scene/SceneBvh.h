@@ -16,9 +16,5 @@ class BVH;
 // add nothing. Null for an empty list, and null with a log line when the scene has no current
 // coordinate node. Throws std::out_of_range for a geometry index past its positions. GUI
 // thread; the BVH itself may then be queried on any thread.
-// The vertices buildMeshBvh builds from (three work-frame corners, x, y, z each, per
-// triangle), for a hierarchy built elsewhere; false (none) for an empty list or a scene without
-// a current coordinate node. Throws as buildMeshBvh. GUI thread.
-bool meshBvhVertices(Scene &scene, const std::vector<Mesh *> &meshes, std::vector<float> &vertices);
 std::shared_ptr<simulation::BVHImp::BVH> buildMeshBvh(Scene &scene,
                                                       const std::vector<Mesh *> &meshes);
