@@ -58,6 +58,30 @@ float distanceXY(float ax, float ay, float bx, float by)
     return glm::length(glm::vec2(bx - ax, by - ay));
 }
 
+// The part's triangles as the hierarchy takes them: each piece's positions through its index
+// list (or in threes without one), three work-frame corners per triangle. Throws
+// std::out_of_range for an index past the positions, as the scene's own walk does.
+std::vector<float> partVertices(const std::vector<ReliefMeshPiece> &part)
+{
+    std::vector<float> vertices;
+    for (const ReliefMeshPiece &piece : part) {
+        const std::vector<glm::vec3> &positions = piece.mesh.positions;
+        const std::vector<std::uint32_t> &indices = piece.mesh.indices;
+        if (positions.empty())
+            continue;
+        const std::size_t count = indices.empty() ? positions.size() : indices.size();
+        const std::size_t corners = count / 3 * 3;
+        vertices.reserve(vertices.size() + corners * 3);
+        for (std::size_t i = 0; i < corners; ++i) {
+            const glm::vec3 &v = indices.empty() ? positions[i] : positions.at(indices[i]);
+            // As a point: w = 1 and no perspective division.
+            const glm::vec4 p = piece.toWork * glm::vec4(v, 1.0f);
+            vertices.insert(vertices.end(), {p.x, p.y, p.z});
+        }
+    }
+    return vertices;
+}
+
 // One run over the input: the generator, the boundary work and what the passes made.
 class ReliefRun
 {
@@ -219,10 +243,11 @@ std::int32_t ReliefRun::run()
     copyReliefRequestSettings(*generator, q, in.furtherTools);
     applyMainSettings(q);
     if (in.hasPart) {
-        std::vector<std::uint32_t> indices(in.partVertices.size() / 3);
+        const std::vector<float> vertices = partVertices(in.part);
+        std::vector<std::uint32_t> indices(vertices.size() / 3);
         for (std::size_t i = 0; i < indices.size(); ++i)
             indices[i] = static_cast<std::uint32_t>(i);
-        generator->setPartBvh(simulation::BVHImp::BVH::create(in.partVertices, indices));
+        generator->setPartBvh(simulation::BVHImp::BVH::create(vertices, indices));
     }
     const std::size_t e = in.furtherTools.size();
     const std::int32_t unitMaximum = static_cast<std::int32_t>(3 * e + 6);
@@ -236,7 +261,8 @@ std::int32_t ReliefRun::run()
             if (m.kind == ReliefTarget::Shape)
                 continue;
             Box3 box;
-            const std::vector<FlaggedContour> regions = modelOutlineContours(m.corners, box);
+            const std::vector<FlaggedContour> regions =
+                modelOutlineContours(reliefPieceCorners(m.pieces), box);
             if (regions.empty() || box.isEmpty())
                 continue;
             stage(stageText(++k, in.targets.size()), 100, 10);
@@ -295,8 +321,6 @@ OperationResult generateRelief3D(const Relief3DInput &input, JobContext &job)
     ReliefRun run(input, job);
     std::int32_t code = kGenerationDone;
     try {
-        if (input.partUnreadable)
-            throw std::runtime_error("a model's triangles name corners it does not have");
         code = run.run();
     } catch (const JobCancelled &) {
         throw;
@@ -316,6 +340,35 @@ OperationResult generateRelief3D(const Relief3DInput &input, JobContext &job)
     }
     made.code = code;
     return made;
+}
+
+std::vector<glm::vec3> reliefPieceCorners(const std::vector<ReliefMeshPiece> &pieces)
+{
+    std::vector<glm::vec3> corners;
+    for (const ReliefMeshPiece &piece : pieces) {
+        std::vector<glm::vec3> vertices = piece.mesh.positions;
+        if (!piece.inWorkFrame)
+            for (glm::vec3 &v : vertices)
+                v = glm::vec3(piece.toWork * glm::vec4(v, 1.0f));
+        const std::vector<std::uint32_t> &indices = piece.mesh.indices;
+        const std::vector<float> &faceIds = piece.mesh.faceIds;
+        const auto selected = [&](std::uint32_t v) {
+            const int id = static_cast<int>(faceIds[v]);
+            return piece.selectedFaces.empty() ? id == piece.pickedFace
+                                               : std::binary_search(piece.selectedFaces.begin(),
+                                                                    piece.selectedFaces.end(), id);
+        };
+        const std::size_t n = vertices.size();
+        for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+            const std::uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
+            if (a >= n || b >= n || c >= n)
+                continue;
+            if (piece.selectionActive && !(selected(a) && selected(b) && selected(c)))
+                continue;
+            corners.insert(corners.end(), {vertices[a], vertices[b], vertices[c]});
+        }
+    }
+    return corners;
 }
 
 bool reliefToolUsable(const PathGenParams &t)

@@ -7,9 +7,11 @@
 #include "OperationResult.h"
 
 #include <geometry/FlaggedContour.h>
+#include <geometry/mesh/MeshData.h>
 #include <toolpath/Toolpath.h>
 #include <toolpath/fitting/PathGenParams.h>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -42,6 +44,27 @@ enum ReliefResult : std::int32_t
     kReliefRestFailed = -26,
 };
 
+// A triangle mesh of the scene as plain values: its positions, indices and per-vertex face ids
+// as the scene holds them, the matrix that takes them into the work frame, and which of its
+// triangles count.
+struct ReliefMeshPiece
+{
+    MeshData mesh;
+    glm::mat4 toWork{1.0f};
+    // The positions are in the work frame already: toWork is not applied.
+    bool inWorkFrame = false;
+    // A face mesh with a face id per position and a selection: a triangle counts when its
+    // three corners lie on selected faces (sorted), or, with none listed, on the picked face.
+    bool selectionActive = false;
+    int pickedFace = -1;
+    std::vector<int> selectedFaces;
+};
+
+// The corners of the pieces' triangles in the work frame, three per triangle, in piece and
+// index order; a triangle naming a position the piece does not have, or not selected, is left
+// out.
+std::vector<glm::vec3> reliefPieceCorners(const std::vector<ReliefMeshPiece> &pieces);
+
 // One object of the relief's selection, in the work frame.
 struct ReliefTarget
 {
@@ -51,9 +74,8 @@ struct ReliefTarget
         FaceModel, // the model a selected face set belongs to
         Shape,     // a 2D shape
     } kind = Model;
-    // Models: the corners of the triangles under the model, three per triangle, face
-    // selection applied, parent mesh before its children.
-    std::vector<glm::vec3> corners;
+    // Models: the model and its triangle meshes below it, parent before children.
+    std::vector<ReliefMeshPiece> pieces;
     // Shapes: the points of the first line mesh under it (depth first).
     std::vector<glm::dvec2> contour;
 };
@@ -71,12 +93,11 @@ struct Relief3DInput
 {
     toolpath::PathGenParams primary;
     std::vector<toolpath::PathGenParams> furtherTools;
-    // The part the passes rest on: every model of the project, three work-frame corners (x, y,
-    // z each) per triangle. hasPart false: the project has no model.
+    // The part the passes rest on: every model of the project with triangles (its index list
+    // taken whole, or its positions in threes without one). hasPart false: the project has no
+    // model or no work frame.
     bool hasPart = false;
-    std::vector<float> partVertices;
-    // A model's index list named a corner it does not have: the run fails.
-    bool partUnreadable = false;
+    std::vector<ReliefMeshPiece> part;
     // The selection resolved: models and shapes themselves, face sets by their model, once.
     std::vector<ReliefTarget> targets;
     // Grid boundary: the machine grid's rectangle (empty without a grid) and the targets' z
@@ -92,8 +113,9 @@ struct Relief3DInput
 // is not run here). The code is kGenerationDone or a ReliefResult, kInvalidRequest (a depth or
 // step the passes cannot use) or kGenerationFailed; the passes are by the tool's place in the
 // operation's list, and none are kept after a failure. processingTime is the estimate of the
-// last pass list made. Progress by stages ("k/N" per region), Stop before each tool
-// (JobCancelled). Any thread; the input is the caller's.
+// last pass list made; a part whose index list names a position it does not have fails the
+// run. Progress by stages ("k/N" per region), Stop before each tool and between the batches
+// of its drops (JobCancelled). Any thread; the input is the caller's.
 OperationResult generateRelief3D(const Relief3DInput &input, JobContext &job);
 
 // -- the rules the relief builders share --

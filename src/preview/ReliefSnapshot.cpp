@@ -4,10 +4,13 @@
 #include "ToolpathBuilder.h"
 #include "internal/ReliefTargets.h"
 
+#include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
-#include <render/scene/SceneBvh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
 
-#include <stdexcept>
+#include <glm/matrix.hpp>
+
 #include <utility>
 
 namespace preview {
@@ -38,12 +41,23 @@ cam::Relief3DInput relief3DInputOf(Scene &scene, const std::vector<Mesh *> &targ
     input.furtherTools = std::move(furtherTools);
     toolpath::HeightMapPreviewBuilder queries(&scene);
     queries.setTargetMeshes(targets);
-    // The part first: its walk brings the world matrices up to date for the reads after it.
+    // The part first: bringing the world matrices up to date serves the reads after it.
     const std::vector<Mesh *> parts = queries.collectPartMeshes();
-    try {
-        input.hasPart = meshBvhVertices(scene, parts, input.partVertices);
-    } catch (const std::out_of_range &) {
-        input.partUnreadable = true;
+    AxisNodeMesh *node = scene.currentAxisNode();
+    if (!parts.empty() && node) {
+        refreshWorldMatrices(node);
+        const glm::mat4 toNode = glm::inverse(node->worldMatrix);
+        input.hasPart = true;
+        for (Mesh *mesh : parts) {
+            // Triangle geometries only: line meshes have no faces to rest on.
+            if (!mesh || !mesh->geometry || mesh->geometry->drawMode != kDrawTriangles)
+                continue;
+            cam::ReliefMeshPiece piece;
+            piece.mesh.positions = mesh->geometry->position.values;
+            piece.mesh.indices = mesh->geometry->indices.values;
+            piece.toWork = toNode * mesh->worldMatrix;
+            input.part.push_back(std::move(piece));
+        }
     }
     const toolpath::ToolpathBuilder triangles(&scene);
     const std::vector<Mesh *> resolved = queries.resolveTargetMeshes();
@@ -55,7 +69,7 @@ cam::Relief3DInput relief3DInputOf(Scene &scene, const std::vector<Mesh *> &targ
         } else {
             target.kind = mesh->kind == MeshKind::FaceSelectable ? cam::ReliefTarget::FaceModel
                                                                  : cam::ReliefTarget::Model;
-            target.corners = triangles.triangleCorners(mesh, true);
+            target.pieces = triangles.trianglePieces(mesh, true);
         }
         input.targets.push_back(std::move(target));
     }

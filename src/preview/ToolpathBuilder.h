@@ -33,6 +33,10 @@ namespace Utility {
 class ClipperHelper;
 }
 
+namespace cam {
+struct ReliefMeshPiece;
+}
+
 namespace toolpath {
 
 class FeatureQueries;
@@ -347,6 +351,8 @@ public:
     // ordinary and face meshes, face selection applied), three per triangle, in the work frame
     // when asked: what projectedContourLoops reads.
     std::vector<glm::vec3> triangleCorners(Mesh *mesh, bool toWorkFrame) const;
+    // The same meshes as plain values (data, frame, face selection), for a job to read.
+    std::vector<cam::ReliefMeshPiece> trianglePieces(Mesh *mesh, bool toWorkFrame) const;
     // The XY corners of the triangles under mesh, three per triangle, face selection applied;
     // every corner grows bounds.
     std::vector<glm::dvec2> meshTrianglesXY(Mesh *mesh, Box3 &bounds, bool toWorkFrame) const;

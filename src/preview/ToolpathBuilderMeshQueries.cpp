@@ -5,6 +5,7 @@
 #include "ToolpathBuilder.h"
 
 #include <cam/ModelOutlines.h>
+#include <cam/Relief3DGenerator.h>
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -127,16 +128,27 @@ template <typename F> void forEachTriangle(const Mesh &mesh, std::size_t vertexC
     }
 }
 
-// The corners of the mesh's triangles, face selection applied, in the frame asked for.
-void collectTriangleCorners(Mesh &mesh, const glm::mat4 &frame, bool toWorkFrame,
-                            std::vector<glm::vec3> &corners)
+// The mesh's triangles as the relief reads them: its data, the frame and its face selection.
+cam::ReliefMeshPiece trianglePiece(const Mesh &mesh, const glm::mat4 &frame, bool toWorkFrame)
 {
-    const std::vector<glm::vec3> vertices = meshVertices(mesh, frame, toWorkFrame);
-    const FaceSelectionTest selection(mesh);
-    forEachTriangle(mesh, vertices.size(), [&](const std::array<std::uint32_t, 3> &c) {
-        if (selection.passes(c))
-            corners.insert(corners.end(), {vertices[c[0]], vertices[c[1]], vertices[c[2]]});
-    });
+    cam::ReliefMeshPiece piece;
+    piece.mesh.positions = mesh.geometry->position.values;
+    piece.mesh.indices = mesh.geometry->indices.values;
+    piece.toWork = frame * mesh.worldMatrix;
+    piece.inWorkFrame = !toWorkFrame;
+    const std::vector<float> &faceIds = mesh.geometry->face_id.values;
+    piece.selectionActive = mesh.kind == MeshKind::FaceSelectable &&
+                            faceIds.size() == mesh.geometry->position.values.size() &&
+                            !faceIds.empty() &&
+                            (mesh.pickedFace != -1 || !mesh.selectedFaces.empty());
+    if (piece.selectionActive) {
+        piece.mesh.faceIds = faceIds;
+        piece.pickedFace = mesh.pickedFace;
+        piece.selectedFaces = mesh.selectedFaces;
+        // Sorted once: every corner of every triangle asks.
+        std::sort(piece.selectedFaces.begin(), piece.selectedFaces.end());
+    }
+    return piece;
 }
 
 void collectTrianglesXY(Mesh &mesh, const glm::mat4 &frame, bool toWorkFrame, bool useSelection,
@@ -251,11 +263,17 @@ ToolpathBuilder::projectedContourLoops(Mesh *mesh, Box3 &bounds, const glm::vec3
 
 std::vector<glm::vec3> ToolpathBuilder::triangleCorners(Mesh *mesh, bool toWorkFrame) const
 {
+    return cam::reliefPieceCorners(trianglePieces(mesh, toWorkFrame));
+}
+
+std::vector<cam::ReliefMeshPiece> ToolpathBuilder::trianglePieces(Mesh *mesh,
+                                                                  bool toWorkFrame) const
+{
     const glm::mat4 frame = workFrame();
-    std::vector<glm::vec3> corners;
+    std::vector<cam::ReliefMeshPiece> pieces;
     visitTriangleMeshes(mesh,
-                        [&](Mesh &m) { collectTriangleCorners(m, frame, toWorkFrame, corners); });
-    return corners;
+                        [&](Mesh &m) { pieces.push_back(trianglePiece(m, frame, toWorkFrame)); });
+    return pieces;
 }
 
 std::vector<glm::dvec2> ToolpathBuilder::meshTrianglesXY(Mesh *mesh, Box3 &bounds,
