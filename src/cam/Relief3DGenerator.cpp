@@ -21,6 +21,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace cam {
@@ -37,6 +38,7 @@ constexpr float kMaxAllowance = 100.0f;
 constexpr float kCellSize = 0.1f;
 constexpr float kTolerance = 0.02f;
 constexpr float kDefaultTaper = 10.0f;
+constexpr float kDexelCellSize = 0.6f;
 
 bool finiteIn(float v, float low, float high)
 {
@@ -171,6 +173,18 @@ private:
         keepPasses(t);
         step(1);
     }
+    void restPasses(const PathGenParams &t, bool segmentPairs)
+    {
+        generator->zTolerance = kTolerance;
+        generator->emitRestPaths(t, restStock, boundaries, lineBoundary.points, lines,
+                                 t.finishing, false, segmentPairs);
+        step(1);
+        keepPasses(t);
+        step(1);
+    }
+    std::int32_t waitFor(const std::function<bool(const TriDexelStatus &)> &done,
+                         const TriDexelSimulation &sim, TriDexelStatus &status) const;
+    std::int32_t simulateRestStock();
     void setZRange(const ReliefZRange &range)
     {
         if (!range.set)
@@ -192,6 +206,9 @@ private:
     float regionTopZ = 0.0f;
     std::int32_t toolIndex = 0;
     bool alongLines = false;
+    bool restRun = false;
+    // The stock the rest machining's source toolpaths leave, in the work frame.
+    std::shared_ptr<simulation::BVHImp::BVH> restStock;
     QString stageName;
     std::int32_t stageMaximum = 0;
     std::uint32_t progress = 0;
@@ -223,6 +240,8 @@ bool ReliefRun::toolsOver(const FlaggedContour &c, std::uint32_t by)
         }
         if (!alongLines)
             layerPasses(t, by);
+        else if (restRun && i == 0)
+            restPasses(t, q.pathKind != Offset);
         else
             pathPasses(t, i == 0 ? q.pathKind != Offset : true);
     }
@@ -237,11 +256,16 @@ std::int32_t ReliefRun::run()
     for (const PathGenParams &u : in.furtherTools)
         if (!reliefToolUsable(u))
             return kReliefToolRefused;
+    const bool rest = q.useReferencePaths && !q.referencePathIds.empty();
     generator = std::make_unique<fbvh::FBVH>();
     // Stop also between the batches of one tool's drops: a large part drops for long.
     generator->checkStop = [this] { job.throwIfCancelled(); };
     copyReliefRequestSettings(*generator, q, in.furtherTools);
     applyMainSettings(q);
+    if (rest) {
+        if (const std::int32_t simulated = simulateRestStock())
+            return simulated;
+    }
     if (in.hasPart) {
         const std::vector<float> vertices = partVertices(in.part);
         std::vector<std::uint32_t> indices(vertices.size() / 3);
@@ -252,7 +276,9 @@ std::int32_t ReliefRun::run()
     const std::size_t e = in.furtherTools.size();
     const std::int32_t unitMaximum = static_cast<std::int32_t>(3 * e + 6);
     // Roughing of a parallel run cuts along lines; finishing, and every offset run, in layers.
-    alongLines = q.pathKind != Offset && !q.finishing;
+    // A rest run is a parallel run.
+    alongLines = (rest || q.pathKind != Offset) && !q.finishing;
+    restRun = rest;
 
     switch (q.bounding) {
     case 0: {
@@ -311,6 +337,88 @@ std::int32_t ReliefRun::run()
         break;
     }
     return kGenerationDone;
+}
+
+// 0 once done, kReliefRestFailed for a failed simulation or the deadline passed; a Stop ends
+// the wait with JobCancelled.
+std::int32_t ReliefRun::waitFor(const std::function<bool(const TriDexelStatus &)> &done,
+                                const TriDexelSimulation &sim, TriDexelStatus &status) const
+{
+    const auto now = in.clock ? in.clock : [] { return std::chrono::steady_clock::now(); };
+    const auto deadline = now() + in.restWait;
+    status = sim.status();
+    while (!done(status)) {
+        if (status.failed || now() >= deadline)
+            return kReliefRestFailed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        job.throwIfCancelled();
+        status = sim.status();
+    }
+    return status.failed ? kReliefRestFailed : kGenerationDone;
+}
+
+// The stock the source toolpaths leave, simulated on a tri-dexel stock of 0.6 mm dexels and
+// moved into the work frame as the hierarchy the rest passes are trimmed by.
+std::int32_t ReliefRun::simulateRestStock()
+{
+    if (!in.hasNode || !in.restSimulation) {
+        qCWarning(lcRelief) << "rest machining: no simulation of the source toolpaths";
+        return kReliefRestFailed;
+    }
+    if (in.restProgram.empty()) {
+        qCWarning(lcRelief) << "rest machining: the source toolpaths give no program";
+        return kReliefRestFailed;
+    }
+    std::unique_ptr<TriDexelSimulation> sim = in.restSimulation();
+    if (!sim)
+        return kReliefRestFailed;
+    sim->load(in.restProgram, kDexelCellSize);
+    TriDexelStatus status;
+    if (const std::int32_t loaded =
+            waitFor([](const TriDexelStatus &s) { return s.ready; }, *sim, status)) {
+        qCWarning(lcRelief) << "rest machining: the simulation did not load:"
+                            << QString::fromStdString(status.statusText);
+        return loaded;
+    }
+    sim->play();
+    const auto ended = [](const TriDexelStatus &s) {
+        return s.ready && !s.playing && s.currentMove >= s.moveCount;
+    };
+    if (const std::int32_t played = waitFor(ended, *sim, status)) {
+        qCWarning(lcRelief) << "rest machining: the simulation did not end:"
+                            << QString::fromStdString(status.statusText);
+        return played;
+    }
+    TriDexelResultMesh result;
+    if (!sim->takeResultMesh(result) || result.vertices.empty() || result.indices.empty())
+        return kReliefRestFailed;
+    sim.reset();
+
+    // The stock transform ends in the scene: first under the axis node, as a mesh hung there,
+    // then into the work frame as the node's meshes are.
+    const glm::mat4 toNode = glm::inverse(in.nodeWorld);
+    const glm::mat4 underNode = toNode * status.stockTransform;
+    std::vector<glm::vec3> positions;
+    positions.reserve(result.vertices.size());
+    for (const auto &v : result.vertices)
+        positions.emplace_back(underNode * glm::vec4(v[0], v[1], v[2], 1.0f));
+    for (std::uint32_t index : result.indices)
+        if (index >= positions.size())
+            return kReliefRestFailed;
+    const glm::mat4 toWork = toNode * (in.nodeWorld * glm::mat4(1.0f));
+    const std::size_t corners = result.indices.size() / 3 * 3;
+    std::vector<float> vertices;
+    vertices.reserve(corners * 3);
+    for (std::size_t i = 0; i < corners; ++i) {
+        const glm::vec4 p = toWork * glm::vec4(positions[result.indices[i]], 1.0f);
+        vertices.insert(vertices.end(), {p.x, p.y, p.z});
+    }
+    std::vector<std::uint32_t> order(vertices.size() / 3);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    restStock = simulation::BVHImp::BVH::create(vertices, order);
+    // Without the stock the rest passes would be full passes.
+    return restStock ? kGenerationDone : kReliefRestFailed;
 }
 
 } // namespace

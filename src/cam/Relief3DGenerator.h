@@ -5,6 +5,7 @@
 // vectors), one toolpath per tool and region.
 
 #include "OperationResult.h"
+#include "TriDexelSimulation.h"
 
 #include <geometry/FlaggedContour.h>
 #include <geometry/mesh/MeshData.h>
@@ -16,8 +17,11 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class JobContext;
@@ -107,10 +111,24 @@ struct Relief3DInput
     // Vector boundary: the z range of the models the vectors bound (face models too for a
     // parallel run).
     ReliefZRange modelsZ;
+
+    // Rest machining (the primary's useReferencePaths with sources named): the program of the
+    // source toolpaths as the export writes it, simulated on a fresh tri-dexel stock the
+    // factory makes on the job's thread; the stock left bounds the first tool's passes.
+    std::string restProgram;
+    std::function<std::unique_ptr<toolpath::TriDexelSimulation>()> restSimulation;
+    // The current axis node's world matrix: the simulated stock comes back in the scene's
+    // frame.
+    glm::mat4 nodeWorld{1.0f};
+    bool hasNode = false;
+    // How long the simulation may take to load and to play (each), and the clock the waits
+    // read (the steady clock when unset).
+    std::chrono::milliseconds restWait{std::chrono::minutes(10)};
+    std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
-// Runs the relief (the primary's path kind Offset: rings, else parallel lines; rest machining
-// is not run here). The code is kGenerationDone or a ReliefResult, kInvalidRequest (a depth or
+// Runs the relief (the primary's path kind Offset: rings, else parallel lines; with rest
+// machining the source toolpaths' stock simulated first, then parallel lines trimmed by it). The code is kGenerationDone or a ReliefResult, kInvalidRequest (a depth or
 // step the passes cannot use) or kGenerationFailed; the passes are by the tool's place in the
 // operation's list, and none are kept after a failure. processingTime is the estimate of the
 // last pass list made; a part whose index list names a position it does not have fails the

@@ -5,7 +5,7 @@
 // those meshes by tool, and a machining time estimate.
 
 #include "ToolpathBuilder.h"
-#include "TriDexelSimulation.h"
+#include <cam/TriDexelSimulation.h>
 
 #include <cam/Relief3DGenerator.h>
 #include <geometry/Box3.h>

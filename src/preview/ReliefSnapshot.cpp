@@ -44,8 +44,12 @@ cam::Relief3DInput relief3DInputOf(Scene &scene, const std::vector<Mesh *> &targ
     // The part first: bringing the world matrices up to date serves the reads after it.
     const std::vector<Mesh *> parts = queries.collectPartMeshes();
     AxisNodeMesh *node = scene.currentAxisNode();
-    if (!parts.empty() && node) {
+    if (node) {
         refreshWorldMatrices(node);
+        input.hasNode = true;
+        input.nodeWorld = node->worldMatrix;
+    }
+    if (!parts.empty() && node) {
         const glm::mat4 toNode = glm::inverse(node->worldMatrix);
         input.hasPart = true;
         for (Mesh *mesh : parts) {
@@ -77,7 +81,10 @@ cam::Relief3DInput relief3DInputOf(Scene &scene, const std::vector<Mesh *> &targ
     input.targetsZ = zRangeOf(queries, resolved);
     std::vector<Mesh *> vectors;
     std::vector<Mesh *> models;
-    splitVectorBoundedTargets(resolved, vectors, models, input.primary.pathKind != toolpath::Offset);
+    // Face models count for a parallel run; a rest run is not one.
+    const bool rest = input.primary.useReferencePaths && !input.primary.referencePathIds.empty();
+    splitVectorBoundedTargets(resolved, vectors, models,
+                              !rest && input.primary.pathKind != toolpath::Offset);
     input.modelsZ = zRangeOf(queries, models);
     return input;
 }

@@ -15,7 +15,8 @@ class Scene;
 namespace preview {
 
 // The input of a relief over the targets (the record's selected meshes, not owned) with the
-// first tool's request and those of the others. GUI thread.
+// first tool's request and those of the others; a rest run's program and simulation are the
+// caller's to add. GUI thread.
 cam::Relief3DInput relief3DInputOf(Scene &scene, const std::vector<Mesh *> &targets,
                                    toolpath::PathGenParams primary,
                                    std::vector<toolpath::PathGenParams> furtherTools);

@@ -228,8 +228,7 @@ public:
     static bool isShapeOperation(int type);
     // Whether the record generates as an operation job: a shape operation, a 3D contour, a 3D
     // chamfer on drawn shapes (one along a solid's edges still finds them on the faces here),
-    // or a 3D relief that machines no rest of earlier toolpaths (the rest's stock is still
-    // simulated here).
+    // or a 3D relief.
     static bool runsAsOperationJob(const Paths &record);
     // startPocket2DJob for each of them, with the refusals of its job builder.
     std::int32_t startShapeJob(Paths &record, std::function<void(std::int32_t answer)> finished);
@@ -666,7 +665,8 @@ private:
     // The record's requests checked and its shapes taken (the profile's automatic tabs placed
     // first): 0 and op set, or the refusal of the record's job builder.
     std::int32_t prepareShapeOperation(Paths &record, ShapeOperation &op);
-    // The same for a 3D relief without rest machining: its requests, part and selection.
+    // The same for a 3D relief: its requests, part and selection, and for a rest run the
+    // program of its sources with the simulation that replays it on the job.
     std::int32_t prepareRelief3DOperation(Relief3DPath &record, ShapeOperation &op);
     // The answer of a run that ended, its result applied to the record on success (a null
     // record: gone from the project meanwhile, nothing applied).

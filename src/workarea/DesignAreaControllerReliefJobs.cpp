@@ -99,9 +99,18 @@ std::int32_t DesignAreaController::prepareRelief3DOperation(Relief3DPath &record
     if (const std::int32_t refused = relief3DRequests(record, requests))
         return refused;
     std::vector<PathGenParams> further(requests.begin() + 1, requests.end());
-    auto input = std::make_shared<const cam::Relief3DInput>(
+    cam::Relief3DInput taken =
         preview::relief3DInputOf(*m_scene, uniqueMeshesByUuid(record.getSelectedMeshes()),
-                                 requests.front(), std::move(further)));
+                                 requests.front(), std::move(further));
+    if (taken.primary.useReferencePaths && !taken.primary.referencePathIds.empty()) {
+        // Only simulated: the sources' material is what counts, not where their rapids run.
+        taken.restProgram = exportGcode(record.getRestMachiningPaths(), 0, false, nullptr, false);
+        // A fresh simulation on the job's thread, the program's own unless a caller supplied
+        // another.
+        taken.restSimulation =
+            reliefSimulationFactory ? reliefSimulationFactory : toolpath::triDexelSessionFactory();
+    }
+    auto input = std::make_shared<const cam::Relief3DInput>(std::move(taken));
     op.what = "3D relief";
     op.run = [input](JobContext &job) { return cam::generateRelief3D(*input, job); };
     // The relief's refusals keep their own codes and texts.

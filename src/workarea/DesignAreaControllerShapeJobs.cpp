@@ -71,14 +71,7 @@ bool DesignAreaController::runsAsOperationJob(const Paths &record)
     // A chamfer along a solid's edges still finds them on the scene's faces.
     if (record.getType() == PathType::kChamfer3D)
         return !static_cast<const Chamfer3DPath &>(record).alreadyChamfer;
-    if (record.getType() != PathType::kRelief3D)
-        return false;
-    if (!record.isRestMachining())
-        return true;
-    for (const Paths *source : record.getRestMachiningPaths())
-        if (source)
-            return false;
-    return true;
+    return record.getType() == PathType::kRelief3D;
 }
 
 std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)

@@ -10,9 +10,11 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -194,6 +196,97 @@ TEST_F(ReliefTest, StopEndsTheHeadlessRunAndATargetlessRunMakesNothing)
     drill.toolType = 5;
     const cam::Relief3DInput refused = preview::relief3DInputOf(scene, {box}, drill, {});
     EXPECT_EQ(cam::generateRelief3D(refused, job).code, cam::kReliefToolRefused);
+}
+
+// A simulation that loads at once and leaves a slab over the parts, or never loads.
+class SlabSimulation final : public toolpath::TriDexelSimulation
+{
+public:
+    explicit SlabSimulation(bool loads) : loads(loads) {}
+    void load(const std::string &, float) override
+    {
+        state.ready = loads;
+        state.moveCount = 3;
+    }
+    toolpath::TriDexelStatus status() const override { return state; }
+    void play() override { state.currentMove = state.moveCount; }
+    bool takeResultMesh(toolpath::TriDexelResultMesh &out) override
+    {
+        for (const vec3 &p : boxTriangles({-5, -5, -1}, {35, 15, 0})) {
+            out.indices.push_back(static_cast<std::uint32_t>(out.vertices.size()));
+            out.vertices.push_back({p.x, p.y, p.z, 0, 0, 1});
+        }
+        return true;
+    }
+    bool loads;
+    toolpath::TriDexelStatus state;
+};
+
+// Stops from its nth look on.
+class StopAtLook : public JobContext
+{
+public:
+    explicit StopAtLook(int n) : at(n) {}
+    bool cancelled() const override { return ++looks >= at; }
+    void progress(double, const QString &) override {}
+    int at;
+    mutable int looks = 0;
+};
+
+TEST_F(ReliefTest, ARestRunTrimsByItsSimulatedStockAsTheBuilderDoesAndStopsInTheWait)
+{
+    std::vector<vec3> soup = boxTriangles({0, 0, -6}, {10, 10, 0});
+    const std::vector<vec3> second = boxTriangles({20, 0, -4}, {30, 10, 0});
+    soup.insert(soup.end(), second.begin(), second.end());
+    Mesh *model = addModel(soupModel(soup));
+    addGrid(-5, -5, 35, 15);
+    PathGenParams q = ballRequest(1.0f, 1.0f);
+    q.pathKind = toolpath::TwoWay;
+    q.useReferencePaths = true;
+    q.referencePathIds = {"earlier"};
+    const std::string program = "G0 Z5\nG1 X10 F100\n";
+    cam::Relief3DInput input = preview::relief3DInputOf(scene, {model}, q, {});
+    input.restProgram = program;
+    input.restSimulation = [] { return std::make_unique<SlabSimulation>(true); };
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateRelief3D(input, job);
+
+    builder.setTargetMeshes({model});
+    builder.setProgramSource([&program](const std::vector<std::string> &) { return program; });
+    builder.setSimulationFactory([] { return std::make_unique<SlabSimulation>(true); });
+    std::int32_t status = 1;
+    const toolpath::MeshNameMap map = builder.build(q, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(made.code, 0);
+    const auto expected = builderToolpaths(scene, map);
+    ASSERT_EQ(made.passes.size(), expected.size());
+    for (const auto &[layer, paths] : expected) {
+        ASSERT_EQ(made.passes.at(layer).size(), paths.size());
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            EXPECT_EQ(made.passes.at(layer)[i]->positions, paths[i]->positions);
+            EXPECT_EQ(made.passes.at(layer)[i]->kinds, paths[i]->kinds);
+        }
+    }
+    EXPECT_EQ(made.processingTime, builder.processingTime());
+
+    // A simulation that never loads fails by the deadline, read on the run's clock.
+    std::chrono::steady_clock::time_point now{};
+    input.clock = [&now] { return now += std::chrono::milliseconds(1); };
+    input.restWait = std::chrono::milliseconds(50);
+    input.restSimulation = [] { return std::make_unique<SlabSimulation>(false); };
+    EXPECT_EQ(cam::generateRelief3D(input, job).code, cam::kReliefRestFailed);
+    EXPECT_LE(now.time_since_epoch(), std::chrono::milliseconds(60));
+    // Stop ends the wait: asked for at the third look, the second one in the wait.
+    input.restWait = std::chrono::hours(1);
+    StopAtLook stop(3);
+    EXPECT_THROW(cam::generateRelief3D(input, stop), JobCancelled);
+    EXPECT_EQ(stop.looks, 3);
+    // Without a simulation or a program the rest passes are not made as full passes.
+    input.restSimulation = nullptr;
+    EXPECT_EQ(cam::generateRelief3D(input, job).code, cam::kReliefRestFailed);
+    input.restSimulation = [] { return std::make_unique<SlabSimulation>(true); };
+    input.restProgram.clear();
+    EXPECT_EQ(cam::generateRelief3D(input, job).code, cam::kReliefRestFailed);
 }
 
 } // namespace

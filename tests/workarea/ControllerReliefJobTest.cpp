@@ -308,6 +308,20 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
     node->traverse(
         [&](Mesh *m) { residual = residual || m->name == toolpath::kResidualMeshName; });
     EXPECT_FALSE(residual);
+
+    // Calculate runs the same rest relief on the operation job, its simulation made and played
+    // on the job's thread: the same passes, point for point, and the same time.
+    const double builderTime = record->getProcessingTime();
+    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(*record));
+    std::optional<std::int32_t> done;
+    ASSERT_EQ(controller->startShapeJob(*record, [&done](std::int32_t a) { done = a; }),
+              DesignAreaController::kJobStarted);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return done.has_value(); }, 120000));
+    ASSERT_EQ(*done, 0) << DesignAreaController::jobResultMessage(PathType::kRelief3D, *done)
+                               .toStdString();
+    EXPECT_EQ(ends.size(), 2u);
+    EXPECT_EQ(cutPoints(*scene, *record), rest);
+    EXPECT_EQ(record->getProcessingTime(), builderTime);
 }
 
 TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
@@ -319,7 +333,7 @@ TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
     safe.setSafeZ(15.0);
     safe.setStartZ(5.0);
     record->setSafePosition(safe);
-    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(*record)) << "no rest source ticked";
+    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(*record));
     ASSERT_EQ(controller->assembleRelief3DJob(*record), 0);
     QString error;
     const std::string inline_ = controller->generateGcode({record.get()}, 0, &error);
@@ -349,10 +363,6 @@ TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
     EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
     EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), inline_);
 
-    // A record machining the rest of another stays on the builder: its stock is simulated.
-    Relief3DPath earlier;
-    record->setRestMachiningPaths({&earlier});
-    EXPECT_FALSE(DesignAreaController::runsAsOperationJob(*record));
 }
 
 } // namespace
