@@ -21,7 +21,7 @@ namespace toolpath {
 
 namespace {
 
-constexpr float kTolerance = 0.02f;
+constexpr float kTolerance = cam::kReliefZTolerance;
 
 QString stageText(int k, std::size_t n)
 {
