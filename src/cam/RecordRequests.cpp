@@ -11,6 +11,7 @@
 #include <project/operation/PathDepth.h>
 #include <project/operation/PathSafePosition.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/Relief3DPath.h>
 #include <project/operation/SupportTabInfo.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
@@ -333,6 +334,44 @@ std::int32_t vCarveRequests(const VCarvePath &record, const MachineInfo &machine
         requests.push_back(std::move(p));
     }
     return 0;
+}
+
+std::int32_t relief3DRequests(const Relief3DPath &record, const MachineInfo &machine,
+                              std::vector<PathGenParams> &requests)
+{
+    return perToolRequests(
+        record.getTools(), record.getRamping(), machine, requests,
+        [&record, &machine](const Tool &tool, int i) {
+            PathGenParams p = withDepthAndSafePosition(makeToolParams(tool, machine), record);
+            // Each tool's own flute: a tapered ball's taper is its own.
+            p.fluteLength = static_cast<float>(tool.getFluteLength());
+            mapSwitch(p.pathKind, record.getPocketStrategy(),
+                      {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
+            p.enableStartPosition = record.getEnableStartPosition();
+            mapSwitch(p.workDirection, record.getPathDirection(), {{0, 0}, {1, 1}});
+            mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
+            p.parallelAngle = static_cast<float>(record.getParallelAngle());
+            mapSwitch(p.toolContainment, record.getToolContainment(), {{0, 0}, {1, 1}, {2, 2}});
+            p.axialAllowance =
+                static_cast<float>(toolEntry(record.getMachiningAllowance(), i, 0.0));
+            p.finishing = toolEntry(record.getFinishing(), i, false);
+            mapSwitch(p.bounding, record.getBounding(), {{0, 0}, {1, 1}, {2, 2}});
+            p.boundOffset = record.getBoundOffset();
+            p.reliefDirection = record.getReliefDirection();
+            if (i == 0) {
+                p.sideAllowance = static_cast<float>(toolEntry(record.getSideAllowance(), 0, 0.0));
+                p.useReferencePaths = record.isRestMachining();
+                p.referencePathIds.clear();
+                for (const Paths *source : record.getRestMachiningPaths())
+                    if (source)
+                        p.referencePathIds.push_back(source->getId());
+            } else {
+                p.useReferencePaths = false;
+                p.referencePathIds.clear();
+            }
+            return p;
+        },
+        [](PathGenParams &, int) { return std::int32_t(0); });
 }
 
 std::int32_t vToolRequests(const VToolPath &record, const MachineInfo &machine,

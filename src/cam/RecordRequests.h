@@ -26,6 +26,7 @@ class Contour2DPath;
 class Drill2DPath;
 class Paths;
 class Pocket2DPath;
+class Relief3DPath;
 class VCarvePath;
 class VToolPath;
 struct SupportTabInfo;
@@ -55,6 +56,13 @@ inline void mapSwitch(std::int32_t &field, int value,
             field = to;
             return;
         }
+}
+
+// The entry of a per-tool list, or the default where the list is short.
+template <typename List, typename Value>
+Value toolEntry(const List &list, int index, Value fallback)
+{
+    return index >= 0 && index < list.size() ? Value(list[index]) : fallback;
 }
 
 // The machine's feed limit into the request; a project without a machine has none and the
@@ -176,6 +184,12 @@ std::int32_t chamfer3DRequest(const Chamfer3DPath &record, const MachineInfo &ma
 // empty).
 std::int32_t vCarveRequests(const VCarvePath &record, const MachineInfo &machine,
                             std::vector<toolpath::PathGenParams> &requests);
+
+// The 3D relief's requests, one per tool in list order, each tool's own allowance, finishing
+// and flute; the first also names the record's rest-machining sources: 0, kNoTool or
+// kRampingInvalid (requests then empty).
+std::int32_t relief3DRequests(const Relief3DPath &record, const MachineInfo &machine,
+                              std::vector<toolpath::PathGenParams> &requests);
 
 // The V-tool's requests, one per tool in list order: 0 or kNoTool (requests then empty).
 std::int32_t vToolRequests(const VToolPath &record, const MachineInfo &machine,

@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -109,6 +110,14 @@ public:
     void updateZRange(std::vector<Mesh *> meshes);
     // The last line mesh (kind 2 with points) met depth first under root, as a contour.
     FlaggedContour lineMeshContour(Mesh *root, bool workFrame) const;
+    // The same reads with the work frame given (the inverse of the current axis node's world
+    // matrix), for a snapshot taken without a scene: the targets resolved, the grid's world box
+    // as a rectangle, the meshes' z range, the line contour.
+    static std::vector<Mesh *> resolveTargets(const std::vector<Mesh *> &targets);
+    static FlaggedContour gridContourIn(const Box3 &gridBox, const glm::mat4 &frame);
+    static void zRangeIn(const std::vector<Mesh *> &meshes, const glm::mat4 &frame, float &bottom,
+                         float &top);
+    static FlaggedContour lineMeshContourIn(Mesh *root, const glm::mat4 &frame, bool workFrame);
     // The boundary loops of the triangles under root that face direction; bounds grows by
     // those triangles.
     std::vector<std::vector<glm::dvec3>> facingBoundaryLoops(Mesh *root, Box3 &bounds,

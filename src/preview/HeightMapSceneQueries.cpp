@@ -53,6 +53,11 @@ std::vector<Mesh *> HeightMapPreviewBuilder::collectPartMeshes()
 
 std::vector<Mesh *> HeightMapPreviewBuilder::resolveTargetMeshes() const
 {
+    return resolveTargets(targetMeshes);
+}
+
+std::vector<Mesh *> HeightMapPreviewBuilder::resolveTargets(const std::vector<Mesh *> &targetMeshes)
+{
     std::vector<Mesh *> out;
     // Every owner once, wherever its faces come in the list: A, B, A machines A once.
     std::set<Mesh *> owners;
@@ -79,8 +84,11 @@ FlaggedContour HeightMapPreviewBuilder::gridContour() const
     Mesh *grid = scene ? scene->findMesh("grid") : nullptr;
     if (!grid || !scene->currentAxisNode())
         return {};
-    const glm::mat4 m = toWorkFrame(scene);
-    const Box3 box = grid->worldBoundingBox();
+    return gridContourIn(grid->worldBoundingBox(), toWorkFrame(scene));
+}
+
+FlaggedContour HeightMapPreviewBuilder::gridContourIn(const Box3 &box, const glm::mat4 &m)
+{
     if (box.isEmpty())
         return {};
     // Every corner mapped: under a turned axis node two corners alone span no rectangle.
@@ -102,11 +110,16 @@ void HeightMapPreviewBuilder::updateZRange(std::vector<Mesh *> meshes)
 {
     if (meshes.empty())
         return;
+    zRangeIn(meshes, toWorkFrame(scene), regionBottomZ, regionTopZ);
+}
+
+void HeightMapPreviewBuilder::zRangeIn(const std::vector<Mesh *> &meshes, const glm::mat4 &m,
+                                       float &bottom, float &top)
+{
     Box3 u;
     for (Mesh *mesh : meshes)
         if (mesh)
             u.unionWith(mesh->worldBoundingBox());
-    const glm::mat4 m = toWorkFrame(scene);
     float low = std::numeric_limits<float>::max();
     float high = -std::numeric_limits<float>::max();
     for (const glm::vec3 &corner : u.corners()) {
@@ -114,16 +127,21 @@ void HeightMapPreviewBuilder::updateZRange(std::vector<Mesh *> meshes)
         low = std::min(low, z);
         high = std::max(high, z);
     }
-    regionBottomZ = low;
-    regionTopZ = high;
+    bottom = low;
+    top = high;
 }
 
 FlaggedContour HeightMapPreviewBuilder::lineMeshContour(Mesh *root, bool workFrame) const
 {
+    return lineMeshContourIn(root, toWorkFrame(scene), workFrame);
+}
+
+FlaggedContour HeightMapPreviewBuilder::lineMeshContourIn(Mesh *root, const glm::mat4 &frame,
+                                                          bool workFrame)
+{
     FlaggedContour result;
     if (!root)
         return result;
-    const glm::mat4 frame = toWorkFrame(scene);
     std::function<void(Mesh *)> visit = [&](Mesh *n) {
         if (n->kind == MeshKind::Shape && n->geometry && !n->geometry->position.values.empty()) {
             const glm::mat4 toWork = frame * n->worldMatrix;

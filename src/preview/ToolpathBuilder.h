@@ -81,6 +81,10 @@ Toolpath mergedPreviewSegments(const std::vector<PathMove> &moves);
 // Whether the geometry of the mesh holds more than two positions.
 bool hasMoreThanTwoPoints(const Mesh &mesh);
 using cam::closedSegmentPairs;
+// ToolpathBuilder::trianglePieces with the work frame given (the inverse of the current axis
+// node's world matrix).
+std::vector<cam::ReliefMeshPiece> trianglePiecesIn(Mesh *mesh, const glm::mat4 &frame,
+                                                   bool toWorkFrame);
 // The XY of the mesh's positions in vertex order, moved by toWork when given (else as stored);
 // every moved 3D point grows bounds. Exact repeats stay. Empty without a geometry.
 std::vector<glm::dvec2> lineMeshPoints(const Mesh &mesh, const glm::mat4 *toWork, Box3 &bounds);

@@ -269,7 +269,12 @@ std::vector<glm::vec3> ToolpathBuilder::triangleCorners(Mesh *mesh, bool toWorkF
 std::vector<cam::ReliefMeshPiece> ToolpathBuilder::trianglePieces(Mesh *mesh,
                                                                   bool toWorkFrame) const
 {
-    const glm::mat4 frame = workFrame();
+    return trianglePiecesIn(mesh, workFrame(), toWorkFrame);
+}
+
+std::vector<cam::ReliefMeshPiece> trianglePiecesIn(Mesh *mesh, const glm::mat4 &frame,
+                                                   bool toWorkFrame)
+{
     std::vector<cam::ReliefMeshPiece> pieces;
     visitTriangleMeshes(mesh,
                         [&](Mesh &m) { pieces.push_back(trianglePiece(m, frame, toWorkFrame)); });

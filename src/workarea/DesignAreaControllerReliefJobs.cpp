@@ -2,13 +2,12 @@
 // relief preview builder.
 #include "DesignAreaController.h"
 
-#include "internal/JobFields.h"
-#include "internal/ToolRequests.h"
 
 #include <cam/Relief3DGenerator.h>
 #include <preview/HeightMapPreviewBuilder.h>
 #include <preview/ReliefSnapshot.h>
 #include <preview/TriDexelSessionSimulation.h>
+#include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/PathRamping.h>
 #include <project/operation/Relief3DPath.h>
@@ -17,43 +16,12 @@
 #include <utility>
 
 using toolpath::PathGenParams;
-using workarea::mapSwitch;
-using workarea::toolEntry;
 
 std::int32_t DesignAreaController::relief3DRequests(const Relief3DPath &record,
                                                     std::vector<PathGenParams> &requests)
 {
-    return workarea::perToolRequests(
-        record.getTools(), record.getRamping(), requests, [&record](const Tool &tool, int i) {
-            PathGenParams p = withDepthAndSafePosition(makeToolParams(tool), record);
-            // Each tool's own flute: a tapered ball's taper is its own.
-            p.fluteLength = static_cast<float>(tool.getFluteLength());
-            mapSwitch(p.pathKind, record.getPocketStrategy(),
-                      {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
-            p.enableStartPosition = record.getEnableStartPosition();
-            mapSwitch(p.workDirection, record.getPathDirection(), {{0, 0}, {1, 1}});
-            mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
-            p.parallelAngle = static_cast<float>(record.getParallelAngle());
-            mapSwitch(p.toolContainment, record.getToolContainment(), {{0, 0}, {1, 1}, {2, 2}});
-            p.axialAllowance =
-                static_cast<float>(toolEntry(record.getMachiningAllowance(), i, 0.0));
-            p.finishing = toolEntry(record.getFinishing(), i, false);
-            mapSwitch(p.bounding, record.getBounding(), {{0, 0}, {1, 1}, {2, 2}});
-            p.boundOffset = record.getBoundOffset();
-            p.reliefDirection = record.getReliefDirection();
-            if (i == 0) {
-                p.sideAllowance = static_cast<float>(toolEntry(record.getSideAllowance(), 0, 0.0));
-                p.useReferencePaths = record.isRestMachining();
-                p.referencePathIds.clear();
-                for (const Paths *source : record.getRestMachiningPaths())
-                    if (source)
-                        p.referencePathIds.push_back(source->getId());
-            } else {
-                p.useReferencePaths = false;
-                p.referencePathIds.clear();
-            }
-            return p;
-        });
+    return cam::relief3DRequests(record, ProjectManager::instance()->projectData().machine,
+                                 requests);
 }
 
 std::int32_t DesignAreaController::assembleRelief3DJob(Relief3DPath &record)
