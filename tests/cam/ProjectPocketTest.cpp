@@ -1,5 +1,5 @@
-// The 2D pocket, profile, drilling, chamfer, V-carve, V-tool and thread run headless from a saved
-// project: the window's side (a child running the work area's Calculate and export over a real
+// The 2D pocket, profile, drilling, chamfer, V-carve, V-tool, thread and the 3D relief run
+// headless from a saved project: the window's side (a child running the work area's Calculate and export over a real
 // drawing) saves the project and its program; this process, without a GUI application or GL, opens
 // the project, reads its scene file, takes the records' shapes, tabs and tools as the window does,
 // runs them and exports, and must write the same program byte for byte.
@@ -10,12 +10,14 @@
 #include <cam/Pocket2DGenerator.h>
 #include <cam/Profile2DGenerator.h>
 #include <cam/RecordRequests.h>
+#include <cam/Relief3DGenerator.h>
 #include <cam/Thread2DGenerator.h>
 #include <cam/VCarveGenerator.h>
 
 #include <gcode/export/GcodeExport.h>
 #include <platform/Job.h>
 #include <preview/CamShapes.h>
+#include <preview/ReliefSnapshot.h>
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>
 #include <project/SceneStore.h>
@@ -23,6 +25,7 @@
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/Relief3DPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
@@ -462,6 +465,62 @@ TEST(ProjectThread2D, RunsHeadlessToTheWindowsProgramByteForByte)
     header.arcFitting = data.bEnableArcFit;
     const gcode::ExportResult headless =
         gcode::exportProgram(header, {cam::exportOperation(*threads, data, storedOf(made))});
+    ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
+    EXPECT_EQ(headless.text, program.toStdString());
+}
+
+} // namespace
+
+namespace {
+
+// A real model of the Debian package occt-misc.
+const char *const kReliefModel = "/usr/share/opencascade/data/stl/shape.stl";
+
+TEST(ProjectRelief3D, RunsHeadlessToTheWindowsProgramByteForByte)
+{
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+    if (!QFileInfo::exists(QString::fromLatin1(kReliefModel)))
+        GTEST_SKIP() << kReliefModel << " is not installed (package occt-misc)";
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QByteArray program =
+        windowProgram(out, kReliefModel, "WindowRelief3DProgram.*", "relief");
+    ASSERT_FALSE(program.isEmpty());
+
+    fenrik::test::TempAppData appData;
+    OpenedProject project(QDir(out.path()).filePath("relief.fks"));
+    ASSERT_TRUE(project.opened);
+    const ProjectData &data = project.manager->projectData();
+    Relief3DPath *record = project.record<Relief3DPath>();
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->getPathState(), 1);
+
+    // The part is every model of the file, as the window's scene holds them.
+    preview::ReliefSceneView view;
+    for (const MeshRef &top : project.sceneFile.loaded.meshes)
+        visitTree(top.get(), [&view](Mesh *m) {
+            if ((m->kind == MeshKind::Ordinary || m->kind == MeshKind::FaceSelectable) &&
+                m->geometry)
+                view.parts.push_back(m);
+        });
+    ASSERT_FALSE(view.parts.empty());
+    view.hasNode = true;
+    view.nodeWorld = glm::inverse(project.workFrame);
+    std::vector<toolpath::PathGenParams> requests;
+    ASSERT_EQ(cam::relief3DRequests(*record, data.machine, requests), 0);
+    std::vector<toolpath::PathGenParams> further(requests.begin() + 1, requests.end());
+    const cam::Relief3DInput input = preview::relief3DInputOf(
+        view, project.selected(*record), requests.front(), std::move(further));
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateRelief3D(input, job);
+    ASSERT_EQ(made.code, toolpath::kGenerationDone);
+    ASSERT_FALSE(made.empty());
+    EXPECT_DOUBLE_EQ(made.processingTime, record->getProcessingTime());
+
+    gcode::ExportProject header = cam::exportProject(data, Box3(), std::string());
+    header.arcFitting = data.bEnableArcFit;
+    const gcode::ExportResult headless =
+        gcode::exportProgram(header, {cam::exportOperation(*record, data, storedOf(made))});
     ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
     EXPECT_EQ(headless.text, program.toStdString());
 }

@@ -1,7 +1,7 @@
 // The window's side of the headless checks (tests/cam/ProjectPocketTest.cpp): a real drawing
-// imported into the work area, a 2D pocket (or a profile with automatic tabs and a drilling, or
-// two chamfers) calculated the way Calculate does it, the program exported and the project
-// saved. Runs only as that test's child.
+// (or model) imported into the work area, a 2D pocket (or a profile with automatic tabs and a
+// drilling, two chamfers, a 3D relief...) calculated the way Calculate does it, the program
+// exported and the project saved. Runs only as that test's child.
 
 #include "ControllerFixture.h"
 
@@ -14,6 +14,7 @@
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/PathTabs.h>
+#include <project/operation/Relief3DPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
@@ -419,6 +420,69 @@ TEST(WindowThread2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
         controller->exportGcodeToFile({record}, QDir(output).filePath("thread.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("thread.fks"), error))
+        << error.toStdString();
+    area.closeProject();
+}
+
+// A real model under a displaced coordinate node, carved as a 3D relief with a ball in parallel
+// passes over its outline, Calculate running it on the job.
+TEST(WindowRelief3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
+{
+    const QString output = qEnvironmentVariable(kOutputFolder);
+    const QString model = qEnvironmentVariable(kDrawingFile);
+    if (output.isEmpty() || model.isEmpty())
+        GTEST_SKIP() << "only run by the headless relief check of tests/cam";
+    fenrik::test::TempAppData appData;
+    ProjectManager *manager = ProjectManager::instance();
+    manager->clearProject();
+    CutterPathDesignArea area(1.0);
+    DesignAreaController *controller = DesignAreaController::instance();
+    controller->resetScene();
+    Scene *scene = controller->scene();
+    const std::string node =
+        scene->addAxisNode(glm::vec3(0), glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), std::string());
+    ASSERT_TRUE(scene->setCurrentAxisNode(node));
+    ProjectData &project = manager->projectData();
+    if (!manager->currentDesignItem()) {
+        auto item = std::make_unique<DesignItem>();
+        item->setUuid(node);
+        project.designItems[project.emCurMachiningAngle] = std::move(item);
+    }
+    scene->currentAxisNode()->setPosition(glm::vec3(12.5f, -7.25f, 3.0f));
+    scene->currentAxisNode()->updateMatrixWorld();
+    ModelLoader loader;
+    const std::vector<Mesh *> loaded = loader.load(model.toStdWString(), 0, false);
+    ASSERT_EQ(loaded.size(), 1u) << loader.lastError.toStdString();
+    Mesh *part = scene->attachToAxisNode(loaded.front());
+    ASSERT_NE(part, nullptr);
+    part->updateMatrixWorld();
+    part->updateBoundingBox();
+    const Box3 box = part->worldBoundingBox();
+
+    auto ball = controllertest::flatTool(6.0, 1, QStringLiteral("6 Ball"));
+    ball->setToolType(0);
+    ball->setTipDiameter(6.0);
+    ball->setStepDown(3.0);
+    ball->setStepOver(50.0);
+    auto relief = std::make_unique<Relief3DPath>();
+    controllertest::setUpRecord(*relief, {part}, std::move(ball),
+                                double(box.max.z - box.min.z), QStringLiteral("Relief"));
+    PathSafePosition safe;
+    safe.setSafeZ(double(box.max.z) + 15.0);
+    safe.setStartZ(double(box.max.z) + 5.0);
+    relief->setSafePosition(safe);
+    relief->setBounding(0);
+    relief->setPocketStrategy(1);
+    relief->setToolContainment(2);
+    relief->setFinishing({true});
+    Relief3DPath *record = addToProject(std::move(relief));
+    ASSERT_EQ(area.sltApplyPath(record), 0);
+    ASSERT_EQ(record->getPathState(), 1);
+
+    QString error;
+    ASSERT_TRUE(controller->exportGcodeToFile({record}, QDir(output).filePath("relief.nc"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("relief.fks"), error))
         << error.toStdString();
     area.closeProject();
 }
