@@ -23,6 +23,7 @@ class Thread2DPath;
 class Thread3DPath;
 class Chamfer3DPath;
 class Contour2DPath;
+class Contour3DPath;
 class Drill2DPath;
 class Paths;
 class Pocket2DPath;
@@ -45,6 +46,7 @@ constexpr std::int32_t kWrongToolType = -4;     // a chamfer needs a V-bit or an
 constexpr std::int32_t kToolAngleInvalid = -20; // a chamfer tool's half angle is not in (0, 90)
 constexpr std::int32_t kNoVBit = -42;           // a carving without a V-bit among its tools
 constexpr std::int32_t kLayerCountInvalid = -21; // a layered thread of fewer than one layer
+constexpr std::int32_t kStartBelowEnd = -22; // the start depth lies 0.001 mm or more below the end
 
 // A record's switch copied through its table of accepted values; any other value leaves the
 // request's default.
@@ -184,6 +186,12 @@ std::int32_t chamfer3DRequest(const Chamfer3DPath &record, const MachineInfo &ma
 // empty).
 std::int32_t vCarveRequests(const VCarvePath &record, const MachineInfo &machine,
                             std::vector<toolpath::PathGenParams> &requests);
+
+// The 3D contour's request of its first tool, following its contours or (isShowStrategy2)
+// clearing inside them, each contour's own height the top of its depths, with the record's
+// tabs, helices and ramp: 0, kNoTool, kStartBelowEnd or kRampingInvalid.
+std::int32_t contour3DRequest(const Contour3DPath &record, const MachineInfo &machine,
+                              toolpath::PathGenParams &p);
 
 // The 3D relief's requests, one per tool in list order, each tool's own allowance, finishing
 // and flute; the first also names the record's rest-machining sources: 0, kNoTool or

@@ -902,7 +902,7 @@ public:
 
     enum Contour3DResult : std::int32_t
     {
-        kStartBelowEnd = -22, // the start depth lies 0.001 mm or more below the end depth
+        kStartBelowEnd = cam::kStartBelowEnd, // the start depth lies 0.001 mm or more below the end
     };
     // The request of a 3D contour's first tool, following its contours or (isShowStrategy2)
     // clearing inside them, each contour's own height the top of its depths: 0, kNoTool,

@@ -1,10 +1,12 @@
-// The 2D pocket, profile, drilling, chamfer, V-carve, V-tool, thread and the 3D relief run
-// headless from a saved project: the window's side (a child running the work area's Calculate and export over a real
+// The 2D pocket, profile, drilling, chamfer, V-carve, V-tool, thread and the 3D contour, chamfer
+// and relief run headless from a saved project: the window's side (a child running the work area's Calculate and export over a real
 // drawing) saves the project and its program; this process, without a GUI application or GL, opens
 // the project, reads its scene file, takes the records' shapes, tabs and tools as the window does,
 // runs them and exports, and must write the same program byte for byte.
 
 #include <cam/Chamfer2DGenerator.h>
+#include <cam/Chamfer3DGenerator.h>
+#include <cam/Contour3DGenerator.h>
 #include <cam/Drill2DGenerator.h>
 #include <cam/ExportSnapshots.h>
 #include <cam/Pocket2DGenerator.h>
@@ -22,7 +24,9 @@
 #include <project/ProjectManager.h>
 #include <project/SceneStore.h>
 #include <project/operation/Chamfer2DPath.h>
+#include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/Relief3DPath.h>
@@ -521,6 +525,57 @@ TEST(ProjectRelief3D, RunsHeadlessToTheWindowsProgramByteForByte)
     header.arcFitting = data.bEnableArcFit;
     const gcode::ExportResult headless =
         gcode::exportProgram(header, {cam::exportOperation(*record, data, storedOf(made))});
+    ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
+    EXPECT_EQ(headless.text, program.toStdString());
+}
+
+TEST(ProjectShapes3D, RunHeadlessToTheWindowsProgramByteForByte)
+{
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+    const char *drawing = installedDrawing();
+    if (!drawing)
+        GTEST_SKIP() << "no drawing of librecad-data installed";
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QByteArray program =
+        windowProgram(out, drawing, "WindowShapes3DProgram.*", "shapes3d");
+    ASSERT_FALSE(program.isEmpty());
+
+    fenrik::test::TempAppData appData;
+    OpenedProject project(QDir(out.path()).filePath("shapes3d.fks"));
+    ASSERT_TRUE(project.opened);
+    const ProjectData &data = project.manager->projectData();
+    Contour3DPath *contour = project.record<Contour3DPath>();
+    Chamfer3DPath *chamfer = project.record<Chamfer3DPath>();
+    ASSERT_NE(contour, nullptr);
+    ASSERT_NE(chamfer, nullptr);
+    InlineJobContext job;
+
+    toolpath::PathGenParams p;
+    ASSERT_EQ(cam::contour3DRequest(*contour, data.machine, p), 0);
+    const cam::OperationResult contoured = cam::generateContour3D(
+        preview::profile2DInputOf(project.selected(*contour), p, {}, project.workFrame,
+                                  glm::vec3(0.0f)),
+        job);
+    ASSERT_EQ(contoured.code, toolpath::kGenerationDone);
+    ASSERT_FALSE(contoured.empty());
+    EXPECT_DOUBLE_EQ(contoured.processingTime, contour->getProcessingTime());
+
+    toolpath::PathGenParams q;
+    ASSERT_EQ(cam::chamfer3DRequest(*chamfer, data.machine, q), 0);
+    const cam::OperationResult chamfered = cam::generateChamfer3D(
+        preview::profile2DInputOf(project.selected(*chamfer), q, {}, project.workFrame,
+                                  glm::vec3(0.0f)),
+        job);
+    ASSERT_EQ(chamfered.code, toolpath::kGenerationDone);
+    ASSERT_FALSE(chamfered.empty());
+    EXPECT_DOUBLE_EQ(chamfered.processingTime, chamfer->getProcessingTime());
+
+    gcode::ExportProject header = cam::exportProject(data, Box3(), std::string());
+    header.arcFitting = data.bEnableArcFit;
+    const gcode::ExportResult headless = gcode::exportProgram(
+        header, {cam::exportOperation(*contour, data, storedOf(contoured)),
+                 cam::exportOperation(*chamfer, data, storedOf(chamfered))});
     ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
     EXPECT_EQ(headless.text, program.toStdString());
 }

@@ -11,7 +11,9 @@
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>
 #include <project/operation/Chamfer2DPath.h>
+#include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/PathTabs.h>
 #include <project/operation/Relief3DPath.h>
@@ -483,6 +485,54 @@ TEST(WindowRelief3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ASSERT_TRUE(controller->exportGcodeToFile({record}, QDir(output).filePath("relief.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("relief.fks"), error))
+        << error.toStdString();
+    area.closeProject();
+}
+
+// The drawing's widest outline with its islands, contoured outside as a 3D contour (depths
+// from the outlines' own height) and chamfered with a V-bit as a 3D chamfer of drawn shapes,
+// Calculate running each on the job.
+TEST(WindowShapes3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
+{
+    const QString output = qEnvironmentVariable(kOutputFolder);
+    const QString drawing = qEnvironmentVariable(kDrawingFile);
+    if (output.isEmpty() || drawing.isEmpty())
+        GTEST_SKIP() << "only run by the headless 3D contour and chamfer check of tests/cam";
+    fenrik::test::TempAppData appData;
+    ProjectManager *manager = ProjectManager::instance();
+    manager->clearProject();
+    CutterPathDesignArea area(1.0);
+    DesignAreaController *controller = DesignAreaController::instance();
+    const std::vector<Mesh *> chosen = importOutlines(drawing);
+    ASSERT_FALSE(chosen.empty());
+
+    auto outside = std::make_unique<Contour3DPath>();
+    controllertest::setUpRecord(*outside, chosen,
+                                controllertest::flatTool(3.0, 1, QStringLiteral("3 Flat")), 0.0,
+                                QStringLiteral("Contour"));
+    outside->setContourPosition(0);
+    outside->setEndOffset(2.0);
+    Contour3DPath *contour = addToProject(std::move(outside));
+    ASSERT_EQ(area.sltApplyPath(contour), 0);
+    ASSERT_EQ(contour->getPathState(), 1);
+
+    std::unique_ptr<Tool> vbit = controllertest::flatTool(6.0, 2, QStringLiteral("6 V 90"));
+    vbit->setToolType(2);
+    vbit->setAngle(90.0);
+    auto edges = std::make_unique<Chamfer3DPath>();
+    controllertest::setUpRecord(*edges, chosen, std::move(vbit), 1.0, QStringLiteral("Chamfer"));
+    edges->alreadyChamfer = false;
+    edges->chamferTipOffset = 0.5;
+    edges->setContourPosition(0);
+    Chamfer3DPath *chamfer = addToProject(std::move(edges));
+    ASSERT_EQ(area.sltApplyPath(chamfer), 0);
+    ASSERT_EQ(chamfer->getPathState(), 1);
+
+    QString error;
+    ASSERT_TRUE(controller->exportGcodeToFile({contour, chamfer},
+                                              QDir(output).filePath("shapes3d.nc"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("shapes3d.fks"), error))
         << error.toStdString();
     area.closeProject();
 }
