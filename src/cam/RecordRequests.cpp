@@ -7,10 +7,13 @@
 #include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
+#include <project/operation/PathTabs.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/PathDepth.h>
 #include <project/operation/PathSafePosition.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/Relief3DPath.h>
 #include <project/operation/SupportTabInfo.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
@@ -333,6 +336,88 @@ std::int32_t vCarveRequests(const VCarvePath &record, const MachineInfo &machine
         requests.push_back(std::move(p));
     }
     return 0;
+}
+
+std::int32_t contour3DRequest(const Contour3DPath &record, const MachineInfo &machine,
+                              PathGenParams &p)
+{
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty() || !tools.front())
+        return kNoTool;
+    const PathDepth &depth = record.depth();
+    const double start = depth.getStartDepth(), end = depth.getEndDepth();
+    if (start - end > 0.0 && std::abs(start - end) >= 0.001)
+        return kStartBelowEnd;
+    p = withDepthAndSafePosition(makeToolParams(*tools.front(), machine), record);
+    if (record.isShowStrategy2)
+        mapSwitch(p.pathKind, record.getPocketStrategy(),
+                  {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
+    else
+        mapSwitch(
+            p.pathKind, record.getContourPosition(),
+            {{1, toolpath::OnPathInside}, {0, toolpath::OnPathOutside}, {2, toolpath::OnLine}});
+    mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
+    mapSwitch(p.workDirection, record.getWorkDirection(), {{0, 0}, {1, 1}});
+    mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+    p.offset = static_cast<float>(record.getPositionOffset());
+    // Each contour's height is the top: the passes end endOffset below it.
+    p.endDepth = static_cast<float>(end + record.getEndOffset());
+    p.objectEndDepth = static_cast<float>(record.getEndOffset());
+    if (record.isShowStrategy2)
+        p.parallelAngle = static_cast<float>(record.getParallelAngle());
+    p.enableStartPosition = record.bEnableStartPosition;
+    if (const std::int32_t refused = applyEntryAndRetract(p, record))
+        return refused;
+    p.supportTabList.clear();
+    if (!record.isShowStrategy2) {
+        const PathTabs tabs = record.getTabs();
+        // Placed tabs are cut whether they were placed by hand or automatically.
+        p.tabsEnabled = tabs.getSupportTabs() == 1 || tabs.getSupportTabs() == 2 ? 1.0f : 0.0f;
+        p.tabWidth = static_cast<float>(tabs.getTabsWidth());
+        p.tabHeight = static_cast<float>(tabs.getTabsHeight());
+        for (const SupportTabInfo &tab : record.getSupportTabList())
+            p.supportTabList.push_back(supportTabItem(tab));
+    }
+    applyMachineFeedLimit(p, machine);
+    return 0;
+}
+
+std::int32_t relief3DRequests(const Relief3DPath &record, const MachineInfo &machine,
+                              std::vector<PathGenParams> &requests)
+{
+    return perToolRequests(
+        record.getTools(), record.getRamping(), machine, requests,
+        [&record, &machine](const Tool &tool, int i) {
+            PathGenParams p = withDepthAndSafePosition(makeToolParams(tool, machine), record);
+            // Each tool's own flute: a tapered ball's taper is its own.
+            p.fluteLength = static_cast<float>(tool.getFluteLength());
+            mapSwitch(p.pathKind, record.getPocketStrategy(),
+                      {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
+            p.enableStartPosition = record.getEnableStartPosition();
+            mapSwitch(p.workDirection, record.getPathDirection(), {{0, 0}, {1, 1}});
+            mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
+            p.parallelAngle = static_cast<float>(record.getParallelAngle());
+            mapSwitch(p.toolContainment, record.getToolContainment(), {{0, 0}, {1, 1}, {2, 2}});
+            p.axialAllowance =
+                static_cast<float>(toolEntry(record.getMachiningAllowance(), i, 0.0));
+            p.finishing = toolEntry(record.getFinishing(), i, false);
+            mapSwitch(p.bounding, record.getBounding(), {{0, 0}, {1, 1}, {2, 2}});
+            p.boundOffset = record.getBoundOffset();
+            p.reliefDirection = record.getReliefDirection();
+            if (i == 0) {
+                p.sideAllowance = static_cast<float>(toolEntry(record.getSideAllowance(), 0, 0.0));
+                p.useReferencePaths = record.isRestMachining();
+                p.referencePathIds.clear();
+                for (const Paths *source : record.getRestMachiningPaths())
+                    if (source)
+                        p.referencePathIds.push_back(source->getId());
+            } else {
+                p.useReferencePaths = false;
+                p.referencePathIds.clear();
+            }
+            return p;
+        },
+        [](PathGenParams &, int) { return std::int32_t(0); });
 }
 
 std::int32_t vToolRequests(const VToolPath &record, const MachineInfo &machine,

@@ -23,9 +23,11 @@ class Thread2DPath;
 class Thread3DPath;
 class Chamfer3DPath;
 class Contour2DPath;
+class Contour3DPath;
 class Drill2DPath;
 class Paths;
 class Pocket2DPath;
+class Relief3DPath;
 class VCarvePath;
 class VToolPath;
 struct SupportTabInfo;
@@ -44,6 +46,7 @@ constexpr std::int32_t kWrongToolType = -4;     // a chamfer needs a V-bit or an
 constexpr std::int32_t kToolAngleInvalid = -20; // a chamfer tool's half angle is not in (0, 90)
 constexpr std::int32_t kNoVBit = -42;           // a carving without a V-bit among its tools
 constexpr std::int32_t kLayerCountInvalid = -21; // a layered thread of fewer than one layer
+constexpr std::int32_t kStartBelowEnd = -22; // the start depth lies 0.001 mm or more below the end
 
 // A record's switch copied through its table of accepted values; any other value leaves the
 // request's default.
@@ -55,6 +58,13 @@ inline void mapSwitch(std::int32_t &field, int value,
             field = to;
             return;
         }
+}
+
+// The entry of a per-tool list, or the default where the list is short.
+template <typename List, typename Value>
+Value toolEntry(const List &list, int index, Value fallback)
+{
+    return index >= 0 && index < list.size() ? Value(list[index]) : fallback;
 }
 
 // The machine's feed limit into the request; a project without a machine has none and the
@@ -176,6 +186,18 @@ std::int32_t chamfer3DRequest(const Chamfer3DPath &record, const MachineInfo &ma
 // empty).
 std::int32_t vCarveRequests(const VCarvePath &record, const MachineInfo &machine,
                             std::vector<toolpath::PathGenParams> &requests);
+
+// The 3D contour's request of its first tool, following its contours or (isShowStrategy2)
+// clearing inside them, each contour's own height the top of its depths, with the record's
+// tabs, helices and ramp: 0, kNoTool, kStartBelowEnd or kRampingInvalid.
+std::int32_t contour3DRequest(const Contour3DPath &record, const MachineInfo &machine,
+                              toolpath::PathGenParams &p);
+
+// The 3D relief's requests, one per tool in list order, each tool's own allowance, finishing
+// and flute; the first also names the record's rest-machining sources: 0, kNoTool or
+// kRampingInvalid (requests then empty).
+std::int32_t relief3DRequests(const Relief3DPath &record, const MachineInfo &machine,
+                              std::vector<toolpath::PathGenParams> &requests);
 
 // The V-tool's requests, one per tool in list order: 0 or kNoTool (requests then empty).
 std::int32_t vToolRequests(const VToolPath &record, const MachineInfo &machine,

@@ -32,16 +32,6 @@ Q_LOGGING_CATEGORY(lcRelief, "fenrik.preview.relief")
 
 constexpr double kFirstEstimate = 3210.0;
 
-float distance3(const glm::vec4 &a, const glm::vec4 &b)
-{
-    return glm::length(glm::vec3(b) - glm::vec3(a));
-}
-
-float distanceXY(float ax, float ay, float bx, float by)
-{
-    return glm::length(glm::vec2(bx - ax, by - ay));
-}
-
 } // namespace
 
 HeightMapPreviewBuilder::HeightMapPreviewBuilder(Scene *workScene)
@@ -147,25 +137,10 @@ void HeightMapPreviewBuilder::passMeshVertices(const std::vector<glm::vec4> &poi
     }
 }
 
-// The writers take a rapid to a point at depth at the start height, so a link's point is a
-// rapid and then a plunge, or the next pass would be fed into from above.
 std::shared_ptr<Toolpath>
 HeightMapPreviewBuilder::passToolpath(const std::vector<glm::vec4> &points)
 {
-    auto path = std::make_shared<Toolpath>();
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const glm::vec3 p(points[i]);
-        if (i == 0) {
-            path->append(p, MoveKind::Plunge);
-        } else if (points[i - 1].w > 0.5f && !(points[i].w > 0.5f)) {
-            path->append(p, MoveKind::Rapid);
-            path->append(p, MoveKind::Plunge);
-        } else {
-            path->append(p, MoveKind::Cut);
-        }
-    }
-    path->retractBefore.assign(path->size(), 0);
-    return path;
+    return cam::reliefPassToolpath(points);
 }
 
 void HeightMapPreviewBuilder::addPassMesh(PathGenParams request)
@@ -199,45 +174,7 @@ void HeightMapPreviewBuilder::addPassMesh(PathGenParams request)
 double HeightMapPreviewBuilder::estimatePassProcessingTime(std::vector<glm::vec4> p,
                                                            PathGenParams q)
 {
-    const std::size_t n = p.size();
-    if (n < 2)
-        return 0.0;
-    const double rapid = q.maxFeedRate;
-    const double feed = q.feedRate;
-    const double plunge = q.plungeFeedRate;
-    const auto at = [](double length, double rate) { return length / rate * 60.0; };
-
-    double total = at(std::fabs(q.startZ - q.safeZ), rapid);
-    if (q.enableStartPosition)
-        total += at(distanceXY(q.startX, q.startY, p[0].x, p[0].y), rapid);
-    total += at(std::fabs(p[0].z - q.startZ), plunge);
-    double pending = distance3(p[0], p[1]);
-    if (n == 2)
-        return total + at(pending, feed);
-    for (std::size_t j = 1; j + 1 < n; ++j) {
-        if (p[j + 1].w > 0.5f) {
-            total += at(distance3(p[j], p[j + 1]) + pending, feed);
-            pending = 0.0;
-        } else if (p[j].w > 0.5f) {
-            // A pass that ended at P_j is charged before the link: the first segment too.
-            total += at(pending, feed);
-            pending = 0.0;
-            total += at(std::fabs(q.startZ - p[j].z), rapid);
-            total += at(distanceXY(p[j].x, p[j].y, p[j + 1].x, p[j + 1].y), rapid);
-            total += at(std::fabs(2.0 * q.stepDown + p[j + 1].z - q.startZ), feed);
-            total += at(2.0 * q.stepDown, plunge);
-        } else {
-            // Straight up or down a wall: the writers feed that at the plunge rate.
-            const bool vertical = p[j].x == p[j + 1].x && p[j].y == p[j + 1].y;
-            if (vertical)
-                total += at(std::fabs(p[j + 1].z - p[j].z), plunge);
-            else
-                pending += distance3(p[j], p[j + 1]);
-            if (j == n - 2)
-                total += at(pending, feed);
-        }
-    }
-    return total;
+    return cam::estimateReliefPassTime(p, q);
 }
 
 void HeightMapPreviewBuilder::stage(const QString &text, std::int32_t maximum,

@@ -5,8 +5,9 @@
 // those meshes by tool, and a machining time estimate.
 
 #include "ToolpathBuilder.h"
-#include "TriDexelSimulation.h"
+#include <cam/TriDexelSimulation.h>
 
+#include <cam/Relief3DGenerator.h>
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
 #include <toolpath/fitting/PathGenParams.h>
@@ -14,6 +15,7 @@
 
 #include <QString>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -37,18 +39,11 @@ class BVH;
 
 namespace toolpath {
 
-// Answers of a relief build besides kGenerationDone.
-enum ReliefResult : std::int32_t
-{
-    // A tool whose record cannot make a tool map (a size out of bounds, an angle the flank
-    // cannot have) or whose type has no profile here (drill, thread).
-    kReliefToolRefused = -5,
-    // No tool made any pass: the previous previews are gone, no new one is there.
-    kReliefNothingMade = -25,
-    // The rest machining could not simulate the stock left by its source toolpaths (no
-    // simulation, no program, a simulation that failed or did not end in time).
-    kReliefRestFailed = -26,
-};
+// Answers of a relief build besides kGenerationDone: the headless run's.
+using cam::ReliefResult;
+using cam::kReliefToolRefused;
+using cam::kReliefNothingMade;
+using cam::kReliefRestFailed;
 
 // The hidden mesh of the stock a rest build's source toolpaths leave; in the scene only while
 // the build runs.
@@ -115,6 +110,14 @@ public:
     void updateZRange(std::vector<Mesh *> meshes);
     // The last line mesh (kind 2 with points) met depth first under root, as a contour.
     FlaggedContour lineMeshContour(Mesh *root, bool workFrame) const;
+    // The same reads with the work frame given (the inverse of the current axis node's world
+    // matrix), for a snapshot taken without a scene: the targets resolved, the grid's world box
+    // as a rectangle, the meshes' z range, the line contour.
+    static std::vector<Mesh *> resolveTargets(const std::vector<Mesh *> &targets);
+    static FlaggedContour gridContourIn(const Box3 &gridBox, const glm::mat4 &frame);
+    static void zRangeIn(const std::vector<Mesh *> &meshes, const glm::mat4 &frame, float &bottom,
+                         float &top);
+    static FlaggedContour lineMeshContourIn(Mesh *root, const glm::mat4 &frame, bool workFrame);
     // The boundary loops of the triangles under root that face direction; bounds grows by
     // those triangles.
     std::vector<std::vector<glm::dvec3>> facingBoundaryLoops(Mesh *root, Box3 &bounds,

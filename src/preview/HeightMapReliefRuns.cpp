@@ -21,18 +21,7 @@ namespace toolpath {
 
 namespace {
 
-// Tools larger than this (mm) are refused: their map alone would take most of the memory.
-constexpr float kMaxToolRadius = 200.0f;
-constexpr float kMaxAllowance = 100.0f;
-constexpr float kCellSize = 0.1f;
-constexpr float kTolerance = 0.02f;
-constexpr float kDefaultTaper = 10.0f;
-
-
-bool finiteIn(float v, float low, float high)
-{
-    return std::isfinite(v) && v >= low && v <= high;
-}
+constexpr float kTolerance = cam::kReliefZTolerance;
 
 QString stageText(int k, std::size_t n)
 {
@@ -43,31 +32,7 @@ QString stageText(int k, std::size_t n)
 
 bool HeightMapPreviewBuilder::toolUsable(const PathGenParams &t)
 {
-    if (!(t.toolRadius > 0.0f) || !(t.toolRadius <= kMaxToolRadius))
-        return false;
-    if (!finiteIn(t.axialAllowance, -kMaxAllowance, kMaxAllowance) ||
-        !finiteIn(t.sideAllowance, 0.0f, kMaxAllowance))
-        return false;
-    switch (t.toolType) {
-    case kBallNoseToolType:
-    case kFlatEndToolType:
-        return true;
-    case kEngravingToolType:
-        return finiteIn(t.toolHalfAngle, 0.0f, 90.0f) && t.toolHalfAngle > 0.0f &&
-               t.toolHalfAngle < 90.0f && finiteIn(t.tipRadius, 0.0f, t.toolRadius) &&
-               t.tipRadius < t.toolRadius;
-    case kVBitToolType:
-        return std::isfinite(t.toolAngle) && t.toolAngle > 0.0f && t.toolAngle < 180.0f;
-    case kBullNoseToolType:
-        return finiteIn(t.cornerRadius, 0.0f, t.toolRadius);
-    case kTaperedBallNoseToolType:
-        return std::isfinite(t.fluteLength) && t.fluteLength > 0.0f &&
-               t.fluteLength <= 10.0f * kMaxToolRadius &&
-               finiteIn(t.cornerRadius, 0.0f, t.toolRadius) && t.cornerRadius < t.toolRadius;
-    default:
-        // Drills and thread mills have no profile the passes could rest on.
-        return false;
-    }
+    return cam::reliefToolUsable(t);
 }
 
 bool HeightMapPreviewBuilder::buildToolMap(const PathGenParams &t, float sideWidth)
@@ -78,37 +43,7 @@ bool HeightMapPreviewBuilder::buildToolMap(const PathGenParams &t, float sideWid
 bool HeightMapPreviewBuilder::buildGeneratorToolMap(fbvh::FBVH &g, const PathGenParams &t,
                                                     float sideWidth)
 {
-    if (!toolUsable(t))
-        return false;
-    const float w = 2.0f * t.toolRadius + sideWidth;
-    switch (t.toolType) {
-    case kBallNoseToolType:
-        g.buildKnifeMap(w, w, t.toolHalfAngle, t.axialAllowance, fbvh::BallEnd, t.tipRadius,
-                        kDefaultTaper);
-        return true;
-    case kEngravingToolType:
-        g.buildKnifeMap(w, w, t.toolHalfAngle, t.axialAllowance, fbvh::ConeWithFlatTip,
-                        t.tipRadius, kDefaultTaper);
-        return true;
-    case kTaperedBallNoseToolType:
-        g.buildKnifeMap(w, w, t.toolHalfAngle, t.axialAllowance, fbvh::TaperedBallEnd,
-                        t.cornerRadius, t.fluteLength);
-        return true;
-    case kFlatEndToolType:
-        g.buildKnifeMap(w, w, t.toolAngle, t.axialAllowance, fbvh::FlatEnd, 0.0f,
-                        kDefaultTaper);
-        return true;
-    case kVBitToolType:
-        // A V-bit's angle is its included angle: the flank stands at half of it.
-        g.buildKnifeMap(w, w, t.toolAngle * 0.5f, t.axialAllowance, fbvh::ConeWithFlatTip, 0.0f,
-                        kDefaultTaper);
-        return true;
-    case kBullNoseToolType:
-        g.buildBullNoseKnifeMap(w, t.cornerRadius, t.axialAllowance);
-        return true;
-    default:
-        return false;
-    }
+    return cam::buildReliefToolMap(g, t, sideWidth);
 }
 
 void HeightMapPreviewBuilder::setUpGenerator(const PathGenParams &q,
@@ -125,24 +60,7 @@ void HeightMapPreviewBuilder::setUpGenerator(const PathGenParams &q,
 void HeightMapPreviewBuilder::copyRequestSettings(fbvh::FBVH &g, const PathGenParams &q,
                                                   const std::vector<PathGenParams> &tools)
 {
-    g.safeHeight = q.safeZ;
-    g.boundaryOffset = q.boundOffset;
-    g.toolSide = q.toolContainment;
-    g.boundaryMode = q.bounding;
-    g.rampEnabled = q.useRamping;
-    g.rampLength = q.rampDistance;
-    g.rampAngle = q.rampAngle;
-    g.stepRampAngle = q.rampEntryAngle;
-    g.rampHeight = q.rampZ;
-    g.cellSize = kCellSize;
-    g.zTolerance = kTolerance;
-    // The widest finishing tool sizes the containment, so no later finish is kept out of
-    // material this one leaves.
-    float radius = q.toolRadius;
-    for (const PathGenParams &u : tools)
-        if (u.finishing)
-            radius = std::max(q.toolRadius, u.toolRadius);
-    g.toolDiameter = 2.0f * radius;
+    cam::copyReliefRequestSettings(g, q, tools);
 }
 
 void HeightMapPreviewBuilder::applyFloor(const PathGenParams &t)

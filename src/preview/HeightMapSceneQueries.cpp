@@ -5,8 +5,7 @@
 
 #include "TriangleUnionOutlines.h"
 
-#include <geometry/ClipTypes.h>
-#include <geometry/Clipper.h>
+#include <cam/ModelOutlines.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/MeshRef.h>
@@ -23,8 +22,6 @@ namespace toolpath {
 
 namespace {
 
-constexpr float kMinOutlineArea = 0.1f;
-
 bool isModelKind(const Mesh *m)
 {
     return m->kind == MeshKind::Ordinary || m->kind == MeshKind::FaceSelectable;
@@ -34,27 +31,6 @@ glm::mat4 toWorkFrame(Scene *scene)
 {
     AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
     return node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
-}
-
-double shoelace(const Clip::PathD &path)
-{
-    double sum = 0.0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const auto &a = path[i];
-        const auto &b = path[(i + 1) % path.size()];
-        sum += a.x * b.y - b.x * a.y;
-    }
-    return 0.5 * sum;
-}
-
-FlaggedContour closedContour(const std::vector<glm::dvec2> &points)
-{
-    std::vector<glm::dvec2> ring = points;
-    if (!ring.empty())
-        ring.push_back(ring.front());
-    FlaggedContour c(ring);
-    c.updateBounds(true);
-    return c;
 }
 
 } // namespace
@@ -76,6 +52,11 @@ std::vector<Mesh *> HeightMapPreviewBuilder::collectPartMeshes()
 }
 
 std::vector<Mesh *> HeightMapPreviewBuilder::resolveTargetMeshes() const
+{
+    return resolveTargets(targetMeshes);
+}
+
+std::vector<Mesh *> HeightMapPreviewBuilder::resolveTargets(const std::vector<Mesh *> &targetMeshes)
 {
     std::vector<Mesh *> out;
     // Every owner once, wherever its faces come in the list: A, B, A machines A once.
@@ -103,8 +84,11 @@ FlaggedContour HeightMapPreviewBuilder::gridContour() const
     Mesh *grid = scene ? scene->findMesh("grid") : nullptr;
     if (!grid || !scene->currentAxisNode())
         return {};
-    const glm::mat4 m = toWorkFrame(scene);
-    const Box3 box = grid->worldBoundingBox();
+    return gridContourIn(grid->worldBoundingBox(), toWorkFrame(scene));
+}
+
+FlaggedContour HeightMapPreviewBuilder::gridContourIn(const Box3 &box, const glm::mat4 &m)
+{
     if (box.isEmpty())
         return {};
     // Every corner mapped: under a turned axis node two corners alone span no rectangle.
@@ -126,11 +110,16 @@ void HeightMapPreviewBuilder::updateZRange(std::vector<Mesh *> meshes)
 {
     if (meshes.empty())
         return;
+    zRangeIn(meshes, toWorkFrame(scene), regionBottomZ, regionTopZ);
+}
+
+void HeightMapPreviewBuilder::zRangeIn(const std::vector<Mesh *> &meshes, const glm::mat4 &m,
+                                       float &bottom, float &top)
+{
     Box3 u;
     for (Mesh *mesh : meshes)
         if (mesh)
             u.unionWith(mesh->worldBoundingBox());
-    const glm::mat4 m = toWorkFrame(scene);
     float low = std::numeric_limits<float>::max();
     float high = -std::numeric_limits<float>::max();
     for (const glm::vec3 &corner : u.corners()) {
@@ -138,16 +127,21 @@ void HeightMapPreviewBuilder::updateZRange(std::vector<Mesh *> meshes)
         low = std::min(low, z);
         high = std::max(high, z);
     }
-    regionBottomZ = low;
-    regionTopZ = high;
+    bottom = low;
+    top = high;
 }
 
 FlaggedContour HeightMapPreviewBuilder::lineMeshContour(Mesh *root, bool workFrame) const
 {
+    return lineMeshContourIn(root, toWorkFrame(scene), workFrame);
+}
+
+FlaggedContour HeightMapPreviewBuilder::lineMeshContourIn(Mesh *root, const glm::mat4 &frame,
+                                                          bool workFrame)
+{
     FlaggedContour result;
     if (!root)
         return result;
-    const glm::mat4 frame = toWorkFrame(scene);
     std::function<void(Mesh *)> visit = [&](Mesh *n) {
         if (n->kind == MeshKind::Shape && n->geometry && !n->geometry->position.values.empty()) {
             const glm::mat4 toWork = frame * n->worldMatrix;
@@ -185,30 +179,7 @@ std::vector<FlaggedContour> HeightMapPreviewBuilder::modelOutlines(std::vector<M
         bounds.unionWith(b);
         polygons.insert(polygons.end(), loops.begin(), loops.end());
     }
-    if (polygons.empty())
-        return {};
-    Clip::PathsD kept;
-    for (const auto &loop : polygons) {
-        Clip::PathD path;
-        for (const glm::dvec3 &p : loop)
-            path.push_back({p.x, p.y});
-        if (std::fabs(shoelace(path)) >= kMinOutlineArea)
-            kept.push_back(std::move(path));
-    }
-    Clip::ClipperD clipper(2);
-    clipper.AddSubject(kept);
-    Clip::PathsD united;
-    clipper.Execute(Clip::ClipType::Union, Clip::FillRule::NonZero, united);
-    std::vector<FlaggedContour> contours;
-    for (const Clip::PathD &path : united) {
-        if (std::fabs(shoelace(path)) < kMinOutlineArea)
-            continue;
-        std::vector<glm::dvec2> points;
-        for (const auto &p : path)
-            points.emplace_back(p.x, p.y);
-        contours.push_back(closedContour(points));
-    }
-    return reduceToOuterBoundaries(contours);
+    return cam::unitedOutlines(polygons);
 }
 
 std::vector<glm::dvec2> HeightMapPreviewBuilder::triangleCornerPoints(Mesh *root, Box3 &box,

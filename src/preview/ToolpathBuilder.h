@@ -33,6 +33,10 @@ namespace Utility {
 class ClipperHelper;
 }
 
+namespace cam {
+struct ReliefMeshPiece;
+}
+
 namespace toolpath {
 
 class FeatureQueries;
@@ -77,6 +81,10 @@ Toolpath mergedPreviewSegments(const std::vector<PathMove> &moves);
 // Whether the geometry of the mesh holds more than two positions.
 bool hasMoreThanTwoPoints(const Mesh &mesh);
 using cam::closedSegmentPairs;
+// ToolpathBuilder::trianglePieces with the work frame given (the inverse of the current axis
+// node's world matrix).
+std::vector<cam::ReliefMeshPiece> trianglePiecesIn(Mesh *mesh, const glm::mat4 &frame,
+                                                   bool toWorkFrame);
 // The XY of the mesh's positions in vertex order, moved by toWork when given (else as stored);
 // every moved 3D point grows bounds. Exact repeats stay. Empty without a geometry.
 std::vector<glm::dvec2> lineMeshPoints(const Mesh &mesh, const glm::mat4 *toWork, Box3 &bounds);
@@ -343,6 +351,12 @@ public:
     std::vector<std::vector<glm::dvec3>> projectedContourLoops(Mesh *mesh, Box3 &bounds,
                                                                const glm::vec3 &direction,
                                                                bool toWorkFrame) const;
+    // The corners of the triangles under mesh (itself and its descendants, parent first;
+    // ordinary and face meshes, face selection applied), three per triangle, in the work frame
+    // when asked: what projectedContourLoops reads.
+    std::vector<glm::vec3> triangleCorners(Mesh *mesh, bool toWorkFrame) const;
+    // The same meshes as plain values (data, frame, face selection), for a job to read.
+    std::vector<cam::ReliefMeshPiece> trianglePieces(Mesh *mesh, bool toWorkFrame) const;
     // The XY corners of the triangles under mesh, three per triangle, face selection applied;
     // every corner grows bounds.
     std::vector<glm::dvec2> meshTrianglesXY(Mesh *mesh, Box3 &bounds, bool toWorkFrame) const;
@@ -643,12 +657,6 @@ private:
 
     // -- private: relief boundary, mesh queries, tab markers --
 
-    // pathHelper made when missing and cleared, lstContours replaced by the contour.
-    void startReliefRun(const FlaggedContour &contour);
-    // The boundary the relief passes work within (moved by the bound offset, then by the
-    // containment), lstContours left holding the bound-offset result.
-    std::vector<FlaggedContour> reliefWorkingBoundary(const PathGenParams &params,
-                                                      float shrinkDistance);
     void applyTabSettings(std::int32_t shape, float length, float height,
                           std::vector<SupportTabItem> &tabs);
 

@@ -1,232 +1,38 @@
-// The relief boundary operations of the builder: the boundary moved by the bound offset and
-// the tool containment, and one layer of relief passes inside it. No scene is needed.
+// The relief boundary operations of the builder, on its own path work and contours.
 
 #include "ToolpathBuilder.h"
 
-#include <toolpath/fitting/ToolHeights.h>
-#include <toolpath/path/OffsetRingWorkers.h>
-#include <toolpath/path/PassRequest.h>
+#include <cam/ReliefBoundary.h>
 #include <toolpath/path/PathHelper.h>
 
-#include <QLoggingCategory>
-
-#include <algorithm>
-#include <cmath>
+#include <utility>
 
 namespace toolpath {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcReliefBoundary, "fenrik.preview.builder")
-
-constexpr std::int32_t kEngravingToolType = 3;
-
-bool isReliefPassKind(std::int32_t kind)
-{
-    return kind == TwoWay || kind == Offset;
-}
-
-bool allFinite(std::initializer_list<double> values)
-{
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-}
-
-// Whether the numbers of the request can give a boundary (and, with passes, a step): finite,
-// a tool radius above 0 and, where the tool type uses them, angles that keep the tangent
-// finite and positive.
-bool reliefRequestUsable(const PathGenParams &p)
-{
-    if (!allFinite({p.offset, p.startDepth, p.endDepth, p.toolRadius, p.toolAngle, p.toolHalfAngle,
-                    p.tipRadius, p.cornerRadius, p.stepOver, p.boundOffset, p.parallelAngle,
-                    p.stepDown}))
-        return false;
-    if (!(p.toolRadius > 0.0f))
-        return false;
-    if (p.toolType == kVBitToolType && !(p.toolAngle >= 0.0f && p.toolAngle < 180.0f))
-        return false;
-    if (p.toolType == kEngravingToolType &&
-        !(p.toolHalfAngle >= 0.0f && p.toolHalfAngle < 90.0f && p.tipRadius >= 0.0f))
-        return false;
-    return true;
-}
-
-// Single-precision tangent of an angle turned to radians in double, as the step and reach
-// of the tapered tools have always been worked out.
-float tanOfDegrees(double degrees)
-{
-    return std::tan(static_cast<float>(degrees * M_PI / 180.0));
-}
-
-// The signed distance from the boundary to the first pass: minus the tool's reach at the cut's
-// depth and the allowance (negative moves inward). 0 for kinds without relief passes.
-float reliefShrinkDistance(const PathGenParams &p)
-{
-    if (!isReliefPassKind(p.pathKind))
-        return 0.0f;
-    const float depth = std::fabs(p.endDepth - p.startDepth);
-    if (p.toolType == kVBitToolType)
-        return -p.offset - std::min(p.toolRadius, depth * tanOfDegrees(p.toolAngle * 0.5));
-    if (p.toolType == kEngravingToolType)
-        return -p.offset -
-               std::min(p.toolRadius, depth * tanOfDegrees(p.toolHalfAngle) + p.tipRadius);
-    return -p.offset - p.toolRadius;
-}
-
-// The distance between passes: the step over as a share of the diameter of the part of the
-// tool that cuts sideways.
-float reliefStepDistance(const PathGenParams &p)
-{
-    return isReliefPassKind(p.pathKind) ? static_cast<float>(toolStepDistance(p)) : 0.0f;
-}
-
-// The step distance is floored at 0.01 mm: at or below that the tool offers nothing to step by.
-bool reliefStepUsable(const PathGenParams &p)
-{
-    return p.stepOver > 0.0 && reliefStepDistance(p) > 0.01f;
-}
-
-// The ring order of the passes from the clearing direction; 4 keeps the rings as built.
-std::int32_t reliefRingMode(const PathGenParams &p)
-{
-    if (!isReliefPassKind(p.pathKind))
-        return 4;
-    switch (p.clearDirection) {
-    case 0:
-        return 1;
-    case 1:
-        return 0;
-    case 2:
-        return 2;
-    case 3:
-        return 3;
-    default:
-        return 4;
-    }
-}
-
-PassRequest reliefPassRequest(const PathGenParams &p, float shrinkDistance)
-{
-    PassRequest request;
-    request.mode = p.pathKind == TwoWay   ? kZigZagFillPass
-                   : p.pathKind == Offset ? kOffsetClearingPass
-                                          : kOneWayFillPass;
-    request.fillAngle = p.parallelAngle;
-    request.fillStep = reliefStepDistance(p);
-    request.contourOffset = shrinkDistance;
-    request.firstRunOffset = 0.0;
-    request.secondRadius = 0.0f;
-    // Relief passes are entered straight: the ramp settings travel along without effect.
-    request.useRamping = false;
-    request.rampDistance = p.rampDistance;
-    request.rampAngle = p.rampAngle;
-    request.rampEntryAngle = p.rampEntryAngle;
-    request.rampZ = p.rampZ;
-    request.keepDirection = p.workDirection != 0;
-    request.orderCode = reliefRingMode(p);
-    request.passZ = 0.0;
-    return request;
-}
-
-// The contours' one ring at distance (positive grows the region), as built.
-std::vector<FlaggedContour> singleRing(PathHelper &helper,
-                                       const std::vector<FlaggedContour> &contours, double distance)
-{
-    RingOffsetSettings settings;
-    settings.ringCount = 1;
-    settings.ringSpacing = 0.0;
-    settings.firstOffset = distance;
-    settings.secondRadius = 0.0;
-    settings.keepDirection = true;
-    return helper.offsetRings(contours, settings, 4);
-}
-
-} // namespace
-
-void ToolpathBuilder::startReliefRun(const FlaggedContour &contour)
-{
-    lstContours.assign(1, contour);
-    if (!pathHelper)
-        pathHelper = makePathHelper();
-    SupportPathProcessor::clear(*pathHelper);
-}
-
-std::vector<FlaggedContour> ToolpathBuilder::reliefWorkingBoundary(const PathGenParams &params,
-                                                                   float shrinkDistance)
-{
-    if (params.boundOffset != 0.0f)
-        lstContours = singleRing(*pathHelper, lstContours, params.boundOffset);
-    // The containment moves the boundary from the first pass outward: by the reach once the
-    // tool's centre runs on the boundary, twice when the tool runs outside it.
-    double grow = 0.0;
-    switch (params.toolContainment) {
-    case 0:
-        return lstContours;
-    case 1:
-        grow = -2.0 * static_cast<double>(shrinkDistance);
-        break;
-    case 2:
-        grow = -static_cast<double>(shrinkDistance);
-        break;
-    default:
-        return {};
-    }
-    if (grow == 0.0)
-        return lstContours;
-    return singleRing(*pathHelper, lstContours, grow);
-}
 
 std::vector<PathMove> ToolpathBuilder::reliefBoundaryPasses(FlaggedContour contour,
                                                             const PathGenParams &params)
 {
-    startReliefRun(contour);
-    if (params.stepDown == 0.0f)
-        return {};
-    if (!isReliefPassKind(params.pathKind) || !reliefRequestUsable(params) ||
-        !reliefStepUsable(params)) {
-        qCWarning(lcReliefBoundary) << "relief passes refused: path kind" << params.pathKind
-                                    << "or a tool value cannot give passes";
-        return {};
-    }
-    const float shrink = reliefShrinkDistance(params);
-    qCDebug(lcReliefBoundary).nospace()
-        << "shrink_distance=" << shrink << "relief_bound_offset=" << params.boundOffset;
-    const std::vector<FlaggedContour> boundary = reliefWorkingBoundary(params, shrink);
-    qCDebug(lcReliefBoundary).nospace()
-        << "fOffset_distance=" << reliefStepDistance(params) << "shrink_distance=" << shrink;
-    if (!boundary.empty())
-        pathHelper->generateReliefPasses(boundary, reliefPassRequest(params, shrink));
-    return pathHelper->moves;
+    if (!pathHelper)
+        pathHelper = makePathHelper();
+    return cam::reliefBoundaryPasses({*pathHelper, lstContours}, std::move(contour), params);
 }
 
 std::vector<std::vector<glm::dvec2>>
 ToolpathBuilder::reliefBoundaryPassLines(FlaggedContour contour, const PathGenParams &params,
                                          FlaggedContour &outline)
 {
-    startReliefRun(contour);
-    if (params.stepDown == 0.0f || !isReliefPassKind(params.pathKind) ||
-        !reliefRequestUsable(params) || !reliefStepUsable(params))
-        return {};
-    const float shrink = reliefShrinkDistance(params);
-    const std::vector<FlaggedContour> boundary = reliefWorkingBoundary(params, shrink);
-    Polylines lines;
-    if (boundary.empty())
-        return lines;
-    pathHelper->generateReliefPassesWithOutline(lines, outline, boundary,
-                                                reliefPassRequest(params, shrink));
-    if (params.pathKind == Offset)
-        outline = boundary.front();
-    return lines;
+    if (!pathHelper)
+        pathHelper = makePathHelper();
+    return cam::reliefBoundaryPassLines({*pathHelper, lstContours}, std::move(contour), params,
+                                        outline);
 }
 
 FlaggedContour ToolpathBuilder::reliefBoundaryContour(FlaggedContour contour,
                                                       const PathGenParams &params, bool)
 {
-    startReliefRun(contour);
-    if (params.stepDown == 0.0f || !reliefRequestUsable(params))
-        return {};
-    const std::vector<FlaggedContour> boundary =
-        reliefWorkingBoundary(params, reliefShrinkDistance(params));
-    return boundary.empty() ? FlaggedContour() : boundary.front();
+    if (!pathHelper)
+        pathHelper = makePathHelper();
+    return cam::reliefBoundaryContour({*pathHelper, lstContours}, std::move(contour), params);
 }
 
 FlaggedContour ToolpathBuilder::offsetContour(FlaggedContour contour, double &distance,
@@ -234,14 +40,7 @@ FlaggedContour ToolpathBuilder::offsetContour(FlaggedContour contour, double &di
 {
     if (!pathHelper)
         pathHelper = makePathHelper();
-    SupportPathProcessor::clear(*pathHelper);
-    if (!std::isfinite(distance))
-        return {};
-    if (distance == 0.0)
-        return contour;
-    const std::vector<FlaggedContour> rings =
-        singleRing(*pathHelper, {contour}, bOutward ? distance : -distance);
-    return rings.empty() ? FlaggedContour() : rings.front();
+    return cam::offsetReliefContour(*pathHelper, std::move(contour), distance, bOutward);
 }
 
 } // namespace toolpath

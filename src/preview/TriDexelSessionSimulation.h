@@ -2,7 +2,7 @@
 
 // The relief's rest machining over the program's own tri-dexel G-code simulation.
 
-#include "TriDexelSimulation.h"
+#include <cam/TriDexelSimulation.h>
 
 #include <functional>
 #include <memory>

@@ -204,32 +204,6 @@ groupByContainment(const std::vector<FlaggedContour> &contours)
     return regions;
 }
 
-std::vector<std::vector<FlaggedContour>> groupIntoRegions(const std::vector<FlaggedContour> &set)
-{
-    Polylines paths;
-    paths.reserve(set.size());
-    for (const FlaggedContour &contour : set)
-        paths.push_back(contour.points);
-    const Utility::ClipperHelper helper;
-    std::vector<std::vector<FlaggedContour>> regions;
-    for (const auto &[key, rings] : helper.unionToRegions(paths)) {
-        std::vector<FlaggedContour> region;
-        for (Polyline ring : rings) {
-            if (ring.empty())
-                continue;
-            ring.push_back(ring.front());
-            region.emplace_back(ring);
-        }
-        regions.push_back(std::move(region));
-    }
-    return regions;
-}
-
-std::vector<FlaggedContour> reduceToOuterBoundaries(const std::vector<FlaggedContour> &contours)
-{
-    return reduceToOuter(contours, groupIntoRegions, false);
-}
-
 std::vector<glm::dvec2> triangleCornerPoints(Scene *scene, Mesh *root, Box3 &box, bool workFrame)
 {
     std::vector<glm::dvec2> points;

@@ -5,6 +5,7 @@
 // the point collectors they read. The outlines lie in the XY plane of
 // the scene's current coordinate node (the scene frame when it has none).
 
+#include <cam/ModelOutlines.h>
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
 #include <geometry/Polyline.h>
@@ -37,13 +38,9 @@ float contourArea(const FlaggedContour &contour);
 std::vector<std::vector<FlaggedContour>>
 groupByContainment(const std::vector<FlaggedContour> &contours);
 
-// The contours united (NonZero, four decimals) as regions of the polygon tree: per outer
-// polygon its outline, then its holes, each closed; islands in holes form regions of their own.
-std::vector<std::vector<FlaggedContour>>
-groupIntoRegions(const std::vector<FlaggedContour> &contours);
-// Outer boundaries only: the first contour of every region, again until the grouping keeps
-// every contour apart. The first contour alone when the union gives no region.
-std::vector<FlaggedContour> reduceToOuterBoundaries(const std::vector<FlaggedContour> &contours);
+// The union into regions and the reduction to outer boundaries live with the model outlines.
+using cam::groupIntoRegions;
+using cam::reduceToOuterBoundaries;
 
 // The XY of the corners of every complete index triple of the model meshes (kind 1 or 1024,
 // with geometry) under root, root first: three per triangle, no facing or face selection

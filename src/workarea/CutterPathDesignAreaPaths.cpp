@@ -326,7 +326,7 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
             << "Operation" << record.getPathName() << "refused:" << m_strBoundsRefusal;
         return kOutOfBounds;
     }
-    if (DesignAreaController::isShapeOperation(record.getType()))
+    if (DesignAreaController::runsAsOperationJob(record))
         return runShapeJob(record);
     switch (record.getType()) {
     case PathType::kLaserImage:

@@ -230,6 +230,10 @@ public:
     // pocket, the 2D profile, the 2D drilling, the 2D chamfer, the V-carve, the V-tool and the
     // 2D thread.
     static bool isShapeOperation(int type);
+    // Whether the record generates as an operation job: a shape operation, a 3D contour, a 3D
+    // chamfer on drawn shapes (one along a solid's edges still finds them on the faces here),
+    // or a 3D relief.
+    static bool runsAsOperationJob(const Paths &record);
     // startPocket2DJob for each of them, with the refusals of its job builder.
     std::int32_t startShapeJob(Paths &record, std::function<void(std::int32_t answer)> finished);
     // The four-axis job of the record on the operation job, off the GUI thread: kJobStarted,
@@ -674,6 +678,9 @@ private:
     // The record's requests checked and its shapes taken (the profile's automatic tabs placed
     // first): 0 and op set, or the refusal of the record's job builder.
     std::int32_t prepareShapeOperation(Paths &record, ShapeOperation &op);
+    // The same for a 3D relief: its requests, part and selection, and for a rest run the
+    // program of its sources with the simulation that replays it on the job.
+    std::int32_t prepareRelief3DOperation(Relief3DPath &record, ShapeOperation &op);
     // The answer of a run that ended, its result applied to the record on success (a null
     // record: gone from the project meanwhile, nothing applied).
     // The four-axis job's end on the GUI thread (startFourAxisJob); record null once gone.
@@ -911,7 +918,7 @@ public:
 
     enum Contour3DResult : std::int32_t
     {
-        kStartBelowEnd = -22, // the start depth lies 0.001 mm or more below the end depth
+        kStartBelowEnd = cam::kStartBelowEnd, // the start depth lies 0.001 mm or more below the end
     };
     // The request of a 3D contour's first tool, following its contours or (isShowStrategy2)
     // clearing inside them, each contour's own height the top of its depths: 0, kNoTool,

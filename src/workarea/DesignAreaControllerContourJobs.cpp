@@ -35,45 +35,7 @@ std::int32_t DesignAreaController::contour2DRequest(const Contour2DPath &record,
 
 std::int32_t DesignAreaController::contour3DRequest(const Contour3DPath &record, PathGenParams &p)
 {
-    const QList<Tool *> tools = record.getTools();
-    if (tools.isEmpty() || !tools.front())
-        return kNoTool;
-    const PathDepth &depth = record.depth();
-    const double start = depth.getStartDepth(), end = depth.getEndDepth();
-    if (start - end > 0.0 && std::abs(start - end) >= 0.001)
-        return kStartBelowEnd;
-    p = withDepthAndSafePosition(makeToolParams(*tools.front()), record);
-    if (record.isShowStrategy2)
-        mapSwitch(p.pathKind, record.getPocketStrategy(),
-                  {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
-    else
-        mapSwitch(
-            p.pathKind, record.getContourPosition(),
-            {{1, toolpath::OnPathInside}, {0, toolpath::OnPathOutside}, {2, toolpath::OnLine}});
-    mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
-    mapSwitch(p.workDirection, record.getWorkDirection(), {{0, 0}, {1, 1}});
-    mapSwitch(p.pathOrder, record.getPathOrder(), {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
-    p.offset = static_cast<float>(record.getPositionOffset());
-    // Each contour's height is the top: the passes end endOffset below it.
-    p.endDepth = static_cast<float>(end + record.getEndOffset());
-    p.objectEndDepth = static_cast<float>(record.getEndOffset());
-    if (record.isShowStrategy2)
-        p.parallelAngle = static_cast<float>(record.getParallelAngle());
-    p.enableStartPosition = record.bEnableStartPosition;
-    if (const std::int32_t refused = applyEntryAndRetract(p, record))
-        return refused;
-    p.supportTabList.clear();
-    if (!record.isShowStrategy2) {
-        const PathTabs tabs = record.getTabs();
-        // Placed tabs are cut whether they were placed by hand or automatically.
-        p.tabsEnabled = tabs.getSupportTabs() == 1 || tabs.getSupportTabs() == 2 ? 1.0f : 0.0f;
-        p.tabWidth = static_cast<float>(tabs.getTabsWidth());
-        p.tabHeight = static_cast<float>(tabs.getTabsHeight());
-        for (const SupportTabInfo &tab : record.getSupportTabList())
-            p.supportTabList.push_back(supportTabItem(tab));
-    }
-    workarea::applyMachineFeedLimit(p);
-    return 0;
+    return cam::contour3DRequest(record, ProjectManager::instance()->projectData().machine, p);
 }
 
 std::int32_t DesignAreaController::assembleContour3DJob(Contour3DPath &record)

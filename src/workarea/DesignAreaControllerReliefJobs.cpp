@@ -2,55 +2,26 @@
 // relief preview builder.
 #include "DesignAreaController.h"
 
-#include "internal/JobFields.h"
-#include "internal/ToolRequests.h"
 
+#include <cam/Relief3DGenerator.h>
 #include <preview/HeightMapPreviewBuilder.h>
+#include <preview/ReliefSnapshot.h>
 #include <preview/TriDexelSessionSimulation.h>
+#include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/PathRamping.h>
 #include <project/operation/Relief3DPath.h>
 
 #include <memory>
+#include <utility>
 
 using toolpath::PathGenParams;
-using workarea::mapSwitch;
-using workarea::toolEntry;
 
 std::int32_t DesignAreaController::relief3DRequests(const Relief3DPath &record,
                                                     std::vector<PathGenParams> &requests)
 {
-    return workarea::perToolRequests(
-        record.getTools(), record.getRamping(), requests, [&record](const Tool &tool, int i) {
-            PathGenParams p = withDepthAndSafePosition(makeToolParams(tool), record);
-            // Each tool's own flute: a tapered ball's taper is its own.
-            p.fluteLength = static_cast<float>(tool.getFluteLength());
-            mapSwitch(p.pathKind, record.getPocketStrategy(),
-                      {{0, toolpath::Offset}, {1, toolpath::TwoWay}});
-            p.enableStartPosition = record.getEnableStartPosition();
-            mapSwitch(p.workDirection, record.getPathDirection(), {{0, 0}, {1, 1}});
-            mapSwitch(p.clearDirection, record.getDirection(), {{0, 3}, {1, 2}, {2, 1}, {3, 0}});
-            p.parallelAngle = static_cast<float>(record.getParallelAngle());
-            mapSwitch(p.toolContainment, record.getToolContainment(), {{0, 0}, {1, 1}, {2, 2}});
-            p.axialAllowance =
-                static_cast<float>(toolEntry(record.getMachiningAllowance(), i, 0.0));
-            p.finishing = toolEntry(record.getFinishing(), i, false);
-            mapSwitch(p.bounding, record.getBounding(), {{0, 0}, {1, 1}, {2, 2}});
-            p.boundOffset = record.getBoundOffset();
-            p.reliefDirection = record.getReliefDirection();
-            if (i == 0) {
-                p.sideAllowance = static_cast<float>(toolEntry(record.getSideAllowance(), 0, 0.0));
-                p.useReferencePaths = record.isRestMachining();
-                p.referencePathIds.clear();
-                for (const Paths *source : record.getRestMachiningPaths())
-                    if (source)
-                        p.referencePathIds.push_back(source->getId());
-            } else {
-                p.useReferencePaths = false;
-                p.referencePathIds.clear();
-            }
-            return p;
-        });
+    return cam::relief3DRequests(record, ProjectManager::instance()->projectData().machine,
+                                 requests);
 }
 
 std::int32_t DesignAreaController::assembleRelief3DJob(Relief3DPath &record)
@@ -87,4 +58,30 @@ std::int32_t DesignAreaController::assembleRelief3DJob(Relief3DPath &record)
         builder->setMeshIdMap({});
     }
     return answer;
+}
+
+std::int32_t DesignAreaController::prepareRelief3DOperation(Relief3DPath &record,
+                                                           ShapeOperation &op)
+{
+    std::vector<PathGenParams> requests;
+    if (const std::int32_t refused = relief3DRequests(record, requests))
+        return refused;
+    std::vector<PathGenParams> further(requests.begin() + 1, requests.end());
+    cam::Relief3DInput taken =
+        preview::relief3DInputOf(*m_scene, uniqueMeshesByUuid(record.getSelectedMeshes()),
+                                 requests.front(), std::move(further));
+    if (taken.primary.useReferencePaths && !taken.primary.referencePathIds.empty()) {
+        // Only simulated: the sources' material is what counts, not where their rapids run.
+        taken.restProgram = exportGcode(record.getRestMachiningPaths(), 0, false, nullptr, false);
+        // A fresh simulation on the job's thread, the program's own unless a caller supplied
+        // another.
+        taken.restSimulation =
+            reliefSimulationFactory ? reliefSimulationFactory : toolpath::triDexelSessionFactory();
+    }
+    auto input = std::make_shared<const cam::Relief3DInput>(std::move(taken));
+    op.what = "3D relief";
+    op.run = [input](JobContext &job) { return cam::generateRelief3D(*input, job); };
+    // The relief's refusals keep their own codes and texts.
+    op.requests.clear();
+    return 0;
 }

@@ -8,6 +8,8 @@
 #include "internal/Log.h"
 
 #include <cam/Chamfer2DGenerator.h>
+#include <cam/Chamfer3DGenerator.h>
+#include <cam/Contour3DGenerator.h>
 #include <cam/OperationJob.h>
 #include <cam/Thread2DGenerator.h>
 #include <cam/VCarveGenerator.h>
@@ -18,9 +20,12 @@
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/Chamfer2DPath.h>
+#include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/Relief3DPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
@@ -57,9 +62,60 @@ bool DesignAreaController::isShapeOperation(int type)
            type == PathType::kVCarve || type == PathType::kVTool || type == PathType::kThread2D;
 }
 
+bool DesignAreaController::runsAsOperationJob(const Paths &record)
+{
+    if (isShapeOperation(record.getType()))
+        return true;
+    if (record.getType() == PathType::kContour3D)
+        return true;
+    // A chamfer along a solid's edges still finds them on the scene's faces.
+    if (record.getType() == PathType::kChamfer3D)
+        return !static_cast<const Chamfer3DPath &>(record).alreadyChamfer;
+    return record.getType() == PathType::kRelief3D;
+}
+
 std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
 {
     const int type = record.getType();
+    if (type == PathType::kRelief3D)
+        return prepareRelief3DOperation(static_cast<Relief3DPath &>(record), op);
+    if (type == PathType::kContour3D) {
+        const QList<Tool *> tools = record.getTools();
+        if (tools.isEmpty() || !tools.front())
+            return kNoTool;
+        const std::vector<Mesh *> contours =
+            meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
+        if (contours.empty())
+            return kNothingGenerated;
+        toolpath::PathGenParams p;
+        if (const std::int32_t refused = contour3DRequest(static_cast<Contour3DPath &>(record), p))
+            return refused;
+        op.what = "3D contour";
+        op.run = runOf(preview::profile2DInputOf(contours, p, *m_scene),
+                       [](const cam::Profile2DInput &in, JobContext &job) {
+                           return cam::generateContour3D(in, job);
+                       });
+        return 0;
+    }
+    if (type == PathType::kChamfer3D) {
+        const QList<Tool *> tools = record.getTools();
+        if (tools.isEmpty() || !tools.front())
+            return kNoTool;
+        const std::vector<Mesh *> outlines =
+            meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
+        if (outlines.empty())
+            return kNothingGenerated;
+        toolpath::PathGenParams p;
+        if (const std::int32_t refused = chamfer3DRequest(static_cast<Chamfer3DPath &>(record), p))
+            return refused;
+        op.what = "3D chamfer";
+        op.run = runOf(preview::profile2DInputOf(outlines, p, *m_scene),
+                       [](const cam::Profile2DInput &in, JobContext &job) {
+                           return cam::generateChamfer3D(in, job);
+                       });
+        // The builder's refusals kept their own codes.
+        return 0;
+    }
     if (type == PathType::kDrill2D) {
         auto &drill = static_cast<Drill2DPath &>(record);
         toolpath::PathGenParams p;

@@ -1,28 +1,35 @@
-// The 2D pocket, profile, drilling, chamfer, V-carve, V-tool and thread run headless from a saved
-// project: the window's side (a child running the work area's Calculate and export over a real
+// The 2D pocket, profile, drilling, chamfer, V-carve, V-tool, thread and the 3D contour, chamfer
+// and relief run headless from a saved project: the window's side (a child running the work area's Calculate and export over a real
 // drawing) saves the project and its program; this process, without a GUI application or GL, opens
 // the project, reads its scene file, takes the records' shapes, tabs and tools as the window does,
 // runs them and exports, and must write the same program byte for byte.
 
 #include <cam/Chamfer2DGenerator.h>
+#include <cam/Chamfer3DGenerator.h>
+#include <cam/Contour3DGenerator.h>
 #include <cam/Drill2DGenerator.h>
 #include <cam/ExportSnapshots.h>
 #include <cam/Pocket2DGenerator.h>
 #include <cam/Profile2DGenerator.h>
 #include <cam/RecordRequests.h>
+#include <cam/Relief3DGenerator.h>
 #include <cam/Thread2DGenerator.h>
 #include <cam/VCarveGenerator.h>
 
 #include <gcode/export/GcodeExport.h>
 #include <platform/Job.h>
 #include <preview/CamShapes.h>
+#include <preview/ReliefSnapshot.h>
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>
 #include <project/SceneStore.h>
 #include <project/operation/Chamfer2DPath.h>
+#include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/Relief3DPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
@@ -462,6 +469,113 @@ TEST(ProjectThread2D, RunsHeadlessToTheWindowsProgramByteForByte)
     header.arcFitting = data.bEnableArcFit;
     const gcode::ExportResult headless =
         gcode::exportProgram(header, {cam::exportOperation(*threads, data, storedOf(made))});
+    ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
+    EXPECT_EQ(headless.text, program.toStdString());
+}
+
+} // namespace
+
+namespace {
+
+// A real model of the Debian package occt-misc.
+const char *const kReliefModel = "/usr/share/opencascade/data/stl/shape.stl";
+
+TEST(ProjectRelief3D, RunsHeadlessToTheWindowsProgramByteForByte)
+{
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+    if (!QFileInfo::exists(QString::fromLatin1(kReliefModel)))
+        GTEST_SKIP() << kReliefModel << " is not installed (package occt-misc)";
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QByteArray program =
+        windowProgram(out, kReliefModel, "WindowRelief3DProgram.*", "relief");
+    ASSERT_FALSE(program.isEmpty());
+
+    fenrik::test::TempAppData appData;
+    OpenedProject project(QDir(out.path()).filePath("relief.fks"));
+    ASSERT_TRUE(project.opened);
+    const ProjectData &data = project.manager->projectData();
+    Relief3DPath *record = project.record<Relief3DPath>();
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->getPathState(), 1);
+
+    // The part is every model of the file, as the window's scene holds them.
+    preview::ReliefSceneView view;
+    for (const MeshRef &top : project.sceneFile.loaded.meshes)
+        visitTree(top.get(), [&view](Mesh *m) {
+            if ((m->kind == MeshKind::Ordinary || m->kind == MeshKind::FaceSelectable) &&
+                m->geometry)
+                view.parts.push_back(m);
+        });
+    ASSERT_FALSE(view.parts.empty());
+    view.hasNode = true;
+    view.nodeWorld = glm::inverse(project.workFrame);
+    std::vector<toolpath::PathGenParams> requests;
+    ASSERT_EQ(cam::relief3DRequests(*record, data.machine, requests), 0);
+    std::vector<toolpath::PathGenParams> further(requests.begin() + 1, requests.end());
+    const cam::Relief3DInput input = preview::relief3DInputOf(
+        view, project.selected(*record), requests.front(), std::move(further));
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateRelief3D(input, job);
+    ASSERT_EQ(made.code, toolpath::kGenerationDone);
+    ASSERT_FALSE(made.empty());
+    EXPECT_DOUBLE_EQ(made.processingTime, record->getProcessingTime());
+
+    gcode::ExportProject header = cam::exportProject(data, Box3(), std::string());
+    header.arcFitting = data.bEnableArcFit;
+    const gcode::ExportResult headless =
+        gcode::exportProgram(header, {cam::exportOperation(*record, data, storedOf(made))});
+    ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
+    EXPECT_EQ(headless.text, program.toStdString());
+}
+
+TEST(ProjectShapes3D, RunHeadlessToTheWindowsProgramByteForByte)
+{
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+    const char *drawing = installedDrawing();
+    if (!drawing)
+        GTEST_SKIP() << "no drawing of librecad-data installed";
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QByteArray program =
+        windowProgram(out, drawing, "WindowShapes3DProgram.*", "shapes3d");
+    ASSERT_FALSE(program.isEmpty());
+
+    fenrik::test::TempAppData appData;
+    OpenedProject project(QDir(out.path()).filePath("shapes3d.fks"));
+    ASSERT_TRUE(project.opened);
+    const ProjectData &data = project.manager->projectData();
+    Contour3DPath *contour = project.record<Contour3DPath>();
+    Chamfer3DPath *chamfer = project.record<Chamfer3DPath>();
+    ASSERT_NE(contour, nullptr);
+    ASSERT_NE(chamfer, nullptr);
+    InlineJobContext job;
+
+    toolpath::PathGenParams p;
+    ASSERT_EQ(cam::contour3DRequest(*contour, data.machine, p), 0);
+    const cam::OperationResult contoured = cam::generateContour3D(
+        preview::profile2DInputOf(project.selected(*contour), p, {}, project.workFrame,
+                                  glm::vec3(0.0f)),
+        job);
+    ASSERT_EQ(contoured.code, toolpath::kGenerationDone);
+    ASSERT_FALSE(contoured.empty());
+    EXPECT_DOUBLE_EQ(contoured.processingTime, contour->getProcessingTime());
+
+    toolpath::PathGenParams q;
+    ASSERT_EQ(cam::chamfer3DRequest(*chamfer, data.machine, q), 0);
+    const cam::OperationResult chamfered = cam::generateChamfer3D(
+        preview::profile2DInputOf(project.selected(*chamfer), q, {}, project.workFrame,
+                                  glm::vec3(0.0f)),
+        job);
+    ASSERT_EQ(chamfered.code, toolpath::kGenerationDone);
+    ASSERT_FALSE(chamfered.empty());
+    EXPECT_DOUBLE_EQ(chamfered.processingTime, chamfer->getProcessingTime());
+
+    gcode::ExportProject header = cam::exportProject(data, Box3(), std::string());
+    header.arcFitting = data.bEnableArcFit;
+    const gcode::ExportResult headless = gcode::exportProgram(
+        header, {cam::exportOperation(*contour, data, storedOf(contoured)),
+                 cam::exportOperation(*chamfer, data, storedOf(chamfered))});
     ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
     EXPECT_EQ(headless.text, program.toStdString());
 }

@@ -1,6 +1,8 @@
 // The 3D relief job: its requests per tool, and what a build stores in the record.
 #include "ControllerFixture.h"
 
+#include <support/Wait.h>
+
 #include <preview/HeightMapPreviewBuilder.h>
 #include <preview/TriDexelSessionSimulation.h>
 #include <project/PathType.h>
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace controllertest {
 namespace {
@@ -305,6 +308,61 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
     node->traverse(
         [&](Mesh *m) { residual = residual || m->name == toolpath::kResidualMeshName; });
     EXPECT_FALSE(residual);
+
+    // Calculate runs the same rest relief on the operation job, its simulation made and played
+    // on the job's thread: the same passes, point for point, and the same time.
+    const double builderTime = record->getProcessingTime();
+    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(*record));
+    std::optional<std::int32_t> done;
+    ASSERT_EQ(controller->startShapeJob(*record, [&done](std::int32_t a) { done = a; }),
+              DesignAreaController::kJobStarted);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return done.has_value(); }, 120000));
+    ASSERT_EQ(*done, 0) << DesignAreaController::jobResultMessage(PathType::kRelief3D, *done)
+                               .toStdString();
+    EXPECT_EQ(ends.size(), 2u);
+    EXPECT_EQ(cutPoints(*scene, *record), rest);
+    EXPECT_EQ(record->getProcessingTime(), builderTime);
+}
+
+TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
+{
+    Mesh *model = addRamp();
+    std::unique_ptr<Relief3DPath> record = reliefOf(model);
+    record->setPathState(1);
+    PathSafePosition safe;
+    safe.setSafeZ(15.0);
+    safe.setStartZ(5.0);
+    record->setSafePosition(safe);
+    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(*record));
+    ASSERT_EQ(controller->assembleRelief3DJob(*record), 0);
+    QString error;
+    const std::string inline_ = controller->generateGcode({record.get()}, 0, &error);
+    ASSERT_FALSE(inline_.empty()) << error.toStdString();
+    const auto inlineMap = record->getGcodeMeshUuidMap();
+    const double inlineTime = record->getProcessingTime();
+
+    std::optional<std::int32_t> answer;
+    ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+              DesignAreaController::kJobStarted);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    ASSERT_EQ(*answer, 0);
+    expectGone(inlineMap);
+    EXPECT_EQ(record->getProcessingTime(), inlineTime);
+    ASSERT_NE(controller->toolpathStore().find(record->getId(), record->getGcodeMeshUuidMap()),
+              nullptr);
+    EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), inline_);
+
+    // Stopped at once, the job leaves the record, its previews and its program as they were.
+    const auto map = record->getGcodeMeshUuidMap();
+    answer.reset();
+    ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+              DesignAreaController::kJobStarted);
+    controller->cancelOperationJob();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    EXPECT_EQ(*answer, toolpath::kGenerationStopped);
+    EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
+    EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), inline_);
+
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <preview/ToolpathBuilder.h>
 #include <support/TestData.h>
+#include <support/Wait.h>
 
 #include "../gcode/GcodeInterpreter.h"
 
@@ -35,6 +36,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -496,6 +499,19 @@ TEST_F(ControllerToolExport, ContouringTheSectionOfAStepPart)
                                1853.083,
                                {section.min.x - 1.5, section.min.y - 1.5, -12},
                                {section.max.x + 1.5, section.max.y + 1.5, 5}});
+
+    // Calculate runs the same contour on the operation job: the same program, byte for byte.
+    record.setPathState(1);
+    QString error;
+    const std::string builders = controller->generateGcode({&record}, 0, &error);
+    ASSERT_FALSE(builders.empty()) << error.toStdString();
+    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+    std::optional<std::int32_t> done;
+    ASSERT_EQ(controller->startShapeJob(record, [&done](std::int32_t a) { done = a; }),
+              DesignAreaController::kJobStarted);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return done.has_value(); }, 60000));
+    ASSERT_EQ(*done, 0);
+    EXPECT_EQ(controller->generateGcode({&record}, 0, &error), builders);
 }
 
 TEST_F(ControllerToolExport, ChamferingTheSectionOfAStepPart)
@@ -531,6 +547,22 @@ TEST_F(ControllerToolExport, ChamferingTheSectionOfAStepPart)
                                156.428,
                                {section.min.x - 0.5, section.min.y - 0.5, -7.5},
                                {section.max.x + 0.5, section.max.y + 0.5, 5}});
+
+    // Calculate runs the same chamfer on the operation job: the same program, byte for byte.
+    record.setPathState(1);
+    QString error;
+    const std::string builders = controller->generateGcode({&record}, 0, &error);
+    ASSERT_FALSE(builders.empty()) << error.toStdString();
+    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+    std::optional<std::int32_t> done;
+    ASSERT_EQ(controller->startShapeJob(record, [&done](std::int32_t a) { done = a; }),
+              DesignAreaController::kJobStarted);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return done.has_value(); }, 60000));
+    ASSERT_EQ(*done, 0);
+    EXPECT_EQ(controller->generateGcode({&record}, 0, &error), builders);
+    // Along a solid's edges it still runs on the builder.
+    record.alreadyChamfer = true;
+    EXPECT_FALSE(DesignAreaController::runsAsOperationJob(record));
 }
 
 TEST_F(ControllerToolExport, ClearingAStepPartInThreeDimensions)

@@ -1,7 +1,7 @@
 // The window's side of the headless checks (tests/cam/ProjectPocketTest.cpp): a real drawing
-// imported into the work area, a 2D pocket (or a profile with automatic tabs and a drilling, or
-// two chamfers) calculated the way Calculate does it, the program exported and the project
-// saved. Runs only as that test's child.
+// (or model) imported into the work area, a 2D pocket (or a profile with automatic tabs and a
+// drilling, two chamfers, a 3D relief...) calculated the way Calculate does it, the program
+// exported and the project saved. Runs only as that test's child.
 
 #include "ControllerFixture.h"
 
@@ -11,9 +11,12 @@
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>
 #include <project/operation/Chamfer2DPath.h>
+#include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour2DPath.h>
+#include <project/operation/Contour3DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/PathTabs.h>
+#include <project/operation/Relief3DPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
@@ -419,6 +422,117 @@ TEST(WindowThread2DProgram, SavesTheProjectAndTheProgramCalculateWrites)
         controller->exportGcodeToFile({record}, QDir(output).filePath("thread.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("thread.fks"), error))
+        << error.toStdString();
+    area.closeProject();
+}
+
+// A real model under a displaced coordinate node, carved as a 3D relief with a ball in parallel
+// passes over its outline, Calculate running it on the job.
+TEST(WindowRelief3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
+{
+    const QString output = qEnvironmentVariable(kOutputFolder);
+    const QString model = qEnvironmentVariable(kDrawingFile);
+    if (output.isEmpty() || model.isEmpty())
+        GTEST_SKIP() << "only run by the headless relief check of tests/cam";
+    fenrik::test::TempAppData appData;
+    ProjectManager *manager = ProjectManager::instance();
+    manager->clearProject();
+    CutterPathDesignArea area(1.0);
+    DesignAreaController *controller = DesignAreaController::instance();
+    controller->resetScene();
+    Scene *scene = controller->scene();
+    const std::string node =
+        scene->addAxisNode(glm::vec3(0), glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), std::string());
+    ASSERT_TRUE(scene->setCurrentAxisNode(node));
+    ProjectData &project = manager->projectData();
+    if (!manager->currentDesignItem()) {
+        auto item = std::make_unique<DesignItem>();
+        item->setUuid(node);
+        project.designItems[project.emCurMachiningAngle] = std::move(item);
+    }
+    scene->currentAxisNode()->setPosition(glm::vec3(12.5f, -7.25f, 3.0f));
+    scene->currentAxisNode()->updateMatrixWorld();
+    ModelLoader loader;
+    const std::vector<Mesh *> loaded = loader.load(model.toStdWString(), 0, false);
+    ASSERT_EQ(loaded.size(), 1u) << loader.lastError.toStdString();
+    Mesh *part = scene->attachToAxisNode(loaded.front());
+    ASSERT_NE(part, nullptr);
+    part->updateMatrixWorld();
+    part->updateBoundingBox();
+    const Box3 box = part->worldBoundingBox();
+
+    auto ball = controllertest::flatTool(6.0, 1, QStringLiteral("6 Ball"));
+    ball->setToolType(0);
+    ball->setTipDiameter(6.0);
+    ball->setStepDown(3.0);
+    ball->setStepOver(50.0);
+    auto relief = std::make_unique<Relief3DPath>();
+    controllertest::setUpRecord(*relief, {part}, std::move(ball),
+                                double(box.max.z - box.min.z), QStringLiteral("Relief"));
+    PathSafePosition safe;
+    safe.setSafeZ(double(box.max.z) + 15.0);
+    safe.setStartZ(double(box.max.z) + 5.0);
+    relief->setSafePosition(safe);
+    relief->setBounding(0);
+    relief->setPocketStrategy(1);
+    relief->setToolContainment(2);
+    relief->setFinishing({true});
+    Relief3DPath *record = addToProject(std::move(relief));
+    ASSERT_EQ(area.sltApplyPath(record), 0);
+    ASSERT_EQ(record->getPathState(), 1);
+
+    QString error;
+    ASSERT_TRUE(controller->exportGcodeToFile({record}, QDir(output).filePath("relief.nc"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("relief.fks"), error))
+        << error.toStdString();
+    area.closeProject();
+}
+
+// The drawing's widest outline with its islands, contoured outside as a 3D contour (depths
+// from the outlines' own height) and chamfered with a V-bit as a 3D chamfer of drawn shapes,
+// Calculate running each on the job.
+TEST(WindowShapes3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
+{
+    const QString output = qEnvironmentVariable(kOutputFolder);
+    const QString drawing = qEnvironmentVariable(kDrawingFile);
+    if (output.isEmpty() || drawing.isEmpty())
+        GTEST_SKIP() << "only run by the headless 3D contour and chamfer check of tests/cam";
+    fenrik::test::TempAppData appData;
+    ProjectManager *manager = ProjectManager::instance();
+    manager->clearProject();
+    CutterPathDesignArea area(1.0);
+    DesignAreaController *controller = DesignAreaController::instance();
+    const std::vector<Mesh *> chosen = importOutlines(drawing);
+    ASSERT_FALSE(chosen.empty());
+
+    auto outside = std::make_unique<Contour3DPath>();
+    controllertest::setUpRecord(*outside, chosen,
+                                controllertest::flatTool(3.0, 1, QStringLiteral("3 Flat")), 0.0,
+                                QStringLiteral("Contour"));
+    outside->setContourPosition(0);
+    outside->setEndOffset(2.0);
+    Contour3DPath *contour = addToProject(std::move(outside));
+    ASSERT_EQ(area.sltApplyPath(contour), 0);
+    ASSERT_EQ(contour->getPathState(), 1);
+
+    std::unique_ptr<Tool> vbit = controllertest::flatTool(6.0, 2, QStringLiteral("6 V 90"));
+    vbit->setToolType(2);
+    vbit->setAngle(90.0);
+    auto edges = std::make_unique<Chamfer3DPath>();
+    controllertest::setUpRecord(*edges, chosen, std::move(vbit), 1.0, QStringLiteral("Chamfer"));
+    edges->alreadyChamfer = false;
+    edges->chamferTipOffset = 0.5;
+    edges->setContourPosition(0);
+    Chamfer3DPath *chamfer = addToProject(std::move(edges));
+    ASSERT_EQ(area.sltApplyPath(chamfer), 0);
+    ASSERT_EQ(chamfer->getPathState(), 1);
+
+    QString error;
+    ASSERT_TRUE(controller->exportGcodeToFile({contour, chamfer},
+                                              QDir(output).filePath("shapes3d.nc"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("shapes3d.fks"), error))
         << error.toStdString();
     area.closeProject();
 }

@@ -11,6 +11,7 @@
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/Relief3DPath.h>
 #include <widgets/CustomFileDragWidget.h>
 #include <editing/EditDialogHost.h>
 #include <editing/MoveDlg.h>
@@ -35,6 +36,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -54,6 +56,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -622,6 +625,101 @@ TEST_F(WorkAreaView, ExportedPocketCarriesThePictureOfTheView)
         for (int x = 0; x < thumbnail.width(); x += 4)
             colours.insert(thumbnail.pixel(x, y));
     EXPECT_GT(colours.size(), 2u);
+}
+
+// A relief over an installed sample part generated through the page: the job carves while the
+// window serves its events, its progress shows and Stop ends it within a second, and a stopped
+// run leaves the record's toolpaths as they were. English and Simplified Chinese.
+TEST_F(WorkAreaView, AReliefGeneratesOnTheJobWhileTheWindowServesAndStopKeepsItsToolpaths)
+{
+    const QString head = QStringLiteral("/usr/share/opencascade/data/stl/head.stl");
+    if (!QFileInfo::exists(head))
+        GTEST_SKIP() << "occt-misc head.stl is not installed";
+    area->sltSelectScheme(Scheme3DCNC, {head});
+    ASSERT_TRUE(importDone());
+    DesignAreaController *controller = DesignAreaController::instance();
+    std::vector<std::string> models;
+    if (AxisNodeMesh *node = controller->scene()->currentAxisNode())
+        for (Mesh *child : node->children)
+            if (child->kind == MeshKind::Ordinary && child->geometry)
+                models.push_back(child->id);
+    ASSERT_EQ(models.size(), 1u);
+    const Box3 part = controller->scene()->modelsBoundingBox();
+
+    Relief3DPath record;
+    record.setPathName(QStringLiteral("Relief 1"));
+    record.setSelectedMeshes(models);
+    record.setBounding(0);
+    record.setPocketStrategy(1);
+    record.setToolContainment(2);
+    record.setFinishing({true});
+    PathDepth depth;
+    depth.setStartDepth(0.0);
+    depth.setEndDepth(part.max.z - part.min.z);
+    record.setDepth(depth);
+    PathSafePosition safe;
+    safe.setSafeZ(part.max.z - part.min.z + 15.0);
+    safe.setStartZ(part.max.z - part.min.z + 5.0);
+    record.setSafePosition(safe);
+    auto *ball = new Tool;
+    ball->setToolNumber(1);
+    ball->setToolType(0);
+    ball->setDiameter(3.0);
+    ball->setTipDiameter(3.0);
+    ball->setStepDown(2.0);
+    ball->setStepOver(40.0);
+    ball->setFeedrate(1500);
+    ball->setPlungeFeedrate(500);
+    record.addTool(ball);
+    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+
+    // The longest the event loop stood still while the job ran; the previews of its result are
+    // then built on this thread, as every operation's are.
+    qint64 longest = 0;
+    QElapsedTimer sinceBeat;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const Job *job = controller->operationJob();
+        if (job && job->isRunning() && sinceBeat.isValid())
+            longest = std::max(longest, sinceBeat.elapsed());
+        sinceBeat.start();
+    });
+    beat.start(10);
+    QElapsedTimer whole;
+    whole.start();
+    ASSERT_EQ(area->generateToolpath(&record), 0);
+    beat.stop();
+    std::cout << "relief job: " << whole.elapsed() << " ms, longest event-loop stall "
+              << longest << " ms while it ran" << std::endl;
+    EXPECT_LT(longest, 100) << "the window stood still while the relief was carved";
+    const auto map = record.getGcodeMeshUuidMap();
+    ASSERT_FALSE(map.empty());
+    ASSERT_NE(controller->toolpathStore().find(record.getId(), map), nullptr);
+    save(frame(), "workarea_relief_job.png");
+
+    Translator translator(QCoreApplication::applicationDirPath());
+    for (const ImportLanguage &shown :
+         importLanguages(QStringLiteral("workarea_relief_progress"))) {
+        SCOPED_TRACE(shown.language);
+        translator.setLanguage(shown.language);
+        QElapsedTimer sinceStop;
+        std::int32_t answer = 0;
+        const bool stopped = fenrik::test::runPressingStop(
+            *area,
+            [&](QProgressDialog *dialog, QPushButton *stop) {
+                EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
+                save(pageWithDialog(*area, *view, *dialog), qPrintable(shown.picture));
+                sinceStop.start();
+            },
+            [&] { answer = area->generateToolpath(&record); });
+        ASSERT_TRUE(stopped) << "the run served no event after its progress showed";
+        EXPECT_LT(sinceStop.elapsed(), 1000) << "Stop took more than a second";
+        EXPECT_EQ(answer, toolpath::kGenerationStopped);
+        EXPECT_EQ(record.getGcodeMeshUuidMap(), map);
+        EXPECT_NE(controller->toolpathStore().find(record.getId(), map), nullptr);
+        EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
+    }
+    translator.setLanguage(0);
 }
 
 } // namespace

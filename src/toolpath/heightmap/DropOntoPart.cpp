@@ -46,6 +46,8 @@ std::vector<float> FBVH::dropHeights(const std::vector<simulation::BVHImp::RayIn
     std::vector<simulation::BVHImp::RayInput> batch;
     std::vector<float> out;
     for (std::size_t k = 0; k < batches; ++k) {
+        if (checkStop)
+            checkStop();
         const std::size_t first = k * size;
         const std::size_t last = k + 1 == batches ? n : first + size;
         batch.assign(queries.begin() + std::ptrdiff_t(first),

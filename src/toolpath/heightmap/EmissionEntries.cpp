@@ -56,7 +56,10 @@ void FBVH::emitLayerPaths(const std::vector<gcode::PathMove> &points, bool singl
         passes = emitFixedDepthPasses(points, singlePass);
     } else {
         requireProjectedSettings(!singlePass);
-        passes = emitProjectedLayerPasses(dropOntoPartThinned(splitCutRuns(points)), singlePass);
+        auto dropped = dropOntoPartThinned(splitCutRuns(points));
+        if (checkStop)
+            checkStop();
+        passes = emitProjectedLayerPasses(std::move(dropped), singlePass);
     }
     pathPoints = std::move(passes);
 }
@@ -71,9 +74,13 @@ void FBVH::emitPaths(const std::vector<gcode::PathMove> &points,
         passes = emitFixedDepthPasses(points, singlePass);
     } else {
         requireProjectedSettings(!singlePass);
-        passes = emitProjectedPasses(
-            refineAcrossDrops(dropOntoPart(resampleContours(contour, segmentLists, segmentPairs))),
-            singlePass, segmentPairs);
+        auto dropped = dropOntoPart(resampleContours(contour, segmentLists, segmentPairs));
+        if (checkStop)
+            checkStop();
+        auto refined = refineAcrossDrops(std::move(dropped));
+        if (checkStop)
+            checkStop();
+        passes = emitProjectedPasses(std::move(refined), singlePass, segmentPairs);
     }
     pathPoints = std::move(passes);
 }

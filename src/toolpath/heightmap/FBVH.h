@@ -648,6 +648,9 @@ public:
     float depthLimitTop = 10.0f;
     bool clampDepth = false;
     FlaggedContour boundaryContour;
+    // Called before every batch of drops and between the stages of an emission; it may throw
+    // to end the work there (a job's Stop), the pass list left as it was. Unset: nothing.
+    std::function<void()> checkStop;
 };
 
 // A polyline cut into levels step apart below its highest point, down to where a further step

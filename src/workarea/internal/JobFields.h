@@ -14,12 +14,7 @@ namespace workarea {
 
 using cam::mapSwitch;
 
-// The entry of a per-tool list, or the default where the list is short.
-template <typename List, typename Value>
-Value toolEntry(const List &list, int index, Value fallback)
-{
-    return index >= 0 && index < list.size() ? Value(list[index]) : fallback;
-}
+using cam::toolEntry;
 
 // The current project machine's feed limit into the request (cam::applyMachineFeedLimit).
 inline void applyMachineFeedLimit(toolpath::PathGenParams &p)

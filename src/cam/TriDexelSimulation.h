@@ -2,7 +2,7 @@
 
 // What the relief's rest machining needs of a tri-dexel stock simulation: load a program, play
 // it to its end on the simulation's own worker, read its status and take the stock left as a
-// triangle mesh. The simulation itself lives elsewhere; the builder only talks to this.
+// triangle mesh. The simulation itself lives elsewhere; the relief runs only talk to this.
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>

@@ -1,0 +1,433 @@
+#include "Relief3DGenerator.h"
+
+#include "ModelOutlines.h"
+#include "ReliefBoundary.h"
+
+#include <platform/Job.h>
+#include <toolpath/Toolpath.h>
+#include <toolpath/fitting/ToolHeights.h>
+#include <toolpath/heightmap/FBVH.h>
+#include <toolpath/path/PathHelper.h>
+
+#include <simulation/bvh/Bvh.h>
+
+#include <QLoggingCategory>
+#include <QString>
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace cam {
+
+using namespace toolpath;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcRelief, "fenrik.cam.relief")
+
+constexpr float kTolerance = kReliefZTolerance;
+constexpr float kDexelCellSize = 0.6f;
+
+QString stageText(int k, std::size_t n)
+{
+    return QStringLiteral("%1/%2").arg(k).arg(n);
+}
+
+// The part's triangles as the hierarchy takes them: each piece's positions through its index
+// list (or in threes without one), three work-frame corners per triangle. Throws
+// std::out_of_range for an index past the positions, as the scene's own walk does.
+std::vector<float> partVertices(const std::vector<ReliefMeshPiece> &part)
+{
+    std::vector<float> vertices;
+    for (const ReliefMeshPiece &piece : part) {
+        const std::vector<glm::vec3> &positions = piece.mesh.positions;
+        const std::vector<std::uint32_t> &indices = piece.mesh.indices;
+        if (positions.empty())
+            continue;
+        const std::size_t count = indices.empty() ? positions.size() : indices.size();
+        const std::size_t corners = count / 3 * 3;
+        vertices.reserve(vertices.size() + corners * 3);
+        for (std::size_t i = 0; i < corners; ++i) {
+            const glm::vec3 &v = indices.empty() ? positions[i] : positions.at(indices[i]);
+            // As a point: w = 1 and no perspective division.
+            const glm::vec4 p = piece.toWork * glm::vec4(v, 1.0f);
+            vertices.insert(vertices.end(), {p.x, p.y, p.z});
+        }
+    }
+    return vertices;
+}
+
+// One run over the input: the generator, the boundary work and what the passes made.
+class ReliefRun
+{
+public:
+    ReliefRun(const Relief3DInput &input, JobContext &job)
+        : in(input), job(job), work(makePathHelper())
+    {
+    }
+
+    std::int32_t run();
+    OperationResult made;
+
+private:
+    void stage(const QString &text, std::int32_t maximum, std::uint32_t start)
+    {
+        stageName = text;
+        stageMaximum = maximum;
+        progress = start;
+        report();
+    }
+    void step(std::uint32_t by)
+    {
+        progress += by;
+        report();
+    }
+    void report()
+    {
+        if (stageMaximum > 0)
+            job.progress(double(progress) / double(stageMaximum), stageName);
+    }
+    void applyFloor(const PathGenParams &t)
+    {
+        generator->bottomZ = t.enableLastLayer ? -t.finishStepDown : regionBottomZ;
+    }
+    void applyMainSettings(const PathGenParams &q)
+    {
+        // Before every pass of the main tool: a region after the first must not run it with
+        // the last additional tool's steps.
+        generator->stepDown = q.stepDown;
+        generator->stepOver = static_cast<float>(toolStepDistance(q));
+        generator->topZ = -q.startDepth;
+        applyFloor(q);
+    }
+    void applyAdditionalSettings(const PathGenParams &u)
+    {
+        generator->stepDown = u.stepDown;
+        generator->stepOver = static_cast<float>(toolStepDistance(u));
+        generator->topZ = regionTopZ;
+        applyFloor(u);
+    }
+    bool boundaryOf(const PathGenParams &t, const FlaggedContour &c)
+    {
+        boundaries = reliefBoundaryPasses({*work, contours}, c, t);
+        return !boundaries.empty();
+    }
+    bool linesOf(const PathGenParams &t, const FlaggedContour &c)
+    {
+        lineBoundary = FlaggedContour();
+        lines = reliefBoundaryPassLines({*work, contours}, c, t, lineBoundary);
+        // The line steps read no layer boundary: none is left over from another tool or run.
+        boundaries.clear();
+        return !lines.empty();
+    }
+    void keepPasses(const PathGenParams &t)
+    {
+        const std::vector<glm::vec4> points = generator->passList();
+        if (points.empty())
+            return;
+        made.processingTime = estimateReliefPassTime(points, t);
+        made.passes[toolIndex].push_back(reliefPassToolpath(points));
+        made.passParams.push_back(t);
+    }
+    void layerPasses(const PathGenParams &t, std::uint32_t by)
+    {
+        generator->zTolerance = kTolerance;
+        generator->emitLayerPaths(boundaries, t.finishing, false);
+        step(by);
+        keepPasses(t);
+        step(by);
+    }
+    void pathPasses(const PathGenParams &t, bool segmentPairs)
+    {
+        generator->zTolerance = kTolerance;
+        generator->emitPaths(boundaries, lineBoundary.points, lines, t.finishing, false,
+                             segmentPairs);
+        step(1);
+        keepPasses(t);
+        step(1);
+    }
+    void restPasses(const PathGenParams &t, bool segmentPairs)
+    {
+        generator->zTolerance = kTolerance;
+        generator->emitRestPaths(t, restStock, boundaries, lineBoundary.points, lines,
+                                 t.finishing, false, segmentPairs);
+        step(1);
+        keepPasses(t);
+        step(1);
+    }
+    std::int32_t waitFor(const std::function<bool(const TriDexelStatus &)> &done,
+                         const TriDexelSimulation &sim, TriDexelStatus &status) const;
+    std::int32_t simulateRestStock();
+    void setZRange(const ReliefZRange &range)
+    {
+        if (!range.set)
+            return;
+        regionBottomZ = range.low;
+        regionTopZ = range.high;
+    }
+    bool toolsOver(const FlaggedContour &c, std::uint32_t by);
+
+    const Relief3DInput &in;
+    JobContext &job;
+    std::shared_ptr<PathHelper> work;
+    std::vector<FlaggedContour> contours;
+    std::unique_ptr<fbvh::FBVH> generator;
+    std::vector<PathMove> boundaries;
+    std::vector<std::vector<glm::dvec2>> lines;
+    FlaggedContour lineBoundary;
+    float regionBottomZ = 0.0f;
+    float regionTopZ = 0.0f;
+    std::int32_t toolIndex = 0;
+    bool alongLines = false;
+    bool restRun = false;
+    // The stock the rest machining's source toolpaths leave, in the work frame.
+    std::shared_ptr<simulation::BVHImp::BVH> restStock;
+    QString stageName;
+    std::int32_t stageMaximum = 0;
+    std::uint32_t progress = 0;
+};
+
+// Every tool over one region contour; the key of a tool's passes is its place in the
+// operation's tool list.
+bool ReliefRun::toolsOver(const FlaggedContour &c, std::uint32_t by)
+{
+    const PathGenParams &q = in.primary;
+    const std::size_t e = in.furtherTools.size();
+    for (std::size_t i = 0; i <= e; ++i) {
+        job.throwIfCancelled();
+        const PathGenParams &t = i == 0 ? q : in.furtherTools[i - 1];
+        toolIndex = static_cast<std::int32_t>(i);
+        const bool region = alongLines ? linesOf(t, c) : boundaryOf(t, c);
+        step(by);
+        if (i == 0)
+            applyMainSettings(q);
+        else
+            applyAdditionalSettings(t);
+        if (!buildReliefToolMap(*generator, t, 2.0f * q.sideAllowance))
+            return false;
+        if (i == 0)
+            step(by);
+        if (!region) {
+            step(2 * by);
+            continue;
+        }
+        if (!alongLines)
+            layerPasses(t, by);
+        else if (restRun && i == 0)
+            restPasses(t, q.pathKind != Offset);
+        else
+            pathPasses(t, i == 0 ? q.pathKind != Offset : true);
+    }
+    return true;
+}
+
+std::int32_t ReliefRun::run()
+{
+    const PathGenParams &q = in.primary;
+    if (!reliefToolUsable(q))
+        return kReliefToolRefused;
+    for (const PathGenParams &u : in.furtherTools)
+        if (!reliefToolUsable(u))
+            return kReliefToolRefused;
+    const bool rest = q.useReferencePaths && !q.referencePathIds.empty();
+    generator = std::make_unique<fbvh::FBVH>();
+    // Stop also between the batches of one tool's drops: a large part drops for long.
+    generator->checkStop = [this] { job.throwIfCancelled(); };
+    copyReliefRequestSettings(*generator, q, in.furtherTools);
+    applyMainSettings(q);
+    if (rest) {
+        if (const std::int32_t simulated = simulateRestStock())
+            return simulated;
+    }
+    if (in.hasPart) {
+        const std::vector<float> vertices = partVertices(in.part);
+        std::vector<std::uint32_t> indices(vertices.size() / 3);
+        for (std::size_t i = 0; i < indices.size(); ++i)
+            indices[i] = static_cast<std::uint32_t>(i);
+        generator->setPartBvh(simulation::BVHImp::BVH::create(vertices, indices));
+    }
+    const std::size_t e = in.furtherTools.size();
+    const std::int32_t unitMaximum = static_cast<std::int32_t>(3 * e + 6);
+    // Roughing of a parallel run cuts along lines; finishing, and every offset run, in layers.
+    // A rest run is a parallel run.
+    alongLines = (rest || q.pathKind != Offset) && !q.finishing;
+    restRun = rest;
+
+    switch (q.bounding) {
+    case 0: {
+        int k = 0;
+        for (const ReliefTarget &m : in.targets) {
+            if (m.kind == ReliefTarget::Shape)
+                continue;
+            Box3 box;
+            const std::vector<FlaggedContour> regions =
+                modelOutlineContours(reliefPieceCorners(m.pieces), box);
+            if (regions.empty() || box.isEmpty())
+                continue;
+            stage(stageText(++k, in.targets.size()), 100, 10);
+            regionBottomZ = box.min.z;
+            regionTopZ = box.max.z;
+            step(25);
+            const double share = 65.0 / double(3 * e + 4) / double(regions.size());
+            const auto by = static_cast<std::uint32_t>(std::max(1, int(std::ceil(share))));
+            for (const FlaggedContour &c : regions)
+                if (!toolsOver(c, by))
+                    return kReliefToolRefused;
+        }
+        break;
+    }
+    case 1: {
+        stage(QStringLiteral("1/1"), unitMaximum, 1);
+        setZRange(in.targetsZ);
+        step(1);
+        if (in.gridContour.points.empty())
+            break;
+        if (!toolsOver(in.gridContour, 1))
+            return kReliefToolRefused;
+        break;
+    }
+    case 2: {
+        std::size_t vectors = 0;
+        for (const ReliefTarget &v : in.targets)
+            vectors += v.kind == ReliefTarget::Shape ? 1 : 0;
+        int k = 0;
+        for (const ReliefTarget &v : in.targets) {
+            if (v.kind != ReliefTarget::Shape)
+                continue;
+            FlaggedContour c(v.contour);
+            c.updateBounds(true);
+            if (!setReliefBoundary(*generator, *work, c))
+                continue;
+            stage(stageText(++k, vectors), unitMaximum, 1);
+            setZRange(in.modelsZ);
+            step(1);
+            if (!toolsOver(c, 1))
+                return kReliefToolRefused;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return kGenerationDone;
+}
+
+// 0 once done, kReliefRestFailed for a failed simulation or the deadline passed; a Stop ends
+// the wait with JobCancelled.
+std::int32_t ReliefRun::waitFor(const std::function<bool(const TriDexelStatus &)> &done,
+                                const TriDexelSimulation &sim, TriDexelStatus &status) const
+{
+    const auto now = in.clock ? in.clock : [] { return std::chrono::steady_clock::now(); };
+    const auto deadline = now() + in.restWait;
+    status = sim.status();
+    while (!done(status)) {
+        if (status.failed || now() >= deadline)
+            return kReliefRestFailed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        job.throwIfCancelled();
+        status = sim.status();
+    }
+    return status.failed ? kReliefRestFailed : kGenerationDone;
+}
+
+// The stock the source toolpaths leave, simulated on a tri-dexel stock of 0.6 mm dexels and
+// moved into the work frame as the hierarchy the rest passes are trimmed by.
+std::int32_t ReliefRun::simulateRestStock()
+{
+    if (!in.hasNode || !in.restSimulation) {
+        qCWarning(lcRelief) << "rest machining: no simulation of the source toolpaths";
+        return kReliefRestFailed;
+    }
+    if (in.restProgram.empty()) {
+        qCWarning(lcRelief) << "rest machining: the source toolpaths give no program";
+        return kReliefRestFailed;
+    }
+    std::unique_ptr<TriDexelSimulation> sim = in.restSimulation();
+    if (!sim)
+        return kReliefRestFailed;
+    sim->load(in.restProgram, kDexelCellSize);
+    TriDexelStatus status;
+    if (const std::int32_t loaded =
+            waitFor([](const TriDexelStatus &s) { return s.ready; }, *sim, status)) {
+        qCWarning(lcRelief) << "rest machining: the simulation did not load:"
+                            << QString::fromStdString(status.statusText);
+        return loaded;
+    }
+    sim->play();
+    const auto ended = [](const TriDexelStatus &s) {
+        return s.ready && !s.playing && s.currentMove >= s.moveCount;
+    };
+    if (const std::int32_t played = waitFor(ended, *sim, status)) {
+        qCWarning(lcRelief) << "rest machining: the simulation did not end:"
+                            << QString::fromStdString(status.statusText);
+        return played;
+    }
+    TriDexelResultMesh result;
+    if (!sim->takeResultMesh(result) || result.vertices.empty() || result.indices.empty())
+        return kReliefRestFailed;
+    sim.reset();
+
+    // The stock transform ends in the scene: first under the axis node, as a mesh hung there,
+    // then into the work frame as the node's meshes are.
+    const glm::mat4 toNode = glm::inverse(in.nodeWorld);
+    const glm::mat4 underNode = toNode * status.stockTransform;
+    std::vector<glm::vec3> positions;
+    positions.reserve(result.vertices.size());
+    for (const auto &v : result.vertices)
+        positions.emplace_back(underNode * glm::vec4(v[0], v[1], v[2], 1.0f));
+    for (std::uint32_t index : result.indices)
+        if (index >= positions.size())
+            return kReliefRestFailed;
+    const glm::mat4 toWork = toNode * (in.nodeWorld * glm::mat4(1.0f));
+    const std::size_t corners = result.indices.size() / 3 * 3;
+    std::vector<float> vertices;
+    vertices.reserve(corners * 3);
+    for (std::size_t i = 0; i < corners; ++i) {
+        const glm::vec4 p = toWork * glm::vec4(positions[result.indices[i]], 1.0f);
+        vertices.insert(vertices.end(), {p.x, p.y, p.z});
+    }
+    std::vector<std::uint32_t> order(vertices.size() / 3);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    restStock = simulation::BVHImp::BVH::create(vertices, order);
+    // Without the stock the rest passes would be full passes.
+    return restStock ? kGenerationDone : kReliefRestFailed;
+}
+
+} // namespace
+
+OperationResult generateRelief3D(const Relief3DInput &input, JobContext &job)
+{
+    job.throwIfCancelled();
+    ReliefRun run(input, job);
+    std::int32_t code = kGenerationDone;
+    try {
+        code = run.run();
+    } catch (const JobCancelled &) {
+        throw;
+    } catch (const std::invalid_argument &e) {
+        qCWarning(lcRelief) << "relief refused its values:" << e.what();
+        code = kInvalidRequest;
+    } catch (const std::exception &e) {
+        qCWarning(lcRelief) << "relief failed:" << e.what();
+        code = kGenerationFailed;
+    }
+    OperationResult made = std::move(run.made);
+    if (code == kGenerationDone && made.passes.empty())
+        code = kReliefNothingMade;
+    if (code != kGenerationDone) {
+        // Half a relief is no relief.
+        made = OperationResult();
+    }
+    made.code = code;
+    return made;
+}
+
+} // namespace cam

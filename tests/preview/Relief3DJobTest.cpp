@@ -1,0 +1,293 @@
+// The 3D relief run headless from the scene's snapshot against the view's relief builder on the
+// same scene: the same toolpaths, move for move, for every boundary and strategy, and a Stop
+// that ends the run.
+#include "ReliefScene.h"
+
+#include <cam/Relief3DGenerator.h>
+#include <platform/Job.h>
+#include <preview/ReliefSnapshot.h>
+#include <render/primitives/GCodeGeometry.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <memory>
+#include <vector>
+
+namespace relieftest {
+namespace {
+
+using glm::vec3;
+using toolpath::PathGenParams;
+
+struct ReliefCase
+{
+    const char *name;
+    std::int32_t bounding;
+    std::int32_t pathKind;
+    bool finishing;
+    bool secondTool;
+    bool turnedFrame;
+};
+
+class ReliefJob : public ReliefTest, public ::testing::WithParamInterface<ReliefCase>
+{
+protected:
+    Mesh *addSquareOutline(float x0, float y0, float x1, float y1)
+    {
+        auto *g = new Geometry;
+        g->position.setData({{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, 0}});
+        return addModel(new Mesh(g, nullptr, MeshKind::Shape));
+    }
+};
+
+// The builder's previews by layer as the toolpaths they show.
+std::map<std::int32_t, std::vector<std::shared_ptr<const toolpath::Toolpath>>>
+builderToolpaths(Scene &scene, const toolpath::MeshNameMap &map)
+{
+    std::map<std::int32_t, std::vector<std::shared_ptr<const toolpath::Toolpath>>> out;
+    for (const auto &[layer, ids] : map)
+        for (const std::string &id : ids) {
+            Mesh *mesh = scene.findMeshRecursive(id);
+            const auto *g = mesh ? dynamic_cast<const GCodeGeometry *>(mesh->geometry) : nullptr;
+            out[layer].push_back(g ? g->sourceToolpath : nullptr);
+        }
+    return out;
+}
+
+TEST_P(ReliefJob, TheHeadlessRunMakesTheBuildersToolpaths)
+{
+    const ReliefCase &c = GetParam();
+    const std::vector<vec3> soup = tenthSizeHead(vec3(3.0f, -2.0f, 0.0f));
+    if (soup.empty())
+        GTEST_SKIP() << "occt-misc head.stl is not installed";
+    if (c.turnedFrame) {
+        node->setMatrix(glm::translate(glm::rotate(glm::mat4(1.0f), glm::radians(30.0f),
+                                                   vec3(0, 0, 1)),
+                                       vec3(4.0f, -7.0f, 1.5f)),
+                        false);
+        node->updateMatrixWorld();
+    }
+    Mesh *head = addModel(soupModel(soup));
+    addGrid(-9, -20, 15, 16);
+    std::vector<Mesh *> targets{head};
+    if (c.bounding == 2)
+        targets.push_back(addSquareOutline(-4, -10, 8, 6));
+
+    PathGenParams q = ballRequest(1.5f, 2.0f);
+    q.bounding = c.bounding;
+    q.pathKind = c.pathKind;
+    q.finishing = c.finishing;
+    q.stepOver = 60.0;
+    q.sideAllowance = 0.2f;
+    std::vector<PathGenParams> further;
+    if (c.secondTool) {
+        PathGenParams small = ballRequest(0.75f, 1.0f);
+        small.pathKind = c.pathKind;
+        small.bounding = c.bounding;
+        small.finishing = true;
+        small.stepOver = 70.0;
+        further.push_back(small);
+    }
+
+    // The snapshot first: the builder's run must not be what the snapshot reads.
+    const cam::Relief3DInput input = preview::relief3DInputOf(scene, targets, q, further);
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateRelief3D(input, job);
+
+    builder.setTargetMeshes(targets);
+    builder.setToolRequests(further);
+    std::int32_t status = 1;
+    const toolpath::MeshNameMap map = builder.build(q, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(made.code, 0);
+    const auto expected = builderToolpaths(scene, map);
+    ASSERT_EQ(made.passes.size(), expected.size());
+    EXPECT_EQ(made.processingTime, builder.processingTime());
+    std::size_t points = 0;
+    for (const auto &[layer, paths] : expected) {
+        ASSERT_EQ(made.passes.count(layer), 1u) << "layer " << layer;
+        const auto &got = made.passes.at(layer);
+        ASSERT_EQ(got.size(), paths.size()) << "layer " << layer;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            ASSERT_NE(paths[i], nullptr);
+            ASSERT_EQ(got[i]->size(), paths[i]->size()) << "layer " << layer << " path " << i;
+            EXPECT_EQ(got[i]->kinds, paths[i]->kinds);
+            EXPECT_EQ(got[i]->retractBefore, paths[i]->retractBefore);
+            for (std::size_t k = 0; k < paths[i]->size(); ++k) {
+                const vec3 a = got[i]->positions[k];
+                const vec3 b = paths[i]->positions[k];
+                ASSERT_LE(std::fabs(double(a.x) - b.x) + std::fabs(double(a.y) - b.y) +
+                              std::fabs(double(a.z) - b.z),
+                          1e-9)
+                    << "layer " << layer << " path " << i << " move " << k;
+            }
+            points += paths[i]->size();
+        }
+    }
+    EXPECT_GT(points, 20u) << "a relief this small still has passes to compare";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, ReliefJob,
+    ::testing::Values(ReliefCase{"ModelOutlineRings", 0, toolpath::Offset, true, false, false},
+                      ReliefCase{"ModelOutlineLinesTwoTools", 0, toolpath::TwoWay, false, true,
+                                 false},
+                      ReliefCase{"GridLinesTurnedFrame", 1, toolpath::TwoWay, false, false, true},
+                      ReliefCase{"GridRingsTwoTools", 1, toolpath::Offset, true, true, false},
+                      ReliefCase{"VectorRings", 2, toolpath::Offset, true, false, true},
+                      ReliefCase{"VectorLinesTwoTools", 2, toolpath::TwoWay, false, true, false}),
+    [](const ::testing::TestParamInfo<ReliefCase> &info) { return info.param.name; });
+
+// Asks for Stop at the first progress report: the run ends before its next tool.
+class StopAtFirstReport : public JobContext
+{
+public:
+    bool cancelled() const override { return reports > 0; }
+    void progress(double, const QString &) override { ++reports; }
+    int reports = 0;
+};
+
+// Asks for Stop from its third look on: the run's own checks before the first tool take two.
+class StopAtThirdLook : public JobContext
+{
+public:
+    bool cancelled() const override { return ++looks >= 3; }
+    void progress(double, const QString &) override {}
+    mutable int looks = 0;
+};
+
+TEST_F(ReliefTest, StopIsSeenWhileAToolDropsOntoThePart)
+{
+    Mesh *box = addModel(soupModel(boxTriangles({0, 0, -6}, {10, 10, 0})));
+    PathGenParams q = ballRequest(1.5f, 2.0f);
+    q.bounding = 0;
+    q.finishing = true;
+    const cam::Relief3DInput input = preview::relief3DInputOf(scene, {box}, q, {});
+    StopAtThirdLook stop;
+    EXPECT_THROW(cam::generateRelief3D(input, stop), JobCancelled);
+    EXPECT_EQ(stop.looks, 3);
+}
+
+TEST_F(ReliefTest, StopEndsTheHeadlessRunAndATargetlessRunMakesNothing)
+{
+    Mesh *box = addModel(soupModel(boxTriangles({0, 0, -6}, {10, 10, 0})));
+    PathGenParams q = ballRequest(1.5f, 2.0f);
+    q.bounding = 0;
+    q.finishing = true;
+    const cam::Relief3DInput input = preview::relief3DInputOf(scene, {box}, q, {});
+    StopAtFirstReport stop;
+    EXPECT_THROW(cam::generateRelief3D(input, stop), JobCancelled);
+    EXPECT_GT(stop.reports, 0);
+
+    InlineJobContext job;
+    EXPECT_EQ(cam::generateRelief3D(input, job).code, 0);
+    const cam::Relief3DInput none = preview::relief3DInputOf(scene, {}, q, {});
+    const cam::OperationResult nothing = cam::generateRelief3D(none, job);
+    EXPECT_EQ(nothing.code, cam::kReliefNothingMade);
+    EXPECT_TRUE(nothing.passes.empty());
+    EXPECT_EQ(nothing.processingTime, 0.0);
+
+    PathGenParams drill = q;
+    drill.toolType = 5;
+    const cam::Relief3DInput refused = preview::relief3DInputOf(scene, {box}, drill, {});
+    EXPECT_EQ(cam::generateRelief3D(refused, job).code, cam::kReliefToolRefused);
+}
+
+// A simulation that loads at once and leaves a slab over the parts, or never loads.
+class SlabSimulation final : public toolpath::TriDexelSimulation
+{
+public:
+    explicit SlabSimulation(bool loads) : loads(loads) {}
+    void load(const std::string &, float) override
+    {
+        state.ready = loads;
+        state.moveCount = 3;
+    }
+    toolpath::TriDexelStatus status() const override { return state; }
+    void play() override { state.currentMove = state.moveCount; }
+    bool takeResultMesh(toolpath::TriDexelResultMesh &out) override
+    {
+        for (const vec3 &p : boxTriangles({-5, -5, -1}, {35, 15, 0})) {
+            out.indices.push_back(static_cast<std::uint32_t>(out.vertices.size()));
+            out.vertices.push_back({p.x, p.y, p.z, 0, 0, 1});
+        }
+        return true;
+    }
+    bool loads;
+    toolpath::TriDexelStatus state;
+};
+
+// Stops from its nth look on.
+class StopAtLook : public JobContext
+{
+public:
+    explicit StopAtLook(int n) : at(n) {}
+    bool cancelled() const override { return ++looks >= at; }
+    void progress(double, const QString &) override {}
+    int at;
+    mutable int looks = 0;
+};
+
+TEST_F(ReliefTest, ARestRunTrimsByItsSimulatedStockAsTheBuilderDoesAndStopsInTheWait)
+{
+    std::vector<vec3> soup = boxTriangles({0, 0, -6}, {10, 10, 0});
+    const std::vector<vec3> second = boxTriangles({20, 0, -4}, {30, 10, 0});
+    soup.insert(soup.end(), second.begin(), second.end());
+    Mesh *model = addModel(soupModel(soup));
+    addGrid(-5, -5, 35, 15);
+    PathGenParams q = ballRequest(1.0f, 1.0f);
+    q.pathKind = toolpath::TwoWay;
+    q.useReferencePaths = true;
+    q.referencePathIds = {"earlier"};
+    const std::string program = "G0 Z5\nG1 X10 F100\n";
+    cam::Relief3DInput input = preview::relief3DInputOf(scene, {model}, q, {});
+    input.restProgram = program;
+    input.restSimulation = [] { return std::make_unique<SlabSimulation>(true); };
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateRelief3D(input, job);
+
+    builder.setTargetMeshes({model});
+    builder.setProgramSource([&program](const std::vector<std::string> &) { return program; });
+    builder.setSimulationFactory([] { return std::make_unique<SlabSimulation>(true); });
+    std::int32_t status = 1;
+    const toolpath::MeshNameMap map = builder.build(q, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(made.code, 0);
+    const auto expected = builderToolpaths(scene, map);
+    ASSERT_EQ(made.passes.size(), expected.size());
+    for (const auto &[layer, paths] : expected) {
+        ASSERT_EQ(made.passes.at(layer).size(), paths.size());
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            EXPECT_EQ(made.passes.at(layer)[i]->positions, paths[i]->positions);
+            EXPECT_EQ(made.passes.at(layer)[i]->kinds, paths[i]->kinds);
+        }
+    }
+    EXPECT_EQ(made.processingTime, builder.processingTime());
+
+    // A simulation that never loads fails by the deadline, read on the run's clock.
+    std::chrono::steady_clock::time_point now{};
+    input.clock = [&now] { return now += std::chrono::milliseconds(1); };
+    input.restWait = std::chrono::milliseconds(50);
+    input.restSimulation = [] { return std::make_unique<SlabSimulation>(false); };
+    EXPECT_EQ(cam::generateRelief3D(input, job).code, cam::kReliefRestFailed);
+    EXPECT_LE(now.time_since_epoch(), std::chrono::milliseconds(60));
+    // Stop ends the wait: asked for at the third look, the second one in the wait.
+    input.restWait = std::chrono::hours(1);
+    StopAtLook stop(3);
+    EXPECT_THROW(cam::generateRelief3D(input, stop), JobCancelled);
+    EXPECT_EQ(stop.looks, 3);
+    // Without a simulation or a program the rest passes are not made as full passes.
+    input.restSimulation = nullptr;
+    EXPECT_EQ(cam::generateRelief3D(input, job).code, cam::kReliefRestFailed);
+    input.restSimulation = [] { return std::make_unique<SlabSimulation>(true); };
+    input.restProgram.clear();
+    EXPECT_EQ(cam::generateRelief3D(input, job).code, cam::kReliefRestFailed);
+}
+
+} // namespace
+} // namespace relieftest
