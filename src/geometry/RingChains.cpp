@@ -232,13 +232,15 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
     Clip::PathsD P = paths;
     double d = distance;
     int stall = 0;
-    // The last level's rings in their kept order and those rings grown by half the limit.
-    Clip::PathsD grownFrom, grown;
     // The narrow-part check's growth of a level and the next level's offset, guessed from
     // this level's rings before its check is done, run beside the level's own offsets. Each
     // is the same computation the level would make, and is taken only when its inputs are
     // the level's, so the rings do not depend on how many threads there are.
     geometry::ThreadPool pool(2);
+    // The last level's rings in their kept order, and the check's growth of those rings
+    // shrunk by half the limit, started as soon as they are known.
+    Clip::PathsD grownFrom;
+    SideTask grownNext;
     SideTask nextLevel;
     Clip::PathsD nextFrom;
     double nextDistance = 0.0;
@@ -268,12 +270,15 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
         }
         const bool check = !state.firstLevel && F != 0.0;
         const double h = M;
+        // The region the first level's rings may link across, grown from the start alone.
+        SideTask reference;
+        if (state.firstLevel && F != 0.0)
+            reference = SideTask(pool, [&offset, F, P] { return offset(P, F + 0.002); });
         SideTask grownCheck;
         if (check) {
             // With round joins (all the ring state takes) two growths by h / 2 are one by h.
-            if (P == grownFrom)
-                grownCheck = SideTask(
-                    pool, [&checkOffset, h, U = std::move(grown)] { return checkOffset(U, h); });
+            if (grownNext.valid() && P == grownFrom)
+                grownCheck = std::move(grownNext);
             else
                 grownCheck = SideTask(pool, [&checkOffset, &coarse, h, P] {
                     return checkOffset(checkOffset(coarse(P), -h / 2), h);
@@ -303,15 +308,16 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 });
             }
             Clip::PathsD E = checkOffset(coarse(ordered), -h / 2);
+            grownNext = SideTask(pool, [&checkOffset, h, E] { return checkOffset(E, h); });
             const Clip::PathsD T = grownCheck.take();
             if (!helper.containsPaths(E, T)) {
                 nextLevel = SideTask();
+                grownNext = SideTask();
                 d = d / 2;
                 c = d;
                 L = offset(P, d);
             }
             grownFrom = std::move(ordered);
-            grown = std::move(E);
         }
         const bool tiny = holdsSmallRing(L, 0.001);
         if (state.startUnset && !L.empty()) {
@@ -347,10 +353,16 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
         } else {
             stall = 0;
         }
+        if (!nextLevel.valid()) {
+            nextDistance = F == 0.0 ? state.offset : clampStep(state.offset);
+            nextFrom = K;
+            nextLevel = SideTask(
+                pool, [&offset, delta = nextDistance, from = K] { return offset(from, delta); });
+        }
         attachLevel(state, outers, holes);
         if (state.firstLevel && F != 0.0) {
             state.referenceRegion.clear();
-            for (Clip::PathD &ring : offset(P, F + 0.002))
+            for (Clip::PathD &ring : reference.take())
                 if (std::fabs(Clip::Area(ring)) > 0.001)
                     state.referenceRegion.push_back(std::move(ring));
             if (R > 0) {
