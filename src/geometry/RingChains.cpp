@@ -136,18 +136,29 @@ void attachLevel(RingChainState &state, const Clip::PathsD &outers, const Clip::
                    &state.startPoint);
 }
 
-// A computation handed to the pool that whoever needs it first runs: the pool's worker, or
-// the waiter itself when no worker has taken it yet, so waiting never depends on a free
-// worker (the ring builder may itself run on one). Dropped unstarted, it is never run.
+// Side tasks go to the shared workers through one pool that lives as long as the process:
+// nothing ever waits for its queue to empty, which a pass run on a worker, with every worker
+// so busy, would wait for in vain.
+geometry::ThreadPool &sidePool()
+{
+    static geometry::ThreadPool *const pool =
+        new geometry::ThreadPool(geometry::ThreadPool::sharedWorkers());
+    return *pool;
+}
+
+// A computation, holding all it needs, handed to the shared workers, that whoever needs it
+// first runs: a worker, or the waiter itself when no worker has taken it yet, so waiting never
+// depends on a free worker (the ring builder may itself run on one). Dropped unstarted, it is
+// never run.
 class SideTask
 {
 public:
     SideTask() = default;
-    SideTask(geometry::ThreadPool &pool, std::function<Clip::PathsD()> work)
+    explicit SideTask(std::function<Clip::PathsD()> work)
         : d(std::make_shared<State>(std::move(work)))
     {
         result = d->task.get_future();
-        pool.enqueue([state = d] { state->run(); });
+        sidePool().enqueue([state = d] { state->run(); });
     }
     SideTask(SideTask &&) = default;
     SideTask &operator=(SideTask &&other)
@@ -208,25 +219,27 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
     const double M = state.firstLimit;
     const double R = state.second_radio;
     const double minimum = std::pow(10.0, -state.precision);
-    auto offset = [&](const Clip::PathsD &x, double delta) {
-        return offsetLevel(x, delta, state.joinType, state.miterLimit, state.precision);
+    // The offsets hold copies of what they need: a side task may outlive the pass.
+    auto offset = [joinType = state.joinType, miterLimit = state.miterLimit,
+                   precision = state.precision](const Clip::PathsD &x, double delta) {
+        return offsetLevel(x, delta, joinType, miterLimit, precision);
     };
     // The narrow-part check only asks whether one set holds another, a millimetre-sized
     // question, so its offsets trace their arcs to 10 um, and the rings they start from are
     // thinned to that before: traced as finely as the rings (about a tenth of a micrometre at
     // these sizes), with a vertex every few micrometres, they took most of the pass. Rings
     // that touch at a vertex cover the same set, so they are left unrepaired.
-    auto coarse = [&](const Clip::PathsD &x) {
+    auto coarse = [](const Clip::PathsD &x) {
         return Clip::SimplifyPaths(x, kNarrowCheckArcTolerance, true);
     };
     const char *const checkName = "narrow-part check";
     const double checkScale = Clip::Bridge::offsetScale(state.precision, checkName);
-    auto checkOffset = [&](const Clip::PathsD &x, double delta) {
+    auto checkOffset = [coarse, checkName, checkScale, joinType = state.joinType,
+                        miterLimit = state.miterLimit](const Clip::PathsD &x, double delta) {
         return coarse(Clip::Bridge::fromEngine(
             Clip::Bridge::inflate(Clip::Bridge::toEngine(x, checkScale, checkName),
-                                  delta * checkScale, state.joinType, Clip::EndType::Polygon,
-                                  state.miterLimit, kNarrowCheckArcTolerance * checkScale,
-                                  checkName, false),
+                                  delta * checkScale, joinType, Clip::EndType::Polygon, miterLimit,
+                                  kNarrowCheckArcTolerance * checkScale, checkName, false),
             checkScale));
     };
     Clip::PathsD P = paths;
@@ -236,7 +249,6 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
     // this level's rings before its check is done, run beside the level's own offsets. Each
     // is the same computation the level would make, and is taken only when its inputs are
     // the level's, so the rings do not depend on how many threads there are.
-    geometry::ThreadPool pool(2);
     // The last level's rings in their kept order, and the check's growth of those rings
     // shrunk by half the limit, started as soon as they are known.
     Clip::PathsD grownFrom;
@@ -273,14 +285,14 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
         // The region the first level's rings may link across, grown from the start alone.
         SideTask reference;
         if (state.firstLevel && F != 0.0)
-            reference = SideTask(pool, [&offset, F, P] { return offset(P, F + 0.002); });
+            reference = SideTask([offset, F, P] { return offset(P, F + 0.002); });
         SideTask grownCheck;
         if (check) {
             // With round joins (all the ring state takes) two growths by h / 2 are one by h.
             if (grownNext.valid() && P == grownFrom)
                 grownCheck = std::move(grownNext);
             else
-                grownCheck = SideTask(pool, [&checkOffset, &coarse, h, P] {
+                grownCheck = SideTask([checkOffset, coarse, h, P] {
                     return checkOffset(checkOffset(coarse(P), -h / 2), h);
                 });
         }
@@ -303,12 +315,12 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 classifyRings(ordered, kept, outers, holes);
                 nextDistance = clampStep(state.offset);
                 nextFrom = kept;
-                nextLevel = SideTask(pool, [&offset, delta = nextDistance, from = std::move(kept)] {
+                nextLevel = SideTask([offset, delta = nextDistance, from = std::move(kept)] {
                     return offset(from, delta);
                 });
             }
             Clip::PathsD E = checkOffset(coarse(ordered), -h / 2);
-            grownNext = SideTask(pool, [&checkOffset, h, E] { return checkOffset(E, h); });
+            grownNext = SideTask([checkOffset, h, E] { return checkOffset(E, h); });
             const Clip::PathsD T = grownCheck.take();
             if (!helper.containsPaths(E, T)) {
                 nextLevel = SideTask();
@@ -356,8 +368,8 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
         if (!nextLevel.valid()) {
             nextDistance = F == 0.0 ? state.offset : clampStep(state.offset);
             nextFrom = K;
-            nextLevel = SideTask(
-                pool, [&offset, delta = nextDistance, from = K] { return offset(from, delta); });
+            nextLevel =
+                SideTask([offset, delta = nextDistance, from = K] { return offset(from, delta); });
         }
         attachLevel(state, outers, holes);
         if (state.firstLevel && F != 0.0) {

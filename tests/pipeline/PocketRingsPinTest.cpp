@@ -5,6 +5,7 @@
 
 #include "DrawnOutlines.h"
 
+#include <geometry/mesh/ThreadPool.h>
 #include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/PathHelper.h>
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -121,6 +123,25 @@ TEST(PocketRingsPinned, DrawnPocketsGiveTheSameRingsBitForBit)
     }
     if (tested == 0)
         GTEST_SKIP() << "no pinned drawing installed";
+}
+
+// The ring builder hands parts of a level to the shared workers; built on every one of them at
+// once, with none left over to take those parts, it still finishes, with the same rings.
+TEST(PocketRingsPinned, BuiltOnEveryWorkerAtOnceGivesTheSameRings)
+{
+    const Pinned &pin = kPinned[1];
+    if (!QFileInfo::exists(QString::fromUtf8(pin.drawing)))
+        GTEST_SKIP() << pin.drawing << " is not installed";
+    const unsigned workers = geometry::ThreadPool::sharedWorkers();
+    geometry::ThreadPool pool(workers);
+    std::vector<std::future<std::vector<std::uint64_t>>> built;
+    for (unsigned i = 0; i < workers; ++i)
+        built.push_back(pool.enqueue([&pin] { return digestsOf(pin.drawing, pin.pocket + 1); }));
+    for (auto &f : built) {
+        const std::vector<std::uint64_t> digests = f.get();
+        ASSERT_GT(digests.size(), pin.pocket);
+        EXPECT_EQ(digests[pin.pocket], pin.digest);
+    }
 }
 
 // The pocket tests' drawings and a few large sheets, the pocket bench's among them.
