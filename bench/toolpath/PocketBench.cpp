@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -110,7 +111,8 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 
 // The ring chains the offset ring passes are cut from, alone: the share of the passes that
 // the ring builder takes, with the anchor run in the same iterations. "x_core" is the ring
-// chains' time over the anchor's (the goal: at most 2).
+// chains' time over the anchor's (the goal: at most 2), "cpu_x_core" the same over processor
+// time.
 void BM_PocketRingChains(benchmark::State &state)
 {
     if (skipWithoutPocket(state))
@@ -120,21 +122,28 @@ void BM_PocketRingChains(benchmark::State &state)
     settings.ringSpacing = -kStepover;
     settings.firstOffset = -kToolRadius;
     settings.keepDirection = true;
-    double ours = 0.0, core = 0.0;
+    double ours = 0.0, core = 0.0, oursCpu = 0.0, coreCpu = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         PathHelper helper;
         const std::vector<polygon> rings = helper.offsetRings(pocket().contours, settings, 0);
         benchmark::DoNotOptimize(rings.data());
         ours += secondsSince(start);
+        oursCpu += double(std::clock() - cpuStart);
         state.PauseTiming();
         const auto coreStart = std::chrono::steady_clock::now();
+        const std::clock_t coreCpuStart = std::clock();
         const Polylines anchor = regionCoreRings();
         benchmark::DoNotOptimize(anchor.data());
         core += secondsSince(coreStart);
+        coreCpu += double(std::clock() - coreCpuStart);
         state.ResumeTiming();
     }
     state.counters["x_core"] = core > 0.0 ? ours / core : 0.0;
+    // The same over the processor time of all threads: the ring chains run parts of a level
+    // on the shared workers, the anchor on one thread.
+    state.counters["cpu_x_core"] = coreCpu > 0.0 ? oursCpu / coreCpu : 0.0;
 }
 BENCHMARK(BM_PocketRingChains)->Unit(benchmark::kMillisecond);
 

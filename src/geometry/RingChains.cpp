@@ -7,9 +7,13 @@
 #include "GeometryError.h"
 #include "internal/ClipperBridge.h"
 #include "internal/RingLevels.h"
+#include "mesh/ThreadPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <future>
+#include <memory>
 #include <numeric>
 
 namespace Utility {
@@ -60,8 +64,8 @@ void sortByStartDistance(Clip::PathsD &rings, const glm::vec2 &startPoint)
 }
 
 Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelation relation,
-                std::vector<Clip::PathsD> &chains, const Clip::PathsD &boundary,
-                const glm::vec2 *seed)
+                        std::vector<Clip::PathsD> &chains, const Clip::PathsD &boundary,
+                        const glm::vec2 *seed)
 {
     for (std::size_t j = chains.size(); j-- > 0;) {
         const Clip::PathD &last = chains[j].back();
@@ -128,9 +132,73 @@ void attachLevel(RingChainState &state, const Clip::PathsD &outers, const Clip::
             state.startPoint = narrowPoint(start);
     }
     for (const Clip::PathD &ring : holes)
-        attachRing(helper, ring, PathRelation::FirstInside, state.holeChains,
-                   state.referenceRegion, &state.startPoint);
+        attachRing(helper, ring, PathRelation::FirstInside, state.holeChains, state.referenceRegion,
+                   &state.startPoint);
 }
+
+// Side tasks go to the shared workers through one pool that lives as long as the process:
+// nothing ever waits for its queue to empty, which a pass run on a worker, with every worker
+// so busy, would wait for in vain.
+geometry::ThreadPool &sidePool()
+{
+    static geometry::ThreadPool *const pool =
+        new geometry::ThreadPool(geometry::ThreadPool::sharedWorkers());
+    return *pool;
+}
+
+// A computation, holding all it needs, handed to the shared workers, that whoever needs it
+// first runs: a worker, or the waiter itself when no worker has taken it yet, so waiting never
+// depends on a free worker (the ring builder may itself run on one). Dropped unstarted, it is
+// never run.
+class SideTask
+{
+public:
+    SideTask() = default;
+    explicit SideTask(std::function<Clip::PathsD()> work)
+        : d(std::make_shared<State>(std::move(work)))
+    {
+        result = d->task.get_future();
+        sidePool().enqueue([state = d] { state->run(); });
+    }
+    SideTask(SideTask &&) = default;
+    SideTask &operator=(SideTask &&other)
+    {
+        drop();
+        d = std::move(other.d);
+        result = std::move(other.result);
+        return *this;
+    }
+    ~SideTask() { drop(); }
+
+    bool valid() const { return d != nullptr; }
+    Clip::PathsD take()
+    {
+        d->run();
+        d.reset();
+        return result.get();
+    }
+
+private:
+    struct State
+    {
+        explicit State(std::function<Clip::PathsD()> work) : task(std::move(work)) {}
+        void run()
+        {
+            if (!claimed.exchange(true))
+                task();
+        }
+        std::atomic<bool> claimed{false};
+        std::packaged_task<Clip::PathsD()> task;
+    };
+    void drop()
+    {
+        if (d)
+            d->claimed.store(true);
+        d.reset();
+    }
+    std::shared_ptr<State> d;
+    std::future<Clip::PathsD> result;
+};
 
 void requireHelper(const RingChainState &state, const char *operation)
 {
@@ -151,32 +219,50 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
     const double M = state.firstLimit;
     const double R = state.second_radio;
     const double minimum = std::pow(10.0, -state.precision);
-    auto offset = [&](const Clip::PathsD &x, double delta) {
-        return offsetLevel(x, delta, state.joinType, state.miterLimit, state.precision);
+    // The offsets hold copies of what they need: a side task may outlive the pass.
+    auto offset = [joinType = state.joinType, miterLimit = state.miterLimit,
+                   precision = state.precision](const Clip::PathsD &x, double delta) {
+        return offsetLevel(x, delta, joinType, miterLimit, precision);
     };
     // The narrow-part check only asks whether one set holds another, a millimetre-sized
     // question, so its offsets trace their arcs to 10 um, and the rings they start from are
     // thinned to that before: traced as finely as the rings (about a tenth of a micrometre at
     // these sizes), with a vertex every few micrometres, they took most of the pass. Rings
     // that touch at a vertex cover the same set, so they are left unrepaired.
-    auto coarse = [&](const Clip::PathsD &x) {
+    auto coarse = [](const Clip::PathsD &x) {
         return Clip::SimplifyPaths(x, kNarrowCheckArcTolerance, true);
     };
     const char *const checkName = "narrow-part check";
     const double checkScale = Clip::Bridge::offsetScale(state.precision, checkName);
-    auto checkOffset = [&](const Clip::PathsD &x, double delta) {
+    auto checkOffset = [coarse, checkName, checkScale, joinType = state.joinType,
+                        miterLimit = state.miterLimit](const Clip::PathsD &x, double delta) {
         return coarse(Clip::Bridge::fromEngine(
             Clip::Bridge::inflate(Clip::Bridge::toEngine(x, checkScale, checkName),
-                                  delta * checkScale, state.joinType, Clip::EndType::Polygon,
-                                  state.miterLimit, kNarrowCheckArcTolerance * checkScale,
-                                  checkName, false),
+                                  delta * checkScale, joinType, Clip::EndType::Polygon, miterLimit,
+                                  kNarrowCheckArcTolerance * checkScale, checkName, false),
             checkScale));
     };
     Clip::PathsD P = paths;
     double d = distance;
     int stall = 0;
-    // The last level's rings in their kept order and those rings grown by half the limit.
-    Clip::PathsD grownFrom, grown;
+    // The narrow-part check's growth of a level and the next level's offset, guessed from
+    // this level's rings before its check is done, run beside the level's own offsets. Each
+    // is the same computation the level would make, and is taken only when its inputs are
+    // the level's, so the rings do not depend on how many threads there are.
+    // The last level's rings in their kept order, and the check's growth of those rings
+    // shrunk by half the limit, started as soon as they are known.
+    Clip::PathsD grownFrom;
+    SideTask grownNext;
+    SideTask nextLevel;
+    Clip::PathsD nextFrom;
+    double nextDistance = 0.0;
+    auto clampStep = [&](double x) {
+        if (x < 0 && M < 0 && x < M)
+            x = M;
+        if (x > 0 && M > 0 && x > M)
+            x = M;
+        return x;
+    };
     while (count > 0 && !P.empty()) {
         double c;
         if (state.firstLevel) {
@@ -184,10 +270,7 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
         } else if (F == 0.0) {
             c = state.offset;
         } else {
-            if (d < 0 && M < 0 && d < M)
-                d = M;
-            if (d > 0 && M > 0 && d > M)
-                d = M;
+            d = clampStep(d);
             c = d;
         }
         state.currentDistance = c;
@@ -197,27 +280,56 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 helper.appendPolylines(closedRings(helper, P, 0.001));
             return;
         }
-        Clip::PathsD L = offset(P, d);
+        const bool check = !state.firstLevel && F != 0.0;
+        const double h = M;
+        // The region the first level's rings may link across, grown from the start alone.
+        SideTask reference;
+        if (state.firstLevel && F != 0.0)
+            reference = SideTask([offset, F, P] { return offset(P, F + 0.002); });
+        SideTask grownCheck;
+        if (check) {
+            // With round joins (all the ring state takes) two growths by h / 2 are one by h.
+            if (grownNext.valid() && P == grownFrom)
+                grownCheck = std::move(grownNext);
+            else
+                grownCheck = SideTask([checkOffset, coarse, h, P] {
+                    return checkOffset(checkOffset(coarse(P), -h / 2), h);
+                });
+        }
+        Clip::PathsD L;
+        if (nextLevel.valid() && nextDistance == d && nextFrom == P)
+            L = nextLevel.take();
+        else
+            L = offset(P, d);
+        nextLevel = SideTask();
         // A step that would skip a narrow part of the region (the part survives an opening
         // by the limit but is not covered by this level's ring grown back) is halved.
-        if (!state.firstLevel && F != 0.0) {
-            const double h = M;
-            const Clip::PathsD U =
-                P == grownFrom ? std::move(grown) : checkOffset(coarse(P), -h / 2);
-            // With round joins (all the ring state takes) two growths by h / 2 are one by h.
-            const Clip::PathsD T = checkOffset(U, h);
+        if (check) {
             // Grown in the order the level keeps its rings, so that the next level, which
             // starts from those rings, can take the grown rings instead of growing them again.
             Clip::PathsD ordered = L;
             sortByStartDistance(ordered, state.startPoint);
+            // The next level starts from these rings unless this step is halved or retried.
+            if (!L.empty() && L.size() == P.size() && !holdsSmallRing(L, 0.001)) {
+                Clip::PathsD kept, outers, holes;
+                classifyRings(ordered, kept, outers, holes);
+                nextDistance = clampStep(state.offset);
+                nextFrom = kept;
+                nextLevel = SideTask([offset, delta = nextDistance, from = std::move(kept)] {
+                    return offset(from, delta);
+                });
+            }
             Clip::PathsD E = checkOffset(coarse(ordered), -h / 2);
+            grownNext = SideTask([checkOffset, h, E] { return checkOffset(E, h); });
+            const Clip::PathsD T = grownCheck.take();
             if (!helper.containsPaths(E, T)) {
+                nextLevel = SideTask();
+                grownNext = SideTask();
                 d = d / 2;
                 c = d;
                 L = offset(P, d);
             }
             grownFrom = std::move(ordered);
-            grown = std::move(E);
         }
         const bool tiny = holdsSmallRing(L, 0.001);
         if (state.startUnset && !L.empty()) {
@@ -253,18 +365,25 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
         } else {
             stall = 0;
         }
+        if (!nextLevel.valid()) {
+            nextDistance = F == 0.0 ? state.offset : clampStep(state.offset);
+            nextFrom = K;
+            nextLevel =
+                SideTask([offset, delta = nextDistance, from = K] { return offset(from, delta); });
+        }
         attachLevel(state, outers, holes);
         if (state.firstLevel && F != 0.0) {
             state.referenceRegion.clear();
-            for (Clip::PathD &ring : offset(P, F + 0.002))
+            for (Clip::PathD &ring : reference.take())
                 if (std::fabs(Clip::Area(ring)) > 0.001)
                     state.referenceRegion.push_back(std::move(ring));
             if (R > 0) {
                 helper.appendPolylines(closedRings(helper, P, 0.001));
                 const double e = -d - 4 * R;
                 if (e > 0) {
-                    Clip::PathsD G = Clip::InflatePaths(K, e, state.joinType, Clip::EndType::Polygon,
-                                                        state.miterLimit, state.precision, 0.0);
+                    Clip::PathsD G =
+                        Clip::InflatePaths(K, e, state.joinType, Clip::EndType::Polygon,
+                                           state.miterLimit, state.precision, 0.0);
                     for (Clip::PathD &g : G)
                         g = Clip::SimplifyPath(g, 0.001, true);
                     Clip::ClipperD clipper(4);
@@ -358,8 +477,8 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
                 const double e = -d - 4 * R;
                 if (e > 0) {
                     const Clip::PathsD G = Clip::SimplifyPaths(
-                        Clip::InflatePaths(K, e, Clip::JoinType::Round, Clip::EndType::Polygon,
-                                           2.0, state.precision, 0.0),
+                        Clip::InflatePaths(K, e, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0,
+                                           state.precision, 0.0),
                         0.001, true);
                     Clip::ClipperD clipper(4);
                     clipper.AddSubject(G);
