@@ -8795,7 +8795,7 @@ attached to the tool</source>
 <context>
     <name>PCBLayerMappingPanel</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+26"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+30"/>
         <source>Unknown side</source>
         <translation>未知面</translation>
     </message>
@@ -8933,7 +8933,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategy</name>
     <message>
-        <location filename="../src/scheme/CustomStrategies.cpp" line="+11"/>
+        <location filename="../src/scheme/CustomStrategies.cpp" line="+14"/>
         <source>Board toolpaths (isolation, board outline and drilling) cannot be generated in this version yet. The board, its layers and its alignment are kept in the project.</source>
         <translation>此版本尚不能生成电路板刀路（隔离、板框和钻孔）。电路板、其图层和对齐均保留在项目中。</translation>
     </message>
@@ -8941,7 +8941,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+84"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+111"/>
         <source>Drilling</source>
         <translation>钻孔</translation>
     </message>
@@ -9004,8 +9004,8 @@ attached to the tool</source>
         <translation>场景中缺少顶面或底面加工坐标系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+33"/>
-        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+29"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+37"/>
+        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+30"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -9013,6 +9013,16 @@ attached to the tool</source>
         <location line="+1"/>
         <source>The PCB layers could not be placed on their mapped sides.</source>
         <translation>无法将 PCB 图层放置到其映射的板面上。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Generate Toolpath Failed!</source>
+        <translation>生成刀路失败！</translation>
     </message>
     <message>
         <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+1"/>
@@ -10152,7 +10162,7 @@ attached to the tool</source>
 <context>
     <name>PcbGeneratedOutline</name>
     <message>
-        <location filename="../src/pcb/PcbGeneratedOutline.cpp" line="+106"/>
+        <location filename="../src/pcb/PcbGeneratedOutline.cpp" line="+101"/>
         <source>No board outline is selected. Select contour objects in the canvas, then use the current selection.</source>
         <translation>未选择板框。请在画布中选择轮廓对象，然后使用当前选择。</translation>
     </message>
@@ -10200,6 +10210,14 @@ attached to the tool</source>
         <location line="+5"/>
         <source>A mirrored single-line board contour is available.</source>
         <translation>已有镜像的单线板框轮廓。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbGenerationPlan</name>
+    <message>
+        <location filename="../src/pcb/PcbGenerationPlan.cpp" line="+17"/>
+        <source>Enable at least one PCB machining process.</source>
+        <translation>请至少启用一项 PCB 加工工序。</translation>
     </message>
 </context>
 <context>
@@ -10410,7 +10428,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-354"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-381"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

@@ -8795,7 +8795,7 @@ attached to the tool</source>
 <context>
     <name>PCBLayerMappingPanel</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+26"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+30"/>
         <source>Unknown side</source>
         <translation>未知面</translation>
     </message>
@@ -8933,7 +8933,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategy</name>
     <message>
-        <location filename="../src/scheme/CustomStrategies.cpp" line="+11"/>
+        <location filename="../src/scheme/CustomStrategies.cpp" line="+14"/>
         <source>Board toolpaths (isolation, board outline and drilling) cannot be generated in this version yet. The board, its layers and its alignment are kept in the project.</source>
         <translation>此版本尚不能產生電路板刀路（隔離、板框和鑽孔）。電路板、其圖層和對齊均保留在專案中。</translation>
     </message>
@@ -8941,7 +8941,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+84"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+111"/>
         <source>Drilling</source>
         <translation>鑽孔</translation>
     </message>
@@ -9004,8 +9004,8 @@ attached to the tool</source>
         <translation>場景中缺少頂面或底面加工座標系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+33"/>
-        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+29"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+37"/>
+        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+30"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -9013,6 +9013,16 @@ attached to the tool</source>
         <location line="+1"/>
         <source>The PCB layers could not be placed on their mapped sides.</source>
         <translation>無法將 PCB 圖層放置到其對應的板面上。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Generate Toolpath Failed!</source>
+        <translation>產生刀路失敗！</translation>
     </message>
     <message>
         <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+1"/>
@@ -10152,7 +10162,7 @@ attached to the tool</source>
 <context>
     <name>PcbGeneratedOutline</name>
     <message>
-        <location filename="../src/pcb/PcbGeneratedOutline.cpp" line="+106"/>
+        <location filename="../src/pcb/PcbGeneratedOutline.cpp" line="+101"/>
         <source>No board outline is selected. Select contour objects in the canvas, then use the current selection.</source>
         <translation>未選擇板框。請在畫布中選擇輪廓物件，然後使用目前選擇。</translation>
     </message>
@@ -10200,6 +10210,14 @@ attached to the tool</source>
         <location line="+5"/>
         <source>A mirrored single-line board contour is available.</source>
         <translation>已有鏡像的單線板框輪廓。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbGenerationPlan</name>
+    <message>
+        <location filename="../src/pcb/PcbGenerationPlan.cpp" line="+17"/>
+        <source>Enable at least one PCB machining process.</source>
+        <translation>請至少啟用一項 PCB 加工工序。</translation>
     </message>
 </context>
 <context>
@@ -10410,7 +10428,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-354"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-381"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

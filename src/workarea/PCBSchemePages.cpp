@@ -21,6 +21,10 @@
 
 namespace {
 
+// What a strategy card machines: its process code and its file.
+const char *const kCardProcess = "pcbProcess";
+const char *const kCardSource = "pcbSourceId";
+
 // Combo entries in value order: index i is the enum value i.
 constexpr std::array<const char *, 4> kSideNames = {
     QT_TRANSLATE_NOOP("PCBLayerMappingPanel", "Unknown side"),
@@ -524,6 +528,8 @@ void PCBStrategyWidget::refreshStrategyCards(const QList<PcbSource> &sources)
             continue;
         auto *card = new QCheckBox(shownName(source), m_list);
         card->setObjectName(QStringLiteral("chkStrategyLayer"));
+        card->setProperty(kCardProcess, static_cast<int>(source.layerType));
+        card->setProperty(kCardSource, source.sourceId);
         const bool ready = source.isReadyForMachining();
         card->setEnabled(ready);
         card->setChecked(ready && source.machiningEnabled);
@@ -538,6 +544,31 @@ void PCBStrategyWidget::refreshStrategyCards(const QList<PcbSource> &sources)
 int PCBStrategyWidget::cardCount() const
 {
     return m_list->findChildren<QCheckBox *>().size();
+}
+
+bool PCBStrategyWidget::focusProcess(int process)
+{
+    m_focusedProcess = 0;
+    for (QCheckBox *card : m_list->findChildren<QCheckBox *>()) {
+        if (card->property(kCardProcess).toInt() != process)
+            continue;
+        m_focusedProcess = process;
+        card->setFocus(Qt::OtherFocusReason);
+        for (QWidget *up = card->parentWidget(); up; up = up->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                scroll->ensureWidgetVisible(card);
+                break;
+            }
+        return true;
+    }
+    return false;
+}
+
+void PCBStrategyWidget::commitParameters()
+{
+    for (QCheckBox *card : m_list->findChildren<QCheckBox *>())
+        if (card->isEnabled())
+            emit sigMachiningChanged(card->property(kCardSource).toString(), card->isChecked());
 }
 
 void PCBStrategyWidget::changeEvent(QEvent *event)

@@ -119,6 +119,12 @@ public:
     void refreshStrategyCards(const QList<PcbSource> &sources);
     int cardCount() const;
     PcbPageButtons *buttons() const { return m_buttons; }
+    // Brings the first card of the process (a layer type code: 1 copper, 2 mask, 3 silkscreen,
+    // 4 drill, 6 outline) to the user's eye; false when the page has none.
+    bool focusProcess(int process);
+    int focusedProcess() const { return m_focusedProcess; }
+    // Hands the page's switches to the document (as sigMachiningChanged) before a generation.
+    void commitParameters();
 
 signals:
     void sigMachiningChanged(const QString &sourceId, bool enabled);
@@ -132,6 +138,7 @@ private:
     int m_side = 1;
     int m_boardMode = 0;
     bool m_drill = false;
+    int m_focusedProcess = 0;
     QLabel *m_title = nullptr;
     QLabel *m_hint = nullptr;
     QLabel *m_empty = nullptr;

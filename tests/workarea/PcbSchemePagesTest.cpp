@@ -23,11 +23,15 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QJsonArray>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QWheelEvent>
+
+#include <functional>
 
 namespace controllertest {
 namespace {
@@ -349,6 +353,185 @@ TEST_F(PcbSchemePages, AReopenedBoardComesBackToItsStoredPage)
     workflow->showSchemePage(3);
     EXPECT_EQ(board().currentWizardPageId, "alignment_bottom");
     EXPECT_EQ(project.nSchemePageIndex, 3);
+}
+
+// The final page generates only a plan with something enabled: a ready layer switched on, an
+// enabled layer strategy or an outline to be cut. A plan without one keeps the page, says why
+// and hands the pages' switches to the document first.
+TEST_F(PcbSchemePages, TheFinalPageGeneratesOnlyAPlanWithAnEnabledProcess)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Unknown, PcbLayerType::Drill, 20);
+    ASSERT_EQ(board().boardMode, PcbBoardMode::SingleTop);
+    const int drill = workflow->indexOfPage("strategy_drill");
+    ASSERT_TRUE(workflow->isFinalPage(drill));
+    const auto allOff = [this] {
+        for (PcbSource &s : board().sources)
+            s.machiningEnabled = false;
+        board().layerStrategies.clear();
+        board().outlineFallbacks.clear();
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> arrange;
+        bool generates;
+    } cases[] = {
+        {"a ready drill file switched on",
+         [&] {
+             allOff();
+             board().sources.last().machiningEnabled = true;
+         },
+         true},
+        {"only an enabled layer strategy",
+         [&] {
+             allOff();
+             PcbLayerStrategy strategy;
+             strategy.layerType = PcbLayerType::Copper;
+             strategy.executionSide = PcbSide::Top;
+             strategy.machiningEnabled = true;
+             board().layerStrategies << strategy;
+         },
+         true},
+        {"only the outline, to be cut",
+         [&] {
+             allOff();
+             PcbOutlineFallback outline;
+             outline.side = outline.executionSide = PcbSide::Top;
+             outline.enabled = outline.machiningEnabled = true;
+             outline.contourMode = PcbContourMode::SingleLine;
+             board().outlineFallbacks << outline;
+         },
+         true},
+        {"an outline shown but not cut", [&] {
+             allOff();
+             PcbOutlineFallback outline;
+             outline.side = outline.executionSide = PcbSide::Top;
+             outline.enabled = true;
+             outline.contourMode = PcbContourMode::SingleLine;
+             board().outlineFallbacks << outline;
+         },
+         false},
+        {"a switched-on file that cannot be read",
+         [&] {
+             allOff();
+             board().sources.first().machiningEnabled = true;
+             board().sources.first().parserState.status = PcbParserStatus::Error;
+         },
+         false},
+        {"nothing switched on", allOff, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (PcbSource &s : board().sources)
+            s.parserState.status = PcbParserStatus::Ready;
+        c.arrange();
+        told.clear();
+        workflow->showSchemePage(drill);
+        EXPECT_EQ(workflow->canLeavePage(drill), c.generates);
+        EXPECT_EQ(workflow->commitPage(drill), c.generates);
+        EXPECT_EQ(currentId(), "strategy_drill");
+        EXPECT_EQ(told, c.generates ? QStringList()
+                                    : QStringList("Warning: Enable at least one PCB machining "
+                                                  "process."));
+    }
+    // The page's switches reach the document before the failure is told.
+    allOff();
+    workflow->refreshCurrentPage();
+    auto *page = qobject_cast<PCBStrategyWidget *>(stack.currentWidget());
+    ASSERT_TRUE(page);
+    auto *card = page->findChild<QCheckBox *>("chkStrategyLayer");
+    ASSERT_TRUE(card);
+    {
+        const QSignalBlocker quiet(card);
+        card->setChecked(true);
+    }
+    told.clear();
+    EXPECT_FALSE(workflow->commitPage(drill));
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_TRUE(board().sources.last().machiningEnabled) << "the switch the user set is kept";
+    EXPECT_TRUE(workflow->commitPage(drill));
+}
+
+// The strategy page of a failing process is brought up with it in view: the drills on the
+// drill page, every other process on its side's page.
+TEST_F(PcbSchemePages, AFailingProcessIsShownOnItsPage)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 10);
+    addLayer(PcbSourceSide::Unknown, PcbLayerType::Drill, 20);
+    workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
+    const struct
+    {
+        int side;
+        int process;
+        const char *page;
+        int focused;
+    } cases[] = {
+        {1, 1, "strategy_top", 1},    {2, 1, "strategy_bottom", 1}, {2, 4, "strategy_drill", 4},
+        {1, 4, "strategy_drill", 4},  {1, 3, "strategy_top", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.side) + "/" + std::to_string(c.process));
+        workflow->showStrategyProcess(c.side, c.process);
+        EXPECT_EQ(currentId(), c.page);
+        auto *page = qobject_cast<PCBStrategyWidget *>(stack.currentWidget());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->focusedProcess(), c.focused) << "a process the page has no card of";
+        EXPECT_EQ(board().currentWizardPageId, c.page);
+    }
+}
+
+// A page shown checks the outline picked by hand against the layers: a reference to a layer
+// that is gone is dropped, with the copper tools chosen around it, and the project is to be
+// saved; a reference whose layer is there is trusted again and nothing is to be saved.
+TEST_F(PcbSchemePages, AShownPageLetsGoOfAnOutlinePickedFromAGoneLayer)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    const PcbSource layer = board().sources.first();
+    PcbOutlineFallback outline;
+    outline.side = outline.executionSide = PcbSide::Top;
+    outline.enabled = true;
+    outline.contourMode = PcbContourMode::SingleLine;
+    PcbGraphicsReference kept = layer.objectReference;
+    kept.referenceState = PcbReferenceState::Unresolved;
+    outline.objectReferences << kept;
+    PcbLayerStrategy copper;
+    copper.layerType = PcbLayerType::Copper;
+    copper.toolId = QStringLiteral("T-1");
+    copper.parameters.insert(QStringLiteral("copperToolIds"), QJsonArray{QStringLiteral("T-1")});
+    board().layerStrategies << copper;
+    board().outlineFallbacks << outline;
+
+    manager->setProjectModified(false);
+    workflow->showSchemePage(workflow->indexOfPage("alignment_top"));
+    EXPECT_FALSE(manager->isProjectModified());
+    ASSERT_EQ(board().outlineFallbacks.first().objectReferences.size(), 1);
+    EXPECT_EQ(board().outlineFallbacks.first().objectReferences.first().referenceState,
+              PcbReferenceState::Valid);
+    EXPECT_EQ(board().layerStrategies.first().toolId, "T-1");
+
+    PcbGraphicsReference gone;
+    gone.graphicsId = 9999;
+    gone.meshUuids << QStringLiteral("no-such-mesh");
+    board().outlineFallbacks.first().objectReferences << gone;
+    workflow->showSchemePage(workflow->indexOfPage("strategy_top"));
+    EXPECT_TRUE(manager->isProjectModified());
+    ASSERT_EQ(board().outlineFallbacks.first().objectReferences.size(), 1);
+    EXPECT_EQ(board().outlineFallbacks.first().objectReferences.first().graphicsId,
+              layer.objectReference.graphicsId);
+    const PcbLayerStrategy &reset = board().layerStrategies.first();
+    EXPECT_TRUE(reset.toolId.isEmpty());
+    EXPECT_EQ(reset.parameters.value("copperToolIds").toArray(), QJsonArray());
+    EXPECT_EQ(reset.parameters.value("copperSecondToolVisible").toBool(true), false);
+
+    // A read-only board is only shown.
+    board().outlineFallbacks.first().objectReferences << gone;
+    board().preservedNewerSchema = true;
+    manager->setProjectModified(false);
+    workflow->showSchemePage(workflow->indexOfPage("alignment_top"));
+    EXPECT_EQ(board().outlineFallbacks.first().objectReferences.size(), 2);
+    EXPECT_FALSE(manager->isProjectModified());
 }
 
 TEST_F(PcbSchemePages, LeavingTheMappingPagePutsEachLayerOnItsSideAndMirrorsTheBottomOnce)
