@@ -9,12 +9,14 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
+#include <project/operation/Pocket2DPath.h>
 #include <render/primitives/LineGeometry.h>
 #include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <sections/SectionModals.h>
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
+#include <workarea/PCBGenerationContext.h>
 #include <workarea/PCBLayerPlacement.h>
 #include <workarea/PCBSchemePages.h>
 #include <workarea/PCBWorkflowController.h>
@@ -532,6 +534,97 @@ TEST_F(PcbSchemePages, AShownPageLetsGoOfAnOutlinePickedFromAGoneLayer)
     workflow->showSchemePage(workflow->indexOfPage("alignment_top"));
     EXPECT_EQ(board().outlineFallbacks.first().objectReferences.size(), 2);
     EXPECT_FALSE(manager->isProjectModified());
+}
+
+// A board's generation run: each operation is made on its side's coordinate, and handed to
+// that side's coordinate item at the end, in place of what the previous run left there. A run
+// that stops before the commit keeps the previous operations and shows the side it started on.
+TEST_F(PcbSchemePages, ARunMakesEachOperationOnItsSideAndAFailedRunKeepsThePreviousOnes)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    ProjectData &project = manager->projectData();
+    PcbGenerationContext run;
+    QString message;
+    EXPECT_FALSE(run.prepare(nullptr, &message));
+    EXPECT_EQ(message, "PCB toolpath interaction is unavailable.");
+    ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
+    ASSERT_TRUE(project.designItems[1]);
+    DesignItem *topItem = project.designItems[0].get();
+    DesignItem *bottomItem = project.designItems[1].get();
+    auto *previousTop = new Pocket2DPath;
+    auto *previousBottom = new Pocket2DPath;
+    topItem->setPathList({previousTop});
+    bottomItem->setPathList({previousBottom});
+
+    auto *copperTop = new Pocket2DPath;
+    auto *copperBottom = new Pocket2DPath;
+    Pocket2DPath stray;
+    run.registerOperation(copperTop, 1, 1);
+    run.registerOperation(copperBottom, 2, 1);
+    int side = -1;
+    int type = -1;
+    EXPECT_TRUE(run.classifyOperation(copperBottom, side, type));
+    EXPECT_EQ(side, 2);
+    EXPECT_EQ(type, 1);
+    EXPECT_FALSE(run.classifyOperation(&stray, side, type));
+    EXPECT_EQ(side, 0);
+    EXPECT_EQ(type, 0);
+    const struct
+    {
+        const Paths *operation;
+        bool made;
+        int angle;
+        const char *message;
+    } activations[] = {
+        {copperBottom, true, 1, ""},
+        {copperTop, true, 0, ""},
+        {&stray, false, 0, "PCB toolpath execution side is unavailable."},
+        {nullptr, false, 0, "PCB toolpath execution side is unavailable."},
+    };
+    for (const auto &a : activations) {
+        EXPECT_EQ(run.activateCoordinateForOperation(a.operation, controller, &message), a.made);
+        EXPECT_EQ(message, a.message);
+        EXPECT_EQ(project.emCurMachiningAngle, a.angle);
+        EXPECT_EQ(scene->currentAxisNode()->id,
+                  project.designItems[a.angle]->getUuid());
+    }
+    // An operation the run did not make stops the commit, and nothing is handed over.
+    EXPECT_FALSE(run.commitExecutionCoordinates({copperTop, &stray}, controller, &message));
+    EXPECT_EQ(message, "PCB toolpath execution side is unavailable.");
+    EXPECT_EQ(topItem->getPathList(), QList<Paths *>{previousTop});
+    // The run ends there: the previous operations stay, the side it started on is shown.
+    run.activateCoordinateForOperation(copperBottom, controller, &message);
+    run.finish(controller);
+    EXPECT_FALSE(run.isActive());
+    EXPECT_EQ(project.emCurMachiningAngle, 0);
+    EXPECT_EQ(topItem->getPathList(), QList<Paths *>{previousTop});
+    EXPECT_EQ(bottomItem->getPathList(), QList<Paths *>{previousBottom});
+    EXPECT_FALSE(run.classifyOperation(copperTop, side, type)) << "asked after the run";
+
+    // Only Bottom operations, started on Top: they go to the Bottom item, the Top item is
+    // emptied of the previous run's, and the Bottom side is shown at the end.
+    ASSERT_TRUE(run.prepare(controller, &message));
+    run.registerOperation(copperBottom, 2, 1);
+    ASSERT_TRUE(run.commitExecutionCoordinates({copperBottom}, controller, &message))
+        << message.toStdString();
+    EXPECT_TRUE(topItem->getPathList().isEmpty());
+    EXPECT_EQ(bottomItem->getPathList(), QList<Paths *>{copperBottom});
+    EXPECT_EQ(project.emCurMachiningAngle, 1);
+    EXPECT_FALSE(run.isActive());
+    run.finish(controller);
+    EXPECT_EQ(project.emCurMachiningAngle, 1) << "finish after a commit does nothing";
+
+    // Both sides, started on Bottom: the Bottom side stays shown.
+    ASSERT_TRUE(run.prepare(controller, &message));
+    run.registerOperation(copperTop, 1, 1);
+    auto *drill = new Pocket2DPath;
+    run.registerOperation(drill, 2, 4);
+    ASSERT_TRUE(
+        run.commitExecutionCoordinates({copperTop, drill}, controller, &message));
+    EXPECT_EQ(topItem->getPathList(), QList<Paths *>{copperTop});
+    EXPECT_EQ(bottomItem->getPathList(), QList<Paths *>{drill});
+    EXPECT_EQ(project.emCurMachiningAngle, 1);
 }
 
 TEST_F(PcbSchemePages, LeavingTheMappingPagePutsEachLayerOnItsSideAndMirrorsTheBottomOnce)

@@ -363,7 +363,7 @@ TEST_P(BoardImport, AZippedBoardIsDrawnAsGerbvDrawsItAndReopensUnchanged)
 
 // The mapped board put on its sides by the mapping page's Next: the Bottom copper under the
 // Bottom coordinate and mirrored once, the outline kept on Top with a Bottom copy; then saved,
-// reopened and its pages opened again without anything to save.
+// reopened on the page it was left on and its pages opened again without anything to save.
 TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
 {
     for (const BoardFile &file : kBoard)
@@ -440,26 +440,27 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     const Camera &camera = *view->app()->camera;
     EXPECT_LT(camera.eye.z, camera.target.z) << "the Bottom page looks at the board's Bottom";
     shoot("board_placed_bottom");
-    // Back to the first step: the placed board stays as it is.
-    workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
-    QCoreApplication::processEvents();
 
+    // Saved on the Bottom page, the board reopens there with nothing changed and nothing to
+    // save.
     const QJsonObject before = comparable(board.toJson());
+    ASSERT_EQ(before.value(QStringLiteral("currentWizardPageId")).toString(), "alignment_bottom");
     saveAndReopen();
     if (HasFatalFailure())
         return;
+    QCoreApplication::processEvents();
     EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
     workflow = area->pcbWorkflowController();
     ASSERT_NE(workflow, nullptr);
+    EXPECT_EQ(pageNow(), "alignment_bottom") << "the page it was left on";
     // The placement came back as it was saved.
     const ProjectData &again = ProjectManager::instance()->projectData();
     ASSERT_TRUE(again.designItems.count(1) && again.designItems.at(1));
     EXPECT_TRUE(again.pcbProject.bottomFace.manualMirrorApplied);
-    // A board project reopens on its set-up page until the board's strategy marks its pages
-    // as the current ones; the pages are put up as that road will, then opened each in turn:
-    // nothing changes and nothing is to be saved.
-    if (pageNow().isEmpty())
-        workflow->buildSchemePages(SchemeSetUpPage::of(area));
+    EXPECT_EQ(QJsonDocument(comparable(again.pcbProject.toJson())).toJson().toStdString(),
+              QJsonDocument(before).toJson().toStdString());
+    shoot("board_placed_reopened");
+    // Back to the first step and through the pages again: nothing changes, nothing to save.
     workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
     QCoreApplication::processEvents();
     ASSERT_EQ(pageNow(), "layer_mapping");
@@ -470,14 +471,10 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
         EXPECT_FALSE(ProjectManager::instance()->isProjectModified()) << want;
     }
     EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
-    // Only the page shown moved on.
-    QJsonObject after = comparable(ProjectManager::instance()->projectData().pcbProject.toJson());
-    EXPECT_EQ(after.take(QStringLiteral("currentWizardPageId")).toString(), "alignment_bottom");
-    QJsonObject saved = before;
-    saved.remove(QStringLiteral("currentWizardPageId"));
-    EXPECT_EQ(QJsonDocument(after).toJson().toStdString(),
-              QJsonDocument(saved).toJson().toStdString());
-    shoot("board_placed_reopened");
+    EXPECT_EQ(QJsonDocument(comparable(ProjectManager::instance()->projectData().pcbProject.toJson()))
+                  .toJson()
+                  .toStdString(),
+              QJsonDocument(before).toJson().toStdString());
     SectionModals::reset();
     qApp->setStyleSheet(QString());
 }
