@@ -8795,7 +8795,7 @@ attached to the tool</source>
 <context>
     <name>PCBLayerMappingPanel</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+30"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+33"/>
         <source>Unknown side</source>
         <translation>未知面</translation>
     </message>
@@ -8855,7 +8855,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+327"/>
+        <location line="+348"/>
         <source>Hide all files</source>
         <translation>隐藏全部文件</translation>
     </message>
@@ -8865,17 +8865,48 @@ attached to the tool</source>
         <translation>显示全部文件</translation>
     </message>
     <message>
-        <location line="+57"/>
-        <source>Layer Mapping</source>
-        <translation>图层映射</translation>
+        <location line="+74"/>
+        <location line="+1"/>
+        <source>PCB Layer Mapping</source>
+        <translation>电路板图层映射</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Check the board side and the layer type of every imported file.</source>
-        <translation>请检查每个导入文件的板面和图层类型。</translation>
+        <source>Review each imported file and assign its board side and layer type.</source>
+        <translation>检查每个导入的文件，并为其指定电路板面和图层类型。</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+1"/>
+        <source>Use Back to return to file import.</source>
+        <translation>点击“上一步”可返回文件导入。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Delete this PCB file</source>
+        <translation>删除此电路板文件</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Outline conflict</source>
+        <translation>板框冲突</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unmapped</source>
+        <translation>未映射</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Only one Outline source is allowed. Also mapped as Outline: %1</source>
+        <translation>只允许一个板框来源。同样映射为板框的文件：%1</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Outline is already assigned to: %1. Change that mapping or remove the file first.</source>
+        <translation>板框已指定给：%1。请先修改该映射或移除该文件。</translation>
+    </message>
+    <message>
+        <location line="-24"/>
         <source>Show</source>
         <translation>显示</translation>
     </message>
@@ -8890,12 +8921,7 @@ attached to the tool</source>
         <translation>删除</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Remove this file from the board</source>
-        <translation>从电路板中移除此文件</translation>
-    </message>
-    <message>
-        <location line="+5"/>
+        <location line="+42"/>
         <source>This file could not be read.</source>
         <translation>无法读取此文件。</translation>
     </message>
@@ -8910,7 +8936,7 @@ attached to the tool</source>
         <translation>请选择此文件的板面和图层类型。</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+10"/>
         <source>%1 files  ·  %2 unmapped</source>
         <translation>%1 个文件  ·  %2 个未映射</translation>
     </message>
@@ -10428,7 +10454,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-381"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-457"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -12741,7 +12767,7 @@ Upload and verify?</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+91"/>
+        <location line="+93"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>

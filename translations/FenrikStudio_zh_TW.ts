@@ -8795,7 +8795,7 @@ attached to the tool</source>
 <context>
     <name>PCBLayerMappingPanel</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+30"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+33"/>
         <source>Unknown side</source>
         <translation>未知面</translation>
     </message>
@@ -8855,7 +8855,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+327"/>
+        <location line="+348"/>
         <source>Hide all files</source>
         <translation>隱藏全部檔案</translation>
     </message>
@@ -8865,17 +8865,48 @@ attached to the tool</source>
         <translation>顯示全部檔案</translation>
     </message>
     <message>
-        <location line="+57"/>
-        <source>Layer Mapping</source>
-        <translation>圖層對應</translation>
+        <location line="+74"/>
+        <location line="+1"/>
+        <source>PCB Layer Mapping</source>
+        <translation>電路板圖層對應</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Check the board side and the layer type of every imported file.</source>
-        <translation>請檢查每個匯入檔案的板面和圖層類型。</translation>
+        <source>Review each imported file and assign its board side and layer type.</source>
+        <translation>檢查每個匯入的檔案，並為其指定電路板面與圖層類型。</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+1"/>
+        <source>Use Back to return to file import.</source>
+        <translation>點選「上一步」可返回檔案匯入。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Delete this PCB file</source>
+        <translation>刪除此電路板檔案</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Outline conflict</source>
+        <translation>板框衝突</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unmapped</source>
+        <translation>未對應</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Only one Outline source is allowed. Also mapped as Outline: %1</source>
+        <translation>只允許一個板框來源。同樣對應為板框的檔案：%1</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Outline is already assigned to: %1. Change that mapping or remove the file first.</source>
+        <translation>板框已指定給：%1。請先修改該對應或移除該檔案。</translation>
+    </message>
+    <message>
+        <location line="-24"/>
         <source>Show</source>
         <translation>顯示</translation>
     </message>
@@ -8890,12 +8921,7 @@ attached to the tool</source>
         <translation>刪除</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Remove this file from the board</source>
-        <translation>從電路板中移除此檔案</translation>
-    </message>
-    <message>
-        <location line="+5"/>
+        <location line="+42"/>
         <source>This file could not be read.</source>
         <translation>無法讀取此檔案。</translation>
     </message>
@@ -8910,7 +8936,7 @@ attached to the tool</source>
         <translation>請選擇此檔案的板面和圖層類型。</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+10"/>
         <source>%1 files  ·  %2 unmapped</source>
         <translation>%1 個檔案  ·  %2 個未對應</translation>
     </message>
@@ -10428,7 +10454,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-381"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-457"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -12741,7 +12767,7 @@ Upload and verify?</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+91"/>
+        <location line="+93"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>

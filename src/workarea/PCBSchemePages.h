@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QSet>
 #include <QWidget>
 
@@ -85,6 +86,9 @@ private:
     void markSelectedRow();
     // The Show switches from the hidden set: the one for all is on while any file is shown.
     void updateVisibilityToggles();
+    // The names of the files mapped as Outline, but the one given, in list order.
+    QStringList otherOutlineNames(const QString &exceptId) const;
+    const PcbSource *sourceOf(const QString &sourceId) const;
 
     QLabel *m_title = nullptr;
     QLabel *m_hint = nullptr;
@@ -92,6 +96,7 @@ private:
     QLabel *m_summary = nullptr;
     QCheckBox *m_showAll = nullptr;
     QLabel *m_empty = nullptr;
+    QLabel *m_backHint = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     PcbPageButtons *m_buttons = nullptr;

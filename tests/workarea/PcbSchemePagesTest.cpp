@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStackedWidget>
 #include <QWheelEvent>
 
@@ -990,6 +991,76 @@ TEST_F(PcbSchemePages, MappingCardsStandWithTheFilesToLookAtFirstThenBySide)
     EXPECT_EQ(order.join(", ").toStdString(),
               "unsure, outline, top copper, top mask, bottom copper, bottom silk, bottom drill, "
               "top drill");
+}
+
+// Only one file may be the board outline: a second one chosen on a card is refused in place,
+// the entry is held off with the name of the file that has it, and two outlines from the
+// import are both marked as the conflict they are.
+TEST_F(PcbSchemePages, ASecondOutlineIsRefusedOnItsCardAndTwoAreMarkedAsAConflict)
+{
+    addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 0);
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 10);
+    board().sources[0].displayName = QStringLiteral("edge.gko");
+    board().sources[1].displayName = QStringLiteral("top.gtl");
+    PCBLayerMappingPanel *panel = workflow->mappingPanel();
+    panel->setSources(board().sources);
+    QStringList mapped;
+    QObject::connect(panel, &PCBLayerMappingPanel::sigMappingChanged,
+                     [&mapped](const QString &id, int, int type) {
+                         mapped << id + ":" + QString::number(type);
+                     });
+    const auto cardOf = [panel](const QString &id) {
+        for (QFrame *card : panel->findChildren<QFrame *>("pcbMappingCard"))
+            if (card->property("sourceId").toString() == id)
+                return card;
+        return static_cast<QFrame *>(nullptr);
+    };
+    const auto titleOf = [&cardOf](const QString &id) {
+        const QLabel *title = cardOf(id)->findChild<QLabel *>("mappingCardTitle");
+        return title->isVisibleTo(title->parentWidget()) ? title->text() : QString();
+    };
+    const QString outlineId = board().sources[0].sourceId;
+    const QString copperId = board().sources[1].sourceId;
+    QComboBox *copperType = cardOf(copperId)->findChild<QComboBox *>("cmbMappingType");
+    auto *model = qobject_cast<QStandardItemModel *>(copperType->model());
+    ASSERT_TRUE(model);
+    const int outline = static_cast<int>(PcbLayerType::Outline);
+    EXPECT_FALSE(model->item(outline)->isEnabled());
+    EXPECT_EQ(copperType->toolTip(), "Outline is already assigned to: edge.gko. Change that "
+                                     "mapping or remove the file first.");
+    auto *own = qobject_cast<QStandardItemModel *>(
+        cardOf(outlineId)->findChild<QComboBox *>("cmbMappingType")->model());
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->item(outline)->isEnabled()) << "the outline's own card keeps the entry";
+    // Chosen all the same (a key press reaches a held-off entry): the card goes back.
+    copperType->setCurrentIndex(outline);
+    emit copperType->activated(outline);
+    EXPECT_TRUE(mapped.isEmpty()) << mapped.join(", ").toStdString();
+    EXPECT_EQ(copperType->currentIndex(), static_cast<int>(PcbLayerType::Copper));
+    EXPECT_EQ(titleOf(copperId), QString());
+    EXPECT_EQ(titleOf(outlineId), QString());
+
+    // Two outlines from the import: both in conflict, both to be looked at.
+    board().sources[1].layerType = PcbLayerType::Outline;
+    panel->setSources(board().sources);
+    EXPECT_EQ(titleOf(outlineId), "Outline conflict");
+    EXPECT_EQ(titleOf(copperId), "Outline conflict");
+    EXPECT_EQ(cardOf(outlineId)->toolTip(),
+              "Only one Outline source is allowed. Also mapped as Outline: top.gtl");
+    EXPECT_TRUE(panel->findChild<QLabel *>("labelSummary")->text().contains("edge.gko, top.gtl"));
+    // Moving one of them off the outline is taken.
+    QComboBox *secondType = cardOf(copperId)->findChild<QComboBox *>("cmbMappingType");
+    secondType->setCurrentIndex(static_cast<int>(PcbLayerType::Copper));
+    emit secondType->activated(secondType->currentIndex());
+    EXPECT_EQ(mapped, QStringList(copperId + ":1"));
+    // A card still to be mapped says so and marks its open choice.
+    board().sources[1].layerType = PcbLayerType::Unknown;
+    panel->setSources(board().sources);
+    EXPECT_EQ(titleOf(copperId), "Unmapped");
+    EXPECT_TRUE(
+        cardOf(copperId)->findChild<QComboBox *>("cmbMappingType")->property("unassigned").toBool());
+    EXPECT_FALSE(
+        cardOf(copperId)->findChild<QComboBox *>("cmbMappingSide")->property("unassigned").toBool());
 }
 
 TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
