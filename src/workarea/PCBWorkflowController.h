@@ -119,6 +119,8 @@ public:
     int restorePage(const QString &pageId);
     void onSchemePageChanged(int index);
     void refreshCurrentPage();
+    // The board side (1 Top, 2 Bottom) the shown page works on, 0 for a page of no side.
+    int shownSide() const;
     bool askKeepDuplicate(const QString &existingPath, const QString &incomingPath, int match);
     // After an import: the new layers take the shift the board was given before, then a board
     // standing out of the stock is moved onto its middle, the stock grown first when it is

@@ -552,6 +552,18 @@ void PCBWorkflowController::refreshCurrentPage()
         onSchemePageChanged(schemeIndexOf(m_pageStack->currentWidget()));
 }
 
+int PCBWorkflowController::shownSide() const
+{
+    if (!m_pageStack || !boardProject() || schemeIndexOf(m_pageStack->currentWidget()) <= 0)
+        return 0;
+    QWidget *page = m_pageStack->currentWidget();
+    if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page))
+        return alignment->pageKind() == 2 ? 2 : 1;
+    if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page))
+        return strategy->side() == 2 ? 2 : 1;
+    return 0;
+}
+
 void PCBWorkflowController::refreshNavigation()
 {
     for (int i = 1; i < m_schemePages.size(); ++i) {

@@ -33,6 +33,7 @@
 #include <support/GerbvRaster.h>
 #include <support/ZipBuilder.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -453,6 +454,17 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     workflow = area->pcbWorkflowController();
     ASSERT_NE(workflow, nullptr);
     EXPECT_EQ(pageNow(), "alignment_bottom") << "the page it was left on";
+    // The page's tools as before saving: only moving, mirroring and undoing on the Bottom page.
+    const auto menuEnabled = [this](const char *name) {
+        auto *button = window->findChild<QAbstractButton *>(QLatin1String(name));
+        return button && button->isEnabled();
+    };
+    EXPECT_TRUE(menuEnabled("MenuBtn_Mirror"));
+    EXPECT_TRUE(menuEnabled("MenuBtn_Move"));
+    EXPECT_FALSE(menuEnabled("MenuBtn_Add"));
+    EXPECT_FALSE(menuEnabled("MenuBtn_Rotation"));
+    EXPECT_LT(view->app()->camera->eye.z, view->app()->camera->target.z)
+        << "the reopened Bottom page looks at the board's Bottom";
     // The placement came back as it was saved.
     const ProjectData &again = ProjectManager::instance()->projectData();
     ASSERT_TRUE(again.designItems.count(1) && again.designItems.at(1));
@@ -465,6 +477,7 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     QCoreApplication::processEvents();
     ASSERT_EQ(pageNow(), "layer_mapping");
     EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+    EXPECT_TRUE(menuEnabled("MenuBtn_Add")) << "the mapping page gives the tools back";
     for (const char *want : {"alignment_top", "alignment_bottom"}) {
         next();
         EXPECT_EQ(pageNow(), want);
