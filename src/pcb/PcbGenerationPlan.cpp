@@ -80,8 +80,8 @@ bool pcbResetCopperToolChoices(PcbProjectState &state)
         const QJsonValue tools = strategy.parameters.value(QStringLiteral("copperToolIds"));
         const QJsonValue second =
             strategy.parameters.value(QStringLiteral("copperSecondToolVisible"));
-        if ((tools.isArray() && tools.toArray().isEmpty()) && second.isBool() &&
-            !second.toBool() && strategy.toolId.isEmpty())
+        if ((tools.isArray() && tools.toArray().isEmpty()) && second.isBool() && !second.toBool() &&
+            strategy.toolId.isEmpty())
             continue;
         strategy.parameters.insert(QStringLiteral("copperToolIds"), QJsonArray());
         strategy.parameters.insert(QStringLiteral("copperSecondToolVisible"), false);

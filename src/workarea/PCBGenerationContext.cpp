@@ -82,10 +82,9 @@ bool PcbGenerationContext::activateCoordinateForOperation(const Paths *operation
         setMessage(message, QString());
         return true;
     }
-    setMessage(message,
-               QStringLiteral("The %1 PCB layers have not been placed on their execution "
-                              "coordinate.")
-                   .arg(sideLabel(side)));
+    setMessage(message, QStringLiteral("The %1 PCB layers have not been placed on their execution "
+                                       "coordinate.")
+                            .arg(sideLabel(side)));
     return false;
 }
 

@@ -334,7 +334,8 @@ void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
             // A second outline is refused in place: the card shows the stored choice again
             // and says which file holds the outline.
             const int type = row->type->currentIndex();
-            if (type == static_cast<int>(PcbLayerType::Outline) && !otherOutlineNames(id).isEmpty()) {
+            if (type == static_cast<int>(PcbLayerType::Outline) &&
+                !otherOutlineNames(id).isEmpty()) {
                 const PcbSource *stored = sourceOf(id);
                 if (stored && stored->layerType != PcbLayerType::Outline) {
                     const QSignalBlocker quiet(row->type);

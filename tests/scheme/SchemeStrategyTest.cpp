@@ -197,8 +197,8 @@ TEST(SchemeStrategyPcb, ANewBoardStartsOnItsPagesAndTheInitialBoardStock)
 {
     SchemeProjectFixture fixture;
     LibraryLists &library = LibraryLists::instance();
-    const auto keep = std::make_tuple(library.materialCategories, library.materials,
-                                      library.materialSpecs);
+    const auto keep =
+        std::make_tuple(library.materialCategories, library.materials, library.materialSpecs);
     MaterialInfo category;
     category.id = QStringLiteral("cat-1");
     category.name = QStringLiteral("Board");

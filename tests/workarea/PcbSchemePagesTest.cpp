@@ -406,7 +406,8 @@ TEST_F(PcbSchemePages, TheFinalPageGeneratesOnlyAPlanWithAnEnabledProcess)
              board().outlineFallbacks << outline;
          },
          true},
-        {"an outline shown but not cut", [&] {
+        {"an outline shown but not cut",
+         [&] {
              allOff();
              PcbOutlineFallback outline;
              outline.side = outline.executionSide = PcbSide::Top;
@@ -471,8 +472,8 @@ TEST_F(PcbSchemePages, AFailingProcessIsShownOnItsPage)
         const char *page;
         int focused;
     } cases[] = {
-        {1, 1, "strategy_top", 1},    {2, 1, "strategy_bottom", 1}, {2, 4, "strategy_drill", 4},
-        {1, 4, "strategy_drill", 4},  {1, 3, "strategy_top", 0},
+        {1, 1, "strategy_top", 1},   {2, 1, "strategy_bottom", 1}, {2, 4, "strategy_drill", 4},
+        {1, 4, "strategy_drill", 4}, {1, 3, "strategy_top", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.side) + "/" + std::to_string(c.process));
@@ -587,8 +588,7 @@ TEST_F(PcbSchemePages, ARunMakesEachOperationOnItsSideAndAFailedRunKeepsThePrevi
         EXPECT_EQ(run.activateCoordinateForOperation(a.operation, controller, &message), a.made);
         EXPECT_EQ(message, a.message);
         EXPECT_EQ(project.emCurMachiningAngle, a.angle);
-        EXPECT_EQ(scene->currentAxisNode()->id,
-                  project.designItems[a.angle]->getUuid());
+        EXPECT_EQ(scene->currentAxisNode()->id, project.designItems[a.angle]->getUuid());
     }
     // An operation the run did not make stops the commit, and nothing is handed over.
     EXPECT_FALSE(run.commitExecutionCoordinates({copperTop, &stray}, controller, &message));
@@ -621,8 +621,7 @@ TEST_F(PcbSchemePages, ARunMakesEachOperationOnItsSideAndAFailedRunKeepsThePrevi
     run.registerOperation(copperTop, 1, 1);
     auto *drill = new Pocket2DPath;
     run.registerOperation(drill, 2, 4);
-    ASSERT_TRUE(
-        run.commitExecutionCoordinates({copperTop, drill}, controller, &message));
+    ASSERT_TRUE(run.commitExecutionCoordinates({copperTop, drill}, controller, &message));
     EXPECT_EQ(topItem->getPathList(), QList<Paths *>{copperTop});
     EXPECT_EQ(bottomItem->getPathList(), QList<Paths *>{drill});
     EXPECT_EQ(project.emCurMachiningAngle, 1);
@@ -1057,10 +1056,14 @@ TEST_F(PcbSchemePages, ASecondOutlineIsRefusedOnItsCardAndTwoAreMarkedAsAConflic
     board().sources[1].layerType = PcbLayerType::Unknown;
     panel->setSources(board().sources);
     EXPECT_EQ(titleOf(copperId), "Unmapped");
-    EXPECT_TRUE(
-        cardOf(copperId)->findChild<QComboBox *>("cmbMappingType")->property("unassigned").toBool());
-    EXPECT_FALSE(
-        cardOf(copperId)->findChild<QComboBox *>("cmbMappingSide")->property("unassigned").toBool());
+    EXPECT_TRUE(cardOf(copperId)
+                    ->findChild<QComboBox *>("cmbMappingType")
+                    ->property("unassigned")
+                    .toBool());
+    EXPECT_FALSE(cardOf(copperId)
+                     ->findChild<QComboBox *>("cmbMappingSide")
+                     ->property("unassigned")
+                     .toBool());
 }
 
 TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)

@@ -484,10 +484,11 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
         EXPECT_FALSE(ProjectManager::instance()->isProjectModified()) << want;
     }
     EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
-    EXPECT_EQ(QJsonDocument(comparable(ProjectManager::instance()->projectData().pcbProject.toJson()))
-                  .toJson()
-                  .toStdString(),
-              QJsonDocument(before).toJson().toStdString());
+    EXPECT_EQ(
+        QJsonDocument(comparable(ProjectManager::instance()->projectData().pcbProject.toJson()))
+            .toJson()
+            .toStdString(),
+        QJsonDocument(before).toJson().toStdString());
     SectionModals::reset();
     qApp->setStyleSheet(QString());
 }
