@@ -8879,7 +8879,7 @@ attached to the tool</source>
 <context>
     <name>PCBLayerMappingPanel</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+26"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+33"/>
         <source>Unknown side</source>
         <translation>未知面</translation>
     </message>
@@ -8939,7 +8939,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+327"/>
+        <location line="+348"/>
         <source>Hide all files</source>
         <translation>隐藏全部文件</translation>
     </message>
@@ -8949,17 +8949,48 @@ attached to the tool</source>
         <translation>显示全部文件</translation>
     </message>
     <message>
-        <location line="+57"/>
-        <source>Layer Mapping</source>
-        <translation>图层映射</translation>
+        <location line="+74"/>
+        <location line="+1"/>
+        <source>PCB Layer Mapping</source>
+        <translation>电路板图层映射</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Check the board side and the layer type of every imported file.</source>
-        <translation>请检查每个导入文件的板面和图层类型。</translation>
+        <source>Review each imported file and assign its board side and layer type.</source>
+        <translation>检查每个导入的文件，并为其指定电路板面和图层类型。</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+1"/>
+        <source>Use Back to return to file import.</source>
+        <translation>点击“上一步”可返回文件导入。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Delete this PCB file</source>
+        <translation>删除此电路板文件</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Outline conflict</source>
+        <translation>板框冲突</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unmapped</source>
+        <translation>未映射</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Only one Outline source is allowed. Also mapped as Outline: %1</source>
+        <translation>只允许一个板框来源。同样映射为板框的文件：%1</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Outline is already assigned to: %1. Change that mapping or remove the file first.</source>
+        <translation>板框已指定给：%1。请先修改该映射或移除该文件。</translation>
+    </message>
+    <message>
+        <location line="-24"/>
         <source>Show</source>
         <translation>显示</translation>
     </message>
@@ -8974,12 +9005,7 @@ attached to the tool</source>
         <translation>删除</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Remove this file from the board</source>
-        <translation>从电路板中移除此文件</translation>
-    </message>
-    <message>
-        <location line="+5"/>
+        <location line="+42"/>
         <source>This file could not be read.</source>
         <translation>无法读取此文件。</translation>
     </message>
@@ -8994,7 +9020,7 @@ attached to the tool</source>
         <translation>请选择此文件的板面和图层类型。</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+10"/>
         <source>%1 files  ·  %2 unmapped</source>
         <translation>%1 个文件  ·  %2 个未映射</translation>
     </message>
@@ -9017,7 +9043,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategy</name>
     <message>
-        <location filename="../src/scheme/CustomStrategies.cpp" line="+11"/>
+        <location filename="../src/scheme/CustomStrategies.cpp" line="+14"/>
         <source>Board toolpaths (isolation, board outline and drilling) cannot be generated in this version yet. The board, its layers and its alignment are kept in the project.</source>
         <translation>此版本尚不能生成电路板刀路（隔离、板框和钻孔）。电路板、其图层和对齐均保留在项目中。</translation>
     </message>
@@ -9025,7 +9051,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+84"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+111"/>
         <source>Drilling</source>
         <translation>钻孔</translation>
     </message>
@@ -9088,8 +9114,8 @@ attached to the tool</source>
         <translation>场景中缺少顶面或底面加工坐标系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+33"/>
-        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+29"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+37"/>
+        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+30"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -9097,6 +9123,16 @@ attached to the tool</source>
         <location line="+1"/>
         <source>The PCB layers could not be placed on their mapped sides.</source>
         <translation>无法将 PCB 图层放置到其映射的板面上。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Generate Toolpath Failed!</source>
+        <translation>生成刀路失败！</translation>
     </message>
     <message>
         <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+1"/>
@@ -10287,6 +10323,14 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbGenerationPlan</name>
+    <message>
+        <location filename="../src/pcb/PcbGenerationPlan.cpp" line="+17"/>
+        <source>Enable at least one PCB machining process.</source>
+        <translation>请至少启用一项 PCB 加工工序。</translation>
+    </message>
+</context>
+<context>
     <name>PcbImportMessages</name>
     <message>
         <location filename="../src/pcb/PcbImportMessages.cpp" line="+31"/>
@@ -10494,7 +10538,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-354"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-457"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -12807,7 +12851,7 @@ Upload and verify?</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+91"/>
+        <location line="+93"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>

@@ -8879,7 +8879,7 @@ attached to the tool</source>
 <context>
     <name>PCBLayerMappingPanel</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+26"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+33"/>
         <source>Unknown side</source>
         <translation>未知面</translation>
     </message>
@@ -8939,7 +8939,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+327"/>
+        <location line="+348"/>
         <source>Hide all files</source>
         <translation>隱藏全部檔案</translation>
     </message>
@@ -8949,17 +8949,48 @@ attached to the tool</source>
         <translation>顯示全部檔案</translation>
     </message>
     <message>
-        <location line="+57"/>
-        <source>Layer Mapping</source>
-        <translation>圖層對應</translation>
+        <location line="+74"/>
+        <location line="+1"/>
+        <source>PCB Layer Mapping</source>
+        <translation>電路板圖層對應</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>Check the board side and the layer type of every imported file.</source>
-        <translation>請檢查每個匯入檔案的板面和圖層類型。</translation>
+        <source>Review each imported file and assign its board side and layer type.</source>
+        <translation>檢查每個匯入的檔案，並為其指定電路板面與圖層類型。</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+1"/>
+        <source>Use Back to return to file import.</source>
+        <translation>點選「上一步」可返回檔案匯入。</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Delete this PCB file</source>
+        <translation>刪除此電路板檔案</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Outline conflict</source>
+        <translation>板框衝突</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Unmapped</source>
+        <translation>未對應</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Only one Outline source is allowed. Also mapped as Outline: %1</source>
+        <translation>只允許一個板框來源。同樣對應為板框的檔案：%1</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <source>Outline is already assigned to: %1. Change that mapping or remove the file first.</source>
+        <translation>板框已指定給：%1。請先修改該對應或移除該檔案。</translation>
+    </message>
+    <message>
+        <location line="-24"/>
         <source>Show</source>
         <translation>顯示</translation>
     </message>
@@ -8974,12 +9005,7 @@ attached to the tool</source>
         <translation>刪除</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Remove this file from the board</source>
-        <translation>從電路板中移除此檔案</translation>
-    </message>
-    <message>
-        <location line="+5"/>
+        <location line="+42"/>
         <source>This file could not be read.</source>
         <translation>無法讀取此檔案。</translation>
     </message>
@@ -8994,7 +9020,7 @@ attached to the tool</source>
         <translation>請選擇此檔案的板面和圖層類型。</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+10"/>
         <source>%1 files  ·  %2 unmapped</source>
         <translation>%1 個檔案  ·  %2 個未對應</translation>
     </message>
@@ -9017,7 +9043,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategy</name>
     <message>
-        <location filename="../src/scheme/CustomStrategies.cpp" line="+11"/>
+        <location filename="../src/scheme/CustomStrategies.cpp" line="+14"/>
         <source>Board toolpaths (isolation, board outline and drilling) cannot be generated in this version yet. The board, its layers and its alignment are kept in the project.</source>
         <translation>此版本尚不能產生電路板刀路（隔離、板框和鑽孔）。電路板、其圖層和對齊均保留在專案中。</translation>
     </message>
@@ -9025,7 +9051,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+84"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+111"/>
         <source>Drilling</source>
         <translation>鑽孔</translation>
     </message>
@@ -9088,8 +9114,8 @@ attached to the tool</source>
         <translation>場景中缺少頂面或底面加工座標系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+33"/>
-        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+29"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+37"/>
+        <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+30"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -9097,6 +9123,16 @@ attached to the tool</source>
         <location line="+1"/>
         <source>The PCB layers could not be placed on their mapped sides.</source>
         <translation>無法將 PCB 圖層放置到其對應的板面上。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Generate Toolpath Failed!</source>
+        <translation>產生刀路失敗！</translation>
     </message>
     <message>
         <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+1"/>
@@ -10287,6 +10323,14 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbGenerationPlan</name>
+    <message>
+        <location filename="../src/pcb/PcbGenerationPlan.cpp" line="+17"/>
+        <source>Enable at least one PCB machining process.</source>
+        <translation>請至少啟用一項 PCB 加工工序。</translation>
+    </message>
+</context>
+<context>
     <name>PcbImportMessages</name>
     <message>
         <location filename="../src/pcb/PcbImportMessages.cpp" line="+31"/>
@@ -10494,7 +10538,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-354"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-457"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -12807,7 +12851,7 @@ Upload and verify?</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+91"/>
+        <location line="+93"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>

@@ -2,9 +2,12 @@
 
 #include "internal/Log.h"
 
-#include <workarea/PCBLayerPlacement.h>
+#include <project/LibraryLists.h>
+#include <project/ProjectDefaultConfig.h>
+#include <workarea/PCBGenerationContext.h>
 
 #include <QCoreApplication>
+#include <QFile>
 
 namespace {
 
@@ -31,23 +34,73 @@ void Custom4DStrategy::applyScheme(ISchemeContext *context, QList<QString> model
     context->importModelFiles(modelFiles);
 }
 
+PCBStrategy::PCBStrategy() : m_generation(std::make_unique<PcbGenerationContext>()) {}
+
+PCBStrategy::~PCBStrategy() = default;
+
 void PCBStrategy::applyScheme(ISchemeContext *context, QList<QString> modelFiles)
 {
-    if (context)
-        context->importModelFiles(modelFiles);
+    // The board's own pages are the project's current ones: a reopened board comes back on
+    // the page it was left on.
+    project().b4DType = false;
+    project().bCurSchemeWidget = true;
+    loadInitialPcbStock(project().stStockInfo);
+    if (!context)
+        return;
+    context->editCoordinate(true, false, 0);
+    context->importModelFiles(modelFiles);
+}
+
+bool PCBStrategy::loadInitialPcbStock(StockInfo &stock)
+{
+    // The user's own defaults for boards give the stock.
+    const QString defaults = ProjectDefaultConfig::filePath(SchemePCB);
+    if (!defaults.isEmpty() && QFile::exists(defaults))
+        return false;
+    const LibraryLists &library = LibraryLists::instance();
+    for (const MaterialSpec &size : library.materialSpecs) {
+        if (size.materialSpecId != QLatin1String(kInitialPcbStockId))
+            continue;
+        const MaterialObject *material = nullptr;
+        for (const MaterialObject &m : library.materials)
+            if (m.materialId == size.materialObjId) {
+                material = &m;
+                break;
+            }
+        const MaterialInfo *category = nullptr;
+        for (const MaterialInfo &c : library.materialCategories)
+            if (material && c.id == material->materialInfoId) {
+                category = &c;
+                break;
+            }
+        if (!material || !category)
+            continue;
+        stock.StockShape = 1;
+        stock.length = size.length;
+        stock.width = size.width;
+        stock.height = size.height;
+        stock.diameter = size.diameter;
+        stock.material = *category;
+        stock.materialobj = *material;
+        stock.materialspec = size;
+        return true;
+    }
+    qCWarning(lcScheme) << "Initial PCB stock specification is not available in the material "
+                           "library";
+    return false;
 }
 
 bool PCBStrategy::prepareGeneration(ISchemeContext *context, DesignAreaController *controller)
 {
-    if (context)
-        context->leavePcbWorkflowPage();
+    if (!context)
+        return false;
+    context->leavePcbWorkflowPage();
     // The layers are cut from the sides they are mapped to.
     QString error;
-    if (placeMappedPcbLayers(controller, &error))
+    if (m_generation->prepare(controller, &error))
         return true;
     qCWarning(lcScheme) << "PCB toolpath preparation failed:" << error;
-    if (context)
-        context->reenterPcbWorkflowPage();
+    context->reenterPcbWorkflowPage();
     return false;
 }
 
@@ -58,24 +111,32 @@ QList<Paths *> PCBStrategy::buildPaths(ISchemeContext *)
     return {};
 }
 
-// No board toolpath runs in this build yet: a record is refused and a commit fails, told in
-// the log rather than passed off as done.
-bool PCBStrategy::preparePath(Paths *, DesignAreaController *)
+bool PCBStrategy::preparePath(Paths *path, DesignAreaController *controller)
 {
-    qCWarning(lcScheme) << "PCB toolpath coordinate activation failed:"
-                        << "no board toolpath execution";
+    QString error;
+    if (m_generation->activateCoordinateForOperation(path, controller, &error))
+        return true;
+    qCWarning(lcScheme) << "PCB toolpath coordinate activation failed:" << error;
     return false;
 }
 
-bool PCBStrategy::commitPaths(const QList<Paths *> &, DesignAreaController *)
+bool PCBStrategy::commitPaths(const QList<Paths *> &paths, DesignAreaController *controller)
 {
-    qCWarning(lcScheme) << "PCB toolpath coordinate commit failed:"
-                        << "no board toolpath execution";
+    QString error;
+    if (m_generation->commitExecutionCoordinates(paths, controller, &error))
+        return true;
+    qCWarning(lcScheme) << "PCB toolpath coordinate commit failed:" << error;
     return false;
 }
 
-void PCBStrategy::abortGeneration(ISchemeContext *context, DesignAreaController *)
+void PCBStrategy::abortGeneration(ISchemeContext *context, DesignAreaController *controller)
 {
+    m_generation->finish(controller);
     if (context)
         context->reenterPcbWorkflowPage();
+}
+
+bool PCBStrategy::lookupToolpathExecution(const Paths *path, int &side, int &layerType) const
+{
+    return m_generation->classifyOperation(path, side, layerType);
 }

@@ -2,6 +2,10 @@
 
 #include "SchemeStrategy.h"
 
+#include <memory>
+
+class PcbGenerationContext;
+
 // Custom projects are built operation by operation: no scheme steps.
 class Custom3DStrategy : public SchemeStrategy
 {
@@ -36,6 +40,13 @@ public:
 class PCBStrategy : public SchemeStrategy
 {
 public:
+    PCBStrategy();
+    ~PCBStrategy() override;
+    // The library's stock size a new board starts on.
+    static constexpr const char *kInitialPcbStockId = "1511001150100002";
+    // Unless the user's board defaults give one, the stock becomes the library's initial
+    // board stock with its material; true when it did. A library without it leaves the stock.
+    static bool loadInitialPcbStock(StockInfo &stock);
     void restoreSchemeSteps(ISchemeContext *) override {}
     void applyScheme(ISchemeContext *context, QList<QString> modelFiles) override;
     QList<Paths *> buildPaths(ISchemeContext *) override;
@@ -46,4 +57,11 @@ public:
     bool preparePath(Paths *path, DesignAreaController *controller) override;
     bool commitPaths(const QList<Paths *> &paths, DesignAreaController *controller) override;
     void abortGeneration(ISchemeContext *context, DesignAreaController *controller) override;
+    // The side (1 Top, 2 Bottom) and process of an operation of this run; false for one the
+    // run did not make, and after the run.
+    bool lookupToolpathExecution(const Paths *path, int &side, int &layerType) const;
+    PcbGenerationContext &generationContext() { return *m_generation; }
+
+private:
+    std::unique_ptr<PcbGenerationContext> m_generation;
 };

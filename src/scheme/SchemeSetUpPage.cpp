@@ -82,7 +82,9 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
                     pageStockWgt->loadProjectInfo();
                 });
         // Next on a board's last page runs the scheme.
-        connect(pcb, &PCBWorkflowController::sigGenerateRequested, this, [this] {
+        connect(pcb, &PCBWorkflowController::sigGenerateRequested, this, [this, pcb] {
+            // What the strategy pages hold is the plan the run builds.
+            pcb->commitStrategyPages();
             if (SchemeSession *session = SchemeSession::of(m_area))
                 session->generateOperations();
         });

@@ -1,5 +1,7 @@
 #include "CutterPathDesignArea.h"
 
+#include "PCBWorkflowController.h"
+
 #include "DesignAreaController.h"
 #include "PcbWorkflowHooks.h"
 #include "PreviewSimulation.h"
@@ -15,7 +17,9 @@
 #include <platform/Job.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
+#include <render/core/Camera.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/scene/CameraFit.h>
 #include <render/scene/Scene.h>
 #include <render/scene/gizmo/GizmoController.h>
 #include <widgets/MyMessageBox.h>
@@ -231,6 +235,14 @@ void CutterPathDesignArea::setProjectLoading(bool loading)
         return;
     m_bFrameWhenLoaded = false;
     m_view->frameModels();
+    // A board reopened on one of its sides' pages is seen from that side, as it was left.
+    const int side = m_pPcbController ? m_pPcbController->shownSide() : 0;
+    if (side != 0 && m_view->app() && m_view->app()->camera) {
+        Camera &camera = *m_view->app()->camera;
+        viewAlongZ(camera, side == 1);
+        camera.homeAbove = side == 1;
+        m_view->requestFrame();
+    }
 }
 
 void CutterPathDesignArea::rebuildFromProject()

@@ -173,7 +173,7 @@ bool CutterPathDesignArea::restorePcbSchemePages(QWidget *setUpPage,
     PCBWorkflowController *pcb = preparePcbSchemePages(setUpPage, std::move(backToSetUp));
     if (!pcb)
         return false;
-    if (pcb->takePendingChange())
+    if (pcb->recoverDocumentFromScene())
         ProjectManager::instance()->setProjectModified(true);
     const int index =
         pcb->restorePage(ProjectManager::instance()->projectData().pcbProject.currentWizardPageId);

@@ -1,5 +1,7 @@
 #include "PCBSchemePages.h"
 
+#include "PCBWorkflowController.h"
+
 #include <project/PcbProjectState.h>
 
 #include <QCheckBox>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -20,6 +23,10 @@
 #include <array>
 
 namespace {
+
+// What a strategy card machines: its process code and its file.
+const char *const kCardProcess = "pcbProcess";
+const char *const kCardSource = "pcbSourceId";
 
 // Combo entries in value order: index i is the enum value i.
 constexpr std::array<const char *, 4> kSideNames = {
@@ -211,6 +218,7 @@ struct PCBLayerMappingPanel::Row
 {
     QString sourceId;
     QFrame *card = nullptr;
+    QLabel *title = nullptr;
     QLabel *name = nullptr;
     QLabel *state = nullptr;
     QComboBox *side = nullptr;
@@ -244,6 +252,10 @@ PCBLayerMappingPanel::PCBLayerMappingPanel(QWidget *parent) : QWidget(parent)
     m_empty->setMinimumHeight(180);
     frame.column->addWidget(m_empty);
     m_listLayout = scrolledList(this, frame.column, m_list);
+    m_backHint = new QLabel(this);
+    m_backHint->setObjectName(QStringLiteral("labelHint"));
+    m_backHint->setWordWrap(true);
+    frame.column->addWidget(m_backHint);
     m_buttons = new PcbPageButtons(this);
     frame.column->addWidget(m_buttons);
     retranslateUi();
@@ -275,10 +287,15 @@ void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
         row->card->setProperty("sourceId", source.sourceId);
         auto *grid = new QVBoxLayout(row->card);
         grid->setContentsMargins(4, 4, 4, 4);
+        // "Unmapped" or "Outline conflict" over a card that waits for the user.
+        row->title = new QLabel(row->card);
+        row->title->setObjectName(QStringLiteral("mappingCardTitle"));
+        grid->addWidget(row->title, 0, Qt::AlignLeft);
         auto *head = new QHBoxLayout;
         row->name = new QLabel(shownName(source), row->card);
         row->name->setObjectName(QStringLiteral("lblMappingFile"));
-        row->name->setToolTip(source.originalFilePath);
+        row->name->setToolTip(
+            PCBWorkflowController::displayPathForSourceKey(source.originalFilePath));
         row->name->setWordWrap(true);
         head->addWidget(row->name, 1);
         row->shown = new QCheckBox(row->card);
@@ -314,7 +331,19 @@ void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
         grid->addWidget(row->state);
         const QString id = source.sourceId;
         const auto report = [this, row, id] {
-            emit sigMappingChanged(id, row->side->currentIndex(), row->type->currentIndex());
+            // A second outline is refused in place: the card shows the stored choice again
+            // and says which file holds the outline.
+            const int type = row->type->currentIndex();
+            if (type == static_cast<int>(PcbLayerType::Outline) &&
+                !otherOutlineNames(id).isEmpty()) {
+                const PcbSource *stored = sourceOf(id);
+                if (stored && stored->layerType != PcbLayerType::Outline) {
+                    const QSignalBlocker quiet(row->type);
+                    row->type->setCurrentIndex(static_cast<int>(stored->layerType));
+                    return;
+                }
+            }
+            emit sigMappingChanged(id, row->side->currentIndex(), type);
         };
         connect(row->side, qOverload<int>(&QComboBox::activated), this, report);
         connect(row->type, qOverload<int>(&QComboBox::activated), this, report);
@@ -410,6 +439,23 @@ bool PCBLayerMappingPanel::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+QStringList PCBLayerMappingPanel::otherOutlineNames(const QString &exceptId) const
+{
+    QStringList names;
+    for (const PcbSource &source : m_sources)
+        if (source.layerType == PcbLayerType::Outline && source.sourceId != exceptId)
+            names << (source.displayName.isEmpty() ? source.sourceId : source.displayName);
+    return names;
+}
+
+const PcbSource *PCBLayerMappingPanel::sourceOf(const QString &sourceId) const
+{
+    for (const PcbSource &source : m_sources)
+        if (source.sourceId == sourceId)
+            return &source;
+    return nullptr;
+}
+
 void PCBLayerMappingPanel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
@@ -419,8 +465,13 @@ void PCBLayerMappingPanel::changeEvent(QEvent *event)
 
 void PCBLayerMappingPanel::retranslateUi()
 {
-    m_title->setText(tr("Layer Mapping"));
-    m_hint->setText(tr("Check the board side and the layer type of every imported file."));
+    setWindowTitle(tr("PCB Layer Mapping"));
+    m_title->setText(tr("PCB Layer Mapping"));
+    m_hint->setText(tr("Review each imported file and assign its board side and layer type."));
+    m_backHint->setText(tr("Use Back to return to file import."));
+    int outlineCount = 0;
+    for (const PcbSource &source : m_sources)
+        outlineCount += source.layerType == PcbLayerType::Outline ? 1 : 0;
     for (int r = 0; r < m_rows.size(); ++r) {
         Row *row = m_rows[r];
         for (int i = 0; i < row->side->count(); ++i)
@@ -430,8 +481,44 @@ void PCBLayerMappingPanel::retranslateUi()
         row->shown->setText(tr("Show"));
         row->shown->setToolTip(tr("Show this file's layer in the view"));
         row->remove->setText(tr("Delete"));
-        row->remove->setToolTip(tr("Remove this file from the board"));
+        row->remove->setToolTip(tr("Delete this PCB file"));
         const PcbSource &source = m_sources[r];
+        const QStringList others = otherOutlineNames(source.sourceId);
+        const bool conflict = source.layerType == PcbLayerType::Outline && !others.isEmpty();
+        const bool attention = sourceNeedsAttention(source, outlineCount);
+        row->title->setText(conflict    ? tr("Outline conflict")
+                            : attention ? tr("Unmapped")
+                                        : QString());
+        row->title->setVisible(!row->title->text().isEmpty());
+        row->card->setToolTip(
+            conflict ? tr("Only one Outline source is allowed. Also mapped as Outline: %1")
+                           .arg(others.join(QStringLiteral(", ")))
+                     : QString());
+        // Only one file may be the outline: the entry waits until that one is changed.
+        const int outlineEntry = static_cast<int>(PcbLayerType::Outline);
+        const bool outlineFree = source.layerType == PcbLayerType::Outline || others.isEmpty();
+        if (auto *model = qobject_cast<QStandardItemModel *>(row->type->model()))
+            if (QStandardItem *entry = model->item(outlineEntry)) {
+                entry->setEnabled(outlineFree);
+                const QString why =
+                    outlineFree ? QString()
+                                : tr("Outline is already assigned to: %1. Change that mapping or "
+                                     "remove the file first.")
+                                      .arg(others.join(QStringLiteral(", ")));
+                entry->setToolTip(why);
+                row->type->setToolTip(why);
+            }
+        // The style sheet marks a choice still to be made.
+        const auto markUnassigned = [](QComboBox *combo, bool unassigned) {
+            if (combo->property("unassigned").toBool() == unassigned &&
+                combo->property("unassigned").isValid())
+                return;
+            combo->setProperty("unassigned", unassigned);
+            combo->style()->unpolish(combo);
+            combo->style()->polish(combo);
+        };
+        markUnassigned(row->side, source.sourceSide == PcbSourceSide::Unknown);
+        markUnassigned(row->type, source.layerType == PcbLayerType::Unknown);
         const PcbParserStatus status = source.parserState.status;
         QString state;
         if (status == PcbParserStatus::Unsupported || status == PcbParserStatus::Error)
@@ -443,10 +530,7 @@ void PCBLayerMappingPanel::retranslateUi()
         row->state->setText(state);
         row->state->setVisible(!state.isEmpty());
     }
-    QStringList outlineNames;
-    for (const PcbSource &source : m_sources)
-        if (source.layerType == PcbLayerType::Outline)
-            outlineNames << (source.displayName.isEmpty() ? source.sourceId : source.displayName);
+    const QStringList outlineNames = otherOutlineNames(QString());
     const int outlines = static_cast<int>(outlineNames.size());
     const int unmapped = static_cast<int>(
         std::count_if(m_sources.begin(), m_sources.end(), [outlines](const PcbSource &source) {
@@ -524,6 +608,8 @@ void PCBStrategyWidget::refreshStrategyCards(const QList<PcbSource> &sources)
             continue;
         auto *card = new QCheckBox(shownName(source), m_list);
         card->setObjectName(QStringLiteral("chkStrategyLayer"));
+        card->setProperty(kCardProcess, static_cast<int>(source.layerType));
+        card->setProperty(kCardSource, source.sourceId);
         const bool ready = source.isReadyForMachining();
         card->setEnabled(ready);
         card->setChecked(ready && source.machiningEnabled);
@@ -538,6 +624,31 @@ void PCBStrategyWidget::refreshStrategyCards(const QList<PcbSource> &sources)
 int PCBStrategyWidget::cardCount() const
 {
     return m_list->findChildren<QCheckBox *>().size();
+}
+
+bool PCBStrategyWidget::focusProcess(int process)
+{
+    m_focusedProcess = 0;
+    for (QCheckBox *card : m_list->findChildren<QCheckBox *>()) {
+        if (card->property(kCardProcess).toInt() != process)
+            continue;
+        m_focusedProcess = process;
+        card->setFocus(Qt::OtherFocusReason);
+        for (QWidget *up = card->parentWidget(); up; up = up->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+                scroll->ensureWidgetVisible(card);
+                break;
+            }
+        return true;
+    }
+    return false;
+}
+
+void PCBStrategyWidget::commitParameters()
+{
+    for (QCheckBox *card : m_list->findChildren<QCheckBox *>())
+        if (card->isEnabled())
+            emit sigMachiningChanged(card->property(kCardSource).toString(), card->isChecked());
 }
 
 void PCBStrategyWidget::changeEvent(QEvent *event)

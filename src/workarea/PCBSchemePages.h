@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QSet>
 #include <QWidget>
 
@@ -85,6 +86,9 @@ private:
     void markSelectedRow();
     // The Show switches from the hidden set: the one for all is on while any file is shown.
     void updateVisibilityToggles();
+    // The names of the files mapped as Outline, but the one given, in list order.
+    QStringList otherOutlineNames(const QString &exceptId) const;
+    const PcbSource *sourceOf(const QString &sourceId) const;
 
     QLabel *m_title = nullptr;
     QLabel *m_hint = nullptr;
@@ -92,6 +96,7 @@ private:
     QLabel *m_summary = nullptr;
     QCheckBox *m_showAll = nullptr;
     QLabel *m_empty = nullptr;
+    QLabel *m_backHint = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
     PcbPageButtons *m_buttons = nullptr;
@@ -119,6 +124,12 @@ public:
     void refreshStrategyCards(const QList<PcbSource> &sources);
     int cardCount() const;
     PcbPageButtons *buttons() const { return m_buttons; }
+    // Brings the first card of the process (a layer type code: 1 copper, 2 mask, 3 silkscreen,
+    // 4 drill, 6 outline) to the user's eye; false when the page has none.
+    bool focusProcess(int process);
+    int focusedProcess() const { return m_focusedProcess; }
+    // Hands the page's switches to the document (as sigMachiningChanged) before a generation.
+    void commitParameters();
 
 signals:
     void sigMachiningChanged(const QString &sourceId, bool enabled);
@@ -132,6 +143,7 @@ private:
     int m_side = 1;
     int m_boardMode = 0;
     bool m_drill = false;
+    int m_focusedProcess = 0;
     QLabel *m_title = nullptr;
     QLabel *m_hint = nullptr;
     QLabel *m_empty = nullptr;

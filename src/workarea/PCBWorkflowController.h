@@ -100,6 +100,16 @@ public:
     bool canLeavePage(int index) const;
     // Places the mapped layers on their sides; a failure is shown and gives false.
     bool checkLayerPlacement(int index);
+    // Whether the board's plan has something to generate (the final page's Next); error,
+    // when given, tells why not.
+    bool checkPcbGenerationPlan(QString *error) const;
+    // The same with the outline's geometry checked, naming the side and process (0 for none)
+    // that stop it.
+    bool validatePcbGenerationPlan(QString &error, int &side, int &process);
+    // Shows the strategy page of the process (4 the drills, on the drill page) with it in view.
+    void showStrategyProcess(int side, int process);
+    // Every strategy page hands its switches to the document, before a generation.
+    void commitStrategyPages();
     // The Next work of a page; false keeps the page.
     bool commitPage(int index);
     // Makes the scheme page current and remembers it in the project.
@@ -109,6 +119,8 @@ public:
     int restorePage(const QString &pageId);
     void onSchemePageChanged(int index);
     void refreshCurrentPage();
+    // The board side (1 Top, 2 Bottom) the shown page works on, 0 for a page of no side.
+    int shownSide() const;
     bool askKeepDuplicate(const QString &existingPath, const QString &incomingPath, int match);
     // After an import: the new layers take the shift the board was given before, then a board
     // standing out of the stock is moved onto its middle, the stock grown first when it is
@@ -137,6 +149,9 @@ public:
     // scene, each for the user to check on the mapping page; true (and sigPCBDataChanged)
     // when the document changed that way. Called once a stored board is shown again.
     bool takePendingChange();
+    // A stored board shown again: its outline selection checked against its layers, then its
+    // files taken back from the scene where the document lost them; true when either changed.
+    bool recoverDocumentFromScene();
     // Ends every in-view alignment mode and shows again what the workflow hid.
     void reset();
 

@@ -172,24 +172,32 @@ bool PCBWorkflowController::placeBoardOnStock(const QSet<QString> &sourcesBefore
     if (earlier != glm::mat4(1.0f))
         moveInWorld(freshRoots, earlier);
     const std::vector<Mesh *> roots = workarea::pcbRootMeshes(scene, all);
-    Box3 extent = unionOfWorldBoxes(roots);
-    if (extent.isEmpty())
-        return earlier != glm::mat4(1.0f);
+    const std::vector<Mesh *> edgeRoots = workarea::pcbRootMeshes(scene, outline);
     // The Bottom side is the board turned over and mirrored about its outline's middle, so the
     // layers land as far the other side of that middle as they reach beyond it on this one.
-    const Box3 edge = unionOfWorldBoxes(workarea::pcbRootMeshes(scene, outline));
-    if (!edge.isEmpty()) {
-        const float middle = (edge.min.x + edge.max.x) * 0.5f;
-        const float half = std::max(middle - extent.min.x, extent.max.x - middle);
-        extent.min.x = middle - half;
-        extent.max.x = middle + half;
-    }
+    const auto boardExtent = [&roots, &edgeRoots] {
+        Box3 extent = unionOfWorldBoxes(roots);
+        const Box3 edge = unionOfWorldBoxes(edgeRoots);
+        if (!extent.isEmpty() && !edge.isEmpty()) {
+            const float middle = (edge.min.x + edge.max.x) * 0.5f;
+            const float half = std::max(middle - extent.min.x, extent.max.x - middle);
+            extent.min.x = middle - half;
+            extent.max.x = middle + half;
+        }
+        return extent;
+    };
+    Box3 extent = boardExtent();
+    if (extent.isEmpty())
+        return earlier != glm::mat4(1.0f);
 
     const StockInfo stock = project.stStockInfo;
     const double length = double(extent.max.x - extent.min.x) + 2.0 * kBoardMargin;
     const double width = double(extent.max.y - extent.min.y) + 2.0 * kBoardMargin;
-    if (stock.StockShape != 0 && (length > stock.length || width > stock.width))
+    if (stock.StockShape != 0 && (length > stock.length || width > stock.width)) {
         emit sigStockTooSmall(std::max(length, stock.length), std::max(width, stock.width));
+        // A grown stock moves its work origin, and the board on it, with its corner.
+        extent = boardExtent();
+    }
 
     Mesh *grid = scene->findMesh(workarea::scene::kStockGrid);
     const Box3 on = grid ? grid->worldBoundingBox() : Box3::makeEmpty();

@@ -12,9 +12,13 @@
 #include "PCBLayerVisibility.h"
 #include "PCBSchemePages.h"
 #include "PCBSharedOutline.h"
+#include "PCBOutlineState.h"
 #include "PcbImportDriver.h"
 
 #include "internal/PcbSceneMeshes.h"
+
+#include <pcb/PcbGenerationPlan.h>
+#include <pcb/PcbOutlineState.h>
 
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
@@ -33,6 +37,9 @@ namespace {
 const char *const kTip = QT_TRANSLATE_NOOP("PCBWorkflowController", "Tip");
 const char *const kPlacementFailed = QT_TRANSLATE_NOOP(
     "PCBWorkflowController", "The PCB layers could not be placed on their mapped sides.");
+const char *const kWarning = QT_TRANSLATE_NOOP("PCBWorkflowController", "Warning");
+const char *const kGenerateFailed =
+    QT_TRANSLATE_NOOP("PCBWorkflowController", "Generate Toolpath Failed!");
 
 const QString kSetUp = QStringLiteral("setup");
 const QString kMapping = QStringLiteral("layer_mapping");
@@ -305,10 +312,7 @@ bool PCBWorkflowController::canLeavePage(int index) const
         return false;
     const PcbProjectState &pcb = board();
     if (isFinalPage(index))
-        // A plan needs something to machine.
-        return std::any_of(pcb.sources.begin(), pcb.sources.end(), [](const PcbSource &s) {
-            return s.machiningEnabled && s.isReadyForMachining();
-        });
+        return checkPcbGenerationPlan(nullptr);
     if (nextPageIndex(index) < 0)
         return false;
     if (pageId(index) != kMapping)
@@ -362,7 +366,69 @@ bool PCBWorkflowController::commitPage(int index)
         }
         return true;
     }
+    if (isFinalPage(index)) {
+        QString error;
+        int side = 0;
+        int process = 0;
+        if (validatePcbGenerationPlan(error, side, process))
+            return true;
+        // What the pages hold goes into the document first, so the page shown tells the truth.
+        commitStrategyPages();
+        if (side != 0 && process != 0)
+            showStrategyProcess(side, process);
+        SectionModals::warn(m_host, tr(kWarning), error.isEmpty() ? tr(kGenerateFailed) : error);
+        return false;
+    }
     return checkLayerPlacement(index);
+}
+
+bool PCBWorkflowController::checkPcbGenerationPlan(QString *error) const
+{
+    return pcbValidateGenerationPlan(board(), nullptr, error);
+}
+
+bool PCBWorkflowController::validatePcbGenerationPlan(QString &error, int &side, int &process)
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    const int outlineSide = pcbEffectiveOutlineSide(project.pcbProject);
+    PcbOutlineSideStatus status;
+    const PcbOutlineSideStatus *outline = nullptr;
+    if (outlineSide == 1 || outlineSide == 2) {
+        PcbSceneOutlineServices services(project, m_designArea ? m_designArea->scene() : nullptr);
+        status = pcbOutlineStatusForSide(project.pcbProject, outlineSide, services);
+        outline = &status;
+    }
+    return pcbValidateGenerationPlan(project.pcbProject, outline, &error, &side, &process);
+}
+
+void PCBWorkflowController::showStrategyProcess(int side, int process)
+{
+    if (!m_pageStack)
+        return;
+    const auto show = [this](int index, PCBStrategyWidget *page, int process) {
+        showSchemePage(index);
+        page->focusProcess(process);
+    };
+    if (process == 4)
+        for (int i = 1; i < m_schemePages.size(); ++i)
+            if (auto *page = qobject_cast<PCBStrategyWidget *>(m_schemePages[i].data());
+                page && page->isDrillPage()) {
+                show(i, page, process);
+                return;
+            }
+    for (int i = 1; i < m_schemePages.size(); ++i)
+        if (auto *page = qobject_cast<PCBStrategyWidget *>(m_schemePages[i].data());
+            page && !page->isDrillPage() && page->side() == side) {
+            show(i, page, process);
+            return;
+        }
+}
+
+void PCBWorkflowController::commitStrategyPages()
+{
+    for (const QPointer<QWidget> &page : m_schemePages)
+        if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page.data()))
+            strategy->commitParameters();
 }
 
 void PCBWorkflowController::goNext(int index)
@@ -421,6 +487,12 @@ void PCBWorkflowController::onSchemePageChanged(int index)
     if (!page || !boardProject())
         return;
     ProjectData &project = ProjectManager::instance()->projectData();
+    // An outline picked from layers that are gone since is let go, and the copper tools
+    // chosen around it with it.
+    if (pcbRepairOutlineSelection(project)) {
+        pcbResetCopperToolChoices(project.pcbProject);
+        ProjectManager::instance()->setProjectModified(true);
+    }
     project.nSchemePageIndex = index;
     project.pcbProject.currentWizardPageId = pageId(index);
     // The Top side's move belongs to its page: another page ends it.
@@ -478,6 +550,18 @@ void PCBWorkflowController::refreshCurrentPage()
 {
     if (m_pageStack)
         onSchemePageChanged(schemeIndexOf(m_pageStack->currentWidget()));
+}
+
+int PCBWorkflowController::shownSide() const
+{
+    if (!m_pageStack || !boardProject() || schemeIndexOf(m_pageStack->currentWidget()) <= 0)
+        return 0;
+    QWidget *page = m_pageStack->currentWidget();
+    if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page))
+        return alignment->pageKind() == 2 ? 2 : 1;
+    if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page))
+        return strategy->side() == 2 ? 2 : 1;
+    return 0;
 }
 
 void PCBWorkflowController::refreshNavigation()

@@ -9,6 +9,7 @@
 
 #include "internal/PcbSceneMeshes.h"
 
+#include <pcb/PcbGenerationPlan.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
@@ -88,6 +89,19 @@ QString recoveredBaseName(const QString &entryName)
 }
 
 } // namespace
+
+bool PCBWorkflowController::recoverDocumentFromScene()
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    bool changed = false;
+    if (pcbRepairOutlineSelection(project)) {
+        pcbResetCopperToolChoices(project.pcbProject);
+        changed = true;
+        emit sigPCBDataChanged();
+    }
+    // Both run in every case.
+    return takePendingChange() || changed;
+}
 
 bool PCBWorkflowController::takePendingChange()
 {

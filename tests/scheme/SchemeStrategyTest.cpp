@@ -2,7 +2,9 @@
 
 #include <scheme/CustomStrategies.h>
 
+#include <project/LibraryLists.h>
 #include <project/Paths.h>
+#include <project/ProjectDefaultConfig.h>
 #include <project/Tool.h>
 #include <project/operation/Pocket2DPath.h>
 
@@ -11,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <memory>
+#include <tuple>
 
 using namespace scheme_test;
 
@@ -183,4 +188,87 @@ TEST(SchemeStrategyPcb, ARefusedRecordAndAFailedCommitAreLoggedNotPassedOff)
     FakeSchemeContext context;
     EXPECT_FALSE(strategy->prepareGeneration(&context, nullptr));
     EXPECT_TRUE(log.contains("PCB toolpath preparation failed:")) << log.text().toStdString();
+}
+
+// A new board is one whose own pages are current (so it reopens on them), on the Top
+// coordinate, and on the library's initial board stock unless the user's board defaults
+// give one; a library without that stock leaves the stock and says so.
+TEST(SchemeStrategyPcb, ANewBoardStartsOnItsPagesAndTheInitialBoardStock)
+{
+    SchemeProjectFixture fixture;
+    LibraryLists &library = LibraryLists::instance();
+    const auto keep =
+        std::make_tuple(library.materialCategories, library.materials, library.materialSpecs);
+    MaterialInfo category;
+    category.id = QStringLiteral("cat-1");
+    category.name = QStringLiteral("Board");
+    MaterialObject material;
+    material.materialId = QStringLiteral("mat-1");
+    material.materialInfoId = category.id;
+    MaterialSpec size;
+    size.materialSpecId = QLatin1String(PCBStrategy::kInitialPcbStockId);
+    size.materialObjId = material.materialId;
+    size.length = 150;
+    size.width = 100;
+    size.height = 1.6;
+    size.diameter = 0;
+    MaterialSpec orphan = size;
+    orphan.materialObjId = QStringLiteral("gone");
+    orphan.length = 999;
+    const struct
+    {
+        const char *name;
+        QList<MaterialSpec> sizes;
+        bool defaultsFile;
+        double length;
+        bool warned;
+    } cases[] = {
+        {"the library's stock, after an orphan of the same id", {orphan, size}, false, 150, false},
+        {"the user's board defaults win", {size}, true, 80, false},
+        {"no such stock in the library", {}, false, 80, true},
+        {"only an orphan of that id", {orphan}, false, 80, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        library.materialCategories = {category};
+        library.materials = {material};
+        library.materialSpecs = c.sizes;
+        const QString defaults = ProjectDefaultConfig::filePath(SchemePCB);
+        if (c.defaultsFile)
+            fixture.appData.writeFile(QStringLiteral("config/ProjectDefault/default_pcb.json"),
+                                      "{}");
+        else
+            QFile::remove(defaults);
+        ProjectData &project = fixture.project();
+        project.b4DType = true;
+        project.bCurSchemeWidget = false;
+        project.stStockInfo = StockInfo();
+        project.stStockInfo.length = 80;
+        fenrik::test::LogCapture log;
+        FakeSchemeContext context;
+        SchemeStrategy::createStrategy(SchemePCB)->applyScheme(&context, {"/b/top.gtl"});
+        EXPECT_FALSE(project.b4DType);
+        EXPECT_TRUE(project.bCurSchemeWidget);
+        EXPECT_EQ(context.calls, QStringList({"editCoordinate", "importModelFiles"}));
+        ASSERT_EQ(context.coordinates.size(), 1u);
+        EXPECT_TRUE(context.coordinates[0].showTop);
+        EXPECT_FALSE(context.coordinates[0].fourAxis);
+        EXPECT_EQ(context.coordinates[0].origin, 0);
+        EXPECT_EQ(context.imported, QStringList("/b/top.gtl"));
+        const StockInfo &stock = project.stStockInfo;
+        EXPECT_DOUBLE_EQ(stock.length, c.length);
+        if (c.length == 150) {
+            EXPECT_EQ(stock.StockShape, 1);
+            EXPECT_DOUBLE_EQ(stock.width, 100);
+            EXPECT_DOUBLE_EQ(stock.height, 1.6);
+            EXPECT_EQ(stock.material.id, category.id);
+            EXPECT_EQ(stock.materialobj.materialId, material.materialId);
+            EXPECT_EQ(stock.materialspec.materialObjId, material.materialId);
+        }
+        EXPECT_EQ(log.contains("Initial PCB stock specification is not available"), c.warned)
+            << log.text().toStdString();
+    }
+    library.materialCategories = std::get<0>(keep);
+    library.materials = std::get<1>(keep);
+    library.materialSpecs = std::get<2>(keep);
 }

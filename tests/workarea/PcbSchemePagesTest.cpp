@@ -9,12 +9,14 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
+#include <project/operation/Pocket2DPath.h>
 #include <render/primitives/LineGeometry.h>
 #include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <sections/SectionModals.h>
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
+#include <workarea/PCBGenerationContext.h>
 #include <workarea/PCBLayerPlacement.h>
 #include <workarea/PCBSchemePages.h>
 #include <workarea/PCBWorkflowController.h>
@@ -23,11 +25,16 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QJsonArray>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStackedWidget>
 #include <QWheelEvent>
+
+#include <functional>
 
 namespace controllertest {
 namespace {
@@ -349,6 +356,275 @@ TEST_F(PcbSchemePages, AReopenedBoardComesBackToItsStoredPage)
     workflow->showSchemePage(3);
     EXPECT_EQ(board().currentWizardPageId, "alignment_bottom");
     EXPECT_EQ(project.nSchemePageIndex, 3);
+}
+
+// The final page generates only a plan with something enabled: a ready layer switched on, an
+// enabled layer strategy or an outline to be cut. A plan without one keeps the page, says why
+// and hands the pages' switches to the document first.
+TEST_F(PcbSchemePages, TheFinalPageGeneratesOnlyAPlanWithAnEnabledProcess)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Unknown, PcbLayerType::Drill, 20);
+    ASSERT_EQ(board().boardMode, PcbBoardMode::SingleTop);
+    const int drill = workflow->indexOfPage("strategy_drill");
+    ASSERT_TRUE(workflow->isFinalPage(drill));
+    const auto allOff = [this] {
+        for (PcbSource &s : board().sources)
+            s.machiningEnabled = false;
+        board().layerStrategies.clear();
+        board().outlineFallbacks.clear();
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> arrange;
+        bool generates;
+    } cases[] = {
+        {"a ready drill file switched on",
+         [&] {
+             allOff();
+             board().sources.last().machiningEnabled = true;
+         },
+         true},
+        {"only an enabled layer strategy",
+         [&] {
+             allOff();
+             PcbLayerStrategy strategy;
+             strategy.layerType = PcbLayerType::Copper;
+             strategy.executionSide = PcbSide::Top;
+             strategy.machiningEnabled = true;
+             board().layerStrategies << strategy;
+         },
+         true},
+        {"only the outline, to be cut",
+         [&] {
+             allOff();
+             PcbOutlineFallback outline;
+             outline.side = outline.executionSide = PcbSide::Top;
+             outline.enabled = outline.machiningEnabled = true;
+             outline.contourMode = PcbContourMode::SingleLine;
+             board().outlineFallbacks << outline;
+         },
+         true},
+        {"an outline shown but not cut",
+         [&] {
+             allOff();
+             PcbOutlineFallback outline;
+             outline.side = outline.executionSide = PcbSide::Top;
+             outline.enabled = true;
+             outline.contourMode = PcbContourMode::SingleLine;
+             board().outlineFallbacks << outline;
+         },
+         false},
+        {"a switched-on file that cannot be read",
+         [&] {
+             allOff();
+             board().sources.first().machiningEnabled = true;
+             board().sources.first().parserState.status = PcbParserStatus::Error;
+         },
+         false},
+        {"nothing switched on", allOff, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (PcbSource &s : board().sources)
+            s.parserState.status = PcbParserStatus::Ready;
+        c.arrange();
+        told.clear();
+        workflow->showSchemePage(drill);
+        EXPECT_EQ(workflow->canLeavePage(drill), c.generates);
+        EXPECT_EQ(workflow->commitPage(drill), c.generates);
+        EXPECT_EQ(currentId(), "strategy_drill");
+        EXPECT_EQ(told, c.generates ? QStringList()
+                                    : QStringList("Warning: Enable at least one PCB machining "
+                                                  "process."));
+    }
+    // The page's switches reach the document before the failure is told.
+    allOff();
+    workflow->refreshCurrentPage();
+    auto *page = qobject_cast<PCBStrategyWidget *>(stack.currentWidget());
+    ASSERT_TRUE(page);
+    auto *card = page->findChild<QCheckBox *>("chkStrategyLayer");
+    ASSERT_TRUE(card);
+    {
+        const QSignalBlocker quiet(card);
+        card->setChecked(true);
+    }
+    told.clear();
+    EXPECT_FALSE(workflow->commitPage(drill));
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_TRUE(board().sources.last().machiningEnabled) << "the switch the user set is kept";
+    EXPECT_TRUE(workflow->commitPage(drill));
+}
+
+// The strategy page of a failing process is brought up with it in view: the drills on the
+// drill page, every other process on its side's page.
+TEST_F(PcbSchemePages, AFailingProcessIsShownOnItsPage)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 10);
+    addLayer(PcbSourceSide::Unknown, PcbLayerType::Drill, 20);
+    workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
+    const struct
+    {
+        int side;
+        int process;
+        const char *page;
+        int focused;
+    } cases[] = {
+        {1, 1, "strategy_top", 1},   {2, 1, "strategy_bottom", 1}, {2, 4, "strategy_drill", 4},
+        {1, 4, "strategy_drill", 4}, {1, 3, "strategy_top", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.side) + "/" + std::to_string(c.process));
+        workflow->showStrategyProcess(c.side, c.process);
+        EXPECT_EQ(currentId(), c.page);
+        auto *page = qobject_cast<PCBStrategyWidget *>(stack.currentWidget());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->focusedProcess(), c.focused) << "a process the page has no card of";
+        EXPECT_EQ(board().currentWizardPageId, c.page);
+    }
+}
+
+// A page shown checks the outline picked by hand against the layers: a reference to a layer
+// that is gone is dropped, with the copper tools chosen around it, and the project is to be
+// saved; a reference whose layer is there is trusted again and nothing is to be saved.
+TEST_F(PcbSchemePages, AShownPageLetsGoOfAnOutlinePickedFromAGoneLayer)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    const PcbSource layer = board().sources.first();
+    PcbOutlineFallback outline;
+    outline.side = outline.executionSide = PcbSide::Top;
+    outline.enabled = true;
+    outline.contourMode = PcbContourMode::SingleLine;
+    PcbGraphicsReference kept = layer.objectReference;
+    kept.referenceState = PcbReferenceState::Unresolved;
+    outline.objectReferences << kept;
+    PcbLayerStrategy copper;
+    copper.layerType = PcbLayerType::Copper;
+    copper.toolId = QStringLiteral("T-1");
+    copper.parameters.insert(QStringLiteral("copperToolIds"), QJsonArray{QStringLiteral("T-1")});
+    board().layerStrategies << copper;
+    board().outlineFallbacks << outline;
+
+    manager->setProjectModified(false);
+    workflow->showSchemePage(workflow->indexOfPage("alignment_top"));
+    EXPECT_FALSE(manager->isProjectModified());
+    ASSERT_EQ(board().outlineFallbacks.first().objectReferences.size(), 1);
+    EXPECT_EQ(board().outlineFallbacks.first().objectReferences.first().referenceState,
+              PcbReferenceState::Valid);
+    EXPECT_EQ(board().layerStrategies.first().toolId, "T-1");
+
+    PcbGraphicsReference gone;
+    gone.graphicsId = 9999;
+    gone.meshUuids << QStringLiteral("no-such-mesh");
+    board().outlineFallbacks.first().objectReferences << gone;
+    workflow->showSchemePage(workflow->indexOfPage("strategy_top"));
+    EXPECT_TRUE(manager->isProjectModified());
+    ASSERT_EQ(board().outlineFallbacks.first().objectReferences.size(), 1);
+    EXPECT_EQ(board().outlineFallbacks.first().objectReferences.first().graphicsId,
+              layer.objectReference.graphicsId);
+    const PcbLayerStrategy &reset = board().layerStrategies.first();
+    EXPECT_TRUE(reset.toolId.isEmpty());
+    EXPECT_EQ(reset.parameters.value("copperToolIds").toArray(), QJsonArray());
+    EXPECT_EQ(reset.parameters.value("copperSecondToolVisible").toBool(true), false);
+
+    // A read-only board is only shown.
+    board().outlineFallbacks.first().objectReferences << gone;
+    board().preservedNewerSchema = true;
+    manager->setProjectModified(false);
+    workflow->showSchemePage(workflow->indexOfPage("alignment_top"));
+    EXPECT_EQ(board().outlineFallbacks.first().objectReferences.size(), 2);
+    EXPECT_FALSE(manager->isProjectModified());
+}
+
+// A board's generation run: each operation is made on its side's coordinate, and handed to
+// that side's coordinate item at the end, in place of what the previous run left there. A run
+// that stops before the commit keeps the previous operations and shows the side it started on.
+TEST_F(PcbSchemePages, ARunMakesEachOperationOnItsSideAndAFailedRunKeepsThePreviousOnes)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
+    ProjectData &project = manager->projectData();
+    PcbGenerationContext run;
+    QString message;
+    EXPECT_FALSE(run.prepare(nullptr, &message));
+    EXPECT_EQ(message, "PCB toolpath interaction is unavailable.");
+    ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
+    ASSERT_TRUE(project.designItems[1]);
+    DesignItem *topItem = project.designItems[0].get();
+    DesignItem *bottomItem = project.designItems[1].get();
+    auto *previousTop = new Pocket2DPath;
+    auto *previousBottom = new Pocket2DPath;
+    topItem->setPathList({previousTop});
+    bottomItem->setPathList({previousBottom});
+
+    auto *copperTop = new Pocket2DPath;
+    auto *copperBottom = new Pocket2DPath;
+    Pocket2DPath stray;
+    run.registerOperation(copperTop, 1, 1);
+    run.registerOperation(copperBottom, 2, 1);
+    int side = -1;
+    int type = -1;
+    EXPECT_TRUE(run.classifyOperation(copperBottom, side, type));
+    EXPECT_EQ(side, 2);
+    EXPECT_EQ(type, 1);
+    EXPECT_FALSE(run.classifyOperation(&stray, side, type));
+    EXPECT_EQ(side, 0);
+    EXPECT_EQ(type, 0);
+    const struct
+    {
+        const Paths *operation;
+        bool made;
+        int angle;
+        const char *message;
+    } activations[] = {
+        {copperBottom, true, 1, ""},
+        {copperTop, true, 0, ""},
+        {&stray, false, 0, "PCB toolpath execution side is unavailable."},
+        {nullptr, false, 0, "PCB toolpath execution side is unavailable."},
+    };
+    for (const auto &a : activations) {
+        EXPECT_EQ(run.activateCoordinateForOperation(a.operation, controller, &message), a.made);
+        EXPECT_EQ(message, a.message);
+        EXPECT_EQ(project.emCurMachiningAngle, a.angle);
+        EXPECT_EQ(scene->currentAxisNode()->id, project.designItems[a.angle]->getUuid());
+    }
+    // An operation the run did not make stops the commit, and nothing is handed over.
+    EXPECT_FALSE(run.commitExecutionCoordinates({copperTop, &stray}, controller, &message));
+    EXPECT_EQ(message, "PCB toolpath execution side is unavailable.");
+    EXPECT_EQ(topItem->getPathList(), QList<Paths *>{previousTop});
+    // The run ends there: the previous operations stay, the side it started on is shown.
+    run.activateCoordinateForOperation(copperBottom, controller, &message);
+    run.finish(controller);
+    EXPECT_FALSE(run.isActive());
+    EXPECT_EQ(project.emCurMachiningAngle, 0);
+    EXPECT_EQ(topItem->getPathList(), QList<Paths *>{previousTop});
+    EXPECT_EQ(bottomItem->getPathList(), QList<Paths *>{previousBottom});
+    EXPECT_FALSE(run.classifyOperation(copperTop, side, type)) << "asked after the run";
+
+    // Only Bottom operations, started on Top: they go to the Bottom item, the Top item is
+    // emptied of the previous run's, and the Bottom side is shown at the end.
+    ASSERT_TRUE(run.prepare(controller, &message));
+    run.registerOperation(copperBottom, 2, 1);
+    ASSERT_TRUE(run.commitExecutionCoordinates({copperBottom}, controller, &message))
+        << message.toStdString();
+    EXPECT_TRUE(topItem->getPathList().isEmpty());
+    EXPECT_EQ(bottomItem->getPathList(), QList<Paths *>{copperBottom});
+    EXPECT_EQ(project.emCurMachiningAngle, 1);
+    EXPECT_FALSE(run.isActive());
+    run.finish(controller);
+    EXPECT_EQ(project.emCurMachiningAngle, 1) << "finish after a commit does nothing";
+
+    // Both sides, started on Bottom: the Bottom side stays shown.
+    ASSERT_TRUE(run.prepare(controller, &message));
+    run.registerOperation(copperTop, 1, 1);
+    auto *drill = new Pocket2DPath;
+    run.registerOperation(drill, 2, 4);
+    ASSERT_TRUE(run.commitExecutionCoordinates({copperTop, drill}, controller, &message));
+    EXPECT_EQ(topItem->getPathList(), QList<Paths *>{copperTop});
+    EXPECT_EQ(bottomItem->getPathList(), QList<Paths *>{drill});
+    EXPECT_EQ(project.emCurMachiningAngle, 1);
 }
 
 TEST_F(PcbSchemePages, LeavingTheMappingPagePutsEachLayerOnItsSideAndMirrorsTheBottomOnce)
@@ -714,6 +990,80 @@ TEST_F(PcbSchemePages, MappingCardsStandWithTheFilesToLookAtFirstThenBySide)
     EXPECT_EQ(order.join(", ").toStdString(),
               "unsure, outline, top copper, top mask, bottom copper, bottom silk, bottom drill, "
               "top drill");
+}
+
+// Only one file may be the board outline: a second one chosen on a card is refused in place,
+// the entry is held off with the name of the file that has it, and two outlines from the
+// import are both marked as the conflict they are.
+TEST_F(PcbSchemePages, ASecondOutlineIsRefusedOnItsCardAndTwoAreMarkedAsAConflict)
+{
+    addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 0);
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 10);
+    board().sources[0].displayName = QStringLiteral("edge.gko");
+    board().sources[1].displayName = QStringLiteral("top.gtl");
+    PCBLayerMappingPanel *panel = workflow->mappingPanel();
+    panel->setSources(board().sources);
+    QStringList mapped;
+    QObject::connect(panel, &PCBLayerMappingPanel::sigMappingChanged,
+                     [&mapped](const QString &id, int, int type) {
+                         mapped << id + ":" + QString::number(type);
+                     });
+    const auto cardOf = [panel](const QString &id) {
+        for (QFrame *card : panel->findChildren<QFrame *>("pcbMappingCard"))
+            if (card->property("sourceId").toString() == id)
+                return card;
+        return static_cast<QFrame *>(nullptr);
+    };
+    const auto titleOf = [&cardOf](const QString &id) {
+        const QLabel *title = cardOf(id)->findChild<QLabel *>("mappingCardTitle");
+        return title->isVisibleTo(title->parentWidget()) ? title->text() : QString();
+    };
+    const QString outlineId = board().sources[0].sourceId;
+    const QString copperId = board().sources[1].sourceId;
+    QComboBox *copperType = cardOf(copperId)->findChild<QComboBox *>("cmbMappingType");
+    auto *model = qobject_cast<QStandardItemModel *>(copperType->model());
+    ASSERT_TRUE(model);
+    const int outline = static_cast<int>(PcbLayerType::Outline);
+    EXPECT_FALSE(model->item(outline)->isEnabled());
+    EXPECT_EQ(copperType->toolTip(), "Outline is already assigned to: edge.gko. Change that "
+                                     "mapping or remove the file first.");
+    auto *own = qobject_cast<QStandardItemModel *>(
+        cardOf(outlineId)->findChild<QComboBox *>("cmbMappingType")->model());
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->item(outline)->isEnabled()) << "the outline's own card keeps the entry";
+    // Chosen all the same (a key press reaches a held-off entry): the card goes back.
+    copperType->setCurrentIndex(outline);
+    emit copperType->activated(outline);
+    EXPECT_TRUE(mapped.isEmpty()) << mapped.join(", ").toStdString();
+    EXPECT_EQ(copperType->currentIndex(), static_cast<int>(PcbLayerType::Copper));
+    EXPECT_EQ(titleOf(copperId), QString());
+    EXPECT_EQ(titleOf(outlineId), QString());
+
+    // Two outlines from the import: both in conflict, both to be looked at.
+    board().sources[1].layerType = PcbLayerType::Outline;
+    panel->setSources(board().sources);
+    EXPECT_EQ(titleOf(outlineId), "Outline conflict");
+    EXPECT_EQ(titleOf(copperId), "Outline conflict");
+    EXPECT_EQ(cardOf(outlineId)->toolTip(),
+              "Only one Outline source is allowed. Also mapped as Outline: top.gtl");
+    EXPECT_TRUE(panel->findChild<QLabel *>("labelSummary")->text().contains("edge.gko, top.gtl"));
+    // Moving one of them off the outline is taken.
+    QComboBox *secondType = cardOf(copperId)->findChild<QComboBox *>("cmbMappingType");
+    secondType->setCurrentIndex(static_cast<int>(PcbLayerType::Copper));
+    emit secondType->activated(secondType->currentIndex());
+    EXPECT_EQ(mapped, QStringList(copperId + ":1"));
+    // A card still to be mapped says so and marks its open choice.
+    board().sources[1].layerType = PcbLayerType::Unknown;
+    panel->setSources(board().sources);
+    EXPECT_EQ(titleOf(copperId), "Unmapped");
+    EXPECT_TRUE(cardOf(copperId)
+                    ->findChild<QComboBox *>("cmbMappingType")
+                    ->property("unassigned")
+                    .toBool());
+    EXPECT_FALSE(cardOf(copperId)
+                     ->findChild<QComboBox *>("cmbMappingSide")
+                     ->property("unassigned")
+                     .toBool());
 }
 
 TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)

@@ -33,6 +33,7 @@
 #include <support/GerbvRaster.h>
 #include <support/ZipBuilder.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -363,7 +364,7 @@ TEST_P(BoardImport, AZippedBoardIsDrawnAsGerbvDrawsItAndReopensUnchanged)
 
 // The mapped board put on its sides by the mapping page's Next: the Bottom copper under the
 // Bottom coordinate and mirrored once, the outline kept on Top with a Bottom copy; then saved,
-// reopened and its pages opened again without anything to save.
+// reopened on the page it was left on and its pages opened again without anything to save.
 TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
 {
     for (const BoardFile &file : kBoard)
@@ -440,44 +441,54 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     const Camera &camera = *view->app()->camera;
     EXPECT_LT(camera.eye.z, camera.target.z) << "the Bottom page looks at the board's Bottom";
     shoot("board_placed_bottom");
-    // Back to the first step: the placed board stays as it is.
-    workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
-    QCoreApplication::processEvents();
 
+    // Saved on the Bottom page, the board reopens there with nothing changed and nothing to
+    // save.
     const QJsonObject before = comparable(board.toJson());
+    ASSERT_EQ(before.value(QStringLiteral("currentWizardPageId")).toString(), "alignment_bottom");
     saveAndReopen();
     if (HasFatalFailure())
         return;
+    QCoreApplication::processEvents();
     EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
     workflow = area->pcbWorkflowController();
     ASSERT_NE(workflow, nullptr);
+    EXPECT_EQ(pageNow(), "alignment_bottom") << "the page it was left on";
+    // The page's tools as before saving: only moving, mirroring and undoing on the Bottom page.
+    const auto menuEnabled = [this](const char *name) {
+        auto *button = window->findChild<QAbstractButton *>(QLatin1String(name));
+        return button && button->isEnabled();
+    };
+    EXPECT_TRUE(menuEnabled("MenuBtn_Mirror"));
+    EXPECT_TRUE(menuEnabled("MenuBtn_Move"));
+    EXPECT_FALSE(menuEnabled("MenuBtn_Add"));
+    EXPECT_FALSE(menuEnabled("MenuBtn_Rotation"));
+    EXPECT_LT(view->app()->camera->eye.z, view->app()->camera->target.z)
+        << "the reopened Bottom page looks at the board's Bottom";
     // The placement came back as it was saved.
     const ProjectData &again = ProjectManager::instance()->projectData();
     ASSERT_TRUE(again.designItems.count(1) && again.designItems.at(1));
     EXPECT_TRUE(again.pcbProject.bottomFace.manualMirrorApplied);
-    // A board project reopens on its set-up page until the board's strategy marks its pages
-    // as the current ones; the pages are put up as that road will, then opened each in turn:
-    // nothing changes and nothing is to be saved.
-    if (pageNow().isEmpty())
-        workflow->buildSchemePages(SchemeSetUpPage::of(area));
+    EXPECT_EQ(QJsonDocument(comparable(again.pcbProject.toJson())).toJson().toStdString(),
+              QJsonDocument(before).toJson().toStdString());
+    shoot("board_placed_reopened");
+    // Back to the first step and through the pages again: nothing changes, nothing to save.
     workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
     QCoreApplication::processEvents();
     ASSERT_EQ(pageNow(), "layer_mapping");
     EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+    EXPECT_TRUE(menuEnabled("MenuBtn_Add")) << "the mapping page gives the tools back";
     for (const char *want : {"alignment_top", "alignment_bottom"}) {
         next();
         EXPECT_EQ(pageNow(), want);
         EXPECT_FALSE(ProjectManager::instance()->isProjectModified()) << want;
     }
     EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
-    // Only the page shown moved on.
-    QJsonObject after = comparable(ProjectManager::instance()->projectData().pcbProject.toJson());
-    EXPECT_EQ(after.take(QStringLiteral("currentWizardPageId")).toString(), "alignment_bottom");
-    QJsonObject saved = before;
-    saved.remove(QStringLiteral("currentWizardPageId"));
-    EXPECT_EQ(QJsonDocument(after).toJson().toStdString(),
-              QJsonDocument(saved).toJson().toStdString());
-    shoot("board_placed_reopened");
+    EXPECT_EQ(
+        QJsonDocument(comparable(ProjectManager::instance()->projectData().pcbProject.toJson()))
+            .toJson()
+            .toStdString(),
+        QJsonDocument(before).toJson().toStdString());
     SectionModals::reset();
     qApp->setStyleSheet(QString());
 }
