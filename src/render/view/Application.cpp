@@ -8,6 +8,7 @@
 #include "MouseTrackRect.h"
 #include "PostPass.h"
 #include "SelectionOutlinePass.h"
+#include "VoxelPreviewRenderer.h"
 #include "../scene/Sigs.h"
 #include "ViewCube.h"
 
@@ -137,7 +138,7 @@ Application::Application(std::int32_t width, std::int32_t height,
     outlineMaterial = std::make_unique<MeshOutlineMaterial>();
     outlineMaterial->buildProgram();
     outlinePass = std::make_unique<SelectionOutlinePass>();
-    heightMapPreview = std::make_unique<HeightMapLayer>();
+    heightMapPreview = std::make_unique<VoxelPreviewRenderer>(scene);
     voxelPreviewRenderer = std::make_unique<VoxelLayer>();
     voxelPreviewRenderer->initVoxelPreview();
     voxelPreviewRenderer->resizeVoxelPreview(width, height);
