@@ -1,5 +1,7 @@
 #include "GlFixture.h"
 
+#include <render/core/Camera.h>
+#include <render/core/ShaderProgram.h>
 #include <render/view/VoxelPreviewRenderer.h>
 
 #include <QOpenGLContext>
@@ -156,6 +158,71 @@ TEST_F(VoxelPreview, PlaybackStreamsTheStampedGridIntoTheTexture)
         textureContents(context.get(), map.baselineTexture, map.cells.size());
     EXPECT_EQ(baseline[0], -50.0f);
     EXPECT_EQ(baseline[30 + 70 * 200], 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// Depth of the colour target's pixel (y from the top), read from the bound target.
+float depthAt(QOpenGLExtraFunctions &f, int height, int x, int yFromTop)
+{
+    float d = -1.0f;
+    f.glReadPixels(x, height - 1 - yFromTop, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
+    return d;
+}
+
+using VoxelPreviewDraw = GlTest;
+
+TEST_F(VoxelPreviewDraw, StampedGrooveIsDrawnLowerAndMarked)
+{
+    VoxelPreviewRenderer preview;
+    // 20 x 16 mm of stock 5 mm deep, its corner placed so the block is centred.
+    ASSERT_TRUE(preview.setup(200, 160, 50, false));
+    ASSERT_TRUE(preview.program && preview.program->isValid());
+    preview.setOffset(glm::vec3(-10.0f, -8.0f, 2.5f));
+    Camera camera(kWidth, kHeight, true, glm::vec3(0.0f, -0.01f, 40.0f), glm::vec3(0.0f),
+                  glm::vec3(0.0f, 1.0f, 0.0f));
+
+    clear();
+    preview.draw(&camera);
+    const QImage before = image();
+    save("voxel_preview_block.png");
+    const float topDepth = depthAt(gl(), kHeight, kWidth / 2, kHeight / 2);
+    ASSERT_LT(topDepth, 1.0f) << "the block was not drawn";
+
+    // A groove 3 mm wide and 2 mm deep along X through the middle.
+    voxelpreview::PreviewTool flat;
+    flat.type = 1;
+    flat.diameter = 30;
+    preview.tools = {flat};
+    std::vector<HeightMapPlayback::PathPoint> path;
+    for (double x = 2.0; x <= 18.0; x += 0.5) {
+        HeightMapPlayback::PathPoint p;
+        p.x = x;
+        p.y = 8.0;
+        p.z = -2.0;
+        path.push_back(p);
+    }
+    preview.play(path);
+    for (int steps = 0; preview.playing && steps < 1000; ++steps)
+        preview.playbackStep(0.016f);
+    clear();
+    preview.draw(&camera);
+    save("voxel_preview_groove.png");
+    const QImage after = image();
+
+    // In the groove (centre of the picture) the surface lies lower: farther from the eye.
+    const float grooveDepth = depthAt(gl(), kHeight, kWidth / 2, kHeight / 2);
+    EXPECT_GT(grooveDepth, topDepth + 1e-5f);
+    // Away from the groove (a quarter up the picture, 4 mm beside it) nothing changed.
+    const int ay = kHeight / 2 - 40;
+    EXPECT_LT(colorDistance(before.pixelColor(kWidth / 2, ay), after.pixelColor(kWidth / 2, ay)), 6);
+    EXPECT_NEAR(depthAt(gl(), kHeight, kWidth / 2, ay), topDepth, 1e-4f);
+    // The groove's floor no longer shows as untouched top.
+    EXPECT_GT(colorDistance(before.pixelColor(kWidth / 2, kHeight / 2),
+                            after.pixelColor(kWidth / 2, kHeight / 2)),
+              20);
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include <render/primitives/MeshFactory.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/CameraFit.h>
+#include <render/view/VoxelPreviewRenderer.h>
 #include <render/scene/MeshColor.h>
 #include <render/scene/Scene.h>
 #include <render/scene/SceneBvh.h>
@@ -93,6 +94,13 @@ Box3 gridBox()
 {
     Application *a = app();
     return a ? a->gridBoundingBox() : Box3();
+}
+
+// The view's voxel preview, when the view has one.
+VoxelPreviewRenderer *voxelPreview()
+{
+    Application *a = app();
+    return a ? dynamic_cast<VoxelPreviewRenderer *>(a->heightMapPreview.get()) : nullptr;
 }
 
 // An item whose action is queued: the click appends it, the drain runs it.
@@ -666,8 +674,23 @@ void axisMenu(DiagnosticActionQueue &queue)
         if (Mesh *marker = a->scene ? a->scene->findMesh("mousepoint") : nullptr)
             marker->setVisible(false);
     });
-    for (const char *label : {"simulation display", "simulation wireframe", "save heightmap"})
-        unavailable(label);
+    queued(queue, "simulation display", nullptr, [] {
+        // 0.1 mm cells over the machine's grid box.
+        if (VoxelPreviewRenderer *preview = voxelPreview()) {
+            const glm::vec3 box = gridBox().size();
+            preview->setup(int(box.x / 0.1f), int(box.y / 0.1f), int(box.z / 0.1f), false);
+        }
+    });
+    queued(queue, "simulation wireframe", nullptr, [] {
+        if (VoxelPreviewRenderer *preview = voxelPreview())
+            preview->wireframe = !preview->wireframe;
+    });
+    queued(queue, "save heightmap", nullptr, [] {
+        VoxelPreviewRenderer *preview = voxelPreview();
+        const std::string path = outputPath("floattexture.raw");
+        if (preview && preview->heightMap && !path.empty())
+            preview->heightMap->writeHeightMapFile(path);
+    });
     ImGui::EndMenu();
 }
 

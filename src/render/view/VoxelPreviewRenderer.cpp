@@ -62,6 +62,11 @@ bool VoxelPreviewRenderer::setup(int a, int b, int c, bool fourAxisFlag)
         return false;
     }
     heightMap = std::make_unique<HeightMap>(a, rows, c);
+    // A rotary grid holds distances from the axis: untouched cells lie on the
+    // cylinder through the corners of the cross-section, not on the axis.
+    if (fourAxis)
+        heightMap->cells.assign(heightMap->cells.size(),
+                                static_cast<float>(b) * 0.70710678f);
     heightMap->createHeightTextures();
     // The pictures come with the installation, not from the working folder.
     heightMap->loadImageTexture(predefinedDataPath(kSurfacePicture));
@@ -111,7 +116,7 @@ bool VoxelPreviewRenderer::setup(int a, int b, int c, bool fourAxisFlag)
             }
         }
     }
-    program.reset();
+    buildProgram();
     return true;
 }
 

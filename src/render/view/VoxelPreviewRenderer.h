@@ -44,6 +44,12 @@ public:
     // Starts playing the points from a fresh stamp position.
     void play(std::vector<PathPoint> points);
 
+    // Draws the patches, the back plane and the tool marker into the bound
+    // framebuffer; the offset is the world position of cell (0, 0) at height 0.
+    void draw(Camera *camera) override;
+    // Compiles the preview program (done by every set-up).
+    void buildProgram();
+
     // Nodes all trees of one set-up may hold: the three-axis trees lose their
     // finest levels before the set-up spends more.
     static constexpr std::int64_t kMaxPreviewNodes = std::int64_t(1) << 21;
