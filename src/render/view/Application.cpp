@@ -4,6 +4,7 @@
 
 #include "Application.h"
 
+#include "DepthCompositePass.h"
 #include "ModelLoader.h"
 #include "MouseTrackRect.h"
 #include "PostPass.h"
@@ -139,7 +140,7 @@ Application::Application(std::int32_t width, std::int32_t height,
     outlineMaterial->buildProgram();
     outlinePass = std::make_unique<SelectionOutlinePass>();
     heightMapPreview = std::make_unique<VoxelPreviewRenderer>(scene);
-    voxelPreviewRenderer = std::make_unique<VoxelLayer>();
+    voxelPreviewRenderer = std::make_unique<DepthCompositePass>();
     voxelPreviewRenderer->initVoxelPreview();
     voxelPreviewRenderer->resizeVoxelPreview(width, height);
     simulationPreview = std::make_unique<SimulationLayer>();
