@@ -988,7 +988,14 @@ void initVoxelSimulation()
     state.tool.height = 10.0f;
     state.tool.position[0] = state.tool.position[1] = state.tool.position[2] = -100.0f;
     grid->tool = &state.tool;
+    setUpTool(state.tool, 1.0f, 10.0f, glm::vec3(-100.0f), glm::vec3(0.0f, 0.0f, 1.0f));
     state.grid = std::move(grid);
+    // The device mirror is optional: without OpenCL, or for a grid past the device's
+    // allocation limit, the engine says so and the host grid stays.
+    auto engine = std::make_unique<VoxelStockEngine>(0);
+    engine->scale = 0.1f;
+    if (engine->ready() && engine->createVoxelPreviewBuffers(*state.grid, state.grid->surfaceSize))
+        state.engine = std::move(engine);
     state.initialised = true;
     state.visible = true;
 }
@@ -998,7 +1005,7 @@ void voxelMenu(DiagnosticActionQueue &queue)
     if (!ImGui::BeginMenu("VoxelSimulation"))
         return;
     queued(queue, "Init", nullptr, [] { initVoxelSimulation(); });
-    queued(queue, "visible", nullptr, [] { voxelSimulation().visible = !voxelSimulation().visible; });
+    queued(queue, "visible", nullptr, [] { setVoxelToolVisible(!voxelSimulation().visible); });
     queued(queue, "toggle play", nullptr, [] { voxelSimulation().playing = !voxelSimulation().playing; });
     queued(queue, "add tool", nullptr, [] {
         if (Scene *s = scene())
@@ -1068,6 +1075,18 @@ VoxelSimulationState &voxelSimulation()
 {
     static VoxelSimulationState state;
     return state;
+}
+
+void setVoxelToolVisible(bool visible)
+{
+    voxelSimulation().visible = visible;
+    Scene *s = scene();
+    Mesh *tool = s ? s->findMesh("voxel_tool") : nullptr;
+    if (!tool)
+        return;
+    tool->setVisible(visible);
+    if (Mesh *cylinder = s->findMesh("voxel_tool_cylinder"))
+        cylinder->setVisible(visible);
 }
 
 WorkbenchSettings &settings()

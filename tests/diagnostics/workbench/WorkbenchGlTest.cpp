@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -728,6 +729,17 @@ TEST_F(WorkbenchGlTest, VoxelSimulationItemsBuildTheGridOnceAndFlipTheirSwitches
     EXPECT_EQ(grid->tool, &state.tool);
     EXPECT_FLOAT_EQ(state.tool.radius, 1.0f);
     EXPECT_TRUE(state.visible);
+    // With a device the grid is mirrored on it, its cells and pool unchanged by the copy.
+    if (simulation::openClAvailable()) {
+        ASSERT_TRUE(state.engine && state.engine->ready());
+        EXPECT_FLOAT_EQ(state.engine->scale, 0.1f);
+        workbench::VoxelGrid copy(*state.grid);
+        ASSERT_TRUE(state.engine->readBack(copy));
+        EXPECT_EQ(copy.usedBricks, state.grid->usedBricks);
+        EXPECT_EQ(std::memcmp(copy.cells.data(), state.grid->cells.data(),
+                              copy.cells.size() * sizeof(workbench::Cell)),
+                  0);
+    }
     chooseItem("VoxelSimulation", 0);
     EXPECT_EQ(state.grid.get(), grid) << "a second Init built another grid";
     chooseItem("VoxelSimulation", 1);
