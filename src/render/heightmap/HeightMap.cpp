@@ -57,10 +57,12 @@ void HeightMap::set(int column, int row, float value)
 
 namespace {
 
-void deleteTexture(unsigned int &name)
+// Textures are released in the context that made them, which need not be current when
+// the map goes (a view closing after another opened).
+void deleteTexture(std::uint64_t context, unsigned int &name)
 {
     if (name)
-        releaseGlObject(currentGlContext(), GlObject::Texture, name);
+        releaseGlObject(context, GlObject::Texture, name);
     name = 0;
 }
 
@@ -93,12 +95,13 @@ bool textureFits(int width, int height)
 
 void HeightMap::createHeightTextures()
 {
-    deleteTexture(heightTexture);
-    deleteTexture(baselineTexture);
+    deleteTexture(glContext, heightTexture);
+    deleteTexture(glContext, baselineTexture);
     if (!fenrik::render::internal::glReady() || !textureFits(columns, rows)) {
         std::printf("height map of %d x %d cells has no texture\n", columns, rows);
         return;
     }
+    glContext = currentGlContext();
     heightTexture = makeTexture(GL_R32F, columns, rows, GL_RED, GL_FLOAT, cells.data(),
                                 GL_CLAMP_TO_EDGE);
     baselineTexture = makeTexture(GL_R32F, columns, rows, GL_RED, GL_FLOAT, cells.data(),
@@ -117,7 +120,8 @@ void HeightMap::loadImageTexture(const std::string &path)
     std::vector<unsigned char> rgb(static_cast<std::size_t>(image.width) * image.height * 3);
     for (std::size_t i = 0, n = rgb.size() / 3; i < n; ++i)
         std::memcpy(&rgb[i * 3], &image.rgba[i * 4], 3);
-    deleteTexture(imageTexture);
+    deleteTexture(glContext, imageTexture);
+    glContext = currentGlContext();
     imageTexture = makeTexture(GL_RGB, image.width, image.height, GL_RGB, GL_UNSIGNED_BYTE,
                                rgb.data(), GL_REPEAT);
 }
@@ -159,7 +163,8 @@ unsigned int HeightMap::loadColorTexture(const std::string &path)
     for (std::size_t i = 0, count = rgb.size() / 3; i < count; ++i)
         for (int k = 0; k < 3; ++k)
             rgb[i * 3 + k] = src[i * n + k] / 255.0f;
-    deleteTexture(colorTexture);
+    deleteTexture(glContext, colorTexture);
+    glContext = currentGlContext();
     colorTexture = makeTexture(GL_RGB32F, columns, rows, GL_RGB, GL_FLOAT, rgb.data(),
                                GL_CLAMP_TO_EDGE);
     return colorTexture;
@@ -170,17 +175,18 @@ unsigned int HeightMap::setFlatColor(float red, float green, float blue)
     if (!fenrik::render::internal::glReady())
         return 0;
     const float rgb[3] = {red, green, blue};
-    deleteTexture(colorTexture);
+    deleteTexture(glContext, colorTexture);
+    glContext = currentGlContext();
     colorTexture = makeTexture(GL_RGB32F, 1, 1, GL_RGB, GL_FLOAT, rgb, GL_CLAMP_TO_EDGE);
     return colorTexture;
 }
 
 void HeightMap::releaseTextures()
 {
-    deleteTexture(heightTexture);
-    deleteTexture(baselineTexture);
-    deleteTexture(colorTexture);
-    deleteTexture(imageTexture);
+    deleteTexture(glContext, heightTexture);
+    deleteTexture(glContext, baselineTexture);
+    deleteTexture(glContext, colorTexture);
+    deleteTexture(glContext, imageTexture);
 }
 
 bool HeightMap::writeHeightMapFile(const std::string &path) const

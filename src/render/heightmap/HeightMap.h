@@ -69,6 +69,10 @@ public:
     unsigned int colorTexture = 0;
     unsigned int baselineTexture = 0;
     unsigned int imageTexture = 0;
+
+private:
+    // The context the textures belong to (one view's).
+    std::uint64_t glContext = 0;
 };
 
 // Nearest-neighbour resample of tightly packed n-byte pixels from sw x sh to

@@ -256,6 +256,10 @@ void VoxelPreviewRenderer::draw(Camera *camera)
         program->setInt("isBackPlane", 0);
         if (wireframe)
             glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        // The stock's top lies on the machine grid's top face: drawn a hair nearer, it wins
+        // the depth test instead of striping with the grid.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
         while (!queue.empty()) {
             const voxelpreview::Node *node = queue.back();
             queue.pop_back();
@@ -280,6 +284,7 @@ void VoxelPreviewRenderer::draw(Camera *camera)
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(patch.getIndexCount()),
                            GL_UNSIGNED_INT, nullptr);
         }
+        glDisable(GL_POLYGON_OFFSET_FILL);
         if (wireframe)
             glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
