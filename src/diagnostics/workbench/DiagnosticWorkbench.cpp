@@ -30,6 +30,7 @@
 #include <render/primitives/MeshFactory.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/CameraFit.h>
+#include <render/view/VoxelPreviewRenderer.h>
 #include <render/scene/MeshColor.h>
 #include <render/scene/Scene.h>
 #include <render/scene/SceneBvh.h>
@@ -93,6 +94,13 @@ Box3 gridBox()
 {
     Application *a = app();
     return a ? a->gridBoundingBox() : Box3();
+}
+
+// The view's voxel preview, when the view has one.
+VoxelPreviewRenderer *voxelPreview()
+{
+    Application *a = app();
+    return a ? dynamic_cast<VoxelPreviewRenderer *>(a->heightMapPreview.get()) : nullptr;
 }
 
 // An item whose action is queued: the click appends it, the drain runs it.
@@ -666,8 +674,23 @@ void axisMenu(DiagnosticActionQueue &queue)
         if (Mesh *marker = a->scene ? a->scene->findMesh("mousepoint") : nullptr)
             marker->setVisible(false);
     });
-    for (const char *label : {"simulation display", "simulation wireframe", "save heightmap"})
-        unavailable(label);
+    queued(queue, "simulation display", nullptr, [] {
+        // 0.1 mm cells over the machine's grid box.
+        if (VoxelPreviewRenderer *preview = voxelPreview()) {
+            const glm::vec3 box = gridBox().size();
+            preview->setup(int(box.x / 0.1f), int(box.y / 0.1f), int(box.z / 0.1f), false);
+        }
+    });
+    queued(queue, "simulation wireframe", nullptr, [] {
+        if (VoxelPreviewRenderer *preview = voxelPreview())
+            preview->wireframe = !preview->wireframe;
+    });
+    queued(queue, "save heightmap", nullptr, [] {
+        VoxelPreviewRenderer *preview = voxelPreview();
+        const std::string path = outputPath("floattexture.raw");
+        if (preview && preview->heightMap && !path.empty())
+            preview->heightMap->writeHeightMapFile(path);
+    });
     ImGui::EndMenu();
 }
 
@@ -965,7 +988,14 @@ void initVoxelSimulation()
     state.tool.height = 10.0f;
     state.tool.position[0] = state.tool.position[1] = state.tool.position[2] = -100.0f;
     grid->tool = &state.tool;
+    setUpTool(state.tool, 1.0f, 10.0f, glm::vec3(-100.0f), glm::vec3(0.0f, 0.0f, 1.0f));
     state.grid = std::move(grid);
+    // The device mirror is optional: without OpenCL, or for a grid past the device's
+    // allocation limit, the engine says so and the host grid stays.
+    auto engine = std::make_unique<VoxelStockEngine>(0);
+    engine->scale = 0.1f;
+    if (engine->ready() && engine->createVoxelPreviewBuffers(*state.grid, state.grid->surfaceSize))
+        state.engine = std::move(engine);
     state.initialised = true;
     state.visible = true;
 }
@@ -975,7 +1005,7 @@ void voxelMenu(DiagnosticActionQueue &queue)
     if (!ImGui::BeginMenu("VoxelSimulation"))
         return;
     queued(queue, "Init", nullptr, [] { initVoxelSimulation(); });
-    queued(queue, "visible", nullptr, [] { voxelSimulation().visible = !voxelSimulation().visible; });
+    queued(queue, "visible", nullptr, [] { setVoxelToolVisible(!voxelSimulation().visible); });
     queued(queue, "toggle play", nullptr, [] { voxelSimulation().playing = !voxelSimulation().playing; });
     queued(queue, "add tool", nullptr, [] {
         if (Scene *s = scene())
@@ -1045,6 +1075,18 @@ VoxelSimulationState &voxelSimulation()
 {
     static VoxelSimulationState state;
     return state;
+}
+
+void setVoxelToolVisible(bool visible)
+{
+    voxelSimulation().visible = visible;
+    Scene *s = scene();
+    Mesh *tool = s ? s->findMesh("voxel_tool") : nullptr;
+    if (!tool)
+        return;
+    tool->setVisible(visible);
+    if (Mesh *cylinder = s->findMesh("voxel_tool_cylinder"))
+        cylinder->setVisible(visible);
 }
 
 WorkbenchSettings &settings()

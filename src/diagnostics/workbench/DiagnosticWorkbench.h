@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VoxelSimulationGrid.h"
+#include "VoxelStockEngine.h"
 
 #include <glm/vec3.hpp>
 
@@ -53,7 +54,11 @@ struct VoxelSimulationState
     bool playing = false;
     std::unique_ptr<VoxelGrid> grid;
     ToolModel tool;
+    // The grid mirrored on the OpenCL device; null or not ready without one.
+    std::unique_ptr<VoxelStockEngine> engine;
 };
+// Stores the flag and shows or hides the voxel tool marker meshes, when the scene has them.
+void setVoxelToolVisible(bool visible);
 VoxelSimulationState &voxelSimulation();
 
 // The layer the workbench's own meshes go to when there is no coordinate node.

@@ -4,10 +4,12 @@
 
 #include "Application.h"
 
+#include "DepthCompositePass.h"
 #include "ModelLoader.h"
 #include "MouseTrackRect.h"
 #include "PostPass.h"
 #include "SelectionOutlinePass.h"
+#include "VoxelPreviewRenderer.h"
 #include "../scene/Sigs.h"
 #include "ViewCube.h"
 
@@ -137,8 +139,8 @@ Application::Application(std::int32_t width, std::int32_t height,
     outlineMaterial = std::make_unique<MeshOutlineMaterial>();
     outlineMaterial->buildProgram();
     outlinePass = std::make_unique<SelectionOutlinePass>();
-    heightMapPreview = std::make_unique<HeightMapLayer>();
-    voxelPreviewRenderer = std::make_unique<VoxelLayer>();
+    heightMapPreview = std::make_unique<VoxelPreviewRenderer>(scene);
+    voxelPreviewRenderer = std::make_unique<DepthCompositePass>();
     voxelPreviewRenderer->initVoxelPreview();
     voxelPreviewRenderer->resizeVoxelPreview(width, height);
     simulationPreview = std::make_unique<SimulationLayer>();

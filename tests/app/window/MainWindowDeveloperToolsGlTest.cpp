@@ -7,6 +7,9 @@
 #include <operations/SimulationControls.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
+#include <render/view/VoxelPreviewRenderer.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
 #include <rft/RftDebugDialog.h>
 #include <workarea/CutterPathDesignArea.h>
 
@@ -19,6 +22,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 namespace fenrik::test {
 namespace {
@@ -178,6 +182,69 @@ TEST_P(MainWindowDeveloperTools, TheWorkbenchIsToggledByItsKeyAndItsMenuItem)
     EXPECT_FALSE(toggle->isChecked());
     frame();
     EXPECT_FALSE(drewWorkbench(*app));
+}
+
+// The workbench's "simulation display" builds the voxel preview over the work area's grid,
+// where a played toolpath shows as a groove in the block.
+TEST_P(MainWindowDeveloperTools, SimulationDisplayShowsThePreviewInTheWorkArea)
+{
+    auto *area = window->findChild<CutterPathDesignArea *>();
+    ASSERT_TRUE(area);
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }, 3000));
+    QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    MainWidget *view = area->view();
+    const auto frame = [view] { view->grabFramebuffer(); };
+    frame();
+    Application *app = view->app();
+    if (!app)
+        GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(waitUntil([&] {
+        frame();
+        return drewWorkbench(*app);
+    }));
+    auto *preview = dynamic_cast<VoxelPreviewRenderer *>(app->heightMapPreview.get());
+    ASSERT_TRUE(preview);
+    // A quarter of the machine's grid: the whole travel is 16 M cells.
+    Mesh *machineGrid = app->scene->findMesh("grid");
+    ASSERT_TRUE(machineGrid);
+    const glm::mat4 machineMatrix = machineGrid->localMatrix;
+    const TransformRecord machineTransform = machineGrid->localTransform;
+    machineGrid->setScale(glm::vec3(0.25f), false);
+    // Axis: Camera ToHome, nine coordinate items, show, hide, two mouse-point items, then
+    // simulation display.
+    imguiClick(*view, imguiMenuCentre("Axis"), frame);
+    imguiClick(*view, imguiMenuItemCentre(15), frame);
+    ASSERT_TRUE(preview->heightMap);
+    voxelpreview::PreviewTool ball;
+    ball.type = 0;
+    ball.diameter = 40;
+    preview->tools = {ball};
+    const glm::vec3 box = app->gridBoundingBox().size();
+    std::vector<HeightMapPlayback::PathPoint> path;
+    for (int i = 0; i <= 60; ++i) {
+        HeightMapPlayback::PathPoint p;
+        const double t = i / 60.0;
+        p.x = box.x * (0.25 + 0.5 * t);
+        p.y = box.y * (0.5 + 0.2 * std::sin(t * 6.2831853));
+        p.z = -1.5;
+        path.push_back(p);
+    }
+    preview->play(path);
+    ASSERT_TRUE(waitUntil([&] {
+        frame();
+        return !preview->playing;
+    }));
+    const auto &map = *preview->heightMap;
+    EXPECT_LT(*std::min_element(map.cells.begin() + map.columns, map.cells.end() - map.columns), -10.0f);
+    frame();
+    // The new-project chooser stands over the window: the view itself shows the preview.
+    saveScreenshot(QPixmap::fromImage(view->grabFramebuffer()), shotName("workbench_voxel_preview"));
+    machineGrid->localMatrix = machineMatrix;
+    machineGrid->localTransform = machineTransform;
+    machineGrid->updateMatrixWorld();
+    machineGrid->markDirty();
+    ASSERT_TRUE(chooseDeveloperTool("actionWorkbench", QString()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowDeveloperTools, ::testing::Values(0, 1));

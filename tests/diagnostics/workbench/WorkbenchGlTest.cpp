@@ -24,6 +24,7 @@
 #include <render/scene/Scene.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
+#include <render/view/VoxelPreviewRenderer.h>
 
 #include <support/ImGuiClicks.h>
 #include <support/TempAppData.h>
@@ -48,6 +49,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -727,6 +729,17 @@ TEST_F(WorkbenchGlTest, VoxelSimulationItemsBuildTheGridOnceAndFlipTheirSwitches
     EXPECT_EQ(grid->tool, &state.tool);
     EXPECT_FLOAT_EQ(state.tool.radius, 1.0f);
     EXPECT_TRUE(state.visible);
+    // With a device the grid is mirrored on it, its cells and pool unchanged by the copy.
+    if (simulation::openClAvailable()) {
+        ASSERT_TRUE(state.engine && state.engine->ready());
+        EXPECT_FLOAT_EQ(state.engine->scale, 0.1f);
+        workbench::VoxelGrid copy(*state.grid);
+        ASSERT_TRUE(state.engine->readBack(copy));
+        EXPECT_EQ(copy.usedBricks, state.grid->usedBricks);
+        EXPECT_EQ(std::memcmp(copy.cells.data(), state.grid->cells.data(),
+                              copy.cells.size() * sizeof(workbench::Cell)),
+                  0);
+    }
     chooseItem("VoxelSimulation", 0);
     EXPECT_EQ(state.grid.get(), grid) << "a second Init built another grid";
     chooseItem("VoxelSimulation", 1);
@@ -740,6 +753,64 @@ TEST_F(WorkbenchGlTest, VoxelSimulationItemsBuildTheGridOnceAndFlipTheirSwitches
     EXPECT_EQ(widget->app()->clearColor, glm::vec3(0.0f));
     shot(frame(), "workbench-voxel-black");
     state = workbench::VoxelSimulationState();
+}
+
+TEST_F(WorkbenchGlTest, SimulationDisplayBuildsThePreviewThatShowsAPlayedGroove)
+{
+    auto *preview = dynamic_cast<VoxelPreviewRenderer *>(widget->app()->heightMapPreview.get());
+    ASSERT_NE(preview, nullptr);
+    // The whole travel at 0.1 mm is 16 M cells: a quarter of the machine's grid draws the
+    // same kind of block at a sixteenth of the cost.
+    Mesh *machineGrid = scene()->findMesh("grid");
+    ASSERT_NE(machineGrid, nullptr);
+    const glm::mat4 machineMatrix = machineGrid->localMatrix;
+    const TransformRecord machineTransform = machineGrid->localTransform;
+    machineGrid->setScale(glm::vec3(0.25f), false);
+    widget->app()->fitAll();
+    // Axis menu: Camera ToHome, nine coordinate items, show, hide, the two mouse-point
+    // items, then simulation display, simulation wireframe and save heightmap.
+    chooseItem("Axis", 15);
+    ASSERT_TRUE(preview->heightMap) << "simulation display built no grid";
+    const glm::vec3 box = widget->app()->gridBoundingBox().size();
+    EXPECT_EQ(preview->heightMap->columns, int(box.x / 0.1f));
+    EXPECT_EQ(preview->heightMap->rows, int(box.y / 0.1f));
+    shot(frame(), "workbench-voxel-preview");
+
+    // A 3 mm flat end across the middle of the block, 1 mm deep.
+    voxelpreview::PreviewTool flat;
+    flat.diameter = 30;
+    preview->tools = {flat};
+    std::vector<HeightMapPlayback::PathPoint> path;
+    for (int i = 0; i <= 40; ++i) {
+        HeightMapPlayback::PathPoint p;
+        p.x = box.x * 0.3 + box.x * 0.4 * i / 40.0;
+        p.y = box.y * 0.5;
+        p.z = -1.0;
+        path.push_back(p);
+    }
+    preview->play(path);
+    for (int i = 0; i < 400 && preview->playing; ++i)
+        frame();
+    EXPECT_FALSE(preview->playing);
+    const auto &map = *preview->heightMap;
+    EXPECT_EQ(map.at(float(map.columns / 2), float(map.rows / 2)), -10.0f);
+    shot(frame(), "workbench-voxel-groove");
+
+    chooseItem("Axis", 16);
+    EXPECT_TRUE(preview->wireframe);
+    chooseItem("Axis", 16);
+    EXPECT_FALSE(preview->wireframe);
+    const QString cwdFile = QDir::current().filePath(QStringLiteral("floattexture.raw"));
+    QFile::remove(cwdFile);
+    chooseItem("Axis", 17);
+    const QFileInfo saved(appData.appDataDir() + QStringLiteral("/workbench/floattexture.raw"));
+    ASSERT_TRUE(saved.exists());
+    EXPECT_EQ(saved.size(), qint64(map.columns) * map.rows * 4);
+    EXPECT_FALSE(QFileInfo::exists(cwdFile));
+    machineGrid->localMatrix = machineMatrix;
+    machineGrid->localTransform = machineTransform;
+    machineGrid->updateMatrixWorld();
+    machineGrid->markDirty();
 }
 
 TEST_F(WorkbenchGlTest, SliceItemsCutTheSelectionAcrossTheirAxisInWorldPlace)
