@@ -5054,8 +5054,8 @@ The toolpaths made before it are kept in the operations list and can be exported
     </message>
     <message>
         <location line="+2"/>
-        <source>Only the roughing stage was generated: the middle and finish stages are not available in this build yet.</source>
-        <translation>只生成了粗加工工序：此版本尚不提供中加工和精加工工序。</translation>
+        <source>Only the roughing and finishing stages were generated: the middle stage is not available in this build yet.</source>
+        <translation>只生成了粗加工和精加工工序：此版本尚不提供中加工工序。</translation>
     </message>
     <message>
         <location line="+28"/>
@@ -5648,7 +5648,7 @@ Switched to milling.</source>
 <context>
     <name>FourAxisJob</name>
     <message>
-        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+32"/>
+        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+33"/>
         <source>Preparing four-axis mesh</source>
         <translation>正在准备四轴网格</translation>
     </message>

@@ -42,8 +42,8 @@ constexpr const char *kNoModel =
 constexpr const char *kFrameUnusable = QT_TRANSLATE_NOOP(
     "DesignAreaController", "The rotary axis frame of the scene cannot be inverted.");
 constexpr const char *kStagesLeftOut = QT_TRANSLATE_NOOP(
-    "DesignAreaController", "Only the roughing stage was generated: the middle and finish "
-                            "stages are not available in this build yet.");
+    "DesignAreaController", "Only the roughing and finishing stages were generated: the "
+                            "middle stage is not available in this build yet.");
 
 QString tr4(const char *text)
 {

@@ -210,10 +210,51 @@ fouraxis::PlanningToolPose planningPoseOfMachine(double x, double y, double z, d
     return p;
 }
 
+FclReference::ToolStack toolStackInside(const fouraxis::ToolBody &tool, double margin)
+{
+    const tridexel::CutterShape &s = tool.shape;
+    const double r = s.tipDiameter / 2;
+    FclReference::ToolStack stack;
+    double from = 0;
+    if (s.kind == tridexel::BallEnd || s.kind == tridexel::TaperedBallEnd) {
+        stack.ballRadius = r - margin;
+        stack.ballCentre = r;
+        from = s.kind == tridexel::BallEnd ? r : tridexel::ballTaperTangentHeight(s);
+    }
+    // The profile never narrows upwards, so each piece takes the radius at its lower end.
+    const auto radiusAt = [&s](double h) {
+        return h <= s.cuttingLength ? tridexel::cutterRadiusAt(s, h) : s.shankDiameter / 2;
+    };
+    for (double h = from; h < s.overallLength; h += 0.25) {
+        const double to = std::min(h + 0.25, s.overallLength);
+        const double radius = radiusAt(h) - margin;
+        // Where the profile stops widening, one cylinder stands for the rest.
+        if (!stack.cylinders.empty() && stack.cylinders.back()[2] == radius)
+            stack.cylinders.back()[1] = to;
+        else
+            stack.cylinders.push_back({h, to, radius});
+    }
+    double top = s.overallLength;
+    stack.boundRadius = std::max(r, s.shankDiameter / 2);
+    if (tool.holderDiameter > 0) {
+        top += tool.holderLength;
+        stack.cylinders.push_back({s.overallLength, top, tool.holderDiameter / 2 - margin});
+        stack.boundRadius = std::max(stack.boundRadius, tool.holderDiameter / 2);
+    }
+    stack.boundLength = top;
+    return stack;
+}
+
 ProgramAudit auditProgramWithFcl(const std::string &program, const FclReference &reference,
                                  const std::map<std::int32_t, fouraxis::ToolBody> &tools,
-                                 double safeRadius, std::optional<std::int32_t> onlyTool)
+                                 double safeRadius, std::optional<std::int32_t> onlyTool,
+                                 double margin)
 {
+    std::map<std::int32_t, FclReference::ToolStack> stacks;
+    for (const auto &[number, tool] : tools)
+        if (margin > 0 || tool.shape.kind == tridexel::TaperedBallEnd ||
+            tool.shape.kind == tridexel::TaperedFlatEnd)
+            stacks[number] = toolStackInside(tool, std::max(0.0, margin));
     GcodeMotionParser parser;
     std::istringstream in(program);
     parser.parseProgram(in);
@@ -237,7 +278,9 @@ ProgramAudit auditProgramWithFcl(const std::string &program, const FclReference 
                 const fouraxis::PlanningToolPose pose = planningPoseOfMachine(
                     previous->x + s * (p.x - previous->x), previous->y + s * (p.y - previous->y), z,
                     previous->a + s * (p.a - previous->a));
-                if (reference.collides(tools.at(p.tool), pose))
+                const auto stack = stacks.find(p.tool);
+                if (stack != stacks.end() ? reference.collidesStack(stack->second, pose)
+                                          : reference.collides(tools.at(p.tool), pose))
                     ++audit.contacts;
             }
         }

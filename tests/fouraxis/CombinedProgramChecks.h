@@ -50,10 +50,17 @@ struct ProgramAudit
 };
 
 // Every move of the program as the program reader reads it, sampled every 0.05 mm and 0.5
-// degrees, each sample asked of FCL with the tool of its number, to the holder's top (flat and
-// ball tools only). With onlyTool, the moves of that tool alone: the gouge audit of one block.
+// degrees, each sample asked of FCL with the tool of its number, to the holder's top. With
+// onlyTool, the moves of that tool alone: the gouge audit of one block. A margin above 0 asks
+// with the tool shrunk by it all round, for a finish whose tool is meant to touch the part;
+// tapered tools always go as a stack of FCL spheres and cylinders inside them.
 ProgramAudit auditProgramWithFcl(const std::string &program, const FclReference &reference,
                                  const std::map<std::int32_t, fouraxis::ToolBody> &tools,
-                                 double safeRadius, std::optional<std::int32_t> onlyTool = {});
+                                 double safeRadius, std::optional<std::int32_t> onlyTool = {},
+                                 double margin = 0);
+
+// The tool body to its whole length, less margin all round, as an FCL stack: the ball of a
+// ball or tapered ball end, then cylinders 0.25 mm long inside the profile, then the holder.
+FclReference::ToolStack toolStackInside(const fouraxis::ToolBody &tool, double margin);
 
 } // namespace fouraxistest

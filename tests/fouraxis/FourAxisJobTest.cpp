@@ -342,13 +342,12 @@ TEST_F(PrivateTemp, TheWorkingFolderIsPrivateAndGoneAfterSuccessAndFailure)
 TEST(FourAxisJobStages, StagesNotBuiltAreReportedSo)
 {
     FourAxisJob job = tinyJob();
-    job.finishEnabled = true;
+    job.middleEnabled = true;
     try {
         runFourAxisPipeline(job);
-        ADD_FAILURE() << "the finish stage ran";
+        ADD_FAILURE() << "the middle stage ran";
     } catch (const std::runtime_error &e) {
-        EXPECT_STREQ(e.what(),
-                     "The four-axis middle and finish stages are not available in this build");
+        EXPECT_STREQ(e.what(), "The four-axis middle stage is not available in this build");
     }
 }
 

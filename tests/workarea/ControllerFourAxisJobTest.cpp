@@ -189,11 +189,14 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     EXPECT_NE(program.find("name=ROUGHING"), std::string::npos);
     EXPECT_NE(program.find("T1 M6\n"), std::string::npos);
     EXPECT_NE(program.find("S12000 M3\n"), std::string::npos);
-    // The roughing stage's preview, kept by the store for the record.
+    EXPECT_NE(program.find("name=FINISHING"), std::string::npos);
+    EXPECT_NE(program.find("T3 M6\n"), std::string::npos);
+    // The roughing and finishing stages' previews, kept by the store for the record.
     const auto map = record.getGcodeMeshUuidMap();
-    ASSERT_EQ(map.size(), 1u);
+    ASSERT_EQ(map.size(), 2u);
     EXPECT_EQ(map.begin()->first, 0);
-    EXPECT_EQ(previewsInScene(record), 1u);
+    EXPECT_EQ(map.rbegin()->first, 2);
+    EXPECT_EQ(previewsInScene(record), 2u);
     EXPECT_NE(controller->toolpathStore().find(record.getId(), map), nullptr);
 
     // The simulation's reading of the program: its moves, carried into the scene by the frame
@@ -201,12 +204,16 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     tridexel::TriDexelLoadOptions plain;
     plain.rotaryProgram = true;
     const tridexel::TriDexelProgram parsed = tridexel::parseTriDexelProgram(program, plain);
-    Mesh *preview = scene->findMeshRecursive(map.begin()->second.front());
-    ASSERT_NE(preview, nullptr);
-    preview->updateMatrixWorld();
+    // Each stage's moves lie on its own preview: the points of all of them.
     std::vector<glm::vec3> shown;
-    for (const glm::vec3 &p : preview->geometry->position.values)
-        shown.push_back(glm::vec3(preview->worldMatrix * glm::vec4(p, 1.0f)));
+    for (const auto &[stage, ids] : map)
+        for (const auto &id : ids) {
+            Mesh *preview = scene->findMeshRecursive(id);
+            ASSERT_NE(preview, nullptr) << "stage " << stage;
+            preview->updateMatrixWorld();
+            for (const glm::vec3 &p : preview->geometry->position.values)
+                shown.push_back(glm::vec3(preview->worldMatrix * glm::vec4(p, 1.0f)));
+        }
     const auto &m = parsed.displayTransform;
     ASSERT_GT(parsed.moves.size(), 100u);
     const std::size_t stride = parsed.moves.size() / 40;

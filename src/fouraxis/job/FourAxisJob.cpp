@@ -1,5 +1,6 @@
 #include "FourAxisJob.h"
 
+#include "FinishStage.h"
 #include "RoughStage.h"
 #include "StageRecords.h"
 #include "WorkingFolder.h"
@@ -48,8 +49,10 @@ constexpr char kRoughMiddleShape[] = "Rough and middle cutters must be flat-end 
 constexpr char kSpindleOff[] =
     "Four-axis stages that cut need a spindle speed of at least 1 rpm";
 constexpr char kNonFinite[] = "Non-finite model coordinate";
-constexpr char kStageMissing[] =
-    "The four-axis middle and finish stages are not available in this build";
+constexpr char kStageMissing[] = "The four-axis middle stage is not available in this build";
+// The finish stage's bridge width and the radius it retracts to without a dynamic one.
+constexpr float kBridgeWidth = 0.1f;
+constexpr float kManualSafetyRadius = 150.0f;
 constexpr const char *kEntryNames[3] = {"ROUGHING", "REST_MILLING", "FINISHING"};
 
 constexpr std::array<float, 3> kRapidColour{0.55f, 0.55f, 0.55f};
@@ -106,7 +109,7 @@ std::string stageHeader(const FourAxisJob &job, int k)
 
 bool fourAxisStageAvailable(int stage)
 {
-    return stage == 0;
+    return stage == 0 || stage == 2;
 }
 
 void checkFourAxisJob(const FourAxisJob &job)
@@ -196,8 +199,15 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
         programs[0] = readStageProgram(roughed.programPath);
     if (job.middleEnabled)
         report.step(3);
-    if (job.finishEnabled)
+    if (job.finishEnabled) {
         report.step(4);
+        const SliceSet slices =
+            sliceMeshAlongAxis(mesh.triangles, kAxis, job.samplingSpacing, 1e-5f);
+        const std::unique_ptr<JobPart> finishPart = report.part(4);
+        programs[2] = runFourAxisFinishStage(slices, mesh.triangles, finishParams, roughed.frame,
+                                             kBridgeWidth, kManualSafetyRadius, finishPart.get())
+                          .program;
+    }
 
     report.step(5);
     auto geometry = std::make_shared<const MeshCollisionGeometry>(

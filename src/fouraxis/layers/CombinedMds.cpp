@@ -59,6 +59,14 @@ std::array<float, 3> toolCenterFromContact(const tridexel::CutterShape *tool,
     return out;
 }
 
+std::array<float, 3> rotateToModel(const CombinedMds &mds, const std::array<float, 3> &d)
+{
+    std::array<float, 3> out{};
+    for (std::size_t c = 0; c < 3; ++c)
+        out[c] = mds.m[c] * d[0] + mds.m[3 + c] * d[1] + mds.m[6 + c] * d[2];
+    return out;
+}
+
 std::array<float, 3> toModelFrame(const CombinedMds &mds, const std::array<float, 3> &p)
 {
     const float d[3] = {p[0] - mds.t[0], p[1] - mds.t[1], p[2] - mds.t[2]};

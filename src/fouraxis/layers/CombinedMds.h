@@ -142,5 +142,7 @@ std::array<float, 3> toModelFrame(const CombinedMds &mds, const std::array<float
 // M p + t, and M d for directions.
 std::array<float, 3> toPlanningFrame(const CombinedMds &mds, const std::array<float, 3> &q);
 std::array<float, 3> rotateToPlanning(const CombinedMds &mds, const std::array<float, 3> &d);
+// M^T d: a planning direction back to model coordinates, without copying the result.
+std::array<float, 3> rotateToModel(const CombinedMds &mds, const std::array<float, 3> &d);
 
 } // namespace fouraxis

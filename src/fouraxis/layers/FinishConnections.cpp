@@ -90,11 +90,10 @@ MdsPose writeBack(const CombinedMds &mds, const MdsPose &source, const Tool6 &t)
 {
     MdsPose p = source;
     p.position = toModelFrame(mds, {float(t.p[0]), float(t.p[1]), float(t.p[2])});
-    CombinedMds rotation = mds;
-    rotation.t = {0, 0, 0};
-    p.direction =
-        normalizeWithFallback(toModelFrame(rotation, {float(t.a[0]), float(t.a[1]), float(t.a[2])}),
-                              source.direction, source.direction);
+    // M^T alone: a copy of the result would read the layers other threads rewrite.
+    const std::array<float, 3> turned =
+        rotateToModel(mds, {float(t.a[0]), float(t.a[1]), float(t.a[2])});
+    p.direction = normalizeWithFallback(turned, source.direction, source.direction);
     p.checkNeeded = 1;
     p.repaired = 1;
     return p;

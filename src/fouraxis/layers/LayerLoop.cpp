@@ -274,11 +274,10 @@ void LayerLinks::linkPoses(const MdsPose &from, const MdsPose &to)
                     const PlanningToolPose &q = link.poses[i];
                     p.position = toModelFrame(m_program,
                                               {float(q.tip[0]), float(q.tip[1]), float(q.tip[2])});
-                    // Directions turn back by M^T alone.
-                    CombinedMds rotation = m_program;
-                    rotation.t = {0, 0, 0};
-                    p.direction = toModelFrame(
-                        rotation, {float(q.axis[0]), float(q.axis[1]), float(q.axis[2])});
+                    // Directions turn back by M^T alone; a copy of the program would read
+                    // the layers other threads are assembling.
+                    p.direction = rotateToModel(
+                        m_program, {float(q.axis[0]), float(q.axis[1]), float(q.axis[2])});
                     unit(p.direction);
                 }
                 p.rapid = 0;

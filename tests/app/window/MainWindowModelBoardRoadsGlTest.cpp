@@ -919,7 +919,7 @@ TEST_P(ModelBoardRoad, CustomFourAxisCarvesTheModelAsFarAsFourAxisHasLanded)
 // occt-misc: the job (which the add dialog does not offer yet, so it is added as an opened
 // project brings it) calculated from its own dialog, its roughing previewed in the view, the
 // stages not planned yet named, and the program exported with its frame line and its block.
-TEST_P(ModelBoardRoad, TheFourAxisJobRoughsTheScrewAndExportsItsProgram)
+TEST_P(ModelBoardRoad, TheFourAxisJobRoughsAndFinishesTheScrewAndExportsItsProgram)
 {
     const char *const screwFile = "/usr/share/opencascade/data/step/screw.step";
     if (!QFile::exists(QLatin1String(screwFile)))
@@ -956,13 +956,14 @@ TEST_P(ModelBoardRoad, TheFourAxisJobRoughsTheScrewAndExportsItsProgram)
     ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
     EXPECT_EQ(warnings.front(),
               QCoreApplication::translate("DesignAreaController",
-                                          "Only the roughing stage was generated: the middle "
-                                          "and finish stages are not available in this build "
-                                          "yet."));
+                                          "Only the roughing and finishing stages were "
+                                          "generated: the middle stage is not available in "
+                                          "this build yet."));
     EXPECT_NE(warnings.front().toStdString().find(GetParam().language == 1 ? "\xe7\xb2\x97" : "rough"),
               std::string::npos);
+    // Roughing and finishing, each with its preview.
     const auto map = record->getGcodeMeshUuidMap();
-    ASSERT_EQ(map.size(), 1u);
+    ASSERT_EQ(map.size(), 2u);
     EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record));
     dialog->closeDialog();
     area->findChild<QAction *>(QStringLiteral("actionFitAll"))->trigger();

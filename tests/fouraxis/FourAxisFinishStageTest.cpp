@@ -1,0 +1,295 @@
+#include "CombinedProgramChecks.h"
+#include "FclReference.h"
+#include "FourAxisFixtures.h"
+
+#include <fouraxis/collision/MeshCollisionGeometry.h>
+#include <fouraxis/collision/ToolBody.h>
+#include <fouraxis/job/FinishStage.h>
+#include <fouraxis/job/FourAxisJob.h>
+#include <fouraxis/job/StageRecords.h>
+
+#include <platform/Job.h>
+
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace finishstage_cases {
+
+using namespace fouraxis;
+
+constexpr char kScrew[] = "/usr/share/opencascade/data/step/screw.step";
+// The finish tool may touch the part: the audit asks with it this much thinner all round.
+constexpr double kTouchMargin = 0.02;
+
+const std::vector<MeshTriangle> *part()
+{
+    static const auto triangles = fouraxistest::packagedPart(kScrew);
+    return triangles ? &*triangles : nullptr;
+}
+
+// Roughing with a 3 mm flat tool, finishing with a tapered ball, coarse spacings.
+FourAxisJob finishJob(const std::vector<MeshTriangle> &triangles)
+{
+    FourAxisJob job;
+    for (const MeshTriangle &t : triangles)
+        for (const auto &c : t.corners)
+            job.vertices.push_back(c);
+    job.middleEnabled = false;
+    job.roughDiameter = 3.0f;
+    job.middleDiameter = 3.0f;
+    job.layerHeight = 1.0f;
+    job.roughStep = 1.5f;
+    job.allowance = 0.3f;
+    job.finishShape = 2;
+    job.finishTipDiameter = 1.0f;
+    job.finishShankDiameter = 4.0f;
+    job.finishIncludedAngle = 20.0f;
+    job.samplingSpacing = 1.0f;
+    job.stickOut = {30.0f, 30.0f, 30.0f};
+    job.spindleSpeeds = {12000, 10000, 9000};
+    return job;
+}
+
+const FourAxisJobResult *finishResult()
+{
+    static std::optional<FourAxisJobResult> result;
+    if (!result && part()) {
+        const auto start = std::chrono::steady_clock::now();
+        result = runFourAxisPipeline(finishJob(*part()));
+        std::cerr << "finish job seconds: "
+                  << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                  << "\n";
+    }
+    return result ? &*result : nullptr;
+}
+
+// The planning frame the program's transform line stands for: its inverse.
+PlanningTransform frameOfProgram(const std::string &program)
+{
+    const std::string first = program.substr(0, program.find('\n'));
+    std::array<float, 16> c{};
+    std::istringstream fields(first.substr(first.find('|', 6) + 1));
+    std::string field;
+    for (int n = 0; std::getline(fields, field, '|') && n < 16; ++n)
+        c[std::size_t(n)] = std::stof(field.substr(4));
+    PlanningTransform frame{};
+    for (int i = 0; i < 3; ++i) {
+        frame[std::size_t(3 * i + 0)] = c[std::size_t(4 + i)];
+        frame[std::size_t(3 * i + 1)] = c[std::size_t(8 + i)];
+        frame[std::size_t(3 * i + 2)] = c[std::size_t(0 + i)];
+    }
+    for (int i = 0; i < 3; ++i) {
+        double t = 0;
+        for (int j = 0; j < 3; ++j)
+            t += double(frame[std::size_t(3 * j + i)]) * c[std::size_t(12 + j)];
+        frame[std::size_t(9 + i)] = float(-t);
+    }
+    return frame;
+}
+
+ToolBody finishTool(const FourAxisJob &job)
+{
+    return makeToolShape(job.finishShape, job.finishTipDiameter, job.finishShankDiameter,
+                         job.stickOut[2], job.finishIncludedAngle);
+}
+
+TEST(FourAxisFinishStage, EmptySlicesFailAtOnce)
+{
+    FinishParams params;
+    params.finishTool = makeToolShape(2, 1.0, 4.0, 30.0, 20.0);
+    try {
+        runFourAxisFinishStage(SliceSet{}, {}, params, identityPlanningTransform(), 0.1f, 150.0f);
+        ADD_FAILURE() << "empty slices planned";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "精加工切片为空");
+    }
+}
+
+TEST(FourAxisFinishStage, TheJobCombinesRoughingAndFinishingBlocks)
+{
+    const FourAxisJobResult *r = finishResult();
+    ASSERT_NE(r, nullptr) << "missing " << kScrew;
+    const std::string &program = r->program;
+    const std::size_t rough = program.find("ROUGHING"), finish = program.find("FINISHING");
+    ASSERT_NE(rough, std::string::npos);
+    ASSERT_NE(finish, std::string::npos);
+    EXPECT_LT(rough, finish);
+    EXPECT_EQ(program.find("REST_MILLING"), std::string::npos);
+    EXPECT_NE(program.find("\nT1 M6\n"), std::string::npos);
+    EXPECT_NE(program.find("\nT3 M6\n", finish), std::string::npos);
+    EXPECT_NE(program.find("S9000 M3", finish), std::string::npos);
+    EXPECT_EQ(fouraxistest::spindleProblems(program), std::vector<std::string>{});
+    // Whole-turn shifts between the blocks, no turn of A over half a turn within one.
+    const std::vector<fouraxistest::RotaryTrace> sources{
+        fouraxistest::traceRotaryWords(r->stagePrograms[0]),
+        fouraxistest::traceRotaryWords(r->stagePrograms[2])};
+    EXPECT_EQ(fouraxistest::rotaryProblems(fouraxistest::traceRotaryWords(program), sources),
+              std::vector<std::string>{});
+    EXPECT_FALSE(r->stagePrograms[2].empty());
+    // The finish program claims its proof against the mesh.
+    EXPECT_EQ(r->stagePrograms[2].find("no mesh validation"), std::string::npos);
+    std::size_t finishCuts = 0;
+    for (const PreviewSegment &s : r->previewSegments)
+        finishCuts += s.toolNumber == 3 && !s.rapid;
+    EXPECT_GT(finishCuts, 100u);
+}
+
+// The finish block, inverted to planning poses and sampled every 0.05 mm and 0.5 degrees,
+// never touches the part by FCL's answer with the tapered tool to its whole length; the same
+// block pushed 0.3 mm towards the axis does.
+TEST(FourAxisFinishStage, TheFinishBlockPassesTheGougeAuditThatCanFail)
+{
+    const FourAxisJobResult *r = finishResult();
+    ASSERT_NE(r, nullptr) << "missing " << kScrew;
+    const MeshCollisionGeometry geometry =
+        buildMeshCollisionGeometry(*part(), frameOfProgram(r->program));
+    const fouraxistest::FclReference fcl(geometry);
+    const std::map<std::int32_t, ToolBody> tools{{3, finishTool(finishJob(*part()))}};
+    const fouraxistest::ProgramAudit audit = fouraxistest::auditProgramWithFcl(
+        r->program, fcl, tools, r->safeRadius, 3, kTouchMargin);
+    EXPECT_GT(audit.samples, 1000);
+    EXPECT_GT(audit.nearPart, 1000);
+    EXPECT_EQ(audit.contacts, 0);
+
+    // The finish block's first feed moves with their Z words 0.3 mm lower: the tip goes into
+    // the part.
+    std::string pushed = r->program.substr(0, r->program.find("FINISHING"));
+    std::istringstream rest(r->program.substr(pushed.size()));
+    const std::regex zWord("Z(-?[0-9.]+)");
+    int kept = 0;
+    for (std::string line; std::getline(rest, line) && kept < 400; ++kept) {
+        std::smatch m;
+        if (line.rfind("G1 ", 0) == 0 && std::regex_search(line, m, zWord))
+            line = m.prefix().str() + "Z" + std::to_string(std::stod(m[1]) - 0.3) +
+                   m.suffix().str();
+        pushed += line + "\n";
+    }
+    EXPECT_GT(fouraxistest::auditProgramWithFcl(pushed, fcl, tools, r->safeRadius, 3, kTouchMargin)
+                  .contacts,
+              0);
+}
+
+} // namespace finishstage_cases
+
+namespace finishstage_cases {
+
+// Stops the work once its progress has passed a mark, as the Stop button does mid-way.
+class StopAfter : public JobContext
+{
+public:
+    explicit StopAfter(double mark) : m_mark(mark) {}
+    bool cancelled() const override { return m_stopped; }
+    void progress(double fraction, const QString & = QString()) override
+    {
+        m_seen = std::max(m_seen, fraction);
+        m_stopped = m_stopped || fraction > m_mark;
+    }
+    double seen() const { return m_seen; }
+
+private:
+    double m_mark;
+    double m_seen = 0;
+    bool m_stopped = false;
+};
+
+TEST(FourAxisFinishStage, StopEndsThePlanningMidWay)
+{
+    ASSERT_NE(part(), nullptr) << "missing " << kScrew;
+    const FourAxisJob job = finishJob(*part());
+    const SliceSet slices = sliceMeshAlongAxis(*part(), {1, 0, 0}, job.samplingSpacing, 1e-5f);
+    FinishParams params;
+    params.finishTool = finishTool(job).shape;
+    params.samplingSpacing = params.atomicSpacing = job.samplingSpacing;
+    StopAfter stop(0.2);
+    EXPECT_THROW(runFourAxisFinishStage(slices, *part(), params,
+                                        fouraxistest::axisAlongMeshX(*part()), 0.1f, 150.0f,
+                                        &stop),
+                 JobCancelled);
+    EXPECT_GT(stop.seen(), 0.2);
+    EXPECT_LT(stop.seen(), 1.0);
+}
+
+// Everything but the timing lines, which differ from run to run.
+std::string withoutRunLines(const std::string &program)
+{
+    std::string out;
+    std::istringstream in(program);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("seconds") == std::string::npos && line.find("OpenMP") == std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
+TEST(FourAxisFinishStage, OneAndEightThreadsWriteTheSameProgram)
+{
+    const FourAxisJobResult *r = finishResult();
+    ASSERT_NE(r, nullptr) << "missing " << kScrew;
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const std::string one = runFourAxisPipeline(finishJob(*part())).program;
+    omp_set_num_threads(8);
+    const std::string eight = runFourAxisPipeline(finishJob(*part())).program;
+    omp_set_num_threads(threads);
+    EXPECT_EQ(withoutRunLines(one), withoutRunLines(eight));
+    EXPECT_EQ(withoutRunLines(one), withoutRunLines(r->program));
+}
+
+// The untapered road (safe-contour detours, bridge clean-up) ends in a finish block proven
+// against the mesh as well, for flat and ball tools alike.
+class UntaperedFinish : public ::testing::TestWithParam<std::int32_t>
+{
+};
+
+TEST_P(UntaperedFinish, WritesAFinishingBlockCheckedAgainstTheMesh)
+{
+    ASSERT_NE(part(), nullptr) << "missing " << kScrew;
+    FourAxisJob job = finishJob(*part());
+    job.roughEnabled = false;
+    job.finishShape = GetParam();
+    job.finishTipDiameter = 2.0f;
+    job.finishShankDiameter = 2.0f;
+    job.finishIncludedAngle = 0.0f;
+    const FourAxisJobResult r = runFourAxisPipeline(job);
+    EXPECT_EQ(r.program.find("ROUGHING"), std::string::npos);
+    ASSERT_NE(r.program.find("FINISHING"), std::string::npos);
+    EXPECT_EQ(r.stagePrograms[2].find("no mesh validation"), std::string::npos);
+    EXPECT_EQ(fouraxistest::spindleProblems(r.program), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, UntaperedFinish, ::testing::Values(0, 1));
+
+} // namespace finishstage_cases
+
+namespace finishstage_cases {
+
+// A tapered flat end is planned as a tapered ball for the collision tests but written as
+// itself: the finishing block's tool record names it, renumbered to the finish tool.
+TEST(FourAxisFinishStage, ATaperedFlatEndKeepsItsShapeInTheProgram)
+{
+    ASSERT_NE(part(), nullptr) << "missing " << kScrew;
+    FourAxisJob job = finishJob(*part());
+    job.roughEnabled = false;
+    job.finishShape = 3;
+    const FourAxisJobResult r = runFourAxisPipeline(job);
+    const std::string &program = r.program;
+    const std::size_t finish = program.find("FINISHING");
+    ASSERT_NE(finish, std::string::npos);
+    const std::size_t record = program.find(";@FNK|TOOL|number=3|", finish);
+    ASSERT_NE(record, std::string::npos);
+    const std::string line = program.substr(record, program.find('\n', record) - record);
+    EXPECT_NE(line.find("|type=Tapered Flat End|"), std::string::npos) << line;
+    EXPECT_NE(line.find("|angle=20.000|"), std::string::npos) << line;
+}
+
+} // namespace finishstage_cases
