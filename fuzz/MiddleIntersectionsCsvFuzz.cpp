@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     std::string written = std::string(mt::kMiddleIntersectionsCsvHeader) + "\n";
     for (const mt::Stage3Segment &s : segments) {
-        for (const double v : {s.x0, s.y0, s.z0, s.x1, s.y1, s.z1, s.dir0[0], s.dir0[1],
-                               s.dir0[2], s.dir1[0], s.dir1[1], s.dir1[2]})
+        for (const double v : {s.x0, s.y0, s.z0, s.x1, s.y1, s.z1, s.dir0[0], s.dir0[1], s.dir0[2],
+                               s.dir1[0], s.dir1[1], s.dir1[2]})
             check(std::isfinite(v), "number not finite");
         written += mt::middleIntersectionsCsvRow(s);
     }

@@ -151,9 +151,10 @@ TEST(MiddleDiagnosticsCsv, SafetyRecordsAndBridgeFailuresInRecordOrder)
     const auto bridge = lines(dir.file("bridge.csv"));
     ASSERT_EQ(bridge.size(), 2u);
     EXPECT_EQ(mt::splitCsvFields(bridge[0]).size(), 27u);
-    EXPECT_EQ(bridge[1], "7,4,1,3,1.000000,2.000000,3.000000,0.000000,0.000000,0.000000,0.000000,"
-                         "0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,-1.000000,"
-                         "0.500000,0.250000,-0.125000,8.000000,0.000000,0.000000,0.000000,0.000000");
+    EXPECT_EQ(bridge[1],
+              "7,4,1,3,1.000000,2.000000,3.000000,0.000000,0.000000,0.000000,0.000000,"
+              "0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,-1.000000,"
+              "0.500000,0.250000,-0.125000,8.000000,0.000000,0.000000,0.000000,0.000000");
 }
 
 // On the part: one line per unsafe pose the safety step recorded, each naming a pose of the
@@ -229,8 +230,9 @@ TEST(MiddleDiagnosticsCsv, RestContoursOfTheSlicesOnMaterial)
     plan.layers = {3, 5};
     plan.slices = {offAxisSquare(3), offAxisSquare(5)};
     plan.finishingPoses = {pose(3, -1, rd::MotionKind::Retract, 9),
-                           pose(3, -1, rd::MotionKind::Cut, 5), pose(5, -1, rd::MotionKind::Cut, 5)};
-    plan.finishingPoses[0].cl[2] = 4; // not a cut: the level comes from the next pose
+                           pose(3, -1, rd::MotionKind::Cut, 5),
+                           pose(5, -1, rd::MotionKind::Cut, 5)};
+    plan.finishingPoses[0].cl[2] = 4;    // not a cut: the level comes from the next pose
     plan.finishingPoses[1].cl[2] = 1.5f; // halfway between levels 1 and 2: the lower
     plan.finishingPoses[2].cl[2] = 3.2f;
     const fouraxis::CylindricalDexelField stock = stockWithMaterialAt(1);
@@ -241,9 +243,8 @@ TEST(MiddleDiagnosticsCsv, RestContoursOfTheSlicesOnMaterial)
     EXPECT_EQ(counts.restPolygonCounts, (std::vector<std::uint64_t>{1, 0}));
     const auto rows = lines(dir.file("rest.csv"));
     ASSERT_GE(rows.size(), 5u);
-    EXPECT_EQ(rows[0],
-              "slice_role,slice_layer,dexel_z_index,z_mm,contour_id,point_index,x_mm,y_mm,"
-              "is_closure");
+    EXPECT_EQ(rows[0], "slice_role,slice_layer,dexel_z_index,z_mm,contour_id,point_index,x_mm,y_mm,"
+                       "is_closure");
     // The closed triangle between the axis and the square, by its area, with its first point
     // repeated last.
     double area = 0;
@@ -262,8 +263,8 @@ TEST(MiddleDiagnosticsCsv, RestContoursOfTheSlicesOnMaterial)
     EXPECT_NEAR(std::fabs(area) / 2, 5.0, 1e-5);
 
     // No material on any level: the indices are still chosen, nothing is written.
-    const auto none = mt::writeThreeSliceRestContours(stockWithMaterialAt(-1), plan,
-                                                      dir.file("none.csv"));
+    const auto none =
+        mt::writeThreeSliceRestContours(stockWithMaterialAt(-1), plan, dir.file("none.csv"));
     EXPECT_EQ(none.dexelZIndices, (std::vector<std::int32_t>{1, 3}));
     EXPECT_EQ(lines(dir.file("none.csv")).size(), 1u);
 }

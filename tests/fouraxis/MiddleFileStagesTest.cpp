@@ -89,7 +89,8 @@ TEST(MiddleFileStages, RegionsFromTheFileAreThoseOfTheStageInMemory)
         mt::writeMiddleIntersectionsCsv(*plan, dir.file("rest.csv"), dir.file("inter.csv"));
     ASSERT_GT(stage3.segments.size(), 50u) << "no rest met";
 
-    const std::vector<mt::Stage3Segment> read = mt::readMiddleIntersectionsCsv(dir.file("inter.csv"));
+    const std::vector<mt::Stage3Segment> read =
+        mt::readMiddleIntersectionsCsv(dir.file("inter.csv"));
     ASSERT_EQ(read.size(), stage3.segments.size());
     for (std::size_t k = 0; k < read.size(); ++k) {
         EXPECT_EQ(mt::middleIntersectionsCsvRow(read[k]),
@@ -128,9 +129,9 @@ TEST(MiddleFileStages, IntersectionsReaderKeepsWhatItCanRead)
     // and the last newline may be missing.
     const std::string sixteen = "layer,3,1,2,8,1,2,3,4,5,6,1,0,0,0,1\n";
     const std::string eighteen = "layer,3,1,2,9,1,2,3,4,5,6,1,0,0,0,1,0,0\n";
-    const auto segments = mt::parseMiddleIntersectionsCsv(
-        kIntersectionsHeader + kSegmentRow + sixteen + eighteen + "\n" +
-        "anything,4,0,0,12,0,0,0,1,0,0,0,1,0,0,1,0");
+    const auto segments =
+        mt::parseMiddleIntersectionsCsv(kIntersectionsHeader + kSegmentRow + sixteen + eighteen +
+                                        "\n" + "anything,4,0,0,12,0,0,0,1,0,0,0,1,0,0,1,0");
     ASSERT_EQ(segments.size(), 2u);
     EXPECT_EQ(segments[0].slice_layer, 3);
     EXPECT_EQ(segments[0].polygon_id, 1);
@@ -190,8 +191,9 @@ TEST(MiddleFileStages, MalformedIntersectionsAreRefused)
          "CSV number out of range: \"2147483648\" (line 2)"},
         {"negative segment id", h + "layer,1,1,2,-7,1,2,3,4,5,6,1,0,0,0,1,0\n", "range",
          "CSV number out of range: \"-7\" (line 2)"},
-        {"empty coordinate", h + kSegmentRow + kSegmentRow + "layer,1,1,2,7,,2,3,4,5,6,1,0,0,0,1,0\n",
-         "argument", "CSV field is not a number: \"\" (line 4)"},
+        {"empty coordinate",
+         h + kSegmentRow + kSegmentRow + "layer,1,1,2,7,,2,3,4,5,6,1,0,0,0,1,0\n", "argument",
+         "CSV field is not a number: \"\" (line 4)"},
         {"nan", h + "layer,1,1,2,7,1,2,nan,4,5,6,1,0,0,0,1,0\n", "argument",
          "CSV number is not finite: \"nan\" (line 2)"},
         {"infinity", h + "layer,1,1,2,7,1,2,3,4,5,6,1,0,-inf,0,1,0\n", "argument",
@@ -234,9 +236,9 @@ TEST(MiddleFileStages, FailedRegionStageKeepsTheOldRegionsFile)
     fs::resize_file(dir.file("big.csv"), mt::kMostMiddleCsvBytes + 1);
     refuses(dir.file("big.csv"), {}, "Cannot read middle intersections: larger than 536870912");
     // A regions file that cannot be written: the folder is missing.
-    EXPECT_THROW(mt::runMiddleRegionsFromCsv(dir.file("inter.csv"), dir.file("none/regions.csv"),
-                                             {}),
-                 std::runtime_error);
+    EXPECT_THROW(
+        mt::runMiddleRegionsFromCsv(dir.file("inter.csv"), dir.file("none/regions.csv"), {}),
+        std::runtime_error);
     EXPECT_FALSE(fs::exists(dir.file("none")));
 }
 
@@ -317,7 +319,8 @@ TEST(MiddleFileStages, ConnectionAndProgramFromFilesAreThoseInMemory)
 {
     const PartRegions *regions = partRegions();
     ASSERT_TRUE(regions) << "missing packaged part " << middlepartfixtures::kPart;
-    const fouraxis::PlannerMesh &mesh = *middlepartfixtures::planningMesh(middlepartfixtures::kPart);
+    const fouraxis::PlannerMesh &mesh =
+        *middlepartfixtures::planningMesh(middlepartfixtures::kPart);
     // The middle tool's tip, long enough to come in from the safe cylinder round the part.
     tridexel::CutterShape tool = middlepartfixtures::kMiddleTool;
     tool.overallLength = tool.cuttingLength = 40;
@@ -365,8 +368,8 @@ TEST(MiddleFileStages, MalformedRegionsAreRefused)
     expectRefusals(
         {
             {"empty file", "", "runtime", bad},
-            {"carriage return", std::string(mt::kMiddleRegionsCsvHeader) + "\r\n" + row,
-             "runtime", bad},
+            {"carriage return", std::string(mt::kMiddleRegionsCsvHeader) + "\r\n" + row, "runtime",
+             bad},
             {"blank after the header", std::string(mt::kMiddleRegionsCsvHeader) + " \n" + row,
              "runtime", bad},
             {"intersections header", kIntersectionsHeader, "runtime", bad},

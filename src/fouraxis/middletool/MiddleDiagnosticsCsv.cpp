@@ -108,8 +108,8 @@ void writeMiddleOffsetCsv(const MiddleToolPlan &plan, const std::filesystem::pat
         if (level == 0)
             continue;
         out << k << ',' << p.layer << ',' << level << ',' << motionName(p.motion);
-        floats(out, {p.cl[0], p.cl[1], p.cl[2], p.dir[0], p.dir[1], p.dir[2],
-                     p.angle * 57.29578f, p.angle_unwrapped * 57.29578f});
+        floats(out, {p.cl[0], p.cl[1], p.cl[2], p.dir[0], p.dir[1], p.dir[2], p.angle * 57.29578f,
+                     p.angle_unwrapped * 57.29578f});
         out << '\n';
     }
     writeWhole(path, out.str(), "Unable to write middle-tool rotary offset CSV: ");

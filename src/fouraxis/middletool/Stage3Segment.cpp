@@ -19,10 +19,9 @@ std::string middleIntersectionsCsvRow(const Stage3Segment &s)
     std::ostringstream row;
     row.imbue(std::locale::classic());
     row << std::fixed << std::setprecision(6) << "layer," << s.slice_layer << ',' << s.polygon_id
-        << ',' << s.offset_level << ',' << s.segment_id << ',' << s.x0 << ',' << s.y0 << ','
-        << s.z0 << ',' << s.x1 << ',' << s.y1 << ',' << s.z1 << ',' << s.dir0[0] << ','
-        << s.dir0[1] << ',' << s.dir0[2] << ',' << s.dir1[0] << ',' << s.dir1[1] << ','
-        << s.dir1[2] << '\n';
+        << ',' << s.offset_level << ',' << s.segment_id << ',' << s.x0 << ',' << s.y0 << ',' << s.z0
+        << ',' << s.x1 << ',' << s.y1 << ',' << s.z1 << ',' << s.dir0[0] << ',' << s.dir0[1] << ','
+        << s.dir0[2] << ',' << s.dir1[0] << ',' << s.dir1[1] << ',' << s.dir1[2] << '\n';
     return row.str();
 }
 
