@@ -1,4 +1,5 @@
 #include "FourAxisFixtures.h"
+#include "MiddleToolPartFixtures.h"
 
 #include <fouraxis/middletool/FinishingGapBridges.h>
 #include <fouraxis/middletool/MiddleRegionPartition.h>
@@ -28,72 +29,6 @@ namespace middlesafetyonparts {
 namespace mt = fouraxis::middletool;
 namespace rd = fouraxis::radial;
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-
-rd::PlannerParams middleParams()
-{
-    rd::PlannerParams p;
-    p.finishing_tool = tridexel::CutterShape{tridexel::BallEnd, 1, 2, 2, 12, 12, 0};
-    p.roughing_tool = p.finishing_tool;
-    p.layer_height_mm = 1.0f;
-    p.atomic_spacing_mm = 0.4f;
-    p.tool_tip_radius_mm = 1.0f;
-    p.tool_shank_radius_mm = 1.0f;
-    p.roughing_tool_radius_mm = 1.0f;
-    p.tool_length_mm = 12.0f;
-    p.roughing_strategy = rd::RoughingStrategy::Rotary;
-    p.roughing_stepover_mm = 0.5f;
-    p.roughing_segment_spacing_mm = 0.3f;
-    p.middle_tool_innermost_contour = true;
-    return rd::validateResearchSliceDirection(p);
-}
-
-// The middle stage's plan for a packaged part turned about its X axis: each slice's outermost
-// tool-centre loop as its finishing path, the rings from the middle slice planner.
-const rd::PlannerResult *middlePlan(const std::string &file)
-{
-    static std::map<std::string, rd::PlannerResult> cache;
-    const auto found = cache.find(file);
-    if (found != cache.end())
-        return &found->second;
-    const auto triangles = fouraxistest::packagedPart(file);
-    if (!triangles)
-        return nullptr;
-    const rd::PlannerParams params = middleParams();
-    rd::PlannerResult r;
-    r.planning_rotation = rd::rotationToAxis({1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
-    fouraxis::PlannerMesh mesh;
-    mesh.triangles = *triangles;
-    for (const auto &t : *triangles)
-        for (const auto &c : t.corners)
-            mesh.vertices.push_back(c);
-    const fouraxis::PlannerMesh planning =
-        rd::transformMeshToPlanningFrame(mesh, r.planning_rotation, r.planning_translation);
-    // Every tenth slice keeps the run short; the rings see only their own slice anyway.
-    for (rd::SliceLayer &slice : rd::buildOffsetSliceLayers(planning, params, 0.0f))
-        if (slice.index % 10 == 2)
-            r.slices.push_back(std::move(slice));
-    for (const rd::SliceLayer &slice : r.slices) {
-        if (slice.contours.empty())
-            continue;
-        std::size_t outer = 0;
-        for (std::size_t c = 1; c < slice.contours.size(); ++c)
-            if (slice.contours[c].size() > slice.contours[outer].size())
-                outer = c;
-        // The loop closes on its first pose, as the finishing contour of a slice does.
-        const std::size_t first = r.poses.size();
-        for (const rd::AtomicSegment &s : slice.contours[outer]) {
-            rd::ToolPose pose;
-            pose.layer = slice.index;
-            pose.path_kind = rd::PathKind::Finishing;
-            pose.cc = s.surfacePoint;
-            pose.cl = s.centerPoint;
-            pose.dir = s.normal;
-            r.poses.push_back(pose);
-        }
-        r.poses.push_back(r.poses[first]);
-    }
-    return &cache.emplace(file, rd::planMiddleSlices(params, r)).first->second;
-}
 
 // The slice test worked out again by other means: the tool's axis to its whole reach as an
 // FCL capsule against the slice edges stood up as walls, the edges of the contact zone left
@@ -221,9 +156,10 @@ private:
     std::unique_ptr<fcl::CollisionObjectd> m_walls;
 };
 
-constexpr float kRadius = 1.0f;
-constexpr float kReach = 12.0f;
-const char *const kPart = "/usr/share/opencascade/data/stl/sh1.stl";
+using middlepartfixtures::kPart;
+using middlepartfixtures::kRadius;
+using middlepartfixtures::kReach;
+using middlepartfixtures::middlePlan;
 
 struct Audit
 {

@@ -177,6 +177,9 @@ TEST(MiddleRegionRecordsTest, NumberFieldsReadFromTheirStart)
     EXPECT_THROW(mt::csvUint64("-1"), std::out_of_range);
     EXPECT_THROW(mt::csvUint64("-x"), std::invalid_argument);
     EXPECT_THROW(mt::csvDouble("1e999"), std::out_of_range);
+    // Nothing non-finite reaches the geometry from a file.
+    for (const char *field : {"nan", "-nan", "inf", "-infinity", " NaN(1)"})
+        EXPECT_THROW(mt::csvDouble(field), std::invalid_argument) << field;
 }
 
 TEST(MiddleRegionRecordsTest, UnionKeepsTheFirstArgumentsRoot)

@@ -3,7 +3,6 @@
 #include <gcode/text/GcodeNumbers.h>
 #include <platform/FileUtil.h>
 
-#include <QFile>
 #include <QString>
 
 #include <cmath>
@@ -17,7 +16,6 @@ constexpr const char *kCannotWritePath = "无法写入阶段4连接刀路";
 constexpr const char *kCannotRead = "Cannot read connected middle path";
 constexpr const char *kBadHeader = "Invalid connected middle path header";
 constexpr const char *kBadRow = "Invalid connected middle path row";
-constexpr qint64 kMostCsvBytes = qint64(1) << 30;
 
 } // namespace
 
@@ -105,51 +103,32 @@ void writeConnectedPathCsv(const std::vector<MiddleConnectedMove> &moves, const 
 std::vector<MiddleConnectedMove> parseConnectedPathCsv(const std::string &text)
 {
     std::vector<MiddleConnectedMove> moves;
-    std::size_t at = 0;
-    bool header = true;
-    while (at < text.size()) {
-        std::size_t next = text.find('\n', at);
-        if (next == std::string::npos)
-            next = text.size();
-        const std::string line = text.substr(at, next - at);
-        at = next + 1;
-        if (header) {
-            if (line != kConnectedPathHeader)
-                throw std::runtime_error(kBadHeader);
-            header = false;
-            continue;
-        }
-        const std::vector<std::string> f = splitCsvFields(line);
-        if (f.size() != 15)
-            throw std::runtime_error(kBadRow);
-        MiddleConnectedMove m;
-        m.machiningRegionId = csvInt32(f[1]);
-        m.directionGroupId = csvInt32(f[2]);
-        m.sliceLayer = csvInt32(f[3]);
-        m.passId = csvInt32(f[4]);
-        m.motion = f[5];
-        m.rapid = !isFeedMotion(m.motion);
-        for (std::size_t c = 0; c < 3; ++c) {
-            m.start[c] = csvDouble(f[6 + c]);
-            m.end[c] = csvDouble(f[9 + c]);
-            m.direction[c] = csvDouble(f[12 + c]);
-        }
-        moves.push_back(std::move(m));
-    }
-    if (header)
-        throw std::runtime_error(kBadHeader);
+    forEachMiddleCsvRow(text, kConnectedPathHeader, kBadHeader,
+                        [&moves](const std::vector<std::string> &f) {
+                            // A row cut short would make a shorter path that still reads as
+                            // valid: refuse it rather than skip it.
+                            if (f.size() != 15)
+                                throw std::runtime_error(kBadRow);
+                            MiddleConnectedMove m;
+                            m.machiningRegionId = csvInt32(f[1]);
+                            m.directionGroupId = csvInt32(f[2]);
+                            m.sliceLayer = csvInt32(f[3]);
+                            m.passId = csvInt32(f[4]);
+                            m.motion = f[5];
+                            m.rapid = !isFeedMotion(m.motion);
+                            for (std::size_t c = 0; c < 3; ++c) {
+                                m.start[c] = csvDouble(f[6 + c]);
+                                m.end[c] = csvDouble(f[9 + c]);
+                                m.direction[c] = csvDouble(f[12 + c]);
+                            }
+                            moves.push_back(std::move(m));
+                        });
     return moves;
 }
 
 std::vector<MiddleConnectedMove> readConnectedPathCsv(const std::string &path)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMostCsvBytes)
-        throw std::runtime_error(kCannotRead);
-    const QByteArray bytes = file.read(kMostCsvBytes + 1);
-    if (bytes.size() > kMostCsvBytes)
-        throw std::runtime_error(kCannotRead);
-    return parseConnectedPathCsv(bytes.toStdString());
+    return parseConnectedPathCsv(readMiddleCsvFile(path, kCannotRead));
 }
 
 } // namespace fouraxis::middletool

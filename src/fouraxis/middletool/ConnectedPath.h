@@ -154,10 +154,10 @@ void writeConnectedPathCsv(const std::vector<MiddleConnectedMove> &moves, const 
 // The moves of a connected middle path CSV: the header exactly, then rows of exactly 15
 // fields (the sequence column is not read; rapid follows the motion name). Throws
 // std::runtime_error "Invalid connected middle path header" / "Invalid connected middle path
-// row", and the number fields' errors.
+// row", and the number fields' errors; a row's error names its line.
 std::vector<MiddleConnectedMove> parseConnectedPathCsv(const std::string &text);
-// The same from a file of at most 1 GiB; "Cannot read connected middle path" when it cannot
-// be read.
+// The same from a file within the middle-tool CSV limits; "Cannot read connected middle path"
+// when it cannot be read.
 std::vector<MiddleConnectedMove> readConnectedPathCsv(const std::string &path);
 
 } // namespace fouraxis::middletool

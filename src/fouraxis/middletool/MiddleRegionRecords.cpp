@@ -2,8 +2,11 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <fstream>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
 
 namespace fouraxis::middletool {
 
@@ -116,7 +119,68 @@ double csvDouble(const std::string &field)
         notANumber(field);
     if (r.ec == std::errc::result_out_of_range)
         outOfRange(field);
+    if (!std::isfinite(value))
+        throw std::invalid_argument("CSV number is not finite: \"" + field + "\"");
     return value;
+}
+
+std::string readMiddleCsvFile(const std::filesystem::path &path, const std::string &cannotRead)
+{
+    const std::string tooLarge =
+        cannotRead + ": larger than " + std::to_string(kMostMiddleCsvBytes) + " bytes";
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > kMostMiddleCsvBytes)
+        throw std::runtime_error(tooLarge);
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error(cannotRead);
+    // Read by chunks and counted, so a file that grows (or is no regular file) stops at the
+    // limit too.
+    std::string text;
+    if (!error)
+        text.reserve(std::size_t(size));
+    char chunk[1 << 16];
+    while (in) {
+        in.read(chunk, sizeof(chunk));
+        const std::streamsize got = in.gcount();
+        if (got <= 0)
+            break;
+        if (text.size() + std::uint64_t(got) > kMostMiddleCsvBytes)
+            throw std::runtime_error(tooLarge);
+        text.append(chunk, std::size_t(got));
+    }
+    if (in.bad())
+        throw std::runtime_error(cannotRead);
+    return text;
+}
+
+void forEachMiddleCsvRow(const std::string &text, const char *header, const char *badHeader,
+                         const std::function<void(const std::vector<std::string> &)> &row)
+{
+    std::size_t at = text.find('\n');
+    if (text.compare(0, at == std::string::npos ? text.size() : at, header) != 0)
+        throw std::runtime_error(badHeader);
+    std::uint64_t number = 1;
+    while (at != std::string::npos && at + 1 < text.size()) {
+        const std::size_t from = at + 1;
+        at = text.find('\n', from);
+        const std::string line =
+            text.substr(from, at == std::string::npos ? std::string::npos : at - from);
+        if (++number > kMostMiddleCsvLines + 1)
+            throw std::runtime_error("Middle-tool CSV holds more than " +
+                                     std::to_string(kMostMiddleCsvLines) + " data lines");
+        const std::string where = " (line " + std::to_string(number) + ")";
+        try {
+            row(splitCsvFields(line));
+        } catch (const std::invalid_argument &e) {
+            throw std::invalid_argument(e.what() + where);
+        } catch (const std::out_of_range &e) {
+            throw std::out_of_range(e.what() + where);
+        } catch (const std::runtime_error &e) {
+            throw std::runtime_error(e.what() + where);
+        }
+    }
 }
 
 } // namespace fouraxis::middletool

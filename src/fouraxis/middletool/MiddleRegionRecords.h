@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,10 +128,30 @@ std::vector<std::string> splitCsvFields(const std::string &line);
 
 // CSV number fields, read from the field's start as strtol/strtod read them (leading white
 // space skipped, trailing text ignored) but in any locale. Throws std::invalid_argument when
-// the field does not begin with a number and std::out_of_range when it does not fit; both
-// name the field.
+// the field does not begin with a number (or, for csvDouble, with a finite one: nan and inf
+// would reach the geometry unseen) and std::out_of_range when it does not fit; both name the
+// field.
 std::int32_t csvInt32(const std::string &field);
 std::uint64_t csvUint64(const std::string &field);
 double csvDouble(const std::string &field);
+
+// What the file-driven stages read at most: a middle-tool CSV file of these many bytes and
+// data lines. A real part's stage makes well under a tenth of either.
+inline constexpr std::uint64_t kMostMiddleCsvBytes = std::uint64_t(512) << 20;
+inline constexpr std::uint64_t kMostMiddleCsvLines = std::uint64_t(1) << 22;
+
+// The bytes of a middle-tool CSV file. Throws std::runtime_error `cannotRead` when it cannot
+// be opened or read, and `cannotRead` with the limit when it holds more than
+// kMostMiddleCsvBytes; the size is checked before anything is read.
+std::string readMiddleCsvFile(const std::filesystem::path &path, const std::string &cannotRead);
+
+// Walks middle-tool CSV text: the first line must equal `header` exactly (else
+// std::runtime_error `badHeader`, an empty text too), then `row` is called with the fields of
+// every further line, the last line's newline optional. More than kMostMiddleCsvLines data
+// lines fail before the next is read. Whatever `row` throws comes out as the same kind of
+// error (invalid argument, out of range, runtime) with " (line <n>)" after its text, n
+// counting the header as line 1.
+void forEachMiddleCsvRow(const std::string &text, const char *header, const char *badHeader,
+                         const std::function<void(const std::vector<std::string> &)> &row);
 
 } // namespace fouraxis::middletool

@@ -21,4 +21,12 @@ std::string middleRegionsCsvText(const std::vector<MiddleRegionSegment> &rows);
 void writeMiddleRegionsCsv(const std::filesystem::path &path,
                            const std::vector<MiddleRegionSegment> &rows);
 
+// The rows of a middle regions CSV, in file order: the header exactly, then every line of
+// exactly 17 fields (others are skipped). Throws std::runtime_error "Invalid middle regions
+// header", and the number fields' errors naming their line.
+std::vector<MiddleRegionSegment> parseMiddleRegionsCsv(const std::string &text);
+// The same from a file within the middle-tool CSV limits; "Cannot read middle regions" when it
+// cannot be read.
+std::vector<MiddleRegionSegment> readMiddleRegionsCsv(const std::filesystem::path &path);
+
 } // namespace fouraxis::middletool

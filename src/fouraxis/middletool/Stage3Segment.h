@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace fouraxis::middletool {
@@ -34,6 +36,20 @@ struct Stage3Result
     float minimumRestArea = 0.05f;       // mm^2
     std::vector<Stage3Segment> segments; // by slice, offset level, pose pair, along the move
 };
+
+// The middle intersections CSV: its header line, and one row per segment, numbers in fixed
+// notation with 6 decimals in any locale, the slice role "layer".
+extern const char *const kMiddleIntersectionsCsvHeader;
+std::string middleIntersectionsCsvRow(const Stage3Segment &segment);
+
+// The segments of a middle intersections CSV, in file order: the header exactly, then every
+// line of exactly 17 fields (others are skipped; the slice role is not read). Throws
+// std::runtime_error "Invalid middle intersections header", and the number fields' errors
+// naming their line.
+std::vector<Stage3Segment> parseMiddleIntersectionsCsv(const std::string &text);
+// The same from a file within the middle-tool CSV limits; "Cannot read middle intersections"
+// when it cannot be read.
+std::vector<Stage3Segment> readMiddleIntersectionsCsv(const std::filesystem::path &path);
 
 // v through its fixed text with 6 decimals and back, in any locale. Throws std::runtime_error
 // "Middle coordinate formatting failed" / "Middle coordinate conversion failed".

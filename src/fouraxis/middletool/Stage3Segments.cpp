@@ -26,9 +26,6 @@ namespace fouraxis::middletool {
 
 const char *const kRestContoursCsvHeader =
     "slice_role,slice_layer,z_mm,contour_id,area_mm2,point_index,x_mm,y_mm,is_closure";
-const char *const kMiddleIntersectionsCsvHeader =
-    "slice_role,slice_layer,polygon_id,offset_level,segment_id,x0_mm,y0_mm,z0_mm,x1_mm,y1_mm,"
-    "z1_mm,dir0_x,dir0_y,dir0_z,dir1_x,dir1_y,dir1_z";
 
 namespace {
 
@@ -84,16 +81,6 @@ void writeRestRows(std::ostream &out, std::int32_t layer, float z, const Clip::P
         }
     }
     out << rows.str();
-}
-
-void writeSegmentRow(std::ostream &out, const Stage3Segment &s)
-{
-    std::ostringstream row = csvStream();
-    row << "layer," << s.slice_layer << ',' << s.polygon_id << ',' << s.offset_level << ','
-        << s.segment_id << ',' << s.x0 << ',' << s.y0 << ',' << s.z0 << ',' << s.x1 << ',' << s.y1
-        << ',' << s.z1 << ',' << s.dir0[0] << ',' << s.dir0[1] << ',' << s.dir0[2] << ','
-        << s.dir1[0] << ',' << s.dir1[1] << ',' << s.dir1[2] << '\n';
-    out << row.str();
 }
 
 void writeWhole(const std::filesystem::path &path, const std::string &text)
@@ -222,7 +209,7 @@ Stage3Result buildMiddleIntersections(const MiddleToolPlan &plan, const Residual
                     s.dir0 = unitDirection(a.dir, b.dir, piece.t0);
                     s.dir1 = unitDirection(a.dir, b.dir, piece.t1);
                     if (intersectionRows)
-                        writeSegmentRow(*intersectionRows, s);
+                        *intersectionRows << middleIntersectionsCsvRow(s);
                     result.segments.push_back(s);
                     ++result.segmentCounts[i];
                 }

@@ -11,9 +11,9 @@ class JobContext;
 
 namespace fouraxis::middletool {
 
-// The header lines of the two stage-3 CSV files.
+// The header line of the rest contours CSV (that of the middle intersections is beside its
+// record).
 extern const char *const kRestContoursCsvHeader;
-extern const char *const kMiddleIntersectionsCsvHeader;
 
 // Stage 3: every ring move between neighbouring cut poses of the safe plan clipped to its
 // slice's rest polygons (those of at least 0.05 mm^2), the finishing contour first, each
