@@ -169,12 +169,18 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     project.stStockInfo.length = double(box.size().x) + 10.0;
     RotationV4DPath record;
     setUpRecord(record, screw);
+    // A rough tool too wide for the thread's roots leaves rest for a thin, long middle tool.
+    record.getTools()[0]->setDiameter(6.0);
+    record.getTools()[1]->setDiameter(2.0);
+    record.getTools()[1]->setStickoutLength(60.0);
     QString notice;
     ASSERT_EQ(run(record, &notice), 0) << record.getLastError().toStdString();
     const std::string program = record.programForCurrentTools();
     ASSERT_FALSE(program.empty());
     // Every stage is planned; a rest stage with nothing to mill is named, not hidden.
     const bool rest = program.find("name=REST_MILLING") != std::string::npos;
+    EXPECT_TRUE(rest);
+    EXPECT_NE(program.find("T2 M6\n"), std::string::npos);
     EXPECT_EQ(notice.isEmpty(), rest) << notice.toStdString();
     std::istringstream lines(program);
     std::string first, second;
