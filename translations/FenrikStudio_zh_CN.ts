@@ -2814,7 +2814,7 @@ Then press Confirm to continue.</source>
         <translation>存储:[</translation>
     </message>
     <message>
-        <location filename="../src/monitor/MachineWait.cpp" line="+59"/>
+        <location filename="../src/monitor/MachineWait.cpp" line="+63"/>
         <source>The machine is not connected.</source>
         <translation>机器未连接。</translation>
     </message>
@@ -5054,8 +5054,13 @@ The toolpaths made before it are kept in the operations list and can be exported
     </message>
     <message>
         <location line="+2"/>
-        <source>Only the roughing and finishing stages were generated: the middle stage is not available in this build yet.</source>
-        <translation>只生成了粗加工和精加工工序：此版本尚不提供中加工工序。</translation>
+        <source>Some four-axis stages are not available in this build and were left out of the program.</source>
+        <translation>此版本不提供部分四轴工序，程序中已略去这些工序。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The rough tool left no material the middle tool can reach: the program has no rest milling stage.</source>
+        <translation>粗加工刀具未留下中刀可加工的余料：程序中没有残料加工工序。</translation>
     </message>
     <message>
         <location line="+28"/>
@@ -5648,7 +5653,7 @@ Switched to milling.</source>
 <context>
     <name>FourAxisJob</name>
     <message>
-        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+33"/>
+        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+34"/>
         <source>Preparing four-axis mesh</source>
         <translation>正在准备四轴网格</translation>
     </message>
@@ -8939,7 +8944,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+348"/>
+        <location line="+349"/>
         <source>Hide all files</source>
         <translation>隐藏全部文件</translation>
     </message>
@@ -10538,7 +10543,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-457"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-458"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

@@ -240,7 +240,8 @@ public:
     // or at once kFourAxisRefused with the reason in the record's last error. finished gets
     // 0 (program, previews and store replaced), kFourAxisRefused (last error set, the old
     // program and previews kept) or toolpath::kGenerationStopped. The stages this build does
-    // not plan are left out and named in notice.
+    // not plan are left out and named in notice, and so is a middle stage that found nothing
+    // to mill; notice is filled before finished is called and must outlive the job.
     std::int32_t startFourAxisJob(RotationV4DPath &record,
                                   std::function<void(std::int32_t answer)> finished,
                                   QString *notice = nullptr);

@@ -42,8 +42,11 @@ constexpr const char *kNoModel =
 constexpr const char *kFrameUnusable = QT_TRANSLATE_NOOP(
     "DesignAreaController", "The rotary axis frame of the scene cannot be inverted.");
 constexpr const char *kStagesLeftOut = QT_TRANSLATE_NOOP(
-    "DesignAreaController", "Only the roughing and finishing stages were generated: the "
-                            "middle stage is not available in this build yet.");
+    "DesignAreaController", "Some four-axis stages are not available in this build and were "
+                            "left out of the program.");
+constexpr const char *kNoRestLeft = QT_TRANSLATE_NOOP(
+    "DesignAreaController", "The rough tool left no material the middle tool can reach: the "
+                            "program has no rest milling stage.");
 
 QString tr4(const char *text)
 {
@@ -140,6 +143,7 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
     job.finishEnabled = fouraxis::fourAxisStageAvailable(2);
     if (notice)
         *notice = job.middleEnabled && job.finishEnabled ? QString() : tr4(kStagesLeftOut);
+    const bool middleAsked = job.middleEnabled;
 
     // The rotary frame: model points are taken back from the world through the axis node.
     glm::mat4 axis(1.0f);
@@ -172,8 +176,11 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
     auto snapshot = std::make_shared<const fouraxis::FourAxisJob>(std::move(job));
     const bool started = m_operationJob->start<fouraxis::FourAxisJobResult>(
         [snapshot](JobContext &context) { return fouraxis::runFourAxisPipeline(*snapshot, &context); },
-        [this, id, target, inProject, axis, finished = std::move(finished)](
-            ::JobResult<fouraxis::FourAxisJobResult> result) {
+        [this, id, target, inProject, axis, notice, middleAsked,
+         finished = std::move(finished)](::JobResult<fouraxis::FourAxisJobResult> result) {
+            // A middle stage that found nothing to mill is no failure, but worth saying.
+            if (notice && middleAsked && result.ok() && result.value->stagePrograms[1].empty())
+                *notice = tr4(kNoRestLeft);
             RotationV4DPath *alive = target;
             if (inProject && ProjectManager::instance()->findPathById(id) != target)
                 alive = nullptr;

@@ -339,16 +339,11 @@ TEST_F(PrivateTemp, TheWorkingFolderIsPrivateAndGoneAfterSuccessAndFailure)
     EXPECT_TRUE(left().isEmpty()) << left().join(",").toStdString();
 }
 
-TEST(FourAxisJobStages, StagesNotBuiltAreReportedSo)
+TEST(FourAxisJobStages, EveryStageIsPlanned)
 {
-    FourAxisJob job = tinyJob();
-    job.middleEnabled = true;
-    try {
-        runFourAxisPipeline(job);
-        ADD_FAILURE() << "the middle stage ran";
-    } catch (const std::runtime_error &e) {
-        EXPECT_STREQ(e.what(), "The four-axis middle stage is not available in this build");
-    }
+    for (int stage = 0; stage < 3; ++stage)
+        EXPECT_TRUE(fourAxisStageAvailable(stage)) << stage;
+    EXPECT_FALSE(fourAxisStageAvailable(3));
 }
 
 // Everything but the planner's timing lines, which differ from run to run.

@@ -1,5 +1,8 @@
 #include <fouraxis/layers/PlaneFrame.h>
 #include <fouraxis/middle/ResidualRegions.h>
+#include <fouraxis/job/StageRecords.h>
+
+#include "FourAxisFixtures.h"
 
 #include <platform/Job.h>
 
@@ -367,3 +370,46 @@ TEST(ResidualRegions, SnappingPutsEveryPoseOnItsSlicePlane)
 }
 
 } // namespace residualtest
+
+namespace residual_from_slices {
+
+// A square bar along X, sliced every 1.5 mm: the middle tool's boundary A closes round every
+// slice on its plane, on the bar's outline, and leaves no rest on a convex section; a zero
+// slice axis is refused.
+TEST(ResidualRegions, BoundaryAOfASlicedBarRunsRoundItsOutline)
+{
+    std::vector<fouraxis::MeshTriangle> bar;
+    const double lo[3] = {0, -4, -4}, hi[3] = {12, 4, 4};
+    fouraxistest::addBox(bar, lo, hi);
+    const fouraxis::SliceSet slices = fouraxis::sliceMeshAlongAxis(bar, {1, 0, 0}, 1.5f, 1e-5f);
+    ASSERT_FALSE(slices.contours.empty());
+    fouraxis::RestParams rest;
+    rest.roughTool = fouraxis::makeToolShape(0, 6, 6, 30, 0);
+    rest.middleTool = fouraxis::makeToolShape(1, 3, 3, 30, 0);
+    const fouraxis::FinishParams finish;
+    const fouraxis::CombinedMds boundary =
+        fouraxis::runMiddleResidualMds(slices, finish, rest, 0.1f);
+    std::size_t closed = 0;
+    for (const fouraxis::MdsLayer &layer : boundary.layers) {
+        if (layer.poseLoop.empty())
+            continue;
+        ++closed;
+        const auto &section = slices.contours.at(layer.layerIndex);
+        for (const fouraxis::MdsPose &p : layer.poseLoop) {
+            EXPECT_NEAR(p.position[0], section.front().front()[0], 1e-4);
+            // The contacts run round the bar's silhouette, which for a prism is its square.
+            const double out = std::max(std::fabs(p.position[1]), std::fabs(p.position[2])) - 4;
+            EXPECT_NEAR(out, 0.0, 1e-3) << layer.layerIndex;
+        }
+    }
+    EXPECT_GE(closed, slices.contours.size() - 2);
+    const auto regions = fouraxis::buildResidualRegions(fouraxis::buildMiddleMdsInput(
+        residualtest::kAxisAlongX, 20, boundary, slices.contours, {1, 0, 0}, 1.5f));
+    EXPECT_TRUE(fouraxis::layersWithRest(regions).empty());
+
+    fouraxis::SliceSet flat = slices;
+    flat.axis = {0, 0, 0};
+    EXPECT_THROW(fouraxis::runMiddleResidualMds(flat, finish, rest, 0.1f), std::invalid_argument);
+}
+
+} // namespace residual_from_slices

@@ -169,13 +169,19 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     project.stStockInfo.length = double(box.size().x) + 10.0;
     RotationV4DPath record;
     setUpRecord(record, screw);
+    // A rough tool too wide for the thread's roots leaves rest for a thin, long middle tool.
+    record.getTools()[0]->setDiameter(6.0);
+    record.getTools()[1]->setDiameter(2.0);
+    record.getTools()[1]->setStickoutLength(60.0);
     QString notice;
     ASSERT_EQ(run(record, &notice), 0) << record.getLastError().toStdString();
-    // The stages not yet planned are named, not hidden.
-    EXPECT_EQ(notice.isEmpty(), fouraxis::fourAxisStageAvailable(1) &&
-                                    fouraxis::fourAxisStageAvailable(2));
     const std::string program = record.programForCurrentTools();
     ASSERT_FALSE(program.empty());
+    // Every stage is planned; a rest stage with nothing to mill is named, not hidden.
+    const bool rest = program.find("name=REST_MILLING") != std::string::npos;
+    EXPECT_TRUE(rest);
+    EXPECT_NE(program.find("T2 M6\n"), std::string::npos);
+    EXPECT_EQ(notice.isEmpty(), rest) << notice.toStdString();
     std::istringstream lines(program);
     std::string first, second;
     std::getline(lines, first);
@@ -191,12 +197,13 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     EXPECT_NE(program.find("S12000 M3\n"), std::string::npos);
     EXPECT_NE(program.find("name=FINISHING"), std::string::npos);
     EXPECT_NE(program.find("T3 M6\n"), std::string::npos);
-    // The roughing and finishing stages' previews, kept by the store for the record.
+    // Each stage's previews, kept by the store for the record.
     const auto map = record.getGcodeMeshUuidMap();
-    ASSERT_EQ(map.size(), 2u);
+    ASSERT_EQ(map.size(), rest ? 3u : 2u);
     EXPECT_EQ(map.begin()->first, 0);
+    EXPECT_EQ(map.count(1), rest ? 1u : 0u);
     EXPECT_EQ(map.rbegin()->first, 2);
-    EXPECT_EQ(previewsInScene(record), 2u);
+    EXPECT_EQ(previewsInScene(record), map.size());
     EXPECT_NE(controller->toolpathStore().find(record.getId(), map), nullptr);
 
     // The simulation's reading of the program: its moves, carried into the scene by the frame

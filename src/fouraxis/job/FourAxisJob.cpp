@@ -1,6 +1,7 @@
 #include "FourAxisJob.h"
 
 #include "FinishStage.h"
+#include "MiddleStage.h"
 #include "RoughStage.h"
 #include "StageRecords.h"
 #include "WorkingFolder.h"
@@ -49,7 +50,6 @@ constexpr char kRoughMiddleShape[] = "Rough and middle cutters must be flat-end 
 constexpr char kSpindleOff[] =
     "Four-axis stages that cut need a spindle speed of at least 1 rpm";
 constexpr char kNonFinite[] = "Non-finite model coordinate";
-constexpr char kStageMissing[] = "The four-axis middle stage is not available in this build";
 // The finish stage's bridge width and the radius it retracts to without a dynamic one.
 constexpr float kBridgeWidth = 0.1f;
 constexpr float kManualSafetyRadius = 150.0f;
@@ -109,7 +109,7 @@ std::string stageHeader(const FourAxisJob &job, int k)
 
 bool fourAxisStageAvailable(int stage)
 {
-    return stage == 0 || stage == 2;
+    return stage >= 0 && stage <= 2;
 }
 
 void checkFourAxisJob(const FourAxisJob &job)
@@ -184,9 +184,6 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
     finishParams.toolLength = float(lengthOf(2));
     finishParams.finishFeed = job.feeds[2];
     validateRestParams(rest);
-    if ((job.middleEnabled && !fourAxisStageAvailable(1)) ||
-        (job.finishEnabled && !fourAxisStageAvailable(2)))
-        throw std::runtime_error(kStageMissing);
 
     const WorkingFolder folder;
     report.step(2);
@@ -197,8 +194,16 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
     std::array<std::string, 3> programs;
     if (job.roughEnabled)
         programs[0] = readStageProgram(roughed.programPath);
-    if (job.middleEnabled)
+    if (job.middleEnabled) {
         report.step(3);
+        // The middle tool's own planes, half its tip apart.
+        const SliceSet slices = sliceMeshAlongAxis(
+            mesh.triangles, kAxis, float(middle.tipDiameter * 0.5), 1e-5f);
+        const std::unique_ptr<JobPart> middlePart = report.part(3);
+        programs[1] = runFourAxisMiddleStage(mesh.triangles, slices, finishParams, rest,
+                                             roughed.frame, kBridgeWidth, middlePart.get())
+                          .program;
+    }
     if (job.finishEnabled) {
         report.step(4);
         const SliceSet slices =

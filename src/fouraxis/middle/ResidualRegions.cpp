@@ -1,6 +1,11 @@
 #include "ResidualRegions.h"
 
 #include "../internal/ParallelItems.h"
+#include "../job/FinishStage.h"
+#include "../layer_planner/ClosedBackboneMds.h"
+#include "../layer_planner/LayerProfiles.h"
+#include "../layer_planner/SafeContourMds.h"
+#include "../layers/ConnectedBoundaries.h"
 #include "../layers/DetourSplicing.h"
 #include "../layer_planner/SliceFrame.h"
 #include "../layers/PlaneFrame.h"
@@ -11,6 +16,7 @@
 #include <platform/Job.h>
 
 #include <cmath>
+#include <memory>
 #include <locale>
 #include <sstream>
 #include <stdexcept>
@@ -93,6 +99,60 @@ middleResidualPlannerParams(const tridexel::CutterShape &middleTool, float slice
     p.orientation_mode = layerplanner::OrientationMode::Forced;
     p.connection_strategy = layerplanner::LayerConnectionStrategy::Path4dClosedContours;
     return layerplanner::normalizeResidualPlannerParameters(p);
+}
+
+CombinedMds runMiddleResidualMds(const SliceSet &slices, const FinishParams &finish,
+                                 const RestParams &rest, float bridgeWidth, JobContext *job)
+{
+    const tridexel::CutterShape &tool = rest.middleTool;
+    const float radius = float(tool.tipDiameter / 2);
+    const float length = float(tool.overallLength);
+    const std::array<float, 3> axis = slices.axis;
+    const auto phase = [job](double from, double to) {
+        if (!job)
+            return std::unique_ptr<JobPart>();
+        job->throwIfCancelled();
+        return std::make_unique<JobPart>(*job, from, to);
+    };
+    // The zero-axis refusal comes first, before any contour work.
+    const layerplanner::SlicePlannerParams params = middleResidualPlannerParams(
+        tool, slices.spacing, finish.atomicSpacing, finish.toolLength, finish.minSegmentLength,
+        finish.minSegmentAtoms, axis);
+    LayerContourMap safeContours, closed, envelopes;
+    {
+        const auto part = phase(0.0, 0.2);
+        safeContours = layerplanner::buildWindowLayerProfiles(slices.contours, axis, radius,
+                                                              slices.spacing, part.get());
+    }
+    {
+        const auto part = phase(0.2, 0.35);
+        closed = largestLayerLoops(
+            connectLayerRegions(safeContours, axis, bridgeWidth, nullptr, part.get()), axis);
+        envelopes = toolCentreEnvelopes(closed, axis, radius, part.get());
+    }
+    layerplanner::SlicedMeshPlan backbonePlan, safePlan;
+    {
+        const auto part = phase(0.35, 0.7);
+        layerplanner::Vec3f normal = axis;
+        backbonePlan = layerplanner::planClosedBackboneMds(params, closed, safeContours,
+                                                           slices.contours, normal, std::nullopt,
+                                                           nullptr, part.get());
+    }
+    {
+        const auto part = phase(0.7, 0.95);
+        layerplanner::Vec3f normal = axis;
+        safePlan = layerplanner::planSafeContourMds(params, safeContours, normal, std::nullopt,
+                                                    nullptr, part.get());
+    }
+    const CombinedMds backbone =
+        assembleMiddleCombinedMds(plannerMdsResultOf(backbonePlan), axis, false, nullptr);
+    const CombinedMds safe =
+        assembleMiddleCombinedMds(plannerMdsResultOf(safePlan), axis, false, nullptr);
+    CombinedMds boundary = spliceBoundaryA(backbone, safe, envelopes, safeContours, slices.contours,
+                                           axis, finish.atomicSpacing, radius, length);
+    if (job)
+        job->progress(1.0);
+    return boundary;
 }
 
 void snapBoundaryAToSlices(CombinedMds &boundaryA, const LayerContourMap &slices,

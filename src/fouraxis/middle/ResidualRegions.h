@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../collision/MeshCollisionGeometry.h"
+#include "../job/StageRecords.h"
 #include "../layer_planner/SlicePlannerRecords.h"
 #include "../layers/CombinedMds.h"
 #include "../sections/LayeredSections.h"
@@ -86,6 +87,15 @@ CombinedMds spliceBoundaryA(const CombinedMds &backbone, const CombinedMds &safe
                             const LayerContourMap &envelopes, const LayerContourMap &safeContours,
                             const LayerContourMap &slices, const std::array<float, 3> &axis,
                             float atomicSpacing, float toolRadius, float toolLength);
+
+// Boundary A of the middle tool from the middle slices: the slices' safe outer contours for the
+// tool radius, their connected largest loops and tool-centre envelopes, the closed-backbone and
+// safe-contour MDS of the layer planner, spliced and snapped as spliceBoundaryA does. Throws
+// std::invalid_argument for a zero slice axis, std::runtime_error as spliceBoundaryA and the
+// planners do; JobCancelled once the job is stopped.
+CombinedMds runMiddleResidualMds(const SliceSet &slices, const FinishParams &finish,
+                                 const RestParams &rest, float bridgeWidth,
+                                 JobContext *job = nullptr);
 
 // The snapping and checks alone, on a boundary A already spliced.
 void snapBoundaryAToSlices(CombinedMds &boundaryA, const LayerContourMap &slices,

@@ -917,8 +917,8 @@ TEST_P(ModelBoardRoad, CustomFourAxisCarvesTheModelAsFarAsFourAxisHasLanded)
 
 // The four-axis rough / middle / finish job in a custom four-axis project on the screw of
 // occt-misc: the job (which the add dialog does not offer yet, so it is added as an opened
-// project brings it) calculated from its own dialog, its roughing previewed in the view, the
-// stages not planned yet named, and the program exported with its frame line and its block.
+// project brings it) calculated from its own dialog, its stages previewed in the view, a rest
+// stage with nothing to mill named, and the program exported with its frame line and blocks.
 TEST_P(ModelBoardRoad, TheFourAxisJobRoughsAndFinishesTheScrewAndExportsItsProgram)
 {
     const char *const screwFile = "/usr/share/opencascade/data/step/screw.step";
@@ -952,18 +952,27 @@ TEST_P(ModelBoardRoad, TheFourAxisJobRoughsAndFinishesTheScrewAndExportsItsProgr
     ASSERT_TRUE(waitUntil([&] { return record->getPathState() != 0; }, 120000));
     EXPECT_EQ(record->getPathState(), 1) << warnings.join('\n').toStdString();
     EXPECT_LT(stall.longestMs(), 2000);
-    // Told once, in the window's language, which stages were left out.
-    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
-    EXPECT_EQ(warnings.front(),
-              QCoreApplication::translate("DesignAreaController",
-                                          "Only the roughing and finishing stages were "
-                                          "generated: the middle stage is not available in "
-                                          "this build yet."));
-    EXPECT_NE(warnings.front().toStdString().find(GetParam().language == 1 ? "\xe7\xb2\x97" : "rough"),
-              std::string::npos);
-    // Roughing and finishing, each with its preview.
+    // Every stage is planned, each with its preview; a rest stage that found nothing to mill
+    // is told once, in the window's language.
     const auto map = record->getGcodeMeshUuidMap();
-    ASSERT_EQ(map.size(), 2u);
+    const bool rest = map.count(1) == 1;
+    RecordProperty("rest_milling", rest ? 1 : 0);
+    ASSERT_EQ(map.size(), rest ? 3u : 2u);
+    EXPECT_EQ(map.begin()->first, 0);
+    EXPECT_EQ(map.rbegin()->first, 2);
+    if (rest) {
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    } else {
+        ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+        EXPECT_EQ(warnings.front(),
+                  QCoreApplication::translate("DesignAreaController",
+                                              "The rough tool left no material the middle tool "
+                                              "can reach: the program has no rest milling "
+                                              "stage."));
+        EXPECT_NE(warnings.front().toStdString().find(GetParam().language == 1 ? "\xe7\xb2\x97"
+                                                                               : "rough"),
+                  std::string::npos);
+    }
     EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record));
     dialog->closeDialog();
     area->findChild<QAction *>(QStringLiteral("actionFitAll"))->trigger();
@@ -977,7 +986,10 @@ TEST_P(ModelBoardRoad, TheFourAxisJobRoughsAndFinishesTheScrewAndExportsItsProgr
     EXPECT_TRUE(program.contains("; ===== BEGIN ROUGHING =====\n"));
     EXPECT_TRUE(program.contains("T1 M6\n"));
     EXPECT_TRUE(program.contains("S12000 M3\n"));
-    EXPECT_FALSE(program.contains("REST_MILLING"));
+    EXPECT_EQ(program.contains("; ===== BEGIN REST_MILLING =====\n"), rest);
+    EXPECT_EQ(program.contains("T2 M6\n"), rest);
+    EXPECT_TRUE(program.contains("; ===== BEGIN FINISHING =====\n"));
+    EXPECT_TRUE(program.contains("T3 M6\n"));
 }
 
 // A board from its Gerber and Excellon files: each file added in its turn without the window

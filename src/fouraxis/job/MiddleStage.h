@@ -1,0 +1,49 @@
+#pragma once
+
+#include "StageRecords.h"
+
+#include "../collision/MeshCollisionGeometry.h"
+#include "../middletool/ConnectedPath.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+class JobContext;
+
+namespace fouraxis {
+
+// What the middle stage hands the job: its program as text (empty when the rough tool left
+// nothing the middle tool can reach), the phase times in seconds and the connected path with
+// its link counts.
+struct MiddleStageResult
+{
+    std::string program;
+    double restRegionSeconds = 0;
+    double plannerSeconds = 0;
+    double safetySeconds = 0;
+    double groupingSeconds = 0;
+    double restContourSeconds = 0;
+    double connectionSeconds = 0;
+    double writingSeconds = 0;
+    double totalSeconds = 0;
+    middletool::MiddleConnectionResult connection;
+};
+
+// The result to return when there is nothing to mill: no program, the line saying T2 is
+// skipped on standard error, the total time since start.
+MiddleStageResult skipRestMilling(const MiddleStageResult &sofar,
+                                  std::chrono::steady_clock::time_point start);
+
+// Mills with the middle tool what roughing left where the rough tool cannot reach: boundary A
+// and the rest regions of the middle slices, planner C's loops on the layers holding rest,
+// their slice safety, rest contours, regions and connection, and the program, all in the job's
+// planning frame. Throws std::invalid_argument for bad rest values, std::runtime_error for a
+// base-contour or bridge collision of the middle slices and what the planners throw;
+// JobCancelled once the job is stopped. Diagnostics go to standard error.
+MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triangles,
+                                         const SliceSet &slices, const FinishParams &finish,
+                                         const RestParams &rest, const PlanningTransform &frame,
+                                         float bridgeWidth, JobContext *job = nullptr);
+
+} // namespace fouraxis
