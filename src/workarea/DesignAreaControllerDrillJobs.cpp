@@ -45,20 +45,5 @@ std::int32_t DesignAreaController::drill3DRequest(const Drill3DPath &record, Pat
 
 std::int32_t DesignAreaController::assembleDrill3DJob(Drill3DPath &record)
 {
-    // The holes are found on the faces this operation chose, not on what is picked now.
-    const FaceSelectionScope faces(m_scene.get(), record);
-    std::vector<Mesh *> models =
-        meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::FaceSelectable);
-    if (models.empty())
-        return kNothingGenerated;
-    PathGenParams p;
-    if (const std::int32_t refused = drill3DRequest(record, p))
-        return refused;
-    toolpath::ToolpathBuilder *builder = pathBuilder();
-    builder->setInputMeshes(std::move(models));
-    builder->setMeshNameMap(record.getGcodeMeshUuidMap());
-    builder->setLayerParams({});
-    std::int32_t result = 0;
-    const toolpath::MeshNameMap names = builder->generateDrill3DForWorkArea(p, result);
-    return storeJobResult(record, *builder, names, result, "3D drilling");
+    return runShapeOperation(record);
 }
