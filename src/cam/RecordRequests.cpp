@@ -10,6 +10,7 @@
 #include <project/operation/Contour3DPath.h>
 #include <project/operation/PathTabs.h>
 #include <project/operation/Drill2DPath.h>
+#include <project/operation/Drill3DPath.h>
 #include <project/operation/PathDepth.h>
 #include <project/operation/PathSafePosition.h>
 #include <project/operation/Pocket2DPath.h>
@@ -269,6 +270,20 @@ std::int32_t drill2DRequest(const Drill2DPath &record, const MachineInfo &machin
         return kNoTool;
     p = withDepthAndSafePosition(makeToolParams(*tools.front(), machine), record);
     p.enableStartPosition = record.getEnableStartPosition();
+    applyDrillCycle(p, record);
+    applyMachineFeedLimit(p, machine);
+    return 0;
+}
+
+std::int32_t drill3DRequest(const Drill3DPath &record, const MachineInfo &machine,
+                            PathGenParams &p)
+{
+    const QList<Tool *> tools = record.getTools();
+    if (tools.isEmpty() || !tools.front())
+        return kNoTool;
+    p = withDepthAndSafePosition(makeToolParams(*tools.front(), machine), record);
+    p.enableStartPosition = record.enablestartposition;
+    p.offset = static_cast<float>(record.offset);
     applyDrillCycle(p, record);
     applyMachineFeedLimit(p, machine);
     return 0;

@@ -25,6 +25,7 @@ class Chamfer3DPath;
 class Contour2DPath;
 class Contour3DPath;
 class Drill2DPath;
+class Drill3DPath;
 class Paths;
 class Pocket2DPath;
 class Relief3DPath;
@@ -170,6 +171,9 @@ std::int32_t contour2DRequest(const Contour2DPath &record, const MachineInfo &ma
                               toolpath::PathGenParams &p);
 // The 2D drilling's request of its first tool and retract cycle: 0 or kNoTool.
 std::int32_t drill2DRequest(const Drill2DPath &record, const MachineInfo &machine,
+                            toolpath::PathGenParams &p);
+// The 3D drilling's the same, with the record's depth offset below each hole's bottom.
+std::int32_t drill3DRequest(const Drill3DPath &record, const MachineInfo &machine,
                             toolpath::PathGenParams &p);
 
 // The request of a chamfer record's first tool, the tool's cone giving the side offset and the

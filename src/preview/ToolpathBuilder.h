@@ -34,12 +34,15 @@ class ClipperHelper;
 }
 
 namespace cam {
+class DrillSceneTriangles;
+struct Drill3DInput;
 struct ReliefMeshPiece;
 }
 
 namespace toolpath {
 
 class FeatureQueries;
+struct FaceFeature;
 struct PassRequest;
 struct PathHelper;
 
@@ -117,6 +120,10 @@ public:
     // kInvalidRequest for values the levels cannot be built from, kNoHoleChosen when faces are
     // selected but none of them is known as a hole's (fillets, sides), else 0.
     MeshNameMap generateDrill3DForWorkArea(PathGenParams &params, std::int32_t &result);
+    // The input of cam::generateDrill3D from the input models' selections, the holes split as
+    // generateDrill3DForWorkArea splits them; every face selection is as before afterwards.
+    // The code is the refusal of the selection (kNoHoleChosen), else kGenerationDone.
+    std::int32_t drill3DInput(const PathGenParams &params, cam::Drill3DInput &input);
 
     void setInputMeshes(std::vector<Mesh *> meshes);
     void setMeshNameMap(const MeshNameMap &names);
@@ -633,10 +640,15 @@ private:
     // Splits the input models' selected faces into holes and drills each; every model's face
     // selection is as before afterwards.
     std::int32_t generateDrill3DGroups(const PathGenParams &params);
+    // The input models that can hold holes, each once.
+    std::vector<Mesh *> drillModels() const;
+    // Each feature of the models as it comes, or, when the selection holds only some of its
+    // faces, the selected ones in connected pieces: one hole each. Changes no selection.
+    std::int32_t splitDrillHoles(const std::vector<Mesh *> &models, std::vector<FaceFeature> &holes);
     // generateDrill3D with the scene's triangles in the work frame built by the caller, so a
     // run of holes builds them once.
     std::int32_t drillHole(Mesh *model, const PathGenParams &params,
-                           const class DrillSceneTriangles &above);
+                           const cam::DrillSceneTriangles &above);
     // The Edges entry: outlines of the selected faces, handed on to generateFromEdges.
     std::int32_t generateEdgesEntry(PathGenParams &params);
     FeatureQueries &features();

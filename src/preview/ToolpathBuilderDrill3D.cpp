@@ -3,7 +3,8 @@
 #include "ToolpathBuilder.h"
 
 #include "FeatureQueries.h"
-#include "HoleAxis.h"
+#include <cam/Drill3DGenerator.h>
+#include <cam/HoleAxis.h>
 
 #include <geometry/FinitePoint.h>
 #include <geometry/SplitBvh.h>
@@ -29,6 +30,8 @@
 #include <unordered_set>
 
 namespace toolpath {
+
+using cam::DrillSceneTriangles;
 
 namespace {
 
@@ -80,53 +83,11 @@ Box3 boxOfHolePoints(const std::vector<glm::vec3> &points)
 } // namespace
 
 // The triangles of the scene's models (kind bit 1 or 1024 with a triangle geometry) of the
-// "Coordinate" layer in the work frame, for the test whether a hole is open from above.
-class DrillSceneTriangles
+// "Coordinate" layer in the work frame, three corners each.
+std::vector<glm::vec3> drillSceneCorners(Scene &scene, const glm::mat4 &frame)
 {
-public:
-    DrillSceneTriangles(Scene &scene, const glm::mat4 &frame)
-    {
-        for (const MeshRef &top : scene.layers[SceneLayer::Coordinate])
-            if (top)
-                top->traverse([&](Mesh *m) { addModel(*m, frame); });
-        if (triangles.empty())
-            return;
-        std::vector<BvhBox> boxes;
-        boxes.reserve(triangles.size());
-        for (const Triangle &t : triangles) {
-            BvhBox box = BvhBox::fromPoints(t.p[0], t.p[1]);
-            box.expandToPoint(t.p[2]);
-            boxes.push_back(box);
-        }
-        bvh.build(boxes.data(), static_cast<int>(boxes.size()));
-    }
-
-    bool empty() const { return triangles.empty(); }
-    // The highest point of the triangles.
-    float top() const { return bvh.bounds.max.z; }
-
-    // Distance along the ray to the nearest triangle, or a negative value for none.
-    float nearestHit(const glm::vec3 &origin, const glm::vec3 &direction, float tMax) const
-    {
-        float best = -1.0f;
-        for (std::uint32_t i : bvh.trianglesOnRay(origin, direction, tMax)) {
-            const Triangle &t = triangles[i];
-            float hit = 0.0f;
-            if (rayTriangleIntersect(origin, direction, t.p[0], t.p[1], t.p[2], hit) &&
-                hit <= tMax && (best < 0.0f || hit < best))
-                best = hit;
-        }
-        return best;
-    }
-
-private:
-    struct Triangle
-    {
-        glm::vec3 p[3];
-    };
-
-    void addModel(const Mesh &m, const glm::mat4 &frame)
-    {
+    std::vector<glm::vec3> corners;
+    auto addModel = [&](const Mesh &m) {
         const Geometry *g = m.geometry;
         if ((m.kind & (MeshKind::Ordinary | MeshKind::FaceSelectable)) == 0 || !g ||
             g->drawMode == kDrawLines)
@@ -139,24 +100,25 @@ private:
         const std::size_t count =
             g->indices.values.empty() ? positions.size() : g->indices.values.size();
         for (std::size_t k = 0; k + 2 < count; k += 3) {
-            Triangle t;
+            glm::vec3 t[3];
             bool usable = true;
             for (int c = 0; c < 3 && usable; ++c) {
                 const std::size_t v = corner(k + std::size_t(c));
                 usable = v < positions.size();
                 if (usable) {
-                    t.p[c] = glm::vec3(toWork * glm::vec4(positions[v], 1.0f));
-                    usable = geometry::isFinitePoint(t.p[c]);
+                    t[c] = glm::vec3(toWork * glm::vec4(positions[v], 1.0f));
+                    usable = geometry::isFinitePoint(t[c]);
                 }
             }
             if (usable)
-                triangles.push_back(t);
+                corners.insert(corners.end(), t, t + 3);
         }
-    }
-
-    std::vector<Triangle> triangles;
-    SplitBvh bvh;
-};
+    };
+    for (const MeshRef &top : scene.layers[SceneLayer::Coordinate])
+        if (top)
+            top->traverse([&](Mesh *m) { addModel(*m); });
+    return corners;
+}
 
 void ToolpathBuilder::setFeatureQueries(std::shared_ptr<FeatureQueries> queries)
 {
@@ -202,9 +164,36 @@ std::int32_t ToolpathBuilder::generateDrill3DGroups(const PathGenParams &params)
         }
     });
 
+    std::vector<FaceFeature> holes;
+    if (const std::int32_t refused = splitDrillHoles(models, holes))
+        return refused;
+
+    // The drill markers added on the way are not models: one build serves every hole.
+    std::optional<DrillSceneTriangles> above;
+    if (scene && !holes.empty())
+        above.emplace(drillSceneCorners(*scene, workFrame()));
+    std::int32_t result = kGenerationDone;
+    startProgress("1/1", static_cast<std::int32_t>(holes.size()));
+    for (const FaceFeature &hole : holes) {
+        if (!hole.model)
+            continue;
+        if (!hole.faces.empty()) {
+            hole.model->selectedFaces.assign(hole.faces.begin(), hole.faces.end());
+            hole.model->pickedFace = hole.faces.back();
+        }
+        const std::int32_t code = above ? drillHole(hole.model, params, *above) : kGenerationDone;
+        if (result == kGenerationDone)
+            result = code;
+        stepProgress();
+    }
+    return result;
+}
+
+std::int32_t ToolpathBuilder::splitDrillHoles(const std::vector<Mesh *> &models,
+                                             std::vector<FaceFeature> &holes)
+{
     // Each feature as it comes, or, when the selection holds only some of its faces, the
     // selected ones in connected pieces: one hole each.
-    std::vector<FaceFeature> holes;
     std::vector<FaceFeature> found = features().threadFeatureList(models);
     // Faces were chosen, fillets or sides, and none of them is a hole's: saying nothing was
     // chosen would be wrong.
@@ -232,32 +221,91 @@ std::int32_t ToolpathBuilder::generateDrill3DGroups(const PathGenParams &params)
             holes.push_back({feature.model, std::move(piece)});
     }
 
-    // The drill markers added on the way are not models: one build serves every hole.
-    std::optional<DrillSceneTriangles> above;
-    if (scene && !holes.empty())
-        above.emplace(*scene, workFrame());
-    std::int32_t result = kGenerationDone;
-    startProgress("1/1", static_cast<std::int32_t>(holes.size()));
-    for (const FaceFeature &hole : holes) {
-        if (!hole.model)
-            continue;
-        if (!hole.faces.empty()) {
-            hole.model->selectedFaces.assign(hole.faces.begin(), hole.faces.end());
-            hole.model->pickedFace = hole.faces.back();
+    return kGenerationDone;
+}
+
+std::vector<Mesh *> ToolpathBuilder::drillModels() const
+{
+    std::vector<Mesh *> models;
+    for (Mesh *mesh : lstInputMeshes)
+        if (isDrillFaceModel(mesh) && std::find(models.begin(), models.end(), mesh) == models.end())
+            models.push_back(mesh);
+    return models;
+}
+
+std::int32_t ToolpathBuilder::drill3DInput(const PathGenParams &params, cam::Drill3DInput &input)
+{
+    input = cam::Drill3DInput();
+    input.params = params;
+    if (params.pathKind != Drill)
+        return kGenerationDone;
+    const std::vector<Mesh *> models = drillModels();
+    struct Selection
+    {
+        Mesh *model;
+        std::vector<int> faces;
+        int picked;
+    };
+    std::vector<Selection> saved;
+    for (Mesh *mesh : models)
+        saved.push_back({mesh, mesh->selectedFaces, mesh->pickedFace});
+    const auto restore = qScopeGuard([&saved] {
+        for (const Selection &s : saved) {
+            s.model->selectedFaces = s.faces;
+            s.model->pickedFace = s.picked;
         }
-        const std::int32_t code = above ? drillHole(hole.model, params, *above) : kGenerationDone;
-        if (result == kGenerationDone)
-            result = code;
-        stepProgress();
+    });
+    std::vector<FaceFeature> holes;
+    if (const std::int32_t refused = splitDrillHoles(models, holes))
+        return refused;
+    if (!scene)
+        return kGenerationDone;
+    const glm::mat4 frame = workFrame();
+    input.worldFromWork = glm::inverse(frame);
+    if (!holes.empty())
+        input.sceneTriangles = drillSceneCorners(*scene, frame);
+    for (const FaceFeature &feature : holes) {
+        Mesh *model = feature.model;
+        if (!model)
+            continue;
+        if (!feature.faces.empty()) {
+            model->selectedFaces.assign(feature.faces.begin(), feature.faces.end());
+            model->pickedFace = feature.faces.back();
+        }
+        cam::Drill3DHole hole;
+        hole.id = model->id;
+        resetContoursFromFaces({model});
+        hole.contours = lstContours;
+        const glm::mat4 toWork = frame * model->worldMatrix;
+        const std::vector<std::int32_t> selected = selectedFaceIds(*model);
+        std::unordered_set<std::int32_t> wanted(selected.begin(), selected.end());
+        if (model->pickedFace > 0)
+            wanted.insert(model->pickedFace);
+        hole.facePoints = holeFacePoints(*model, toWork, wanted);
+        hole.modelBox = transformedBox(model->worldBoundingBox(), frame);
+        if (model->geometry)
+            for (const glm::vec3 &p : model->geometry->position.values)
+                if (geometry::isFinitePoint(p))
+                    hole.modelPoints.emplace_back(toWork * glm::vec4(p, 1.0f));
+        if (features().updateMeshWorldTriangles(*model)) {
+            for (const FaceAxis &f : features().faceAxes(*model)) {
+                if (wanted.count(f.faceId) && f.valid && geometry::isFinitePoint(f.axis)) {
+                    hole.hasFeatureAxis = true;
+                    hole.featureAxis = f.axis;
+                    break;
+                }
+            }
+        }
+        input.holes.push_back(std::move(hole));
     }
-    return result;
+    return kGenerationDone;
 }
 
 std::int32_t ToolpathBuilder::generateDrill3D(Mesh *model, const PathGenParams &params)
 {
     if (!model || !scene)
         return kGenerationDone;
-    return drillHole(model, params, DrillSceneTriangles(*scene, workFrame()));
+    return drillHole(model, params, DrillSceneTriangles(drillSceneCorners(*scene, workFrame())));
 }
 
 std::int32_t ToolpathBuilder::drillHole(Mesh *model, const PathGenParams &params,

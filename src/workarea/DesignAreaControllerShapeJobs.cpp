@@ -5,15 +5,19 @@
 // previews.
 #include "DesignAreaController.h"
 
+#include "FaceSelectionScope.h"
+
 #include "internal/Log.h"
 
 #include <cam/Chamfer2DGenerator.h>
 #include <cam/Chamfer3DGenerator.h>
 #include <cam/Contour3DGenerator.h>
+#include <cam/Drill3DGenerator.h>
 #include <cam/OperationJob.h>
 #include <cam/Thread2DGenerator.h>
 #include <cam/VCarveGenerator.h>
 #include <preview/CamShapes.h>
+#include <preview/ToolpathBuilder.h>
 #include <preview/ToolpathMesh.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
@@ -24,6 +28,7 @@
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Contour3DPath.h>
 #include <project/operation/Drill2DPath.h>
+#include <project/operation/Drill3DPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/Relief3DPath.h>
 #include <project/operation/Thread2DPath.h>
@@ -66,7 +71,7 @@ bool DesignAreaController::runsAsOperationJob(const Paths &record)
 {
     if (isShapeOperation(record.getType()))
         return true;
-    if (record.getType() == PathType::kContour3D)
+    if (record.getType() == PathType::kContour3D || record.getType() == PathType::kDrill3D)
         return true;
     // A chamfer along a solid's edges still finds them on the scene's faces.
     if (record.getType() == PathType::kChamfer3D)
@@ -114,6 +119,28 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
                            return cam::generateChamfer3D(in, job);
                        });
         // The builder's refusals kept their own codes.
+        return 0;
+    }
+    if (type == PathType::kDrill3D) {
+        auto &drill = static_cast<Drill3DPath &>(record);
+        // The holes are found on the faces this operation chose, not on what is picked now.
+        const FaceSelectionScope faces(m_scene.get(), drill);
+        std::vector<Mesh *> models =
+            meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::FaceSelectable);
+        if (models.empty())
+            return kNothingGenerated;
+        toolpath::PathGenParams p;
+        if (const std::int32_t refused = drill3DRequest(drill, p))
+            return refused;
+        toolpath::ToolpathBuilder *builder = pathBuilder();
+        builder->setInputMeshes(std::move(models));
+        cam::Drill3DInput input;
+        if (const std::int32_t refused = builder->drill3DInput(p, input))
+            return refused;
+        op.what = "3D drilling";
+        op.run = runOf(std::move(input), [](const cam::Drill3DInput &in, JobContext &job) {
+            return cam::generateDrill3D(in, job);
+        });
         return 0;
     }
     if (type == PathType::kDrill2D) {

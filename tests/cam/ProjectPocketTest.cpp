@@ -8,6 +8,7 @@
 #include <cam/Chamfer3DGenerator.h>
 #include <cam/Contour3DGenerator.h>
 #include <cam/Drill2DGenerator.h>
+#include <cam/Drill3DGenerator.h>
 #include <cam/ExportSnapshots.h>
 #include <cam/Pocket2DGenerator.h>
 #include <cam/Profile2DGenerator.h>
@@ -20,6 +21,7 @@
 #include <platform/Job.h>
 #include <preview/CamShapes.h>
 #include <preview/ReliefSnapshot.h>
+#include <preview/ToolpathBuilder.h>
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>
 #include <project/SceneStore.h>
@@ -28,12 +30,14 @@
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Contour3DPath.h>
 #include <project/operation/Drill2DPath.h>
+#include <project/operation/Drill3DPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/Relief3DPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
 #include <render/scene/SceneFile.h>
 
 #include <support/TempAppData.h>
@@ -518,6 +522,60 @@ TEST(ProjectRelief3D, RunsHeadlessToTheWindowsProgramByteForByte)
     InlineJobContext job;
     const cam::OperationResult made = cam::generateRelief3D(input, job);
     ASSERT_EQ(made.code, toolpath::kGenerationDone);
+    ASSERT_FALSE(made.empty());
+    EXPECT_DOUBLE_EQ(made.processingTime, record->getProcessingTime());
+
+    gcode::ExportProject header = cam::exportProject(data, Box3(), std::string());
+    header.arcFitting = data.bEnableArcFit;
+    const gcode::ExportResult headless =
+        gcode::exportProgram(header, {cam::exportOperation(*record, data, storedOf(made))});
+    ASSERT_EQ(headless.status, gcode::ExportStatus::Done);
+    EXPECT_EQ(headless.text, program.toStdString());
+}
+
+// A real part of the Debian package occt-misc whose holes the recognition finds.
+const char *const kDrilledPart = "/usr/share/opencascade/data/step/linkrods.step";
+
+TEST(ProjectDrill3D, RunsHeadlessToTheWindowsProgramByteForByte)
+{
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+    if (!QFileInfo::exists(QString::fromLatin1(kDrilledPart)))
+        GTEST_SKIP() << kDrilledPart << " is not installed (package occt-misc)";
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QByteArray program =
+        windowProgram(out, kDrilledPart, "WindowDrill3DProgram.*", "drill3d");
+    ASSERT_FALSE(program.isEmpty());
+
+    fenrik::test::TempAppData appData;
+    OpenedProject project(QDir(out.path()).filePath("drill3d.fks"));
+    ASSERT_TRUE(project.opened);
+    const ProjectData &data = project.manager->projectData();
+    Drill3DPath *record = project.record<Drill3DPath>();
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->getPathState(), 1);
+
+    // The file's meshes in a scene of no view, for the recognition of the holes; the faces as
+    // the record chose them.
+    Scene scene;
+    scene.layers[SceneLayer::Coordinate] = project.sceneFile.loaded.meshes;
+    ASSERT_NE(project.item, nullptr);
+    ASSERT_TRUE(scene.setCurrentAxisNode(project.item->getUuid()));
+    for (const auto &[id, faces] : record->getStepMeshFaceSelectionMap()) {
+        Mesh *mesh = project.byId(id);
+        ASSERT_NE(mesh, nullptr);
+        mesh->selectedFaces = faces;
+    }
+    toolpath::PathGenParams p;
+    ASSERT_EQ(cam::drill3DRequest(*record, data.machine, p), 0);
+    toolpath::ToolpathBuilder builder(&scene);
+    builder.setInputMeshes(project.selected(*record));
+    cam::Drill3DInput input;
+    ASSERT_EQ(builder.drill3DInput(p, input), toolpath::kGenerationDone);
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateDrill3D(input, job);
+    ASSERT_EQ(made.code, toolpath::kGenerationDone);
+    ASSERT_FALSE(made.drillMarks.empty());
     ASSERT_FALSE(made.empty());
     EXPECT_DOUBLE_EQ(made.processingTime, record->getProcessingTime());
 

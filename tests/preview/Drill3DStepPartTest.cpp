@@ -2,6 +2,8 @@
 // map) and drilled through the builder: a block with a blind hole written by OpenCASCADE, and a
 // part of Debian's occt-misc whose holes OpenCASCADE finds among its fillets.
 
+#include <cam/Drill3DGenerator.h>
+#include <platform/Job.h>
 #include <preview/ToolpathBuilder.h>
 
 #include <render/primitives/GCodeGeometry.h>
@@ -26,6 +28,8 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +171,210 @@ Drilled drillFaces(ImportedPart &part, const std::vector<int> &selected)
     }
     EXPECT_EQ(faces->selectedFaces, selected);
     return drilled;
+}
+
+// The block of the blind-hole test written as STEP: 40 x 30 x 10, top at z 0, a hole of
+// radius 3 at (12, 9) down to z -6, and a through hole of radius 2 at (30, 20).
+std::string writeDrilledBlock(const QTemporaryDir &dir)
+{
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, -10), 40, 30, 10).Shape();
+    const TopoDS_Shape blind =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(12, 9, -6), gp_Dir(0, 0, 1)), 3, 7).Shape();
+    const TopoDS_Shape through =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(30, 20, -11), gp_Dir(0, 0, 1)), 2, 12).Shape();
+    BRepAlgoAPI_Cut first(block, blind);
+    BRepAlgoAPI_Cut second(first.Shape(), through);
+    if (!second.IsDone())
+        return {};
+    const std::string path = dir.filePath("block.step").toStdString();
+    STEPControl_Writer writer;
+    if (writer.Transfer(second.Shape(), STEPControl_AsIs) != IFSelect_RetDone ||
+        writer.Write(path.c_str()) != IFSelect_RetDone)
+        return {};
+    return path;
+}
+
+// What the window's builder placed in the scene for a run, by layer 0's order.
+struct BuilderRun
+{
+    std::int32_t result = 99;
+    std::vector<glm::vec3> markers; // world positions
+    std::vector<const Toolpath *> paths;
+    double seconds = 0.0;
+    std::size_t passParams = 0;
+};
+
+BuilderRun builderDrill(Scene &scene, ToolpathBuilder &builder, PathGenParams params)
+{
+    BuilderRun run;
+    const MeshNameMap names = builder.generateDrill3DForWorkArea(params, run.result);
+    run.seconds = builder.getProcessingTime();
+    run.passParams = builder.passParams().size();
+    const auto layer = names.find(0);
+    if (layer == names.end())
+        return run;
+    for (const std::string &id : layer->second) {
+        Mesh *mesh = scene.findMeshRecursive(id);
+        if (!mesh)
+            continue;
+        if (mesh->kind == MeshKind::Hidden)
+            run.markers.emplace_back(mesh->worldMatrix[3]);
+        else
+            run.paths.push_back(
+                dynamic_cast<const GCodeGeometry &>(*mesh->geometry).sourceToolpath.get());
+    }
+    return run;
+}
+
+class StopAfterFirstHole : public JobContext
+{
+public:
+    bool cancelled() const override { return reports > 1; }
+    void progress(double, const QString &) override { ++reports; }
+    int reports = 0;
+};
+
+struct SameProgramCase
+{
+    const char *name;
+    int retractMode;
+    bool finishLevel;
+    float startDepth;
+    float offset;
+    bool turnedFrame;
+};
+
+// The headless generation on the snapshot taken on the GUI thread gives the program the
+// window's builder gives: the same drill points in the same order, the markers where the
+// builder put them, the same estimate.
+TEST(Drill3DStepPart, HeadlessRunOnTheSnapshotGivesTheBuildersProgram)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string block = writeDrilledBlock(dir);
+    ASSERT_FALSE(block.empty());
+    std::vector<std::pair<std::string, std::vector<int>>> parts;
+    {
+        std::vector<int> blockHoles = holeFaceIds(block, -6.0);
+        parts.emplace_back(block, blockHoles);
+    }
+    if (std::filesystem::exists(kLinkRods)) {
+        std::vector<OcctHole> holes;
+        std::vector<int> fillets;
+        occtFaces(kLinkRods, holes, fillets);
+        std::vector<int> selection = fillets;
+        for (const OcctHole &h : holes)
+            selection.push_back(h.face);
+        parts.emplace_back(kLinkRods, selection);
+    }
+    const SameProgramCase cases[] = {
+        {"straight", 0, false, 0.0f, 0.0f, false},
+        {"up to the retract height", 1, false, 0.5f, 0.0f, false},
+        {"up by the retract distance, finish level", 2, true, 0.0f, 0.3f, false},
+        {"turned and moved work frame", 2, false, 0.0f, 0.0f, true},
+    };
+    for (const auto &[path, selection] : parts) {
+        // One import a part: the previews each run leaves are no models the next one sees.
+        ImportedPart part(path);
+        ASSERT_NE(part.faces, nullptr);
+        ASSERT_FALSE(selection.empty());
+        for (const SameProgramCase &c : cases) {
+            // The real part's recognition is slow: its straight and turned runs tell enough.
+            if (path == kLinkRods && c.retractMode != 0 && !c.turnedFrame)
+                continue;
+            SCOPED_TRACE(path + ": " + c.name);
+            // The turned frame comes last: it stays current.
+            if (c.turnedFrame) {
+                // The work frame of a node turned about z and moved off the origin (a named
+                // node would clear the layer the part stands in).
+                const std::string node =
+                    part.scene.addAxisNode({5, -3, 1}, {0.6f, 0.8f, 0}, {0, 0, 1}, "");
+                ASSERT_TRUE(part.scene.setCurrentAxisNode(node));
+            }
+            part.faces->selectedFaces = selection;
+            PathGenParams params;
+            params.pathKind = Drill;
+            params.toolRadius = 0.8f;
+            params.stepDown = 0.7f;
+            params.startZ = 5.0f;
+            params.feedRate = 300.0f;
+            params.plungeFeedRate = 100.0f;
+            params.retractMode = c.retractMode;
+            params.retractZ = 3.0f;
+            params.retractDistance = 0.4f;
+            params.enableLastLayer = c.finishLevel;
+            params.finishStepDown = 0.25f;
+            params.startDepth = c.startDepth;
+            params.offset = c.offset;
+
+            ToolpathBuilder builder(&part.scene);
+            builder.setInputMeshes({part.faces});
+            cam::Drill3DInput input;
+            ASSERT_EQ(builder.drill3DInput(params, input), kGenerationDone);
+            EXPECT_EQ(part.faces->selectedFaces, selection);
+            InlineJobContext job;
+            const cam::OperationResult made = cam::generateDrill3D(input, job);
+            const BuilderRun old = builderDrill(part.scene, builder, params);
+
+            ASSERT_EQ(made.code, old.result);
+            ASSERT_FALSE(old.paths.empty());
+            ASSERT_EQ(made.drillMarks.size(), old.markers.size());
+            for (std::size_t i = 0; i < old.markers.size(); ++i)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(made.drillMarks[i].pivot[k], old.markers[i][k], 1e-4)
+                        << "marker " << i;
+            const auto &paths = made.passes.at(0);
+            ASSERT_EQ(paths.size(), old.paths.size());
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                EXPECT_EQ(made.drillMarks[i].beforePath, i);
+                const Toolpath &a = *paths[i];
+                const Toolpath &b = *old.paths[i];
+                ASSERT_EQ(a.size(), b.size());
+                for (std::size_t m = 0; m < a.size(); ++m) {
+                    EXPECT_EQ(a.kinds[m], b.kinds[m]);
+                    for (int k = 0; k < 3; ++k)
+                        EXPECT_NEAR(a.positions[m][k], b.positions[m][k], 1e-9);
+                }
+            }
+            EXPECT_NEAR(made.processingTime, old.seconds, 1e-9);
+            EXPECT_EQ(made.passParams.size(), old.passParams);
+        }
+    }
+}
+
+TEST(Drill3DStepPart, StopEndsTheHeadlessRunAfterTheHoleItWasSeenAt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string block = writeDrilledBlock(dir);
+    ASSERT_FALSE(block.empty());
+    ImportedPart part(block);
+    ASSERT_NE(part.faces, nullptr);
+    // Both holes' walls and the blind one's floor.
+    part.faces->selectedFaces = holeFaceIds(block, -6.0);
+    PathGenParams params;
+    params.pathKind = Drill;
+    params.toolRadius = 0.8f;
+    params.stepDown = 1.0f;
+    params.startZ = 5.0f;
+    ToolpathBuilder builder(&part.scene);
+    builder.setInputMeshes({part.faces});
+    cam::Drill3DInput input;
+    ASSERT_EQ(builder.drill3DInput(params, input), kGenerationDone);
+    ASSERT_GE(input.holes.size(), 2u);
+
+    StopAfterFirstHole stop;
+    const cam::OperationResult made = cam::generateDrill3D(input, stop);
+    EXPECT_EQ(made.code, kGenerationStopped);
+    EXPECT_EQ(made.drillMarks.size(), 1u);
+
+    class StoppedAlready : public JobContext
+    {
+    public:
+        bool cancelled() const override { return true; }
+        void progress(double, const QString &) override {}
+    } already;
+    EXPECT_THROW(cam::generateDrill3D(input, already), JobCancelled);
 }
 
 TEST(Drill3DStepPart, FilletsOfARealPartAreNoHolesToDrill)

@@ -2,7 +2,7 @@
 #include "LineMeshes.h"
 
 #include <preview/FeatureQueries.h>
-#include <preview/HoleAxis.h>
+#include <cam/HoleAxis.h>
 #include <preview/ToolpathBuilder.h>
 
 #include <render/primitives/DrillGeometry.h>

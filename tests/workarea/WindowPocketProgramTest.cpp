@@ -15,6 +15,7 @@
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Contour3DPath.h>
 #include <project/operation/Drill2DPath.h>
+#include <project/operation/Drill3DPath.h>
 #include <project/operation/PathTabs.h>
 #include <project/operation/Relief3DPath.h>
 #include <project/operation/Thread2DPath.h>
@@ -485,6 +486,81 @@ TEST(WindowRelief3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
     ASSERT_TRUE(controller->exportGcodeToFile({record}, QDir(output).filePath("relief.nc"), &error))
         << error.toStdString();
     ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("relief.fks"), error))
+        << error.toStdString();
+    area.closeProject();
+}
+
+// A real part under a displaced coordinate node, drilled at the walls of the holes its import
+// recognised, Calculate running it on the job.
+TEST(WindowDrill3DProgram, SavesTheProjectAndTheProgramCalculateWrites)
+{
+    const QString output = qEnvironmentVariable(kOutputFolder);
+    const QString model = qEnvironmentVariable(kDrawingFile);
+    if (output.isEmpty() || model.isEmpty())
+        GTEST_SKIP() << "only run by the headless 3D drilling check of tests/cam";
+    fenrik::test::TempAppData appData;
+    ProjectManager *manager = ProjectManager::instance();
+    manager->clearProject();
+    CutterPathDesignArea area(1.0);
+    DesignAreaController *controller = DesignAreaController::instance();
+    controller->resetScene();
+    Scene *scene = controller->scene();
+    const std::string node =
+        scene->addAxisNode(glm::vec3(0), glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), std::string());
+    ASSERT_TRUE(scene->setCurrentAxisNode(node));
+    ProjectData &project = manager->projectData();
+    if (!manager->currentDesignItem()) {
+        auto item = std::make_unique<DesignItem>();
+        item->setUuid(node);
+        project.designItems[project.emCurMachiningAngle] = std::move(item);
+    }
+    scene->currentAxisNode()->setPosition(glm::vec3(4.5f, -2.25f, 1.0f));
+    scene->currentAxisNode()->updateMatrixWorld();
+    ModelLoader loader;
+    const std::vector<Mesh *> loaded = loader.load(model.toStdWString(), 0, false);
+    ASSERT_EQ(loaded.size(), 1u) << loader.lastError.toStdString();
+    Mesh *part = scene->attachToAxisNode(loaded.front());
+    ASSERT_NE(part, nullptr);
+    part->updateMatrixWorld();
+    part->updateBoundingBox();
+    // Its top on the stock top: the holes lie below the start depth.
+    const float top = part->worldBoundingBox().max.z - scene->currentAxisNode()->worldMatrix[3].z;
+    part->setPosition(glm::vec3(part->localMatrix[3]) - glm::vec3(0.0f, 0.0f, top));
+    part->updateMatrixWorld();
+    Mesh *faces = nullptr;
+    for (Mesh *child : part->children)
+        if (child->name == "Faces")
+            faces = child;
+    ASSERT_NE(faces, nullptr);
+    ASSERT_NE(faces->geometry, nullptr);
+    // The faces the import recognised as hole walls.
+    std::vector<int> ids;
+    for (const FaceRecord &r : faces->faceRecords)
+        if (r.isHoleFace)
+            ids.push_back(r.faceId);
+    ASSERT_FALSE(ids.empty());
+    part->updateBoundingBox();
+    const Box3 outline = part->worldBoundingBox();
+
+    auto drill = std::make_unique<Drill3DPath>();
+    controllertest::setUpRecord(*drill, {faces},
+                                controllertest::flatTool(2.0, 5, QStringLiteral("2 Drill")),
+                                double(outline.max.z - outline.min.z), QStringLiteral("Drill3D"));
+    drill->setStepMeshFaceSelectionMap({{faces->id, ids}});
+    drill->setRetractPosition(2);
+    drill->setRetractDistance(0.5);
+    PathSafePosition safe;
+    safe.setSafeZ(double(outline.max.z) + 15.0);
+    safe.setStartZ(double(outline.max.z) + 5.0);
+    drill->setSafePosition(safe);
+    Drill3DPath *record = addToProject(std::move(drill));
+    ASSERT_EQ(area.sltApplyPath(record), 0);
+    ASSERT_EQ(record->getPathState(), 1);
+
+    QString error;
+    ASSERT_TRUE(controller->exportGcodeToFile({record}, QDir(output).filePath("drill3d.nc"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(manager->saveProjectFile(QDir(output).filePath("drill3d.fks"), error))
         << error.toStdString();
     area.closeProject();
 }
