@@ -12,6 +12,9 @@
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <string>
+#include <vector>
+
 namespace {
 // Its own names: the file shares a unity batch with the other tests.
 namespace frame_regions_test {
@@ -85,12 +88,31 @@ TEST(OpenedByRows, IsOpenCvsOpening)
     const std::pair<int, int> elements[] = {{cv::MORPH_ELLIPSE, 7},  {cv::MORPH_ELLIPSE, 33}, {cv::MORPH_ELLIPSE, 43},
                                             {cv::MORPH_ELLIPSE, 79}, {cv::MORPH_ELLIPSE, 99}, {cv::MORPH_CROSS, 35},
                                             {cv::MORPH_RECT, 41},    {cv::MORPH_ELLIPSE, 40}};
-    for (const auto &[shape, size] : elements) {
-        const cv::Mat element = cv::getStructuringElement(shape, {size, size});
+    std::vector<std::pair<std::string, cv::Mat>> shapes;
+    for (const auto &[shape, size] : elements)
+        shapes.emplace_back(std::to_string(shape) + " " + std::to_string(size),
+                            cv::getStructuringElement(shape, {size, size}));
+    // Centred runs that are not one band about the centre row: wider away from it, wider
+    // above than below, a gap in the middle; and a band of one row.
+    cv::Mat waist = cv::Mat::zeros(35, 35, CV_8UC1), lopsided = waist.clone(), gap = waist.clone();
+    for (int r = 0; r < 35; ++r) {
+        const int d = std::abs(r - 17);
+        waist.row(r).colRange(17 - d / 2 - 2, 17 + d / 2 + 3).setTo(255);
+        lopsided.row(r).colRange(17 - (34 - r) / 3, 17 + (34 - r) / 3 + 1).setTo(255);
+        if (d > 2)
+            gap.row(r).colRange(5, 30).setTo(255);
+    }
+    shapes.emplace_back("waist", waist);
+    shapes.emplace_back("lopsided", lopsided);
+    shapes.emplace_back("gap", gap);
+    cv::Mat line = cv::Mat::zeros(33, 33, CV_8UC1);
+    line.row(16).setTo(255);
+    shapes.emplace_back("line", line);
+    for (const auto &[name, element] : shapes) {
         cv::Mat expected;
         cv::morphologyEx(mask, expected, cv::MORPH_OPEN, element, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
                          cv::morphologyDefaultBorderValue());
-        EXPECT_EQ(cv::countNonZero(detail::openedByRows(mask, element) != expected), 0) << shape << " " << size;
+        EXPECT_EQ(cv::countNonZero(detail::openedByRows(mask, element) != expected), 0) << name;
     }
 }
 

@@ -28,14 +28,23 @@ double hashNoise(int x, int y, unsigned seed)
     unsigned h = unsigned(x) * 374761393u + unsigned(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
-    return double(h & 0xffffff) / double(0xffffff) * 2.0 - 1.0;
+    // k / 0xffffff is k's 24 bits repeated after the point; the first three repeats, summed,
+    // round to the same double as the division for every k, without its cost.
+    const double k = double(h & 0xffffff);
+    return (k * 0x1p-24 + k * 0x1p-48 + k * 0x1.000001p-72) * 2.0 - 1.0;
+}
+
+// std::floor as an int, without the library call, for the scenes' coordinates.
+int floorInt(double x)
+{
+    const int i = int(x);
+    return double(i) > x ? i - 1 : i;
 }
 
 double valueNoise(double x, double y, unsigned seed)
 {
-    const double fx = std::floor(x), fy = std::floor(y);
-    const int ix = int(fx), iy = int(fy);
-    double tx = x - fx, ty = y - fy;
+    const int ix = floorInt(x), iy = floorInt(y);
+    double tx = x - double(ix), ty = y - double(iy);
     tx = tx * tx * (3 - 2 * tx);
     ty = ty * ty * (3 - 2 * ty);
     const double a = hashNoise(ix, iy, seed), b = hashNoise(ix + 1, iy, seed);
@@ -46,11 +55,12 @@ double valueNoise(double x, double y, unsigned seed)
 // Features from about 1 to 8 mm, the same on a surface point in every view.
 double texture(double u, double v, unsigned seed)
 {
-    double sum = 0.0, amplitude = 0.5, period = 8.0;
+    // Periods of 8, 4, 2 and 1 mm: their reciprocals are exact.
+    double sum = 0.0, amplitude = 0.5, frequency = 0.125;
     for (int octave = 0; octave < 4; ++octave) {
-        sum += amplitude * valueNoise(u / period, v / period, seed + unsigned(octave) * 101u);
+        sum += amplitude * valueNoise(u * frequency, v * frequency, seed + unsigned(octave) * 101u);
         amplitude *= 0.6;
-        period /= 2.0;
+        frequency *= 2.0;
     }
     return sum;
 }
@@ -117,10 +127,20 @@ bool intersectPocket(const SceneObject &o, const InnerFeature &f, const cv::Vec3
     return true;
 }
 
-void intersectBox(const SceneObject &o, const cv::Vec3d &C, const cv::Vec3d &d, Hit &hit)
+// A box's cosine and sine of its angle, found once a scene rather than once a ray.
+struct Turn {
+    double ca, sa;
+};
+
+Turn turn(const SceneObject &o)
 {
     const double a = o.angle_deg * CV_PI / 180.0;
-    const double ca = std::cos(a), sa = std::sin(a);
+    return {std::cos(a), std::sin(a)};
+}
+
+void intersectBox(const SceneObject &o, const Turn &turn, const cv::Vec3d &C, const cv::Vec3d &d, Hit &hit)
+{
+    const double ca = turn.ca, sa = turn.sa;
     // Into the box frame.
     const double px = C[0] - o.center_mm.x, py = C[1] - o.center_mm.y;
     const cv::Vec3d p(ca * px + sa * py, -sa * px + ca * py, C[2]);
@@ -345,7 +365,11 @@ std::shared_ptr<const std::vector<cv::Point2f>> undistortedSamples(const SceneSe
 RenderedScene renderScene(const SceneSetup &s)
 {
     const std::vector<SceneObject> objects = solids(s.objects);
+    std::vector<Turn> turns;
+    for (const SceneObject &o : objects)
+        turns.push_back(turn(o));
     const Camera cam = camera(s);
+    const cv::Matx33d Rt = cam.R.t();
     const int ss = std::max(1, s.supersample);
     const cv::Size size = s.image_size;
     const std::shared_ptr<const std::vector<cv::Point2f>> samples = undistortedSamples(s, cam);
@@ -365,13 +389,14 @@ RenderedScene renderScene(const SceneSetup &s)
                     cv::Vec3d sum(0, 0, 0);
                     for (int k = 0; k < ss * ss; ++k) {
                         const cv::Point2f &n = normalised[(size_t(r) * size_t(size.width) + size_t(c)) * size_t(ss * ss) + size_t(k)];
-                        const cv::Vec3d d = cam.R.t() * cv::Vec3d(n.x, n.y, 1.0);
+                        const cv::Vec3d d = Rt * cv::Vec3d(n.x, n.y, 1.0);
                         Hit hit;
                         hit.t = (worldZ(0.0) - C[2]) / d[2];
                         const double bedT = hit.t;
-                        for (const SceneObject &o : objects) {
+                        for (size_t i = 0; i < objects.size(); ++i) {
+                            const SceneObject &o = objects[i];
                             if (o.kind == SceneObject::Kind::Box)
-                                intersectBox(o, C, d, hit);
+                                intersectBox(o, turns[i], C, d, hit);
                             else
                                 intersectCylinder(o, C, d, hit);
                         }

@@ -200,55 +200,80 @@ cv::Mat rowReach(const cv::Mat &mask, bool erode)
     return out;
 }
 
-// Erosion: o &= (q > h); dilation: o |= (q <= h); 255 for true.
-void mergeRow(const uint16_t *q, uint16_t h, bool erode, uchar *o, int n)
+// Per reach v, how many rows up and down from the centre row the element's rows of half-width
+// v or more go (-1: none), v up to one past the widest. Empty when those rows are not one
+// band about the centre row: the half-widths must fall away alike above and below it.
+std::vector<int16_t> bandRadii(const std::vector<int> &half)
+{
+    const int centre = int(half.size()) / 2;
+    if (half.size() % 2 == 0 || half[size_t(centre)] < 0 || half[size_t(centre)] >= int(kFar) - 1
+        || centre > INT16_MAX)
+        return {};
+    for (int d = 1; d <= centre; ++d) {
+        const int up = half[size_t(centre - d)], down = half[size_t(centre + d)];
+        if (up != down || down > half[size_t(centre + d - 1)])
+            return {};
+    }
+    std::vector<int16_t> radius(size_t(half[size_t(centre)]) + 2, -1);
+    int d = centre;
+    for (int v = 0; v + 1 < int(radius.size()); ++v) {
+        while (half[size_t(centre + d)] < v)
+            --d;
+        radius[size_t(v)] = int16_t(d);
+    }
+    return radius;
+}
+
+// One row of the sweep: a pixel of the column is reached from the sweep's side while the
+// nearest pixel behind it reaches that far; 255 where reached.
+void sweepRow(const int16_t *radius, int16_t *carry, uchar *o, int n)
 {
     int x = 0;
 #if CV_SIMD
-    const int lanes = cv::v_uint16::nlanes;
-    const cv::v_uint16 limit = cv::vx_setall_u16(h);
+    const int lanes = cv::v_int16::nlanes;
+    const cv::v_int16 one = cv::vx_setall_s16(1), zero = cv::vx_setzero_s16();
     for (; x + 2 * lanes <= n; x += 2 * lanes) {
-        const cv::v_uint16 a = cv::vx_load(q + x), b = cv::vx_load(q + x + lanes);
-        // All-ones 16-bit lanes saturate to 255.
-        const cv::v_uint8 current = cv::vx_load(o + x);
-        if (erode)
-            cv::v_store(o + x, current & cv::v_pack(a > limit, b > limit));
-        else
-            cv::v_store(o + x, current | cv::v_pack(a <= limit, b <= limit));
+        // carry never falls below -1, so the step down cannot wrap.
+        const cv::v_int16 a = cv::v_max(cv::vx_load(carry + x) - one, cv::vx_load(radius + x));
+        const cv::v_int16 b = cv::v_max(cv::vx_load(carry + x + lanes) - one, cv::vx_load(radius + x + lanes));
+        cv::v_store(carry + x, a);
+        cv::v_store(carry + x + lanes, b);
+        // All-ones 16-bit lanes pack to 255.
+        const cv::v_uint8 hit = cv::v_pack(cv::v_reinterpret_as_u16(a >= zero), cv::v_reinterpret_as_u16(b >= zero));
+        cv::v_store(o + x, cv::vx_load(o + x) | hit);
     }
 #endif
     for (; x < n; ++x) {
-        const bool hit = erode ? q[x] > h : q[x] <= h;
-        o[x] = erode ? (hit ? o[x] : uchar(0)) : (hit ? uchar(255) : o[x]);
+        carry[x] = std::max(int16_t(carry[x] - 1), radius[x]);
+        o[x] = carry[x] >= 0 ? uchar(255) : o[x];
     }
 }
 
-// Erosion or dilation by an element of centred runs: row y takes the reach of row
-// y + r - centre for every element row r.
-cv::Mat byRuns(const cv::Mat &mask, const std::vector<int> &half, bool erode)
+// Erosion or dilation by an element of centred runs in one band: row y takes the reach of row
+// y + dy for every element row. Turned round, each pixel of the reach meets the result rows
+// within the band radius of its reach in its column: erosion, those it empties (an unset
+// pixel too near); dilation, those it fills. Two sweeps down the columns find them, at a cost
+// that does not grow with the element.
+cv::Mat byRuns(const cv::Mat &mask, const std::vector<int16_t> &radii, bool erode)
 {
-    const cv::Mat reach = rowReach(mask, erode);
-    const int centre = int(half.size()) / 2;
-    cv::Mat out(mask.size(), CV_8UC1, cv::Scalar(erode ? 255 : 0));
-    // Bands of result rows, so that the reach rows they read stay in cache across the
-    // element's rows.
-    constexpr int kBand = 32;
-    for (int y0 = 0; y0 < mask.rows; y0 += kBand) {
-        const int y1 = std::min(mask.rows, y0 + kBand);
-        for (int r = 0; r < int(half.size()); ++r) {
-            if (half[size_t(r)] < 0)
-                continue;
-            // Result rows y take reach rows y + dy.
-            const int dy = r - centre, from = std::max(y0, -dy), to = std::min(y1, mask.rows - dy);
-            if (from >= to)
-                continue;
-            // Erosion: a run of at least h + 1 set pixels each way; dilation: one within h.
-            // One fused pass a row: no comparison image between the test and the merge.
-            const uint16_t h = uint16_t(half[size_t(r)]);
-            for (int y = from; y < to; ++y)
-                mergeRow(reach.ptr<uint16_t>(y + dy), h, erode, out.ptr<uchar>(y), mask.cols);
-        }
+    cv::Mat reach = rowReach(mask, erode);
+    const int n = mask.cols;
+    const uint16_t beyond = uint16_t(radii.size() - 1);
+    cv::Mat out(mask.size(), CV_8UC1, cv::Scalar(0));
+    std::vector<int16_t> carry(size_t(n), -1);
+    for (int y = 0; y < mask.rows; ++y) {
+        // The reach row becomes its radii in place.
+        uint16_t *q = reach.ptr<uint16_t>(y);
+        int16_t *r = reinterpret_cast<int16_t *>(q);
+        for (int x = 0; x < n; ++x)
+            r[x] = radii[std::min(q[x], beyond)];
+        sweepRow(r, carry.data(), out.ptr<uchar>(y), n);
     }
+    std::fill(carry.begin(), carry.end(), int16_t(-1));
+    for (int y = mask.rows - 1; y >= 0; --y)
+        sweepRow(reach.ptr<int16_t>(y), carry.data(), out.ptr<uchar>(y), n);
+    if (erode)
+        cv::bitwise_not(out, out);
     return out;
 }
 
@@ -257,16 +282,17 @@ cv::Mat byRuns(const cv::Mat &mask, const std::vector<int> &half, bool erode)
 cv::Mat openedByRows(const cv::Mat &mask, const cv::Mat &element)
 {
     const std::vector<int> half = centredRuns(element);
-    // Small elements are cheaper OpenCV's way.
-    constexpr int kRowsFrom = 32;
-    if (element.rows < kRowsFrom || half.empty() || element.rows % 2 == 0 || element.cols % 2 == 0
+    const std::vector<int16_t> radii = half.empty() ? std::vector<int16_t>() : bandRadii(half);
+    // Up to about a dozen rows OpenCV's way is cheaper.
+    constexpr int kRowsFrom = 13;
+    if (element.rows < kRowsFrom || radii.empty() || element.rows % 2 == 0 || element.cols % 2 == 0
         || mask.type() != CV_8UC1) {
         cv::Mat out;
         cv::morphologyEx(mask, out, cv::MORPH_OPEN, element, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
                          cv::morphologyDefaultBorderValue());
         return out;
     }
-    return byRuns(byRuns(mask, half, true), half, false);
+    return byRuns(byRuns(mask, radii, true), radii, false);
 }
 
 namespace {

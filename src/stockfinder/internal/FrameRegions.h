@@ -17,8 +17,8 @@ namespace fenrik::sf::detail {
 std::pair<int, int> frameOpeningSizes(double minArea);
 
 // cv::morphologyEx MORPH_OPEN of an 8-bit mask by a symmetric element (centre anchor, one
-// iteration, constant default border), pixel for pixel, made of horizontal runs: large
-// elliptic elements cost their height, not their area.
+// iteration, constant default border), pixel for pixel, made of horizontal runs: an element
+// of runs that narrow alike above and below its centre row costs the same at any size.
 cv::Mat openedByRows(const cv::Mat &mask, const cv::Mat &element);
 
 // image: the canvas, BGR8; roi: 8-bit, non-zero inside; minArea..maxArea: accepted region
