@@ -2814,7 +2814,7 @@ Then press Confirm to continue.</source>
         <translation>存储:[</translation>
     </message>
     <message>
-        <location filename="../src/monitor/MachineWait.cpp" line="+59"/>
+        <location filename="../src/monitor/MachineWait.cpp" line="+63"/>
         <source>The machine is not connected.</source>
         <translation>机器未连接。</translation>
     </message>
@@ -8817,6 +8817,16 @@ attached to the tool</source>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已对齐到顶面参考：X %1 mm，Y %2 mm。</translation>
     </message>
+    <message>
+        <location filename="../src/pcb/PcbAlignmentDecision.cpp" line="+131"/>
+        <source>Aligned automatically using the shared Top reference: X %1 mm, Y %2 mm (tolerance %3 mm).</source>
+        <translation>已使用共享顶层参考自动对齐：X %1 mm，Y %2 mm（公差 %3 mm）。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Automatic alignment verification failed (residual %1 mm, tolerance %2 mm). Please align manually.</source>
+        <translation>自动对齐校验失败（残差 %1 mm，公差 %2 mm）。请手动对齐。</translation>
+    </message>
 </context>
 <context>
     <name>PCBAlignmentWidget</name>
@@ -8939,7 +8949,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+348"/>
+        <location line="+349"/>
         <source>Hide all files</source>
         <translation>隐藏全部文件</translation>
     </message>
@@ -10187,6 +10197,39 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbAlignment</name>
+    <message>
+        <location filename="../src/pcb/PcbAlignmentDecision.cpp" line="-127"/>
+        <source>Automatic alignment requires a mapped PCB Outline or an inferred largest closed contour on both sides.</source>
+        <translation>自动对齐需要两面都有已映射的 PCB 外形或推断出的最大闭合轮廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Automatic alignment found invalid PCB outline datum coordinates.</source>
+        <translation>自动对齐发现 PCB 外形基准坐标无效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Automatic alignment found invalid PCB outline datum dimensions.</source>
+        <translation>自动对齐发现 PCB 外形基准尺寸无效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Top and Bottom PCB outline datums do not have compatible dimensions (difference %1 mm, allowed %2 mm). Please align manually.</source>
+        <translation>顶层和底层 PCB 外形基准的尺寸不一致（相差 %1 mm，允许 %2 mm）。请手动对齐。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Aligned automatically using side-specific PCB outline datums (including an inferred contour): X %1 mm, Y %2 mm (tolerance %3 mm).</source>
+        <translation>已使用各面的 PCB 外形基准（含推断的轮廓）自动对齐：X %1 mm，Y %2 mm（公差 %3 mm）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Aligned automatically using side-specific mapped PCB outlines: X %1 mm, Y %2 mm (tolerance %3 mm).</source>
+        <translation>已使用各面已映射的 PCB 外形自动对齐：X %1 mm，Y %2 mm（公差 %3 mm）。</translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
@@ -10538,7 +10581,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-457"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-458"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

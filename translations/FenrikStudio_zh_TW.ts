@@ -2814,7 +2814,7 @@ Then press Confirm to continue.</source>
         <translation>儲存:[</translation>
     </message>
     <message>
-        <location filename="../src/monitor/MachineWait.cpp" line="+59"/>
+        <location filename="../src/monitor/MachineWait.cpp" line="+63"/>
         <source>The machine is not connected.</source>
         <translation>機器未連線。</translation>
     </message>
@@ -8817,6 +8817,16 @@ attached to the tool</source>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已對齊到頂面參考：X %1 mm，Y %2 mm。</translation>
     </message>
+    <message>
+        <location filename="../src/pcb/PcbAlignmentDecision.cpp" line="+131"/>
+        <source>Aligned automatically using the shared Top reference: X %1 mm, Y %2 mm (tolerance %3 mm).</source>
+        <translation>已使用共用頂層參考自動對齊：X %1 mm，Y %2 mm（公差 %3 mm）。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Automatic alignment verification failed (residual %1 mm, tolerance %2 mm). Please align manually.</source>
+        <translation>自動對齊驗證失敗（殘差 %1 mm，公差 %2 mm）。請手動對齊。</translation>
+    </message>
 </context>
 <context>
     <name>PCBAlignmentWidget</name>
@@ -8939,7 +8949,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+348"/>
+        <location line="+349"/>
         <source>Hide all files</source>
         <translation>隱藏全部檔案</translation>
     </message>
@@ -10187,6 +10197,39 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbAlignment</name>
+    <message>
+        <location filename="../src/pcb/PcbAlignmentDecision.cpp" line="-127"/>
+        <source>Automatic alignment requires a mapped PCB Outline or an inferred largest closed contour on both sides.</source>
+        <translation>自動對齊需要兩面都有已對應的 PCB 外形或推斷出的最大封閉輪廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Automatic alignment found invalid PCB outline datum coordinates.</source>
+        <translation>自動對齊發現 PCB 外形基準座標無效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Automatic alignment found invalid PCB outline datum dimensions.</source>
+        <translation>自動對齊發現 PCB 外形基準尺寸無效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Top and Bottom PCB outline datums do not have compatible dimensions (difference %1 mm, allowed %2 mm). Please align manually.</source>
+        <translation>頂層和底層 PCB 外形基準的尺寸不一致（相差 %1 mm，允許 %2 mm）。請手動對齊。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Aligned automatically using side-specific PCB outline datums (including an inferred contour): X %1 mm, Y %2 mm (tolerance %3 mm).</source>
+        <translation>已使用各面的 PCB 外形基準（含推斷的輪廓）自動對齊：X %1 mm，Y %2 mm（公差 %3 mm）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Aligned automatically using side-specific mapped PCB outlines: X %1 mm, Y %2 mm (tolerance %3 mm).</source>
+        <translation>已使用各面已對應的 PCB 外形自動對齊：X %1 mm，Y %2 mm（公差 %3 mm）。</translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
@@ -10538,7 +10581,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-457"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-458"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
