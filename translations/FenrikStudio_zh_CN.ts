@@ -8813,7 +8813,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+316"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+326"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已对齐到顶面参考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -8831,7 +8831,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentWidget</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+154"/>
+        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+159"/>
         <source>Top Side Alignment</source>
         <translation>顶面对齐</translation>
     </message>
@@ -8859,6 +8859,11 @@ attached to the tool</source>
         <location line="+2"/>
         <source>Pick an object of the Bottom side, then the Top object it must lie on.</source>
         <translation>先选取底面的一个对象，再选取它应对准的顶面对象。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Align Bottom</source>
+        <translation>底面自动对齐</translation>
     </message>
     <message>
         <location line="+1"/>

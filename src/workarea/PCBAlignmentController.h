@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 class DesignAreaController;
@@ -47,6 +48,15 @@ public:
     bool hasCenterAlignmentSession() const;
     int centerAlignmentStep() const;
 
+    // Lines the Bottom side up on the Top one by the sides' outline datums: on entering the
+    // Bottom page (forced false: a confirmed or already aligned side is left alone) and on the
+    // user's request (forced true). Only translates; a move that does not check out is taken
+    // back and the side is left for manual correction.
+    void runAutoAlignment(bool forced);
+    // Moves the Bottom side's objects by t (world); returns how many top-level meshes moved.
+    // A mesh listed below another listed one moves with it, not again.
+    int applyBottomSideTranslation(const glm::mat4 &t);
+
     void setTopActive(bool active) { m_topActive = active; }
     bool isTopActive() const { return m_topActive; }
 
@@ -72,6 +82,8 @@ private:
     PCBAlignmentWidget *currentPage() const;
     // Moves the Bottom side so the Bottom reference's centre cb comes onto the Top one's ct.
     bool alignBottomOn(Mesh *bottomReference, const glm::vec3 &cb, const glm::vec3 &ct);
+    // The Bottom side's toolpaths were made for where it lay before a move.
+    void staleBottomToolpaths();
 
     DesignAreaController *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;

@@ -38,6 +38,11 @@ PCBAlignmentWidget::PCBAlignmentWidget(int kind, QWidget *parent)
         connect(btnPickRegistrationPinPosition, &QPushButton::toggled, this,
                 &PCBAlignmentWidget::sigRegistrationPinPlacementRequested);
     } else {
+        btnAutoAlignBottom = new QPushButton(this);
+        btnAutoAlignBottom->setObjectName(QStringLiteral("btnAutoAlignBottom"));
+        column->addWidget(btnAutoAlignBottom);
+        connect(btnAutoAlignBottom, &QPushButton::clicked, this,
+                &PCBAlignmentWidget::sigAutoAlignmentRequested);
         btnCenterAlignBottom = new QPushButton(this);
         btnCenterAlignBottom->setObjectName(QStringLiteral("btnCenterAlignBottom"));
         btnCenterAlignBottom->setCheckable(true);
@@ -159,6 +164,7 @@ void PCBAlignmentWidget::retranslateUi()
         m_title->setText(tr("Bottom Side Alignment"));
         m_hint->setText(
             tr("Pick an object of the Bottom side, then the Top object it must lie on."));
+        btnAutoAlignBottom->setText(tr("Auto Align Bottom"));
         btnCenterAlignBottom->setText(tr("Center Align Bottom"));
     }
     btnPrevious->setText(tr("Previous"));

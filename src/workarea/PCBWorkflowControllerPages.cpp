@@ -517,11 +517,10 @@ void PCBWorkflowController::onSchemePageChanged(int index)
             QTimer::singleShot(0, this, [this, index] { offerTopMove(index); });
         }
         m_alignment->setTopActive(alignment->pageKind() == 1);
-        // Why the layers' own placement cannot line the sides up, when it cannot.
+        // Entering the Bottom page lines the sides up unless the user has confirmed them.
         if (alignment->pageKind() == 2 && m_designArea) {
-            const PcbAutoAlignmentResult automatic =
-                computePcbAutoAlignment(project, m_designArea->scene(), nullptr);
-            alignment->setAlignmentMessage(automatic.success ? QString() : automatic.message);
+            m_alignment->runAutoAlignment(false);
+            alignment->setAlignmentMessage(project.pcbProject.bottomFace.alignmentMessage);
         }
     } else {
         showSideObjects(0);

@@ -21,6 +21,8 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -362,7 +364,7 @@ TEST_F(PcbImport, ALayersOutlinesShareAMeshAndAPickMeansTheOutlineAtTheClick)
         glm::vec3 at;
         glm::vec2 centre;
     } cases[] = {
-        {{8.0f, 8.0f, 0.0f}, {5.0f, 5.0f}},   // inside the large pad
+        {{8.0f, 8.0f, 0.0f}, {5.0f, 5.0f}}, // inside the large pad
         {{21.5f, 0.5f, 0.0f}, {21.0f, 1.0f}},
         {{33.0f, 5.5f, 0.0f}, {30.5f, 5.5f}}, // beside every pad: the nearest
     };
@@ -723,6 +725,150 @@ TEST_F(PcbImport, ARealBoardHasOneClosedOutline)
                 EXPECT_NEAR(c.maxY - c.minY, 104.88, 0.1);
             }
         EXPECT_EQ(spanning, 1);
+    }
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+// The board's spanning outline loop on a side, measured from the side's own outline contours
+// (not through the datum matching the alignment uses): its box centre.
+glm::dvec2 spanningOutlineCentre(const ProjectData &project, int side, Scene *scene)
+{
+    for (const PcbOutlineContour &c : sideOutlineContours(project, side, scene))
+        if (c.maxX - c.minX > 50.0 && c.maxY - c.minY > 50.0)
+            return {(c.minX + c.maxX) / 2.0, (c.minY + c.maxY) / 2.0};
+    return {std::nan(""), std::nan("")};
+}
+
+// Entering the Bottom page of a real two-sided board whose Bottom lies off by (7.3, -4.1):
+// the sides are lined up by their outlines within 0.05 mm, the correction is the product of
+// the moves, a second visit finds nothing to do, and the result survives save and reopen.
+TEST_F(PcbImport, TheBottomPageLinesARealBoardUpByItsOutline)
+{
+    const QString protel = QStringLiteral("/usr/share/doc/gerbv/examples/protel-pnp/SE_SG_IF_V2");
+    if (!QFile::exists(protel + ".GM1"))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ProjectData &project = manager->projectData();
+    project.designItems[0]->setUuid(scene->currentAxisNode()->id);
+    ASSERT_TRUE(workflow->importFiles({protel + ".GTL", protel + ".GBL", protel + ".GM1"}));
+    QString error;
+    ASSERT_TRUE(syncSharedPcbOutline(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(activatePcbSide(2, controller));
+    const glm::dvec2 topCentre = spanningOutlineCentre(project, 1, scene);
+    ASSERT_TRUE(std::isfinite(topCentre.x));
+
+    // The Bottom side knocked off by hand, as a user's stray move would.
+    const glm::dvec2 before = spanningOutlineCentre(project, 2, scene);
+    ASSERT_GE(alignment()->applyBottomSideTranslation(
+                  glm::translate(glm::mat4(1.0f), glm::vec3(7.3f, -4.1f, 0.0f))),
+              1);
+    const glm::dvec2 knocked = spanningOutlineCentre(project, 2, scene);
+    EXPECT_NEAR(knocked.x - before.x, 7.3, 1e-3);
+    EXPECT_NEAR(knocked.y - before.y, -4.1, 1e-3);
+
+    PcbFace &face = project.pcbProject.bottomFace;
+    face.manualCorrectionTransform.state = PcbTransformState::Configured;
+    face.manualCorrectionTransform.matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 0, 1};
+    int updates = 0;
+    QObject::connect(alignment(), &PCBAlignmentController::sigViewUpdateRequested,
+                     [&updates] { ++updates; });
+    alignment()->runAutoAlignment(false);
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::Aligned)
+        << face.alignmentMessage.toStdString();
+    const glm::dvec2 after = spanningOutlineCentre(project, 2, scene);
+    EXPECT_NEAR(after.x, topCentre.x, 0.05);
+    EXPECT_NEAR(after.y, topCentre.y, 0.05);
+    EXPECT_EQ(face.alignmentAlgorithmVersion, QStringLiteral("pcb_matched_outline_translation_v5"));
+    EXPECT_TRUE(face.alignmentMessage.startsWith(QStringLiteral("Aligned automatically")));
+    ASSERT_EQ(face.manualCorrectionTransform.matrix.size(), 16);
+    EXPECT_NEAR(face.manualCorrectionTransform.matrix[12], 1.0 + (after.x - knocked.x), 1e-3);
+    EXPECT_NEAR(face.manualCorrectionTransform.matrix[13], 2.0 + (after.y - knocked.y), 1e-3);
+    const PcbTransform &placement = project.pcbProject.topFace.placementTransform;
+    ASSERT_EQ(placement.state, PcbTransformState::Configured);
+    EXPECT_NEAR(placement.matrix[12], topCentre.x, 0.05);
+    EXPECT_NEAR(placement.matrix[13], topCentre.y, 0.05);
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(manager->isProjectModified());
+
+    // Nothing left to do on the next visit; a confirmed side is left alone unless asked.
+    const QList<double> correction = face.manualCorrectionTransform.matrix;
+    alignment()->runAutoAlignment(false);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(face.manualCorrectionTransform.matrix, correction);
+    face.alignmentState = PcbAlignmentState::Confirmed;
+    alignment()->applyBottomSideTranslation(
+        glm::translate(glm::mat4(1.0f), glm::vec3(-2.0f, 1.0f, 0.0f)));
+    alignment()->runAutoAlignment(false);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::Confirmed);
+    alignment()->runAutoAlignment(true);
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::Aligned);
+    EXPECT_NEAR(face.manualCorrectionTransform.matrix[12], correction[12] + 2.0, 1e-3);
+    EXPECT_NEAR(face.manualCorrectionTransform.matrix[13], correction[13] - 1.0, 1e-3);
+
+    // A read-only document is not touched.
+    project.pcbProject.preservedNewerSchema = true;
+    alignment()->applyBottomSideTranslation(
+        glm::translate(glm::mat4(1.0f), glm::vec3(3.0f, 0.0f, 0.0f)));
+    alignment()->runAutoAlignment(true);
+    EXPECT_EQ(updates, 2);
+    project.pcbProject.preservedNewerSchema = false;
+
+    // Written out and read back as the project's text: the correction and state return.
+    const QList<double> stored = face.manualCorrectionTransform.matrix;
+    const QByteArray text = QJsonDocument(project.toJson()).toJson(QJsonDocument::Compact);
+    face = PcbFace{};
+    project.fromJson(QJsonDocument::fromJson(text).object());
+    const PcbFace &reopened = project.pcbProject.bottomFace;
+    EXPECT_EQ(reopened.alignmentState, PcbAlignmentState::Aligned);
+    EXPECT_EQ(reopened.alignmentAlgorithmVersion,
+              QStringLiteral("pcb_matched_outline_translation_v5"));
+    ASSERT_EQ(reopened.manualCorrectionTransform.matrix.size(), 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(reopened.manualCorrectionTransform.matrix[i], stored[i], 1e-6) << i;
+}
+
+// A side whose outlines differ too much is left where it was, for the user to line up.
+TEST_F(PcbWorkflow, AutomaticAlignmentLeavesMismatchedSidesForTheUser)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, {topPad});
+    addLayer(PcbSourceSide::Bottom, {bottomPad});
+    ProjectData &project = manager->projectData();
+    project.emCurMachiningAngle = 1;
+    const glm::vec3 was = bottomPad->worldBoundingBox().center();
+    alignment()->runAutoAlignment(true);
+    const PcbFace &face = project.pcbProject.bottomFace;
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::NeedsManualCorrection);
+    EXPECT_FALSE(face.alignmentMessage.isEmpty());
+    EXPECT_EQ(bottomPad->worldBoundingBox().center(), was);
+    EXPECT_NE(face.manualCorrectionTransform.state, PcbTransformState::Configured);
+}
+
+// A layer that lists a group and a mesh inside it moves each once.
+TEST_F(PcbWorkflow, ABottomMoveTakesNestedMeshesOnce)
+{
+    Mesh *outer = addBox({0, 0, 0}, {10, 6, 1});
+    Mesh *inner = addBox({2, 2, 0}, {2, 2, 1});
+    outer->add(inner);
+    inner->updateMatrixWorld();
+    inner->updateBoundingBox();
+    addLayer(PcbSourceSide::Bottom, {outer, inner});
+    const glm::vec3 outerWas = outer->worldBoundingBox().center();
+    const glm::vec3 innerWas = inner->worldBoundingBox().center();
+    EXPECT_EQ(alignment()->applyBottomSideTranslation(
+                  glm::translate(glm::mat4(1.0f), glm::vec3(5.0f, -3.0f, 0.0f))),
+              1);
+    for (const auto &[mesh, was] : {std::pair{outer, outerWas}, std::pair{inner, innerWas}}) {
+        const glm::vec3 moved = mesh->worldBoundingBox().center() - was;
+        EXPECT_NEAR(moved.x, 5.0f, 1e-4f);
+        EXPECT_NEAR(moved.y, -3.0f, 1e-4f);
     }
 }
 
