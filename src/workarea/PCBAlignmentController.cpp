@@ -18,6 +18,7 @@
 #include <render/scene/Scene.h>
 
 #include <QCursor>
+#include <QJsonObject>
 #include <QStackedWidget>
 #include <QWidget>
 
@@ -394,6 +395,8 @@ void PCBAlignmentController::runAutoAlignment(bool forced)
                                    shared ? 1e-4 : kPcbAlignmentTolerance))
         return;
 
+    const QJsonObject faceBefore = face.toJson();
+    const QJsonObject topBefore = pcb.topFace.toJson();
     PcbAutoAlignmentInput in;
     in.topCenterX = ctx;
     in.topCenterY = cty;
@@ -448,6 +451,9 @@ void PCBAlignmentController::runAutoAlignment(bool forced)
             face.alignmentState = PcbAlignmentState::NeedsManualCorrection;
         }
     }
+    // A run that ends where the last one did (the same refusal again) changes nothing to save.
+    if (face.toJson() == faceBefore && pcb.topFace.toJson() == topBefore)
+        return;
     ProjectManager::instance()->setProjectModified(true);
     emit sigValidityMayHaveChanged();
     emit sigViewUpdateRequested();

@@ -57,6 +57,8 @@ PCBAlignmentWidget::PCBAlignmentWidget(int kind, QWidget *parent)
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("lblAlignmentMessage"));
     m_message->setWordWrap(true);
+    // The messages name the board's files: a file name is never markup.
+    m_message->setTextFormat(Qt::PlainText);
     column->addWidget(m_message);
     column->addStretch(1);
     auto *buttons = new QHBoxLayout;

@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
@@ -849,6 +850,50 @@ TEST_F(PcbWorkflow, AutomaticAlignmentLeavesMismatchedSidesForTheUser)
     EXPECT_FALSE(face.alignmentMessage.isEmpty());
     EXPECT_EQ(bottomPad->worldBoundingBox().center(), was);
     EXPECT_NE(face.manualCorrectionTransform.state, PcbTransformState::Configured);
+    EXPECT_TRUE(manager->isProjectModified());
+
+    // The same refusal on the next visit has nothing to save.
+    manager->setProjectModified(false);
+    int updates = 0;
+    QObject::connect(alignment(), &PCBAlignmentController::sigViewUpdateRequested,
+                     [&updates] { ++updates; });
+    alignment()->runAutoAlignment(false);
+    EXPECT_FALSE(manager->isProjectModified());
+    EXPECT_EQ(updates, 0);
+}
+
+// The Bottom page's Auto Align button asks for a forced run and shows what it found, as
+// plain text (the messages name files); the Top page has no such button; a read-only
+// document is left alone.
+TEST_F(PcbWorkflow, TheBottomPagesAutoAlignButtonRunsAndShowsTheOutcome)
+{
+    EXPECT_EQ(top->findChild<QPushButton *>("btnAutoAlignBottom"), nullptr);
+    auto *button = bottom->findChild<QPushButton *>("btnAutoAlignBottom");
+    ASSERT_NE(button, nullptr);
+    auto *message = bottom->findChild<QLabel *>("lblAlignmentMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, {topPad});
+    addLayer(PcbSourceSide::Bottom, {bottomPad});
+    ProjectData &project = manager->projectData();
+    project.emCurMachiningAngle = 1;
+    PcbFace &face = project.pcbProject.bottomFace;
+    face.alignmentState = PcbAlignmentState::Confirmed;
+
+    project.pcbProject.preservedNewerSchema = true;
+    button->click();
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::Confirmed);
+    EXPECT_TRUE(message->text().isEmpty());
+    project.pcbProject.preservedNewerSchema = false;
+
+    button->click();
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::NeedsManualCorrection)
+        << "forced past the confirmation";
+    EXPECT_FALSE(face.alignmentMessage.isEmpty());
+    EXPECT_EQ(message->text(), face.alignmentMessage);
 }
 
 // A layer that lists a group and a mesh inside it moves each once.
