@@ -8813,7 +8813,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+326"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+327"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已对齐到顶面参考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -8827,11 +8827,36 @@ attached to the tool</source>
         <source>Automatic alignment verification failed (residual %1 mm, tolerance %2 mm). Please align manually.</source>
         <translation>自动对齐校验失败（残差 %1 mm，公差 %2 mm）。请手动对齐。</translation>
     </message>
+    <message>
+        <location filename="../src/pcb/PcbRegistrationPinLayout.cpp" line="+12"/>
+        <source>Registration pins require rectangular stock.</source>
+        <translation>定位销需要矩形毛坯。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The stock dimensions are invalid. Registration pins are unavailable.</source>
+        <translation>毛坯尺寸无效，无法使用定位销。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Using rectangular stock: %1 x %2 mm. Offsets are measured inward from the stock edges.</source>
+        <translation>使用矩形毛坯：%1 x %2 mm。偏移量从毛坯边缘向内测量。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>X offset must be between %1 and %2 mm for the current stock.</source>
+        <translation>对于当前毛坯，X 偏移必须在 %1 到 %2 mm 之间。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Y offset must be between %1 and %2 mm for the current stock.</source>
+        <translation>对于当前毛坯，Y 偏移必须在 %1 到 %2 mm 之间。</translation>
+    </message>
 </context>
 <context>
     <name>PCBAlignmentWidget</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+159"/>
+        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+161"/>
         <source>Top Side Alignment</source>
         <translation>顶面对齐</translation>
     </message>

@@ -8813,7 +8813,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+326"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+327"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已對齊到頂面參考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -8827,11 +8827,36 @@ attached to the tool</source>
         <source>Automatic alignment verification failed (residual %1 mm, tolerance %2 mm). Please align manually.</source>
         <translation>自動對齊驗證失敗（殘差 %1 mm，公差 %2 mm）。請手動對齊。</translation>
     </message>
+    <message>
+        <location filename="../src/pcb/PcbRegistrationPinLayout.cpp" line="+12"/>
+        <source>Registration pins require rectangular stock.</source>
+        <translation>定位銷需要矩形毛胚。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The stock dimensions are invalid. Registration pins are unavailable.</source>
+        <translation>毛胚尺寸無效，無法使用定位銷。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Using rectangular stock: %1 x %2 mm. Offsets are measured inward from the stock edges.</source>
+        <translation>使用矩形毛胚：%1 x %2 mm。偏移量從毛胚邊緣向內測量。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>X offset must be between %1 and %2 mm for the current stock.</source>
+        <translation>對於目前毛胚，X 偏移必須在 %1 到 %2 mm 之間。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Y offset must be between %1 and %2 mm for the current stock.</source>
+        <translation>對於目前毛胚，Y 偏移必須在 %1 到 %2 mm 之間。</translation>
+    </message>
 </context>
 <context>
     <name>PCBAlignmentWidget</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+159"/>
+        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+161"/>
         <source>Top Side Alignment</source>
         <translation>頂面對齊</translation>
     </message>
