@@ -8,6 +8,7 @@
 #include "internal/PcbSceneMeshes.h"
 
 #include <pcb/PcbAlignmentDecision.h>
+#include <pcb/PcbRegistrationPinLayout.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/Paths.h>
@@ -518,10 +519,36 @@ void PCBAlignmentController::finishTopObjectsMove()
     m_topMove = false;
 }
 
+bool PCBAlignmentController::refreshRegistrationPins()
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    PcbProjectState &pcb = project.pcbProject;
+    if (pcb.preservedNewerSchema || isEditablePinLayout())
+        return false;
+    PcbRegistrationPins &pins = pcb.registrationPins;
+    const QJsonObject before = pins.toJson();
+    const StockInfo &stock = project.stStockInfo;
+    const RegistrationPinStockFrame frame =
+        registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height);
+    // Laid-out pins keep the meshes they were drilled through while they stay where they were.
+    const QList<PcbRegistrationPinPosition> earlier = pins.positions;
+    applyRegistrationPinLayout(pins, pcb.boardMode == PcbBoardMode::DoubleSided, frame);
+    for (PcbRegistrationPinPosition &pin : pins.positions)
+        for (const PcbRegistrationPinPosition &old : earlier)
+            if (old.pointId == pin.pointId && old.x == pin.x && old.y == pin.y)
+                pin.geometryReference = old.geometryReference;
+    if (pins.toJson() == before)
+        return false;
+    ProjectManager::instance()->setProjectModified(true);
+    emit sigValidityMayHaveChanged();
+    return true;
+}
+
 void PCBAlignmentController::beginRegistrationPinPlacement()
 {
     if (m_pinPlacement)
         return;
+    refreshRegistrationPins();
     m_pinPlacement = true;
     // Laid-out pins become circles the user can move while the mode lasts.
     if (Scene *scene = m_designArea ? m_designArea->scene() : nullptr;

@@ -66,6 +66,9 @@ public:
     bool isTopObjectsMoveActive() const { return m_topMove; }
     // Selects the top-level objects of one side's layers (1 Top, 2 Bottom).
     void selectSideObjects(int side);
+    // Lays the registration pins out by the stock rule unless the user made them geometry;
+    // marks the project only when the pins changed. Nothing while the document is held.
+    bool refreshRegistrationPins();
     void beginRegistrationPinPlacement();
     void finishRegistrationPinPlacement();
     bool isRegistrationPinPlacementActive() const { return m_pinPlacement; }

@@ -511,6 +511,7 @@ void PCBWorkflowController::onSchemePageChanged(int index)
     } else if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page)) {
         showSideObjects(0);
         activatePcbSide(alignment->pageKind(), m_designArea);
+        m_alignment->refreshRegistrationPins();
         // Once per visit, after the page is up: a Top board off the bed is offered the move.
         if (alignment->pageKind() == 1 && !m_topMoveArmed) {
             m_topMoveArmed = true;

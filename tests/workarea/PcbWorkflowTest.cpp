@@ -15,6 +15,7 @@
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBWorkflowController.h>
+#include <workarea/PCBDerivedGraphics.h>
 #include <workarea/PCBOutlineFilter.h>
 #include <workarea/PCBSharedOutline.h>
 
@@ -894,6 +895,62 @@ TEST_F(PcbWorkflow, TheBottomPagesAutoAlignButtonRunsAndShowsTheOutcome)
         << "forced past the confirmation";
     EXPECT_FALSE(face.alignmentMessage.isEmpty());
     EXPECT_EQ(message->text(), face.alignmentMessage);
+}
+
+// The alignment pages lay the registration pins out on the stock the first time, and placing
+// them turns them into pins the user moves; where they end up is written to the project.
+TEST_F(PcbWorkflow, RegistrationPinsAreLaidOutAndPlacedOnTheStock)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, {topPad});
+    ProjectData &project = manager->projectData();
+    project.designItems[0]->setUuid(scene->currentAxisNode()->id);
+    project.stStockInfo.StockShape = 1;
+    project.stStockInfo.length = 100;
+    project.stStockInfo.width = 80;
+    project.stStockInfo.height = 1.6;
+    const PcbRegistrationPins &pins = project.pcbProject.registrationPins;
+
+    project.pcbProject.preservedNewerSchema = true;
+    EXPECT_FALSE(alignment()->refreshRegistrationPins()) << "a held document keeps its pins";
+    EXPECT_TRUE(pins.positions.isEmpty());
+    project.pcbProject.preservedNewerSchema = false;
+
+    manager->setProjectModified(false);
+    ASSERT_TRUE(alignment()->refreshRegistrationPins());
+    EXPECT_TRUE(manager->isProjectModified());
+    ASSERT_EQ(pins.positions.size(), 2);
+    EXPECT_DOUBLE_EQ(pins.positions[0].x, -45);
+    EXPECT_DOUBLE_EQ(pins.positions[0].y, -35);
+    EXPECT_DOUBLE_EQ(pins.positions[1].x, 45);
+    manager->setProjectModified(false);
+    EXPECT_FALSE(alignment()->refreshRegistrationPins()) << "in step, nothing to save";
+    EXPECT_FALSE(manager->isProjectModified());
+
+    // Placed: the pins become meshes the user moves, and their places are stored.
+    stack.setCurrentWidget(top);
+    alignment()->beginRegistrationPinPlacement();
+    ASSERT_TRUE(alignment()->isRegistrationPinPlacementActive());
+    Mesh *group = findEditablePinGroup(scene);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(pins.positions.size(), 2);
+    Mesh *left = scene->findMeshRecursive(
+        pins.positions[0].geometryReference.meshUuids.value(0).toStdString());
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(left->pickable);
+    left->updateMatrixWorld();
+    left->setMatrix(
+        glm::translate(glm::mat4(1.0f), glm::vec3(3.0f, 2.0f, 0.0f)) * left->worldMatrix, true);
+    alignment()->finishRegistrationPinPlacement();
+    EXPECT_FALSE(alignment()->isRegistrationPinPlacementActive());
+    ASSERT_EQ(pins.positions.size(), 2);
+    EXPECT_NEAR(pins.positions[0].x, -42, 1e-4);
+    EXPECT_NEAR(pins.positions[0].y, -33, 1e-4);
+    EXPECT_NEAR(pins.positions[1].x, 45, 1e-4);
+    EXPECT_TRUE(manager->isProjectModified());
+    // The pins the user moved are not laid out again.
+    EXPECT_FALSE(alignment()->refreshRegistrationPins());
+    EXPECT_NEAR(pins.positions[0].x, -42, 1e-4);
 }
 
 // A layer that lists a group and a mesh inside it moves each once.
