@@ -438,6 +438,32 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
         }
     }
     shoot("board_placed_top");
+    // The registration pins, laid out on the stock, placed and one moved as a drag leaves it:
+    // where they stand is written to the project.
+    ASSERT_EQ(board.registrationPins.positions.size(), 2);
+    auto *topPage = qobject_cast<PCBAlignmentWidget *>(
+        workflow->schemePage(workflow->indexOfPage("alignment_top")));
+    ASSERT_NE(topPage, nullptr);
+    auto *placePins = topPage->findChild<QPushButton *>("btnPickRegistrationPinPosition");
+    ASSERT_NE(placePins, nullptr);
+    placePins->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(workflow->alignmentController()->isRegistrationPinPlacementActive());
+    const PcbRegistrationPinPosition leftPin = board.registrationPins.positions.value(0);
+    Mesh *pinMesh =
+        scene()->findMeshRecursive(leftPin.geometryReference.meshUuids.value(0).toStdString());
+    ASSERT_NE(pinMesh, nullptr);
+    pinMesh->updateMatrixWorld();
+    pinMesh->setMatrix(
+        glm::translate(glm::mat4(1.0f), glm::vec3(4.0f, 3.0f, 0.0f)) * pinMesh->worldMatrix, true);
+    shoot("board_pins_placed");
+    placePins->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(workflow->alignmentController()->isRegistrationPinPlacementActive());
+    ASSERT_EQ(board.registrationPins.positions.size(), 2);
+    EXPECT_NEAR(board.registrationPins.positions[0].x, leftPin.x + 4.0, 1e-3);
+    EXPECT_NEAR(board.registrationPins.positions[0].y, leftPin.y + 3.0, 1e-3);
+    const double movedPinX = board.registrationPins.positions[0].x;
     // The Bottom side knocked off the Top one, as a stray move would: entering its page lines
     // it up again by the board's outline.
     const auto outlineCentre = [this, &project](int side) {
@@ -495,6 +521,8 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     ASSERT_TRUE(again.designItems.count(1) && again.designItems.at(1));
     EXPECT_TRUE(again.pcbProject.bottomFace.manualMirrorApplied);
     EXPECT_EQ(again.pcbProject.bottomFace.alignmentState, PcbAlignmentState::Aligned);
+    ASSERT_EQ(again.pcbProject.registrationPins.positions.size(), 2);
+    EXPECT_NEAR(again.pcbProject.registrationPins.positions[0].x, movedPinX, 1e-3);
     EXPECT_EQ(QJsonDocument(comparable(again.pcbProject.toJson())).toJson().toStdString(),
               QJsonDocument(before).toJson().toStdString());
     shoot("board_placed_reopened");
