@@ -495,6 +495,13 @@ void PCBAlignmentController::beginTopObjectsMove()
     m_topMove = true;
     // The move takes the whole Top side.
     selectSideObjects(kTop);
+    m_topMoveStart.clear();
+    if (Scene *scene = m_designArea ? m_designArea->scene() : nullptr)
+        for (Mesh *mesh : scene->selection)
+            if (mesh) {
+                refreshWorldFromRoot(mesh);
+                m_topMoveStart.emplace_back(mesh->id, mesh->worldMatrix);
+            }
 }
 
 void PCBAlignmentController::selectSideObjects(int side)
@@ -517,6 +524,26 @@ void PCBAlignmentController::selectSideObjects(int side)
 void PCBAlignmentController::finishTopObjectsMove()
 {
     m_topMove = false;
+    const auto start = std::move(m_topMoveStart);
+    m_topMoveStart.clear();
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    PcbFace &face = ProjectManager::instance()->projectData().pcbProject.bottomFace;
+    if (!scene || face.alignmentState == PcbAlignmentState::NotChecked ||
+        ProjectManager::instance()->projectData().pcbProject.preservedNewerSchema)
+        return;
+    bool moved = false;
+    for (const auto &[id, before] : start)
+        if (Mesh *mesh = scene->findMeshRecursive(id)) {
+            refreshWorldFromRoot(mesh);
+            for (int c = 0; c < 4 && !moved; ++c)
+                moved = glm::length(mesh->worldMatrix[c] - before[c]) > 1e-5f;
+        }
+    if (!moved)
+        return;
+    face.alignmentState = PcbAlignmentState::NotChecked;
+    face.alignmentMessage.clear();
+    ProjectManager::instance()->setProjectModified(true);
+    emit sigValidityMayHaveChanged();
 }
 
 bool PCBAlignmentController::refreshRegistrationPins()

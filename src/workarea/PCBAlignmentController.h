@@ -11,6 +11,10 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 class DesignAreaController;
 class Mesh;
 class PCBAlignmentWidget;
@@ -60,7 +64,8 @@ public:
     void setTopActive(bool active) { m_topActive = active; }
     bool isTopActive() const { return m_topActive; }
 
-    // Selects the Top side's objects for the move.
+    // Selects the Top side's objects for the move. A move that did move them leaves the
+    // Bottom side unchecked: it was lined up on where the Top side stood.
     void beginTopObjectsMove();
     void finishTopObjectsMove();
     bool isTopObjectsMoveActive() const { return m_topMove; }
@@ -95,5 +100,7 @@ private:
     bool m_topMove = false;
     bool m_pinPlacement = false;
     glm::vec3 m_pickPoint{0.0f};
+    // Where the Top side's top-level meshes stood when its move began.
+    std::vector<std::pair<std::string, glm::mat4>> m_topMoveStart;
     bool m_hasPickPoint = false;
 };

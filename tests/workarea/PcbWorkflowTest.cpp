@@ -953,6 +953,33 @@ TEST_F(PcbWorkflow, RegistrationPinsAreLaidOutAndPlacedOnTheStock)
     EXPECT_NEAR(pins.positions[0].x, -42, 1e-4);
 }
 
+// A Top move that moved the Top side leaves the Bottom side to be lined up again, even a
+// confirmed one; a move that moved nothing leaves it as it was.
+TEST_F(PcbWorkflow, MovingTheTopSideLeavesTheBottomUnchecked)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, {topPad});
+    addLayer(PcbSourceSide::Bottom, {bottomPad});
+    PcbFace &face = manager->projectData().pcbProject.bottomFace;
+    face.alignmentState = PcbAlignmentState::Confirmed;
+    face.alignmentMessage = QStringLiteral("aligned");
+
+    alignment()->beginTopObjectsMove();
+    alignment()->finishTopObjectsMove();
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::Confirmed);
+
+    manager->setProjectModified(false);
+    alignment()->beginTopObjectsMove();
+    topPad->updateMatrixWorld();
+    topPad->setMatrix(
+        glm::translate(glm::mat4(1.0f), glm::vec3(2.0f, 0.0f, 0.0f)) * topPad->worldMatrix, true);
+    alignment()->finishTopObjectsMove();
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::NotChecked);
+    EXPECT_TRUE(face.alignmentMessage.isEmpty());
+    EXPECT_TRUE(manager->isProjectModified());
+}
+
 // A layer that lists a group and a mesh inside it moves each once.
 TEST_F(PcbWorkflow, ABottomMoveTakesNestedMeshesOnce)
 {
