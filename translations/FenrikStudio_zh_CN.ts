@@ -8818,15 +8818,50 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+316"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+327"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已对齐到顶面参考：X %1 mm，Y %2 mm。</translation>
+    </message>
+    <message>
+        <location filename="../src/pcb/PcbAlignmentDecision.cpp" line="+131"/>
+        <source>Aligned automatically using the shared Top reference: X %1 mm, Y %2 mm (tolerance %3 mm).</source>
+        <translation>已使用共享顶层参考自动对齐：X %1 mm，Y %2 mm（公差 %3 mm）。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Automatic alignment verification failed (residual %1 mm, tolerance %2 mm). Please align manually.</source>
+        <translation>自动对齐校验失败（残差 %1 mm，公差 %2 mm）。请手动对齐。</translation>
+    </message>
+    <message>
+        <location filename="../src/pcb/PcbRegistrationPinLayout.cpp" line="+12"/>
+        <source>Registration pins require rectangular stock.</source>
+        <translation>定位销需要矩形毛坯。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The stock dimensions are invalid. Registration pins are unavailable.</source>
+        <translation>毛坯尺寸无效，无法使用定位销。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Using rectangular stock: %1 x %2 mm. Offsets are measured inward from the stock edges.</source>
+        <translation>使用矩形毛坯：%1 x %2 mm。偏移量从毛坯边缘向内测量。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>X offset must be between %1 and %2 mm for the current stock.</source>
+        <translation>对于当前毛坯，X 偏移必须在 %1 到 %2 mm 之间。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Y offset must be between %1 and %2 mm for the current stock.</source>
+        <translation>对于当前毛坯，Y 偏移必须在 %1 到 %2 mm 之间。</translation>
     </message>
 </context>
 <context>
     <name>PCBAlignmentWidget</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+154"/>
+        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+161"/>
         <source>Top Side Alignment</source>
         <translation>顶面对齐</translation>
     </message>
@@ -8854,6 +8889,11 @@ attached to the tool</source>
         <location line="+2"/>
         <source>Pick an object of the Bottom side, then the Top object it must lie on.</source>
         <translation>先选取底面的一个对象，再选取它应对准的顶面对象。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Align Bottom</source>
+        <translation>底面自动对齐</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -10189,6 +10229,39 @@ attached to the tool</source>
         <location line="+1"/>
         <source>Bottom Allowance : </source>
         <translation>底面余量 : </translation>
+    </message>
+</context>
+<context>
+    <name>PcbAlignment</name>
+    <message>
+        <location filename="../src/pcb/PcbAlignmentDecision.cpp" line="-127"/>
+        <source>Automatic alignment requires a mapped PCB Outline or an inferred largest closed contour on both sides.</source>
+        <translation>自动对齐需要两面都有已映射的 PCB 外形或推断出的最大闭合轮廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Automatic alignment found invalid PCB outline datum coordinates.</source>
+        <translation>自动对齐发现 PCB 外形基准坐标无效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Automatic alignment found invalid PCB outline datum dimensions.</source>
+        <translation>自动对齐发现 PCB 外形基准尺寸无效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Top and Bottom PCB outline datums do not have compatible dimensions (difference %1 mm, allowed %2 mm). Please align manually.</source>
+        <translation>顶层和底层 PCB 外形基准的尺寸不一致（相差 %1 mm，允许 %2 mm）。请手动对齐。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Aligned automatically using side-specific PCB outline datums (including an inferred contour): X %1 mm, Y %2 mm (tolerance %3 mm).</source>
+        <translation>已使用各面的 PCB 外形基准（含推断的轮廓）自动对齐：X %1 mm，Y %2 mm（公差 %3 mm）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Aligned automatically using side-specific mapped PCB outlines: X %1 mm, Y %2 mm (tolerance %3 mm).</source>
+        <translation>已使用各面已映射的 PCB 外形自动对齐：X %1 mm，Y %2 mm（公差 %3 mm）。</translation>
     </message>
 </context>
 <context>

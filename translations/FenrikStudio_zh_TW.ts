@@ -8818,15 +8818,50 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+316"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+327"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已對齊到頂面參考：X %1 mm，Y %2 mm。</translation>
+    </message>
+    <message>
+        <location filename="../src/pcb/PcbAlignmentDecision.cpp" line="+131"/>
+        <source>Aligned automatically using the shared Top reference: X %1 mm, Y %2 mm (tolerance %3 mm).</source>
+        <translation>已使用共用頂層參考自動對齊：X %1 mm，Y %2 mm（公差 %3 mm）。</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Automatic alignment verification failed (residual %1 mm, tolerance %2 mm). Please align manually.</source>
+        <translation>自動對齊驗證失敗（殘差 %1 mm，公差 %2 mm）。請手動對齊。</translation>
+    </message>
+    <message>
+        <location filename="../src/pcb/PcbRegistrationPinLayout.cpp" line="+12"/>
+        <source>Registration pins require rectangular stock.</source>
+        <translation>定位銷需要矩形毛胚。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The stock dimensions are invalid. Registration pins are unavailable.</source>
+        <translation>毛胚尺寸無效，無法使用定位銷。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Using rectangular stock: %1 x %2 mm. Offsets are measured inward from the stock edges.</source>
+        <translation>使用矩形毛胚：%1 x %2 mm。偏移量從毛胚邊緣向內測量。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>X offset must be between %1 and %2 mm for the current stock.</source>
+        <translation>對於目前毛胚，X 偏移必須在 %1 到 %2 mm 之間。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Y offset must be between %1 and %2 mm for the current stock.</source>
+        <translation>對於目前毛胚，Y 偏移必須在 %1 到 %2 mm 之間。</translation>
     </message>
 </context>
 <context>
     <name>PCBAlignmentWidget</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+154"/>
+        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+161"/>
         <source>Top Side Alignment</source>
         <translation>頂面對齊</translation>
     </message>
@@ -8854,6 +8889,11 @@ attached to the tool</source>
         <location line="+2"/>
         <source>Pick an object of the Bottom side, then the Top object it must lie on.</source>
         <translation>先選取底面的一個物件，再選取它應對準的頂面物件。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Auto Align Bottom</source>
+        <translation>底面自動對齊</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -10189,6 +10229,39 @@ attached to the tool</source>
         <location line="+1"/>
         <source>Bottom Allowance : </source>
         <translation>底面餘量 : </translation>
+    </message>
+</context>
+<context>
+    <name>PcbAlignment</name>
+    <message>
+        <location filename="../src/pcb/PcbAlignmentDecision.cpp" line="-127"/>
+        <source>Automatic alignment requires a mapped PCB Outline or an inferred largest closed contour on both sides.</source>
+        <translation>自動對齊需要兩面都有已對應的 PCB 外形或推斷出的最大封閉輪廓。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Automatic alignment found invalid PCB outline datum coordinates.</source>
+        <translation>自動對齊發現 PCB 外形基準座標無效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Automatic alignment found invalid PCB outline datum dimensions.</source>
+        <translation>自動對齊發現 PCB 外形基準尺寸無效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Top and Bottom PCB outline datums do not have compatible dimensions (difference %1 mm, allowed %2 mm). Please align manually.</source>
+        <translation>頂層和底層 PCB 外形基準的尺寸不一致（相差 %1 mm，允許 %2 mm）。請手動對齊。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Aligned automatically using side-specific PCB outline datums (including an inferred contour): X %1 mm, Y %2 mm (tolerance %3 mm).</source>
+        <translation>已使用各面的 PCB 外形基準（含推斷的輪廓）自動對齊：X %1 mm，Y %2 mm（公差 %3 mm）。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Aligned automatically using side-specific mapped PCB outlines: X %1 mm, Y %2 mm (tolerance %3 mm).</source>
+        <translation>已使用各面已對應的 PCB 外形自動對齊：X %1 mm，Y %2 mm（公差 %3 mm）。</translation>
     </message>
 </context>
 <context>

@@ -2,10 +2,13 @@
 
 #include "DesignAreaController.h"
 #include "PCBAlignmentWidget.h"
+#include "PCBAutoAlignment.h"
 #include "PCBDerivedGraphics.h"
 #include "internal/Log.h"
 #include "internal/PcbSceneMeshes.h"
 
+#include <pcb/PcbAlignmentDecision.h>
+#include <pcb/PcbRegistrationPinLayout.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/Paths.h>
@@ -16,6 +19,7 @@
 #include <render/scene/Scene.h>
 
 #include <QCursor>
+#include <QJsonObject>
 #include <QStackedWidget>
 #include <QWidget>
 
@@ -81,7 +85,15 @@ bool servesStep(const PcbSource &source, int step)
 
 using workarea::pcbRootMeshes;
 using workarea::pcbTransformMatrix;
+using workarea::refreshSubtreeWorld;
+using workarea::refreshWorldFromRoot;
 using workarea::storePcbTransform;
+
+// The face matrix's values when it is configured, else none (read as the identity).
+QList<double> pcbTransformMatrixValues(const PcbTransform &transform)
+{
+    return transform.state == PcbTransformState::Configured ? transform.matrix : QList<double>{};
+}
 
 } // namespace
 
@@ -316,20 +328,136 @@ bool PCBAlignmentController::alignBottomOn(Mesh *bottomReference, const glm::vec
     pcb.bottomFace.alignmentMessage = tr("Bottom aligned to Top reference: X %1 mm, Y %2 mm.")
                                           .arg(double(dx), 0, 'f', 3)
                                           .arg(double(dy), 0, 'f', 3);
-    // The Bottom side's toolpaths were made for where it was.
-    const auto item = project.designItems.find(1);
-    if (item != project.designItems.end() && item->second)
-        for (Paths *record : item->second->getPathList()) {
-            if (!record)
-                continue;
-            record->setPathState(0);
-            for (const auto &[tool, ids] : record->getGcodeMeshUuidMap())
-                for (const std::string &id : ids)
-                    m_designArea->setMeshDisplayMode(id, false, 1);
-        }
+    staleBottomToolpaths();
     if (PCBCenterAlignmentSession *session = sessionOf(this); session && session->page)
         session->page->setAlignmentMessage(pcb.bottomFace.alignmentMessage);
     return true;
+}
+
+void PCBAlignmentController::staleBottomToolpaths()
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    const auto item = project.designItems.find(1);
+    if (!m_designArea || item == project.designItems.end() || !item->second)
+        return;
+    for (Paths *record : item->second->getPathList()) {
+        if (!record)
+            continue;
+        record->setPathState(0);
+        for (const auto &[tool, ids] : record->getGcodeMeshUuidMap())
+            for (const std::string &id : ids)
+                m_designArea->setMeshDisplayMode(id, false, 1);
+    }
+}
+
+int PCBAlignmentController::applyBottomSideTranslation(const glm::mat4 &t)
+{
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    if (!scene)
+        return 0;
+    ProjectData &project = ProjectManager::instance()->projectData();
+    QList<Graphics *> graphics;
+    for (const PcbSource &source : project.pcbProject.sources)
+        if (source.parserState.status != PcbParserStatus::Empty && servesStep(source, kBottom))
+            graphics << source.referencesForSide(project, kBottom);
+    // Top-level meshes only: a listed child moved on its own as well would move twice.
+    const std::vector<Mesh *> roots = pcbRootMeshes(scene, graphics);
+    for (Mesh *mesh : roots) {
+        refreshWorldFromRoot(mesh);
+        mesh->setMatrix(t * mesh->worldMatrix, true);
+        refreshSubtreeWorld(mesh);
+        mesh->updateBoundingBox();
+    }
+    return static_cast<int>(roots.size());
+}
+
+void PCBAlignmentController::runAutoAlignment(bool forced)
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    PcbProjectState &pcb = project.pcbProject;
+    PcbFace &face = pcb.bottomFace;
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    if (project.emCurMachiningAngle != 1 || !scene || pcb.preservedNewerSchema ||
+        (!forced && face.alignmentState == PcbAlignmentState::Confirmed))
+        return;
+    bool shared = false;
+    const PcbAutoAlignmentResult m = computePcbAutoAlignment(project, scene, &shared);
+    const QString version =
+        shared ? pcbSharedReferenceAlignmentVersion() : pcbMatchedOutlineAlignmentVersion();
+    const PcbOutlineDatum &top = m.topDatum;
+    const PcbOutlineDatum &bottom = m.bottomDatum;
+    const double ctx = (top.minX + top.maxX) / 2.0;
+    const double cty = (top.minY + top.maxY) / 2.0;
+    const double cbx = (bottom.minX + bottom.maxX) / 2.0;
+    const double cby = (bottom.minY + bottom.maxY) / 2.0;
+    if (!forced && m.success && face.alignmentAlgorithmVersion == version &&
+        pcb.topFace.placementTransform.state == PcbTransformState::Configured &&
+        pcbAlignmentAlreadyInPlace(pcb.topFace.placementTransform.matrix, ctx, cty, cbx, cby,
+                                   shared ? 1e-4 : kPcbAlignmentTolerance))
+        return;
+
+    const QJsonObject faceBefore = face.toJson();
+    const QJsonObject topBefore = pcb.topFace.toJson();
+    PcbAutoAlignmentInput in;
+    in.topCenterX = ctx;
+    in.topCenterY = cty;
+    in.bottomCenterX = cbx;
+    in.bottomCenterY = cby;
+    in.topValid = m.success && top.valid;
+    in.bottomValid = m.success && bottom.valid;
+    in.topInferred = top.inferred;
+    in.bottomInferred = bottom.inferred;
+    in.topSourceId = top.source;
+    in.bottomSourceId = bottom.source;
+    in.topWidth = top.maxX - top.minX;
+    in.topHeight = top.maxY - top.minY;
+    in.bottomWidth = bottom.maxX - bottom.minX;
+    in.bottomHeight = bottom.maxY - bottom.minY;
+    PcbAutoAlignmentOutcome out = computeDatumAlignmentOffset(in);
+    out.algorithmVersion = version;
+    if (out.offsetValid && shared)
+        out.message = pcbSharedReferenceAlignedText(out.offsetX, out.offsetY, out.tolerance);
+    if (!m.success && !m.message.isEmpty())
+        out.message = m.message;
+    face.alignmentAlgorithmVersion = version;
+    face.alignmentMessage = out.message;
+
+    if (!out.offsetValid) {
+        face.alignmentState = PcbAlignmentState::NeedsManualCorrection;
+    } else {
+        const glm::mat4 t = glm::translate(glm::mat4(1.0f),
+                                           glm::vec3(float(out.offsetX), float(out.offsetY), 0.0f));
+        const bool moves = std::abs(out.offsetX) > kPcbNegligibleOffset ||
+                           std::abs(out.offsetY) > kPcbNegligibleOffset;
+        const int moved = moves ? applyBottomSideTranslation(t) : 0;
+        const PcbAutoAlignmentResult v = computePcbAutoAlignment(project, scene, nullptr);
+        const PcbOutlineDatum &after = v.bottomDatum;
+        out.residual = pcbCentreResidual(ctx, cty, (after.minX + after.maxX) / 2.0,
+                                         (after.minY + after.maxY) / 2.0);
+        const bool accepted =
+            v.success && after.valid && (!moves || moved >= 1) && out.residual <= out.tolerance;
+        if (accepted) {
+            face.manualCorrectionTransform.matrix = pcbAccumulateTranslation(
+                pcbTransformMatrixValues(face.manualCorrectionTransform), out.offsetX, out.offsetY);
+            face.manualCorrectionTransform.state = PcbTransformState::Configured;
+            face.alignmentState = PcbAlignmentState::Aligned;
+            pcb.topFace.placementTransform.matrix = pcbAccumulateTranslation({}, ctx, cty);
+            pcb.topFace.placementTransform.state = PcbTransformState::Configured;
+            if (moves)
+                staleBottomToolpaths();
+        } else {
+            if (moves && moved > 0)
+                applyBottomSideTranslation(glm::inverse(t));
+            face.alignmentMessage = pcbAlignmentVerificationFailedText(out.residual, out.tolerance);
+            face.alignmentState = PcbAlignmentState::NeedsManualCorrection;
+        }
+    }
+    // A run that ends where the last one did (the same refusal again) changes nothing to save.
+    if (face.toJson() == faceBefore && pcb.topFace.toJson() == topBefore)
+        return;
+    ProjectManager::instance()->setProjectModified(true);
+    emit sigValidityMayHaveChanged();
+    emit sigViewUpdateRequested();
 }
 
 void PCBAlignmentController::stopCenterAlignment(bool notify)
@@ -367,6 +495,13 @@ void PCBAlignmentController::beginTopObjectsMove()
     m_topMove = true;
     // The move takes the whole Top side.
     selectSideObjects(kTop);
+    m_topMoveStart.clear();
+    if (Scene *scene = m_designArea ? m_designArea->scene() : nullptr)
+        for (Mesh *mesh : scene->selection)
+            if (mesh) {
+                refreshWorldFromRoot(mesh);
+                m_topMoveStart.emplace_back(mesh->id, mesh->worldMatrix);
+            }
 }
 
 void PCBAlignmentController::selectSideObjects(int side)
@@ -389,12 +524,58 @@ void PCBAlignmentController::selectSideObjects(int side)
 void PCBAlignmentController::finishTopObjectsMove()
 {
     m_topMove = false;
+    const auto start = std::move(m_topMoveStart);
+    m_topMoveStart.clear();
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    PcbFace &face = ProjectManager::instance()->projectData().pcbProject.bottomFace;
+    if (!scene || face.alignmentState == PcbAlignmentState::NotChecked ||
+        ProjectManager::instance()->projectData().pcbProject.preservedNewerSchema)
+        return;
+    bool moved = false;
+    for (const auto &[id, before] : start)
+        if (Mesh *mesh = scene->findMeshRecursive(id)) {
+            refreshWorldFromRoot(mesh);
+            for (int c = 0; c < 4 && !moved; ++c)
+                moved = glm::length(mesh->worldMatrix[c] - before[c]) > 1e-5f;
+        }
+    if (!moved)
+        return;
+    face.alignmentState = PcbAlignmentState::NotChecked;
+    face.alignmentMessage.clear();
+    ProjectManager::instance()->setProjectModified(true);
+    emit sigValidityMayHaveChanged();
+}
+
+bool PCBAlignmentController::refreshRegistrationPins()
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    PcbProjectState &pcb = project.pcbProject;
+    if (pcb.preservedNewerSchema || isEditablePinLayout())
+        return false;
+    PcbRegistrationPins &pins = pcb.registrationPins;
+    const QJsonObject before = pins.toJson();
+    const StockInfo &stock = project.stStockInfo;
+    const RegistrationPinStockFrame frame =
+        registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height);
+    // Laid-out pins keep the meshes they were drilled through while they stay where they were.
+    const QList<PcbRegistrationPinPosition> earlier = pins.positions;
+    applyRegistrationPinLayout(pins, pcb.boardMode == PcbBoardMode::DoubleSided, frame);
+    for (PcbRegistrationPinPosition &pin : pins.positions)
+        for (const PcbRegistrationPinPosition &old : earlier)
+            if (old.pointId == pin.pointId && old.x == pin.x && old.y == pin.y)
+                pin.geometryReference = old.geometryReference;
+    if (pins.toJson() == before)
+        return false;
+    ProjectManager::instance()->setProjectModified(true);
+    emit sigValidityMayHaveChanged();
+    return true;
 }
 
 void PCBAlignmentController::beginRegistrationPinPlacement()
 {
     if (m_pinPlacement)
         return;
+    refreshRegistrationPins();
     m_pinPlacement = true;
     // Laid-out pins become circles the user can move while the mode lasts.
     if (Scene *scene = m_designArea ? m_designArea->scene() : nullptr;

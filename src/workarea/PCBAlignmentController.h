@@ -8,7 +8,12 @@
 #include <QObject>
 #include <QPointer>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 class DesignAreaController;
 class Mesh;
@@ -47,15 +52,28 @@ public:
     bool hasCenterAlignmentSession() const;
     int centerAlignmentStep() const;
 
+    // Lines the Bottom side up on the Top one by the sides' outline datums: on entering the
+    // Bottom page (forced false: a confirmed or already aligned side is left alone) and on the
+    // user's request (forced true). Only translates; a move that does not check out is taken
+    // back and the side is left for manual correction.
+    void runAutoAlignment(bool forced);
+    // Moves the Bottom side's objects by t (world); returns how many top-level meshes moved.
+    // A mesh listed below another listed one moves with it, not again.
+    int applyBottomSideTranslation(const glm::mat4 &t);
+
     void setTopActive(bool active) { m_topActive = active; }
     bool isTopActive() const { return m_topActive; }
 
-    // Selects the Top side's objects for the move.
+    // Selects the Top side's objects for the move. A move that did move them leaves the
+    // Bottom side unchecked: it was lined up on where the Top side stood.
     void beginTopObjectsMove();
     void finishTopObjectsMove();
     bool isTopObjectsMoveActive() const { return m_topMove; }
     // Selects the top-level objects of one side's layers (1 Top, 2 Bottom).
     void selectSideObjects(int side);
+    // Lays the registration pins out by the stock rule unless the user made them geometry;
+    // marks the project only when the pins changed. Nothing while the document is held.
+    bool refreshRegistrationPins();
     void beginRegistrationPinPlacement();
     void finishRegistrationPinPlacement();
     bool isRegistrationPinPlacementActive() const { return m_pinPlacement; }
@@ -72,6 +90,8 @@ private:
     PCBAlignmentWidget *currentPage() const;
     // Moves the Bottom side so the Bottom reference's centre cb comes onto the Top one's ct.
     bool alignBottomOn(Mesh *bottomReference, const glm::vec3 &cb, const glm::vec3 &ct);
+    // The Bottom side's toolpaths were made for where it lay before a move.
+    void staleBottomToolpaths();
 
     DesignAreaController *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;
@@ -80,5 +100,7 @@ private:
     bool m_topMove = false;
     bool m_pinPlacement = false;
     glm::vec3 m_pickPoint{0.0f};
+    // Where the Top side's top-level meshes stood when its move began.
+    std::vector<std::pair<std::string, glm::mat4>> m_topMoveStart;
     bool m_hasPickPoint = false;
 };

@@ -38,6 +38,11 @@ PCBAlignmentWidget::PCBAlignmentWidget(int kind, QWidget *parent)
         connect(btnPickRegistrationPinPosition, &QPushButton::toggled, this,
                 &PCBAlignmentWidget::sigRegistrationPinPlacementRequested);
     } else {
+        btnAutoAlignBottom = new QPushButton(this);
+        btnAutoAlignBottom->setObjectName(QStringLiteral("btnAutoAlignBottom"));
+        column->addWidget(btnAutoAlignBottom);
+        connect(btnAutoAlignBottom, &QPushButton::clicked, this,
+                &PCBAlignmentWidget::sigAutoAlignmentRequested);
         btnCenterAlignBottom = new QPushButton(this);
         btnCenterAlignBottom->setObjectName(QStringLiteral("btnCenterAlignBottom"));
         btnCenterAlignBottom->setCheckable(true);
@@ -52,6 +57,8 @@ PCBAlignmentWidget::PCBAlignmentWidget(int kind, QWidget *parent)
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("lblAlignmentMessage"));
     m_message->setWordWrap(true);
+    // The messages name the board's files: a file name is never markup.
+    m_message->setTextFormat(Qt::PlainText);
     column->addWidget(m_message);
     column->addStretch(1);
     auto *buttons = new QHBoxLayout;
@@ -159,6 +166,7 @@ void PCBAlignmentWidget::retranslateUi()
         m_title->setText(tr("Bottom Side Alignment"));
         m_hint->setText(
             tr("Pick an object of the Bottom side, then the Top object it must lie on."));
+        btnAutoAlignBottom->setText(tr("Auto Align Bottom"));
         btnCenterAlignBottom->setText(tr("Center Align Bottom"));
     }
     btnPrevious->setText(tr("Previous"));

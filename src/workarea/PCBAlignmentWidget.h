@@ -39,6 +39,8 @@ public:
 
 signals:
     void sigCenterAlignmentRequested(bool active);
+    // The Bottom page's request to line the sides up by their outlines again.
+    void sigAutoAlignmentRequested();
     void sigTopObjectsMoveRequested(bool active);
     void sigRegistrationPinPlacementRequested(bool active);
     // The page's way on through the board's scheme pages.
@@ -60,6 +62,7 @@ private:
     QPushButton *btnMoveTopObjects = nullptr;
     QPushButton *btnPickRegistrationPinPosition = nullptr;
     QPushButton *btnCenterAlignBottom = nullptr;
+    QPushButton *btnAutoAlignBottom = nullptr;
     QPushButton *btnPrevious = nullptr;
     QPushButton *btnNext = nullptr;
 };

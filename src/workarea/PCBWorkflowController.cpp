@@ -96,6 +96,13 @@ void PCBWorkflowController::registerPage(QWidget *page)
             });
     connect(alignment, &PCBAlignmentWidget::sigCenterAlignmentRequested, this,
             &PCBWorkflowController::onCenterAlignmentToggled);
+    connect(alignment, &PCBAlignmentWidget::sigAutoAlignmentRequested, this, [this, held] {
+        if (!held || readOnlyDocument() || isCenterAlignmentActive())
+            return;
+        m_alignment->runAutoAlignment(true);
+        held->setAlignmentMessage(
+            ProjectManager::instance()->projectData().pcbProject.bottomFace.alignmentMessage);
+    });
     connect(alignment, &PCBAlignmentWidget::sigRegistrationPinPlacementRequested, this,
             [this, held](bool active) {
                 if (!active) {

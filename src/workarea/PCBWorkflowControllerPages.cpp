@@ -511,17 +511,17 @@ void PCBWorkflowController::onSchemePageChanged(int index)
     } else if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page)) {
         showSideObjects(0);
         activatePcbSide(alignment->pageKind(), m_designArea);
+        m_alignment->refreshRegistrationPins();
         // Once per visit, after the page is up: a Top board off the bed is offered the move.
         if (alignment->pageKind() == 1 && !m_topMoveArmed) {
             m_topMoveArmed = true;
             QTimer::singleShot(0, this, [this, index] { offerTopMove(index); });
         }
         m_alignment->setTopActive(alignment->pageKind() == 1);
-        // Why the layers' own placement cannot line the sides up, when it cannot.
+        // Entering the Bottom page lines the sides up unless the user has confirmed them.
         if (alignment->pageKind() == 2 && m_designArea) {
-            const PcbAutoAlignmentResult automatic =
-                computePcbAutoAlignment(project, m_designArea->scene(), nullptr);
-            alignment->setAlignmentMessage(automatic.success ? QString() : automatic.message);
+            m_alignment->runAutoAlignment(false);
+            alignment->setAlignmentMessage(project.pcbProject.bottomFace.alignmentMessage);
         }
     } else {
         showSideObjects(0);

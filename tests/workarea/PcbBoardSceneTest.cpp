@@ -9,6 +9,7 @@
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
 #include <render/core/Camera.h>
+#include <glm/geometric.hpp>
 #include <render/primitives/CircleGeometry.h>
 #include <render/primitives/LineGeometry.h>
 #include <render/primitives/MeshInstanceLineMaterial.h>
@@ -757,6 +758,42 @@ TEST_F(PcbBoardScene, ARefusalAfterTheSidesWereSetStillMarksTheProjectModified)
     manager->setProjectModified(false);
     EXPECT_FALSE(placeMappedPcbLayers(controller, &error));
     EXPECT_FALSE(manager->isProjectModified());
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+// Seen on its page, each side reads as the real board does from that side: a Bottom layer is
+// drawn as seen through the board from the Top, so from below (the board turned over) its
+// features stand the other way round, and a Bottom copper text reads correctly.
+TEST_F(PcbBoardScene, EachSideReadsOnItsPageAsTheRealBoardFromThatSide)
+{
+    // One layer per side of two marks: a large one at x 0 and a small one at x 20 (file x).
+    Mesh *topLarge = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0, {8, 8, 1});
+    Mesh *topSmall = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 20, {2, 2, 1});
+    Mesh *bottomLarge = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 0, {8, 8, 1});
+    Mesh *bottomSmall = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20, {2, 2, 1});
+    addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 10, {60, 40, 0});
+    QString error;
+    ASSERT_TRUE(placeMappedPcbLayers(controller, &error)) << error.toStdString();
+    Camera camera(800, 600, false, {0, 0, 300}, {0, 0, 0}, {0, 1, 0});
+    scene->viewCamera = &camera;
+    // Where on the screen, left to right, the mark's centre falls.
+    const auto screenX = [&camera](Mesh *mesh) {
+        workarea_refresh(mesh);
+        const glm::vec3 right =
+            glm::normalize(glm::cross(camera.target - camera.eye, camera.up));
+        return glm::dot(mesh->worldBoundingBox().center(), right);
+    };
+    ASSERT_TRUE(activatePcbSide(1, controller));
+    EXPECT_GT(screenX(topSmall), screenX(topLarge)) << "the Top reads as its file";
+    ASSERT_TRUE(activatePcbSide(2, controller));
+    EXPECT_LT(screenX(bottomSmall), screenX(bottomLarge))
+        << "from below, the Bottom reads as the board turned over";
+    scene->viewCamera = nullptr;
 }
 
 } // namespace

@@ -15,13 +15,17 @@
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBWorkflowController.h>
+#include <workarea/PCBDerivedGraphics.h>
 #include <workarea/PCBOutlineFilter.h>
 #include <workarea/PCBSharedOutline.h>
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
@@ -362,7 +366,7 @@ TEST_F(PcbImport, ALayersOutlinesShareAMeshAndAPickMeansTheOutlineAtTheClick)
         glm::vec3 at;
         glm::vec2 centre;
     } cases[] = {
-        {{8.0f, 8.0f, 0.0f}, {5.0f, 5.0f}},   // inside the large pad
+        {{8.0f, 8.0f, 0.0f}, {5.0f, 5.0f}}, // inside the large pad
         {{21.5f, 0.5f, 0.0f}, {21.0f, 1.0f}},
         {{33.0f, 5.5f, 0.0f}, {30.5f, 5.5f}}, // beside every pad: the nearest
     };
@@ -723,6 +727,277 @@ TEST_F(PcbImport, ARealBoardHasOneClosedOutline)
                 EXPECT_NEAR(c.maxY - c.minY, 104.88, 0.1);
             }
         EXPECT_EQ(spanning, 1);
+    }
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+// The board's spanning outline loop on a side, measured from the side's own outline contours
+// (not through the datum matching the alignment uses): its box centre.
+glm::dvec2 spanningOutlineCentre(const ProjectData &project, int side, Scene *scene)
+{
+    for (const PcbOutlineContour &c : sideOutlineContours(project, side, scene))
+        if (c.maxX - c.minX > 50.0 && c.maxY - c.minY > 50.0)
+            return {(c.minX + c.maxX) / 2.0, (c.minY + c.maxY) / 2.0};
+    return {std::nan(""), std::nan("")};
+}
+
+// Entering the Bottom page of a real two-sided board whose Bottom lies off by (7.3, -4.1):
+// the sides are lined up by their outlines within 0.05 mm, the correction is the product of
+// the moves, a second visit finds nothing to do, and the result survives save and reopen.
+TEST_F(PcbImport, TheBottomPageLinesARealBoardUpByItsOutline)
+{
+    const QString protel = QStringLiteral("/usr/share/doc/gerbv/examples/protel-pnp/SE_SG_IF_V2");
+    if (!QFile::exists(protel + ".GM1"))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ProjectData &project = manager->projectData();
+    project.designItems[0]->setUuid(scene->currentAxisNode()->id);
+    ASSERT_TRUE(workflow->importFiles({protel + ".GTL", protel + ".GBL", protel + ".GM1"}));
+    QString error;
+    ASSERT_TRUE(syncSharedPcbOutline(controller, &error)) << error.toStdString();
+    ASSERT_TRUE(activatePcbSide(2, controller));
+    const glm::dvec2 topCentre = spanningOutlineCentre(project, 1, scene);
+    ASSERT_TRUE(std::isfinite(topCentre.x));
+
+    // The Bottom side knocked off by hand, as a user's stray move would.
+    const glm::dvec2 before = spanningOutlineCentre(project, 2, scene);
+    ASSERT_GE(alignment()->applyBottomSideTranslation(
+                  glm::translate(glm::mat4(1.0f), glm::vec3(7.3f, -4.1f, 0.0f))),
+              1);
+    const glm::dvec2 knocked = spanningOutlineCentre(project, 2, scene);
+    EXPECT_NEAR(knocked.x - before.x, 7.3, 1e-3);
+    EXPECT_NEAR(knocked.y - before.y, -4.1, 1e-3);
+
+    PcbFace &face = project.pcbProject.bottomFace;
+    face.manualCorrectionTransform.state = PcbTransformState::Configured;
+    face.manualCorrectionTransform.matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 0, 1};
+    int updates = 0;
+    QObject::connect(alignment(), &PCBAlignmentController::sigViewUpdateRequested,
+                     [&updates] { ++updates; });
+    alignment()->runAutoAlignment(false);
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::Aligned)
+        << face.alignmentMessage.toStdString();
+    const glm::dvec2 after = spanningOutlineCentre(project, 2, scene);
+    EXPECT_NEAR(after.x, topCentre.x, 0.05);
+    EXPECT_NEAR(after.y, topCentre.y, 0.05);
+    EXPECT_EQ(face.alignmentAlgorithmVersion, QStringLiteral("pcb_matched_outline_translation_v5"));
+    EXPECT_TRUE(face.alignmentMessage.startsWith(QStringLiteral("Aligned automatically")));
+    ASSERT_EQ(face.manualCorrectionTransform.matrix.size(), 16);
+    EXPECT_NEAR(face.manualCorrectionTransform.matrix[12], 1.0 + (after.x - knocked.x), 1e-3);
+    EXPECT_NEAR(face.manualCorrectionTransform.matrix[13], 2.0 + (after.y - knocked.y), 1e-3);
+    const PcbTransform &placement = project.pcbProject.topFace.placementTransform;
+    ASSERT_EQ(placement.state, PcbTransformState::Configured);
+    EXPECT_NEAR(placement.matrix[12], topCentre.x, 0.05);
+    EXPECT_NEAR(placement.matrix[13], topCentre.y, 0.05);
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(manager->isProjectModified());
+
+    // Nothing left to do on the next visit; a confirmed side is left alone unless asked.
+    const QList<double> correction = face.manualCorrectionTransform.matrix;
+    alignment()->runAutoAlignment(false);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(face.manualCorrectionTransform.matrix, correction);
+    face.alignmentState = PcbAlignmentState::Confirmed;
+    alignment()->applyBottomSideTranslation(
+        glm::translate(glm::mat4(1.0f), glm::vec3(-2.0f, 1.0f, 0.0f)));
+    alignment()->runAutoAlignment(false);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::Confirmed);
+    alignment()->runAutoAlignment(true);
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::Aligned);
+    EXPECT_NEAR(face.manualCorrectionTransform.matrix[12], correction[12] + 2.0, 1e-3);
+    EXPECT_NEAR(face.manualCorrectionTransform.matrix[13], correction[13] - 1.0, 1e-3);
+
+    // A read-only document is not touched.
+    project.pcbProject.preservedNewerSchema = true;
+    alignment()->applyBottomSideTranslation(
+        glm::translate(glm::mat4(1.0f), glm::vec3(3.0f, 0.0f, 0.0f)));
+    alignment()->runAutoAlignment(true);
+    EXPECT_EQ(updates, 2);
+    project.pcbProject.preservedNewerSchema = false;
+
+    // Written out and read back as the project's text: the correction and state return.
+    const QList<double> stored = face.manualCorrectionTransform.matrix;
+    const QByteArray text = QJsonDocument(project.toJson()).toJson(QJsonDocument::Compact);
+    face = PcbFace{};
+    project.fromJson(QJsonDocument::fromJson(text).object());
+    const PcbFace &reopened = project.pcbProject.bottomFace;
+    EXPECT_EQ(reopened.alignmentState, PcbAlignmentState::Aligned);
+    EXPECT_EQ(reopened.alignmentAlgorithmVersion,
+              QStringLiteral("pcb_matched_outline_translation_v5"));
+    ASSERT_EQ(reopened.manualCorrectionTransform.matrix.size(), 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(reopened.manualCorrectionTransform.matrix[i], stored[i], 1e-6) << i;
+}
+
+// A side whose outlines differ too much is left where it was, for the user to line up.
+TEST_F(PcbWorkflow, AutomaticAlignmentLeavesMismatchedSidesForTheUser)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, {topPad});
+    addLayer(PcbSourceSide::Bottom, {bottomPad});
+    ProjectData &project = manager->projectData();
+    project.emCurMachiningAngle = 1;
+    const glm::vec3 was = bottomPad->worldBoundingBox().center();
+    alignment()->runAutoAlignment(true);
+    const PcbFace &face = project.pcbProject.bottomFace;
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::NeedsManualCorrection);
+    EXPECT_FALSE(face.alignmentMessage.isEmpty());
+    EXPECT_EQ(bottomPad->worldBoundingBox().center(), was);
+    EXPECT_NE(face.manualCorrectionTransform.state, PcbTransformState::Configured);
+    EXPECT_TRUE(manager->isProjectModified());
+
+    // The same refusal on the next visit has nothing to save.
+    manager->setProjectModified(false);
+    int updates = 0;
+    QObject::connect(alignment(), &PCBAlignmentController::sigViewUpdateRequested,
+                     [&updates] { ++updates; });
+    alignment()->runAutoAlignment(false);
+    EXPECT_FALSE(manager->isProjectModified());
+    EXPECT_EQ(updates, 0);
+}
+
+// The Bottom page's Auto Align button asks for a forced run and shows what it found, as
+// plain text (the messages name files); the Top page has no such button; a read-only
+// document is left alone.
+TEST_F(PcbWorkflow, TheBottomPagesAutoAlignButtonRunsAndShowsTheOutcome)
+{
+    EXPECT_EQ(top->findChild<QPushButton *>("btnAutoAlignBottom"), nullptr);
+    auto *button = bottom->findChild<QPushButton *>("btnAutoAlignBottom");
+    ASSERT_NE(button, nullptr);
+    auto *message = bottom->findChild<QLabel *>("lblAlignmentMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, {topPad});
+    addLayer(PcbSourceSide::Bottom, {bottomPad});
+    ProjectData &project = manager->projectData();
+    project.emCurMachiningAngle = 1;
+    PcbFace &face = project.pcbProject.bottomFace;
+    face.alignmentState = PcbAlignmentState::Confirmed;
+
+    project.pcbProject.preservedNewerSchema = true;
+    button->click();
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::Confirmed);
+    EXPECT_TRUE(message->text().isEmpty());
+    project.pcbProject.preservedNewerSchema = false;
+
+    button->click();
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::NeedsManualCorrection)
+        << "forced past the confirmation";
+    EXPECT_FALSE(face.alignmentMessage.isEmpty());
+    EXPECT_EQ(message->text(), face.alignmentMessage);
+}
+
+// The alignment pages lay the registration pins out on the stock the first time, and placing
+// them turns them into pins the user moves; where they end up is written to the project.
+TEST_F(PcbWorkflow, RegistrationPinsAreLaidOutAndPlacedOnTheStock)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, {topPad});
+    ProjectData &project = manager->projectData();
+    project.designItems[0]->setUuid(scene->currentAxisNode()->id);
+    project.stStockInfo.StockShape = 1;
+    project.stStockInfo.length = 100;
+    project.stStockInfo.width = 80;
+    project.stStockInfo.height = 1.6;
+    const PcbRegistrationPins &pins = project.pcbProject.registrationPins;
+
+    project.pcbProject.preservedNewerSchema = true;
+    EXPECT_FALSE(alignment()->refreshRegistrationPins()) << "a held document keeps its pins";
+    EXPECT_TRUE(pins.positions.isEmpty());
+    project.pcbProject.preservedNewerSchema = false;
+
+    manager->setProjectModified(false);
+    ASSERT_TRUE(alignment()->refreshRegistrationPins());
+    EXPECT_TRUE(manager->isProjectModified());
+    ASSERT_EQ(pins.positions.size(), 2);
+    EXPECT_DOUBLE_EQ(pins.positions[0].x, -45);
+    EXPECT_DOUBLE_EQ(pins.positions[0].y, -35);
+    EXPECT_DOUBLE_EQ(pins.positions[1].x, 45);
+    manager->setProjectModified(false);
+    EXPECT_FALSE(alignment()->refreshRegistrationPins()) << "in step, nothing to save";
+    EXPECT_FALSE(manager->isProjectModified());
+
+    // Placed: the pins become meshes the user moves, and their places are stored.
+    stack.setCurrentWidget(top);
+    alignment()->beginRegistrationPinPlacement();
+    ASSERT_TRUE(alignment()->isRegistrationPinPlacementActive());
+    Mesh *group = findEditablePinGroup(scene);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(pins.positions.size(), 2);
+    Mesh *left = scene->findMeshRecursive(
+        pins.positions[0].geometryReference.meshUuids.value(0).toStdString());
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(left->pickable);
+    left->updateMatrixWorld();
+    left->setMatrix(
+        glm::translate(glm::mat4(1.0f), glm::vec3(3.0f, 2.0f, 0.0f)) * left->worldMatrix, true);
+    alignment()->finishRegistrationPinPlacement();
+    EXPECT_FALSE(alignment()->isRegistrationPinPlacementActive());
+    ASSERT_EQ(pins.positions.size(), 2);
+    EXPECT_NEAR(pins.positions[0].x, -42, 1e-4);
+    EXPECT_NEAR(pins.positions[0].y, -33, 1e-4);
+    EXPECT_NEAR(pins.positions[1].x, 45, 1e-4);
+    EXPECT_TRUE(manager->isProjectModified());
+    // The pins the user moved are not laid out again.
+    EXPECT_FALSE(alignment()->refreshRegistrationPins());
+    EXPECT_NEAR(pins.positions[0].x, -42, 1e-4);
+}
+
+// A Top move that moved the Top side leaves the Bottom side to be lined up again, even a
+// confirmed one; a move that moved nothing leaves it as it was.
+TEST_F(PcbWorkflow, MovingTheTopSideLeavesTheBottomUnchecked)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, {topPad});
+    addLayer(PcbSourceSide::Bottom, {bottomPad});
+    PcbFace &face = manager->projectData().pcbProject.bottomFace;
+    face.alignmentState = PcbAlignmentState::Confirmed;
+    face.alignmentMessage = QStringLiteral("aligned");
+
+    alignment()->beginTopObjectsMove();
+    alignment()->finishTopObjectsMove();
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::Confirmed);
+
+    manager->setProjectModified(false);
+    alignment()->beginTopObjectsMove();
+    topPad->updateMatrixWorld();
+    topPad->setMatrix(
+        glm::translate(glm::mat4(1.0f), glm::vec3(2.0f, 0.0f, 0.0f)) * topPad->worldMatrix, true);
+    alignment()->finishTopObjectsMove();
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::NotChecked);
+    EXPECT_TRUE(face.alignmentMessage.isEmpty());
+    EXPECT_TRUE(manager->isProjectModified());
+}
+
+// A layer that lists a group and a mesh inside it moves each once.
+TEST_F(PcbWorkflow, ABottomMoveTakesNestedMeshesOnce)
+{
+    Mesh *outer = addBox({0, 0, 0}, {10, 6, 1});
+    Mesh *inner = addBox({2, 2, 0}, {2, 2, 1});
+    outer->add(inner);
+    inner->updateMatrixWorld();
+    inner->updateBoundingBox();
+    addLayer(PcbSourceSide::Bottom, {outer, inner});
+    const glm::vec3 outerWas = outer->worldBoundingBox().center();
+    const glm::vec3 innerWas = inner->worldBoundingBox().center();
+    EXPECT_EQ(alignment()->applyBottomSideTranslation(
+                  glm::translate(glm::mat4(1.0f), glm::vec3(5.0f, -3.0f, 0.0f))),
+              1);
+    for (const auto &[mesh, was] : {std::pair{outer, outerWas}, std::pair{inner, innerWas}}) {
+        const glm::vec3 moved = mesh->worldBoundingBox().center() - was;
+        EXPECT_NEAR(moved.x, 5.0f, 1e-4f);
+        EXPECT_NEAR(moved.y, -3.0f, 1e-4f);
     }
 }
 

@@ -26,7 +26,9 @@
 #include <widgets/WidgetResources.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
+#include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
+#include <workarea/PCBOutlineFilter.h>
 #include <workarea/PCBSchemePages.h>
 #include <workarea/PCBWorkflowController.h>
 
@@ -44,6 +46,8 @@
 #include <QStackedWidget>
 
 #include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 using namespace fenrik::test;
 
@@ -434,8 +438,55 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
         }
     }
     shoot("board_placed_top");
+    // The registration pins, laid out on the stock, placed and one moved as a drag leaves it:
+    // where they stand is written to the project.
+    ASSERT_EQ(board.registrationPins.positions.size(), 2);
+    auto *topPage = qobject_cast<PCBAlignmentWidget *>(
+        workflow->schemePage(workflow->indexOfPage("alignment_top")));
+    ASSERT_NE(topPage, nullptr);
+    auto *placePins = topPage->findChild<QPushButton *>("btnPickRegistrationPinPosition");
+    ASSERT_NE(placePins, nullptr);
+    placePins->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(workflow->alignmentController()->isRegistrationPinPlacementActive());
+    const PcbRegistrationPinPosition leftPin = board.registrationPins.positions.value(0);
+    Mesh *pinMesh =
+        scene()->findMeshRecursive(leftPin.geometryReference.meshUuids.value(0).toStdString());
+    ASSERT_NE(pinMesh, nullptr);
+    pinMesh->updateMatrixWorld();
+    pinMesh->setMatrix(
+        glm::translate(glm::mat4(1.0f), glm::vec3(4.0f, 3.0f, 0.0f)) * pinMesh->worldMatrix, true);
+    shoot("board_pins_placed");
+    placePins->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(workflow->alignmentController()->isRegistrationPinPlacementActive());
+    ASSERT_EQ(board.registrationPins.positions.size(), 2);
+    EXPECT_NEAR(board.registrationPins.positions[0].x, leftPin.x + 4.0, 1e-3);
+    EXPECT_NEAR(board.registrationPins.positions[0].y, leftPin.y + 3.0, 1e-3);
+    const double movedPinX = board.registrationPins.positions[0].x;
+    // The Bottom side knocked off the Top one, as a stray move would: entering its page lines
+    // it up again by the board's outline.
+    const auto outlineCentre = [this, &project](int side) {
+        for (const PcbOutlineContour &c : sideOutlineContours(project, side, scene()))
+            if (c.maxX - c.minX > 50.0 && c.maxY - c.minY > 50.0)
+                return glm::dvec2((c.minX + c.maxX) / 2.0, (c.minY + c.maxY) / 2.0);
+        return glm::dvec2(std::nan(""));
+    };
+    const glm::dvec2 topCentre = outlineCentre(1);
+    ASSERT_TRUE(std::isfinite(topCentre.x));
+    ASSERT_GE(workflow->alignmentController()->applyBottomSideTranslation(
+                  glm::translate(glm::mat4(1.0f), glm::vec3(7.3f, -4.1f, 0.0f))),
+              1);
     next();
     ASSERT_EQ(pageNow(), "alignment_bottom");
+    EXPECT_EQ(board.bottomFace.alignmentState, PcbAlignmentState::Aligned)
+        << board.bottomFace.alignmentMessage.toStdString();
+    const glm::dvec2 bottomCentre = outlineCentre(2);
+    EXPECT_NEAR(bottomCentre.x, topCentre.x, 0.05);
+    EXPECT_NEAR(bottomCentre.y, topCentre.y, 0.05);
+    ASSERT_EQ(board.bottomFace.manualCorrectionTransform.matrix.size(), 16);
+    EXPECT_NEAR(board.bottomFace.manualCorrectionTransform.matrix[12], -7.3, 0.05);
+    EXPECT_NEAR(board.bottomFace.manualCorrectionTransform.matrix[13], 4.1, 0.05);
     EXPECT_EQ(scene()->currentAxisNode(), bottomNode) << "the Bottom page works in its coordinate";
     // Looking up at the turned-over board, so the view cube shows its Bottom face.
     const Camera &camera = *view->app()->camera;
@@ -469,6 +520,9 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     const ProjectData &again = ProjectManager::instance()->projectData();
     ASSERT_TRUE(again.designItems.count(1) && again.designItems.at(1));
     EXPECT_TRUE(again.pcbProject.bottomFace.manualMirrorApplied);
+    EXPECT_EQ(again.pcbProject.bottomFace.alignmentState, PcbAlignmentState::Aligned);
+    ASSERT_EQ(again.pcbProject.registrationPins.positions.size(), 2);
+    EXPECT_NEAR(again.pcbProject.registrationPins.positions[0].x, movedPinX, 1e-3);
     EXPECT_EQ(QJsonDocument(comparable(again.pcbProject.toJson())).toJson().toStdString(),
               QJsonDocument(before).toJson().toStdString());
     shoot("board_placed_reopened");
