@@ -2814,7 +2814,7 @@ Then press Confirm to continue.</source>
         <translation>存储:[</translation>
     </message>
     <message>
-        <location filename="../src/monitor/MachineWait.cpp" line="+59"/>
+        <location filename="../src/monitor/MachineWait.cpp" line="+63"/>
         <source>The machine is not connected.</source>
         <translation>机器未连接。</translation>
     </message>
@@ -10151,6 +10151,127 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbClearanceAnalysis</name>
+    <message>
+        <location filename="../src/pcb/PcbCopperContours.cpp" line="+17"/>
+        <source>PCB clearance analysis cannot access the current scene.</source>
+        <translation>PCB 间隙分析无法访问当前场景。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A PCB clearance analysis object is no longer available.</source>
+        <translation>某个 PCB 间隙分析对象已不可用。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PCB clearance analysis did not find any usable contours.</source>
+        <translation>PCB 间隙分析未找到任何可用轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB clearance analysis requires closed 2D line geometry.</source>
+        <translation>PCB 间隙分析需要闭合的二维线几何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A PCB clearance analysis object does not contain a closed contour.</source>
+        <translation>某个 PCB 间隙分析对象不包含闭合轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A PCB clearance analysis object does not contain a usable contour.</source>
+        <translation>某个 PCB 间隙分析对象不包含可用轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB clearance analysis found an open or unpaired branched contour.</source>
+        <translation>PCB 间隙分析发现了开放或未配对的分支轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB clearance analysis could not reconstruct a closed contour.</source>
+        <translation>PCB 间隙分析无法重建闭合轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB clearance analysis did not find any closed contours.</source>
+        <translation>PCB 间隙分析未找到任何闭合轮廓。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbCopperAnalysis</name>
+    <message>
+        <location filename="../src/pcb/internal/AnalysisTexts.h" line="+14"/>
+        <source>Select a Top or Bottom side for PCB clearance analysis.</source>
+        <translation>请为 PCB 间隙分析选择顶面或底面。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select a Top or Bottom side for PCB coverage analysis.</source>
+        <translation>请为 PCB 覆盖分析选择顶面或底面。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Set a valid maximum relevant PCB tool width.</source>
+        <translation>请设置有效的 PCB 刀具最大相关宽度。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set a valid minimum-tool trigger width below the maximum relevant width.</source>
+        <translation>请设置一个小于最大相关宽度的有效最小刀具触发宽度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid %1 copper geometry is available for clearance analysis.</source>
+        <translation>没有可用于间隙分析的有效%1铜层几何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid PCB outline is available for %1 clearance analysis.</source>
+        <translation>没有可用于%1间隙分析的有效 PCB 外形。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The %1 PCB copper geometry leaves no machinable clearance region.</source>
+        <translation>%1 PCB 铜层几何没有留下可加工的间隙区域。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The %1 PCB copper isolation route widths could not be measured.</source>
+        <translation>无法测量%1 PCB 铜层隔离路径的宽度。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Set a valid PCB coverage tool diameter.</source>
+        <translation>请设置有效的 PCB 覆盖刀具直径。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No valid %1 copper geometry is available for coverage analysis.</source>
+        <translation>没有可用于覆盖分析的有效%1铜层几何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid PCB outline is available for %1 coverage analysis.</source>
+        <translation>没有可用于%1覆盖分析的有效 PCB 外形。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The %1 PCB outline does not contain a measurable board area.</source>
+        <translation>%1 PCB 外形不包含可测量的板面积。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Top</source>
+        <translation>顶面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom</source>
+        <translation>底面</translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
@@ -10335,7 +10456,7 @@ attached to the tool</source>
 <context>
     <name>PcbOutlineContour</name>
     <message>
-        <location filename="../src/pcb/PcbOutlineContour.cpp" line="+16"/>
+        <location filename="../src/pcb/PcbOutlineContour.cpp" line="+17"/>
         <source>The selected object is not line geometry.</source>
         <translation>所选对象不是线条几何。</translation>
     </message>

@@ -180,6 +180,31 @@ bool chordInsideRegion(const Clip::PointD &p, const Clip::PointD &q, const Clip:
     return true;
 }
 
+bool chordInsideIndexedRegion(const Clip::PointD &p, const Clip::PointD &q,
+                              const PathBoundsIndex &region)
+{
+    if (region.size() == 0)
+        return false;
+    for (int i = 1; i <= 15; ++i) {
+        const Clip::PointD sample{p.x + (q.x - p.x) * i / 16.0, p.y + (q.y - p.y) * i / 16.0};
+        int inside = 0;
+        for (std::size_t c = 0; c < region.size(); ++c) {
+            const PcbBounds &b = region.bounds(c);
+            if (sample.x < b.minX || sample.x > b.maxX || sample.y < b.minY || sample.y > b.maxY)
+                continue;
+            const Clip::PointInPolygonResult r =
+                Clip::PointInPolygon(sample, region.contours()[c]);
+            if (r == Clip::PointInPolygonResult::IsOn)
+                return false;
+            if (r == Clip::PointInPolygonResult::IsInside)
+                ++inside;
+        }
+        if (inside % 2 == 0)
+            return false;
+    }
+    return true;
+}
+
 bool areContourNeighbours(const ContourEdge &a, const ContourEdge &b, double d)
 {
     if (a.contourIndex != b.contourIndex)

@@ -55,6 +55,10 @@ double segmentDistance(const ContourEdge &a, const ContourEdge &b, Clip::PointD 
 // All 15 inner sample points of the chord lie inside the region (even-odd over its
 // contours) and on none of its boundaries. False for an empty region.
 bool chordInsideRegion(const Clip::PointD &p, const Clip::PointD &q, const Clip::PathsD &region);
+class PathBoundsIndex;
+// The same over an indexed region: contours whose box does not hold a sample are not asked.
+bool chordInsideIndexedRegion(const Clip::PointD &p, const Clip::PointD &q,
+                              const PathBoundsIndex &region);
 // Whether b lies so close to a along a's contour that a gap d between them is no gap.
 bool areContourNeighbours(const ContourEdge &a, const ContourEdge &b, double d);
 
