@@ -10272,6 +10272,34 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbCopperToolRecommendation</name>
+    <message>
+        <location filename="../src/pcb/PcbCopperToolRecommendation.cpp" line="+11"/>
+        <source>Confirm the PCB outline before recommending copper tools.</source>
+        <translation>推薦銅層刀具前，請先確認 PCB 外形。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No engraving tool fits the minimum %1 mm copper clearance at a depth of %2 mm.</source>
+        <translation>沒有雕刻刀具適合在 %2 mm 深度下的最小 %1 mm 銅層間隙。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The 1.0 mm Corn tool was not found; only the engraving tool was recommended.</source>
+        <translation>未找到 1.0 mm 玉米銑刀；僅推薦了雕刻刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No engraving tool isolates every copper feature: the narrowest copper gap measured is %1 mm, and the recommended engraving tool cuts %2 mm at a depth of %3 mm.</source>
+        <translation>沒有雕刻刀具能隔離所有銅層特徵：測得的最窄銅層間隙為 %1 mm，而推薦的雕刻刀具在 %3 mm 深度下切寬 %2 mm。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The PCB copper depth must be greater than 0 mm and at most the %1 mm board thickness.</source>
+        <translation>PCB 銅層深度必須大於 0 mm 且不超過 %1 mm 的板厚。</translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
