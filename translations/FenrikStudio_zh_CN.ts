@@ -10444,6 +10444,39 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbLayerGeometry</name>
+    <message>
+        <location filename="../src/workarea/PCBLayerGeometry.cpp" line="+20"/>
+        <source>No valid %1 silkscreen geometry is available for laser processing.</source>
+        <translation>没有可用于激光加工的有效%1丝印几何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid %1 Copper pad geometry is available for solder mask opening.</source>
+        <translation>没有可用于阻焊开窗的有效%1铜层焊盘几何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid %1 solder mask opening geometry is available.</source>
+        <translation>没有可用的有效%1阻焊开窗几何。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No valid %1 copper basic geometry is available.</source>
+        <translation>没有可用的有效%1铜层基础几何。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Top</source>
+        <translation>顶面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom</source>
+        <translation>底面</translation>
+    </message>
+</context>
+<context>
     <name>PcbOutlineCenterline</name>
     <message>
         <location filename="../src/pcb/PcbOutlineCenterline.cpp" line="+16"/>

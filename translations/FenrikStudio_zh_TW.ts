@@ -10444,6 +10444,39 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbLayerGeometry</name>
+    <message>
+        <location filename="../src/workarea/PCBLayerGeometry.cpp" line="+20"/>
+        <source>No valid %1 silkscreen geometry is available for laser processing.</source>
+        <translation>沒有可用於雷射加工的有效%1絲印幾何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid %1 Copper pad geometry is available for solder mask opening.</source>
+        <translation>沒有可用於防焊開窗的有效%1銅層焊墊幾何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid %1 solder mask opening geometry is available.</source>
+        <translation>沒有可用的有效%1防焊開窗幾何。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No valid %1 copper basic geometry is available.</source>
+        <translation>沒有可用的有效%1銅層基礎幾何。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Top</source>
+        <translation>頂面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom</source>
+        <translation>底面</translation>
+    </message>
+</context>
+<context>
     <name>PcbOutlineCenterline</name>
     <message>
         <location filename="../src/pcb/PcbOutlineCenterline.cpp" line="+16"/>

@@ -1,6 +1,7 @@
 #include "PCBCopperAnalysis.h"
 
 #include "PCBGeneratedOutline.h"
+#include "PCBLayerGeometry.h"
 #include "PCBOutlineContours.h"
 #include "PCBOutlineFilter.h"
 
@@ -73,25 +74,8 @@ std::vector<std::string> copperSourceMeshIds(const ProjectData &project, const Q
     const PcbSource *source = project.pcbProject.findSource(sourceId);
     if (!source || !scene)
         return ids;
-    const QList<Graphics *> graphics = source->primaryReferences(project);
-    const auto named = [](const Graphics *g, const char *marker) {
-        return g && g->getName().contains(QLatin1String(marker), Qt::CaseInsensitive);
-    };
-    const bool hasBasic = std::any_of(graphics.begin(), graphics.end(),
-                                      [&](const Graphics *g) { return named(g, "--basic"); });
-    std::set<std::string> seen;
-    for (const Graphics *g : graphics) {
-        if (!g || named(g, "--pad") || (hasBasic && !named(g, "--basic")))
-            continue;
-        for (const std::string &uuid : g->getListMeshesUuids()) {
-            std::vector<Mesh *> leaves;
-            if (Mesh *mesh = scene->findMeshRecursive(uuid))
-                collectLineMeshes(mesh, leaves);
-            for (Mesh *leaf : leaves)
-                if (seen.insert(leaf->id).second)
-                    ids.push_back(leaf->id);
-        }
-    }
+    for (const QString &id : sourceGeometryMeshIds(project, *source, 0, scene))
+        ids.push_back(id.toStdString());
     return ids;
 }
 
