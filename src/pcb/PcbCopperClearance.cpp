@@ -10,31 +10,19 @@
 
 namespace {
 
-// Edges wider than this are scanned for every measured edge instead of bounding where the
-// sorted sweep may start: a board outline has a few such, and they must not pull the start
-// of every scan back to the left edge of the board.
-constexpr double kLongEdgeWidth = 2.0;
-
 class GapSearch
 {
 public:
     GapSearch(const Clip::PathsD &copper, const Clip::PathsD &outline,
-              const Clip::PathsD &region, PcbGapSearch search)
+              const Clip::PathsD &region, PcbGapSearch search, double maximumWidth)
         : region_(region), regionIndex_(region), search_(search)
     {
         Clip::PathsD all = copper;
         all.insert(all.end(), outline.begin(), outline.end());
         copperCount_ = static_cast<std::int32_t>(copper.size());
         edges_ = buildContourEdges(all);
-        minX_.reserve(edges_.size());
-        for (std::size_t i = 0; i < edges_.size(); ++i) {
-            const ContourEdge &e = edges_[i];
-            minX_.push_back(e.bounds.minX);
-            if (e.bounds.maxX - e.bounds.minX > kLongEdgeWidth)
-                long_.push_back(i);
-            else
-                shortWidth_ = std::max(shortWidth_, e.bounds.maxX - e.bounds.minX);
-        }
+        if (search_ == PcbGapSearch::Indexed)
+            buildGrid(maximumWidth);
     }
 
     const std::vector<ContourEdge> &edges() const { return edges_; }
@@ -61,17 +49,16 @@ public:
         };
         std::size_t first = 0;
         if (search_ == PcbGapSearch::Indexed) {
-            // Every short edge left of this ends more than w left of a; the long ones
-            // there come first, as the sweep would meet them.
-            const double from = edgeA.bounds.minX - shortWidth_ - w;
-            first = static_cast<std::size_t>(
-                std::lower_bound(minX_.begin(), minX_.end(), from) - minX_.begin());
-            for (std::size_t b : long_) {
-                if (b >= first)
-                    break;
+            // The edges sharing a grid cell with a's box grown by w, in list order: every
+            // other edge lies w or more away by its box, which the sweep would pass over.
+            candidates(edgeA.bounds, w);
+            for (std::size_t b : found_) {
+                if (edges_[b].bounds.minX - edgeA.bounds.maxX >= w)
+                    return true;
                 if (!visit(b))
                     return false;
             }
+            return true;
         }
         for (std::size_t b = first; b < edges_.size(); ++b) {
             if (edges_[b].bounds.minX - edgeA.bounds.maxX >= w)
@@ -83,6 +70,63 @@ public:
     }
 
 private:
+    void buildGrid(double maximumWidth)
+    {
+        constexpr int kMaxCells = 1024;
+        for (const ContourEdge &e : edges_) {
+            all_.add({e.bounds.minX, e.bounds.minY});
+            all_.add({e.bounds.maxX, e.bounds.maxY});
+        }
+        if (edges_.empty())
+            return;
+        const double extent = std::max(all_.maxX - all_.minX, all_.maxY - all_.minY);
+        cell_ = std::max({maximumWidth, extent / kMaxCells, 1e-3});
+        columns_ = int((all_.maxX - all_.minX) / cell_) + 1;
+        rows_ = int((all_.maxY - all_.minY) / cell_) + 1;
+        grid_.assign(std::size_t(columns_) * std::size_t(rows_), {});
+        stamp_.assign(edges_.size(), 0);
+        for (std::size_t i = 0; i < edges_.size(); ++i)
+            forCells(edges_[i].bounds, 0.0, [&](std::vector<std::size_t> &cell) { cell.push_back(i); });
+    }
+
+    template <typename Visit>
+    void forCells(const PcbBounds &b, double grow, Visit visit) const
+    {
+        const auto column = [&](double x) {
+            return std::clamp(int(std::floor((x - all_.minX) / cell_)), 0, columns_ - 1);
+        };
+        const auto row = [&](double y) {
+            return std::clamp(int(std::floor((y - all_.minY) / cell_)), 0, rows_ - 1);
+        };
+        const int x0 = column(b.minX - grow), x1 = column(b.maxX + grow);
+        const int y0 = row(b.minY - grow), y1 = row(b.maxY + grow);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                visit(grid_[std::size_t(y) * std::size_t(columns_) + std::size_t(x)]);
+    }
+
+    void candidates(const PcbBounds &box, double w) const
+    {
+        found_.clear();
+        ++round_;
+        forCells(box, w, [&](const std::vector<std::size_t> &cell) {
+            for (std::size_t i : cell)
+                if (stamp_[i] != round_) {
+                    stamp_[i] = round_;
+                    found_.push_back(i);
+                }
+        });
+        std::sort(found_.begin(), found_.end());
+    }
+
+    mutable std::vector<std::vector<std::size_t>> grid_;
+    mutable std::vector<std::size_t> found_;
+    mutable std::vector<std::uint64_t> stamp_;
+    mutable std::uint64_t round_ = 0;
+    PcbBounds all_;
+    double cell_ = 1.0;
+    int columns_ = 0, rows_ = 0;
+
     // Only contours whose box holds a sample can hold it or have it on their boundary.
     bool chordInside(const Clip::PointD &p, const Clip::PointD &q) const
     {
@@ -95,9 +139,6 @@ private:
     PathBoundsIndex regionIndex_;
     PcbGapSearch search_;
     std::vector<ContourEdge> edges_;
-    std::vector<double> minX_;
-    std::vector<std::size_t> long_;
-    double shortWidth_ = 0.0;
     std::int32_t copperCount_ = 0;
 };
 
@@ -132,7 +173,7 @@ bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &ou
     if (copper.empty() || outline.empty() || region.empty() ||
         !std::isfinite(maximumRelevantWidth) || !(maximumRelevantWidth > 0.001))
         return false;
-    const GapSearch gaps(copper, outline, region, search);
+    const GapSearch gaps(copper, outline, region, search, maximumRelevantWidth);
     const std::vector<ContourEdge> &edges = gaps.edges();
     struct ContourGap
     {
@@ -197,7 +238,7 @@ PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip
     if (triggerWidth > 0.0) {
         if (!copper.empty() && !outline.empty() && triggerWidth > 0.001 &&
             maximumRelevantWidth > triggerWidth) {
-            const GapSearch gaps(copper, outline, region, search);
+            const GapSearch gaps(copper, outline, region, search, maximumRelevantWidth);
             const std::vector<ContourEdge> &edges = gaps.edges();
             result.minimumWidth = maximumRelevantWidth;
             result.noGapBelowMaximum = true;

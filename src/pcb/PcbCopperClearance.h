@@ -30,9 +30,9 @@ struct PcbClearanceResult
 };
 
 // How candidate edges are found: the plain sweep over the edges sorted by minX from the
-// first one, or the same sweep started where an edge could first come within the width (a
-// binary search; the few long edges kept apart). Both visit candidates in the same order
-// and give the same answers; the sweep is kept as the reference.
+// first one, or only the edges sharing a cell of a grid over the edge boxes with the measured
+// edge's box grown by the width, taken in list order. Both visit the candidates that matter in
+// the same order and give the same answers; the sweep is kept as the reference.
 enum class PcbGapSearch
 {
     Sweep,

@@ -188,10 +188,7 @@ bool chordInsideIndexedRegion(const Clip::PointD &p, const Clip::PointD &q,
     for (int i = 1; i <= 15; ++i) {
         const Clip::PointD sample{p.x + (q.x - p.x) * i / 16.0, p.y + (q.y - p.y) * i / 16.0};
         int inside = 0;
-        for (std::size_t c = 0; c < region.size(); ++c) {
-            const PcbBounds &b = region.bounds(c);
-            if (sample.x < b.minX || sample.x > b.maxX || sample.y < b.minY || sample.y > b.maxY)
-                continue;
+        for (std::size_t c : region.containing(sample)) {
             const Clip::PointInPolygonResult r =
                 Clip::PointInPolygon(sample, region.contours()[c]);
             if (r == Clip::PointInPolygonResult::IsOn)
@@ -259,6 +256,48 @@ PathBoundsIndex::PathBoundsIndex(const Clip::PathsD &contours) : contours_(&cont
     bounds_.reserve(contours.size());
     for (const Clip::PathD &path : contours)
         bounds_.push_back(PcbBounds::of(path));
+}
+
+const std::vector<std::size_t> &PathBoundsIndex::containing(const Clip::PointD &p) const
+{
+    constexpr int kMaxCells = 256;
+    if (columns_ == 0) {
+        for (const PcbBounds &b : bounds_)
+            if (b.minX <= b.maxX) {
+                all_.add({b.minX, b.minY});
+                all_.add({b.maxX, b.maxY});
+            }
+        const double extent = std::max(all_.maxX - all_.minX, all_.maxY - all_.minY);
+        cellSize_ = extent > 0.0 ? extent / kMaxCells : 1.0;
+        columns_ = std::max(1, int(std::ceil((all_.maxX - all_.minX) / cellSize_)) + 1);
+        rows_ = std::max(1, int(std::ceil((all_.maxY - all_.minY) / cellSize_)) + 1);
+        if (!(all_.minX <= all_.maxX))
+            columns_ = rows_ = 1;
+        cells_.assign(std::size_t(columns_) * std::size_t(rows_), {});
+        for (std::size_t i = 0; i < bounds_.size(); ++i) {
+            const PcbBounds &b = bounds_[i];
+            if (!(b.minX <= b.maxX))
+                continue;
+            const int x0 = std::clamp(int((b.minX - all_.minX) / cellSize_), 0, columns_ - 1);
+            const int x1 = std::clamp(int((b.maxX - all_.minX) / cellSize_), 0, columns_ - 1);
+            const int y0 = std::clamp(int((b.minY - all_.minY) / cellSize_), 0, rows_ - 1);
+            const int y1 = std::clamp(int((b.maxY - all_.minY) / cellSize_), 0, rows_ - 1);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    cells_[std::size_t(y) * std::size_t(columns_) + std::size_t(x)].push_back(i);
+        }
+    }
+    found_.clear();
+    if (!(p.x >= all_.minX && p.x <= all_.maxX && p.y >= all_.minY && p.y <= all_.maxY))
+        return found_;
+    const int x = std::clamp(int((p.x - all_.minX) / cellSize_), 0, columns_ - 1);
+    const int y = std::clamp(int((p.y - all_.minY) / cellSize_), 0, rows_ - 1);
+    for (std::size_t i : cells_[std::size_t(y) * std::size_t(columns_) + std::size_t(x)]) {
+        const PcbBounds &b = bounds_[i];
+        if (p.x >= b.minX && p.x <= b.maxX && p.y >= b.minY && p.y <= b.maxY)
+            found_.push_back(i);
+    }
+    return found_;
 }
 
 Clip::PathsD PathBoundsIndex::overlapping(const PcbBounds &box) const

@@ -57,6 +57,7 @@ double segmentDistance(const ContourEdge &a, const ContourEdge &b, Clip::PointD 
 bool chordInsideRegion(const Clip::PointD &p, const Clip::PointD &q, const Clip::PathsD &region);
 class PathBoundsIndex;
 // The same over an indexed region: contours whose box does not hold a sample are not asked.
+// Not for concurrent use of one index (its grid is built on first use).
 bool chordInsideIndexedRegion(const Clip::PointD &p, const Clip::PointD &q,
                               const PathBoundsIndex &region);
 // Whether b lies so close to a along a's contour that a gap d between them is no gap.
@@ -84,10 +85,18 @@ public:
     std::size_t size() const { return bounds_.size(); }
     // The contours whose bounds overlap the box.
     Clip::PathsD overlapping(const PcbBounds &box) const;
+    // The indices of the contours whose bounds hold the point, ascending (a grid over the
+    // boxes, built on first use).
+    const std::vector<std::size_t> &containing(const Clip::PointD &p) const;
 
 private:
     const Clip::PathsD *contours_;
     std::vector<PcbBounds> bounds_;
+    mutable std::vector<std::vector<std::size_t>> cells_;
+    mutable std::vector<std::size_t> found_;
+    mutable PcbBounds all_;
+    mutable double cellSize_ = 0.0;
+    mutable int columns_ = 0, rows_ = 0;
 };
 
 // The clipping calls as the analyses make them.
