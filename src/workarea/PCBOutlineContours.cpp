@@ -107,6 +107,16 @@ PcbPlacementMatrix worldOf(const Mesh &mesh)
 
 } // namespace
 
+bool lineMeshWorldSegments(Mesh *mesh, std::vector<float> &xyz, PcbPlacementMatrix &world)
+{
+    if (!mesh || !mesh->geometry || mesh->geometry->drawMode != kLinesDrawMode)
+        return false;
+    updateWorldMatrixChain(mesh);
+    xyz = flatPositions(*mesh);
+    world = worldOf(*mesh);
+    return true;
+}
+
 std::vector<PcbOutlineContour> extractClosedContours(Mesh *mesh)
 {
     if (!mesh || !mesh->geometry || mesh->geometry->drawMode != kLinesDrawMode)

@@ -29,6 +29,10 @@ bool extractSelectedContour(Mesh *mesh, PcbSelectedContour &contour, QString *me
 // The mesh and, when it is no line leaf, the line leaves below it, depth first.
 void collectLineMeshes(Mesh *mesh, std::vector<Mesh *> &out);
 
+// The separate segments of a line mesh (x, y, z per vertex) with its world matrix brought up
+// to date; false for anything but line geometry.
+bool lineMeshWorldSegments(Mesh *mesh, std::vector<float> &xyz, PcbPlacementMatrix &world);
+
 // Every closed loop of a line mesh in world coordinates; empty for anything else.
 std::vector<PcbOutlineContour> extractClosedContours(Mesh *mesh);
 

@@ -1,0 +1,68 @@
+#pragma once
+
+// Which candidate engraving width is the widest that still isolates every copper feature of
+// a board side, and how much of the area to clear a wider round tool reaches. Over read
+// contours in millimetres; any thread.
+
+#include "PcbGapGeometry.h"
+
+#include <geometry/ClipTypes.h>
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct PcbCoverageResult
+{
+    bool ok = false;
+    double toolDiameter = 0.0;
+    double boardArea = 0.0;
+    double clearanceArea = 0.0;
+    double reachableArea = 0.0;
+    std::int32_t copperContourCount = 0;
+    std::int32_t outlineContourCount = 0;
+    QString message;
+};
+
+struct PcbToolSuitabilityResult
+{
+    bool ok = false;
+    // Into the caller's width list; -1 when no width suits.
+    std::int32_t selectedIndex = -1;
+    PcbCoverageResult coverage;
+    QString message;
+};
+
+// Whole percent, 5 to 95.
+using PcbPercentProgress = std::function<void(int)>;
+
+// The three rules for width w: the tool reaches some clearance, touches every clearance
+// polygon, leaves at most one copper feature in each unmilled patch, and leaves no clearance
+// wider than 0.02 far from its path. fraction, when given, gets 0...1.
+bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &copper,
+                             const Clip::PathsD &region,
+                             const std::vector<Clip::PathsD> &regionPolygons, double width,
+                             const std::function<void(double)> &fraction = {});
+
+// copper: the side's copper region; outline: the board's contours; the counts are what the
+// reader read, for the coverage record.
+PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                const std::vector<double> &widths,
+                                                double coverageToolDiameter,
+                                                const PcbPercentProgress &progress = {},
+                                                std::int32_t copperCount = 0,
+                                                std::int32_t outlineCount = 0);
+
+PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                                        int side, double toolDiameter,
+                                        std::int32_t copperCount = 0,
+                                        std::int32_t outlineCount = 0);
+
+// The user's texts the scene side reports before any contour is read.
+QString pcbCoverageNoSideText();
+QString pcbCoverageNoToolText();
+QString pcbCoverageNoCopperText(int side);
+QString pcbCoverageNoOutlineText(int side);

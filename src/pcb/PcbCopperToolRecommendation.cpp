@@ -1,0 +1,179 @@
+#include "PcbCopperToolRecommendation.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const char *const kRecommendContext = "PcbCopperToolRecommendation";
+const char *const kConfirmOutline = QT_TRANSLATE_NOOP(
+    "PcbCopperToolRecommendation", "Confirm the PCB outline before recommending copper tools.");
+const char *const kNoEngravingFits =
+    QT_TRANSLATE_NOOP("PcbCopperToolRecommendation",
+                      "No engraving tool fits the minimum %1 mm copper clearance at a depth of %2 mm.");
+const char *const kNoCorn =
+    QT_TRANSLATE_NOOP("PcbCopperToolRecommendation",
+                      "The 1.0 mm Corn tool was not found; only the engraving tool was recommended.");
+const char *const kNotIsolating = QT_TRANSLATE_NOOP(
+    "PcbCopperToolRecommendation",
+    "No engraving tool isolates every copper feature: the narrowest copper gap measured is %1 mm, "
+    "and the recommended engraving tool cuts %2 mm at a depth of %3 mm.");
+const char *const kBadDepth = QT_TRANSLATE_NOOP(
+    "PcbCopperToolRecommendation",
+    "The PCB copper depth must be greater than 0 mm and at most the %1 mm board thickness.");
+
+QString recommendText(const char *source)
+{
+    return QCoreApplication::translate(kRecommendContext, source);
+}
+
+constexpr double kCandidateMargin = 0.01;
+constexpr double kCoverageToolMm = 1.0;
+constexpr double kCornWorthAreaMm2 = 200.0;
+
+} // namespace
+
+bool readPcbCopperDepth(const QJsonObject &parameters, double stockThickness, double &depth,
+                        QString *message)
+{
+    const QJsonValue value = parameters.value(QStringLiteral("endDepthMm"));
+    if (value.isUndefined() || value.isNull()) {
+        depth = kPcbDefaultCopperDepthMm;
+        if (std::isfinite(stockThickness) && stockThickness > 0.0 && depth <= stockThickness)
+            return true;
+    } else if (value.isDouble()) {
+        depth = value.toDouble();
+        if (std::isfinite(depth) && depth > 0.0 && std::isfinite(stockThickness) &&
+            depth <= stockThickness)
+            return true;
+    }
+    if (message)
+        *message = recommendText(kBadDepth).arg(stockThickness, 0, 'f', 2);
+    return false;
+}
+
+double pcbCuttingWidthAtDepth(const Tool &tool, double depth)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    double angle = 0.0;
+    if (std::isfinite(tool.getAngle()) && tool.getAngle() > 0.0 && tool.getAngle() < 180.0)
+        angle = tool.getAngle();
+    else if (std::isfinite(tool.getHalfAngle()) && tool.getHalfAngle() > 0.0 &&
+             tool.getHalfAngle() < 90.0)
+        angle = 2.0 * tool.getHalfAngle();
+    const double tip = tool.getTipDiameter();
+    if (!std::isfinite(tip) || tip <= 0.0 || !std::isfinite(depth) || depth <= 0.0 || angle <= 0.0)
+        return inf;
+    const double w = tip + 2.0 * depth * std::tan(angle / 2.0 * M_PI / 180.0);
+    const double d = tool.getDiameter();
+    return std::isfinite(d) && tip < d && d < w ? d : w;
+}
+
+PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &libraryGroups,
+                                                 bool outlineConfirmed, double depth,
+                                                 const PcbCopperAnalyses &analyses,
+                                                 const PcbPercentProgress &progress)
+{
+    PcbCopperToolRecommendation result;
+    if (!outlineConfirmed) {
+        result.message = recommendText(kConfirmOutline);
+        return result;
+    }
+    const QList<Tool> candidates = collectPcbToolsOfKind(libraryGroups, PcbToolKind::CopperEngraving);
+    std::vector<double> widths;
+    int narrowest = -1;
+    double narrowestWidth = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < candidates.size(); ++i) {
+        widths.push_back(pcbCuttingWidthAtDepth(candidates[i], depth) + kCandidateMargin);
+        if (std::isfinite(widths.back()) && widths.back() < narrowestWidth) {
+            narrowestWidth = widths.back();
+            narrowest = i;
+        }
+    }
+    const PcbToolSuitabilityResult s = analyses.suitability(widths, kCoverageToolMm, progress);
+    const Tool corn = findPcbToolOfKind(libraryGroups, PcbToolKind::HoleCorn, kCoverageToolMm);
+    int engraving = s.ok && s.selectedIndex >= 0 ? s.selectedIndex : -1;
+    result.isolationVerified = engraving >= 0;
+
+    if (engraving < 0) {
+        double trigger = std::isfinite(narrowestWidth) ? narrowestWidth : 0.2;
+        trigger = std::min(trigger, 0.9999);
+        const PcbClearanceResult c = analyses.clearance(1.0, trigger);
+        result.clearanceMeasured = c.ok;
+        result.minimumClearance = c.minimumWidth;
+        result.noGapBelowMaximum = c.noGapBelowMaximum;
+        result.triggerHit = c.triggerHit;
+        if (!c.ok) {
+            result.message = c.message;
+            return result;
+        }
+        if (c.triggerHit) {
+            engraving = narrowest;
+        } else {
+            double best = -1.0;
+            for (int i = 0; i < candidates.size(); ++i) {
+                const double g = pcbCuttingWidthAtDepth(candidates[i], depth);
+                if (std::isfinite(g) && c.minimumWidth + 0.0001 >= g + kCandidateMargin &&
+                    g > best) {
+                    best = g;
+                    engraving = i;
+                }
+            }
+        }
+        if (engraving < 0) {
+            result.message = recommendText(kNoEngravingFits)
+                                 .arg(c.minimumWidth, 0, 'f', 3)
+                                 .arg(depth, 0, 'f', 2);
+            return result;
+        }
+        // Known not to pass the isolation rules: never a plain success.
+        result.warning = recommendText(kNotIsolating)
+                             .arg(c.minimumWidth, 0, 'f', 3)
+                             .arg(pcbCuttingWidthAtDepth(candidates[engraving], depth), 0, 'f', 3)
+                             .arg(depth, 0, 'f', 2);
+    }
+
+    const PcbCoverageResult v = s.coverage.ok ? s.coverage : analyses.coverage(kCoverageToolMm);
+    result.coverageOk = v.ok;
+    const auto addWarning = [&](const QString &text) {
+        result.warning = result.warning.isEmpty() ? text : result.warning + QLatin1Char('\n') + text;
+    };
+    if (!v.ok) {
+        addWarning(v.message);
+    } else if (v.reachableArea > kCornWorthAreaMm2) {
+        if (!corn.getId().isEmpty()) {
+            result.toolIds.append(corn.getId());
+            result.cornAdded = true;
+        } else {
+            addWarning(recommendText(kNoCorn));
+        }
+    }
+    result.toolIds.append(candidates[engraving].getId());
+    result.engravingAdded = true;
+    result.ok = true;
+    return result;
+}
+
+PcbCopperAnalyses pcbContourAnalyses(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                                     int side, std::int32_t copperCount,
+                                     std::int32_t outlineCount)
+{
+    PcbCopperAnalyses analyses;
+    analyses.suitability = [=](const std::vector<double> &widths, double coverageDiameter,
+                               const PcbPercentProgress &progress) {
+        return analyzeToolSuitability(copper, outline, side, widths, coverageDiameter, progress,
+                                      copperCount, outlineCount);
+    };
+    analyses.clearance = [=](double maximum, double trigger) {
+        PcbClearanceResult r = measureCopperClearance(copper, outline, side, maximum, trigger);
+        r.copperContourCount = copperCount;
+        r.outlineContourCount = outlineCount;
+        return r;
+    };
+    analyses.coverage = [=](double diameter) {
+        return measureCopperCoverage(copper, outline, side, diameter, copperCount, outlineCount);
+    };
+    return analyses;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// The copper engraving tool recommended for a board side: the widest library engraving tool
+// whose cut at the copper depth still isolates every copper feature, with the 1.0 mm corn in
+// front of it when that corn reaches much of the area to clear. And the one reader of the
+// copper depth, shared by the analysis and the operation it feeds. Plain values; any thread.
+
+#include "PcbCopperClearance.h"
+#include "PcbCopperSuitability.h"
+#include "PcbToolRules.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+struct PcbCopperToolRecommendation
+{
+    bool ok = false;
+    bool clearanceMeasured = false;
+    bool coverageOk = false;
+    bool cornAdded = false;
+    bool engravingAdded = false;
+    // The engraving tool passed the isolation rules. False when it came from the measured
+    // clearance alone: the warning then says so, with the gap and the tool's cut.
+    bool isolationVerified = false;
+    double minimumClearance = 0.0;
+    bool noGapBelowMaximum = false;
+    bool triggerHit = false;
+    QStringList toolIds;
+    QString message;
+    QString warning;
+};
+
+// The default copper depth when a strategy names none.
+inline constexpr double kPcbDefaultCopperDepthMm = 0.05;
+
+// "endDepthMm" of the copper strategy's parameters: kPcbDefaultCopperDepthMm when absent;
+// otherwise it must be a number in (0, stock thickness]. False with the user's text in message
+// (when given) for anything else: a depth of 0 cuts nothing, one past the board cuts the bed.
+bool readPcbCopperDepth(const QJsonObject &parameters, double stockThickness, double &depth,
+                        QString *message);
+
+// The width an engraving tool cuts at depth d: t + 2 d tan(angle / 2), capped at its
+// diameter; +infinity without a tip, an angle or a positive depth.
+double pcbCuttingWidthAtDepth(const Tool &tool, double depth);
+
+// The analyses the recommendation asks of the side's geometry.
+struct PcbCopperAnalyses
+{
+    std::function<PcbToolSuitabilityResult(const std::vector<double> &widths,
+                                           double coverageDiameter,
+                                           const PcbPercentProgress &progress)>
+        suitability;
+    std::function<PcbClearanceResult(double maximumRelevantWidth, double triggerWidth)> clearance;
+    std::function<PcbCoverageResult(double toolDiameter)> coverage;
+};
+
+// outlineConfirmed: the board outline of the outline side is confirmed (else the user is
+// asked to confirm it first).
+PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &libraryGroups,
+                                                 bool outlineConfirmed, double depth,
+                                                 const PcbCopperAnalyses &analyses,
+                                                 const PcbPercentProgress &progress = {});
+
+// The analyses over read contours of one side.
+PcbCopperAnalyses pcbContourAnalyses(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                                     int side, std::int32_t copperCount = 0,
+                                     std::int32_t outlineCount = 0);

@@ -1,0 +1,223 @@
+#include "PCBCopperAnalysis.h"
+
+#include "PCBGeneratedOutline.h"
+#include "PCBLayerGeometry.h"
+#include "PCBOutlineContours.h"
+#include "PCBOutlineFilter.h"
+
+#include <pcb/PcbCopperContours.h>
+#include <pcb/PcbOutlineState.h>
+#include <project/Graphics.h>
+#include <project/ProjectData.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+const PcbLayerStrategy *copperStrategyOfSide(const ProjectData &project, int side)
+{
+    for (const PcbLayerStrategy &strategy : project.pcbProject.layerStrategies)
+        if (strategy.layerType == PcbLayerType::Copper &&
+            static_cast<int>(strategy.executionSide) == side)
+            return &strategy;
+    return nullptr;
+}
+
+bool readMeshes(const std::vector<std::string> &ids, PcbContourLayerKind kind, Scene *scene,
+                Clip::PathsD &contours, QString *message)
+{
+    for (const std::string &id : ids) {
+        Mesh *mesh = scene->findMeshRecursive(id);
+        if (!mesh) {
+            if (message)
+                *message = pcbClearanceObjectGoneText();
+            return false;
+        }
+        std::vector<float> xyz;
+        PcbPlacementMatrix world{};
+        if (!lineMeshWorldSegments(mesh, xyz, world)) {
+            if (message)
+                *message = pcbClearanceNotLinesText();
+            return false;
+        }
+        if (!reconstructPcbContours(xyz, world, kind, contours, message))
+            return false;
+    }
+    return true;
+}
+
+// The board's own contours: a double line stands for the centreline between its two lines,
+// which is where the board is cut out; the two lines themselves would make the board a ring.
+std::vector<PcbOutlineContour> boardOutlineContours(const ProjectData &project, int side,
+                                                    Scene *scene)
+{
+    const PcbProjectState &state = project.pcbProject;
+    const PcbOutlineFallback *fallback =
+        pcbFindOutlineFallback(state, pcbEffectiveOutlineSide(state));
+    if (fallback && fallback->enabled && fallback->contourMode == PcbContourMode::DoubleLine) {
+        const PcbOutlineBuildResult built = generateFallbackOutline(project, *fallback, side, scene);
+        Mesh *mesh = built.ok ? scene->findMeshRecursive(built.objectId.toStdString()) : nullptr;
+        return mesh ? extractClosedContours(mesh) : std::vector<PcbOutlineContour>();
+    }
+    return sideOutlineContours(project, side, scene);
+}
+
+} // namespace
+
+std::vector<std::string> copperSourceMeshIds(const ProjectData &project, const QString &sourceId,
+                                             Scene *scene)
+{
+    std::vector<std::string> ids;
+    const PcbSource *source = project.pcbProject.findSource(sourceId);
+    if (!source || !scene)
+        return ids;
+    for (const QString &id : sourceGeometryMeshIds(project, *source, 0, scene))
+        ids.push_back(id.toStdString());
+    return ids;
+}
+
+bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStringList &sourceIds,
+                               Scene *scene, PcbSideCopperGeometry &geometry, QString *message)
+{
+    geometry = PcbSideCopperGeometry();
+    if (side != 1 && side != 2) {
+        if (message)
+            *message = pcbClearanceNoSideText();
+        return false;
+    }
+    if (!scene) {
+        if (message)
+            *message = pcbClearanceNoSceneText();
+        return false;
+    }
+    QStringList ids = sourceIds;
+    if (ids.isEmpty())
+        for (const PcbSource &source : project.pcbProject.sources)
+            ids << source.sourceId;
+    std::vector<Clip::PathsD> drawings;
+    std::set<QString> used;
+    for (const QString &id : ids) {
+        const PcbSource *source = project.pcbProject.findSource(id);
+        if (!source || !used.insert(id).second || source->layerType != PcbLayerType::Copper ||
+            static_cast<int>(source->executionSide) != side || !source->isReadyForMachining())
+            continue;
+        std::vector<std::string> meshIds = copperSourceMeshIds(project, id, scene);
+        filterOutlineFromMachiningMeshes(project, side, meshIds, scene);
+        Clip::PathsD contours;
+        if (!readMeshes(meshIds, PcbContourLayerKind::Copper, scene, contours, message))
+            return false;
+        geometry.copperContourCount += static_cast<std::int32_t>(contours.size());
+        drawings.push_back(std::move(contours));
+    }
+    if (drawings.empty()) {
+        if (message)
+            *message = pcbClearanceNoCopperText(side);
+        return false;
+    }
+    for (const PcbOutlineContour &contour : boardOutlineContours(project, side, scene)) {
+        Clip::PathD path;
+        for (const PcbContourPoint &p : contour.points)
+            path.push_back({p.x, p.y});
+        geometry.outline.push_back(std::move(path));
+    }
+    geometry.outlineContourCount = static_cast<std::int32_t>(geometry.outline.size());
+    if (geometry.outline.empty()) {
+        if (message)
+            *message = pcbClearanceNoOutlineText(side);
+        return false;
+    }
+    if (geometry.copperContourCount == 0) {
+        if (message)
+            *message = pcbClearanceNoUsableContoursText();
+        return false;
+    }
+    geometry.copper = pcbMergeObjectContours(drawings);
+    return true;
+}
+
+namespace {
+
+QStringList strategySources(const ProjectData &project, int side)
+{
+    const PcbLayerStrategy *strategy = copperStrategyOfSide(project, side);
+    return strategy ? strategy->sourceIds : QStringList();
+}
+
+} // namespace
+
+PcbClearanceResult analyzeCopperClearance(const ProjectData &project, int side,
+                                          double maximumRelevantWidth, double triggerWidth,
+                                          Scene *scene)
+{
+    PcbClearanceResult result;
+    result.maximumRelevantWidth = maximumRelevantWidth;
+    result.triggerWidth = triggerWidth;
+    if (!validateClearanceRequest(side, maximumRelevantWidth, triggerWidth, result.message))
+        return result;
+    PcbSideCopperGeometry geometry;
+    if (!readPcbSideCopperGeometry(project, side, strategySources(project, side), scene, geometry,
+                                   &result.message))
+        return result;
+    return pcbContourAnalyses(geometry.copper, geometry.outline, side, geometry.copperContourCount,
+                              geometry.outlineContourCount)
+        .clearance(maximumRelevantWidth, triggerWidth);
+}
+
+PcbToolSuitabilityResult analyzeCopperToolSuitability(const ProjectData &project, int side,
+                                                      const std::vector<double> &widths,
+                                                      double coverageToolDiameter, Scene *scene,
+                                                      const PcbPercentProgress &progress)
+{
+    PcbToolSuitabilityResult result;
+    PcbSideCopperGeometry geometry;
+    if (!readPcbSideCopperGeometry(project, side, strategySources(project, side), scene, geometry,
+                                   &result.message))
+        return result;
+    return analyzeToolSuitability(geometry.copper, geometry.outline, side, widths,
+                                  coverageToolDiameter, progress, geometry.copperContourCount,
+                                  geometry.outlineContourCount);
+}
+
+PcbCoverageResult analyzeCopperCoverage(const ProjectData &project, int side,
+                                        double toolDiameter, Scene *scene)
+{
+    PcbCoverageResult result;
+    result.toolDiameter = toolDiameter;
+    if (side != 1 && side != 2) {
+        result.message = pcbCoverageNoSideText();
+        return result;
+    }
+    PcbSideCopperGeometry geometry;
+    if (!readPcbSideCopperGeometry(project, side, strategySources(project, side), scene, geometry,
+                                   &result.message))
+        return result;
+    return measureCopperCoverage(geometry.copper, geometry.outline, side, toolDiameter,
+                                 geometry.copperContourCount, geometry.outlineContourCount);
+}
+
+PcbCopperToolRecommendation recommendCopperToolsForSide(const ProjectData &project, int side,
+                                                        const QList<ToolGroup> &libraryGroups,
+                                                        bool outlineConfirmed, Scene *scene,
+                                                        const PcbPercentProgress &progress)
+{
+    PcbCopperToolRecommendation result;
+    if (!outlineConfirmed)
+        return recommendCopperTools(libraryGroups, false, 0.0, {}, progress);
+    const PcbLayerStrategy *strategy = copperStrategyOfSide(project, side);
+    double depth = kPcbDefaultCopperDepthMm;
+    if (!readPcbCopperDepth(strategy ? strategy->parameters : QJsonObject(),
+                            project.stStockInfo.height, depth, &result.message))
+        return result;
+    PcbSideCopperGeometry geometry;
+    if (!readPcbSideCopperGeometry(project, side, strategySources(project, side), scene, geometry,
+                                   &result.message))
+        return result;
+    return recommendCopperTools(libraryGroups, true, depth,
+                                pcbContourAnalyses(geometry.copper, geometry.outline, side,
+                                                   geometry.copperContourCount,
+                                                   geometry.outlineContourCount),
+                                progress);
+}

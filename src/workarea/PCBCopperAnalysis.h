@@ -1,0 +1,51 @@
+#pragma once
+
+// The copper analyses of a board side against the work-area scene: the side's copper read
+// from its sources' line meshes (board-outline segments taken out), its board outline, and
+// the clearance, suitability, coverage and tool recommendation over them. GUI thread only;
+// the analyses themselves are plain values in the pcb area.
+
+#include <pcb/PcbCopperToolRecommendation.h>
+
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+class ProjectData;
+class Scene;
+
+struct PcbSideCopperGeometry
+{
+    // Each source's contours even-odd, the sources united.
+    Clip::PathsD copper;
+    Clip::PathsD outline;
+    std::int32_t copperContourCount = 0;
+    std::int32_t outlineContourCount = 0;
+};
+
+// The line-mesh ids of a copper source's basic geometry: its graphics without the "--pad"
+// ones, and only the "--basic" ones when it has any; each id once.
+std::vector<std::string> copperSourceMeshIds(const ProjectData &project, const QString &sourceId,
+                                             Scene *scene);
+
+// Copper of the given sources (the copper strategy's, so the analysis sees what will be
+// machined; every ready copper source of the side when empty) and the side's outline.
+// False with the user's text in message.
+bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStringList &sourceIds,
+                               Scene *scene, PcbSideCopperGeometry &geometry, QString *message);
+
+PcbClearanceResult analyzeCopperClearance(const ProjectData &project, int side,
+                                          double maximumRelevantWidth, double triggerWidth,
+                                          Scene *scene);
+PcbToolSuitabilityResult analyzeCopperToolSuitability(const ProjectData &project, int side,
+                                                      const std::vector<double> &widths,
+                                                      double coverageToolDiameter, Scene *scene,
+                                                      const PcbPercentProgress &progress = {});
+PcbCoverageResult analyzeCopperCoverage(const ProjectData &project, int side,
+                                        double toolDiameter, Scene *scene);
+// The side's copper read once; outlineConfirmed as the outline card reports it.
+PcbCopperToolRecommendation recommendCopperToolsForSide(const ProjectData &project, int side,
+                                                        const QList<ToolGroup> &libraryGroups,
+                                                        bool outlineConfirmed, Scene *scene,
+                                                        const PcbPercentProgress &progress = {});

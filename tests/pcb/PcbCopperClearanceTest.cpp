@@ -1,0 +1,233 @@
+// The narrowest isolation gap: a fixture table, the sweep against the indexed search, the two
+// modes against each other, and gerbv's example copper against Boost.Geometry's distances
+// between the layer's separate copper polygons and to the board edge.
+
+#include <pcb/GerberGeometryBuilder.h>
+#include <pcb/PcbCopperClearance.h>
+#include <pcb/PcbCopperContours.h>
+#include <pcb/PcbFabricationFile.h>
+#include <pcb/PcbFabricationReader.h>
+#include <pcb/PcbGapGeometry.h>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/linestring.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace bg = boost::geometry;
+using BgPoint = bg::model::d2::point_xy<double>;
+using BgPolygon = bg::model::polygon<BgPoint>;
+
+namespace {
+
+Clip::PathD rect(double x0, double y0, double x1, double y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+// A U-shaped copper contour whose arms are 0.2 apart and 5 long.
+Clip::PathD slotShape(double x, double y)
+{
+    return {{x, y},         {x + 2.2, y},     {x + 2.2, y + 6}, {x + 1.2, y + 6},
+            {x + 1.2, y + 1}, {x + 1.0, y + 1}, {x + 1.0, y + 6}, {x, y + 6}};
+}
+
+BgPolygon toBoost(const Clip::PathsD &polygon)
+{
+    BgPolygon out;
+    for (std::size_t k = 0; k < polygon.size(); ++k) {
+        auto &ring = k == 0 ? out.outer() : (out.inners().emplace_back(), out.inners().back());
+        for (const Clip::PointD &p : polygon[k])
+            bg::append(ring, BgPoint(p.x, p.y));
+    }
+    bg::correct(out);
+    return out;
+}
+
+} // namespace
+
+TEST(PcbCopperClearance, FixtureTable)
+{
+    const Clip::PathsD board{rect(0, 0, 20, 20)};
+    const struct
+    {
+        const char *name;
+        Clip::PathsD copper;
+        double maximum;
+        double trigger;
+        bool ok;
+        double width;
+        Clip::PointD location;
+        bool triggerHit;
+    } cases[] = {
+        {"two rectangles 0.3 apart", {rect(5, 5, 8, 8), rect(8.3, 5, 11, 8)}, 1.0, 0.1, true,
+         0.3, {8.15, 5.0}, false},
+        {"trigger 0.5", {rect(5, 5, 8, 8), rect(8.3, 5, 11, 8)}, 1.0, 0.5, true, 0.3,
+         {8.15, 5.0}, true},
+        {"per contour", {rect(5, 5, 8, 8), rect(8.3, 5, 11, 8)}, 1.0, 0.0, true, 0.3,
+         {8.15, 5.0}, false},
+        {"one pad far from everything", {rect(5, 5, 8, 8)}, 1.0, 0.0, true, 1.0, {0, 0}, false},
+        {"a slot 0.2 wide inside one contour", {slotShape(5, 5)}, 1.0, 0.0, true, 0.2,
+         {6.1, 6.0}, false},
+        // Corners of one contour are no gap: a lone triangle near nothing.
+        {"a sharp corner", {{{5, 5}, {9, 5.2}, {5, 5.4}}}, 1.0, 0.0, true, 1.0, {0, 0}, false},
+        // The chord of the 0.9 gap between the outer pads crosses the thin middle one, whose
+        // own gaps (0.3 and 0.5) are what is found.
+        {"a chord across a third feature",
+         {rect(5, 5, 8, 8), rect(8.3, 4, 8.4, 9), rect(8.9, 5, 12, 8)}, 1.0, 0.0, true, 0.3,
+         {8.15, 5.0}, false},
+        {"trigger at the maximum", {rect(5, 5, 8, 8)}, 1.0, 1.0, false, 0, {0, 0}, false},
+        {"trigger too small to measure", {rect(5, 5, 8, 8)}, 1.0, 0.0005, false, 0, {0, 0}, false},
+        {"copper over the whole board", {rect(-1, -1, 21, 21)}, 1.0, 0.0, false, 0, {0, 0},
+         false},
+    };
+    for (const auto &c : cases) {
+        for (PcbGapSearch search : {PcbGapSearch::Sweep, PcbGapSearch::Indexed}) {
+            SCOPED_TRACE(testing::Message() << c.name << (search == PcbGapSearch::Sweep ? " sweep" : " indexed"));
+            const PcbClearanceResult r =
+                measureCopperClearance(c.copper, board, 1, c.maximum, c.trigger, search);
+            ASSERT_EQ(r.ok, c.ok) << r.message.toStdString();
+            if (!c.ok) {
+                EXPECT_FALSE(r.message.isEmpty());
+                continue;
+            }
+            EXPECT_NEAR(r.minimumWidth, c.width, 1e-3);
+            EXPECT_EQ(r.triggerHit, c.triggerHit);
+            EXPECT_EQ(r.noGapBelowMaximum, c.width >= c.maximum);
+            // The middle of two equally near points anywhere along the gap may be named.
+            if (c.width < c.maximum)
+                EXPECT_NEAR(r.minimumLocation.x, c.location.x, 1e-3);
+        }
+    }
+}
+
+TEST(PcbCopperClearance, MessagesNameTheSide)
+{
+    const PcbClearanceResult r = measureCopperClearance({rect(5, 5, 8, 8)}, {rect(0, 0, 20, 20)},
+                                                        2, 1.0, 0.0005);
+    EXPECT_EQ(r.message,
+              QStringLiteral("The Bottom PCB copper isolation route widths could not be measured."));
+    EXPECT_EQ(measureCopperClearance({}, {rect(0, 0, 1, 1)}, 3, 1.0, 0.0).message,
+              QStringLiteral("Select a Top or Bottom side for PCB clearance analysis."));
+    EXPECT_EQ(measureCopperClearance({}, {rect(0, 0, 1, 1)}, 1, 0.001, 0.0).message,
+              QStringLiteral("Set a valid maximum relevant PCB tool width."));
+}
+
+namespace {
+
+struct RealLayer
+{
+    Clip::PathsD copper;
+    Clip::PathsD board;
+};
+
+bool readLayer(const char *name, RealLayer &layer)
+{
+    const QString path = QStringLiteral("/usr/share/doc/gerbv/examples/") + name;
+    if (!QFileInfo::exists(path))
+        return false;
+    PcbFabricationFile file;
+    if (!readPcbFabricationFile(file, path))
+        return false;
+    Clip::PathsD rings;
+    PcbBounds box;
+    for (const FabricationShape &shape : buildLayerShapes(file)) {
+        Clip::PathD ring;
+        for (const ShapePoint &p : shape.points)
+            if (ring.empty() || ring.back() != Clip::PointD{p.x, p.y})
+                ring.push_back({p.x, p.y});
+        if (ring.size() > 1 && ring.front() == ring.back())
+            ring.pop_back();
+        for (const Clip::PointD &p : ring)
+            box.add(p);
+        if (ring.size() >= 3)
+            rings.push_back(ring);
+    }
+    layer.copper = pcbMergeObjectContours({rings});
+    layer.board = {rect(box.minX - 1.5, box.minY - 1.5, box.maxX + 1.5, box.maxY + 1.5)};
+    return true;
+}
+
+} // namespace
+
+// No gap between two separate copper polygons, or from copper to the board edge, is narrower
+// than what the analysis reports; and the two modes and both searches agree.
+TEST(PcbCopperClearance, RealCopperAgainstBoostDistances)
+{
+    const char *files[] = {"uwe/example.gbr", "eaglecad1/top-cop.gbx"};
+    int checked = 0;
+    for (const char *name : files) {
+        SCOPED_TRACE(name);
+        RealLayer layer;
+        if (!readLayer(name, layer))
+            continue;
+        const double maximum = 1.0;
+        const PcbClearanceResult perContour =
+            measureCopperClearance(layer.copper, layer.board, 1, maximum, 0.0);
+        ASSERT_TRUE(perContour.ok) << perContour.message.toStdString();
+
+        const std::vector<Clip::PathsD> polygons = unionToPolygons(layer.copper);
+        std::vector<BgPolygon> boost;
+        for (const Clip::PathsD &polygon : polygons)
+            boost.push_back(toBoost(polygon));
+        std::vector<bg::model::box<BgPoint>> boxes;
+        for (const BgPolygon &p : boost)
+            boxes.push_back(bg::return_envelope<bg::model::box<BgPoint>>(p));
+        double reference = maximum;
+        const BgPolygon board = toBoost(layer.board);
+        bg::model::linestring<BgPoint> edge(board.outer().begin(), board.outer().end());
+        for (std::size_t i = 0; i < boost.size(); ++i) {
+            reference = std::min(reference, bg::distance(boost[i], edge));
+            for (std::size_t j = i + 1; j < boost.size(); ++j) {
+                if (bg::distance(boxes[i], boxes[j]) >= reference)
+                    continue;
+                reference = std::min(reference, bg::distance(boost[i], boost[j]));
+            }
+        }
+        EXPECT_LE(perContour.minimumWidth, reference + 0.001);
+        EXPECT_GT(perContour.minimumWidth, 0.001);
+        // The narrowest gap runs through what is milled.
+        EXPECT_TRUE(chordInsideRegion(
+            {perContour.minimumLocation.x - 1e-4, perContour.minimumLocation.y},
+            {perContour.minimumLocation.x + 1e-4, perContour.minimumLocation.y},
+            pcbDifference(layer.board, layer.copper)));
+
+        // A trigger below every gap finds the same minimum; one above it stops there.
+        const PcbClearanceResult trigger = measureCopperClearance(
+            layer.copper, layer.board, 1, maximum, perContour.minimumWidth / 2);
+        ASSERT_TRUE(trigger.ok);
+        EXPECT_FALSE(trigger.triggerHit);
+        EXPECT_NEAR(trigger.minimumWidth, perContour.minimumWidth, 1e-9);
+        const PcbClearanceResult hit = measureCopperClearance(
+            layer.copper, layer.board, 1, maximum, std::min(0.999, perContour.minimumWidth + 0.05));
+        EXPECT_TRUE(hit.triggerHit);
+        ++checked;
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "gerbv's examples are not installed";
+}
+
+TEST(PcbCopperClearance, SweepAndIndexedSearchAgreeOnARealLayer)
+{
+    RealLayer layer;
+    if (!readLayer("uwe/example.gbr", layer))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    for (double trigger : {0.0, 0.05}) {
+        const PcbClearanceResult sweep = measureCopperClearance(layer.copper, layer.board, 1, 1.0,
+                                                                trigger, PcbGapSearch::Sweep);
+        const PcbClearanceResult indexed = measureCopperClearance(
+            layer.copper, layer.board, 1, 1.0, trigger, PcbGapSearch::Indexed);
+        ASSERT_TRUE(sweep.ok);
+        EXPECT_EQ(indexed.minimumWidth, sweep.minimumWidth);
+        EXPECT_EQ(indexed.minimumLocation, sweep.minimumLocation);
+        EXPECT_EQ(indexed.widestContourMinimum, sweep.widestContourMinimum);
+        EXPECT_EQ(indexed.triggerHit, sweep.triggerHit);
+    }
+}

@@ -1,0 +1,155 @@
+// Which engraving width isolates the copper, against Boost.Geometry's opening of the same
+// clearance (a width passes when no unmilled patch holds two copper pads), and the coverage
+// areas against an analytic corner loss and Boost's buffers.
+
+#include <pcb/PcbCopperSuitability.h>
+#include <pcb/PcbGapGeometry.h>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/multi_polygon.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace bg = boost::geometry;
+using BgPoint = bg::model::d2::point_xy<double>;
+using BgPolygon = bg::model::polygon<BgPoint>;
+using BgMulti = bg::model::multi_polygon<BgPolygon>;
+
+namespace {
+
+Clip::PathD rect(double x0, double y0, double x1, double y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+BgPolygon boostRect(const Clip::PathD &r)
+{
+    BgPolygon p;
+    for (const Clip::PointD &q : r)
+        bg::append(p.outer(), BgPoint(q.x, q.y));
+    bg::correct(p);
+    return p;
+}
+
+// Pads in a row: 0.3 apart, then 0.5 apart, on a board with room all round.
+const Clip::PathsD kBoard{rect(0, 0, 20, 10)};
+const Clip::PathsD kPads{rect(3, 3, 6, 7), rect(6.3, 3, 9, 7), rect(9.5, 3, 12, 7)};
+
+// The largest number of pads any unmilled patch holds, with Boost's round buffers.
+int boostPadsPerPatch(double width)
+{
+    BgMulti board, pads, region;
+    board.push_back(boostRect(kBoard.front()));
+    for (const Clip::PathD &pad : kPads)
+        pads.push_back(boostRect(pad));
+    bg::difference(board, pads, region);
+    const bg::strategy::buffer::join_round join(72);
+    const bg::strategy::buffer::end_round end(72);
+    const bg::strategy::buffer::point_circle circle(72);
+    const bg::strategy::buffer::side_straight side;
+    BgMulti shrunk, grown, swept, unmilled;
+    bg::buffer(region, shrunk, bg::strategy::buffer::distance_symmetric<double>(-width / 2),
+               side, join, end, circle);
+    bg::buffer(shrunk, grown, bg::strategy::buffer::distance_symmetric<double>(width / 2), side,
+               join, end, circle);
+    bg::intersection(grown, region, swept);
+    bg::difference(board, swept, unmilled);
+    int most = 0;
+    for (const BgPolygon &patch : unmilled) {
+        int count = 0;
+        for (const BgPolygon &pad : pads)
+            if (bg::area(pad) > 0 && bg::intersects(patch, pad)) {
+                BgMulti common;
+                bg::intersection(patch, pad, common);
+                if (bg::area(common) > 1e-6)
+                    ++count;
+            }
+        most = std::max(most, count);
+    }
+    return most;
+}
+
+} // namespace
+
+TEST(PcbCopperSuitability, WidestIsolatingWidthAgreesWithBoostOpening)
+{
+    const std::vector<double> widths{0.6, 0.4, 0.25, 0.1};
+    const PcbToolSuitabilityResult r = analyzeToolSuitability(kPads, kBoard, 1, widths, 1.0);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    ASSERT_EQ(r.selectedIndex, 2);
+    // Boost: the chosen width leaves every pad in its own patch, the next wider one joins two.
+    EXPECT_EQ(boostPadsPerPatch(0.25), 1);
+    EXPECT_EQ(boostPadsPerPatch(0.4), 2);
+    EXPECT_TRUE(r.coverage.ok);
+}
+
+TEST(PcbCopperSuitability, CandidateOrderAndRules)
+{
+    // Equal widths are tried once, at their first index; bad widths are passed over.
+    const std::vector<double> widths{0.2, 0.1, 0.2, std::nan(""), 0.0005};
+    PcbToolSuitabilityResult r =
+        analyzeToolSuitability({rect(3, 3, 6, 7), rect(8, 3, 11, 7)}, kBoard, 1, widths, 0.0);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.selectedIndex, 0);
+    EXPECT_FALSE(r.coverage.ok);
+
+    // Pads 0.15 apart: 0.2 leaves them in one patch, 0.1 separates them.
+    const Clip::PathsD close{rect(3, 3, 6, 7), rect(6.15, 3, 9, 7)};
+    r = analyzeToolSuitability(close, kBoard, 1, {0.2, 0.1}, 0.0);
+    EXPECT_EQ(r.selectedIndex, 1);
+
+    // A clearance island 0.15 wide inside a copper frame: no 0.2 tool touches it.
+    Clip::PathD hole = rect(5, 4, 5.15, 6);
+    std::reverse(hole.begin(), hole.end());
+    const Clip::PathsD frame{rect(3, 3, 8, 7), hole};
+    const Clip::PathsD board = kBoard;
+    const PathBoundsIndex copperIndex(frame);
+    const Clip::PathsD region = pcbDifference(board, frame);
+    EXPECT_FALSE(toolWidthIsolatesCopper(board, copperIndex, region, unionToPolygons(region), 0.2));
+    EXPECT_TRUE(toolWidthIsolatesCopper(board, copperIndex, region, unionToPolygons(region), 0.1));
+
+    // Nothing fits: the run still ends, and still measures coverage.
+    r = analyzeToolSuitability(close, kBoard, 1, {5.0, 3.0}, 1.0);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.selectedIndex, -1);
+    EXPECT_TRUE(r.coverage.ok);
+
+    EXPECT_FALSE(analyzeToolSuitability(close, kBoard, 0, {0.1}, 1.0).ok);
+    EXPECT_FALSE(analyzeToolSuitability({rect(-1, -1, 21, 11)}, kBoard, 1, {0.1}, 1.0).ok);
+}
+
+TEST(PcbCopperSuitability, ProgressRunsFromFiveToNinetyFive)
+{
+    std::vector<int> seen;
+    analyzeToolSuitability(kPads, kBoard, 1, {0.6, 0.4, 0.25}, 1.0,
+                           [&](int p) { seen.push_back(p); });
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), 5);
+    EXPECT_EQ(seen.back(), 95);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+TEST(PcbCopperSuitability, CoverageOfABoardWithOnePad)
+{
+    const PcbCoverageResult c =
+        measureCopperCoverage({rect(20, 20, 30, 30)}, {rect(0, 0, 100, 80)}, 1, 1.0);
+    ASSERT_TRUE(c.ok) << c.message.toStdString();
+    EXPECT_NEAR(c.boardArea, 8000.0, 1e-6);
+    EXPECT_NEAR(c.clearanceArea, 7900.0, 1e-6);
+    // Only the board's four corners are out of a 1.0 tool's reach.
+    EXPECT_NEAR(c.reachableArea, 7900.0 - 4 * (1 - M_PI / 4) * 0.25, 0.01);
+
+    EXPECT_DOUBLE_EQ(measureCopperCoverage({}, {rect(0, 0, 1, 1)}, 1, 5.0).reachableArea, 0.0);
+    EXPECT_TRUE(measureCopperCoverage({}, {rect(0, 0, 1, 1)}, 1, 5.0).ok);
+    // An outline drawn twice cancels out.
+    const PcbCoverageResult twice =
+        measureCopperCoverage({}, {rect(0, 0, 10, 10), rect(0, 0, 10, 10)}, 2, 1.0);
+    EXPECT_FALSE(twice.ok);
+    EXPECT_EQ(twice.message,
+              QStringLiteral("The Bottom PCB outline does not contain a measurable board area."));
+    EXPECT_FALSE(measureCopperCoverage({}, {rect(0, 0, 10, 10)}, 1, 0.0).ok);
+}

@@ -1,0 +1,161 @@
+// The copper tool recommendation over a fixture library and fixture boards with known gaps:
+// the widest engraving tool whose cut fits, the corn threshold, the fallback that must warn,
+// the cut width at depth and the one copper depth reader.
+
+#include <pcb/PcbCopperToolRecommendation.h>
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+Clip::PathD rect(double x0, double y0, double x1, double y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+Tool engraving(const QString &id, double tip, double angle, double diameter = 3.175)
+{
+    Tool tool;
+    tool.setId(id);
+    tool.setToolName(id);
+    tool.setToolType(PcbToolType::Engraving);
+    tool.setTipDiameter(tip);
+    tool.setAngle(angle);
+    tool.setHalfAngle(0.0);
+    tool.setDiameter(diameter);
+    return tool;
+}
+
+QList<ToolGroup> library(bool withCorn = true, bool withEngraving = true)
+{
+    ToolGroup group;
+    group.setName("PCB");
+    QList<Tool> tools;
+    if (withEngraving)
+        tools << engraving("e0.1-30", 0.1, 30) << engraving("e0.2-30", 0.2, 30)
+              << engraving("e0.3-60", 0.3, 60) << engraving("no-angle", 0.2, 0);
+    if (withCorn) {
+        Tool corn;
+        corn.setId("corn1");
+        corn.setToolName("Corn Mill 1.0");
+        corn.setToolType(PcbToolType::FlatEnd);
+        corn.setDiameter(1.0);
+        tools << corn;
+    }
+    group.setTools(tools);
+    return {group};
+}
+
+// Two pads `gap` apart on a board of the given size.
+PcbCopperAnalyses board(double gap, double width = 30, double height = 20)
+{
+    return pcbContourAnalyses({rect(5, 5, 10, 15), rect(10 + gap, 5, 15, 15)},
+                              {rect(0, 0, width, height)}, 1);
+}
+
+} // namespace
+
+TEST(PcbCopperToolRecommendation, CutWidthAtDepth)
+{
+    EXPECT_NEAR(pcbCuttingWidthAtDepth(engraving("a", 0.1, 30), 0.05),
+                0.1 + 0.1 * std::tan(15 * M_PI / 180), 1e-12);
+    EXPECT_DOUBLE_EQ(pcbCuttingWidthAtDepth(engraving("a", 0.1, 30, 0.12), 0.05), 0.12);
+    Tool half = engraving("h", 0.1, 0);
+    half.setHalfAngle(15);
+    EXPECT_NEAR(pcbCuttingWidthAtDepth(half, 0.05), 0.1268, 1e-4);
+    EXPECT_TRUE(std::isinf(pcbCuttingWidthAtDepth(engraving("n", 0.2, 0), 0.05)));
+    EXPECT_TRUE(std::isinf(pcbCuttingWidthAtDepth(engraving("a", 0.1, 30), 0.0)));
+}
+
+TEST(PcbCopperToolRecommendation, DepthIsReadOnceAndBounded)
+{
+    const struct
+    {
+        QJsonObject parameters;
+        bool ok;
+        double depth;
+    } cases[] = {
+        {{}, true, 0.05},
+        {{{"endDepthMm", 0.1}}, true, 0.1},
+        {{{"endDepthMm", 1.6}}, true, 1.6},
+        {{{"endDepthMm", 0.0}}, false, 0},
+        {{{"endDepthMm", -0.1}}, false, 0},
+        {{{"endDepthMm", 16.0}}, false, 0},
+        {{{"endDepthMm", "0.2"}}, false, 0},
+    };
+    for (const auto &c : cases) {
+        double depth = -1;
+        QString message;
+        EXPECT_EQ(readPcbCopperDepth(c.parameters, 1.6, depth, &message), c.ok);
+        if (c.ok)
+            EXPECT_DOUBLE_EQ(depth, c.depth);
+        else
+            EXPECT_EQ(message, QStringLiteral("The PCB copper depth must be greater than 0 mm "
+                                              "and at most the 1.60 mm board thickness."));
+    }
+}
+
+TEST(PcbCopperToolRecommendation, WidestFittingToolAndCorn)
+{
+    // A 0.25 gap at 0.05 deep: 0.2/30 cuts 0.2268 (+0.01 fits), 0.3/60 cuts 0.3577.
+    const PcbCopperToolRecommendation r = recommendCopperTools(library(), true, 0.05, board(0.25));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_TRUE(r.isolationVerified);
+    EXPECT_TRUE(r.warning.isEmpty()) << r.warning.toStdString();
+    EXPECT_EQ(r.toolIds, QStringList({"corn1", "e0.2-30"}));
+    EXPECT_TRUE(r.cornAdded);
+
+    // A small board: too little for the corn.
+    const PcbCopperToolRecommendation small =
+        recommendCopperTools(library(), true, 0.05, board(0.25, 16, 16));
+    EXPECT_EQ(small.toolIds, QStringList({"e0.2-30"}));
+
+    // Without the corn in the library the user is told.
+    const PcbCopperToolRecommendation noCorn =
+        recommendCopperTools(library(false), true, 0.05, board(0.25));
+    EXPECT_EQ(noCorn.toolIds, QStringList({"e0.2-30"}));
+    EXPECT_FALSE(noCorn.warning.isEmpty());
+
+    EXPECT_EQ(recommendCopperTools(library(), false, 0.05, board(0.25)).message,
+              QStringLiteral("Confirm the PCB outline before recommending copper tools."));
+}
+
+TEST(PcbCopperToolRecommendation, CornThresholdIsTwoHundredSquareMillimetres)
+{
+    for (double area : {200.0, 200.1}) {
+        PcbCopperAnalyses analyses = board(0.25);
+        analyses.suitability = [&](const std::vector<double> &widths, double, const PcbPercentProgress &) {
+            PcbToolSuitabilityResult s;
+            s.ok = true;
+            s.selectedIndex = 1;
+            s.coverage.ok = true;
+            s.coverage.reachableArea = area;
+            EXPECT_EQ(widths.size(), 4u);
+            return s;
+        };
+        const PcbCopperToolRecommendation r = recommendCopperTools(library(), true, 0.05, analyses);
+        EXPECT_EQ(r.cornAdded, area > 200.0) << area;
+    }
+}
+
+// Every tool too wide for a 0.1 gap: the narrowest is named, never as a plain success.
+TEST(PcbCopperToolRecommendation, FallbackWarnsWithGapAndCut)
+{
+    const PcbCopperToolRecommendation r = recommendCopperTools(library(), true, 0.05, board(0.1));
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_FALSE(r.isolationVerified);
+    EXPECT_TRUE(r.triggerHit);
+    EXPECT_NEAR(r.minimumClearance, 0.1, 1e-3);
+    EXPECT_EQ(r.toolIds.back(), "e0.1-30");
+    EXPECT_TRUE(r.warning.contains("0.100 mm")) << r.warning.toStdString();
+    EXPECT_TRUE(r.warning.contains("0.127 mm")) << r.warning.toStdString();
+
+    const PcbCopperToolRecommendation none =
+        recommendCopperTools(library(true, false), true, 0.05, board(0.25));
+    EXPECT_FALSE(none.ok);
+    EXPECT_TRUE(none.message.startsWith("No engraving tool fits the minimum")) << none.message.toStdString();
+}

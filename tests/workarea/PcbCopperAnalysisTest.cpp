@@ -1,0 +1,97 @@
+// The copper analyses of a board side read from the scene: copper from the copper
+// strategy's sources (pad graphics left out), the outline layer as the board, the gap between
+// two pads measured through the scene, and the failures the reader reports.
+
+#include "ControllerFixture.h"
+
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/PcbProjectState.h>
+#include <workarea/PCBCopperAnalysis.h>
+
+#include <gtest/gtest.h>
+
+namespace controllertest {
+namespace {
+
+class PcbCopperAnalysis : public ControllerTest
+{
+protected:
+    // A ready source of that type on the Top side whose graphics name the meshes.
+    void addSource(const QString &id, PcbLayerType type, int graphicsId, const QString &name,
+                   const std::vector<Mesh *> &meshes)
+    {
+        ProjectData &project = manager->projectData();
+        if (!project.designItems[0])
+            project.designItems[0] = std::make_unique<DesignItem>();
+        auto *graphics = new Graphics;
+        graphics->setId(graphicsId);
+        graphics->setType(2);
+        graphics->setName(name);
+        std::vector<std::string> uuids;
+        for (const Mesh *mesh : meshes)
+            uuids.push_back(mesh->id);
+        graphics->setListMeshesUuids(uuids);
+        QList<Graphics *> list = project.designItems[0]->getGraphicsList();
+        list << graphics;
+        project.designItems[0]->setGraphicsList(list);
+
+        PcbSource *source = project.pcbProject.findSource(id);
+        if (!source) {
+            project.pcbProject.sources.append(PcbSource());
+            source = &project.pcbProject.sources.back();
+            source->sourceId = id;
+            source->layerType = type;
+            source->executionSide = PcbSide::Top;
+            source->sourceSide = PcbSourceSide::Top;
+            source->parserState.status = PcbParserStatus::Ready;
+            source->mappingState = QStringLiteral("Mapped");
+        }
+        source->objectReference.addGraphics({graphics});
+    }
+};
+
+TEST_F(PcbCopperAnalysis, MeasuresTheGapBetweenTwoPadsOfTheScene)
+{
+    Mesh *padA = addOutline({{5, 5}, {8, 5}, {8, 8}, {5, 8}});
+    Mesh *padB = addOutline({{8.3, 5}, {11, 5}, {11, 8}, {8.3, 8}});
+    Mesh *board = addOutline({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+    // A pad layer over everything: left out, else it would fill the gap.
+    Mesh *pads = addOutline({{4, 4}, {12, 4}, {12, 9}, {4, 9}});
+    addSource("cu", PcbLayerType::Copper, 1, "F_Cu--basic", {padA, padB});
+    addSource("cu", PcbLayerType::Copper, 2, "F_Cu--pad", {pads});
+    addSource("edge", PcbLayerType::Outline, 3, "Edge", {board});
+    manager->projectData().pcbProject.boardMode = PcbBoardMode::SingleTop;
+
+    const PcbClearanceResult r =
+        analyzeCopperClearance(manager->projectData(), 1, 1.0, 0.0, scene);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_NEAR(r.minimumWidth, 0.3, 1e-3);
+    EXPECT_EQ(r.copperContourCount, 2);
+    EXPECT_EQ(r.outlineContourCount, 1);
+
+    const PcbCoverageResult c = analyzeCopperCoverage(manager->projectData(), 1, 1.0, scene);
+    ASSERT_TRUE(c.ok) << c.message.toStdString();
+    EXPECT_NEAR(c.boardArea, 400.0, 1e-6);
+    EXPECT_NEAR(c.clearanceArea, 400.0 - 9.0 - 8.1, 1e-3);
+
+    // Nothing on the Bottom.
+    EXPECT_EQ(analyzeCopperClearance(manager->projectData(), 2, 1.0, 0.0, scene).message,
+              QStringLiteral("No valid Bottom copper geometry is available for clearance analysis."));
+}
+
+TEST_F(PcbCopperAnalysis, ReaderFailures)
+{
+    Mesh *open = addPoints({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {1, 1}, {2, 1}});
+    Mesh *board = addOutline({{-5, -5}, {20, -5}, {20, 20}, {-5, 20}});
+    addSource("cu", PcbLayerType::Copper, 1, "Cu", {open});
+    addSource("edge", PcbLayerType::Outline, 3, "Edge", {board});
+    manager->projectData().pcbProject.boardMode = PcbBoardMode::SingleTop;
+    EXPECT_EQ(analyzeCopperClearance(manager->projectData(), 1, 1.0, 0.0, scene).message,
+              QStringLiteral("PCB clearance analysis found an open or unpaired branched contour."));
+    EXPECT_EQ(analyzeCopperClearance(manager->projectData(), 1, 1.0, 0.0, nullptr).message,
+              QStringLiteral("PCB clearance analysis cannot access the current scene."));
+}
+
+} // namespace
+} // namespace controllertest
