@@ -8818,7 +8818,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+327"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+328"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已对齐到顶面参考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -10265,6 +10265,155 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbClearanceAnalysis</name>
+    <message>
+        <location filename="../src/pcb/PcbCopperContours.cpp" line="+17"/>
+        <source>PCB clearance analysis cannot access the current scene.</source>
+        <translation>PCB 间隙分析无法访问当前场景。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A PCB clearance analysis object is no longer available.</source>
+        <translation>某个 PCB 间隙分析对象已不可用。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PCB clearance analysis did not find any usable contours.</source>
+        <translation>PCB 间隙分析未找到任何可用轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB clearance analysis requires closed 2D line geometry.</source>
+        <translation>PCB 间隙分析需要闭合的二维线几何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A PCB clearance analysis object does not contain a closed contour.</source>
+        <translation>某个 PCB 间隙分析对象不包含闭合轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A PCB clearance analysis object does not contain a usable contour.</source>
+        <translation>某个 PCB 间隙分析对象不包含可用轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB clearance analysis found an open or unpaired branched contour.</source>
+        <translation>PCB 间隙分析发现了开放或未配对的分支轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB clearance analysis could not reconstruct a closed contour.</source>
+        <translation>PCB 间隙分析无法重建闭合轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB clearance analysis did not find any closed contours.</source>
+        <translation>PCB 间隙分析未找到任何闭合轮廓。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbCopperAnalysis</name>
+    <message>
+        <location filename="../src/pcb/internal/AnalysisTexts.h" line="+14"/>
+        <source>Select a Top or Bottom side for PCB clearance analysis.</source>
+        <translation>请为 PCB 间隙分析选择顶面或底面。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select a Top or Bottom side for PCB coverage analysis.</source>
+        <translation>请为 PCB 覆盖分析选择顶面或底面。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Set a valid maximum relevant PCB tool width.</source>
+        <translation>请设置有效的 PCB 刀具最大相关宽度。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set a valid minimum-tool trigger width below the maximum relevant width.</source>
+        <translation>请设置一个小于最大相关宽度的有效最小刀具触发宽度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid %1 copper geometry is available for clearance analysis.</source>
+        <translation>没有可用于间隙分析的有效%1铜层几何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid PCB outline is available for %1 clearance analysis.</source>
+        <translation>没有可用于%1间隙分析的有效 PCB 外形。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The %1 PCB copper geometry leaves no machinable clearance region.</source>
+        <translation>%1 PCB 铜层几何没有留下可加工的间隙区域。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The %1 PCB copper isolation route widths could not be measured.</source>
+        <translation>无法测量%1 PCB 铜层隔离路径的宽度。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Set a valid PCB coverage tool diameter.</source>
+        <translation>请设置有效的 PCB 覆盖刀具直径。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No valid %1 copper geometry is available for coverage analysis.</source>
+        <translation>没有可用于覆盖分析的有效%1铜层几何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid PCB outline is available for %1 coverage analysis.</source>
+        <translation>没有可用于%1覆盖分析的有效 PCB 外形。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The %1 PCB outline does not contain a measurable board area.</source>
+        <translation>%1 PCB 外形不包含可测量的板面积。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Top</source>
+        <translation>顶面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom</source>
+        <translation>底面</translation>
+    </message>
+</context>
+<context>
+    <name>PcbCopperToolRecommendation</name>
+    <message>
+        <location filename="../src/pcb/PcbCopperToolRecommendation.cpp" line="+11"/>
+        <source>Confirm the PCB outline before recommending copper tools.</source>
+        <translation>推荐铜层刀具前，请先确认 PCB 外形。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No engraving tool fits the minimum %1 mm copper clearance at a depth of %2 mm.</source>
+        <translation>没有雕刻刀具适合在 %2 mm 深度下的最小 %1 mm 铜层间隙。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The 1.0 mm Corn tool was not found; only the engraving tool was recommended.</source>
+        <translation>未找到 1.0 mm 玉米铣刀；仅推荐了雕刻刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No engraving tool isolates every copper feature: the narrowest copper gap measured is %1 mm, and the recommended engraving tool cuts %2 mm at a depth of %3 mm.</source>
+        <translation>没有雕刻刀具能隔离所有铜层特征：测得的最窄铜层间隙为 %1 mm，而推荐的雕刻刀具在 %3 mm 深度下切宽 %2 mm。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The PCB copper depth must be greater than 0 mm and at most the %1 mm board thickness.</source>
+        <translation>PCB 铜层深度必须大于 0 mm 且不超过 %1 mm 的板厚。</translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
@@ -10417,6 +10566,39 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbLayerGeometry</name>
+    <message>
+        <location filename="../src/workarea/PCBLayerGeometry.cpp" line="+20"/>
+        <source>No valid %1 silkscreen geometry is available for laser processing.</source>
+        <translation>没有可用于激光加工的有效%1丝印几何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid %1 Copper pad geometry is available for solder mask opening.</source>
+        <translation>没有可用于阻焊开窗的有效%1铜层焊盘几何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid %1 solder mask opening geometry is available.</source>
+        <translation>没有可用的有效%1阻焊开窗几何。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No valid %1 copper basic geometry is available.</source>
+        <translation>没有可用的有效%1铜层基础几何。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Top</source>
+        <translation>顶面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom</source>
+        <translation>底面</translation>
+    </message>
+</context>
+<context>
     <name>PcbOutlineCenterline</name>
     <message>
         <location filename="../src/pcb/PcbOutlineCenterline.cpp" line="+16"/>
@@ -10457,7 +10639,7 @@ attached to the tool</source>
 <context>
     <name>PcbOutlineContour</name>
     <message>
-        <location filename="../src/pcb/PcbOutlineContour.cpp" line="+16"/>
+        <location filename="../src/pcb/PcbOutlineContour.cpp" line="+17"/>
         <source>The selected object is not line geometry.</source>
         <translation>所选对象不是线条几何。</translation>
     </message>

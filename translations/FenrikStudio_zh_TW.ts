@@ -8818,7 +8818,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+327"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+328"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已對齊到頂面參考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -10265,6 +10265,155 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbClearanceAnalysis</name>
+    <message>
+        <location filename="../src/pcb/PcbCopperContours.cpp" line="+17"/>
+        <source>PCB clearance analysis cannot access the current scene.</source>
+        <translation>PCB 間隙分析無法存取目前場景。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A PCB clearance analysis object is no longer available.</source>
+        <translation>某個 PCB 間隙分析物件已無法使用。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PCB clearance analysis did not find any usable contours.</source>
+        <translation>PCB 間隙分析未找到任何可用輪廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB clearance analysis requires closed 2D line geometry.</source>
+        <translation>PCB 間隙分析需要封閉的二維線幾何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A PCB clearance analysis object does not contain a closed contour.</source>
+        <translation>某個 PCB 間隙分析物件不包含封閉輪廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A PCB clearance analysis object does not contain a usable contour.</source>
+        <translation>某個 PCB 間隙分析物件不包含可用輪廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB clearance analysis found an open or unpaired branched contour.</source>
+        <translation>PCB 間隙分析發現了開放或未配對的分支輪廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB clearance analysis could not reconstruct a closed contour.</source>
+        <translation>PCB 間隙分析無法重建封閉輪廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB clearance analysis did not find any closed contours.</source>
+        <translation>PCB 間隙分析未找到任何封閉輪廓。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbCopperAnalysis</name>
+    <message>
+        <location filename="../src/pcb/internal/AnalysisTexts.h" line="+14"/>
+        <source>Select a Top or Bottom side for PCB clearance analysis.</source>
+        <translation>請為 PCB 間隙分析選擇頂面或底面。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select a Top or Bottom side for PCB coverage analysis.</source>
+        <translation>請為 PCB 覆蓋分析選擇頂面或底面。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Set a valid maximum relevant PCB tool width.</source>
+        <translation>請設定有效的 PCB 刀具最大相關寬度。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Set a valid minimum-tool trigger width below the maximum relevant width.</source>
+        <translation>請設定一個小於最大相關寬度的有效最小刀具觸發寬度。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid %1 copper geometry is available for clearance analysis.</source>
+        <translation>沒有可用於間隙分析的有效%1銅層幾何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid PCB outline is available for %1 clearance analysis.</source>
+        <translation>沒有可用於%1間隙分析的有效 PCB 外形。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The %1 PCB copper geometry leaves no machinable clearance region.</source>
+        <translation>%1 PCB 銅層幾何沒有留下可加工的間隙區域。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The %1 PCB copper isolation route widths could not be measured.</source>
+        <translation>無法測量%1 PCB 銅層隔離路徑的寬度。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Set a valid PCB coverage tool diameter.</source>
+        <translation>請設定有效的 PCB 覆蓋刀具直徑。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No valid %1 copper geometry is available for coverage analysis.</source>
+        <translation>沒有可用於覆蓋分析的有效%1銅層幾何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid PCB outline is available for %1 coverage analysis.</source>
+        <translation>沒有可用於%1覆蓋分析的有效 PCB 外形。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The %1 PCB outline does not contain a measurable board area.</source>
+        <translation>%1 PCB 外形不包含可量測的板面積。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Top</source>
+        <translation>頂面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom</source>
+        <translation>底面</translation>
+    </message>
+</context>
+<context>
+    <name>PcbCopperToolRecommendation</name>
+    <message>
+        <location filename="../src/pcb/PcbCopperToolRecommendation.cpp" line="+11"/>
+        <source>Confirm the PCB outline before recommending copper tools.</source>
+        <translation>推薦銅層刀具前，請先確認 PCB 外形。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No engraving tool fits the minimum %1 mm copper clearance at a depth of %2 mm.</source>
+        <translation>沒有雕刻刀具適合在 %2 mm 深度下的最小 %1 mm 銅層間隙。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The 1.0 mm Corn tool was not found; only the engraving tool was recommended.</source>
+        <translation>未找到 1.0 mm 玉米銑刀；僅推薦了雕刻刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No engraving tool isolates every copper feature: the narrowest copper gap measured is %1 mm, and the recommended engraving tool cuts %2 mm at a depth of %3 mm.</source>
+        <translation>沒有雕刻刀具能隔離所有銅層特徵：測得的最窄銅層間隙為 %1 mm，而推薦的雕刻刀具在 %3 mm 深度下切寬 %2 mm。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The PCB copper depth must be greater than 0 mm and at most the %1 mm board thickness.</source>
+        <translation>PCB 銅層深度必須大於 0 mm 且不超過 %1 mm 的板厚。</translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
@@ -10417,6 +10566,39 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbLayerGeometry</name>
+    <message>
+        <location filename="../src/workarea/PCBLayerGeometry.cpp" line="+20"/>
+        <source>No valid %1 silkscreen geometry is available for laser processing.</source>
+        <translation>沒有可用於雷射加工的有效%1絲印幾何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid %1 Copper pad geometry is available for solder mask opening.</source>
+        <translation>沒有可用於防焊開窗的有效%1銅層焊墊幾何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid %1 solder mask opening geometry is available.</source>
+        <translation>沒有可用的有效%1防焊開窗幾何。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No valid %1 copper basic geometry is available.</source>
+        <translation>沒有可用的有效%1銅層基礎幾何。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Top</source>
+        <translation>頂面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom</source>
+        <translation>底面</translation>
+    </message>
+</context>
+<context>
     <name>PcbOutlineCenterline</name>
     <message>
         <location filename="../src/pcb/PcbOutlineCenterline.cpp" line="+16"/>
@@ -10457,7 +10639,7 @@ attached to the tool</source>
 <context>
     <name>PcbOutlineContour</name>
     <message>
-        <location filename="../src/pcb/PcbOutlineContour.cpp" line="+16"/>
+        <location filename="../src/pcb/PcbOutlineContour.cpp" line="+17"/>
         <source>The selected object is not line geometry.</source>
         <translation>所選物件不是線條幾何。</translation>
     </message>
