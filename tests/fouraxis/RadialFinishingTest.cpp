@@ -373,6 +373,31 @@ TEST(FinishingLayers, EveryLayerClosesAndThreadsAgree)
     EXPECT_NO_THROW(fouraxis::radial::planRadialRoughing(bad, cylinder(10, 10, 96), true));
 }
 
+// The rotary strategy's closed loops mill down from the stock to the finishing paths: every
+// roughing pose keeps the flat tool's radius plus the allowance off the part.
+TEST(FinishingLayers, RotaryRoughingRunsAheadOfTheFinishing)
+{
+    PlannerParams p = finishingParams();
+    p.roughing_enabled = true;
+    p.roughing_strategy = fouraxis::radial::RoughingStrategy::Rotary;
+    p.cylinder_stock_radius_mm = 14.0f;
+    p.roughing_stepover_mm = 1.5f;
+    p.roughing_finish_allowance_mm = 0.3f;
+    const PlannerResult r = fouraxis::radial::planRadialRoughing(
+        fouraxis::radial::validateSliceDirection(p), cylinder(10, 10, 96), false);
+    EXPECT_GT(r.roughing_pose_count, 100u);
+    EXPECT_GT(r.finishing_pose_count, 100u);
+    bool finishing = false;
+    for (const ToolPose &q : r.poses) {
+        if (q.path_kind == PathKind::Finishing)
+            finishing = true;
+        else
+            ASSERT_FALSE(finishing) << "roughing after the finishing began";
+        if (q.path_kind == PathKind::Roughing && q.motion == MotionKind::Cut)
+            ASSERT_GE(std::hypot(q.cl[0], q.cl[1]), 10.0f + 0.3f - 1e-3f);
+    }
+}
+
 } // namespace radialfinishing_cases
 
 namespace radialfinishing_cases {
