@@ -674,12 +674,6 @@ TEST(RadialRoughing, ACylinderInItsStock)
                 10.0f * std::sqrt(2.0f), 1e-3f)
         << "half the diagonal of the XY box";
 
-    EXPECT_THROW(planRadialRoughing(validateSliceDirection(p), cylinder(10, 20, 96), false),
-                 std::invalid_argument);
-    PlannerParams rotary = p;
-    rotary.roughing_strategy = RoughingStrategy::Rotary;
-    EXPECT_THROW(planRadialRoughing(validateSliceDirection(rotary), cylinder(10, 20, 96), true),
-                 std::invalid_argument);
     EXPECT_THROW(planRadialRoughing(validateSliceDirection(p), PlannerMesh{}, true),
                  std::runtime_error);
 

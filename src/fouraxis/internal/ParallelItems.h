@@ -17,6 +17,9 @@ enum class AfterFailure
 {
     SkipRest, // the call fails anyway, so spare the work
     RunRest,  // every item still runs: costs vary widely and none depends on another
+    // Items after the lowest failing one are spared and the lowest one's error comes out, so
+    // which error the caller sees does not hang on the thread count.
+    SkipLater,
 };
 
 // Runs body(i) for every i below count on the OpenMP team in dynamic chunks of `chunk`; each
@@ -29,6 +32,7 @@ void parallelItems(std::size_t count, JobContext *job, int chunk, Body &&body,
                    AfterFailure afterFailure = AfterFailure::SkipRest)
 {
     std::atomic<bool> stop{false};
+    std::atomic<std::size_t> lowestFailure{count};
     std::atomic<std::size_t> done{0};
     std::exception_ptr failure;
     std::mutex failureMutex;
@@ -38,6 +42,9 @@ void parallelItems(std::size_t count, JobContext *job, int chunk, Body &&body,
     for (std::int64_t i = 0; i < n; ++i) {
         if (stop.load(std::memory_order_relaxed))
             continue;
+        if (afterFailure == AfterFailure::SkipLater &&
+            static_cast<std::size_t>(i) > lowestFailure.load(std::memory_order_relaxed))
+            continue;
         if (job && job->cancelled()) {
             stop = true;
             continue;
@@ -46,8 +53,14 @@ void parallelItems(std::size_t count, JobContext *job, int chunk, Body &&body,
             body(static_cast<std::size_t>(i));
         } catch (...) {
             const std::lock_guard<std::mutex> lock(failureMutex);
-            if (!failure)
+            if (afterFailure == AfterFailure::SkipLater) {
+                if (static_cast<std::size_t>(i) < lowestFailure) {
+                    lowestFailure = static_cast<std::size_t>(i);
+                    failure = std::current_exception();
+                }
+            } else if (!failure) {
                 failure = std::current_exception();
+            }
             if (skipRest)
                 stop = true;
         }

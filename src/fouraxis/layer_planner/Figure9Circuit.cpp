@@ -4,9 +4,10 @@
 #include "PoseInterpolation.h"
 #include "SegmentPoses.h"
 
+#include <fouraxis/internal/EndpointTour.h>
+
 #include <cmath>
 #include <limits>
-#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -14,71 +15,18 @@ namespace fouraxis::layerplanner {
 
 namespace {
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-struct ExactSearch
+// The shared tour search reads the graph's transfers as link lengths.
+struct EdgeLengths
 {
-    ExactSearch(const EndpointGraph &g, std::uint64_t b) : graph(g), budget(b) {}
-
     const EndpointGraph &graph;
-    std::uint64_t budget;
-    std::uint64_t steps = 0;
-    bool exhausted = false;
-    std::vector<bool> visited;
-    EndpointTour tour;
-    EndpointTour best;
-    float bestCost = kInfinity;
-
-    void step(float cost)
+    std::optional<float> operator()(std::size_t i, int a, std::size_t j, int b) const
     {
-        if (exhausted || cost >= bestCost)
-            return;
-        if (++steps > budget) {
-            exhausted = true;
-            return;
-        }
-        const auto [lastSegment, lastReversed] = tour.back();
-        if (tour.size() == graph.n) {
-            const TransferMotion *closing =
-                graph.edge(std::size_t(lastSegment), lastReversed, std::size_t(tour[0].first),
-                           tour[0].second);
-            if (!closing)
-                return;
-            const float total = cost + closing->length_mm;
-            if (total < bestCost) {
-                bestCost = total;
-                best = tour;
-            }
-            return;
-        }
-        for (std::size_t i = 1; i < graph.n; ++i) {
-            if (visited[i])
-                continue;
-            for (int o = 0; o < 2; ++o) {
-                const TransferMotion *e =
-                    graph.edge(std::size_t(lastSegment), lastReversed, i, o);
-                if (!e)
-                    continue;
-                visited[i] = true;
-                tour.emplace_back(std::int32_t(i), o == 1);
-                step(cost + e->length_mm);
-                tour.pop_back();
-                visited[i] = false;
-            }
-        }
+        const TransferMotion *e = graph.edge(i, a, j, b);
+        if (!e)
+            return std::nullopt;
+        return e->length_mm;
     }
 };
-
-// The generator's unbiased multiply-and-reject draw onto 0 .. n - 1.
-std::uint32_t drawBelow(std::mt19937 &rng, std::uint32_t n)
-{
-    const std::uint32_t threshold = std::uint32_t(-n) % n;
-    for (;;) {
-        const std::uint64_t product = std::uint64_t(rng()) * n;
-        if (std::uint32_t(product) >= threshold)
-            return std::uint32_t(product >> 32);
-    }
-}
 
 float tipDistanceSquared(const ToolPose &a, const ToolPose &b)
 {
@@ -126,100 +74,18 @@ EndpointGraph buildEndpointGraph(const AtomLayer &layer, const std::vector<MdsSe
 
 float endpointTourCost(const EndpointGraph &graph, const EndpointTour &tour)
 {
-    if (tour.empty())
-        return kInfinity;
-    float cost = 0.0f;
-    for (std::size_t m = 0; m < tour.size(); ++m) {
-        const auto &[i, a] = tour[m];
-        const auto &[j, b] = tour[(m + 1) % tour.size()];
-        const TransferMotion *e = graph.edge(std::size_t(i), a, std::size_t(j), b);
-        if (!e)
-            return kInfinity;
-        cost += e->length_mm;
-    }
-    return cost;
+    return detail::endpointTourCost(graph.n, EdgeLengths{graph}, tour);
 }
 
 std::optional<EndpointTour> solveEndpointTourExact(const EndpointGraph &graph,
                                                    std::uint64_t nodeBudget, bool *exhausted)
 {
-    if (exhausted)
-        *exhausted = false;
-    if (graph.n == 0)
-        return std::nullopt;
-    ExactSearch search(graph, nodeBudget);
-    search.visited.assign(graph.n, false);
-    search.visited[0] = true;
-    for (int s = 0; s < 2; ++s) {
-        search.tour = {{0, s == 1}};
-        search.step(0.0f);
-    }
-    if (exhausted)
-        *exhausted = search.exhausted;
-    if (search.best.empty())
-        return std::nullopt;
-    return search.best;
+    return detail::solveEndpointTourExact(graph.n, EdgeLengths{graph}, nodeBudget, exhausted);
 }
 
 std::optional<EndpointTour> solveEndpointTourGreedy(const EndpointGraph &graph)
 {
-    if (graph.n == 0)
-        return std::nullopt;
-    std::mt19937 rng(0);
-    const std::uint32_t k = drawBelow(rng, std::uint32_t(graph.n));
-    std::optional<EndpointTour> best;
-    float bestCost = kInfinity;
-    for (int s = 0; s < 2; ++s) {
-        std::vector<EndpointTour::value_type> tour{{std::int32_t(k), s == 1}};
-        std::vector<bool> visited(graph.n, false);
-        visited[k] = true;
-        while (tour.size() < graph.n) {
-            float stepBest = kInfinity;
-            std::size_t winner = 0;
-            int winnerOrientation = 0;
-            bool prepend = false;
-            for (std::size_t j = 0; j < graph.n; ++j) {
-                if (visited[j])
-                    continue;
-                for (int o = 0; o < 2; ++o) {
-                    const auto &[lastSegment, lastReversed] = tour.back();
-                    const auto &[firstSegment, firstReversed] = tour.front();
-                    const TransferMotion *after =
-                        graph.edge(std::size_t(lastSegment), lastReversed, j, o);
-                    if (after && after->length_mm < stepBest) {
-                        stepBest = after->length_mm;
-                        winner = j;
-                        winnerOrientation = o;
-                        prepend = false;
-                    }
-                    const TransferMotion *before =
-                        graph.edge(j, o, std::size_t(firstSegment), firstReversed);
-                    if (before && before->length_mm < stepBest) {
-                        stepBest = before->length_mm;
-                        winner = j;
-                        winnerOrientation = o;
-                        prepend = true;
-                    }
-                }
-            }
-            if (!std::isfinite(stepBest))
-                break;
-            const EndpointTour::value_type element{std::int32_t(winner), winnerOrientation == 1};
-            if (prepend)
-                tour.insert(tour.begin(), element);
-            else
-                tour.push_back(element);
-            visited[winner] = true;
-        }
-        if (tour.size() == graph.n) {
-            const float cost = endpointTourCost(graph, tour);
-            if (cost < bestCost) {
-                bestCost = cost;
-                best = tour;
-            }
-        }
-    }
-    return best;
+    return detail::solveEndpointTourGreedy(graph.n, EdgeLengths{graph});
 }
 
 Path4d buildFigure9Circuit(const EndpointGraph &graph, const EndpointTour &tour,
@@ -268,19 +134,7 @@ Path4d connectLayerFigure9(const AtomLayer &layer, const std::vector<MdsSegment>
         return {};
     const std::vector<const ContourAtom *> atoms = collectLayerAtoms(layer);
     const EndpointGraph graph = buildEndpointGraph(layer, segments, params, atoms);
-    std::optional<EndpointTour> tour;
-    if (graph.n <= kExactTourMaxSegments) {
-        bool exhausted = false;
-        tour = solveEndpointTourExact(graph, kExactTourNodeBudget, &exhausted);
-        if (exhausted) {
-            const auto greedy = solveEndpointTourGreedy(graph);
-            if (greedy && (!tour || endpointTourCost(graph, *greedy) <
-                                        endpointTourCost(graph, *tour)))
-                tour = greedy;
-        }
-    } else {
-        tour = solveEndpointTourGreedy(graph);
-    }
+    const std::optional<EndpointTour> tour = detail::solveEndpointTour(graph.n, EdgeLengths{graph});
     if (!tour)
         throw std::runtime_error("Unable to solve the Figure 9 endpoint TSP in layer " +
                                  std::to_string(layer.slice_index));

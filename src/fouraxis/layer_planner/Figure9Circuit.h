@@ -2,6 +2,8 @@
 
 #include "LayerTransfers.h"
 
+#include <fouraxis/internal/EndpointTour.h>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -26,14 +28,12 @@ struct EndpointGraph
     const TransferMotion *edge(std::size_t i, int a, std::size_t j, int b) const;
 };
 
-// Segment index and orientation (true: reversed), in machining order.
-using EndpointTour = std::vector<std::pair<std::int32_t, bool>>;
+using EndpointTour = detail::EndpointTour;
 
-// Up to this many segments the tour is searched exactly, within kExactTourNodeBudget search
-// steps; the exact search is factorial, so beyond that the greedy insertion decides, and a
-// search that runs out of steps keeps the cheaper of its best tour so far and the greedy one.
-constexpr std::size_t kExactTourMaxSegments = 12;
-constexpr std::uint64_t kExactTourNodeBudget = 1u << 21;
+// Up to kExactTourMaxSegments segments the tour is searched exactly within
+// kExactTourNodeBudget steps, else by greedy insertion (internal/EndpointTour.h).
+using detail::kExactTourMaxSegments;
+using detail::kExactTourNodeBudget;
 
 EndpointGraph buildEndpointGraph(const AtomLayer &layer, const std::vector<MdsSegment> &segments,
                                  const SlicePlannerParams &params,

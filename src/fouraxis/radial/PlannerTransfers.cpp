@@ -125,6 +125,23 @@ ConnectionPath buildSafeTransfer(const ToolPose &from, const ToolPose &to, const
         return finish(std::move(legs));
     }
 
+    return buildCylinderTransfer(from, to, o1, o2, om, params, index, envelope, stockRadius);
+}
+
+ConnectionPath buildCylinderTransfer(const ToolPose &from, const ToolPose &to,
+                                     const SegmentRefs &o1, const SegmentRefs &o2,
+                                     const SegmentRefs &om, const PlannerParams &params,
+                                     const SegmentIndex *index, float envelope, float stockRadius)
+{
+    const float step = defaultClearanceStep(params);
+    auto middleClear = [&](const ToolPose &a, const ToolPose &b) {
+        return index ? isMotionClearInIndex(a, b, *index, params)
+                     : isSegmentClear(a, b, om, params, step);
+    };
+    const float stockFree =
+        stockRadius > 0.0f ? stockRadius + toolRadiusOf(params) + params.roughing_safe_clearance_mm
+                           : 0.0f;
+    const float r = params.retract_distance_mm;
     if (envelope < 0.0f) {
         envelope = 0.0f;
         for (const AtomicSegment *s : om)
@@ -138,11 +155,10 @@ ConnectionPath buildSafeTransfer(const ToolPose &from, const ToolPose &to, const
         return {};
     const ToolPose m = liftPoseToRadius(a, rs);
     ToolPose n = liftPoseToRadius(b, rs);
-    float delta = std::fmod(n.angle - m.angle, kTwoPi);
-    if (delta < 0.0f)
-        delta += kTwoPi;
-    if (delta > kPiF)
-        delta -= kTwoPi;
+    // Round the way the two ends' unwrapped angles turn, so the way down to `to` does not
+    // spin the tool a whole turn back onto its angle.
+    const float delta =
+        unwrapAngleNear(wrapAngle(n.angle - m.angle), b.angle_unwrapped - a.angle_unwrapped);
     n.angle_unwrapped = m.angle_unwrapped + delta;
     if (!middleClear(a, m) || !middleClear(n, b))
         return {};
@@ -170,7 +186,12 @@ ConnectionPath buildSafeTransfer(const ToolPose &from, const ToolPose &to, const
     ToolPose arcEnd = arc.back();
     appendLinearMotion(legs, arcEnd, b, MotionKind::Retract, params, true);
     appendLinearMotion(legs, b, to, MotionKind::Transfer, params, false);
-    return finish(std::move(legs));
+    ConnectionPath path;
+    path.poses = std::move(legs);
+    path.kind = MotionKind::Retract;
+    path.length = pathLength(from, path.poses, to);
+    path.found = true;
+    return path;
 }
 
 SegmentPosition nearestAtomicSegment(const SliceLayer &slice, const Vec3f &point)

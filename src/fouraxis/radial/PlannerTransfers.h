@@ -36,6 +36,17 @@ ConnectionPath buildSafeTransfer(const ToolPose &from, const ToolPose &to,
                                  const SegmentIndex *index, float envelopeRadius,
                                  float stockRadius = 0.0f);
 
+// The second half of buildSafeTransfer alone: out along both tool axes by the retract distance,
+// radially out beyond the envelope and round the arc there, moving along the axis only out
+// there. Between slices the planner's segments see nothing of the part, so a move from one
+// slice to another must change Z only where no part can be.
+ConnectionPath buildCylinderTransfer(const ToolPose &from, const ToolPose &to,
+                                     const SegmentRefs &startObstacles,
+                                     const SegmentRefs &endObstacles,
+                                     const SegmentRefs &middleObstacles,
+                                     const PlannerParams &params, const SegmentIndex *index,
+                                     float envelopeRadius, float stockRadius = 0.0f);
+
 // A (contour, segment) position in a slice; (-1, -1) for none.
 struct SegmentPosition
 {

@@ -1,10 +1,15 @@
 #include "RadialRoughing.h"
 
+#include "ClosedRoughingLoops.h"
 #include "ComponentConnection.h"
+#include "FinishingLayers.h"
 #include "PlanningFrame.h"
 #include "RadialCoverage.h"
 #include "SegmentIndex.h"
 #include "SliceLayers.h"
+
+#include <fouraxis/collision/MeshCollisionGeometry.h>
+#include <fouraxis/internal/ParallelItems.h>
 
 #include <platform/Job.h>
 
@@ -45,11 +50,6 @@ PlannerParams roughingParamsOf(const PlannerParams &params)
 PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh &mesh,
                                  bool roughingOnly, JobContext *job, std::ostream *log)
 {
-    if (!roughingOnly)
-        throw std::invalid_argument("Finishing layers are not available in the radial planner");
-    if (params.roughing_enabled && params.roughing_strategy != RoughingStrategy::Axial)
-        throw std::invalid_argument(
-            "Closed offset roughing loops are not available in the radial planner");
     const auto start = Clock::now();
     PlannerResult result;
     result.openmp_workers = std::uint32_t(std::max(1, omp_get_max_threads()));
@@ -90,33 +90,83 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
     if (log)
         *log << "Slicing mesh...\n";
     report(0.02);
-    result.slices =
-        buildSliceLayers(planning, params.layer_height_mm, params.geometry_tolerance_mm);
+    result.slices = roughingOnly ? buildSliceLayers(planning, params.layer_height_mm,
+                                                    params.geometry_tolerance_mm)
+                                 : buildOffsetSliceLayers(planning, params, 0.0f);
     if (result.slices.empty())
         throw std::runtime_error("Mesh slicing produced no valid contours");
-    // No finishing layers run in the roughing-only form, so their rows stay zero.
     result.layer_stats.resize(result.slices.size());
     if (log)
         *log << "Processing " << result.slices.size() << " layers with " << result.openmp_workers
              << " OpenMP workers..." << std::endl;
-    result.finishing_processing_seconds = 0.0;
 
+    // The slices keep their segments from here on, so these references stay valid.
     SegmentRefs model;
     std::vector<SegmentRefs> perSlice(result.slices.size());
     float envelope = 0.0f;
+    float topZ = -FLT_MAX;
     for (std::size_t i = 0; i < result.slices.size(); ++i)
         for (const auto &contour : result.slices[i].contours)
             for (const AtomicSegment &s : contour) {
                 model.push_back(&s);
                 perSlice[i].push_back(&s);
                 envelope = std::max(envelope, std::hypot(s.surfacePoint[0], s.surfacePoint[1]));
+                topZ = std::max(topZ, s.boxMax[2]);
             }
     SegmentIndex index;
     index.build(model);
 
+    // The part itself, for the finishing checks the slice segments cannot make.
+    MeshCollisionGeometry collisionMesh;
+    if (!roughingOnly && !planning.triangles.empty())
+        collisionMesh = buildMeshCollisionGeometry(planning.triangles, identityPlanningTransform());
+    const auto finishingStart = Clock::now();
+    std::vector<std::vector<ToolPose>> layerPaths(result.slices.size());
+    if (!roughingOnly) {
+        std::unique_ptr<JobPart> part;
+        if (job)
+            part = std::make_unique<JobPart>(*job, kSliced * 0.5, kSliced);
+        layerPaths = planFinishingLayers(result.slices, params, result.layer_stats, &index,
+                                         part.get(), log, &collisionMesh);
+    }
+    result.finishing_processing_seconds = plannerSecondsSince(finishingStart);
+    std::size_t previousSlice = 0;
+    bool appended = false;
+
     if (params.roughing_enabled) {
         const PlannerParams roughing = roughingParamsOf(params);
         const auto roughStart = Clock::now();
+        if (params.roughing_strategy != RoughingStrategy::Axial) {
+            if (log)
+                *log << "Generating closed offset roughing loops with " << result.openmp_workers
+                     << " OpenMP workers..." << std::endl;
+            const ClosedLoopModel loopModel{&model, &index, envelope, topZ,
+                                            result.cylinder_stock_cutter_radius_mm};
+            std::vector<std::vector<ToolPose>> loops(result.slices.size());
+            std::unique_ptr<JobPart> part;
+            if (job)
+                part = std::make_unique<JobPart>(*job, kSliced, kCovered);
+            detail::parallelItems(result.slices.size(), part.get(), 1, [&](std::size_t i) {
+                loops[i] = planClosedRoughingLoops(result.slices[i], layerPaths[i], roughing,
+                                                   0.0f, loopModel);
+            }, detail::AfterFailure::SkipLater);
+            result.roughing_generation_seconds = plannerSecondsSince(roughStart);
+            const auto assemblyStart = Clock::now();
+            std::size_t total = 0;
+            for (const auto &l : loops)
+                total += l.size();
+            result.poses.reserve(result.poses.size() + total + 1024 * result.slices.size());
+            RoughingAppendContext context{result, params, roughing, stock, perSlice,
+                                          model,  index,  envelope, 0,     false};
+            for (auto &l : loops) {
+                if (job)
+                    job->throwIfCancelled();
+                appendRoughingComponent(context, std::move(l));
+            }
+            previousSlice = context.previousSlice;
+            appended = context.appended;
+            result.roughing_assembly_seconds = plannerSecondsSince(assemblyStart);
+        } else {
         if (log)
             *log << "Building radial roughing safety envelope at " << params.layer_height_mm
                  << " mm path spacing..." << std::endl;
@@ -178,8 +228,13 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
                 job->throwIfCancelled();
             appendRoughingComponent(context, std::move(component));
         }
+        previousSlice = context.previousSlice;
+        appended = context.appended;
         result.roughing_assembly_seconds = plannerSecondsSince(assemblyStart);
+        }
     }
+    appendFinishingLayers(result, std::move(layerPaths), params, model, index, envelope,
+                          previousSlice, appended, roughingOnly ? nullptr : &collisionMesh);
 
     for (const ToolPose &p : result.poses) {
         if (p.path_kind == PathKind::Roughing)

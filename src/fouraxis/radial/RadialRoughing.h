@@ -9,11 +9,11 @@ class JobContext;
 
 namespace fouraxis::radial {
 
-// The radial planner from the part's mesh to its roughing poses: the rotation axis (given or
-// searched), the planning frame, the slices, the axial roughing in radius layers and the
-// over-the-top transfers between its components. `params` must have passed
-// validateSliceDirection. Only the roughing-only form with the axial strategy is available:
-// finishing layers and closed rotary loops throw std::invalid_argument. With a job the work
+// The radial planner from the part's mesh to its poses: the rotation axis (given or searched),
+// the planning frame, the slices, the roughing (axial coverage in radius layers behind
+// over-the-top transfers, or closed offset loops per slice behind checked transfers) and,
+// unless roughingOnly, one closed finishing path per slice behind collision-free transfers.
+// `params` must have passed validateSliceDirection. With a job the work
 // reports its stages and stops when cancelled (JobCancelled); progress lines go to `log` when
 // one is given. The poses are the same on any thread count.
 PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh &mesh,
