@@ -1,12 +1,13 @@
 #include "PcbOutlineContour.h"
 
+#include "internal/SegmentWeld.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -167,13 +168,6 @@ double contourDistanceToPolygon(const PcbContourPoint &p, const std::vector<PcbC
     return best;
 }
 
-struct ContourCellHash
-{
-    std::size_t operator()(const std::pair<long long, long long> &c) const
-    {
-        return std::hash<long long>()(c.first * 73856093LL ^ c.second * 19349663LL);
-    }
-};
 
 } // namespace
 
@@ -224,47 +218,12 @@ std::vector<PcbOutlineContour> pcbClosedContours(const std::vector<float> &xyz,
     const std::size_t vertexCount = xyz.size() / 3;
     if (xyz.size() % 3 != 0 || vertexCount < 6 || vertexCount % 2 != 0)
         return contours;
-    struct Edge
-    {
-        std::size_t a, b;
-        std::uint64_t segment;
-    };
-    std::vector<PcbContourPoint> nodes;
-    std::unordered_map<std::pair<long long, long long>, std::vector<std::size_t>, ContourCellHash>
-        cells;
-    auto weld = [&](const PcbContourPoint &p) {
-        const long long cx = static_cast<long long>(std::floor(p.x / 0.01));
-        const long long cy = static_cast<long long>(std::floor(p.y / 0.01));
-        for (long long dx = -1; dx <= 1; ++dx)
-            for (long long dy = -1; dy <= 1; ++dy) {
-                const auto found = cells.find({cx + dx, cy + dy});
-                if (found != cells.end())
-                    for (std::size_t i : found->second)
-                        if (squaredDistance(nodes[i], p) <= kPcbContourWeldSquared)
-                            return i;
-            }
-        nodes.push_back(p);
-        cells[{cx, cy}].push_back(nodes.size() - 1);
-        return nodes.size() - 1;
-    };
-    std::vector<Edge> edges;
-    for (std::size_t k = 0; k + 1 < vertexCount; k += 2) {
-        const ContourWorldPoint a = placeContourVertex(world, &xyz[k * 3]);
-        const ContourWorldPoint b = placeContourVertex(world, &xyz[(k + 1) * 3]);
-        const PcbContourPoint pa{a.x, a.y}, pb{b.x, b.y};
-        if (squaredDistance(pa, pb) <= kPcbContourWeldSquared)
-            continue;
-        const std::size_t na = weld(pa);
-        const std::size_t nb = weld(pb);
-        edges.push_back({na, nb, static_cast<std::uint64_t>(k)});
-    }
+    const pcbweld::WeldedSegments graph =
+        pcbweld::weldSegments(xyz, world, std::sqrt(kPcbContourWeldSquared));
+    const auto &edges = graph.edges;
+    const auto &incident = graph.incident;
     if (edges.size() < 3)
         return contours;
-    std::vector<std::vector<std::size_t>> incident(nodes.size());
-    for (std::size_t e = 0; e < edges.size(); ++e) {
-        incident[edges[e].a].push_back(e);
-        incident[edges[e].b].push_back(e);
-    }
     std::vector<bool> visited(edges.size(), false);
     std::vector<char> inComponent(edges.size(), 0);
     for (std::size_t seed = 0; seed < edges.size(); ++seed) {
@@ -278,7 +237,7 @@ std::vector<PcbOutlineContour> pcbClosedContours(const std::vector<float> &xyz,
             const std::size_t e = queue.front();
             queue.pop_front();
             component.push_back(e);
-            for (std::size_t n : {edges[e].a, edges[e].b}) {
+            for (std::size_t n : {edges[e].first, edges[e].second}) {
                 componentNodes.push_back(n);
                 for (std::size_t next : incident[n])
                     if (!visited[next]) {
@@ -298,32 +257,19 @@ std::vector<PcbOutlineContour> pcbClosedContours(const std::vector<float> &xyz,
         for (std::size_t e : component)
             inComponent[e] = 1;
         std::vector<bool> used(edges.size(), false);
-        PcbOutlineContour contour;
-        const std::size_t start = edges[component.front()].a;
-        std::size_t current = start;
+        std::vector<std::size_t> loop;
         std::size_t walked = 0;
-        contour.points.push_back(nodes[start]);
-        for (std::size_t step = 0; step < component.size(); ++step) {
-            std::size_t next = edges.size();
-            for (std::size_t e : incident[current])
-                if (inComponent[e] && !used[e]) {
-                    next = e;
-                    break;
-                }
-            if (next == edges.size())
-                break;
-            used[next] = true;
-            ++walked;
-            current = edges[next].a == current ? edges[next].b : edges[next].a;
-            if (current != start)
-                contour.points.push_back(nodes[current]);
-        }
+        const bool closed =
+            pcbweld::walkClosedLoop(graph, component.front(), used, &inComponent, loop, walked);
         for (std::size_t e : component)
             inComponent[e] = 0;
-        if (current != start || walked != component.size())
+        if (!closed || walked != component.size())
             continue;
+        PcbOutlineContour contour;
+        for (std::size_t n : loop)
+            contour.points.push_back(graph.nodes[n]);
         for (std::size_t e : component)
-            contour.segmentIndices.push_back(edges[e].segment);
+            contour.segmentIndices.push_back(graph.segments[e]);
         computeContourMetrics(contour);
         if (contour.points.size() >= 3 && std::isfinite(contour.signedArea) &&
             std::fabs(contour.signedArea) > 1e-9)

@@ -1,0 +1,93 @@
+#pragma once
+
+// The 2D toolbox of the copper analyses over contour sets in millimetres: the edges the gap
+// search runs over, the closest points of two segments, the test that a gap runs through
+// milled area, the test that two edges are neighbours along one contour, the region a round
+// tool sweeps, polygons with their holes, areas and bounding boxes. Clipping always at
+// precision 4 with the even-odd rule; offsets with round joins, closed polygons, miter limit
+// 2 and the library's own arc tolerance. Pure functions; any thread.
+
+#include <geometry/ClipTypes.h>
+
+#include <cstdint>
+#include <vector>
+
+inline constexpr int kPcbClipPrecision = 4;
+
+struct PcbBounds
+{
+    double minX = 1.7976931348623157e308;
+    double minY = 1.7976931348623157e308;
+    double maxX = -1.7976931348623157e308;
+    double maxY = -1.7976931348623157e308;
+
+    static PcbBounds of(const Clip::PathD &path);
+    void add(const Clip::PointD &p);
+};
+
+// Touching boxes overlap.
+bool pcbBoxesOverlap(const PcbBounds &a, const PcbBounds &b);
+// Squared distance between the boxes; 0 when they overlap.
+double boundsGapSquared(const PcbBounds &a, const PcbBounds &b);
+
+// One usable edge (longer than 0.005) of a closed contour.
+struct ContourEdge
+{
+    Clip::PointD start;
+    Clip::PointD end;
+    std::int32_t contourIndex = 0;
+    // From point edgeIndex to point (edgeIndex + 1) mod pointCount.
+    std::int32_t edgeIndex = 0;
+    std::int64_t pointCount = 0;
+    // Contour length from its first point to this edge's middle.
+    double arcPosition = 0.0;
+    double perimeter = 0.0;
+    PcbBounds bounds;
+};
+
+// The edges of every contour of three points or more, ascending by bounds.minX (equal minX in
+// no fixed order).
+std::vector<ContourEdge> buildContourEdges(const Clip::PathsD &contours);
+
+// The closest points of two segments and their distance.
+double segmentDistance(const ContourEdge &a, const ContourEdge &b, Clip::PointD &onA,
+                       Clip::PointD &onB);
+// All 15 inner sample points of the chord lie inside the region (even-odd over its
+// contours) and on none of its boundaries. False for an empty region.
+bool chordInsideRegion(const Clip::PointD &p, const Clip::PointD &q, const Clip::PathsD &region);
+// Whether b lies so close to a along a's contour that a gap d between them is no gap.
+bool areContourNeighbours(const ContourEdge &a, const ContourEdge &b, double d);
+
+// Outer boundaries each followed by its holes, from the even-odd union; polygons of no area
+// dropped.
+std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours);
+// The part of the region a round tool of that diameter sweeps staying inside it (the
+// opening of the region by the tool); empty when the tool fits nowhere.
+Clip::PathsD reachableRegion(const Clip::PathsD &region, double toolDiameter);
+
+// Some contour of three points or more encloses more than 1e-8 mm².
+bool hasPositiveArea(const Clip::PathsD &contours);
+// |sum of signed areas|: holes subtract from their outer boundary.
+double netArea(const Clip::PathsD &contours);
+
+// The bounds of each contour of a set (a contour without points overlaps nothing).
+class PathBoundsIndex
+{
+public:
+    explicit PathBoundsIndex(const Clip::PathsD &contours);
+    const Clip::PathsD &contours() const { return *contours_; }
+    const PcbBounds &bounds(std::size_t i) const { return bounds_[i]; }
+    std::size_t size() const { return bounds_.size(); }
+    // The contours whose bounds overlap the box.
+    Clip::PathsD overlapping(const PcbBounds &box) const;
+
+private:
+    const Clip::PathsD *contours_;
+    std::vector<PcbBounds> bounds_;
+};
+
+// The clipping calls as the analyses make them.
+Clip::PathsD pcbUnion(const Clip::PathsD &subjects);
+Clip::PathsD pcbIntersection(const Clip::PathsD &subjects, const Clip::PathsD &clips);
+Clip::PathsD pcbDifference(const Clip::PathsD &subjects, const Clip::PathsD &clips);
+Clip::PathsD pcbInflate(const Clip::PathsD &paths, double delta);

@@ -1,0 +1,202 @@
+// The gap primitives of the copper analyses: edges, segment distance, chord and neighbour
+// tests, polygons with holes, and the region a tool sweeps against Boost.Geometry's buffer.
+
+#include <pcb/PcbGapGeometry.h>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/multi_polygon.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace bg = boost::geometry;
+using BgPoint = bg::model::d2::point_xy<double>;
+using BgPolygon = bg::model::polygon<BgPoint>;
+using BgMulti = bg::model::multi_polygon<BgPolygon>;
+
+namespace {
+
+Clip::PathD rect(double x0, double y0, double x1, double y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+ContourEdge edge(double x0, double y0, double x1, double y1)
+{
+    ContourEdge e;
+    e.start = {x0, y0};
+    e.end = {x1, y1};
+    return e;
+}
+
+// The even-odd region of the paths as Boost.Geometry polygons.
+BgMulti toBoost(const Clip::PathsD &paths)
+{
+    BgMulti region;
+    for (const Clip::PathD &path : paths) {
+        BgPolygon ring;
+        for (const Clip::PointD &p : path)
+            bg::append(ring.outer(), BgPoint(p.x, p.y));
+        bg::correct(ring);
+        BgMulti next;
+        bg::sym_difference(region, ring, next);
+        region = next;
+    }
+    return region;
+}
+
+// Region minus its opening by the tool, the opening from Boost.Geometry's round buffers.
+double boostReachableArea(const Clip::PathsD &region, double diameter)
+{
+    const BgMulti r = toBoost(region);
+    const bg::strategy::buffer::join_round join(90);
+    const bg::strategy::buffer::end_round end(90);
+    const bg::strategy::buffer::point_circle circle(90);
+    const bg::strategy::buffer::side_straight side;
+    BgMulti shrunk, grown, opened;
+    bg::buffer(r, shrunk, bg::strategy::buffer::distance_symmetric<double>(-diameter / 2), side,
+               join, end, circle);
+    if (bg::area(shrunk) <= 1e-8)
+        return 0.0;
+    bg::buffer(shrunk, grown, bg::strategy::buffer::distance_symmetric<double>(diameter / 2),
+               side, join, end, circle);
+    bg::intersection(grown, r, opened);
+    return bg::area(opened);
+}
+
+} // namespace
+
+TEST(PcbGapGeometry, EdgesCarryArcPositionsAndSkipShortOnes)
+{
+    // A right triangle 3-4-5 and a contour with one 0.005 edge that still counts in length.
+    const Clip::PathsD contours{{{0, 0}, {3, 0}, {3, 4}},
+                                {{0, 10}, {0.005, 10}, {1, 10}, {1, 11}},
+                                {{0, 0}, {1, 1}}};
+    const std::vector<ContourEdge> edges = buildContourEdges(contours);
+    ASSERT_EQ(edges.size(), 6u);
+    for (std::size_t i = 1; i < edges.size(); ++i)
+        EXPECT_LE(edges[i - 1].bounds.minX, edges[i].bounds.minX);
+    for (const ContourEdge &e : edges) {
+        if (e.contourIndex == 0) {
+            EXPECT_DOUBLE_EQ(e.perimeter, 12.0);
+            const double expected[] = {1.5, 5.0, 9.5};
+            EXPECT_DOUBLE_EQ(e.arcPosition, expected[e.edgeIndex]);
+        } else {
+            EXPECT_EQ(e.contourIndex, 1);
+            EXPECT_NE(e.edgeIndex, 0);
+            if (e.edgeIndex == 1)
+                EXPECT_NEAR(e.arcPosition, 0.005 + 0.995 / 2, 1e-12);
+        }
+    }
+}
+
+TEST(PcbGapGeometry, SegmentDistanceCases)
+{
+    Clip::PointD a, b;
+    EXPECT_DOUBLE_EQ(segmentDistance(edge(0, 0, 1, 0), edge(0, 0.2, 1, 0.2), a, b), 0.2);
+    EXPECT_DOUBLE_EQ(a.x, 0.0);
+    EXPECT_DOUBLE_EQ(b.y, 0.2);
+    EXPECT_DOUBLE_EQ(segmentDistance(edge(2, 1, 2, 1), edge(0, 0, 4, 0), a, b), 1.0);
+    EXPECT_DOUBLE_EQ(b.x, 2.0);
+    EXPECT_NEAR(segmentDistance(edge(0, 0, 1, 1), edge(0, 1, 1, 0), a, b), 0.0, 1e-12);
+    EXPECT_DOUBLE_EQ(segmentDistance(edge(0, 0, 1, 0), edge(3, 1, 4, 5), a, b), std::sqrt(5.0));
+    // Brute force over sample points agrees on skew segments.
+    const ContourEdge p = edge(0.3, -1, 2.1, 0.7), q = edge(2.5, 2, 1.0, 0.9);
+    double best = 1e9;
+    for (int i = 0; i <= 2000; ++i)
+        for (int j = 0; j <= 2000; j += 10) {
+            const double s = i / 2000.0, t = j / 2000.0;
+            best = std::min(best, std::hypot(p.start.x + s * (p.end.x - p.start.x) -
+                                                 (q.start.x + t * (q.end.x - q.start.x)),
+                                             p.start.y + s * (p.end.y - p.start.y) -
+                                                 (q.start.y + t * (q.end.y - q.start.y))));
+        }
+    EXPECT_NEAR(segmentDistance(p, q, a, b), best, 2e-3);
+    EXPECT_LE(segmentDistance(p, q, a, b), best + 1e-12);
+}
+
+TEST(PcbGapGeometry, ChordSamplesMustAllBeInsideAndOffTheBoundary)
+{
+    const Clip::PathsD region{rect(0, 0, 16, 4), rect(6, 1, 10, 3)};
+    EXPECT_TRUE(chordInsideRegion({0.5, 0.5}, {15.5, 0.5}, region));
+    // Through the hole.
+    EXPECT_FALSE(chordInsideRegion({0.5, 2}, {15.5, 2}, region));
+    // The fifth of 16 steps lands on x = 5 exactly, on the boundary of a hole from 5.
+    const Clip::PathsD touching{rect(-10, -10, 30, 10), rect(5, -1, 5.5, 1)};
+    EXPECT_FALSE(chordInsideRegion({0, 0}, {16, 0}, touching));
+    EXPECT_TRUE(chordInsideRegion({0, 0}, {4.9, 0}, touching));
+    EXPECT_FALSE(chordInsideRegion({0, 0}, {1, 0}, {}));
+}
+
+TEST(PcbGapGeometry, NeighboursByIndexThenByArcLength)
+{
+    ContourEdge a = edge(0, 0, 1, 0), b = a;
+    a.pointCount = b.pointCount = 12;
+    a.edgeIndex = 0;
+    b.edgeIndex = 10;
+    EXPECT_TRUE(areContourNeighbours(a, b, 5.0));
+    a.pointCount = b.pointCount = 8;
+    b.edgeIndex = 6;
+    a.perimeter = b.perimeter = 100.0;
+    a.arcPosition = 0.5;
+    b.arcPosition = 10.5;
+    EXPECT_FALSE(areContourNeighbours(a, b, 0.2));
+    EXPECT_TRUE(areContourNeighbours(a, b, 8.7));
+    b.contourIndex = 1;
+    EXPECT_FALSE(areContourNeighbours(a, b, 8.7));
+}
+
+TEST(PcbGapGeometry, PolygonsKeepTheirHolesAndIslands)
+{
+    const Clip::PathsD nested{rect(0, 0, 10, 10), rect(2, 2, 8, 8), rect(4, 4, 6, 6)};
+    const std::vector<Clip::PathsD> polygons = unionToPolygons(nested);
+    ASSERT_EQ(polygons.size(), 2u);
+    EXPECT_EQ(polygons[0].size(), 2u);
+    EXPECT_NEAR(netArea(polygons[0]), 100 - 36, 1e-6);
+    EXPECT_EQ(polygons[1].size(), 1u);
+    EXPECT_NEAR(netArea(polygons[1]), 4, 1e-6);
+    EXPECT_FALSE(hasPositiveArea({{{0, 0}, {1, 1}, {2, 2}}}));
+    Clip::PathD hole = rect(2, 2, 8, 8);
+    std::reverse(hole.begin(), hole.end());
+    EXPECT_DOUBLE_EQ(netArea({rect(0, 0, 10, 10), hole}), 64.0);
+}
+
+TEST(PcbGapGeometry, ReachableRegionAgainstBoostBuffer)
+{
+    // A 1 mm strip: a 1.2 mm tool fits nowhere, a 0.8 mm one rounds the corners.
+    const Clip::PathsD strip{rect(0, 0, 10, 1)};
+    EXPECT_TRUE(reachableRegion(strip, 1.2).empty());
+    const double r = 0.4;
+    EXPECT_NEAR(netArea(reachableRegion(strip, 0.8)), 10 - 4 * r * r * (1 - M_PI / 4), 2e-3);
+
+    // Board minus a pad and a slot-shaped hole: the area a 1.0 tool clears.
+    const Clip::PathsD board{rect(0, 0, 40, 30)};
+    const Clip::PathsD copper{rect(5, 5, 10, 10), rect(20, 5, 20.7, 25), rect(21.3, 5, 30, 25)};
+    const Clip::PathsD region = pcbDifference(board, copper);
+    for (double d : {0.5, 1.0, 2.0}) {
+        SCOPED_TRACE(d);
+        const double ours = netArea(reachableRegion(region, d));
+        EXPECT_NEAR(ours, boostReachableArea(region, d), 0.02);
+    }
+    // The 0.6 gap between the two copper blocks is out of reach of a 1.0 tool and inside
+    // the reach of a 0.5 one: the reference tells those apart.
+    EXPECT_GT(boostReachableArea(region, 0.5) - boostReachableArea(region, 1.0), 0.6 * 20 * 0.9);
+}
+
+TEST(PcbGapGeometry, BoxesAndIndex)
+{
+    PcbBounds a = PcbBounds::of(rect(0, 0, 1, 1));
+    PcbBounds b = PcbBounds::of(rect(1, 1, 2, 2));
+    EXPECT_TRUE(pcbBoxesOverlap(a, b));
+    EXPECT_DOUBLE_EQ(boundsGapSquared(a, b), 0.0);
+    b = PcbBounds::of(rect(4, 5, 6, 6));
+    EXPECT_DOUBLE_EQ(boundsGapSquared(a, b), 9.0 + 16.0);
+    const Clip::PathsD paths{rect(0, 0, 1, 1), {}, rect(5, 5, 6, 6)};
+    const PathBoundsIndex index(paths);
+    EXPECT_EQ(index.overlapping(PcbBounds::of(rect(0.5, 0.5, 5.5, 0.6))).size(), 1u);
+    EXPECT_EQ(index.overlapping(PcbBounds::of(rect(-10, -10, 10, 10))).size(), 2u);
+}
