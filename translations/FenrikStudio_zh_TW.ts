@@ -2814,7 +2814,7 @@ Then press Confirm to continue.</source>
         <translation>儲存:[</translation>
     </message>
     <message>
-        <location filename="../src/monitor/MachineWait.cpp" line="+59"/>
+        <location filename="../src/monitor/MachineWait.cpp" line="+63"/>
         <source>The machine is not connected.</source>
         <translation>機器未連線。</translation>
     </message>
@@ -8939,7 +8939,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+348"/>
+        <location line="+349"/>
         <source>Hide all files</source>
         <translation>隱藏全部檔案</translation>
     </message>
@@ -10187,6 +10187,54 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbClearanceAnalysis</name>
+    <message>
+        <location filename="../src/pcb/PcbCopperContours.cpp" line="+17"/>
+        <source>PCB clearance analysis cannot access the current scene.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A PCB clearance analysis object is no longer available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PCB clearance analysis did not find any usable contours.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB clearance analysis requires closed 2D line geometry.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A PCB clearance analysis object does not contain a closed contour.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A PCB clearance analysis object does not contain a usable contour.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB clearance analysis found an open or unpaired branched contour.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB clearance analysis could not reconstruct a closed contour.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>PCB clearance analysis did not find any closed contours.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
@@ -10379,7 +10427,7 @@ attached to the tool</source>
 <context>
     <name>PcbOutlineContour</name>
     <message>
-        <location filename="../src/pcb/PcbOutlineContour.cpp" line="+16"/>
+        <location filename="../src/pcb/PcbOutlineContour.cpp" line="+17"/>
         <source>The selected object is not line geometry.</source>
         <translation>所選物件不是線條幾何。</translation>
     </message>
@@ -10538,7 +10586,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-457"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-458"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -10551,6 +10599,54 @@ attached to the tool</source>
         <location line="+0"/>
         <source>Next</source>
         <translation>下一步</translation>
+    </message>
+</context>
+<context>
+    <name>PcbProcessParameters</name>
+    <message>
+        <location filename="../src/pcb/PcbProcessParameters.cpp" line="+161"/>
+        <source>Bottom</source>
+        <translation>底面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Top</source>
+        <translation>頂面</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Set the %1 silkscreen laser speed between 0.01 and 99999.99 mm/min.</source>
+        <translation>請將%1絲印雷射速度設定在 0.01 到 99999.99 mm/min 之間。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Set the %1 silkscreen laser power between 0 and 100 percent.</source>
+        <translation>請將%1絲印雷射功率設定在 0 到 100% 之間。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Set the %1 silkscreen line interval between 0.01 and 99.99 mm.</source>
+        <translation>請將%1絲印線間距設定在 0.01 到 99.99 mm 之間。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Set the %1 silkscreen scan angle between -180 and 180 degrees.</source>
+        <translation>請將%1絲印掃描角度設定在 -180 到 180 度之間。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Set the %1 silkscreen Z offset between 0 and 99.99 mm.</source>
+        <translation>請將%1絲印 Z 偏移設定在 0 到 99.99 mm 之間。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Set the %1 silkscreen pass count between 1 and 99.</source>
+        <translation>請將%1絲印加工次數設定在 1 到 99 之間。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The PCB silkscreen laser mode must be Line.</source>
+        <translation>PCB 絲印雷射模式必須為線條。</translation>
     </message>
 </context>
 <context>
