@@ -292,9 +292,11 @@ bool pcbStoreSideDrillGroups(PcbProjectState &state, int side, QList<PcbDrillGro
     bool same = all.size() == state.drillGroups.size();
     for (int i = 0; same && i < all.size(); ++i)
         same = comparableJson(all[i]) == comparableJson(state.drillGroups[i]);
-    // Either way the groups now hold what the scene says; only a real difference is a change.
+    // The same groups stay as read, so a reopened board is written back as it came.
+    if (same)
+        return false;
     state.drillGroups = all;
-    return !same;
+    return true;
 }
 
 bool pcbCopperOutlineUsable(const PcbProjectState &state, PcbOutlineServices &outline)

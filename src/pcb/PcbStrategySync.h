@@ -33,8 +33,9 @@ PcbStrategySyncResult pcbSynchronizeStrategies(ProjectData &project, int side,
 
 // The side's drill groups, built from the drill layers and pins as the page would; other
 // sides' groups are not touched. Read-only or without a drill strategy: false, unchanged.
-// Groups equal to the stored ones but for their references' trust state are no change, so a
-// board reopened (its references not trusted yet) is not changed by showing its page.
+// Groups equal to the stored ones but for their references' trust state are no change and
+// the stored ones stay, so a board reopened (its references not trusted yet) is not changed
+// by showing its page.
 bool pcbStoreSideDrillGroups(PcbProjectState &state, int side, QList<PcbDrillGroup> groups);
 
 // The copper analysis may run: the outline is a mapped single line, or set and not guessed.

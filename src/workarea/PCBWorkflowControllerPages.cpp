@@ -13,6 +13,7 @@
 #include "PCBSchemePages.h"
 #include "PCBSharedOutline.h"
 #include "PCBOutlineState.h"
+#include "PCBStrategySync.h"
 #include "PcbImportDriver.h"
 
 #include "internal/PcbSceneMeshes.h"
@@ -22,6 +23,7 @@
 
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
+#include <pcb/PcbProcessParameters.h>
 #include <project/ProjectManager.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
@@ -504,6 +506,13 @@ void PCBWorkflowController::onSchemePageChanged(int index)
         mapping->setSources(project.pcbProject.sources);
         applyHiddenSources(mapping->hiddenSourceIds());
     } else if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page)) {
+        // The document in step with the mapped layers before the page shows it.
+        const int synced = strategy->isDrillPage()
+                               ? pcbDrillSideForBoardMode(project.pcbProject.boardMode)
+                               : strategy->side();
+        if (synced != 0)
+            synchronizePcbStrategies(project, m_designArea ? m_designArea->scene() : nullptr,
+                                     synced);
         strategy->refreshStrategyCards(project.pcbProject.sources);
         // The side's paths are made in its coordinate.
         activatePcbSide(strategy->side(), m_designArea);
@@ -641,6 +650,16 @@ void PCBWorkflowController::setSourceMachining(const QString &sourceId, bool ena
     if (source->machiningEnabled == wanted)
         return;
     source->machiningEnabled = wanted;
+    // The process of the file's layer is on while any of its files is.
+    const int side = static_cast<int>(source->executionSide);
+    if (PcbLayerStrategy *strategy = pcbFindLayerStrategy(pcb, side, source->layerType);
+        strategy && strategy->sourceIds.contains(sourceId)) {
+        bool any = false;
+        for (const QString &id : strategy->sourceIds)
+            if (const PcbSource *member = pcb.findSource(id))
+                any = any || member->machiningEnabled;
+        strategy->machiningEnabled = any;
+    }
     ProjectManager::instance()->setProjectModified(true);
     refreshNavigation();
 }
