@@ -8939,7 +8939,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+349"/>
+        <location line="+348"/>
         <source>Hide all files</source>
         <translation>隐藏全部文件</translation>
     </message>
@@ -9020,7 +9020,7 @@ attached to the tool</source>
         <translation>请选择此文件的板面和图层类型。</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>%1 files  ·  %2 unmapped</source>
         <translation>%1 个文件  ·  %2 个未映射</translation>
     </message>
@@ -9051,7 +9051,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+111"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+121"/>
         <source>Drilling</source>
         <translation>钻孔</translation>
     </message>
@@ -9076,7 +9076,12 @@ attached to the tool</source>
         <translation>请选择此面要加工的图层。</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
+        <source>%1 processes  ·  %2 enabled</source>
+        <translation>%1 个工序  ·  已启用 %2 个</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>No layer of this page can be machined.</source>
         <translation>此页没有可加工的图层。</translation>
     </message>
@@ -9114,7 +9119,7 @@ attached to the tool</source>
         <translation>场景中缺少顶面或底面加工坐标系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+37"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+39"/>
         <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+30"/>
         <source>Tip</source>
         <translation>提示</translation>
@@ -10586,7 +10591,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-458"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-471"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -10604,7 +10609,7 @@ attached to the tool</source>
 <context>
     <name>PcbProcessParameters</name>
     <message>
-        <location filename="../src/pcb/PcbProcessParameters.cpp" line="+161"/>
+        <location filename="../src/pcb/PcbProcessParameters.cpp" line="+163"/>
         <source>Bottom</source>
         <translation>底面</translation>
     </message>

@@ -8939,7 +8939,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+349"/>
+        <location line="+348"/>
         <source>Hide all files</source>
         <translation>隱藏全部檔案</translation>
     </message>
@@ -9020,7 +9020,7 @@ attached to the tool</source>
         <translation>請選擇此檔案的板面和圖層類型。</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>%1 files  ·  %2 unmapped</source>
         <translation>%1 個檔案  ·  %2 個未對應</translation>
     </message>
@@ -9051,7 +9051,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+111"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+121"/>
         <source>Drilling</source>
         <translation>鑽孔</translation>
     </message>
@@ -9076,7 +9076,12 @@ attached to the tool</source>
         <translation>請選擇此面要加工的圖層。</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
+        <source>%1 processes  ·  %2 enabled</source>
+        <translation>%1 個工序  ·  已啟用 %2 個</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>No layer of this page can be machined.</source>
         <translation>此頁沒有可加工的圖層。</translation>
     </message>
@@ -9114,7 +9119,7 @@ attached to the tool</source>
         <translation>場景中缺少頂面或底面加工座標系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+37"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+39"/>
         <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+30"/>
         <source>Tip</source>
         <translation>提示</translation>
@@ -10586,7 +10591,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-458"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-471"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -10604,7 +10609,7 @@ attached to the tool</source>
 <context>
     <name>PcbProcessParameters</name>
     <message>
-        <location filename="../src/pcb/PcbProcessParameters.cpp" line="+161"/>
+        <location filename="../src/pcb/PcbProcessParameters.cpp" line="+163"/>
         <source>Bottom</source>
         <translation>底面</translation>
     </message>

@@ -1,5 +1,7 @@
 #include "PcbProcessParameters.h"
 
+#include "PcbOutlineState.h"
+
 #include <QCoreApplication>
 
 #include <cmath>
@@ -200,4 +202,99 @@ int pcbSilkscreenLinesPerInch(double lineIntervalMm)
     if (!std::isfinite(lines) || lines > 9999.0)
         return 9999;
     return lines < 1.0 ? 1 : static_cast<int>(lines);
+}
+
+bool pcbSetProcessEnabled(PcbProjectState &state, int side, PcbLayerType type, bool on)
+{
+    if (state.preservedNewerSchema)
+        return false;
+    PcbLayerStrategy *s = pcbFindLayerStrategy(state, side, type);
+    if (s && (type != PcbLayerType::Outline || !s->sourceIds.isEmpty())) {
+        if (s->machiningEnabled == on)
+            return false;
+        s->machiningEnabled = on;
+        for (PcbSource &source : state.sources)
+            if (s->sourceIds.contains(source.sourceId) &&
+                (type != PcbLayerType::Soldermask || source.layerType == PcbLayerType::Soldermask))
+                source.machiningEnabled = on;
+        if (type == PcbLayerType::Drill)
+            for (PcbDrillGroup &g : state.drillGroups)
+                if (g.executionSide == s->executionSide)
+                    g.machiningEnabled = on;
+        return true;
+    }
+    if (type == PcbLayerType::Outline)
+        return pcbSetOutlineMachiningEnabled(state, pcbEffectiveOutlineSide(state), on);
+    return false;
+}
+
+bool pcbSetProcessParameter(PcbProjectState &state, int side, PcbLayerType type, const QString &key,
+                            const QJsonValue &value)
+{
+    PcbLayerStrategy *s =
+        state.preservedNewerSchema ? nullptr : pcbFindLayerStrategy(state, side, type);
+    if (!s || (s->parameters.contains(key) && s->parameters.value(key) == value))
+        return false;
+    s->parameters.insert(key, value);
+    return true;
+}
+
+bool pcbSetProcessTool(PcbProjectState &state, int side, PcbLayerType type, const QString &toolId,
+                       int slot, bool *replaced)
+{
+    if (replaced)
+        *replaced = false;
+    if (state.preservedNewerSchema || slot < 0)
+        return false;
+    PcbLayerStrategy *s = pcbFindLayerStrategy(state, side, type);
+    if (type == PcbLayerType::Outline && (!s || s->sourceIds.isEmpty()))
+        return pcbSetOutlineTool(state, pcbEffectiveOutlineSide(state), toolId);
+    if (!s)
+        return false;
+    if (type != PcbLayerType::Copper) {
+        if (s->toolId == toolId)
+            return false;
+        s->toolId = toolId;
+        return true;
+    }
+    QStringList list = jsonArrayToStringList(s->parameters.value("copperToolIds"));
+    while (list.size() <= slot)
+        list << QString();
+    if (list[slot] == toolId)
+        return false;
+    if (replaced)
+        *replaced = !list[slot].isEmpty() && !toolId.isEmpty();
+    list[slot] = toolId;
+    while (!list.isEmpty() && list.last().isEmpty())
+        list.removeLast();
+    s->parameters.insert(QStringLiteral("copperToolIds"), stringListToJsonArray(list));
+    s->toolId = list.isEmpty() ? QString() : list.first();
+    return true;
+}
+
+bool pcbSetDrillGroupTool(PcbProjectState &state, int side, const QString &groupId,
+                          const QString &toolId)
+{
+    PcbDrillGroup *g =
+        state.preservedNewerSchema ? nullptr : pcbFindDrillGroup(state, side, groupId);
+    if (!g || g->toolId == toolId)
+        return false;
+    g->toolId = toolId;
+    return true;
+}
+
+PcbStrategySummary pcbStrategySummary(const PcbProjectState &state, int side,
+                                      bool manualOutlineOffered, bool manualOutlineOn)
+{
+    PcbStrategySummary summary;
+    for (const PcbLayerStrategy &s : state.layerStrategies)
+        if (s.executionSide == parameterSide(side) && !s.sourceIds.isEmpty()) {
+            ++summary.processes;
+            summary.enabled += s.machiningEnabled ? 1 : 0;
+        }
+    if (manualOutlineOffered) {
+        ++summary.processes;
+        summary.enabled += manualOutlineOn ? 1 : 0;
+    }
+    return summary;
 }

@@ -8,6 +8,7 @@
 #include <project/PcbProjectState.h>
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 // "CopperIsolation", "SoldermaskOpening", "LaserSilkscreen", "Drilling", "BoardOutline",
@@ -75,3 +76,29 @@ bool pcbEnsureSilkscreenDefaults(QJsonObject &parameters);
 bool pcbValidateSilkscreenParameters(const QJsonObject &parameters, int side, QString *message);
 // Fill lines per inch of a line interval, to the nearest whole line, 1 to 9999.
 int pcbSilkscreenLinesPerInch(double lineIntervalMm);
+
+// -- the strategy page's edits of the document; each refuses a read-only document and
+// returns whether it changed anything --
+
+// A process switched on or off with its files (the solder mask only with its mask files)
+// and, for the drills, its groups. The outline without a strategy of its own switches the
+// machining of the outline side's fallback.
+bool pcbSetProcessEnabled(PcbProjectState &state, int side, PcbLayerType type, bool on);
+bool pcbSetProcessParameter(PcbProjectState &state, int side, PcbLayerType type, const QString &key,
+                            const QJsonValue &value);
+// Tool of a slot (the copper has two); replaced is set when a copper slot that held a tool
+// got another.
+bool pcbSetProcessTool(PcbProjectState &state, int side, PcbLayerType type, const QString &toolId,
+                       int slot, bool *replaced = nullptr);
+bool pcbSetDrillGroupTool(PcbProjectState &state, int side, const QString &groupId,
+                          const QString &toolId);
+
+// The page's "n processes · m enabled": the side's strategies with files, and the manual
+// outline where it is offered on this side.
+struct PcbStrategySummary
+{
+    int processes = 0;
+    int enabled = 0;
+};
+PcbStrategySummary pcbStrategySummary(const PcbProjectState &state, int side,
+                                      bool manualOutlineOffered, bool manualOutlineOn);

@@ -123,6 +123,8 @@ public:
     // The layers this page machines, each with its switch.
     void refreshStrategyCards(const QList<PcbSource> &sources);
     int cardCount() const;
+    // The side's processes with files and how many of them are switched on.
+    void setSummary(int processes, int enabled);
     PcbPageButtons *buttons() const { return m_buttons; }
     // Brings the first card of the process (a layer type code: 1 copper, 2 mask, 3 silkscreen,
     // 4 drill, 6 outline) to the user's eye; false when the page has none.
@@ -146,6 +148,9 @@ private:
     int m_focusedProcess = 0;
     QLabel *m_title = nullptr;
     QLabel *m_hint = nullptr;
+    QLabel *m_summary = nullptr;
+    int m_processes = 0;
+    int m_enabled = 0;
     QLabel *m_empty = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;

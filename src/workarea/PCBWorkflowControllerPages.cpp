@@ -514,6 +514,7 @@ void PCBWorkflowController::onSchemePageChanged(int index)
             synchronizePcbStrategies(project, m_designArea ? m_designArea->scene() : nullptr,
                                      synced);
         strategy->refreshStrategyCards(project.pcbProject.sources);
+        updateStrategySummary(strategy);
         // The side's paths are made in its coordinate.
         activatePcbSide(strategy->side(), m_designArea);
         showSideObjects(strategy->side());
@@ -640,6 +641,27 @@ void PCBWorkflowController::refreshMappingRowsLater()
         });
 }
 
+void PCBWorkflowController::updateStrategySummary(PCBStrategyWidget *page)
+{
+    if (!page)
+        return;
+    ProjectData &project = ProjectManager::instance()->projectData();
+    const PcbProjectState &pcb = project.pcbProject;
+    const int side = page->isDrillPage() ? pcbDrillSideForBoardMode(pcb.boardMode) : page->side();
+    bool offered = false;
+    bool on = false;
+    const int outlineSide = pcbEffectiveOutlineSide(pcb);
+    if (!page->isDrillPage() && side == pcbDrillSideForBoardMode(pcb.boardMode) &&
+        outlineSide != 0) {
+        PcbSceneOutlineServices services(project, m_designArea ? m_designArea->scene() : nullptr);
+        const PcbOutlineSideStatus status = pcbOutlineStatusForSide(pcb, outlineSide, services);
+        offered = status.sideInUse && !status.mappedOutlineAvailable;
+        on = status.ready && status.machiningEnabled;
+    }
+    const PcbStrategySummary summary = pcbStrategySummary(pcb, side, offered, on);
+    page->setSummary(summary.processes, summary.enabled);
+}
+
 void PCBWorkflowController::setSourceMachining(const QString &sourceId, bool enabled)
 {
     PcbProjectState &pcb = board();
@@ -661,6 +683,8 @@ void PCBWorkflowController::setSourceMachining(const QString &sourceId, bool ena
         strategy->machiningEnabled = any;
     }
     ProjectManager::instance()->setProjectModified(true);
+    if (m_pageStack)
+        updateStrategySummary(qobject_cast<PCBStrategyWidget *>(m_pageStack->currentWidget()));
     refreshNavigation();
 }
 

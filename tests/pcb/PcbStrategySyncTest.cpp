@@ -361,3 +361,73 @@ TEST(PcbSilkscreenParameters, EachRangeHasItsMessage)
     EXPECT_EQ(pcbSilkscreenLinesPerInch(0.01), 2540);
     EXPECT_EQ(pcbSilkscreenLinesPerInch(0.0001), 9999);
 }
+
+TEST(PcbStrategyEdits, CopperSlotsKeepTheFirstToolAndTellAReplacement)
+{
+    SyncBoard b;
+    b.addSource("cu", PcbLayerType::Copper, {"cu--basic"});
+    b.sync();
+    PcbProjectState &s = b.state();
+    const struct
+    {
+        const char *tool;
+        int slot;
+        bool changed;
+        bool replaced;
+        QStringList stored;
+        const char *first;
+    } steps[] = {
+        {"b", 1, true, false, {"", "b"}, ""},  {"b", 1, false, false, {"", "b"}, ""},
+        {"", 1, true, false, {}, ""},          {"a", 0, true, false, {"a"}, "a"},
+        {"c", 0, true, true, {"c"}, "c"},      {"d", 1, true, false, {"c", "d"}, "c"},
+        {"", 0, true, false, {"", "d"}, ""},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(std::string(step.tool) + "@" + std::to_string(step.slot));
+        bool replaced = false;
+        EXPECT_EQ(pcbSetProcessTool(s, 1, PcbLayerType::Copper, step.tool, step.slot, &replaced),
+                  step.changed);
+        EXPECT_EQ(replaced, step.replaced);
+        const PcbLayerStrategy *copper = pcbFindLayerStrategy(s, 1, PcbLayerType::Copper);
+        EXPECT_EQ(jsonArrayToStringList(copper->parameters.value("copperToolIds")), step.stored);
+        EXPECT_EQ(copper->toolId, step.first);
+    }
+}
+
+TEST(PcbStrategyEdits, SwitchesReachFilesAndGroupsButNotAReadOnlyBoard)
+{
+    SyncBoard b;
+    b.state().boardMode = PcbBoardMode::SingleTop;
+    b.addSource("cu", PcbLayerType::Copper, {"cu--pad"});
+    b.addSource("drl", PcbLayerType::Drill, {"drl--hole--0.80mm"});
+    b.sync();
+    PcbProjectState &s = b.state();
+    EXPECT_TRUE(pcbSetProcessEnabled(s, 1, PcbLayerType::Drill, false));
+    EXPECT_FALSE(pcbSetProcessEnabled(s, 1, PcbLayerType::Drill, false));
+    EXPECT_FALSE(s.sources[1].machiningEnabled);
+    ASSERT_EQ(s.drillGroups.size(), 1);
+    EXPECT_FALSE(s.drillGroups[0].machiningEnabled);
+    // The mask made of copper pads leaves the copper file's own switch alone.
+    s.sources[0].machiningEnabled = true;
+    EXPECT_TRUE(pcbSetProcessEnabled(s, 1, PcbLayerType::Soldermask, false));
+    EXPECT_TRUE(s.sources[0].machiningEnabled);
+    EXPECT_EQ(pcbStrategySummary(s, 1, true, false).processes, 4);
+    EXPECT_EQ(pcbStrategySummary(s, 1, true, false).enabled, 1);
+
+    EXPECT_TRUE(pcbSetProcessParameter(s, 1, PcbLayerType::Soldermask, "endDepthMm", 0.2))
+        << "an absent key is no value";
+    EXPECT_FALSE(pcbSetProcessParameter(s, 1, PcbLayerType::Soldermask, "endDepthMm", 0.2));
+    EXPECT_FALSE(pcbSetProcessParameter(s, 2, PcbLayerType::Soldermask, "endDepthMm", 0.3));
+    EXPECT_TRUE(pcbSetDrillGroupTool(s, 1, s.drillGroups[0].groupId, "c1.0"));
+    EXPECT_FALSE(pcbSetDrillGroupTool(s, 2, s.drillGroups[0].groupId, "c0.6"));
+
+    QJsonObject newer = s.toJson();
+    newer.insert("schemaVersion", 2);
+    s.fromJson(newer);
+    const QByteArray before = b.json();
+    EXPECT_FALSE(pcbSetProcessEnabled(s, 1, PcbLayerType::Copper, false));
+    EXPECT_FALSE(pcbSetProcessParameter(s, 1, PcbLayerType::Copper, "endDepthMm", 0.1));
+    EXPECT_FALSE(pcbSetProcessTool(s, 1, PcbLayerType::Copper, "x", 0));
+    EXPECT_FALSE(pcbSetProcessTool(s, 1, PcbLayerType::Outline, "x", 0));
+    EXPECT_EQ(b.json(), before);
+}

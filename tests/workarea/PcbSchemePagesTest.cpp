@@ -1313,6 +1313,14 @@ TEST_F(PcbSchemePages, StrategyPagesOfAReopenedBoardChangeNothing)
     ASSERT_NE(pcbFindLayerStrategy(board(), 2, PcbLayerType::Drill), nullptr);
     ASSERT_EQ(board().drillGroups.size(), 1);
     EXPECT_EQ(board().drillGroups[0].groupKey, "corn-0.600");
+    workflow->showSchemePage(workflow->indexOfPage("strategy_top"));
+    auto *summary = stack.currentWidget()->findChild<QLabel *>("labelSummary");
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->text(), QString::fromUtf8("1 processes  ·  1 enabled"));
+    stack.currentWidget()->findChild<QCheckBox *>("chkStrategyLayer")->click();
+    EXPECT_EQ(summary->text(), QString::fromUtf8("1 processes  ·  0 enabled"));
+    stack.currentWidget()->findChild<QCheckBox *>("chkStrategyLayer")->click();
+    workflow->showSchemePage(workflow->indexOfPage("strategy_drill"));
 
     const QByteArray saved = QJsonDocument(board().toJson()).toJson();
     board().fromJson(QJsonDocument::fromJson(saved).object());
