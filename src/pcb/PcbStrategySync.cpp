@@ -349,3 +349,26 @@ PcbStrategySyncResult pcbSynchronizeStrategies(ProjectData &project, int side,
     result.changed = changed;
     return result;
 }
+
+bool pcbCopperAnalysisDue(const PcbProjectState &state, int side, PcbOutlineServices &outline)
+{
+    const PcbLayerStrategy *copper = pcbFindLayerStrategy(state, side, PcbLayerType::Copper);
+    return copper && !state.preservedNewerSchema && copper->machiningEnabled &&
+           !copper->sourceIds.isEmpty() && pcbCopperToolIds(*copper).isEmpty() &&
+           pcbCopperOutlineUsable(state, outline);
+}
+
+bool pcbStoreCopperAnalysis(PcbProjectState &state, int side, const PcbLayerStrategy &snapshot,
+                            const QStringList &toolIds, PcbOutlineServices &outline)
+{
+    PcbLayerStrategy *copper = pcbFindLayerStrategy(state, side, PcbLayerType::Copper);
+    if (toolIds.isEmpty() || !copper || state.preservedNewerSchema ||
+        copper->strategyId != snapshot.strategyId || !copper->machiningEnabled ||
+        copper->sourceIds != snapshot.sourceIds || copper->parameters != snapshot.parameters ||
+        !pcbCopperToolIds(*copper).isEmpty() || !pcbCopperOutlineUsable(state, outline))
+        return false;
+    copper->parameters.insert(QStringLiteral("copperToolIds"), stringListToJsonArray(toolIds));
+    copper->parameters.insert(QStringLiteral("copperSecondToolVisible"), toolIds.size() > 1);
+    copper->toolId = toolIds.first();
+    return true;
+}

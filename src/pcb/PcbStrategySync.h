@@ -40,3 +40,12 @@ bool pcbStoreSideDrillGroups(PcbProjectState &state, int side, QList<PcbDrillGro
 
 // The copper analysis may run: the outline is a mapped single line, or set and not guessed.
 bool pcbCopperOutlineUsable(const PcbProjectState &state, PcbOutlineServices &outline);
+
+// The copper analysis of a side is due: a writable board whose copper strategy is switched
+// on, has files and no tools yet, with a usable outline.
+bool pcbCopperAnalysisDue(const PcbProjectState &state, int side, PcbOutlineServices &outline);
+// Stores the recommended tools when nothing the analysis started from changed meanwhile:
+// the same strategy, still on, with the same files and parameters, still without tools, and
+// the outline still usable. True when stored.
+bool pcbStoreCopperAnalysis(PcbProjectState &state, int side, const PcbLayerStrategy &snapshot,
+                            const QStringList &toolIds, PcbOutlineServices &outline);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -377,9 +378,9 @@ TEST(PcbStrategyEdits, CopperSlotsKeepTheFirstToolAndTellAReplacement)
         QStringList stored;
         const char *first;
     } steps[] = {
-        {"b", 1, true, false, {"", "b"}, ""},  {"b", 1, false, false, {"", "b"}, ""},
-        {"", 1, true, false, {}, ""},          {"a", 0, true, false, {"a"}, "a"},
-        {"c", 0, true, true, {"c"}, "c"},      {"d", 1, true, false, {"c", "d"}, "c"},
+        {"b", 1, true, false, {"", "b"}, ""}, {"b", 1, false, false, {"", "b"}, ""},
+        {"", 1, true, false, {}, ""},         {"a", 0, true, false, {"a"}, "a"},
+        {"c", 0, true, true, {"c"}, "c"},     {"d", 1, true, false, {"c", "d"}, "c"},
         {"", 0, true, false, {"", "d"}, ""},
     };
     for (const auto &step : steps) {
@@ -430,4 +431,54 @@ TEST(PcbStrategyEdits, SwitchesReachFilesAndGroupsButNotAReadOnlyBoard)
     EXPECT_FALSE(pcbSetProcessTool(s, 1, PcbLayerType::Copper, "x", 0));
     EXPECT_FALSE(pcbSetProcessTool(s, 1, PcbLayerType::Outline, "x", 0));
     EXPECT_EQ(b.json(), before);
+}
+
+TEST(PcbCopperAnalysis, RunsOnlyWhenDueAndStoresOnlyWhatItStartedFrom)
+{
+    SyncBoard b;
+    b.addSource("cu", PcbLayerType::Copper, {"cu--basic"});
+    b.addSource("edge", PcbLayerType::Outline, {"edge--basic"});
+    b.sync();
+    PcbProjectState &s = b.state();
+    ASSERT_TRUE(pcbCopperAnalysisDue(s, 1, b.outline));
+    const PcbLayerStrategy snapshot = *pcbFindLayerStrategy(s, 1, PcbLayerType::Copper);
+
+    const struct
+    {
+        const char *name;
+        std::function<void(PcbLayerStrategy &)> meanwhile;
+        QStringList tools;
+        bool stored;
+    } cases[] = {
+        {"nothing changed, two tools", [](PcbLayerStrategy &) {}, {"eng", "c1.0"}, true},
+        {"nothing recommended", [](PcbLayerStrategy &) {}, {}, false},
+        {"switched off", [](PcbLayerStrategy &c) { c.machiningEnabled = false; }, {"eng"}, false},
+        {"depth edited",
+         [](PcbLayerStrategy &c) { c.parameters.insert("endDepthMm", 0.1); },
+         {"eng"},
+         false},
+        {"a tool chosen by hand", [](PcbLayerStrategy &c) { c.toolId = "mine"; }, {"eng"}, false},
+        {"made again", [](PcbLayerStrategy &c) { c.strategyId = "other"; }, {"eng"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PcbLayerStrategy &copper = *pcbFindLayerStrategy(s, 1, PcbLayerType::Copper);
+        copper = snapshot;
+        c.meanwhile(copper);
+        const PcbLayerStrategy before = copper;
+        EXPECT_EQ(pcbStoreCopperAnalysis(s, 1, snapshot, c.tools, b.outline), c.stored);
+        if (c.stored) {
+            EXPECT_EQ(pcbCopperToolIds(copper), c.tools);
+            EXPECT_TRUE(copper.parameters.value("copperSecondToolVisible").toBool());
+            EXPECT_EQ(copper.toolId, "eng");
+            EXPECT_FALSE(pcbCopperAnalysisDue(s, 1, b.outline)) << "no second run";
+        } else {
+            EXPECT_EQ(copper.toJson(), before.toJson());
+        }
+    }
+    // Without a usable outline nothing is due.
+    SyncBoard none;
+    none.addSource("cu", PcbLayerType::Copper, {"cu--basic"});
+    none.sync();
+    EXPECT_FALSE(pcbCopperAnalysisDue(none.state(), 1, none.outline));
 }
