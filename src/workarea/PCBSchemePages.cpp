@@ -598,7 +598,7 @@ QString PCBStrategyWidget::pageId() const
     return m_side == 2 ? QStringLiteral("strategy_bottom") : QStringLiteral("strategy_top");
 }
 
-void PCBStrategyWidget::refreshStrategyCards(const QList<PcbSource> &sources)
+void PCBStrategyWidget::refreshStrategyCards(const QList<PcbSource> &sources, bool readOnly)
 {
     for (QCheckBox *card : m_list->findChildren<QCheckBox *>())
         delete card;
@@ -614,7 +614,7 @@ void PCBStrategyWidget::refreshStrategyCards(const QList<PcbSource> &sources)
         card->setProperty(kCardProcess, static_cast<int>(source.layerType));
         card->setProperty(kCardSource, source.sourceId);
         const bool ready = source.isReadyForMachining();
-        card->setEnabled(ready);
+        card->setEnabled(ready && !readOnly);
         card->setChecked(ready && source.machiningEnabled);
         const QString id = source.sourceId;
         connect(card, &QCheckBox::toggled, this,

@@ -120,8 +120,9 @@ public:
     int side() const { return m_side; }
     bool isDrillPage() const { return m_drill; }
     QString pageId() const;
-    // The layers this page machines, each with its switch.
-    void refreshStrategyCards(const QList<PcbSource> &sources);
+    // The layers this page machines, each with its switch; a read-only board's switches are
+    // shown but cannot be changed.
+    void refreshStrategyCards(const QList<PcbSource> &sources, bool readOnly = false);
     int cardCount() const;
     // The side's processes with files and how many of them are switched on.
     void setSummary(int processes, int enabled);

@@ -513,7 +513,8 @@ void PCBWorkflowController::onSchemePageChanged(int index)
         if (synced != 0)
             synchronizePcbStrategies(project, m_designArea ? m_designArea->scene() : nullptr,
                                      synced);
-        strategy->refreshStrategyCards(project.pcbProject.sources);
+        strategy->refreshStrategyCards(project.pcbProject.sources,
+                                       project.pcbProject.preservedNewerSchema);
         updateStrategySummary(strategy);
         // The side's paths are made in its coordinate.
         activatePcbSide(strategy->side(), m_designArea);

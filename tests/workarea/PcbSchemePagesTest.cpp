@@ -1342,5 +1342,27 @@ TEST_F(PcbSchemePages, StrategyPagesOfAReopenedBoardChangeNothing)
     EXPECT_EQ(QJsonDocument(board().toJson()).toJson().toStdString(), readOnly.toStdString());
 }
 
+// A read-only board's layer switches are shown as they are but cannot be changed, and the
+// page hands none of them to the document.
+TEST_F(PcbSchemePages, AReadOnlyBoardsSwitchesAreOnlyShown)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    PCBStrategyWidget page;
+    page.configure(static_cast<int>(PcbBoardMode::SingleTop), 1);
+    int handed = 0;
+    QObject::connect(&page, &PCBStrategyWidget::sigMachiningChanged, [&] { ++handed; });
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly);
+        page.refreshStrategyCards(board().sources, readOnly);
+        auto *box = page.findChild<QCheckBox *>("chkStrategyLayer");
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_EQ(box->isEnabled(), !readOnly);
+        handed = 0;
+        page.commitParameters();
+        EXPECT_EQ(handed, readOnly ? 0 : 1);
+    }
+}
+
 } // namespace
 } // namespace controllertest
