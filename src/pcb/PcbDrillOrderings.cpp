@@ -1,7 +1,11 @@
 #include "PcbDrillOrderings.h"
 
+#include <QJsonDocument>
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,4 +50,33 @@ void sortPcbDrillFeaturesByTypeAndSize(QList<PcbDrillFeature *> &features)
                       return ta < tb;
                   return sizeLess(a->featureSizeMm, b->featureSizeMm);
               });
+}
+
+void sortPcbDrillFeaturesByReference(QList<PcbDrillFeature> &features)
+{
+    // Each key once, then sort the keys with their features.
+    std::vector<std::pair<QString, PcbDrillFeature>> keyed;
+    keyed.reserve(static_cast<std::size_t>(features.size()));
+    for (const PcbDrillFeature &feature : features)
+        keyed.emplace_back(
+            QString::fromUtf8(
+                QJsonDocument(feature.objectReference.toJson()).toJson(QJsonDocument::Compact)),
+            feature);
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    features.clear();
+    for (auto &entry : keyed)
+        features << entry.second;
+}
+
+bool pcbDrillGroupLess(const PcbDrillGroup &a, const PcbDrillGroup &b)
+{
+    if (a.executionSide != b.executionSide)
+        return static_cast<int>(a.executionSide) < static_cast<int>(b.executionSide);
+    return a.groupKey < b.groupKey;
+}
+
+void sortPcbDrillGroups(QList<PcbDrillGroup> &groups)
+{
+    std::sort(groups.begin(), groups.end(), pcbDrillGroupLess);
 }

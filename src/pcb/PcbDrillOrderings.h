@@ -26,3 +26,11 @@ void sortPcbDrillGroupCandidates(QList<PcbDrillGroupCandidate *> &candidates);
 void sortPcbDrillFeaturesBySize(QList<PcbDrillFeature *> &features);
 // Ascending feature type, then ascending size.
 void sortPcbDrillFeaturesByTypeAndSize(QList<PcbDrillFeature *> &features);
+
+// The stored order of a group's features: by their reference's compact JSON text (so by
+// graphics id as text, -1 first, then by mesh names), compared code unit by code unit.
+void sortPcbDrillFeaturesByReference(QList<PcbDrillFeature> &features);
+// The stored order of drill groups: by side (unassigned, Top, Bottom), then by group key
+// as text.
+bool pcbDrillGroupLess(const PcbDrillGroup &a, const PcbDrillGroup &b);
+void sortPcbDrillGroups(QList<PcbDrillGroup> &groups);

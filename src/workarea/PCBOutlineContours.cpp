@@ -133,22 +133,24 @@ PcbOutlineDetection detectOutlineContours(const ProjectData &project, int side,
         return {};
     std::vector<PcbNamedContour> named;
     std::set<std::string> seen;
-    for (const Graphics *graphics : source->referencesForSide(project, side)) {
-        if (!graphics)
-            continue;
-        for (const std::string &uuid : graphics->getListMeshesUuids()) {
-            std::vector<Mesh *> lines;
-            if (Mesh *mesh = scene->findMeshRecursive(uuid))
-                collectLineMeshes(mesh, lines);
-            for (Mesh *line : lines) {
-                if (!seen.insert(line->id).second)
-                    continue;
-                // Both lines of a double line in one mesh are no pair the user can pick apart.
-                std::vector<PcbOutlineContour> contours = extractClosedContours(line);
-                if (contours.size() == 1)
-                    named.push_back(
-                        {std::move(contours.front()), QString::fromStdString(line->id)});
-            }
+    // One walk of the scene for all of the layer's meshes: a layer holds thousands.
+    std::vector<std::string> uuids;
+    for (const Graphics *graphics : source->referencesForSide(project, side))
+        if (graphics)
+            for (const std::string &uuid : graphics->getListMeshesUuids())
+                uuids.push_back(uuid);
+    const std::vector<Mesh *> meshes = scene->findMeshesRecursive(uuids);
+    for (Mesh *mesh : meshes) {
+        std::vector<Mesh *> lines;
+        if (mesh)
+            collectLineMeshes(mesh, lines);
+        for (Mesh *line : lines) {
+            if (!seen.insert(line->id).second)
+                continue;
+            // Both lines of a double line in one mesh are no pair the user can pick apart.
+            std::vector<PcbOutlineContour> contours = extractClosedContours(line);
+            if (contours.size() == 1)
+                named.push_back({std::move(contours.front()), QString::fromStdString(line->id)});
         }
     }
     return pcbDetectOutline(std::move(named));

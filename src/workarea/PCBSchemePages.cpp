@@ -264,10 +264,9 @@ PCBLayerMappingPanel::PCBLayerMappingPanel(QWidget *parent) : QWidget(parent)
 void PCBLayerMappingPanel::setSources(const QList<PcbSource> &sources)
 {
     m_sources = sources;
-    std::stable_sort(m_sources.begin(), m_sources.end(),
-                     [](const PcbSource &a, const PcbSource &b) {
-                         return cardSortRank(a) < cardSortRank(b);
-                     });
+    std::stable_sort(
+        m_sources.begin(), m_sources.end(),
+        [](const PcbSource &a, const PcbSource &b) { return cardSortRank(a) < cardSortRank(b); });
     for (Row *row : m_rows) {
         delete row->card;
         delete row;
@@ -536,8 +535,9 @@ void PCBLayerMappingPanel::retranslateUi()
         std::count_if(m_sources.begin(), m_sources.end(), [outlines](const PcbSource &source) {
             return sourceNeedsAttention(source, outlines);
         }));
-    QString summary = unmapped > 0 ? tr("%1 files  ·  %2 unmapped").arg(m_sources.size()).arg(unmapped)
-                                   : tr("%1 files").arg(m_sources.size());
+    QString summary = unmapped > 0
+                          ? tr("%1 files  ·  %2 unmapped").arg(m_sources.size()).arg(unmapped)
+                          : tr("%1 files").arg(m_sources.size());
     if (outlines > 1)
         summary += QLatin1Char('\n') +
                    tr("Only one file can be mapped as Outline. Change the layer type or remove the "
@@ -563,6 +563,9 @@ PCBStrategyWidget::PCBStrategyWidget(QWidget *parent) : QWidget(parent)
     const PageFrame frame = pageFrame(this, "lblStrategyTitle", "lblStrategyHint");
     m_title = frame.title;
     m_hint = frame.hint;
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("labelSummary"));
+    frame.column->addWidget(m_summary);
     m_empty = new QLabel(this);
     m_empty->setObjectName(QStringLiteral("lblStrategyEmpty"));
     m_empty->setWordWrap(true);
@@ -595,7 +598,7 @@ QString PCBStrategyWidget::pageId() const
     return m_side == 2 ? QStringLiteral("strategy_bottom") : QStringLiteral("strategy_top");
 }
 
-void PCBStrategyWidget::refreshStrategyCards(const QList<PcbSource> &sources)
+void PCBStrategyWidget::refreshStrategyCards(const QList<PcbSource> &sources, bool readOnly)
 {
     for (QCheckBox *card : m_list->findChildren<QCheckBox *>())
         delete card;
@@ -611,13 +614,20 @@ void PCBStrategyWidget::refreshStrategyCards(const QList<PcbSource> &sources)
         card->setProperty(kCardProcess, static_cast<int>(source.layerType));
         card->setProperty(kCardSource, source.sourceId);
         const bool ready = source.isReadyForMachining();
-        card->setEnabled(ready);
+        card->setEnabled(ready && !readOnly);
         card->setChecked(ready && source.machiningEnabled);
         const QString id = source.sourceId;
         connect(card, &QCheckBox::toggled, this,
                 [this, id](bool on) { emit sigMachiningChanged(id, on); });
         m_listLayout->insertWidget(m_listLayout->count() - 1, card);
     }
+    retranslateUi();
+}
+
+void PCBStrategyWidget::setSummary(int processes, int enabled)
+{
+    m_processes = processes;
+    m_enabled = enabled;
     retranslateUi();
 }
 
@@ -666,6 +676,9 @@ void PCBStrategyWidget::retranslateUi()
         m_title->setText(m_side == 2 ? tr("Bottom Side Machining") : tr("Top Side Machining"));
     m_hint->setText(m_drill ? tr("Choose the drill files to machine.")
                             : tr("Choose the layers of this side to machine."));
+    // The drill page has one process: its count says nothing.
+    m_summary->setText(tr("%1 processes  ·  %2 enabled").arg(m_processes).arg(m_enabled));
+    m_summary->setVisible(!m_drill);
     m_empty->setText(tr("No layer of this page can be machined."));
     m_empty->setVisible(cardCount() == 0);
 }

@@ -120,9 +120,12 @@ public:
     int side() const { return m_side; }
     bool isDrillPage() const { return m_drill; }
     QString pageId() const;
-    // The layers this page machines, each with its switch.
-    void refreshStrategyCards(const QList<PcbSource> &sources);
+    // The layers this page machines, each with its switch; a read-only board's switches are
+    // shown but cannot be changed.
+    void refreshStrategyCards(const QList<PcbSource> &sources, bool readOnly = false);
     int cardCount() const;
+    // The side's processes with files and how many of them are switched on.
+    void setSummary(int processes, int enabled);
     PcbPageButtons *buttons() const { return m_buttons; }
     // Brings the first card of the process (a layer type code: 1 copper, 2 mask, 3 silkscreen,
     // 4 drill, 6 outline) to the user's eye; false when the page has none.
@@ -146,6 +149,9 @@ private:
     int m_focusedProcess = 0;
     QLabel *m_title = nullptr;
     QLabel *m_hint = nullptr;
+    QLabel *m_summary = nullptr;
+    int m_processes = 0;
+    int m_enabled = 0;
     QLabel *m_empty = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;

@@ -187,6 +187,8 @@ private:
     // On the Top alignment page still current: its objects are selected, and the move is
     // switched on when they stick out of the bed, else the selection is let go.
     void offerTopMove(int index);
+    // The page's count of processes and of those switched on, from the document.
+    void updateStrategySummary(PCBStrategyWidget *page);
     // The mapping page's rows from the document, a turn later.
     void refreshMappingRowsLater();
 

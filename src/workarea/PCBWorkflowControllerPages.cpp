@@ -13,6 +13,7 @@
 #include "PCBSchemePages.h"
 #include "PCBSharedOutline.h"
 #include "PCBOutlineState.h"
+#include "PCBStrategySync.h"
 #include "PcbImportDriver.h"
 
 #include "internal/PcbSceneMeshes.h"
@@ -22,6 +23,7 @@
 
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
+#include <pcb/PcbProcessParameters.h>
 #include <project/ProjectManager.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
@@ -504,7 +506,16 @@ void PCBWorkflowController::onSchemePageChanged(int index)
         mapping->setSources(project.pcbProject.sources);
         applyHiddenSources(mapping->hiddenSourceIds());
     } else if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page)) {
-        strategy->refreshStrategyCards(project.pcbProject.sources);
+        // The document in step with the mapped layers before the page shows it.
+        const int synced = strategy->isDrillPage()
+                               ? pcbDrillSideForBoardMode(project.pcbProject.boardMode)
+                               : strategy->side();
+        if (synced != 0)
+            synchronizePcbStrategies(project, m_designArea ? m_designArea->scene() : nullptr,
+                                     synced);
+        strategy->refreshStrategyCards(project.pcbProject.sources,
+                                       project.pcbProject.preservedNewerSchema);
+        updateStrategySummary(strategy);
         // The side's paths are made in its coordinate.
         activatePcbSide(strategy->side(), m_designArea);
         showSideObjects(strategy->side());
@@ -631,6 +642,27 @@ void PCBWorkflowController::refreshMappingRowsLater()
         });
 }
 
+void PCBWorkflowController::updateStrategySummary(PCBStrategyWidget *page)
+{
+    if (!page)
+        return;
+    ProjectData &project = ProjectManager::instance()->projectData();
+    const PcbProjectState &pcb = project.pcbProject;
+    const int side = page->isDrillPage() ? pcbDrillSideForBoardMode(pcb.boardMode) : page->side();
+    bool offered = false;
+    bool on = false;
+    const int outlineSide = pcbEffectiveOutlineSide(pcb);
+    if (!page->isDrillPage() && side == pcbDrillSideForBoardMode(pcb.boardMode) &&
+        outlineSide != 0) {
+        PcbSceneOutlineServices services(project, m_designArea ? m_designArea->scene() : nullptr);
+        const PcbOutlineSideStatus status = pcbOutlineStatusForSide(pcb, outlineSide, services);
+        offered = status.sideInUse && !status.mappedOutlineAvailable;
+        on = status.ready && status.machiningEnabled;
+    }
+    const PcbStrategySummary summary = pcbStrategySummary(pcb, side, offered, on);
+    page->setSummary(summary.processes, summary.enabled);
+}
+
 void PCBWorkflowController::setSourceMachining(const QString &sourceId, bool enabled)
 {
     PcbProjectState &pcb = board();
@@ -641,7 +673,19 @@ void PCBWorkflowController::setSourceMachining(const QString &sourceId, bool ena
     if (source->machiningEnabled == wanted)
         return;
     source->machiningEnabled = wanted;
+    // The process of the file's layer is on while any of its files is.
+    const int side = static_cast<int>(source->executionSide);
+    if (PcbLayerStrategy *strategy = pcbFindLayerStrategy(pcb, side, source->layerType);
+        strategy && strategy->sourceIds.contains(sourceId)) {
+        bool any = false;
+        for (const QString &id : strategy->sourceIds)
+            if (const PcbSource *member = pcb.findSource(id))
+                any = any || member->machiningEnabled;
+        strategy->machiningEnabled = any;
+    }
     ProjectManager::instance()->setProjectModified(true);
+    if (m_pageStack)
+        updateStrategySummary(qobject_cast<PCBStrategyWidget *>(m_pageStack->currentWidget()));
     refreshNavigation();
 }
 

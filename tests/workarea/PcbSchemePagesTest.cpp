@@ -6,6 +6,7 @@
 
 #include <support/BoardLayers.h>
 
+#include <pcb/PcbProcessParameters.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
@@ -26,6 +27,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -371,7 +373,9 @@ TEST_F(PcbSchemePages, TheFinalPageGeneratesOnlyAPlanWithAnEnabledProcess)
     const auto allOff = [this] {
         for (PcbSource &s : board().sources)
             s.machiningEnabled = false;
-        board().layerStrategies.clear();
+        // Switched off, not forgotten: a page shown makes the strategies a board lacks.
+        for (PcbLayerStrategy &s : board().layerStrategies)
+            s.machiningEnabled = false;
         board().outlineFallbacks.clear();
     };
     const struct
@@ -429,9 +433,10 @@ TEST_F(PcbSchemePages, TheFinalPageGeneratesOnlyAPlanWithAnEnabledProcess)
         SCOPED_TRACE(c.name);
         for (PcbSource &s : board().sources)
             s.parserState.status = PcbParserStatus::Ready;
+        // Arranged on the shown page: showing it brings the strategies in step first.
+        workflow->showSchemePage(drill);
         c.arrange();
         told.clear();
-        workflow->showSchemePage(drill);
         EXPECT_EQ(workflow->canLeavePage(drill), c.generates);
         EXPECT_EQ(workflow->commitPage(drill), c.generates);
         EXPECT_EQ(currentId(), "strategy_drill");
@@ -979,7 +984,8 @@ TEST_F(PcbSchemePages, MappingCardsStandWithTheFilesToLookAtFirstThenBySide)
         source.displayName = source.sourceId;
         source.sourceSide = e.side;
         source.layerType = e.type;
-        source.mappingState = e.review ? QStringLiteral("NeedsReview") : QStringLiteral("AutoClassified");
+        source.mappingState =
+            e.review ? QStringLiteral("NeedsReview") : QStringLiteral("AutoClassified");
         sources << source;
     }
     PCBLayerMappingPanel *panel = workflow->mappingPanel();
@@ -1281,6 +1287,80 @@ TEST(PcbDerivedKind, TheFirstIdMarkedAsDerivedTellsTheKind)
         Graphics entry;
         entry.setListMeshesUuids(c.ids);
         EXPECT_EQ(pcbDerivedKind(entry), c.kind) << (c.ids.empty() ? "" : c.ids.front());
+    }
+}
+// Showing the strategy pages makes the strategies and drill groups a board lacks; a board
+// saved and reopened shows them again without anything to save, and a board of a newer
+// schema is only shown: its document stays byte for byte as read.
+TEST_F(PcbSchemePages, StrategyPagesOfAReopenedBoardChangeNothing)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 10);
+    addLayer(PcbSourceSide::Unknown, PcbLayerType::Drill, 20);
+    const int drillGraphics = board().sources.last().objectReference.graphicsId;
+    for (Graphics *g : manager->currentDesignItem()->getGraphicsList())
+        if (g->getId() == drillGraphics)
+            g->setName(QStringLiteral("board.drl--hole--0.80mm"));
+    ASSERT_EQ(board().boardMode, PcbBoardMode::DoubleSided);
+    const auto showStrategyPages = [&] {
+        for (const char *id : {"strategy_top", "strategy_bottom", "strategy_drill"})
+            workflow->showSchemePage(workflow->indexOfPage(id));
+    };
+    manager->setProjectModified(false);
+    showStrategyPages();
+    EXPECT_TRUE(manager->isProjectModified());
+    ASSERT_NE(pcbFindLayerStrategy(board(), 1, PcbLayerType::Copper), nullptr);
+    ASSERT_NE(pcbFindLayerStrategy(board(), 2, PcbLayerType::Drill), nullptr);
+    ASSERT_EQ(board().drillGroups.size(), 1);
+    EXPECT_EQ(board().drillGroups[0].groupKey, "corn-0.600");
+    workflow->showSchemePage(workflow->indexOfPage("strategy_top"));
+    auto *summary = stack.currentWidget()->findChild<QLabel *>("labelSummary");
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->text(), QString::fromUtf8("1 processes  ·  1 enabled"));
+    stack.currentWidget()->findChild<QCheckBox *>("chkStrategyLayer")->click();
+    EXPECT_EQ(summary->text(), QString::fromUtf8("1 processes  ·  0 enabled"));
+    stack.currentWidget()->findChild<QCheckBox *>("chkStrategyLayer")->click();
+    workflow->showSchemePage(workflow->indexOfPage("strategy_drill"));
+
+    const QByteArray saved = QJsonDocument(board().toJson()).toJson();
+    board().fromJson(QJsonDocument::fromJson(saved).object());
+    const QByteArray reopened = QJsonDocument(board().toJson()).toJson();
+    manager->setProjectModified(false);
+    showStrategyPages();
+    EXPECT_FALSE(manager->isProjectModified());
+    EXPECT_EQ(QJsonDocument(board().toJson()).toJson().toStdString(), reopened.toStdString());
+
+    QJsonObject newer = board().toJson();
+    newer.insert("schemaVersion", 2);
+    newer.remove("layerStrategies");
+    newer.remove("drillGroups");
+    board().fromJson(newer);
+    ASSERT_TRUE(board().preservedNewerSchema);
+    const QByteArray readOnly = QJsonDocument(board().toJson()).toJson();
+    showStrategyPages();
+    EXPECT_FALSE(manager->isProjectModified());
+    EXPECT_EQ(QJsonDocument(board().toJson()).toJson().toStdString(), readOnly.toStdString());
+}
+
+// A read-only board's layer switches are shown as they are but cannot be changed, and the
+// page hands none of them to the document.
+TEST_F(PcbSchemePages, AReadOnlyBoardsSwitchesAreOnlyShown)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    PCBStrategyWidget page;
+    page.configure(static_cast<int>(PcbBoardMode::SingleTop), 1);
+    int handed = 0;
+    QObject::connect(&page, &PCBStrategyWidget::sigMachiningChanged, [&] { ++handed; });
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly);
+        page.refreshStrategyCards(board().sources, readOnly);
+        auto *box = page.findChild<QCheckBox *>("chkStrategyLayer");
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_EQ(box->isEnabled(), !readOnly);
+        handed = 0;
+        page.commitParameters();
+        EXPECT_EQ(handed, readOnly ? 0 : 1);
     }
 }
 

@@ -543,6 +543,39 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
             .toJson()
             .toStdString(),
         QJsonDocument(before).toJson().toStdString());
+
+    // On through the strategy pages, which make the board's strategies; saved there, the board
+    // reopens and goes through them again with nothing changed and nothing to save.
+    QStringList strategyPages = {"strategy_top", "strategy_bottom"};
+    if (workflow->hasDrillSource())
+        strategyPages << "strategy_drill";
+    for (const QString &want : strategyPages) {
+        next();
+        ASSERT_EQ(pageNow(), want);
+    }
+    shoot("board_strategy_last");
+    EXPECT_FALSE(ProjectManager::instance()->projectData().pcbProject.layerStrategies.isEmpty());
+    saveAndReopen();
+    if (HasFatalFailure())
+        return;
+    QCoreApplication::processEvents();
+    workflow = area->pcbWorkflowController();
+    ASSERT_NE(workflow, nullptr);
+    ASSERT_EQ(pageNow(), strategyPages.last());
+    const QJsonObject reopened =
+        comparable(ProjectManager::instance()->projectData().pcbProject.toJson());
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+    for (const QString &want : strategyPages) {
+        workflow->showSchemePage(workflow->indexOfPage(want));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(ProjectManager::instance()->isProjectModified()) << want.toStdString();
+    }
+    shoot("board_strategy_reopened");
+    EXPECT_EQ(
+        QJsonDocument(comparable(ProjectManager::instance()->projectData().pcbProject.toJson()))
+            .toJson()
+            .toStdString(),
+        QJsonDocument(reopened).toJson().toStdString());
     SectionModals::reset();
     qApp->setStyleSheet(QString());
 }

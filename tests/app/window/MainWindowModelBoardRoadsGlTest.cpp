@@ -1037,7 +1037,9 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         ASSERT_TRUE(button && button->isEnabled()) << page->objectName().toStdString();
         if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page)) {
             EXPECT_GT(strategy->cardCount(), 0);
-            shoot("mode_pcb_strategy");
+            shoot(strategy->isDrillPage() ? "mode_pcb_strategy"
+                  : strategy->side() == 1 ? "mode_pcb_strategy_top"
+                                          : "mode_pcb_strategy_bottom");
         }
         const StallMeter stall;
         button->click();
