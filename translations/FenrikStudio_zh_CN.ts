@@ -8984,7 +8984,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+349"/>
+        <location line="+348"/>
         <source>Hide all files</source>
         <translation>隐藏全部文件</translation>
     </message>
@@ -9065,7 +9065,7 @@ attached to the tool</source>
         <translation>请选择此文件的板面和图层类型。</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>%1 files  ·  %2 unmapped</source>
         <translation>%1 个文件  ·  %2 个未映射</translation>
     </message>
@@ -9096,7 +9096,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+111"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+121"/>
         <source>Drilling</source>
         <translation>钻孔</translation>
     </message>
@@ -9121,7 +9121,12 @@ attached to the tool</source>
         <translation>请选择此面要加工的图层。</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
+        <source>%1 processes  ·  %2 enabled</source>
+        <translation>%1 个工序  ·  已启用 %2 个</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>No layer of this page can be machined.</source>
         <translation>此页没有可加工的图层。</translation>
     </message>
@@ -9159,7 +9164,7 @@ attached to the tool</source>
         <translation>场景中缺少顶面或底面加工坐标系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+37"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+39"/>
         <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+30"/>
         <source>Tip</source>
         <translation>提示</translation>
@@ -10798,7 +10803,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-458"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-471"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -10811,6 +10816,54 @@ attached to the tool</source>
         <location line="+0"/>
         <source>Next</source>
         <translation>下一步</translation>
+    </message>
+</context>
+<context>
+    <name>PcbProcessParameters</name>
+    <message>
+        <location filename="../src/pcb/PcbProcessParameters.cpp" line="+163"/>
+        <source>Bottom</source>
+        <translation>底面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Top</source>
+        <translation>顶面</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Set the %1 silkscreen laser speed between 0.01 and 99999.99 mm/min.</source>
+        <translation>请将%1丝印激光速度设置在 0.01 到 99999.99 mm/min 之间。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Set the %1 silkscreen laser power between 0 and 100 percent.</source>
+        <translation>请将%1丝印激光功率设置在 0 到 100% 之间。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Set the %1 silkscreen line interval between 0.01 and 99.99 mm.</source>
+        <translation>请将%1丝印线间距设置在 0.01 到 99.99 mm 之间。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Set the %1 silkscreen scan angle between -180 and 180 degrees.</source>
+        <translation>请将%1丝印扫描角度设置在 -180 到 180 度之间。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Set the %1 silkscreen Z offset between 0 and 99.99 mm.</source>
+        <translation>请将%1丝印 Z 偏移设置在 0 到 99.99 mm 之间。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Set the %1 silkscreen pass count between 1 and 99.</source>
+        <translation>请将%1丝印加工次数设置在 1 到 99 之间。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The PCB silkscreen laser mode must be Line.</source>
+        <translation>PCB 丝印激光模式必须为线条。</translation>
     </message>
 </context>
 <context>

@@ -8984,7 +8984,7 @@ attached to the tool</source>
         <translation>忽略</translation>
     </message>
     <message>
-        <location line="+349"/>
+        <location line="+348"/>
         <source>Hide all files</source>
         <translation>隱藏全部檔案</translation>
     </message>
@@ -9065,7 +9065,7 @@ attached to the tool</source>
         <translation>請選擇此檔案的板面和圖層類型。</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>%1 files  ·  %2 unmapped</source>
         <translation>%1 個檔案  ·  %2 個未對應</translation>
     </message>
@@ -9096,7 +9096,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+111"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+121"/>
         <source>Drilling</source>
         <translation>鑽孔</translation>
     </message>
@@ -9121,7 +9121,12 @@ attached to the tool</source>
         <translation>請選擇此面要加工的圖層。</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
+        <source>%1 processes  ·  %2 enabled</source>
+        <translation>%1 個工序  ·  已啟用 %2 個</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>No layer of this page can be machined.</source>
         <translation>此頁沒有可加工的圖層。</translation>
     </message>
@@ -9159,7 +9164,7 @@ attached to the tool</source>
         <translation>場景中缺少頂面或底面加工座標系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+37"/>
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+39"/>
         <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+30"/>
         <source>Tip</source>
         <translation>提示</translation>
@@ -10798,7 +10803,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-458"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-471"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -10811,6 +10816,54 @@ attached to the tool</source>
         <location line="+0"/>
         <source>Next</source>
         <translation>下一步</translation>
+    </message>
+</context>
+<context>
+    <name>PcbProcessParameters</name>
+    <message>
+        <location filename="../src/pcb/PcbProcessParameters.cpp" line="+163"/>
+        <source>Bottom</source>
+        <translation>底面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Top</source>
+        <translation>頂面</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Set the %1 silkscreen laser speed between 0.01 and 99999.99 mm/min.</source>
+        <translation>請將%1絲印雷射速度設定在 0.01 到 99999.99 mm/min 之間。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Set the %1 silkscreen laser power between 0 and 100 percent.</source>
+        <translation>請將%1絲印雷射功率設定在 0 到 100% 之間。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Set the %1 silkscreen line interval between 0.01 and 99.99 mm.</source>
+        <translation>請將%1絲印線間距設定在 0.01 到 99.99 mm 之間。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Set the %1 silkscreen scan angle between -180 and 180 degrees.</source>
+        <translation>請將%1絲印掃描角度設定在 -180 到 180 度之間。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Set the %1 silkscreen Z offset between 0 and 99.99 mm.</source>
+        <translation>請將%1絲印 Z 偏移設定在 0 到 99.99 mm 之間。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Set the %1 silkscreen pass count between 1 and 99.</source>
+        <translation>請將%1絲印加工次數設定在 1 到 99 之間。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The PCB silkscreen laser mode must be Line.</source>
+        <translation>PCB 絲印雷射模式必須為線條。</translation>
     </message>
 </context>
 <context>
