@@ -123,3 +123,38 @@ TEST_F(ShaderProgramGl, LoadingASharedRecordFromFilesKeepsTheOtherUsersProgram)
     EXPECT_TRUE(second->isValid());
     EXPECT_TRUE(gl().glIsProgram(second->program));
 }
+
+// A record built in one context and used in another (a material held in a static, drawn by a
+// second main window) is built again there: the first context's program name means nothing, or
+// another program, in the second.
+TEST_F(ShaderProgramGl, AProgramUsedInAnotherContextIsBuiltThere)
+{
+    std::unique_ptr<ShaderProgram> program(ShaderProgram::create(kVertex, kFragment));
+    std::unique_ptr<ShaderProgram> shared(ShaderProgram::createShared(kVertex, kFragment));
+    ASSERT_TRUE(program->isValid());
+    ASSERT_TRUE(shared->isValid());
+
+    QOpenGLContext other;
+    other.setFormat(context->format());
+    ASSERT_TRUE(other.create());
+    ASSERT_TRUE(other.makeCurrent(surface.get()));
+    const std::size_t before = ShaderProgram::compiledPrograms();
+    for (ShaderProgram *record : {program.get(), shared.get()}) {
+        record->use();
+        EXPECT_TRUE(record->isValid());
+        GLint current = 0;
+        other.extraFunctions()->glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        EXPECT_EQ(GLuint(current), record->program);
+        EXPECT_TRUE(other.extraFunctions()->glIsProgram(record->program));
+        EXPECT_EQ(other.extraFunctions()->glGetError(), GLenum(GL_NO_ERROR));
+    }
+    EXPECT_EQ(ShaderProgram::compiledPrograms() - before, 2u);
+    // Used again in the same context: nothing more to build.
+    program->use();
+    shared->use();
+    EXPECT_EQ(ShaderProgram::compiledPrograms() - before, 2u);
+    other.doneCurrent();
+    ASSERT_TRUE(context->makeCurrent(surface.get()));
+    program.reset();
+    shared.reset();
+}

@@ -357,3 +357,170 @@ TEST(TriDexelPreviewStock, AnOriginAtTheStockCentreCutsWhereTheToolPasses)
 }
 
 } // namespace
+
+namespace {
+
+using namespace tridexel;
+
+// A short four-axis program on a 20 mm bar, 30 mm long, by a 4 mm ball end mill: a plunge, a
+// groove around a third of a turn, a helix over half a turn and a shallower pass back.
+const char *const kRotaryProgram = ";@FNK|STOCK|id=cylinder|length=30|diameter=20\n"
+                                   ";@FNK|TOOL|number=1|type=Ball End|diameter=4|flutelength=20\n"
+                                   "G90 G21\nT1\nG0 X6 Y0 Z14 A0\nG1 Z7 F600\nG1 A120\n"
+                                   "G1 X24 A300\nG1 Z8.5\nG1 X14 A200\nG0 Z14\n";
+constexpr double kBarRadius = 10.0;
+constexpr double kBall = 2.0;
+
+struct MachinePose
+{
+    double x, y, z, a;
+};
+
+// The cutting moves of kRotaryProgram as the machine runs them, written out by hand.
+const std::vector<std::pair<MachinePose, MachinePose>> kRotaryCuts = {
+    {{6, 0, 14, 0}, {6, 0, 7, 0}},
+    {{6, 0, 7, 0}, {6, 0, 7, 120}},
+    {{6, 0, 7, 120}, {24, 0, 7, 300}},
+    {{24, 0, 7, 300}, {24, 0, 8.5, 300}},
+    {{24, 0, 8.5, 300}, {14, 0, 8.5, 200}},
+};
+
+// The tool swept along each move, sampled every 0.02 mm and 0.1 degree: the machine pose of each
+// sample, for a point of the bar turned by A about +X (right hand) into the machine frame, where
+// the ball's centre stands kBall above the tip and the shank runs up +Z.
+std::vector<MachinePose> sampledRotaryPoses(double angleSense)
+{
+    std::vector<MachinePose> poses;
+    for (const auto &[a, b] : kRotaryCuts) {
+        const double length = std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
+        const double arc = std::fabs(b.a - a.a);
+        const int n = std::max(1, int(std::ceil(std::max(length / 0.02, arc / 0.1))));
+        for (int i = 0; i <= n; ++i) {
+            const double t = double(i) / n;
+            poses.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                             angleSense * (a.a + (b.a - a.a) * t)});
+        }
+    }
+    return poses;
+}
+
+bool insideSweptTool(const std::vector<MachinePose> &poses, double x, double y, double z)
+{
+    for (const MachinePose &p : poses) {
+        const double dx = x - p.x;
+        if (std::fabs(dx) > kBall)
+            continue;
+        const double c = std::cos(p.a * M_PI / 180), s = std::sin(p.a * M_PI / 180);
+        const double my = y * c - z * s - p.y;
+        const double mz = y * s + z * c - p.z;
+        if (mz < 0 || dx * dx + my * my > kBall * kBall)
+            continue;
+        if (mz >= kBall || dx * dx + my * my + (mz - kBall) * (mz - kBall) <= kBall * kBall)
+            return true;
+    }
+    return false;
+}
+
+// The bar's remaining radius along the half ray from (x, v, 0) (or (x, 0, v)) outwards along
+// +w or -w: where its outermost material lies, scanned from the bar's skin in 0.05 mm steps;
+// |v| when the half ray holds none.
+double bruteRemainingRadius(const std::vector<MachinePose> &all, std::uint32_t axis, double x,
+                            double v, double sense)
+{
+    std::vector<MachinePose> poses;
+    for (const MachinePose &p : all)
+        if (std::fabs(p.x - x) <= kBall)
+            poses.push_back(p);
+    const double top = std::sqrt(std::max(0.0, kBarRadius * kBarRadius - v * v));
+    for (double w = top; w >= 0; w -= 0.05) {
+        const double along = sense * w;
+        const bool cut = axis == 2 ? insideSweptTool(poses, x, v, along)
+                                   : insideSweptTool(poses, x, along, v);
+        if (!cut)
+            return std::hypot(v, w);
+    }
+    return std::fabs(v);
+}
+
+double dexelRemainingRadius(const DexelIntervals &material, double v, double sense)
+{
+    double w = 0;
+    for (const auto &[from, to] : material)
+        w = std::max({w, sense * from, sense * to});
+    return std::hypot(v, w);
+}
+
+// The simulated bar's remaining radius where the rays of its Y and Z grids leave it, on five
+// rows of each grid (twenty angles about the bar's axis) at every X column, against the brute
+// force over the program's moves; a ray grazing the tool's rim (the reference moves by more
+// than a cell half a cell to either side) is left out.
+int rotaryRadiusMismatches(const TriDexelStock &stock, double angleSense, int &checked, int &cut)
+{
+    const std::vector<MachinePose> poses = sampledRotaryPoses(angleSense);
+    const double tolerance = stock.cellSize;
+    int wrong = 0;
+    checked = cut = 0;
+    for (const DexelGrid *grid : {&stock.gridY, &stock.gridZ}) {
+        for (const double wanted : {-6.0, -3.0, 0.0, 3.0, 6.0}) {
+            std::uint64_t row = 0;
+            for (std::uint64_t iv = 0; iv < grid->nv; ++iv)
+                if (std::fabs(grid->vMin + (iv + 0.5) * grid->cell - wanted) <
+                    std::fabs(grid->vMin + (row + 0.5) * grid->cell - wanted))
+                    row = iv;
+            for (std::uint64_t iu = 0; iu < grid->nu; ++iu) {
+                const Vec3 at = dexelBasePoint(*grid, iu, row);
+                const double v = grid->axis == 2 ? at[1] : at[2];
+                for (const double sense : {1.0, -1.0}) {
+                    const double reference =
+                        bruteRemainingRadius(poses, grid->axis, at[0], v, sense);
+                    const double lower =
+                        bruteRemainingRadius(poses, grid->axis, at[0] - grid->cell / 2, v, sense);
+                    const double upper =
+                        bruteRemainingRadius(poses, grid->axis, at[0] + grid->cell / 2, v, sense);
+                    if (std::max({reference, lower, upper}) - std::min({reference, lower, upper}) >
+                        tolerance)
+                        continue;
+                    ++checked;
+                    if (reference < kBarRadius - 0.5)
+                        ++cut;
+                    const double simulated =
+                        dexelRemainingRadius(grid->dexels[iu + row * grid->nu], v, sense);
+                    if (std::fabs(simulated - reference) > tolerance + 0.05) {
+                        ++wrong;
+                        if (angleSense > 0)
+                            ADD_FAILURE() << "axis " << grid->axis << " x " << at[0] << " v " << v
+                                          << " sense " << sense << ": simulated " << simulated
+                                          << ", reference " << reference;
+                    }
+                }
+            }
+        }
+    }
+    return wrong;
+}
+
+// The four-axis program cut into the bar as the preview's stock: what remains of its radius
+// matches the tool swept along the moves with A turning the bar about +X, and the same check
+// sees the bar turned the other way.
+TEST(TriDexelRotaryStock, TheBarsRemainingRadiusIsTheToolSweptAlongTheTurningMoves)
+{
+    const TriDexelProgram p = parseTriDexelProgram(kRotaryProgram, TriDexelLoadOptions());
+    ASSERT_TRUE(p.cylinderStock);
+    EXPECT_EQ(p.stockMin, (Vec3{0, -10, -10}));
+    EXPECT_EQ(p.stockMax, (Vec3{30, 10, 10}));
+    TriDexelStock stock(TriDexelBox{p.stockMin, p.stockMax}, 0.5, true, TriDexelLoadOptions());
+    cutTriDexelMoves(stock, p, 0, p.moves.size());
+
+    int checked = 0, cut = 0;
+    EXPECT_EQ(rotaryRadiusMismatches(stock, 1.0, checked, cut), 0);
+    // Twenty half rays at each of the 60 columns, most of them clear of a rim; the groove, the
+    // helix and the pass back cross about a tenth of them, the uncut bar keeps its radius.
+    EXPECT_GT(checked, 1000);
+    EXPECT_GT(cut, 90);
+
+    // The reference with the bar turned the wrong way disagrees wherever the cuts lie.
+    int wrongChecked = 0, wrongCut = 0;
+    EXPECT_GT(rotaryRadiusMismatches(stock, -1.0, wrongChecked, wrongCut), 150);
+}
+
+} // namespace

@@ -122,6 +122,7 @@ bool ShaderProgram::loadFromFiles(const std::string &vertexPath, const std::stri
 {
     releaseProgram();
     pending = false;
+    keepsSources = false;
     program = compileFiles(vertexPath, fragmentPath);
     ownerContext = currentGlContext();
     return program != 0;
@@ -129,7 +130,16 @@ bool ShaderProgram::loadFromFiles(const std::string &vertexPath, const std::stri
 
 void ShaderProgram::buildPending()
 {
-    if (!pending || !glReady())
+    if (!glReady())
+        return;
+    // A record built in another context (a material held in a static, a second main window)
+    // names a program of that context, which here is missing or another one altogether: it
+    // is built again for this one.
+    if (!pending && keepsSources && ownerContext != currentGlContext()) {
+        releaseProgram();
+        pending = true;
+    }
+    if (!pending)
         return;
     pending = false;
     ownerContext = currentGlContext();
@@ -153,9 +163,7 @@ void ShaderProgram::buildPending()
     } else {
         program = compile(pendingVertex, pendingFragment, pendingGeometry);
     }
-    pendingVertex.clear();
-    pendingFragment.clear();
-    pendingGeometry.clear();
+    keepsSources = true;
 }
 
 unsigned int ShaderProgram::compile(const std::string &vertexSource,

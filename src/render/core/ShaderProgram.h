@@ -50,7 +50,8 @@ public:
     static unsigned int compileFiles(const std::string &vertexPath,
                                      const std::string &fragmentPath);
 
-    // Builds a pending program, then glUseProgram; restarts texture units at 0.
+    // Builds a pending program (again when this context is not the one it was built in),
+    // then glUseProgram; restarts texture units at 0.
     void use();
     // True when the program built (compiling a pending one first).
     bool isValid();
@@ -80,9 +81,11 @@ private:
     bool sharing = false;
     // The key of this record's entry among the shared programs, when it uses one.
     const std::string *sharedKey = nullptr;
+    // The sources, kept once built so that another context can build them again.
     std::string pendingVertex;
     std::string pendingFragment;
     std::string pendingGeometry;
+    bool keepsSources = false;
     std::uint64_t ownerContext = 0;
 };
 

@@ -239,7 +239,17 @@ TEST_P(MainWindowDeveloperTools, SimulationDisplayShowsThePreviewInTheWorkArea)
     EXPECT_LT(*std::min_element(map.cells.begin() + map.columns, map.cells.end() - map.columns), -10.0f);
     frame();
     // The new-project chooser stands over the window: the view itself shows the preview.
-    saveScreenshot(QPixmap::fromImage(view->grabFramebuffer()), shotName("workbench_voxel_preview"));
+    const QImage shown = view->grabFramebuffer();
+    saveScreenshot(QPixmap::fromImage(shown), shotName("workbench_voxel_preview"));
+    // The groove's cut rim is drawn blue, in this window as in the first of the process: a
+    // window opened after another drew with the programs the first had built, flat grey.
+    int rim = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            rim += c.blue() > c.red() + 60 && c.blue() > c.green() + 60 ? 1 : 0;
+        }
+    EXPECT_GT(rim, 2000) << "no cut rim on the groove";
     machineGrid->localMatrix = machineMatrix;
     machineGrid->localTransform = machineTransform;
     machineGrid->updateMatrixWorld();
