@@ -70,6 +70,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <ostream>
 
 namespace fenrik::test {
