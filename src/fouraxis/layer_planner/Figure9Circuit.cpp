@@ -4,7 +4,7 @@
 #include "PoseInterpolation.h"
 #include "SegmentPoses.h"
 
-#include <fouraxis/internal/EndpointTour.h>
+#include "../internal/EndpointTour.h"
 
 #include <cmath>
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include "LayerTransfers.h"
 
-#include <fouraxis/internal/EndpointTour.h>
+#include "../internal/EndpointTour.h"
 
 #include <array>
 #include <cstdint>

@@ -11,10 +11,10 @@
 #include "SegmentPoses.h"
 #include "SliceLayers.h"
 
-#include <fouraxis/collision/MeshCollisionGeometry.h>
-#include <fouraxis/collision/ToolBody.h>
-#include <fouraxis/collision/ToolPoseQuery.h>
-#include <fouraxis/internal/ParallelItems.h>
+#include "../collision/MeshCollisionGeometry.h"
+#include "../collision/ToolBody.h"
+#include "../collision/ToolPoseQuery.h"
+#include "../internal/ParallelItems.h"
 
 #include <platform/Job.h>
 

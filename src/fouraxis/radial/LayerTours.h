@@ -4,7 +4,7 @@
 #include "PlannerRecords.h"
 #include "SegmentIndex.h"
 
-#include <fouraxis/internal/EndpointTour.h>
+#include "../internal/EndpointTour.h"
 
 #include <array>
 #include <optional>

@@ -8,8 +8,8 @@
 #include "SegmentIndex.h"
 #include "SliceLayers.h"
 
-#include <fouraxis/collision/MeshCollisionGeometry.h>
-#include <fouraxis/internal/ParallelItems.h>
+#include "../collision/MeshCollisionGeometry.h"
+#include "../internal/ParallelItems.h"
 
 #include <platform/Job.h>
 
