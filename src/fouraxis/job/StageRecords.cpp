@@ -1,5 +1,7 @@
 #include "StageRecords.h"
 
+#include "../finish/ClosedMdsFinishWriter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -56,18 +58,7 @@ ToolShape makeToolShape(std::int32_t shape, double firstDiameter, double secondD
 
 const char *toolShapeName(const ToolShape &shape)
 {
-    switch (shape.kind) {
-    case tridexel::FlatEnd:
-        return "Flat End";
-    case tridexel::BallEnd:
-        return "Ball End";
-    case tridexel::TaperedBallEnd:
-        return "Tapered Ball End";
-    case tridexel::TaperedFlatEnd:
-        return "Tapered Flat End";
-    default:
-        return "Unknown";
-    }
+    return toolShapeName(shape.kind);
 }
 
 void validateRestParams(const RestParams &p)
