@@ -85,8 +85,7 @@ bool PCBStrategy::loadInitialPcbStock(StockInfo &stock)
         stock.materialspec = size;
         return true;
     }
-    qCWarning(lcScheme) << "Initial PCB stock specification is not available in the material "
-                           "library";
+    qCWarning(lcScheme) << "The material library has no initial board stock entry";
     return false;
 }
 

@@ -265,7 +265,7 @@ TEST(SchemeStrategyPcb, ANewBoardStartsOnItsPagesAndTheInitialBoardStock)
             EXPECT_EQ(stock.materialobj.materialId, material.materialId);
             EXPECT_EQ(stock.materialspec.materialObjId, material.materialId);
         }
-        EXPECT_EQ(log.contains("Initial PCB stock specification is not available"), c.warned)
+        EXPECT_EQ(log.contains("The material library has no initial board stock entry"), c.warned)
             << log.text().toStdString();
     }
     library.materialCategories = std::get<0>(keep);
