@@ -10604,6 +10604,29 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbOperationRecords</name>
+    <message>
+        <location filename="../src/pcb/PcbOperationRecords.cpp" line="+16"/>
+        <source>Top</source>
+        <translation>顶面</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Bottom</source>
+        <translation>底面</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select a machining tool for %1.</source>
+        <translation>请为%1选择加工刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The selected tool for %1 is no longer available.</source>
+        <translation>为%1选择的刀具已不可用。</translation>
+    </message>
+</context>
+<context>
     <name>PcbOutlineCenterline</name>
     <message>
         <location filename="../src/pcb/PcbOutlineCenterline.cpp" line="+16"/>
