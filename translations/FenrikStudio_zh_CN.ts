@@ -10391,6 +10391,29 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbCopperStrategyChecks</name>
+    <message>
+        <location filename="../src/pcb/PcbCopperStrategyChecks.cpp" line="+17"/>
+        <source>The copper machining side is not assigned.</source>
+        <translation>尚未指定铜层加工面。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select a machining tool for the %1 copper layer.</source>
+        <translation>请为%1铜层选择加工刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A selected %1 copper tool is no longer available.</source>
+        <translation>所选的一把%1铜层刀具已不可用。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid PCB outline is available for the %1 copper pocket. Map an Outline file or confirm a manual board outline.</source>
+        <translation>没有可用于%1铜层挖槽的有效 PCB 板框。请映射板框文件或确认手动板框。</translation>
+    </message>
+</context>
+<context>
     <name>PcbCopperToolRecommendation</name>
     <message>
         <location filename="../src/pcb/PcbCopperToolRecommendation.cpp" line="+11"/>

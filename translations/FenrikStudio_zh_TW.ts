@@ -10391,6 +10391,29 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbCopperStrategyChecks</name>
+    <message>
+        <location filename="../src/pcb/PcbCopperStrategyChecks.cpp" line="+17"/>
+        <source>The copper machining side is not assigned.</source>
+        <translation>尚未指定銅層加工面。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select a machining tool for the %1 copper layer.</source>
+        <translation>請為%1銅層選擇加工刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A selected %1 copper tool is no longer available.</source>
+        <translation>所選的一把%1銅層刀具已無法使用。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid PCB outline is available for the %1 copper pocket. Map an Outline file or confirm a manual board outline.</source>
+        <translation>沒有可用於%1銅層挖槽的有效 PCB 板框。請對應板框檔案或確認手動板框。</translation>
+    </message>
+</context>
+<context>
     <name>PcbCopperToolRecommendation</name>
     <message>
         <location filename="../src/pcb/PcbCopperToolRecommendation.cpp" line="+11"/>
