@@ -10594,6 +10594,19 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbLaserOperations</name>
+    <message>
+        <location filename="../src/pcb/PcbLaserOperations.cpp" line="+14"/>
+        <source>The silkscreen laser processing side is not assigned.</source>
+        <translation>尚未指定絲印雷射加工面。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Silkscreen</source>
+        <translation>絲印</translation>
+    </message>
+</context>
+<context>
     <name>PcbLayerGeometry</name>
     <message>
         <location filename="../src/workarea/PCBLayerGeometry.cpp" line="+20"/>
