@@ -10926,6 +10926,34 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbSolderMaskOperations</name>
+    <message>
+        <location filename="../src/pcb/PcbSolderMaskOperations.cpp" line="+16"/>
+        <source>The solder mask machining side is not assigned.</source>
+        <translation>尚未指定阻焊层加工面。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select a machining tool for the %1 solder mask opening.</source>
+        <translation>请为%1阻焊开窗选择加工刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The selected %1 solder mask tool is no longer available.</source>
+        <translation>所选的%1阻焊刀具已不可用。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The PCB solder mask depth must be greater than 0 mm and at most the %1 mm board thickness.</source>
+        <translation>PCB 阻焊开窗深度必须大于 0 mm 且不超过 %1 mm 的板厚。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Solder Mask</source>
+        <translation>阻焊开窗</translation>
+    </message>
+</context>
+<context>
     <name>PcbZipArchive</name>
     <message>
         <location filename="../src/pcb/PcbZipArchive.cpp" line="+119"/>

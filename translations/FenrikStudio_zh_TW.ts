@@ -10926,6 +10926,34 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbSolderMaskOperations</name>
+    <message>
+        <location filename="../src/pcb/PcbSolderMaskOperations.cpp" line="+16"/>
+        <source>The solder mask machining side is not assigned.</source>
+        <translation>尚未指定防焊層加工面。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select a machining tool for the %1 solder mask opening.</source>
+        <translation>請為%1防焊開窗選擇加工刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The selected %1 solder mask tool is no longer available.</source>
+        <translation>所選的%1防焊刀具已無法使用。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The PCB solder mask depth must be greater than 0 mm and at most the %1 mm board thickness.</source>
+        <translation>PCB 防焊開窗深度必須大於 0 mm 且不超過 %1 mm 的板厚。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Solder Mask</source>
+        <translation>防焊開窗</translation>
+    </message>
+</context>
+<context>
     <name>PcbZipArchive</name>
     <message>
         <location filename="../src/pcb/PcbZipArchive.cpp" line="+119"/>
