@@ -22,9 +22,9 @@ QString laserText(const char *source)
 
 } // namespace
 
-bool applySilkscreenDefaults(PcbLayerStrategy &strategy)
+bool applySilkscreenDefaults(const PcbProjectState &state, PcbLayerStrategy &strategy)
 {
-    return pcbEnsureSilkscreenDefaults(strategy.parameters);
+    return !state.preservedNewerSchema && pcbEnsureSilkscreenDefaults(strategy.parameters);
 }
 
 bool checkSilkscreenSettings(const PcbLayerStrategy &strategy, QString *message)

@@ -15,10 +15,10 @@ class LaserVectorPath;
 class Paths;
 struct PcbLayerStrategy;
 
-// Inserts each missing laser setting with its default and makes "mode" "Line"; present values
-// are kept even out of range. True when the parameters changed. The caller leaves a read-only
-// document alone.
-bool applySilkscreenDefaults(PcbLayerStrategy &strategy);
+// Inserts each missing laser setting of a strategy of the document with its default and makes
+// "mode" "Line"; present values are kept even out of range. True when the parameters changed;
+// a read-only document is left alone (false).
+bool applySilkscreenDefaults(const PcbProjectState &state, PcbLayerStrategy &strategy);
 // The stored settings (a missing or mistyped one read as its default) against their ranges:
 // speed, power, line interval, scan angle, Z offset, passes and mode, the first one outside
 // with its text (the side named) in message.

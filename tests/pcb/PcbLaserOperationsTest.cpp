@@ -35,8 +35,9 @@ QJsonObject completeSettings()
 
 TEST(SilkscreenDefaults, FillWhatIsMissingAndOnlyForceTheMode)
 {
+    const PcbProjectState state;
     PcbLayerStrategy empty = layerStrategy(PcbLayerType::Silkscreen, PcbSide::Top);
-    EXPECT_TRUE(applySilkscreenDefaults(empty));
+    EXPECT_TRUE(applySilkscreenDefaults(state, empty));
     EXPECT_EQ(empty.parameters.keys(), kAllKeys);
     EXPECT_EQ(empty.parameters.value("speedMmPerMin").toDouble(), 1000.0);
     EXPECT_EQ(empty.parameters.value("powerPercent").toDouble(), 30.0);
@@ -51,15 +52,25 @@ TEST(SilkscreenDefaults, FillWhatIsMissingAndOnlyForceTheMode)
         layerStrategy(PcbLayerType::Silkscreen, PcbSide::Top, {}, completeSettings());
     otherMode.parameters.insert("mode", "Fill");
     otherMode.parameters.insert("powerPercent", 250.0); // out of range, but the user's
-    EXPECT_TRUE(applySilkscreenDefaults(otherMode));
+    EXPECT_TRUE(applySilkscreenDefaults(state, otherMode));
     QJsonObject expected = completeSettings();
     expected.insert("powerPercent", 250.0);
     EXPECT_EQ(otherMode.parameters, expected);
 
     PcbLayerStrategy complete =
         layerStrategy(PcbLayerType::Silkscreen, PcbSide::Top, {}, completeSettings());
-    EXPECT_FALSE(applySilkscreenDefaults(complete));
+    EXPECT_FALSE(applySilkscreenDefaults(state, complete));
     EXPECT_EQ(complete.parameters, completeSettings());
+}
+
+// A document kept for a newer version is only shown: its strategies are not filled in.
+TEST(SilkscreenDefaults, AReadOnlyDocumentIsLeftAlone)
+{
+    PcbProjectState state;
+    state.preservedNewerSchema = true;
+    PcbLayerStrategy empty = layerStrategy(PcbLayerType::Silkscreen, PcbSide::Top);
+    EXPECT_FALSE(applySilkscreenDefaults(state, empty));
+    EXPECT_TRUE(empty.parameters.isEmpty());
 }
 
 struct SettingCase
