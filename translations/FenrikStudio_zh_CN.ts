@@ -10442,6 +10442,69 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbDrillPlan</name>
+    <message>
+        <location filename="../src/pcb/PcbDrillPlan.cpp" line="+12"/>
+        <source>Some holes are unassigned. Add or change tools in Drill Layer before calculating.</source>
+        <translation>有孔尚未分配刀具。请先在钻孔层中添加或更换刀具，再进行计算。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 %2 mm drilling group</source>
+        <translation>%1 %2 mm 钻孔组</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 %2 mm corn-cutter group</source>
+        <translation>%1 %2 mm 玉米铣刀组</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The feature information for %1 is invalid.</source>
+        <translation>%1的孔特征信息无效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>An invalid hole feature is present in %1.</source>
+        <translation>%1中存在无效的孔特征。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Set a valid positive end depth for Dowel Pins.</source>
+        <translation>请为定位销设置有效的正结束深度。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The Dowel Pins end depth must be at most %1 mm: the board and %2 mm of spoil board below it.</source>
+        <translation>定位销结束深度不能超过 %1 mm：即板厚加其下方 %2 mm 的垫板。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A Drill tool can only drill round holes with matching diameters. Reassign tools in Drill Layer before calculating.</source>
+        <translation>钻头只能钻直径相符的圆孔。请先在钻孔层中重新分配刀具，再进行计算。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A tool no longer matches its assigned holes. Reassign tools in Drill Layer before calculating.</source>
+        <translation>某把刀具已不再适合分配给它的孔。请先在钻孔层中重新分配刀具，再进行计算。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A non-round hole cannot use the rounded small-hole drilling group.</source>
+        <translation>非圆孔不能使用圆整小孔钻孔组。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No valid geometry is available for a %1 mm feature in %2.</source>
+        <translation>%2中 %1 mm 的孔特征没有有效几何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid geometry is available for %1.</source>
+        <translation>%1没有有效几何。</translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
@@ -10637,6 +10700,64 @@ attached to the tool</source>
         <location line="+1"/>
         <source>Bottom</source>
         <translation>底面</translation>
+    </message>
+</context>
+<context>
+    <name>PcbMechanicalOperations</name>
+    <message>
+        <location filename="../src/pcb/PcbMechanicalOperations.cpp" line="+18"/>
+        <source>Set a valid PCB stock thickness before generating mechanical toolpaths.</source>
+        <translation>生成机械加工刀路前，请设置有效的 PCB 板材厚度。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No valid hole or slot groups are available for the enabled Drill process.</source>
+        <translation>已启用的钻孔工序没有可用的孔或槽孔组。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Enable manual PCB Outline machining on only one side.</source>
+        <translation>请只在一面启用手动 PCB 板框加工。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 board outline</source>
+        <translation>%1板框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No valid geometry is available for the %1 board outline.</source>
+        <translation>%1板框没有有效几何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid double-line center contour is available for %1.</source>
+        <translation>%1没有有效的双线中心轮廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid manual board-outline geometry is available for %1.</source>
+        <translation>%1没有有效的手动板框几何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Drill %1 mm</source>
+        <translation>钻孔 %1 mm</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Hole Pocket %1 mm</source>
+        <translation>孔铣削 %1 mm</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Dowel Pins</source>
+        <translation>定位销</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Outline</source>
+        <translation>板框</translation>
     </message>
 </context>
 <context>

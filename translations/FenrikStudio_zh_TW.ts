@@ -10442,6 +10442,69 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbDrillPlan</name>
+    <message>
+        <location filename="../src/pcb/PcbDrillPlan.cpp" line="+12"/>
+        <source>Some holes are unassigned. Add or change tools in Drill Layer before calculating.</source>
+        <translation>有孔尚未分配刀具。請先在鑽孔層中新增或更換刀具，再進行計算。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 %2 mm drilling group</source>
+        <translation>%1 %2 mm 鑽孔組</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 %2 mm corn-cutter group</source>
+        <translation>%1 %2 mm 玉米銑刀組</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The feature information for %1 is invalid.</source>
+        <translation>%1的孔特徵資訊無效。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>An invalid hole feature is present in %1.</source>
+        <translation>%1中存在無效的孔特徵。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Set a valid positive end depth for Dowel Pins.</source>
+        <translation>請為定位銷設定有效的正結束深度。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The Dowel Pins end depth must be at most %1 mm: the board and %2 mm of spoil board below it.</source>
+        <translation>定位銷結束深度不能超過 %1 mm：即板厚加其下方 %2 mm 的墊板。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A Drill tool can only drill round holes with matching diameters. Reassign tools in Drill Layer before calculating.</source>
+        <translation>鑽頭只能鑽直徑相符的圓孔。請先在鑽孔層中重新分配刀具，再進行計算。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A tool no longer matches its assigned holes. Reassign tools in Drill Layer before calculating.</source>
+        <translation>某把刀具已不再適合分配給它的孔。請先在鑽孔層中重新分配刀具，再進行計算。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>A non-round hole cannot use the rounded small-hole drilling group.</source>
+        <translation>非圓孔不能使用圓整小孔鑽孔組。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No valid geometry is available for a %1 mm feature in %2.</source>
+        <translation>%2中 %1 mm 的孔特徵沒有有效幾何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid geometry is available for %1.</source>
+        <translation>%1沒有有效幾何。</translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
@@ -10637,6 +10700,64 @@ attached to the tool</source>
         <location line="+1"/>
         <source>Bottom</source>
         <translation>底面</translation>
+    </message>
+</context>
+<context>
+    <name>PcbMechanicalOperations</name>
+    <message>
+        <location filename="../src/pcb/PcbMechanicalOperations.cpp" line="+18"/>
+        <source>Set a valid PCB stock thickness before generating mechanical toolpaths.</source>
+        <translation>生成機械加工刀路前，請設定有效的 PCB 板材厚度。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>No valid hole or slot groups are available for the enabled Drill process.</source>
+        <translation>已啟用的鑽孔工序沒有可用的孔或槽孔組。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Enable manual PCB Outline machining on only one side.</source>
+        <translation>請只在一面啟用手動 PCB 板框加工。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>%1 board outline</source>
+        <translation>%1板框</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No valid geometry is available for the %1 board outline.</source>
+        <translation>%1板框沒有有效幾何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid double-line center contour is available for %1.</source>
+        <translation>%1沒有有效的雙線中心輪廓。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid manual board-outline geometry is available for %1.</source>
+        <translation>%1沒有有效的手動板框幾何。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Drill %1 mm</source>
+        <translation>鑽孔 %1 mm</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Hole Pocket %1 mm</source>
+        <translation>孔銑削 %1 mm</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Dowel Pins</source>
+        <translation>定位銷</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Outline</source>
+        <translation>板框</translation>
     </message>
 </context>
 <context>

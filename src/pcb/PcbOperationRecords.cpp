@@ -56,6 +56,15 @@ double PcbOperationInputs::stockThickness() const
     return project ? project->stStockInfo.height : 0.0;
 }
 
+bool OrderedIdSet::appendUniqueId(const QString &id)
+{
+    if (id.isEmpty() || m_seen.contains(id))
+        return false;
+    m_seen.insert(id);
+    m_ids << id;
+    return true;
+}
+
 QString pcbSideLabel(int side)
 {
     return recordText(side == 2 ? kBottom : kTop);

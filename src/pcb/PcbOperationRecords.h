@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +70,19 @@ struct PcbOperationInputs
     const PcbProjectState &state() const;
     // The stock's height, mm: the through depth of drilling and the outline.
     double stockThickness() const;
+};
+
+// Insertion-ordered ids, each once; empty ids never enter.
+class OrderedIdSet
+{
+public:
+    // True when the id was new.
+    bool appendUniqueId(const QString &id);
+    const QStringList &ids() const { return m_ids; }
+
+private:
+    QStringList m_ids;
+    QSet<QString> m_seen;
 };
 
 // -- messages and labels --

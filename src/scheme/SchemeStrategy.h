@@ -1,6 +1,7 @@
 #pragma once
 
 #include <project/ProjectData.h>
+#include <project/operation/PathTabs.h>
 
 #include <QHash>
 #include <QList>
@@ -13,7 +14,6 @@
 
 class DesignAreaController;
 class Paths;
-class PathTabs;
 class QWidget;
 class Tool;
 
@@ -141,9 +141,6 @@ void setSchemeTool(Paths *path, const Tool &selected, const QList<Tool> &tools);
 void renumberTools(const QList<Paths *> &paths);
 // Whether the project material counts as metal; any non-zero duty is metal.
 bool isMetalMaterial(const ProjectData &project);
-// Contour tab settings: off, or on with the sizes for the material. The
-// fields left open start from `base` (the record's default file).
-PathTabs makeContourTabs(bool tabsOn, bool metal, const PathTabs &base);
 // Step-over for a width `stepMM`: percent of the tool's effective diameter
 // (tip for engraving, twice the corner radius for a tapered ball nose, else
 // the diameter); the percent is left when that diameter is not positive.

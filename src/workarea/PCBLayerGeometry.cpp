@@ -77,15 +77,6 @@ bool finish(QStringList &ids, const QStringList &found, QString *message, const 
 
 } // namespace
 
-bool OrderedIdSet::appendUniqueId(const QString &id)
-{
-    if (id.isEmpty() || m_seen.contains(id))
-        return false;
-    m_seen.insert(id);
-    m_ids << id;
-    return true;
-}
-
 void collectLineMeshIds(const Mesh *mesh, OrderedIdSet &set)
 {
     if (!mesh)

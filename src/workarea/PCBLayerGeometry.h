@@ -4,9 +4,9 @@
 // sources, layer graphics and references: copper, solder mask, silkscreen, board outline and
 // hole features. Ordered and duplicate-free. GUI thread only.
 
+#include <pcb/PcbOperationRecords.h>
 #include <project/PcbProjectState.h>
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,19 +14,6 @@ class Graphics;
 class Mesh;
 class ProjectData;
 class Scene;
-
-// Insertion-ordered ids, each once; empty ids never enter.
-class OrderedIdSet
-{
-public:
-    // True when the id was new.
-    bool appendUniqueId(const QString &id);
-    const QStringList &ids() const { return m_ids; }
-
-private:
-    QStringList m_ids;
-    QSet<QString> m_seen;
-};
 
 // A line mesh (kind 2 with vertices) adds itself; anything else its children, depth first.
 void collectLineMeshIds(const Mesh *mesh, OrderedIdSet &set);

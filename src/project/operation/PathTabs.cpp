@@ -51,3 +51,17 @@ void PathTabs::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);
 }
+
+PathTabs makeContourTabs(bool tabsOn, bool metal, const PathTabs &base)
+{
+    PathTabs tabs = base;
+    tabs.setSupportTabs(tabsOn ? 1 : 0);
+    if (!tabsOn)
+        return tabs;
+    tabs.setTabsShape(0);
+    tabs.setTabsLayout(1);
+    tabs.setTabsHeight(metal ? 0.8 : 1.5);
+    tabs.setTabsWidth(metal ? 5.0 : 8.0);
+    tabs.tabsAutoNums = 4;
+    return tabs;
+}

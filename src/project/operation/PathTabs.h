@@ -36,3 +36,7 @@ private:
     double tabsWidth = 0.0;
     double tabsHeight = 0.0;
 };
+
+// Contour tab settings: off, or on with the sizes for the material. The
+// fields left open start from `base` (the record's default file).
+PathTabs makeContourTabs(bool tabsOn, bool metal, const PathTabs &base);

@@ -1,0 +1,210 @@
+#include "PcbDrillPlan.h"
+
+#include <project/ProjectData.h>
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace {
+
+const char *const kPlanContext = "PcbDrillPlan";
+const char *const kUnassigned = QT_TRANSLATE_NOOP(
+    "PcbDrillPlan", "Some holes are unassigned. Add or change tools in Drill Layer before calculating.");
+const char *const kDrillLabel = QT_TRANSLATE_NOOP("PcbDrillPlan", "%1 %2 mm drilling group");
+const char *const kCornLabel = QT_TRANSLATE_NOOP("PcbDrillPlan", "%1 %2 mm corn-cutter group");
+const char *const kBadGroup =
+    QT_TRANSLATE_NOOP("PcbDrillPlan", "The feature information for %1 is invalid.");
+const char *const kBadFeature =
+    QT_TRANSLATE_NOOP("PcbDrillPlan", "An invalid hole feature is present in %1.");
+const char *const kNoDowelDepth =
+    QT_TRANSLATE_NOOP("PcbDrillPlan", "Set a valid positive end depth for Dowel Pins.");
+const char *const kDowelTooDeep = QT_TRANSLATE_NOOP(
+    "PcbDrillPlan", "The Dowel Pins end depth must be at most %1 mm: the board and %2 mm of spoil "
+                    "board below it.");
+const char *const kDrillMismatch = QT_TRANSLATE_NOOP(
+    "PcbDrillPlan", "A Drill tool can only drill round holes with matching diameters. Reassign "
+                    "tools in Drill Layer before calculating.");
+const char *const kMillMismatch = QT_TRANSLATE_NOOP(
+    "PcbDrillPlan",
+    "A tool no longer matches its assigned holes. Reassign tools in Drill Layer before calculating.");
+const char *const kNotRound = QT_TRANSLATE_NOOP(
+    "PcbDrillPlan", "A non-round hole cannot use the rounded small-hole drilling group.");
+const char *const kNoFeatureGeometry =
+    QT_TRANSLATE_NOOP("PcbDrillPlan", "No valid geometry is available for a %1 mm feature in %2.");
+const char *const kNoGroupGeometry =
+    QT_TRANSLATE_NOOP("PcbDrillPlan", "No valid geometry is available for %1.");
+
+// A pocket only where the hole is wider than the corn by more than rounding leaves.
+constexpr double kPocketMarginMm = 0.012;
+constexpr double kDefaultDowelDepthMm = 8.0;
+
+QString planText(const char *source)
+{
+    return QCoreApplication::translate(kPlanContext, source);
+}
+
+bool finitePositive(double value)
+{
+    return std::isfinite(value) && value > 0.0;
+}
+
+const PcbLayerStrategy *drillStrategyOfSide(const PcbProjectState &state, int side)
+{
+    for (const PcbLayerStrategy &strategy : state.layerStrategies)
+        if (int(strategy.executionSide) == side && strategy.layerType == PcbLayerType::Drill)
+            return &strategy;
+    return nullptr;
+}
+
+bool pinCounts(const ProjectData &project, const PcbGraphicsReference &pin)
+{
+    if (pin.referenceState == PcbReferenceState::Valid)
+        return true;
+    // A reopened board reads its pins back untrusted: they still count while the layer
+    // graphics they name are in the project, so a dowel hole never turns into a through hole.
+    return pin.referenceState == PcbReferenceState::Unresolved && pin.isValid() &&
+           !PcbProjectState::resolveReference(project, pin).isEmpty();
+}
+
+} // namespace
+
+double registrationPinEndDepth(const PcbProjectState &state, int side)
+{
+    const PcbLayerStrategy *drill = drillStrategyOfSide(state, side);
+    if (!drill)
+        return kDefaultDowelDepthMm;
+    const QJsonValue value = drill->parameters.value(QStringLiteral("registrationPinEndDepthMm"));
+    if (value.isUndefined())
+        return kDefaultDowelDepthMm;
+    return value.isDouble() ? value.toDouble() : -1.0;
+}
+
+bool readPcbDowelPinDepth(const PcbProjectState &state, int side, double stockThickness,
+                          double &depth, QString *message)
+{
+    const double value = registrationPinEndDepth(state, side);
+    if (!finitePositive(value)) {
+        setPcbMessage(message, planText(kNoDowelDepth));
+        return false;
+    }
+    const double limit = stockThickness + kPcbDowelSpoilBoardMm;
+    if (!(value <= limit)) {
+        setPcbMessage(message, planText(kDowelTooDeep)
+                                   .arg(QString::number(limit, 'g', 6))
+                                   .arg(QString::number(kPcbDowelSpoilBoardMm, 'g', 6)));
+        return false;
+    }
+    depth = value;
+    return true;
+}
+
+bool referenceMatchesPin(const PcbGraphicsReference &feature, const PcbGraphicsReference &pin)
+{
+    if (!feature.meshUuids.isEmpty() && !pin.meshUuids.isEmpty()) {
+        for (const QString &uuid : feature.meshUuids)
+            if (pin.meshUuids.contains(uuid))
+                return true;
+        return false;
+    }
+    return feature.graphicsId >= 0 && feature.graphicsId == pin.graphicsId;
+}
+
+bool isDowelFeature(const ProjectData &project, const PcbDrillFeature &feature)
+{
+    const PcbRegistrationPins &pins = project.pcbProject.registrationPins;
+    if (!pins.enabled)
+        return false;
+    for (const PcbRegistrationPinPosition &pin : pins.positions)
+        if (referenceMatchesPin(feature.objectReference, pin.geometryReference) &&
+            pinCounts(project, pin.geometryReference))
+            return true;
+    return false;
+}
+
+bool planDrillGroup(const PcbOperationInputs &in, const PcbDrillGroup &group, PcbDrillPlan &plan,
+                    QString *message, bool collect)
+{
+    if (group.groupKey == QLatin1String("drill-unassigned")) {
+        setPcbMessage(message, planText(kUnassigned));
+        return false;
+    }
+    const int side = int(group.executionSide);
+    const QString label = planText(group.roundedSmallHoleGroup ? kDrillLabel : kCornLabel)
+                              .arg(pcbSideLabel(side))
+                              .arg(QString::number(group.nominalToolDiameterMm, 'f', 1));
+    if (group.groupKey.isEmpty() || !finitePositive(group.nominalToolDiameterMm) ||
+        group.features.isEmpty()) {
+        setPcbMessage(message, planText(kBadGroup).arg(label));
+        return false;
+    }
+    if (!checkPcbTool(*in.library, group.toolId, label, plan.tool, message))
+        return false;
+    plan.cuttingDiameter = pcbCuttingDiameter(plan.tool);
+    if (!finitePositive(plan.cuttingDiameter))
+        plan.cuttingDiameter = group.nominalToolDiameterMm;
+    plan.drillIds.clear();
+    plan.pocketIds.clear();
+    plan.dowelIds.clear();
+    OrderedIdSet drill;
+    OrderedIdSet pocket;
+    OrderedIdSet dowel;
+    const bool drillTool = plan.tool.getToolType() == PcbToolType::Drill;
+    for (const PcbDrillFeature &feature : group.features) {
+        if (!feature.isValid()) {
+            setPcbMessage(message, planText(kBadFeature).arg(label));
+            return false;
+        }
+        const bool isDowel = isDowelFeature(*in.project, feature);
+        if (isDowel) {
+            double depth = 0.0;
+            if (!readPcbDowelPinDepth(in.state(), side, in.stockThickness(), depth, message))
+                return false;
+        }
+        const bool round = feature.featureType == PcbDrillFeatureType::RoundHole;
+        bool asPocket = false;
+        if (drillTool) {
+            if (!round || (!isDowel && !matchesDrillFeature(plan.tool, feature))) {
+                setPcbMessage(message, planText(kDrillMismatch));
+                return false;
+            }
+        } else if (!isDowel) {
+            // Whether the tool list was edited or not: a mill wider than the hole would cut it
+            // oversize.
+            if (!matchesDrillFeature(plan.tool, feature)) {
+                setPcbMessage(message, planText(kMillMismatch));
+                return false;
+            }
+            if (group.roundedSmallHoleGroup) {
+                if (!round) {
+                    setPcbMessage(message, planText(kNotRound));
+                    return false;
+                }
+            } else {
+                asPocket = !round || roundToHundredth(feature.featureSizeMm) -
+                                             plan.cuttingDiameter >=
+                                         kPocketMarginMm;
+            }
+        }
+        if (!collect)
+            continue;
+        const QStringList ids = in.geometry->featureMeshIds({feature.objectReference}, nullptr);
+        if (ids.isEmpty()) {
+            setPcbMessage(message, planText(kNoFeatureGeometry)
+                                       .arg(QString::number(feature.featureSizeMm, 'f', 3))
+                                       .arg(label));
+            return false;
+        }
+        OrderedIdSet &target = isDowel ? dowel : asPocket ? pocket : drill;
+        for (const QString &id : ids)
+            target.appendUniqueId(id);
+    }
+    plan.drillIds = drill.ids();
+    plan.pocketIds = pocket.ids();
+    plan.dowelIds = dowel.ids();
+    if (collect && plan.drillIds.isEmpty() && plan.pocketIds.isEmpty() && plan.dowelIds.isEmpty()) {
+        setPcbMessage(message, planText(kNoGroupGeometry).arg(label));
+        return false;
+    }
+    return true;
+}
