@@ -5054,11 +5054,6 @@ The toolpaths made before it are kept in the operations list and can be exported
     </message>
     <message>
         <location line="+2"/>
-        <source>Some four-axis stages are not available in this build and were left out of the program.</source>
-        <translation>此版本不提供部分四轴工序，程序中已略去这些工序。</translation>
-    </message>
-    <message>
-        <location line="+3"/>
         <source>The rough tool left no material the middle tool can reach: the program has no rest milling stage.</source>
         <translation>粗加工刀具未留下中刀可加工的余料：程序中没有残料加工工序。</translation>
     </message>

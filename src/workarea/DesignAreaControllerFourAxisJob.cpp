@@ -41,9 +41,6 @@ constexpr const char *kNoModel =
     QT_TRANSLATE_NOOP("DesignAreaController", "Select the model to machine.");
 constexpr const char *kFrameUnusable = QT_TRANSLATE_NOOP(
     "DesignAreaController", "The rotary axis frame of the scene cannot be inverted.");
-constexpr const char *kStagesLeftOut = QT_TRANSLATE_NOOP(
-    "DesignAreaController", "Some four-axis stages are not available in this build and were "
-                            "left out of the program.");
 constexpr const char *kNoRestLeft = QT_TRANSLATE_NOOP(
     "DesignAreaController", "The rough tool left no material the middle tool can reach: the "
                             "program has no rest milling stage.");
@@ -139,11 +136,8 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
     const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
     job.stockRadius = float(stock.StockShape == 0 ? stock.diameter / 2.0
                                                   : std::hypot(stock.width, stock.height) / 2.0);
-    job.middleEnabled = fouraxis::fourAxisStageAvailable(1);
-    job.finishEnabled = fouraxis::fourAxisStageAvailable(2);
     if (notice)
-        *notice = job.middleEnabled && job.finishEnabled ? QString() : tr4(kStagesLeftOut);
-    const bool middleAsked = job.middleEnabled;
+        notice->clear();
 
     // The rotary frame: model points are taken back from the world through the axis node.
     glm::mat4 axis(1.0f);
@@ -176,10 +170,10 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
     auto snapshot = std::make_shared<const fouraxis::FourAxisJob>(std::move(job));
     const bool started = m_operationJob->start<fouraxis::FourAxisJobResult>(
         [snapshot](JobContext &context) { return fouraxis::runFourAxisPipeline(*snapshot, &context); },
-        [this, id, target, inProject, axis, notice, middleAsked,
+        [this, id, target, inProject, axis, notice,
          finished = std::move(finished)](::JobResult<fouraxis::FourAxisJobResult> result) {
             // A middle stage that found nothing to mill is no failure, but worth saying.
-            if (notice && middleAsked && result.ok() && result.value->stagePrograms[1].empty())
+            if (notice && result.ok() && result.value->stagePrograms[1].empty())
                 *notice = tr4(kNoRestLeft);
             RotationV4DPath *alive = target;
             if (inProject && ProjectManager::instance()->findPathById(id) != target)

@@ -107,11 +107,6 @@ std::string stageHeader(const FourAxisJob &job, int k)
 
 } // namespace
 
-bool fourAxisStageAvailable(int stage)
-{
-    return stage >= 0 && stage <= 2;
-}
-
 void checkFourAxisJob(const FourAxisJob &job)
 {
     if (job.vertices.empty() || job.vertices.size() % 3 != 0)

@@ -87,10 +87,6 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
 // The checks made before anything is planned or written; throws std::invalid_argument.
 void checkFourAxisJob(const FourAxisJob &job);
 
-// Whether this build plans the stage (0 rough, 1 middle, 2 finish); the work area leaves the
-// others out of the job and says so.
-bool fourAxisStageAvailable(int stage);
-
 // ";@FNK|TRIDEXEL_TRANSFORM|m00=..|..|m33=..", column k, row j, 9 significant digits in the
 // C locale, no line end.
 std::string tridexelTransformLine(const std::array<float, 16> &columnMajor);
