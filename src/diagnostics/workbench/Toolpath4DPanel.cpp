@@ -133,24 +133,25 @@ std::string toolpath4DOperationId(const DesignItem *item, int stage)
            kToolpath4DStageNames[std::size_t(stage)];
 }
 
-fouraxis::FourAxisJobRequest toolpath4DRequest(const Toolpath4DPanelState &s, int mode,
-                                               const std::vector<glm::vec3> &positions)
+fouraxis::FourAxisJob toolpath4DJob(const Toolpath4DPanelState &s, int mode,
+                                    const std::vector<glm::vec3> &positions)
 {
-    fouraxis::FourAxisJobRequest r;
-    r.mode = mode;
-    r.roughToolType = s.roughToolType;
-    r.middleToolType = s.middleToolType;
-    r.finishToolType = s.finishToolType;
+    fouraxis::FourAxisJob r;
+    fouraxis::selectFourAxisStages(r, mode);
+    r.roughShape = s.roughToolType;
+    r.middleShape = s.middleToolType;
+    r.finishShape = s.finishToolType;
     r.roughDiameter = s.roughDiameter;
     r.middleDiameter = s.middleDiameter;
     r.finishTipDiameter = s.finishTipDiameter;
     r.finishShankDiameter = s.finishShankDiameter;
     r.finishIncludedAngle = s.finishIncludedAngle;
+    r.layerHeight = s.middleDiameter * 0.5f;
     // The stage tools the panel records turn at this speed too.
     r.spindleSpeeds = {kPanelSpindleSpeed, kPanelSpindleSpeed, kPanelSpindleSpeed};
-    r.triangles.reserve(positions.size());
+    r.vertices.reserve(positions.size());
     for (const glm::vec3 &p : positions)
-        r.triangles.push_back({p.x, p.y, p.z});
+        r.vertices.push_back({p.x, p.y, p.z});
     return r;
 }
 
@@ -169,7 +170,7 @@ void startToolpath4DGeneration(int mode)
     for (Mesh *mesh : selected)
         if (mesh)
             ids.push_back(mesh->id);
-    if (!toolpath4DJobs().startJob(toolpath4DRequest(s, mode, positions)))
+    if (!toolpath4DJobs().startJob(toolpath4DJob(s, mode, positions)))
         return;
     s.sourceMeshIds = std::move(ids);
     setMessage(std::string(), false);

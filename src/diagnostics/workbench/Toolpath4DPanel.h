@@ -56,10 +56,10 @@ bool toolpath4DInputsValid(const Toolpath4DPanelState &state);
 // name; empty without an item or for a stage above 2.
 std::string toolpath4DOperationId(const DesignItem *item, int stage);
 
-// The job request of the panel's tools for mode (0 rough, 1 middle, 2 finish, 3 all); the
-// other fields keep the request's defaults.
-fouraxis::FourAxisJobRequest toolpath4DRequest(const Toolpath4DPanelState &state, int mode,
-                                     const std::vector<glm::vec3> &positions);
+// The job of the panel's tools for mode (0 rough, 1 middle, 2 finish, 3 all), its layer
+// height half the middle tool's diameter; the other fields keep the job's defaults.
+fouraxis::FourAxisJob toolpath4DJob(const Toolpath4DPanelState &state, int mode,
+                                    const std::vector<glm::vec3> &positions);
 // Starts the job on the selected models; a message when there is no triangle to machine.
 void startToolpath4DGeneration(int mode);
 // One stage mesh per stage of the preview (segments grouped by their tool numbers 1 to 3),

@@ -50,6 +50,7 @@ constexpr char kRoughMiddleShape[] = "Rough and middle cutters must be flat-end 
 constexpr char kSpindleOff[] =
     "Four-axis stages that cut need a spindle speed of at least 1 rpm";
 constexpr char kNonFinite[] = "Non-finite model coordinate";
+constexpr char kUnsupportedMode[] = "Unsupported toolpath mode.";
 // The finish stage's bridge width and the radius it retracts to without a dynamic one.
 constexpr float kBridgeWidth = 0.1f;
 constexpr float kManualSafetyRadius = 150.0f;
@@ -106,6 +107,15 @@ std::string stageHeader(const FourAxisJob &job, int k)
 }
 
 } // namespace
+
+void selectFourAxisStages(FourAxisJob &job, std::int32_t mode)
+{
+    if (mode < 0 || mode > 3)
+        throw std::invalid_argument(kUnsupportedMode);
+    job.roughEnabled = mode == 0 || mode == 3;
+    job.middleEnabled = mode == 1 || mode == 3;
+    job.finishEnabled = mode == 2 || mode == 3;
+}
 
 void checkFourAxisJob(const FourAxisJob &job)
 {

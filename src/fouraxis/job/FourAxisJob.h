@@ -84,6 +84,10 @@ struct FourAxisJobResult
 // the same on any number of threads.
 FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *context = nullptr);
 
+// Asks for the stages of `mode`: 0 rough, 1 middle, 2 finish, 3 all. Throws
+// std::invalid_argument "Unsupported toolpath mode." for any other.
+void selectFourAxisStages(FourAxisJob &job, std::int32_t mode);
+
 // The checks made before anything is planned or written; throws std::invalid_argument.
 void checkFourAxisJob(const FourAxisJob &job);
 
