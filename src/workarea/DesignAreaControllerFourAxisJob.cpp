@@ -4,6 +4,7 @@
 #include "DesignAreaController.h"
 
 #include "internal/Log.h"
+#include "internal/SceneNames.h"
 
 #include <fouraxis/job/FourAxisJob.h>
 #include <platform/Job.h>
@@ -21,6 +22,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/matrix.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <locale>
@@ -65,6 +67,61 @@ int cutterCode(int toolType, bool finish)
     default:
         return -1;
     }
+}
+
+// Half sizes of the stock about its own centre, the grid's origin, X along the bar: the box's,
+// or the round bar's; zero for a size the project leaves out.
+glm::vec3 stockHalfSizes(const StockInfo &stock)
+{
+    const bool round = stock.StockShape == 0;
+    return glm::vec3(float(stock.length / 2), float((round ? stock.diameter : stock.width) / 2),
+                     float((round ? stock.diameter : stock.height) / 2));
+}
+
+bool stockIsSized(const glm::vec3 &half)
+{
+    return half.x > 0.0f && half.y > 0.0f && half.z > 0.0f;
+}
+
+// The job turns the part about a line parallel to the model's X through the middle of its Y
+// and Z extent. The radius it roughs from must take in all of the stock about that line: for
+// a stock centred on it the bar's radius or half the box's diagonal, and more for a stock
+// that sits off the part's middle, so that no corner of it is left uncut. `toModel` takes
+// stock points to the model.
+float stockRadiusAboutPart(const StockInfo &stock, const glm::mat4 &toModel,
+                           const std::vector<std::array<float, 3>> &vertices)
+{
+    const glm::vec3 half = stockHalfSizes(stock);
+    if (!stockIsSized(half))
+        return float(stock.StockShape == 0 ? stock.diameter / 2.0
+                                           : std::hypot(stock.width, stock.height) / 2.0);
+    float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    float hi[2] = {-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+    for (const auto &v : vertices)
+        for (int i = 0; i < 2; ++i) {
+            lo[i] = std::min(lo[i], v[std::size_t(i) + 1]);
+            hi[i] = std::max(hi[i], v[std::size_t(i) + 1]);
+        }
+    const double cy = 0.5 * (double(lo[0]) + double(hi[0]));
+    const double cz = 0.5 * (double(lo[1]) + double(hi[1]));
+    const auto about = [&](const glm::vec3 &p) {
+        const glm::vec3 q(toModel * glm::vec4(p, 1.0f));
+        return std::hypot(double(q.y) - cy, double(q.z) - cz);
+    };
+    double radius = 0.0;
+    if (stock.StockShape == 0) {
+        // The end circles lie within their centre's distance and the bar's radius.
+        for (float x : {-half.x, half.x})
+            radius = std::max(radius, about(glm::vec3(x, 0.0f, 0.0f)) + double(half.y));
+    } else {
+        // Distance from a line is convex: the farthest point of the box is a corner.
+        for (int corner = 0; corner < 8; ++corner)
+            radius = std::max(radius, about(glm::vec3((corner & 1) ? half.x : -half.x,
+                                                      (corner & 2) ? half.y : -half.y,
+                                                      (corner & 4) ? half.z : -half.z)));
+    }
+    // Up to the next float, so rounding never leaves the farthest corner outside.
+    return std::nextafter(float(radius), std::numeric_limits<float>::max());
 }
 
 constexpr const char *kTransformRecord = ";@FNK|TRIDEXEL_TRANSFORM|";
@@ -133,9 +190,6 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
         job.spindleSpeeds[std::size_t(k)] = t.getSpindleSpeed();
         job.coolant[std::size_t(k)] = t.getCoolant() != 0;
     }
-    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
-    job.stockRadius = float(stock.StockShape == 0 ? stock.diameter / 2.0
-                                                  : std::hypot(stock.width, stock.height) / 2.0);
     if (notice)
         notice->clear();
 
@@ -152,13 +206,24 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
                 return refuse(kFrameUnusable);
     std::int32_t unchosen = 0;
     const std::vector<Mesh *> chosen = chosenObjects(record, unchosen);
-    for (const glm::vec3 &p : preview::worldTriangleVertices(chosen)) {
+    std::vector<glm::vec3> world = preview::worldTriangleVertices(chosen);
+    world.resize(world.size() / 3 * 3);
+    for (const glm::vec3 &p : world) {
         const glm::vec4 q = toModel * glm::vec4(p, 1.0f);
         job.vertices.push_back({q.x, q.y, q.z});
     }
-    job.vertices.resize(job.vertices.size() / 3 * 3);
     if (job.vertices.empty())
         return refuse(kNoModel);
+
+    // The stock is centred on the grid's origin; the roughing starts from the radius that
+    // takes in all of it.
+    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    glm::mat4 grid(1.0f);
+    if (Mesh *g = m_scene->findMesh(workarea::scene::kStockGrid)) {
+        g->updateMatrixWorld();
+        grid = g->worldMatrix;
+    }
+    job.stockRadius = stockRadiusAboutPart(stock, toModel * grid, job.vertices);
 
     if (!m_operationJob)
         m_operationJob = std::make_unique<Job>();
@@ -217,12 +282,10 @@ std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
     std::string header = fouraxis::tridexelTransformLine(columns);
     // The stock box (centred on the grid's frame) in the program's frame, when it has a size.
     const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
-    const bool round = stock.StockShape == 0;
-    const glm::vec3 half(float(stock.length / 2), float((round ? stock.diameter : stock.width) / 2),
-                         float((round ? stock.diameter : stock.height) / 2));
-    if (half.x > 0.0f && half.y > 0.0f && half.z > 0.0f) {
+    const glm::vec3 half = stockHalfSizes(stock);
+    if (stockIsSized(half)) {
         glm::mat4 grid(1.0f);
-        if (Mesh *g = m_scene->findMesh("grid")) {
+        if (Mesh *g = m_scene->findMesh(workarea::scene::kStockGrid)) {
             g->updateMatrixWorld();
             grid = g->worldMatrix;
         }

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 #include <glm/geometric.hpp>
@@ -63,6 +64,19 @@ protected:
             return started;
         EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 120000));
         return answer.value_or(toolpath::kGenerationFailed);
+    }
+
+    // A round bar about the world's X axis, where the stock sits without a grid, holding the
+    // mesh with 2 mm to spare around it and 5 mm at each end.
+    void barAround(Mesh *mesh)
+    {
+        const Box3 box = mesh->worldBoundingBox();
+        const double reach = std::max({std::fabs(box.min.y), std::fabs(box.max.y),
+                                       std::fabs(box.min.z), std::fabs(box.max.z)});
+        StockInfo &stock = manager->projectData().stStockInfo;
+        stock.StockShape = 0;
+        stock.diameter = 2.0 * (std::sqrt(2.0) * reach + 2.0);
+        stock.length = 2.0 * std::max(std::fabs(box.min.x), std::fabs(box.max.x)) + 10.0;
     }
 
     void setUpRecord(RotationV4DPath &record, Mesh *target)
@@ -121,6 +135,48 @@ TEST_F(FourAxisJobs, RefusalsComeBeforeTheJobWithTheirReason)
     }
 }
 
+// The number after `key` on the program's first line that holds it; NaN without one.
+double numberAfter(const std::string &program, const std::string &key)
+{
+    const std::size_t at = program.find(key);
+    return at == std::string::npos ? std::nan("") : std::atof(program.c_str() + at + key.size());
+}
+
+// A box stock that sits off the part's middle: the roughing must start from a radius about
+// the program's rotary axis that takes in every corner of the box as the simulation places it,
+// not from half the box's diagonal, which leaves the far corner standing.
+TEST_F(FourAxisJobs, TheRoughingTakesInEveryCornerOfABoxStock)
+{
+    Mesh *bar = addBox(glm::vec3(10, 0, 0), glm::vec3(20, 6, 6));
+    StockInfo &stock = manager->projectData().stStockInfo;
+    stock.StockShape = 1;
+    stock.length = 30;
+    stock.width = 12;
+    stock.height = 10;
+    addStock(glm::vec3(-15, -6, -5), glm::vec3(15, 6, 5));
+    Mesh *grid = scene->findMesh("grid");
+    grid->setPosition(glm::vec3(10, 1, -0.5f));
+    grid->updateMatrixWorld();
+    RotationV4DPath record;
+    setUpRecord(record, bar);
+    ASSERT_EQ(run(record), 0) << record.getLastError().toStdString();
+    const std::string program = record.programForCurrentTools();
+    const double radius = numberAfter(program, "; Cylinder stock radius mm: ");
+    ASSERT_TRUE(std::isfinite(radius)) << "no stock radius in the roughing block";
+    // The stock line is the box in the program's frame, whose Y = Z = 0 is the rotary axis.
+    const double y[2] = {numberAfter(program, "|miny="), numberAfter(program, "|maxy=")};
+    const double z[2] = {numberAfter(program, "|minz="), numberAfter(program, "|maxz=")};
+    double farthest = 0;
+    for (double a : y)
+        for (double b : z)
+            farthest = std::max(farthest, std::hypot(a, b));
+    // The part sits 1 mm and 0.5 mm off the box's middle: hypot(7, 5.5), not hypot(6, 5).
+    EXPECT_NEAR(farthest, std::hypot(7.0, 5.5), 1e-3);
+    // The roughing block gives its radius to three places.
+    EXPECT_GE(radius, farthest - 5e-4);
+    EXPECT_LE(radius, farthest + 1e-3);
+}
+
 // A job that fails keeps the record's last program and previews, and says why.
 TEST_F(FourAxisJobs, ASpindleAtRestIsRefusedByTheJobAndNothingChanges)
 {
@@ -139,6 +195,7 @@ TEST_F(FourAxisJobs, AStoppedJobLeavesTheRecordAsItWas)
 {
     Mesh *screw = addScrew();
     ASSERT_NE(screw, nullptr) << "missing " << kScrew;
+    barAround(screw);
     RotationV4DPath record;
     setUpRecord(record, screw);
     std::optional<std::int32_t> answer;
@@ -159,14 +216,7 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     scene->currentAxisNode()->updateMatrixWorld();
     Mesh *screw = addScrew();
     ASSERT_NE(screw, nullptr) << "missing " << kScrew;
-    // A round bar about the X axis with 2 mm to spare around the part.
-    const Box3 box = screw->worldBoundingBox();
-    const double reach = std::max({std::fabs(box.min.y), std::fabs(box.max.y),
-                                   std::fabs(box.min.z), std::fabs(box.max.z)});
-    ProjectData &project = manager->projectData();
-    project.stStockInfo.StockShape = 0;
-    project.stStockInfo.diameter = 2.0 * (std::sqrt(2.0) * reach + 2.0);
-    project.stStockInfo.length = double(box.size().x) + 10.0;
+    barAround(screw);
     RotationV4DPath record;
     setUpRecord(record, screw);
     // A rough tool too wide for the thread's roots leaves rest for a thin, long middle tool.
