@@ -43,6 +43,9 @@ constexpr const char *kNoModel =
     QT_TRANSLATE_NOOP("DesignAreaController", "Select the model to machine.");
 constexpr const char *kFrameUnusable = QT_TRANSLATE_NOOP(
     "DesignAreaController", "The rotary axis frame of the scene cannot be inverted.");
+constexpr const char *kOutsideStock = QT_TRANSLATE_NOOP(
+    "DesignAreaController",
+    "The model does not fit inside the stock. Enlarge the stock or move the model into it.");
 constexpr const char *kNoRestLeft = QT_TRANSLATE_NOOP(
     "DesignAreaController", "The rough tool left no material the middle tool can reach: the "
                             "program has no rest milling stage.");
@@ -81,6 +84,26 @@ glm::vec3 stockHalfSizes(const StockInfo &stock)
 bool stockIsSized(const glm::vec3 &half)
 {
     return half.x > 0.0f && half.y > 0.0f && half.z > 0.0f;
+}
+
+// Whether every world point lies in the stock, whose frame `toStock` takes world points to;
+// a few microns over the surface count as in, as single precision leaves them.
+bool stockHolds(const StockInfo &stock, const glm::mat4 &toStock,
+                const std::vector<glm::vec3> &world)
+{
+    constexpr float kSlack = 1e-3f;
+    const glm::vec3 half = stockHalfSizes(stock);
+    for (const glm::vec3 &p : world) {
+        const glm::vec3 q(toStock * glm::vec4(p, 1.0f));
+        if (!(std::fabs(q.x) <= half.x + kSlack))
+            return false;
+        const bool inside = stock.StockShape == 0
+                                ? std::hypot(q.y, q.z) <= half.y + kSlack
+                                : std::fabs(q.y) <= half.y + kSlack && std::fabs(q.z) <= half.z + kSlack;
+        if (!inside)
+            return false;
+    }
+    return true;
 }
 
 // The job turns the part about a line parallel to the model's X through the middle of its Y
@@ -215,14 +238,16 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
     if (job.vertices.empty())
         return refuse(kNoModel);
 
-    // The stock is centred on the grid's origin; the roughing starts from the radius that
-    // takes in all of it.
+    // The stock, centred on the grid's origin, must hold the part; the roughing starts from
+    // the radius that takes in all of it.
     const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
     glm::mat4 grid(1.0f);
     if (Mesh *g = m_scene->findMesh(workarea::scene::kStockGrid)) {
         g->updateMatrixWorld();
         grid = g->worldMatrix;
     }
+    if (stockIsSized(stockHalfSizes(stock)) && !stockHolds(stock, glm::inverse(grid), world))
+        return refuse(kOutsideStock);
     job.stockRadius = stockRadiusAboutPart(stock, toModel * grid, job.vertices);
 
     if (!m_operationJob)

@@ -135,6 +135,60 @@ TEST_F(FourAxisJobs, RefusalsComeBeforeTheJobWithTheirReason)
     }
 }
 
+// The stock must hold the part: a bar too thin for it, or a stock moved off it along the axis,
+// is refused before any planning; one that holds it starts the job.
+TEST_F(FourAxisJobs, AModelOutsideTheStockIsRefused)
+{
+    // From x 0 to 20, 6 x 6 about the X axis.
+    Mesh *bar = addBox(glm::vec3(10, 0, 0), glm::vec3(20, 6, 6));
+    ASSERT_LT(glm::distance(bar->worldBoundingBox().min, glm::vec3(0, -3, -3)), 1e-4f);
+    struct Case
+    {
+        const char *what;
+        int shape;
+        glm::vec3 size; // length, width or diameter, height
+        glm::vec3 centre;
+        bool fits;
+    };
+    const Case cases[] = {
+        // The bar's edges lie hypot(3, 3) from its axis.
+        {"round bar too thin", 0, glm::vec3(30, 8, 0), glm::vec3(10, 0, 0), false},
+        {"round bar around it", 0, glm::vec3(30, 8.6f, 0), glm::vec3(10, 0, 0), true},
+        {"box too low", 1, glm::vec3(30, 8, 5), glm::vec3(10, 0, 0), false},
+        {"box shifted off its end", 1, glm::vec3(30, 8, 8), glm::vec3(20, 0, 0), false},
+        {"box off centre around it", 1, glm::vec3(30, 12, 10), glm::vec3(10, 1, -0.5f), true},
+    };
+    for (const Case &c : cases) {
+        StockInfo &stock = manager->projectData().stStockInfo;
+        stock.StockShape = c.shape;
+        stock.length = c.size.x;
+        stock.diameter = stock.width = c.size.y;
+        stock.height = c.size.z;
+        addStock(-0.5f * c.size, 0.5f * c.size);
+        Mesh *grid = scene->findMesh("grid");
+        ASSERT_NE(grid, nullptr);
+        grid->setPosition(c.centre);
+        grid->updateMatrixWorld();
+        RotationV4DPath record;
+        setUpRecord(record, bar);
+        std::optional<std::int32_t> answer;
+        const std::int32_t started =
+            controller->startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; });
+        if (!c.fits) {
+            EXPECT_EQ(started, DesignAreaController::kFourAxisRefused) << c.what;
+            EXPECT_EQ(record.getLastError().toStdString(),
+                      "The model does not fit inside the stock. Enlarge the stock or move the "
+                      "model into it.")
+                << c.what;
+            continue;
+        }
+        EXPECT_EQ(started, DesignAreaController::kJobStarted)
+            << c.what << ": " << record.getLastError().toStdString();
+        controller->cancelOperationJob();
+        EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    }
+}
+
 // The number after `key` on the program's first line that holds it; NaN without one.
 double numberAfter(const std::string &program, const std::string &key)
 {
