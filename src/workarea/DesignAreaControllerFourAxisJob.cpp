@@ -7,6 +7,7 @@
 #include "internal/SceneNames.h"
 
 #include <fouraxis/job/FourAxisJob.h>
+#include <gcode/reader/GcodeViewer.h>
 #include <platform/Job.h>
 #include <preview/HeightMapDiagnostics.h>
 #include <preview/ToolpathMesh.h>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -166,6 +168,23 @@ std::string stockLine(const glm::vec3 &low, const glm::vec3 &high)
         << "|miny=" << double(low.y) << "|maxy=" << double(high.y) << "|minz=" << double(low.z)
         << "|maxz=" << double(high.z);
     return out.str();
+}
+
+// The program's running time as the monitor reckons it for the exported file: each motion
+// the longer of its straight length at its feed (rapids at the machine's top feed) and its
+// turn of A at the rotary speed.
+double programSeconds(const std::string &program)
+{
+    GcodeViewer viewer;
+    viewer.setRapidFeed(float(ProjectManager::instance()->projectData().machine.maxFeedRate));
+    std::istringstream in(program);
+    try {
+        viewer.scan(in);
+    } catch (const std::exception &e) {
+        qCWarning(lcWorkarea).noquote() << "Four-axis program not timed:" << e.what();
+        return 0.0;
+    }
+    return double(viewer.estimateSeconds());
 }
 
 } // namespace
@@ -372,6 +391,7 @@ std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
     removePreviewMeshes(*record);
     record->setGcodeMeshUuidMap(names);
     m_toolpaths.put(record->getId(), std::move(stored));
+    record->setProcessingTime(programSeconds(program));
     record->setGeneratedProgram(std::move(program));
     qCInfo(lcWorkarea).noquote() << "Four-axis job" << record->getPathName() << "made"
                                  << made.motionCount << "motions";

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include <glm/geometric.hpp>
@@ -196,6 +197,43 @@ double numberAfter(const std::string &program, const std::string &key)
     return at == std::string::npos ? std::nan("") : std::atof(program.c_str() + at + key.size());
 }
 
+// The running time of a program's motions by hand: each G0/G1 line the longer of its straight
+// XYZ length at its feed (G0 at `rapid`) and its A turn at 1800 degrees a minute, in seconds.
+double secondsByHand(const std::string &program, double rapid)
+{
+    std::istringstream lines(program);
+    std::string line;
+    double at[4] = {0, 0, 0, 0};
+    double feed = 0, minutes = 0;
+    int motion = -1;
+    while (std::getline(lines, line)) {
+        const std::size_t cut = line.find_first_of(";(");
+        std::istringstream words(line.substr(0, cut));
+        double next[4] = {at[0], at[1], at[2], at[3]};
+        bool moved = false;
+        std::string word;
+        while (words >> word) {
+            const char letter = word[0];
+            const double value = std::atof(word.c_str() + 1);
+            if (letter == 'G' && (value == 0 || value == 1))
+                motion = int(value);
+            else if (letter == 'F' && value > 0)
+                feed = value;
+            else if (const char *axis = std::strchr("XYZA", letter); axis && letter) {
+                next[axis - "XYZA"] = value;
+                moved = true;
+            }
+        }
+        if (!moved || motion < 0)
+            continue;
+        const double length = std::hypot(next[0] - at[0], next[1] - at[1], next[2] - at[2]);
+        const double turn = std::fabs(next[3] - at[3]);
+        minutes += std::max(length / (motion == 0 ? rapid : feed), turn / 1800.0);
+        std::copy(next, next + 4, at);
+    }
+    return minutes * 60.0;
+}
+
 // A box stock that sits off the part's middle: the roughing must start from a radius about
 // the program's rotary axis that takes in every corner of the box as the simulation places it,
 // not from half the box's diagonal, which leaves the far corner standing.
@@ -351,6 +389,11 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     const std::string text = out.readAll().toStdString();
     EXPECT_NE(text.find(";@FNK|BEGIN"), std::string::npos);
     EXPECT_NE(text.find(program), std::string::npos);
+    // The header's time is the program's, reckoned at the header's own top feed for rapids.
+    const double top = numberAfter(text, ";@FNK|MAXFEEDRATE|value=");
+    const double byHand = secondsByHand(program, top > 0 ? top : 3000.0);
+    EXPECT_GT(byHand, 10.0);
+    EXPECT_NEAR(numberAfter(text, ";@FNK|TIME|seconds="), byHand, byHand * 1e-5);
 
     // Other tools than the program was made with: nothing to export any more.
     record.getTools()[0]->setSpindleSpeed(9000);
