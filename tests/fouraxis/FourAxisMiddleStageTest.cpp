@@ -5,7 +5,9 @@
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/job/FourAxisJob.h>
+#include <fouraxis/job/MiddleStage.h>
 #include <fouraxis/job/StageRecords.h>
+#include <fouraxis/middletool/MiddleSliceSafety.h>
 
 #include <platform/Job.h>
 
@@ -229,6 +231,73 @@ TEST(FourAxisMiddleStage, StopEndsTheJobInTheMiddleStage)
     EXPECT_THROW(runFourAxisPipeline(job, &stop), JobCancelled);
     EXPECT_GT(stop.seen(), 0.61);
     EXPECT_LT(stop.seen(), 0.7);
+}
+
+// A base contour or a bridge that collides stops the stage with the three counts; unsafe
+// expanded paths alone do not.
+TEST(FourAxisMiddleStage, OnlyBaseAndBridgeCollisionsRefuseTheSlices)
+{
+    middletool::MiddleToolPlan safe;
+    safe.offsetUnsafe = 3;
+    EXPECT_NO_THROW(refuseUnsafeMiddleSlices(safe));
+    safe.bridgeFailures.resize(2);
+    try {
+        refuseUnsafeMiddleSlices(safe);
+        ADD_FAILURE() << "two colliding bridges passed";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "中刀基础轮廓或外扩刀路碰撞：基础 0，外扩 3（外扩异常将按残料区域丢弃），"
+                               "桥接 2；未生成加工程序");
+    }
+}
+
+// The job's middle tool never checks its base contours itself (the base is planned apart), so
+// a collision there is made here: the real safety step's answer with one base contour found
+// colliding. The stage stops with its message before any region, link or program is made.
+TEST(FourAxisMiddleStage, ACollidingBaseContourStopsTheStageBeforeItWritesAnything)
+{
+    const FourAxisJobResult *r = restResult();
+    ASSERT_NE(r, nullptr) << "missing " << kScrew;
+    const FourAxisJob job = restJob(*screw());
+    RestParams rest;
+    rest.roughTool = makeToolShape(job.roughShape, job.roughDiameter, job.roughDiameter,
+                                   job.stickOut[0], 0.0);
+    rest.middleTool = makeToolShape(job.middleShape, job.middleDiameter, job.middleDiameter,
+                                    job.stickOut[1], 0.0);
+    rest.allowance = job.allowance;
+    rest.roughStep = job.roughStep;
+    FinishParams finish;
+    finish.finishTool = makeToolShape(job.finishShape, job.finishTipDiameter,
+                                      job.finishShankDiameter, job.stickOut[2], 0.0);
+    finish.samplingSpacing = finish.atomicSpacing = job.samplingSpacing;
+    finish.toolLength = job.stickOut[2];
+    const SliceSet slices =
+        sliceMeshAlongAxis(*screw(), {1, 0, 0}, job.middleDiameter * 0.5f, 1e-5f);
+    std::uint64_t expanded = 0;
+    bool asked = false;
+    const MiddleSliceSafetyStep colliding = [&](radial::PlannerResult plan, float radius,
+                                                float reach, bool separateBase, JobContext *part) {
+        asked = true;
+        EXPECT_TRUE(separateBase);
+        middletool::MiddleToolPlan safe = middletool::planMiddleSliceSafety(
+            std::move(plan), radius, reach, separateBase, part);
+        EXPECT_EQ(safe.baseUnsafe, 0u) << "the separate base is never checked";
+        safe.baseUnsafe = 1;
+        expanded = safe.offsetUnsafe;
+        return safe;
+    };
+    StopAfter watch(2.0);
+    try {
+        runFourAxisMiddleStage(*screw(), slices, finish, rest, frameOfProgram(r->program), 0.1f,
+                               &watch, colliding);
+        ADD_FAILURE() << "a colliding base contour was milled";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "中刀基础轮廓或外扩刀路碰撞：基础 1，外扩 " + std::to_string(expanded) +
+                      "（外扩异常将按残料区域丢弃），桥接 0；未生成加工程序");
+    }
+    EXPECT_TRUE(asked);
+    // The safety step ends at 0.7 of the stage; regions, links and writing come after it.
+    EXPECT_LE(watch.seen(), 0.7);
 }
 
 } // namespace middlestage_cases

@@ -331,6 +331,27 @@ TEST_F(ToolpathExportTest, ExportWritesTheWholeProgramOwnerOnly)
               QFileDevice::Permissions());
 }
 
+// A job the middle stage stops for a colliding base contour keeps nothing to export: no file
+// is written.
+TEST_F(ToolpathExportTest, ACollisionStoppedJobExportsNothing)
+{
+    const std::string message = "中刀基础轮廓或外扩刀路碰撞：基础 1，外扩 0（外扩异常将按残料区域丢弃），"
+                                "桥接 0；未生成加工程序";
+    script->error = message;
+    ASSERT_TRUE(service.startJob(request(3)));
+    const FourAxisJobStatus status = finished(service);
+    EXPECT_FALSE(status.succeeded);
+    EXPECT_EQ(status.statusText, "Failed: " + message);
+    EXPECT_FALSE(status.hasProgram);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("four-axis.nc");
+    std::string error;
+    EXPECT_FALSE(service.exportToFile(path.toStdString(), "", {1, 2, 3}, error));
+    EXPECT_EQ(error, "No visible generated toolpath is available for export.");
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 // The real job behind the service: its refusal is a failed job, and the synchronous run
 // throws it.
 TEST(ToolpathExportRealJob, RefusalsReachTheStatusAndTheSynchronousCaller)

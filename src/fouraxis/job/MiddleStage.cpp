@@ -135,10 +135,20 @@ MiddleStageResult skipRestMilling(const MiddleStageResult &sofar, Clock::time_po
     return out;
 }
 
+void refuseUnsafeMiddleSlices(const middletool::MiddleToolPlan &safe)
+{
+    if (safe.baseUnsafe > 0 || !safe.bridgeFailures.empty())
+        throw std::runtime_error("中刀基础轮廓或外扩刀路碰撞：基础 " + std::to_string(safe.baseUnsafe) +
+                                 "，外扩 " + std::to_string(safe.offsetUnsafe) +
+                                 "（外扩异常将按残料区域丢弃），桥接 " +
+                                 std::to_string(safe.bridgeFailures.size()) + "；未生成加工程序");
+}
+
 MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triangles,
                                          const SliceSet &slices, const FinishParams &finish,
                                          const RestParams &rest, const PlanningTransform &frame,
-                                         float bridgeWidth, JobContext *job)
+                                         float bridgeWidth, JobContext *job,
+                                         const MiddleSliceSafetyStep &safety)
 {
     validateRestParams(rest);
     const Clock::time_point start = Clock::now();
@@ -197,15 +207,12 @@ MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triang
     middletool::MiddleToolPlan safe;
     {
         const auto part = middlePhase(job, 0.6, 0.7);
-        safe = middletool::planMiddleSliceSafety(std::move(planned), radius,
-                                                 float(tool.overallLength), true, part.get());
+        const MiddleSliceSafetyStep &step =
+            safety ? safety : MiddleSliceSafetyStep(middletool::planMiddleSliceSafety);
+        safe = step(std::move(planned), radius, float(tool.overallLength), true, part.get());
     }
     result.safetySeconds = middleSecondsSince(phase);
-    if (safe.baseUnsafe > 0 || !safe.bridgeFailures.empty())
-        throw std::runtime_error("中刀基础轮廓或外扩刀路碰撞：基础 " + std::to_string(safe.baseUnsafe) +
-                                 "，外扩 " + std::to_string(safe.offsetUnsafe) +
-                                 "（外扩异常将按残料区域丢弃），桥接 " +
-                                 std::to_string(safe.bridgeFailures.size()) + "；未生成加工程序");
+    refuseUnsafeMiddleSlices(safe);
 
     phase = Clock::now();
     middletool::Stage3Result contours;
