@@ -180,6 +180,7 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
     rest.roughFeed = job.feeds[0];
     rest.middleTool = middle;
     rest.middleFeed = job.feeds[1];
+    rest.middleDiagnosticsFolder = job.middleDiagnosticsFolder;
     FinishParams finishParams;
     finishParams.fastChecks = !job.disableFastChecks;
     finishParams.samplingSpacing = job.samplingSpacing;

@@ -44,6 +44,9 @@ struct FourAxisJob
     std::array<float, 3> feeds{800, 800, 800};
     std::array<std::int32_t, 3> spindleSpeeds{};
     std::array<bool, 3> coolant{};
+    // Not empty: an existing folder the middle stage writes its CSV files into (see
+    // runFourAxisMiddleStage); the program is the same either way.
+    std::string middleDiagnosticsFolder;
     // Message, step, step count (6), seconds since the job began; on the job's thread.
     std::function<void(const std::string &, std::int32_t, std::int32_t, double)> progress;
 };

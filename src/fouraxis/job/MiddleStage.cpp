@@ -2,6 +2,8 @@
 
 #include "../middle/ResidualRegions.h"
 #include "../middletool/ConnectMiddlePaths.h"
+#include "../middletool/MiddleDiagnosticsCsv.h"
+#include "../middletool/MiddleRegionsCsv.h"
 #include "../middletool/MiddleFinishWriter.h"
 #include "../middletool/MiddleRegionPartition.h"
 #include "../middletool/MiddleSliceSafety.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -212,13 +215,23 @@ MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triang
         safe = step(std::move(planned), radius, float(tool.overallLength), true, part.get());
     }
     result.safetySeconds = middleSecondsSince(phase);
+    const std::filesystem::path diagnostics = std::filesystem::u8path(rest.middleDiagnosticsFolder);
+    const bool writeFiles = !rest.middleDiagnosticsFolder.empty();
+    if (writeFiles) {
+        middletool::writeBridgeSafetyCsv(safe, diagnostics / "bridge_safety.csv");
+        middletool::writeOffsetSafetyCsv(safe, diagnostics / "offset_safety.csv");
+        middletool::writeMiddleOffsetCsv(safe, diagnostics / "middle_offsets.csv");
+    }
     refuseUnsafeMiddleSlices(safe);
 
     phase = Clock::now();
     middletool::Stage3Result contours;
     {
         const auto part = middlePhase(job, 0.7, 0.75);
-        contours = middletool::planMiddleIntersections(safe, &residual, part.get());
+        contours = writeFiles ? middletool::writeMiddleIntersectionsCsv(
+                                    safe, diagnostics / "rest_contours.csv",
+                                    diagnostics / "middle_intersections.csv", &residual)
+                              : middletool::planMiddleIntersections(safe, &residual, part.get());
     }
     result.restContourSeconds = middleSecondsSince(phase);
 
@@ -230,6 +243,8 @@ MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triang
                                                 {15.0, 30.0, 1.0, true}, part.get());
     }
     result.groupingSeconds = middleSecondsSince(phase);
+    if (writeFiles)
+        middletool::writeMiddleRegionsCsv(diagnostics / "middle_regions.csv", regions.rows);
     if (regions.rows.empty() || regions.machiningRegionCount == 0)
         return skipRestMilling(result, start);
 
@@ -250,6 +265,9 @@ MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triang
             std::move(regions.rows), mesh, tool,
             {15.0, 1.0, 0.02, 2.0, rest.middleShortRetracts}, part.get());
     }
+    if (writeFiles)
+        middletool::writeConnectedPathCsv(result.connection.moves,
+                                          (diagnostics / "middle_connected.csv").u8string());
     const auto &c = result.connection;
     std::cerr << "Middle layer links: direct=" << c.directLayerLinks
               << ", safe transfers=" << c.transfers << ", total retracts=" << c.retracts << "\n";

@@ -52,7 +52,12 @@ void refuseUnsafeMiddleSlices(const middletool::MiddleToolPlan &safe);
 // planning frame. Throws std::invalid_argument for bad rest values, std::runtime_error for a
 // base-contour or bridge collision of the middle slices and what the planners throw;
 // JobCancelled once the job is stopped. Diagnostics go to standard error. Without a safety
-// step, middletool::planMiddleSliceSafety.
+// step, middletool::planMiddleSliceSafety. With a diagnostics folder in `rest` it also writes
+// there, each whole and owner-only: the slice safety's findings (bridge_safety.csv,
+// offset_safety.csv, middle_offsets.csv, also when they stop the stage), the rest contours and
+// intersections of stage 3 (rest_contours.csv, middle_intersections.csv), the regions
+// (middle_regions.csv) and the connected path (middle_connected.csv), the files the stages run
+// from files read.
 MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triangles,
                                          const SliceSet &slices, const FinishParams &finish,
                                          const RestParams &rest, const PlanningTransform &frame,
