@@ -5028,7 +5028,7 @@ The toolpaths made before it are kept in the operations list and can be exported
         <translation>所选轮廓的部分区域比 V 形刀的平底刀尖窄：这些区域不予雕刻，因为刀尖会切入其侧壁。刀尖更小的刀具可以雕刻这些区域。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerFourAxisJob.cpp" line="+33"/>
+        <location filename="../src/workarea/DesignAreaControllerFourAxisJob.cpp" line="+35"/>
         <source>Select three tools in rough, middle, finish order.</source>
         <translation>请按粗加工、中加工、精加工的顺序选择三把刀具。</translation>
     </message>
@@ -5054,8 +5054,8 @@ The toolpaths made before it are kept in the operations list and can be exported
     </message>
     <message>
         <location line="+2"/>
-        <source>Some four-axis stages are not available in this build and were left out of the program.</source>
-        <translation>此版本不提供部分四轴工序，程序中已略去这些工序。</translation>
+        <source>The model does not fit inside the stock. Enlarge the stock or move the model into it.</source>
+        <translation>模型超出毛坯范围。请加大毛坯或将模型移入毛坯内。</translation>
     </message>
     <message>
         <location line="+3"/>
@@ -5063,7 +5063,7 @@ The toolpaths made before it are kept in the operations list and can be exported
         <translation>粗加工刀具未留下中刀可加工的余料：程序中没有残料加工工序。</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+103"/>
         <source>Four-axis validation found collision or unresolved movements; generation rejected.</source>
         <translation>四轴校验发现碰撞或未解决的运动，已拒绝生成。</translation>
     </message>

@@ -5028,7 +5028,7 @@ The toolpaths made before it are kept in the operations list and can be exported
         <translation>所選輪廓的部分區域比 V 形刀的平底刀尖窄：這些區域不予雕刻，因為刀尖會切入其側壁。刀尖更小的刀具可以雕刻這些區域。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerFourAxisJob.cpp" line="+33"/>
+        <location filename="../src/workarea/DesignAreaControllerFourAxisJob.cpp" line="+35"/>
         <source>Select three tools in rough, middle, finish order.</source>
         <translation>請按粗加工、中加工、精加工的順序選擇三把刀具。</translation>
     </message>
@@ -5054,8 +5054,8 @@ The toolpaths made before it are kept in the operations list and can be exported
     </message>
     <message>
         <location line="+2"/>
-        <source>Some four-axis stages are not available in this build and were left out of the program.</source>
-        <translation>此版本不提供部分四軸工序，程式中已略去這些工序。</translation>
+        <source>The model does not fit inside the stock. Enlarge the stock or move the model into it.</source>
+        <translation>模型超出毛坯範圍。請加大毛坯或將模型移入毛坯內。</translation>
     </message>
     <message>
         <location line="+3"/>
@@ -5063,7 +5063,7 @@ The toolpaths made before it are kept in the operations list and can be exported
         <translation>粗加工刀具未留下中刀可加工的餘料：程式中沒有殘料加工工序。</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+103"/>
         <source>Four-axis validation found collision or unresolved movements; generation rejected.</source>
         <translation>四軸校驗發現碰撞或未解決的運動，已拒絕產生。</translation>
     </message>

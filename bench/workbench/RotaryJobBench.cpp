@@ -2,7 +2,6 @@
 // faceted rod 40 mm long and 15 mm in radius at the window's request values (0.2 mm
 // sampling, 0.5 mm roughing step): seconds per job and the moves it makes.
 #include <fouraxis/job/FourAxisJob.h>
-#include <fouraxis/job/ToolpathExport.h>
 
 #include <benchmark/benchmark.h>
 
@@ -33,16 +32,16 @@ std::vector<std::array<float, 3>> rod()
 
 void stage(benchmark::State &state)
 {
-    fouraxis::FourAxisJobRequest request;
-    request.mode = int(state.range(0));
-    request.spindleSpeeds = {12000, 12000, 12000};
-    request.roughDiameter = request.middleDiameter = 3.175f;
-    request.finishToolType = 2;
-    request.finishTipDiameter = 0.2f;
-    request.finishShankDiameter = 3.175f;
-    request.finishIncludedAngle = 30.0f;
-    request.triangles = rod();
-    const fouraxis::FourAxisJob job = fouraxis::ToolpathExport::makeFourAxisJob(request);
+    fouraxis::FourAxisJob job;
+    fouraxis::selectFourAxisStages(job, std::int32_t(state.range(0)));
+    job.spindleSpeeds = {12000, 12000, 12000};
+    job.roughDiameter = job.middleDiameter = 3.175f;
+    job.finishShape = 2;
+    job.finishTipDiameter = 0.2f;
+    job.finishShankDiameter = 3.175f;
+    job.finishIncludedAngle = 30.0f;
+    job.layerHeight = job.middleDiameter * 0.5f;
+    job.vertices = rod();
     std::uint64_t moves = 0;
     for (auto _ : state) {
         const fouraxis::FourAxisJobResult result = fouraxis::runFourAxisPipeline(job);

@@ -178,11 +178,7 @@ SimulationControls::SimulationControls(QWidget *parent)
     m_timer = new QTimer(this);
     m_timer->setInterval(kPollMilliseconds);
     connect(m_timer, &QTimer::timeout, this, &SimulationControls::poll);
-    connect(m_play, &QPushButton::clicked, this, [this] {
-        m_visualizer->play();
-        m_timer->start();
-        refresh();
-    });
+    connect(m_play, &QPushButton::clicked, this, &SimulationControls::play);
     connect(m_pause, &QPushButton::clicked, this, [this] {
         m_visualizer->pause();
         refresh();
@@ -572,6 +568,20 @@ void SimulationControls::stopSimulation()
     m_panelRunning = false;
     m_visualizer->stop();
     m_timer->stop();
+    refresh();
+}
+
+void SimulationControls::play()
+{
+    m_visualizer->play();
+    m_timer->start();
+    refresh();
+}
+
+void SimulationControls::seekToMove(std::int32_t move)
+{
+    m_visualizer->seek(move);
+    m_timer->start();
     refresh();
 }
 

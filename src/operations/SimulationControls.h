@@ -39,6 +39,11 @@ public:
     void loadProgram(const std::string &program);
     // Ends the run; the picture stays.
     void stopSimulation();
+    // What the Play button does: plays on, or runs a stopped or finished program again, and
+    // polls the run while it goes.
+    void play();
+    // Cuts on to the move (from the cached stock when it lies behind), polling meanwhile.
+    void seekToMove(std::int32_t move);
     // What the frame timer does: status, move and picture brought up to date.
     void poll();
     stocksim::DexelVisualizer &visualizer() { return *m_visualizer; }

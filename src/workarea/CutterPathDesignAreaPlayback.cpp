@@ -402,11 +402,11 @@ void CutterPathDesignArea::pollPreviewLoading()
                 QStringLiteral("labelPreviewLoading")))
             label->setText(state == PreviewSimulation::PreparingTools ? tr(kPreparingTools)
                                                                       : tr(kPreparingSimulation));
-        const bool ready = state == PreviewSimulation::Ready;
+        const bool ready = m_previewSimulation->canPlay();
         m_pPreviewLoadingWgt->setVisible(!ready);
         m_pPreviewPlaybackWgt->setVisible(ready);
     }
-    if (state == PreviewSimulation::Ready) {
+    if (m_previewSimulation->canPlay()) {
         if (shown)
             m_timerPreviewLoading.stop();
     } else if (state == PreviewSimulation::Error) {
@@ -420,7 +420,7 @@ void CutterPathDesignArea::pollPreviewLoading()
 
 void CutterPathDesignArea::playOrPausePreview()
 {
-    if (!m_previewSimulation || !m_previewSimulation->isReady())
+    if (!m_previewSimulation || !m_previewSimulation->canPlay())
         return;
     if (m_previewSimulation->isPlaying()) {
         m_bPreviewPlaying = false;
@@ -431,9 +431,13 @@ void CutterPathDesignArea::playOrPausePreview()
             int(m_pSliderPreview->maximum() * m_previewSimulation->progressFraction()));
         return;
     }
+    // A stopped run mills a fresh stock first: the bar shows that loading again.
+    const bool again = m_previewSimulation->loadState() == PreviewSimulation::Stopped;
     m_bPreviewPlaying = true;
     setPlayIcon(true);
     m_previewSimulation->play();
+    if (again)
+        m_timerPreviewLoading.start();
     if (!m_timerPlayback.isActive())
         m_timerPlayback.start();
 }
@@ -458,8 +462,9 @@ void CutterPathDesignArea::tickPreviewPlayback()
         setPlayIcon(false);
         return;
     }
-    // Not playing while it should: the end of the program, or a moment's wait below it.
-    if (fraction >= 1.0) {
+    // Not playing while it should: the end of the program, a run stopped from the panel, or
+    // a moment's wait below the end.
+    if (fraction >= 1.0 || m_previewSimulation->loadState() == PreviewSimulation::Stopped) {
         m_bPreviewPlaying = false;
         m_timerPlayback.stop();
         setPlayIcon(false);
@@ -480,7 +485,7 @@ void CutterPathDesignArea::seekPreview(int value)
 
 void CutterPathDesignArea::changePreviewSpeed(int id)
 {
-    if (!bPreviewActive || !m_previewSimulation || !m_previewSimulation->isReady())
+    if (!bPreviewActive || !m_previewSimulation || !m_previewSimulation->canPlay())
         return;
     if (id < 0 || id >= int(std::size(kSpeedPresets)))
         return;

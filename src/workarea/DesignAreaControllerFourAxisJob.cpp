@@ -4,8 +4,10 @@
 #include "DesignAreaController.h"
 
 #include "internal/Log.h"
+#include "internal/SceneNames.h"
 
 #include <fouraxis/job/FourAxisJob.h>
+#include <gcode/reader/GcodeViewer.h>
 #include <platform/Job.h>
 #include <preview/HeightMapDiagnostics.h>
 #include <preview/ToolpathMesh.h>
@@ -21,7 +23,9 @@
 #include <glm/mat4x4.hpp>
 #include <glm/matrix.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -41,9 +45,9 @@ constexpr const char *kNoModel =
     QT_TRANSLATE_NOOP("DesignAreaController", "Select the model to machine.");
 constexpr const char *kFrameUnusable = QT_TRANSLATE_NOOP(
     "DesignAreaController", "The rotary axis frame of the scene cannot be inverted.");
-constexpr const char *kStagesLeftOut = QT_TRANSLATE_NOOP(
-    "DesignAreaController", "Some four-axis stages are not available in this build and were "
-                            "left out of the program.");
+constexpr const char *kOutsideStock = QT_TRANSLATE_NOOP(
+    "DesignAreaController",
+    "The model does not fit inside the stock. Enlarge the stock or move the model into it.");
 constexpr const char *kNoRestLeft = QT_TRANSLATE_NOOP(
     "DesignAreaController", "The rough tool left no material the middle tool can reach: the "
                             "program has no rest milling stage.");
@@ -70,6 +74,81 @@ int cutterCode(int toolType, bool finish)
     }
 }
 
+// Half sizes of the stock about its own centre, the grid's origin, X along the bar: the box's,
+// or the round bar's; zero for a size the project leaves out.
+glm::vec3 stockHalfSizes(const StockInfo &stock)
+{
+    const bool round = stock.StockShape == 0;
+    return glm::vec3(float(stock.length / 2), float((round ? stock.diameter : stock.width) / 2),
+                     float((round ? stock.diameter : stock.height) / 2));
+}
+
+bool stockIsSized(const glm::vec3 &half)
+{
+    return half.x > 0.0f && half.y > 0.0f && half.z > 0.0f;
+}
+
+// Whether every world point lies in the stock, whose frame `toStock` takes world points to;
+// a few microns over the surface count as in, as single precision leaves them.
+bool stockHolds(const StockInfo &stock, const glm::mat4 &toStock,
+                const std::vector<glm::vec3> &world)
+{
+    constexpr float kSlack = 1e-3f;
+    const glm::vec3 half = stockHalfSizes(stock);
+    for (const glm::vec3 &p : world) {
+        const glm::vec3 q(toStock * glm::vec4(p, 1.0f));
+        if (!(std::fabs(q.x) <= half.x + kSlack))
+            return false;
+        const bool inside = stock.StockShape == 0
+                                ? std::hypot(q.y, q.z) <= half.y + kSlack
+                                : std::fabs(q.y) <= half.y + kSlack && std::fabs(q.z) <= half.z + kSlack;
+        if (!inside)
+            return false;
+    }
+    return true;
+}
+
+// The job turns the part about a line parallel to the model's X through the middle of its Y
+// and Z extent. The radius it roughs from must take in all of the stock about that line: for
+// a stock centred on it the bar's radius or half the box's diagonal, and more for a stock
+// that sits off the part's middle, so that no corner of it is left uncut. `toModel` takes
+// stock points to the model.
+float stockRadiusAboutPart(const StockInfo &stock, const glm::mat4 &toModel,
+                           const std::vector<std::array<float, 3>> &vertices)
+{
+    const glm::vec3 half = stockHalfSizes(stock);
+    if (!stockIsSized(half))
+        return float(stock.StockShape == 0 ? stock.diameter / 2.0
+                                           : std::hypot(stock.width, stock.height) / 2.0);
+    float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    float hi[2] = {-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+    for (const auto &v : vertices)
+        for (int i = 0; i < 2; ++i) {
+            lo[i] = std::min(lo[i], v[std::size_t(i) + 1]);
+            hi[i] = std::max(hi[i], v[std::size_t(i) + 1]);
+        }
+    const double cy = 0.5 * (double(lo[0]) + double(hi[0]));
+    const double cz = 0.5 * (double(lo[1]) + double(hi[1]));
+    const auto about = [&](const glm::vec3 &p) {
+        const glm::vec3 q(toModel * glm::vec4(p, 1.0f));
+        return std::hypot(double(q.y) - cy, double(q.z) - cz);
+    };
+    double radius = 0.0;
+    if (stock.StockShape == 0) {
+        // The end circles lie within their centre's distance and the bar's radius.
+        for (float x : {-half.x, half.x})
+            radius = std::max(radius, about(glm::vec3(x, 0.0f, 0.0f)) + double(half.y));
+    } else {
+        // Distance from a line is convex: the farthest point of the box is a corner.
+        for (int corner = 0; corner < 8; ++corner)
+            radius = std::max(radius, about(glm::vec3((corner & 1) ? half.x : -half.x,
+                                                      (corner & 2) ? half.y : -half.y,
+                                                      (corner & 4) ? half.z : -half.z)));
+    }
+    // Up to the next float, so rounding never leaves the farthest corner outside.
+    return std::nextafter(float(radius), std::numeric_limits<float>::max());
+}
+
 constexpr const char *kTransformRecord = ";@FNK|TRIDEXEL_TRANSFORM|";
 constexpr const char *kValidationIssue = "; VALIDATION_ISSUE ";
 constexpr const char *kValidationFailed = QT_TRANSLATE_NOOP(
@@ -89,6 +168,23 @@ std::string stockLine(const glm::vec3 &low, const glm::vec3 &high)
         << "|miny=" << double(low.y) << "|maxy=" << double(high.y) << "|minz=" << double(low.z)
         << "|maxz=" << double(high.z);
     return out.str();
+}
+
+// The program's running time as the monitor reckons it for the exported file: each motion
+// the longer of its straight length at its feed (rapids at the machine's top feed) and its
+// turn of A at the rotary speed.
+double programSeconds(const std::string &program)
+{
+    GcodeViewer viewer;
+    viewer.setRapidFeed(float(ProjectManager::instance()->projectData().machine.maxFeedRate));
+    std::istringstream in(program);
+    try {
+        viewer.scan(in);
+    } catch (const std::exception &e) {
+        qCWarning(lcWorkarea).noquote() << "Four-axis program not timed:" << e.what();
+        return 0.0;
+    }
+    return double(viewer.estimateSeconds());
 }
 
 } // namespace
@@ -136,14 +232,8 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
         job.spindleSpeeds[std::size_t(k)] = t.getSpindleSpeed();
         job.coolant[std::size_t(k)] = t.getCoolant() != 0;
     }
-    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
-    job.stockRadius = float(stock.StockShape == 0 ? stock.diameter / 2.0
-                                                  : std::hypot(stock.width, stock.height) / 2.0);
-    job.middleEnabled = fouraxis::fourAxisStageAvailable(1);
-    job.finishEnabled = fouraxis::fourAxisStageAvailable(2);
     if (notice)
-        *notice = job.middleEnabled && job.finishEnabled ? QString() : tr4(kStagesLeftOut);
-    const bool middleAsked = job.middleEnabled;
+        notice->clear();
 
     // The rotary frame: model points are taken back from the world through the axis node.
     glm::mat4 axis(1.0f);
@@ -158,13 +248,26 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
                 return refuse(kFrameUnusable);
     std::int32_t unchosen = 0;
     const std::vector<Mesh *> chosen = chosenObjects(record, unchosen);
-    for (const glm::vec3 &p : preview::worldTriangleVertices(chosen)) {
+    std::vector<glm::vec3> world = preview::worldTriangleVertices(chosen);
+    world.resize(world.size() / 3 * 3);
+    for (const glm::vec3 &p : world) {
         const glm::vec4 q = toModel * glm::vec4(p, 1.0f);
         job.vertices.push_back({q.x, q.y, q.z});
     }
-    job.vertices.resize(job.vertices.size() / 3 * 3);
     if (job.vertices.empty())
         return refuse(kNoModel);
+
+    // The stock, centred on the grid's origin, must hold the part; the roughing starts from
+    // the radius that takes in all of it.
+    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    glm::mat4 grid(1.0f);
+    if (Mesh *g = m_scene->findMesh(workarea::scene::kStockGrid)) {
+        g->updateMatrixWorld();
+        grid = g->worldMatrix;
+    }
+    if (stockIsSized(stockHalfSizes(stock)) && !stockHolds(stock, glm::inverse(grid), world))
+        return refuse(kOutsideStock);
+    job.stockRadius = stockRadiusAboutPart(stock, toModel * grid, job.vertices);
 
     if (!m_operationJob)
         m_operationJob = std::make_unique<Job>();
@@ -176,10 +279,10 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
     auto snapshot = std::make_shared<const fouraxis::FourAxisJob>(std::move(job));
     const bool started = m_operationJob->start<fouraxis::FourAxisJobResult>(
         [snapshot](JobContext &context) { return fouraxis::runFourAxisPipeline(*snapshot, &context); },
-        [this, id, target, inProject, axis, notice, middleAsked,
+        [this, id, target, inProject, axis, notice,
          finished = std::move(finished)](::JobResult<fouraxis::FourAxisJobResult> result) {
             // A middle stage that found nothing to mill is no failure, but worth saying.
-            if (notice && middleAsked && result.ok() && result.value->stagePrograms[1].empty())
+            if (notice && result.ok() && result.value->stagePrograms[1].empty())
                 *notice = tr4(kNoRestLeft);
             RotationV4DPath *alive = target;
             if (inProject && ProjectManager::instance()->findPathById(id) != target)
@@ -223,12 +326,10 @@ std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
     std::string header = fouraxis::tridexelTransformLine(columns);
     // The stock box (centred on the grid's frame) in the program's frame, when it has a size.
     const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
-    const bool round = stock.StockShape == 0;
-    const glm::vec3 half(float(stock.length / 2), float((round ? stock.diameter : stock.width) / 2),
-                         float((round ? stock.diameter : stock.height) / 2));
-    if (half.x > 0.0f && half.y > 0.0f && half.z > 0.0f) {
+    const glm::vec3 half = stockHalfSizes(stock);
+    if (stockIsSized(half)) {
         glm::mat4 grid(1.0f);
-        if (Mesh *g = m_scene->findMesh("grid")) {
+        if (Mesh *g = m_scene->findMesh(workarea::scene::kStockGrid)) {
             g->updateMatrixWorld();
             grid = g->worldMatrix;
         }
@@ -290,6 +391,7 @@ std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
     removePreviewMeshes(*record);
     record->setGcodeMeshUuidMap(names);
     m_toolpaths.put(record->getId(), std::move(stored));
+    record->setProcessingTime(programSeconds(program));
     record->setGeneratedProgram(std::move(program));
     qCInfo(lcWorkarea).noquote() << "Four-axis job" << record->getPathName() << "made"
                                  << made.motionCount << "motions";

@@ -36,8 +36,8 @@ public:
         case LS::Error:
             return Error;
         default:
-            // A loaded program whose run has not reported yet is still loading its stock.
-            return visualizer().isLoaded() ? LoadingStock : Idle;
+            // Loading starts a run at once: a loaded program without one was stopped.
+            return visualizer().isLoaded() ? Stopped : Idle;
         }
     }
     bool hasProgram() const override { return visualizer().isLoaded(); }
@@ -50,13 +50,17 @@ public:
         const stocksim::DexelVisualizer &v = visualizer();
         return isReady() && !v.isPaused() && !v.isFinished();
     }
-    void play() override { visualizer().play(); }
+    // Through the panel, whose timer polls the run: a stopped or finished one has let it go.
+    void play() override { m_controls.play(); }
     void pause() override { visualizer().pause(); }
     double progressFraction() const override
     {
         const stocksim::DexelVisualizer &v = visualizer();
         if (v.isFinished())
             return 1.0;
+        // A stopped run starts again from the program's beginning.
+        if (loadState() == Stopped)
+            return 0.0;
         return v.totalMoves() > 0 ? std::clamp(double(v.currentMove()) / v.totalMoves(), 0.0, 1.0)
                                   : 0.0;
     }
@@ -72,9 +76,8 @@ private:
     stocksim::DexelVisualizer &visualizer() const { return m_controls.visualizer(); }
     void seek(double fraction)
     {
-        stocksim::DexelVisualizer &v = visualizer();
-        v.seek(static_cast<std::int32_t>(std::lround(std::clamp(fraction, 0.0, 1.0) *
-                                                     v.totalMoves())));
+        m_controls.seekToMove(static_cast<std::int32_t>(
+            std::lround(std::clamp(fraction, 0.0, 1.0) * visualizer().totalMoves())));
     }
 
     SimulationControls &m_controls;

@@ -13,9 +13,10 @@ class PreviewSimulation
 {
 public:
     // Where loading stands: 0 idle, 1 loading stock, 2 stock ready, 3 preparing tool and
-    // collision data, 4 ready, 5 error.
+    // collision data, 4 ready, 5 error, 6 stopped (the program is kept, its run was ended:
+    // play runs it again from a fresh stock).
     enum LoadState { Idle = 0, LoadingStock = 1, StockReady = 2, PreparingTools = 3, Ready = 4,
-                     Error = 5 };
+                     Error = 5, Stopped = 6 };
 
     virtual ~PreviewSimulation() = default;
     // Ends a run; the next program starts from a fresh stock.
@@ -31,6 +32,12 @@ public:
     // Why loading failed, in the user's language where it is known; empty when unknown.
     virtual QString loadError() const = 0;
     bool isReady() const { return loadState() == Ready; }
+    // Ready, or stopped and so ready to run again.
+    bool canPlay() const
+    {
+        const int state = loadState();
+        return state == Ready || state == Stopped;
+    }
     virtual bool isPlaying() const = 0;
     virtual void play() = 0;
     virtual void pause() = 0;

@@ -293,3 +293,57 @@ TEST(FourAxisFinishStage, ATaperedFlatEndKeepsItsShapeInTheProgram)
 }
 
 } // namespace finishstage_cases
+
+namespace finishstage_cases {
+
+// Two bars side by side along the rotary axis, 8 mm apart: every slice holds two islands,
+// which the finish stage bridges into one boundary.
+std::vector<MeshTriangle> twoBars()
+{
+    std::vector<MeshTriangle> out;
+    const double loA[3] = {0, 4, -2}, hiA[3] = {20, 8, 2};
+    const double loB[3] = {0, -8, -2}, hiB[3] = {20, -4, 2};
+    fouraxistest::addBox(out, loA, hiA);
+    fouraxistest::addBox(out, loB, hiB);
+    return out;
+}
+
+// The counts of the program's bridge clean-up line.
+std::pair<long, long> bridgeCleanup(const std::string &program)
+{
+    const std::string key = "; Conservative artificial-bridge cleanup: candidates ";
+    const std::size_t at = program.find(key);
+    if (at == std::string::npos)
+        return {-1, -1};
+    const char *p = program.c_str() + at + key.size();
+    char *end = nullptr;
+    const long candidates = std::strtol(p, &end, 10);
+    const std::size_t accepted = program.find("accepted ", at);
+    return {candidates, accepted == std::string::npos
+                            ? -1
+                            : std::strtol(program.c_str() + accepted + 9, nullptr, 10)};
+}
+
+// A tapered finish cuts the material standing in the gaps its bridges closed too, the tool
+// kept clear with its shank's radius; the block still passes the gouge audit.
+TEST(FourAxisFinishStage, ATaperedToolCleansUpTheBridgesToo)
+{
+    const std::vector<MeshTriangle> bars = twoBars();
+    FourAxisJob job = finishJob(bars);
+    job.stockRadius = 12.0f;
+    const FourAxisJobResult r = runFourAxisPipeline(job);
+    const auto [candidates, accepted] = bridgeCleanup(r.stagePrograms[2]);
+    EXPECT_GT(candidates, 0) << "no bridge between the bars";
+    EXPECT_GT(accepted, 0) << "the gaps were left standing";
+
+    const MeshCollisionGeometry geometry =
+        buildMeshCollisionGeometry(bars, frameOfProgram(r.program));
+    const fouraxistest::FclReference fcl(geometry);
+    const std::map<std::int32_t, ToolBody> tools{{3, finishTool(job)}};
+    const fouraxistest::ProgramAudit audit =
+        fouraxistest::auditProgramWithFcl(r.program, fcl, tools, r.safeRadius, 3, kTouchMargin);
+    EXPECT_GT(audit.samples, 1000);
+    EXPECT_EQ(audit.contacts, 0);
+}
+
+} // namespace finishstage_cases

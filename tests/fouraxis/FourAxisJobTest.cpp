@@ -339,13 +339,6 @@ TEST_F(PrivateTemp, TheWorkingFolderIsPrivateAndGoneAfterSuccessAndFailure)
     EXPECT_TRUE(left().isEmpty()) << left().join(",").toStdString();
 }
 
-TEST(FourAxisJobStages, EveryStageIsPlanned)
-{
-    for (int stage = 0; stage < 3; ++stage)
-        EXPECT_TRUE(fourAxisStageAvailable(stage)) << stage;
-    EXPECT_FALSE(fourAxisStageAvailable(3));
-}
-
 // Everything but the planner's timing lines, which differ from run to run.
 std::string withoutRunLines(const std::string &program)
 {

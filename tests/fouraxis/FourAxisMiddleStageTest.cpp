@@ -5,9 +5,14 @@
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/job/FourAxisJob.h>
+#include <fouraxis/job/MiddleStage.h>
 #include <fouraxis/job/StageRecords.h>
+#include <fouraxis/middletool/MiddleFileStages.h>
+#include <fouraxis/middletool/MiddleSliceSafety.h>
 
 #include <platform/Job.h>
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +20,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <regex>
@@ -229,6 +236,156 @@ TEST(FourAxisMiddleStage, StopEndsTheJobInTheMiddleStage)
     EXPECT_THROW(runFourAxisPipeline(job, &stop), JobCancelled);
     EXPECT_GT(stop.seen(), 0.61);
     EXPECT_LT(stop.seen(), 0.7);
+}
+
+// A base contour or a bridge that collides stops the stage with the three counts; unsafe
+// expanded paths alone do not.
+TEST(FourAxisMiddleStage, OnlyBaseAndBridgeCollisionsRefuseTheSlices)
+{
+    middletool::MiddleToolPlan safe;
+    safe.offsetUnsafe = 3;
+    EXPECT_NO_THROW(refuseUnsafeMiddleSlices(safe));
+    safe.bridgeFailures.resize(2);
+    try {
+        refuseUnsafeMiddleSlices(safe);
+        ADD_FAILURE() << "two colliding bridges passed";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "中刀基础轮廓或外扩刀路碰撞：基础 0，外扩 3（外扩异常将按残料区域丢弃），"
+                               "桥接 2；未生成加工程序");
+    }
+}
+
+// The job's middle tool never checks its base contours itself (the base is planned apart), so
+// a collision there is made here: the real safety step's answer with one base contour found
+// colliding. The stage stops with its message before any region, link or program is made.
+TEST(FourAxisMiddleStage, ACollidingBaseContourStopsTheStageBeforeItWritesAnything)
+{
+    const FourAxisJobResult *r = restResult();
+    ASSERT_NE(r, nullptr) << "missing " << kScrew;
+    const FourAxisJob job = restJob(*screw());
+    RestParams rest;
+    rest.roughTool = makeToolShape(job.roughShape, job.roughDiameter, job.roughDiameter,
+                                   job.stickOut[0], 0.0);
+    rest.middleTool = makeToolShape(job.middleShape, job.middleDiameter, job.middleDiameter,
+                                    job.stickOut[1], 0.0);
+    rest.allowance = job.allowance;
+    rest.roughStep = job.roughStep;
+    FinishParams finish;
+    finish.finishTool = makeToolShape(job.finishShape, job.finishTipDiameter,
+                                      job.finishShankDiameter, job.stickOut[2], 0.0);
+    finish.samplingSpacing = finish.atomicSpacing = job.samplingSpacing;
+    finish.toolLength = job.stickOut[2];
+    const SliceSet slices =
+        sliceMeshAlongAxis(*screw(), {1, 0, 0}, job.middleDiameter * 0.5f, 1e-5f);
+    std::uint64_t expanded = 0;
+    bool asked = false;
+    const MiddleSliceSafetyStep colliding = [&](radial::PlannerResult plan, float radius,
+                                                float reach, bool separateBase, JobContext *part) {
+        asked = true;
+        EXPECT_TRUE(separateBase);
+        middletool::MiddleToolPlan safe = middletool::planMiddleSliceSafety(
+            std::move(plan), radius, reach, separateBase, part);
+        EXPECT_EQ(safe.baseUnsafe, 0u) << "the separate base is never checked";
+        safe.baseUnsafe = 1;
+        expanded = safe.offsetUnsafe;
+        return safe;
+    };
+    StopAfter watch(2.0);
+    try {
+        runFourAxisMiddleStage(*screw(), slices, finish, rest, frameOfProgram(r->program), 0.1f,
+                               &watch, colliding);
+        ADD_FAILURE() << "a colliding base contour was milled";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "中刀基础轮廓或外扩刀路碰撞：基础 1，外扩 " + std::to_string(expanded) +
+                      "（外扩异常将按残料区域丢弃），桥接 0；未生成加工程序");
+    }
+    EXPECT_TRUE(asked);
+    // The safety step ends at 0.7 of the stage; regions, links and writing come after it.
+    EXPECT_LE(watch.seen(), 0.7);
+}
+
+std::string fileText(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Asked for, the middle stage writes its findings and its stages' records into a folder
+// without changing its block; the stages run again from those files give back the same
+// regions, the same connected path and the same program.
+TEST(FourAxisMiddleStage, TheStageWritesItsFilesAndTheFileStagesRunFromThem)
+{
+    const FourAxisJobResult *r = restResult();
+    ASSERT_NE(r, nullptr) << "missing " << kScrew;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = dir.path().toStdString();
+    FourAxisJob job = restJob(*screw());
+    job.finishEnabled = false;
+    job.middleDiagnosticsFolder = folder.u8string();
+    const FourAxisJobResult written = runFourAxisPipeline(job);
+    ASSERT_FALSE(written.stagePrograms[1].empty());
+    EXPECT_EQ(written.stagePrograms[1], r->stagePrograms[1]);
+
+    const struct
+    {
+        const char *name;
+        const char *header;
+    } files[] = {
+        {"bridge_safety.csv", "gap_index,layer,sample_index,sample_count,"},
+        {"offset_safety.csv", "index,layer,offset_level,cl_x,cl_y,cl_z,dir_x,dir_y,dir_z,"},
+        {"middle_offsets.csv", "index,layer,offset_level,motion,cl_x,"},
+        {"rest_contours.csv", "slice_role,slice_layer,"},
+        {"middle_intersections.csv", "slice_role,slice_layer,polygon_id,offset_level,segment_id,"},
+        {"middle_regions.csv", "spatial_region_id,exit_branch_id,machining_region_id,"},
+        {"middle_connected.csv", "sequence,"},
+    };
+    for (const auto &f : files) {
+        const std::string text = fileText(folder / f.name);
+        EXPECT_EQ(text.rfind(f.header, 0), 0u) << f.name << ": " << text.substr(0, 80);
+        EXPECT_EQ(std::filesystem::status(folder / f.name).permissions() &
+                      (std::filesystem::perms::group_read | std::filesystem::perms::others_read),
+                  std::filesystem::perms::none)
+            << f.name;
+    }
+    EXPECT_GT(std::count(fileText(folder / "middle_offsets.csv").begin(),
+                         fileText(folder / "middle_offsets.csv").end(), '\n'),
+              10);
+
+    // Stage 4 from the intersections file.
+    middletool::runMiddleRegionsFromCsv(folder / "middle_intersections.csv",
+                                        folder / "regions_again.csv", {15.0, 30.0, 1.0, true});
+    EXPECT_EQ(fileText(folder / "regions_again.csv"), fileText(folder / "middle_regions.csv"));
+    // The connection from the regions file, with the part in the planning frame.
+    const PlanningTransform frame = frameOfProgram(r->program);
+    PlannerMesh mesh;
+    for (const MeshTriangle &t : *screw()) {
+        MeshTriangle m;
+        for (std::size_t c = 0; c < 3; ++c) {
+            const auto &p = t.corners[c];
+            for (std::size_t i = 0; i < 3; ++i)
+                m.corners[c][i] = frame[i] * p[0] + frame[3 + i] * p[1] + frame[6 + i] * p[2] +
+                                  frame[9 + i];
+            mesh.vertices.push_back(m.corners[c]);
+        }
+        mesh.triangles.push_back(m);
+    }
+    const ToolShape middle = makeToolShape(job.middleShape, job.middleDiameter,
+                                           job.middleDiameter, job.stickOut[1], 0.0);
+    middletool::runMiddleConnectionFromCsv(folder / "middle_regions.csv",
+                                           folder / "connected_again.csv", mesh, middle,
+                                           {15.0, 1.0, 0.02, 2.0, true});
+    EXPECT_EQ(fileText(folder / "connected_again.csv"), fileText(folder / "middle_connected.csv"));
+    // The program from the connected file: the stage's block after its spindle and coolant.
+    EXPECT_GT(middletool::writeMiddleFinishGcodeFromCsv(folder / "middle_connected.csv",
+                                                        folder / "middle.nc", middle,
+                                                        job.feeds[1], true),
+              10);
+    const std::string block = written.stagePrograms[1];
+    const std::string prefix = "S10000 M3\nM9\n";
+    ASSERT_EQ(block.rfind(prefix, 0), 0u) << block.substr(0, 40);
+    EXPECT_EQ(fileText(folder / "middle.nc"), block.substr(prefix.size()));
 }
 
 } // namespace middlestage_cases

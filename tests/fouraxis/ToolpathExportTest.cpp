@@ -72,12 +72,12 @@ private:
 constexpr char kRoughCut[] = "S1000 M3\nG0 X0 Y0 Z20 A0\nG1 X1\n";
 constexpr char kFinishCut[] = ";@FNK|TOOL|number=9|name=f\nS1000 M3\nG0 X0 Y0 Z20 A0\nG1 X3\n";
 
-FourAxisJobRequest request(int mode)
+FourAxisJob request(int mode)
 {
-    FourAxisJobRequest r;
-    r.mode = mode;
+    FourAxisJob r;
+    selectFourAxisStages(r, mode);
     r.middleDiameter = 4;
-    r.triangles = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {9, 9, 9}};
+    r.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {9, 9, 9}};
     return r;
 }
 
@@ -132,25 +132,40 @@ TEST(ToolpathExportTags, DefaultHeaderTakesTheRecordsInItsPlaces)
               ";@FNK|BEGIN\n;@FNK|TOOLPATH|n=2\n;@FNK|END\n\nM30\n");
 }
 
-TEST(ToolpathExportParams, ModesAndLayerHeight)
+TEST(ToolpathExportParams, ModesSelectTheirStages)
 {
-    FourAxisJobRequest r = request(1);
-    FourAxisJob job = ToolpathExport::makeFourAxisJob(r);
-    EXPECT_FALSE(job.roughEnabled);
-    EXPECT_TRUE(job.middleEnabled);
-    EXPECT_FALSE(job.finishEnabled);
-    EXPECT_FLOAT_EQ(job.layerHeight, 2.0f);
-    EXPECT_EQ(job.vertices.size(), r.triangles.size());
-    r.layerHeight = 0.7f;
-    EXPECT_FLOAT_EQ(ToolpathExport::makeFourAxisJob(r).layerHeight, 0.7f);
-    r.mode = 4;
-    EXPECT_THROW(ToolpathExport::makeFourAxisJob(r), std::invalid_argument);
+    const struct
+    {
+        int mode;
+        bool rough, middle, finish;
+    } cases[] = {{0, true, false, false},
+                 {1, false, true, false},
+                 {2, false, false, true},
+                 {3, true, true, true}};
+    for (const auto &c : cases) {
+        FourAxisJob job;
+        job.roughEnabled = job.middleEnabled = job.finishEnabled = !c.rough;
+        selectFourAxisStages(job, c.mode);
+        EXPECT_EQ(job.roughEnabled, c.rough) << c.mode;
+        EXPECT_EQ(job.middleEnabled, c.middle) << c.mode;
+        EXPECT_EQ(job.finishEnabled, c.finish) << c.mode;
+    }
+    for (int mode : {-1, 4, 7}) {
+        FourAxisJob job;
+        try {
+            selectFourAxisStages(job, mode);
+            ADD_FAILURE() << "mode " << mode << " was accepted";
+        } catch (const std::invalid_argument &e) {
+            EXPECT_STREQ(e.what(), "Unsupported toolpath mode.");
+        }
+        EXPECT_TRUE(job.roughEnabled && job.middleEnabled && job.finishEnabled) << mode;
+    }
 }
 
 TEST_F(ToolpathExportTest, JobKeepsStagesAndExportsThemInTheListedOrderWithTheirTools)
 {
     script->result = programs(kRoughCut, "", kFinishCut);
-    FourAxisJobRequest r = request(3);
+    FourAxisJob r = request(3);
     r.toolNumbers = {4, 5, 6};
     ASSERT_TRUE(service.startJob(r));
     const FourAxisJobStatus status = finished(service);
@@ -220,10 +235,6 @@ TEST_F(ToolpathExportTest, LaterRunsReplaceOnlyTheirStagesAndFailuresKeepThem)
     EXPECT_TRUE(status.hasFinish);
     EXPECT_TRUE(status.hasProgram);
     EXPECT_FALSE(status.previewReady);
-
-    script->error.clear();
-    ASSERT_TRUE(service.startJob(request(7)));
-    EXPECT_EQ(finished(service).statusText, "Failed: Unsupported toolpath mode.");
 }
 
 // Stages kept from runs for different models used to be combined into one program.
@@ -232,8 +243,8 @@ TEST_F(ToolpathExportTest, StagesOfDifferentModelsDoNotCombine)
     script->result = programs("rough\n", "", "");
     ASSERT_TRUE(service.startJob(request(0)));
     finished(service);
-    FourAxisJobRequest other = request(2);
-    other.triangles[0] = {3, 3, 3};
+    FourAxisJob other = request(2);
+    other.vertices[0] = {3, 3, 3};
     script->result = programs("", "", "finish\n");
     ASSERT_TRUE(service.startJob(other));
     finished(service);
@@ -320,13 +331,34 @@ TEST_F(ToolpathExportTest, ExportWritesTheWholeProgramOwnerOnly)
               QFileDevice::Permissions());
 }
 
+// A job the middle stage stops for a colliding base contour keeps nothing to export: no file
+// is written.
+TEST_F(ToolpathExportTest, ACollisionStoppedJobExportsNothing)
+{
+    const std::string message = "中刀基础轮廓或外扩刀路碰撞：基础 1，外扩 0（外扩异常将按残料区域丢弃），"
+                                "桥接 0；未生成加工程序";
+    script->error = message;
+    ASSERT_TRUE(service.startJob(request(3)));
+    const FourAxisJobStatus status = finished(service);
+    EXPECT_FALSE(status.succeeded);
+    EXPECT_EQ(status.statusText, "Failed: " + message);
+    EXPECT_FALSE(status.hasProgram);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("four-axis.nc");
+    std::string error;
+    EXPECT_FALSE(service.exportToFile(path.toStdString(), "", {1, 2, 3}, error));
+    EXPECT_EQ(error, "No visible generated toolpath is available for export.");
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 // The real job behind the service: its refusal is a failed job, and the synchronous run
 // throws it.
 TEST(ToolpathExportRealJob, RefusalsReachTheStatusAndTheSynchronousCaller)
 {
     ToolpathExport service;
-    FourAxisJobRequest r = request(0);
-    r.triangles.resize(4);
+    FourAxisJob r = request(0);
+    r.vertices.resize(4);
     ASSERT_TRUE(service.startJob(r));
     EXPECT_EQ(finished(service).statusText,
               "Failed: Four-axis planning requires complete mesh triangles");

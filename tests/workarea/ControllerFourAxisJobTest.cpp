@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include <glm/geometric.hpp>
@@ -63,6 +65,19 @@ protected:
             return started;
         EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 120000));
         return answer.value_or(toolpath::kGenerationFailed);
+    }
+
+    // A round bar about the world's X axis, where the stock sits without a grid, holding the
+    // mesh with 2 mm to spare around it and 5 mm at each end.
+    void barAround(Mesh *mesh)
+    {
+        const Box3 box = mesh->worldBoundingBox();
+        const double reach = std::max({std::fabs(box.min.y), std::fabs(box.max.y),
+                                       std::fabs(box.min.z), std::fabs(box.max.z)});
+        StockInfo &stock = manager->projectData().stStockInfo;
+        stock.StockShape = 0;
+        stock.diameter = 2.0 * (std::sqrt(2.0) * reach + 2.0);
+        stock.length = 2.0 * std::max(std::fabs(box.min.x), std::fabs(box.max.x)) + 10.0;
     }
 
     void setUpRecord(RotationV4DPath &record, Mesh *target)
@@ -121,6 +136,139 @@ TEST_F(FourAxisJobs, RefusalsComeBeforeTheJobWithTheirReason)
     }
 }
 
+// The stock must hold the part: a bar too thin for it, or a stock moved off it along the axis,
+// is refused before any planning; one that holds it starts the job.
+TEST_F(FourAxisJobs, AModelOutsideTheStockIsRefused)
+{
+    // From x 0 to 20, 6 x 6 about the X axis.
+    Mesh *bar = addBox(glm::vec3(10, 0, 0), glm::vec3(20, 6, 6));
+    ASSERT_LT(glm::distance(bar->worldBoundingBox().min, glm::vec3(0, -3, -3)), 1e-4f);
+    struct Case
+    {
+        const char *what;
+        int shape;
+        glm::vec3 size; // length, width or diameter, height
+        glm::vec3 centre;
+        bool fits;
+    };
+    const Case cases[] = {
+        // The bar's edges lie hypot(3, 3) from its axis.
+        {"round bar too thin", 0, glm::vec3(30, 8, 0), glm::vec3(10, 0, 0), false},
+        {"round bar around it", 0, glm::vec3(30, 8.6f, 0), glm::vec3(10, 0, 0), true},
+        {"box too low", 1, glm::vec3(30, 8, 5), glm::vec3(10, 0, 0), false},
+        {"box shifted off its end", 1, glm::vec3(30, 8, 8), glm::vec3(20, 0, 0), false},
+        {"box off centre around it", 1, glm::vec3(30, 12, 10), glm::vec3(10, 1, -0.5f), true},
+    };
+    for (const Case &c : cases) {
+        StockInfo &stock = manager->projectData().stStockInfo;
+        stock.StockShape = c.shape;
+        stock.length = c.size.x;
+        stock.diameter = stock.width = c.size.y;
+        stock.height = c.size.z;
+        addStock(-0.5f * c.size, 0.5f * c.size);
+        Mesh *grid = scene->findMesh("grid");
+        ASSERT_NE(grid, nullptr);
+        grid->setPosition(c.centre);
+        grid->updateMatrixWorld();
+        RotationV4DPath record;
+        setUpRecord(record, bar);
+        std::optional<std::int32_t> answer;
+        const std::int32_t started =
+            controller->startFourAxisJob(record, [&answer](std::int32_t a) { answer = a; });
+        if (!c.fits) {
+            EXPECT_EQ(started, DesignAreaController::kFourAxisRefused) << c.what;
+            EXPECT_EQ(record.getLastError().toStdString(),
+                      "The model does not fit inside the stock. Enlarge the stock or move the "
+                      "model into it.")
+                << c.what;
+            continue;
+        }
+        EXPECT_EQ(started, DesignAreaController::kJobStarted)
+            << c.what << ": " << record.getLastError().toStdString();
+        controller->cancelOperationJob();
+        EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    }
+}
+
+// The number after `key` on the program's first line that holds it; NaN without one.
+double numberAfter(const std::string &program, const std::string &key)
+{
+    const std::size_t at = program.find(key);
+    return at == std::string::npos ? std::nan("") : std::atof(program.c_str() + at + key.size());
+}
+
+// The running time of a program's motions by hand: each G0/G1 line the longer of its straight
+// XYZ length at its feed (G0 at `rapid`) and its A turn at 1800 degrees a minute, in seconds.
+double secondsByHand(const std::string &program, double rapid)
+{
+    std::istringstream lines(program);
+    std::string line;
+    double at[4] = {0, 0, 0, 0};
+    double feed = 0, minutes = 0;
+    int motion = -1;
+    while (std::getline(lines, line)) {
+        const std::size_t cut = line.find_first_of(";(");
+        std::istringstream words(line.substr(0, cut));
+        double next[4] = {at[0], at[1], at[2], at[3]};
+        bool moved = false;
+        std::string word;
+        while (words >> word) {
+            const char letter = word[0];
+            const double value = std::atof(word.c_str() + 1);
+            if (letter == 'G' && (value == 0 || value == 1))
+                motion = int(value);
+            else if (letter == 'F' && value > 0)
+                feed = value;
+            else if (const char *axis = std::strchr("XYZA", letter); axis && letter) {
+                next[axis - "XYZA"] = value;
+                moved = true;
+            }
+        }
+        if (!moved || motion < 0)
+            continue;
+        const double length = std::hypot(next[0] - at[0], next[1] - at[1], next[2] - at[2]);
+        const double turn = std::fabs(next[3] - at[3]);
+        minutes += std::max(length / (motion == 0 ? rapid : feed), turn / 1800.0);
+        std::copy(next, next + 4, at);
+    }
+    return minutes * 60.0;
+}
+
+// A box stock that sits off the part's middle: the roughing must start from a radius about
+// the program's rotary axis that takes in every corner of the box as the simulation places it,
+// not from half the box's diagonal, which leaves the far corner standing.
+TEST_F(FourAxisJobs, TheRoughingTakesInEveryCornerOfABoxStock)
+{
+    Mesh *bar = addBox(glm::vec3(10, 0, 0), glm::vec3(20, 6, 6));
+    StockInfo &stock = manager->projectData().stStockInfo;
+    stock.StockShape = 1;
+    stock.length = 30;
+    stock.width = 12;
+    stock.height = 10;
+    addStock(glm::vec3(-15, -6, -5), glm::vec3(15, 6, 5));
+    Mesh *grid = scene->findMesh("grid");
+    grid->setPosition(glm::vec3(10, 1, -0.5f));
+    grid->updateMatrixWorld();
+    RotationV4DPath record;
+    setUpRecord(record, bar);
+    ASSERT_EQ(run(record), 0) << record.getLastError().toStdString();
+    const std::string program = record.programForCurrentTools();
+    const double radius = numberAfter(program, "; Cylinder stock radius mm: ");
+    ASSERT_TRUE(std::isfinite(radius)) << "no stock radius in the roughing block";
+    // The stock line is the box in the program's frame, whose Y = Z = 0 is the rotary axis.
+    const double y[2] = {numberAfter(program, "|miny="), numberAfter(program, "|maxy=")};
+    const double z[2] = {numberAfter(program, "|minz="), numberAfter(program, "|maxz=")};
+    double farthest = 0;
+    for (double a : y)
+        for (double b : z)
+            farthest = std::max(farthest, std::hypot(a, b));
+    // The part sits 1 mm and 0.5 mm off the box's middle: hypot(7, 5.5), not hypot(6, 5).
+    EXPECT_NEAR(farthest, std::hypot(7.0, 5.5), 1e-3);
+    // The roughing block gives its radius to three places.
+    EXPECT_GE(radius, farthest - 5e-4);
+    EXPECT_LE(radius, farthest + 1e-3);
+}
+
 // A job that fails keeps the record's last program and previews, and says why.
 TEST_F(FourAxisJobs, ASpindleAtRestIsRefusedByTheJobAndNothingChanges)
 {
@@ -139,6 +287,7 @@ TEST_F(FourAxisJobs, AStoppedJobLeavesTheRecordAsItWas)
 {
     Mesh *screw = addScrew();
     ASSERT_NE(screw, nullptr) << "missing " << kScrew;
+    barAround(screw);
     RotationV4DPath record;
     setUpRecord(record, screw);
     std::optional<std::int32_t> answer;
@@ -159,14 +308,7 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     scene->currentAxisNode()->updateMatrixWorld();
     Mesh *screw = addScrew();
     ASSERT_NE(screw, nullptr) << "missing " << kScrew;
-    // A round bar about the X axis with 2 mm to spare around the part.
-    const Box3 box = screw->worldBoundingBox();
-    const double reach = std::max({std::fabs(box.min.y), std::fabs(box.max.y),
-                                   std::fabs(box.min.z), std::fabs(box.max.z)});
-    ProjectData &project = manager->projectData();
-    project.stStockInfo.StockShape = 0;
-    project.stStockInfo.diameter = 2.0 * (std::sqrt(2.0) * reach + 2.0);
-    project.stStockInfo.length = double(box.size().x) + 10.0;
+    barAround(screw);
     RotationV4DPath record;
     setUpRecord(record, screw);
     // A rough tool too wide for the thread's roots leaves rest for a thin, long middle tool.
@@ -247,6 +389,11 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     const std::string text = out.readAll().toStdString();
     EXPECT_NE(text.find(";@FNK|BEGIN"), std::string::npos);
     EXPECT_NE(text.find(program), std::string::npos);
+    // The header's time is the program's, reckoned at the header's own top feed for rapids.
+    const double top = numberAfter(text, ";@FNK|MAXFEEDRATE|value=");
+    const double byHand = secondsByHand(program, top > 0 ? top : 3000.0);
+    EXPECT_GT(byHand, 10.0);
+    EXPECT_NEAR(numberAfter(text, ";@FNK|TIME|seconds="), byHand, byHand * 1e-5);
 
     // Other tools than the program was made with: nothing to export any more.
     record.getTools()[0]->setSpindleSpeed(9000);

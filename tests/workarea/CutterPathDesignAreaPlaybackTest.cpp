@@ -2,6 +2,8 @@
 // indicator, play and pause, the position slider and the speed buttons.
 #include "ControllerFixture.h"
 
+#include <support/Wait.h>
+
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/PreviewSimulation.h>
 
@@ -331,6 +333,78 @@ TEST_F(PagePlayback, PlayPauseAndTheEndOfTheProgram)
     EXPECT_FALSE(sim->playing);
     EXPECT_FALSE(area->isPreviewPlaying());
     EXPECT_EQ(slider->value(), 600);
+}
+
+// Stop in the preview panel ends the run the bar plays: the bar shows play again, not a pause
+// that would never end, and play runs the program again from a fresh stock, the bar showing
+// its loading meanwhile.
+TEST_F(PagePlayback, AStopFromThePanelGivesTheBarItsPlayBack)
+{
+    addDesign();
+    enterReady();
+    auto *play = child<QPushButton>("btnPreviewPlayOrStop");
+    auto *slider = child<QSlider>("sliderPreview");
+    play->click();
+    ASSERT_TRUE(area->isPreviewPlaying());
+    sim->fraction = 0.4;
+    area->tickPreviewPlayback();
+    EXPECT_EQ(slider->value(), 400);
+
+    sim->playing = false;
+    sim->fraction = 0.0;
+    sim->state = PreviewSimulation::Stopped;
+    area->tickPreviewPlayback();
+    EXPECT_FALSE(area->isPreviewPlaying());
+    EXPECT_EQ(slider->value(), 0);
+    area->pollPreviewLoading();
+    EXPECT_TRUE(playbackShown()) << "a stopped run is not loading";
+    EXPECT_FALSE(loadingShown());
+
+    // Play again: the stock is loaded afresh, and the bar waits for it playing.
+    sim->presets.clear();
+    speedButton("5x")->click();
+    EXPECT_EQ(sim->presets, std::vector<int>{2}) << "the speed reaches a stopped run";
+    play->click();
+    EXPECT_TRUE(sim->playing);
+    EXPECT_TRUE(area->isPreviewPlaying());
+    sim->playing = false;
+    sim->state = PreviewSimulation::LoadingStock;
+    area->tickPreviewPlayback();
+    EXPECT_TRUE(area->isPreviewPlaying()) << "loading is no stop";
+    area->pollPreviewLoading();
+    EXPECT_TRUE(loadingShown());
+    sim->state = PreviewSimulation::Ready;
+    sim->playing = true;
+    area->pollPreviewLoading();
+    EXPECT_TRUE(playbackShown());
+    EXPECT_TRUE(area->isPreviewPlaying());
+}
+
+// The panel's own simulation on the page's program: a run stopped by the panel's Stop is told
+// as stopped, from the program's start, and can play; play from the bar runs it again with
+// the panel polling it. Before anything is loaded there is nothing to play.
+TEST_F(PagePlayback, ThePanelsStoppedRunIsStoppedNotLoadingAndPlaysAgain)
+{
+    addDesign();
+    area->sltPreviewPath({pocket});
+    ASSERT_EQ(sim->loaded.size(), 1u);
+    SimulationControls controls;
+    const std::unique_ptr<PreviewSimulation> simulation = makePanelSimulation(controls);
+    EXPECT_EQ(simulation->loadState(), PreviewSimulation::Idle);
+    EXPECT_FALSE(simulation->canPlay());
+    controls.loadProgram(sim->loaded.front());
+    EXPECT_TRUE(simulation->hasProgram());
+    EXPECT_NE(simulation->loadState(), PreviewSimulation::Stopped);
+    controls.stopSimulation();
+    EXPECT_EQ(simulation->loadState(), PreviewSimulation::Stopped);
+    EXPECT_TRUE(simulation->canPlay());
+    EXPECT_FALSE(simulation->isPlaying());
+    EXPECT_EQ(simulation->progressFraction(), 0.0);
+    simulation->play();
+    EXPECT_NE(simulation->loadState(), PreviewSimulation::Stopped);
+    EXPECT_TRUE(fenrik::test::waitUntil([&] { return simulation->progressFraction() > 0.0; }, 60000))
+        << controls.statusSourceText();
+    controls.stopSimulation();
 }
 
 TEST_F(PagePlayback, DraggingSeeksAndSpeedButtonsPassTheirPresetOnce)

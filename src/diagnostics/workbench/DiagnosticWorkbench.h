@@ -41,6 +41,9 @@ struct WorkbenchSettings
     // the platform's dialog.
     std::function<std::string(const std::string &, const std::string &, const std::string &)>
         openFileName;
+    // The folder dialog (title, start folder) -> chosen folder, empty when cancelled. Null: the
+    // platform's dialog.
+    std::function<std::string(const std::string &, const std::string &)> chooseFolder;
     // Shows a picture in a window of that title. Null: a window that closes at a key.
     std::function<void(const std::string &, const QImage &)> showPicture;
 };

@@ -4,6 +4,8 @@
 #include "DiagnosticWorkbench.h"
 #include "TriDexelPanel.h"
 
+#include <fouraxis/job/StageRecords.h>
+#include <fouraxis/middletool/MiddleFileStages.h>
 #include <preview/HeightMapDiagnostics.h>
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>
@@ -25,8 +27,13 @@
 
 #include <imgui.h>
 
+#include <glm/mat4x4.hpp>
+#include <glm/matrix.hpp>
+
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace workbench {
@@ -82,6 +89,64 @@ std::string chooseExportPath()
         .toStdString();
 }
 
+std::string chooseOpenPath(const std::string &title, const std::string &filter)
+{
+    const std::string start =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+    if (settings().openFileName)
+        return settings().openFileName(title, start, filter);
+    return QFileDialog::getOpenFileName(nullptr, QString::fromStdString(title),
+                                        QString::fromStdString(start),
+                                        QString::fromStdString(filter))
+        .toStdString();
+}
+
+std::string chooseSavePath(const std::string &title, const std::string &name,
+                           const std::string &filter)
+{
+    const std::string start =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() + "/" +
+        name;
+    if (settings().saveFileName)
+        return settings().saveFileName(title, start, filter);
+    return QFileDialog::getSaveFileName(nullptr, QString::fromStdString(title),
+                                        QString::fromStdString(start),
+                                        QString::fromStdString(filter))
+        .toStdString();
+}
+
+constexpr char kCsvFilter[] = "CSV files (*.csv);;All files (*)";
+
+// The panel's middle tool as the job makes it: no stick-out of its own, the job's default length.
+fouraxis::ToolShape panelMiddleTool(const Toolpath4DPanelState &s)
+{
+    const fouraxis::FourAxisJob defaults;
+    return fouraxis::makeToolShape(s.middleToolType, s.middleDiameter, s.middleDiameter,
+                                   defaults.defaultToolLength, 0.0);
+}
+
+// One middle-tool file step: an input and an output file, then the step; its outcome or its
+// failure in the panel's message. Cancelling either dialog does nothing.
+void runMiddleFileStep(const std::string &what, const std::string &inputTitle,
+                       const std::string &outputName, const std::string &outputFilter,
+                       const std::function<std::string(const std::string &, const std::string &)> &step)
+{
+    Toolpath4DPanelState &s = toolpath4DPanel();
+    try {
+        const std::string in = chooseOpenPath(inputTitle, kCsvFilter);
+        if (!in.empty()) {
+            const std::string out = chooseSavePath("Save " + what, outputName, outputFilter);
+            if (!out.empty())
+                setMessage(step(in, out), false);
+        }
+    } catch (const std::exception &e) {
+        setMessage(what + " failed: " + e.what(), true);
+    } catch (...) {
+        setMessage(what + " failed: unknown error.", true);
+    }
+    s.middleFilesPending = false;
+}
+
 } // namespace
 
 std::int32_t toolpath4DLibraryToolType(int panelToolType)
@@ -133,24 +198,27 @@ std::string toolpath4DOperationId(const DesignItem *item, int stage)
            kToolpath4DStageNames[std::size_t(stage)];
 }
 
-fouraxis::FourAxisJobRequest toolpath4DRequest(const Toolpath4DPanelState &s, int mode,
-                                               const std::vector<glm::vec3> &positions)
+fouraxis::FourAxisJob toolpath4DJob(const Toolpath4DPanelState &s, int mode,
+                                    const std::vector<glm::vec3> &positions)
 {
-    fouraxis::FourAxisJobRequest r;
-    r.mode = mode;
-    r.roughToolType = s.roughToolType;
-    r.middleToolType = s.middleToolType;
-    r.finishToolType = s.finishToolType;
+    fouraxis::FourAxisJob r;
+    fouraxis::selectFourAxisStages(r, mode);
+    r.roughShape = s.roughToolType;
+    r.middleShape = s.middleToolType;
+    r.finishShape = s.finishToolType;
     r.roughDiameter = s.roughDiameter;
     r.middleDiameter = s.middleDiameter;
     r.finishTipDiameter = s.finishTipDiameter;
     r.finishShankDiameter = s.finishShankDiameter;
     r.finishIncludedAngle = s.finishIncludedAngle;
+    r.layerHeight = s.middleDiameter * 0.5f;
+    if (s.writeMiddleFiles)
+        r.middleDiagnosticsFolder = s.middleFilesFolder;
     // The stage tools the panel records turn at this speed too.
     r.spindleSpeeds = {kPanelSpindleSpeed, kPanelSpindleSpeed, kPanelSpindleSpeed};
-    r.triangles.reserve(positions.size());
+    r.vertices.reserve(positions.size());
     for (const glm::vec3 &p : positions)
-        r.triangles.push_back({p.x, p.y, p.z});
+        r.vertices.push_back({p.x, p.y, p.z});
     return r;
 }
 
@@ -169,7 +237,7 @@ void startToolpath4DGeneration(int mode)
     for (Mesh *mesh : selected)
         if (mesh)
             ids.push_back(mesh->id);
-    if (!toolpath4DJobs().startJob(toolpath4DRequest(s, mode, positions)))
+    if (!toolpath4DJobs().startJob(toolpath4DJob(s, mode, positions)))
         return;
     s.sourceMeshIds = std::move(ids);
     setMessage(std::string(), false);
@@ -381,6 +449,104 @@ void launchToolpath4DTriDexel(const std::vector<std::int32_t> &stageKinds, float
     dexel.windowOpen = true;
 }
 
+void chooseToolpath4DMiddleFilesFolder()
+{
+    Toolpath4DPanelState &s = toolpath4DPanel();
+    const std::string title = "Folder for the middle-tool CSV files";
+    const std::string start =
+        s.middleFilesFolder.empty()
+            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString()
+            : s.middleFilesFolder;
+    const std::string chosen =
+        settings().chooseFolder
+            ? settings().chooseFolder(title, start)
+            : QFileDialog::getExistingDirectory(nullptr, QString::fromStdString(title),
+                                                QString::fromStdString(start))
+                  .toStdString();
+    if (!chosen.empty())
+        s.middleFilesFolder = chosen;
+    // No folder, no files.
+    s.writeMiddleFiles = s.writeMiddleFiles && !s.middleFilesFolder.empty();
+    s.middleFilesPending = false;
+}
+
+void runToolpath4DMiddleRegionsFromFile()
+{
+    runMiddleFileStep("Middle regions", "Open middle intersections CSV", "middle_regions.csv",
+                      kCsvFilter, [](const std::string &in, const std::string &out) {
+                          const fouraxis::middletool::MiddleRegionPlan plan =
+                              fouraxis::middletool::runMiddleRegionsFromCsv(
+                                  std::filesystem::u8path(in), std::filesystem::u8path(out),
+                                  {15.0, 30.0, 1.0, true});
+                          return "Middle regions: " + std::to_string(plan.rows.size()) +
+                                 " rows written to " + out;
+                      });
+}
+
+void runToolpath4DMiddleConnectionFromFile()
+{
+    std::array<float, 16> toModel{};
+    if (!toolpath4DJobs().currentTransform(toModel)) {
+        setMessage("Middle connection: generate a run on the model first; its planning frame "
+                   "places the part.",
+                   true);
+        toolpath4DPanel().middleFilesPending = false;
+        return;
+    }
+    Scene *sc = workbenchScene();
+    std::vector<glm::vec3> positions =
+        preview::worldTriangleVertices(sc ? sc->selection : std::vector<Mesh *>());
+    positions.resize(positions.size() / 3 * 3);
+    if (positions.empty()) {
+        setMessage("Middle connection: select the model the files were made for.", true);
+        toolpath4DPanel().middleFilesPending = false;
+        return;
+    }
+    // Program axes X, Y, Z are the planning frame's z', x', y'; the run's transform takes
+    // them to the model.
+    glm::mat4 fromProgram;
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 4; ++j)
+            fromProgram[k][j] = toModel[std::size_t(4 * k + j)];
+    const glm::mat4 toProgram = glm::inverse(fromProgram);
+    fouraxis::PlannerMesh mesh;
+    for (std::size_t i = 0; i < positions.size(); i += 3) {
+        fouraxis::MeshTriangle t;
+        for (std::size_t c = 0; c < 3; ++c) {
+            const glm::vec4 q = toProgram * glm::vec4(positions[i + c], 1.0f);
+            t.corners[c] = {q.y, q.z, q.x};
+            mesh.vertices.push_back(t.corners[c]);
+        }
+        mesh.triangles.push_back(t);
+    }
+    const fouraxis::ToolShape tool = panelMiddleTool(toolpath4DPanel());
+    runMiddleFileStep("Middle connection", "Open middle regions CSV", "middle_connected.csv",
+                      kCsvFilter, [&mesh, &tool](const std::string &in, const std::string &out) {
+                          const fouraxis::middletool::MiddleConnectionResult made =
+                              fouraxis::middletool::runMiddleConnectionFromCsv(
+                                  std::filesystem::u8path(in), std::filesystem::u8path(out), mesh,
+                                  tool, {15.0, 1.0, 0.02, 2.0, true});
+                          return "Middle connection: " + std::to_string(made.moves.size()) +
+                                 " moves written to " + out;
+                      });
+}
+
+void runToolpath4DMiddleProgramFromFile()
+{
+    const fouraxis::ToolShape tool = panelMiddleTool(toolpath4DPanel());
+    const double feed = double(fouraxis::FourAxisJob().feeds[1]);
+    runMiddleFileStep("Middle program", "Open connected middle path CSV", "middle.nc",
+                      "GCode files (*.nc *.gcode);;All files (*)",
+                      [&tool, feed](const std::string &in, const std::string &out) {
+                          const std::int64_t blocks =
+                              fouraxis::middletool::writeMiddleFinishGcodeFromCsv(
+                                  std::filesystem::u8path(in), std::filesystem::u8path(out), tool,
+                                  feed, true);
+                          return "Middle program: " + std::to_string(blocks) +
+                                 " motion blocks written to " + out;
+                      });
+}
+
 void drawToolpath4DPanel(DiagnosticActionQueue &queue)
 {
     bool &open = settings().toolpath4DWindow;
@@ -455,6 +621,39 @@ void drawToolpath4DPanel(DiagnosticActionQueue &queue)
                 const float chosen = cell;
                 if (ImGui::Button(kTriDexelButtonLabel, ImVec2(fullWidth, 0.0f)))
                     queue.append([visible, chosen] { launchToolpath4DTriDexel(visible, chosen); });
+            }
+        }
+        if (ImGui::CollapsingHeader("Middle-tool files")) {
+            bool write = s.writeMiddleFiles;
+            if (ImGui::Checkbox("Write the middle stage's CSV files", &write)) {
+                s.writeMiddleFiles = write;
+                if (write && s.middleFilesFolder.empty() && !s.middleFilesPending) {
+                    s.middleFilesPending = true;
+                    queue.append([] { QTimer::singleShot(0, chooseToolpath4DMiddleFilesFolder); });
+                }
+            }
+            ImGui::SameLine();
+            if (ImGui::Button("Folder...") && !s.middleFilesPending) {
+                s.middleFilesPending = true;
+                queue.append([] { QTimer::singleShot(0, chooseToolpath4DMiddleFilesFolder); });
+            }
+            ImGui::TextWrapped("Folder: %s",
+                               s.middleFilesFolder.empty() ? "(none)" : s.middleFilesFolder.c_str());
+            if (!status.running && !s.middleFilesPending) {
+                const struct
+                {
+                    const char *label;
+                    void (*step)();
+                } steps[] = {{"Regions from intersections CSV...", runToolpath4DMiddleRegionsFromFile},
+                             {"Connection from regions CSV...", runToolpath4DMiddleConnectionFromFile},
+                             {"GCode from connected path CSV...", runToolpath4DMiddleProgramFromFile}};
+                for (const auto &step : steps)
+                    if (ImGui::Button(step.label, ImVec2(fullWidth, 0.0f))) {
+                        s.middleFilesPending = true;
+                        // The dialogs open from the event loop, not inside the frame.
+                        auto run = step.step;
+                        queue.append([run] { QTimer::singleShot(0, run); });
+                    }
             }
         }
         if (!s.message.empty())

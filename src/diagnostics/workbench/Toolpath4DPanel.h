@@ -44,6 +44,11 @@ struct Toolpath4DPanelState
     std::string message;
     bool messageIsError = false;
     bool exportPending = false;
+    // The middle stage's CSV files: written into the folder by the next run while set.
+    bool writeMiddleFiles = false;
+    std::string middleFilesFolder;
+    // A middle-tool file step waits for its dialogs.
+    bool middleFilesPending = false;
 };
 Toolpath4DPanelState &toolpath4DPanel();
 
@@ -56,10 +61,11 @@ bool toolpath4DInputsValid(const Toolpath4DPanelState &state);
 // name; empty without an item or for a stage above 2.
 std::string toolpath4DOperationId(const DesignItem *item, int stage);
 
-// The job request of the panel's tools for mode (0 rough, 1 middle, 2 finish, 3 all); the
-// other fields keep the request's defaults.
-fouraxis::FourAxisJobRequest toolpath4DRequest(const Toolpath4DPanelState &state, int mode,
-                                     const std::vector<glm::vec3> &positions);
+// The job of the panel's tools for mode (0 rough, 1 middle, 2 finish, 3 all), its layer
+// height half the middle tool's diameter, the middle-tool files folder when they are asked
+// for; the other fields keep the job's defaults.
+fouraxis::FourAxisJob toolpath4DJob(const Toolpath4DPanelState &state, int mode,
+                                    const std::vector<glm::vec3> &positions);
 // Starts the job on the selected models; a message when there is no triangle to machine.
 void startToolpath4DGeneration(int mode);
 // One stage mesh per stage of the preview (segments grouped by their tool numbers 1 to 3),
@@ -75,6 +81,16 @@ std::vector<std::int32_t> visibleToolpath4DStages(const fouraxis::FourAxisJobSta
 void exportToolpath4DGcode(const std::vector<std::int32_t> &stageKinds);
 // Hands the stages' program to the tri-dexel window and hides the models and stage meshes.
 void launchToolpath4DTriDexel(const std::vector<std::int32_t> &stageKinds, float cellSize);
+
+// The middle tool's stages run again from the CSV files a run wrote, each file chosen in the
+// workbench's open and save dialogs, the outcome in the panel's message: the regions from a
+// middle intersections file; the connected path from a regions file, with the selected model
+// placed in the planning frame of the last run; the program from a connected path file. The
+// middle tool is the panel's, as the job makes it.
+void chooseToolpath4DMiddleFilesFolder();
+void runToolpath4DMiddleRegionsFromFile();
+void runToolpath4DMiddleConnectionFromFile();
+void runToolpath4DMiddleProgramFromFile();
 
 // Draws the "Toolpath4D" window while the workbench's window flag is set.
 void drawToolpath4DPanel(DiagnosticActionQueue &queue);

@@ -283,9 +283,12 @@ FinishStageResult runFourAxisFinishStage(const SliceSet &slices,
     const double safeSeconds = finishSecondsSince(start);
 
     start = Clock::now();
-    if (!tapered)
-        mds.bridgeCleanup = cleanupArtificialBridges(mds, connection.bridges, profiles, axis,
-                                                     params.atomicSpacing, tipRadius, length);
+    // The material standing in the gaps the bridges closed is cut for every tool. The clean-up
+    // keeps a straight tool of one radius clear of the contours: a tapered one is kept clear
+    // with its shank's, the widest its body gets; its mesh checks below still hold.
+    const float bodyRadius = tapered ? float(tool.shankDiameter * 0.5) : tipRadius;
+    mds.bridgeCleanup = cleanupArtificialBridges(mds, connection.bridges, profiles, axis,
+                                                 params.atomicSpacing, bodyRadius, length);
     if (job)
         job->throwIfCancelled();
     const ToolBody body(tool);

@@ -31,7 +31,8 @@ PlannerMdsResult plannerMdsResultOf(const layerplanner::SlicedMeshPlan &plan);
 
 // Plans the finish tool layer by layer along the slices' axis in the job's planning frame:
 // the tool's profile of every layer, its connected boundary and largest loop, the closed-
-// backbone MDS (with the safe-contour detours for untapered tools), the bridge clean-up, the
+// backbone MDS (with the safe-contour detours for untapered tools), the bridge clean-up (a
+// tapered tool kept clear of the contours with its shank's radius), the
 // connections, and the checked program. The part's collision geometry is built for every
 // tool, so every program is proven against the mesh. Throws std::runtime_error "精加工切片为空"
 // for slices without a layer, "闭合MDS没有生成有效材料边界" when no boundary results,

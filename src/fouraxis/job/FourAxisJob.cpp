@@ -50,6 +50,7 @@ constexpr char kRoughMiddleShape[] = "Rough and middle cutters must be flat-end 
 constexpr char kSpindleOff[] =
     "Four-axis stages that cut need a spindle speed of at least 1 rpm";
 constexpr char kNonFinite[] = "Non-finite model coordinate";
+constexpr char kUnsupportedMode[] = "Unsupported toolpath mode.";
 // The finish stage's bridge width and the radius it retracts to without a dynamic one.
 constexpr float kBridgeWidth = 0.1f;
 constexpr float kManualSafetyRadius = 150.0f;
@@ -107,9 +108,13 @@ std::string stageHeader(const FourAxisJob &job, int k)
 
 } // namespace
 
-bool fourAxisStageAvailable(int stage)
+void selectFourAxisStages(FourAxisJob &job, std::int32_t mode)
 {
-    return stage >= 0 && stage <= 2;
+    if (mode < 0 || mode > 3)
+        throw std::invalid_argument(kUnsupportedMode);
+    job.roughEnabled = mode == 0 || mode == 3;
+    job.middleEnabled = mode == 1 || mode == 3;
+    job.finishEnabled = mode == 2 || mode == 3;
 }
 
 void checkFourAxisJob(const FourAxisJob &job)
@@ -175,6 +180,7 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
     rest.roughFeed = job.feeds[0];
     rest.middleTool = middle;
     rest.middleFeed = job.feeds[1];
+    rest.middleDiagnosticsFolder = job.middleDiagnosticsFolder;
     FinishParams finishParams;
     finishParams.fastChecks = !job.disableFastChecks;
     finishParams.samplingSpacing = job.samplingSpacing;

@@ -44,6 +44,9 @@ struct FourAxisJob
     std::array<float, 3> feeds{800, 800, 800};
     std::array<std::int32_t, 3> spindleSpeeds{};
     std::array<bool, 3> coolant{};
+    // Not empty: an existing folder the middle stage writes its CSV files into (see
+    // runFourAxisMiddleStage); the program is the same either way.
+    std::string middleDiagnosticsFolder;
     // Message, step, step count (6), seconds since the job began; on the job's thread.
     std::function<void(const std::string &, std::int32_t, std::int32_t, double)> progress;
 };
@@ -84,12 +87,12 @@ struct FourAxisJobResult
 // the same on any number of threads.
 FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *context = nullptr);
 
+// Asks for the stages of `mode`: 0 rough, 1 middle, 2 finish, 3 all. Throws
+// std::invalid_argument "Unsupported toolpath mode." for any other.
+void selectFourAxisStages(FourAxisJob &job, std::int32_t mode);
+
 // The checks made before anything is planned or written; throws std::invalid_argument.
 void checkFourAxisJob(const FourAxisJob &job);
-
-// Whether this build plans the stage (0 rough, 1 middle, 2 finish); the work area leaves the
-// others out of the job and says so.
-bool fourAxisStageAvailable(int stage);
 
 // ";@FNK|TRIDEXEL_TRANSFORM|m00=..|..|m33=..", column k, row j, 9 significant digits in the
 // C locale, no line end.

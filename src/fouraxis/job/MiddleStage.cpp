@@ -2,6 +2,8 @@
 
 #include "../middle/ResidualRegions.h"
 #include "../middletool/ConnectMiddlePaths.h"
+#include "../middletool/MiddleDiagnosticsCsv.h"
+#include "../middletool/MiddleRegionsCsv.h"
 #include "../middletool/MiddleFinishWriter.h"
 #include "../middletool/MiddleRegionPartition.h"
 #include "../middletool/MiddleSliceSafety.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -135,10 +138,20 @@ MiddleStageResult skipRestMilling(const MiddleStageResult &sofar, Clock::time_po
     return out;
 }
 
+void refuseUnsafeMiddleSlices(const middletool::MiddleToolPlan &safe)
+{
+    if (safe.baseUnsafe > 0 || !safe.bridgeFailures.empty())
+        throw std::runtime_error("中刀基础轮廓或外扩刀路碰撞：基础 " + std::to_string(safe.baseUnsafe) +
+                                 "，外扩 " + std::to_string(safe.offsetUnsafe) +
+                                 "（外扩异常将按残料区域丢弃），桥接 " +
+                                 std::to_string(safe.bridgeFailures.size()) + "；未生成加工程序");
+}
+
 MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triangles,
                                          const SliceSet &slices, const FinishParams &finish,
                                          const RestParams &rest, const PlanningTransform &frame,
-                                         float bridgeWidth, JobContext *job)
+                                         float bridgeWidth, JobContext *job,
+                                         const MiddleSliceSafetyStep &safety)
 {
     validateRestParams(rest);
     const Clock::time_point start = Clock::now();
@@ -197,21 +210,28 @@ MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triang
     middletool::MiddleToolPlan safe;
     {
         const auto part = middlePhase(job, 0.6, 0.7);
-        safe = middletool::planMiddleSliceSafety(std::move(planned), radius,
-                                                 float(tool.overallLength), true, part.get());
+        const MiddleSliceSafetyStep &step =
+            safety ? safety : MiddleSliceSafetyStep(middletool::planMiddleSliceSafety);
+        safe = step(std::move(planned), radius, float(tool.overallLength), true, part.get());
     }
     result.safetySeconds = middleSecondsSince(phase);
-    if (safe.baseUnsafe > 0 || !safe.bridgeFailures.empty())
-        throw std::runtime_error("中刀基础轮廓或外扩刀路碰撞：基础 " + std::to_string(safe.baseUnsafe) +
-                                 "，外扩 " + std::to_string(safe.offsetUnsafe) +
-                                 "（外扩异常将按残料区域丢弃），桥接 " +
-                                 std::to_string(safe.bridgeFailures.size()) + "；未生成加工程序");
+    const std::filesystem::path diagnostics = std::filesystem::u8path(rest.middleDiagnosticsFolder);
+    const bool writeFiles = !rest.middleDiagnosticsFolder.empty();
+    if (writeFiles) {
+        middletool::writeBridgeSafetyCsv(safe, diagnostics / "bridge_safety.csv");
+        middletool::writeOffsetSafetyCsv(safe, diagnostics / "offset_safety.csv");
+        middletool::writeMiddleOffsetCsv(safe, diagnostics / "middle_offsets.csv");
+    }
+    refuseUnsafeMiddleSlices(safe);
 
     phase = Clock::now();
     middletool::Stage3Result contours;
     {
         const auto part = middlePhase(job, 0.7, 0.75);
-        contours = middletool::planMiddleIntersections(safe, &residual, part.get());
+        contours = writeFiles ? middletool::writeMiddleIntersectionsCsv(
+                                    safe, diagnostics / "rest_contours.csv",
+                                    diagnostics / "middle_intersections.csv", &residual)
+                              : middletool::planMiddleIntersections(safe, &residual, part.get());
     }
     result.restContourSeconds = middleSecondsSince(phase);
 
@@ -223,6 +243,8 @@ MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triang
                                                 {15.0, 30.0, 1.0, true}, part.get());
     }
     result.groupingSeconds = middleSecondsSince(phase);
+    if (writeFiles)
+        middletool::writeMiddleRegionsCsv(diagnostics / "middle_regions.csv", regions.rows);
     if (regions.rows.empty() || regions.machiningRegionCount == 0)
         return skipRestMilling(result, start);
 
@@ -243,6 +265,9 @@ MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triang
             std::move(regions.rows), mesh, tool,
             {15.0, 1.0, 0.02, 2.0, rest.middleShortRetracts}, part.get());
     }
+    if (writeFiles)
+        middletool::writeConnectedPathCsv(result.connection.moves,
+                                          (diagnostics / "middle_connected.csv").u8string());
     const auto &c = result.connection;
     std::cerr << "Middle layer links: direct=" << c.directLayerLinks
               << ", safe transfers=" << c.transfers << ", total retracts=" << c.retracts << "\n";

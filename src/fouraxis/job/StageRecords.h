@@ -30,6 +30,9 @@ struct RestParams
     float middleStep = 0.3f;
     float middleSegmentSpacing = 0.1f;
     float middleFeed = 800;
+    // Not empty: the middle stage writes what it found there as CSV files for looking at, and
+    // for running its stages again from files.
+    std::string middleDiagnosticsFolder;
 };
 
 struct FinishParams

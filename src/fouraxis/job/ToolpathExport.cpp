@@ -21,7 +21,6 @@ constexpr char kQueued[] = "Queued";
 constexpr char kGenerated[] = "Generated toolpath.";
 constexpr char kFailedPrefix[] = "Failed: ";
 constexpr char kUnknownError[] = "unknown error.";
-constexpr char kUnsupportedMode[] = "Unsupported toolpath mode.";
 constexpr char kNothingToExport[] = "No visible generated toolpath is available for export.";
 constexpr char kMixedRuns[] = "The visible toolpaths were generated for different models or "
                               "frames; generate them again together.";
@@ -67,7 +66,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 }
 
 // FNV-1a over the model's coordinates and the stock radius: which model a program is for.
-std::uint64_t modelKeyOf(const FourAxisJobRequest &request)
+std::uint64_t modelKeyOf(const FourAxisJob &job)
 {
     std::uint64_t hash = 1469598103934665603ull;
     auto add = [&hash](const void *data, std::size_t size) {
@@ -77,8 +76,8 @@ std::uint64_t modelKeyOf(const FourAxisJobRequest &request)
             hash *= 1099511628211ull;
         }
     };
-    add(request.triangles.data(), request.triangles.size() * sizeof(request.triangles[0]));
-    add(&request.stockRadius, sizeof(request.stockRadius));
+    add(job.vertices.data(), job.vertices.size() * sizeof(job.vertices[0]));
+    add(&job.stockRadius, sizeof(job.stockRadius));
     return hash;
 }
 
@@ -108,51 +107,7 @@ ToolpathExport::~ToolpathExport()
         m_worker.join();
 }
 
-FourAxisJob ToolpathExport::makeFourAxisJob(FourAxisJobRequest request)
-{
-    FourAxisJob job;
-    job.vertices = std::move(request.triangles);
-    switch (request.mode) {
-    case 0:
-        job.middleEnabled = job.finishEnabled = false;
-        break;
-    case 1:
-        job.roughEnabled = job.finishEnabled = false;
-        break;
-    case 2:
-        job.roughEnabled = job.middleEnabled = false;
-        break;
-    case 3:
-        break;
-    default:
-        throw std::invalid_argument(kUnsupportedMode);
-    }
-    job.roughShape = request.roughToolType;
-    job.middleShape = request.middleToolType;
-    job.finishShape = request.finishToolType;
-    job.roughDiameter = request.roughDiameter;
-    job.middleDiameter = request.middleDiameter;
-    job.finishTipDiameter = request.finishTipDiameter;
-    job.finishShankDiameter = request.finishShankDiameter;
-    job.finishIncludedAngle = request.finishIncludedAngle;
-    job.defaultToolLength = request.defaultStickout;
-    job.simplifyFinishMoves = request.finishSimplify;
-    job.samplingSpacing = request.samplingStep;
-    job.stockRadius = request.stockRadius;
-    job.roughStep = request.roughStep;
-    job.allowance = request.allowance;
-    job.disableFastChecks = request.finishOption;
-    job.toolNumbers = request.toolNumbers;
-    job.stickOut = request.stickouts;
-    job.feeds = request.feeds;
-    job.spindleSpeeds = request.spindleSpeeds;
-    job.coolant = request.coolant;
-    job.layerHeight =
-        request.layerHeight > 0.0f ? request.layerHeight : request.middleDiameter * 0.5f;
-    return job;
-}
-
-bool ToolpathExport::startJob(const FourAxisJobRequest &request)
+bool ToolpathExport::startJob(const FourAxisJob &job)
 {
     // The last worker has published and only has its return left; it is joined outside the
     // lock, which it may still be letting go of.
@@ -172,12 +127,12 @@ bool ToolpathExport::startJob(const FourAxisJobRequest &request)
     m_status = FourAxisJobStatus();
     m_status.running = true;
     m_status.statusText = kQueued;
-    m_status.triangleCount = request.triangles.size() / 3;
+    m_status.triangleCount = job.vertices.size() / 3;
     refreshStageFlags();
     m_preview.clear();
     m_queuedAt = std::chrono::steady_clock::now();
     try {
-        m_worker = std::thread([this, request] { runJob(request); });
+        m_worker = std::thread([this, job] { runJob(job); });
     } catch (const std::system_error &e) {
         // No worker: the job never ran, so it must not stay queued.
         m_status = before;
@@ -191,14 +146,13 @@ bool ToolpathExport::startJob(const FourAxisJobRequest &request)
     return true;
 }
 
-void ToolpathExport::runJob(FourAxisJobRequest request)
+void ToolpathExport::runJob(FourAxisJob job)
 {
     const auto start = std::chrono::steady_clock::now();
-    const std::uint64_t triangles = request.triangles.size() / 3;
-    const std::uint64_t modelKey = modelKeyOf(request);
-    const std::array<std::int32_t, 3> tools = request.toolNumbers;
+    const std::uint64_t triangles = job.vertices.size() / 3;
+    const std::uint64_t modelKey = modelKeyOf(job);
+    const std::array<std::int32_t, 3> tools = job.toolNumbers;
     try {
-        FourAxisJob job = makeFourAxisJob(std::move(request));
         job.progress = [this](const std::string &text, std::int32_t index, std::int32_t count,
                               double seconds) { reportProgress(text, index, count, seconds); };
         const std::array<bool, 3> ran{job.roughEnabled, job.middleEnabled, job.finishEnabled};
@@ -381,10 +335,9 @@ bool ToolpathExport::exportToFile(const std::string &path, const std::string &he
     return true;
 }
 
-FourAxisSyncResult ToolpathExport::runJobSync(const FourAxisJobRequest &request,
-                                              JobContext *context) const
+FourAxisSyncResult ToolpathExport::runJobSync(const FourAxisJob &job, JobContext *context) const
 {
-    FourAxisJobResult result = m_pipeline->run(makeFourAxisJob(request), context);
+    FourAxisJobResult result = m_pipeline->run(job, context);
     FourAxisSyncResult sync;
     sync.program = std::move(result.program);
     sync.previewSegments = std::move(result.previewSegments);

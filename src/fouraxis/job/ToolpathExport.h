@@ -16,38 +16,6 @@ class JobContext;
 
 namespace fouraxis {
 
-// The input of a four-axis job; the job keeps its own copy. Index 0 rough, 1 middle, 2 finish;
-// mm, degrees, mm/min, rpm.
-struct FourAxisJobRequest
-{
-    float samplingStep = 0.2f;
-    // Not above 0: half the middle tool's diameter.
-    float layerHeight = 0;
-    // 0 rough, 1 middle, 2 finish, 3 all.
-    std::int32_t mode = 3;
-    std::int32_t roughToolType = 0;
-    std::int32_t middleToolType = 0;
-    std::int32_t finishToolType = 0;
-    float roughDiameter = 0;
-    float middleDiameter = 0;
-    float finishTipDiameter = 0;
-    float finishShankDiameter = 0;
-    float finishIncludedAngle = 0;
-    float defaultStickout = 200;
-    bool finishSimplify = true;
-    float stockRadius = 0;
-    float roughStep = 0.5f;
-    float allowance = 0.2f;
-    bool finishOption = false;
-    std::array<std::int32_t, 3> toolNumbers{1, 2, 3};
-    std::array<float, 3> stickouts{};
-    std::array<float, 3> feeds{800, 800, 800};
-    std::array<std::int32_t, 3> spindleSpeeds{};
-    std::array<bool, 3> coolant{};
-    // The model as a triangle soup, three points per triangle.
-    std::vector<std::array<float, 3>> triangles;
-};
-
 // A snapshot of the service for the user interface.
 struct FourAxisJobStatus
 {
@@ -91,9 +59,9 @@ public:
     ToolpathExport(const ToolpathExport &) = delete;
     ToolpathExport &operator=(const ToolpathExport &) = delete;
 
-    // Queues a job; false while one runs, or when no worker could be started (the status
-    // then says "Failed: " and why).
-    bool startJob(const FourAxisJobRequest &request);
+    // Queues a copy of the job (its progress callback replaced by the service's); false while
+    // one runs, or when no worker could be started (the status then says "Failed: " and why).
+    bool startJob(const FourAxisJob &job);
     // With live times while running.
     FourAxisJobStatus status() const;
     // Hands a waiting preview over once.
@@ -114,14 +82,11 @@ public:
     void waitForJob();
     // Runs the job in the calling thread, with the context's progress and Stop when given;
     // its errors propagate as exceptions.
-    FourAxisSyncResult runJobSync(const FourAxisJobRequest &request,
-                                  JobContext *context = nullptr) const;
+    FourAxisSyncResult runJobSync(const FourAxisJob &job, JobContext *context = nullptr) const;
 
     // The tool and toolpath records of `body` moved into `header` (a default header when
     // empty), then an empty line and the rest of the body, LF line ends.
     static std::string writeTags(const std::string &header, const std::string &body);
-    // Throws std::invalid_argument "Unsupported toolpath mode." for a mode outside 0..3.
-    static FourAxisJob makeFourAxisJob(FourAxisJobRequest request);
 
 private:
     struct Slot
@@ -133,7 +98,7 @@ private:
         std::uint64_t modelKey = 0;
         std::array<float, 16> transform{};
     };
-    void runJob(FourAxisJobRequest request);
+    void runJob(FourAxisJob job);
     void reportProgress(const std::string &text, std::int32_t index, std::int32_t count,
                         double seconds);
     void publishFailure(const std::string &text, std::uint64_t triangles, double seconds);

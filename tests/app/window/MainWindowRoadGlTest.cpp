@@ -525,6 +525,23 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
     EXPECT_TRUE(waitUntil([&] { return area->previewSimulation()->progressFraction() > 0.0; },
                           60000));
     grabWindow(QStringLiteral("road_preview_playing%1.png").arg(QLatin1String(GetParam().suffix)));
+    // Stop in the panel ends the run: the bar offers play again, which mills a fresh stock.
+    QPushButton *stop = area->findChild<QPushButton *>(QStringLiteral("btnSimulationStop"));
+    ASSERT_NE(stop, nullptr);
+    stop->click();
+    EXPECT_TRUE(waitUntil([&] { return !area->isPreviewPlaying(); }, 10000))
+        << "the bar still shows pause after Stop";
+    EXPECT_EQ(area->previewSimulation()->loadState(), PreviewSimulation::Stopped);
+    grabWindow(QStringLiteral("road_preview_stopped%1.png").arg(QLatin1String(GetParam().suffix)));
+    bar->findChild<QPushButton *>(QStringLiteral("btnPreviewPlayOrStop"))->click();
+    EXPECT_TRUE(area->isPreviewPlaying());
+    // The short program may mill to its end between two looks.
+    EXPECT_TRUE(waitUntil([&] { return area->previewSimulation()->progressFraction() > 0.0; },
+                          60000))
+        << "state " << area->previewSimulation()->loadState() << " playing "
+        << area->previewSimulation()->isPlaying() << " at "
+        << area->previewSimulation()->progressFraction() << " bar playing "
+        << area->isPreviewPlaying();
     area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
     EXPECT_FALSE(area->isPreviewActive());
     EXPECT_FALSE(bar->isVisible());

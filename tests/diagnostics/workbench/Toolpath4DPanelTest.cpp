@@ -1,4 +1,5 @@
-// The four-axis window's input check and the ids its stage records are found by.
+// The four-axis window's input check, the job it hands the service and the ids its stage
+// records are found by.
 
 #include <diagnostics/workbench/Toolpath4DPanel.h>
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -55,6 +57,30 @@ TEST(Toolpath4DOperationId, UsesTheUuidElseTheNumberAndRefusesOtherStages)
     item.setUuid(std::string());
     item.setId(42);
     EXPECT_EQ(workbench::toolpath4DOperationId(&item, 1), "toolpath4d:42:Middle");
+}
+
+// The panel's tools reach the job as they are; the mode picks the stages and the layer height
+// is half the middle tool.
+TEST(Toolpath4DJob, CarriesThePanelsToolsAndTheModesStages)
+{
+    Toolpath4DPanelState state;
+    state.roughToolType = 1;
+    state.middleDiameter = 2.5f;
+    state.finishToolType = 3;
+    state.finishIncludedAngle = 40.0f;
+    const std::vector<glm::vec3> points{{0, 0, 0}, {1, 0, 0}, {0, 1, 2}};
+    const fouraxis::FourAxisJob job = workbench::toolpath4DJob(state, 2, points);
+    EXPECT_FALSE(job.roughEnabled);
+    EXPECT_FALSE(job.middleEnabled);
+    EXPECT_TRUE(job.finishEnabled);
+    EXPECT_EQ(job.roughShape, 1);
+    EXPECT_EQ(job.finishShape, 3);
+    EXPECT_FLOAT_EQ(job.finishIncludedAngle, 40.0f);
+    EXPECT_FLOAT_EQ(job.layerHeight, 1.25f);
+    ASSERT_EQ(job.vertices.size(), 3u);
+    EXPECT_FLOAT_EQ(job.vertices[2][2], 2.0f);
+    EXPECT_NO_THROW(fouraxis::checkFourAxisJob(job));
+    EXPECT_THROW(workbench::toolpath4DJob(state, 4, points), std::invalid_argument);
 }
 
 } // namespace
