@@ -10482,6 +10482,29 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbDrillToolEntries</name>
+    <message>
+        <location filename="../src/pcb/PcbDrillToolEntries.cpp" line="+18"/>
+        <source>This system-recommended drill entry is protected from deletion, including after a tool change.</source>
+        <translation>此系統推薦的鑽孔刀具條目受保護，無法刪除（更換刀具後仍受保護）。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Keep at least one tool while ordinary holes are present.</source>
+        <translation>存在普通孔時，請至少保留一把刀具。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Select a tool with a valid cutting diameter.</source>
+        <translation>請選擇切削直徑有效的刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>This tool is already in the list.</source>
+        <translation>此刀具已在列表中。</translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
