@@ -10391,6 +10391,29 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbCopperStrategyChecks</name>
+    <message>
+        <location filename="../src/pcb/PcbCopperStrategyChecks.cpp" line="+17"/>
+        <source>The copper machining side is not assigned.</source>
+        <translation>尚未指定铜层加工面。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select a machining tool for the %1 copper layer.</source>
+        <translation>请为%1铜层选择加工刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A selected %1 copper tool is no longer available.</source>
+        <translation>所选的一把%1铜层刀具已不可用。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid PCB outline is available for the %1 copper pocket. Map an Outline file or confirm a manual board outline.</source>
+        <translation>没有可用于%1铜层挖槽的有效 PCB 板框。请映射板框文件或确认手动板框。</translation>
+    </message>
+</context>
+<context>
     <name>PcbCopperToolRecommendation</name>
     <message>
         <location filename="../src/pcb/PcbCopperToolRecommendation.cpp" line="+11"/>
@@ -10654,6 +10677,19 @@ attached to the tool</source>
         <location filename="../src/pcb/PcbImportMessages.cpp" line="+31"/>
         <source>Further import messages were omitted.</source>
         <translation>其余导入消息已省略。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbLaserOperations</name>
+    <message>
+        <location filename="../src/pcb/PcbLaserOperations.cpp" line="+14"/>
+        <source>The silkscreen laser processing side is not assigned.</source>
+        <translation>尚未指定丝印激光加工面。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Silkscreen</source>
+        <translation>丝印</translation>
     </message>
 </context>
 <context>
@@ -11031,6 +11067,34 @@ attached to the tool</source>
         <location line="+3"/>
         <source>The PCB silkscreen laser mode must be Line.</source>
         <translation>PCB 丝印激光模式必须为线条。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbSolderMaskOperations</name>
+    <message>
+        <location filename="../src/pcb/PcbSolderMaskOperations.cpp" line="+16"/>
+        <source>The solder mask machining side is not assigned.</source>
+        <translation>尚未指定阻焊层加工面。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select a machining tool for the %1 solder mask opening.</source>
+        <translation>请为%1阻焊开窗选择加工刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The selected %1 solder mask tool is no longer available.</source>
+        <translation>所选的%1阻焊刀具已不可用。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The PCB solder mask depth must be greater than 0 mm and at most the %1 mm board thickness.</source>
+        <translation>PCB 阻焊开窗深度必须大于 0 mm 且不超过 %1 mm 的板厚。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Solder Mask</source>
+        <translation>阻焊开窗</translation>
     </message>
 </context>
 <context>

@@ -10391,6 +10391,29 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbCopperStrategyChecks</name>
+    <message>
+        <location filename="../src/pcb/PcbCopperStrategyChecks.cpp" line="+17"/>
+        <source>The copper machining side is not assigned.</source>
+        <translation>尚未指定銅層加工面。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select a machining tool for the %1 copper layer.</source>
+        <translation>請為%1銅層選擇加工刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>A selected %1 copper tool is no longer available.</source>
+        <translation>所選的一把%1銅層刀具已無法使用。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No valid PCB outline is available for the %1 copper pocket. Map an Outline file or confirm a manual board outline.</source>
+        <translation>沒有可用於%1銅層挖槽的有效 PCB 板框。請對應板框檔案或確認手動板框。</translation>
+    </message>
+</context>
+<context>
     <name>PcbCopperToolRecommendation</name>
     <message>
         <location filename="../src/pcb/PcbCopperToolRecommendation.cpp" line="+11"/>
@@ -10654,6 +10677,19 @@ attached to the tool</source>
         <location filename="../src/pcb/PcbImportMessages.cpp" line="+31"/>
         <source>Further import messages were omitted.</source>
         <translation>其餘匯入訊息已省略。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbLaserOperations</name>
+    <message>
+        <location filename="../src/pcb/PcbLaserOperations.cpp" line="+14"/>
+        <source>The silkscreen laser processing side is not assigned.</source>
+        <translation>尚未指定絲印雷射加工面。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Silkscreen</source>
+        <translation>絲印</translation>
     </message>
 </context>
 <context>
@@ -11031,6 +11067,34 @@ attached to the tool</source>
         <location line="+3"/>
         <source>The PCB silkscreen laser mode must be Line.</source>
         <translation>PCB 絲印雷射模式必須為線條。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbSolderMaskOperations</name>
+    <message>
+        <location filename="../src/pcb/PcbSolderMaskOperations.cpp" line="+16"/>
+        <source>The solder mask machining side is not assigned.</source>
+        <translation>尚未指定防焊層加工面。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Select a machining tool for the %1 solder mask opening.</source>
+        <translation>請為%1防焊開窗選擇加工刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The selected %1 solder mask tool is no longer available.</source>
+        <translation>所選的%1防焊刀具已無法使用。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The PCB solder mask depth must be greater than 0 mm and at most the %1 mm board thickness.</source>
+        <translation>PCB 防焊開窗深度必須大於 0 mm 且不超過 %1 mm 的板厚。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Solder Mask</source>
+        <translation>防焊開窗</translation>
     </message>
 </context>
 <context>
