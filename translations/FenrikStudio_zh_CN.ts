@@ -9086,17 +9086,9 @@ attached to the tool</source>
     </message>
 </context>
 <context>
-    <name>PCBStrategy</name>
-    <message>
-        <location filename="../src/scheme/CustomStrategies.cpp" line="+14"/>
-        <source>Board toolpaths (isolation, board outline and drilling) cannot be generated in this version yet. The board, its layers and its alignment are kept in the project.</source>
-        <translation>此版本尚不能生成电路板刀路（隔离、板框和钻孔）。电路板、其图层和对齐均保留在项目中。</translation>
-    </message>
-</context>
-<context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+121"/>
+        <location line="+121"/>
         <source>Drilling</source>
         <translation>钻孔</translation>
     </message>
@@ -10661,6 +10653,24 @@ attached to the tool</source>
         <location line="+5"/>
         <source>A mirrored single-line board contour is available.</source>
         <translation>已有镜像的单线板框轮廓。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbGenerationDriver</name>
+    <message>
+        <location filename="../src/pcb/PcbGenerationDriver.cpp" line="+22"/>
+        <source>Copper</source>
+        <translation>铜层</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>STEP%1_%2</source>
+        <translation>步骤%1_%2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The board&apos;s layers are not available in the work area.</source>
+        <translation>工作区中没有该电路板的图层。</translation>
     </message>
 </context>
 <context>

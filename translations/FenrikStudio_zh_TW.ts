@@ -9086,17 +9086,9 @@ attached to the tool</source>
     </message>
 </context>
 <context>
-    <name>PCBStrategy</name>
-    <message>
-        <location filename="../src/scheme/CustomStrategies.cpp" line="+14"/>
-        <source>Board toolpaths (isolation, board outline and drilling) cannot be generated in this version yet. The board, its layers and its alignment are kept in the project.</source>
-        <translation>此版本尚不能產生電路板刀路（隔離、板框和鑽孔）。電路板、其圖層和對齊均保留在專案中。</translation>
-    </message>
-</context>
-<context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+121"/>
+        <location line="+121"/>
         <source>Drilling</source>
         <translation>鑽孔</translation>
     </message>
@@ -10661,6 +10653,24 @@ attached to the tool</source>
         <location line="+5"/>
         <source>A mirrored single-line board contour is available.</source>
         <translation>已有鏡像的單線板框輪廓。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbGenerationDriver</name>
+    <message>
+        <location filename="../src/pcb/PcbGenerationDriver.cpp" line="+22"/>
+        <source>Copper</source>
+        <translation>銅層</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>STEP%1_%2</source>
+        <translation>步驟%1_%2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The board&apos;s layers are not available in the work area.</source>
+        <translation>工作區中沒有該電路板的圖層。</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,284 @@
+#include "PCBBoardGeneration.h"
+
+#include "PCBGeneratedOutline.h"
+#include "PCBLayerGeometry.h"
+#include "PCBOutlineContours.h"
+#include "PCBOutlineFilter.h"
+#include "PCBOutlineState.h"
+#include "PCBStrategySync.h"
+
+#include <pcb/PcbCopperContours.h>
+#include <pcb/PcbGeneratedOutline.h>
+#include <pcb/PcbOutlineContour.h>
+#include <project/ProjectData.h>
+#include <render/primitives/LineGeometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicLineMaterial.h>
+#include <render/scene/Scene.h>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <cmath>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What each board layer mesh was split into, and what it looked like then.
+struct SplitMesh
+{
+    std::size_t vertices = 0;
+    PcbPlacementMatrix world{};
+    std::vector<std::string> loops;
+};
+
+std::map<std::string, SplitMesh> &splitMeshes()
+{
+    static std::map<std::string, SplitMesh> table;
+    return table;
+}
+
+const glm::vec3 kLoopColour(0.1f, 0.6f, 1.0f);
+
+std::string addLoopMesh(const Clip::PathD &loop, float z, const std::string &name, Scene *scene)
+{
+    std::vector<PcbContourPoint> points;
+    points.reserve(loop.size());
+    for (const Clip::PointD &p : loop)
+        points.push_back({p.x, p.y});
+    std::vector<float> xyz;
+    if (!pcbOutlineSegmentVertices(points, z, xyz))
+        return {};
+    std::vector<glm::vec3> positions;
+    positions.reserve(xyz.size() / 3);
+    for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
+        positions.emplace_back(xyz[i], xyz[i + 1], xyz[i + 2]);
+    auto *geometry = new LineGeometry;
+    geometry->position.setData(positions);
+    auto *mesh = new Mesh(geometry, new MeshBasicLineMaterial(kLoopColour), MeshKind::Shape);
+    mesh->name = name;
+    mesh->pickable = false;
+    mesh->setVisible(false);
+    if (!scene->addUnsaved(mesh)) {
+        delete mesh;
+        return {};
+    }
+    return mesh->id;
+}
+
+bool loopsStillThere(const SplitMesh &split, Scene *scene)
+{
+    for (const std::string &id : split.loops)
+        if (!scene->findMeshRecursive(id))
+            return false;
+    return true;
+}
+
+std::vector<glm::vec2> loopPoints(const std::string &id, Scene *scene)
+{
+    std::vector<glm::vec2> points;
+    if (const Mesh *mesh = scene->findMeshRecursive(id); mesh && mesh->geometry)
+        for (const glm::vec3 &p : mesh->geometry->position.values)
+            points.emplace_back(p.x, p.y);
+    return points;
+}
+
+double loopArea(const std::vector<glm::vec2> &points)
+{
+    double twice = 0.0;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i)
+        twice += double(points[i].x) * points[i + 1].y - double(points[i + 1].x) * points[i].y;
+    return std::fabs(twice) / 2.0;
+}
+
+bool insideLoop(const glm::vec2 &p, const std::vector<glm::vec2> &loop)
+{
+    bool inside = false;
+    for (std::size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++)
+        if ((loop[i].y > p.y) != (loop[j].y > p.y) &&
+            p.x < (loop[j].x - loop[i].x) * (p.y - loop[i].y) / (loop[j].y - loop[i].y) +
+                      loop[i].x)
+            inside = !inside;
+    return inside;
+}
+
+// The board's edge and what lies within it: labels and drawings an outline layer holds beside
+// the board are no cuts.
+QStringList boardLoopsOnly(const QStringList &ids, Scene *scene)
+{
+    std::vector<std::vector<glm::vec2>> loops;
+    std::size_t largest = 0;
+    double largestArea = -1.0;
+    for (const QString &id : ids) {
+        loops.push_back(loopPoints(id.toStdString(), scene));
+        const double area = loopArea(loops.back());
+        if (area > largestArea) {
+            largestArea = area;
+            largest = loops.size() - 1;
+        }
+    }
+    QStringList kept;
+    for (std::size_t i = 0; i < loops.size(); ++i)
+        if (i == largest || (!loops[i].empty() && insideLoop(loops[i].front(), loops[largest])))
+            kept << ids[int(i)];
+    return kept;
+}
+
+} // namespace
+
+QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
+{
+    if (!scene)
+        return {};
+    OrderedIdSet out;
+    for (const QString &id : ids) {
+        Mesh *mesh = scene->findMeshRecursive(id.toStdString());
+        std::vector<float> xyz;
+        PcbPlacementMatrix world{};
+        if (!mesh || !lineMeshWorldSegments(mesh, xyz, world))
+            continue;
+        SplitMesh &split = splitMeshes()[mesh->id];
+        if (split.vertices != xyz.size() || split.world != world || split.loops.empty() ||
+            !loopsStillThere(split, scene)) {
+            for (const std::string &old : split.loops)
+                if (Mesh *gone = scene->findMeshRecursive(old))
+                    scene->removeMesh(gone);
+            split = SplitMesh{xyz.size(), world, {}};
+            Clip::PathsD loops;
+            if (!reconstructPcbContours(xyz, world,
+                                        copper ? PcbContourLayerKind::Copper
+                                               : PcbContourLayerKind::Outline,
+                                        loops, nullptr))
+                continue;
+            // The layer lies flat: every loop at the height of its first vertex.
+            const float z = xyz.size() >= 3 ? world[2] * xyz[0] + world[6] * xyz[1] +
+                                                  world[10] * xyz[2] + world[14]
+                                            : 0.0f;
+            for (const Clip::PathD &loop : loops) {
+                const std::string made = addLoopMesh(loop, z, mesh->name, scene);
+                if (!made.empty())
+                    split.loops.push_back(made);
+            }
+        }
+        for (const std::string &loop : split.loops)
+            out.appendUniqueId(QString::fromStdString(loop));
+    }
+    return out.ids();
+}
+
+PcbSceneGeometry::PcbSceneGeometry(ProjectData &project, Scene *scene)
+    : m_project(project), m_scene(scene)
+{
+}
+
+bool PcbSceneGeometry::copperMeshIds(const PcbLayerStrategy &strategy, QStringList &ids,
+                                     QString *message)
+{
+    return copperMeshIdsOfStrategy(m_project, strategy, m_scene, ids, message);
+}
+
+bool PcbSceneGeometry::silkscreenMeshIds(const PcbLayerStrategy &strategy, QStringList &ids,
+                                         QString *message)
+{
+    return ::silkscreenMeshIds(m_project, strategy, m_scene, ids, message);
+}
+
+bool PcbSceneGeometry::solderMaskMeshIds(const PcbLayerStrategy &strategy, QStringList &ids,
+                                         QString *message)
+{
+    if (!::solderMaskMeshIds(m_project, strategy, m_scene, ids, message))
+        return false;
+    ids = closedLoopMeshIds(ids, true, m_scene);
+    return !ids.isEmpty();
+}
+
+QStringList PcbSceneGeometry::featureMeshIds(const QList<PcbGraphicsReference> &references,
+                                             int *unresolved)
+{
+    return collectFeatureMeshIds(m_project, references, m_scene, unresolved);
+}
+
+QStringList PcbSceneGeometry::outlineFallbackMeshIds(const PcbOutlineFallback &fallback, int side,
+                                                     QString *message)
+{
+    if (fallback.contourMode == PcbContourMode::Disabled)
+        return {};
+    const PcbOutlineBuildResult result =
+        generateFallbackOutline(m_project, fallback, side, m_scene);
+    if (result.ok && !result.objectId.isEmpty())
+        return closedLoopMeshIds({result.objectId}, false, m_scene);
+    setPcbMessage(message, result.message);
+    return {};
+}
+
+QStringList PcbSceneGeometry::outlineSourceMeshIds(const PcbLayerStrategy &strategy, int side)
+{
+    return boardLoopsOnly(
+        closedLoopMeshIds(::outlineSourceMeshIds(m_project, strategy, side, m_scene), false,
+                          m_scene),
+        m_scene);
+}
+
+QStringList PcbSceneGeometry::outlineMeshIdsForSide(int side)
+{
+    const QStringList manual = manualOutlineMeshIds(m_project, side, m_scene);
+    if (!manual.isEmpty())
+        return closedLoopMeshIds(manual, false, m_scene);
+    return boardLoopsOnly(
+        closedLoopMeshIds(outlineLayerMeshIds(m_project, side, m_scene), false, m_scene),
+        m_scene);
+}
+
+QStringList PcbSceneGeometry::filterCopperMeshesForSide(int side, const QStringList &ids)
+{
+    // Copper that runs along the board's edge keeps its whole closed loops: the pocket is
+    // bounded by the outline anyway, and an opened loop cannot be pocketed around.
+    QStringList kept;
+    for (const QString &id : ids) {
+        std::vector<std::string> one{id.toStdString()};
+        filterOutlineFromMachiningMeshes(m_project, side, one, m_scene);
+        if (!one.empty())
+            kept << id;
+    }
+    return closedLoopMeshIds(kept, true, m_scene);
+}
+
+PcbOutlineSideStatus PcbSceneGeometry::outlineStatusForSide(int side)
+{
+    PcbSceneOutlineServices services(m_project, m_scene);
+    return pcbOutlineStatusForSide(m_project.pcbProject, side, services);
+}
+
+QStringList manualOutlineMeshIds(const ProjectData &project, int side, Scene *scene)
+{
+    const PcbProjectState &state = project.pcbProject;
+    const PcbOutlineFallback *first = findOutlineFallbackForOutlineSide(state);
+    OrderedIdSet ids;
+    if (!first)
+        return {};
+    for (const PcbOutlineFallback &fallback : state.outlineFallbacks) {
+        if (fallback.side != first->side || !fallback.enabled ||
+            fallback.contourMode == PcbContourMode::Disabled)
+            continue;
+        const PcbOutlineBuildResult result = generateFallbackOutline(project, fallback, side, scene);
+        if (result.ok)
+            ids.appendUniqueId(result.objectId);
+    }
+    return ids.ids();
+}
+
+QList<Paths *> buildBoardOperations(ProjectData &project, Scene *scene,
+                                    PcbGenerationTables &tables, QString *message,
+                                    const PcbToolLibrary *library)
+{
+    const PcbToolLibrary installed = library ? PcbToolLibrary() : pcbToolLibrarySnapshot();
+    PcbSceneGeometry geometry(project, scene);
+    PcbOperationInputs inputs;
+    inputs.project = &project;
+    inputs.library = library ? library : &installed;
+    inputs.geometry = &geometry;
+    return buildPcbOperations(inputs, tables, message);
+}

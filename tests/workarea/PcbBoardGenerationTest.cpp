@@ -1,0 +1,407 @@
+// Real boards (gerbv's examples, skipped where they are absent) imported into the work area and
+// made into their operations: every hole of the Excellon file ends in exactly one drilling or
+// hole-pocket operation, of its size; where gerbv reads the file as we do (hellboard) each hole
+// is also at the place gerbv's own export of the file gives; the Protel file, whose number
+// format the two readers take differently, is held to its own tool table and hits. The outline
+// is cut once. A run that cannot be made leaves nothing.
+
+#include "ControllerFixture.h"
+
+#include <pcb/PcbDrillOrderings.h>
+#include <project/DesignItem.h>
+#include <project/PcbProjectState.h>
+#include <project/ToolGroup.h>
+#include <project/operation/Contour2DPath.h>
+#include <workarea/PCBBoardGeneration.h>
+#include <workarea/PCBGenerationContext.h>
+#include <workarea/PCBOutlineState.h>
+#include <workarea/PCBStrategySync.h>
+#include <workarea/PCBWorkflowController.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace controllertest {
+namespace {
+
+const QString kExamples = QStringLiteral("/usr/share/doc/gerbv/examples/");
+const QString kBoard = kExamples + QStringLiteral("protel-pnp/SE_SG_IF_V2");
+
+struct Hole
+{
+    double x = 0.0;
+    double y = 0.0;
+    double diameter = 0.0;
+};
+
+// gerbv's own Excellon export of the file: its tools and hits in mm. Empty when gerbv is absent.
+std::vector<Hole> gerbvHoles(const QString &file)
+{
+    std::vector<Hole> holes;
+    const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+    QTemporaryDir dir;
+    if (gerbv.isEmpty() || !dir.isValid())
+        return holes;
+    const QString out = dir.filePath(QStringLiteral("holes.drl"));
+    QProcess process;
+    process.start(gerbv, {QStringLiteral("-x"), QStringLiteral("drill"), QStringLiteral("-o"),
+                          out, file});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return holes;
+    QFile text(out);
+    if (!text.open(QIODevice::ReadOnly))
+        return holes;
+    // gerbv writes inches with four decimals and trailing zeros kept.
+    const QString all = QString::fromLatin1(text.readAll());
+    EXPECT_TRUE(all.contains(QLatin1String("INCH")));
+    const QRegularExpression tool(QStringLiteral("^T(\\d+)C([0-9.]+)$"));
+    const QRegularExpression select(QStringLiteral("^T(\\d+)$"));
+    const QRegularExpression hit(QStringLiteral("^X(-?\\d+)Y(-?\\d+)$"));
+    std::map<int, double> diameters;
+    double current = 0.0;
+    for (const QString &raw : all.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (const auto m = tool.match(line); m.hasMatch())
+            diameters[m.captured(1).toInt()] = m.captured(2).toDouble() * 25.4;
+        else if (const auto s = select.match(line); s.hasMatch())
+            current = diameters[s.captured(1).toInt()];
+        else if (const auto h = hit.match(line); h.hasMatch())
+            holes.push_back({h.captured(1).toDouble() * 25.4e-4, h.captured(2).toDouble() * 25.4e-4,
+                             current});
+    }
+    return holes;
+}
+
+// The file's own hits per tool diameter (mm, to 0.001), read from its tool table and hit lines.
+std::map<long long, int> hitsPerDiameter(const QString &file)
+{
+    std::map<long long, int> hits;
+    QFile text(file);
+    if (!text.open(QIODevice::ReadOnly))
+        return hits;
+    const QString all = QString::fromLatin1(text.readAll());
+    const double unit = all.contains(QLatin1String("METRIC")) ? 1.0 : 25.4;
+    const QRegularExpression tool(QStringLiteral("^T(\\d+)(?:F\\d+S\\d+)?C([0-9.]+)$"));
+    const QRegularExpression select(QStringLiteral("^T(\\d+)$"));
+    std::map<int, double> diameters;
+    double current = 0.0;
+    for (const QString &raw : all.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (const auto m = tool.match(line); m.hasMatch())
+            diameters[m.captured(1).toInt()] = m.captured(2).toDouble() * unit;
+        else if (const auto t = select.match(line); t.hasMatch())
+            current = diameters[t.captured(1).toInt()];
+        else if (line.startsWith(QLatin1Char('X')) || line.startsWith(QLatin1Char('Y')))
+            ++hits[std::llround(current * 1000)];
+    }
+    return hits;
+}
+
+Tool boardTool(const QString &id, int type, double diameter, int number)
+{
+    Tool tool;
+    tool.setId(id);
+    tool.setToolName(id);
+    tool.setToolType(type);
+    tool.setDiameter(diameter);
+    tool.setDrillDiameter(type == 5 ? diameter : 0.0);
+    tool.setToolNumber(number);
+    return tool;
+}
+
+class PcbBoardGeneration : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        ProjectData &project = manager->projectData();
+        project.emSchemeType = SchemePCB;
+        project.bCurSchemeWidget = true;
+        project.stStockInfo.height = 1.6;
+        project.designItems[0] = std::make_unique<DesignItem>();
+        project.designItems[0]->setUuid(scene->currentAxisNode()->id);
+        workflow = std::make_unique<PCBWorkflowController>(controller, &stack, nullptr, &view);
+        // Drills of the board's smaller sizes and the three corn mills.
+        ToolGroup drills;
+        drills.setName(QStringLiteral("Drills"));
+        QList<Tool> list;
+        int number = 1;
+        for (double d : {0.3, 0.4, 0.6, 0.7, 0.8, 0.9, 1.0})
+            list << boardTool(QStringLiteral("drill-%1").arg(d), 5, d, number++);
+        drills.setTools(list);
+        ToolGroup corn;
+        corn.setName(QStringLiteral("Corn Bits"));
+        corn.setTools({boardTool("corn-0.6", 1, 0.6, 20), boardTool("corn-1.0", 1, 1.0, 21),
+                       boardTool("corn-1.5", 1, 1.5, 22)});
+        library.officialGroups = {drills, corn};
+    }
+    void TearDown() override
+    {
+        workflow.reset();
+        ControllerTest::TearDown();
+    }
+    // The board's strategies as the pages leave them, with its drilling and outline switched on
+    // and its copper off (its tools come from the copper analysis, not looked at here).
+    void planBoard()
+    {
+        ProjectData &project = manager->projectData();
+        for (int side : {1, 2}) {
+            PcbSceneOutlineServices outline(project, scene);
+            pcbSynchronizeStrategies(project, side, outline, library,
+                                     sceneHoleMeshResolver(project, scene, side));
+        }
+        for (PcbLayerStrategy &s : project.pcbProject.layerStrategies) {
+            s.machiningEnabled = s.layerType == PcbLayerType::Drill ||
+                                 s.layerType == PcbLayerType::Outline;
+            if (s.layerType == PcbLayerType::Outline)
+                s.toolId = QStringLiteral("corn-1.0");
+        }
+        for (PcbDrillGroup &g : project.pcbProject.drillGroups)
+            g.machiningEnabled = true;
+    }
+    std::vector<Hole> drilledHoles(const QList<Paths *> &records,
+                                   const PcbGenerationTables &tables, int &outlines);
+    // Each closed loop of the line meshes, in world coordinates: its centre and width.
+    std::vector<Hole> loopsOf(const std::vector<std::string> &ids) const
+    {
+        std::vector<Hole> loops;
+        for (const std::string &id : ids) {
+            Mesh *mesh = scene->findMeshRecursive(id);
+            if (!mesh || !mesh->geometry)
+                continue;
+            std::vector<Mesh *> chain;
+            for (Mesh *up = mesh; up; up = up->parent)
+                chain.push_back(up);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                (*it)->updateMatrixWorld();
+            const auto &values = mesh->geometry->position.values;
+            std::vector<glm::vec2> points;
+            for (const glm::vec3 &p : values) {
+                const glm::vec4 w = mesh->worldMatrix * glm::vec4(p, 1.0f);
+                points.emplace_back(w.x, w.y);
+            }
+            // Segments as vertex pairs; endpoints within 1 µm are one point.
+            std::vector<int> parent(points.size());
+            for (std::size_t i = 0; i < parent.size(); ++i)
+                parent[i] = int(i);
+            const auto find = [&parent](int i) {
+                while (parent[std::size_t(i)] != i)
+                    i = parent[std::size_t(i)] = parent[std::size_t(parent[std::size_t(i)])];
+                return i;
+            };
+            std::map<std::pair<long long, long long>, int> cell;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const std::pair<long long, long long> key{std::llround(points[i].x * 1e3),
+                                                          std::llround(points[i].y * 1e3)};
+                const auto [it, added] = cell.emplace(key, int(i));
+                if (!added)
+                    parent[std::size_t(find(int(i)))] = find(it->second);
+            }
+            for (std::size_t i = 0; i + 1 < points.size(); i += 2)
+                parent[std::size_t(find(int(i)))] = find(int(i + 1));
+            std::map<int, std::array<double, 4>> boxes;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                auto [it, added] = boxes.emplace(find(int(i)), std::array<double, 4>{
+                                                                   points[i].x, points[i].y,
+                                                                   points[i].x, points[i].y});
+                auto &b = it->second;
+                b[0] = std::min(b[0], double(points[i].x));
+                b[1] = std::min(b[1], double(points[i].y));
+                b[2] = std::max(b[2], double(points[i].x));
+                b[3] = std::max(b[3], double(points[i].y));
+            }
+            for (const auto &[root, b] : boxes)
+                loops.push_back({(b[0] + b[2]) / 2, (b[1] + b[3]) / 2,
+                                 std::max(b[2] - b[0], b[3] - b[1])});
+        }
+        return loops;
+    }
+
+    QStackedWidget stack;
+    QWidget view;
+    std::unique_ptr<PCBWorkflowController> workflow;
+    PcbToolLibrary library;
+};
+
+// The holes of the run's drilling and hole-pocket records, each record's tool held to them;
+// outlines counted.
+std::vector<Hole> PcbBoardGeneration::drilledHoles(const QList<Paths *> &records,
+                                                   const PcbGenerationTables &tables, int &outlines)
+{
+    std::vector<Hole> made;
+    outlines = 0;
+    for (const Paths *record : records) {
+        SCOPED_TRACE(record->getPathName().toStdString());
+        EXPECT_EQ(tables.sides.value(record), 1);
+        if (record->getType() == PathType::kContour2D) {
+            ++outlines;
+            EXPECT_EQ(tables.categories.value(record), 6);
+            EXPECT_DOUBLE_EQ(record->depth().getEndDepth(), 1.6);
+            continue;
+        }
+        EXPECT_EQ(tables.categories.value(record), 4);
+        EXPECT_TRUE(record->getType() == PathType::kDrill2D ||
+                    record->getType() == PathType::kPocket2D);
+        EXPECT_DOUBLE_EQ(record->depth().getEndDepth(), 1.6);
+        if (record->getTools().size() != 1) {
+            ADD_FAILURE() << "one tool per drilling record";
+            continue;
+        }
+        const Tool *tool = record->getTools().front();
+        const double cut = tool->getToolType() == 5 ? tool->getDrillDiameter() : tool->getDiameter();
+        for (const Hole &h : loopsOf(record->getSelectedMeshes())) {
+            made.push_back(h);
+            // Plunged holes match their drill (to the rounding of small holes); pockets are
+            // milled by a tool no wider than the hole.
+            if (record->getType() == PathType::kDrill2D)
+                EXPECT_NEAR(cut, h.diameter, h.diameter <= 0.6 ? 0.051 : 0.012) << h.diameter;
+            else
+                EXPECT_LE(cut, h.diameter + 1e-6);
+        }
+    }
+    return made;
+}
+
+TEST_F(PcbBoardGeneration, EveryHoleIsDrilledOnceWhereGerbvPutsIt)
+{
+    const QString drill = kExamples + QStringLiteral("hellboard/hellboard.plated-drill.cnc");
+    if (!QFile::exists(drill))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    const std::vector<Hole> reference = gerbvHoles(drill);
+    if (reference.empty())
+        GTEST_SKIP() << "gerbv cannot export the drill file here";
+    ProjectData &project = manager->projectData();
+    // Under the names a board's files usually have, so that they are mapped without asking.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString copper = dir.filePath(QStringLiteral("hellboard-F_Cu.gbr"));
+    const QString holes = dir.filePath(QStringLiteral("hellboard-PTH.drl"));
+    ASSERT_TRUE(QFile::copy(kExamples + QStringLiteral("hellboard/hellboard.front.gbr"), copper));
+    ASSERT_TRUE(QFile::copy(drill, holes));
+    ASSERT_TRUE(workflow->importFiles({copper, holes}));
+    planBoard();
+    PcbGenerationTables tables;
+    QString message;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_FALSE(records.isEmpty()) << message.toStdString();
+    int outlines = 0;
+    const std::vector<Hole> made = drilledHoles(records, tables, outlines);
+    EXPECT_EQ(outlines, 0);
+    // gerbv's holes and ours, each taken to its lower left hole centre.
+    ASSERT_EQ(made.size(), reference.size());
+    const auto corner = [](const std::vector<Hole> &holes) {
+        double x = holes.front().x, y = holes.front().y;
+        for (const Hole &h : holes) {
+            x = std::min(x, h.x);
+            y = std::min(y, h.y);
+        }
+        return std::pair<double, double>{x, y};
+    };
+    const auto [rx, ry] = corner(reference);
+    const auto [mx, my] = corner(made);
+    std::vector<int> uses(made.size(), 0);
+    for (const Hole &r : reference) {
+        int matches = 0;
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            const Hole &m = made[i];
+            if (std::hypot((m.x - mx) - (r.x - rx), (m.y - my) - (r.y - ry)) <= 0.005 &&
+                std::fabs(m.diameter - r.diameter) <= 0.01) {
+                ++matches;
+                ++uses[i];
+            }
+        }
+        EXPECT_EQ(matches, 1) << "hole at " << r.x << ", " << r.y << " of " << r.diameter;
+    }
+    EXPECT_EQ(std::count(uses.begin(), uses.end(), 1), std::ptrdiff_t(uses.size()));
+    qDeleteAll(records);
+}
+
+TEST_F(PcbBoardGeneration, EveryHoleOfTheToolTableIsDrilledOnceAtItsSize)
+{
+    if (!QFile::exists(kBoard + ".TXT"))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({kBoard + ".GTL", kBoard + ".GM1", kBoard + ".TXT"}));
+    planBoard();
+    PcbGenerationTables tables;
+    QString message;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_FALSE(records.isEmpty()) << message.toStdString();
+    int outlines = 0;
+    const std::vector<Hole> made = drilledHoles(records, tables, outlines);
+    EXPECT_EQ(outlines, 1);
+    // The outline is cut along the board's edge only: the layer's label beside the board is no
+    // cut. Every hole lies within the edge, and so does every loop the outline cuts.
+    for (const Paths *record : records) {
+        if (record->getType() != PathType::kContour2D)
+            continue;
+        const std::vector<Hole> loops = loopsOf(record->getSelectedMeshes());
+        ASSERT_FALSE(loops.empty());
+        const Hole edge = *std::max_element(loops.begin(), loops.end(),
+                                            [](const Hole &a, const Hole &b) {
+                                                return a.diameter < b.diameter;
+                                            });
+        const auto within = [&edge](const Hole &h) {
+            return std::fabs(h.x - edge.x) < edge.diameter / 2 &&
+                   std::fabs(h.y - edge.y) < edge.diameter / 2;
+        };
+        for (const Hole &loop : loops)
+            EXPECT_TRUE(within(loop)) << loop.x << ", " << loop.y;
+        for (const Hole &h : made)
+            EXPECT_TRUE(within(h)) << h.x << ", " << h.y;
+    }
+    // Per size to 0.1 mm, which tells this board's ten sizes apart: a hole's polygon is a little
+    // narrower than its circle.
+    std::map<long long, int> madePerSize;
+    for (const Hole &h : made)
+        ++madePerSize[std::llround(h.diameter * 10)];
+    std::map<long long, int> filePerSize;
+    for (const auto &[size, count] : hitsPerDiameter(kBoard + ".TXT"))
+        filePerSize[std::llround(size / 100.0)] += count;
+    EXPECT_EQ(madePerSize, filePerSize);
+    qDeleteAll(records);
+}
+
+TEST_F(PcbBoardGeneration, AToolGoneFromTheLibraryMakesNothingAndKeepsTheEarlierRun)
+{
+    if (!QFile::exists(kBoard + ".TXT"))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({kBoard + ".GTL", kBoard + ".GM1", kBoard + ".TXT"}));
+    planBoard();
+    // The outline's corn leaves the library after the pages chose it.
+    PcbToolLibrary without = library;
+    QList<Tool> corn = without.officialGroups[1].getTools();
+    corn.removeAt(1);
+    without.officialGroups[1].setTools(corn);
+    // The run starts on a board whose Top side holds the operations of an earlier run.
+    PcbGenerationContext run;
+    QString message;
+    ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
+    ASSERT_TRUE(project.designItems[0]);
+    auto *previous = new Pocket2DPath;
+    previous->setPathState(1);
+    project.designItems[0]->setPathList({previous});
+    PcbGenerationTables tables;
+    EXPECT_TRUE(buildBoardOperations(project, scene, tables, &message, &without).isEmpty());
+    run.finish(controller);
+    EXPECT_EQ(project.designItems[0]->getPathList(), QList<Paths *>{previous});
+    EXPECT_EQ(previous->getPathState(), 1);
+    // The first to ask for it says so: a corn group of the drilling.
+    EXPECT_TRUE(message.startsWith("The selected tool for Top ")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(" is no longer available.")) << message.toStdString();
+    EXPECT_TRUE(tables.sides.isEmpty());
+    EXPECT_TRUE(tables.categories.isEmpty());
+}
+
+} // namespace
+} // namespace controllertest
