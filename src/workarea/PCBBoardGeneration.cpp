@@ -105,9 +105,11 @@ bool insideLoop(const glm::vec2 &p, const std::vector<glm::vec2> &loop)
     return inside;
 }
 
-// The board's edge and what lies within it: labels and drawings an outline layer holds beside
-// the board are no cuts.
-QStringList boardLoopsOnly(const QStringList &ids, Scene *scene)
+// The board's edge and what lies within it (cut-outs, and the inner edge of a drawn line):
+// labels and drawings an outline layer holds beside the board are no cuts. With edgeOnly just
+// the edge, the largest loop: a region bounded by it and nested loops inside would be taken
+// even-odd, and copper inside a drawn line's inner edge would count as to be cleared.
+QStringList boardLoopsOnly(const QStringList &ids, Scene *scene, bool edgeOnly = false)
 {
     std::vector<std::vector<glm::vec2>> loops;
     std::size_t largest = 0;
@@ -122,7 +124,8 @@ QStringList boardLoopsOnly(const QStringList &ids, Scene *scene)
     }
     QStringList kept;
     for (std::size_t i = 0; i < loops.size(); ++i)
-        if (i == largest || (!loops[i].empty() && insideLoop(loops[i].front(), loops[largest])))
+        if (i == largest ||
+            (!edgeOnly && !loops[i].empty() && insideLoop(loops[i].front(), loops[largest])))
             kept << ids[int(i)];
     return kept;
 }
@@ -224,12 +227,13 @@ QStringList PcbSceneGeometry::outlineSourceMeshIds(const PcbLayerStrategy &strat
 
 QStringList PcbSceneGeometry::outlineMeshIdsForSide(int side)
 {
+    // What bounds the side's copper pocket: the board's edge alone.
     const QStringList manual = manualOutlineMeshIds(m_project, side, m_scene);
-    if (!manual.isEmpty())
-        return closedLoopMeshIds(manual, false, m_scene);
     return boardLoopsOnly(
-        closedLoopMeshIds(outlineLayerMeshIds(m_project, side, m_scene), false, m_scene),
-        m_scene);
+        closedLoopMeshIds(manual.isEmpty() ? outlineLayerMeshIds(m_project, side, m_scene)
+                                           : manual,
+                          false, m_scene),
+        m_scene, true);
 }
 
 QStringList PcbSceneGeometry::filterCopperMeshesForSide(int side, const QStringList &ids)

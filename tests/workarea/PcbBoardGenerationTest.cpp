@@ -9,6 +9,7 @@
 
 #include <pcb/PcbDrillOrderings.h>
 #include <project/DesignItem.h>
+#include <project/Graphics.h>
 #include <project/PcbProjectState.h>
 #include <project/ToolGroup.h>
 #include <project/operation/Contour2DPath.h>
@@ -24,6 +25,8 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -401,6 +404,133 @@ TEST_F(PcbBoardGeneration, AToolGoneFromTheLibraryMakesNothingAndKeepsTheEarlier
     EXPECT_TRUE(message.endsWith(" is no longer available.")) << message.toStdString();
     EXPECT_TRUE(tables.sides.isEmpty());
     EXPECT_TRUE(tables.categories.isEmpty());
+}
+
+// Two 4 mm pads 2 mm apart on a board whose edge is drawn as a 0.1 mm line (two loops, its
+// outer and inner edge): the isolation pocket, computed by the work area as any pocket, clears
+// the gap between the pads and never comes nearer a pad than the tool's radius, nor leaves the
+// board. Taken even-odd with the edge's inner loop, the pads would be cleared instead.
+TEST_F(PcbBoardGeneration, TheIsolationPocketClearsAroundTheCopperAndNeverCutsIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&dir](const QString &name, const QByteArray &text) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return dir.filePath(name);
+    };
+    const QString copper = write("tiny-F_Cu.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,4.0X4.0*%\nD10*\n"
+                                                  "X10000000Y10000000D03*\n"
+                                                  "X16000000Y10000000D03*\nM02*\n");
+    const QString edge =
+        write("tiny-Edge_Cuts.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,0.1*%\nD11*\nX0Y0D02*\n"
+                                    "X26000000Y0D01*\nX26000000Y20000000D01*\n"
+                                    "X0Y20000000D01*\nX0Y0D01*\nM02*\n");
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({copper, edge}));
+    planBoard();
+    std::unique_ptr<Tool> mill = flatTool(0.5, 40, QStringLiteral("Isolation 0.5"));
+    QList<Tool> tools = library.officialGroups[1].getTools();
+    tools << *mill;
+    library.officialGroups[1].setTools(tools);
+    for (PcbLayerStrategy &s : project.pcbProject.layerStrategies)
+        if (s.layerType == PcbLayerType::Copper) {
+            s.machiningEnabled = true;
+            s.toolId = mill->getId();
+        } else {
+            s.machiningEnabled = false;
+        }
+    PcbGenerationTables tables;
+    QString message;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_EQ(records.size(), 1) << message.toStdString();
+    auto *pocket = dynamic_cast<Pocket2DPath *>(records.front());
+    ASSERT_NE(pocket, nullptr);
+    EXPECT_EQ(tables.categories.value(pocket), 1);
+    ASSERT_EQ(controller->assemblePocket2DJob(*pocket), 0);
+
+    // The cutting moves: the lowest points of the toolpath previews, in world coordinates.
+    std::vector<glm::vec3> points;
+    for (const auto &entry : pocket->getGcodeMeshUuidMap())
+        for (const std::string &id : entry.second) {
+            Mesh *mesh = scene->findMeshRecursive(id);
+            if (!mesh || !mesh->geometry)
+                continue;
+            std::vector<Mesh *> chain;
+            for (Mesh *up = mesh; up; up = up->parent)
+                chain.push_back(up);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                (*it)->updateMatrixWorld();
+            // Each move sampled along its length, so that one crossing copper is seen.
+            const auto &values = mesh->geometry->position.values;
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const glm::vec3 b(mesh->worldMatrix * glm::vec4(values[i], 1.0f));
+                if (i > 0) {
+                    const glm::vec3 a(mesh->worldMatrix * glm::vec4(values[i - 1], 1.0f));
+                    const int steps = int(std::ceil(glm::length(b - a) / 0.05f));
+                    for (int k = 1; k < steps; ++k)
+                        points.push_back(a + (b - a) * (float(k) / float(steps)));
+                }
+                points.push_back(b);
+            }
+        }
+    ASSERT_FALSE(points.empty());
+    float lowest = points.front().z;
+    for (const glm::vec3 &p : points)
+        lowest = std::min(lowest, p.z);
+    // The pads' and the board's place in the scene: the copper loops' boxes.
+    std::vector<Hole> pads;
+    for (const PcbSource &source : project.pcbProject.sources)
+        if (source.layerType == PcbLayerType::Copper)
+            for (const Graphics *g : source.primaryReferences(project))
+                for (const std::string &id : g->getListMeshesUuids()) {
+                    std::vector<std::string> lines;
+                    std::vector<Mesh *> pending{scene->findMeshRecursive(id)};
+                    while (!pending.empty()) {
+                        Mesh *m = pending.back();
+                        pending.pop_back();
+                        if (!m)
+                            continue;
+                        if (m->geometry && !m->geometry->position.values.empty())
+                            lines.push_back(m->id);
+                        for (Mesh *child : m->children)
+                            pending.push_back(child);
+                    }
+                    // Flashed pads are drawn again on their own: each place once.
+                    for (const Hole &h : loopsOf(lines))
+                        if (std::none_of(pads.begin(), pads.end(), [&h](const Hole &p) {
+                                return std::hypot(p.x - h.x, p.y - h.y) < 1e-3;
+                            }))
+                            pads.push_back(h);
+                }
+    ASSERT_EQ(pads.size(), 2u);
+    std::sort(pads.begin(), pads.end(), [](const Hole &a, const Hole &b) { return a.x < b.x; });
+    EXPECT_NEAR(pads[1].x - pads[0].x, 6.0, 1e-3);
+    const double radius = 0.25;
+    const double left = pads[0].x - 10.0, bottom = pads[0].y - 10.0;
+    int inGap = 0;
+    int cutting = 0;
+    for (const glm::vec3 &p : points) {
+        if (p.z > lowest + 1e-3)
+            continue;
+        ++cutting;
+        for (const Hole &pad : pads) {
+            // The distance from the point to the 4 mm square.
+            const double dx = std::max(0.0, std::fabs(p.x - pad.x) - 2.0);
+            const double dy = std::max(0.0, std::fabs(p.y - pad.y) - 2.0);
+            EXPECT_GE(std::hypot(dx, dy), radius - 0.01) << p.x << ", " << p.y;
+        }
+        EXPECT_GE(p.x, left + radius - 0.06);
+        EXPECT_LE(p.x, left + 26.0 - radius + 0.06);
+        EXPECT_GE(p.y, bottom + radius - 0.06);
+        EXPECT_LE(p.y, bottom + 20.0 - radius + 0.06);
+        if (p.x > pads[0].x + 2.0 && p.x < pads[1].x - 2.0 && std::fabs(p.y - pads[0].y) < 2.0)
+            ++inGap;
+    }
+    EXPECT_GT(cutting, 10);
+    EXPECT_GT(inGap, 0) << "the gap between the pads is not cleared";
+    qDeleteAll(records);
 }
 
 } // namespace
