@@ -1,5 +1,7 @@
 #include "PCBBoardGeneration.h"
 
+#include "DesignAreaController.h"
+
 #include "PCBGeneratedOutline.h"
 #include "PCBLayerGeometry.h"
 #include "PCBOutlineContours.h"
@@ -10,6 +12,9 @@
 #include <pcb/PcbCopperContours.h>
 #include <pcb/PcbGeneratedOutline.h>
 #include <pcb/PcbOutlineContour.h>
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/Paths.h>
 #include <project/ProjectData.h>
 #include <render/primitives/LineGeometry.h>
 #include <render/primitives/Mesh.h>
@@ -21,7 +26,9 @@
 
 #include <cmath>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -285,4 +292,59 @@ QList<Paths *> buildBoardOperations(ProjectData &project, Scene *scene,
     inputs.library = library ? library : &installed;
     inputs.geometry = &geometry;
     return buildPcbOperations(inputs, tables, message);
+}
+
+void invalidateDrillOperations(ProjectData &project, int side, const QList<PcbDrillGroup> &groups,
+                               DesignAreaController *controller)
+{
+    const auto item = project.designItems.find(side - 1);
+    Scene *scene = controller ? controller->scene() : nullptr;
+    if ((side != 1 && side != 2) || item == project.designItems.end() || !item->second || !scene)
+        return;
+    std::set<std::string> holes;
+    const auto addSubtree = [&holes, scene](const std::string &name) {
+        holes.insert(name);
+        std::vector<const Mesh *> pending{scene->findMeshRecursive(name)};
+        while (!pending.empty()) {
+            const Mesh *mesh = pending.back();
+            pending.pop_back();
+            if (!mesh)
+                continue;
+            holes.insert(mesh->id);
+            for (const Mesh *child : mesh->children)
+                pending.push_back(child);
+        }
+    };
+    for (const PcbDrillGroup &group : groups) {
+        if (int(group.executionSide) != side || isRegistrationPinGroup(group))
+            continue;
+        for (const PcbDrillFeature &feature : group.features) {
+            for (const QString &uuid : feature.objectReference.meshUuids)
+                addSubtree(uuid.toStdString());
+            if (feature.objectReference.graphicsId < 0)
+                continue;
+            for (const auto &entry : project.designItems)
+                if (entry.second)
+                    for (const Graphics *g : entry.second->getGraphicsList())
+                        if (g && g->getId() == feature.objectReference.graphicsId)
+                            for (const std::string &uuid : g->getListMeshesUuids())
+                                addSubtree(uuid);
+        }
+    }
+    for (Paths *operation : item->second->getPathList()) {
+        const std::vector<std::string> selected = operation->getSelectedMeshes();
+        if (std::none_of(selected.begin(), selected.end(),
+                         [&holes](const std::string &id) { return holes.count(id) > 0; }))
+            continue;
+        operation->setPathState(0);
+        for (const auto &entry : operation->getGcodeMeshUuidMap())
+            controller->setMeshesDisplayMode(entry.second, false, 1);
+    }
+}
+
+PcbDrillInvalidation sceneDrillInvalidation(ProjectData &project, DesignAreaController *controller)
+{
+    return [&project, controller](int side, const QList<PcbDrillGroup> &groups) {
+        invalidateDrillOperations(project, side, groups, controller);
+    };
 }

@@ -5,8 +5,10 @@
 // manual outline, the outline segments taken out of copper), and the run itself over the open
 // project and the installed tool library. GUI thread only.
 
+#include <pcb/PcbDrillToolEntries.h>
 #include <pcb/PcbGenerationDriver.h>
 
+class DesignAreaController;
 class ProjectData;
 class Scene;
 
@@ -49,3 +51,11 @@ QStringList manualOutlineMeshIds(const ProjectData &project, int side, Scene *sc
 QList<Paths *> buildBoardOperations(ProjectData &project, Scene *scene,
                                     PcbGenerationTables &tables, QString *message,
                                     const PcbToolLibrary *library = nullptr);
+
+// The drill tool list's invalidation against the scene: every operation of the side's
+// coordinate that machines a hole of the groups' ordinary features (a hole's mesh, or a mesh
+// inside it) is to be generated again, its toolpaths hidden.
+void invalidateDrillOperations(ProjectData &project, int side, const QList<PcbDrillGroup> &groups,
+                               DesignAreaController *controller);
+PcbDrillInvalidation sceneDrillInvalidation(ProjectData &project,
+                                            DesignAreaController *controller);

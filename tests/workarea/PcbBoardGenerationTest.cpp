@@ -533,5 +533,31 @@ TEST_F(PcbBoardGeneration, TheIsolationPocketClearsAroundTheCopperAndNeverCutsIt
     qDeleteAll(records);
 }
 
+// The drill list's invalidation: the board's drilling operations, which machine line meshes
+// inside the hole objects the groups name, go back to not generated; its outline stays.
+TEST_F(PcbBoardGeneration, ChangedHolesSendTheirDrillingBackToBeGenerated)
+{
+    if (!QFile::exists(kBoard + ".TXT"))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({kBoard + ".GTL", kBoard + ".GM1", kBoard + ".TXT"}));
+    planBoard();
+    PcbGenerationTables tables;
+    QString message;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_GT(records.size(), 1) << message.toStdString();
+    for (Paths *record : records)
+        record->setPathState(1);
+    project.designItems[0]->setPathList(records);
+    // The Bottom side has no coordinate item: nothing to do there.
+    invalidateDrillOperations(project, 2, project.pcbProject.drillGroups, controller);
+    for (const Paths *record : records)
+        EXPECT_EQ(record->getPathState(), 1);
+    sceneDrillInvalidation(project, controller)(1, project.pcbProject.drillGroups);
+    for (const Paths *record : records)
+        EXPECT_EQ(record->getPathState(), record->getType() == PathType::kContour2D ? 1 : 0)
+            << record->getPathName().toStdString();
+}
+
 } // namespace
 } // namespace controllertest
