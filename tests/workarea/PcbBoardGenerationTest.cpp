@@ -172,7 +172,8 @@ protected:
             g.machiningEnabled = true;
     }
     std::vector<Hole> drilledHoles(const QList<Paths *> &records,
-                                   const PcbGenerationTables &tables, int &outlines);
+                                   const PcbGenerationTables &tables, int &outlines,
+                                   int side = 1);
     // Each closed loop of the line meshes, in world coordinates: its centre and width.
     std::vector<Hole> loopsOf(const std::vector<std::string> &ids) const
     {
@@ -238,13 +239,14 @@ protected:
 // The holes of the run's drilling and hole-pocket records, each record's tool held to them;
 // outlines counted.
 std::vector<Hole> PcbBoardGeneration::drilledHoles(const QList<Paths *> &records,
-                                                   const PcbGenerationTables &tables, int &outlines)
+                                                   const PcbGenerationTables &tables, int &outlines,
+                                                   int side)
 {
     std::vector<Hole> made;
     outlines = 0;
     for (const Paths *record : records) {
         SCOPED_TRACE(record->getPathName().toStdString());
-        EXPECT_EQ(tables.sides.value(record), 1);
+        EXPECT_EQ(tables.sides.value(record), side);
         if (record->getType() == PathType::kContour2D) {
             ++outlines;
             EXPECT_EQ(tables.categories.value(record), 6);
@@ -557,6 +559,35 @@ TEST_F(PcbBoardGeneration, ChangedHolesSendTheirDrillingBackToBeGenerated)
     for (const Paths *record : records)
         EXPECT_EQ(record->getPathState(), record->getType() == PathType::kContour2D ? 1 : 0)
             << record->getPathName().toStdString();
+}
+
+// The same board with both copper layers is double-sided: it is drilled and cut out from the
+// Bottom, every hole still once at its size.
+TEST_F(PcbBoardGeneration, ADoubleSidedBoardIsDrilledAndCutOutFromTheBottom)
+{
+    if (!QFile::exists(kBoard + ".TXT"))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles(
+        {kBoard + ".GTL", kBoard + ".GBL", kBoard + ".GM1", kBoard + ".TXT"}));
+    ASSERT_EQ(project.pcbProject.boardMode, PcbBoardMode::DoubleSided);
+    planBoard();
+    // As a run does: the layers put on their sides' coordinates first.
+    PcbGenerationContext run;
+    QString message;
+    ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
+    PcbGenerationTables tables;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_FALSE(records.isEmpty()) << message.toStdString();
+    int outlines = 0;
+    const std::vector<Hole> made = drilledHoles(records, tables, outlines, 2);
+    EXPECT_EQ(outlines, 1);
+    int hits = 0;
+    for (const auto &[size, count] : hitsPerDiameter(kBoard + ".TXT"))
+        hits += count;
+    EXPECT_EQ(int(made.size()), hits);
+    qDeleteAll(records);
+    run.finish(controller);
 }
 
 } // namespace
