@@ -9086,17 +9086,9 @@ attached to the tool</source>
     </message>
 </context>
 <context>
-    <name>PCBStrategy</name>
-    <message>
-        <location filename="../src/scheme/CustomStrategies.cpp" line="+14"/>
-        <source>Board toolpaths (isolation, board outline and drilling) cannot be generated in this version yet. The board, its layers and its alignment are kept in the project.</source>
-        <translation>此版本尚不能生成电路板刀路（隔离、板框和钻孔）。电路板、其图层和对齐均保留在项目中。</translation>
-    </message>
-</context>
-<context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+121"/>
+        <location line="+121"/>
         <source>Drilling</source>
         <translation>钻孔</translation>
     </message>
@@ -10505,6 +10497,29 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbDrillToolEntries</name>
+    <message>
+        <location filename="../src/pcb/PcbDrillToolEntries.cpp" line="+18"/>
+        <source>This system-recommended drill entry is protected from deletion, including after a tool change.</source>
+        <translation>此系统推荐的钻孔刀具条目受保护，无法删除（更换刀具后仍受保护）。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Keep at least one tool while ordinary holes are present.</source>
+        <translation>存在普通孔时，请至少保留一把刀具。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Select a tool with a valid cutting diameter.</source>
+        <translation>请选择切削直径有效的刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>This tool is already in the list.</source>
+        <translation>此刀具已在列表中。</translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
@@ -10638,6 +10653,24 @@ attached to the tool</source>
         <location line="+5"/>
         <source>A mirrored single-line board contour is available.</source>
         <translation>已有镜像的单线板框轮廓。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbGenerationDriver</name>
+    <message>
+        <location filename="../src/pcb/PcbGenerationDriver.cpp" line="+22"/>
+        <source>Copper</source>
+        <translation>铜层</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>STEP%1_%2</source>
+        <translation>步骤%1_%2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The board&apos;s layers are not available in the work area.</source>
+        <translation>工作区中没有该电路板的图层。</translation>
     </message>
 </context>
 <context>

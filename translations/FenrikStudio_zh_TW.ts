@@ -9086,17 +9086,9 @@ attached to the tool</source>
     </message>
 </context>
 <context>
-    <name>PCBStrategy</name>
-    <message>
-        <location filename="../src/scheme/CustomStrategies.cpp" line="+14"/>
-        <source>Board toolpaths (isolation, board outline and drilling) cannot be generated in this version yet. The board, its layers and its alignment are kept in the project.</source>
-        <translation>此版本尚不能產生電路板刀路（隔離、板框和鑽孔）。電路板、其圖層和對齊均保留在專案中。</translation>
-    </message>
-</context>
-<context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+121"/>
+        <location line="+121"/>
         <source>Drilling</source>
         <translation>鑽孔</translation>
     </message>
@@ -10505,6 +10497,29 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbDrillToolEntries</name>
+    <message>
+        <location filename="../src/pcb/PcbDrillToolEntries.cpp" line="+18"/>
+        <source>This system-recommended drill entry is protected from deletion, including after a tool change.</source>
+        <translation>此系統推薦的鑽孔刀具條目受保護，無法刪除（更換刀具後仍受保護）。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Keep at least one tool while ordinary holes are present.</source>
+        <translation>存在普通孔時，請至少保留一把刀具。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Select a tool with a valid cutting diameter.</source>
+        <translation>請選擇切削直徑有效的刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>This tool is already in the list.</source>
+        <translation>此刀具已在列表中。</translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>
@@ -10638,6 +10653,24 @@ attached to the tool</source>
         <location line="+5"/>
         <source>A mirrored single-line board contour is available.</source>
         <translation>已有鏡像的單線板框輪廓。</translation>
+    </message>
+</context>
+<context>
+    <name>PcbGenerationDriver</name>
+    <message>
+        <location filename="../src/pcb/PcbGenerationDriver.cpp" line="+22"/>
+        <source>Copper</source>
+        <translation>銅層</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>STEP%1_%2</source>
+        <translation>步驟%1_%2</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The board&apos;s layers are not available in the work area.</source>
+        <translation>工作區中沒有該電路板的圖層。</translation>
     </message>
 </context>
 <context>

@@ -4,19 +4,11 @@
 
 #include <project/LibraryLists.h>
 #include <project/ProjectDefaultConfig.h>
+#include <workarea/DesignAreaController.h>
+#include <workarea/PCBBoardGeneration.h>
 #include <workarea/PCBGenerationContext.h>
 
-#include <QCoreApplication>
 #include <QFile>
-
-namespace {
-
-const char *const kNoBoardToolpaths = QT_TRANSLATE_NOOP(
-    "PCBStrategy",
-    "Board toolpaths (isolation, board outline and drilling) cannot be generated in this "
-    "version yet. The board, its layers and its alignment are kept in the project.");
-
-} // namespace
 
 void Custom3DStrategy::applyScheme(ISchemeContext *context, QList<QString> modelFiles)
 {
@@ -105,9 +97,20 @@ bool PCBStrategy::prepareGeneration(ISchemeContext *context, DesignAreaControlle
 
 QList<Paths *> PCBStrategy::buildPaths(ISchemeContext *)
 {
-    // The user reads why Generate made nothing, not a bare failure.
-    m_lastError = QCoreApplication::translate("PCBStrategy", kNoBoardToolpaths);
-    return {};
+    // Every enabled process of both sides, or nothing: the operations the last run left on
+    // the sides stay until these are handed over.
+    PcbGenerationTables tables;
+    QString error;
+    const QList<Paths *> paths =
+        buildBoardOperations(project(), DesignAreaController::instance()->scene(), tables, &error);
+    for (const Paths *path : paths)
+        m_generation->registerOperation(path, tables.sides.value(path, 0),
+                                        tables.categories.value(path, 0));
+    if (paths.isEmpty()) {
+        m_lastError = error;
+        qCWarning(lcScheme) << "PCB toolpaths were not built:" << error;
+    }
+    return paths;
 }
 
 bool PCBStrategy::preparePath(Paths *path, DesignAreaController *controller)

@@ -35,8 +35,8 @@ public:
     int schemeType() const override { return -1; }
 };
 
-// PCB projects. The PCB plan drives their generation; until it is wired in
-// here the strategy imports the files and builds nothing, and says so.
+// PCB projects: the board's layers imported, then every enabled process of both sides made
+// into operations on the side's machining coordinate.
 class PCBStrategy : public SchemeStrategy
 {
 public:

@@ -161,16 +161,14 @@ TEST(SchemeStrategyPcb, GenerationHooksReachThePcbWorkflow)
     EXPECT_EQ(context.calls, QStringList({"reenterPcbWorkflowPage"}));
 }
 
-// Generate on a board's last page builds no record yet: the run says why instead of a bare
-// failure.
-TEST(SchemeStrategyPcb, ABoardRunBuildsNothingAndSaysWhy)
+// Generate on a board with nothing switched on builds no record: the run says why instead of a
+// bare failure.
+TEST(SchemeStrategyPcb, ABoardRunWithNothingEnabledBuildsNothingAndSaysWhy)
 {
     FakeSchemeContext context;
     std::unique_ptr<SchemeStrategy> strategy = SchemeStrategy::createStrategy(5);
     EXPECT_TRUE(strategy->buildPaths(&context).isEmpty());
-    EXPECT_TRUE(strategy->lastError().startsWith(
-        QStringLiteral("Board toolpaths (isolation, board outline and drilling) cannot be")))
-        << strategy->lastError().toStdString();
+    EXPECT_EQ(strategy->lastError(), QStringLiteral("Enable at least one PCB machining process."));
 }
 
 TEST(SchemeStrategyPcb, ARefusedRecordAndAFailedCommitAreLoggedNotPassedOff)

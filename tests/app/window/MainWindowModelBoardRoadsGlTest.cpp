@@ -53,6 +53,7 @@
 #include <workarea/PCBAlignmentWidget.h>
 #include <project/PcbProjectState.h>
 #include <operations/AddKnifeTypeDlg.h>
+#include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -69,6 +70,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <ostream>
@@ -413,6 +415,71 @@ protected:
     {
         DesignItem *item = ProjectManager::instance()->currentDesignItem();
         return item ? item->getPathList() : QList<Paths *>();
+    }
+
+    // A board's operations: those of its Top and then its Bottom coordinate.
+    static QList<Paths *> boardOperations()
+    {
+        QList<Paths *> all;
+        const ProjectData &project = ProjectManager::instance()->projectData();
+        for (int side : {0, 1})
+            if (const auto it = project.designItems.find(side);
+                it != project.designItems.end() && it->second)
+                all << it->second->getPathList();
+        return all;
+    }
+
+    // Tools of the shipped library for the board's processes, as a user picks them: the 1 mm
+    // end mill for the outline, and per hole group a drill of its size or the widest end mill
+    // no wider than any of its holes; a group nothing fits is off, as is the solder mask, for
+    // which the library has no bit, and the copper.
+    static void chooseBoardTools(PcbProjectState &state)
+    {
+        const QString vbit = QStringLiteral("fenrik-starter-tool-vbit-3_175-30");
+        const QList<std::pair<double, QString>> mills{
+            {1.5, QStringLiteral("fenrik-starter-tool-flat-1_5")},
+            {1.0, QStringLiteral("fenrik-starter-tool-flat-1")}};
+        const QList<std::pair<double, QString>> drills{
+            {0.8, QStringLiteral("fenrik-starter-tool-drill-0_8")},
+            {1.0, QStringLiteral("fenrik-starter-tool-drill-1")},
+            {1.5, QStringLiteral("fenrik-starter-tool-drill-1_5")},
+            {2.0, QStringLiteral("fenrik-starter-tool-drill-2")},
+            {3.0, QStringLiteral("fenrik-starter-tool-drill-3")}};
+        for (PcbLayerStrategy &s : state.layerStrategies) {
+            if (s.layerType == PcbLayerType::Copper) {
+                // Pocketing this layer's hundred thousand outline points takes the pocket
+                // engine minutes and gigabytes: the isolation is left off here.
+                s.machiningEnabled = false;
+                s.toolId = vbit;
+                s.parameters.insert(QStringLiteral("copperToolIds"), QJsonArray{vbit});
+            } else if (s.layerType == PcbLayerType::Outline) {
+                s.toolId = mills[1].second;
+            } else if (s.layerType == PcbLayerType::Soldermask) {
+                // No mask bit in the shipped library: the opening is left off.
+                s.machiningEnabled = false;
+            }
+        }
+        for (PcbDrillGroup &group : state.drillGroups) {
+            double narrowest = 1e9;
+            bool round = true;
+            for (const PcbDrillFeature &f : group.features) {
+                narrowest = std::min(narrowest, f.featureSizeMm);
+                round = round && f.featureType == PcbDrillFeatureType::RoundHole;
+            }
+            group.toolId.clear();
+            for (const auto &[d, id] : drills)
+                if (round && !group.features.isEmpty() &&
+                    std::all_of(group.features.begin(), group.features.end(),
+                                [d = d](const PcbDrillFeature &f) {
+                                    return std::fabs(f.featureSizeMm - d) < 0.005;
+                                }))
+                    group.toolId = id;
+            if (group.toolId.isEmpty() && !group.roundedSmallHoleGroup)
+                for (const auto &[d, id] : mills)
+                    if (group.toolId.isEmpty() && d <= narrowest + 1e-9)
+                        group.toolId = id;
+            group.machiningEnabled = !group.toolId.isEmpty();
+        }
     }
 
     // Where the toolpaths of the operations lie in the scene.
@@ -1038,8 +1105,10 @@ TEST_P(ModelBoardRoad, TheFourAxisJobRoughsAndFinishesTheScrewAndExportsItsProgr
 
 // A board from its Gerber and Excellon files: each file added in its turn without the window
 // freezing for long, the layers mapped (a click on a file selects its layer), the Top side
-// aligned and its strategy shown, and Generate: board toolpaths do not run yet, and the user
-// is told so.
+// aligned and its strategy shown, and Generate. The shipped library has no copper engraving
+// tool, so the first Generate says which tool is missing and makes nothing. With tools chosen
+// the board's drilling, hole pocket and outline operations are made on its Top coordinate with
+// their toolpaths, and exported as any others.
 TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
 {
     const char *const names[] = {"SE_SG_IF_V2.GTL", "SE_SG_IF_V2.GM1", "SE_SG_IF_V2.TXT"};
@@ -1091,17 +1160,59 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         pageStall = std::max(pageStall, stall.longestMs());
     }
     RecordProperty("longest_page_stall_ms", int(pageStall));
-    shoot("mode_pcb_generate");
-    EXPECT_TRUE(operations().isEmpty());
+    shoot("mode_pcb_generate_refused");
+    EXPECT_TRUE(boardOperations().isEmpty());
     ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
     EXPECT_EQ(warnings.front(),
-              QCoreApplication::translate(
-                  "PCBStrategy", "Board toolpaths (isolation, board outline and drilling) cannot "
-                                 "be generated in this version yet. The board, its layers and "
-                                 "its alignment are kept in the project."))
+              QCoreApplication::translate("PcbCopperStrategyChecks",
+                                          "Select a machining tool for the %1 copper layer.")
+                  .arg(QCoreApplication::translate("PcbOperationRecords", "Top")))
         << warnings.front().toStdString();
-    EXPECT_TRUE(qobject_cast<PCBStrategyWidget *>(panel->currentWidget()))
-        << "the board stays on its last page";
+    auto *last = qobject_cast<PCBStrategyWidget *>(panel->currentWidget());
+    ASSERT_TRUE(last) << "the board stays on its last page";
+
+    // The tools the user would choose on the cards, from the shipped library: a V-bit for the
+    // copper, the 1 mm end mill for the outline, and for each hole group a drill of its size or
+    // an end mill no wider than its holes; groups nothing fits are left off.
+    ProjectData &board = ProjectManager::instance()->projectData();
+    chooseBoardTools(board.pcbProject);
+    const auto generate = [&] {
+        warnings.clear();
+        auto *next = panel->currentWidget()->findChild<QPushButton *>("btnPcbPageNext");
+        ASSERT_TRUE(next && next->isEnabled());
+        const StallMeter stall;
+        next->click();
+        QCoreApplication::processEvents();
+        RecordProperty("board_generation_ms", int(stall.longestMs()));
+    };
+    generate();
+    const QList<Paths *> made = boardOperations();
+    ASSERT_FALSE(made.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    QStringList madeNames;
+    for (const Paths *record : made) {
+        madeNames << record->getPathName();
+        EXPECT_EQ(record->getPathState(), 1) << record->getPathName().toStdString();
+        EXPECT_FALSE(record->getGcodeMeshUuidMap().empty()) << record->getPathName().toStdString();
+    }
+    const auto count = [&madeNames](const QString &what) {
+        return std::count_if(madeNames.begin(), madeNames.end(),
+                             [&what](const QString &n) { return n.contains(what); });
+    };
+    const auto text = [](const char *source) {
+        return QCoreApplication::translate("PcbMechanicalOperations", source);
+    };
+    EXPECT_EQ(count(text("Outline")), 1) << madeNames.join('\n').toStdString();
+    EXPECT_GE(count(text("Drill %1 mm").section(QLatin1Char(' '), 0, 0)) +
+                  count(text("Hole Pocket %1 mm").section(QLatin1Char(' '), 0, 0)),
+              1)
+        << madeNames.join('\n').toStdString();
+    shoot("mode_pcb_generate");
+
+    // The program of the board's operations, exported from the list as any other.
+    const QByteArray program = exportProgram(QStringLiteral("board.nc"));
+    EXPECT_FALSE(program.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(program.contains("G1") || program.contains("G01")) << program.left(400).toStdString();
     // Each copper file's thousands of outlines are drawn in a few meshes under its layer
     // groups, so every page's drawing and picking of the board stays quick: one page took
     // over four seconds with a mesh per outline. A drill file has a group per hole size.

@@ -1,0 +1,350 @@
+#include "PCBBoardGeneration.h"
+
+#include "DesignAreaController.h"
+
+#include "PCBGeneratedOutline.h"
+#include "PCBLayerGeometry.h"
+#include "PCBOutlineContours.h"
+#include "PCBOutlineFilter.h"
+#include "PCBOutlineState.h"
+#include "PCBStrategySync.h"
+
+#include <pcb/PcbCopperContours.h>
+#include <pcb/PcbGeneratedOutline.h>
+#include <pcb/PcbOutlineContour.h>
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/Paths.h>
+#include <project/ProjectData.h>
+#include <render/primitives/LineGeometry.h>
+#include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicLineMaterial.h>
+#include <render/scene/Scene.h>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <cmath>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What each board layer mesh was split into, and what it looked like then.
+struct SplitMesh
+{
+    std::size_t vertices = 0;
+    PcbPlacementMatrix world{};
+    std::vector<std::string> loops;
+};
+
+std::map<std::string, SplitMesh> &splitMeshes()
+{
+    static std::map<std::string, SplitMesh> table;
+    return table;
+}
+
+const glm::vec3 kLoopColour(0.1f, 0.6f, 1.0f);
+
+std::string addLoopMesh(const Clip::PathD &loop, float z, const std::string &name, Scene *scene)
+{
+    std::vector<PcbContourPoint> points;
+    points.reserve(loop.size());
+    for (const Clip::PointD &p : loop)
+        points.push_back({p.x, p.y});
+    std::vector<float> xyz;
+    if (!pcbOutlineSegmentVertices(points, z, xyz))
+        return {};
+    std::vector<glm::vec3> positions;
+    positions.reserve(xyz.size() / 3);
+    for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
+        positions.emplace_back(xyz[i], xyz[i + 1], xyz[i + 2]);
+    auto *geometry = new LineGeometry;
+    geometry->position.setData(positions);
+    auto *mesh = new Mesh(geometry, new MeshBasicLineMaterial(kLoopColour), MeshKind::Shape);
+    mesh->name = name;
+    mesh->pickable = false;
+    mesh->setVisible(false);
+    if (!scene->addUnsaved(mesh)) {
+        delete mesh;
+        return {};
+    }
+    return mesh->id;
+}
+
+bool loopsStillThere(const SplitMesh &split, Scene *scene)
+{
+    for (const std::string &id : split.loops)
+        if (!scene->findMeshRecursive(id))
+            return false;
+    return true;
+}
+
+std::vector<glm::vec2> loopPoints(const std::string &id, Scene *scene)
+{
+    std::vector<glm::vec2> points;
+    if (const Mesh *mesh = scene->findMeshRecursive(id); mesh && mesh->geometry)
+        for (const glm::vec3 &p : mesh->geometry->position.values)
+            points.emplace_back(p.x, p.y);
+    return points;
+}
+
+double loopArea(const std::vector<glm::vec2> &points)
+{
+    double twice = 0.0;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i)
+        twice += double(points[i].x) * points[i + 1].y - double(points[i + 1].x) * points[i].y;
+    return std::fabs(twice) / 2.0;
+}
+
+bool insideLoop(const glm::vec2 &p, const std::vector<glm::vec2> &loop)
+{
+    bool inside = false;
+    for (std::size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++)
+        if ((loop[i].y > p.y) != (loop[j].y > p.y) &&
+            p.x < (loop[j].x - loop[i].x) * (p.y - loop[i].y) / (loop[j].y - loop[i].y) +
+                      loop[i].x)
+            inside = !inside;
+    return inside;
+}
+
+// The board's edge and what lies within it (cut-outs, and the inner edge of a drawn line):
+// labels and drawings an outline layer holds beside the board are no cuts. With edgeOnly just
+// the edge, the largest loop: a region bounded by it and nested loops inside would be taken
+// even-odd, and copper inside a drawn line's inner edge would count as to be cleared.
+QStringList boardLoopsOnly(const QStringList &ids, Scene *scene, bool edgeOnly = false)
+{
+    std::vector<std::vector<glm::vec2>> loops;
+    std::size_t largest = 0;
+    double largestArea = -1.0;
+    for (const QString &id : ids) {
+        loops.push_back(loopPoints(id.toStdString(), scene));
+        const double area = loopArea(loops.back());
+        if (area > largestArea) {
+            largestArea = area;
+            largest = loops.size() - 1;
+        }
+    }
+    QStringList kept;
+    for (std::size_t i = 0; i < loops.size(); ++i)
+        if (i == largest ||
+            (!edgeOnly && !loops[i].empty() && insideLoop(loops[i].front(), loops[largest])))
+            kept << ids[int(i)];
+    return kept;
+}
+
+} // namespace
+
+QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
+{
+    if (!scene)
+        return {};
+    OrderedIdSet out;
+    for (const QString &id : ids) {
+        Mesh *mesh = scene->findMeshRecursive(id.toStdString());
+        std::vector<float> xyz;
+        PcbPlacementMatrix world{};
+        if (!mesh || !lineMeshWorldSegments(mesh, xyz, world))
+            continue;
+        SplitMesh &split = splitMeshes()[mesh->id];
+        if (split.vertices != xyz.size() || split.world != world || split.loops.empty() ||
+            !loopsStillThere(split, scene)) {
+            for (const std::string &old : split.loops)
+                if (Mesh *gone = scene->findMeshRecursive(old))
+                    scene->removeMesh(gone);
+            split = SplitMesh{xyz.size(), world, {}};
+            Clip::PathsD loops;
+            if (!reconstructPcbContours(xyz, world,
+                                        copper ? PcbContourLayerKind::Copper
+                                               : PcbContourLayerKind::Outline,
+                                        loops, nullptr))
+                continue;
+            // The layer lies flat: every loop at the height of its first vertex.
+            const float z = xyz.size() >= 3 ? world[2] * xyz[0] + world[6] * xyz[1] +
+                                                  world[10] * xyz[2] + world[14]
+                                            : 0.0f;
+            for (const Clip::PathD &loop : loops) {
+                const std::string made = addLoopMesh(loop, z, mesh->name, scene);
+                if (!made.empty())
+                    split.loops.push_back(made);
+            }
+        }
+        for (const std::string &loop : split.loops)
+            out.appendUniqueId(QString::fromStdString(loop));
+    }
+    return out.ids();
+}
+
+PcbSceneGeometry::PcbSceneGeometry(ProjectData &project, Scene *scene)
+    : m_project(project), m_scene(scene)
+{
+}
+
+bool PcbSceneGeometry::copperMeshIds(const PcbLayerStrategy &strategy, QStringList &ids,
+                                     QString *message)
+{
+    return copperMeshIdsOfStrategy(m_project, strategy, m_scene, ids, message);
+}
+
+bool PcbSceneGeometry::silkscreenMeshIds(const PcbLayerStrategy &strategy, QStringList &ids,
+                                         QString *message)
+{
+    return ::silkscreenMeshIds(m_project, strategy, m_scene, ids, message);
+}
+
+bool PcbSceneGeometry::solderMaskMeshIds(const PcbLayerStrategy &strategy, QStringList &ids,
+                                         QString *message)
+{
+    if (!::solderMaskMeshIds(m_project, strategy, m_scene, ids, message))
+        return false;
+    ids = closedLoopMeshIds(ids, true, m_scene);
+    return !ids.isEmpty();
+}
+
+QStringList PcbSceneGeometry::featureMeshIds(const QList<PcbGraphicsReference> &references,
+                                             int *unresolved)
+{
+    return collectFeatureMeshIds(m_project, references, m_scene, unresolved);
+}
+
+QStringList PcbSceneGeometry::outlineFallbackMeshIds(const PcbOutlineFallback &fallback, int side,
+                                                     QString *message)
+{
+    if (fallback.contourMode == PcbContourMode::Disabled)
+        return {};
+    const PcbOutlineBuildResult result =
+        generateFallbackOutline(m_project, fallback, side, m_scene);
+    if (result.ok && !result.objectId.isEmpty())
+        return closedLoopMeshIds({result.objectId}, false, m_scene);
+    setPcbMessage(message, result.message);
+    return {};
+}
+
+QStringList PcbSceneGeometry::outlineSourceMeshIds(const PcbLayerStrategy &strategy, int side)
+{
+    return boardLoopsOnly(
+        closedLoopMeshIds(::outlineSourceMeshIds(m_project, strategy, side, m_scene), false,
+                          m_scene),
+        m_scene);
+}
+
+QStringList PcbSceneGeometry::outlineMeshIdsForSide(int side)
+{
+    // What bounds the side's copper pocket: the board's edge alone.
+    const QStringList manual = manualOutlineMeshIds(m_project, side, m_scene);
+    return boardLoopsOnly(
+        closedLoopMeshIds(manual.isEmpty() ? outlineLayerMeshIds(m_project, side, m_scene)
+                                           : manual,
+                          false, m_scene),
+        m_scene, true);
+}
+
+QStringList PcbSceneGeometry::filterCopperMeshesForSide(int side, const QStringList &ids)
+{
+    // Copper that runs along the board's edge keeps its whole closed loops: the pocket is
+    // bounded by the outline anyway, and an opened loop cannot be pocketed around.
+    QStringList kept;
+    for (const QString &id : ids) {
+        std::vector<std::string> one{id.toStdString()};
+        filterOutlineFromMachiningMeshes(m_project, side, one, m_scene);
+        if (!one.empty())
+            kept << id;
+    }
+    return closedLoopMeshIds(kept, true, m_scene);
+}
+
+PcbOutlineSideStatus PcbSceneGeometry::outlineStatusForSide(int side)
+{
+    PcbSceneOutlineServices services(m_project, m_scene);
+    return pcbOutlineStatusForSide(m_project.pcbProject, side, services);
+}
+
+QStringList manualOutlineMeshIds(const ProjectData &project, int side, Scene *scene)
+{
+    const PcbProjectState &state = project.pcbProject;
+    const PcbOutlineFallback *first = findOutlineFallbackForOutlineSide(state);
+    OrderedIdSet ids;
+    if (!first)
+        return {};
+    for (const PcbOutlineFallback &fallback : state.outlineFallbacks) {
+        if (fallback.side != first->side || !fallback.enabled ||
+            fallback.contourMode == PcbContourMode::Disabled)
+            continue;
+        const PcbOutlineBuildResult result = generateFallbackOutline(project, fallback, side, scene);
+        if (result.ok)
+            ids.appendUniqueId(result.objectId);
+    }
+    return ids.ids();
+}
+
+QList<Paths *> buildBoardOperations(ProjectData &project, Scene *scene,
+                                    PcbGenerationTables &tables, QString *message,
+                                    const PcbToolLibrary *library)
+{
+    const PcbToolLibrary installed = library ? PcbToolLibrary() : pcbToolLibrarySnapshot();
+    PcbSceneGeometry geometry(project, scene);
+    PcbOperationInputs inputs;
+    inputs.project = &project;
+    inputs.library = library ? library : &installed;
+    inputs.geometry = &geometry;
+    return buildPcbOperations(inputs, tables, message);
+}
+
+void invalidateDrillOperations(ProjectData &project, int side, const QList<PcbDrillGroup> &groups,
+                               DesignAreaController *controller)
+{
+    const auto item = project.designItems.find(side - 1);
+    Scene *scene = controller ? controller->scene() : nullptr;
+    if ((side != 1 && side != 2) || item == project.designItems.end() || !item->second || !scene)
+        return;
+    std::set<std::string> holes;
+    const auto addSubtree = [&holes, scene](const std::string &name) {
+        holes.insert(name);
+        std::vector<const Mesh *> pending{scene->findMeshRecursive(name)};
+        while (!pending.empty()) {
+            const Mesh *mesh = pending.back();
+            pending.pop_back();
+            if (!mesh)
+                continue;
+            holes.insert(mesh->id);
+            for (const Mesh *child : mesh->children)
+                pending.push_back(child);
+        }
+    };
+    for (const PcbDrillGroup &group : groups) {
+        if (int(group.executionSide) != side || isRegistrationPinGroup(group))
+            continue;
+        for (const PcbDrillFeature &feature : group.features) {
+            for (const QString &uuid : feature.objectReference.meshUuids)
+                addSubtree(uuid.toStdString());
+            if (feature.objectReference.graphicsId < 0)
+                continue;
+            for (const auto &entry : project.designItems)
+                if (entry.second)
+                    for (const Graphics *g : entry.second->getGraphicsList())
+                        if (g && g->getId() == feature.objectReference.graphicsId)
+                            for (const std::string &uuid : g->getListMeshesUuids())
+                                addSubtree(uuid);
+        }
+    }
+    for (Paths *operation : item->second->getPathList()) {
+        const std::vector<std::string> selected = operation->getSelectedMeshes();
+        if (std::none_of(selected.begin(), selected.end(),
+                         [&holes](const std::string &id) { return holes.count(id) > 0; }))
+            continue;
+        operation->setPathState(0);
+        for (const auto &entry : operation->getGcodeMeshUuidMap())
+            controller->setMeshesDisplayMode(entry.second, false, 1);
+    }
+}
+
+PcbDrillInvalidation sceneDrillInvalidation(ProjectData &project, DesignAreaController *controller)
+{
+    return [&project, controller](int side, const QList<PcbDrillGroup> &groups) {
+        invalidateDrillOperations(project, side, groups, controller);
+    };
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// A board's operations made against the work-area scene: the scene geometry the pcb area's
+// checks and creators ask for (the layers' line meshes, the outline objects built from the
+// manual outline, the outline segments taken out of copper), and the run itself over the open
+// project and the installed tool library. GUI thread only.
+
+#include <pcb/PcbDrillToolEntries.h>
+#include <pcb/PcbGenerationDriver.h>
+
+class DesignAreaController;
+class ProjectData;
+class Scene;
+
+class PcbSceneGeometry : public PcbGeometrySource
+{
+public:
+    PcbSceneGeometry(ProjectData &project, Scene *scene);
+    bool copperMeshIds(const PcbLayerStrategy &strategy, QStringList &ids,
+                       QString *message) override;
+    bool silkscreenMeshIds(const PcbLayerStrategy &strategy, QStringList &ids,
+                           QString *message) override;
+    bool solderMaskMeshIds(const PcbLayerStrategy &strategy, QStringList &ids,
+                           QString *message) override;
+    QStringList featureMeshIds(const QList<PcbGraphicsReference> &references,
+                               int *unresolved) override;
+    QStringList outlineFallbackMeshIds(const PcbOutlineFallback &fallback, int side,
+                                       QString *message) override;
+    QStringList outlineSourceMeshIds(const PcbLayerStrategy &strategy, int side) override;
+    QStringList outlineMeshIdsForSide(int side) override;
+    QStringList filterCopperMeshesForSide(int side, const QStringList &ids) override;
+    PcbOutlineSideStatus outlineStatusForSide(int side) override;
+
+private:
+    ProjectData &m_project;
+    Scene *m_scene;
+};
+
+// The engines cut inside or along one closed line per object, while a board layer's mesh holds
+// many loops as separate segments: each loop of the meshes as a hidden closed line mesh of its
+// own (made once per mesh, again when the mesh or its placement changed). Meshes whose
+// segments do not close into loops are left out.
+QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene);
+
+// The side's manual outline objects (the outline side's enabled fallbacks, resolved for the
+// side); empty when there is none or it cannot be built.
+QStringList manualOutlineMeshIds(const ProjectData &project, int side, Scene *scene);
+
+// The board's operations with the library (the installed one when not given), or none with the
+// reason in message.
+QList<Paths *> buildBoardOperations(ProjectData &project, Scene *scene,
+                                    PcbGenerationTables &tables, QString *message,
+                                    const PcbToolLibrary *library = nullptr);
+
+// The drill tool list's invalidation against the scene: every operation of the side's
+// coordinate that machines a hole of the groups' ordinary features (a hole's mesh, or a mesh
+// inside it) is to be generated again, its toolpaths hidden.
+void invalidateDrillOperations(ProjectData &project, int side, const QList<PcbDrillGroup> &groups,
+                               DesignAreaController *controller);
+PcbDrillInvalidation sceneDrillInvalidation(ProjectData &project,
+                                            DesignAreaController *controller);

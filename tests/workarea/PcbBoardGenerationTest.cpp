@@ -1,0 +1,594 @@
+// Real boards (gerbv's examples, skipped where they are absent) imported into the work area and
+// made into their operations: every hole of the Excellon file ends in exactly one drilling or
+// hole-pocket operation, of its size; where gerbv reads the file as we do (hellboard) each hole
+// is also at the place gerbv's own export of the file gives; the Protel file, whose number
+// format the two readers take differently, is held to its own tool table and hits. The outline
+// is cut once. A run that cannot be made leaves nothing.
+
+#include "ControllerFixture.h"
+
+#include <pcb/PcbDrillOrderings.h>
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/PcbProjectState.h>
+#include <project/ToolGroup.h>
+#include <project/operation/Contour2DPath.h>
+#include <workarea/PCBBoardGeneration.h>
+#include <workarea/PCBGenerationContext.h>
+#include <workarea/PCBOutlineState.h>
+#include <workarea/PCBStrategySync.h>
+#include <workarea/PCBWorkflowController.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace controllertest {
+namespace {
+
+const QString kExamples = QStringLiteral("/usr/share/doc/gerbv/examples/");
+const QString kBoard = kExamples + QStringLiteral("protel-pnp/SE_SG_IF_V2");
+
+struct Hole
+{
+    double x = 0.0;
+    double y = 0.0;
+    double diameter = 0.0;
+};
+
+// gerbv's own Excellon export of the file: its tools and hits in mm. Empty when gerbv is absent.
+std::vector<Hole> gerbvHoles(const QString &file)
+{
+    std::vector<Hole> holes;
+    const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+    QTemporaryDir dir;
+    if (gerbv.isEmpty() || !dir.isValid())
+        return holes;
+    const QString out = dir.filePath(QStringLiteral("holes.drl"));
+    QProcess process;
+    process.start(gerbv, {QStringLiteral("-x"), QStringLiteral("drill"), QStringLiteral("-o"),
+                          out, file});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return holes;
+    QFile text(out);
+    if (!text.open(QIODevice::ReadOnly))
+        return holes;
+    // gerbv writes inches with four decimals and trailing zeros kept.
+    const QString all = QString::fromLatin1(text.readAll());
+    EXPECT_TRUE(all.contains(QLatin1String("INCH")));
+    const QRegularExpression tool(QStringLiteral("^T(\\d+)C([0-9.]+)$"));
+    const QRegularExpression select(QStringLiteral("^T(\\d+)$"));
+    const QRegularExpression hit(QStringLiteral("^X(-?\\d+)Y(-?\\d+)$"));
+    std::map<int, double> diameters;
+    double current = 0.0;
+    for (const QString &raw : all.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (const auto m = tool.match(line); m.hasMatch())
+            diameters[m.captured(1).toInt()] = m.captured(2).toDouble() * 25.4;
+        else if (const auto s = select.match(line); s.hasMatch())
+            current = diameters[s.captured(1).toInt()];
+        else if (const auto h = hit.match(line); h.hasMatch())
+            holes.push_back({h.captured(1).toDouble() * 25.4e-4, h.captured(2).toDouble() * 25.4e-4,
+                             current});
+    }
+    return holes;
+}
+
+// The file's own hits per tool diameter (mm, to 0.001), read from its tool table and hit lines.
+std::map<long long, int> hitsPerDiameter(const QString &file)
+{
+    std::map<long long, int> hits;
+    QFile text(file);
+    if (!text.open(QIODevice::ReadOnly))
+        return hits;
+    const QString all = QString::fromLatin1(text.readAll());
+    const double unit = all.contains(QLatin1String("METRIC")) ? 1.0 : 25.4;
+    const QRegularExpression tool(QStringLiteral("^T(\\d+)(?:F\\d+S\\d+)?C([0-9.]+)$"));
+    const QRegularExpression select(QStringLiteral("^T(\\d+)$"));
+    std::map<int, double> diameters;
+    double current = 0.0;
+    for (const QString &raw : all.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (const auto m = tool.match(line); m.hasMatch())
+            diameters[m.captured(1).toInt()] = m.captured(2).toDouble() * unit;
+        else if (const auto t = select.match(line); t.hasMatch())
+            current = diameters[t.captured(1).toInt()];
+        else if (line.startsWith(QLatin1Char('X')) || line.startsWith(QLatin1Char('Y')))
+            ++hits[std::llround(current * 1000)];
+    }
+    return hits;
+}
+
+Tool boardTool(const QString &id, int type, double diameter, int number)
+{
+    Tool tool;
+    tool.setId(id);
+    tool.setToolName(id);
+    tool.setToolType(type);
+    tool.setDiameter(diameter);
+    tool.setDrillDiameter(type == 5 ? diameter : 0.0);
+    tool.setToolNumber(number);
+    return tool;
+}
+
+class PcbBoardGeneration : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        ProjectData &project = manager->projectData();
+        project.emSchemeType = SchemePCB;
+        project.bCurSchemeWidget = true;
+        project.stStockInfo.height = 1.6;
+        project.designItems[0] = std::make_unique<DesignItem>();
+        project.designItems[0]->setUuid(scene->currentAxisNode()->id);
+        workflow = std::make_unique<PCBWorkflowController>(controller, &stack, nullptr, &view);
+        // Drills of the board's smaller sizes and the three corn mills.
+        ToolGroup drills;
+        drills.setName(QStringLiteral("Drills"));
+        QList<Tool> list;
+        int number = 1;
+        for (double d : {0.3, 0.4, 0.6, 0.7, 0.8, 0.9, 1.0})
+            list << boardTool(QStringLiteral("drill-%1").arg(d), 5, d, number++);
+        drills.setTools(list);
+        ToolGroup corn;
+        corn.setName(QStringLiteral("Corn Bits"));
+        corn.setTools({boardTool("corn-0.6", 1, 0.6, 20), boardTool("corn-1.0", 1, 1.0, 21),
+                       boardTool("corn-1.5", 1, 1.5, 22)});
+        library.officialGroups = {drills, corn};
+    }
+    void TearDown() override
+    {
+        workflow.reset();
+        ControllerTest::TearDown();
+    }
+    // The board's strategies as the pages leave them, with its drilling and outline switched on
+    // and its copper off (its tools come from the copper analysis, not looked at here).
+    void planBoard()
+    {
+        ProjectData &project = manager->projectData();
+        for (int side : {1, 2}) {
+            PcbSceneOutlineServices outline(project, scene);
+            pcbSynchronizeStrategies(project, side, outline, library,
+                                     sceneHoleMeshResolver(project, scene, side));
+        }
+        for (PcbLayerStrategy &s : project.pcbProject.layerStrategies) {
+            s.machiningEnabled = s.layerType == PcbLayerType::Drill ||
+                                 s.layerType == PcbLayerType::Outline;
+            if (s.layerType == PcbLayerType::Outline)
+                s.toolId = QStringLiteral("corn-1.0");
+        }
+        for (PcbDrillGroup &g : project.pcbProject.drillGroups)
+            g.machiningEnabled = true;
+    }
+    std::vector<Hole> drilledHoles(const QList<Paths *> &records,
+                                   const PcbGenerationTables &tables, int &outlines,
+                                   int side = 1);
+    // Each closed loop of the line meshes, in world coordinates: its centre and width.
+    std::vector<Hole> loopsOf(const std::vector<std::string> &ids) const
+    {
+        std::vector<Hole> loops;
+        for (const std::string &id : ids) {
+            Mesh *mesh = scene->findMeshRecursive(id);
+            if (!mesh || !mesh->geometry)
+                continue;
+            std::vector<Mesh *> chain;
+            for (Mesh *up = mesh; up; up = up->parent)
+                chain.push_back(up);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                (*it)->updateMatrixWorld();
+            const auto &values = mesh->geometry->position.values;
+            std::vector<glm::vec2> points;
+            for (const glm::vec3 &p : values) {
+                const glm::vec4 w = mesh->worldMatrix * glm::vec4(p, 1.0f);
+                points.emplace_back(w.x, w.y);
+            }
+            // Segments as vertex pairs; endpoints within 1 µm are one point.
+            std::vector<int> parent(points.size());
+            for (std::size_t i = 0; i < parent.size(); ++i)
+                parent[i] = int(i);
+            const auto find = [&parent](int i) {
+                while (parent[std::size_t(i)] != i)
+                    i = parent[std::size_t(i)] = parent[std::size_t(parent[std::size_t(i)])];
+                return i;
+            };
+            std::map<std::pair<long long, long long>, int> cell;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const std::pair<long long, long long> key{std::llround(points[i].x * 1e3),
+                                                          std::llround(points[i].y * 1e3)};
+                const auto [it, added] = cell.emplace(key, int(i));
+                if (!added)
+                    parent[std::size_t(find(int(i)))] = find(it->second);
+            }
+            for (std::size_t i = 0; i + 1 < points.size(); i += 2)
+                parent[std::size_t(find(int(i)))] = find(int(i + 1));
+            std::map<int, std::array<double, 4>> boxes;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                auto [it, added] = boxes.emplace(find(int(i)), std::array<double, 4>{
+                                                                   points[i].x, points[i].y,
+                                                                   points[i].x, points[i].y});
+                auto &b = it->second;
+                b[0] = std::min(b[0], double(points[i].x));
+                b[1] = std::min(b[1], double(points[i].y));
+                b[2] = std::max(b[2], double(points[i].x));
+                b[3] = std::max(b[3], double(points[i].y));
+            }
+            for (const auto &[root, b] : boxes)
+                loops.push_back({(b[0] + b[2]) / 2, (b[1] + b[3]) / 2,
+                                 std::max(b[2] - b[0], b[3] - b[1])});
+        }
+        return loops;
+    }
+
+    QStackedWidget stack;
+    QWidget view;
+    std::unique_ptr<PCBWorkflowController> workflow;
+    PcbToolLibrary library;
+};
+
+// The holes of the run's drilling and hole-pocket records, each record's tool held to them;
+// outlines counted.
+std::vector<Hole> PcbBoardGeneration::drilledHoles(const QList<Paths *> &records,
+                                                   const PcbGenerationTables &tables, int &outlines,
+                                                   int side)
+{
+    std::vector<Hole> made;
+    outlines = 0;
+    for (const Paths *record : records) {
+        SCOPED_TRACE(record->getPathName().toStdString());
+        EXPECT_EQ(tables.sides.value(record), side);
+        if (record->getType() == PathType::kContour2D) {
+            ++outlines;
+            EXPECT_EQ(tables.categories.value(record), 6);
+            EXPECT_DOUBLE_EQ(record->depth().getEndDepth(), 1.6);
+            continue;
+        }
+        EXPECT_EQ(tables.categories.value(record), 4);
+        EXPECT_TRUE(record->getType() == PathType::kDrill2D ||
+                    record->getType() == PathType::kPocket2D);
+        EXPECT_DOUBLE_EQ(record->depth().getEndDepth(), 1.6);
+        if (record->getTools().size() != 1) {
+            ADD_FAILURE() << "one tool per drilling record";
+            continue;
+        }
+        const Tool *tool = record->getTools().front();
+        const double cut = tool->getToolType() == 5 ? tool->getDrillDiameter() : tool->getDiameter();
+        for (const Hole &h : loopsOf(record->getSelectedMeshes())) {
+            made.push_back(h);
+            // Plunged holes match their drill (to the rounding of small holes); pockets are
+            // milled by a tool no wider than the hole.
+            if (record->getType() == PathType::kDrill2D)
+                EXPECT_NEAR(cut, h.diameter, h.diameter <= 0.6 ? 0.051 : 0.012) << h.diameter;
+            else
+                EXPECT_LE(cut, h.diameter + 1e-6);
+        }
+    }
+    return made;
+}
+
+TEST_F(PcbBoardGeneration, EveryHoleIsDrilledOnceWhereGerbvPutsIt)
+{
+    const QString drill = kExamples + QStringLiteral("hellboard/hellboard.plated-drill.cnc");
+    if (!QFile::exists(drill))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    const std::vector<Hole> reference = gerbvHoles(drill);
+    if (reference.empty())
+        GTEST_SKIP() << "gerbv cannot export the drill file here";
+    ProjectData &project = manager->projectData();
+    // Under the names a board's files usually have, so that they are mapped without asking.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString copper = dir.filePath(QStringLiteral("hellboard-F_Cu.gbr"));
+    const QString holes = dir.filePath(QStringLiteral("hellboard-PTH.drl"));
+    ASSERT_TRUE(QFile::copy(kExamples + QStringLiteral("hellboard/hellboard.front.gbr"), copper));
+    ASSERT_TRUE(QFile::copy(drill, holes));
+    ASSERT_TRUE(workflow->importFiles({copper, holes}));
+    planBoard();
+    PcbGenerationTables tables;
+    QString message;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_FALSE(records.isEmpty()) << message.toStdString();
+    int outlines = 0;
+    const std::vector<Hole> made = drilledHoles(records, tables, outlines);
+    EXPECT_EQ(outlines, 0);
+    // gerbv's holes and ours, each taken to its lower left hole centre.
+    ASSERT_EQ(made.size(), reference.size());
+    const auto corner = [](const std::vector<Hole> &holes) {
+        double x = holes.front().x, y = holes.front().y;
+        for (const Hole &h : holes) {
+            x = std::min(x, h.x);
+            y = std::min(y, h.y);
+        }
+        return std::pair<double, double>{x, y};
+    };
+    const auto [rx, ry] = corner(reference);
+    const auto [mx, my] = corner(made);
+    std::vector<int> uses(made.size(), 0);
+    for (const Hole &r : reference) {
+        int matches = 0;
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            const Hole &m = made[i];
+            if (std::hypot((m.x - mx) - (r.x - rx), (m.y - my) - (r.y - ry)) <= 0.005 &&
+                std::fabs(m.diameter - r.diameter) <= 0.01) {
+                ++matches;
+                ++uses[i];
+            }
+        }
+        EXPECT_EQ(matches, 1) << "hole at " << r.x << ", " << r.y << " of " << r.diameter;
+    }
+    EXPECT_EQ(std::count(uses.begin(), uses.end(), 1), std::ptrdiff_t(uses.size()));
+    qDeleteAll(records);
+}
+
+TEST_F(PcbBoardGeneration, EveryHoleOfTheToolTableIsDrilledOnceAtItsSize)
+{
+    if (!QFile::exists(kBoard + ".TXT"))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({kBoard + ".GTL", kBoard + ".GM1", kBoard + ".TXT"}));
+    planBoard();
+    PcbGenerationTables tables;
+    QString message;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_FALSE(records.isEmpty()) << message.toStdString();
+    int outlines = 0;
+    const std::vector<Hole> made = drilledHoles(records, tables, outlines);
+    EXPECT_EQ(outlines, 1);
+    // The outline is cut along the board's edge only: the layer's label beside the board is no
+    // cut. Every hole lies within the edge, and so does every loop the outline cuts.
+    for (const Paths *record : records) {
+        if (record->getType() != PathType::kContour2D)
+            continue;
+        const std::vector<Hole> loops = loopsOf(record->getSelectedMeshes());
+        ASSERT_FALSE(loops.empty());
+        const Hole edge = *std::max_element(loops.begin(), loops.end(),
+                                            [](const Hole &a, const Hole &b) {
+                                                return a.diameter < b.diameter;
+                                            });
+        const auto within = [&edge](const Hole &h) {
+            return std::fabs(h.x - edge.x) < edge.diameter / 2 &&
+                   std::fabs(h.y - edge.y) < edge.diameter / 2;
+        };
+        for (const Hole &loop : loops)
+            EXPECT_TRUE(within(loop)) << loop.x << ", " << loop.y;
+        for (const Hole &h : made)
+            EXPECT_TRUE(within(h)) << h.x << ", " << h.y;
+    }
+    // Per size to 0.1 mm, which tells this board's ten sizes apart: a hole's polygon is a little
+    // narrower than its circle.
+    std::map<long long, int> madePerSize;
+    for (const Hole &h : made)
+        ++madePerSize[std::llround(h.diameter * 10)];
+    std::map<long long, int> filePerSize;
+    for (const auto &[size, count] : hitsPerDiameter(kBoard + ".TXT"))
+        filePerSize[std::llround(size / 100.0)] += count;
+    EXPECT_EQ(madePerSize, filePerSize);
+    qDeleteAll(records);
+}
+
+TEST_F(PcbBoardGeneration, AToolGoneFromTheLibraryMakesNothingAndKeepsTheEarlierRun)
+{
+    if (!QFile::exists(kBoard + ".TXT"))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({kBoard + ".GTL", kBoard + ".GM1", kBoard + ".TXT"}));
+    planBoard();
+    // The outline's corn leaves the library after the pages chose it.
+    PcbToolLibrary without = library;
+    QList<Tool> corn = without.officialGroups[1].getTools();
+    corn.removeAt(1);
+    without.officialGroups[1].setTools(corn);
+    // The run starts on a board whose Top side holds the operations of an earlier run.
+    PcbGenerationContext run;
+    QString message;
+    ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
+    ASSERT_TRUE(project.designItems[0]);
+    auto *previous = new Pocket2DPath;
+    previous->setPathState(1);
+    project.designItems[0]->setPathList({previous});
+    PcbGenerationTables tables;
+    EXPECT_TRUE(buildBoardOperations(project, scene, tables, &message, &without).isEmpty());
+    run.finish(controller);
+    EXPECT_EQ(project.designItems[0]->getPathList(), QList<Paths *>{previous});
+    EXPECT_EQ(previous->getPathState(), 1);
+    // The first to ask for it says so: a corn group of the drilling.
+    EXPECT_TRUE(message.startsWith("The selected tool for Top ")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(" is no longer available.")) << message.toStdString();
+    EXPECT_TRUE(tables.sides.isEmpty());
+    EXPECT_TRUE(tables.categories.isEmpty());
+}
+
+// Two 4 mm pads 2 mm apart on a board whose edge is drawn as a 0.1 mm line (two loops, its
+// outer and inner edge): the isolation pocket, computed by the work area as any pocket, clears
+// the gap between the pads and never comes nearer a pad than the tool's radius, nor leaves the
+// board. Taken even-odd with the edge's inner loop, the pads would be cleared instead.
+TEST_F(PcbBoardGeneration, TheIsolationPocketClearsAroundTheCopperAndNeverCutsIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&dir](const QString &name, const QByteArray &text) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return dir.filePath(name);
+    };
+    const QString copper = write("tiny-F_Cu.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,4.0X4.0*%\nD10*\n"
+                                                  "X10000000Y10000000D03*\n"
+                                                  "X16000000Y10000000D03*\nM02*\n");
+    const QString edge =
+        write("tiny-Edge_Cuts.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,0.1*%\nD11*\nX0Y0D02*\n"
+                                    "X26000000Y0D01*\nX26000000Y20000000D01*\n"
+                                    "X0Y20000000D01*\nX0Y0D01*\nM02*\n");
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({copper, edge}));
+    planBoard();
+    std::unique_ptr<Tool> mill = flatTool(0.5, 40, QStringLiteral("Isolation 0.5"));
+    QList<Tool> tools = library.officialGroups[1].getTools();
+    tools << *mill;
+    library.officialGroups[1].setTools(tools);
+    for (PcbLayerStrategy &s : project.pcbProject.layerStrategies)
+        if (s.layerType == PcbLayerType::Copper) {
+            s.machiningEnabled = true;
+            s.toolId = mill->getId();
+        } else {
+            s.machiningEnabled = false;
+        }
+    PcbGenerationTables tables;
+    QString message;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_EQ(records.size(), 1) << message.toStdString();
+    auto *pocket = dynamic_cast<Pocket2DPath *>(records.front());
+    ASSERT_NE(pocket, nullptr);
+    EXPECT_EQ(tables.categories.value(pocket), 1);
+    ASSERT_EQ(controller->assemblePocket2DJob(*pocket), 0);
+
+    // The cutting moves: the lowest points of the toolpath previews, in world coordinates.
+    std::vector<glm::vec3> points;
+    for (const auto &entry : pocket->getGcodeMeshUuidMap())
+        for (const std::string &id : entry.second) {
+            Mesh *mesh = scene->findMeshRecursive(id);
+            if (!mesh || !mesh->geometry)
+                continue;
+            std::vector<Mesh *> chain;
+            for (Mesh *up = mesh; up; up = up->parent)
+                chain.push_back(up);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                (*it)->updateMatrixWorld();
+            // Each move sampled along its length, so that one crossing copper is seen.
+            const auto &values = mesh->geometry->position.values;
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const glm::vec3 b(mesh->worldMatrix * glm::vec4(values[i], 1.0f));
+                if (i > 0) {
+                    const glm::vec3 a(mesh->worldMatrix * glm::vec4(values[i - 1], 1.0f));
+                    const int steps = int(std::ceil(glm::length(b - a) / 0.05f));
+                    for (int k = 1; k < steps; ++k)
+                        points.push_back(a + (b - a) * (float(k) / float(steps)));
+                }
+                points.push_back(b);
+            }
+        }
+    ASSERT_FALSE(points.empty());
+    float lowest = points.front().z;
+    for (const glm::vec3 &p : points)
+        lowest = std::min(lowest, p.z);
+    // The pads' and the board's place in the scene: the copper loops' boxes.
+    std::vector<Hole> pads;
+    for (const PcbSource &source : project.pcbProject.sources)
+        if (source.layerType == PcbLayerType::Copper)
+            for (const Graphics *g : source.primaryReferences(project))
+                for (const std::string &id : g->getListMeshesUuids()) {
+                    std::vector<std::string> lines;
+                    std::vector<Mesh *> pending{scene->findMeshRecursive(id)};
+                    while (!pending.empty()) {
+                        Mesh *m = pending.back();
+                        pending.pop_back();
+                        if (!m)
+                            continue;
+                        if (m->geometry && !m->geometry->position.values.empty())
+                            lines.push_back(m->id);
+                        for (Mesh *child : m->children)
+                            pending.push_back(child);
+                    }
+                    // Flashed pads are drawn again on their own: each place once.
+                    for (const Hole &h : loopsOf(lines))
+                        if (std::none_of(pads.begin(), pads.end(), [&h](const Hole &p) {
+                                return std::hypot(p.x - h.x, p.y - h.y) < 1e-3;
+                            }))
+                            pads.push_back(h);
+                }
+    ASSERT_EQ(pads.size(), 2u);
+    std::sort(pads.begin(), pads.end(), [](const Hole &a, const Hole &b) { return a.x < b.x; });
+    EXPECT_NEAR(pads[1].x - pads[0].x, 6.0, 1e-3);
+    const double radius = 0.25;
+    const double left = pads[0].x - 10.0, bottom = pads[0].y - 10.0;
+    int inGap = 0;
+    int cutting = 0;
+    for (const glm::vec3 &p : points) {
+        if (p.z > lowest + 1e-3)
+            continue;
+        ++cutting;
+        for (const Hole &pad : pads) {
+            // The distance from the point to the 4 mm square.
+            const double dx = std::max(0.0, std::fabs(p.x - pad.x) - 2.0);
+            const double dy = std::max(0.0, std::fabs(p.y - pad.y) - 2.0);
+            EXPECT_GE(std::hypot(dx, dy), radius - 0.01) << p.x << ", " << p.y;
+        }
+        EXPECT_GE(p.x, left + radius - 0.06);
+        EXPECT_LE(p.x, left + 26.0 - radius + 0.06);
+        EXPECT_GE(p.y, bottom + radius - 0.06);
+        EXPECT_LE(p.y, bottom + 20.0 - radius + 0.06);
+        if (p.x > pads[0].x + 2.0 && p.x < pads[1].x - 2.0 && std::fabs(p.y - pads[0].y) < 2.0)
+            ++inGap;
+    }
+    EXPECT_GT(cutting, 10);
+    EXPECT_GT(inGap, 0) << "the gap between the pads is not cleared";
+    qDeleteAll(records);
+}
+
+// The drill list's invalidation: the board's drilling operations, which machine line meshes
+// inside the hole objects the groups name, go back to not generated; its outline stays.
+TEST_F(PcbBoardGeneration, ChangedHolesSendTheirDrillingBackToBeGenerated)
+{
+    if (!QFile::exists(kBoard + ".TXT"))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({kBoard + ".GTL", kBoard + ".GM1", kBoard + ".TXT"}));
+    planBoard();
+    PcbGenerationTables tables;
+    QString message;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_GT(records.size(), 1) << message.toStdString();
+    for (Paths *record : records)
+        record->setPathState(1);
+    project.designItems[0]->setPathList(records);
+    // The Bottom side has no coordinate item: nothing to do there.
+    invalidateDrillOperations(project, 2, project.pcbProject.drillGroups, controller);
+    for (const Paths *record : records)
+        EXPECT_EQ(record->getPathState(), 1);
+    sceneDrillInvalidation(project, controller)(1, project.pcbProject.drillGroups);
+    for (const Paths *record : records)
+        EXPECT_EQ(record->getPathState(), record->getType() == PathType::kContour2D ? 1 : 0)
+            << record->getPathName().toStdString();
+}
+
+// The same board with both copper layers is double-sided: it is drilled and cut out from the
+// Bottom, every hole still once at its size.
+TEST_F(PcbBoardGeneration, ADoubleSidedBoardIsDrilledAndCutOutFromTheBottom)
+{
+    if (!QFile::exists(kBoard + ".TXT"))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles(
+        {kBoard + ".GTL", kBoard + ".GBL", kBoard + ".GM1", kBoard + ".TXT"}));
+    ASSERT_EQ(project.pcbProject.boardMode, PcbBoardMode::DoubleSided);
+    planBoard();
+    // As a run does: the layers put on their sides' coordinates first.
+    PcbGenerationContext run;
+    QString message;
+    ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
+    PcbGenerationTables tables;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_FALSE(records.isEmpty()) << message.toStdString();
+    int outlines = 0;
+    const std::vector<Hole> made = drilledHoles(records, tables, outlines, 2);
+    EXPECT_EQ(outlines, 1);
+    int hits = 0;
+    for (const auto &[size, count] : hitsPerDiameter(kBoard + ".TXT"))
+        hits += count;
+    EXPECT_EQ(int(made.size()), hits);
+    qDeleteAll(records);
+    run.finish(controller);
+}
+
+} // namespace
+} // namespace controllertest
