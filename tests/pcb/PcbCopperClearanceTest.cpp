@@ -1,6 +1,7 @@
-// The narrowest isolation gap: a fixture table, the sweep against the indexed search, the two
-// modes against each other, and gerbv's example copper against Boost.Geometry's distances
-// between the layer's separate copper polygons and to the board edge.
+// The narrowest isolation gap: a fixture table, the sweep against the indexed search on real
+// and random boards (every field, bit for bit), the two modes against each other, and
+// gerbv's example copper against Boost.Geometry's distances between the layer's separate
+// copper polygons and to the board edge.
 
 #include <pcb/GerberGeometryBuilder.h>
 #include <pcb/PcbCopperClearance.h>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace bg = boost::geometry;
 using BgPoint = bg::model::d2::point_xy<double>;
@@ -214,20 +216,146 @@ TEST(PcbCopperClearance, RealCopperAgainstBoostDistances)
         GTEST_SKIP() << "gerbv's examples are not installed";
 }
 
-TEST(PcbCopperClearance, SweepAndIndexedSearchAgreeOnARealLayer)
+namespace {
+
+// Every field of two answers, doubles bit for bit.
+void expectSameAnswer(const PcbClearanceResult &indexed, const PcbClearanceResult &sweep)
 {
-    RealLayer layer;
-    if (!readLayer("uwe/example.gbr", layer))
+    EXPECT_EQ(indexed.ok, sweep.ok);
+    EXPECT_EQ(indexed.minimumWidth, sweep.minimumWidth);
+    EXPECT_EQ(indexed.minimumLocation, sweep.minimumLocation);
+    EXPECT_EQ(indexed.widestContourMinimum, sweep.widestContourMinimum);
+    EXPECT_EQ(indexed.widestContourLocation, sweep.widestContourLocation);
+    EXPECT_EQ(indexed.noGapBelowMaximum, sweep.noGapBelowMaximum);
+    EXPECT_EQ(indexed.someContourClear, sweep.someContourClear);
+    EXPECT_EQ(indexed.triggerHit, sweep.triggerHit);
+    EXPECT_EQ(indexed.message, sweep.message);
+}
+
+// reference: the sweep's per-contour answer; then triggers below, at and above its minimum.
+void compareSearches(const Clip::PathsD &copper, const Clip::PathsD &board,
+                     const PcbClearanceResult &reference, double maximum)
+{
+    expectSameAnswer(
+        measureCopperClearance(copper, board, 1, maximum, 0.0, PcbGapSearch::Indexed), reference);
+    const double m = reference.minimumWidth;
+    for (double trigger : {m * 0.75, m, std::min(maximum * 0.99, m * 1.5)}) {
+        SCOPED_TRACE(testing::Message() << "trigger " << trigger);
+        const PcbClearanceResult sweep =
+            measureCopperClearance(copper, board, 1, maximum, trigger, PcbGapSearch::Sweep);
+        const PcbClearanceResult indexed =
+            measureCopperClearance(copper, board, 1, maximum, trigger, PcbGapSearch::Indexed);
+        expectSameAnswer(indexed, sweep);
+    }
+}
+
+// A window of a real layer: its copper clipped to the box, on a board a little larger.
+void cropLayer(RealLayer &layer, double x, double y, double size)
+{
+    const Clip::PathsD window{rect(x, y, x + size, y + size)};
+    layer.copper = pcbIntersection(layer.copper, window);
+    layer.board = {rect(x - 0.7, y - 0.7, x + size + 0.7, y + size + 0.7)};
+}
+
+} // namespace
+
+// The grid search against the sweep over every edge on whole and cropped real layers, in
+// per-contour mode and with triggers below, at and above the narrowest gap.
+TEST(PcbCopperClearance, SweepAndIndexedSearchAgreeOnRealLayers)
+{
+    const struct
+    {
+        const char *file;
+        bool crop;
+        double x, y, size;
+    } layers[] = {
+        {"uwe/example.gbr", false, 0, 0, 0},
+        {"hellboard/hellboard.front.gbr", true, 0, 0, 10},
+        {"protel-pnp/SE_SG_IF_V2.GTL", true, 0, 0, 9},
+        {"ekf2/l5.grb", true, 0, 0, 6},
+    };
+    int checked = 0;
+    for (const auto &l : layers) {
+        SCOPED_TRACE(l.file);
+        RealLayer layer;
+        if (!readLayer(l.file, layer))
+            continue;
+        if (l.crop) {
+            // The window from the copper's middle, where the layer is densest.
+            PcbBounds box;
+            for (const Clip::PathD &path : layer.copper)
+                for (const Clip::PointD &p : path)
+                    box.add(p);
+            cropLayer(layer, (box.minX + box.maxX - l.size) / 2, (box.minY + box.maxY - l.size) / 2,
+                      l.size);
+        }
+        ASSERT_FALSE(layer.copper.empty());
+        const PcbClearanceResult reference =
+            measureCopperClearance(layer.copper, layer.board, 1, 1.0, 0.0, PcbGapSearch::Sweep);
+        ASSERT_TRUE(reference.ok) << reference.message.toStdString();
+        compareSearches(layer.copper, layer.board, reference, 1.0);
+        ++checked;
+    }
+    if (checked == 0)
         GTEST_SKIP() << "gerbv's examples are not installed";
-    for (double trigger : {0.0, 0.05}) {
-        const PcbClearanceResult sweep = measureCopperClearance(layer.copper, layer.board, 1, 1.0,
-                                                                trigger, PcbGapSearch::Sweep);
-        const PcbClearanceResult indexed = measureCopperClearance(
-            layer.copper, layer.board, 1, 1.0, trigger, PcbGapSearch::Indexed);
-        ASSERT_TRUE(sweep.ok);
-        EXPECT_EQ(indexed.minimumWidth, sweep.minimumWidth);
-        EXPECT_EQ(indexed.minimumLocation, sweep.minimumLocation);
-        EXPECT_EQ(indexed.widestContourMinimum, sweep.widestContourMinimum);
-        EXPECT_EQ(indexed.triggerHit, sweep.triggerHit);
+}
+
+// Random boards: pads, slanted traces, slots and pads inside clearance holes of a pour, in
+// several maxima, where the per-contour start and the candidate cells matter most.
+TEST(PcbCopperClearance, SweepAndIndexedSearchAgreeOnRandomBoards)
+{
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int round = 0; round < 9; ++round) {
+        SCOPED_TRACE(testing::Message() << "board " << round);
+        Clip::PathsD copper;
+        const int features = 20 + round * 6;
+        for (int i = 0; i < features; ++i) {
+            const double x = 1 + 28 * u(random), y = 1 + 28 * u(random);
+            switch (i % 4) {
+            case 0:
+                copper.push_back(rect(x, y, x + 0.3 + 2 * u(random), y + 0.3 + 2 * u(random)));
+                break;
+            case 1: {
+                // A trace 0.25 wide in any direction.
+                const double a = 6.283 * u(random), len = 1 + 6 * u(random);
+                const double dx = std::cos(a), dy = std::sin(a);
+                copper.push_back({{x, y}, {x + len * dx, y + len * dy},
+                                  {x + len * dx - 0.25 * dy, y + len * dy + 0.25 * dx},
+                                  {x - 0.25 * dy, y + 0.25 * dx}});
+                break;
+            }
+            case 2:
+                copper.push_back(slotShape(x, y));
+                break;
+            default: {
+                // A round pad of 24 sides.
+                Clip::PathD pad;
+                const double r = 0.2 + 0.6 * u(random);
+                for (int k = 0; k < 24; ++k)
+                    pad.push_back({x + r * std::cos(k * 0.2618), y + r * std::sin(k * 0.2618)});
+                copper.push_back(pad);
+            }
+            }
+        }
+        copper = pcbMergeObjectContours({copper});
+        if (round % 3 == 2) {
+            // A pour with clearance holes around every third feature's box.
+            Clip::PathsD pour{rect(0.5, 0.5, 29.5, 29.5)};
+            for (std::size_t i = 0; i < copper.size(); i += 3) {
+                const PcbBounds b = PcbBounds::of(copper[i]);
+                pour.push_back(rect(b.minX - 0.35, b.minY - 0.35, b.maxX + 0.35, b.maxY + 0.35));
+            }
+            copper = pcbMergeObjectContours({copper, pcbDifference({pour[0]}, {pour.begin() + 1, pour.end()})});
+        }
+        const Clip::PathsD board{rect(0, 0, 31, 31)};
+        for (double maximum : {0.6, 2.5}) {
+            SCOPED_TRACE(testing::Message() << "maximum " << maximum);
+            const PcbClearanceResult reference = measureCopperClearance(
+                copper, board, 1, maximum, 0.0, PcbGapSearch::Sweep);
+            if (!reference.ok)
+                continue;
+            compareSearches(copper, board, reference, maximum);
+        }
     }
 }
