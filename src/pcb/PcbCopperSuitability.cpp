@@ -4,6 +4,7 @@
 #include "internal/AnalysisTexts.h"
 
 #include <geometry/Clipper.h>
+#include <platform/Job.h>
 
 #include <algorithm>
 #include <cmath>
@@ -145,9 +146,30 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
     return result;
 }
 
-PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::PathsD &outline,
-                                        int side, double toolDiameter,
-                                        std::int32_t copperCount, std::int32_t outlineCount)
+PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                const std::vector<double> &widths,
+                                                double coverageToolDiameter, JobContext &job,
+                                                std::int32_t copperCount,
+                                                std::int32_t outlineCount)
+{
+    return analyzeToolSuitability(copper, outline, side, widths, coverageToolDiameter,
+                                  pcbJobPercentProgress(job), copperCount, outlineCount);
+}
+
+PcbPercentProgress pcbJobPercentProgress(JobContext &job, double from, double to)
+{
+    return [&job, from, to](int percent) {
+        job.throwIfCancelled();
+        job.progress(from + (to - from) * std::clamp(percent, 0, 100) / 100.0);
+    };
+}
+
+namespace {
+
+PcbCoverageResult copperCoverage(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                                 int side, double toolDiameter, std::int32_t copperCount,
+                                 std::int32_t outlineCount, JobContext *job)
 {
     PcbCoverageResult result;
     result.toolDiameter = toolDiameter;
@@ -167,14 +189,40 @@ PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::
         result.message = pcbanalysis::text(pcbanalysis::kNoBoardArea).arg(pcbanalysis::sideLabel(side));
         return result;
     }
+    const auto check = [job](double fraction) {
+        if (job) {
+            job->throwIfCancelled();
+            job->progress(fraction);
+        }
+    };
+    check(0.1);
     const Clip::PathsD region = pcbDifference(board, copper);
     result.clearanceArea = netArea(region);
+    check(0.3);
     if (hasPositiveArea(region))
         result.reachableArea =
             std::min(netArea(reachableRegion(region, toolDiameter)), result.clearanceArea);
+    check(1.0);
     result.ok = true;
     result.message.clear();
     return result;
+}
+
+} // namespace
+
+PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                                        int side, double toolDiameter,
+                                        std::int32_t copperCount, std::int32_t outlineCount)
+{
+    return copperCoverage(copper, outline, side, toolDiameter, copperCount, outlineCount,
+                          nullptr);
+}
+
+PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                                        int side, double toolDiameter, JobContext &job,
+                                        std::int32_t copperCount, std::int32_t outlineCount)
+{
+    return copperCoverage(copper, outline, side, toolDiameter, copperCount, outlineCount, &job);
 }
 
 QString pcbCoverageNoSideText()

@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+class JobContext;
+
 struct PcbCoverageResult
 {
     bool ok = false;
@@ -56,10 +58,28 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
                                                 std::int32_t copperCount = 0,
                                                 std::int32_t outlineCount = 0);
 
+// The same with progress (0.05...0.95 of the whole) and Stop through job: a stop ends the
+// analysis with JobCancelled at its next check, between clipping calls.
+PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                const std::vector<double> &widths,
+                                                double coverageToolDiameter, JobContext &job,
+                                                std::int32_t copperCount = 0,
+                                                std::int32_t outlineCount = 0);
+
 PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                         int side, double toolDiameter,
                                         std::int32_t copperCount = 0,
                                         std::int32_t outlineCount = 0);
+// The same with Stop through job (JobCancelled) before and after the clipping.
+PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                                        int side, double toolDiameter, JobContext &job,
+                                        std::int32_t copperCount = 0,
+                                        std::int32_t outlineCount = 0);
+
+// A percent progress that reports to job as a fraction and throws JobCancelled once it is
+// cancelled: for the analyses that report in percent.
+PcbPercentProgress pcbJobPercentProgress(JobContext &job, double from = 0.0, double to = 1.0);
 
 // The user's texts the scene side reports before any contour is read.
 QString pcbCoverageNoSideText();

@@ -9,6 +9,7 @@
 #include <pcb/PcbFabricationFile.h>
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbGapGeometry.h>
+#include <platform/Job.h>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/linestring.hpp>
@@ -358,4 +359,68 @@ TEST(PcbCopperClearance, SweepAndIndexedSearchAgreeOnRandomBoards)
             compareSearches(copper, board, reference, maximum);
         }
     }
+}
+
+namespace {
+
+// Records every check-in; cancels once a given number of them have been seen.
+class CountingJob : public JobContext
+{
+public:
+    explicit CountingJob(int cancelAfter = -1) : cancelAfter_(cancelAfter) {}
+    bool cancelled() const override
+    {
+        ++checks;
+        return cancelAfter_ >= 0 && checks > cancelAfter_;
+    }
+    void progress(double fraction, const QString &) override { fractions.push_back(fraction); }
+
+    mutable int checks = 0;
+    std::vector<double> fractions;
+
+private:
+    int cancelAfter_;
+};
+
+// A field of pads: several thousand edges, so the search checks in many times.
+Clip::PathsD padField()
+{
+    Clip::PathsD pads;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j)
+            pads.push_back(rect(1 + i * 0.6, 1 + j * 0.6, 1.4 + i * 0.6, 1.45 + j * 0.6));
+    return pads;
+}
+
+} // namespace
+
+TEST(PcbCopperClearance, ProgressAndStopThroughTheJob)
+{
+    const Clip::PathsD copper = padField();
+    const Clip::PathsD board{rect(0, 0, 20, 20)};
+    for (double trigger : {0.0, 0.1}) {
+        SCOPED_TRACE(trigger);
+        CountingJob job;
+        const PcbClearanceResult withJob = measureCopperClearance(copper, board, 1, 1.0, trigger, job);
+        expectSameAnswer(withJob, measureCopperClearance(copper, board, 1, 1.0, trigger));
+        ASSERT_TRUE(withJob.ok);
+        // 3600 edges, a check every 256 of them.
+        EXPECT_GE(job.checks, 14);
+        ASSERT_FALSE(job.fractions.empty());
+        EXPECT_TRUE(std::is_sorted(job.fractions.begin(), job.fractions.end()));
+        EXPECT_GE(job.fractions.front(), 0.0);
+        EXPECT_EQ(job.fractions.back(), 1.0);
+
+        CountingJob stopping(5);
+        EXPECT_THROW(measureCopperClearance(copper, board, 1, 1.0, trigger, stopping), JobCancelled);
+        EXPECT_EQ(stopping.checks, 6);
+    }
+    double minimum = 0;
+    Clip::PointD at, widestAt;
+    double widest = 0;
+    bool none = false, clear = false;
+    CountingJob stopping(0);
+    EXPECT_THROW(measureContourClearances(copper, board, pcbDifference(board, copper), 1.0, minimum,
+                                          at, widest, widestAt, none, clear, stopping),
+                 JobCancelled);
 }
