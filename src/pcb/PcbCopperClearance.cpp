@@ -14,21 +14,33 @@
 
 namespace {
 
+void checkIn(JobContext *job, double fraction)
+{
+    if (job) {
+        job->throwIfCancelled();
+        job->progress(fraction);
+    }
+}
+
 class GapSearch
 {
 public:
+    // Checks in with job between its building steps (0...0.05 of the work).
     GapSearch(const Clip::PathsD &copper, const Clip::PathsD &outline,
-              const Clip::PathsD &region, PcbGapSearch search)
+              const Clip::PathsD &region, PcbGapSearch search, JobContext *job)
         : region_(region), search_(search)
     {
         Clip::PathsD all = copper;
         all.insert(all.end(), outline.begin(), outline.end());
         copperCount_ = static_cast<std::int32_t>(copper.size());
         edges_ = buildContourEdges(all);
+        checkIn(job, 0.02);
         if (search_ == PcbGapSearch::Indexed && !buildGrid())
             search_ = PcbGapSearch::Sweep;
+        checkIn(job, 0.03);
         if (search_ == PcbGapSearch::Indexed)
             containment_ = std::make_unique<RegionContainment>(region_);
+        checkIn(job, 0.05);
     }
 
     const std::vector<ContourEdge> &edges() const { return edges_; }
@@ -162,14 +174,6 @@ namespace {
 // Stop is seen and progress told every this many measured edges.
 constexpr std::size_t kCheckEvery = 256;
 
-void checkIn(JobContext *job, double fraction)
-{
-    if (job) {
-        job->throwIfCancelled();
-        job->progress(fraction);
-    }
-}
-
 // The loop over the measured edges: calls measure(a) for each copper edge in list order,
 // checking in with the job on the way (edge searching is 0.05...1 of the work).
 template <typename Measure>
@@ -196,8 +200,8 @@ bool contourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,
     if (copper.empty() || outline.empty() || region.empty() ||
         !std::isfinite(maximumRelevantWidth) || !(maximumRelevantWidth > 0.001))
         return false;
-    checkIn(job, 0.0);
-    const GapSearch gaps(copper, outline, region, search);
+    checkIn(job, 0.01);
+    const GapSearch gaps(copper, outline, region, search, job);
     const std::vector<ContourEdge> &edges = gaps.edges();
     struct ContourGap
     {
@@ -256,6 +260,7 @@ PcbClearanceResult copperClearance(const Clip::PathsD &copper, const Clip::Paths
         return result;
     checkIn(job, 0.0);
     const Clip::PathsD region = pcbDifference(outline, copper);
+    checkIn(job, 0.01);
     if (!hasPositiveArea(region)) {
         result.message = pcbNoClearanceRegionText(side);
         return result;
@@ -264,8 +269,7 @@ PcbClearanceResult copperClearance(const Clip::PathsD &copper, const Clip::Paths
     if (triggerWidth > 0.0) {
         if (!copper.empty() && !outline.empty() && triggerWidth > 0.001 &&
             maximumRelevantWidth > triggerWidth) {
-            checkIn(job, 0.0);
-            const GapSearch gaps(copper, outline, region, search);
+            const GapSearch gaps(copper, outline, region, search, job);
             result.minimumWidth = maximumRelevantWidth;
             result.noGapBelowMaximum = true;
             forCopperEdges(gaps, job, [&](std::size_t a) {
