@@ -1,7 +1,7 @@
 // The copper isolation analyses on gerbv's example copper layers (Debian's gerbv package):
 // contour reconstruction from the layer's segments, the clearance search in per-contour and
 // trigger mode with the grid search beside the plain sweep, and the isolation test per
-// candidate width. Counters: "edges" of copper and outline, "segments" rebuilt.
+// candidate width by placed points beside clipping each polygon. Counters: "edges" of copper and outline, "segments" rebuilt.
 //
 // Beside the clearance, in the same run, an independent reference: Boost.Geometry's distance
 // between the layer's separate copper polygons and to the board edge, pairs found through an
@@ -210,7 +210,7 @@ void clearance(benchmark::State &state, std::string name, double trigger, PcbGap
     state.counters["edges"] = double(l->edges);
 }
 
-void isolation(benchmark::State &state, std::string name, double width)
+void isolation(benchmark::State &state, std::string name, double width, PcbIsolationCheck check)
 {
     const Layer *l = layer(name);
     if (!l) {
@@ -221,9 +221,12 @@ void isolation(benchmark::State &state, std::string name, double width)
     const Clip::PathsD copper = pcbIntersection(board, l->copper);
     const Clip::PathsD region = pcbDifference(board, copper);
     const PathBoundsIndex index(copper);
+    const std::vector<Clip::PathsD> copperPolygons = unionToPolygons(copper);
     const std::vector<Clip::PathsD> polygons = unionToPolygons(region);
     for (auto _ : state)
-        benchmark::DoNotOptimize(toolWidthIsolatesCopper(board, index, region, polygons, width));
+        benchmark::DoNotOptimize(toolWidthIsolatesCopper(board, index, copperPolygons, region,
+                                                         polygons, width, {}, check));
+    state.counters["clearance_polygons"] = double(polygons.size());
     state.counters["edges"] = double(l->edges);
 }
 
@@ -252,9 +255,20 @@ BENCHMARK_CAPTURE(clearanceAgainstReference, ekf2_per_contour, std::string("ekf2
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(clearanceAgainstReference, ekf2_trigger, std::string("ekf2/l1.grb"), 0.1)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(isolation, eagle_0_2, std::string("eaglecad1/top-cop.gbx"), 0.2)
+BENCHMARK_CAPTURE(isolation, eagle_0_2_clipped, std::string("eaglecad1/top-cop.gbx"), 0.2,
+                  PcbIsolationCheck::Clipped)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(isolation, ekf2_0_2, std::string("ekf2/l1.grb"), 0.2)
+BENCHMARK_CAPTURE(isolation, eagle_0_2_located, std::string("eaglecad1/top-cop.gbx"), 0.2,
+                  PcbIsolationCheck::Located)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(isolation, hellboard_0_2_clipped, std::string("hellboard/hellboard.front.gbr"),
+                  0.2, PcbIsolationCheck::Clipped)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(isolation, hellboard_0_2_located, std::string("hellboard/hellboard.front.gbr"),
+                  0.2, PcbIsolationCheck::Located)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(isolation, ekf2_0_05_located, std::string("ekf2/l1.grb"), 0.05,
+                  PcbIsolationCheck::Located)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -48,6 +48,26 @@ bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &c
                              const std::vector<Clip::PathsD> &regionPolygons, double width,
                              const std::function<void(double)> &fraction = {});
 
+// How the rules on clearance polygons and unmilled patches are decided: by clipping each of
+// them with the contours near it (kept as the reference), or by placing a point inside each
+// swept part and each copper polygon in the polygon or patch that holds it, clipping only
+// what no point was placed in. The same answers; placing stays near linear on boards whose
+// swept area or copper pour spans the whole board.
+enum class PcbIsolationCheck
+{
+    Clipped,
+    Located,
+};
+
+// The same with the copper polygons (unionToPolygons of the copper) computed once by the
+// caller.
+bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &copper,
+                             const std::vector<Clip::PathsD> &copperPolygons,
+                             const Clip::PathsD &region,
+                             const std::vector<Clip::PathsD> &regionPolygons, double width,
+                             const std::function<void(double)> &fraction = {},
+                             PcbIsolationCheck check = PcbIsolationCheck::Located);
+
 // copper: the side's copper region; outline: the board's contours; the counts are what the
 // reader read, for the coverage record.
 PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,

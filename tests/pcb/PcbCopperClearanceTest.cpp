@@ -9,6 +9,7 @@
 #include <pcb/PcbFabricationFile.h>
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbGapGeometry.h>
+#include "PcbTestSupport.h"
 #include <platform/Job.h>
 
 #include <boost/geometry.hpp>
@@ -123,42 +124,8 @@ TEST(PcbCopperClearance, MessagesNameTheSide)
               QStringLiteral("Set a valid maximum relevant PCB tool width."));
 }
 
-namespace {
-
-struct RealLayer
-{
-    Clip::PathsD copper;
-    Clip::PathsD board;
-};
-
-bool readLayer(const char *name, RealLayer &layer)
-{
-    const QString path = QStringLiteral("/usr/share/doc/gerbv/examples/") + name;
-    if (!QFileInfo::exists(path))
-        return false;
-    PcbFabricationFile file;
-    if (!readPcbFabricationFile(file, path))
-        return false;
-    Clip::PathsD rings;
-    PcbBounds box;
-    for (const FabricationShape &shape : buildLayerShapes(file)) {
-        Clip::PathD ring;
-        for (const ShapePoint &p : shape.points)
-            if (ring.empty() || ring.back() != Clip::PointD{p.x, p.y})
-                ring.push_back({p.x, p.y});
-        if (ring.size() > 1 && ring.front() == ring.back())
-            ring.pop_back();
-        for (const Clip::PointD &p : ring)
-            box.add(p);
-        if (ring.size() >= 3)
-            rings.push_back(ring);
-    }
-    layer.copper = pcbMergeObjectContours({rings});
-    layer.board = {rect(box.minX - 1.5, box.minY - 1.5, box.maxX + 1.5, box.maxY + 1.5)};
-    return true;
-}
-
-} // namespace
+using pcbtest::RealLayer;
+using pcbtest::readLayer;
 
 // No gap between two separate copper polygons, or from copper to the board edge, is narrower
 // than what the analysis reports; and the two modes and both searches agree.
@@ -250,14 +217,6 @@ void compareSearches(const Clip::PathsD &copper, const Clip::PathsD &board,
     }
 }
 
-// A window of a real layer: its copper clipped to the box, on a board a little larger.
-void cropLayer(RealLayer &layer, double x, double y, double size)
-{
-    const Clip::PathsD window{rect(x, y, x + size, y + size)};
-    layer.copper = pcbIntersection(layer.copper, window);
-    layer.board = {rect(x - 0.7, y - 0.7, x + size + 0.7, y + size + 0.7)};
-}
-
 } // namespace
 
 // The grid search against the sweep over every edge on whole and cropped real layers, in
@@ -281,15 +240,8 @@ TEST(PcbCopperClearance, SweepAndIndexedSearchAgreeOnRealLayers)
         RealLayer layer;
         if (!readLayer(l.file, layer))
             continue;
-        if (l.crop) {
-            // The window from the copper's middle, where the layer is densest.
-            PcbBounds box;
-            for (const Clip::PathD &path : layer.copper)
-                for (const Clip::PointD &p : path)
-                    box.add(p);
-            cropLayer(layer, (box.minX + box.maxX - l.size) / 2, (box.minY + box.maxY - l.size) / 2,
-                      l.size);
-        }
+        if (l.crop)
+            pcbtest::cropLayerMiddle(layer, l.size);
         ASSERT_FALSE(layer.copper.empty());
         const PcbClearanceResult reference =
             measureCopperClearance(layer.copper, layer.board, 1, 1.0, 0.0, PcbGapSearch::Sweep);
