@@ -157,7 +157,8 @@ bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &c
                              const std::function<void(double)> &fraction,
                              PcbIsolationCheck check)
 {
-    const Clip::PathsD swept = reachableRegion(region, width);
+    const Clip::PathsD swept =
+        reachableRegion(region, width, [&](int step) { report(fraction, 0.05 * step); });
     if (!hasPositiveArea(swept))
         return false;
     report(fraction, 0.15);
@@ -349,8 +350,9 @@ PcbCoverageResult copperCoverage(const Clip::PathsD &copper, const Clip::PathsD 
     result.clearanceArea = netArea(region);
     check(0.3);
     if (hasPositiveArea(region))
-        result.reachableArea =
-            std::min(netArea(reachableRegion(region, toolDiameter)), result.clearanceArea);
+        result.reachableArea = std::min(
+            netArea(reachableRegion(region, toolDiameter, [&](int step) { check(0.3 + 0.2 * step); })),
+            result.clearanceArea);
     check(1.0);
     result.ok = true;
     result.message.clear();

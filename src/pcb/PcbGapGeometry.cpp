@@ -425,10 +425,21 @@ std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours)
 
 Clip::PathsD reachableRegion(const Clip::PathsD &region, double toolDiameter)
 {
+    return reachableRegion(region, toolDiameter, {});
+}
+
+Clip::PathsD reachableRegion(const Clip::PathsD &region, double toolDiameter,
+                             const std::function<void(int)> &step)
+{
     const Clip::PathsD shrunk = pcbInflate(region, -toolDiameter / 2.0);
     if (!hasPositiveArea(shrunk))
         return {};
-    return pcbIntersection(pcbInflate(shrunk, toolDiameter / 2.0), region);
+    if (step)
+        step(1);
+    const Clip::PathsD grown = pcbInflate(shrunk, toolDiameter / 2.0);
+    if (step)
+        step(2);
+    return pcbIntersection(grown, region);
 }
 
 bool hasPositiveArea(const Clip::PathsD &contours)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,10 @@ std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours);
 // The part of the region a round tool of that diameter sweeps staying inside it (the
 // opening of the region by the tool); empty when the tool fits nowhere.
 Clip::PathsD reachableRegion(const Clip::PathsD &region, double toolDiameter);
+// The same, calling step(1) and step(2) after the first and the second of its three clipping
+// calls: long on a large board, so a caller can check for Stop between them.
+Clip::PathsD reachableRegion(const Clip::PathsD &region, double toolDiameter,
+                             const std::function<void(int)> &step);
 
 // Some contour of three points or more encloses more than 1e-8 mm².
 bool hasPositiveArea(const Clip::PathsD &contours);
