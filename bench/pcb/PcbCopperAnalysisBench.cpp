@@ -1,7 +1,8 @@
 // The copper isolation analyses on gerbv's example copper layers (Debian's gerbv package):
 // contour reconstruction from the layer's segments, the clearance search in per-contour and
 // trigger mode with the grid search beside the plain sweep, and the isolation test per
-// candidate width by placed points beside clipping each polygon. Counters: "edges" of copper and outline, "segments" rebuilt.
+// candidate width by placed points beside clipping each polygon. Counters: "edges" of copper and
+// outline, "segments" rebuilt.
 //
 // Beside the clearance, in the same run, an independent reference: Boost.Geometry's distance
 // between the layer's separate copper polygons and to the board edge, pairs found through an
@@ -107,7 +108,8 @@ double boostNarrowestGap(const Clip::PathsD &copper, const Clip::PathsD &board, 
     std::vector<std::pair<BgBox, std::size_t>> boxes;
     for (std::size_t i = 0; i < polygons.size(); ++i)
         boxes.emplace_back(bg::return_envelope<BgBox>(polygons[i]), i);
-    const bgi::rtree<std::pair<BgBox, std::size_t>, bgi::rstar<16>> tree(boxes.begin(), boxes.end());
+    const bgi::rtree<std::pair<BgBox, std::size_t>, bgi::rstar<16>> tree(boxes.begin(),
+                                                                         boxes.end());
     bg::model::linestring<BgPoint> edge;
     for (const Clip::PointD &p : board.front())
         bg::append(edge, BgPoint(p.x, p.y));
@@ -163,7 +165,8 @@ void clearanceAgainstReference(benchmark::State &state, std::string name, double
     for (auto _ : state) {
         CheckTimer job;
         const auto t0 = std::chrono::steady_clock::now();
-        const PcbClearanceResult r = measureCopperClearance(l->copper, l->board, 1, 1.0, trigger, job);
+        const PcbClearanceResult r =
+            measureCopperClearance(l->copper, l->board, 1, 1.0, trigger, job);
         const auto t1 = std::chrono::steady_clock::now();
         gap = boostNarrowestGap(l->copper, l->board, 1.0);
         const auto t2 = std::chrono::steady_clock::now();
@@ -249,12 +252,18 @@ BENCHMARK_CAPTURE(clearance, eagle_trigger_indexed, std::string("eaglecad1/top-c
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(clearance, ekf2_indexed, std::string("ekf2/l1.grb"), 0.0, PcbGapSearch::Indexed)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(clearanceAgainstReference, eagle_per_contour, std::string("eaglecad1/top-cop.gbx"), 0.0)
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(clearanceAgainstReference, eagle_per_contour,
+                  std::string("eaglecad1/top-cop.gbx"), 0.0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(clearanceAgainstReference, ekf2_per_contour, std::string("ekf2/l1.grb"), 0.0)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(clearanceAgainstReference, ekf2_trigger, std::string("ekf2/l1.grb"), 0.1)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(isolation, eagle_0_2_clipped, std::string("eaglecad1/top-cop.gbx"), 0.2,
                   PcbIsolationCheck::Clipped)
     ->Unit(benchmark::kMillisecond);
@@ -263,12 +272,15 @@ BENCHMARK_CAPTURE(isolation, eagle_0_2_located, std::string("eaglecad1/top-cop.g
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(isolation, hellboard_0_2_clipped, std::string("hellboard/hellboard.front.gbr"),
                   0.2, PcbIsolationCheck::Clipped)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(isolation, hellboard_0_2_located, std::string("hellboard/hellboard.front.gbr"),
                   0.2, PcbIsolationCheck::Located)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(isolation, ekf2_0_05_located, std::string("ekf2/l1.grb"), 0.05,
                   PcbIsolationCheck::Located)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

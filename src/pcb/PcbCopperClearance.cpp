@@ -26,8 +26,8 @@ class GapSearch
 {
 public:
     // Checks in with job between its building steps (0...0.05 of the work).
-    GapSearch(const Clip::PathsD &copper, const Clip::PathsD &outline,
-              const Clip::PathsD &region, PcbGapSearch search, JobContext *job)
+    GapSearch(const Clip::PathsD &copper, const Clip::PathsD &outline, const Clip::PathsD &region,
+              PcbGapSearch search, JobContext *job)
         : region_(region), search_(search)
     {
         Clip::PathsD all = copper;
@@ -100,8 +100,8 @@ private:
         }
         if (edges_.empty() || edges_.size() >= std::size_t(UINT32_MAX))
             return false;
-        grid_ = pcbgrid::SegmentGrid(all.minX, all.minY, all.maxX, all.maxY,
-                                     edges_.size() / 4 + 1, kMinimumCell);
+        grid_ = pcbgrid::SegmentGrid(all.minX, all.minY, all.maxX, all.maxY, edges_.size() / 4 + 1,
+                                     kMinimumCell);
         std::vector<Clip::PointD> ends;
         ends.reserve(2 * edges_.size());
         for (const ContourEdge &e : edges_) {
@@ -288,11 +288,10 @@ PcbClearanceResult copperClearance(const Clip::PathsD &copper, const Clip::Paths
             });
         }
     } else {
-        measured = contourClearances(copper, outline, region, maximumRelevantWidth,
-                                     result.minimumWidth, result.minimumLocation,
-                                     result.widestContourMinimum, result.widestContourLocation,
-                                     result.noGapBelowMaximum, result.someContourClear, search,
-                                     job);
+        measured = contourClearances(
+            copper, outline, region, maximumRelevantWidth, result.minimumWidth,
+            result.minimumLocation, result.widestContourMinimum, result.widestContourLocation,
+            result.noGapBelowMaximum, result.someContourClear, search, job);
     }
     if (!measured) {
         result.message = pcbanalysis::text(pcbanalysis::kNotMeasured).arg(pcbanalysis::sideLabel(side));
@@ -310,8 +309,7 @@ bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &ou
                               const Clip::PathsD &region, double maximumRelevantWidth,
                               double &minimumWidth, Clip::PointD &minimumLocation,
                               double &widestContourMinimum, Clip::PointD &widestContourLocation,
-                              bool &noGapBelowMaximum, bool &someContourClear,
-                              PcbGapSearch search)
+                              bool &noGapBelowMaximum, bool &someContourClear, PcbGapSearch search)
 {
     return contourClearances(copper, outline, region, maximumRelevantWidth, minimumWidth,
                              minimumLocation, widestContourMinimum, widestContourLocation,
@@ -340,11 +338,9 @@ PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip
 
 PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                           int side, double maximumRelevantWidth,
-                                          double triggerWidth, JobContext &job,
-                                          PcbGapSearch search)
+                                          double triggerWidth, JobContext &job, PcbGapSearch search)
 {
-    return copperClearance(copper, outline, side, maximumRelevantWidth, triggerWidth, search,
-                           &job);
+    return copperClearance(copper, outline, side, maximumRelevantWidth, triggerWidth, search, &job);
 }
 
 QString pcbClearanceNoSideText()

@@ -154,8 +154,7 @@ bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &c
                              const std::vector<Clip::PathsD> &copperPolygons,
                              const Clip::PathsD &region,
                              const std::vector<Clip::PathsD> &regionPolygons, double width,
-                             const std::function<void(double)> &fraction,
-                             PcbIsolationCheck check)
+                             const std::function<void(double)> &fraction, PcbIsolationCheck check)
 {
     const Clip::PathsD swept =
         reachableRegion(region, width, [&](int step) { report(fraction, 0.05 * step); });
@@ -207,7 +206,8 @@ bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &c
         bool allPlaced = true;
         for (std::size_t c = 0; c < copperPolygons.size(); ++c) {
             Clip::PointD inside;
-            const std::ptrdiff_t j = interiorPoint(copperPolygons[c], inside) ? unmilled.find(inside) : -1;
+            const std::ptrdiff_t j =
+                interiorPoint(copperPolygons[c], inside) ? unmilled.find(inside) : -1;
             if (j < 0)
                 allPlaced = false;
             else if (++held[static_cast<std::size_t>(j)] > 1)
@@ -300,8 +300,7 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
                                                 const Clip::PathsD &outline, int side,
                                                 const std::vector<double> &widths,
                                                 double coverageToolDiameter, JobContext &job,
-                                                std::int32_t copperCount,
-                                                std::int32_t outlineCount)
+                                                std::int32_t copperCount, std::int32_t outlineCount)
 {
     return analyzeToolSuitability(copper, outline, side, widths, coverageToolDiameter,
                                   pcbJobPercentProgress(job), copperCount, outlineCount);
@@ -317,8 +316,8 @@ PcbPercentProgress pcbJobPercentProgress(JobContext &job, double from, double to
 
 namespace {
 
-PcbCoverageResult copperCoverage(const Clip::PathsD &copper, const Clip::PathsD &outline,
-                                 int side, double toolDiameter, std::int32_t copperCount,
+PcbCoverageResult copperCoverage(const Clip::PathsD &copper, const Clip::PathsD &outline, int side,
+                                 double toolDiameter, std::int32_t copperCount,
                                  std::int32_t outlineCount, JobContext *job)
 {
     PcbCoverageResult result;
@@ -350,9 +349,10 @@ PcbCoverageResult copperCoverage(const Clip::PathsD &copper, const Clip::PathsD 
     result.clearanceArea = netArea(region);
     check(0.3);
     if (hasPositiveArea(region))
-        result.reachableArea = std::min(
-            netArea(reachableRegion(region, toolDiameter, [&](int step) { check(0.3 + 0.2 * step); })),
-            result.clearanceArea);
+        result.reachableArea =
+            std::min(netArea(reachableRegion(region, toolDiameter,
+                                             [&](int step) { check(0.3 + 0.2 * step); })),
+                     result.clearanceArea);
     check(1.0);
     result.ok = true;
     result.message.clear();
@@ -362,11 +362,10 @@ PcbCoverageResult copperCoverage(const Clip::PathsD &copper, const Clip::PathsD 
 } // namespace
 
 PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::PathsD &outline,
-                                        int side, double toolDiameter,
-                                        std::int32_t copperCount, std::int32_t outlineCount)
+                                        int side, double toolDiameter, std::int32_t copperCount,
+                                        std::int32_t outlineCount)
 {
-    return copperCoverage(copper, outline, side, toolDiameter, copperCount, outlineCount,
-                          nullptr);
+    return copperCoverage(copper, outline, side, toolDiameter, copperCount, outlineCount, nullptr);
 }
 
 PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::PathsD &outline,

@@ -182,8 +182,7 @@ PcbCopperAnalyses pcbContourAnalyses(const Clip::PathsD &copper, const Clip::Pat
 
 PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &libraryGroups,
                                                  bool outlineConfirmed, double depth,
-                                                 const PcbCopperAnalyses &analyses,
-                                                 JobContext &job)
+                                                 const PcbCopperAnalyses &analyses, JobContext &job)
 {
     job.throwIfCancelled();
     PcbCopperToolRecommendation result = recommendCopperTools(
@@ -207,7 +206,8 @@ PcbCopperAnalyses pcbContourAnalyses(const Clip::PathsD &copper, const Clip::Pat
     };
     analyses.clearance = [=, &job](double maximum, double trigger) {
         JobPart part(job, 0.86, 0.99);
-        PcbClearanceResult r = measureCopperClearance(copper, outline, side, maximum, trigger, part);
+        PcbClearanceResult r =
+            measureCopperClearance(copper, outline, side, maximum, trigger, part);
         r.copperContourCount = copperCount;
         r.outlineContourCount = outlineCount;
         return r;

@@ -304,7 +304,8 @@ RegionContainment::RegionContainment(const Clip::PathsD &region) : index_(std::m
         std::sort(crossings.begin(), crossings.end());
         for (int c = 0; c < g.columns(); ++c) {
             const double x = g.lineX(c + 1);
-            const auto near = std::lower_bound(crossings.begin(), crossings.end(), x - kCarryClearance);
+            const auto near =
+                std::lower_bound(crossings.begin(), crossings.end(), x - kCarryClearance);
             std::uint8_t answer;
             if (near != crossings.end() && *near <= x + kCarryClearance)
                 answer = 2;

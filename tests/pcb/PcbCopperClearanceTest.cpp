@@ -124,8 +124,8 @@ TEST(PcbCopperClearance, MessagesNameTheSide)
               QStringLiteral("Set a valid maximum relevant PCB tool width."));
 }
 
-using pcbtest::RealLayer;
 using pcbtest::readLayer;
+using pcbtest::RealLayer;
 
 // No gap between two separate copper polygons, or from copper to the board edge, is narrower
 // than what the analysis reports; and the two modes and both searches agree.
@@ -204,8 +204,8 @@ void expectSameAnswer(const PcbClearanceResult &indexed, const PcbClearanceResul
 void compareSearches(const Clip::PathsD &copper, const Clip::PathsD &board,
                      const PcbClearanceResult &reference, double maximum)
 {
-    expectSameAnswer(
-        measureCopperClearance(copper, board, 1, maximum, 0.0, PcbGapSearch::Indexed), reference);
+    expectSameAnswer(measureCopperClearance(copper, board, 1, maximum, 0.0, PcbGapSearch::Indexed),
+                     reference);
     const double m = reference.minimumWidth;
     for (double trigger : {m * 0.75, m, std::min(maximum * 0.99, m * 1.5)}) {
         SCOPED_TRACE(testing::Message() << "trigger " << trigger);
@@ -273,7 +273,8 @@ TEST(PcbCopperClearance, SweepAndIndexedSearchAgreeOnRandomBoards)
                 // A trace 0.25 wide in any direction.
                 const double a = 6.283 * u(random), len = 1 + 6 * u(random);
                 const double dx = std::cos(a), dy = std::sin(a);
-                copper.push_back({{x, y}, {x + len * dx, y + len * dy},
+                copper.push_back({{x, y},
+                                  {x + len * dx, y + len * dy},
                                   {x + len * dx - 0.25 * dy, y + len * dy + 0.25 * dx},
                                   {x - 0.25 * dy, y + 0.25 * dx}});
                 break;
@@ -299,13 +300,14 @@ TEST(PcbCopperClearance, SweepAndIndexedSearchAgreeOnRandomBoards)
                 const PcbBounds b = PcbBounds::of(copper[i]);
                 pour.push_back(rect(b.minX - 0.35, b.minY - 0.35, b.maxX + 0.35, b.maxY + 0.35));
             }
-            copper = pcbMergeObjectContours({copper, pcbDifference({pour[0]}, {pour.begin() + 1, pour.end()})});
+            copper = pcbMergeObjectContours(
+                {copper, pcbDifference({pour[0]}, {pour.begin() + 1, pour.end()})});
         }
         const Clip::PathsD board{rect(0, 0, 31, 31)};
         for (double maximum : {0.6, 2.5}) {
             SCOPED_TRACE(testing::Message() << "maximum " << maximum);
-            const PcbClearanceResult reference = measureCopperClearance(
-                copper, board, 1, maximum, 0.0, PcbGapSearch::Sweep);
+            const PcbClearanceResult reference =
+                measureCopperClearance(copper, board, 1, maximum, 0.0, PcbGapSearch::Sweep);
             if (!reference.ok)
                 continue;
             compareSearches(copper, board, reference, maximum);
@@ -353,7 +355,8 @@ TEST(PcbCopperClearance, ProgressAndStopThroughTheJob)
     for (double trigger : {0.0, 0.1}) {
         SCOPED_TRACE(trigger);
         CountingJob job;
-        const PcbClearanceResult withJob = measureCopperClearance(copper, board, 1, 1.0, trigger, job);
+        const PcbClearanceResult withJob =
+            measureCopperClearance(copper, board, 1, 1.0, trigger, job);
         expectSameAnswer(withJob, measureCopperClearance(copper, board, 1, 1.0, trigger));
         ASSERT_TRUE(withJob.ok);
         // 3600 edges, a check every 256 of them.
@@ -364,7 +367,8 @@ TEST(PcbCopperClearance, ProgressAndStopThroughTheJob)
         EXPECT_EQ(job.fractions.back(), 1.0);
 
         CountingJob stopping(5);
-        EXPECT_THROW(measureCopperClearance(copper, board, 1, 1.0, trigger, stopping), JobCancelled);
+        EXPECT_THROW(measureCopperClearance(copper, board, 1, 1.0, trigger, stopping),
+                     JobCancelled);
         EXPECT_EQ(stopping.checks, 6);
     }
     double minimum = 0;

@@ -191,7 +191,8 @@ TEST(PcbCopperToolRecommendation, ProgressAndStopThroughTheJob)
     StoppableJob job;
     const PcbCopperToolRecommendation r = recommendCopperTools(
         library(), true, 0.05, pcbContourAnalyses(copper, outline, 1, job), job);
-    const PcbCopperToolRecommendation plain = recommendCopperTools(library(), true, 0.05, board(0.25));
+    const PcbCopperToolRecommendation plain =
+        recommendCopperTools(library(), true, 0.05, board(0.25));
     EXPECT_EQ(r.ok, plain.ok);
     EXPECT_EQ(r.toolIds, plain.toolIds);
     EXPECT_EQ(r.warning, plain.warning);
@@ -204,14 +205,16 @@ TEST(PcbCopperToolRecommendation, ProgressAndStopThroughTheJob)
         StoppableJob stopping;
         stopping.stopAt = stopAt;
         EXPECT_THROW(recommendCopperTools(library(), true, 0.05,
-                                          pcbContourAnalyses(copper, outline, 1, stopping), stopping),
+                                          pcbContourAnalyses(copper, outline, 1, stopping),
+                                          stopping),
                      JobCancelled);
     }
     // The fallback's clearance and coverage with every width too wide for a 0.1 gap.
     StoppableJob narrow;
     const PcbCopperToolRecommendation fallback = recommendCopperTools(
         library(), true, 0.05,
-        pcbContourAnalyses({rect(5, 5, 10, 15), rect(10.1, 5, 15, 15)}, outline, 1, narrow), narrow);
+        pcbContourAnalyses({rect(5, 5, 10, 15), rect(10.1, 5, 15, 15)}, outline, 1, narrow),
+        narrow);
     EXPECT_FALSE(fallback.isolationVerified);
     EXPECT_TRUE(std::is_sorted(narrow.fractions.begin(), narrow.fractions.end()));
     StoppableJob coverage;

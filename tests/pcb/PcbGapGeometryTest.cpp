@@ -236,8 +236,8 @@ Clip::PathD probePoints(const Clip::PathsD &region, unsigned seed, int scattered
     std::uniform_real_distribution<double> u(0.0, 1.0);
     const double w = box.maxX - box.minX, h = box.maxY - box.minY;
     for (int i = 0; i < scattered; ++i)
-        points.push_back({box.minX - 0.1 * w + 1.2 * w * u(random),
-                          box.minY - 0.1 * h + 1.2 * h * u(random)});
+        points.push_back(
+            {box.minX - 0.1 * w + 1.2 * w * u(random), box.minY - 0.1 * h + 1.2 * h * u(random)});
     return points;
 }
 
@@ -258,10 +258,11 @@ TEST(PcbGapGeometry, ContainmentIndexAnswersAsEveryContourDoes)
             if (i % 3 == 0)
                 copper.push_back({{x, y}, {x + w, y + 0.3 * h}, {x + 0.5 * w, y + h}});
             else if (i % 3 == 1)
-                copper.push_back({{x, y}, {x + w, y + h}, {x + w - 0.5, y + h + 1}, {x - 0.5, y + 1}});
+                copper.push_back(
+                    {{x, y}, {x + w, y + h}, {x + w - 0.5, y + h + 1}, {x - 0.5, y + 1}});
             else
-                copper.push_back(rect(std::round(x), std::round(y), std::round(x) + std::round(w) + 1,
-                                      std::round(y) + 0.5));
+                copper.push_back(rect(std::round(x), std::round(y),
+                                      std::round(x) + std::round(w) + 1, std::round(y) + 0.5));
         }
         const Clip::PathsD region = pcbDifference({rect(-1, -1, 25, 25)}, copper);
         ASSERT_TRUE(hasPositiveArea(region));
@@ -272,7 +273,8 @@ TEST(PcbGapGeometry, ContainmentIndexAnswersAsEveryContourDoes)
     Clip::PathD turned;
     for (const Clip::PointD &p : rect(-2, -1, 2, 1))
         turned.push_back({3.1 + c * p.x - s * p.y, 2.7 + s * p.x + c * p.y});
-    Clip::PathsD loose{rect(0, 0, 7, 6), turned, {{1, 1}, {2, 2}}, {{5, 5}, {6, 5}, {6, 5}, {6, 5.5}}};
+    Clip::PathsD loose{
+        rect(0, 0, 7, 6), turned, {{1, 1}, {2, 2}}, {{5, 5}, {6, 5}, {6, 5}, {6, 5.5}}};
     EXPECT_EQ(containmentMismatches(loose, probePoints(loose, 11, 3000)), 0);
     EXPECT_EQ(RegionContainment({}).locate({0, 0}), Clip::PointInPolygonResult::IsOutside);
     // Non-finite coordinates are asked of every contour.
