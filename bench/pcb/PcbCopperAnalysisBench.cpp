@@ -1,7 +1,15 @@
 // The copper isolation analyses on gerbv's example copper layers (Debian's gerbv package):
 // contour reconstruction from the layer's segments, the clearance search in per-contour and
-// trigger mode with the indexed start beside the plain sweep, and the isolation test per
-// candidate width. Counters: "edges" of copper and outline, "segments" rebuilt.
+// trigger mode with the grid search beside the plain sweep, and the isolation test per
+// candidate width by placed points beside clipping each polygon. Counters: "edges" of copper and
+// outline, "segments" rebuilt.
+//
+// Beside the clearance, in the same run, an independent reference: Boost.Geometry's distance
+// between the layer's separate copper polygons and to the board edge, pairs found through an
+// R-tree of polygon boxes pruned by the best distance so far. It answers a looser question
+// (no chord through the milled area, no gap inside one polygon), so its minimum bounds ours
+// from above; "reference_mm" and "minimum_mm" show both, "ratio" is our time over its time,
+// and "longest_check_ms" the longest wait between two Stop checks of the search.
 //
 //   pcb_copper_bench [benchmark flags]
 
@@ -13,11 +21,22 @@
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbGapGeometry.h>
 
+#include <platform/Job.h>
+
 #include <benchmark/benchmark.h>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/linestring.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+#include <boost/geometry/index/rtree.hpp>
 
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +84,107 @@ const Layer *layer(const std::string &name)
     return &l;
 }
 
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+using BgPoint = bg::model::d2::point_xy<double>;
+using BgPolygon = bg::model::polygon<BgPoint>;
+using BgBox = bg::model::box<BgPoint>;
+
+// The narrowest distance between two separate copper polygons or from copper to the board's
+// edge, at most limit.
+double boostNarrowestGap(const Clip::PathsD &copper, const Clip::PathsD &board, double limit)
+{
+    std::vector<BgPolygon> polygons;
+    for (const Clip::PathsD &polygon : unionToPolygons(copper)) {
+        BgPolygon out;
+        for (std::size_t k = 0; k < polygon.size(); ++k) {
+            auto &ring = k == 0 ? out.outer() : (out.inners().emplace_back(), out.inners().back());
+            for (const Clip::PointD &p : polygon[k])
+                bg::append(ring, BgPoint(p.x, p.y));
+        }
+        bg::correct(out);
+        polygons.push_back(std::move(out));
+    }
+    std::vector<std::pair<BgBox, std::size_t>> boxes;
+    for (std::size_t i = 0; i < polygons.size(); ++i)
+        boxes.emplace_back(bg::return_envelope<BgBox>(polygons[i]), i);
+    const bgi::rtree<std::pair<BgBox, std::size_t>, bgi::rstar<16>> tree(boxes.begin(),
+                                                                         boxes.end());
+    bg::model::linestring<BgPoint> edge;
+    for (const Clip::PointD &p : board.front())
+        bg::append(edge, BgPoint(p.x, p.y));
+    bg::append(edge, BgPoint(board.front().front().x, board.front().front().y));
+    const BgBox inner = bg::return_envelope<BgBox>(edge);
+    double best = limit;
+    std::vector<std::pair<BgBox, std::size_t>> near;
+    for (std::size_t i = 0; i < polygons.size(); ++i) {
+        const BgBox &b = boxes[i].first;
+        // Only polygons reaching within best of the board's edge are measured against it.
+        if (b.min_corner().x() - inner.min_corner().x() < best ||
+            b.min_corner().y() - inner.min_corner().y() < best ||
+            inner.max_corner().x() - b.max_corner().x() < best ||
+            inner.max_corner().y() - b.max_corner().y() < best)
+            best = std::min(best, bg::distance(polygons[i], edge));
+        const BgBox grown(BgPoint(b.min_corner().x() - best, b.min_corner().y() - best),
+                          BgPoint(b.max_corner().x() + best, b.max_corner().y() + best));
+        near.clear();
+        tree.query(bgi::intersects(grown), std::back_inserter(near));
+        for (const auto &[box, j] : near)
+            if (j > i && bg::distance(b, box) < best)
+                best = std::min(best, bg::distance(polygons[i], polygons[j]));
+    }
+    return best;
+}
+
+// Times the gap between two Stop checks.
+class CheckTimer : public JobContext
+{
+public:
+    bool cancelled() const override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        return false;
+    }
+    void progress(double, const QString &) override {}
+
+    mutable std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    mutable double longest = 0.0;
+};
+
+// Our clearance and the reference, each timed, on one layer.
+void clearanceAgainstReference(benchmark::State &state, std::string name, double trigger)
+{
+    const Layer *l = layer(name);
+    if (!l) {
+        state.SkipWithError("gerbv's example is not installed");
+        return;
+    }
+    double ours = 0.0, reference = 0.0, minimum = 0.0, gap = 0.0, longest = 0.0;
+    for (auto _ : state) {
+        CheckTimer job;
+        const auto t0 = std::chrono::steady_clock::now();
+        const PcbClearanceResult r =
+            measureCopperClearance(l->copper, l->board, 1, 1.0, trigger, job);
+        const auto t1 = std::chrono::steady_clock::now();
+        gap = boostNarrowestGap(l->copper, l->board, 1.0);
+        const auto t2 = std::chrono::steady_clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        reference += std::chrono::duration<double>(t2 - t1).count();
+        minimum = r.minimumWidth;
+        longest = std::max(longest, job.longest);
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.counters["edges"] = double(l->edges);
+    state.counters["minimum_mm"] = minimum;
+    state.counters["reference_mm"] = gap;
+    state.counters["ours_s"] = ours / double(state.iterations());
+    state.counters["reference_s"] = reference / double(state.iterations());
+    state.counters["ratio"] = reference > 0.0 ? ours / reference : 0.0;
+    state.counters["longest_check_ms"] = longest;
+}
+
 void reconstruct(benchmark::State &state, std::string name)
 {
     const Layer *l = layer(name);
@@ -93,7 +213,7 @@ void clearance(benchmark::State &state, std::string name, double trigger, PcbGap
     state.counters["edges"] = double(l->edges);
 }
 
-void isolation(benchmark::State &state, std::string name, double width)
+void isolation(benchmark::State &state, std::string name, double width, PcbIsolationCheck check)
 {
     const Layer *l = layer(name);
     if (!l) {
@@ -104,9 +224,12 @@ void isolation(benchmark::State &state, std::string name, double width)
     const Clip::PathsD copper = pcbIntersection(board, l->copper);
     const Clip::PathsD region = pcbDifference(board, copper);
     const PathBoundsIndex index(copper);
+    const std::vector<Clip::PathsD> copperPolygons = unionToPolygons(copper);
     const std::vector<Clip::PathsD> polygons = unionToPolygons(region);
     for (auto _ : state)
-        benchmark::DoNotOptimize(toolWidthIsolatesCopper(board, index, region, polygons, width));
+        benchmark::DoNotOptimize(toolWidthIsolatesCopper(board, index, copperPolygons, region,
+                                                         polygons, width, {}, check));
+    state.counters["clearance_polygons"] = double(polygons.size());
     state.counters["edges"] = double(l->edges);
 }
 
@@ -129,7 +252,35 @@ BENCHMARK_CAPTURE(clearance, eagle_trigger_indexed, std::string("eaglecad1/top-c
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(clearance, ekf2_indexed, std::string("ekf2/l1.grb"), 0.0, PcbGapSearch::Indexed)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(isolation, eagle_0_2, std::string("eaglecad1/top-cop.gbx"), 0.2)
+BENCHMARK_CAPTURE(clearanceAgainstReference, eagle_per_contour,
+                  std::string("eaglecad1/top-cop.gbx"), 0.0)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(clearanceAgainstReference, ekf2_per_contour, std::string("ekf2/l1.grb"), 0.0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(clearanceAgainstReference, ekf2_trigger, std::string("ekf2/l1.grb"), 0.1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(isolation, eagle_0_2_clipped, std::string("eaglecad1/top-cop.gbx"), 0.2,
+                  PcbIsolationCheck::Clipped)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(isolation, eagle_0_2_located, std::string("eaglecad1/top-cop.gbx"), 0.2,
+                  PcbIsolationCheck::Located)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(isolation, hellboard_0_2_clipped, std::string("hellboard/hellboard.front.gbr"),
+                  0.2, PcbIsolationCheck::Clipped)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(isolation, hellboard_0_2_located, std::string("hellboard/hellboard.front.gbr"),
+                  0.2, PcbIsolationCheck::Located)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(isolation, ekf2_0_05_located, std::string("ekf2/l1.grb"), 0.05,
+                  PcbIsolationCheck::Located)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -2,31 +2,50 @@
 
 #include "PcbGapGeometry.h"
 #include "internal/AnalysisTexts.h"
+#include "internal/SegmentGrid.h"
+
+#include <platform/Job.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
 
+void checkIn(JobContext *job, double fraction)
+{
+    if (job) {
+        job->throwIfCancelled();
+        job->progress(fraction);
+    }
+}
+
 class GapSearch
 {
 public:
-    GapSearch(const Clip::PathsD &copper, const Clip::PathsD &outline,
-              const Clip::PathsD &region, PcbGapSearch search, double maximumWidth)
-        : region_(region), regionIndex_(region), search_(search)
+    // Checks in with job between its building steps (0...0.05 of the work).
+    GapSearch(const Clip::PathsD &copper, const Clip::PathsD &outline, const Clip::PathsD &region,
+              PcbGapSearch search, JobContext *job)
+        : region_(region), search_(search)
     {
         Clip::PathsD all = copper;
         all.insert(all.end(), outline.begin(), outline.end());
         copperCount_ = static_cast<std::int32_t>(copper.size());
         edges_ = buildContourEdges(all);
+        checkIn(job, 0.02);
+        if (search_ == PcbGapSearch::Indexed && !buildGrid())
+            search_ = PcbGapSearch::Sweep;
+        checkIn(job, 0.03);
         if (search_ == PcbGapSearch::Indexed)
-            buildGrid(maximumWidth);
+            containment_ = std::make_unique<RegionContainment>(region_);
+        checkIn(job, 0.05);
     }
 
     const std::vector<ContourEdge> &edges() const { return edges_; }
     bool isCopper(const ContourEdge &e) const { return e.contourIndex < copperCount_; }
+    bool indexed() const { return search_ == PcbGapSearch::Indexed; }
 
     // Scans the candidates of edge a with best width w; calls accepted(d, location) on each
     // narrower accepted gap (w follows) and stops when it returns false. False when stopped.
@@ -47,11 +66,10 @@ public:
             return static_cast<bool>(
                 accepted(d, Clip::PointD{(pa.x + pb.x) / 2.0, (pa.y + pb.y) / 2.0}));
         };
-        std::size_t first = 0;
         if (search_ == PcbGapSearch::Indexed) {
-            // The edges sharing a grid cell with a's box grown by w, in list order: every
-            // other edge lies w or more away by its box, which the sweep would pass over.
-            candidates(edgeA.bounds, w);
+            // The edges passing through a cell within w of a, in list order: any other edge
+            // lies w or more away, so the sweep would accept none of them either.
+            candidates(edgeA, w);
             for (std::size_t b : found_) {
                 if (edges_[b].bounds.minX - edgeA.bounds.maxX >= w)
                     return true;
@@ -60,7 +78,7 @@ public:
             }
             return true;
         }
-        for (std::size_t b = first; b < edges_.size(); ++b) {
+        for (std::size_t b = 0; b < edges_.size(); ++b) {
             if (edges_[b].bounds.minX - edgeA.bounds.maxX >= w)
                 return true;
             if (!visit(b))
@@ -70,76 +88,64 @@ public:
     }
 
 private:
-    void buildGrid(double maximumWidth)
+    bool buildGrid()
     {
-        constexpr int kMaxCells = 1024;
+        PcbBounds all;
         for (const ContourEdge &e : edges_) {
-            all_.add({e.bounds.minX, e.bounds.minY});
-            all_.add({e.bounds.maxX, e.bounds.maxY});
+            if (!std::isfinite(e.bounds.minX) || !std::isfinite(e.bounds.maxX) ||
+                !std::isfinite(e.bounds.minY) || !std::isfinite(e.bounds.maxY))
+                return false;
+            all.add({e.bounds.minX, e.bounds.minY});
+            all.add({e.bounds.maxX, e.bounds.maxY});
         }
-        if (edges_.empty())
-            return;
-        const double extent = std::max(all_.maxX - all_.minX, all_.maxY - all_.minY);
-        cell_ = std::max({maximumWidth, extent / kMaxCells, 1e-3});
-        columns_ = int((all_.maxX - all_.minX) / cell_) + 1;
-        rows_ = int((all_.maxY - all_.minY) / cell_) + 1;
-        grid_.assign(std::size_t(columns_) * std::size_t(rows_), {});
+        if (edges_.empty() || edges_.size() >= std::size_t(UINT32_MAX))
+            return false;
+        grid_ = pcbgrid::SegmentGrid(all.minX, all.minY, all.maxX, all.maxY, edges_.size() / 4 + 1,
+                                     kMinimumCell);
+        std::vector<Clip::PointD> ends;
+        ends.reserve(2 * edges_.size());
+        for (const ContourEdge &e : edges_) {
+            ends.push_back(e.start);
+            ends.push_back(e.end);
+        }
+        grid_.fill(ends);
         stamp_.assign(edges_.size(), 0);
-        for (std::size_t i = 0; i < edges_.size(); ++i)
-            forCells(edges_[i].bounds, 0.0, [&](std::vector<std::size_t> &cell) { cell.push_back(i); });
+        return true;
     }
 
-    template <typename Visit>
-    void forCells(const PcbBounds &b, double grow, Visit visit) const
-    {
-        const auto column = [&](double x) {
-            return std::clamp(int(std::floor((x - all_.minX) / cell_)), 0, columns_ - 1);
-        };
-        const auto row = [&](double y) {
-            return std::clamp(int(std::floor((y - all_.minY) / cell_)), 0, rows_ - 1);
-        };
-        const int x0 = column(b.minX - grow), x1 = column(b.maxX + grow);
-        const int y0 = row(b.minY - grow), y1 = row(b.maxY + grow);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                visit(grid_[std::size_t(y) * std::size_t(columns_) + std::size_t(x)]);
-    }
-
-    void candidates(const PcbBounds &box, double w) const
+    void candidates(const ContourEdge &a, double w) const
     {
         found_.clear();
         ++round_;
-        forCells(box, w, [&](const std::vector<std::size_t> &cell) {
-            for (std::size_t i : cell)
-                if (stamp_[i] != round_) {
-                    stamp_[i] = round_;
-                    found_.push_back(i);
+        grid_.forCells(a.start, a.end, w, [&](std::size_t cell) {
+            for (const std::uint32_t *i = grid_.begin(cell); i != grid_.end(cell); ++i)
+                if (stamp_[*i] != round_) {
+                    stamp_[*i] = round_;
+                    found_.push_back(*i);
                 }
         });
         std::sort(found_.begin(), found_.end());
     }
 
-    mutable std::vector<std::vector<std::size_t>> grid_;
-    mutable std::vector<std::size_t> found_;
-    mutable std::vector<std::uint64_t> stamp_;
-    mutable std::uint64_t round_ = 0;
-    PcbBounds all_;
-    double cell_ = 1.0;
-    int columns_ = 0, rows_ = 0;
-
-    // Only contours whose box holds a sample can hold it or have it on their boundary.
     bool chordInside(const Clip::PointD &p, const Clip::PointD &q) const
     {
-        if (search_ == PcbGapSearch::Sweep)
-            return chordInsideRegion(p, q, region_);
-        return chordInsideIndexedRegion(p, q, regionIndex_);
+        if (containment_)
+            return chordInsideRegion(p, q, *containment_);
+        return chordInsideRegion(p, q, region_);
     }
 
+    // Cells much finer than a copper gap only multiply the cells a query walks.
+    static constexpr double kMinimumCell = 0.05;
+
     const Clip::PathsD &region_;
-    PathBoundsIndex regionIndex_;
     PcbGapSearch search_;
     std::vector<ContourEdge> edges_;
     std::int32_t copperCount_ = 0;
+    pcbgrid::SegmentGrid grid_;
+    std::unique_ptr<RegionContainment> containment_;
+    mutable std::vector<std::uint32_t> found_;
+    mutable std::vector<std::uint64_t> stamp_;
+    mutable std::uint64_t round_ = 0;
 };
 
 } // namespace
@@ -163,17 +169,39 @@ bool validateClearanceRequest(int side, double maximumRelevantWidth, double trig
     return true;
 }
 
-bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,
-                              const Clip::PathsD &region, double maximumRelevantWidth,
-                              double &minimumWidth, Clip::PointD &minimumLocation,
-                              double &widestContourMinimum, Clip::PointD &widestContourLocation,
-                              bool &noGapBelowMaximum, bool &someContourClear,
-                              PcbGapSearch search)
+namespace {
+
+// Stop is seen and progress told every this many measured edges.
+constexpr std::size_t kCheckEvery = 256;
+
+// The loop over the measured edges: calls measure(a) for each copper edge in list order,
+// checking in with the job on the way (edge searching is 0.05...1 of the work).
+template <typename Measure>
+void forCopperEdges(const GapSearch &gaps, JobContext *job, Measure measure)
+{
+    const std::vector<ContourEdge> &edges = gaps.edges();
+    if (edges.size() < 2)
+        return;
+    for (std::size_t a = 0; a < edges.size(); ++a) {
+        if (a % kCheckEvery == 0)
+            checkIn(job, 0.05 + 0.95 * double(a) / double(edges.size()));
+        if (gaps.isCopper(edges[a]) && !measure(a))
+            return;
+    }
+}
+
+bool contourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                       const Clip::PathsD &region, double maximumRelevantWidth,
+                       double &minimumWidth, Clip::PointD &minimumLocation,
+                       double &widestContourMinimum, Clip::PointD &widestContourLocation,
+                       bool &noGapBelowMaximum, bool &someContourClear, PcbGapSearch search,
+                       JobContext *job)
 {
     if (copper.empty() || outline.empty() || region.empty() ||
         !std::isfinite(maximumRelevantWidth) || !(maximumRelevantWidth > 0.001))
         return false;
-    const GapSearch gaps(copper, outline, region, search, maximumRelevantWidth);
+    checkIn(job, 0.01);
+    const GapSearch gaps(copper, outline, region, search, job);
     const std::vector<ContourEdge> &edges = gaps.edges();
     struct ContourGap
     {
@@ -182,23 +210,24 @@ bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &ou
         bool seen = false;
     };
     std::vector<ContourGap> perContour(copper.size(), {maximumRelevantWidth, {0.0, 0.0}});
-    if (edges.size() >= 2)
-        for (std::size_t a = 0; a < edges.size(); ++a) {
-            if (!gaps.isCopper(edges[a]))
-                continue;
-            ContourGap &gap = perContour[static_cast<std::size_t>(edges[a].contourIndex)];
-            gap.seen = true;
-            double w = maximumRelevantWidth;
-            Clip::PointD last;
-            gaps.scan(a, w, [&](double, const Clip::PointD &location) {
-                last = location;
-                return true;
-            });
-            if (w < gap.minimum) {
-                gap.minimum = w;
-                gap.location = last;
-            }
+    forCopperEdges(gaps, job, [&](std::size_t a) {
+        ContourGap &gap = perContour[static_cast<std::size_t>(edges[a].contourIndex)];
+        gap.seen = true;
+        // Only a gap below the contour's narrowest so far changes it, and the narrowest one
+        // an edge has is found from any start above it, so the indexed search starts there;
+        // the sweep restarts from the limit for every edge.
+        double w = gaps.indexed() ? gap.minimum : maximumRelevantWidth;
+        Clip::PointD last;
+        gaps.scan(a, w, [&](double, const Clip::PointD &location) {
+            last = location;
+            return true;
+        });
+        if (w < gap.minimum) {
+            gap.minimum = w;
+            gap.location = last;
         }
+        return true;
+    });
     minimumWidth = maximumRelevantWidth;
     widestContourMinimum = 0.0;
     bool anySeen = false;
@@ -220,16 +249,18 @@ bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &ou
     return anySeen;
 }
 
-PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
-                                          int side, double maximumRelevantWidth,
-                                          double triggerWidth, PcbGapSearch search)
+PcbClearanceResult copperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                                   int side, double maximumRelevantWidth, double triggerWidth,
+                                   PcbGapSearch search, JobContext *job)
 {
     PcbClearanceResult result;
     result.maximumRelevantWidth = maximumRelevantWidth;
     result.triggerWidth = triggerWidth;
     if (!validateClearanceRequest(side, maximumRelevantWidth, triggerWidth, result.message))
         return result;
+    checkIn(job, 0.0);
     const Clip::PathsD region = pcbDifference(outline, copper);
+    checkIn(job, 0.01);
     if (!hasPositiveArea(region)) {
         result.message = pcbNoClearanceRegionText(side);
         return result;
@@ -238,43 +269,78 @@ PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip
     if (triggerWidth > 0.0) {
         if (!copper.empty() && !outline.empty() && triggerWidth > 0.001 &&
             maximumRelevantWidth > triggerWidth) {
-            const GapSearch gaps(copper, outline, region, search, maximumRelevantWidth);
-            const std::vector<ContourEdge> &edges = gaps.edges();
+            const GapSearch gaps(copper, outline, region, search, job);
             result.minimumWidth = maximumRelevantWidth;
             result.noGapBelowMaximum = true;
-            for (std::size_t a = 0; edges.size() >= 2 && a < edges.size(); ++a) {
-                if (!gaps.isCopper(edges[a]))
-                    continue;
+            forCopperEdges(gaps, job, [&](std::size_t a) {
                 measured = true;
                 double w = result.minimumWidth;
-                const bool carryOn =
-                    gaps.scan(a, w, [&](double d, const Clip::PointD &location) {
-                        result.minimumWidth = d;
-                        result.minimumLocation = location;
-                        result.noGapBelowMaximum = false;
-                        if (d < triggerWidth) {
-                            result.triggerHit = true;
-                            return false;
-                        }
-                        return true;
-                    });
-                if (!carryOn)
-                    break;
-            }
+                return gaps.scan(a, w, [&](double d, const Clip::PointD &location) {
+                    result.minimumWidth = d;
+                    result.minimumLocation = location;
+                    result.noGapBelowMaximum = false;
+                    if (d < triggerWidth) {
+                        result.triggerHit = true;
+                        return false;
+                    }
+                    return true;
+                });
+            });
         }
     } else {
-        measured = measureContourClearances(
+        measured = contourClearances(
             copper, outline, region, maximumRelevantWidth, result.minimumWidth,
             result.minimumLocation, result.widestContourMinimum, result.widestContourLocation,
-            result.noGapBelowMaximum, result.someContourClear, search);
+            result.noGapBelowMaximum, result.someContourClear, search, job);
     }
     if (!measured) {
         result.message = pcbanalysis::text(pcbanalysis::kNotMeasured).arg(pcbanalysis::sideLabel(side));
         return result;
     }
+    checkIn(job, 1.0);
     result.ok = true;
     result.message.clear();
     return result;
+}
+
+} // namespace
+
+bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                              const Clip::PathsD &region, double maximumRelevantWidth,
+                              double &minimumWidth, Clip::PointD &minimumLocation,
+                              double &widestContourMinimum, Clip::PointD &widestContourLocation,
+                              bool &noGapBelowMaximum, bool &someContourClear, PcbGapSearch search)
+{
+    return contourClearances(copper, outline, region, maximumRelevantWidth, minimumWidth,
+                             minimumLocation, widestContourMinimum, widestContourLocation,
+                             noGapBelowMaximum, someContourClear, search, nullptr);
+}
+
+bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                              const Clip::PathsD &region, double maximumRelevantWidth,
+                              double &minimumWidth, Clip::PointD &minimumLocation,
+                              double &widestContourMinimum, Clip::PointD &widestContourLocation,
+                              bool &noGapBelowMaximum, bool &someContourClear, JobContext &job,
+                              PcbGapSearch search)
+{
+    return contourClearances(copper, outline, region, maximumRelevantWidth, minimumWidth,
+                             minimumLocation, widestContourMinimum, widestContourLocation,
+                             noGapBelowMaximum, someContourClear, search, &job);
+}
+
+PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                                          int side, double maximumRelevantWidth,
+                                          double triggerWidth, PcbGapSearch search)
+{
+    return copperClearance(copper, outline, side, maximumRelevantWidth, triggerWidth, search,
+                           nullptr);
+}
+
+PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                                          int side, double maximumRelevantWidth,
+                                          double triggerWidth, JobContext &job, PcbGapSearch search)
+{
+    return copperClearance(copper, outline, side, maximumRelevantWidth, triggerWidth, search, &job);
 }
 
 QString pcbClearanceNoSideText()

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+class JobContext;
+
 struct PcbClearanceResult
 {
     bool ok = false;
@@ -30,9 +32,11 @@ struct PcbClearanceResult
 };
 
 // How candidate edges are found: the plain sweep over the edges sorted by minX from the
-// first one, or only the edges sharing a cell of a grid over the edge boxes with the measured
-// edge's box grown by the width, taken in list order. Both visit the candidates that matter in
-// the same order and give the same answers; the sweep is kept as the reference.
+// first one, with every chord sample asked of every region contour; or only the edges passing
+// through a cell of a grid over the edges within the width of the measured edge, taken in
+// list order, each per-contour scan starting at its contour's narrowest gap so far, and the
+// chord samples asked of a containment index. Both accept the same candidates in the same
+// order and give the same answers; the sweep is kept as the reference.
 enum class PcbGapSearch
 {
     Sweep,
@@ -51,6 +55,12 @@ PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip
                                           int side, double maximumRelevantWidth,
                                           double triggerWidth,
                                           PcbGapSearch search = PcbGapSearch::Indexed);
+// The same with progress and Stop through job: a stop ends the search with JobCancelled
+// within a few hundred edges.
+PcbClearanceResult measureCopperClearance(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                                          int side, double maximumRelevantWidth,
+                                          double triggerWidth, JobContext &job,
+                                          PcbGapSearch search = PcbGapSearch::Indexed);
 
 // Per-contour mode over copper C, outline O and the clearance region R = O - C.
 bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,
@@ -58,6 +68,12 @@ bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &ou
                               double &minimumWidth, Clip::PointD &minimumLocation,
                               double &widestContourMinimum, Clip::PointD &widestContourLocation,
                               bool &noGapBelowMaximum, bool &someContourClear,
+                              PcbGapSearch search = PcbGapSearch::Indexed);
+bool measureContourClearances(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                              const Clip::PathsD &region, double maximumRelevantWidth,
+                              double &minimumWidth, Clip::PointD &minimumLocation,
+                              double &widestContourMinimum, Clip::PointD &widestContourLocation,
+                              bool &noGapBelowMaximum, bool &someContourClear, JobContext &job,
                               PcbGapSearch search = PcbGapSearch::Indexed);
 
 // The user's texts of the analyses that name a side or a width.

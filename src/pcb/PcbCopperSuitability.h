@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+class JobContext;
+
 struct PcbCoverageResult
 {
     bool ok = false;
@@ -46,6 +48,26 @@ bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &c
                              const std::vector<Clip::PathsD> &regionPolygons, double width,
                              const std::function<void(double)> &fraction = {});
 
+// How the rules on clearance polygons and unmilled patches are decided: by clipping each of
+// them with the contours near it (kept as the reference), or by placing a point inside each
+// swept part and each copper polygon in the polygon or patch that holds it, clipping only
+// what no point was placed in. The same answers; placing stays near linear on boards whose
+// swept area or copper pour spans the whole board.
+enum class PcbIsolationCheck
+{
+    Clipped,
+    Located,
+};
+
+// The same with the copper polygons (unionToPolygons of the copper) computed once by the
+// caller.
+bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &copper,
+                             const std::vector<Clip::PathsD> &copperPolygons,
+                             const Clip::PathsD &region,
+                             const std::vector<Clip::PathsD> &regionPolygons, double width,
+                             const std::function<void(double)> &fraction = {},
+                             PcbIsolationCheck check = PcbIsolationCheck::Located);
+
 // copper: the side's copper region; outline: the board's contours; the counts are what the
 // reader read, for the coverage record.
 PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
@@ -56,10 +78,28 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
                                                 std::int32_t copperCount = 0,
                                                 std::int32_t outlineCount = 0);
 
+// The same with progress (0.05...0.95 of the whole) and Stop through job: a stop ends the
+// analysis with JobCancelled at its next check, between clipping calls.
+PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                const std::vector<double> &widths,
+                                                double coverageToolDiameter, JobContext &job,
+                                                std::int32_t copperCount = 0,
+                                                std::int32_t outlineCount = 0);
+
 PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                         int side, double toolDiameter,
                                         std::int32_t copperCount = 0,
                                         std::int32_t outlineCount = 0);
+// The same with Stop through job (JobCancelled) before and after the clipping.
+PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                                        int side, double toolDiameter, JobContext &job,
+                                        std::int32_t copperCount = 0,
+                                        std::int32_t outlineCount = 0);
+
+// A percent progress that reports to job as a fraction and throws JobCancelled once it is
+// cancelled: for the analyses that report in percent.
+PcbPercentProgress pcbJobPercentProgress(JobContext &job, double from = 0.0, double to = 1.0);
 
 // The user's texts the scene side reports before any contour is read.
 QString pcbCoverageNoSideText();

@@ -1,5 +1,7 @@
 #include "PcbCopperToolRecommendation.h"
 
+#include <platform/Job.h>
+
 #include <QCoreApplication>
 
 #include <cmath>
@@ -174,6 +176,46 @@ PcbCopperAnalyses pcbContourAnalyses(const Clip::PathsD &copper, const Clip::Pat
     };
     analyses.coverage = [=](double diameter) {
         return measureCopperCoverage(copper, outline, side, diameter, copperCount, outlineCount);
+    };
+    return analyses;
+}
+
+PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &libraryGroups,
+                                                 bool outlineConfirmed, double depth,
+                                                 const PcbCopperAnalyses &analyses, JobContext &job)
+{
+    job.throwIfCancelled();
+    PcbCopperToolRecommendation result = recommendCopperTools(
+        libraryGroups, outlineConfirmed, depth, analyses, pcbJobPercentProgress(job, 0.0, 0.85));
+    job.throwIfCancelled();
+    job.progress(1.0);
+    return result;
+}
+
+PcbCopperAnalyses pcbContourAnalyses(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                                     int side, JobContext &job, std::int32_t copperCount,
+                                     std::int32_t outlineCount)
+{
+    PcbCopperAnalyses analyses;
+    analyses.suitability = [=, &job](const std::vector<double> &widths, double coverageDiameter,
+                                     const PcbPercentProgress &progress) {
+        job.throwIfCancelled();
+        return analyzeToolSuitability(copper, outline, side, widths, coverageDiameter,
+                                      progress ? progress : pcbJobPercentProgress(job, 0.0, 0.85),
+                                      copperCount, outlineCount);
+    };
+    analyses.clearance = [=, &job](double maximum, double trigger) {
+        JobPart part(job, 0.86, 0.99);
+        PcbClearanceResult r =
+            measureCopperClearance(copper, outline, side, maximum, trigger, part);
+        r.copperContourCount = copperCount;
+        r.outlineContourCount = outlineCount;
+        return r;
+    };
+    analyses.coverage = [=, &job](double diameter) {
+        JobPart part(job, 0.86, 0.99);
+        return measureCopperCoverage(copper, outline, side, diameter, part, copperCount,
+                                     outlineCount);
     };
     return analyses;
 }

@@ -65,7 +65,20 @@ PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &library
                                                  const PcbCopperAnalyses &analyses,
                                                  const PcbPercentProgress &progress = {});
 
+// The same with progress and Stop through job: the suitability's percent lands in 0...0.85 of
+// the job; a stop ends the recommendation with JobCancelled. Pair it with the analyses below
+// bound to the same job, so the clearance and coverage honour Stop too.
+PcbCopperToolRecommendation recommendCopperTools(const QList<ToolGroup> &libraryGroups,
+                                                 bool outlineConfirmed, double depth,
+                                                 const PcbCopperAnalyses &analyses,
+                                                 JobContext &job);
+
 // The analyses over read contours of one side.
 PcbCopperAnalyses pcbContourAnalyses(const Clip::PathsD &copper, const Clip::PathsD &outline,
                                      int side, std::int32_t copperCount = 0,
+                                     std::int32_t outlineCount = 0);
+// The same, each honouring Stop through job, which must outlive them; the clearance and the
+// coverage report in 0.86...0.99 of it (they run after the suitability).
+PcbCopperAnalyses pcbContourAnalyses(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                                     int side, JobContext &job, std::int32_t copperCount = 0,
                                      std::int32_t outlineCount = 0);

@@ -1,5 +1,7 @@
 #include "PcbGapGeometry.h"
 
+#include "internal/SegmentGrid.h"
+
 #include <geometry/Clipper.h>
 
 #include <algorithm>
@@ -202,6 +204,200 @@ bool chordInsideIndexedRegion(const Clip::PointD &p, const Clip::PointD &q,
     return true;
 }
 
+namespace {
+
+// The clipping adapter's per-edge step of PointInPolygon, written out so single edges can be
+// asked: true when p lies on a -> b; otherwise flips inside when the edge straddles the
+// horizontal through p and passes right of it.
+bool edgeStep(const Clip::PointD &a, const Clip::PointD &b, const Clip::PointD &p, bool &inside)
+{
+    const bool aAbove = a.y > p.y;
+    const bool bAbove = b.y > p.y;
+    const double c = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    const int s = c > 0 ? 1 : (c < 0 ? -1 : 0);
+    if (s == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) &&
+        std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y))
+        return true;
+    if (aAbove != bAbove && (s > 0) == (b.y > a.y))
+        inside = !inside;
+    return false;
+}
+
+// Closer than this to a cell's corner or to the turn of the path from it, the answer is not
+// carried but asked of every contour (mm).
+constexpr double kCarryClearance = 1e-7;
+
+// Whether p lies within kCarryClearance of the segment a-b.
+bool nearSegment(const Clip::PointD &a, const Clip::PointD &b, const Clip::PointD &p)
+{
+    if (p.x < std::min(a.x, b.x) - kCarryClearance || p.x > std::max(a.x, b.x) + kCarryClearance ||
+        p.y < std::min(a.y, b.y) - kCarryClearance || p.y > std::max(a.y, b.y) + kCarryClearance)
+        return false;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+    return ex * ex + ey * ey < kCarryClearance * kCarryClearance;
+}
+
+} // namespace
+
+struct RegionContainment::Index
+{
+    const Clip::PathsD *region = nullptr;
+    bool plainOnly = true;
+    // Edge i runs from ends[2i] (the previous vertex) to ends[2i + 1], as PointInPolygon
+    // walks each contour.
+    std::vector<Clip::PointD> ends;
+    pcbgrid::SegmentGrid grid;
+    // Per cell: the answer (0 outside, 1 inside) at its lower right corner; 2 when a boundary
+    // runs too close to the corner to be sure.
+    std::vector<std::uint8_t> corner;
+};
+
+RegionContainment::RegionContainment(const Clip::PathsD &region) : index_(std::make_unique<Index>())
+{
+    Index &ix = *index_;
+    ix.region = &region;
+    PcbBounds all;
+    bool finite = true;
+    for (const Clip::PathD &path : region) {
+        const std::size_t n = path.size();
+        if (n < 3)
+            continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Clip::PointD &b = path[i];
+            finite = finite && std::isfinite(b.x) && std::isfinite(b.y);
+            ix.ends.push_back(path[i == 0 ? n - 1 : i - 1]);
+            ix.ends.push_back(b);
+            all.add(b);
+        }
+    }
+    const std::size_t edgeCount = ix.ends.size() / 2;
+    if (!finite || edgeCount == 0 || edgeCount >= std::size_t(UINT32_MAX)) {
+        ix.ends.clear();
+        return;
+    }
+    ix.grid = pcbgrid::SegmentGrid(all.minX, all.minY, all.maxX, all.maxY, 2 * edgeCount, 0.0);
+    ix.grid.fill(ix.ends);
+    const pcbgrid::SegmentGrid &g = ix.grid;
+    ix.corner.assign(std::size_t(g.columns()) * std::size_t(g.rows()), 0);
+    // Each lattice row line: the crossings of the edges straddling it (all listed in the row
+    // above it), counted from the right for each corner on it.
+    std::vector<std::uint32_t> stamp(edgeCount, 0);
+    std::vector<double> crossings;
+    for (int r = 0; r < g.rows(); ++r) {
+        const double y = g.lineY(r);
+        crossings.clear();
+        for (int c = 0; c < g.columns(); ++c) {
+            const std::size_t cell = g.cellIndex(c, r);
+            for (const std::uint32_t *e = g.begin(cell); e != g.end(cell); ++e) {
+                if (stamp[*e] == std::uint32_t(r) + 1)
+                    continue;
+                stamp[*e] = std::uint32_t(r) + 1;
+                const Clip::PointD &a = ix.ends[2 * *e], &b = ix.ends[2 * *e + 1];
+                if ((a.y > y) != (b.y > y))
+                    crossings.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+            }
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (int c = 0; c < g.columns(); ++c) {
+            const double x = g.lineX(c + 1);
+            const auto near =
+                std::lower_bound(crossings.begin(), crossings.end(), x - kCarryClearance);
+            std::uint8_t answer;
+            if (near != crossings.end() && *near <= x + kCarryClearance)
+                answer = 2;
+            else
+                answer = std::uint8_t((crossings.end() - near) % 2);
+            ix.corner[g.cellIndex(c, r)] = answer;
+        }
+    }
+    ix.plainOnly = false;
+}
+
+RegionContainment::~RegionContainment() = default;
+
+const Clip::PathsD &RegionContainment::contours() const
+{
+    return *index_->region;
+}
+
+Clip::PointInPolygonResult RegionContainment::locatePlain(const Clip::PointD &p) const
+{
+    int inside = 0;
+    for (const Clip::PathD &contour : *index_->region) {
+        const Clip::PointInPolygonResult r = Clip::PointInPolygon(p, contour);
+        if (r == Clip::PointInPolygonResult::IsOn)
+            return r;
+        if (r == Clip::PointInPolygonResult::IsInside)
+            ++inside;
+    }
+    return inside % 2 == 1 ? Clip::PointInPolygonResult::IsInside
+                           : Clip::PointInPolygonResult::IsOutside;
+}
+
+Clip::PointInPolygonResult RegionContainment::locate(const Clip::PointD &p) const
+{
+    const Index &ix = *index_;
+    const auto plain = [&] {
+        plainAnswers_.fetch_add(1, std::memory_order_relaxed);
+        return locatePlain(p);
+    };
+    if (ix.plainOnly || !std::isfinite(p.x) || !std::isfinite(p.y))
+        return plain();
+    const pcbgrid::SegmentGrid &g = ix.grid;
+    // A clear cell lies between the grid's border and any edge.
+    if (!(p.x > g.lineX(0) && p.x < g.lineX(g.columns()) && p.y > g.lineY(0) &&
+          p.y < g.lineY(g.rows())))
+        return Clip::PointInPolygonResult::IsOutside;
+    const int c = g.columnOf(p.x), r = g.rowOf(p.y);
+    const std::size_t cell = g.cellIndex(c, r);
+    if (ix.corner[cell] > 1)
+        return plain();
+    // From the corner C up the cell's right line to the turn T at the point's height, then
+    // along the horizontal to the point: only edges of this cell cross that path. The edge
+    // steps count a point at the height of the ray as below it, as if the ray ran just above;
+    // the climb counts crossings up to and at T's height alike. A horizontal edge through T
+    // is therefore crossed once, below T; only a slanted one through T leaves it unsure.
+    const double x = g.lineX(c + 1), y = g.lineY(r);
+    const Clip::PointD turn{x, p.y};
+    bool inside = ix.corner[cell] == 1;
+    for (const std::uint32_t *e = g.begin(cell); e != g.end(cell); ++e) {
+        const Clip::PointD &a = ix.ends[2 * *e], &b = ix.ends[2 * *e + 1];
+        bool atPoint = false, atTurn = false;
+        if (edgeStep(a, b, p, atPoint))
+            return Clip::PointInPolygonResult::IsOn;
+        const bool level = a.y == b.y;
+        if (!level && nearSegment(a, b, turn))
+            return plain();
+        edgeStep(a, b, turn, atTurn);
+        inside ^= atPoint != atTurn;
+        if ((a.x > x) != (b.x > x)) {
+            const double yc = level ? a.y : a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
+            if (std::fabs(yc - y) < kCarryClearance ||
+                (!level && std::fabs(yc - p.y) < kCarryClearance))
+                return plain();
+            inside ^= (yc > y) != (yc > p.y);
+        }
+    }
+    return inside ? Clip::PointInPolygonResult::IsInside : Clip::PointInPolygonResult::IsOutside;
+}
+
+bool chordInsideRegion(const Clip::PointD &p, const Clip::PointD &q,
+                       const RegionContainment &region)
+{
+    if (region.contours().empty())
+        return false;
+    for (int i = 1; i <= 15; ++i) {
+        const Clip::PointD sample{p.x + (q.x - p.x) * i / 16.0, p.y + (q.y - p.y) * i / 16.0};
+        if (region.locate(sample) != Clip::PointInPolygonResult::IsInside)
+            return false;
+    }
+    return true;
+}
+
 bool areContourNeighbours(const ContourEdge &a, const ContourEdge &b, double d)
 {
     if (a.contourIndex != b.contourIndex)
@@ -230,10 +426,21 @@ std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours)
 
 Clip::PathsD reachableRegion(const Clip::PathsD &region, double toolDiameter)
 {
+    return reachableRegion(region, toolDiameter, {});
+}
+
+Clip::PathsD reachableRegion(const Clip::PathsD &region, double toolDiameter,
+                             const std::function<void(int)> &step)
+{
     const Clip::PathsD shrunk = pcbInflate(region, -toolDiameter / 2.0);
     if (!hasPositiveArea(shrunk))
         return {};
-    return pcbIntersection(pcbInflate(shrunk, toolDiameter / 2.0), region);
+    if (step)
+        step(1);
+    const Clip::PathsD grown = pcbInflate(shrunk, toolDiameter / 2.0);
+    if (step)
+        step(2);
+    return pcbIntersection(grown, region);
 }
 
 bool hasPositiveArea(const Clip::PathsD &contours)

@@ -9,7 +9,10 @@
 
 #include <geometry/ClipTypes.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 inline constexpr int kPcbClipPrecision = 4;
@@ -60,6 +63,10 @@ class PathBoundsIndex;
 // Not for concurrent use of one index (its grid is built on first use).
 bool chordInsideIndexedRegion(const Clip::PointD &p, const Clip::PointD &q,
                               const PathBoundsIndex &region);
+class RegionContainment;
+// The same answer from a containment index over the region.
+bool chordInsideRegion(const Clip::PointD &p, const Clip::PointD &q,
+                       const RegionContainment &region);
 // Whether b lies so close to a along a's contour that a gap d between them is no gap.
 bool areContourNeighbours(const ContourEdge &a, const ContourEdge &b, double d);
 
@@ -69,6 +76,10 @@ std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours);
 // The part of the region a round tool of that diameter sweeps staying inside it (the
 // opening of the region by the tool); empty when the tool fits nowhere.
 Clip::PathsD reachableRegion(const Clip::PathsD &region, double toolDiameter);
+// The same, calling step(1) and step(2) after the first and the second of its three clipping
+// calls: long on a large board, so a caller can check for Stop between them.
+Clip::PathsD reachableRegion(const Clip::PathsD &region, double toolDiameter,
+                             const std::function<void(int)> &step);
 
 // Some contour of three points or more encloses more than 1e-8 mm².
 bool hasPositiveArea(const Clip::PathsD &contours);
@@ -97,6 +108,33 @@ private:
     mutable PcbBounds all_;
     mutable double cellSize_ = 0.0;
     mutable int columns_ = 0, rows_ = 0;
+};
+
+// Where points lie against a region, combining PointInPolygon over its contours even-odd (on
+// the boundary of any contour of three points or more, inside an odd number of them, or
+// outside), from the region edges near the point: a grid over the edges with the answer
+// known at a corner of each cell, carried to the point across the few edges of its cell. A
+// point too near a corner's lines for that to be sure is answered by the plain pass over
+// every contour. The region must outlive the index; any thread once built.
+class RegionContainment
+{
+public:
+    explicit RegionContainment(const Clip::PathsD &region);
+    ~RegionContainment();
+    RegionContainment(const RegionContainment &) = delete;
+    RegionContainment &operator=(const RegionContainment &) = delete;
+
+    const Clip::PathsD &contours() const;
+    Clip::PointInPolygonResult locate(const Clip::PointD &p) const;
+    // The plain pass over every contour, which locate must always agree with.
+    Clip::PointInPolygonResult locatePlain(const Clip::PointD &p) const;
+    // How many answers of locate came from the plain pass.
+    std::size_t plainAnswers() const { return plainAnswers_.load(std::memory_order_relaxed); }
+
+private:
+    struct Index;
+    std::unique_ptr<Index> index_;
+    mutable std::atomic<std::size_t> plainAnswers_{0};
 };
 
 // The clipping calls as the analyses make them.

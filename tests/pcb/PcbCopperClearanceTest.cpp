@@ -1,6 +1,7 @@
-// The narrowest isolation gap: a fixture table, the sweep against the indexed search, the two
-// modes against each other, and gerbv's example copper against Boost.Geometry's distances
-// between the layer's separate copper polygons and to the board edge.
+// The narrowest isolation gap: a fixture table, the sweep against the indexed search on real
+// and random boards (every field, bit for bit), the two modes against each other, and
+// gerbv's example copper against Boost.Geometry's distances between the layer's separate
+// copper polygons and to the board edge.
 
 #include <pcb/GerberGeometryBuilder.h>
 #include <pcb/PcbCopperClearance.h>
@@ -8,6 +9,8 @@
 #include <pcb/PcbFabricationFile.h>
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbGapGeometry.h>
+#include "PcbTestSupport.h"
+#include <platform/Job.h>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/linestring.hpp>
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace bg = boost::geometry;
 using BgPoint = bg::model::d2::point_xy<double>;
@@ -120,42 +124,8 @@ TEST(PcbCopperClearance, MessagesNameTheSide)
               QStringLiteral("Set a valid maximum relevant PCB tool width."));
 }
 
-namespace {
-
-struct RealLayer
-{
-    Clip::PathsD copper;
-    Clip::PathsD board;
-};
-
-bool readLayer(const char *name, RealLayer &layer)
-{
-    const QString path = QStringLiteral("/usr/share/doc/gerbv/examples/") + name;
-    if (!QFileInfo::exists(path))
-        return false;
-    PcbFabricationFile file;
-    if (!readPcbFabricationFile(file, path))
-        return false;
-    Clip::PathsD rings;
-    PcbBounds box;
-    for (const FabricationShape &shape : buildLayerShapes(file)) {
-        Clip::PathD ring;
-        for (const ShapePoint &p : shape.points)
-            if (ring.empty() || ring.back() != Clip::PointD{p.x, p.y})
-                ring.push_back({p.x, p.y});
-        if (ring.size() > 1 && ring.front() == ring.back())
-            ring.pop_back();
-        for (const Clip::PointD &p : ring)
-            box.add(p);
-        if (ring.size() >= 3)
-            rings.push_back(ring);
-    }
-    layer.copper = pcbMergeObjectContours({rings});
-    layer.board = {rect(box.minX - 1.5, box.minY - 1.5, box.maxX + 1.5, box.maxY + 1.5)};
-    return true;
-}
-
-} // namespace
+using pcbtest::readLayer;
+using pcbtest::RealLayer;
 
 // No gap between two separate copper polygons, or from copper to the board edge, is narrower
 // than what the analysis reports; and the two modes and both searches agree.
@@ -214,20 +184,199 @@ TEST(PcbCopperClearance, RealCopperAgainstBoostDistances)
         GTEST_SKIP() << "gerbv's examples are not installed";
 }
 
-TEST(PcbCopperClearance, SweepAndIndexedSearchAgreeOnARealLayer)
+namespace {
+
+// Every field of two answers, doubles bit for bit.
+void expectSameAnswer(const PcbClearanceResult &indexed, const PcbClearanceResult &sweep)
 {
-    RealLayer layer;
-    if (!readLayer("uwe/example.gbr", layer))
-        GTEST_SKIP() << "gerbv's examples are not installed";
-    for (double trigger : {0.0, 0.05}) {
-        const PcbClearanceResult sweep = measureCopperClearance(layer.copper, layer.board, 1, 1.0,
-                                                                trigger, PcbGapSearch::Sweep);
-        const PcbClearanceResult indexed = measureCopperClearance(
-            layer.copper, layer.board, 1, 1.0, trigger, PcbGapSearch::Indexed);
-        ASSERT_TRUE(sweep.ok);
-        EXPECT_EQ(indexed.minimumWidth, sweep.minimumWidth);
-        EXPECT_EQ(indexed.minimumLocation, sweep.minimumLocation);
-        EXPECT_EQ(indexed.widestContourMinimum, sweep.widestContourMinimum);
-        EXPECT_EQ(indexed.triggerHit, sweep.triggerHit);
+    EXPECT_EQ(indexed.ok, sweep.ok);
+    EXPECT_EQ(indexed.minimumWidth, sweep.minimumWidth);
+    EXPECT_EQ(indexed.minimumLocation, sweep.minimumLocation);
+    EXPECT_EQ(indexed.widestContourMinimum, sweep.widestContourMinimum);
+    EXPECT_EQ(indexed.widestContourLocation, sweep.widestContourLocation);
+    EXPECT_EQ(indexed.noGapBelowMaximum, sweep.noGapBelowMaximum);
+    EXPECT_EQ(indexed.someContourClear, sweep.someContourClear);
+    EXPECT_EQ(indexed.triggerHit, sweep.triggerHit);
+    EXPECT_EQ(indexed.message, sweep.message);
+}
+
+// reference: the sweep's per-contour answer; then triggers below, at and above its minimum.
+void compareSearches(const Clip::PathsD &copper, const Clip::PathsD &board,
+                     const PcbClearanceResult &reference, double maximum)
+{
+    expectSameAnswer(measureCopperClearance(copper, board, 1, maximum, 0.0, PcbGapSearch::Indexed),
+                     reference);
+    const double m = reference.minimumWidth;
+    for (double trigger : {m * 0.75, m, std::min(maximum * 0.99, m * 1.5)}) {
+        SCOPED_TRACE(testing::Message() << "trigger " << trigger);
+        const PcbClearanceResult sweep =
+            measureCopperClearance(copper, board, 1, maximum, trigger, PcbGapSearch::Sweep);
+        const PcbClearanceResult indexed =
+            measureCopperClearance(copper, board, 1, maximum, trigger, PcbGapSearch::Indexed);
+        expectSameAnswer(indexed, sweep);
     }
+}
+
+} // namespace
+
+// The grid search against the sweep over every edge on whole and cropped real layers, in
+// per-contour mode and with triggers below, at and above the narrowest gap.
+TEST(PcbCopperClearance, SweepAndIndexedSearchAgreeOnRealLayers)
+{
+    const struct
+    {
+        const char *file;
+        bool crop;
+        double x, y, size;
+    } layers[] = {
+        {"uwe/example.gbr", false, 0, 0, 0},
+        {"hellboard/hellboard.front.gbr", true, 0, 0, 10},
+        {"protel-pnp/SE_SG_IF_V2.GTL", true, 0, 0, 9},
+        {"ekf2/l5.grb", true, 0, 0, 6},
+    };
+    int checked = 0;
+    for (const auto &l : layers) {
+        SCOPED_TRACE(l.file);
+        RealLayer layer;
+        if (!readLayer(l.file, layer))
+            continue;
+        if (l.crop)
+            pcbtest::cropLayerMiddle(layer, l.size);
+        ASSERT_FALSE(layer.copper.empty());
+        const PcbClearanceResult reference =
+            measureCopperClearance(layer.copper, layer.board, 1, 1.0, 0.0, PcbGapSearch::Sweep);
+        ASSERT_TRUE(reference.ok) << reference.message.toStdString();
+        compareSearches(layer.copper, layer.board, reference, 1.0);
+        ++checked;
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "gerbv's examples are not installed";
+}
+
+// Random boards: pads, slanted traces, slots and pads inside clearance holes of a pour, in
+// several maxima, where the per-contour start and the candidate cells matter most.
+TEST(PcbCopperClearance, SweepAndIndexedSearchAgreeOnRandomBoards)
+{
+    std::mt19937 random(2024);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int round = 0; round < 9; ++round) {
+        SCOPED_TRACE(testing::Message() << "board " << round);
+        Clip::PathsD copper;
+        const int features = 20 + round * 6;
+        for (int i = 0; i < features; ++i) {
+            const double x = 1 + 28 * u(random), y = 1 + 28 * u(random);
+            switch (i % 4) {
+            case 0:
+                copper.push_back(rect(x, y, x + 0.3 + 2 * u(random), y + 0.3 + 2 * u(random)));
+                break;
+            case 1: {
+                // A trace 0.25 wide in any direction.
+                const double a = 6.283 * u(random), len = 1 + 6 * u(random);
+                const double dx = std::cos(a), dy = std::sin(a);
+                copper.push_back({{x, y},
+                                  {x + len * dx, y + len * dy},
+                                  {x + len * dx - 0.25 * dy, y + len * dy + 0.25 * dx},
+                                  {x - 0.25 * dy, y + 0.25 * dx}});
+                break;
+            }
+            case 2:
+                copper.push_back(slotShape(x, y));
+                break;
+            default: {
+                // A round pad of 24 sides.
+                Clip::PathD pad;
+                const double r = 0.2 + 0.6 * u(random);
+                for (int k = 0; k < 24; ++k)
+                    pad.push_back({x + r * std::cos(k * 0.2618), y + r * std::sin(k * 0.2618)});
+                copper.push_back(pad);
+            }
+            }
+        }
+        copper = pcbMergeObjectContours({copper});
+        if (round % 3 == 2) {
+            // A pour with clearance holes around every third feature's box.
+            Clip::PathsD pour{rect(0.5, 0.5, 29.5, 29.5)};
+            for (std::size_t i = 0; i < copper.size(); i += 3) {
+                const PcbBounds b = PcbBounds::of(copper[i]);
+                pour.push_back(rect(b.minX - 0.35, b.minY - 0.35, b.maxX + 0.35, b.maxY + 0.35));
+            }
+            copper = pcbMergeObjectContours(
+                {copper, pcbDifference({pour[0]}, {pour.begin() + 1, pour.end()})});
+        }
+        const Clip::PathsD board{rect(0, 0, 31, 31)};
+        for (double maximum : {0.6, 2.5}) {
+            SCOPED_TRACE(testing::Message() << "maximum " << maximum);
+            const PcbClearanceResult reference =
+                measureCopperClearance(copper, board, 1, maximum, 0.0, PcbGapSearch::Sweep);
+            if (!reference.ok)
+                continue;
+            compareSearches(copper, board, reference, maximum);
+        }
+    }
+}
+
+namespace {
+
+// Records every check-in; cancels once a given number of them have been seen.
+class CountingJob : public JobContext
+{
+public:
+    explicit CountingJob(int cancelAfter = -1) : cancelAfter_(cancelAfter) {}
+    bool cancelled() const override
+    {
+        ++checks;
+        return cancelAfter_ >= 0 && checks > cancelAfter_;
+    }
+    void progress(double fraction, const QString &) override { fractions.push_back(fraction); }
+
+    mutable int checks = 0;
+    std::vector<double> fractions;
+
+private:
+    int cancelAfter_;
+};
+
+// A field of pads: several thousand edges, so the search checks in many times.
+Clip::PathsD padField()
+{
+    Clip::PathsD pads;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j)
+            pads.push_back(rect(1 + i * 0.6, 1 + j * 0.6, 1.4 + i * 0.6, 1.45 + j * 0.6));
+    return pads;
+}
+
+} // namespace
+
+TEST(PcbCopperClearance, ProgressAndStopThroughTheJob)
+{
+    const Clip::PathsD copper = padField();
+    const Clip::PathsD board{rect(0, 0, 20, 20)};
+    for (double trigger : {0.0, 0.1}) {
+        SCOPED_TRACE(trigger);
+        CountingJob job;
+        const PcbClearanceResult withJob =
+            measureCopperClearance(copper, board, 1, 1.0, trigger, job);
+        expectSameAnswer(withJob, measureCopperClearance(copper, board, 1, 1.0, trigger));
+        ASSERT_TRUE(withJob.ok);
+        // 3600 edges, a check every 256 of them.
+        EXPECT_GE(job.checks, 14);
+        ASSERT_FALSE(job.fractions.empty());
+        EXPECT_TRUE(std::is_sorted(job.fractions.begin(), job.fractions.end()));
+        EXPECT_GE(job.fractions.front(), 0.0);
+        EXPECT_EQ(job.fractions.back(), 1.0);
+
+        CountingJob stopping(5);
+        EXPECT_THROW(measureCopperClearance(copper, board, 1, 1.0, trigger, stopping),
+                     JobCancelled);
+        EXPECT_EQ(stopping.checks, 6);
+    }
+    double minimum = 0;
+    Clip::PointD at, widestAt;
+    double widest = 0;
+    bool none = false, clear = false;
+    CountingJob stopping(0);
+    EXPECT_THROW(measureContourClearances(copper, board, pcbDifference(board, copper), 1.0, minimum,
+                                          at, widest, widestAt, none, clear, stopping),
+                 JobCancelled);
 }

@@ -2,6 +2,9 @@
 // clearance (a width passes when no unmilled patch holds two copper pads), and the coverage
 // areas against an analytic corner loss and Boost's buffers.
 
+#include "PcbTestSupport.h"
+
+#include <pcb/PcbCopperContours.h>
 #include <pcb/PcbCopperSuitability.h>
 #include <pcb/PcbGapGeometry.h>
 
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace bg = boost::geometry;
 using BgPoint = bg::model::d2::point_xy<double>;
@@ -152,4 +156,72 @@ TEST(PcbCopperSuitability, CoverageOfABoardWithOnePad)
     EXPECT_EQ(twice.message,
               QStringLiteral("The Bottom PCB outline does not contain a measurable board area."));
     EXPECT_FALSE(measureCopperCoverage({}, {rect(0, 0, 10, 10)}, 1, 0.0).ok);
+}
+
+namespace {
+
+// Both ways of deciding the rules, for each width, on one side's copper.
+void compareIsolationChecks(const Clip::PathsD &outline, const Clip::PathsD &copper,
+                            const std::vector<double> &widths, int &passed, int &failed)
+{
+    const Clip::PathsD board = pcbUnion(outline);
+    const Clip::PathsD boardCopper = pcbIntersection(board, copper);
+    const Clip::PathsD region = pcbDifference(board, boardCopper);
+    const PathBoundsIndex index(boardCopper);
+    const std::vector<Clip::PathsD> copperPolygons = unionToPolygons(boardCopper);
+    const std::vector<Clip::PathsD> polygons = unionToPolygons(region);
+    for (double width : widths) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        const bool clipped = toolWidthIsolatesCopper(board, index, copperPolygons, region, polygons,
+                                                     width, {}, PcbIsolationCheck::Clipped);
+        EXPECT_EQ(toolWidthIsolatesCopper(board, index, copperPolygons, region, polygons, width, {},
+                                          PcbIsolationCheck::Located),
+                  clipped);
+        (clipped ? passed : failed) += 1;
+    }
+}
+
+} // namespace
+
+// Placing points in polygons and patches decides as clipping each of them does: fixtures with
+// clearance islands inside rings, pads inside clearance holes of a pour, and real layers.
+TEST(PcbCopperSuitability, PlacedAndClippedRulesAgree)
+{
+    int passed = 0, failed = 0;
+    std::mt19937 random(99);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(testing::Message() << "board " << round);
+        Clip::PathsD copper;
+        for (int i = 0; i < 14; ++i) {
+            const double x = 2 + 20 * u(random), y = 2 + 20 * u(random), r = 0.4 + u(random);
+            // A ring with a clearance island inside, or a plain pad.
+            copper.push_back(rect(x, y, x + 2 * r, y + 2 * r));
+            if (i % 2 == 0)
+                copper.push_back(rect(x + 0.3, y + 0.3, x + 2 * r - 0.3, y + 2 * r - 0.3));
+        }
+        if (round % 2 == 1) {
+            // A pour with a clearance hole round a pad.
+            copper.push_back(rect(1, 1, 25, 25));
+            copper.push_back(rect(12, 12, 15, 15));
+            copper.push_back(rect(13, 13, 14, 14));
+        }
+        compareIsolationChecks({rect(0, 0, 26, 26)}, pcbMergeObjectContours({copper}),
+                               {0.05, 0.15, 0.25, 0.4}, passed, failed);
+    }
+    // A clearance island too small for any tool and too small to count as leftover: only the
+    // rule that every clearance polygon is touched refuses.
+    compareIsolationChecks({rect(0, 0, 10, 10)},
+                           pcbMergeObjectContours({{rect(3, 3, 5, 5), rect(4, 4, 4.0015, 4.0015)}}),
+                           {0.05, 0.2}, passed, failed);
+    for (const char *name : {"uwe/example.gbr", "eaglecad1/top-cop.gbx"}) {
+        SCOPED_TRACE(name);
+        pcbtest::RealLayer layer;
+        if (pcbtest::readLayer(name, layer))
+            compareIsolationChecks(layer.board, layer.copper, {0.05, 0.1, 0.2, 0.3}, passed,
+                                   failed);
+    }
+    // Both answers occur, so the comparison can tell the ways apart.
+    EXPECT_GT(passed, 0);
+    EXPECT_GT(failed, 0);
 }

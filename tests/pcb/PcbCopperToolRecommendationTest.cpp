@@ -3,11 +3,13 @@
 // the cut width at depth and the one copper depth reader.
 
 #include <pcb/PcbCopperToolRecommendation.h>
+#include <platform/Job.h>
 
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -158,4 +160,65 @@ TEST(PcbCopperToolRecommendation, FallbackWarnsWithGapAndCut)
         recommendCopperTools(library(true, false), true, 0.05, board(0.25));
     EXPECT_FALSE(none.ok);
     EXPECT_TRUE(none.message.startsWith("No engraving tool fits the minimum")) << none.message.toStdString();
+}
+
+namespace {
+
+class StoppableJob : public JobContext
+{
+public:
+    bool cancelled() const override { return stop; }
+    void progress(double fraction, const QString &) override
+    {
+        fractions.push_back(fraction);
+        if (stopAt >= 0 && int(fractions.size()) >= stopAt)
+            stop = true;
+    }
+
+    bool stop = false;
+    int stopAt = -1;
+    std::vector<double> fractions;
+};
+
+} // namespace
+
+// The job overloads answer as the plain ones, report rising progress that ends at 1, and a
+// stop in the middle of any analysis ends the recommendation with JobCancelled.
+TEST(PcbCopperToolRecommendation, ProgressAndStopThroughTheJob)
+{
+    const Clip::PathsD copper{rect(5, 5, 10, 15), rect(10.25, 5, 15, 15)};
+    const Clip::PathsD outline{rect(0, 0, 30, 20)};
+    StoppableJob job;
+    const PcbCopperToolRecommendation r = recommendCopperTools(
+        library(), true, 0.05, pcbContourAnalyses(copper, outline, 1, job), job);
+    const PcbCopperToolRecommendation plain =
+        recommendCopperTools(library(), true, 0.05, board(0.25));
+    EXPECT_EQ(r.ok, plain.ok);
+    EXPECT_EQ(r.toolIds, plain.toolIds);
+    EXPECT_EQ(r.warning, plain.warning);
+    ASSERT_GE(job.fractions.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(job.fractions.begin(), job.fractions.end()));
+    EXPECT_EQ(job.fractions.back(), 1.0);
+
+    for (int stopAt = 1; stopAt < int(job.fractions.size()); ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        StoppableJob stopping;
+        stopping.stopAt = stopAt;
+        EXPECT_THROW(recommendCopperTools(library(), true, 0.05,
+                                          pcbContourAnalyses(copper, outline, 1, stopping),
+                                          stopping),
+                     JobCancelled);
+    }
+    // The fallback's clearance and coverage with every width too wide for a 0.1 gap.
+    StoppableJob narrow;
+    const PcbCopperToolRecommendation fallback = recommendCopperTools(
+        library(), true, 0.05,
+        pcbContourAnalyses({rect(5, 5, 10, 15), rect(10.1, 5, 15, 15)}, outline, 1, narrow),
+        narrow);
+    EXPECT_FALSE(fallback.isolationVerified);
+    EXPECT_TRUE(std::is_sorted(narrow.fractions.begin(), narrow.fractions.end()));
+    StoppableJob coverage;
+    coverage.stop = true;
+    EXPECT_THROW(measureCopperCoverage(copper, outline, 1, 1.0, coverage), JobCancelled);
+    EXPECT_THROW(analyzeToolSuitability(copper, outline, 1, {0.2}, 1.0, coverage), JobCancelled);
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace bg = boost::geometry;
 using BgPoint = bg::model::d2::point_xy<double>;
@@ -199,4 +200,107 @@ TEST(PcbGapGeometry, BoxesAndIndex)
     const PathBoundsIndex index(paths);
     EXPECT_EQ(index.overlapping(PcbBounds::of(rect(0.5, 0.5, 5.5, 0.6))).size(), 1u);
     EXPECT_EQ(index.overlapping(PcbBounds::of(rect(-10, -10, 10, 10))).size(), 2u);
+}
+
+namespace {
+
+// Every answer of the index against the pass over every contour; the count of points that
+// differ (none expected).
+int containmentMismatches(const Clip::PathsD &region, const Clip::PathD &points)
+{
+    const RegionContainment index(region);
+    int wrong = 0;
+    for (const Clip::PointD &p : points)
+        if (index.locate(p) != index.locatePlain(p))
+            ++wrong;
+    return wrong;
+}
+
+// Points near and on the region's features: each vertex, edge middles, points at a vertex's
+// height or abscissa (rays along horizontal edges), and scattered ones.
+Clip::PathD probePoints(const Clip::PathsD &region, unsigned seed, int scattered)
+{
+    Clip::PathD points;
+    PcbBounds box;
+    for (const Clip::PathD &path : region)
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const Clip::PointD &a = path[i], &b = path[(i + 1) % path.size()];
+            box.add(a);
+            points.push_back(a);
+            points.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2});
+            points.push_back({a.x + 0.0137, a.y});
+            points.push_back({a.x - 0.0213, a.y});
+            points.push_back({a.x, a.y + 0.0071});
+        }
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const double w = box.maxX - box.minX, h = box.maxY - box.minY;
+    for (int i = 0; i < scattered; ++i)
+        points.push_back(
+            {box.minX - 0.1 * w + 1.2 * w * u(random), box.minY - 0.1 * h + 1.2 * h * u(random)});
+    return points;
+}
+
+} // namespace
+
+TEST(PcbGapGeometry, ContainmentIndexAnswersAsEveryContourDoes)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    // Overlapping rectangles, slanted quads and triangles on the clipping grid, a board with
+    // them taken out: holes, islands in holes, horizontal edges shared by many features.
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        Clip::PathsD copper;
+        for (int i = 0; i < 40; ++i) {
+            const double x = 20 * u(random), y = 20 * u(random);
+            const double w = 0.2 + 3 * u(random), h = 0.2 + 3 * u(random);
+            if (i % 3 == 0)
+                copper.push_back({{x, y}, {x + w, y + 0.3 * h}, {x + 0.5 * w, y + h}});
+            else if (i % 3 == 1)
+                copper.push_back(
+                    {{x, y}, {x + w, y + h}, {x + w - 0.5, y + h + 1}, {x - 0.5, y + 1}});
+            else
+                copper.push_back(rect(std::round(x), std::round(y),
+                                      std::round(x) + std::round(w) + 1, std::round(y) + 0.5));
+        }
+        const Clip::PathsD region = pcbDifference({rect(-1, -1, 25, 25)}, copper);
+        ASSERT_TRUE(hasPositiveArea(region));
+        EXPECT_EQ(containmentMismatches(region, probePoints(region, round, 4000)), 0);
+    }
+    // Off the clipping grid, with a repeated point, a two-point path and a zero-length edge.
+    const double c = std::cos(0.3), s = std::sin(0.3);
+    Clip::PathD turned;
+    for (const Clip::PointD &p : rect(-2, -1, 2, 1))
+        turned.push_back({3.1 + c * p.x - s * p.y, 2.7 + s * p.x + c * p.y});
+    Clip::PathsD loose{
+        rect(0, 0, 7, 6), turned, {{1, 1}, {2, 2}}, {{5, 5}, {6, 5}, {6, 5}, {6, 5.5}}};
+    EXPECT_EQ(containmentMismatches(loose, probePoints(loose, 11, 3000)), 0);
+    EXPECT_EQ(RegionContainment({}).locate({0, 0}), Clip::PointInPolygonResult::IsOutside);
+    // Non-finite coordinates are asked of every contour.
+    const Clip::PathsD broken{{{0, 0}, {4, 0}, {std::nan(""), 3}}};
+    EXPECT_EQ(containmentMismatches(broken, {{1, 1}, {2, 0}}), 0);
+}
+
+// A chord along a row of pad edges: its samples sit at the height of horizontal region edges,
+// which is where carrying the answer across a cell is most delicate.
+TEST(PcbGapGeometry, ChordsAlongHorizontalEdgesAgreeWithThePlainTest)
+{
+    Clip::PathsD pads;
+    for (int i = 0; i < 30; ++i)
+        pads.push_back(rect(i * 0.5, 0, i * 0.5 + 0.3, 1.0));
+    const Clip::PathsD region = pcbDifference({rect(-2, -2, 17, 3)}, pads);
+    const RegionContainment index(region);
+    int inside = 0;
+    for (int i = 0; i + 1 < 30; ++i)
+        for (double y : {0.0, 1.0, 0.5, 0.25}) {
+            const Clip::PointD p{i * 0.5 + 0.3, y}, q{i * 0.5 + 0.5, y};
+            EXPECT_EQ(chordInsideRegion(p, q, index), chordInsideRegion(p, q, region));
+            inside += chordInsideRegion(p, q, index);
+            // Along the bottom edge row from one pad to the next.
+            const Clip::PointD r{i * 0.5 + 0.1, y}, t{i * 0.5 + 0.6, y};
+            EXPECT_EQ(chordInsideRegion(r, t, index), chordInsideRegion(r, t, region));
+        }
+    EXPECT_GT(inside, 29);
+    EXPECT_EQ(index.plainAnswers(), 0u);
 }

@@ -3,6 +3,8 @@
 #include <pcb/GerberGeometryBuilder.h>
 #include <pcb/PcbFabricationFile.h>
 
+#include <geometry/ClipTypes.h>
+
 #include <string>
 #include <vector>
 
@@ -19,5 +21,17 @@ std::vector<FabricationShape> shapes(const std::string &text,
                                      const std::string &extension = ".gbr");
 // Metric 3.6 header with the given aperture definitions, ahead of the body.
 std::string gerber(const std::string &apertures, const std::string &body);
+
+// A copper layer of gerbv's examples (Debian's gerbv package) as one region, on a board 1.5
+// larger all round. False when the example is not installed or not read.
+struct RealLayer
+{
+    Clip::PathsD copper;
+    Clip::PathsD board;
+};
+bool readLayer(const char *name, RealLayer &layer);
+// A square window of the layer about the middle of its copper, where it is densest: the copper
+// clipped to it, on a board 0.7 larger all round.
+void cropLayerMiddle(RealLayer &layer, double size);
 
 } // namespace pcbtest
