@@ -9,6 +9,7 @@
 #include <cam/MoveSegments.h>
 #include <cam/PassRules.h>
 #include <cam/ShapeRun.h>
+#include <cam/SlicePasses.h>
 
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
@@ -68,9 +69,8 @@ std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *
 Mesh *makeDebugPathMesh(Scene &scene, const std::vector<glm::vec3> &points,
                         const glm::mat4 &transform, const glm::vec3 &colour, bool closed);
 
-// A - B of the closed contours (even-odd), rebuilt as contours without repeated points.
-std::vector<FlaggedContour> subtractContourSets(std::vector<FlaggedContour> a,
-                                                std::vector<FlaggedContour> b);
+// A - B of the closed contours (cam/SlicePasses.h).
+using cam::subtractContourSets;
 
 // The moves as the preview draws them (cam/MoveSegments.h).
 using cam::mergeRepeatedTravels;

@@ -30,6 +30,7 @@
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/Pocket3DPath.h>
 #include <project/operation/Relief3DPath.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/VCarvePath.h>
@@ -71,7 +72,8 @@ bool DesignAreaController::runsAsOperationJob(const Paths &record)
 {
     if (isShapeOperation(record.getType()))
         return true;
-    if (record.getType() == PathType::kContour3D || record.getType() == PathType::kDrill3D)
+    if (record.getType() == PathType::kContour3D || record.getType() == PathType::kDrill3D ||
+        record.getType() == PathType::kPocket3D)
         return true;
     // A chamfer along a solid's edges still finds them on the scene's faces.
     if (record.getType() == PathType::kChamfer3D)
@@ -84,6 +86,8 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
     const int type = record.getType();
     if (type == PathType::kRelief3D)
         return prepareRelief3DOperation(static_cast<Relief3DPath &>(record), op);
+    if (type == PathType::kPocket3D)
+        return preparePocket3DOperation(static_cast<Pocket3DPath &>(record), op);
     if (type == PathType::kContour3D) {
         const QList<Tool *> tools = record.getTools();
         if (tools.isEmpty() || !tools.front())
@@ -359,16 +363,16 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
         op.ended();
     if (!record) {
         qCInfo(lcWorkarea) << op.what << "removed from the project while it generated";
-        return toolpath::kGenerationStopped;
+        return op.stoppedAnswer;
     }
     if (result.cancelled) {
         qCInfo(lcWorkarea).noquote() << op.what << record->getPathName() << "stopped";
-        return toolpath::kGenerationStopped;
+        return op.stoppedAnswer;
     }
     if (!result.ok()) {
         qCWarning(lcWorkarea).noquote()
             << op.what << record->getPathName() << "failed:" << result.error;
-        return toolpath::kGenerationFailed;
+        return op.failedAnswer;
     }
     const cam::OperationResult &made = *result.value;
     const auto review = [&](std::int32_t answer) {

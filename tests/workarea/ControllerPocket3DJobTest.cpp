@@ -15,6 +15,7 @@
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/view/ModelLoader.h>
+#include <slicer/AreaSlicer.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,8 +36,8 @@
 namespace controllertest {
 namespace {
 
-const char *const kScrew = "/usr/share/opencascade/data/step/screw.step";
-const char *const kShape = "/usr/share/opencascade/data/stl/shape.stl";
+const char *const kOcctScrew = "/usr/share/opencascade/data/step/screw.step";
+const char *const kOcctShape = "/usr/share/opencascade/data/stl/shape.stl";
 
 struct PocketCase
 {
@@ -53,12 +54,12 @@ struct PocketCase
 };
 
 const PocketCase kCases[] = {
-    {"screw whole, offset, inside", kScrew, false, false, 0, 0, 0, false, 1.0f, 6.0},
-    {"screw up faces, zigzag, outside, two tools", kScrew, true, true, 1, 1, 0, true, 0.5f, 3.0},
-    {"screw up faces, offset, on line, nearest centre", kScrew, false, true, 0, 2, 2, false,
+    {"screw whole, offset, inside", kOcctScrew, false, false, 0, 0, 0, false, 1.0f, 6.0},
+    {"screw up faces, zigzag, outside, two tools", kOcctScrew, true, true, 1, 1, 0, true, 0.5f, 3.0},
+    {"screw up faces, offset, on line, nearest centre", kOcctScrew, false, true, 0, 2, 2, false,
      0.5f, 2.0},
-    {"shape, offset, on line, turned", kShape, true, false, 0, 2, 1, false, 0.1f, 3.0},
-    {"shape, zigzag, outside, two tools", kShape, false, false, 1, 1, 3, true, 0.05f, 3.0},
+    {"shape, offset, on line, turned", kOcctShape, true, false, 0, 2, 1, false, 0.1f, 3.0},
+    {"shape, zigzag, outside, two tools", kOcctShape, false, false, 1, 1, 3, true, 0.05f, 3.0},
 };
 
 // The faces whose triangles look up (area-weighted normal within about 25 degrees of +z in
@@ -281,6 +282,58 @@ TEST_F(ControllerPocket3D, RealPartsGiveTheToolpathsOfTheWindowsGeneration)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(written.data(), static_cast<qint64>(written.size()));
     }
+}
+
+TEST_F(ControllerPocket3D, CalculateRunsOnTheJobToTheSameProgramAndStopChangesNothing)
+{
+    const PocketCase &c = kCases[1];
+    Mesh *part = placePart(c);
+    if (!part)
+        GTEST_SKIP() << "no occt-misc samples";
+    std::unique_ptr<Pocket3DPath> record = recordOf(c, part);
+    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(*record));
+    ASSERT_EQ(controller->assemblePocket3DJob(*record), 0);
+    record->setPathState(1);
+    QString error;
+    const std::string inline_ = controller->generateGcode({record.get()}, 0, &error);
+    ASSERT_FALSE(inline_.empty()) << error.toStdString();
+    const double seconds = record->getProcessingTime();
+
+    // Calculate: the same toolpaths from the job, and the same program.
+    const auto before = record->getGcodeMeshUuidMap();
+    std::optional<std::int32_t> answer;
+    ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+              DesignAreaController::kJobStarted);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    ASSERT_EQ(*answer, 0) << DesignAreaController::jobResultMessage(PathType::kPocket3D, *answer)
+                                 .toStdString();
+    expectGone(before);
+    EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), inline_);
+    EXPECT_DOUBLE_EQ(record->getProcessingTime(), seconds);
+
+    // Stopped at once, the job leaves the record, its previews and its program as they were,
+    // and says it stopped (not the pocket's "nothing to pocket" of the same number).
+    const auto map = record->getGcodeMeshUuidMap();
+    answer.reset();
+    ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+              DesignAreaController::kJobStarted);
+    controller->cancelOperationJob();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    EXPECT_EQ(*answer, AreaSlicer::kPocketStopped);
+    const auto message = [](std::int32_t code) {
+        return DesignAreaController::jobResultMessage(PathType::kPocket3D, code);
+    };
+    EXPECT_FALSE(message(*answer).isEmpty());
+    EXPECT_NE(message(*answer), message(AreaSlicer::kNoPasses));
+    EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
+    EXPECT_EQ(previewsInScene(*record), map.at(0).size());
+    EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), inline_);
+
+    // A request no pass can be made from is refused by its own code, the record kept.
+    record->setPositionOffset(std::nan(""));
+    EXPECT_EQ(controller->assemblePocket3DJob(*record),
+              DesignAreaController::kPocket3DRequestInvalid);
+    EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
 }
 
 } // namespace
