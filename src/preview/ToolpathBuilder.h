@@ -37,6 +37,7 @@ class ClipperHelper;
 namespace cam {
 class DrillSceneTriangles;
 struct Drill3DInput;
+struct Thread3DInput;
 struct ReliefMeshPiece;
 }
 
@@ -124,6 +125,12 @@ public:
     // generateDrill3DForWorkArea splits them; every face selection is as before afterwards.
     // The code is the refusal of the selection (kNoHoleChosen), else kGenerationDone.
     std::int32_t drill3DInput(const PathGenParams &params, cam::Drill3DInput &input);
+    // The input of cam::generateThread3D from the input models' selected faces: the holes and
+    // bosses recognised, classified, measured and put in visit order. The code is a refusal of
+    // the request or the selection found before any cut (a ThreadResult), else 0; a run with no
+    // site to cut answers input.foundCode.
+    std::int32_t thread3DInput(const struct Thread3DPathRequest &request,
+                               cam::Thread3DInput &input);
 
     void setInputMeshes(std::vector<Mesh *> meshes);
     void setMeshNameMap(const MeshNameMap &names);
@@ -662,9 +669,6 @@ private:
     std::int32_t runThreadEntry(struct ThreadPathRequestBase &request, bool solids);
     std::int32_t threadHoles2D(const struct Thread2DPathRequest &request);
     std::int32_t threadHoles3D(struct Thread3DPathRequest &request);
-    // Turns the run's polylines into moves, the preview and its estimate.
-    void storeThreadPasses(const std::vector<std::vector<glm::dvec3>> &polylines,
-                           const PathGenParams &params);
     std::shared_ptr<const HoleFeatureSource> holeFeatureSource;
 
     // -- private: relief boundary, mesh queries, tab markers --

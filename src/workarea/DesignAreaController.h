@@ -685,6 +685,8 @@ private:
     // The same for a 3D pocket: its requests, the project's models and its objects with the
     // record's face selection.
     std::int32_t preparePocket3DOperation(Pocket3DPath &record, ShapeOperation &op);
+    // The same for a 3D thread: its request and the holes and bosses of its faces measured.
+    std::int32_t prepareThread3DOperation(Thread3DPath &record, ShapeOperation &op);
     // The answer of a run that ended, its result applied to the record on success (a null
     // record: gone from the project meanwhile, nothing applied).
     // The four-axis job's end on the GUI thread (startFourAxisJob); record null once gone.

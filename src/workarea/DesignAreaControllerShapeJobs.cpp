@@ -33,6 +33,7 @@
 #include <project/operation/Pocket3DPath.h>
 #include <project/operation/Relief3DPath.h>
 #include <project/operation/Thread2DPath.h>
+#include <project/operation/Thread3DPath.h>
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
 #include <project/operation/SupportTabInfo.h>
@@ -73,7 +74,7 @@ bool DesignAreaController::runsAsOperationJob(const Paths &record)
     if (isShapeOperation(record.getType()))
         return true;
     if (record.getType() == PathType::kContour3D || record.getType() == PathType::kDrill3D ||
-        record.getType() == PathType::kPocket3D)
+        record.getType() == PathType::kPocket3D || record.getType() == PathType::kThread3D)
         return true;
     // A chamfer along a solid's edges still finds them on the scene's faces.
     if (record.getType() == PathType::kChamfer3D)
@@ -88,6 +89,8 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         return prepareRelief3DOperation(static_cast<Relief3DPath &>(record), op);
     if (type == PathType::kPocket3D)
         return preparePocket3DOperation(static_cast<Pocket3DPath &>(record), op);
+    if (type == PathType::kThread3D)
+        return prepareThread3DOperation(static_cast<Thread3DPath &>(record), op);
     if (type == PathType::kContour3D) {
         const QList<Tool *> tools = record.getTools();
         if (tools.isEmpty() || !tools.front())
@@ -202,6 +205,9 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         op.run = runOf(std::move(input), [](const cam::Thread2DInput &in, JobContext &job) {
             return cam::generateThread2D(in, job);
         });
+        // The thread codes share numbers with the shared stop and failure: their own tell them.
+        op.stoppedAnswer = toolpath::kThreadGenerationStopped;
+        op.failedAnswer = toolpath::kThreadGenerationFailed;
         return 0;
     }
     if (type == PathType::kChamfer2D) {

@@ -1,17 +1,22 @@
-// The 3D pocket on real parts (occt-misc's screw as a face-numbered STEP solid, its shape.stl as
-// a plain model), under a plain and under a turned, displaced coordinate node: the toolpaths
-// a calculation stores are the ones the window's generation made before the pocket ran
-// headless (tests/data/toolpath/pocket3d_occt.txt, written by that generation), move for
-// move within 1e-9, with the same kinds and time estimate.
+// The 3D pocket and the 3D thread on real parts (occt-misc's screw as a face-numbered STEP
+// solid, its shape.stl as a plain model), under a plain and under a turned, displaced
+// coordinate node: the toolpaths a calculation stores are the ones the window's generation
+// made before the kinds ran headless (tests/data/toolpath/pocket3d_occt.txt and
+// thread3d_occt.txt, written by that generation), move for move within 1e-9, with the same
+// kinds and time estimate.
 //
-// FENRIK_POCKET3D_CAPTURE=<file> writes the toolpaths of this build instead of comparing.
+// FENRIK_POCKET3D_CAPTURE=<file> (FENRIK_THREAD3D_CAPTURE=<file>) writes the toolpaths of this
+// build instead of comparing.
 #include "ControllerFixture.h"
 
 #include <support/TestData.h>
 #include <support/Wait.h>
 
+#include <cam/ThreadPathRequest.h>
+#include <geometry/mesh/FaceRecord.h>
 #include <project/PathType.h>
 #include <project/operation/Pocket3DPath.h>
+#include <project/operation/Thread3DPath.h>
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/view/ModelLoader.h>
@@ -282,6 +287,145 @@ TEST_F(ControllerPocket3D, RealPartsGiveTheToolpathsOfTheWindowsGeneration)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(written.data(), static_cast<qint64>(written.size()));
     }
+}
+
+// The faces the solid's records call cylinders.
+std::vector<int> cylinderFaces(const Mesh &mesh)
+{
+    std::vector<int> cylinders;
+    for (const FaceRecord &record : mesh.faceRecords)
+        if (record.surfaceKind == SurfaceKind::Cylinder && record.faceId > 0)
+            cylinders.push_back(record.faceId);
+    return cylinders;
+}
+
+struct ThreadCase
+{
+    const char *name;
+    const char *file;
+    bool turnedFrame;
+    bool inside;
+    double toolDiameter;
+    double threadDiameter;
+    double pitch;
+    double drillDiameter;
+};
+
+const ThreadCase kThreadCases[] = {
+    // The screw's 10 mm shaft: a boss. Coarse pitches keep the helices short.
+    {"screw shaft, M10", kOcctScrew, false, false, 6.0, 10.0, 3.0, 8.0},
+    {"screw shaft, M10, turned", kOcctScrew, true, false, 4.0, 10.0, 2.5, 8.5},
+    {"screw shaft, M9 left as a hole", kOcctScrew, false, true, 4.0, 9.0, 3.0, 8.0},
+};
+
+TEST_F(ControllerPocket3D, RealPartsGiveTheThreadsOfTheWindowsGeneration)
+{
+    const char *capture = std::getenv("FENRIK_THREAD3D_CAPTURE");
+    const QString goldenPath =
+        fenrik::test::testDataPath(QStringLiteral("toolpath/thread3d_occt.txt"));
+    const std::map<std::string, std::string> golden = readGolden(goldenPath);
+    if (!capture)
+        ASSERT_FALSE(golden.empty()) << goldenPath.toStdString();
+    std::string written;
+    int ran = 0;
+    for (const ThreadCase &c : kThreadCases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        PocketCase placement{c.name, c.file, c.turnedFrame, false, 0, 0, 0, false, 1.0f, 0.0};
+        Mesh *part = placePart(placement);
+        if (!part)
+            continue;
+        ++ran;
+        Mesh *faces = nullptr;
+        part->traverse([&](Mesh *mesh) {
+            if (mesh->kind == MeshKind::FaceSelectable && mesh->geometry && !faces)
+                faces = mesh;
+        });
+        ASSERT_NE(faces, nullptr);
+        Thread3DPath record;
+        record.setId("thread-3d");
+        record.setPathName(QStringLiteral("Thread"));
+        record.setSelectedMeshes({faces->id});
+        record.setStepMeshFaceSelectionMap({{faces->id, cylinderFaces(*faces)}});
+        PathDepth depth;
+        depth.setStartDepth(0.0);
+        depth.setEndDepth(8.0);
+        record.setDepth(depth);
+        PathSafePosition safe;
+        safe.setSafeZ(15.0);
+        safe.setStartZ(5.0);
+        record.setSafePosition(safe);
+        std::unique_ptr<Tool> mill = flatTool(c.toolDiameter, 7, QStringLiteral("Thread mill"));
+        mill->setToolType(5);
+        mill->setAngle(60.0);
+        mill->setThreadSpecification(c.threadDiameter);
+        mill->setPitch(c.pitch);
+        mill->setDrillDiameter(c.drillDiameter);
+        record.addTool(mill.release());
+        record.inSide = c.inside;
+        const std::int32_t answer = controller->assembleThread3DJob(record);
+        const std::string text = storedText(record, answer);
+        written += std::string("case ") + c.name + "\n" + text;
+        if (capture)
+            continue;
+        const auto found = golden.find(c.name);
+        ASSERT_NE(found, golden.end());
+        expectSameToolpaths(found->second, text);
+    }
+    if (ran == 0)
+        GTEST_SKIP() << "no occt-misc samples";
+    if (capture) {
+        QFile out(QString::fromUtf8(capture));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(written.data(), static_cast<qint64>(written.size()));
+    }
+}
+
+TEST_F(ControllerPocket3D, AThreadStoppedOnTheJobSaysSoAndChangesNothing)
+{
+    const ThreadCase &c = kThreadCases[0];
+    PocketCase placement{c.name, c.file, c.turnedFrame, false, 0, 0, 0, false, 1.0f, 0.0};
+    Mesh *part = placePart(placement);
+    if (!part)
+        GTEST_SKIP() << "no occt-misc samples";
+    Mesh *faces = nullptr;
+    part->traverse([&](Mesh *mesh) {
+        if (mesh->kind == MeshKind::FaceSelectable && mesh->geometry && !faces)
+            faces = mesh;
+    });
+    ASSERT_NE(faces, nullptr);
+    Thread3DPath record;
+    record.setId("thread-3d");
+    record.setPathName(QStringLiteral("Thread"));
+    record.setSelectedMeshes({faces->id});
+    record.setStepMeshFaceSelectionMap({{faces->id, cylinderFaces(*faces)}});
+    std::unique_ptr<Tool> mill = flatTool(c.toolDiameter, 7, QStringLiteral("Thread mill"));
+    mill->setToolType(5);
+    mill->setAngle(60.0);
+    mill->setThreadSpecification(c.threadDiameter);
+    mill->setPitch(c.pitch);
+    mill->setDrillDiameter(c.drillDiameter);
+    record.addTool(mill.release());
+    record.inSide = c.inside;
+    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+    ASSERT_EQ(controller->assembleThread3DJob(record), 0);
+    const auto map = record.getGcodeMeshUuidMap();
+    ASSERT_FALSE(map.empty());
+
+    std::optional<std::int32_t> answer;
+    ASSERT_EQ(controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
+              DesignAreaController::kJobStarted);
+    controller->cancelOperationJob();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    // Not the thread's "pilot hole wider than the thread", which shares the shared stop's
+    // number.
+    EXPECT_EQ(*answer, toolpath::kThreadGenerationStopped);
+    EXPECT_NE(DesignAreaController::jobResultMessage(PathType::kThread3D, *answer),
+              DesignAreaController::jobResultMessage(PathType::kThread3D,
+                                                     toolpath::kThreadDrillOverThread));
+    EXPECT_EQ(record.getGcodeMeshUuidMap(), map);
+    EXPECT_EQ(previewsInScene(record), map.at(0).size());
 }
 
 TEST_F(ControllerPocket3D, CalculateRunsOnTheJobToTheSameProgramAndStopChangesNothing)
