@@ -5,6 +5,7 @@
 
 #include "ProjectedContours.h"
 
+#include <cam/Chamfer3DEdgesGenerator.h>
 #include <cam/LineShape.h>
 #include <cam/MoveSegments.h>
 #include <cam/PassRules.h>
@@ -296,17 +297,16 @@ public:
     // bottom drills nothing. kInvalidRequest for values that are not finite or too many levels;
     // a tool radius <= 0 or a step-down of 0 drill nothing and give kGenerationDone.
     std::int32_t generateDrill3D(Mesh *model, const PathGenParams &params);
-    // The 3D chamfer along edges: each edge mesh (boxes[i] the world box of the object edge i
-    // belongs to) becomes a contour offset by the tool radius plus params.chamferTipOffset to
-    // the side away from its box, cut level by level over its box's height. secondRadio goes
-    // to the profile passes.
+    // The input of cam::generateChamfer3DEdges: the outlines of the selected faces of the
+    // scene's selected face models (selectedFaceOutlines) with their objects' boxes, in the
+    // work frame of the scene.
+    cam::Chamfer3DEdgesInput chamfer3DEdgesInput(const PathGenParams &params);
+    // The outlines the last of those made; the builder owns them until its next 3D chamfer.
+    std::vector<Mesh *> edgeOutlines() const;
+    // One group of edge meshes (boxes[i] the world box of the object edge i belongs to) at the
+    // request's depths (cam::chamferEdgeGroup), shown as the preview. secondRadio is not read.
     void generateEdgeContours(std::vector<Box3> boxes, std::vector<Mesh *> meshes,
                               const PathGenParams &params, std::int32_t secondRadio);
-    // Groups the edge meshes (params.fromEdges) or the input meshes, takes each group's depths
-    // from its height and runs generateEdgeContours on it, boxes aligned with the meshes.
-    // Kinds other than OnPathInside and OnPathOutside give kGenerationDone without passes.
-    std::int32_t generateFromEdges(std::vector<Box3> boxes, std::vector<Mesh *> meshes,
-                                   PathGenParams &params, bool bEndFromTop, bool bStartFromTop);
     // For every selected face model of the scene: its world box into boxes and, into the
     // result, the outlines of its selected faces as closed line meshes in world coordinates,
     // one box per outline. The builder owns the outlines until its next 3D chamfer run.

@@ -10,6 +10,7 @@
 #include "internal/Log.h"
 
 #include <cam/Chamfer2DGenerator.h>
+#include <cam/Chamfer3DEdgesGenerator.h>
 #include <cam/Chamfer3DGenerator.h>
 #include <cam/Contour3DGenerator.h>
 #include <cam/Drill3DGenerator.h>
@@ -73,13 +74,9 @@ bool DesignAreaController::runsAsOperationJob(const Paths &record)
 {
     if (isShapeOperation(record.getType()))
         return true;
-    if (record.getType() == PathType::kContour3D || record.getType() == PathType::kDrill3D ||
-        record.getType() == PathType::kPocket3D || record.getType() == PathType::kThread3D)
-        return true;
-    // A chamfer along a solid's edges still finds them on the scene's faces.
-    if (record.getType() == PathType::kChamfer3D)
-        return !static_cast<const Chamfer3DPath &>(record).alreadyChamfer;
-    return record.getType() == PathType::kRelief3D;
+    return record.getType() == PathType::kContour3D || record.getType() == PathType::kDrill3D ||
+           record.getType() == PathType::kPocket3D || record.getType() == PathType::kThread3D ||
+           record.getType() == PathType::kChamfer3D || record.getType() == PathType::kRelief3D;
 }
 
 std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
@@ -106,6 +103,23 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         op.run = runOf(preview::profile2DInputOf(contours, p, *m_scene),
                        [](const cam::Profile2DInput &in, JobContext &job) {
                            return cam::generateContour3D(in, job);
+                       });
+        return 0;
+    }
+    if (type == PathType::kChamfer3D && static_cast<Chamfer3DPath &>(record).alreadyChamfer) {
+        auto &chamfer = static_cast<Chamfer3DPath &>(record);
+        // The edges are those of the faces this operation chose, not of what is picked now.
+        const FaceSelectionScope faces(m_scene.get(), chamfer);
+        const QList<Tool *> tools = record.getTools();
+        if (tools.isEmpty() || !tools.front())
+            return kNoTool;
+        toolpath::PathGenParams p;
+        if (const std::int32_t refused = chamfer3DRequest(chamfer, p))
+            return refused;
+        op.what = "3D chamfer along edges";
+        op.run = runOf(pathBuilder()->chamfer3DEdgesInput(p),
+                       [](const cam::Chamfer3DEdgesInput &in, JobContext &job) {
+                           return cam::generateChamfer3DEdges(in, job);
                        });
         return 0;
     }

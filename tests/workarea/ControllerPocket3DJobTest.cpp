@@ -1,7 +1,7 @@
-// The 3D pocket and the 3D thread on real parts (occt-misc's screw as a face-numbered STEP
-// solid, its shape.stl as a plain model), under a plain and under a turned, displaced
-// coordinate node: the toolpaths a calculation stores are the ones the window's generation
-// made before the kinds ran headless (tests/data/toolpath/pocket3d_occt.txt and
+// The 3D pocket and the 3D thread on real parts (occt-misc's screw and link rods as
+// face-numbered STEP solids, its shape.stl as a plain model), under a plain and under a turned,
+// displaced coordinate node: the toolpaths a calculation stores are the ones the window's
+// generation made before the kinds ran headless (tests/data/toolpath/pocket3d_occt.txt and
 // thread3d_occt.txt, written by that generation), move for move within 1e-9, with the same
 // kinds and time estimate.
 //
@@ -15,6 +15,7 @@
 #include <cam/ThreadPathRequest.h>
 #include <geometry/mesh/FaceRecord.h>
 #include <project/PathType.h>
+#include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Pocket3DPath.h>
 #include <project/operation/Thread3DPath.h>
 #include <render/primitives/Geometry.h>
@@ -42,6 +43,7 @@ namespace controllertest {
 namespace {
 
 const char *const kOcctScrew = "/usr/share/opencascade/data/step/screw.step";
+const char *const kOcctLinkRods = "/usr/share/opencascade/data/step/linkrods.step";
 const char *const kOcctShape = "/usr/share/opencascade/data/stl/shape.stl";
 
 struct PocketCase
@@ -365,6 +367,88 @@ TEST_F(ControllerPocket3D, RealPartsGiveTheThreadsOfTheWindowsGeneration)
         record.addTool(mill.release());
         record.inSide = c.inside;
         const std::int32_t answer = controller->assembleThread3DJob(record);
+        const std::string text = storedText(record, answer);
+        written += std::string("case ") + c.name + "\n" + text;
+        if (capture)
+            continue;
+        const auto found = golden.find(c.name);
+        ASSERT_NE(found, golden.end());
+        expectSameToolpaths(found->second, text);
+    }
+    if (ran == 0)
+        GTEST_SKIP() << "no occt-misc samples";
+    if (capture) {
+        QFile out(QString::fromUtf8(capture));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(written.data(), static_cast<qint64>(written.size()));
+    }
+}
+
+struct EdgeCase
+{
+    const char *name;
+    const char *file;
+    bool turnedFrame;
+    int contourPosition;
+    int pathOrder;
+};
+
+const EdgeCase kEdgeCases[] = {
+    {"link rods up edges, outside", kOcctLinkRods, false, 1, 0},
+    {"link rods up edges, outside, turned", kOcctLinkRods, true, 1, 1},
+    {"link rods up edges, inside", kOcctLinkRods, false, 0, 0},
+};
+
+TEST_F(ControllerPocket3D, RealPartsGiveTheEdgeChamfersOfTheWindowsGeneration)
+{
+    const char *capture = std::getenv("FENRIK_CHAMFER3D_CAPTURE");
+    const QString goldenPath =
+        fenrik::test::testDataPath(QStringLiteral("toolpath/chamfer3d_edges_occt.txt"));
+    const std::map<std::string, std::string> golden = readGolden(goldenPath);
+    if (!capture)
+        ASSERT_FALSE(golden.empty()) << goldenPath.toStdString();
+    std::string written;
+    int ran = 0;
+    for (const EdgeCase &c : kEdgeCases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        PocketCase placement{c.name, c.file, c.turnedFrame, false, 0, 0, 0, false, 1.0f, 0.0};
+        Mesh *part = placePart(placement);
+        if (!part)
+            continue;
+        ++ran;
+        Mesh *faces = nullptr;
+        part->traverse([&](Mesh *mesh) {
+            if (mesh->kind == MeshKind::FaceSelectable && mesh->geometry && !faces)
+                faces = mesh;
+        });
+        ASSERT_NE(faces, nullptr);
+        // The edges are those of the selected faces of the models the scene has selected.
+        scene->selectMesh(part, true);
+        Chamfer3DPath record;
+        record.setId("chamfer-3d");
+        record.setPathName(QStringLiteral("Chamfer"));
+        record.setSelectedMeshes({faces->id});
+        record.setStepMeshFaceSelectionMap({{faces->id, upwardFaces(*faces)}});
+        record.alreadyChamfer = true;
+        record.chamferTipOffset = 0.5;
+        record.setContourPosition(c.contourPosition);
+        record.setPathOrder(c.pathOrder);
+        PathDepth depth;
+        depth.setStartDepth(0.0);
+        depth.setEndDepth(1.0);
+        record.setDepth(depth);
+        PathSafePosition safe;
+        safe.setSafeZ(15.0);
+        safe.setStartZ(5.0);
+        record.setSafePosition(safe);
+        std::unique_ptr<Tool> vbit = flatTool(6.0, 3, QStringLiteral("90 V"));
+        vbit->setToolType(2);
+        vbit->setAngle(90.0);
+        record.addTool(vbit.release());
+        std::vector<Mesh *> outlines;
+        const std::int32_t answer = controller->assembleChamfer3DJob(record, outlines);
         const std::string text = storedText(record, answer);
         written += std::string("case ") + c.name + "\n" + text;
         if (capture)

@@ -560,9 +560,9 @@ TEST_F(ControllerToolExport, ChamferingTheSectionOfAStepPart)
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return done.has_value(); }, 60000));
     ASSERT_EQ(*done, 0);
     EXPECT_EQ(controller->generateGcode({&record}, 0, &error), builders);
-    // Along a solid's edges it still runs on the builder.
+    // Along a solid's edges it runs on the job too.
     record.alreadyChamfer = true;
-    EXPECT_FALSE(DesignAreaController::runsAsOperationJob(record));
+    EXPECT_TRUE(DesignAreaController::runsAsOperationJob(record));
 }
 
 TEST_F(ControllerToolExport, ClearingAStepPartInThreeDimensions)
