@@ -1,5 +1,7 @@
 #include "SectionLineMesh.h"
 
+#include <cam/PocketSections.h>
+
 #include <render/primitives/AxisGeometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
@@ -10,15 +12,7 @@ namespace preview {
 
 std::vector<glm::vec3> closedLineList(const std::vector<glm::dvec2> &ring, float z)
 {
-    std::vector<glm::vec3> lines;
-    lines.reserve(ring.size() * 2);
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        const glm::dvec2 &a = ring[i];
-        const glm::dvec2 &b = ring[(i + 1) % ring.size()];
-        lines.emplace_back(static_cast<float>(a.x), static_cast<float>(a.y), z);
-        lines.emplace_back(static_cast<float>(b.x), static_cast<float>(b.y), z);
-    }
-    return lines;
+    return cam::sectionLinePositions(ring, z);
 }
 
 std::unique_ptr<Mesh> sectionLineMesh(Scene *scene, const std::vector<glm::dvec2> &ring, float z,

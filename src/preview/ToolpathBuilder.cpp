@@ -105,26 +105,6 @@ Mesh *makeDebugPathMesh(Scene &scene, const std::vector<glm::vec3> &points,
     return mesh;
 }
 
-std::vector<FlaggedContour> subtractContourSets(std::vector<FlaggedContour> a,
-                                                std::vector<FlaggedContour> b)
-{
-    auto pathsOf = [](const std::vector<FlaggedContour> &contours) {
-        Clip::PathsD paths;
-        for (const FlaggedContour &c : contours)
-            paths.push_back(Utility::polylineToPath(c.points));
-        return paths;
-    };
-    const Clip::PathsD result =
-        Clip::Difference(pathsOf(a), pathsOf(b), Clip::FillRule::EvenOdd, 4);
-    std::vector<FlaggedContour> out;
-    for (const Clip::PathD &path : result) {
-        std::vector<glm::dvec2> points;
-        for (const Clip::PointD &p : path)
-            points.emplace_back(p.x, p.y);
-        out.emplace_back(points);
-    }
-    return out;
-}
 
 bool hasMoreThanTwoPoints(const Mesh &mesh)
 {

@@ -5,10 +5,12 @@
 
 #include "ProjectedContours.h"
 
+#include <cam/Chamfer3DEdgesGenerator.h>
 #include <cam/LineShape.h>
 #include <cam/MoveSegments.h>
 #include <cam/PassRules.h>
 #include <cam/ShapeRun.h>
+#include <cam/SlicePasses.h>
 
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
@@ -36,6 +38,7 @@ class ClipperHelper;
 namespace cam {
 class DrillSceneTriangles;
 struct Drill3DInput;
+struct Thread3DInput;
 struct ReliefMeshPiece;
 }
 
@@ -68,9 +71,8 @@ std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *
 Mesh *makeDebugPathMesh(Scene &scene, const std::vector<glm::vec3> &points,
                         const glm::mat4 &transform, const glm::vec3 &colour, bool closed);
 
-// A - B of the closed contours (even-odd), rebuilt as contours without repeated points.
-std::vector<FlaggedContour> subtractContourSets(std::vector<FlaggedContour> a,
-                                                std::vector<FlaggedContour> b);
+// A - B of the closed contours (cam/SlicePasses.h).
+using cam::subtractContourSets;
 
 // The moves as the preview draws them (cam/MoveSegments.h).
 using cam::mergeRepeatedTravels;
@@ -124,6 +126,12 @@ public:
     // generateDrill3DForWorkArea splits them; every face selection is as before afterwards.
     // The code is the refusal of the selection (kNoHoleChosen), else kGenerationDone.
     std::int32_t drill3DInput(const PathGenParams &params, cam::Drill3DInput &input);
+    // The input of cam::generateThread3D from the input models' selected faces: the holes and
+    // bosses recognised, classified, measured and put in visit order. The code is a refusal of
+    // the request or the selection found before any cut (a ThreadResult), else 0; a run with no
+    // site to cut answers input.foundCode.
+    std::int32_t thread3DInput(const struct Thread3DPathRequest &request,
+                               cam::Thread3DInput &input);
 
     void setInputMeshes(std::vector<Mesh *> meshes);
     void setMeshNameMap(const MeshNameMap &names);
@@ -289,17 +297,16 @@ public:
     // bottom drills nothing. kInvalidRequest for values that are not finite or too many levels;
     // a tool radius <= 0 or a step-down of 0 drill nothing and give kGenerationDone.
     std::int32_t generateDrill3D(Mesh *model, const PathGenParams &params);
-    // The 3D chamfer along edges: each edge mesh (boxes[i] the world box of the object edge i
-    // belongs to) becomes a contour offset by the tool radius plus params.chamferTipOffset to
-    // the side away from its box, cut level by level over its box's height. secondRadio goes
-    // to the profile passes.
+    // The input of cam::generateChamfer3DEdges: the outlines of the selected faces of the
+    // scene's selected face models (selectedFaceOutlines) with their objects' boxes, in the
+    // work frame of the scene.
+    cam::Chamfer3DEdgesInput chamfer3DEdgesInput(const PathGenParams &params);
+    // The outlines the last of those made; the builder owns them until its next 3D chamfer.
+    std::vector<Mesh *> edgeOutlines() const;
+    // One group of edge meshes (boxes[i] the world box of the object edge i belongs to) at the
+    // request's depths (cam::chamferEdgeGroup), shown as the preview. secondRadio is not read.
     void generateEdgeContours(std::vector<Box3> boxes, std::vector<Mesh *> meshes,
                               const PathGenParams &params, std::int32_t secondRadio);
-    // Groups the edge meshes (params.fromEdges) or the input meshes, takes each group's depths
-    // from its height and runs generateEdgeContours on it, boxes aligned with the meshes.
-    // Kinds other than OnPathInside and OnPathOutside give kGenerationDone without passes.
-    std::int32_t generateFromEdges(std::vector<Box3> boxes, std::vector<Mesh *> meshes,
-                                   PathGenParams &params, bool bEndFromTop, bool bStartFromTop);
     // For every selected face model of the scene: its world box into boxes and, into the
     // result, the outlines of its selected faces as closed line meshes in world coordinates,
     // one box per outline. The builder owns the outlines until its next 3D chamfer run.
@@ -662,9 +669,6 @@ private:
     std::int32_t runThreadEntry(struct ThreadPathRequestBase &request, bool solids);
     std::int32_t threadHoles2D(const struct Thread2DPathRequest &request);
     std::int32_t threadHoles3D(struct Thread3DPathRequest &request);
-    // Turns the run's polylines into moves, the preview and its estimate.
-    void storeThreadPasses(const std::vector<std::vector<glm::dvec3>> &polylines,
-                           const PathGenParams &params);
     std::shared_ptr<const HoleFeatureSource> holeFeatureSource;
 
     // -- private: relief boundary, mesh queries, tab markers --

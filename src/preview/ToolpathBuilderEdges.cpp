@@ -1,10 +1,13 @@
-// The 3D chamfer along edges of solid models: outlines of the selected faces, offset to the
-// side away from the object and cut level by level over the object's height.
+// The 3D chamfer along edges of solid models: the outlines of the selected faces taken off the
+// scene for the headless run (cam/Chamfer3DEdgesGenerator.h), and the builder's own run of it.
 
 #include "ToolpathBuilder.h"
 
+#include "CamShapes.h"
 #include "FeatureQueries.h"
-#include "MeshOrdering.h"
+
+#include <platform/Job.h>
+#include <render/scene/Sigs.h>
 
 #include <geometry/FinitePoint.h>
 #include <render/primitives/Geometry.h>
@@ -27,9 +30,6 @@
 namespace toolpath {
 
 namespace {
-
-// More levels than this over one edge is a request error.
-constexpr double kMostEdgeLevels = 100000.0;
 
 struct OutlineHalfEdge
 {
@@ -132,42 +132,6 @@ std::unique_ptr<Mesh> faceOutlineMesh(const std::vector<glm::vec3> &points)
     return mesh;
 }
 
-// Whether the polyline runs on a circle: its segments sampled every 0.01 mm lie within 0.01 mm
-// of their mean radius, more than 95 % of them.
-bool isCircularEdge(const std::vector<glm::vec2> &points)
-{
-    std::vector<glm::vec2> segments;
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        segments.push_back(points[i]);
-        segments.push_back(points[i + 1]);
-    }
-    return isCircleLike(segments);
-}
-
-bool edgeTouchesBoxXY(const std::vector<glm::vec2> &points, const Box3 &box)
-{
-    return std::any_of(points.begin(), points.end(), [&](const glm::vec2 &p) {
-        return p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y;
-    });
-}
-
-// Levels over the box's height in the work frame, top to bottom, the last at the bottom.
-std::vector<double> edgeLevels(const Box3 &workBox, double stepDown)
-{
-    std::vector<double> levels;
-    if (workBox.isEmpty() || !(stepDown > 0.0))
-        return levels;
-    const double top = workBox.max.z, bottom = workBox.min.z;
-    const double height = top - bottom;
-    const double count = std::ceil(height / stepDown - 1e-9);
-    if (!(count >= 1.0) || count > kMostEdgeLevels)
-        return levels;
-    const double step = height / count;
-    for (int i = 1; i <= static_cast<int>(count); ++i)
-        levels.push_back(i == static_cast<int>(count) ? bottom : top - i * step);
-    return levels;
-}
-
 } // namespace
 
 std::vector<Mesh *> ToolpathBuilder::selectedFaceOutlines(std::vector<Box3> &boxes)
@@ -201,156 +165,74 @@ std::vector<Mesh *> ToolpathBuilder::selectedFaceOutlines(std::vector<Box3> &box
     return outlines;
 }
 
-std::int32_t ToolpathBuilder::generateEdgesEntry(PathGenParams &params)
+cam::Chamfer3DEdgesInput ToolpathBuilder::chamfer3DEdgesInput(const PathGenParams &params)
 {
+    cam::Chamfer3DEdgesInput input;
+    input.params = params;
+    input.workFrame = workFrame();
     std::vector<Box3> boxes;
-    std::vector<Mesh *> outlines = selectedFaceOutlines(boxes);
-    return generateFromEdges(std::move(boxes), std::move(outlines), params, bEdgeEndFromTop,
-                             bEdgeStartFromTop);
+    const std::vector<Mesh *> outlines = selectedFaceOutlines(boxes);
+    for (std::size_t i = 0; i < outlines.size(); ++i)
+        input.edges.push_back({preview::lineShapeOf(*outlines[i]), boxes[i]});
+    return input;
 }
 
-std::int32_t ToolpathBuilder::generateFromEdges(std::vector<Box3> boxes, std::vector<Mesh *> meshes,
-                                                PathGenParams &params, bool bEndFromTop,
-                                                bool bStartFromTop)
+std::vector<Mesh *> ToolpathBuilder::edgeOutlines() const
 {
-    if (!scene || (params.pathKind != OnPathInside && params.pathKind != OnPathOutside))
-        return kGenerationDone;
-    if (!geometry::allFinite({params.toolRadius, params.chamferTipOffset, params.chamferClearance,
-                              params.stepDown, params.offset, params.parallelAngle,
-                              params.objectEndDepth, params.startDepth, params.endDepth,
-                              params.startX, params.startY, params.startZ}))
-        return kInvalidRequest;
-
-    // Each edge keeps the box of its own object, whatever group it lands in.
-    const std::vector<Mesh *> &source = params.fromEdges ? meshes : lstInputMeshes;
-    std::unordered_map<const Mesh *, Box3> boxOf;
-    for (std::size_t i = 0; i < source.size(); ++i)
-        boxOf.emplace(source[i], i < boxes.size() ? boxes[i] : source[i]->worldBoundingBox());
-
-    std::vector<MeshGroup> groups = groupContoursByNesting(source, true);
-    if (groups.empty())
-        return kNoMachinableRegion;
-    if (params.pathOrder == 0) {
-        std::sort(groups.begin(), groups.end(), MeshGroupDistanceOrder(*scene, params));
-        const MeshStartFrame frame(*scene);
-        // Nearest next: each place goes to the group starting nearest to the one before.
-        for (std::size_t i = 0; i + 2 < groups.size(); ++i) {
-            const glm::vec2 from(frame.startPoint(groups[i]));
-            std::sort(groups.begin() + std::ptrdiff_t(i) + 1, groups.end(),
-                      MeshGroupDistanceOrder(*scene, from, false));
-        }
-    }
-
-    const glm::mat4 frame = workFrame();
-    std::int32_t total = 0;
-    for (const MeshGroup &group : groups)
-        for (Mesh *mesh : group)
-            total += static_cast<std::int32_t>(
-                edgeLevels(transformedBox(boxOf[mesh], frame), std::fabs(params.stepDown)).size());
-    startProgress("1/1", total);
-
-    for (const MeshGroup &group : groups) {
-        std::vector<Box3> groupBoxes;
-        for (Mesh *mesh : group) {
-            groupBoxes.push_back(boxOf[mesh]);
-            const Box3 own = transformedBox(mesh->worldBoundingBox(), frame);
-            if (own.isEmpty())
-                continue;
-            const float zLow = own.min.z;
-            const float height = own.max.z - own.min.z;
-            if (bEndFromTop)
-                params.endDepth = params.objectEndDepth - zLow;
-            if (bStartFromTop)
-                params.startDepth = params.chamferTipOffset - zLow;
-            if (params.fromEdges) {
-                params.endDepth = params.objectEndDepth - zLow;
-                params.startDepth = params.chamferTipOffset - zLow - height;
-            }
-        }
-        if (params.endDepth > params.startDepth)
-            generateEdgeContours(groupBoxes, group, params, 0);
-    }
-    return kGenerationDone;
+    std::vector<Mesh *> outlines;
+    for (const std::unique_ptr<Mesh> &outline : lstEdgeOutlines)
+        outlines.push_back(outline.get());
+    return outlines;
 }
 
 void ToolpathBuilder::generateEdgeContours(std::vector<Box3> boxes, std::vector<Mesh *> meshes,
-                                           const PathGenParams &params, std::int32_t secondRadio)
+                                           const PathGenParams &params, std::int32_t)
 {
-    if (meshes.empty())
-        return;
-    lstContours.clear();
-    const glm::mat4 frame = workFrame();
-    const double reach = double(params.toolRadius) + params.chamferTipOffset;
-    // Beside each contour, its object's box in the work frame.
-    std::vector<Box3> workBoxes;
+    std::vector<cam::ChamferEdge> edges;
     for (std::size_t i = 0; i < meshes.size(); ++i) {
-        // In the work frame, like the object's box it is tested against.
-        const FlaggedContour edge = contourFromMesh(meshes[i], true);
-        std::vector<glm::vec2> points;
-        for (const glm::dvec2 &p : edge.points)
-            points.emplace_back(p);
-        const Box3 workBox =
-            transformedBox(i < boxes.size() ? boxes[i] : meshes[i]->worldBoundingBox(), frame);
-
-        std::vector<glm::vec2> chosen;
-        if (isCircularEdge(points)) {
-            if (points.back() != points.front())
-                points.push_back(points.front());
-            chosen = offsetCircularPolyline(points, static_cast<float>(reach));
-        } else {
-            const bool leftOutside = !edgeTouchesBoxXY(offsetOpenPolyline(points, 0.1f), workBox);
-            const bool rightOutside = !edgeTouchesBoxXY(offsetOpenPolyline(points, -0.1f), workBox);
-            if (leftOutside)
-                chosen = trimPathEnds(offsetOpenPolyline(points, static_cast<float>(reach)),
-                                      params.chamferClearance);
-            else if (rightOutside)
-                chosen = trimPathEnds(offsetOpenPolyline(points, static_cast<float>(-reach)),
-                                      params.chamferClearance);
-            else
-                continue;
-        }
-        FlaggedContour contour;
-        for (const glm::vec2 &p : chosen)
-            contour.points.emplace_back(p);
-        contour.edgeFlags.assign(contour.points.size(), 0);
-        lstContours.push_back(std::move(contour));
-        workBoxes.push_back(workBox);
-    }
-    if (lstContours.empty())
-        return;
-    if (!pathHelper)
-        pathHelper = makePathHelper();
-    SupportPathProcessor::clear(*pathHelper);
-    const double stepDown = std::fabs(double(params.stepDown));
-    if (stepDown == 0.0)
-        return;
-
-    PassRequest request;
-    request.mode = kContourPass;
-    request.fillAngle = params.parallelAngle;
-    request.fillStep = 0.0;
-    request.contourOffset = 0.0;
-    request.firstRunOffset = -double(params.offset);
-    request.secondRadius = static_cast<float>(secondRadio);
-    request.keepDirection = params.workDirection != 0;
-    request.orderCode = 4;
-    request.toolRadius = params.toolRadius;
-    request.retractPlaneZ = params.startZ;
-    // Each edge over the height of its own object: mixing objects of different heights must
-    // not cut one over the other's.
-    std::size_t box = 0;
-    for (const FlaggedContour &contour : lstContours) {
-        const std::vector<double> levels = edgeLevels(workBoxes[box++], stepDown);
-        if (contour.points.empty())
+        if (!meshes[i])
             continue;
-        request.layerStep = levels.size() > 1 ? float(levels[0] - levels[1]) : 0.0f;
-        for (double z : levels) {
-            request.passZ = z;
-            pathHelper->generateProfilePasses({contour}, request);
-            stepProgress();
-        }
+        const Box3 box = i < boxes.size() ? boxes[i] : meshes[i]->worldBoundingBox();
+        edges.push_back({preview::lineShapeOf(*meshes[i]), box});
     }
-    storePassPreview(params);
+    cam::OperationResult made;
+    cam::chamferEdgeGroup(edges, workFrame(), params, made, [this] { stepProgress(); });
+    placeOperationResult(made);
+}
+
+std::int32_t ToolpathBuilder::generateEdgesEntry(PathGenParams &params)
+{
+    const cam::Chamfer3DEdgesInput input = chamfer3DEdgesInput(params);
+    // Progress as the hub counts it, a step per level; Stop as the builder and the hub ask.
+    class LevelSteps : public JobContext
+    {
+    public:
+        explicit LevelSteps(const std::atomic<bool> &stop) : m_stop(stop) {}
+        bool cancelled() const override
+        {
+            return m_stop || Sigs::instance()->calculationStopRequested;
+        }
+        void progress(double, const QString &) override {}
+
+    private:
+        const std::atomic<bool> &m_stop;
+    } steps(stopRequested);
+    cam::StepObserver observer;
+    observer.started = [this](const std::string &stage, std::int32_t total) {
+        startProgress(stage, total);
+    };
+    observer.stepped = [this](std::int32_t step) {
+        nProgressStep = step;
+        Sigs::instance()->progressStep(step);
+    };
+    cam::OperationResult made;
+    try {
+        made = cam::generateChamfer3DEdges(input, steps, &observer);
+    } catch (const JobCancelled &) {
+        throw GenerationStopped{};
+    }
+    placeOperationResult(made);
+    return made.code;
 }
 
 } // namespace toolpath

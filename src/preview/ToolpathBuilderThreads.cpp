@@ -4,6 +4,7 @@
 #include "HoleFeatures.h"
 #include <cam/ThreadPathRequest.h>
 #include <cam/Thread2DGenerator.h>
+#include <cam/Thread3DGenerator.h>
 #include <cam/ThreadSites.h>
 #include <platform/Job.h>
 
@@ -366,9 +367,12 @@ std::int32_t ToolpathBuilder::threadHoles2D(const Thread2DPathRequest &request)
     return made.code;
 }
 
-std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
+std::int32_t ToolpathBuilder::thread3DInput(const Thread3DPathRequest &request,
+                                            cam::Thread3DInput &input)
 {
-    PathGenParams &params = request.params;
+    input = cam::Thread3DInput{};
+    input.request = request;
+    const PathGenParams &params = request.params;
     bool go = false;
     const std::int32_t early = checkThreadStart(request, !lstInputMeshes.empty(), false, go);
     if (!go)
@@ -446,6 +450,7 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
         site.centre = glm::dvec2(box.centre());
         sites.push_back(site);
     }
+    input.foundCode = result;
     const std::vector<ThreadSite> order = threadVisitOrder(threadStartOf(params), sites);
     if (order.empty())
         return result;
@@ -462,8 +467,6 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
     if (plannedPoints > kMaxThreadPoints)
         return kThreadInvalidRequest;
 
-    startProgress("1/1", std::int32_t(order.size()));
-    std::vector<std::vector<glm::dvec3>> polylines;
     std::vector<FlaggedContour> contours;
     Box3 bounds;
     for (const ThreadSite &site : order) {
@@ -473,54 +476,77 @@ std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
         const ThreadPointBox &box = boxes[i];
         const double zMid = (box.min.z + box.max.z) * 0.5;
 
+        cam::Thread3DSite measuredSite;
         glm::dvec3 measured;
         double diameter = 0.0;
-        if (!measureThreadWall(wall, threadMeshCentre(*feature.mesh, frame), measured, diameter))
-            continue;
-        glm::dvec2 centre(measured);
-        // An axis the recognition found outranks what the points say.
-        threadCentreFromAxis(feature, glm::dmat4(frame * feature.mesh->worldMatrix), zMid, centre,
-                             diameter);
-        const std::vector<glm::dvec2> outline = threadXyOf(wall);
-
-        for (const glm::dvec3 &p : wall)
-            bounds.expandByPoint(glm::vec3(p));
-        contours.emplace_back(outline);
-
-        const auto [startDepth, endDepth] = threadDepthsOf(box, request.dOffset);
-        if (startDepth >= endDepth - 1e-6) {
-            result = kThreadDepthReversed;
-            stepProgress();
-            continue;
+        if (measureThreadWall(wall, threadMeshCentre(*feature.mesh, frame), measured, diameter)) {
+            glm::dvec2 centre(measured);
+            // An axis the recognition found outranks what the points say.
+            threadCentreFromAxis(feature, glm::dmat4(frame * feature.mesh->worldMatrix), zMid,
+                                 centre, diameter);
+            measuredSite.measured = true;
+            measuredSite.centre = centre;
+            measuredSite.diameter = diameter;
+            measuredSite.outline = threadXyOf(wall);
+            for (const glm::dvec3 &p : wall)
+                bounds.expandByPoint(glm::vec3(p));
+            contours.emplace_back(measuredSite.outline);
+            std::tie(measuredSite.startDepth, measuredSite.endDepth) =
+                threadDepthsOf(box, request.dOffset);
+            measuredSite.classified = classes[i] != ThreadHoleClass::Unusable;
+            measuredSite.internal = classes[i] == ThreadHoleClass::Internal;
         }
-        params.startDepth = float(startDepth);
-        params.endDepth = float(endDepth);
-        const ThreadHelix helix = threadHelixOf(request);
-        if (classes[i] != ThreadHoleClass::Unusable &&
-            !appendSitePasses(polylines, centre, threadRound100(diameter * 0.5),
-                              classes[i] == ThreadHoleClass::Internal, request, helix))
-            return kThreadOffsetInvalid;
-        stepProgress();
+        input.sites.push_back(std::move(measuredSite));
     }
-
     lstContours = std::move(contours);
     contourBounds = bounds;
-    if (lstContours.empty())
-        return result;
-    storeThreadPasses(polylines, params);
-    return result;
+    return 0;
 }
 
-void ToolpathBuilder::storeThreadPasses(const std::vector<std::vector<glm::dvec3>> &polylines,
-                                        const PathGenParams &params)
+std::int32_t ToolpathBuilder::threadHoles3D(Thread3DPathRequest &request)
 {
-    pathHelper = makePathHelper();
-    pathHelper->moves = cam::threadRunMoves(polylines, params);
-    if (pathHelper->moves.empty()) {
-        qCInfo(lcThreads) << "no valid vertices generated!";
-        return;
+    cam::Thread3DInput input;
+    if (const std::int32_t early = thread3DInput(request, input))
+        return early;
+    if (input.sites.empty())
+        return input.foundCode;
+    // Progress as the hub counts it, a step per hole; Stop as the builder and the hub ask.
+    class HoleSteps : public JobContext
+    {
+    public:
+        explicit HoleSteps(const std::atomic<bool> &stop) : m_stop(stop) {}
+        bool cancelled() const override
+        {
+            return m_stop || Sigs::instance()->calculationStopRequested;
+        }
+        void progress(double, const QString &) override {}
+
+    private:
+        const std::atomic<bool> &m_stop;
+    } steps(stopRequested);
+    cam::StepObserver observer;
+    observer.started = [this](const std::string &stage, std::int32_t total) {
+        startProgress(stage, total);
+    };
+    observer.stepped = [this](std::int32_t step) {
+        nProgressStep = step;
+        Sigs::instance()->progressStep(step);
+    };
+    cam::OperationResult made;
+    try {
+        made = cam::generateThread3D(input, steps, &observer, &pathHelper);
+    } catch (const JobCancelled &) {
+        throw GenerationStopped{};
     }
-    storePassPreview(params);
+    // The request is left with the depths of the last site cut, as the helix read them.
+    for (const cam::Thread3DSite &site : input.sites) {
+        if (site.measured && site.startDepth < site.endDepth - 1e-6) {
+            request.params.startDepth = float(site.startDepth);
+            request.params.endDepth = float(site.endDepth);
+        }
+    }
+    placeOperationResult(made);
+    return made.code;
 }
 
 } // namespace toolpath

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "HeightMapPathGenerator.h"
 #include "WorkFace.h"
+
+#include <cam/Pocket3DGenerator.h>
 
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
@@ -219,42 +220,37 @@ public:
     const std::vector<FlaggedContour> &contours() const { return contourList; }
 
     // -- 3D pocket run --
-    // Result codes of a 3D pocket run beside 0 and the toolpath builder's kInvalidRequest (a
-    // request the levels or passes cannot be built from). With one region a failure ends the
-    // run with its code; with several the failing region is skipped.
+    // Result codes of a 3D pocket run (cam/Pocket3DGenerator.h) beside 0 and the toolpath
+    // builder's kInvalidRequest. With one region a failure ends the run with its code; with
+    // several the failing region is skipped.
     enum PocketResult : std::int32_t {
-        kPocketDone = 0,
-        kNothingToMachine = -1, // nothing left after the tool containment, or no group
-        kOpenSection = -2,      // a section polyline is not closed
-        kNoSection = -7,        // the region gave no section polylines
-        kNoPasses = -8,         // no group of the region produced passes
-        kRegionAboveStart = -9, // the region's bottom lies above the start height
-        kEveryRegionSkipped = -10,
-        kNoHeightMapGenerator = -11, // passes were made but no generator finishes them
-        kPocketFailed = -12,         // a generator threw; the previews made before stay listed
-        // The user stopped the run; the previews made before stay listed. Not the builder's
-        // stop code, which is this run's "no passes".
-        kPocketStopped = -13,
+        kPocketDone = cam::kPocketDone,
+        kNothingToMachine = cam::kPocketNothingToMachine,
+        kOpenSection = cam::kPocketOpenSection,
+        kNoSection = cam::kPocketNoSection,
+        kNoPasses = cam::kPocketNoPasses,
+        kRegionAboveStart = cam::kPocketRegionAboveStart,
+        kEveryRegionSkipped = cam::kPocketEveryRegionSkipped,
+        kNoHeightMapGenerator = cam::kPocketNoHeightMap,
+        kPocketFailed = cam::kPocketFailed, // the previews made before stay listed
+        kPocketStopped = cam::kPocketStopped,
     };
-    // The 3D pocket job: removes the previews of the stored map, runs slicePocketRegions and
-    // returns the new map. Progress goes over the hub and its busy state always ends false.
-    // The record is not changed.
+    // The 3D pocket run on this thread: removes the previews of the stored map, runs
+    // slicePocketRegions and returns the new map. Progress goes over the hub and its busy state
+    // always ends false. The record is not changed.
     MeshUuidMap generatePocket3D(const toolpath::PathGenParams &params, std::int32_t &result);
-    // The region driver: one region per group of selected faces of each object (the whole
-    // object without a selection), sorted highest first. Face selections changed on the way
-    // are put back before it returns, also when something throws (which it lets through, a
-    // stop included). Changes the order of the objects.
+    // The region drivers over the scene's models and the objects as they are now, cut by the
+    // headless run (cam::generatePocket3D); each pass list becomes a preview. One region per
+    // group of selected faces of each object (the whole object without a selection), sorted
+    // highest first; per object; per group of linked meshes. The objects end highest first.
+    // The face selections of the scene are not changed. A stop over the hub throws
+    // JobCancelled, as every failure of the run is let through.
     std::int32_t slicePocketRegions(const toolpath::PathGenParams &params);
-    // The same per object (its section and passes without the containment stage, all groups
-    // of passes finished together; an open section or a region without group or passes ends
-    // the run whatever the object count) and per group of linked meshes (the containment
-    // stage with the group's whole height; failures as slicePocketRegions). No face
-    // selection is changed.
     std::int32_t sliceObjects(const toolpath::PathGenParams &params);
     std::int32_t sliceMeshGroups(const toolpath::PathGenParams &params);
 
     // The generator that turns each region's passes into layered pass points; none until set.
-    void setHeightMapGenerator(std::shared_ptr<slicer::HeightMapPathGenerator> generator);
+    void setHeightMapGenerator(std::shared_ptr<cam::PocketHeightMap> generator);
     // One machining region: an object, the faces that make it (none: the object's selection
     // as it is) and, with hasRange, its lowest and highest work z.
     struct RegionRecord
@@ -270,10 +266,10 @@ public:
     using FaceRegionSource = std::function<std::vector<RegionRecord>(AreaSlicer &, Mesh *)>;
     void setFaceRegionSource(FaceRegionSource source);
     // The record the generator's tool height map is built from.
-    static slicer::ToolShape toolShape(const toolpath::PathGenParams &params);
+    static cam::ToolShape toolShape(const toolpath::PathGenParams &params);
     // What the last run left: the passes of the last group and the settings last given.
     const std::vector<toolpath::PathMove> &passRecords() const { return passes; }
-    const slicer::HeightMapSettings &heightMapSettings() const { return generatorSettings; }
+    const cam::HeightMapSettings &heightMapSettings() const { return generatorSettings; }
 
     float regionBottom() const { return regionBottomZ; }
     float regionTop() const { return regionTopZ; }
@@ -299,36 +295,14 @@ private:
     std::vector<FlaggedContour> contourList;
 
     // -- 3D pocket run --
-    std::shared_ptr<slicer::HeightMapPathGenerator> generator;
-    slicer::HeightMapSettings generatorSettings;
+    std::shared_ptr<cam::PocketHeightMap> generator;
+    cam::HeightMapSettings generatorSettings;
     FaceRegionSource faceRegionSource;
     std::vector<toolpath::PathMove> passes;
-    bool containOutside = false;
     std::int32_t progressStep = 0;
     bool running = false;
-    // Regions whose passes no generator finished in the current run.
-    std::int32_t unfinishedRegions = 0;
-
-    struct PocketRun;
-    enum class Driver { FaceRegions, Objects, MeshGroups };
-    // A driver's region: the meshes its section builder works on and its record.
-    struct DriverRegion
-    {
-        std::vector<Mesh *> meshes;
-        RegionRecord record;
-    };
-    std::int32_t runRegions(Driver driver, const toolpath::PathGenParams &params,
-                            const std::vector<DriverRegion> &regions,
-                            const std::vector<Mesh *> &models);
-    // Highest world-box top first.
-    std::vector<Mesh *> objectsByTop(std::vector<Mesh *> meshes) const;
-    void setUpGenerator(const toolpath::PathGenParams &params, const std::vector<Mesh *> &models);
-    void startRegionProgress(std::int32_t k, std::size_t n, std::int32_t total);
-    // One more step reported; throws when a stop was asked for.
-    void stepRegionProgress();
-    std::vector<RegionRecord> pocketRegions();
-    // Finishes the group's passes into a preview; false when no generator is set.
-    bool emitRegionPasses(std::vector<Mesh *> modelMeshes, const toolpath::PathGenParams &params);
+    std::int32_t runPocket(cam::Pocket3DInput::Driver driver,
+                           const toolpath::PathGenParams &params);
 
     struct RegionMeshPlan;
     MeshList buildRegionMeshes(const RegionMeshPlan &plan, std::vector<Mesh *> meshes,

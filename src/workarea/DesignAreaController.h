@@ -61,9 +61,6 @@ class Pocket3DPath;
 class RotationReliefPath;
 class Relief3DPath;
 class AreaSlicer;
-namespace slicer {
-class HeightMapPathGenerator;
-}
 class Scene;
 struct SupportTabInfo;
 class Tool;
@@ -675,6 +672,9 @@ private:
         // Given the answer of a run that handed a result back, the answer to tell; none keeps
         // it.
         std::function<std::int32_t(std::int32_t answer, const cam::OperationResult &made)> reviewed;
+        // The answers of a run that was stopped or failed (the 3D pocket has its own).
+        std::int32_t stoppedAnswer = toolpath::kGenerationStopped;
+        std::int32_t failedAnswer = toolpath::kGenerationFailed;
     };
     // The record's requests checked and its shapes taken (the profile's automatic tabs placed
     // first): 0 and op set, or the refusal of the record's job builder.
@@ -682,6 +682,11 @@ private:
     // The same for a 3D relief: its requests, part and selection, and for a rest run the
     // program of its sources with the simulation that replays it on the job.
     std::int32_t prepareRelief3DOperation(Relief3DPath &record, ShapeOperation &op);
+    // The same for a 3D pocket: its requests, the project's models and its objects with the
+    // record's face selection.
+    std::int32_t preparePocket3DOperation(Pocket3DPath &record, ShapeOperation &op);
+    // The same for a 3D thread: its request and the holes and bosses of its faces measured.
+    std::int32_t prepareThread3DOperation(Thread3DPath &record, ShapeOperation &op);
     // The answer of a run that ended, its result applied to the record on success (a null
     // record: gone from the project meanwhile, nothing applied).
     // The four-axis job's end on the GUI thread (startFourAxisJob); record null once gone.
@@ -950,16 +955,15 @@ public:
         kPocket3DRequestInvalid = -23, // depths, steps or tool values no pass can be made from
     };
     // Clears the record's selected models (with the record's own face selection) region by
-    // region with its tools in list order, in place of its earlier previews: a refusal of
-    // pocket3DRequests (nothing changed), then kNothingGenerated without a model, else the
-    // slicer's code (kPocket3DRequestInvalid for the builder's refusal) or kNothingGenerated
-    // as assembleDrill2DJob. The record keeps the run's time.
+    // region with its first tool, the widest finishing tool sizing its tool map, in place of
+    // its earlier previews, on this thread: a refusal of pocket3DRequests (nothing changed),
+    // then kNothingGenerated without a model, else the run's code (kPocket3DRequestInvalid for
+    // a request no pass can be made from) or kNothingGenerated as assembleDrill2DJob. The
+    // record keeps the run's time. Calculate runs the same on the operation job.
     std::int32_t assemblePocket3DJob(Pocket3DPath &record);
-    // The slicer the 3D pocket runs on: the work area's 3D view's when this gives one, else
-    // one of the job's own on the controller's scene (headless runs). Either gets the
-    // controller's height-map generator.
+    // The slicer the work area's contour previews use: the 3D view's when this gives one,
+    // else one of their own on the controller's scene.
     std::function<AreaSlicer *()> areaSlicerSource;
-    std::shared_ptr<slicer::HeightMapPathGenerator> pocket3DHeightMap;
 
     // -- 3D relief job (DesignAreaControllerReliefJobs.cpp) --
 

@@ -1,13 +1,14 @@
-// The 3D area jobs: one request per tool of the operation, the first leading.
+// The 3D pocket job: one request per tool of the operation, the first leading; the record's
+// models and objects taken off the scene for the headless run.
 #include "DesignAreaController.h"
 #include "FaceSelectionScope.h"
-#include "Pocket3DHeightMap.h"
 
 #include "internal/JobFields.h"
 #include "internal/ToolRequests.h"
 
-#include <preview/ToolpathBuilder.h>
-#include <slicer/AreaSlicer.h>
+#include <cam/Pocket3DGenerator.h>
+#include <platform/Job.h>
+#include <slicer/PocketSnapshot.h>
 #include <project/Tool.h>
 #include <project/operation/PathRamping.h>
 #include <project/operation/Pocket3DPath.h>
@@ -64,36 +65,32 @@ std::int32_t DesignAreaController::pocket3DRequests(const Pocket3DPath &record,
                                      laterEntry);
 }
 
-std::int32_t DesignAreaController::assemblePocket3DJob(Pocket3DPath &record)
+std::int32_t DesignAreaController::preparePocket3DOperation(Pocket3DPath &record,
+                                                           ShapeOperation &op)
 {
+    // The regions are found on the faces this operation chose, not on what is picked now.
     const FaceSelectionScope faces(m_scene.get(), record);
     std::vector<PathGenParams> requests;
     if (const std::int32_t refused = pocket3DRequests(record, requests))
         return refused;
-    std::vector<Mesh *> targets = uniqueMeshesByUuid(record.getSelectedMeshes());
+    const std::vector<Mesh *> targets = uniqueMeshesByUuid(record.getSelectedMeshes());
     if (targets.empty())
         return kNothingGenerated;
-    AreaSlicer *slicer = areaSlicerSource ? areaSlicerSource() : nullptr;
-    std::unique_ptr<AreaSlicer> own;
-    if (!slicer) {
-        own = std::make_unique<AreaSlicer>(m_scene.get());
-        slicer = own.get();
-    }
-    if (!pocket3DHeightMap)
-        pocket3DHeightMap = std::make_shared<workarea::Pocket3DHeightMap>();
-    slicer->setHeightMapGenerator(pocket3DHeightMap);
-    slicer->setObjects(std::move(targets));
-    slicer->setGcodeMeshUuidMap(record.getGcodeMeshUuidMap());
-    slicer->setOtherToolParams({requests.begin() + 1, requests.end()});
-    std::int32_t result = 0;
-    const AreaSlicer::MeshUuidMap names = slicer->generatePocket3D(requests.front(), result);
-    // The builder's refusal shares its number with a run that found nothing to machine.
-    if (result == toolpath::kInvalidRequest)
-        result = kPocket3DRequestInvalid;
-    // The slicer must not look for previews taken out here on its next run.
-    const std::int32_t answer =
-        storeJobResult(record, names, result, slicer->processingTime(), "3D pocket");
-    if (answer != 0)
-        slicer->setGcodeMeshUuidMap({});
-    return answer;
+    auto input = std::make_shared<const cam::Pocket3DInput>(slicer::pocket3DInputOf(
+        m_scene.get(), targets, requests.front(), {requests.begin() + 1, requests.end()}));
+    op.what = "3D pocket";
+    op.run = [input](JobContext &job) { return cam::generatePocket3D(*input, job); };
+    // The run's codes share numbers with the shared stop and failure: its own tell them.
+    op.stoppedAnswer = cam::kPocketStopped;
+    op.failedAnswer = cam::kPocketFailed;
+    op.reviewed = [](std::int32_t answer, const cam::OperationResult &) {
+        return answer == toolpath::kInvalidRequest ? std::int32_t(kPocket3DRequestInvalid)
+                                                   : answer;
+    };
+    return 0;
+}
+
+std::int32_t DesignAreaController::assemblePocket3DJob(Pocket3DPath &record)
+{
+    return runShapeOperation(record);
 }

@@ -1,6 +1,6 @@
-// The chamfer jobs: a V-bit or engraving tool along 2D outlines (an operation job,
-// DesignAreaControllerShapeJobs.cpp), or along the tops of 2D contours and the outlines of
-// solid models' faces.
+// The chamfer jobs: a V-bit or engraving tool along 2D outlines, along the tops of 2D contours
+// or along the outlines of solid models' faces, all operation jobs
+// (DesignAreaControllerShapeJobs.cpp).
 #include "DesignAreaController.h"
 #include "FaceSelectionScope.h"
 
@@ -32,25 +32,7 @@ std::int32_t DesignAreaController::assembleChamfer2DJob(Chamfer2DPath &record)
 std::int32_t DesignAreaController::assembleChamfer3DJob(Chamfer3DPath &record,
                                                         std::vector<Mesh *> &outlines)
 {
-    const FaceSelectionScope faces(m_scene.get(), record);
-    const QList<Tool *> tools = record.getTools();
-    if (tools.isEmpty() || !tools.front())
-        return kNoTool;
-    std::vector<Mesh *> targets = outlines;
-    if (!record.alreadyChamfer) {
-        targets = meshesOfKindByUuid(record.getSelectedMeshes(), MeshKind::Shape);
-        if (targets.empty())
-            return kNothingGenerated;
-    }
-    PathGenParams p;
-    if (const std::int32_t refused = chamfer3DRequest(record, p))
-        return refused;
-    toolpath::ToolpathBuilder *builder = pathBuilder();
-    builder->setInputMeshes(std::move(targets));
-    builder->setMeshNameMap(record.getGcodeMeshUuidMap());
-    builder->setLayerParams({});
-    std::int32_t result = 0;
-    const toolpath::MeshNameMap names =
-        builder->generateForWorkAreaFromTop(p, result, true, true, outlines);
-    return storeJobResult(record, *builder, names, result, "3D chamfer");
+    const std::int32_t answer = runShapeOperation(record);
+    outlines = record.alreadyChamfer ? pathBuilder()->edgeOutlines() : std::vector<Mesh *>{};
+    return answer;
 }

@@ -10,6 +10,7 @@
 #include "internal/Log.h"
 
 #include <cam/Chamfer2DGenerator.h>
+#include <cam/Chamfer3DEdgesGenerator.h>
 #include <cam/Chamfer3DGenerator.h>
 #include <cam/Contour3DGenerator.h>
 #include <cam/Drill3DGenerator.h>
@@ -30,8 +31,10 @@
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/Pocket3DPath.h>
 #include <project/operation/Relief3DPath.h>
 #include <project/operation/Thread2DPath.h>
+#include <project/operation/Thread3DPath.h>
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
 #include <project/operation/SupportTabInfo.h>
@@ -71,12 +74,9 @@ bool DesignAreaController::runsAsOperationJob(const Paths &record)
 {
     if (isShapeOperation(record.getType()))
         return true;
-    if (record.getType() == PathType::kContour3D || record.getType() == PathType::kDrill3D)
-        return true;
-    // A chamfer along a solid's edges still finds them on the scene's faces.
-    if (record.getType() == PathType::kChamfer3D)
-        return !static_cast<const Chamfer3DPath &>(record).alreadyChamfer;
-    return record.getType() == PathType::kRelief3D;
+    return record.getType() == PathType::kContour3D || record.getType() == PathType::kDrill3D ||
+           record.getType() == PathType::kPocket3D || record.getType() == PathType::kThread3D ||
+           record.getType() == PathType::kChamfer3D || record.getType() == PathType::kRelief3D;
 }
 
 std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
@@ -84,6 +84,10 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
     const int type = record.getType();
     if (type == PathType::kRelief3D)
         return prepareRelief3DOperation(static_cast<Relief3DPath &>(record), op);
+    if (type == PathType::kPocket3D)
+        return preparePocket3DOperation(static_cast<Pocket3DPath &>(record), op);
+    if (type == PathType::kThread3D)
+        return prepareThread3DOperation(static_cast<Thread3DPath &>(record), op);
     if (type == PathType::kContour3D) {
         const QList<Tool *> tools = record.getTools();
         if (tools.isEmpty() || !tools.front())
@@ -99,6 +103,23 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         op.run = runOf(preview::profile2DInputOf(contours, p, *m_scene),
                        [](const cam::Profile2DInput &in, JobContext &job) {
                            return cam::generateContour3D(in, job);
+                       });
+        return 0;
+    }
+    if (type == PathType::kChamfer3D && static_cast<Chamfer3DPath &>(record).alreadyChamfer) {
+        auto &chamfer = static_cast<Chamfer3DPath &>(record);
+        // The edges are those of the faces this operation chose, not of what is picked now.
+        const FaceSelectionScope faces(m_scene.get(), chamfer);
+        const QList<Tool *> tools = record.getTools();
+        if (tools.isEmpty() || !tools.front())
+            return kNoTool;
+        toolpath::PathGenParams p;
+        if (const std::int32_t refused = chamfer3DRequest(chamfer, p))
+            return refused;
+        op.what = "3D chamfer along edges";
+        op.run = runOf(pathBuilder()->chamfer3DEdgesInput(p),
+                       [](const cam::Chamfer3DEdgesInput &in, JobContext &job) {
+                           return cam::generateChamfer3DEdges(in, job);
                        });
         return 0;
     }
@@ -198,6 +219,9 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         op.run = runOf(std::move(input), [](const cam::Thread2DInput &in, JobContext &job) {
             return cam::generateThread2D(in, job);
         });
+        // The thread codes share numbers with the shared stop and failure: their own tell them.
+        op.stoppedAnswer = toolpath::kThreadGenerationStopped;
+        op.failedAnswer = toolpath::kThreadGenerationFailed;
         return 0;
     }
     if (type == PathType::kChamfer2D) {
@@ -359,16 +383,16 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
         op.ended();
     if (!record) {
         qCInfo(lcWorkarea) << op.what << "removed from the project while it generated";
-        return toolpath::kGenerationStopped;
+        return op.stoppedAnswer;
     }
     if (result.cancelled) {
         qCInfo(lcWorkarea).noquote() << op.what << record->getPathName() << "stopped";
-        return toolpath::kGenerationStopped;
+        return op.stoppedAnswer;
     }
     if (!result.ok()) {
         qCWarning(lcWorkarea).noquote()
             << op.what << record->getPathName() << "failed:" << result.error;
-        return toolpath::kGenerationFailed;
+        return op.failedAnswer;
     }
     const cam::OperationResult &made = *result.value;
     const auto review = [&](std::int32_t answer) {

@@ -1,17 +1,21 @@
-// The thread jobs: a thread mill's helical passes at the selected 2D circles (an operation job,
-// DesignAreaControllerShapeJobs.cpp), or at the holes and bosses of solid models' selected
-// faces.
+// The thread jobs: a thread mill's helical passes at the selected 2D circles, or at the holes
+// and bosses of solid models' selected faces, both operation jobs
+// (DesignAreaControllerShapeJobs.cpp).
 #include "DesignAreaController.h"
 #include "FaceSelectionScope.h"
 
 #include <cam/RecordRequests.h>
+#include <cam/Thread3DGenerator.h>
 #include <cam/ThreadPathRequest.h>
+#include <platform/Job.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
 #include <render/primitives/Mesh.h>
+
+#include <memory>
 
 #include <algorithm>
 
@@ -34,7 +38,8 @@ std::int32_t DesignAreaController::assembleThread2DJob(Thread2DPath &record)
     return runShapeOperation(record);
 }
 
-std::int32_t DesignAreaController::assembleThread3DJob(Thread3DPath &record)
+std::int32_t DesignAreaController::prepareThread3DOperation(Thread3DPath &record,
+                                                           ShapeOperation &op)
 {
     // The holes are measured on the faces this operation chose, not on what is picked now.
     const FaceSelectionScope faces(m_scene.get(), record);
@@ -50,8 +55,21 @@ std::int32_t DesignAreaController::assembleThread3DJob(Thread3DPath &record)
         return refused;
     toolpath::ToolpathBuilder *builder = pathBuilder();
     builder->setInputMeshes(std::move(models));
-    builder->setMeshNameMap(record.getGcodeMeshUuidMap());
-    builder->setLayerParams({});
-    const std::int32_t result = builder->generateThread3D(request);
-    return storeJobResult(record, *builder, builder->getMeshNameMap(), result, "3D thread");
+    cam::Thread3DInput input;
+    if (const std::int32_t refused = builder->thread3DInput(request, input))
+        return refused;
+    if (input.sites.empty())
+        return input.foundCode != 0 ? input.foundCode : kNothingGenerated;
+    op.what = "3D thread";
+    auto snapshot = std::make_shared<const cam::Thread3DInput>(std::move(input));
+    op.run = [snapshot](JobContext &job) { return cam::generateThread3D(*snapshot, job); };
+    // The thread codes share numbers with the shared stop and failure: their own tell them.
+    op.stoppedAnswer = toolpath::kThreadGenerationStopped;
+    op.failedAnswer = toolpath::kThreadGenerationFailed;
+    return 0;
+}
+
+std::int32_t DesignAreaController::assembleThread3DJob(Thread3DPath &record)
+{
+    return runShapeOperation(record);
 }

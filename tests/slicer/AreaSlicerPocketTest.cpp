@@ -27,17 +27,17 @@ using toolpath::PathGenParams;
 
 // Layers the region's passes from the top height down to the floor every step-down (the
 // floor alone for a flat region), flagging the points that cuts reach.
-class LayeringGenerator : public slicer::HeightMapPathGenerator
+class LayeringGenerator : public cam::PocketHeightMap
 {
 public:
-    void setSettings(const slicer::HeightMapSettings &s) override { settings = s; }
-    void setPartMesh(Scene *, const std::vector<Mesh *> &models) override
+    void setSettings(const cam::HeightMapSettings &s) override { settings = s; }
+    void setPart(const cam::PocketScene &, const std::vector<std::size_t> &models) override
     {
         partMeshCount = static_cast<int>(models.size());
     }
-    void buildToolHeightMap(const slicer::ToolShape &shape) override { tool = shape; }
-    void emitLayerPaths(const std::vector<toolpath::PathMove> &passes, bool, bool flat,
-                        std::int32_t) override
+    void buildToolHeightMap(const cam::ToolShape &shape) override { tool = shape; }
+    void setStopCheck(std::function<void()>) override {}
+    void emitLayerPaths(const std::vector<toolpath::PathMove> &passes, bool, bool flat) override
     {
         if (throwOnEmit)
             throw std::runtime_error("height map failed");
@@ -59,8 +59,8 @@ public:
     }
     std::vector<PassPoint> passList() const override { return points; }
 
-    slicer::HeightMapSettings settings;
-    slicer::ToolShape tool;
+    cam::HeightMapSettings settings;
+    cam::ToolShape tool;
     int partMeshCount = -1;
     bool throwOnEmit = false;
     std::vector<double> floors;

@@ -560,9 +560,9 @@ TEST_F(ControllerToolExport, ChamferingTheSectionOfAStepPart)
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return done.has_value(); }, 60000));
     ASSERT_EQ(*done, 0);
     EXPECT_EQ(controller->generateGcode({&record}, 0, &error), builders);
-    // Along a solid's edges it still runs on the builder.
+    // Along a solid's edges it runs on the job too.
     record.alreadyChamfer = true;
-    EXPECT_FALSE(DesignAreaController::runsAsOperationJob(record));
+    EXPECT_TRUE(DesignAreaController::runsAsOperationJob(record));
 }
 
 TEST_F(ControllerToolExport, ClearingAStepPartInThreeDimensions)
@@ -593,12 +593,9 @@ TEST_F(ControllerToolExport, ClearingAStepPartInThreeDimensions)
     record.setPocketStrategy(0);
     record.setToolContainment(0);
     faces->selectedFaces = {};
-    AreaSlicer slicer(scene);
-    controller->areaSlicerSource = [&slicer] { return &slicer; };
     ASSERT_EQ(controller->assemblePocket3DJob(record), 0);
     ASSERT_FALSE(record.getGcodeMeshUuidMap().empty());
-    EXPECT_EQ(record.getGcodeMeshUuidMap(), slicer.meshUuidMap());
-    EXPECT_TRUE(slicer.otherToolParamList().empty()) << "one tool, no follow-up";
+    EXPECT_EQ(previewsInScene(record), record.getGcodeMeshUuidMap().at(0).size());
     EXPECT_GT(record.getProcessingTime(), 0.0);
     EXPECT_NE(record.getProcessingTime(), 3210.0) << "the time of no preview";
     EXPECT_TRUE(faces->selectedFaces.empty());
@@ -625,8 +622,6 @@ TEST_F(ControllerToolExport, ClearingAStepPartInThreeDimensions)
     const auto first = record.getGcodeMeshUuidMap();
     record.addTool(flatTool(1.0, 2, "1 Flat").release());
     ASSERT_EQ(controller->assemblePocket3DJob(record), 0);
-    ASSERT_EQ(slicer.otherToolParamList().size(), 1u);
-    EXPECT_FLOAT_EQ(slicer.otherToolParamList()[0].toolRadius, 0.5f);
     for (const auto &entry : first)
         for (const std::string &uuid : entry.second)
             EXPECT_EQ(scene->findMeshRecursive(uuid), nullptr);

@@ -3,14 +3,17 @@
 
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
+#include <cam/Pocket3DGenerator.h>
 
 #include <i18n/Translator.h>
 #include <platform/AppDataPaths.h>
 #include <project/Graphics.h>
+#include <project/PathType.h>
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/operation/Pocket3DPath.h>
 #include <project/operation/Relief3DPath.h>
 #include <widgets/CustomFileDragWidget.h>
 #include <editing/EditDialogHost.h>
@@ -720,6 +723,104 @@ TEST_F(WorkAreaView, AReliefGeneratesOnTheJobWhileTheWindowServesAndStopKeepsIts
         ASSERT_TRUE(stopped) << "the run served no event after its progress showed";
         std::cout << "relief stopped " << sinceStop.elapsed() << " ms after Stop" << std::endl;
         EXPECT_EQ(answer, toolpath::kGenerationStopped);
+        EXPECT_EQ(record.getGcodeMeshUuidMap(), map);
+        EXPECT_NE(controller->toolpathStore().find(record.getId(), map), nullptr);
+        EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
+    }
+    translator.setLanguage(0);
+}
+
+// A 3D pocket over an installed sample part calculated through the page: the job clears it
+// while the window serves its events, its progress shows and Stop ends it, and a stopped run
+// leaves the record's toolpaths as they were. English and Simplified Chinese.
+TEST_F(WorkAreaView, AThreeDPocketGeneratesOnTheJobWhileTheWindowServesAndStopKeepsItsToolpaths)
+{
+    const QString head = QStringLiteral("/usr/share/opencascade/data/stl/head.stl");
+    if (!QFileInfo::exists(head))
+        GTEST_SKIP() << "occt-misc head.stl is not installed";
+    area->sltSelectScheme(Scheme3DCNC, {head});
+    ASSERT_TRUE(importDone());
+    DesignAreaController *controller = DesignAreaController::instance();
+    std::vector<std::string> models;
+    if (AxisNodeMesh *node = controller->scene()->currentAxisNode())
+        for (Mesh *child : node->children)
+            if (child->kind == MeshKind::Ordinary && child->geometry)
+                models.push_back(child->id);
+    ASSERT_EQ(models.size(), 1u);
+    const Box3 part = controller->scene()->modelsBoundingBox();
+
+    Pocket3DPath record;
+    record.setPathName(QStringLiteral("3D Pocket 1"));
+    record.setSelectedMeshes(models);
+    record.setPocketStrategy(0);
+    record.setToolContainment(1);
+    PathDepth depth;
+    depth.setStartDepth(0.0);
+    depth.setEndDepth(part.max.z - part.min.z);
+    record.setDepth(depth);
+    PathSafePosition safe;
+    safe.setSafeZ(part.max.z - part.min.z + 15.0);
+    safe.setStartZ(part.max.z - part.min.z + 5.0);
+    record.setSafePosition(safe);
+    auto *flat = new Tool;
+    flat->setToolNumber(1);
+    flat->setToolType(1);
+    flat->setDiameter(3.0);
+    flat->setStepDown(2.0);
+    flat->setStepOver(50.0);
+    flat->setFeedrate(1500);
+    flat->setPlungeFeedrate(500);
+    record.addTool(flat);
+    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+
+    // The longest stall is printed, not asserted: on a loaded machine the scheduler, not the
+    // program, decides it.
+    qint64 longest = 0;
+    int beatsWhileRunning = 0;
+    QElapsedTimer sinceBeat;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const Job *job = controller->operationJob();
+        if (job && job->isRunning()) {
+            ++beatsWhileRunning;
+            if (sinceBeat.isValid())
+                longest = std::max(longest, sinceBeat.elapsed());
+        }
+        sinceBeat.start();
+    });
+    beat.start(10);
+    QElapsedTimer whole;
+    whole.start();
+    const std::int32_t made = area->generateToolpath(&record);
+    beat.stop();
+    ASSERT_EQ(made, 0) << DesignAreaController::jobResultMessage(PathType::kPocket3D, made)
+                              .toStdString();
+    std::cout << "3D pocket job: " << whole.elapsed() << " ms, longest event-loop stall "
+              << longest << " ms while it ran" << std::endl;
+    EXPECT_GT(beatsWhileRunning, 1) << "the window stood still while the pocket was cleared";
+    const auto map = record.getGcodeMeshUuidMap();
+    ASSERT_FALSE(map.empty());
+    ASSERT_NE(controller->toolpathStore().find(record.getId(), map), nullptr);
+    save(frame(), "workarea_pocket3d_job.png");
+
+    Translator translator(QCoreApplication::applicationDirPath());
+    for (const ImportLanguage &shown :
+         importLanguages(QStringLiteral("workarea_pocket3d_progress"))) {
+        SCOPED_TRACE(shown.language);
+        translator.setLanguage(shown.language);
+        QElapsedTimer sinceStop;
+        std::int32_t answer = 0;
+        const bool stopped = fenrik::test::runPressingStop(
+            *area,
+            [&](QProgressDialog *dialog, QPushButton *stop) {
+                EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
+                save(pageWithDialog(*area, *view, *dialog), qPrintable(shown.picture));
+                sinceStop.start();
+            },
+            [&] { answer = area->generateToolpath(&record); });
+        ASSERT_TRUE(stopped) << "the run served no event after its progress showed";
+        std::cout << "3D pocket stopped " << sinceStop.elapsed() << " ms after Stop" << std::endl;
+        EXPECT_EQ(answer, cam::kPocketStopped);
         EXPECT_EQ(record.getGcodeMeshUuidMap(), map);
         EXPECT_NE(controller->toolpathStore().find(record.getId(), map), nullptr);
         EXPECT_FALSE(area->calculationProgressDialog()->isVisible());

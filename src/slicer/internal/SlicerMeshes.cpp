@@ -144,53 +144,5 @@ PlaneAngle meshPlaneAngle(const Mesh &a, const Mesh &b)
     return angle;
 }
 
-namespace region {
-
-bool strictlyInsideXY(const Box3 &b, const Box3 &s)
-{
-    return b.min.x > s.min.x && b.min.y > s.min.y && b.max.x < s.max.x && b.max.y < s.max.y;
-}
-
-bool risesAboveBottom(const Box3 &b, const Box3 &s)
-{
-    return (b.min.z >= s.min.z && b.max.z > s.min.z) || b.max.z > s.min.z + kTolerance;
-}
-
-bool equalXY(const Box3 &b, const Box3 &s)
-{
-    if (b.min.x == s.min.x && b.min.y == s.min.y && b.max.x == s.max.x && b.max.y == s.max.y)
-        return true;
-    return std::fabs(b.min.x - s.min.x) < kTolerance && std::fabs(b.min.y - s.min.y) < kTolerance &&
-           std::fabs(b.max.x - s.max.x) < kTolerance && std::fabs(b.max.y - s.max.y) < kTolerance;
-}
-
-bool withinWidened(const Box3 &b, const Box3 &s)
-{
-    return b.min.x >= s.min.x - kTolerance && b.min.y >= s.min.y - kTolerance &&
-           b.max.x <= s.max.x + kTolerance && b.max.y <= s.max.y + kTolerance;
-}
-
-bool overlapsWidened(const Box3 &b, const Box3 &s)
-{
-    return !(s.min.x - kTolerance > b.max.x || b.min.x > s.max.x + kTolerance ||
-             s.min.y - kTolerance > b.max.y || b.min.y > s.max.y + kTolerance);
-}
-
-bool isFlat(const Box3 &b)
-{
-    return std::fabs(b.max.z - b.min.z) < kTolerance;
-}
-
-bool flatAtTop(const Box3 &b, const Box3 &s)
-{
-    return isFlat(b) && std::fabs(b.min.z - s.max.z) < kTolerance;
-}
-
-bool exactlyFlatAtTop(const Box3 &b, const Box3 &s)
-{
-    return b.min.z == b.max.z && b.max.z == s.max.z;
-}
-
-} // namespace region
 
 } // namespace slicer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cam/PocketModels.h>
 #include <geometry/Box3.h>
 
 #include <glm/mat4x4.hpp>
@@ -70,17 +71,6 @@ struct PlaneAngle
 PlaneAngle meshPlaneAngle(const Mesh &a, const Mesh &b);
 
 // Region tests of a work box B against a region box S.
-namespace region {
-constexpr float kTolerance = 0.001f;
-bool strictlyInsideXY(const Box3 &b, const Box3 &s);
-bool risesAboveBottom(const Box3 &b, const Box3 &s);
-bool equalXY(const Box3 &b, const Box3 &s);
-bool withinWidened(const Box3 &b, const Box3 &s);
-bool overlapsWidened(const Box3 &b, const Box3 &s);
-bool isFlat(const Box3 &b);
-bool flatAtTop(const Box3 &b, const Box3 &s);
-// B.min.z = B.max.z = S.max.z exactly.
-bool exactlyFlatAtTop(const Box3 &b, const Box3 &s);
-} // namespace region
+namespace region = cam::region;
 
 } // namespace slicer

@@ -1,20 +1,20 @@
 #pragma once
 
-// What the area slicer's region drivers ask of the height-map toolpath generator: a part
-// height map of the model meshes, a tool height map, and the layered pass points of one
-// region's passes. The slicer holds one through this interface; a run without one makes the
-// regions' passes but finishes none of them.
+// What the 3D pocket asks of the height-map generator: a part height map of the models, a tool
+// height map, and the layered pass points of one region's passes; and the generator the jobs
+// use, over the toolpath library's height-map generator.
 
 #include <toolpath/path/MachiningTime.h>
 #include <toolpath/path/PathMove.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
-class Mesh;
-class Scene;
+namespace cam {
 
-namespace slicer {
+struct PocketScene;
 
 // Lengths in mm and heights in the work frame (upward); angles of ramps in radians.
 struct HeightMapSettings
@@ -46,20 +46,28 @@ struct ToolShape
     double length = 10.0;
 };
 
-class HeightMapPathGenerator
+// One generator per run; the thread that runs the pocket calls it.
+class PocketHeightMap
 {
 public:
-    virtual ~HeightMapPathGenerator() = default;
+    virtual ~PocketHeightMap() = default;
     // Replaces every setting; the calls below read the ones last set.
     virtual void setSettings(const HeightMapSettings &settings) = 0;
-    virtual void setPartMesh(Scene *scene, const std::vector<Mesh *> &modelMeshes) = 0;
+    // The part: the scene's models (indices into it) in its work frame; none without a
+    // coordinate node.
+    virtual void setPart(const PocketScene &scene, const std::vector<std::size_t> &models) = 0;
     virtual void buildToolHeightMap(const ToolShape &tool) = 0;
     // Turns one region's passes (work frame, made at z 0) into the pass list: directly at the
     // floor for a flat region, level by level from the top height down to the floor otherwise.
     virtual void emitLayerPaths(const std::vector<toolpath::PathMove> &passes, bool finishing,
-                                bool flatRegion, std::int32_t mode) = 0;
+                                bool flatRegion) = 0;
     // Pass points (x, y, z, flag) of the last emitLayerPaths; a flag above 0.5 marks a point.
     virtual std::vector<toolpath::PassPoint> passList() const = 0;
+    // Called between the batches of the generator's own long loops; it may throw to end them.
+    virtual void setStopCheck(std::function<void()> check) = 0;
 };
 
-} // namespace slicer
+// The toolpath library's height-map generator behind the interface.
+std::unique_ptr<PocketHeightMap> makePocketHeightMap();
+
+} // namespace cam
