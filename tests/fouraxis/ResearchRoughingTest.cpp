@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,44 @@ TEST(ResearchRoughingAngles, TheAxisNeverTurnsBack)
         const float got = forwardAngleNear(c.angle, c.reference);
         EXPECT_NEAR(got, c.expected, 2e-5f) << c.name;
         EXPECT_GE(got, c.reference - 0.00002f) << c.name;
+    }
+}
+
+TEST(ResearchRoughingPasses, DirectionAndStartRow)
+{
+    // rows, start, direction
+    const int directions[][3] = {{10, 5, 1}, {10, 6, -1}, {10, 0, 1}, {10, 9, -1}, {9, 4, 1},
+                                 {9, 5, -1}, {1, 0, 1}};
+    for (const auto &d : directions)
+        EXPECT_EQ(researchPassDirection(d[1], d[0]), d[2]) << d[0] << " rows from " << d[1];
+
+    CoverageGrid grid;
+    grid.rows = 7;
+    grid.columns = 3;
+    grid.reachable.assign(21, 1);
+    grid.covered.assign(21, 0);
+    auto at = [&](int row, int column) { return std::size_t(row * 3 + column); };
+    struct RowCase
+    {
+        const char *name;
+        std::vector<int> closedRows; // of column 1: unreachable or covered
+        int current;
+        int expected;
+    };
+    const RowCase rows[] = {
+        {"the current row itself", {}, 3, 3},
+        {"equal distance: the lower row", {3}, 3, 2},
+        {"the nearer row above", {2, 3}, 3, 4},
+        {"off the grid below", {0, 1, 2}, 0, 3},
+        {"none left", {0, 1, 2, 3, 4, 5, 6}, 3, -1},
+    };
+    for (const RowCase &c : rows) {
+        std::fill(grid.reachable.begin(), grid.reachable.end(), 1);
+        std::fill(grid.covered.begin(), grid.covered.end(), 0);
+        for (std::size_t k = 0; k < c.closedRows.size(); ++k)
+            (k % 2 ? grid.covered : grid.reachable)[at(c.closedRows[k], 1)] = k % 2 ? 1 : 0;
+        EXPECT_EQ(researchNearestOpenRow(grid, 1, c.current), c.expected) << c.name;
+        EXPECT_EQ(researchNearestOpenRow(grid, 4, c.current), c.expected) << c.name << ", cyclic";
     }
 }
 
@@ -230,12 +269,14 @@ TEST_P(ResearchRoughingOnParts, SameAtOneAndEightThreads)
         return;
     const Planned *p = part();
     const int threads = omp_get_max_threads();
-    omp_set_num_threads(GetParam() == std::string("/usr/share/opencascade/data/stl/sh1.stl") ? 1 : 8);
-    const PlannerResult other = planResearchRadialRoughing(p->params, plannerMeshOf(*triangles), true);
+    omp_set_num_threads(1);
+    const PlannerResult one = planResearchRadialRoughing(p->params, plannerMeshOf(*triangles), true);
+    omp_set_num_threads(8);
+    const PlannerResult eight = planResearchRadialRoughing(p->params, plannerMeshOf(*triangles), true);
     omp_set_num_threads(threads);
-    ASSERT_EQ(other.poses.size(), p->result.poses.size());
-    for (std::size_t i = 0; i < other.poses.size(); ++i) {
-        const ToolPose &a = other.poses[i], &b = p->result.poses[i];
+    ASSERT_EQ(one.poses.size(), eight.poses.size());
+    for (std::size_t i = 0; i < one.poses.size(); ++i) {
+        const ToolPose &a = one.poses[i], &b = eight.poses[i];
         ASSERT_EQ(a.cl, b.cl) << i;
         ASSERT_EQ(a.angle_unwrapped, b.angle_unwrapped) << i;
         ASSERT_EQ(a.motion, b.motion) << i;

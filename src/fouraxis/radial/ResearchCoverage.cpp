@@ -95,18 +95,9 @@ private:
         return std::size_t(row) * std::size_t(m_grid.columns) + std::size_t(column);
     }
 
-    // Smallest |row - current row|, the lower row on a tie; -1 when the column has none.
     std::int32_t nearestOpenRow(std::int32_t column) const
     {
-        for (std::int32_t d = 0; d < m_grid.rows; ++d)
-            for (const std::int32_t row : {m_row - d, m_row + d}) {
-                if (row < 0 || row >= m_grid.rows)
-                    continue;
-                const std::size_t c = cell(row, column);
-                if (m_grid.reachable[c] && !m_grid.covered[c])
-                    return row;
-            }
-        return -1;
+        return researchNearestOpenRow(m_grid, column, m_row);
     }
 
     void mill(std::int32_t column, std::int32_t row)
@@ -159,7 +150,7 @@ private:
             if (dx * dx + dy * dy + dz * dz > 1e-12f)
                 appendSampledMotion(component, from, entry, m_params);
         }
-        const std::int32_t direction = start > m_grid.rows / 2 ? -1 : 1;
+        const std::int32_t direction = researchPassDirection(start, m_grid.rows);
         std::int32_t row = start;
         mill(column, row);
         for (std::int32_t next = row + direction;
@@ -191,6 +182,26 @@ private:
 };
 
 } // namespace
+
+std::int32_t researchNearestOpenRow(const CoverageGrid &grid, std::int32_t column,
+                                    std::int32_t currentRow)
+{
+    for (std::int32_t d = 0; d < grid.rows; ++d)
+        for (const std::int32_t row : {currentRow - d, currentRow + d}) {
+            if (row < 0 || row >= grid.rows)
+                continue;
+            const std::size_t c = std::size_t(row) * std::size_t(grid.columns) +
+                                  std::size_t(cyclicIndex(column, grid.columns));
+            if (grid.reachable[c] && !grid.covered[c])
+                return row;
+        }
+    return -1;
+}
+
+std::int32_t researchPassDirection(std::int32_t startRow, std::int32_t rows)
+{
+    return startRow > rows / 2 ? -1 : 1;
+}
 
 float forwardAngleNear(float angle, float reference, float tolerance)
 {

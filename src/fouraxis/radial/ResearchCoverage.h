@@ -19,6 +19,15 @@ struct SliceLayer;
 // turn higher when that lies more than the tolerance below it, so the A axis never turns back.
 float forwardAngleNear(float angle, float reference, float tolerance = 0.000001f);
 
+// The reachable, uncovered row of the column nearest the current row, the lower one on a tie;
+// -1 when the column has none.
+std::int32_t researchNearestOpenRow(const CoverageGrid &grid, std::int32_t column,
+                                    std::int32_t currentRow);
+
+// A pass walks towards row 0 from a start row above rows / 2 (integer division), else towards
+// the last row: -1 or +1.
+std::int32_t researchPassDirection(std::int32_t startRow, std::int32_t rows);
+
 // The research form's grid of one radius layer: field and grid share their sample count, and
 // a cell reads the samples within the footprint's half width around its own, and one guard
 // sample on each side.
