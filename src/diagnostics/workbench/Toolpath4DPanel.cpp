@@ -4,8 +4,11 @@
 #include "DiagnosticWorkbench.h"
 #include "TriDexelPanel.h"
 
+#include <fouraxis/job/RoughStage.h>
 #include <fouraxis/job/StageRecords.h>
 #include <fouraxis/middletool/MiddleFileStages.h>
+#include <fouraxis/radial/RadialRoughing.h>
+#include <fouraxis/radial/ResearchOutput.h>
 #include <preview/HeightMapDiagnostics.h>
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>
@@ -547,6 +550,66 @@ void runToolpath4DMiddleProgramFromFile()
                       });
 }
 
+void runToolpath4DResearchRoughing(const std::vector<glm::vec3> &positions)
+{
+    Toolpath4DPanelState &s = toolpath4DPanel();
+    try {
+        fouraxis::PlannerMesh mesh;
+        for (std::size_t i = 0; i + 2 < positions.size(); i += 3) {
+            fouraxis::MeshTriangle t;
+            for (std::size_t c = 0; c < 3; ++c) {
+                t.corners[c] = {positions[i + c].x, positions[i + c].y, positions[i + c].z};
+                mesh.vertices.push_back(t.corners[c]);
+            }
+            mesh.triangles.push_back(t);
+        }
+        if (mesh.triangles.empty()) {
+            setMessage("Research roughing: select the model to rough.", true);
+            s.middleFilesPending = false;
+            return;
+        }
+        // The rough stage's record for the panel's rough tool, about the model's X axis.
+        const fouraxis::FourAxisJob job = toolpath4DJob(s, 0, positions);
+        fouraxis::radial::PlannerParams p;
+        p.finishing_tool = fouraxis::ToolShape{tridexel::BallEnd, 0, 0.4, 0.4, 20.0, 20.0, 0.0};
+        p.roughing_tool = fouraxis::makeToolShape(s.roughToolType, s.roughDiameter,
+                                                  s.roughDiameter, job.defaultToolLength, 0.0);
+        p.layer_height_mm = job.layerHeight;
+        p.roughing_tool_radius_mm = s.roughDiameter * 0.5f;
+        p.tool_length_mm = job.defaultToolLength;
+        p.roughing_strategy = fouraxis::radial::RoughingStrategy::Axial;
+        p.roughing_finish_allowance_mm = job.allowance;
+        p.roughing_stepover_mm = job.roughStep;
+        p.roughing_segment_spacing_mm = 1.0f;
+        p.SliceDirection = {1.0f, 0.0f, 0.0f};
+        // The stock as the rough stage takes it: the job's, else the part's radius and a margin.
+        p.cylinder_stock_radius_mm =
+            job.stockRadius > 0.0f
+                ? job.stockRadius
+                : float(fouraxis::radialSizeAcross(mesh.vertices, p.SliceDirection) +
+                        double(fouraxis::RestParams().stockMargin));
+        const fouraxis::radial::PlannerParams request =
+            fouraxis::radial::validateResearchSliceDirection(p);
+        const std::string out = chooseSavePath("Save research roughing", "research_roughing.nc",
+                                               "GCode files (*.nc *.gcode);;All files (*)");
+        if (!out.empty()) {
+            const fouraxis::radial::PlannerResult planned =
+                fouraxis::radial::planResearchRadialRoughing(request, mesh, true);
+            fouraxis::radial::writeResearchToolpath(planned, request, out,
+                                                    fouraxis::radial::PathKind::Roughing);
+            setMessage("Research roughing: " + std::to_string(planned.roughing_pose_count) +
+                           " poses in " + std::to_string(planned.roughing_radial_layer_count) +
+                           " radius layers written to " + out,
+                       false);
+        }
+    } catch (const std::exception &e) {
+        setMessage(std::string("Research roughing failed: ") + e.what(), true);
+    } catch (...) {
+        setMessage("Research roughing failed: unknown error.", true);
+    }
+    s.middleFilesPending = false;
+}
+
 void drawToolpath4DPanel(DiagnosticActionQueue &queue)
 {
     bool &open = settings().toolpath4DWindow;
@@ -655,6 +718,19 @@ void drawToolpath4DPanel(DiagnosticActionQueue &queue)
                         queue.append([run] { QTimer::singleShot(0, run); });
                     }
             }
+        }
+        if (ImGui::CollapsingHeader("Research planner") && !status.running &&
+            !s.middleFilesPending &&
+            ImGui::Button("Axial roughing of the selection to file...", ImVec2(fullWidth, 0.0f))) {
+            s.middleFilesPending = true;
+            // The dialog opens from the event loop, not inside the frame.
+            queue.append([] {
+                QTimer::singleShot(0, [] {
+                    Scene *sc = workbenchScene();
+                    runToolpath4DResearchRoughing(preview::worldTriangleVertices(
+                        sc ? sc->selection : std::vector<Mesh *>()));
+                });
+            });
         }
         if (!s.message.empty())
             ImGui::TextColored(s.messageIsError ? kErrorColour : kNormalColour, "%s", s.message.c_str());

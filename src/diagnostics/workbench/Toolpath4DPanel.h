@@ -92,6 +92,12 @@ void runToolpath4DMiddleRegionsFromFile();
 void runToolpath4DMiddleConnectionFromFile();
 void runToolpath4DMiddleProgramFromFile();
 
+// The research form of the radial planner's axial roughing on the triangles (model
+// coordinates, the rotary axis along X) with the panel's rough tool and the job's layer height,
+// stepover and allowance; its inspection program goes to the file chosen in the save dialog,
+// the outcome to the panel's message.
+void runToolpath4DResearchRoughing(const std::vector<glm::vec3> &positions);
+
 // Draws the "Toolpath4D" window while the workbench's window flag is set.
 void drawToolpath4DPanel(DiagnosticActionQueue &queue);
 

@@ -301,7 +301,10 @@ FinishStageResult runFourAxisFinishStage(const SliceSet &slices,
     links.cutter = &body;
     links.tapered = tapered;
     links.geometry = geometry.get();
-    mds = planFinishConnections(mds, profiles, axis, links);
+    {
+        const auto part = finishPhase(job, kSafeTo, kConnectionsTo);
+        mds = planFinishConnections(mds, profiles, axis, links, part.get());
+    }
     const double connectionSeconds = finishSecondsSince(start);
 
     start = Clock::now();

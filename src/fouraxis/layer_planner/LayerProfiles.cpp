@@ -237,6 +237,17 @@ SliceLayerMap buildFinishProfileBoundary(const SliceLayerMap &layers, std::int32
     return result;
 }
 
+SliceLayerMap buildLayerProfiles(const SliceLayerMap &map, std::int32_t window,
+                                 const std::optional<ToolShape> &tool, float layerHeight,
+                                 const SliceLayerMap *sideBefore, const SliceLayerMap *sideAfter,
+                                 bool reuse, std::ostream *log, JobContext *job)
+{
+    if (!tool)
+        return buildLayerProfiles(map, window, layerHeight, job);
+    return buildFinishProfileBoundary(map, window, *tool, layerHeight, sideBefore, sideAfter, reuse,
+                                      log, nullptr, job);
+}
+
 SliceLayerMap buildWindowLayerProfiles(const SliceLayerMap &layers, Vec3f d, float radius,
                                        float layerHeight, JobContext *job)
 {

@@ -52,6 +52,15 @@ SliceLayerMap buildFinishProfileBoundary(const SliceLayerMap &layers, std::int32
                                          JobContext *job = nullptr,
                                          ProfileGaps gaps = ProfileGaps::AtPlanes);
 
+// The layer union in its full form, in the planning frame: without a tool the plain union of
+// each layer's window (the side maps and reuse unread), with one the finish profile boundary
+// on the same arguments.
+SliceLayerMap buildLayerProfiles(const SliceLayerMap &map, std::int32_t window,
+                                 const std::optional<ToolShape> &tool, float layerHeight,
+                                 const SliceLayerMap *sideBefore, const SliceLayerMap *sideAfter,
+                                 bool reuse, std::ostream *log = nullptr,
+                                 JobContext *job = nullptr);
+
 // The plain union of the layers within one radius, in model coordinates; an empty map for a
 // zero direction. A layer without points takes its Z from the real layer height.
 SliceLayerMap buildWindowLayerProfiles(const SliceLayerMap &layers, Vec3f sliceDirection,

@@ -11,6 +11,7 @@
 #include "../internal/Numbers.h"
 #include "../internal/ParallelItems.h"
 
+#include <platform/Job.h>
 #include <tridexel/CutterShape.h>
 
 #include <algorithm>
@@ -136,7 +137,8 @@ bool checkPoseLink(const CombinedMds &mds, const MeshCollisionGeometry &geometry
 }
 
 void filterLayerContacts(MdsLayer &layer, const CombinedMds &mds,
-                         const MeshCollisionGeometry &geometry, const ToolBody &cutter)
+                         const MeshCollisionGeometry &geometry, const ToolBody &cutter,
+                         const JobContext *job)
 {
     using namespace finishlinks;
     const double e = pivotOffset(cutter);
@@ -161,6 +163,8 @@ void filterLayerContacts(MdsLayer &layer, const CombinedMds &mds,
             haveStable = false;
         };
         for (const MdsPose &source : layer.pieces[k]) {
+            if (job)
+                job->throwIfCancelled();
             const Tool6 own = machineOf(mds, source);
             const double ownAngle = std::atan2(own.a[1], own.a[0]);
             bool taken = false, onStable = false;
@@ -297,7 +301,7 @@ CombinedMds recountMdsPoses(CombinedMds &source)
 
 CombinedMds planFinishConnections(const CombinedMds &mds, const LayerContourMap &sliceContours,
                                   const std::array<float, 3> &axis,
-                                  const FinishConnectionParams &params)
+                                  const FinishConnectionParams &params, JobContext *job)
 {
     CombinedMds result = mds;
     if (!result.completed)
@@ -329,10 +333,10 @@ CombinedMds planFinishConnections(const CombinedMds &mds, const LayerContourMap 
 
     std::atomic<std::size_t> done{0};
     const std::size_t n = result.layers.size();
-    detail::parallelItems(n, nullptr, 1, [&](std::size_t li) {
+    detail::parallelItems(n, job, 1, [&](std::size_t li) {
         MdsLayer &layer = result.layers[li];
         if (meshChecks)
-            filterLayerContacts(layer, result, *params.geometry, *params.cutter);
+            filterLayerContacts(layer, result, *params.geometry, *params.cutter, job);
         const auto contour = sliceContours.find(layer.layerIndex);
         float r;
         if (params.dynamicSafetyRadius) {
@@ -381,6 +385,7 @@ CombinedMds planFinishConnections(const CombinedMds &mds, const LayerContourMap 
         settings.checker = params.geometry;
         settings.cutter = params.cutter;
         settings.fast = params.fastChecks;
+        settings.job = job;
         assembleLayerLoop(layer, result, settings);
         const std::size_t finished = ++done;
         if (finished % 50 == 0 || finished == n) {

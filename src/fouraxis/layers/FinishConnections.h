@@ -9,6 +9,8 @@
 
 #include <array>
 
+class JobContext;
+
 namespace fouraxis {
 
 struct FinishConnectionParams
@@ -26,17 +28,19 @@ struct FinishConnectionParams
 // The finish layers as one ordered, closed pose loop each: per layer (on the OpenMP team) the
 // FAST contact filter when mesh checks are on, then the loop assembly with checked links on a
 // safety cylinder sized for the layer. Statistics go to standard error. The input is left
-// unchanged; the first error of any layer is rethrown after the loop.
+// unchanged; the first error of any layer is rethrown after the loop. With a job the layers
+// report their share done and a Stop ends the call with JobCancelled, asked between poses.
 CombinedMds planFinishConnections(const CombinedMds &mds, const LayerContourMap &sliceContours,
                                   const std::array<float, 3> &axis,
-                                  const FinishConnectionParams &params);
+                                  const FinishConnectionParams &params, JobContext *job = nullptr);
 
 // Checks every pose of the layer against the mesh: a colliding pose is turned (on a held
 // stable axis, or up to 20 degrees within its free directions) or nudged along its normal up
 // to 0.1 mm; one that cannot be freed is dropped and splits its piece. Links next to a
 // repaired pose are checked, and a blocked link gets a short planned detour or splits too.
 void filterLayerContacts(MdsLayer &layer, const CombinedMds &mds,
-                         const MeshCollisionGeometry &geometry, const ToolBody &cutter);
+                         const MeshCollisionGeometry &geometry, const ToolBody &cutter,
+                         const JobContext *job = nullptr);
 
 // True when the move between two consecutive poses is free: sampled along its written
 // four-axis interpolation when A turns, and with pureTranslation as a swept translation.

@@ -4,6 +4,7 @@
 #include "../collision/SweepChecks.h"
 #include "../collision/ToolPoseQuery.h"
 
+#include <platform/Job.h>
 #include <tridexel/CutterShape.h>
 
 #include <algorithm>
@@ -438,6 +439,8 @@ void assembleLayerLoop(MdsLayer &layer, const CombinedMds &program,
         const auto &piece = layer.pieces[k];
         const bool flag = flagOf(k);
         for (std::size_t a = first; a < piece.size(); ++a) {
+            if (settings.job)
+                settings.job->throwIfCancelled();
             const MdsPose &p = piece[a];
             if (((flag && (!settings.fast || p.checkNeeded == 0)) || p.checkedLink) && a > 0 &&
                 !layer.poseLoop.empty() && exactlyEqual(layer.poseLoop.back(), piece[a - 1])) {

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+class JobContext;
+
 namespace fouraxis {
 
 // What one layer's loop assembly and its links work with. The checker and cutter may be
@@ -27,6 +29,7 @@ struct LayerLoopSettings
     const MeshCollisionGeometry *checker = nullptr;
     const ToolBody *cutter = nullptr;
     bool fast = false;
+    const JobContext *job = nullptr; // asked between poses; a Stop throws JobCancelled
 };
 
 // Both flags of testLink.

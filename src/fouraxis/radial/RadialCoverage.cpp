@@ -45,7 +45,9 @@ float reducedAngle(float d)
     return r;
 }
 
-std::vector<ToolPose> cleanUp(const std::vector<ToolPose> &c)
+} // namespace
+
+std::vector<ToolPose> cleanUpComponent(const std::vector<ToolPose> &c)
 {
     if (c.size() < 3)
         return c;
@@ -68,6 +70,8 @@ std::vector<ToolPose> cleanUp(const std::vector<ToolPose> &c)
     out.push_back(c.back());
     return out;
 }
+
+namespace {
 
 // The layered search over one radius layer's grid; the state runs on across layers.
 class CoverageSearch
@@ -383,7 +387,7 @@ RadialRoughingResult planRadialCoverage(const std::vector<SliceLayer> &slices,
             break;
     }
     for (auto &component : result.components)
-        component = cleanUp(component);
+        component = cleanUpComponent(component);
     if (params.RoughingEndTurnExtension > 0.0f && !result.components.empty())
         for (auto &component : result.components)
             component = extendEndTurns(component, slices.front().height, slices.back().height,

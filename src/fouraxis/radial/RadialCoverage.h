@@ -43,6 +43,9 @@ RadialRoughingResult planRadialCoverage(const std::vector<SliceLayer> &slices,
                                         const PlannerMesh &mesh, const PlannerParams &roughing,
                                         float stockRadius, JobContext *job = nullptr);
 
+// Drops the middle poses of straight axial runs at one angle and radius layer.
+std::vector<ToolPose> cleanUpComponent(const std::vector<ToolPose> &component);
+
 // Pushes the turns of a component at the first or last slice out by the extension, where the
 // pushed moves clear the part.
 std::vector<ToolPose> extendEndTurns(const std::vector<ToolPose> &component, float zFirst,

@@ -5,6 +5,7 @@
 #include "FinishingLayers.h"
 #include "PlanningFrame.h"
 #include "RadialCoverage.h"
+#include "ResearchCoverage.h"
 #include "SegmentIndex.h"
 #include "SliceLayers.h"
 
@@ -47,8 +48,12 @@ PlannerParams roughingParamsOf(const PlannerParams &params)
     return r;
 }
 
-PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh &mesh,
-                                 bool roughingOnly, JobContext *job, std::ostream *log)
+namespace {
+
+// Both forms of the driver; the research form differs in its axial roughing, its collision
+// slices and its loops' form.
+PlannerResult planRadial(const PlannerParams &params, const PlannerMesh &mesh, bool roughingOnly,
+                         JobContext *job, std::ostream *log, bool research)
 {
     const auto start = Clock::now();
     PlannerResult result;
@@ -147,8 +152,9 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
             if (job)
                 part = std::make_unique<JobPart>(*job, kSliced, kCovered);
             detail::parallelItems(result.slices.size(), part.get(), 1, [&](std::size_t i) {
-                loops[i] = planClosedRoughingLoops(result.slices[i], layerPaths[i], roughing,
-                                                   0.0f, loopModel);
+                loops[i] = planClosedRoughingLoops(
+                    result.slices[i], layerPaths[i], roughing, 0.0f, loopModel,
+                    research ? ClosedLoopForm::Research : ClosedLoopForm::Production);
             }, detail::AfterFailure::SkipLater);
             result.roughing_generation_seconds = plannerSecondsSince(roughStart);
             const auto assemblyStart = Clock::now();
@@ -167,26 +173,45 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
             appended = context.appended;
             result.roughing_assembly_seconds = plannerSecondsSince(assemblyStart);
         } else {
-        if (log)
-            *log << "Building radial roughing safety envelope at " << params.layer_height_mm
-                 << " mm path spacing..." << std::endl;
-        const float spacing = std::max(
+        const float collisionSpacing = std::max(
             0.02f, std::min({params.layer_height_mm, params.roughing_tool_radius_mm * 0.25f,
                              params.roughing_segment_spacing_mm * 0.25f}));
-        report(kSliced * 0.5);
-        const std::vector<SliceLayer> collision =
-            buildSliceLayers(planning, spacing, params.geometry_tolerance_mm);
-        if (log) {
-            *log << "  collision slice spacing: " << spacing << " mm (" << collision.size()
-                 << " slices)" << std::endl;
-            *log << "Generating radial Z x A coverage roughing paths..." << std::endl;
+        std::vector<SliceLayer> collision;
+        RadialRoughingResult coverage;
+        if (research) {
+            if (log)
+                *log << "Building radial roughing safety envelope at " << params.layer_height_mm
+                     << " mm..." << std::endl;
+            report(kSliced * 0.5);
+            // The production form's fine slices: the planner's own, a layer apart, leave the
+            // part between them unseen.
+            collision = buildSliceLayers(planning, collisionSpacing, params.geometry_tolerance_mm);
+            if (log)
+                *log << "Generating radial Z x A coverage roughing paths..." << std::endl;
+            report(kSliced);
+            std::unique_ptr<JobPart> part;
+            if (job)
+                part = std::make_unique<JobPart>(*job, kSliced, kCovered);
+            coverage = planResearchRadialCoverage(result.slices, collision, planning, roughing,
+                                                  stock, part.get());
+        } else {
+            if (log)
+                *log << "Building radial roughing safety envelope at " << params.layer_height_mm
+                     << " mm path spacing..." << std::endl;
+            report(kSliced * 0.5);
+            collision = buildSliceLayers(planning, collisionSpacing, params.geometry_tolerance_mm);
+            if (log) {
+                *log << "  collision slice spacing: " << collisionSpacing << " mm (" << collision.size()
+                     << " slices)" << std::endl;
+                *log << "Generating radial Z x A coverage roughing paths..." << std::endl;
+            }
+            report(kSliced);
+            std::unique_ptr<JobPart> part;
+            if (job)
+                part = std::make_unique<JobPart>(*job, kSliced, kCovered);
+            coverage =
+                planRadialCoverage(result.slices, collision, planning, roughing, stock, part.get());
         }
-        report(kSliced);
-        std::unique_ptr<JobPart> part;
-        if (job)
-            part = std::make_unique<JobPart>(*job, kSliced, kCovered);
-        RadialRoughingResult coverage =
-            planRadialCoverage(result.slices, collision, planning, roughing, stock, part.get());
         result.roughing_radial_layer_count = coverage.layerCount;
         result.roughing_angle_sample_count = std::uint32_t(coverage.outerAngleSamples);
         result.roughing_minimum_angle_sample_count = std::uint32_t(coverage.innerAngleSamples);
@@ -212,8 +237,9 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
                  << ", target milling spacing: " << coverage.millingSpacing << " mm\n"
                  << "  Surface field: " << coverage.surfaceSeconds
                  << " s, grids: " << coverage.gridSeconds
-                 << " s, path search: " << coverage.pathSearchSeconds << " s\n"
-                 << "  Sweep regions: " << coverage.sweepRegionCount
+                 << " s, path search: " << coverage.pathSearchSeconds << " s" << std::endl;
+        if (log && !research)
+            *log << "  Sweep regions: " << coverage.sweepRegionCount
                  << ", neighbour G1 connections: " << coverage.neighbourConnectionCount
                  << std::endl;
         result.roughing_generation_seconds = plannerSecondsSince(roughStart);
@@ -246,6 +272,20 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
     if (job)
         job->progress(1.0);
     return result;
+}
+
+} // namespace
+
+PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh &mesh,
+                                 bool roughingOnly, JobContext *job, std::ostream *log)
+{
+    return planRadial(params, mesh, roughingOnly, job, log, false);
+}
+
+PlannerResult planResearchRadialRoughing(const PlannerParams &params, const PlannerMesh &mesh,
+                                         bool roughingOnly, JobContext *job, std::ostream *log)
+{
+    return planRadial(params, mesh, roughingOnly, job, log, true);
 }
 
 } // namespace fouraxis::radial

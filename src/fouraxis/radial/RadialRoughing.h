@@ -20,6 +20,14 @@ PlannerResult planRadialRoughing(const PlannerParams &params, const PlannerMesh 
                                  bool roughingOnly, JobContext *job = nullptr,
                                  std::ostream *log = nullptr);
 
+// The research form of the same driver, for a record that passed
+// validateResearchSliceDirection: its axial roughing is the research coverage (no end turns, no
+// surface preview) over the production form's collision slices; its closed loops are the
+// research form's.
+PlannerResult planResearchRadialRoughing(const PlannerParams &params, const PlannerMesh &mesh,
+                                         bool roughingOnly, JobContext *job = nullptr,
+                                         std::ostream *log = nullptr);
+
 // The roughing copy of the parameters: tip and shank radius both the roughing tool's.
 PlannerParams roughingParamsOf(const PlannerParams &params);
 

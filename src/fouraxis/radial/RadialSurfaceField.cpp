@@ -93,9 +93,8 @@ void splat(RadialSurfaceField &field, std::size_t slice, float x, float y)
 
 } // namespace
 
-RadialSurfaceField buildRadialSurfaceField(const std::vector<SliceLayer> &slices,
-                                           std::int32_t sampleCount, float phase,
-                                           const PlannerMesh &mesh)
+RadialSurfaceField buildRadialRayField(const std::vector<SliceLayer> &slices,
+                                       std::int32_t sampleCount, float phase)
 {
     if (sampleCount < 1)
         throw std::invalid_argument("Radial surface field needs at least one sample");
@@ -134,6 +133,16 @@ RadialSurfaceField buildRadialSurfaceField(const std::vector<SliceLayer> &slices
             row[k] = v;
         }
     }
+    return field;
+}
+
+RadialSurfaceField buildRadialSurfaceField(const std::vector<SliceLayer> &slices,
+                                           std::int32_t sampleCount, float phase,
+                                           const PlannerMesh &mesh)
+{
+    RadialSurfaceField field = buildRadialRayField(slices, sampleCount, phase);
+    if (slices.empty())
+        return field;
     for (std::size_t s = 0; s < slices.size(); ++s)
         for (const auto &contour : slices[s].contours)
             for (const AtomicSegment &seg : contour) {

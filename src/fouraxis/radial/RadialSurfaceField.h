@@ -48,6 +48,10 @@ RadialSurfaceField buildRadialSurfaceField(const std::vector<SliceLayer> &collis
                                            std::int32_t sampleCount, float phase,
                                            const PlannerMesh &mesh);
 
+// The ray pass alone, without the splats.
+RadialSurfaceField buildRadialRayField(const std::vector<SliceLayer> &collisionSlices,
+                                       std::int32_t sampleCount, float phase);
+
 // The largest part radius under the footprint disk held at the sample while its centre runs
 // axially from z1 to z2, with the angular footprint measured at `radius`; plus the allowance.
 float surfaceEnvelopeRadius(const RadialSurfaceField &field,

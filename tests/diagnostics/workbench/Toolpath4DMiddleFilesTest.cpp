@@ -148,3 +148,38 @@ TEST_F(MiddleFiles, TheConnectionNeedsARunFirst)
 }
 
 } // namespace
+
+namespace {
+
+// A 20 mm square rod along X as triangles.
+std::vector<glm::vec3> rodTriangles()
+{
+    const float x0 = -10, x1 = 10, h = 2;
+    const glm::vec3 c[8] = {{x0, -h, -h}, {x1, -h, -h}, {x1, h, -h}, {x0, h, -h},
+                            {x0, -h, h},  {x1, -h, h},  {x1, h, h},  {x0, h, h}};
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    std::vector<glm::vec3> out;
+    for (const auto &t : f)
+        for (const int i : t)
+            out.push_back(c[i]);
+    return out;
+}
+
+} // namespace
+
+TEST_F(MiddleFiles, ResearchRoughingOfTheSelectionGoesToTheChosenFile)
+{
+    workbench::Toolpath4DPanelState &s = toolpath4DPanel();
+    output = path("research.nc");
+    workbench::runToolpath4DResearchRoughing({});
+    EXPECT_TRUE(s.messageIsError) << "nothing selected";
+    EXPECT_FALSE(std::ifstream(output).good());
+
+    workbench::runToolpath4DResearchRoughing(rodTriangles());
+    EXPECT_FALSE(s.messageIsError) << s.message;
+    const std::string text = fileText(output);
+    EXPECT_NE(text.find(";@FNK|RESEARCH|frame=planning"), std::string::npos);
+    EXPECT_NE(text.find("G1 "), std::string::npos);
+    EXPECT_FALSE(s.middleFilesPending);
+}
