@@ -150,3 +150,18 @@ bool registrationPinsFromDrag(PcbRegistrationPins &pins, const RegistrationPinSt
     pins = copy;
     return true;
 }
+
+void setRegistrationPinDiameter(PcbRegistrationPins &pins, const RegistrationPinStockFrame &frame,
+                                double diameter)
+{
+    pins.diameterMm = diameter;
+    if (!frame.valid || !std::isfinite(diameter) || diameter <= 0.0)
+        return;
+    const double r = diameter / 2.0;
+    const double maxX = registrationPinMaxXInset(frame, diameter);
+    const double maxY = registrationPinMaxYInset(frame, diameter);
+    if (r > maxX || r > maxY)
+        return;
+    pins.datumX = std::max(std::min(pins.datumX, maxX), r);
+    pins.datumY = std::max(std::min(pins.datumY, maxY), r);
+}

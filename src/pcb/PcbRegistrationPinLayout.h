@@ -38,5 +38,10 @@ void applyRegistrationPinLayout(PcbRegistrationPins &pins, bool doubleSided,
 bool registrationPinsFromDrag(PcbRegistrationPins &pins, const RegistrationPinStockFrame &frame,
                               double x, double y);
 
+// A new pin diameter: the insets are brought within what the pin then allows on a valid stock
+// it fits on; a pin too large for the stock keeps the insets, and the layout says why.
+void setRegistrationPinDiameter(PcbRegistrationPins &pins, const RegistrationPinStockFrame &frame,
+                                double diameter);
+
 inline constexpr const char *kRegistrationPinLeftId = "registration-pin-left";
 inline constexpr const char *kRegistrationPinRightId = "registration-pin-right";

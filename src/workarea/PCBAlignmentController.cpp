@@ -279,6 +279,8 @@ bool PCBAlignmentController::handleCenterAlignmentPick(Mesh *mesh)
     if (alignBottomOn(bottom, session->bottomReferenceCentre, centre)) {
         ProjectManager::instance()->setProjectModified(true);
         stopCenterAlignment(true);
+        refreshRegistrationPins();
+        refreshPages();
         emit sigValidityMayHaveChanged();
         emit sigViewUpdateRequested();
     }
@@ -328,9 +330,15 @@ bool PCBAlignmentController::alignBottomOn(Mesh *bottomReference, const glm::vec
     pcb.bottomFace.alignmentMessage = tr("Bottom aligned to Top reference: X %1 mm, Y %2 mm.")
                                           .arg(double(dx), 0, 'f', 3)
                                           .arg(double(dy), 0, 'f', 3);
+    // The Top side stays where it is: its datum centre is where the Top placement now lies.
+    const PcbAutoAlignmentResult m =
+        computePcbAutoAlignment(project, m_designArea->scene(), nullptr);
+    if (m.topDatum.valid) {
+        pcb.topFace.placementTransform.matrix = pcbAccumulateTranslation(
+            {}, (m.topDatum.minX + m.topDatum.maxX) / 2.0, (m.topDatum.minY + m.topDatum.maxY) / 2.0);
+        pcb.topFace.placementTransform.state = PcbTransformState::Configured;
+    }
     staleBottomToolpaths();
-    if (PCBCenterAlignmentSession *session = sessionOf(this); session && session->page)
-        session->page->setAlignmentMessage(pcb.bottomFace.alignmentMessage);
     return true;
 }
 
@@ -456,6 +464,7 @@ void PCBAlignmentController::runAutoAlignment(bool forced)
     if (face.toJson() == faceBefore && pcb.topFace.toJson() == topBefore)
         return;
     ProjectManager::instance()->setProjectModified(true);
+    refreshPages();
     emit sigValidityMayHaveChanged();
     emit sigViewUpdateRequested();
 }
@@ -564,9 +573,12 @@ bool PCBAlignmentController::refreshRegistrationPins()
         for (const PcbRegistrationPinPosition &old : earlier)
             if (old.pointId == pin.pointId && old.x == pin.x && old.y == pin.y)
                 pin.geometryReference = old.geometryReference;
-    if (pins.toJson() == before)
+    if (pins.toJson() == before) {
+        refreshPages();
         return false;
+    }
     ProjectManager::instance()->setProjectModified(true);
+    refreshPages();
     emit sigValidityMayHaveChanged();
     return true;
 }
@@ -594,4 +606,100 @@ void PCBAlignmentController::finishRegistrationPinPlacement()
         setEditablePinsInteractive(scene, true, false);
     }
     emit sigRegistrationPinPlacementModeChanged(false);
+}
+
+bool PCBAlignmentController::editRegistrationPins(
+    const std::function<void(PcbRegistrationPins &)> &edit)
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    PcbProjectState &pcb = project.pcbProject;
+    if (pcb.preservedNewerSchema)
+        return false;
+    PcbRegistrationPins &pins = pcb.registrationPins;
+    const QJsonObject before = pins.toJson();
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    if (m_pinPlacement) {
+        m_pinPlacement = false;
+        if (scene)
+            setEditablePinsInteractive(scene, true, false);
+        emit sigRegistrationPinPlacementModeChanged(false);
+    }
+    // An edit recomputes both pins from the rule, so moved pins give way to it.
+    if (scene)
+        revertRegistrationPinsToLayout(scene);
+    else if (isEditablePinLayout())
+        pins.layoutMode = QStringLiteral("HorizontalStockMirror");
+    edit(pins);
+    const bool laidOut = refreshRegistrationPins();
+    const bool changed = laidOut || pins.toJson() != before;
+    if (changed && !laidOut) {
+        ProjectManager::instance()->setProjectModified(true);
+        emit sigValidityMayHaveChanged();
+    }
+    emit sigViewUpdateRequested();
+    return changed;
+}
+
+void PCBAlignmentController::setRegistrationPinsEnabled(bool enabled)
+{
+    editRegistrationPins([enabled](PcbRegistrationPins &pins) { pins.enabled = enabled; });
+}
+
+void PCBAlignmentController::setRegistrationPinDiameter(double diameterMm)
+{
+    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    const RegistrationPinStockFrame frame =
+        registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height);
+    editRegistrationPins([&frame, diameterMm](PcbRegistrationPins &pins) {
+        ::setRegistrationPinDiameter(pins, frame, diameterMm);
+    });
+}
+
+void PCBAlignmentController::setRegistrationPinOffsets(double xMm, double yMm)
+{
+    editRegistrationPins([xMm, yMm](PcbRegistrationPins &pins) {
+        pins.datumX = xMm;
+        pins.datumY = yMm;
+    });
+}
+
+void PCBAlignmentController::bindPage(PCBAlignmentWidget *page)
+{
+    if (!page)
+        return;
+    connect(page, &PCBAlignmentWidget::sigRegistrationPinsEnabledChanged, this,
+            &PCBAlignmentController::setRegistrationPinsEnabled);
+    connect(page, &PCBAlignmentWidget::sigRegistrationPinDiameterChanged, this,
+            &PCBAlignmentController::setRegistrationPinDiameter);
+    connect(page, &PCBAlignmentWidget::sigRegistrationPinOffsetChanged, this,
+            &PCBAlignmentController::setRegistrationPinOffsets);
+    connect(page, &PCBAlignmentWidget::sigValidityMayHaveChanged, this,
+            &PCBAlignmentController::sigValidityMayHaveChanged);
+    refreshPages();
+}
+
+void PCBAlignmentController::refreshPages()
+{
+    if (!m_pageStack)
+        return;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const PcbProjectState &pcb = project.pcbProject;
+    const StockInfo &stock = project.stStockInfo;
+    const bool stockValid =
+        registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height)
+            .valid;
+    const int mode = static_cast<int>(pcb.boardMode);
+    const bool doubleSided = pcb.boardMode == PcbBoardMode::DoubleSided;
+    for (int i = 0; i < m_pageStack->count(); ++i) {
+        auto *page = qobject_cast<PCBAlignmentWidget *>(m_pageStack->widget(i));
+        if (!page)
+            continue;
+        const int kind = page->pageKind();
+        page->setPageContext(mode, kind, doubleSided && kind == kTop);
+        page->setReadOnly(pcb.preservedNewerSchema);
+        page->setStockValid(stockValid);
+        page->showAlignmentStatus(kind == kBottom ? pcb.bottomFace : pcb.topFace);
+        page->setPinValues(pcb.registrationPins);
+        page->setPinPlacementActive(m_pinPlacement);
+    }
 }

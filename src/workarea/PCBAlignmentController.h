@@ -11,6 +11,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@ class Mesh;
 class PCBAlignmentWidget;
 class QStackedWidget;
 class QWidget;
+struct PcbRegistrationPins;
 
 class PCBAlignmentController : public QObject
 {
@@ -77,6 +79,18 @@ public:
     void beginRegistrationPinPlacement();
     void finishRegistrationPinPlacement();
     bool isRegistrationPinPlacementActive() const { return m_pinPlacement; }
+    // The page's pin switch, diameter and insets: each leaves the pins the user moved and lays
+    // them out by the rule again; the project is marked only when the pins changed. Nothing
+    // while the document is held.
+    void setRegistrationPinsEnabled(bool enabled);
+    void setRegistrationPinDiameter(double diameterMm);
+    void setRegistrationPinOffsets(double xMm, double yMm);
+
+    // Connects a page's pin controls once and shows it the board.
+    void bindPage(PCBAlignmentWidget *page);
+    // Every alignment page of the stack shown the board: its mode and side, whether the
+    // document is held, the stock, its face's alignment and the pins.
+    void refreshPages();
 
 signals:
     void sigCenterAlignmentRequested();
@@ -92,6 +106,9 @@ private:
     bool alignBottomOn(Mesh *bottomReference, const glm::vec3 &cb, const glm::vec3 &ct);
     // The Bottom side's toolpaths were made for where it lay before a move.
     void staleBottomToolpaths();
+    // A pin edit: the pins the user moved go back to the rule, the edit is made, the layout
+    // follows; true when the pins changed.
+    bool editRegistrationPins(const std::function<void(PcbRegistrationPins &)> &edit);
 
     DesignAreaController *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;

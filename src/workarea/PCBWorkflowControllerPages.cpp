@@ -532,7 +532,7 @@ void PCBWorkflowController::onSchemePageChanged(int index)
         // Entering the Bottom page lines the sides up unless the user has confirmed them.
         if (alignment->pageKind() == 2 && m_designArea) {
             m_alignment->runAutoAlignment(false);
-            alignment->setAlignmentMessage(project.pcbProject.bottomFace.alignmentMessage);
+            m_alignment->refreshPages();
         }
     } else {
         showSideObjects(0);

@@ -11,6 +11,7 @@
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
 #include <render/primitives/Material.h>
+#include <widgets/UnitDoubleSpinBox.h>
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/CutterPathDesignArea.h>
@@ -20,6 +21,7 @@
 #include <workarea/PCBSharedOutline.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -863,15 +865,16 @@ TEST_F(PcbWorkflow, AutomaticAlignmentLeavesMismatchedSidesForTheUser)
     EXPECT_EQ(updates, 0);
 }
 
-// The Bottom page's Auto Align button asks for a forced run and shows what it found, as
-// plain text (the messages name files); the Top page has no such button; a read-only
-// document is left alone.
+// The Bottom page's automatic alignment button asks for a forced run and shows what it found,
+// as plain text (the messages name files), while the outcome is one the user must act on; the
+// Top page shows no such group; a read-only document is left alone.
 TEST_F(PcbWorkflow, TheBottomPagesAutoAlignButtonRunsAndShowsTheOutcome)
 {
-    EXPECT_EQ(top->findChild<QPushButton *>("btnAutoAlignBottom"), nullptr);
-    auto *button = bottom->findChild<QPushButton *>("btnAutoAlignBottom");
+    EXPECT_FALSE(top->findChild<QWidget *>("frameAutoAlignment")->isVisibleTo(top));
+    ASSERT_TRUE(bottom->findChild<QWidget *>("frameAutoAlignment")->isVisibleTo(bottom));
+    auto *button = bottom->findChild<QPushButton *>("btnAutoAlign");
     ASSERT_NE(button, nullptr);
-    auto *message = bottom->findChild<QLabel *>("lblAlignmentMessage");
+    auto *message = bottom->findChild<QLabel *>("labelAutoAlignmentStatus");
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
 
@@ -887,13 +890,15 @@ TEST_F(PcbWorkflow, TheBottomPagesAutoAlignButtonRunsAndShowsTheOutcome)
     project.pcbProject.preservedNewerSchema = true;
     button->click();
     EXPECT_EQ(face.alignmentState, PcbAlignmentState::Confirmed);
-    EXPECT_TRUE(message->text().isEmpty());
+    EXPECT_FALSE(message->isVisibleTo(bottom));
     project.pcbProject.preservedNewerSchema = false;
 
     button->click();
     EXPECT_EQ(face.alignmentState, PcbAlignmentState::NeedsManualCorrection)
         << "forced past the confirmation";
     EXPECT_FALSE(face.alignmentMessage.isEmpty());
+    EXPECT_TRUE(message->isVisibleTo(bottom));
+    EXPECT_EQ(message->property("state").toString(), "warning");
     EXPECT_EQ(message->text(), face.alignmentMessage);
 }
 
@@ -951,6 +956,66 @@ TEST_F(PcbWorkflow, RegistrationPinsAreLaidOutAndPlacedOnTheStock)
     // The pins the user moved are not laid out again.
     EXPECT_FALSE(alignment()->refreshRegistrationPins());
     EXPECT_NEAR(pins.positions[0].x, -42, 1e-4);
+}
+
+// The Top page's pin fields reach the document through the controller and the page shows
+// what the layout made of them: an inset out of range leaves no pins, a larger pin pulls the
+// insets in, a value already there changes nothing, and a held document takes nothing.
+TEST_F(PcbWorkflow, ThePagesPinFieldsLayThePinsOutAgain)
+{
+    ProjectData &project = manager->projectData();
+    project.stStockInfo.StockShape = 1;
+    project.stStockInfo.length = 100;
+    project.stStockInfo.width = 80;
+    project.stStockInfo.height = 1.6;
+    stack.setCurrentWidget(top);
+    ASSERT_TRUE(alignment()->refreshRegistrationPins());
+    const PcbRegistrationPins &pins = project.pcbProject.registrationPins;
+    auto *x = top->findChild<UnitDoubleSpinBox *>("doubleSpinBoxOffsetX");
+    auto *y = top->findChild<UnitDoubleSpinBox *>("doubleSpinBoxOffsetY");
+    auto *diameter = top->findChild<UnitDoubleSpinBox *>("doubleSpinBoxDiameter");
+    auto *enable = top->findChild<QCheckBox *>("chkSwitchRegistrationPins");
+    ASSERT_TRUE(x && y && diameter && enable);
+    ASSERT_TRUE(x->isEnabled()) << "the page was shown the laid-out pins";
+    EXPECT_TRUE(enable->isChecked());
+
+    manager->setProjectModified(false);
+    x->setValue(12.0);
+    ASSERT_EQ(pins.positions.size(), 2);
+    EXPECT_DOUBLE_EQ(pins.positions[0].x, -38);
+    EXPECT_DOUBLE_EQ(pins.positions[1].x, 38);
+    EXPECT_TRUE(manager->isProjectModified());
+
+    x->setValue(0.5);
+    EXPECT_TRUE(pins.positions.isEmpty());
+    EXPECT_EQ(pins.layoutError, "X offset must be between 1.00 and 49.00 mm for the current stock.");
+    x->setValue(45.0);
+    diameter->setValue(40.0);
+    EXPECT_DOUBLE_EQ(pins.datumX, 30.0) << "pulled in to 50 - 20";
+    EXPECT_DOUBLE_EQ(pins.datumY, 20.0) << "raised to the radius";
+    EXPECT_DOUBLE_EQ(x->value(), 30.0) << "the page shows the clamped inset";
+    EXPECT_EQ(pins.positions.size(), 2);
+    diameter->setValue(2.0);
+
+    manager->setProjectModified(false);
+    alignment()->setRegistrationPinOffsets(pins.datumX, pins.datumY);
+    EXPECT_FALSE(manager->isProjectModified()) << "the same insets again";
+
+    enable->click();
+    EXPECT_FALSE(pins.enabled);
+    EXPECT_TRUE(pins.positions.isEmpty());
+    EXPECT_FALSE(x->isEnabled());
+
+    project.pcbProject.preservedNewerSchema = true;
+    const QJsonObject held = pins.toJson();
+    manager->setProjectModified(false);
+    alignment()->setRegistrationPinsEnabled(true);
+    alignment()->setRegistrationPinDiameter(3.0);
+    alignment()->setRegistrationPinOffsets(7.0, 7.0);
+    EXPECT_EQ(pins.toJson(), held);
+    EXPECT_FALSE(manager->isProjectModified());
+    alignment()->refreshPages();
+    EXPECT_FALSE(enable->isEnabled()) << "a held document's pins are read only";
 }
 
 // A Top move that moved the Top side leaves the Bottom side to be lined up again, even a
