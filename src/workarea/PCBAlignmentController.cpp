@@ -4,6 +4,7 @@
 #include "PCBAlignmentWidget.h"
 #include "PCBAutoAlignment.h"
 #include "PCBDerivedGraphics.h"
+#include "PCBLayerVisibility.h"
 #include "internal/Log.h"
 #include "internal/PcbSceneMeshes.h"
 
@@ -19,6 +20,7 @@
 #include <render/scene/Scene.h>
 
 #include <QCursor>
+#include <QSet>
 #include <QJsonObject>
 #include <QStackedWidget>
 #include <QWidget>
@@ -212,6 +214,8 @@ void PCBAlignmentController::enterCenterAlignmentStep(int step)
     if (session->page)
         session->page->setCenterAlignmentPrompt(step);
     m_designArea->clearSelectionHighlight();
+    // The Top outline joins the ghosted Top layers to be picked as a reference.
+    showSide(kBottom);
     session->pickableIds.clear();
 
     const ProjectData &project = ProjectManager::instance()->projectData();
@@ -494,6 +498,8 @@ void PCBAlignmentController::stopCenterAlignment(bool notify)
     if (page)
         page->setCenterAlignmentActive(false);
     emit sigCenterAlignmentStateChanged(false, kBottom, false);
+    if (page && page == currentPage())
+        showSide(kBottom);
     if (scene && m_designArea)
         m_designArea->selectMeshesByUuid(selection);
     emit sigViewUpdateRequested();
@@ -675,6 +681,13 @@ void PCBAlignmentController::bindPage(PCBAlignmentWidget *page)
             &PCBAlignmentController::setRegistrationPinOffsets);
     connect(page, &PCBAlignmentWidget::sigValidityMayHaveChanged, this,
             &PCBAlignmentController::sigValidityMayHaveChanged);
+    const QPointer<PCBAlignmentWidget> held = page;
+    connect(page, &PCBAlignmentWidget::sigTopReferenceVisibilityChanged, this, [this, held] {
+        if (!held || held != currentPage() || held->pageKind() != kBottom)
+            return;
+        showSide(kBottom);
+        emit sigViewUpdateRequested();
+    });
     refreshPages();
 }
 
@@ -702,4 +715,88 @@ void PCBAlignmentController::refreshPages()
         page->setPinValues(pcb.registrationPins);
         page->setPinPlacementActive(m_pinPlacement);
     }
+}
+
+void PCBAlignmentController::clearSideReferences()
+{
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    const auto ghosted = std::move(m_ghosted);
+    m_ghosted.clear();
+    if (!scene)
+        return;
+    const workarea::SceneMeshIndex index(scene);
+    for (const auto &[id, pickable] : ghosted)
+        if (Mesh *mesh = index.find(id)) {
+            mesh->setState(10, true);
+            mesh->pickable = pickable;
+        }
+}
+
+void PCBAlignmentController::showSide(int side)
+{
+    clearSideReferences();
+    if (!m_designArea)
+        return;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const PcbProjectState &pcb = project.pcbProject;
+    PCBAlignmentWidget *page = currentPage();
+    const bool showTopReference = !page || page->isShowTopReferenceChecked();
+    const bool session = hasCenterAlignmentSession();
+    QSet<Graphics *> visible;
+    QSet<Graphics *> reference;
+    if (side == kTop && pcb.boardMode == PcbBoardMode::DoubleSided)
+        if (Graphics *pins = findPcbDerivedGraphics(1))
+            visible.insert(pins);
+    for (const PcbSource &source : pcb.sources) {
+        if (source.layerType == PcbLayerType::Ignore ||
+            source.parserState.status == PcbParserStatus::Empty)
+            continue;
+        const bool sharedOutline = source.sourceSide == PcbSourceSide::SharedMechanical &&
+                                   source.layerType == PcbLayerType::Outline;
+        bool asReference = false;
+        if (sharedOutline) {
+            if (side != kTop && side != kBottom)
+                continue;
+        } else if (side == kBottom && source.executionSide == PcbSide::Top &&
+                   source.sourceSide != PcbSourceSide::SharedMechanical) {
+            if (!showTopReference)
+                continue;
+            asReference = true;
+        } else if (static_cast<int>(source.executionSide) != side &&
+                   !(side == kBottom && source.sourceSide == PcbSourceSide::SharedMechanical &&
+                     source.executionSide == PcbSide::Top)) {
+            continue;
+        }
+        for (Graphics *g : source.referencesForSide(project, side)) {
+            if (!g)
+                continue;
+            visible.insert(g);
+            if (asReference)
+                reference.insert(g);
+        }
+        // The Top outline is the Top reference a centre alignment picks.
+        if (session && side == kBottom && source.sourceSide == PcbSourceSide::SharedMechanical)
+            for (Graphics *g : source.referencesForSide(project, kTop))
+                if (g) {
+                    visible.insert(g);
+                    reference.insert(g);
+                }
+    }
+    applyPcbGraphicsVisibility(project, &visible, m_designArea);
+    Scene *scene = m_designArea->scene();
+    if (!scene || reference.isEmpty())
+        return;
+    const workarea::SceneMeshIndex index(scene);
+    std::set<std::string> seen;
+    for (Graphics *g : reference)
+        for (const std::string &id : g->getListMeshesUuids())
+            if (Mesh *root = index.find(id))
+                root->traverse([this, &seen](Mesh *mesh) {
+                    if (!seen.insert(mesh->id).second)
+                        return;
+                    m_ghosted.emplace_back(mesh->id, mesh->pickable);
+                    mesh->setState(-1, true);
+                    // A reference is looked at, not moved.
+                    mesh->pickable = false;
+                });
 }

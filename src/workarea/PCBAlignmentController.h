@@ -86,6 +86,14 @@ public:
     void setRegistrationPinDiameter(double diameterMm);
     void setRegistrationPinOffsets(double xMm, double yMm);
 
+    // What an alignment page of the side shows: the side's layers and the shared outline; on
+    // the Bottom page the Top layers too, ghosted as a fixed reference (hidden when the page's
+    // "Show Top objects" is off) and never picked, and during a centre alignment the Top copy
+    // of the shared outline as well, to be picked as the Top reference.
+    void showSide(int side);
+    // Gives the ghosted references their own look and picking back.
+    void clearSideReferences();
+
     // Connects a page's pin controls once and shows it the board.
     void bindPage(PCBAlignmentWidget *page);
     // Every alignment page of the stack shown the board: its mode and side, whether the
@@ -120,4 +128,6 @@ private:
     // Where the Top side's top-level meshes stood when its move began.
     std::vector<std::pair<std::string, glm::mat4>> m_topMoveStart;
     bool m_hasPickPoint = false;
+    // The meshes showSide ghosted, with the pickable flag each had before.
+    std::vector<std::pair<std::string, bool>> m_ghosted;
 };

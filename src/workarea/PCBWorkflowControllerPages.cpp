@@ -497,6 +497,8 @@ void PCBWorkflowController::onSchemePageChanged(int index)
     }
     project.nSchemePageIndex = index;
     project.pcbProject.currentWizardPageId = pageId(index);
+    // The Bottom page's grey Top references are its own.
+    m_alignment->clearSideReferences();
     // The Top side's move belongs to its page: another page ends it.
     if (pcbAlignmentPageMode(page) != 1) {
         m_topMoveArmed = false;
@@ -534,6 +536,7 @@ void PCBWorkflowController::onSchemePageChanged(int index)
             m_alignment->runAutoAlignment(false);
             m_alignment->refreshPages();
         }
+        m_alignment->showSide(alignment->pageKind());
     } else {
         showSideObjects(0);
     }

@@ -212,14 +212,87 @@ TEST_F(PcbWorkflow, ACentreAlignmentLaysTheBottomSideOnThePickedTopObject)
                   .arg(double(padOffset.x), 0, 'f', 3)
                   .arg(double(padOffset.y), 0, 'f', 3));
     EXPECT_TRUE(manager->isProjectModified());
-    // Everything the session changed is back.
-    EXPECT_TRUE(topPad->pickable);
+    // Everything the session changed is back; on the Bottom page the Top side is a reference
+    // that is looked at, not picked.
+    EXPECT_FALSE(topPad->pickable);
+    EXPECT_TRUE(topPad->dimmed);
     EXPECT_TRUE(bottomPad->pickable);
     EXPECT_FALSE(bottomPad->selected);
     EXPECT_EQ(scene->selection, std::vector<Mesh *>{topOther});
     EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor);
     EXPECT_FALSE(bottom->isCenterAlignmentActive());
     EXPECT_FALSE(states.back().active);
+}
+
+// The Bottom page shows the Top layers ghosted as a fixed reference that is never picked (or
+// hides them when its "Show Top objects" is off); a centre alignment adds the Top copy of the
+// shared outline, pickable only in its Top step, so the Top reference can be the board's own
+// outline; the page's own look comes back when it is left.
+TEST_F(PcbWorkflow, TheBottomPageGhostsTheTopSideAndOffersItsOutlineToTheCentrePick)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    Mesh *topOutline = addBox({20, 10, 0}, {60, 40, 0.1f});
+    Mesh *bottomOutline = addBox({0, 0, 0}, {60, 40, 0.1f});
+    addLayer(PcbSourceSide::Top, {topPad});
+    addLayer(PcbSourceSide::Bottom, {bottomPad});
+    fenrik::test::addBoardLayer(PcbSourceSide::SharedMechanical, {topOutline->id}, 700,
+                                PcbLayerType::Outline);
+    DesignItem *face = manager->currentDesignItem();
+    auto *copy = new Graphics;
+    copy->setId(701);
+    copy->setType(2);
+    copy->setShowState(true);
+    copy->setListMeshesUuids({bottomOutline->id});
+    QList<Graphics *> layers = face->getGraphicsList();
+    layers << copy;
+    face->setGraphicsList(layers);
+    PcbSource &outline = manager->projectData().pcbProject.sources.last();
+    outline.sharedBottomObjectReference.graphicsId = 701;
+    outline.sharedBottomObjectReference.meshUuids = QStringList{QString::fromStdString(bottomOutline->id)};
+    outline.sharedBottomObjectReference.referenceState = PcbReferenceState::Valid;
+
+    const auto look = [&](Mesh *m) {
+        return std::string(m->visible ? "v" : "-") + (m->dimmed ? "d" : "-") +
+               (m->pickable ? "p" : "-");
+    };
+    stack.setCurrentWidget(bottom);
+    alignment()->showSide(2);
+    EXPECT_EQ(look(topPad), "vd-") << "a grey reference, never picked";
+    EXPECT_EQ(look(bottomPad), "v-p");
+    EXPECT_EQ(look(bottomOutline), "v-p");
+    EXPECT_FALSE(topOutline->visible) << "the Bottom page has the outline's Bottom copy";
+
+    auto *showTop = bottom->findChild<QCheckBox *>("chkSwitchTopReference");
+    ASSERT_NE(showTop, nullptr);
+    showTop->click();
+    EXPECT_FALSE(topPad->visible);
+    EXPECT_FALSE(topPad->dimmed);
+    showTop->click();
+    EXPECT_EQ(look(topPad), "vd-");
+
+    bottom->findChild<QPushButton *>("btnCenterAlignBottom")->click();
+    ASSERT_TRUE(workflow->isCenterAlignmentActive());
+    EXPECT_EQ(look(topOutline), "vd-") << "shown to be picked later";
+    EXPECT_EQ(look(bottomPad), "v-p");
+    ASSERT_TRUE(workflow->handleCenterAlignmentPick(bottomPad));
+    ASSERT_EQ(alignment()->centerAlignmentStep(), 1);
+    EXPECT_EQ(look(topOutline), "vdp");
+    EXPECT_EQ(look(topPad), "vdp");
+    EXPECT_FALSE(bottomPad->pickable);
+    const glm::vec3 target = topOutline->worldBoundingBox().center();
+    ASSERT_TRUE(workflow->handleCenterAlignmentPick(topOutline));
+    EXPECT_FALSE(workflow->isCenterAlignmentActive());
+    const glm::vec3 moved = bottomPad->worldBoundingBox().center();
+    EXPECT_NEAR(moved.x, target.x, 1e-4f);
+    EXPECT_NEAR(moved.y, target.y, 1e-4f);
+    EXPECT_FALSE(topOutline->visible) << "the session's extra reference went with it";
+    EXPECT_EQ(look(topPad), "vd-");
+    EXPECT_EQ(look(bottomPad), "v-p");
+
+    alignment()->clearSideReferences();
+    EXPECT_FALSE(topPad->dimmed);
+    EXPECT_TRUE(topPad->pickable);
 }
 
 TEST_F(PcbWorkflow, ACentreAlignmentIsRefusedOrRestartedWhereItCannotGoOn)
