@@ -42,6 +42,8 @@ constexpr int kTop = static_cast<int>(PcbSide::Top);
 constexpr int kBottom = static_cast<int>(PcbSide::Bottom);
 // Centres farther apart than this after the move: the move did not take.
 constexpr float kAlignTolerance = 0.05f;
+// How far (mm) from an outline's line a pick still lies on it.
+constexpr float kOnOutline = 0.5f;
 
 // What one centre alignment changed for its picks and what it gives back at its end.
 class PCBCenterAlignmentSession : public QObject
@@ -61,6 +63,10 @@ public:
     // The first pickable flag seen for each mesh the session has touched.
     std::map<std::string, bool> pickabilityBefore;
     std::vector<std::string> savedSelection;
+    // The scene's pick filter and view mode at the start: the picks of a session take any
+    // object of the step's side, not only the selected ones or one kind.
+    int savedPickFilter = 0;
+    int savedViewMode = 0;
     QCursor savedCursor;
 };
 
@@ -112,6 +118,9 @@ glm::vec3 PCBAlignmentController::outlineCentreAt(Mesh &mesh, const glm::vec3 *a
     float bestArea = 0.0f;
     float bestDistance = 0.0f;
     glm::vec3 best = whole;
+    // The run whose line the point lies on: a pick hits a line, give or take a pixel.
+    float lineDistance = std::numeric_limits<float>::max();
+    glm::vec3 onLine = whole;
     // Runs of segment pairs, each segment starting where the one before ended.
     std::size_t begin = 0;
     for (std::size_t k = 0; k + 1 < p.size(); k += 2) {
@@ -120,6 +129,7 @@ glm::vec3 PCBAlignmentController::outlineCentreAt(Mesh &mesh, const glm::vec3 *a
         glm::vec2 lo(std::numeric_limits<float>::max());
         glm::vec2 hi(-std::numeric_limits<float>::max());
         bool crosses = false;
+        float near = std::numeric_limits<float>::max();
         for (std::size_t j = begin; j <= k; j += 2) {
             const glm::vec2 a(mesh.worldMatrix * glm::vec4(p[j], 1.0f));
             const glm::vec2 b(mesh.worldMatrix * glm::vec4(p[j + 1], 1.0f));
@@ -127,9 +137,17 @@ glm::vec3 PCBAlignmentController::outlineCentreAt(Mesh &mesh, const glm::vec3 *a
             hi = glm::max(hi, glm::max(a, b));
             if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y))
                 crosses = !crosses;
+            const glm::vec2 ab = b - a;
+            const float len2 = glm::dot(ab, ab);
+            const float t = len2 > 0.0f ? glm::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+            near = std::min(near, glm::length(q - (a + ab * t)));
         }
         begin = k + 2;
         const glm::vec2 centre = (lo + hi) * 0.5f;
+        if (near < lineDistance) {
+            lineDistance = near;
+            onLine = glm::vec3(centre, whole.z);
+        }
         const float area = (hi.x - lo.x) * (hi.y - lo.y);
         const float distance = glm::length(centre - q);
         const bool better = crosses ? (!inside || area < bestArea)
@@ -142,7 +160,9 @@ glm::vec3 PCBAlignmentController::outlineCentreAt(Mesh &mesh, const glm::vec3 *a
         inside = inside || crosses;
         found = true;
     }
-    return best;
+    // A point on a line means that outline, even where it stands a hair outside it, beside a
+    // smaller outline whose centre is nearer.
+    return lineDistance <= kOnOutline ? onLine : best;
 }
 
 PCBAlignmentController::PCBAlignmentController(DesignAreaController *designArea,
@@ -196,6 +216,8 @@ void PCBAlignmentController::startCenterAlignment()
     for (const Mesh *mesh : scene->selection)
         if (mesh)
             session->savedSelection.push_back(mesh->id);
+    session->savedPickFilter = scene->pickFilterMode;
+    session->savedViewMode = scene->viewMode;
     page->setCenterAlignmentActive(true);
     emit sigCenterAlignmentRequested();
     enterCenterAlignmentStep(kBottom);
@@ -250,6 +272,12 @@ void PCBAlignmentController::enterCenterAlignmentStep(int step)
     if (Mesh *reference = index.find(session->bottomReferenceId))
         reference->setState(2, true);
     m_designArea->setInteractionMode(3);
+    // The move tool's centre mode filters picks to the selection; the session's picks are
+    // its own.
+    scene->pickFilterMode = 0;
+    scene->viewMode = 0;
+    // The Top reference lies in the Top frame, which the Bottom page's frame does not pick.
+    scene->pickAllLayers = true;
     m_designArea->setGizmoOperation(false, false, false);
     if (m_view)
         m_view->setCursor(Qt::CrossCursor);
@@ -480,6 +508,8 @@ void PCBAlignmentController::stopCenterAlignment(bool notify)
         return;
     const QPointer<PCBAlignmentWidget> page = session->page;
     const std::vector<std::string> selection = session->savedSelection;
+    const int pickFilter = session->savedPickFilter;
+    const int viewMode = session->savedViewMode;
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
     if (scene) {
         const workarea::SceneMeshIndex index(scene);
@@ -500,8 +530,11 @@ void PCBAlignmentController::stopCenterAlignment(bool notify)
     emit sigCenterAlignmentStateChanged(false, kBottom, false);
     if (page && page == currentPage())
         showSide(kBottom);
-    if (scene && m_designArea)
+    if (scene && m_designArea) {
+        scene->pickFilterMode = pickFilter;
+        scene->viewMode = viewMode;
         m_designArea->selectMeshesByUuid(selection);
+    }
     emit sigViewUpdateRequested();
 }
 
@@ -685,7 +718,11 @@ void PCBAlignmentController::bindPage(PCBAlignmentWidget *page)
     connect(page, &PCBAlignmentWidget::sigTopReferenceVisibilityChanged, this, [this, held] {
         if (!held || held != currentPage() || held->pageKind() != kBottom)
             return;
-        showSide(kBottom);
+        // A running centre alignment shows and picks by its step.
+        if (hasCenterAlignmentSession())
+            enterCenterAlignmentStep(centerAlignmentStep());
+        else
+            showSide(kBottom);
         emit sigViewUpdateRequested();
     });
     refreshPages();

@@ -10,6 +10,8 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
+#include <render/primitives/LineGeometry.h>
+#include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/primitives/Material.h>
 #include <widgets/UnitDoubleSpinBox.h>
 #include <workarea/PCBAlignmentController.h>
@@ -170,8 +172,12 @@ TEST_F(PcbWorkflow, ACentreAlignmentLaysTheBottomSideOnThePickedTopObject)
                          states.push_back({active, side, hasSource});
                      });
     stack.setCurrentWidget(bottom);
+    // The move tool's centre mode lets only the selection be picked.
+    scene->pickFilterMode = 1;
     bottom->findChild<QPushButton *>("btnCenterAlignBottom")->click();
     ASSERT_TRUE(workflow->isCenterAlignmentActive());
+    EXPECT_EQ(scene->pickFilterMode, 0) << "any object of the step's side can be picked";
+    EXPECT_TRUE(scene->pickAllLayers) << "in either side's frame";
     EXPECT_NE(alignment()->findChild<QObject *>(PCBAlignmentController::kSessionName), nullptr);
     EXPECT_EQ(requested, 1);
     EXPECT_EQ(bottom->centerAlignmentPrompt(), QStringLiteral("Select a Bottom reference object."));
@@ -220,6 +226,8 @@ TEST_F(PcbWorkflow, ACentreAlignmentLaysTheBottomSideOnThePickedTopObject)
     EXPECT_FALSE(bottomPad->selected);
     EXPECT_EQ(scene->selection, std::vector<Mesh *>{topOther});
     EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(scene->pickFilterMode, 1);
+    EXPECT_FALSE(scene->pickAllLayers);
     EXPECT_FALSE(bottom->isCenterAlignmentActive());
     EXPECT_FALSE(states.back().active);
 }
@@ -453,6 +461,39 @@ TEST_F(PcbImport, ALayersOutlinesShareAMeshAndAPickMeansTheOutlineAtTheClick)
     const glm::vec3 whole = PCBAlignmentController::outlineCentreAt(layer, nullptr);
     EXPECT_NEAR(whole.x, 15.5f, 1e-3f);
     EXPECT_NEAR(whole.y, 5.0f, 1e-3f);
+}
+
+// A pick lands on a line, a hair either side of it: it means the outline of that line, even
+// on the outside of a board whose small inner outline has the nearer centre.
+TEST(PcbOutlinePick, APointOnAnOutlinesLineMeansThatOutline)
+{
+    auto *lines = new LineGeometry;
+    const auto loop = [](float x0, float y0, float x1, float y1) {
+        return std::vector<glm::vec3>{{x0, y0, 0}, {x1, y0, 0}, {x1, y0, 0}, {x1, y1, 0},
+                                      {x1, y1, 0}, {x0, y1, 0}, {x0, y1, 0}, {x0, y0, 0}};
+    };
+    std::vector<glm::vec3> points = loop(0, 0, 100, 80);
+    for (const glm::vec3 &p : loop(2, 40, 4, 42))
+        points.push_back(p);
+    lines->position.values = points;
+    Mesh mesh(lines, new MeshInstanceLineMaterial(glm::vec3(1.0f)), MeshKind::Shape);
+    const struct
+    {
+        glm::vec3 at;
+        glm::vec2 centre;
+    } cases[] = {
+        {{-0.1f, 45.0f, 0.0f}, {50.0f, 40.0f}}, // just outside the board's left line
+        {{0.1f, 45.0f, 0.0f}, {50.0f, 40.0f}},  // just inside it
+        {{60.0f, 80.3f, 0.0f}, {50.0f, 40.0f}}, // on its top line
+        {{4.2f, 41.0f, 0.0f}, {3.0f, 41.0f}},   // on the small outline's line
+        {{10.0f, 41.0f, 0.0f}, {50.0f, 40.0f}}, // inside the board, away from the lines
+        {{-3.0f, 41.0f, 0.0f}, {3.0f, 41.0f}},  // well outside: the nearest centre
+    };
+    for (const auto &c : cases) {
+        const glm::vec3 centre = PCBAlignmentController::outlineCentreAt(mesh, &c.at);
+        EXPECT_NEAR(centre.x, c.centre.x, 1e-3f) << c.at.x << ", " << c.at.y;
+        EXPECT_NEAR(centre.y, c.centre.y, 1e-3f) << c.at.x << ", " << c.at.y;
+    }
 }
 
 // The page's Import in a board project offers the board files and hands them to the board
