@@ -18,7 +18,9 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
+#include <render/scene/Sigs.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCursor>
 #include <QSet>
 #include <QJsonObject>
@@ -170,10 +172,25 @@ PCBAlignmentController::PCBAlignmentController(DesignAreaController *designArea,
                                                QObject *parent)
     : QObject(parent), m_designArea(designArea), m_pageStack(pageStack), m_view(view)
 {
+    const std::weak_ptr<int> alive = m_alive;
+    Sigs *hub = Sigs::instance();
+    hub->selectionModified.connect([this, alive](const Sigs::MeshList &, bool) {
+        if (!alive.expired())
+            applyGroupFollow();
+    });
+    hub->transformApplied.connect([this, alive](const MessageTransform &) {
+        if (!alive.expired())
+            applyGroupFollow();
+    });
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &PCBAlignmentController::applyGroupFollow);
 }
 
 PCBAlignmentController::~PCBAlignmentController()
 {
+    m_alive.reset();
+    m_follow.clear();
     stopCenterAlignment(false);
 }
 
@@ -219,6 +236,7 @@ void PCBAlignmentController::startCenterAlignment()
     session->savedPickFilter = scene->pickFilterMode;
     session->savedViewMode = scene->viewMode;
     page->setCenterAlignmentActive(true);
+    captureSideGroups(kBottom);
     emit sigCenterAlignmentRequested();
     enterCenterAlignmentStep(kBottom);
 }
@@ -836,4 +854,105 @@ void PCBAlignmentController::showSide(int side)
                     // A reference is looked at, not moved.
                     mesh->pickable = false;
                 });
+}
+
+void PCBAlignmentController::captureSideGroups(int side)
+{
+    if (!m_designArea)
+        return;
+    applyGroupFollow();
+    m_designArea->clearSelectionHighlight();
+    Scene *scene = m_designArea->scene();
+    if (side != kBottom || !scene)
+        return;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    QList<Graphics *> graphics;
+    for (const PcbSource &source : project.pcbProject.sources)
+        if (source.parserState.status != PcbParserStatus::Empty && servesStep(source, kBottom))
+            for (Graphics *g : source.referencesForSide(project, kBottom))
+                if (g && !graphics.contains(g))
+                    graphics << g;
+    const std::vector<Mesh *> roots = pcbRootMeshes(scene, graphics);
+    if (roots.empty())
+        return;
+    std::vector<PcbGroupFollowRecord> records;
+    bool failed = false;
+    for (Mesh *root : roots) {
+        refreshSubtreeWorld(root);
+        PcbGroupFollowRecord record;
+        record.rootName = root->id;
+        bool ok = pcbIsInvertibleMatrix(root->worldMatrix);
+        std::set<std::string> named;
+        root->traverse([&](Mesh *mesh) {
+            if (!ok || !mesh->geometry || mesh->kind == MeshKind::Marker)
+                return;
+            const std::optional<glm::mat4> offset =
+                pcbGroupMemberOffset(root->worldMatrix, mesh->worldMatrix);
+            // A root drawn itself, or something else than a drawing below it, is moved whole.
+            if (mesh == root || mesh->kind != MeshKind::Shape || !offset) {
+                ok = false;
+                return;
+            }
+            if (named.insert(mesh->id).second)
+                record.members.push_back({mesh->id, *offset});
+        });
+        if (!ok || record.members.empty()) {
+            failed = true;
+            break;
+        }
+        records.push_back(std::move(record));
+    }
+    if (failed) {
+        m_follow.clear();
+        std::vector<Mesh *> selection = scene->selection;
+        for (Mesh *root : roots)
+            if (std::find(selection.begin(), selection.end(), root) == selection.end())
+                selection.push_back(root);
+        scene->selectMeshes(selection, true);
+        return;
+    }
+    m_follow = std::move(records);
+}
+
+void PCBAlignmentController::applyGroupFollow()
+{
+    if (m_follow.empty())
+        return;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    if (project.emSchemeType != SchemePCB || project.pcbProject.preservedNewerSchema || !scene)
+        return;
+    std::set<std::string> selected;
+    for (const Mesh *mesh : scene->selection)
+        if (mesh)
+            selected.insert(mesh->id);
+    // Most waits find nothing selected of a record.
+    if (selected.empty())
+        return;
+    for (const PcbGroupFollowRecord &record : m_follow) {
+        if (!selected.count(record.members.front().name))
+            continue;
+        Mesh *root = scene->findMeshRecursive(record.rootName);
+        if (!root)
+            continue;
+        refreshSubtreeWorld(root);
+        std::vector<std::optional<glm::mat4>> worlds;
+        for (const PcbGroupFollowMember &member : record.members) {
+            Mesh *mesh = selected.count(member.name) ? root->findById(member.name) : nullptr;
+            worlds.push_back(mesh && mesh != root ? std::optional<glm::mat4>(mesh->worldMatrix)
+                                                  : std::nullopt);
+        }
+        const std::optional<glm::mat4> followed = pcbFollowedRootWorld(record, worlds);
+        if (!followed || pcbMatricesNearlyEqual(root->worldMatrix, *followed))
+            continue;
+        std::vector<std::pair<Mesh *, glm::mat4>> children;
+        for (Mesh *child : root->children)
+            if (child)
+                children.emplace_back(child, child->worldMatrix);
+        root->setMatrix(*followed, true);
+        refreshWorldFromRoot(root);
+        for (const auto &[child, world] : children)
+            child->setMatrix(world, true);
+        refreshSubtreeWorld(root);
+    }
 }

@@ -8,10 +8,13 @@
 #include <QObject>
 #include <QPointer>
 
+#include <pcb/PcbGroupFollow.h>
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +89,16 @@ public:
     void setRegistrationPinDiameter(double diameterMm);
     void setRegistrationPinOffsets(double xMm, double yMm);
 
+    // Records, for each top-level mesh of the Bottom side (side 2), where its member meshes
+    // sit below it; a group that cannot be recorded leaves no records and selects the side's
+    // top-level meshes, to be moved whole. Other sides only let the highlight go.
+    void captureSideGroups(int side);
+    // Every recorded root whose members were all moved by one transform takes it over, the
+    // members staying where the user put them. Runs after each selection change, transform
+    // and before the event loop waits; nothing on a held document or outside a board project.
+    void applyGroupFollow();
+    std::size_t groupFollowRecordCount() const { return m_follow.size(); }
+
     // What an alignment page of the side shows: the side's layers and the shared outline; on
     // the Bottom page the Top layers too, ghosted as a fixed reference (hidden when the page's
     // "Show Top objects" is off) and never picked, and during a centre alignment the Top copy
@@ -128,6 +141,9 @@ private:
     // Where the Top side's top-level meshes stood when its move began.
     std::vector<std::pair<std::string, glm::mat4>> m_topMoveStart;
     bool m_hasPickPoint = false;
+    std::vector<PcbGroupFollowRecord> m_follow;
+    // Lets the hub's callbacks, which outlive no one, know the controller is gone.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     // The meshes showSide ghosted, with the pickable flag each had before.
     std::vector<std::pair<std::string, bool>> m_ghosted;
 };

@@ -14,6 +14,7 @@
 #include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/primitives/Material.h>
 #include <widgets/UnitDoubleSpinBox.h>
+#include <pcb/PcbGroupFollow.h>
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/CutterPathDesignArea.h>
@@ -37,6 +38,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace controllertest {
@@ -301,6 +303,76 @@ TEST_F(PcbWorkflow, TheBottomPageGhostsTheTopSideAndOffersItsOutlineToTheCentreP
     alignment()->clearSideReferences();
     EXPECT_FALSE(topPad->dimmed);
     EXPECT_TRUE(topPad->pickable);
+}
+
+// The Bottom side's group roots follow their members: moved all together, the root takes the
+// move over and the members keep where the user put them; moved in part, or apart, the root
+// stays. A root drawn itself cannot be followed: its side is selected whole instead.
+TEST_F(PcbWorkflow, ABottomGroupRootFollowsItsMembersMovedTogether)
+{
+    const auto drawing = [](float x) {
+        auto *line = new LineGeometry;
+        line->setPolyline({{x, 0}, {x + 10, 0}, {x + 10, 6}, {x, 6}, {x, 0}}, 0.0f);
+        return new Mesh(line, new MeshInstanceLineMaterial(glm::vec3(1.0f)), MeshKind::Shape);
+    };
+    auto *group = new Mesh(std::string());
+    group->kind = 256;
+    ASSERT_TRUE(scene->attachToAxisNode(group));
+    Mesh *a = drawing(0);
+    Mesh *b = drawing(20);
+    group->add(a);
+    group->add(b);
+    group->setPosition({5, 5, 0});
+    group->updateMatrixWorld();
+    addLayer(PcbSourceSide::Bottom, {group});
+    alignment()->captureSideGroups(2);
+    ASSERT_EQ(alignment()->groupFollowRecordCount(), 1u);
+
+    const auto world = [](Mesh *m) {
+        m->updateMatrixWorld();
+        return m->worldMatrix;
+    };
+    const glm::mat4 rootBefore = world(group);
+    const glm::mat4 shift = glm::translate(glm::mat4(1.0f), {7.0f, -3.0f, 0.0f});
+    // Only one member selected and moved: the root stays.
+    scene->selectMeshes({a}, true);
+    a->setMatrix(shift * world(a), true);
+    alignment()->applyGroupFollow();
+    EXPECT_TRUE(pcbMatricesNearlyEqual(world(group), rootBefore));
+    // The other one moved by another amount: still apart.
+    scene->selectMeshes({a, b}, true);
+    b->setMatrix(glm::translate(glm::mat4(1.0f), {7.0f, -2.0f, 0.0f}) * world(b), true);
+    alignment()->applyGroupFollow();
+    EXPECT_TRUE(pcbMatricesNearlyEqual(world(group), rootBefore));
+    // Now both by the same move: the root follows, the members stay put.
+    b->setMatrix(glm::translate(glm::mat4(1.0f), {0.0f, -1.0f, 0.0f}) * world(b), true);
+    const glm::mat4 aMoved = world(a);
+    const glm::mat4 bMoved = world(b);
+    alignment()->applyGroupFollow();
+    EXPECT_TRUE(pcbMatricesNearlyEqual(world(group), shift * rootBefore));
+    EXPECT_TRUE(pcbMatricesNearlyEqual(world(a), aMoved));
+    EXPECT_TRUE(pcbMatricesNearlyEqual(world(b), bMoved));
+    EXPECT_TRUE(pcbMatricesNearlyEqual(a->localMatrix, glm::mat4(1.0f)))
+        << "back where it lies in its group";
+
+    // A held document does not follow.
+    manager->projectData().pcbProject.preservedNewerSchema = true;
+    a->setMatrix(shift * world(a), true);
+    b->setMatrix(shift * world(b), true);
+    alignment()->applyGroupFollow();
+    EXPECT_TRUE(pcbMatricesNearlyEqual(world(group), shift * rootBefore));
+    manager->projectData().pcbProject.preservedNewerSchema = false;
+
+    // A root with its own drawing: no records, the side's roots selected to move whole.
+    Mesh *drawnRoot = drawing(40);
+    drawnRoot->add(drawing(60));
+    ASSERT_TRUE(scene->attachToAxisNode(drawnRoot));
+    addLayer(PcbSourceSide::Bottom, {drawnRoot});
+    scene->selectMeshes({}, true);
+    alignment()->captureSideGroups(2);
+    EXPECT_EQ(alignment()->groupFollowRecordCount(), 0u);
+    EXPECT_EQ(std::count(scene->selection.begin(), scene->selection.end(), drawnRoot), 1);
+    EXPECT_EQ(std::count(scene->selection.begin(), scene->selection.end(), group), 1);
 }
 
 TEST_F(PcbWorkflow, ACentreAlignmentIsRefusedOrRestartedWhereItCannotGoOn)
