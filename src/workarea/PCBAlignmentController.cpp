@@ -8,7 +8,9 @@
 #include "internal/Log.h"
 #include "internal/PcbSceneMeshes.h"
 
+#include <operations/KnifePathControl.h>
 #include <pcb/PcbAlignmentDecision.h>
+#include <pcb/PcbPinToolpathTracker.h>
 #include <pcb/PcbRegistrationPinLayout.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
@@ -70,6 +72,14 @@ public:
     int savedPickFilter = 0;
     int savedViewMode = 0;
     QCursor savedCursor;
+};
+
+// Keeps the lists of the toolpaths that machine editable pins (see syncPinToolpaths).
+class PCBEditablePinObserver : public QObject
+{
+public:
+    explicit PCBEditablePinObserver(QObject *parent) : QObject(parent) {}
+    PcbPinToolpathTracker tracker;
 };
 
 PCBCenterAlignmentSession *sessionOf(const QObject *controller)
@@ -172,6 +182,7 @@ PCBAlignmentController::PCBAlignmentController(DesignAreaController *designArea,
                                                QObject *parent)
     : QObject(parent), m_designArea(designArea), m_pageStack(pageStack), m_view(view)
 {
+    m_pinObserver = new PCBEditablePinObserver(this);
     const std::weak_ptr<int> alive = m_alive;
     Sigs *hub = Sigs::instance();
     hub->selectionModified.connect([this, alive](const Sigs::MeshList &, bool) {
@@ -183,8 +194,10 @@ PCBAlignmentController::PCBAlignmentController(DesignAreaController *designArea,
             applyGroupFollow();
     });
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                &PCBAlignmentController::applyGroupFollow);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            applyGroupFollow();
+            syncPinToolpaths();
+        });
 }
 
 PCBAlignmentController::~PCBAlignmentController()
@@ -955,4 +968,59 @@ void PCBAlignmentController::applyGroupFollow()
             child->setMatrix(world, true);
         refreshSubtreeWorld(root);
     }
+}
+
+void PCBAlignmentController::syncPinToolpaths()
+{
+    auto *observer = static_cast<PCBEditablePinObserver *>(m_pinObserver);
+    ProjectData &project = ProjectManager::instance()->projectData();
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    if (project.bCurSchemeWidget || !isEditablePinLayout() ||
+        project.pcbProject.preservedNewerSchema || !scene) {
+        if (!observer->tracker.isEmpty())
+            observer->tracker.clear();
+        return;
+    }
+    // The pins before and after: ids of pins that went and of pins that came both count.
+    std::set<std::string> pinIds;
+    const auto addPins = [&pinIds, &project] {
+        for (const PcbRegistrationPinPosition &pin : project.pcbProject.registrationPins.positions)
+            for (const QString &id : pin.geometryReference.meshUuids)
+                pinIds.insert(id.toStdString());
+    };
+    addPins();
+    if (!syncRegistrationPinPositions(scene))
+        return;
+    addPins();
+    std::vector<PcbPinToolpathTracker::Toolpath> toolpaths;
+    std::map<std::string, Paths *> records;
+    for (const auto &[key, item] : project.designItems)
+        if (item)
+            for (Paths *record : item->getPathList())
+                if (record) {
+                    toolpaths.push_back({record->getId(), record->getSelectedMeshes()});
+                    records.emplace(record->getId(), record);
+                }
+    const std::vector<PcbPinToolpathTracker::Update> updates = observer->tracker.sync(
+        pinIds, toolpaths,
+        [scene](const std::string &id) { return scene->findMeshRecursive(id) != nullptr; });
+    QList<KnifePathControl *> panels;
+    if (m_view && m_view->window())
+        panels = m_view->window()->findChildren<KnifePathControl *>();
+    for (const PcbPinToolpathTracker::Update &update : updates) {
+        Paths *record = records[update.id];
+        record->setSelectedMeshes(update.objects);
+        // Made for the pins where they were: the program must be made again.
+        for (const auto &[tool, ids] : record->getGcodeMeshUuidMap())
+            for (const std::string &id : ids)
+                m_designArea->setMeshDisplayMode(id, false, 1);
+        record->setGcodeMeshUuidMap({});
+        record->setPathState(0);
+        for (KnifePathControl *panel : panels) {
+            panel->updatePathState(update.id, 0);
+            panel->setNeedPreview(true);
+        }
+    }
+    if (m_view)
+        m_view->update();
 }

@@ -99,6 +99,11 @@ public:
     void applyGroupFollow();
     std::size_t groupFollowRecordCount() const { return m_follow.size(); }
 
+    // The toolpaths that machine pins turned into editable geometry follow the pins: runs
+    // before the event loop waits, and does the toolpath pass only when the pins changed.
+    // Outside the scheme pages only; nothing on a held document.
+    void syncPinToolpaths();
+
     // What an alignment page of the side shows: the side's layers and the shared outline; on
     // the Bottom page the Top layers too, ghosted as a fixed reference (hidden when the page's
     // "Show Top objects" is off) and never picked, and during a centre alignment the Top copy
@@ -142,6 +147,8 @@ private:
     std::vector<std::pair<std::string, glm::mat4>> m_topMoveStart;
     bool m_hasPickPoint = false;
     std::vector<PcbGroupFollowRecord> m_follow;
+    // The PCBEditablePinObserver child, which keeps the pin toolpaths' lists.
+    QObject *m_pinObserver = nullptr;
     // Lets the hub's callbacks, which outlive no one, know the controller is gone.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     // The meshes showSide ghosted, with the pickable flag each had before.

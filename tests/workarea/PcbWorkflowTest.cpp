@@ -10,6 +10,7 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
+#include <project/operation/Drill2DPath.h>
 #include <render/primitives/LineGeometry.h>
 #include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/primitives/Material.h>
@@ -1142,6 +1143,33 @@ TEST_F(PcbWorkflow, RegistrationPinsAreLaidOutAndPlacedOnTheStock)
     // The pins the user moved are not laid out again.
     EXPECT_FALSE(alignment()->refreshRegistrationPins());
     EXPECT_NEAR(pins.positions[0].x, -42, 1e-4);
+
+    // Past the scheme pages the pins are the user's objects: a drilling that chose them loses
+    // a deleted pin and must be made again; an operation that never chose a pin is left alone.
+    project.bCurSchemeWidget = false;
+    const std::string leftId = pins.positions[0].geometryReference.meshUuids.value(0).toStdString();
+    const std::string rightId = pins.positions[1].geometryReference.meshUuids.value(0).toStdString();
+    auto *drill = new Drill2DPath;
+    drill->setSelectedMeshes({leftId, rightId, topPad->id});
+    drill->setGcodeMeshUuidMap({{0, {"preview-of-the-pins"}}});
+    drill->setPathState(2);
+    auto *other = new Drill2DPath;
+    other->setSelectedMeshes({topPad->id});
+    other->setPathState(2);
+    project.designItems[0]->setPathList({drill, other});
+    alignment()->syncPinToolpaths();
+    EXPECT_EQ(drill->getPathState(), 2) << "nothing changed yet";
+    Mesh *right = scene->findMeshRecursive(rightId);
+    ASSERT_NE(right, nullptr);
+    const MeshRef gone = scene->removeMesh(right);
+    alignment()->syncPinToolpaths();
+    EXPECT_EQ(pins.positions.size(), 1);
+    EXPECT_EQ(drill->getSelectedMeshes(), std::vector<std::string>({leftId, topPad->id}));
+    EXPECT_EQ(drill->getPathState(), 0);
+    EXPECT_TRUE(drill->getGcodeMeshUuidMap().empty());
+    EXPECT_EQ(other->getSelectedMeshes(), std::vector<std::string>({topPad->id}));
+    EXPECT_EQ(other->getPathState(), 2);
+    project.bCurSchemeWidget = true;
 }
 
 // The Top page's pin fields reach the document through the controller and the page shows
