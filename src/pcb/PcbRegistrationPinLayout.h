@@ -33,6 +33,11 @@ double registrationPinMaxYInset(const RegistrationPinStockFrame &frame, double d
 void applyRegistrationPinLayout(PcbRegistrationPins &pins, bool doubleSided,
                                 const RegistrationPinStockFrame &frame);
 
+// The insets a drag of the left pin to (x, y) reads, each clamped to what a pin of the diameter
+// allows (and at least its radius).
+void registrationPinInsetsFromDrag(const RegistrationPinStockFrame &frame, double diameter,
+                                   double x, double y, double &xInset, double &yInset);
+
 // The pin record a drag of the left pin to (x, y) gives, its insets clamped to what fits;
 // false (and pins unchanged) when the drag cannot be laid out.
 bool registrationPinsFromDrag(PcbRegistrationPins &pins, const RegistrationPinStockFrame &frame,

@@ -24,6 +24,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCursor>
+#include <QTimer>
 #include <QSet>
 #include <QJsonObject>
 #include <QStackedWidget>
@@ -183,6 +184,9 @@ PCBAlignmentController::PCBAlignmentController(DesignAreaController *designArea,
     : QObject(parent), m_designArea(designArea), m_pageStack(pageStack), m_view(view)
 {
     m_pinObserver = new PCBEditablePinObserver(this);
+    m_pinDragTimer = new QTimer(this);
+    m_pinDragTimer->setInterval(16);
+    connect(m_pinDragTimer, &QTimer::timeout, this, &PCBAlignmentController::onPinDragTick);
     const std::weak_ptr<int> alive = m_alive;
     Sigs *hub = Sigs::instance();
     hub->selectionModified.connect([this, alive](const Sigs::MeshList &, bool) {
@@ -663,6 +667,7 @@ void PCBAlignmentController::beginRegistrationPinPlacement()
     if (Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
         scene && buildEditableRegistrationPins(scene))
         setEditablePinsInteractive(scene, true, true);
+    m_pinDragTimer->start();
     emit sigRegistrationPinPlacementModeChanged(true);
 }
 
@@ -671,7 +676,9 @@ void PCBAlignmentController::finishRegistrationPinPlacement()
     if (!m_pinPlacement)
         return;
     m_pinPlacement = false;
+    m_pinDragTimer->stop();
     if (Scene *scene = m_designArea ? m_designArea->scene() : nullptr) {
+        onPinDragTick();
         syncRegistrationPinPositions(scene);
         setEditablePinsInteractive(scene, true, false);
     }
@@ -690,6 +697,7 @@ bool PCBAlignmentController::editRegistrationPins(
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
     if (m_pinPlacement) {
         m_pinPlacement = false;
+        m_pinDragTimer->stop();
         if (scene)
             setEditablePinsInteractive(scene, true, false);
         emit sigRegistrationPinPlacementModeChanged(false);
@@ -1023,4 +1031,51 @@ void PCBAlignmentController::syncPinToolpaths()
     }
     if (m_view)
         m_view->update();
+}
+
+void PCBAlignmentController::onPinDragTick()
+{
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    Mesh *group = scene ? findEditablePinGroup(scene) : nullptr;
+    if (!group)
+        return;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const StockInfo &stock = project.stStockInfo;
+    const RegistrationPinStockFrame frame =
+        registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height);
+    if (!frame.valid)
+        return;
+    Mesh *left = nullptr;
+    Mesh *right = nullptr;
+    group->traverse([&left, &right](Mesh *mesh) {
+        if (mesh->name == std::string("pcb_registration_pin_") + kRegistrationPinLeftId)
+            left = mesh;
+        else if (mesh->name == std::string("pcb_registration_pin_") + kRegistrationPinRightId)
+            right = mesh;
+    });
+    if (!left || !left->visible)
+        return;
+    refreshWorldFromRoot(left);
+    const glm::vec3 at = left->worldBoundingBox().center();
+    if (!std::isfinite(at.x) || !std::isfinite(at.y))
+        return;
+    double xInset = 0.0;
+    double yInset = 0.0;
+    registrationPinInsetsFromDrag(frame, project.pcbProject.registrationPins.diameterMm, at.x, at.y,
+                                  xInset, yInset);
+    // A live read-out: the document takes the pins when the placement ends.
+    if (PCBAlignmentWidget *page = currentPage(); page && page->pageKind() == kTop)
+        page->setPinOffsets(xInset, yInset);
+    if (!right)
+        return;
+    refreshWorldFromRoot(right);
+    const glm::vec3 now = right->worldBoundingBox().center();
+    const glm::vec3 want(float(frame.minX + frame.maxX) - at.x, at.y, now.z);
+    if (glm::length(glm::vec2(want - now)) <= 1e-6f)
+        return;
+    right->setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(glm::vec2(want - now), 0.0f)) *
+                         right->worldMatrix,
+                     true);
+    right->updateBoundingBox();
+    emit sigViewUpdateRequested();
 }

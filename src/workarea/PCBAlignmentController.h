@@ -23,6 +23,7 @@ class DesignAreaController;
 class Mesh;
 class PCBAlignmentWidget;
 class QStackedWidget;
+class QTimer;
 class QWidget;
 struct PcbRegistrationPins;
 
@@ -82,6 +83,9 @@ public:
     void beginRegistrationPinPlacement();
     void finishRegistrationPinPlacement();
     bool isRegistrationPinPlacementActive() const { return m_pinPlacement; }
+    // While the pins are placed (every 16 ms): the Top page's insets read where the left pin
+    // is dragged, and the right pin follows it mirrored about the stock's centreline.
+    void onPinDragTick();
     // The page's pin switch, diameter and insets: each leaves the pins the user moved and lays
     // them out by the rule again; the project is marked only when the pins changed. Nothing
     // while the document is held.
@@ -147,6 +151,7 @@ private:
     std::vector<std::pair<std::string, glm::mat4>> m_topMoveStart;
     bool m_hasPickPoint = false;
     std::vector<PcbGroupFollowRecord> m_follow;
+    QTimer *m_pinDragTimer = nullptr;
     // The PCBEditablePinObserver child, which keeps the pin toolpaths' lists.
     QObject *m_pinObserver = nullptr;
     // Lets the hub's callbacks, which outlive no one, know the controller is gone.

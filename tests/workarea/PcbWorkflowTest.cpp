@@ -1133,12 +1133,22 @@ TEST_F(PcbWorkflow, RegistrationPinsAreLaidOutAndPlacedOnTheStock)
     left->updateMatrixWorld();
     left->setMatrix(
         glm::translate(glm::mat4(1.0f), glm::vec3(3.0f, 2.0f, 0.0f)) * left->worldMatrix, true);
+    // While dragged, the page reads the insets out and the right pin follows, mirrored.
+    alignment()->onPinDragTick();
+    EXPECT_DOUBLE_EQ(top->findChild<UnitDoubleSpinBox *>("doubleSpinBoxOffsetX")->value(), 8.0);
+    EXPECT_DOUBLE_EQ(top->findChild<UnitDoubleSpinBox *>("doubleSpinBoxOffsetY")->value(), 7.0);
+    Mesh *right = scene->findMeshRecursive(
+        pins.positions[1].geometryReference.meshUuids.value(0).toStdString());
+    ASSERT_NE(right, nullptr);
+    EXPECT_NEAR(right->worldBoundingBox().center().x, 42, 1e-4);
+    EXPECT_NEAR(right->worldBoundingBox().center().y, -33, 1e-4);
     alignment()->finishRegistrationPinPlacement();
     EXPECT_FALSE(alignment()->isRegistrationPinPlacementActive());
     ASSERT_EQ(pins.positions.size(), 2);
     EXPECT_NEAR(pins.positions[0].x, -42, 1e-4);
     EXPECT_NEAR(pins.positions[0].y, -33, 1e-4);
-    EXPECT_NEAR(pins.positions[1].x, 45, 1e-4);
+    EXPECT_NEAR(pins.positions[1].x, 42, 1e-4);
+    EXPECT_NEAR(pins.positions[1].y, -33, 1e-4);
     EXPECT_TRUE(manager->isProjectModified());
     // The pins the user moved are not laid out again.
     EXPECT_FALSE(alignment()->refreshRegistrationPins());
@@ -1148,7 +1158,8 @@ TEST_F(PcbWorkflow, RegistrationPinsAreLaidOutAndPlacedOnTheStock)
     // a deleted pin and must be made again; an operation that never chose a pin is left alone.
     project.bCurSchemeWidget = false;
     const std::string leftId = pins.positions[0].geometryReference.meshUuids.value(0).toStdString();
-    const std::string rightId = pins.positions[1].geometryReference.meshUuids.value(0).toStdString();
+    const std::string rightId =
+        pins.positions[1].geometryReference.meshUuids.value(0).toStdString();
     auto *drill = new Drill2DPath;
     drill->setSelectedMeshes({leftId, rightId, topPad->id});
     drill->setGcodeMeshUuidMap({{0, {"preview-of-the-pins"}}});
@@ -1159,9 +1170,9 @@ TEST_F(PcbWorkflow, RegistrationPinsAreLaidOutAndPlacedOnTheStock)
     project.designItems[0]->setPathList({drill, other});
     alignment()->syncPinToolpaths();
     EXPECT_EQ(drill->getPathState(), 2) << "nothing changed yet";
-    Mesh *right = scene->findMeshRecursive(rightId);
-    ASSERT_NE(right, nullptr);
-    const MeshRef gone = scene->removeMesh(right);
+    Mesh *rightPin = scene->findMeshRecursive(rightId);
+    ASSERT_NE(rightPin, nullptr);
+    const MeshRef gone = scene->removeMesh(rightPin);
     alignment()->syncPinToolpaths();
     EXPECT_EQ(pins.positions.size(), 1);
     EXPECT_EQ(drill->getSelectedMeshes(), std::vector<std::string>({leftId, topPad->id}));

@@ -470,6 +470,9 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     ASSERT_EQ(board.registrationPins.positions.size(), 2);
     EXPECT_NEAR(board.registrationPins.positions[0].x, leftPin.x + 4.0, 1e-3);
     EXPECT_NEAR(board.registrationPins.positions[0].y, leftPin.y + 3.0, 1e-3);
+    // The right pin followed the dragged one, mirrored about the stock's middle.
+    EXPECT_NEAR(board.registrationPins.positions[1].x, -(leftPin.x + 4.0), 1e-3);
+    EXPECT_NEAR(board.registrationPins.positions[1].y, leftPin.y + 3.0, 1e-3);
     const double movedPinX = board.registrationPins.positions[0].x;
     // The Bottom side knocked off the Top one, as a stray move would: entering its page lines
     // it up again by the board's outline.
