@@ -797,15 +797,18 @@ void PCBAlignmentController::clearSideReferences()
 {
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
     const auto ghosted = std::move(m_ghosted);
+    const auto dimmed = std::move(m_dimmed);
     m_ghosted.clear();
+    m_dimmed.clear();
     if (!scene)
         return;
     const workarea::SceneMeshIndex index(scene);
     for (const auto &[id, pickable] : ghosted)
-        if (Mesh *mesh = index.find(id)) {
-            mesh->setState(10, true);
+        if (Mesh *mesh = index.find(id))
             mesh->pickable = pickable;
-        }
+    for (const std::string &id : dimmed)
+        if (Mesh *mesh = index.find(id))
+            mesh->setState(10, true);
 }
 
 void PCBAlignmentController::showSide(int side)
@@ -860,10 +863,26 @@ void PCBAlignmentController::showSide(int side)
     }
     applyPcbGraphicsVisibility(project, &visible, m_designArea);
     Scene *scene = m_designArea->scene();
-    if (!scene || reference.isEmpty())
+    if (!scene)
         return;
     const workarea::SceneMeshIndex index(scene);
     std::set<std::string> seen;
+    // The shared outline's Bottom copy follows the Top outline: it is not moved on its own.
+    if (side == kBottom)
+        for (const PcbSource &source : pcb.sources)
+            if (source.sourceSide == PcbSourceSide::SharedMechanical &&
+                source.layerType == PcbLayerType::Outline &&
+                source.parserState.status != PcbParserStatus::Empty)
+                for (Graphics *g : source.referencesForSide(project, kBottom))
+                    for (const std::string &id : g ? g->getListMeshesUuids()
+                                                   : std::vector<std::string>())
+                        if (Mesh *root = index.find(id))
+                            root->traverse([this, &seen](Mesh *mesh) {
+                                if (!seen.insert(mesh->id).second)
+                                    return;
+                                m_ghosted.emplace_back(mesh->id, mesh->pickable);
+                                mesh->pickable = false;
+                            });
     for (Graphics *g : reference)
         for (const std::string &id : g->getListMeshesUuids())
             if (Mesh *root = index.find(id))
@@ -871,6 +890,7 @@ void PCBAlignmentController::showSide(int side)
                     if (!seen.insert(mesh->id).second)
                         return;
                     m_ghosted.emplace_back(mesh->id, mesh->pickable);
+                    m_dimmed.push_back(mesh->id);
                     mesh->setState(-1, true);
                     // A reference is looked at, not moved.
                     mesh->pickable = false;

@@ -110,7 +110,7 @@ public:
 
     // What an alignment page of the side shows: the side's layers and the shared outline; on
     // the Bottom page the Top layers too, ghosted as a fixed reference (hidden when the page's
-    // "Show Top objects" is off) and never picked, and during a centre alignment the Top copy
+    // "Show Top objects" is off) and never picked, nor the shared outline's Bottom copy, and during a centre alignment the Top copy
     // of the shared outline as well, to be picked as the Top reference.
     void showSide(int side);
     // Gives the ghosted references their own look and picking back.
@@ -156,6 +156,7 @@ private:
     QObject *m_pinObserver = nullptr;
     // Lets the hub's callbacks, which outlive no one, know the controller is gone.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
-    // The meshes showSide ghosted, with the pickable flag each had before.
+    // The meshes showSide made unpickable, with the flag each had before, and those it greyed.
     std::vector<std::pair<std::string, bool>> m_ghosted;
+    std::vector<std::string> m_dimmed;
 };

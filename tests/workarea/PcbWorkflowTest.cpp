@@ -271,7 +271,7 @@ TEST_F(PcbWorkflow, TheBottomPageGhostsTheTopSideAndOffersItsOutlineToTheCentreP
     alignment()->showSide(2);
     EXPECT_EQ(look(topPad), "vd-") << "a grey reference, never picked";
     EXPECT_EQ(look(bottomPad), "v-p");
-    EXPECT_EQ(look(bottomOutline), "v-p");
+    EXPECT_EQ(look(bottomOutline), "v--") << "the copy follows the Top outline, never moved alone";
     EXPECT_FALSE(topOutline->visible) << "the Bottom page has the outline's Bottom copy";
 
     auto *showTop = bottom->findChild<QCheckBox *>("chkSwitchTopReference");
@@ -286,6 +286,7 @@ TEST_F(PcbWorkflow, TheBottomPageGhostsTheTopSideAndOffersItsOutlineToTheCentreP
     ASSERT_TRUE(workflow->isCenterAlignmentActive());
     EXPECT_EQ(look(topOutline), "vd-") << "shown to be picked later";
     EXPECT_EQ(look(bottomPad), "v-p");
+    EXPECT_EQ(look(bottomOutline), "v-p") << "a Bottom reference the session may take";
     ASSERT_TRUE(workflow->handleCenterAlignmentPick(bottomPad));
     ASSERT_EQ(alignment()->centerAlignmentStep(), 1);
     EXPECT_EQ(look(topOutline), "vdp");
@@ -304,6 +305,7 @@ TEST_F(PcbWorkflow, TheBottomPageGhostsTheTopSideAndOffersItsOutlineToTheCentreP
     alignment()->clearSideReferences();
     EXPECT_FALSE(topPad->dimmed);
     EXPECT_TRUE(topPad->pickable);
+    EXPECT_TRUE(bottomOutline->pickable);
 }
 
 // The Bottom side's group roots follow their members: moved all together, the root takes the
