@@ -8818,7 +8818,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+328"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+330"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已对齐到顶面参考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -8861,47 +8861,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentWidget</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+161"/>
-        <source>Top Side Alignment</source>
-        <translation>顶面对齐</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Move the Top side&apos;s objects to where the board lies on the stock.</source>
-        <translation>将顶面的对象移动到电路板在毛坯上的位置。</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Move Top Objects</source>
-        <translation>移动顶面对象</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Place Registration Pins</source>
-        <translation>放置定位销</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Bottom Side Alignment</source>
-        <translation>底面对齐</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Pick an object of the Bottom side, then the Top object it must lie on.</source>
-        <translation>先选取底面的一个对象，再选取它应对准的顶面对象。</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Auto Align Bottom</source>
-        <translation>底面自动对齐</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Center Align Bottom</source>
-        <translation>底面中心对齐</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+652"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -8911,14 +8871,210 @@ attached to the tool</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-26"/>
         <source>Select a Bottom reference object.</source>
         <translation>请选择底面参考对象。</translation>
     </message>
     <message>
+        <location line="-208"/>
+        <location line="+197"/>
+        <source>Automatic alignment has not been run.</source>
+        <translation>尚未运行自动对齐。</translation>
+    </message>
+    <message>
+        <location line="-50"/>
+        <source>PCB Alignment</source>
+        <translation>PCB 对齐</translation>
+    </message>
+    <message>
         <location line="+3"/>
+        <source>Place the current PCB objects at the required machining position.</source>
+        <translation>将当前 PCB 对象放到所需的加工位置。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Use the Move tool to adjust the current-side objects. Registration-pin offsets remain relative to the stock.</source>
+        <translation>使用移动工具调整当前面的对象。定位销偏移量始终相对于毛坯。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Adjust Current Side</source>
+        <translation>调整当前面</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Adjust Bottom Objects</source>
+        <translation>调整底面对象</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Place the bottom PCB objects at the required machining position.</source>
+        <translation>将底面 PCB 对象放到所需的加工位置。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>1. Bottom layers are placed on the Bottom machining coordinate and shown from the machining side.
+2. Gray Top layers are shown as a fixed alignment reference.
+3. Use Automatic Alignment or the Move tool to align the bottom objects to the PCB datum.
+4. Use Center to center alignment to align all Bottom objects by selecting a Bottom reference, then a Top reference.
+5. Use Mirror only when an additional manual orientation correction is required.</source>
+        <translation>1. 底面图层放在底面加工坐标上，并从加工面显示。
+2. 灰色的顶面图层作为固定的对齐参考显示。
+3. 使用自动对齐或移动工具将底面对象对齐到 PCB 基准。
+4. 使用中心对中心对齐：先选择一个底面参考，再选择一个顶面参考，即可整体对齐所有底面对象。
+5. 仅在需要额外手动校正方向时使用镜像。</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Adjust Top Objects</source>
+        <translation>调整顶面对象</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Adjust Current Side (Bottom)</source>
+        <translation>调整当前面（底面）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Adjust Current Side (Top)</source>
+        <translation>调整当前面（顶面）</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location line="+1"/>
+        <source>Stock: %1 × %2 mm.</source>
+        <translation>毛坯：%1 × %2 mm。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Top Object Alignment</source>
+        <translation>顶面对象对齐</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Move the current-side PCB objects while registration-pin offsets remain relative to the stock.</source>
+        <translation>移动当前面的 PCB 对象，定位销偏移量仍相对于毛坯。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Finish moving top objects</source>
+        <translation>完成移动顶面对象</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move top objects</source>
+        <translation>移动顶面对象</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+37"/>
+        <source>Click elsewhere to finish. Press Esc to cancel.</source>
+        <translation>单击其他位置完成，按 Esc 取消。</translation>
+    </message>
+    <message>
+        <location line="-35"/>
+        <source>Automatic Alignment</source>
+        <translation>自动对齐</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Run Automatic Alignment Again</source>
+        <translation>重新运行自动对齐</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bottom Center Alignment</source>
+        <translation>底面中心对齐</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select a Bottom reference, then a Top reference to move all Bottom objects together in XY.</source>
+        <translation>先选择一个底面参考，再选择一个顶面参考，所有底面对象将在 XY 方向上一起移动。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Exit center alignment</source>
+        <translation>退出中心对齐</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Center to center alignment</source>
+        <translation>中心对中心对齐</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Select a Top reference object.</source>
         <translation>请选择顶面参考对象。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Top Reference Display</source>
+        <translation>顶面参考显示</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Show or hide the gray Top objects while aligning Bottom layers.</source>
+        <translation>对齐底面图层时显示或隐藏灰色的顶面对象。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Show Top objects</source>
+        <translation>显示顶面对象</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Double-sided Dowel Pins</source>
+        <translation>双面定位销</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Two pins are positioned from the stock edges and mirrored about the vertical centerline of the stock.</source>
+        <translation>两个定位销从毛坯边缘定位，并关于毛坯的竖直中心线镜像。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Create registration pins</source>
+        <translation>创建定位销</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Create dowel pins</source>
+        <translation>创建定位销</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Diameter</source>
+        <translation>直径</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Registration pin diameter</source>
+        <translation>定位销直径</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X inset from stock sides</source>
+        <translation>距毛坯侧边的 X 内缩</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y inset from stock front</source>
+        <translation>距毛坯前边的 Y 内缩</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Pick left pin position</source>
+        <translation>选取左定位销位置</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Finish moving Dowel Pins</source>
+        <translation>完成移动定位销</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move Dowel Pins</source>
+        <translation>移动定位销</translation>
     </message>
 </context>
 <context>

@@ -8818,7 +8818,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+328"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+330"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已對齊到頂面參考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -8861,47 +8861,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentWidget</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+161"/>
-        <source>Top Side Alignment</source>
-        <translation>頂面對齊</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Move the Top side&apos;s objects to where the board lies on the stock.</source>
-        <translation>將頂面的物件移動到電路板在毛坯上的位置。</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Move Top Objects</source>
-        <translation>移動頂面物件</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Place Registration Pins</source>
-        <translation>放置定位銷</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Bottom Side Alignment</source>
-        <translation>底面對齊</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Pick an object of the Bottom side, then the Top object it must lie on.</source>
-        <translation>先選取底面的一個物件，再選取它應對準的頂面物件。</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Auto Align Bottom</source>
-        <translation>底面自動對齊</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Center Align Bottom</source>
-        <translation>底面中心對齊</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location filename="../src/workarea/PCBAlignmentWidget.cpp" line="+652"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -8911,14 +8871,210 @@ attached to the tool</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-26"/>
         <source>Select a Bottom reference object.</source>
         <translation>請選擇底面參考物件。</translation>
     </message>
     <message>
+        <location line="-208"/>
+        <location line="+197"/>
+        <source>Automatic alignment has not been run.</source>
+        <translation>尚未執行自動對齊。</translation>
+    </message>
+    <message>
+        <location line="-50"/>
+        <source>PCB Alignment</source>
+        <translation>PCB 對齊</translation>
+    </message>
+    <message>
         <location line="+3"/>
+        <source>Place the current PCB objects at the required machining position.</source>
+        <translation>將目前 PCB 物件放到所需的加工位置。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Use the Move tool to adjust the current-side objects. Registration-pin offsets remain relative to the stock.</source>
+        <translation>使用移動工具調整目前面的物件。定位銷偏移量始終相對於毛坯。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Adjust Current Side</source>
+        <translation>調整目前面</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Adjust Bottom Objects</source>
+        <translation>調整底面物件</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Place the bottom PCB objects at the required machining position.</source>
+        <translation>將底面 PCB 物件放到所需的加工位置。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>1. Bottom layers are placed on the Bottom machining coordinate and shown from the machining side.
+2. Gray Top layers are shown as a fixed alignment reference.
+3. Use Automatic Alignment or the Move tool to align the bottom objects to the PCB datum.
+4. Use Center to center alignment to align all Bottom objects by selecting a Bottom reference, then a Top reference.
+5. Use Mirror only when an additional manual orientation correction is required.</source>
+        <translation>1. 底面圖層放在底面加工座標上，並從加工面顯示。
+2. 灰色的頂面圖層作為固定的對齊參考顯示。
+3. 使用自動對齊或移動工具將底面物件對齊到 PCB 基準。
+4. 使用中心對中心對齊：先選擇一個底面參考，再選擇一個頂面參考，即可整體對齊所有底面物件。
+5. 僅在需要額外手動校正方向時使用鏡像。</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Adjust Top Objects</source>
+        <translation>調整頂面物件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Adjust Current Side (Bottom)</source>
+        <translation>調整目前面（底面）</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Adjust Current Side (Top)</source>
+        <translation>調整目前面（頂面）</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <location line="+1"/>
+        <source>Stock: %1 × %2 mm.</source>
+        <translation>毛坯：%1 × %2 mm。</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Top Object Alignment</source>
+        <translation>頂面物件對齊</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Move the current-side PCB objects while registration-pin offsets remain relative to the stock.</source>
+        <translation>移動目前面的 PCB 物件，定位銷偏移量仍相對於毛坯。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Finish moving top objects</source>
+        <translation>完成移動頂面物件</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move top objects</source>
+        <translation>移動頂面物件</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+37"/>
+        <source>Click elsewhere to finish. Press Esc to cancel.</source>
+        <translation>按一下其他位置完成，按 Esc 取消。</translation>
+    </message>
+    <message>
+        <location line="-35"/>
+        <source>Automatic Alignment</source>
+        <translation>自動對齊</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Run Automatic Alignment Again</source>
+        <translation>重新執行自動對齊</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bottom Center Alignment</source>
+        <translation>底面中心對齊</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Select a Bottom reference, then a Top reference to move all Bottom objects together in XY.</source>
+        <translation>先選擇一個底面參考，再選擇一個頂面參考，所有底面物件將在 XY 方向上一起移動。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Exit center alignment</source>
+        <translation>結束中心對齊</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Center to center alignment</source>
+        <translation>中心對中心對齊</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Select a Top reference object.</source>
         <translation>請選擇頂面參考物件。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Top Reference Display</source>
+        <translation>頂面參考顯示</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Show or hide the gray Top objects while aligning Bottom layers.</source>
+        <translation>對齊底面圖層時顯示或隱藏灰色的頂面物件。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Show Top objects</source>
+        <translation>顯示頂面物件</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Double-sided Dowel Pins</source>
+        <translation>雙面定位銷</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Two pins are positioned from the stock edges and mirrored about the vertical centerline of the stock.</source>
+        <translation>兩個定位銷從毛坯邊緣定位，並以毛坯的垂直中心線鏡像。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Create registration pins</source>
+        <translation>建立定位銷</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Create dowel pins</source>
+        <translation>建立定位銷</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Diameter</source>
+        <translation>直徑</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Registration pin diameter</source>
+        <translation>定位銷直徑</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>X inset from stock sides</source>
+        <translation>距毛坯側邊的 X 內縮</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Y inset from stock front</source>
+        <translation>距毛坯前邊的 Y 內縮</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Pick left pin position</source>
+        <translation>選取左定位銷位置</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Finish moving Dowel Pins</source>
+        <translation>完成移動定位銷</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Move Dowel Pins</source>
+        <translation>移動定位銷</translation>
     </message>
 </context>
 <context>

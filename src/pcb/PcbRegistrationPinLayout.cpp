@@ -133,6 +133,14 @@ void applyRegistrationPinLayout(PcbRegistrationPins &pins, bool doubleSided,
     pins.positions = {left, right};
 }
 
+void registrationPinInsetsFromDrag(const RegistrationPinStockFrame &frame, double diameter,
+                                   double x, double y, double &xInset, double &yInset)
+{
+    const double r = diameter / 2.0;
+    xInset = std::max(std::min(registrationPinMaxXInset(frame, diameter), x - frame.minX), r);
+    yInset = std::max(std::min(registrationPinMaxYInset(frame, diameter), y - frame.minY), r);
+}
+
 bool registrationPinsFromDrag(PcbRegistrationPins &pins, const RegistrationPinStockFrame &frame,
                               double x, double y)
 {
@@ -140,13 +148,26 @@ bool registrationPinsFromDrag(PcbRegistrationPins &pins, const RegistrationPinSt
         return false;
     PcbRegistrationPins copy = pins;
     copy.layoutMode = QStringLiteral("HorizontalStockMirror");
-    const double d = usableDiameter(copy.diameterMm);
-    const double r = d / 2.0;
-    copy.datumX = std::max(std::min(registrationPinMaxXInset(frame, d), x - frame.minX), r);
-    copy.datumY = std::max(std::min(registrationPinMaxYInset(frame, d), y - frame.minY), r);
+    registrationPinInsetsFromDrag(frame, usableDiameter(copy.diameterMm), x, y, copy.datumX,
+                                  copy.datumY);
     applyRegistrationPinLayout(copy, true, frame);
     if (!copy.layoutError.isEmpty() || copy.positions.size() != 2)
         return false;
     pins = copy;
     return true;
+}
+
+void setRegistrationPinDiameter(PcbRegistrationPins &pins, const RegistrationPinStockFrame &frame,
+                                double diameter)
+{
+    pins.diameterMm = diameter;
+    if (!frame.valid || !std::isfinite(diameter) || diameter <= 0.0)
+        return;
+    const double r = diameter / 2.0;
+    const double maxX = registrationPinMaxXInset(frame, diameter);
+    const double maxY = registrationPinMaxYInset(frame, diameter);
+    if (r > maxX || r > maxY)
+        return;
+    pins.datumX = std::max(std::min(pins.datumX, maxX), r);
+    pins.datumY = std::max(std::min(pins.datumY, maxY), r);
 }

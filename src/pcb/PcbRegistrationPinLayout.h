@@ -33,10 +33,20 @@ double registrationPinMaxYInset(const RegistrationPinStockFrame &frame, double d
 void applyRegistrationPinLayout(PcbRegistrationPins &pins, bool doubleSided,
                                 const RegistrationPinStockFrame &frame);
 
+// The insets a drag of the left pin to (x, y) reads, each clamped to what a pin of the diameter
+// allows (and at least its radius).
+void registrationPinInsetsFromDrag(const RegistrationPinStockFrame &frame, double diameter,
+                                   double x, double y, double &xInset, double &yInset);
+
 // The pin record a drag of the left pin to (x, y) gives, its insets clamped to what fits;
 // false (and pins unchanged) when the drag cannot be laid out.
 bool registrationPinsFromDrag(PcbRegistrationPins &pins, const RegistrationPinStockFrame &frame,
                               double x, double y);
+
+// A new pin diameter: the insets are brought within what the pin then allows on a valid stock
+// it fits on; a pin too large for the stock keeps the insets, and the layout says why.
+void setRegistrationPinDiameter(PcbRegistrationPins &pins, const RegistrationPinStockFrame &frame,
+                                double diameter);
 
 inline constexpr const char *kRegistrationPinLeftId = "registration-pin-left";
 inline constexpr const char *kRegistrationPinRightId = "registration-pin-right";

@@ -4,10 +4,13 @@
 #include "PCBAlignmentWidget.h"
 #include "PCBAutoAlignment.h"
 #include "PCBDerivedGraphics.h"
+#include "PCBLayerVisibility.h"
 #include "internal/Log.h"
 #include "internal/PcbSceneMeshes.h"
 
+#include <operations/KnifePathControl.h>
 #include <pcb/PcbAlignmentDecision.h>
+#include <pcb/PcbPinToolpathTracker.h>
 #include <pcb/PcbRegistrationPinLayout.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
@@ -17,8 +20,12 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
+#include <render/scene/Sigs.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCursor>
+#include <QTimer>
+#include <QSet>
 #include <QJsonObject>
 #include <QStackedWidget>
 #include <QWidget>
@@ -40,6 +47,8 @@ constexpr int kTop = static_cast<int>(PcbSide::Top);
 constexpr int kBottom = static_cast<int>(PcbSide::Bottom);
 // Centres farther apart than this after the move: the move did not take.
 constexpr float kAlignTolerance = 0.05f;
+// How far (mm) from an outline's line a pick still lies on it.
+constexpr float kOnOutline = 0.5f;
 
 // What one centre alignment changed for its picks and what it gives back at its end.
 class PCBCenterAlignmentSession : public QObject
@@ -59,7 +68,19 @@ public:
     // The first pickable flag seen for each mesh the session has touched.
     std::map<std::string, bool> pickabilityBefore;
     std::vector<std::string> savedSelection;
+    // The scene's pick filter and view mode at the start: the picks of a session take any
+    // object of the step's side, not only the selected ones or one kind.
+    int savedPickFilter = 0;
+    int savedViewMode = 0;
     QCursor savedCursor;
+};
+
+// Keeps the lists of the toolpaths that machine editable pins (see syncPinToolpaths).
+class PCBEditablePinObserver : public QObject
+{
+public:
+    explicit PCBEditablePinObserver(QObject *parent) : QObject(parent) {}
+    PcbPinToolpathTracker tracker;
 };
 
 PCBCenterAlignmentSession *sessionOf(const QObject *controller)
@@ -110,6 +131,9 @@ glm::vec3 PCBAlignmentController::outlineCentreAt(Mesh &mesh, const glm::vec3 *a
     float bestArea = 0.0f;
     float bestDistance = 0.0f;
     glm::vec3 best = whole;
+    // The run whose line the point lies on: a pick hits a line, give or take a pixel.
+    float lineDistance = std::numeric_limits<float>::max();
+    glm::vec3 onLine = whole;
     // Runs of segment pairs, each segment starting where the one before ended.
     std::size_t begin = 0;
     for (std::size_t k = 0; k + 1 < p.size(); k += 2) {
@@ -118,6 +142,7 @@ glm::vec3 PCBAlignmentController::outlineCentreAt(Mesh &mesh, const glm::vec3 *a
         glm::vec2 lo(std::numeric_limits<float>::max());
         glm::vec2 hi(-std::numeric_limits<float>::max());
         bool crosses = false;
+        float near = std::numeric_limits<float>::max();
         for (std::size_t j = begin; j <= k; j += 2) {
             const glm::vec2 a(mesh.worldMatrix * glm::vec4(p[j], 1.0f));
             const glm::vec2 b(mesh.worldMatrix * glm::vec4(p[j + 1], 1.0f));
@@ -125,9 +150,17 @@ glm::vec3 PCBAlignmentController::outlineCentreAt(Mesh &mesh, const glm::vec3 *a
             hi = glm::max(hi, glm::max(a, b));
             if ((a.y > q.y) != (b.y > q.y) && q.x < a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y))
                 crosses = !crosses;
+            const glm::vec2 ab = b - a;
+            const float len2 = glm::dot(ab, ab);
+            const float t = len2 > 0.0f ? glm::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+            near = std::min(near, glm::length(q - (a + ab * t)));
         }
         begin = k + 2;
         const glm::vec2 centre = (lo + hi) * 0.5f;
+        if (near < lineDistance) {
+            lineDistance = near;
+            onLine = glm::vec3(centre, whole.z);
+        }
         const float area = (hi.x - lo.x) * (hi.y - lo.y);
         const float distance = glm::length(centre - q);
         const bool better = crosses ? (!inside || area < bestArea)
@@ -140,7 +173,9 @@ glm::vec3 PCBAlignmentController::outlineCentreAt(Mesh &mesh, const glm::vec3 *a
         inside = inside || crosses;
         found = true;
     }
-    return best;
+    // A point on a line means that outline, even where it stands a hair outside it, beside a
+    // smaller outline whose centre is nearer.
+    return lineDistance <= kOnOutline ? onLine : best;
 }
 
 PCBAlignmentController::PCBAlignmentController(DesignAreaController *designArea,
@@ -148,10 +183,31 @@ PCBAlignmentController::PCBAlignmentController(DesignAreaController *designArea,
                                                QObject *parent)
     : QObject(parent), m_designArea(designArea), m_pageStack(pageStack), m_view(view)
 {
+    m_pinObserver = new PCBEditablePinObserver(this);
+    m_pinDragTimer = new QTimer(this);
+    m_pinDragTimer->setInterval(16);
+    connect(m_pinDragTimer, &QTimer::timeout, this, &PCBAlignmentController::onPinDragTick);
+    const std::weak_ptr<int> alive = m_alive;
+    Sigs *hub = Sigs::instance();
+    hub->selectionModified.connect([this, alive](const Sigs::MeshList &, bool) {
+        if (!alive.expired())
+            applyGroupFollow();
+    });
+    hub->transformApplied.connect([this, alive](const MessageTransform &) {
+        if (!alive.expired())
+            applyGroupFollow();
+    });
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            applyGroupFollow();
+            syncPinToolpaths();
+        });
 }
 
 PCBAlignmentController::~PCBAlignmentController()
 {
+    m_alive.reset();
+    m_follow.clear();
     stopCenterAlignment(false);
 }
 
@@ -194,7 +250,10 @@ void PCBAlignmentController::startCenterAlignment()
     for (const Mesh *mesh : scene->selection)
         if (mesh)
             session->savedSelection.push_back(mesh->id);
+    session->savedPickFilter = scene->pickFilterMode;
+    session->savedViewMode = scene->viewMode;
     page->setCenterAlignmentActive(true);
+    captureSideGroups(kBottom);
     emit sigCenterAlignmentRequested();
     enterCenterAlignmentStep(kBottom);
 }
@@ -212,6 +271,8 @@ void PCBAlignmentController::enterCenterAlignmentStep(int step)
     if (session->page)
         session->page->setCenterAlignmentPrompt(step);
     m_designArea->clearSelectionHighlight();
+    // The Top outline joins the ghosted Top layers to be picked as a reference.
+    showSide(kBottom);
     session->pickableIds.clear();
 
     const ProjectData &project = ProjectManager::instance()->projectData();
@@ -246,6 +307,12 @@ void PCBAlignmentController::enterCenterAlignmentStep(int step)
     if (Mesh *reference = index.find(session->bottomReferenceId))
         reference->setState(2, true);
     m_designArea->setInteractionMode(3);
+    // The move tool's centre mode filters picks to the selection; the session's picks are
+    // its own.
+    scene->pickFilterMode = 0;
+    scene->viewMode = 0;
+    // The Top reference lies in the Top frame, which the Bottom page's frame does not pick.
+    scene->pickAllLayers = true;
     m_designArea->setGizmoOperation(false, false, false);
     if (m_view)
         m_view->setCursor(Qt::CrossCursor);
@@ -279,6 +346,8 @@ bool PCBAlignmentController::handleCenterAlignmentPick(Mesh *mesh)
     if (alignBottomOn(bottom, session->bottomReferenceCentre, centre)) {
         ProjectManager::instance()->setProjectModified(true);
         stopCenterAlignment(true);
+        refreshRegistrationPins();
+        refreshPages();
         emit sigValidityMayHaveChanged();
         emit sigViewUpdateRequested();
     }
@@ -328,9 +397,15 @@ bool PCBAlignmentController::alignBottomOn(Mesh *bottomReference, const glm::vec
     pcb.bottomFace.alignmentMessage = tr("Bottom aligned to Top reference: X %1 mm, Y %2 mm.")
                                           .arg(double(dx), 0, 'f', 3)
                                           .arg(double(dy), 0, 'f', 3);
+    // The Top side stays where it is: its datum centre is where the Top placement now lies.
+    const PcbAutoAlignmentResult m =
+        computePcbAutoAlignment(project, m_designArea->scene(), nullptr);
+    if (m.topDatum.valid) {
+        pcb.topFace.placementTransform.matrix = pcbAccumulateTranslation(
+            {}, (m.topDatum.minX + m.topDatum.maxX) / 2.0, (m.topDatum.minY + m.topDatum.maxY) / 2.0);
+        pcb.topFace.placementTransform.state = PcbTransformState::Configured;
+    }
     staleBottomToolpaths();
-    if (PCBCenterAlignmentSession *session = sessionOf(this); session && session->page)
-        session->page->setAlignmentMessage(pcb.bottomFace.alignmentMessage);
     return true;
 }
 
@@ -456,6 +531,7 @@ void PCBAlignmentController::runAutoAlignment(bool forced)
     if (face.toJson() == faceBefore && pcb.topFace.toJson() == topBefore)
         return;
     ProjectManager::instance()->setProjectModified(true);
+    refreshPages();
     emit sigValidityMayHaveChanged();
     emit sigViewUpdateRequested();
 }
@@ -467,6 +543,8 @@ void PCBAlignmentController::stopCenterAlignment(bool notify)
         return;
     const QPointer<PCBAlignmentWidget> page = session->page;
     const std::vector<std::string> selection = session->savedSelection;
+    const int pickFilter = session->savedPickFilter;
+    const int viewMode = session->savedViewMode;
     Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
     if (scene) {
         const workarea::SceneMeshIndex index(scene);
@@ -485,8 +563,13 @@ void PCBAlignmentController::stopCenterAlignment(bool notify)
     if (page)
         page->setCenterAlignmentActive(false);
     emit sigCenterAlignmentStateChanged(false, kBottom, false);
-    if (scene && m_designArea)
+    if (page && page == currentPage())
+        showSide(kBottom);
+    if (scene && m_designArea) {
+        scene->pickFilterMode = pickFilter;
+        scene->viewMode = viewMode;
         m_designArea->selectMeshesByUuid(selection);
+    }
     emit sigViewUpdateRequested();
 }
 
@@ -564,9 +647,12 @@ bool PCBAlignmentController::refreshRegistrationPins()
         for (const PcbRegistrationPinPosition &old : earlier)
             if (old.pointId == pin.pointId && old.x == pin.x && old.y == pin.y)
                 pin.geometryReference = old.geometryReference;
-    if (pins.toJson() == before)
+    if (pins.toJson() == before) {
+        refreshPages();
         return false;
+    }
     ProjectManager::instance()->setProjectModified(true);
+    refreshPages();
     emit sigValidityMayHaveChanged();
     return true;
 }
@@ -581,6 +667,7 @@ void PCBAlignmentController::beginRegistrationPinPlacement()
     if (Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
         scene && buildEditableRegistrationPins(scene))
         setEditablePinsInteractive(scene, true, true);
+    m_pinDragTimer->start();
     emit sigRegistrationPinPlacementModeChanged(true);
 }
 
@@ -589,9 +676,426 @@ void PCBAlignmentController::finishRegistrationPinPlacement()
     if (!m_pinPlacement)
         return;
     m_pinPlacement = false;
+    m_pinDragTimer->stop();
     if (Scene *scene = m_designArea ? m_designArea->scene() : nullptr) {
+        onPinDragTick();
         syncRegistrationPinPositions(scene);
         setEditablePinsInteractive(scene, true, false);
     }
     emit sigRegistrationPinPlacementModeChanged(false);
+}
+
+bool PCBAlignmentController::editRegistrationPins(
+    const std::function<void(PcbRegistrationPins &)> &edit)
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    PcbProjectState &pcb = project.pcbProject;
+    if (pcb.preservedNewerSchema)
+        return false;
+    PcbRegistrationPins &pins = pcb.registrationPins;
+    const QJsonObject before = pins.toJson();
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    if (m_pinPlacement) {
+        m_pinPlacement = false;
+        m_pinDragTimer->stop();
+        if (scene)
+            setEditablePinsInteractive(scene, true, false);
+        emit sigRegistrationPinPlacementModeChanged(false);
+    }
+    // An edit recomputes both pins from the rule, so moved pins give way to it.
+    if (scene)
+        revertRegistrationPinsToLayout(scene);
+    else if (isEditablePinLayout())
+        pins.layoutMode = QStringLiteral("HorizontalStockMirror");
+    edit(pins);
+    const bool laidOut = refreshRegistrationPins();
+    const bool changed = laidOut || pins.toJson() != before;
+    if (changed && !laidOut) {
+        ProjectManager::instance()->setProjectModified(true);
+        emit sigValidityMayHaveChanged();
+    }
+    emit sigViewUpdateRequested();
+    return changed;
+}
+
+void PCBAlignmentController::setRegistrationPinsEnabled(bool enabled)
+{
+    editRegistrationPins([enabled](PcbRegistrationPins &pins) { pins.enabled = enabled; });
+}
+
+void PCBAlignmentController::setRegistrationPinDiameter(double diameterMm)
+{
+    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    const RegistrationPinStockFrame frame =
+        registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height);
+    editRegistrationPins([&frame, diameterMm](PcbRegistrationPins &pins) {
+        ::setRegistrationPinDiameter(pins, frame, diameterMm);
+    });
+}
+
+void PCBAlignmentController::setRegistrationPinOffsets(double xMm, double yMm)
+{
+    editRegistrationPins([xMm, yMm](PcbRegistrationPins &pins) {
+        pins.datumX = xMm;
+        pins.datumY = yMm;
+    });
+}
+
+void PCBAlignmentController::bindPage(PCBAlignmentWidget *page)
+{
+    if (!page)
+        return;
+    connect(page, &PCBAlignmentWidget::sigRegistrationPinsEnabledChanged, this,
+            &PCBAlignmentController::setRegistrationPinsEnabled);
+    connect(page, &PCBAlignmentWidget::sigRegistrationPinDiameterChanged, this,
+            &PCBAlignmentController::setRegistrationPinDiameter);
+    connect(page, &PCBAlignmentWidget::sigRegistrationPinOffsetChanged, this,
+            &PCBAlignmentController::setRegistrationPinOffsets);
+    connect(page, &PCBAlignmentWidget::sigValidityMayHaveChanged, this,
+            &PCBAlignmentController::sigValidityMayHaveChanged);
+    const QPointer<PCBAlignmentWidget> held = page;
+    connect(page, &PCBAlignmentWidget::sigTopReferenceVisibilityChanged, this, [this, held] {
+        if (!held || held != currentPage() || held->pageKind() != kBottom)
+            return;
+        // A running centre alignment shows and picks by its step.
+        if (hasCenterAlignmentSession())
+            enterCenterAlignmentStep(centerAlignmentStep());
+        else
+            showSide(kBottom);
+        emit sigViewUpdateRequested();
+    });
+    refreshPages();
+}
+
+void PCBAlignmentController::refreshPages()
+{
+    if (!m_pageStack)
+        return;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const PcbProjectState &pcb = project.pcbProject;
+    const StockInfo &stock = project.stStockInfo;
+    const bool stockValid =
+        registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height)
+            .valid;
+    const int mode = static_cast<int>(pcb.boardMode);
+    const bool doubleSided = pcb.boardMode == PcbBoardMode::DoubleSided;
+    for (int i = 0; i < m_pageStack->count(); ++i) {
+        auto *page = qobject_cast<PCBAlignmentWidget *>(m_pageStack->widget(i));
+        if (!page)
+            continue;
+        const int kind = page->pageKind();
+        page->setPageContext(mode, kind, doubleSided && kind == kTop);
+        page->setReadOnly(pcb.preservedNewerSchema);
+        page->setStockValid(stockValid);
+        page->showAlignmentStatus(kind == kBottom ? pcb.bottomFace : pcb.topFace);
+        page->setPinValues(pcb.registrationPins);
+        page->setPinPlacementActive(m_pinPlacement);
+    }
+}
+
+void PCBAlignmentController::clearSideReferences()
+{
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    const auto ghosted = std::move(m_ghosted);
+    const auto dimmed = std::move(m_dimmed);
+    m_ghosted.clear();
+    m_dimmed.clear();
+    if (!scene)
+        return;
+    const workarea::SceneMeshIndex index(scene);
+    for (const auto &[id, pickable] : ghosted)
+        if (Mesh *mesh = index.find(id))
+            mesh->pickable = pickable;
+    for (const std::string &id : dimmed)
+        if (Mesh *mesh = index.find(id))
+            mesh->setState(10, true);
+}
+
+void PCBAlignmentController::showSide(int side)
+{
+    clearSideReferences();
+    if (!m_designArea)
+        return;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const PcbProjectState &pcb = project.pcbProject;
+    PCBAlignmentWidget *page = currentPage();
+    const bool showTopReference = !page || page->isShowTopReferenceChecked();
+    const bool session = hasCenterAlignmentSession();
+    QSet<Graphics *> visible;
+    QSet<Graphics *> reference;
+    if (side == kTop && pcb.boardMode == PcbBoardMode::DoubleSided)
+        if (Graphics *pins = findPcbDerivedGraphics(1))
+            visible.insert(pins);
+    for (const PcbSource &source : pcb.sources) {
+        if (source.layerType == PcbLayerType::Ignore ||
+            source.parserState.status == PcbParserStatus::Empty)
+            continue;
+        const bool sharedOutline = source.sourceSide == PcbSourceSide::SharedMechanical &&
+                                   source.layerType == PcbLayerType::Outline;
+        bool asReference = false;
+        if (sharedOutline) {
+            if (side != kTop && side != kBottom)
+                continue;
+        } else if (side == kBottom && source.executionSide == PcbSide::Top &&
+                   source.sourceSide != PcbSourceSide::SharedMechanical) {
+            if (!showTopReference)
+                continue;
+            asReference = true;
+        } else if (static_cast<int>(source.executionSide) != side &&
+                   !(side == kBottom && source.sourceSide == PcbSourceSide::SharedMechanical &&
+                     source.executionSide == PcbSide::Top)) {
+            continue;
+        }
+        for (Graphics *g : source.referencesForSide(project, side)) {
+            if (!g)
+                continue;
+            visible.insert(g);
+            if (asReference)
+                reference.insert(g);
+        }
+        // The Top outline is the Top reference a centre alignment picks.
+        if (session && side == kBottom && source.sourceSide == PcbSourceSide::SharedMechanical)
+            for (Graphics *g : source.referencesForSide(project, kTop))
+                if (g) {
+                    visible.insert(g);
+                    reference.insert(g);
+                }
+    }
+    applyPcbGraphicsVisibility(project, &visible, m_designArea);
+    Scene *scene = m_designArea->scene();
+    if (!scene)
+        return;
+    const workarea::SceneMeshIndex index(scene);
+    std::set<std::string> seen;
+    // The shared outline's Bottom copy follows the Top outline: it is not moved on its own.
+    if (side == kBottom)
+        for (const PcbSource &source : pcb.sources)
+            if (source.sourceSide == PcbSourceSide::SharedMechanical &&
+                source.layerType == PcbLayerType::Outline &&
+                source.parserState.status != PcbParserStatus::Empty)
+                for (Graphics *g : source.referencesForSide(project, kBottom))
+                    for (const std::string &id : g ? g->getListMeshesUuids()
+                                                   : std::vector<std::string>())
+                        if (Mesh *root = index.find(id))
+                            root->traverse([this, &seen](Mesh *mesh) {
+                                if (!seen.insert(mesh->id).second)
+                                    return;
+                                m_ghosted.emplace_back(mesh->id, mesh->pickable);
+                                mesh->pickable = false;
+                            });
+    for (Graphics *g : reference)
+        for (const std::string &id : g->getListMeshesUuids())
+            if (Mesh *root = index.find(id))
+                root->traverse([this, &seen](Mesh *mesh) {
+                    if (!seen.insert(mesh->id).second)
+                        return;
+                    m_ghosted.emplace_back(mesh->id, mesh->pickable);
+                    m_dimmed.push_back(mesh->id);
+                    mesh->setState(-1, true);
+                    // A reference is looked at, not moved.
+                    mesh->pickable = false;
+                });
+}
+
+void PCBAlignmentController::captureSideGroups(int side)
+{
+    if (!m_designArea)
+        return;
+    applyGroupFollow();
+    m_designArea->clearSelectionHighlight();
+    Scene *scene = m_designArea->scene();
+    if (side != kBottom || !scene)
+        return;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    QList<Graphics *> graphics;
+    for (const PcbSource &source : project.pcbProject.sources)
+        if (source.parserState.status != PcbParserStatus::Empty && servesStep(source, kBottom))
+            for (Graphics *g : source.referencesForSide(project, kBottom))
+                if (g && !graphics.contains(g))
+                    graphics << g;
+    const std::vector<Mesh *> roots = pcbRootMeshes(scene, graphics);
+    if (roots.empty())
+        return;
+    std::vector<PcbGroupFollowRecord> records;
+    bool failed = false;
+    for (Mesh *root : roots) {
+        refreshSubtreeWorld(root);
+        PcbGroupFollowRecord record;
+        record.rootName = root->id;
+        bool ok = pcbIsInvertibleMatrix(root->worldMatrix);
+        std::set<std::string> named;
+        root->traverse([&](Mesh *mesh) {
+            if (!ok || !mesh->geometry || mesh->kind == MeshKind::Marker)
+                return;
+            const std::optional<glm::mat4> offset =
+                pcbGroupMemberOffset(root->worldMatrix, mesh->worldMatrix);
+            // A root drawn itself, or something else than a drawing below it, is moved whole.
+            if (mesh == root || mesh->kind != MeshKind::Shape || !offset) {
+                ok = false;
+                return;
+            }
+            if (named.insert(mesh->id).second)
+                record.members.push_back({mesh->id, *offset});
+        });
+        if (!ok || record.members.empty()) {
+            failed = true;
+            break;
+        }
+        records.push_back(std::move(record));
+    }
+    if (failed) {
+        m_follow.clear();
+        std::vector<Mesh *> selection = scene->selection;
+        for (Mesh *root : roots)
+            if (std::find(selection.begin(), selection.end(), root) == selection.end())
+                selection.push_back(root);
+        scene->selectMeshes(selection, true);
+        return;
+    }
+    m_follow = std::move(records);
+}
+
+void PCBAlignmentController::applyGroupFollow()
+{
+    if (m_follow.empty())
+        return;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    if (project.emSchemeType != SchemePCB || project.pcbProject.preservedNewerSchema || !scene)
+        return;
+    std::set<std::string> selected;
+    for (const Mesh *mesh : scene->selection)
+        if (mesh)
+            selected.insert(mesh->id);
+    // Most waits find nothing selected of a record.
+    if (selected.empty())
+        return;
+    for (const PcbGroupFollowRecord &record : m_follow) {
+        if (!selected.count(record.members.front().name))
+            continue;
+        Mesh *root = scene->findMeshRecursive(record.rootName);
+        if (!root)
+            continue;
+        refreshSubtreeWorld(root);
+        std::vector<std::optional<glm::mat4>> worlds;
+        for (const PcbGroupFollowMember &member : record.members) {
+            Mesh *mesh = selected.count(member.name) ? root->findById(member.name) : nullptr;
+            worlds.push_back(mesh && mesh != root ? std::optional<glm::mat4>(mesh->worldMatrix)
+                                                  : std::nullopt);
+        }
+        const std::optional<glm::mat4> followed = pcbFollowedRootWorld(record, worlds);
+        if (!followed || pcbMatricesNearlyEqual(root->worldMatrix, *followed))
+            continue;
+        std::vector<std::pair<Mesh *, glm::mat4>> children;
+        for (Mesh *child : root->children)
+            if (child)
+                children.emplace_back(child, child->worldMatrix);
+        root->setMatrix(*followed, true);
+        refreshWorldFromRoot(root);
+        for (const auto &[child, world] : children)
+            child->setMatrix(world, true);
+        refreshSubtreeWorld(root);
+    }
+}
+
+void PCBAlignmentController::syncPinToolpaths()
+{
+    auto *observer = static_cast<PCBEditablePinObserver *>(m_pinObserver);
+    ProjectData &project = ProjectManager::instance()->projectData();
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    if (project.bCurSchemeWidget || !isEditablePinLayout() ||
+        project.pcbProject.preservedNewerSchema || !scene) {
+        if (!observer->tracker.isEmpty())
+            observer->tracker.clear();
+        return;
+    }
+    // The pins before and after: ids of pins that went and of pins that came both count.
+    std::set<std::string> pinIds;
+    const auto addPins = [&pinIds, &project] {
+        for (const PcbRegistrationPinPosition &pin : project.pcbProject.registrationPins.positions)
+            for (const QString &id : pin.geometryReference.meshUuids)
+                pinIds.insert(id.toStdString());
+    };
+    addPins();
+    if (!syncRegistrationPinPositions(scene))
+        return;
+    addPins();
+    std::vector<PcbPinToolpathTracker::Toolpath> toolpaths;
+    std::map<std::string, Paths *> records;
+    for (const auto &[key, item] : project.designItems)
+        if (item)
+            for (Paths *record : item->getPathList())
+                if (record) {
+                    toolpaths.push_back({record->getId(), record->getSelectedMeshes()});
+                    records.emplace(record->getId(), record);
+                }
+    const std::vector<PcbPinToolpathTracker::Update> updates = observer->tracker.sync(
+        pinIds, toolpaths,
+        [scene](const std::string &id) { return scene->findMeshRecursive(id) != nullptr; });
+    QList<KnifePathControl *> panels;
+    if (m_view && m_view->window())
+        panels = m_view->window()->findChildren<KnifePathControl *>();
+    for (const PcbPinToolpathTracker::Update &update : updates) {
+        Paths *record = records[update.id];
+        record->setSelectedMeshes(update.objects);
+        // Made for the pins where they were: the program must be made again.
+        for (const auto &[tool, ids] : record->getGcodeMeshUuidMap())
+            for (const std::string &id : ids)
+                m_designArea->setMeshDisplayMode(id, false, 1);
+        record->setGcodeMeshUuidMap({});
+        record->setPathState(0);
+        for (KnifePathControl *panel : panels) {
+            panel->updatePathState(update.id, 0);
+            panel->setNeedPreview(true);
+        }
+    }
+    if (m_view)
+        m_view->update();
+}
+
+void PCBAlignmentController::onPinDragTick()
+{
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    Mesh *group = scene ? findEditablePinGroup(scene) : nullptr;
+    if (!group)
+        return;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const StockInfo &stock = project.stStockInfo;
+    const RegistrationPinStockFrame frame =
+        registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height);
+    if (!frame.valid)
+        return;
+    Mesh *left = nullptr;
+    Mesh *right = nullptr;
+    group->traverse([&left, &right](Mesh *mesh) {
+        if (mesh->name == std::string("pcb_registration_pin_") + kRegistrationPinLeftId)
+            left = mesh;
+        else if (mesh->name == std::string("pcb_registration_pin_") + kRegistrationPinRightId)
+            right = mesh;
+    });
+    if (!left || !left->visible)
+        return;
+    refreshWorldFromRoot(left);
+    const glm::vec3 at = left->worldBoundingBox().center();
+    if (!std::isfinite(at.x) || !std::isfinite(at.y))
+        return;
+    double xInset = 0.0;
+    double yInset = 0.0;
+    registrationPinInsetsFromDrag(frame, project.pcbProject.registrationPins.diameterMm, at.x, at.y,
+                                  xInset, yInset);
+    // A live read-out: the document takes the pins when the placement ends.
+    if (PCBAlignmentWidget *page = currentPage(); page && page->pageKind() == kTop)
+        page->setPinOffsets(xInset, yInset);
+    if (!right)
+        return;
+    refreshWorldFromRoot(right);
+    const glm::vec3 now = right->worldBoundingBox().center();
+    const glm::vec3 want(float(frame.minX + frame.maxX) - at.x, at.y, now.z);
+    if (glm::length(glm::vec2(want - now)) <= 1e-6f)
+        return;
+    right->setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(glm::vec2(want - now), 0.0f)) *
+                         right->worldMatrix,
+                     true);
+    right->updateBoundingBox();
+    emit sigViewUpdateRequested();
 }

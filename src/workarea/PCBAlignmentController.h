@@ -8,9 +8,13 @@
 #include <QObject>
 #include <QPointer>
 
+#include <pcb/PcbGroupFollow.h>
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +23,9 @@ class DesignAreaController;
 class Mesh;
 class PCBAlignmentWidget;
 class QStackedWidget;
+class QTimer;
 class QWidget;
+struct PcbRegistrationPins;
 
 class PCBAlignmentController : public QObject
 {
@@ -77,6 +83,44 @@ public:
     void beginRegistrationPinPlacement();
     void finishRegistrationPinPlacement();
     bool isRegistrationPinPlacementActive() const { return m_pinPlacement; }
+    // While the pins are placed (every 16 ms): the Top page's insets read where the left pin
+    // is dragged, and the right pin follows it mirrored about the stock's centreline.
+    void onPinDragTick();
+    // The page's pin switch, diameter and insets: each leaves the pins the user moved and lays
+    // them out by the rule again; the project is marked only when the pins changed. Nothing
+    // while the document is held.
+    void setRegistrationPinsEnabled(bool enabled);
+    void setRegistrationPinDiameter(double diameterMm);
+    void setRegistrationPinOffsets(double xMm, double yMm);
+
+    // Records, for each top-level mesh of the Bottom side (side 2), where its member meshes
+    // sit below it; a group that cannot be recorded leaves no records and selects the side's
+    // top-level meshes, to be moved whole. Other sides only let the highlight go.
+    void captureSideGroups(int side);
+    // Every recorded root whose members were all moved by one transform takes it over, the
+    // members staying where the user put them. Runs after each selection change, transform
+    // and before the event loop waits; nothing on a held document or outside a board project.
+    void applyGroupFollow();
+    std::size_t groupFollowRecordCount() const { return m_follow.size(); }
+
+    // The toolpaths that machine pins turned into editable geometry follow the pins: runs
+    // before the event loop waits, and does the toolpath pass only when the pins changed.
+    // Outside the scheme pages only; nothing on a held document.
+    void syncPinToolpaths();
+
+    // What an alignment page of the side shows: the side's layers and the shared outline; on
+    // the Bottom page the Top layers too, ghosted as a fixed reference (hidden when the page's
+    // "Show Top objects" is off) and never picked, nor the shared outline's Bottom copy, and during a centre alignment the Top copy
+    // of the shared outline as well, to be picked as the Top reference.
+    void showSide(int side);
+    // Gives the ghosted references their own look and picking back.
+    void clearSideReferences();
+
+    // Connects a page's pin controls once and shows it the board.
+    void bindPage(PCBAlignmentWidget *page);
+    // Every alignment page of the stack shown the board: its mode and side, whether the
+    // document is held, the stock, its face's alignment and the pins.
+    void refreshPages();
 
 signals:
     void sigCenterAlignmentRequested();
@@ -92,6 +136,9 @@ private:
     bool alignBottomOn(Mesh *bottomReference, const glm::vec3 &cb, const glm::vec3 &ct);
     // The Bottom side's toolpaths were made for where it lay before a move.
     void staleBottomToolpaths();
+    // A pin edit: the pins the user moved go back to the rule, the edit is made, the layout
+    // follows; true when the pins changed.
+    bool editRegistrationPins(const std::function<void(PcbRegistrationPins &)> &edit);
 
     DesignAreaController *m_designArea = nullptr;
     QPointer<QStackedWidget> m_pageStack;
@@ -103,4 +150,13 @@ private:
     // Where the Top side's top-level meshes stood when its move began.
     std::vector<std::pair<std::string, glm::mat4>> m_topMoveStart;
     bool m_hasPickPoint = false;
+    std::vector<PcbGroupFollowRecord> m_follow;
+    QTimer *m_pinDragTimer = nullptr;
+    // The PCBEditablePinObserver child, which keeps the pin toolpaths' lists.
+    QObject *m_pinObserver = nullptr;
+    // Lets the hub's callbacks, which outlive no one, know the controller is gone.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // The meshes showSide made unpickable, with the flag each had before, and those it greyed.
+    std::vector<std::pair<std::string, bool>> m_ghosted;
+    std::vector<std::string> m_dimmed;
 };

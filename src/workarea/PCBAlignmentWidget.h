@@ -1,14 +1,27 @@
 #pragma once
 
-// One alignment page of a two-sided board in the work area's side panel: the Top page moves
-// the Top side's objects, the Bottom page aligns the Bottom side on the Top by picking one
-// object of each. The page only shows state and asks; the board workflow does the work.
+// One alignment page of a board in the work area's side panel. The Top page (kind 1) moves the
+// Top side's objects and, on a two-sided board, lays out the two registration (dowel) pins;
+// the Bottom page (kind 2) of a two-sided board aligns the Bottom side on the Top one,
+// automatically or by a centre-to-centre pick, with the Top side shown as a grey reference or
+// hidden. The page holds no board data: the alignment controller gives it what to show, and
+// its controls only ask, by signals. Controls set by the program have their signals blocked.
 // GUI thread only.
 
 #include <QWidget>
 
+#include <memory>
+
+class PCBMillimeterInput;
+class PCBRegistrationPinDiameterSpinBox;
+class QCheckBox;
+class QFrame;
 class QLabel;
 class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+struct PcbFace;
+struct PcbRegistrationPins;
 
 class PCBAlignmentWidget : public QWidget
 {
@@ -17,32 +30,49 @@ class PCBAlignmentWidget : public QWidget
 public:
     // kind 1: the Top alignment page, 2: the Bottom one.
     explicit PCBAlignmentWidget(int kind, QWidget *parent = nullptr);
+    ~PCBAlignmentWidget() override;
 
     int pageKind() const { return m_kind; }
+    int boardMode() const { return m_boardMode; }
+    // "alignment_bottom" for the Bottom page, else "alignment_top".
     QString pageId() const;
-    // Next follows the board workflow's step rules.
-    void setNextEnabled(bool enabled);
-    bool isNextEnabled() const;
-    // The page's centre-alignment button, switched without asking again.
+
+    // boardMode 1 SingleTop, 2 SingleBottom, 3 DoubleSided; the texts and groups follow.
+    void setPageContext(int boardMode, int pageKind, bool showPins);
+    void setReadOnly(bool readOnly);
+    void setStockValid(bool valid);
+    // The face's alignment state and message under the automatic alignment.
+    void showAlignmentStatus(const PcbFace &face);
     void setCenterAlignmentActive(bool active);
     bool isCenterAlignmentActive() const;
-    // 2: the Bottom reference is to be picked, 1: the Top one; any other step clears it.
+    // 1: the Top reference is to be picked, else the Bottom one.
     void setCenterAlignmentPrompt(int step);
     QString centerAlignmentPrompt() const;
     void setMoveTopObjectsActive(bool active);
     bool isMoveTopObjectsChecked() const;
-    // The Top page's registration-pin placement button, switched without asking again.
-    void setRegistrationPinPlacementActive(bool active);
-    bool isRegistrationPinPlacementChecked() const;
-    // The outcome of the last alignment, shown under the buttons.
-    void setAlignmentMessage(const QString &text);
+    void setPinPlacementActive(bool active);
+    bool isPinPlacementChecked() const;
+    void setPinValues(const PcbRegistrationPins &pins);
+    // The inset boxes alone, as a drag reads them out live.
+    void setPinOffsets(double x, double y);
+    bool isShowTopReferenceChecked() const;
+    void updateBottomAlignmentControls();
+    void updatePinControls();
+
+    // Next follows the board workflow's step rules.
+    void setNextEnabled(bool enabled);
+    bool isNextEnabled() const;
 
 signals:
-    void sigCenterAlignmentRequested(bool active);
-    // The Bottom page's request to line the sides up by their outlines again.
-    void sigAutoAlignmentRequested();
-    void sigTopObjectsMoveRequested(bool active);
+    void sigRegistrationPinsEnabledChanged(bool enabled);
+    void sigRegistrationPinDiameterChanged(double diameterMm);
+    void sigRegistrationPinOffsetChanged(double xOffsetMm, double yOffsetMm);
     void sigRegistrationPinPlacementRequested(bool active);
+    void sigTopObjectsMoveRequested(bool active);
+    void sigTopReferenceVisibilityChanged();
+    void sigCenterAlignmentRequested(bool active);
+    void sigAutoAlignmentRequested();
+    void sigValidityMayHaveChanged();
     // The page's way on through the board's scheme pages.
     void sigPreviousRequested();
     void sigNextRequested();
@@ -51,20 +81,23 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    struct Ui;
     void retranslateUi();
+    // The title row with an info button carrying the description, in the title's place.
+    QToolButton *addInfoButton(QVBoxLayout *group, QLabel *title, QLabel *description);
 
+    std::unique_ptr<Ui> ui;
     int m_kind = 1;
-    int m_promptStep = 0;
-    QLabel *m_title = nullptr;
-    QLabel *m_hint = nullptr;
-    QLabel *m_prompt = nullptr;
-    QLabel *m_message = nullptr;
-    QPushButton *btnMoveTopObjects = nullptr;
-    QPushButton *btnPickRegistrationPinPosition = nullptr;
-    QPushButton *btnCenterAlignBottom = nullptr;
-    QPushButton *btnAutoAlignBottom = nullptr;
-    QPushButton *btnPrevious = nullptr;
-    QPushButton *btnNext = nullptr;
+    int m_boardMode = 0;
+    bool m_showPins = false;
+    bool m_stockValid = false;
+    bool m_readOnly = false;
+    bool m_pinPlacementActive = false;
+    bool m_centerActive = false;
+    int m_promptStep = 2;
+    // The shown face: its state and message (empty: not run).
+    int m_alignmentState = 0;
+    QString m_alignmentMessage;
 };
 
 // Whether the widget is a board alignment page, and its kind (0 for any other widget).

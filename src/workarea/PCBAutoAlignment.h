@@ -1,15 +1,18 @@
 #pragma once
 
-// The Top and Bottom datums of a two-sided board without a mapped outline, from where each
-// side's imported layers lie in the scene. Changes nothing but refreshed world matrices.
-// GUI thread only.
+// The automatic alignment's datum pair from the board in the scene: what each side's layers
+// show is gathered here (world matrices refreshed, nothing else changed) and decided by the
+// pcb area's computePcbAutoAlignment. GUI thread only.
 
-#include <pcb/PcbAutoAlignment.h>
+#include <pcb/PcbAutoAlignmentFacts.h>
 
 class ProjectData;
 class Scene;
 
-// usedPlacement is set true when no outline is mapped and this road was taken; with an outline
-// the sides are matched by their outline datums instead.
+// What the scene shows of the board for the road the board's sources take: the outline
+// loops of both sides with a mapped outline, else each side's layer placement.
+PcbAutoAlignmentFacts gatherPcbAutoAlignmentFacts(const ProjectData &project, Scene *scene);
+
+// usedPlacement is set true when no outline is mapped and the placement road was taken.
 PcbAutoAlignmentResult computePcbAutoAlignment(const ProjectData &project, Scene *scene,
                                                bool *usedPlacement);

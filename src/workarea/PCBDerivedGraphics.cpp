@@ -10,7 +10,7 @@
 #include <project/ProjectManager.h>
 #include <render/primitives/CircleGeometry.h>
 #include <render/primitives/Mesh.h>
-#include <render/primitives/MeshInstanceLineMaterial.h>
+#include <render/primitives/PCBRegistrationPinLineMaterial.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 
@@ -69,7 +69,9 @@ void giveFreshPinLook(Mesh &mesh, const QString &pointId)
 {
     if (mesh.material && meshOwnsMaterial(mesh.material))
         delete mesh.material;
-    mesh.material = new MeshInstanceLineMaterial(glm::vec3(1.0f, 0.0f, 217.0f / 255.0f));
+    // A fixed width on screen, in front of the board; dashed while selected.
+    mesh.material = new PCBRegistrationPinLineMaterial(parseRgbColor(QStringLiteral("#FF00D9")));
+    mesh.setState(1, false);
     mesh.name = "pcb_registration_pin_" + pointId.toStdString();
 }
 

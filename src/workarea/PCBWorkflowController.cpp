@@ -100,8 +100,7 @@ void PCBWorkflowController::registerPage(QWidget *page)
         if (!held || readOnlyDocument() || isCenterAlignmentActive())
             return;
         m_alignment->runAutoAlignment(true);
-        held->setAlignmentMessage(
-            ProjectManager::instance()->projectData().pcbProject.bottomFace.alignmentMessage);
+        m_alignment->refreshPages();
     });
     connect(alignment, &PCBAlignmentWidget::sigRegistrationPinPlacementRequested, this,
             [this, held](bool active) {
@@ -111,11 +110,12 @@ void PCBWorkflowController::registerPage(QWidget *page)
                 }
                 if (readOnlyDocument()) {
                     if (held)
-                        held->setRegistrationPinPlacementActive(false);
+                        held->setPinPlacementActive(false);
                     return;
                 }
                 m_alignment->beginRegistrationPinPlacement();
             });
+    m_alignment->bindPage(alignment);
 }
 
 void PCBWorkflowController::showPinPlacement(bool active)
@@ -124,7 +124,7 @@ void PCBWorkflowController::showPinPlacement(bool active)
         return;
     for (int i = 0; i < m_pageStack->count(); ++i)
         if (auto *page = qobject_cast<PCBAlignmentWidget *>(m_pageStack->widget(i)))
-            page->setRegistrationPinPlacementActive(active);
+            page->setPinPlacementActive(active);
 }
 
 void PCBWorkflowController::setExecutionSide(int side)

@@ -497,6 +497,8 @@ void PCBWorkflowController::onSchemePageChanged(int index)
     }
     project.nSchemePageIndex = index;
     project.pcbProject.currentWizardPageId = pageId(index);
+    // The Bottom page's grey Top references are its own.
+    m_alignment->clearSideReferences();
     // The Top side's move belongs to its page: another page ends it.
     if (pcbAlignmentPageMode(page) != 1) {
         m_topMoveArmed = false;
@@ -532,8 +534,9 @@ void PCBWorkflowController::onSchemePageChanged(int index)
         // Entering the Bottom page lines the sides up unless the user has confirmed them.
         if (alignment->pageKind() == 2 && m_designArea) {
             m_alignment->runAutoAlignment(false);
-            alignment->setAlignmentMessage(project.pcbProject.bottomFace.alignmentMessage);
+            m_alignment->refreshPages();
         }
+        m_alignment->showSide(alignment->pageKind());
     } else {
         showSideObjects(0);
     }

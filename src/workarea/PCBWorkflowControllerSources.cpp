@@ -173,5 +173,6 @@ void PCBWorkflowController::reset()
     endPinPlacementMode();
     exitTopObjectsMove();
     m_alignment->stopCenterAlignment(true);
+    m_alignment->clearSideReferences();
     resetView();
 }

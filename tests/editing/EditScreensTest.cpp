@@ -21,6 +21,7 @@
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
+#include <project/PcbProjectState.h>
 #include <project/ProjectData.h>
 #include <project/ProjectManager.h>
 
@@ -113,9 +114,21 @@ TEST_P(EditScreens, BoardAlignmentPages)
     for (int kind : {1, 2}) {
         PCBAlignmentWidget page(kind);
         page.setFixedWidth(364);
-        page.resize(364, 420);
-        page.setCenterAlignmentPrompt(2);
-        page.setAlignmentMessage(PCBAlignmentWidget::tr("Select a Top reference object."));
+        page.resize(364, 900);
+        page.setPageContext(3, kind, kind == 1);
+        page.setStockValid(true);
+        PcbRegistrationPins pins;
+        pins.enabled = true;
+        pins.datumX = 5;
+        pins.datumY = 5;
+        page.setPinValues(pins);
+        page.setCenterAlignmentActive(kind == 2);
+        PcbFace face;
+        face.alignmentState = PcbAlignmentState::NeedsManualCorrection;
+        face.alignmentMessage = QCoreApplication::translate(
+            "PCBWorkflowController",
+            "Automatic alignment requires PCB objects on both sides. Please align manually.");
+        page.showAlignmentStatus(face);
         shoot(&page, kind == 1 ? QStringLiteral("board_top_alignment")
                                : QStringLiteral("board_bottom_alignment"));
     }

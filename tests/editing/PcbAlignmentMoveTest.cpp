@@ -287,6 +287,9 @@ TEST_F(PcbAlignmentMove, ThePinButtonPlacesRegistrationPins)
     auto *pins = top->findChild<QPushButton *>("btnPickRegistrationPinPosition");
     ASSERT_NE(pins, nullptr);
     PCBAlignmentController *alignment = pcb->alignmentController();
+    // Laid out on the stock as entering the page does: the button is there for pins that are on.
+    alignment->refreshRegistrationPins();
+    ASSERT_TRUE(pins->isEnabled());
 
     pins->click();
     EXPECT_TRUE(alignment->isRegistrationPinPlacementActive());

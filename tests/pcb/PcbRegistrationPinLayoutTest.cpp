@@ -156,3 +156,47 @@ TEST(PcbRegistrationPinLayout, ADragCommitsInsetsThatFit)
 }
 
 } // namespace
+
+namespace {
+
+// A new diameter brings the insets within what the larger pin allows; one too large for the
+// stock leaves them, and the layout tells the user.
+TEST(PcbRegistrationPinLayout, ANewDiameterClampsTheInsetsItFits)
+{
+    const struct
+    {
+        double diameter, x, y;
+        double wantX, wantY;
+    } cases[] = {
+        {2, 5, 5, 5, 5},       // fits as it is
+        {20, 5, 5, 10, 10},    // insets raised to the new radius
+        {4, 60, 90, 48, 78},   // lowered to the new maximum (50 - 2, 80 - 2)
+        {120, 5, 5, 5, 5},     // the pin cannot fit: insets kept
+        {std::nan(""), 7, 7, 7, 7},
+    };
+    for (const auto &c : cases) {
+        PcbRegistrationPins pins;
+        pins.datumX = c.x;
+        pins.datumY = c.y;
+        setRegistrationPinDiameter(pins, kStock, c.diameter);
+        EXPECT_DOUBLE_EQ(pins.datumX, c.wantX) << c.diameter;
+        EXPECT_DOUBLE_EQ(pins.datumY, c.wantY) << c.diameter;
+    }
+    PcbRegistrationPins big;
+    big.layoutRuleVersion = QStringLiteral("horizontal_stock_y_axis_mirror_v1");
+    big.enabled = true;
+    big.datumX = big.datumY = 5;
+    setRegistrationPinDiameter(big, kStock, 120);
+    applyRegistrationPinLayout(big, true, kStock);
+    EXPECT_TRUE(big.positions.isEmpty());
+    EXPECT_EQ(big.layoutError.toStdString(),
+              "X offset must be between 60.00 and 60.00 mm for the current stock.");
+    // An invalid stock only takes the diameter.
+    PcbRegistrationPins none;
+    none.datumX = 0.2;
+    setRegistrationPinDiameter(none, registrationPinStockFrame(0, 100, 80, 1.6), 3);
+    EXPECT_DOUBLE_EQ(none.diameterMm, 3);
+    EXPECT_DOUBLE_EQ(none.datumX, 0.2);
+}
+
+} // namespace

@@ -116,7 +116,7 @@ TEST_P(PcbAlignmentScreens, TheBottomPagesCentreAlignmentInTheWindow)
     expectLabelsReadable(dialog);
     if (chinese()) {
         EXPECT_NE(page->findChild<QPushButton *>("btnCenterAlignBottom")->text(),
-                  QStringLiteral("Center Align Bottom"));
+                  QStringLiteral("Exit center alignment"));
     }
     saveScreenshot(window->grab(), QStringLiteral("pcb-centre-alignment-%1").arg(GetParam()));
 

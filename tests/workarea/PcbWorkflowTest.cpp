@@ -10,7 +10,12 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
+#include <project/operation/Drill2DPath.h>
+#include <render/primitives/LineGeometry.h>
+#include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/primitives/Material.h>
+#include <widgets/UnitDoubleSpinBox.h>
+#include <pcb/PcbGroupFollow.h>
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/CutterPathDesignArea.h>
@@ -20,6 +25,7 @@
 #include <workarea/PCBSharedOutline.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -33,6 +39,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace controllertest {
@@ -168,8 +175,12 @@ TEST_F(PcbWorkflow, ACentreAlignmentLaysTheBottomSideOnThePickedTopObject)
                          states.push_back({active, side, hasSource});
                      });
     stack.setCurrentWidget(bottom);
+    // The move tool's centre mode lets only the selection be picked.
+    scene->pickFilterMode = 1;
     bottom->findChild<QPushButton *>("btnCenterAlignBottom")->click();
     ASSERT_TRUE(workflow->isCenterAlignmentActive());
+    EXPECT_EQ(scene->pickFilterMode, 0) << "any object of the step's side can be picked";
+    EXPECT_TRUE(scene->pickAllLayers) << "in either side's frame";
     EXPECT_NE(alignment()->findChild<QObject *>(PCBAlignmentController::kSessionName), nullptr);
     EXPECT_EQ(requested, 1);
     EXPECT_EQ(bottom->centerAlignmentPrompt(), QStringLiteral("Select a Bottom reference object."));
@@ -210,14 +221,161 @@ TEST_F(PcbWorkflow, ACentreAlignmentLaysTheBottomSideOnThePickedTopObject)
                   .arg(double(padOffset.x), 0, 'f', 3)
                   .arg(double(padOffset.y), 0, 'f', 3));
     EXPECT_TRUE(manager->isProjectModified());
-    // Everything the session changed is back.
-    EXPECT_TRUE(topPad->pickable);
+    // Everything the session changed is back; on the Bottom page the Top side is a reference
+    // that is looked at, not picked.
+    EXPECT_FALSE(topPad->pickable);
+    EXPECT_TRUE(topPad->dimmed);
     EXPECT_TRUE(bottomPad->pickable);
     EXPECT_FALSE(bottomPad->selected);
     EXPECT_EQ(scene->selection, std::vector<Mesh *>{topOther});
     EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(scene->pickFilterMode, 1);
+    EXPECT_FALSE(scene->pickAllLayers);
     EXPECT_FALSE(bottom->isCenterAlignmentActive());
     EXPECT_FALSE(states.back().active);
+}
+
+// The Bottom page shows the Top layers ghosted as a fixed reference that is never picked (or
+// hides them when its "Show Top objects" is off); a centre alignment adds the Top copy of the
+// shared outline, pickable only in its Top step, so the Top reference can be the board's own
+// outline; the page's own look comes back when it is left.
+TEST_F(PcbWorkflow, TheBottomPageGhostsTheTopSideAndOffersItsOutlineToTheCentrePick)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    Mesh *topOutline = addBox({20, 10, 0}, {60, 40, 0.1f});
+    Mesh *bottomOutline = addBox({0, 0, 0}, {60, 40, 0.1f});
+    addLayer(PcbSourceSide::Top, {topPad});
+    addLayer(PcbSourceSide::Bottom, {bottomPad});
+    fenrik::test::addBoardLayer(PcbSourceSide::SharedMechanical, {topOutline->id}, 700,
+                                PcbLayerType::Outline);
+    DesignItem *face = manager->currentDesignItem();
+    auto *copy = new Graphics;
+    copy->setId(701);
+    copy->setType(2);
+    copy->setShowState(true);
+    copy->setListMeshesUuids({bottomOutline->id});
+    QList<Graphics *> layers = face->getGraphicsList();
+    layers << copy;
+    face->setGraphicsList(layers);
+    PcbSource &outline = manager->projectData().pcbProject.sources.last();
+    outline.sharedBottomObjectReference.graphicsId = 701;
+    outline.sharedBottomObjectReference.meshUuids = QStringList{QString::fromStdString(bottomOutline->id)};
+    outline.sharedBottomObjectReference.referenceState = PcbReferenceState::Valid;
+
+    const auto look = [&](Mesh *m) {
+        return std::string(m->visible ? "v" : "-") + (m->dimmed ? "d" : "-") +
+               (m->pickable ? "p" : "-");
+    };
+    stack.setCurrentWidget(bottom);
+    alignment()->showSide(2);
+    EXPECT_EQ(look(topPad), "vd-") << "a grey reference, never picked";
+    EXPECT_EQ(look(bottomPad), "v-p");
+    EXPECT_EQ(look(bottomOutline), "v--") << "the copy follows the Top outline, never moved alone";
+    EXPECT_FALSE(topOutline->visible) << "the Bottom page has the outline's Bottom copy";
+
+    auto *showTop = bottom->findChild<QCheckBox *>("chkSwitchTopReference");
+    ASSERT_NE(showTop, nullptr);
+    showTop->click();
+    EXPECT_FALSE(topPad->visible);
+    EXPECT_FALSE(topPad->dimmed);
+    showTop->click();
+    EXPECT_EQ(look(topPad), "vd-");
+
+    bottom->findChild<QPushButton *>("btnCenterAlignBottom")->click();
+    ASSERT_TRUE(workflow->isCenterAlignmentActive());
+    EXPECT_EQ(look(topOutline), "vd-") << "shown to be picked later";
+    EXPECT_EQ(look(bottomPad), "v-p");
+    EXPECT_EQ(look(bottomOutline), "v-p") << "a Bottom reference the session may take";
+    ASSERT_TRUE(workflow->handleCenterAlignmentPick(bottomPad));
+    ASSERT_EQ(alignment()->centerAlignmentStep(), 1);
+    EXPECT_EQ(look(topOutline), "vdp");
+    EXPECT_EQ(look(topPad), "vdp");
+    EXPECT_FALSE(bottomPad->pickable);
+    const glm::vec3 target = topOutline->worldBoundingBox().center();
+    ASSERT_TRUE(workflow->handleCenterAlignmentPick(topOutline));
+    EXPECT_FALSE(workflow->isCenterAlignmentActive());
+    const glm::vec3 moved = bottomPad->worldBoundingBox().center();
+    EXPECT_NEAR(moved.x, target.x, 1e-4f);
+    EXPECT_NEAR(moved.y, target.y, 1e-4f);
+    EXPECT_FALSE(topOutline->visible) << "the session's extra reference went with it";
+    EXPECT_EQ(look(topPad), "vd-");
+    EXPECT_EQ(look(bottomPad), "v-p");
+
+    alignment()->clearSideReferences();
+    EXPECT_FALSE(topPad->dimmed);
+    EXPECT_TRUE(topPad->pickable);
+    EXPECT_TRUE(bottomOutline->pickable);
+}
+
+// The Bottom side's group roots follow their members: moved all together, the root takes the
+// move over and the members keep where the user put them; moved in part, or apart, the root
+// stays. A root drawn itself cannot be followed: its side is selected whole instead.
+TEST_F(PcbWorkflow, ABottomGroupRootFollowsItsMembersMovedTogether)
+{
+    const auto drawing = [](float x) {
+        auto *line = new LineGeometry;
+        line->setPolyline({{x, 0}, {x + 10, 0}, {x + 10, 6}, {x, 6}, {x, 0}}, 0.0f);
+        return new Mesh(line, new MeshInstanceLineMaterial(glm::vec3(1.0f)), MeshKind::Shape);
+    };
+    auto *group = new Mesh(std::string());
+    group->kind = 256;
+    ASSERT_TRUE(scene->attachToAxisNode(group));
+    Mesh *a = drawing(0);
+    Mesh *b = drawing(20);
+    group->add(a);
+    group->add(b);
+    group->setPosition({5, 5, 0});
+    group->updateMatrixWorld();
+    addLayer(PcbSourceSide::Bottom, {group});
+    alignment()->captureSideGroups(2);
+    ASSERT_EQ(alignment()->groupFollowRecordCount(), 1u);
+
+    const auto world = [](Mesh *m) {
+        m->updateMatrixWorld();
+        return m->worldMatrix;
+    };
+    const glm::mat4 rootBefore = world(group);
+    const glm::mat4 shift = glm::translate(glm::mat4(1.0f), {7.0f, -3.0f, 0.0f});
+    // Only one member selected and moved: the root stays.
+    scene->selectMeshes({a}, true);
+    a->setMatrix(shift * world(a), true);
+    alignment()->applyGroupFollow();
+    EXPECT_TRUE(pcbMatricesNearlyEqual(world(group), rootBefore));
+    // The other one moved by another amount: still apart.
+    scene->selectMeshes({a, b}, true);
+    b->setMatrix(glm::translate(glm::mat4(1.0f), {7.0f, -2.0f, 0.0f}) * world(b), true);
+    alignment()->applyGroupFollow();
+    EXPECT_TRUE(pcbMatricesNearlyEqual(world(group), rootBefore));
+    // Now both by the same move: the root follows, the members stay put.
+    b->setMatrix(glm::translate(glm::mat4(1.0f), {0.0f, -1.0f, 0.0f}) * world(b), true);
+    const glm::mat4 aMoved = world(a);
+    const glm::mat4 bMoved = world(b);
+    alignment()->applyGroupFollow();
+    EXPECT_TRUE(pcbMatricesNearlyEqual(world(group), shift * rootBefore));
+    EXPECT_TRUE(pcbMatricesNearlyEqual(world(a), aMoved));
+    EXPECT_TRUE(pcbMatricesNearlyEqual(world(b), bMoved));
+    EXPECT_TRUE(pcbMatricesNearlyEqual(a->localMatrix, glm::mat4(1.0f)))
+        << "back where it lies in its group";
+
+    // A held document does not follow.
+    manager->projectData().pcbProject.preservedNewerSchema = true;
+    a->setMatrix(shift * world(a), true);
+    b->setMatrix(shift * world(b), true);
+    alignment()->applyGroupFollow();
+    EXPECT_TRUE(pcbMatricesNearlyEqual(world(group), shift * rootBefore));
+    manager->projectData().pcbProject.preservedNewerSchema = false;
+
+    // A root with its own drawing: no records, the side's roots selected to move whole.
+    Mesh *drawnRoot = drawing(40);
+    drawnRoot->add(drawing(60));
+    ASSERT_TRUE(scene->attachToAxisNode(drawnRoot));
+    addLayer(PcbSourceSide::Bottom, {drawnRoot});
+    scene->selectMeshes({}, true);
+    alignment()->captureSideGroups(2);
+    EXPECT_EQ(alignment()->groupFollowRecordCount(), 0u);
+    EXPECT_EQ(std::count(scene->selection.begin(), scene->selection.end(), drawnRoot), 1);
+    EXPECT_EQ(std::count(scene->selection.begin(), scene->selection.end(), group), 1);
 }
 
 TEST_F(PcbWorkflow, ACentreAlignmentIsRefusedOrRestartedWhereItCannotGoOn)
@@ -378,6 +536,39 @@ TEST_F(PcbImport, ALayersOutlinesShareAMeshAndAPickMeansTheOutlineAtTheClick)
     const glm::vec3 whole = PCBAlignmentController::outlineCentreAt(layer, nullptr);
     EXPECT_NEAR(whole.x, 15.5f, 1e-3f);
     EXPECT_NEAR(whole.y, 5.0f, 1e-3f);
+}
+
+// A pick lands on a line, a hair either side of it: it means the outline of that line, even
+// on the outside of a board whose small inner outline has the nearer centre.
+TEST(PcbOutlinePick, APointOnAnOutlinesLineMeansThatOutline)
+{
+    auto *lines = new LineGeometry;
+    const auto loop = [](float x0, float y0, float x1, float y1) {
+        return std::vector<glm::vec3>{{x0, y0, 0}, {x1, y0, 0}, {x1, y0, 0}, {x1, y1, 0},
+                                      {x1, y1, 0}, {x0, y1, 0}, {x0, y1, 0}, {x0, y0, 0}};
+    };
+    std::vector<glm::vec3> points = loop(0, 0, 100, 80);
+    for (const glm::vec3 &p : loop(2, 40, 4, 42))
+        points.push_back(p);
+    lines->position.values = points;
+    Mesh mesh(lines, new MeshInstanceLineMaterial(glm::vec3(1.0f)), MeshKind::Shape);
+    const struct
+    {
+        glm::vec3 at;
+        glm::vec2 centre;
+    } cases[] = {
+        {{-0.1f, 45.0f, 0.0f}, {50.0f, 40.0f}}, // just outside the board's left line
+        {{0.1f, 45.0f, 0.0f}, {50.0f, 40.0f}},  // just inside it
+        {{60.0f, 80.3f, 0.0f}, {50.0f, 40.0f}}, // on its top line
+        {{4.2f, 41.0f, 0.0f}, {3.0f, 41.0f}},   // on the small outline's line
+        {{10.0f, 41.0f, 0.0f}, {50.0f, 40.0f}}, // inside the board, away from the lines
+        {{-3.0f, 41.0f, 0.0f}, {3.0f, 41.0f}},  // well outside: the nearest centre
+    };
+    for (const auto &c : cases) {
+        const glm::vec3 centre = PCBAlignmentController::outlineCentreAt(mesh, &c.at);
+        EXPECT_NEAR(centre.x, c.centre.x, 1e-3f) << c.at.x << ", " << c.at.y;
+        EXPECT_NEAR(centre.y, c.centre.y, 1e-3f) << c.at.x << ", " << c.at.y;
+    }
 }
 
 // The page's Import in a board project offers the board files and hands them to the board
@@ -863,15 +1054,16 @@ TEST_F(PcbWorkflow, AutomaticAlignmentLeavesMismatchedSidesForTheUser)
     EXPECT_EQ(updates, 0);
 }
 
-// The Bottom page's Auto Align button asks for a forced run and shows what it found, as
-// plain text (the messages name files); the Top page has no such button; a read-only
-// document is left alone.
+// The Bottom page's automatic alignment button asks for a forced run and shows what it found,
+// as plain text (the messages name files), while the outcome is one the user must act on; the
+// Top page shows no such group; a read-only document is left alone.
 TEST_F(PcbWorkflow, TheBottomPagesAutoAlignButtonRunsAndShowsTheOutcome)
 {
-    EXPECT_EQ(top->findChild<QPushButton *>("btnAutoAlignBottom"), nullptr);
-    auto *button = bottom->findChild<QPushButton *>("btnAutoAlignBottom");
+    EXPECT_FALSE(top->findChild<QWidget *>("frameAutoAlignment")->isVisibleTo(top));
+    ASSERT_TRUE(bottom->findChild<QWidget *>("frameAutoAlignment")->isVisibleTo(bottom));
+    auto *button = bottom->findChild<QPushButton *>("btnAutoAlign");
     ASSERT_NE(button, nullptr);
-    auto *message = bottom->findChild<QLabel *>("lblAlignmentMessage");
+    auto *message = bottom->findChild<QLabel *>("labelAutoAlignmentStatus");
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
 
@@ -887,13 +1079,15 @@ TEST_F(PcbWorkflow, TheBottomPagesAutoAlignButtonRunsAndShowsTheOutcome)
     project.pcbProject.preservedNewerSchema = true;
     button->click();
     EXPECT_EQ(face.alignmentState, PcbAlignmentState::Confirmed);
-    EXPECT_TRUE(message->text().isEmpty());
+    EXPECT_FALSE(message->isVisibleTo(bottom));
     project.pcbProject.preservedNewerSchema = false;
 
     button->click();
     EXPECT_EQ(face.alignmentState, PcbAlignmentState::NeedsManualCorrection)
         << "forced past the confirmation";
     EXPECT_FALSE(face.alignmentMessage.isEmpty());
+    EXPECT_TRUE(message->isVisibleTo(bottom));
+    EXPECT_EQ(message->property("state").toString(), "warning");
     EXPECT_EQ(message->text(), face.alignmentMessage);
 }
 
@@ -941,16 +1135,114 @@ TEST_F(PcbWorkflow, RegistrationPinsAreLaidOutAndPlacedOnTheStock)
     left->updateMatrixWorld();
     left->setMatrix(
         glm::translate(glm::mat4(1.0f), glm::vec3(3.0f, 2.0f, 0.0f)) * left->worldMatrix, true);
+    // While dragged, the page reads the insets out and the right pin follows, mirrored.
+    alignment()->onPinDragTick();
+    EXPECT_DOUBLE_EQ(top->findChild<UnitDoubleSpinBox *>("doubleSpinBoxOffsetX")->value(), 8.0);
+    EXPECT_DOUBLE_EQ(top->findChild<UnitDoubleSpinBox *>("doubleSpinBoxOffsetY")->value(), 7.0);
+    Mesh *right = scene->findMeshRecursive(
+        pins.positions[1].geometryReference.meshUuids.value(0).toStdString());
+    ASSERT_NE(right, nullptr);
+    EXPECT_NEAR(right->worldBoundingBox().center().x, 42, 1e-4);
+    EXPECT_NEAR(right->worldBoundingBox().center().y, -33, 1e-4);
     alignment()->finishRegistrationPinPlacement();
     EXPECT_FALSE(alignment()->isRegistrationPinPlacementActive());
     ASSERT_EQ(pins.positions.size(), 2);
     EXPECT_NEAR(pins.positions[0].x, -42, 1e-4);
     EXPECT_NEAR(pins.positions[0].y, -33, 1e-4);
-    EXPECT_NEAR(pins.positions[1].x, 45, 1e-4);
+    EXPECT_NEAR(pins.positions[1].x, 42, 1e-4);
+    EXPECT_NEAR(pins.positions[1].y, -33, 1e-4);
     EXPECT_TRUE(manager->isProjectModified());
     // The pins the user moved are not laid out again.
     EXPECT_FALSE(alignment()->refreshRegistrationPins());
     EXPECT_NEAR(pins.positions[0].x, -42, 1e-4);
+
+    // Past the scheme pages the pins are the user's objects: a drilling that chose them loses
+    // a deleted pin and must be made again; an operation that never chose a pin is left alone.
+    project.bCurSchemeWidget = false;
+    const std::string leftId = pins.positions[0].geometryReference.meshUuids.value(0).toStdString();
+    const std::string rightId =
+        pins.positions[1].geometryReference.meshUuids.value(0).toStdString();
+    auto *drill = new Drill2DPath;
+    drill->setSelectedMeshes({leftId, rightId, topPad->id});
+    drill->setGcodeMeshUuidMap({{0, {"preview-of-the-pins"}}});
+    drill->setPathState(2);
+    auto *other = new Drill2DPath;
+    other->setSelectedMeshes({topPad->id});
+    other->setPathState(2);
+    project.designItems[0]->setPathList({drill, other});
+    alignment()->syncPinToolpaths();
+    EXPECT_EQ(drill->getPathState(), 2) << "nothing changed yet";
+    Mesh *rightPin = scene->findMeshRecursive(rightId);
+    ASSERT_NE(rightPin, nullptr);
+    const MeshRef gone = scene->removeMesh(rightPin);
+    alignment()->syncPinToolpaths();
+    EXPECT_EQ(pins.positions.size(), 1);
+    EXPECT_EQ(drill->getSelectedMeshes(), std::vector<std::string>({leftId, topPad->id}));
+    EXPECT_EQ(drill->getPathState(), 0);
+    EXPECT_TRUE(drill->getGcodeMeshUuidMap().empty());
+    EXPECT_EQ(other->getSelectedMeshes(), std::vector<std::string>({topPad->id}));
+    EXPECT_EQ(other->getPathState(), 2);
+    project.bCurSchemeWidget = true;
+}
+
+// The Top page's pin fields reach the document through the controller and the page shows
+// what the layout made of them: an inset out of range leaves no pins, a larger pin pulls the
+// insets in, a value already there changes nothing, and a held document takes nothing.
+TEST_F(PcbWorkflow, ThePagesPinFieldsLayThePinsOutAgain)
+{
+    ProjectData &project = manager->projectData();
+    project.stStockInfo.StockShape = 1;
+    project.stStockInfo.length = 100;
+    project.stStockInfo.width = 80;
+    project.stStockInfo.height = 1.6;
+    stack.setCurrentWidget(top);
+    ASSERT_TRUE(alignment()->refreshRegistrationPins());
+    const PcbRegistrationPins &pins = project.pcbProject.registrationPins;
+    auto *x = top->findChild<UnitDoubleSpinBox *>("doubleSpinBoxOffsetX");
+    auto *y = top->findChild<UnitDoubleSpinBox *>("doubleSpinBoxOffsetY");
+    auto *diameter = top->findChild<UnitDoubleSpinBox *>("doubleSpinBoxDiameter");
+    auto *enable = top->findChild<QCheckBox *>("chkSwitchRegistrationPins");
+    ASSERT_TRUE(x && y && diameter && enable);
+    ASSERT_TRUE(x->isEnabled()) << "the page was shown the laid-out pins";
+    EXPECT_TRUE(enable->isChecked());
+
+    manager->setProjectModified(false);
+    x->setValue(12.0);
+    ASSERT_EQ(pins.positions.size(), 2);
+    EXPECT_DOUBLE_EQ(pins.positions[0].x, -38);
+    EXPECT_DOUBLE_EQ(pins.positions[1].x, 38);
+    EXPECT_TRUE(manager->isProjectModified());
+
+    x->setValue(0.5);
+    EXPECT_TRUE(pins.positions.isEmpty());
+    EXPECT_EQ(pins.layoutError, "X offset must be between 1.00 and 49.00 mm for the current stock.");
+    x->setValue(45.0);
+    diameter->setValue(40.0);
+    EXPECT_DOUBLE_EQ(pins.datumX, 30.0) << "pulled in to 50 - 20";
+    EXPECT_DOUBLE_EQ(pins.datumY, 20.0) << "raised to the radius";
+    EXPECT_DOUBLE_EQ(x->value(), 30.0) << "the page shows the clamped inset";
+    EXPECT_EQ(pins.positions.size(), 2);
+    diameter->setValue(2.0);
+
+    manager->setProjectModified(false);
+    alignment()->setRegistrationPinOffsets(pins.datumX, pins.datumY);
+    EXPECT_FALSE(manager->isProjectModified()) << "the same insets again";
+
+    enable->click();
+    EXPECT_FALSE(pins.enabled);
+    EXPECT_TRUE(pins.positions.isEmpty());
+    EXPECT_FALSE(x->isEnabled());
+
+    project.pcbProject.preservedNewerSchema = true;
+    const QJsonObject held = pins.toJson();
+    manager->setProjectModified(false);
+    alignment()->setRegistrationPinsEnabled(true);
+    alignment()->setRegistrationPinDiameter(3.0);
+    alignment()->setRegistrationPinOffsets(7.0, 7.0);
+    EXPECT_EQ(pins.toJson(), held);
+    EXPECT_FALSE(manager->isProjectModified());
+    alignment()->refreshPages();
+    EXPECT_FALSE(enable->isEnabled()) << "a held document's pins are read only";
 }
 
 // A Top move that moved the Top side leaves the Bottom side to be lined up again, even a

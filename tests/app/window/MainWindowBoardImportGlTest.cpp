@@ -42,11 +42,18 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 using namespace fenrik::test;
@@ -463,6 +470,9 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     ASSERT_EQ(board.registrationPins.positions.size(), 2);
     EXPECT_NEAR(board.registrationPins.positions[0].x, leftPin.x + 4.0, 1e-3);
     EXPECT_NEAR(board.registrationPins.positions[0].y, leftPin.y + 3.0, 1e-3);
+    // The right pin followed the dragged one, mirrored about the stock's middle.
+    EXPECT_NEAR(board.registrationPins.positions[1].x, -(leftPin.x + 4.0), 1e-3);
+    EXPECT_NEAR(board.registrationPins.positions[1].y, leftPin.y + 3.0, 1e-3);
     const double movedPinX = board.registrationPins.positions[0].x;
     // The Bottom side knocked off the Top one, as a stray move would: entering its page lines
     // it up again by the board's outline.
@@ -576,6 +586,211 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
             .toJson()
             .toStdString(),
         QJsonDocument(reopened).toJson().toStdString());
+    SectionModals::reset();
+    qApp->setStyleSheet(QString());
+}
+
+// The world points of the layer entries' line meshes (and everything below them).
+std::vector<glm::dvec2> linePoints(Scene *scene, const QList<Graphics *> &entries)
+{
+    std::vector<glm::dvec2> points;
+    for (const Graphics *entry : entries)
+        for (const std::string &id : entry->getListMeshesUuids())
+            if (Mesh *root = scene->findMeshRecursive(id)) {
+                root->updateMatrixWorld();
+                root->traverse([&points](Mesh *mesh) {
+                    if (!mesh->geometry)
+                        return;
+                    for (const glm::vec3 &p : mesh->geometry->position.values) {
+                        const glm::vec4 w = mesh->worldMatrix * glm::vec4(p, 1.0f);
+                        points.emplace_back(w.x, w.y);
+                    }
+                });
+            }
+    return points;
+}
+
+// The middle of the box of the points, worked out here and not by the program's contours.
+glm::dvec2 boxCentre(const std::vector<glm::dvec2> &points)
+{
+    glm::dvec2 lo(std::numeric_limits<double>::max());
+    glm::dvec2 hi(-std::numeric_limits<double>::max());
+    for (const glm::dvec2 &p : points) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return (lo + hi) * 0.5;
+}
+
+// The Bottom page of the real board after its automatic alignment, the Bottom side then
+// knocked off by a stray move: the user switches the centre alignment on, clicks the Bottom
+// copy of the board outline and then the Top outline in the view. The Bottom side comes back
+// onto the Top one (held against the outlines' own extents), the correction is added onto
+// the automatic one, and all of it is kept when the project is saved and reopened.
+TEST_P(BoardImport, ACentreAlignmentOnARealBoardIsAddedToTheCorrectionAndKeptOnReopening)
+{
+    for (const BoardFile &file : kBoard)
+        if (!QFile::exists(QLatin1String(kBoardFolder) + QLatin1String(file.name)))
+            GTEST_SKIP() << "gerbv's examples are not installed (package gerbv)";
+    QStringList told;
+    SectionModals::message() = [&told](SectionModals::Kind, QWidget *, const QString &title,
+                                       const QString &text) { told << title + ": " + text; };
+    qApp->setStyleSheet(programStyleSheet());
+    importBoard();
+    if (HasFatalFailure())
+        return;
+    PCBWorkflowController *workflow = area->pcbWorkflowController();
+    ASSERT_NE(workflow, nullptr);
+    const auto pageNow = [&workflow] {
+        QWidget *page = workflow->schemePage(workflow->indexOfPage("layer_mapping"));
+        auto *stack = page ? qobject_cast<QStackedWidget *>(page->parentWidget()) : nullptr;
+        return stack ? workflow->pageId(workflow->schemeIndexOf(stack->currentWidget()))
+                     : QString();
+    };
+    const auto next = [&workflow, &pageNow] {
+        QWidget *page = workflow->schemePage(workflow->indexOfPage(pageNow()));
+        const char *name = isPCBAlignmentPage(page) ? "btnAlignmentNext" : "btnPcbPageNext";
+        if (QPushButton *button = page ? page->findChild<QPushButton *>(name) : nullptr)
+            button->click();
+        QCoreApplication::processEvents();
+    };
+    SchemeSetUpPage::of(area)->findChild<QPushButton *>("btnSetUpNext")->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pageNow(), "layer_mapping");
+    next();
+    ASSERT_EQ(pageNow(), "alignment_top");
+    next();
+    ASSERT_EQ(pageNow(), "alignment_bottom");
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const PcbProjectState &board = project.pcbProject;
+    ASSERT_EQ(board.bottomFace.alignmentState, PcbAlignmentState::Aligned)
+        << board.bottomFace.alignmentMessage.toStdString();
+    const PcbSource *outline = nullptr;
+    for (const PcbSource &source : board.sources)
+        if (source.layerType == PcbLayerType::Outline)
+            outline = &source;
+    ASSERT_NE(outline, nullptr);
+    const QString outlineId = outline->sourceId;
+    const auto sideOutline = [outlineId](int side) {
+        const ProjectData &now = ProjectManager::instance()->projectData();
+        const PcbSource *source = now.pcbProject.findSource(outlineId);
+        return source ? source->referencesForSide(now, side) : QList<Graphics *>();
+    };
+    // How far the Bottom outline stands off the Top one.
+    const auto offset = [this, &sideOutline] {
+        return boxCentre(linePoints(scene(), sideOutline(2))) -
+               boxCentre(linePoints(scene(), sideOutline(1)));
+    };
+    EXPECT_LT(glm::length(offset()), 0.05) << "lined up by the automatic alignment";
+    const QList<double> automatic = board.bottomFace.manualCorrectionTransform.matrix;
+    ASSERT_EQ(automatic.size(), 16);
+
+    ASSERT_GE(workflow->alignmentController()->applyBottomSideTranslation(
+                  glm::translate(glm::mat4(1.0f), glm::vec3(2.5f, -1.5f, 0.0f))),
+              1);
+    // The measure sees the stray move, so it would see a centre alignment that did nothing.
+    EXPECT_NEAR(offset().x, 2.5, 0.05);
+    EXPECT_NEAR(offset().y, -1.5, 0.05);
+
+    auto *page = qobject_cast<PCBAlignmentWidget *>(
+        workflow->schemePage(workflow->indexOfPage("alignment_bottom")));
+    ASSERT_NE(page, nullptr);
+    auto *centre = page->findChild<QPushButton *>("btnCenterAlignBottom");
+    ASSERT_TRUE(centre && centre->isVisible() && centre->isEnabled());
+    QApplication::setActiveWindow(window);
+    QTest::mouseClick(centre, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(workflow->isCenterAlignmentActive());
+    PCBAlignmentController *alignment = workflow->alignmentController();
+    ASSERT_EQ(alignment->centerAlignmentStep(), 2);
+    area->findChild<QAction *>(QStringLiteral("actionFitAll"))->trigger();
+    view->grabFramebuffer();
+    shoot("board_centre_pick_bottom");
+
+    // Clicks on the outline where its box touches it, the middle of each side of the board,
+    // as the user aims at the board's edge, until the step takes the pick.
+    const auto clickOutline = [this, alignment](const QList<Graphics *> &entries, int step) {
+        std::vector<glm::vec3> edges;
+        for (const Graphics *entry : entries)
+            for (const std::string &id : entry->getListMeshesUuids())
+                if (Mesh *root = scene()->findMeshRecursive(id))
+                    root->traverse([&edges](Mesh *mesh) {
+                        if (!mesh->geometry || !mesh->visible)
+                            return;
+                        const Box3 b = mesh->worldBoundingBox();
+                        const glm::vec3 c = b.center();
+                        edges.insert(edges.end(), {{b.min.x, c.y, c.z},
+                                                   {b.max.x, c.y, c.z},
+                                                   {c.x, b.min.y, c.z},
+                                                   {c.x, b.max.y, c.z}});
+                    });
+        QApplication::setActiveWindow(window);
+        for (const glm::vec3 &at : edges) {
+            const QPoint pixel = screenPoint(view, at);
+            if (!view->rect().adjusted(4, 4, -4, -4).contains(pixel))
+                continue;
+            QTest::mouseMove(view, pixel);
+            view->grabFramebuffer();
+            QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, pixel);
+            view->grabFramebuffer();
+            QCoreApplication::processEvents();
+            if (alignment->centerAlignmentStep() != step)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(clickOutline(sideOutline(2), 2)) << "no click on the Bottom outline was taken";
+    ASSERT_EQ(alignment->centerAlignmentStep(), 1);
+    EXPECT_EQ(page->centerAlignmentPrompt(), PCBAlignmentWidget::tr("Select a Top reference object."));
+    // The Top copper hides the Top outline's line: the user takes the grey Top layers away and
+    // the Top outline stays to be picked.
+    auto *showTop = page->findChild<QCheckBox *>("chkSwitchTopReference");
+    ASSERT_NE(showTop, nullptr);
+    QTest::mouseClick(showTop, Qt::LeftButton);
+    ASSERT_FALSE(showTop->isChecked());
+    ASSERT_EQ(alignment->centerAlignmentStep(), 1);
+    for (const PcbSource &source : board.sources)
+        if (source.sourceSide == PcbSourceSide::Top)
+            for (const Graphics *g : source.referencesForSide(project, 1))
+                for (const std::string &id : g->getListMeshesUuids())
+                    if (const Mesh *m = scene()->findMeshRecursive(id))
+                        EXPECT_FALSE(m->visible) << source.displayName.toStdString();
+    view->grabFramebuffer();
+    shoot("board_centre_pick_top");
+    ASSERT_TRUE(clickOutline(sideOutline(1), 1)) << "no click on the Top outline was taken";
+    EXPECT_FALSE(workflow->isCenterAlignmentActive());
+    EXPECT_EQ(board.bottomFace.alignmentState, PcbAlignmentState::Confirmed);
+    EXPECT_LT(glm::length(offset()), 0.05)
+        << "the Bottom side back on the Top one: " << board.bottomFace.alignmentMessage.toStdString();
+    const QList<double> corrected = board.bottomFace.manualCorrectionTransform.matrix;
+    ASSERT_EQ(corrected.size(), 16);
+    // Added onto the automatic correction: it takes the stray move back as well.
+    EXPECT_NEAR(corrected[12], automatic[12] - 2.5, 0.05);
+    EXPECT_NEAR(corrected[13], automatic[13] + 1.5, 0.05);
+    for (int i : {0, 1, 4, 5, 10, 15})
+        EXPECT_DOUBLE_EQ(corrected[i], automatic[i]) << i;
+    EXPECT_EQ(board.topFace.placementTransform.state, PcbTransformState::Configured);
+    EXPECT_FALSE(page->findChild<QLabel *>("labelAutoAlignmentStatus")->isVisible())
+        << "a confirmed side asks nothing of the user";
+    shoot("board_centre_aligned");
+
+    saveAndReopen();
+    if (HasFatalFailure())
+        return;
+    QCoreApplication::processEvents();
+    workflow = area->pcbWorkflowController();
+    ASSERT_NE(workflow, nullptr);
+    EXPECT_EQ(pageNow(), "alignment_bottom");
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified())
+        << "a confirmed side is not aligned again on reopening";
+    const PcbProjectState &again = ProjectManager::instance()->projectData().pcbProject;
+    EXPECT_EQ(again.bottomFace.alignmentState, PcbAlignmentState::Confirmed);
+    ASSERT_EQ(again.bottomFace.manualCorrectionTransform.matrix.size(), 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(again.bottomFace.manualCorrectionTransform.matrix[i], corrected[i], 1e-9) << i;
+    EXPECT_LT(glm::length(offset()), 0.05) << "the reopened Bottom side where it was aligned";
+    shoot("board_centre_reopened");
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
     SectionModals::reset();
     qApp->setStyleSheet(QString());
 }
