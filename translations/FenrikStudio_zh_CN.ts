@@ -5028,7 +5028,7 @@ The toolpaths made before it are kept in the operations list and can be exported
         <translation>所选轮廓的部分区域比 V 形刀的平底刀尖窄：这些区域不予雕刻，因为刀尖会切入其侧壁。刀尖更小的刀具可以雕刻这些区域。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerFourAxisJob.cpp" line="+35"/>
+        <location filename="../src/workarea/DesignAreaControllerFourAxisJob.cpp" line="+37"/>
         <source>Select three tools in rough, middle, finish order.</source>
         <translation>请按粗加工、中加工、精加工的顺序选择三把刀具。</translation>
     </message>
@@ -8818,7 +8818,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+330"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+397"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已对齐到顶面参考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -10564,7 +10564,7 @@ attached to the tool</source>
 <context>
     <name>PcbCopperToolRecommendation</name>
     <message>
-        <location filename="../src/pcb/PcbCopperToolRecommendation.cpp" line="+11"/>
+        <location filename="../src/pcb/PcbCopperToolRecommendation.cpp" line="+13"/>
         <source>Confirm the PCB outline before recommending copper tools.</source>
         <translation>推荐铜层刀具前，请先确认 PCB 外形。</translation>
     </message>
@@ -14581,7 +14581,7 @@ Please calculate tools on the current scheme page first.</source>
         <translation>速度</translation>
     </message>
     <message>
-        <location line="+101"/>
+        <location line="+97"/>
         <source>Close</source>
         <translation>关闭</translation>
     </message>
@@ -14646,7 +14646,7 @@ Please calculate tools on the current scheme page first.</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
-        <location line="+80"/>
+        <location line="+94"/>
         <source>1. Select NC File</source>
         <translation>1. 选择 NC 文件</translation>
     </message>
@@ -14706,18 +14706,18 @@ Please calculate tools on the current scheme page first.</source>
         <translation>第 %1 步，共 %2 步</translation>
     </message>
     <message>
-        <location line="-398"/>
+        <location line="-412"/>
         <source>3D preview unavailable: %1</source>
         <translation>3D 预览不可用：%1</translation>
     </message>
     <message>
-        <location line="-50"/>
+        <location line="-46"/>
         <location line="+3"/>
         <source>Controls</source>
         <translation>控制</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+46"/>
         <source>3D preview on the CPU (the GPU preview failed: %1)</source>
         <translation>CPU 上的 3D 预览（GPU 预览失败：%1）</translation>
     </message>

@@ -5028,7 +5028,7 @@ The toolpaths made before it are kept in the operations list and can be exported
         <translation>所選輪廓的部分區域比 V 形刀的平底刀尖窄：這些區域不予雕刻，因為刀尖會切入其側壁。刀尖更小的刀具可以雕刻這些區域。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerFourAxisJob.cpp" line="+35"/>
+        <location filename="../src/workarea/DesignAreaControllerFourAxisJob.cpp" line="+37"/>
         <source>Select three tools in rough, middle, finish order.</source>
         <translation>請按粗加工、中加工、精加工的順序選擇三把刀具。</translation>
     </message>
@@ -8818,7 +8818,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+330"/>
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+397"/>
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已對齊到頂面參考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -10564,7 +10564,7 @@ attached to the tool</source>
 <context>
     <name>PcbCopperToolRecommendation</name>
     <message>
-        <location filename="../src/pcb/PcbCopperToolRecommendation.cpp" line="+11"/>
+        <location filename="../src/pcb/PcbCopperToolRecommendation.cpp" line="+13"/>
         <source>Confirm the PCB outline before recommending copper tools.</source>
         <translation>推薦銅層刀具前，請先確認 PCB 外形。</translation>
     </message>
@@ -14581,7 +14581,7 @@ Please calculate tools on the current scheme page first.</source>
         <translation>速度</translation>
     </message>
     <message>
-        <location line="+101"/>
+        <location line="+97"/>
         <source>Close</source>
         <translation>關閉</translation>
     </message>
@@ -14646,7 +14646,7 @@ Please calculate tools on the current scheme page first.</source>
         <translation>刀路 %1</translation>
     </message>
     <message>
-        <location line="+80"/>
+        <location line="+94"/>
         <source>1. Select NC File</source>
         <translation>1. 選擇 NC 檔案</translation>
     </message>
@@ -14706,18 +14706,18 @@ Please calculate tools on the current scheme page first.</source>
         <translation>第 %1 步，共 %2 步</translation>
     </message>
     <message>
-        <location line="-398"/>
+        <location line="-412"/>
         <source>3D preview unavailable: %1</source>
         <translation>3D 預覽無法使用：%1</translation>
     </message>
     <message>
-        <location line="-50"/>
+        <location line="-46"/>
         <location line="+3"/>
         <source>Controls</source>
         <translation>控制</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+46"/>
         <source>3D preview on the CPU (the GPU preview failed: %1)</source>
         <translation>CPU 上的 3D 預覽（GPU 預覽失敗：%1）</translation>
     </message>
