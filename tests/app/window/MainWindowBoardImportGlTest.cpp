@@ -44,6 +44,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 
 #include <cmath>
 
