@@ -586,10 +586,12 @@ protected:
     }
 
     // The second half of every road: preview and simulation, export, save, a new start,
-    // reopen and export again to the same program.
+    // reopen and export again to the same program. The English road plays into the program
+    // until the cut is seen; the Chinese one, the same road, stops once the tool moves.
     void previewExportSaveReopenExport()
     {
-        previewCutsTheStock();
+        previewCutsTheStock("mode_road", {}, nullptr,
+                            GetParam().language == 0 ? Play::UntilCut : Play::UntilMoving);
         if (HasFatalFailure())
             return;
         const QByteArray first = exportProgram(QStringLiteral("first.nc"));
