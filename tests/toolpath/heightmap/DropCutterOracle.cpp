@@ -52,9 +52,12 @@ double edgeContact(const Tool &tool, const glm::dvec3 &p, const glm::dvec3 &q, d
     double hi = std::min(1.0, (-B + std::sqrt(disc)) / (2.0 * A));
     if (lo > hi)
         return kNone;
+    // The search asks f some eighty times an edge: a plain root, not std::hypot, which took a
+    // third of the oracle's time; millimetre coordinates neither overflow nor underflow.
     const auto f = [&](double s) {
         const double px = p.x + s * dx, py = p.y + s * dy, pz = p.z + s * (q.z - p.z);
-        const double r = std::min(std::hypot(px - x, py - y), tool.radius);
+        const double r =
+            std::min(std::sqrt((px - x) * (px - x) + (py - y) * (py - y)), tool.radius);
         return pz - profileHeight(tool, r);
     };
     const double g = (std::sqrt(5.0) - 1.0) / 2.0;
