@@ -155,15 +155,17 @@ set(FENRIK_TEST_RESULTS ${PROJECT_BINARY_DIR}/test-results)
 
 # fenrik_register_gtest(<program> [SOURCES ...] [SHARDS n] [SLOW filter]
 #                       [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s] [MEMORY_GB n]
-#                       [LOCKS ...])
+#                       [SLOW_MEMORY_GB n] [SLOW_SHARDS n] [LOCKS ...])
 # SOURCES are counted for TEST macros to choose the number of shards unless
 # SHARDS is given. SLOW is a GoogleTest filter (A.b:C.*) of cases that run as
 # one more entry labelled "slow", left out of the shards. MEMORY_GB is the most
 # memory a shard takes: scripts/test hands CTest the memory the machine has, and
-# CTest starts no more such shards at once than fit in it. LOCKS name what only one
+# CTest starts no more such shards at once than fit in it; SLOW_MEMORY_GB, when
+# given, is the slow entries' own, and SLOW_SHARDS splits the slow cases over that
+# many entries (a process keeps what a heavy case took). LOCKS name what only one
 # entry may hold at a time (a fixed port), across programs and their shards.
 function(fenrik_register_gtest name)
-    cmake_parse_arguments(ARG "" "SHARDS;SLOW;TIMEOUT;MEMORY_GB" "SOURCES;LABELS;ENVIRONMENT;LOCKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS;SLOW;TIMEOUT;MEMORY_GB;SLOW_MEMORY_GB;SLOW_SHARDS" "SOURCES;LABELS;ENVIRONMENT;LOCKS" ${ARGN})
     # Every program, for the checks across them in tests/layout.
     set_property(GLOBAL APPEND PROPERTY FENRIK_TEST_PROGRAMS ${name})
     set(screen FALSE)
@@ -229,16 +231,31 @@ function(fenrik_register_gtest name)
         endif()
         list(APPEND entries ${test})
     endforeach()
-    if(ARG_SLOW)
+    set(slow_entries)
+    if(ARG_SLOW AND ARG_SLOW_SHARDS GREATER 1)
+        math(EXPR last "${ARG_SLOW_SHARDS} - 1")
+        foreach(k RANGE ${last})
+            set(test ${name}.slow.${k})
+            add_test(NAME ${test} COMMAND ${name} --gtest_filter=${ARG_SLOW})
+            set_tests_properties(${test} PROPERTIES
+                ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SLOW_SHARDS};GTEST_SHARD_INDEX=${k};GTEST_OUTPUT=xml:${FENRIK_TEST_RESULTS}/${test}.xml"
+                TIMEOUT ${ARG_TIMEOUT} LABELS "slow;${ARG_LABELS}")
+            list(APPEND slow_entries ${test})
+        endforeach()
+    elseif(ARG_SLOW)
         set(test ${name}.slow)
         add_test(NAME ${test} COMMAND ${name} --gtest_filter=${ARG_SLOW})
         set_tests_properties(${test} PROPERTIES
             ENVIRONMENT "${env};GTEST_OUTPUT=xml:${FENRIK_TEST_RESULTS}/${test}.xml"
             TIMEOUT ${ARG_TIMEOUT} LABELS "slow;${ARG_LABELS}")
-        list(APPEND entries ${test})
+        list(APPEND slow_entries ${test})
     endif()
+    list(APPEND entries ${slow_entries})
     if(ARG_MEMORY_GB)
         set_tests_properties(${entries} PROPERTIES RESOURCE_GROUPS "memory_gb:${ARG_MEMORY_GB}")
+    endif()
+    if(slow_entries AND ARG_SLOW_MEMORY_GB)
+        set_tests_properties(${slow_entries} PROPERTIES RESOURCE_GROUPS "memory_gb:${ARG_SLOW_MEMORY_GB}")
     endif()
     if(ARG_LOCKS)
         set_tests_properties(${entries} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
@@ -267,12 +284,13 @@ function(fenrik_moc_only_when_needed target)
 endfunction()
 
 # fenrik_add_test(<name> [GUI|SCREEN] SOURCES ... LIBS ... [SHARDS n] [SLOW filter]
-#                 [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s] [MEMORY_GB n] [LOCKS ...])
+#                 [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s] [MEMORY_GB n]
+#                 [SLOW_MEMORY_GB n] [SLOW_SHARDS n] [LOCKS ...])
 # One GoogleTest program per area. GUI: the program runs a QApplication
 # (widgets, offscreen platform) and links the widget test helpers. SCREEN: as
 # GUI, on the X platform whenever DISPLAY is set (tests that grab the screen).
 function(fenrik_add_test name)
-    cmake_parse_arguments(ARG "GUI;SCREEN" "SHARDS;SLOW;TIMEOUT;MEMORY_GB" "SOURCES;LIBS;ENVIRONMENT;LABELS;LOCKS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;SCREEN" "SHARDS;SLOW;TIMEOUT;MEMORY_GB;SLOW_MEMORY_GB;SLOW_SHARDS" "SOURCES;LIBS;ENVIRONMENT;LABELS;LOCKS" ${ARGN})
     if(ARG_SCREEN)
         set(ARG_GUI TRUE)
         set(main fenrik_testmain_screen)
@@ -290,7 +308,7 @@ function(fenrik_add_test name)
     fenrik_moc_only_when_needed(${name} ${ARG_SOURCES})
     fenrik_use_shared_pch(${name} test)
     set(pass)
-    foreach(opt SHARDS SLOW TIMEOUT MEMORY_GB)
+    foreach(opt SHARDS SLOW TIMEOUT MEMORY_GB SLOW_MEMORY_GB SLOW_SHARDS)
         if(ARG_${opt})
             list(APPEND pass ${opt} ${ARG_${opt}})
         endif()

@@ -245,10 +245,13 @@ FclReference::ToolStack toolStackInside(const fouraxis::ToolBody &tool, double m
     return stack;
 }
 
-ProgramAudit auditProgramWithFcl(const std::string &program, const FclReference &reference,
-                                 const std::map<std::int32_t, fouraxis::ToolBody> &tools,
-                                 double safeRadius, std::optional<std::int32_t> onlyTool,
-                                 double margin)
+namespace {
+
+// The audit's walk over the program; with firstContactEnds, it stops at the first contact.
+ProgramAudit walkProgramWithFcl(const std::string &program, const FclReference &reference,
+                                const std::map<std::int32_t, fouraxis::ToolBody> &tools,
+                                double safeRadius, std::optional<std::int32_t> onlyTool,
+                                double margin, bool firstContactEnds)
 {
     std::map<std::int32_t, FclReference::ToolStack> stacks;
     for (const auto &[number, tool] : tools)
@@ -280,13 +283,33 @@ ProgramAudit auditProgramWithFcl(const std::string &program, const FclReference 
                     previous->a + s * (p.a - previous->a));
                 const auto stack = stacks.find(p.tool);
                 if (stack != stacks.end() ? reference.collidesStack(stack->second, pose)
-                                          : reference.collides(tools.at(p.tool), pose))
+                                          : reference.collides(tools.at(p.tool), pose)) {
                     ++audit.contacts;
+                    if (firstContactEnds)
+                        return audit;
+                }
             }
         }
         previous = &p;
     }
     return audit;
+}
+
+} // namespace
+
+ProgramAudit auditProgramWithFcl(const std::string &program, const FclReference &reference,
+                                 const std::map<std::int32_t, fouraxis::ToolBody> &tools,
+                                 double safeRadius, std::optional<std::int32_t> onlyTool,
+                                 double margin)
+{
+    return walkProgramWithFcl(program, reference, tools, safeRadius, onlyTool, margin, false);
+}
+
+bool programTouchesByFcl(const std::string &program, const FclReference &reference,
+                         const std::map<std::int32_t, fouraxis::ToolBody> &tools,
+                         std::optional<std::int32_t> onlyTool, double margin)
+{
+    return walkProgramWithFcl(program, reference, tools, 0, onlyTool, margin, true).contacts > 0;
 }
 
 } // namespace fouraxistest

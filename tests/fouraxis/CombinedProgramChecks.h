@@ -59,6 +59,12 @@ ProgramAudit auditProgramWithFcl(const std::string &program, const FclReference 
                                  double safeRadius, std::optional<std::int32_t> onlyTool = {},
                                  double margin = 0);
 
+// Whether the same audit finds any contact, ending at the first: the check that an audit
+// can fail, on a program made to gouge.
+bool programTouchesByFcl(const std::string &program, const FclReference &reference,
+                         const std::map<std::int32_t, fouraxis::ToolBody> &tools,
+                         std::optional<std::int32_t> onlyTool = {}, double margin = 0);
+
 // The tool body to its whole length, less margin all round, as an FCL stack: the ball of a
 // ball or tapered ball end, then cylinders 0.25 mm long inside the profile, then the holder.
 FclReference::ToolStack toolStackInside(const fouraxis::ToolBody &tool, double margin);

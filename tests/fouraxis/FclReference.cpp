@@ -6,15 +6,17 @@
 
 namespace fouraxistest {
 
+// The part's tree of oriented boxes: with OBBRSS, FCL fitted each query shape's volume by an
+// eigen decomposition, over half of an audit's time; the answer is the same either way.
 struct FclReference::Private
 {
-    std::shared_ptr<fcl::BVHModel<fcl::OBBRSSd>> model;
+    std::shared_ptr<fcl::BVHModel<fcl::OBBd>> model;
     std::unique_ptr<fcl::CollisionObjectd> object;
 };
 
 FclReference::FclReference(const fouraxis::MeshCollisionGeometry &geometry) : d(new Private)
 {
-    d->model = std::make_shared<fcl::BVHModel<fcl::OBBRSSd>>();
+    d->model = std::make_shared<fcl::BVHModel<fcl::OBBd>>();
     d->model->beginModel();
     for (const fouraxis::CollisionTriangle &t : geometry.triangles) {
         d->model->addTriangle(fcl::Vector3d(t.v[0][0], t.v[0][1], t.v[0][2]),

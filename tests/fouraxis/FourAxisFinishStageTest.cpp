@@ -175,9 +175,7 @@ TEST(FourAxisFinishStage, TheFinishBlockPassesTheGougeAuditThatCanFail)
                    m.suffix().str();
         pushed += line + "\n";
     }
-    EXPECT_GT(fouraxistest::auditProgramWithFcl(pushed, fcl, tools, r->safeRadius, 3, kTouchMargin)
-                  .contacts,
-              0);
+    EXPECT_TRUE(fouraxistest::programTouchesByFcl(pushed, fcl, tools, 3, kTouchMargin));
 }
 
 } // namespace finishstage_cases

@@ -164,7 +164,7 @@ TEST(FourAxisMiddleStage, TheRestBlockPassesTheGougeAuditThatCanFail)
                    m.suffix().str();
         pushed += line + "\n";
     }
-    EXPECT_GT(fouraxistest::auditProgramWithFcl(pushed, fcl, tools, r->safeRadius, 2).contacts, 0);
+    EXPECT_TRUE(fouraxistest::programTouchesByFcl(pushed, fcl, tools, 2));
 }
 
 // A bar the rough tool reaches all round leaves no rest: the middle stage returns without a

@@ -202,7 +202,7 @@ TEST(MiddleFileRoad, PartFromIntersectionsToProgram)
             (*p)[1] -= 3 * r[1];
         }
     const auto sunkProgram = mt::buildMiddleFinishProgram(sunk, tool, 600, true);
-    EXPECT_GT(fouraxistest::auditProgramWithFcl(sunkProgram.text, reference, tools, 0).contacts, 0);
+    EXPECT_TRUE(fouraxistest::programTouchesByFcl(sunkProgram.text, reference, tools));
 }
 
 } // namespace middlefileroadtest

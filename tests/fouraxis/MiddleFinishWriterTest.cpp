@@ -217,9 +217,8 @@ TEST(MiddleFinishWriter, ProgramOfTheConnectedPathIsClearByFcl)
     CutterShape cylinder = kBall;
     cylinder.variant = 0;
     const auto dug = mt::connectMiddlePaths(rows, mesh, cylinder, mt::MiddleConnectionSettings{});
-    const auto bad = fouraxistest::auditProgramWithFcl(
-        mt::buildMiddleFinishProgram(dug, kBall, 600, true).text, reference, tools, 0);
-    EXPECT_GT(bad.contacts, 0);
+    EXPECT_TRUE(fouraxistest::programTouchesByFcl(
+        mt::buildMiddleFinishProgram(dug, kBall, 600, true).text, reference, tools));
 }
 
 } // namespace middlewritertest

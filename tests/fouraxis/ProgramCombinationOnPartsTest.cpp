@@ -109,7 +109,7 @@ TEST(ProgramCombinationOnParts, HandoffsClearThePartByAnIndependentCheck)
     };
     const std::string unsafe =
         fouraxis::combineFourAxisPrograms(entries(blocked), {safeRadius, anything});
-    EXPECT_GT(fouraxistest::auditProgramWithFcl(unsafe, reference, tools, safeRadius).contacts, 0);
+    EXPECT_TRUE(fouraxistest::programTouchesByFcl(unsafe, reference, tools));
 }
 
 } // namespace

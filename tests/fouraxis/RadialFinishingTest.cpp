@@ -490,8 +490,7 @@ TEST_P(RadialFinishingOnParts, TheFinishingProgramPassesTheFclAuditThatCanFail)
                    m.suffix().str();
         pushed += line + "\n";
     }
-    EXPECT_GT(fouraxistest::auditProgramWithFcl(pushed, fcl, tools, safe, 1, kTouchMargin).contacts,
-              0);
+    EXPECT_TRUE(fouraxistest::programTouchesByFcl(pushed, fcl, tools, 1, kTouchMargin));
 }
 
 INSTANTIATE_TEST_SUITE_P(PackagedParts, RadialFinishingOnParts,

@@ -47,6 +47,7 @@
 #include <QTest>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>

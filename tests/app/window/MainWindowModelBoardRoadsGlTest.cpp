@@ -494,14 +494,19 @@ protected:
         return box;
     }
 
-    // The preview from the list's button, played (a fifth of it at least): the stock is drawn,
-    // and cut where the toolpaths run; then the road's own step (if any) while the preview
-    // runs, and the preview is left again. The screenshots' names begin with shots; stalled,
-    // when given, is the longest the window stood still while the program was loaded and
-    // played (the test's own grabs of the view left out).
+    // How far a preview plays before the road's own step: into the program until the cut is
+    // seen, or only until the tool moves, where another language's run of the same road
+    // plays the long program and this one shows its texts and pictures.
+    enum class Play { UntilCut, UntilMoving };
+
+    // The preview from the list's button, played (a twentieth of it at least): the stock is
+    // drawn, and cut where the toolpaths run; then the road's own step (if any) while the
+    // preview runs, and the preview is left again. The screenshots' names begin with shots;
+    // stalled, when given, is the longest the window stood still while the program was loaded
+    // and played (the test's own grabs of the view left out).
     void previewCutsTheStock(const std::string &shots = "mode_road",
                              const std::function<void(SimulationControls &)> &whileCut = {},
-                             qint64 *stalled = nullptr)
+                             qint64 *stalled = nullptr, Play play = Play::UntilCut)
     {
         SimulationControls *controls = area->findChild<SimulationControls *>();
         ASSERT_NE(controls, nullptr);
@@ -552,6 +557,19 @@ protected:
         stall = std::make_unique<StallMeter>();
         bar->findChild<QPushButton *>(QStringLiteral("btnPreviewPlayOrStop"))->click();
         stocksim::DexelVisualizer &run = controls->visualizer();
+        if (play == Play::UntilMoving) {
+            ASSERT_TRUE(waitUntil([&] { return run.currentMove() > 0 || run.isFinished(); },
+                                  240000))
+                << run.statusText() << " " << layer->failureText();
+            if (stalled)
+                *stalled = std::max(longest, stall->longestMs());
+            shoot((shots + "_playing").c_str());
+            if (whileCut)
+                whileCut(*controls);
+            area->findChild<QPushButton *>(QStringLiteral("btnTxtExitPreview"))->click();
+            EXPECT_FALSE(area->isPreviewActive());
+            return;
+        }
         ASSERT_TRUE(waitUntil(
             [&] {
                 // Part of the program is enough to see the stock being cut: a relief's whole
@@ -635,10 +653,12 @@ protected:
     }
 
     // The second half of every road: preview and simulation, export, save, a new start,
-    // reopen and export again to the same program.
+    // reopen and export again to the same program. The English road plays into the program
+    // until the cut is seen; the Chinese one, the same road, stops once the tool moves.
     void previewExportSaveReopenExport()
     {
-        previewCutsTheStock();
+        previewCutsTheStock("mode_road", {}, nullptr,
+                            GetParam().language == 0 ? Play::UntilCut : Play::UntilMoving);
         if (HasFatalFailure())
             return;
         const QByteArray first = exportProgram(QStringLiteral("first.nc"));
@@ -1079,6 +1099,8 @@ TEST_P(ModelBoardRoad, TheFourAxisJobRoughsAndFinishesTheScrewAndExportsItsProgr
     // The program played on the bar from the list's preview button: the bar turns under the
     // tool and is seen cut where the toolpaths run. Its hundreds of thousands of moves are read,
     // cut and meshed without the window freezing, and Stop takes the run back to its start.
+    // Playing into them is minutes of CPU: the English road does, the Chinese one stops as soon
+    // as the tool moves, for the preview's texts and pictures in its language.
     qint64 stalled = 0;
     previewCutsTheStock(
         "mode_fouraxis",
@@ -1097,7 +1119,7 @@ TEST_P(ModelBoardRoad, TheFourAxisJobRoughsAndFinishesTheScrewAndExportsItsProgr
             EXPECT_FALSE(area->previewSimulation()->isPlaying());
             shoot("mode_fouraxis_stopped");
         },
-        &stalled);
+        &stalled, GetParam().language == 0 ? Play::UntilCut : Play::UntilMoving);
     // Printed, not asserted: on a loaded machine the scheduler decides it.
     RecordProperty("longest_preview_stall_ms", int(stalled));
     std::cout << "four-axis preview: longest stall " << stalled << " ms" << std::endl;

@@ -30,7 +30,7 @@ bool insideXY(const Triangle &t, double x, double y)
 
 double vertexContact(const Tool &tool, const glm::dvec3 &v, double x, double y)
 {
-    const double r = std::hypot(v.x - x, v.y - y);
+    const double r = std::sqrt((v.x - x) * (v.x - x) + (v.y - y) * (v.y - y));
     return r <= tool.radius ? v.z - profileHeight(tool, r) : kNone;
 }
 
@@ -52,9 +52,12 @@ double edgeContact(const Tool &tool, const glm::dvec3 &p, const glm::dvec3 &q, d
     double hi = std::min(1.0, (-B + std::sqrt(disc)) / (2.0 * A));
     if (lo > hi)
         return kNone;
+    // The search asks f some eighty times an edge: plain roots here and above, not std::hypot,
+    // which took a third of the oracle's time; millimetres neither overflow nor underflow.
     const auto f = [&](double s) {
         const double px = p.x + s * dx, py = p.y + s * dy, pz = p.z + s * (q.z - p.z);
-        const double r = std::min(std::hypot(px - x, py - y), tool.radius);
+        const double r =
+            std::min(std::sqrt((px - x) * (px - x) + (py - y) * (py - y)), tool.radius);
         return pz - profileHeight(tool, r);
     };
     const double g = (std::sqrt(5.0) - 1.0) / 2.0;
@@ -93,7 +96,7 @@ double facetContact(const Tool &tool, const Triangle &t, double x, double y)
         n = -n;
     if (n.z < 1e-12)
         return kNone; // a wall: its edges answer
-    const double nxy = std::hypot(n.x, n.y);
+    const double nxy = std::sqrt(n.x * n.x + n.y * n.y);
     double cx = x, cy = y;
     if (nxy > 0.0) {
         const double flat = tool.radius - tool.cornerRadius;
