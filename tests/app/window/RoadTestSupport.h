@@ -300,6 +300,7 @@ private:
 
 // Starts the preview from the operation list's button and waits until its simulation is ready
 // and the stock is drawn in the view; the stock layer, or null with a failure that says why.
+// The four-axis stock takes a minute to build on a loaded two-core machine, hence the waits.
 inline SimulationStockLayer *previewUntilStockShows(CutterPathDesignArea *area, MainWidget *view,
                                                     const QStringList &warnings)
 {
@@ -314,7 +315,7 @@ inline SimulationStockLayer *previewUntilStockShows(CutterPathDesignArea *area, 
                 return area->previewSimulation()->isReady() &&
                        bar->findChild<QWidget *>(QStringLiteral("previewPlaybackWgt"))->isVisible();
             },
-            60000)) {
+            180000)) {
         ADD_FAILURE() << "the simulation is not ready: " << warnings.join('\n').toStdString();
         return nullptr;
     }
@@ -327,7 +328,7 @@ inline SimulationStockLayer *previewUntilStockShows(CutterPathDesignArea *area, 
             [&] {
                 return layer->meshesShown() > 0;
             },
-            60000)) {
+            180000)) {
         ADD_FAILURE() << "the stock is not drawn: " << layer->failureText();
         return nullptr;
     }
