@@ -2,19 +2,24 @@
 
 #include "DesignAreaController.h"
 
+#include "PCBDerivedGraphics.h"
 #include "PCBGeneratedOutline.h"
 #include "PCBLayerGeometry.h"
 #include "PCBOutlineContours.h"
 #include "PCBOutlineFilter.h"
 #include "PCBOutlineState.h"
 #include "PCBStrategySync.h"
+#include "PCBWorkflowController.h"
 
 #include <pcb/PcbCopperContours.h>
 #include <pcb/PcbGeneratedOutline.h>
 #include <pcb/PcbOutlineContour.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
+#include <project/PathType.h>
 #include <project/Paths.h>
+#include <project/operation/Contour2DPath.h>
+#include <project/operation/SupportTabInfo.h>
 #include <project/ProjectData.h>
 #include <render/primitives/LineGeometry.h>
 #include <render/primitives/Mesh.h>
@@ -25,6 +30,7 @@
 #include <glm/vec3.hpp>
 
 #include <cmath>
+#include <cstring>
 
 #include <algorithm>
 #include <map>
@@ -50,7 +56,34 @@ std::map<std::string, SplitMesh> &splitMeshes()
 
 const glm::vec3 kLoopColour(0.1f, 0.6f, 1.0f);
 
-std::string addLoopMesh(const Clip::PathD &loop, float z, const std::string &name, Scene *scene)
+const char *const kLoopIdMark = "pcb-loop:";
+
+// "pcb-loop:<c|o>:<n>:<mesh id>", the mesh's n-th loop as copper or outline: made again from
+// the same mesh after a reopening (loops are not saved) it is the one the operations name.
+std::string loopMeshId(const std::string &source, bool copper, std::size_t index)
+{
+    return std::string(kLoopIdMark) + (copper ? "c:" : "o:") + std::to_string(index) + ":" + source;
+}
+
+bool parseLoopMeshId(const std::string &id, std::string &source, bool &copper)
+{
+    const std::size_t head = std::strlen(kLoopIdMark);
+    if (id.rfind(kLoopIdMark, 0) != 0 || id.size() < head + 2 || id[head + 1] != ':' ||
+        (id[head] != 'c' && id[head] != 'o'))
+        return false;
+    copper = id[head] == 'c';
+    const std::size_t end = id.find(':', head + 2);
+    if (end == std::string::npos || end == head + 2 || end + 1 >= id.size())
+        return false;
+    for (std::size_t i = head + 2; i < end; ++i)
+        if (id[i] < '0' || id[i] > '9')
+            return false;
+    source = id.substr(end + 1);
+    return true;
+}
+
+std::string addLoopMesh(const Clip::PathD &loop, float z, const std::string &id,
+                        const std::string &name, Scene *scene)
 {
     std::vector<PcbContourPoint> points;
     points.reserve(loop.size());
@@ -66,6 +99,9 @@ std::string addLoopMesh(const Clip::PathD &loop, float z, const std::string &nam
     auto *geometry = new LineGeometry;
     geometry->position.setData(positions);
     auto *mesh = new Mesh(geometry, new MeshBasicLineMaterial(kLoopColour), MeshKind::Shape);
+    mesh->id = id;
+    if (Mesh *stale = scene->findMeshRecursive(id))
+        scene->removeMesh(stale);
     mesh->name = name;
     mesh->pickable = false;
     mesh->setVisible(false);
@@ -150,7 +186,7 @@ QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
         PcbPlacementMatrix world{};
         if (!mesh || !lineMeshWorldSegments(mesh, xyz, world))
             continue;
-        SplitMesh &split = splitMeshes()[mesh->id];
+        SplitMesh &split = splitMeshes()[(copper ? "c:" : "o:") + mesh->id];
         if (split.vertices != xyz.size() || split.world != world || split.loops.empty() ||
             !loopsStillThere(split, scene)) {
             for (const std::string &old : split.loops)
@@ -168,7 +204,9 @@ QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
                                                   world[10] * xyz[2] + world[14]
                                             : 0.0f;
             for (const Clip::PathD &loop : loops) {
-                const std::string made = addLoopMesh(loop, z, mesh->name, scene);
+                const std::string made =
+                    addLoopMesh(loop, z, loopMeshId(mesh->id, copper, split.loops.size()),
+                                mesh->name, scene);
                 if (!made.empty())
                     split.loops.push_back(made);
             }
@@ -347,4 +385,85 @@ PcbDrillInvalidation sceneDrillInvalidation(ProjectData &project, DesignAreaCont
     return [&project, controller](int side, const QList<PcbDrillGroup> &groups) {
         invalidateDrillOperations(project, side, groups, controller);
     };
+}
+
+namespace {
+
+// Made again as it was made: the loops of a mesh, a mesh's filtered copy, a generated outline;
+// what they were made of first. Saved files bound nothing here: the nesting of ids is.
+bool restoreDerivedMesh(ProjectData &project, const std::string &id, Scene *scene, int depth)
+{
+    if (scene->findMeshRecursive(id))
+        return true;
+    if (depth > 4)
+        return false;
+    std::string source;
+    bool copper = false;
+    int side = 0;
+    if (parseLoopMeshId(id, source, copper)) {
+        if (!restoreDerivedMesh(project, source, scene, depth + 1))
+            return false;
+        closedLoopMeshIds({QString::fromStdString(source)}, copper, scene);
+    } else if (parsePcbFilteredMeshId(id, source, side)) {
+        if (!restoreDerivedMesh(project, source, scene, depth + 1))
+            return false;
+        std::vector<std::string> one{source};
+        filterOutlineFromMachiningMeshes(project, side, one, scene);
+    } else {
+        return restoreGeneratedOutline(project, id, scene);
+    }
+    return scene->findMeshRecursive(id) != nullptr;
+}
+
+} // namespace
+
+int restorePcbDerivedMeshes(ProjectData &project, DesignAreaController *controller)
+{
+    splitMeshes().clear();
+    forgetOutlineFilterCopies();
+    forgetGeneratedOutlines();
+    Scene *scene = controller ? controller->scene() : nullptr;
+    if (!scene)
+        return 0;
+    std::vector<std::string> wanted;
+    std::vector<Contour2DPath *> contours;
+    for (const auto &entry : project.designItems) {
+        if (!entry.second)
+            continue;
+        for (Paths *operation : entry.second->getPathList()) {
+            if (!operation)
+                continue;
+            for (const std::string &id : operation->getSelectedMeshes())
+                wanted.push_back(id);
+            if (operation->getType() == PathType::kContour2D)
+                contours.push_back(static_cast<Contour2DPath *>(operation));
+        }
+        for (const Graphics *g : entry.second->getGraphicsList())
+            if (g && (pcbDerivedKind(*g) == 2 || pcbDerivedKind(*g) == 3))
+                for (const std::string &id : g->getListMeshesUuids())
+                    wanted.push_back(id);
+    }
+    int missing = 0;
+    for (const std::string &id : wanted)
+        if (!restoreDerivedMesh(project, id, scene, 0))
+            ++missing;
+    // An outline's tabs hang under the loop they hold, and went with it: each again where the
+    // record keeps it, hidden as the run left it.
+    for (Contour2DPath *contour : contours) {
+        std::vector<SupportTabInfo> remade;
+        for (const SupportTabInfo &tab : contour->getSupportTabList()) {
+            if (tab.idmesh.empty() || scene->findMeshRecursive(tab.idmesh))
+                continue;
+            Mesh *loop = scene->findMeshRecursive(tab.mesh_uuid);
+            if (!loop)
+                continue;
+            loop->updateMatrixWorld();
+            Mesh *marker = controller->attachTabMarker(
+                loop, glm::vec3(tab.positionx, tab.positiony, tab.positionz), tab.length * 0.5f);
+            marker->id = tab.idmesh;
+            remade.push_back(tab);
+        }
+        controller->setTabMarkersVisible(remade, false);
+    }
+    return missing;
 }
