@@ -713,5 +713,63 @@ TEST_F(PcbBoardGeneration, AReopenedBoardRecalculatesAndExportsTheSamePrograms)
     }
 }
 
+// The Protel board's edge is drawn as a 0.127 mm line, which the layer holds as its two edges.
+// The board is cut out once, along the line's middle: the loop the outline machines is the
+// square the file's own edge coordinates draw (4.134 in), and neither edge is cut beside it.
+TEST_F(PcbBoardGeneration, AnEdgeDrawnAsALineIsCutOnceAlongItsMiddle)
+{
+    const QString outline = kBoard + QStringLiteral(".GM1");
+    if (!QFile::exists(outline))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    // The edge's coordinates as the file gives them: the moves drawn with the edge aperture
+    // (D58), in thousandths of an inch, modal.
+    QFile text(outline);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    double low[2] = {1e9, 1e9}, high[2] = {-1e9, -1e9};
+    bool edge = false;
+    double at[2] = {0.0, 0.0};
+    const QRegularExpression move(QStringLiteral("^(?:X(-?\\d+))?(?:Y(-?\\d+))?D0[12]\\*$"));
+    for (const QString &raw : QString::fromLatin1(text.readAll()).split('\n')) {
+        const QString line = raw.trimmed();
+        if (QRegularExpression(QStringLiteral("^D\\d+\\*$")).match(line).hasMatch())
+            edge = line == QLatin1String("D58*");
+        const auto m = move.match(line);
+        if (!m.hasMatch())
+            continue;
+        for (int k = 0; k < 2; ++k)
+            if (!m.captured(k + 1).isEmpty())
+                at[k] = m.captured(k + 1).toDouble() * 0.0254;
+        if (!edge)
+            continue;
+        for (int k = 0; k < 2; ++k) {
+            low[k] = std::min(low[k], at[k]);
+            high[k] = std::max(high[k], at[k]);
+        }
+    }
+    ASSERT_NEAR(high[0] - low[0], 105.0036, 1e-3);
+    ASSERT_NEAR(high[1] - low[1], 105.0036, 1e-3);
+
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({kBoard + ".GTL", outline}));
+    planBoard();
+    PcbGenerationTables tables;
+    QString message;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_EQ(records.size(), 1) << message.toStdString();
+    ASSERT_EQ(records.front()->getType(), PathType::kContour2D);
+    const std::vector<Hole> loops = loopsOf(records.front()->getSelectedMeshes());
+    ASSERT_FALSE(loops.empty());
+    const auto board = std::max_element(loops.begin(), loops.end(),
+                                        [](const Hole &a, const Hole &b) {
+                                            return a.diameter < b.diameter;
+                                        });
+    EXPECT_NEAR(board->diameter, high[0] - low[0], 0.01);
+    for (auto loop = loops.begin(); loop != loops.end(); ++loop)
+        if (loop != board)
+            EXPECT_LT(loop->diameter, board->diameter - 1.0)
+                << "a second cut beside the edge, " << loop->diameter << " mm wide";
+    qDeleteAll(records);
+}
+
 } // namespace
 } // namespace controllertest
