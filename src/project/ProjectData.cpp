@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QJsonArray>
 
+#include <utility>
+
 namespace {
 
 // Collet codes 0..4 and their diameters in mm.
@@ -126,7 +128,9 @@ QJsonObject ProjectData::toJson()
                    emSchemeType == Scheme2DLaser ? laserScheme.toJson() : QJsonObject());
     schemes.insert(ProjectKeys::SchemeInfo3DCNC,
                    emSchemeType == Scheme3DCNC ? cnc3DScheme.toJson() : QJsonObject());
-    if (emSchemeType == SchemePCB)
+    // A board stays a board once its operations are made and the project is a custom one:
+    // its layers, holes and outline are what those operations machine.
+    if (emSchemeType == SchemePCB || !pcbProject.sources.isEmpty())
         schemes.insert(ProjectKeys::SchemeInfoPCB, pcbProject.toJson());
     obj.insert(ProjectKeys::SchemeInfo, schemes);
 
@@ -191,8 +195,15 @@ void ProjectData::fromJson(const QJsonObject &obj)
     case SchemePCB:
         pcbProject.fromJson(schemes.value(ProjectKeys::SchemeInfoPCB).toObject());
         break;
-    default:
+    default: {
+        // A generated board is saved as a custom project with its board document; another
+        // kind's stray group is no board.
+        PcbProjectState board;
+        board.fromJson(schemes.value(ProjectKeys::SchemeInfoPCB).toObject());
+        if (!board.sources.isEmpty())
+            pcbProject = std::move(board);
         break;
+    }
     }
 
     designItems.clear();

@@ -3,6 +3,7 @@
 #include "PCBWorkflowController.h"
 
 #include "DesignAreaController.h"
+#include "PCBBoardGeneration.h"
 #include "PcbWorkflowHooks.h"
 #include "PreviewSimulation.h"
 #include "internal/Log.h"
@@ -251,6 +252,10 @@ void CutterPathDesignArea::rebuildFromProject()
     if (m_pathControl)
         m_pathControl->setReturnButtonVisible(false);
     showSidePanel();
+    // A board's operations machine hidden meshes made from its layers, which are not saved.
+    ProjectData &project = ProjectManager::instance()->projectData();
+    if (project.emSchemeType == SchemePCB || !project.pcbProject.sources.isEmpty())
+        restorePcbDerivedMeshes(project, DesignAreaController::instance());
     rebuildOperationsList();
     renewOpenedToolpaths();
     // Files written before a layer's colour was kept as its meshes' base colour reopen white.

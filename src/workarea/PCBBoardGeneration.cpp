@@ -2,19 +2,25 @@
 
 #include "DesignAreaController.h"
 
+#include "PCBDerivedGraphics.h"
 #include "PCBGeneratedOutline.h"
 #include "PCBLayerGeometry.h"
 #include "PCBOutlineContours.h"
 #include "PCBOutlineFilter.h"
 #include "PCBOutlineState.h"
 #include "PCBStrategySync.h"
+#include "PCBWorkflowController.h"
 
 #include <pcb/PcbCopperContours.h>
 #include <pcb/PcbGeneratedOutline.h>
+#include <pcb/PcbOutlineCenterline.h>
 #include <pcb/PcbOutlineContour.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
+#include <project/PathType.h>
 #include <project/Paths.h>
+#include <project/operation/Contour2DPath.h>
+#include <project/operation/SupportTabInfo.h>
 #include <project/ProjectData.h>
 #include <render/primitives/LineGeometry.h>
 #include <render/primitives/Mesh.h>
@@ -25,6 +31,7 @@
 #include <glm/vec3.hpp>
 
 #include <cmath>
+#include <cstring>
 
 #include <algorithm>
 #include <map>
@@ -50,7 +57,34 @@ std::map<std::string, SplitMesh> &splitMeshes()
 
 const glm::vec3 kLoopColour(0.1f, 0.6f, 1.0f);
 
-std::string addLoopMesh(const Clip::PathD &loop, float z, const std::string &name, Scene *scene)
+const char *const kLoopIdMark = "pcb-loop:";
+
+// "pcb-loop:<c|o>:<n>:<mesh id>", the mesh's n-th loop as copper or outline: made again from
+// the same mesh after a reopening (loops are not saved) it is the one the operations name.
+std::string loopMeshId(const std::string &source, bool copper, std::size_t index)
+{
+    return std::string(kLoopIdMark) + (copper ? "c:" : "o:") + std::to_string(index) + ":" + source;
+}
+
+bool parseLoopMeshId(const std::string &id, std::string &source, bool &copper)
+{
+    const std::size_t head = std::strlen(kLoopIdMark);
+    if (id.rfind(kLoopIdMark, 0) != 0 || id.size() < head + 2 || id[head + 1] != ':' ||
+        (id[head] != 'c' && id[head] != 'o'))
+        return false;
+    copper = id[head] == 'c';
+    const std::size_t end = id.find(':', head + 2);
+    if (end == std::string::npos || end == head + 2 || end + 1 >= id.size())
+        return false;
+    for (std::size_t i = head + 2; i < end; ++i)
+        if (id[i] < '0' || id[i] > '9')
+            return false;
+    source = id.substr(end + 1);
+    return true;
+}
+
+std::string addLoopMesh(const Clip::PathD &loop, float z, const std::string &id,
+                        const std::string &name, Scene *scene)
 {
     std::vector<PcbContourPoint> points;
     points.reserve(loop.size());
@@ -66,6 +100,9 @@ std::string addLoopMesh(const Clip::PathD &loop, float z, const std::string &nam
     auto *geometry = new LineGeometry;
     geometry->position.setData(positions);
     auto *mesh = new Mesh(geometry, new MeshBasicLineMaterial(kLoopColour), MeshKind::Shape);
+    mesh->id = id;
+    if (Mesh *stale = scene->findMeshRecursive(id))
+        scene->removeMesh(stale);
     mesh->name = name;
     mesh->pickable = false;
     mesh->setVisible(false);
@@ -137,6 +174,157 @@ QStringList boardLoopsOnly(const QStringList &ids, Scene *scene, bool edgeOnly =
     return kept;
 }
 
+const char *const kCentreIdMark = "pcb-centre:";
+
+// What each centreline was made between: made again only when a loop was.
+std::map<std::string, std::pair<const Mesh *, const Mesh *>> &centreLines()
+{
+    static std::map<std::string, std::pair<const Mesh *, const Mesh *>> table;
+    return table;
+}
+
+// "pcb-centre:<outer loop id>|<inner loop id>"; loop ids hold no '|'.
+bool parseCentreMeshId(const std::string &id, std::string &outer, std::string &inner)
+{
+    if (id.rfind(kCentreIdMark, 0) != 0)
+        return false;
+    const std::size_t head = std::strlen(kCentreIdMark);
+    const std::size_t bar = id.find('|', head);
+    if (bar == std::string::npos || bar == head || bar + 1 >= id.size())
+        return false;
+    outer = id.substr(head, bar - head);
+    inner = id.substr(bar + 1);
+    return true;
+}
+
+// A loop mesh as the contour it was made from: its segments' starts, in order (the loops lie
+// at the top of the scene, placed by nothing). The picked-contour reader would weld a corner's
+// short chords away.
+bool loopContour(const Mesh *mesh, PcbSelectedContour &contour)
+{
+    if (!mesh || !mesh->geometry)
+        return false;
+    const std::vector<glm::vec3> &values = mesh->geometry->position.values;
+    contour = PcbSelectedContour();
+    for (std::size_t i = 0; i + 1 < values.size(); i += 2)
+        contour.points.push_back({values[i].x, values[i].y});
+    if (contour.points.size() < 3)
+        return false;
+    contour.z = values.front().z;
+    double twice = 0.0;
+    for (std::size_t i = 0; i < contour.points.size(); ++i) {
+        const PcbContourPoint &a = contour.points[i];
+        const PcbContourPoint &b = contour.points[(i + 1) % contour.points.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    contour.signedArea = twice / 2.0;
+    return true;
+}
+
+PcbOutlineContour outlineContourOf(const PcbSelectedContour &selected)
+{
+    PcbOutlineContour contour;
+    contour.points = selected.points;
+    computeContourMetrics(contour);
+    return contour;
+}
+
+// The line midway between a drawn line's two edges, as a hidden loop of its own; empty when
+// the two are no such pair.
+std::string centreLineMesh(const std::string &outerId, const std::string &innerId, Scene *scene)
+{
+    Mesh *outer = scene->findMeshRecursive(outerId);
+    Mesh *inner = scene->findMeshRecursive(innerId);
+    if (!outer || !inner)
+        return {};
+    const std::string id = kCentreIdMark + outerId + "|" + innerId;
+    const auto known = centreLines().find(id);
+    if (known != centreLines().end() && known->second.first == outer &&
+        known->second.second == inner && scene->findMeshRecursive(id))
+        return id;
+    PcbSelectedContour first, second;
+    PcbCenterline centre;
+    if (!loopContour(outer, first) || !loopContour(inner, second) ||
+        !pcbCenterlineBetween(first, second, centre, nullptr))
+        return {};
+    Clip::PathD loop;
+    for (const PcbContourPoint &p : centre.points)
+        loop.push_back({p.x, p.y});
+    const std::string made =
+        addLoopMesh(loop, float(centre.outer == 0 ? first.z : second.z), id, outer->name, scene);
+    if (!made.empty())
+        centreLines()[id] = {outer, inner};
+    return made;
+}
+
+// A board edge drawn as a line of some width comes as the line's two edges, a cut's width
+// apart: the board's edge is the line's middle, cut once (as a double-line outline is).
+// Loops without a partner stay as they are.
+QStringList drawnLineCentres(const QStringList &ids, Scene *scene)
+{
+    if (ids.size() < 2)
+        return ids;
+    struct Loop
+    {
+        PcbSelectedContour selected;
+        PcbOutlineContour contour;
+        bool read = false;
+        int partner = -1;
+        bool inner = false;
+    };
+    std::vector<Loop> loops(std::size_t(ids.size()));
+    std::vector<int> bySize;
+    for (int i = 0; i < ids.size(); ++i) {
+        Loop &loop = loops[std::size_t(i)];
+        loop.read = loopContour(scene->findMeshRecursive(ids[i].toStdString()), loop.selected);
+        if (loop.read) {
+            loop.contour = outlineContourOf(loop.selected);
+                bySize.push_back(i);
+        }
+    }
+    std::sort(bySize.begin(), bySize.end(), [&loops](int a, int b) {
+        return std::fabs(loops[std::size_t(a)].contour.signedArea) >
+               std::fabs(loops[std::size_t(b)].contour.signedArea);
+    });
+    for (std::size_t k = 0; k < bySize.size(); ++k) {
+        Loop &outer = loops[std::size_t(bySize[k])];
+        if (outer.partner >= 0)
+            continue;
+        const PcbOutlineContour &o = outer.contour;
+        // Only loops whose box lies as near as a partner's can: the pair test is quadratic.
+        const double reach = 0.05 * std::min(o.maxX - o.minX, o.maxY - o.minY) + 0.01;
+        for (std::size_t m = k + 1; m < bySize.size(); ++m) {
+            Loop &candidate = loops[std::size_t(bySize[m])];
+            const PcbOutlineContour &c = candidate.contour;
+            if (candidate.partner >= 0 || std::fabs(c.minX - o.minX) > reach ||
+                std::fabs(c.minY - o.minY) > reach || std::fabs(c.maxX - o.maxX) > reach ||
+                std::fabs(c.maxY - o.maxY) > reach || !isParallelContourPair(o, c))
+                continue;
+            outer.partner = bySize[m];
+            candidate.partner = bySize[k];
+            candidate.inner = true;
+            break;
+        }
+    }
+    QStringList out;
+    for (int i = 0; i < ids.size(); ++i) {
+        const Loop &loop = loops[std::size_t(i)];
+        if (loop.partner < 0) {
+            out << ids[i];
+            continue;
+        }
+        if (loop.inner)
+            continue;
+        const std::string centre =
+            centreLineMesh(ids[i].toStdString(), ids[loop.partner].toStdString(), scene);
+        if (centre.empty())
+            out << ids[i] << ids[loop.partner];
+        else
+            out << QString::fromStdString(centre);
+    }
+    return out;
+}
+
 } // namespace
 
 QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
@@ -150,7 +338,7 @@ QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
         PcbPlacementMatrix world{};
         if (!mesh || !lineMeshWorldSegments(mesh, xyz, world))
             continue;
-        SplitMesh &split = splitMeshes()[mesh->id];
+        SplitMesh &split = splitMeshes()[(copper ? "c:" : "o:") + mesh->id];
         if (split.vertices != xyz.size() || split.world != world || split.loops.empty() ||
             !loopsStillThere(split, scene)) {
             for (const std::string &old : split.loops)
@@ -168,7 +356,9 @@ QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
                                                   world[10] * xyz[2] + world[14]
                                             : 0.0f;
             for (const Clip::PathD &loop : loops) {
-                const std::string made = addLoopMesh(loop, z, mesh->name, scene);
+                const std::string made =
+                    addLoopMesh(loop, z, loopMeshId(mesh->id, copper, split.loops.size()),
+                                mesh->name, scene);
                 if (!made.empty())
                     split.loops.push_back(made);
             }
@@ -226,9 +416,11 @@ QStringList PcbSceneGeometry::outlineFallbackMeshIds(const PcbOutlineFallback &f
 
 QStringList PcbSceneGeometry::outlineSourceMeshIds(const PcbLayerStrategy &strategy, int side)
 {
-    return boardLoopsOnly(
-        closedLoopMeshIds(::outlineSourceMeshIds(m_project, strategy, side, m_scene), false,
-                          m_scene),
+    return drawnLineCentres(
+        boardLoopsOnly(closedLoopMeshIds(::outlineSourceMeshIds(m_project, strategy, side,
+                                                                m_scene),
+                                         false, m_scene),
+                       m_scene),
         m_scene);
 }
 
@@ -347,4 +539,91 @@ PcbDrillInvalidation sceneDrillInvalidation(ProjectData &project, DesignAreaCont
     return [&project, controller](int side, const QList<PcbDrillGroup> &groups) {
         invalidateDrillOperations(project, side, groups, controller);
     };
+}
+
+namespace {
+
+// Made again as it was made: the loops of a mesh, a mesh's filtered copy, a generated outline;
+// what they were made of first. Saved files bound nothing here: the nesting of ids is.
+bool restoreDerivedMesh(ProjectData &project, const std::string &id, Scene *scene, int depth)
+{
+    if (scene->findMeshRecursive(id))
+        return true;
+    if (depth > 4)
+        return false;
+    std::string source;
+    bool copper = false;
+    int side = 0;
+    if (parseLoopMeshId(id, source, copper)) {
+        if (!restoreDerivedMesh(project, source, scene, depth + 1))
+            return false;
+        closedLoopMeshIds({QString::fromStdString(source)}, copper, scene);
+    } else if (std::string inner; parseCentreMeshId(id, source, inner)) {
+        if (!restoreDerivedMesh(project, source, scene, depth + 1) ||
+            !restoreDerivedMesh(project, inner, scene, depth + 1))
+            return false;
+        centreLineMesh(source, inner, scene);
+    } else if (parsePcbFilteredMeshId(id, source, side)) {
+        if (!restoreDerivedMesh(project, source, scene, depth + 1))
+            return false;
+        std::vector<std::string> one{source};
+        filterOutlineFromMachiningMeshes(project, side, one, scene);
+    } else {
+        return restoreGeneratedOutline(project, id, scene);
+    }
+    return scene->findMeshRecursive(id) != nullptr;
+}
+
+} // namespace
+
+int restorePcbDerivedMeshes(ProjectData &project, DesignAreaController *controller)
+{
+    splitMeshes().clear();
+    centreLines().clear();
+    forgetOutlineFilterCopies();
+    forgetGeneratedOutlines();
+    Scene *scene = controller ? controller->scene() : nullptr;
+    if (!scene)
+        return 0;
+    std::vector<std::string> wanted;
+    std::vector<Contour2DPath *> contours;
+    for (const auto &entry : project.designItems) {
+        if (!entry.second)
+            continue;
+        for (Paths *operation : entry.second->getPathList()) {
+            if (!operation)
+                continue;
+            for (const std::string &id : operation->getSelectedMeshes())
+                wanted.push_back(id);
+            if (operation->getType() == PathType::kContour2D)
+                contours.push_back(static_cast<Contour2DPath *>(operation));
+        }
+        for (const Graphics *g : entry.second->getGraphicsList())
+            if (g && (pcbDerivedKind(*g) == 2 || pcbDerivedKind(*g) == 3))
+                for (const std::string &id : g->getListMeshesUuids())
+                    wanted.push_back(id);
+    }
+    int missing = 0;
+    for (const std::string &id : wanted)
+        if (!restoreDerivedMesh(project, id, scene, 0))
+            ++missing;
+    // An outline's tabs hang under the loop they hold, and went with it: each again where the
+    // record keeps it, hidden as the run left it.
+    for (Contour2DPath *contour : contours) {
+        std::vector<SupportTabInfo> remade;
+        for (const SupportTabInfo &tab : contour->getSupportTabList()) {
+            if (tab.idmesh.empty() || scene->findMeshRecursive(tab.idmesh))
+                continue;
+            Mesh *loop = scene->findMeshRecursive(tab.mesh_uuid);
+            if (!loop)
+                continue;
+            loop->updateMatrixWorld();
+            Mesh *marker = controller->attachTabMarker(
+                loop, glm::vec3(tab.positionx, tab.positiony, tab.positionz), tab.length * 0.5f);
+            marker->id = tab.idmesh;
+            remade.push_back(tab);
+        }
+        controller->setTabMarkersVisible(remade, false);
+    }
+    return missing;
 }

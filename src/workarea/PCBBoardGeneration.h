@@ -42,6 +42,12 @@ private:
 // segments do not close into loops are left out.
 QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene);
 
+// The hidden meshes a board's operations and outline layers name are not saved: after the
+// project is opened each is made again, with its id, from the layers and outline settings it
+// was made of (the caches of the scene it replaced forgotten). The count of ids that could
+// not be made again. An outline's tab markers, which hang under its loops, are made again too.
+int restorePcbDerivedMeshes(ProjectData &project, DesignAreaController *controller);
+
 // The side's manual outline objects (the outline side's enabled fallbacks, resolved for the
 // side); empty when there is none or it cannot be built.
 QStringList manualOutlineMeshIds(const ProjectData &project, int side, Scene *scene);

@@ -15,6 +15,8 @@
 #include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/scene/Scene.h>
 
+#include <QCryptographicHash>
+
 #include <glm/vec3.hpp>
 
 #include <cmath>
@@ -47,6 +49,7 @@ std::set<QString> &hiddenSources()
 }
 
 const glm::vec3 kOutlineColour(1.0f, 0.0f, 217.0f / 255.0f);
+const char *const kOutlineIdMark = "outline:";
 
 Mesh *findMesh(Scene *scene, const QString &id)
 {
@@ -73,9 +76,20 @@ void publish(int side, const std::string &meshId, Scene *scene)
     }
 }
 
+// The object's id follows from what it is built of, so the object made again from the same
+// fallback after the project is reopened (it is not saved) is the one the operations name.
+std::string outlineObjectId(int side, const PcbOutlineFallback &fallback, const QString &signature)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(signature.toUtf8(), QCryptographicHash::Sha1).toHex().left(20);
+    return pcbDerivedPrefix(pcbOutlineDerivedKind(side)) + kOutlineIdMark +
+           fallback.fallbackId.toStdString() + ":" + digest.toStdString();
+}
+
 // The object as the registry keeps it: hidden, unpickable, unsaved, published for the side.
 QString addOutlineMesh(const std::vector<PcbContourPoint> &points, float z, int side,
-                       const std::string &name, bool instanced, Scene *scene)
+                       const std::string &id, const std::string &name, bool instanced,
+                       Scene *scene)
 {
     std::vector<float> xyz;
     if (!pcbOutlineSegmentVertices(points, z, xyz))
@@ -91,7 +105,9 @@ QString addOutlineMesh(const std::vector<PcbContourPoint> &points, float z, int 
                                           : new MeshBasicLineMaterial(kOutlineColour);
     material->lineWidth = 2.0f;
     auto *mesh = new Mesh(geometry, material, MeshKind::Shape);
-    mesh->id = pcbDerivedPrefix(pcbOutlineDerivedKind(side)) + mesh->id;
+    mesh->id = id;
+    if (Mesh *stale = scene->findMeshRecursive(id))
+        scene->removeMesh(stale);
     mesh->name = name;
     mesh->pickable = false;
     mesh->setVisible(false);
@@ -194,6 +210,7 @@ PcbOutlineBuildResult buildSingleLineOutline(const ProjectData &project,
     if (contour.points.size() < 3)
         return PcbOutlineBuildResult::failure(pcbOutlineTooFewEdgesText());
     objectId = addOutlineMesh(contour.points, placed.z, target,
+                              outlineObjectId(target, fallback, signature),
                               fallbackName("PCB single-line outline ", fallback, target), false,
                               scene);
     if (objectId.isEmpty())
@@ -252,6 +269,7 @@ PcbOutlineBuildResult buildCenterlineOutline(const ProjectData &project,
         return success(objectId, done);
     removeGeneratedOutline(key, scene);
     objectId = addOutlineMesh(centre.points, placed.z, target,
+                              outlineObjectId(target, fallback, signature),
                               fallbackName("PCB double-line centerline ", fallback, target), true,
                               scene);
     if (objectId.isEmpty())
@@ -335,4 +353,29 @@ void showFallbackOutlinePreview(const ProjectData &project, const PcbOutlineFall
             }
             break;
         }
+}
+
+void forgetGeneratedOutlines()
+{
+    registry().clear();
+    hiddenSources().clear();
+}
+
+bool restoreGeneratedOutline(const ProjectData &project, const std::string &id, Scene *scene)
+{
+    for (int side : {1, 2}) {
+        const std::string head = pcbDerivedPrefix(pcbOutlineDerivedKind(side)) + kOutlineIdMark;
+        if (id.rfind(head, 0) != 0)
+            continue;
+        const std::size_t end = id.rfind(':');
+        if (end == std::string::npos || end < head.size())
+            return false;
+        const QString fallbackId = QString::fromStdString(id.substr(head.size(), end - head.size()));
+        for (const PcbOutlineFallback &fallback : project.pcbProject.outlineFallbacks)
+            if (fallback.fallbackId == fallbackId &&
+                fallback.contourMode != PcbContourMode::Disabled)
+                generateFallbackOutline(project, fallback, side, scene);
+        return findMesh(scene, QString::fromStdString(id)) != nullptr;
+    }
+    return false;
 }

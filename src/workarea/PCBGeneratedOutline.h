@@ -46,3 +46,10 @@ void removeGeneratedOutlineObjects(int side, Scene *scene);
 bool isGeneratedOutlineMissing(const ProjectData &project);
 // The side's derived outline layer exists.
 bool hasGeneratedOutlineObject(int side);
+
+// The unsaved objects after a project is opened: the registry forgets the scene it replaced,
+// and the object of an id a saved operation or layer names is made again from its fallback
+// (the id names the side and the fallback). False when the id is not such an object or it
+// cannot be made as it was.
+void forgetGeneratedOutlines();
+bool restoreGeneratedOutline(const ProjectData &project, const std::string &id, Scene *scene);

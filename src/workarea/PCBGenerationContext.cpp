@@ -1,7 +1,9 @@
 #include "PCBGenerationContext.h"
 
 #include "DesignAreaController.h"
+#include "PCBGeneratedOutline.h"
 #include "PCBLayerPlacement.h"
+#include "PCBLayerVisibility.h"
 #include "PCBSharedOutline.h"
 
 #include <project/DesignItem.h>
@@ -130,6 +132,10 @@ bool PcbGenerationContext::commitExecutionCoordinates(const QList<Paths *> &oper
             delete old;
         }
     }
+    // The board as its layers show it, under the new toolpaths: an outline previewed on the
+    // pages would hide the cut that follows it.
+    applyPcbGraphicsVisibility(ProjectManager::instance()->projectData(), nullptr, controller);
+    hideGeneratedOutlines(controller->scene());
     m_sideOf.clear();
     m_layerTypeOf.clear();
     m_active = false;

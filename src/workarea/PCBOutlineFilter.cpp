@@ -14,6 +14,7 @@
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -25,6 +26,8 @@ struct FilteredEntry
     std::string meshId;
     std::uint64_t signature = 0;
 };
+
+const char *const kFilteredIdMark = "pcb-filtered:";
 
 std::map<std::string, FilteredEntry> &filterCache()
 {
@@ -159,6 +162,11 @@ std::string outlineFilteredMeshName(Mesh *mesh, int side,
     auto *geometry = new LineGeometry;
     geometry->position.setData(positions);
     auto *copy = new Mesh(geometry, new MeshBasicLineMaterial, MeshKind::Shape);
+    // Named by what it is made of, so that made again after a reopening (it is not saved) it
+    // is the one the operations name.
+    copy->id = pcbFilteredMeshId(mesh->id, side, filtered.signature);
+    if (Mesh *stale = scene->findMeshRecursive(copy->id))
+        scene->removeMesh(stale);
     copy->name = "PCB outline-filtered machining geometry " + mesh->id;
     copy->pickable = false;
     copy->setVisible(false);
@@ -193,4 +201,35 @@ void filterOutlineFromMachiningMeshes(const ProjectData &project, int side,
         }
     }
     meshIds = std::move(kept);
+}
+
+std::string pcbFilteredMeshId(const std::string &meshId, int side, std::uint64_t signature)
+{
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(signature));
+    return std::string(kFilteredIdMark) + (side == 2 ? "bottom:" : "top:") + digits + ":" + meshId;
+}
+
+void forgetOutlineFilterCopies()
+{
+    filterCache().clear();
+}
+
+bool parsePcbFilteredMeshId(const std::string &id, std::string &source, int &side)
+{
+    if (id.rfind(kFilteredIdMark, 0) != 0)
+        return false;
+    const std::string rest = id.substr(std::strlen(kFilteredIdMark));
+    for (int s : {1, 2}) {
+        const std::string word = s == 2 ? "bottom:" : "top:";
+        if (rest.rfind(word, 0) != 0)
+            continue;
+        const std::size_t end = rest.find(':', word.size());
+        if (end == std::string::npos || end + 1 >= rest.size())
+            return false;
+        side = s;
+        source = rest.substr(end + 1);
+        return true;
+    }
+    return false;
 }

@@ -8,6 +8,7 @@
 
 #include <pcb/PcbOutlineContour.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,3 +35,11 @@ std::string outlineFilteredMeshName(Mesh *mesh, int side,
 // no outline.
 void filterOutlineFromMachiningMeshes(const ProjectData &project, int side,
                                       std::vector<std::string> &meshIds, Scene *scene);
+
+// "pcb-filtered:<top|bottom>:<signature>:<mesh id>", the id of a mesh's filtered copy on the
+// side, named by what it keeps.
+std::string pcbFilteredMeshId(const std::string &meshId, int side, std::uint64_t signature);
+// After a project is opened: the cache forgets the scene it replaced.
+void forgetOutlineFilterCopies();
+// The mesh and side a filtered copy's id was made for; false for another id.
+bool parsePcbFilteredMeshId(const std::string &id, std::string &source, int &side);

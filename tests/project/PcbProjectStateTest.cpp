@@ -161,6 +161,26 @@ TEST(PcbProjectState, WrittenAndReadBackEqual)
     EXPECT_TRUE(read.drillGroups[0].machiningEnabled);
 }
 
+// Generating a board's operations makes it a custom project: its board document is still
+// what they machine, and is saved and read back with it. A project that never was a board
+// writes none.
+TEST(PcbProjectState, AGeneratedBoardKeepsItsDocumentInTheProject)
+{
+    ProjectData board;
+    board.emSchemeType = SchemeCustom3D;
+    board.pcbProject = filledDocument();
+    ProjectData read;
+    read.fromJson(board.toJson());
+    EXPECT_EQ(read.emSchemeType, SchemeCustom3D);
+    ASSERT_EQ(read.pcbProject.sources.size(), 1);
+    EXPECT_EQ(read.pcbProject.drillGroups.size(), board.pcbProject.drillGroups.size());
+
+    ProjectData plain;
+    plain.emSchemeType = SchemeCustom3D;
+    const QJsonObject schemes = plain.toJson().value(QLatin1String("SchemeInfo")).toObject();
+    EXPECT_FALSE(schemes.contains(QLatin1String("SchemeInfoPCB")));
+}
+
 TEST(PcbProjectState, NewerFormIsKeptWholeAndReadOnly)
 {
     const QJsonObject stored = parseObject(R"({

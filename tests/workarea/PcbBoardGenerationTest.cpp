@@ -7,6 +7,8 @@
 
 #include "ControllerFixture.h"
 
+#include <support/Wait.h>
+
 #include <pcb/PcbDrillOrderings.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,6 +34,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <set>
 
 namespace controllertest {
 namespace {
@@ -588,6 +593,182 @@ TEST_F(PcbBoardGeneration, ADoubleSidedBoardIsDrilledAndCutOutFromTheBottom)
     EXPECT_EQ(int(made.size()), hits);
     qDeleteAll(records);
     run.finish(controller);
+}
+
+// A board generated, its operations calculated and exported, saved, and reopened into a scene
+// that holds nothing of this run (the hidden meshes the operations machine are not saved):
+// made again from the layers, every operation finds its objects and the same programs come.
+TEST_F(PcbBoardGeneration, AReopenedBoardRecalculatesAndExportsTheSamePrograms)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&dir](const QString &name, const QByteArray &text) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return dir.filePath(name);
+    };
+    // Two pads, a track, the edge as a 0.1 mm line, two holes.
+    const QString copper =
+        write("reopen-F_Cu.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,4.0X4.0*%\n%ADD12C,0.3*%\n"
+                                 "D10*\nX10000000Y10000000D03*\nX16000000Y10000000D03*\n"
+                                 "D12*\nX2000000Y5000000D02*\nX24000000Y5000000D01*\nM02*\n");
+    const QString edge =
+        write("reopen-Edge_Cuts.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,0.1*%\nD11*\nX0Y0D02*\n"
+                                      "X26000000Y0D01*\nX26000000Y20000000D01*\n"
+                                      "X0Y20000000D01*\nX0Y0D01*\nM02*\n");
+    const QString holes = write("reopen-PTH.drl", "M48\nMETRIC\nT1C0.8\n%\nT1\nX10.0Y10.0\n"
+                                                  "X16.0Y10.0\nM30\n");
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({copper, edge, holes}));
+    planBoard();
+    std::unique_ptr<Tool> mill = flatTool(0.5, 40, QStringLiteral("Isolation 0.5"));
+    QList<Tool> tools = library.officialGroups[1].getTools();
+    tools << *mill;
+    library.officialGroups[1].setTools(tools);
+    for (PcbLayerStrategy &s : project.pcbProject.layerStrategies)
+        if (s.layerType == PcbLayerType::Copper) {
+            s.machiningEnabled = true;
+            s.toolId = mill->getId();
+        }
+
+    const auto calculate = [this](Paths &record) {
+        std::optional<std::int32_t> answer;
+        const std::int32_t started =
+            controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+        if (started != DesignAreaController::kJobStarted)
+            return started;
+        EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+        if (answer == 0)
+            record.setPathState(1);
+        return answer.value_or(toolpath::kGenerationFailed);
+    };
+    // Each operation's program on its own, by name.
+    const auto programs = [&](const QList<Paths *> &records) {
+        std::map<QString, std::string> out;
+        for (Paths *record : records) {
+            SCOPED_TRACE(record->getPathName().toStdString());
+            EXPECT_EQ(calculate(*record), 0);
+            QString error;
+            out[record->getPathName()] = controller->exportGcode({record}, 0, false, &error, false);
+            EXPECT_FALSE(out[record->getPathName()].empty()) << error.toStdString();
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+        return out;
+    };
+
+    PcbGenerationContext run;
+    QString message;
+    ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
+    PcbGenerationTables tables;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_EQ(records.size(), 3) << message.toStdString();
+    for (Paths *record : records)
+        run.registerOperation(record, tables.sides.value(record), tables.categories.value(record));
+    ASSERT_TRUE(run.commitExecutionCoordinates(records, controller, &message))
+        << message.toStdString();
+    const std::map<QString, std::string> before = programs(records);
+    ASSERT_EQ(before.size(), 3u);
+    std::set<std::string> hidden;
+    for (const Paths *record : records)
+        for (const std::string &id : record->getSelectedMeshes())
+            if (scene->layerOf(scene->findMeshRecursive(id)) == SceneLayer::NoSave)
+                hidden.insert(id);
+    ASSERT_FALSE(hidden.empty()) << "the operations machine no hidden loops";
+
+    manager->setSceneStore(controller);
+    const auto noStore = qScopeGuard([this] { manager->setSceneStore(nullptr); });
+    const QString saved = dir.filePath(QStringLiteral("board.fks"));
+    QString error;
+    ASSERT_TRUE(manager->saveProjectFile(saved, error)) << error.toStdString();
+    controller->resetScene();
+    manager->clearProject();
+    ASSERT_TRUE(manager->openProjectFile(saved, error)) << error.toStdString();
+    scene = controller->scene();
+    for (const std::string &id : hidden)
+        ASSERT_EQ(scene->findMeshRecursive(id), nullptr) << "saved after all: " << id;
+
+    EXPECT_EQ(restorePcbDerivedMeshes(manager->projectData(), controller), 0);
+    for (const std::string &id : hidden)
+        EXPECT_NE(scene->findMeshRecursive(id), nullptr) << id;
+    QList<Paths *> reopened;
+    for (const auto &entry : manager->projectData().designItems)
+        if (entry.second)
+            reopened << entry.second->getPathList();
+    ASSERT_EQ(reopened.size(), 3);
+    const std::map<QString, std::string> after = programs(reopened);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto &[name, program] : before) {
+        ASSERT_TRUE(after.count(name)) << name.toStdString();
+        // Line by line, so that a difference shows where it is.
+        const QStringList was = QString::fromStdString(program).split('\n');
+        const QStringList is = QString::fromStdString(after.at(name)).split('\n');
+        EXPECT_EQ(is.size(), was.size()) << name.toStdString();
+        for (int i = 0; i < std::min(was.size(), is.size()); ++i)
+            if (was[i] != is[i]) {
+                ADD_FAILURE() << name.toStdString() << " line " << i << ": "
+                              << was[i].toStdString() << " became " << is[i].toStdString();
+                break;
+            }
+    }
+}
+
+// The Protel board's edge is drawn as a 0.127 mm line, which the layer holds as its two edges.
+// The board is cut out once, along the line's middle: the loop the outline machines is the
+// square the file's own edge coordinates draw (4.134 in), and neither edge is cut beside it.
+TEST_F(PcbBoardGeneration, AnEdgeDrawnAsALineIsCutOnceAlongItsMiddle)
+{
+    const QString outline = kBoard + QStringLiteral(".GM1");
+    if (!QFile::exists(outline))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    // The edge's coordinates as the file gives them: the moves drawn with the edge aperture
+    // (D58), in thousandths of an inch, modal.
+    QFile text(outline);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    double low[2] = {1e9, 1e9}, high[2] = {-1e9, -1e9};
+    bool edge = false;
+    double at[2] = {0.0, 0.0};
+    const QRegularExpression move(QStringLiteral("^(?:X(-?\\d+))?(?:Y(-?\\d+))?D0[12]\\*$"));
+    for (const QString &raw : QString::fromLatin1(text.readAll()).split('\n')) {
+        const QString line = raw.trimmed();
+        if (QRegularExpression(QStringLiteral("^D\\d+\\*$")).match(line).hasMatch())
+            edge = line == QLatin1String("D58*");
+        const auto m = move.match(line);
+        if (!m.hasMatch())
+            continue;
+        for (int k = 0; k < 2; ++k)
+            if (!m.captured(k + 1).isEmpty())
+                at[k] = m.captured(k + 1).toDouble() * 0.0254;
+        if (!edge)
+            continue;
+        for (int k = 0; k < 2; ++k) {
+            low[k] = std::min(low[k], at[k]);
+            high[k] = std::max(high[k], at[k]);
+        }
+    }
+    ASSERT_NEAR(high[0] - low[0], 105.0036, 1e-3);
+    ASSERT_NEAR(high[1] - low[1], 105.0036, 1e-3);
+
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({kBoard + ".GTL", outline}));
+    planBoard();
+    PcbGenerationTables tables;
+    QString message;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_EQ(records.size(), 1) << message.toStdString();
+    ASSERT_EQ(records.front()->getType(), PathType::kContour2D);
+    const std::vector<Hole> loops = loopsOf(records.front()->getSelectedMeshes());
+    ASSERT_FALSE(loops.empty());
+    const auto board = std::max_element(loops.begin(), loops.end(),
+                                        [](const Hole &a, const Hole &b) {
+                                            return a.diameter < b.diameter;
+                                        });
+    EXPECT_NEAR(board->diameter, high[0] - low[0], 0.01);
+    for (auto loop = loops.begin(); loop != loops.end(); ++loop)
+        if (loop != board)
+            EXPECT_LT(loop->diameter, board->diameter - 1.0)
+                << "a second cut beside the edge, " << loop->diameter << " mm wide";
+    qDeleteAll(records);
 }
 
 } // namespace

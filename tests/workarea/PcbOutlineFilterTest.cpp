@@ -11,10 +11,12 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
+#include <project/operation/Contour2DPath.h>
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <workarea/PCBDerivedGraphics.h>
+#include <workarea/PCBGenerationContext.h>
 #include <workarea/PCBGeneratedOutline.h>
 #include <workarea/PCBOutlineContours.h>
 #include <workarea/PCBOutlineFilter.h>
@@ -404,6 +406,35 @@ TEST_F(PcbOutlineFilter, AnUnchangedOutlineIsFoundAgainAndAPreviewedSourceComesB
     fallback.independentLayerState = QStringLiteral("Manual");
     EXPECT_EQ(generateFallbackOutline(project(), fallback, 1, scene).message,
               pcbOutlineModeDisabledText());
+}
+
+// An outline previewed on the strategy page is put away when the run hands its operations
+// over: the cut along it shows, not the pink line over it, and the picked line is back.
+TEST_F(PcbOutlineFilter, AFinishedRunHidesThePreviewedOutline)
+{
+    board().boardMode = PcbBoardMode::SingleTop;
+    Mesh *picked = addLines(segmentsOf(std::vector<Ring>{kL}, {}));
+    addLayer(PcbSourceSide::Top, {picked}, PcbLayerType::Outline);
+    PcbOutlineFallback &fallback = topFallback(picked, PcbContourMode::SingleLine);
+    showFallbackOutlinePreview(project(), fallback, 1, scene);
+    const PcbOutlineBuildResult made = generateFallbackOutline(project(), fallback, 1, scene);
+    ASSERT_TRUE(made.ok) << made.message.toStdString();
+    Mesh *outline = scene->findMeshRecursive(made.objectId.toStdString());
+    ASSERT_NE(outline, nullptr);
+    ASSERT_TRUE(outline->isVisible());
+    ASSERT_FALSE(picked->isVisible());
+    ASSERT_TRUE(findPcbDerivedGraphics(2) && findPcbDerivedGraphics(2)->getShowState());
+
+    PcbGenerationContext run;
+    QString message;
+    ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
+    auto *cut = new Contour2DPath;
+    run.registerOperation(cut, 1, 6);
+    ASSERT_TRUE(run.commitExecutionCoordinates({cut}, controller, &message))
+        << message.toStdString();
+    EXPECT_FALSE(outline->isVisible());
+    EXPECT_FALSE(findPcbDerivedGraphics(2)->getShowState());
+    EXPECT_TRUE(picked->isVisible());
 }
 
 TEST_F(PcbOutlineFilter, ASecondFallbackWhoseIdStartsTheSameKeepsItsOutline)

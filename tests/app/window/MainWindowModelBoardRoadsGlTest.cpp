@@ -1248,6 +1248,25 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
                     << source.displayName.toStdString() << " " << group->name;
     }
     EXPECT_LT(pageStall, 2500) << "a board page froze the window";
+
+    // Saved, the program started again and the board reopened: its operations machine hidden
+    // loops the file does not hold, made again from the layers, so each is calculated anew
+    // at the opening and the same program comes out.
+    warnings.clear();
+    const int shown = operations().size();
+    ASSERT_EQ(saveRestartAndReopen(QStringLiteral("board")), shown);
+    const QList<Paths *> reopened = boardOperations();
+    ASSERT_EQ(reopened.size(), made.size());
+    for (Paths *record : reopened) {
+        EXPECT_EQ(record->getPathState(), 1) << record->getPathName().toStdString();
+        EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record))
+            << record->getPathName().toStdString();
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    shoot("mode_pcb_generate_reopened");
+    const QByteArray again = exportProgram(QStringLiteral("board-reopened.nc"));
+    ASSERT_FALSE(again.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(withoutThumbnail(again).toStdString(), withoutThumbnail(program).toStdString());
 }
 
 // A board's outline and drill files imported, saved, the program started again and the project
