@@ -1,9 +1,11 @@
 // The isolation pocket of a real board held against gerbv's own raster of the copper: gerbv's
 // "dan" example copper layer inside an edge drawn around it, cut by the work area's pocket job.
 // The tool's discs swept along every cutting move, painted pixel by pixel, must touch no copper
-// pixel (one pixel allowed for the raster's edge). A pocket whose rings keep only half the
-// tool's radius from the copper fails the same check. The uncut islands that hold more than
-// one copper region are counted and recorded. Skipped where gerbv or its examples are absent.
+// pixel (one pixel allowed for the raster's edge), and every copper region that a disc of the
+// tool could part from the others (a distance transform of the raster says where one fits) is
+// left in an island of its own. Rings that keep half the radius from the copper fail the
+// first check, rings that keep twice the radius the second. Skipped where gerbv or its
+// examples are absent.
 
 #include "ControllerFixture.h"
 
@@ -13,6 +15,7 @@
 #include <project/DesignItem.h>
 #include <project/PcbProjectState.h>
 #include <project/ToolGroup.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <workarea/PCBBoardGeneration.h>
 #include <workarea/PCBOutlineState.h>
 #include <workarea/PCBStrategySync.h>
@@ -83,7 +86,7 @@ struct Grid
     }
 };
 
-// The 4-connected components of the set cells, numbered from 1 (0 elsewhere).
+// The 8-connected components of the set cells, numbered from 1 (0 elsewhere).
 std::vector<int> components(const Grid &grid, int &count)
 {
     std::vector<int> label(grid.cells.size(), 0);
@@ -99,18 +102,77 @@ std::vector<int> components(const Grid &grid, int &count)
             while (!pending.empty()) {
                 const auto [px, py] = pending.back();
                 pending.pop_back();
-                const int around[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-                for (const auto &d : around) {
-                    const int nx = px + d[0], ny = py + d[1];
-                    if (nx < 0 || ny < 0 || nx >= grid.width || ny >= grid.height ||
-                        !grid.at(nx, ny) || label[std::size_t(ny * grid.width + nx)])
-                        continue;
-                    label[std::size_t(ny * grid.width + nx)] = count;
-                    pending.push_back({nx, ny});
-                }
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= grid.width || ny >= grid.height ||
+                            !grid.at(nx, ny) || label[std::size_t(ny * grid.width + nx)])
+                            continue;
+                        label[std::size_t(ny * grid.width + nx)] = count;
+                        pending.push_back({nx, ny});
+                    }
             }
         }
     return label;
+}
+
+// The squared distance in pixels from every pixel to the nearest set cell (Felzenszwalb and
+// Huttenlocher's separable transform): the reference for where a disc of a radius fits.
+std::vector<double> squaredDistances(const Grid &grid)
+{
+    const double far = 1e20;
+    const int w = grid.width, h = grid.height;
+    std::vector<double> d(grid.cells.size());
+    for (std::size_t i = 0; i < d.size(); ++i)
+        d[i] = grid.cells[i] ? 0.0 : far;
+    const auto pass = [far](std::vector<double> &f) {
+        const int n = int(f.size());
+        std::vector<double> out(f.size());
+        std::vector<int> v(f.size(), 0);
+        std::vector<double> z(f.size() + 1);
+        int k = 0;
+        z[0] = -far;
+        z[1] = far;
+        const auto meet = [&f, &v](int q, int at) {
+            const int r = v[std::size_t(at)];
+            return ((f[std::size_t(q)] + double(q) * q) - (f[std::size_t(r)] + double(r) * r)) /
+                   (2.0 * q - 2.0 * r);
+        };
+        for (int q = 1; q < n; ++q) {
+            double cross = meet(q, k);
+            while (cross <= z[std::size_t(k)]) {
+                --k;
+                cross = meet(q, k);
+            }
+            ++k;
+            v[std::size_t(k)] = q;
+            z[std::size_t(k)] = cross;
+            z[std::size_t(k) + 1] = far;
+        }
+        k = 0;
+        for (int q = 0; q < n; ++q) {
+            while (z[std::size_t(k) + 1] < q)
+                ++k;
+            const int p = v[std::size_t(k)];
+            out[std::size_t(q)] = double(q - p) * (q - p) + f[std::size_t(p)];
+        }
+        f = out;
+    };
+    std::vector<double> line;
+    for (int x = 0; x < w; ++x) {
+        line.resize(std::size_t(h));
+        for (int y = 0; y < h; ++y)
+            line[std::size_t(y)] = d[std::size_t(y) * w + x];
+        pass(line);
+        for (int y = 0; y < h; ++y)
+            d[std::size_t(y) * w + x] = line[std::size_t(y)];
+    }
+    for (int y = 0; y < h; ++y) {
+        line.assign(d.begin() + std::ptrdiff_t(y) * w, d.begin() + std::ptrdiff_t(y + 1) * w);
+        pass(line);
+        std::copy(line.begin(), line.end(), d.begin() + std::ptrdiff_t(y) * w);
+    }
+    return d;
 }
 
 struct SweepCheck
@@ -257,32 +319,47 @@ SweepCheck PcbIsolation::sweep(const std::vector<Cut> &cuts, double radius, cons
             if (core && swept.at(x, y))
                 ++out.copperCut;
         }
-    // Inside the edge, what the discs leave: each island holds one copper region at most.
+    // Where a disc of the radius can go at all, inside the edge and clear of the copper (half a
+    // pixel to spare): the copper regions it can part are to be parted.
+    const double pixels = radius / scale;
+    Grid blocked{copper.width, copper.height, std::vector<char>(copper.cells.size(), 0)};
+    for (std::size_t i = 0; i < copper.cells.size(); ++i)
+        blocked.cells[i] = copper.cells[i] || !inside.cells[i];
+    const std::vector<double> clearance = squaredDistances(blocked);
+    Grid centres{copper.width, copper.height, std::vector<char>(copper.cells.size(), 0)};
+    for (std::size_t i = 0; i < copper.cells.size(); ++i)
+        centres.cells[i] = clearance[i] >= (pixels + 0.5) * (pixels + 0.5);
+    const std::vector<double> reach = squaredDistances(centres);
     Grid left{copper.width, copper.height, std::vector<char>(copper.cells.size(), 0)};
+    Grid ideal{copper.width, copper.height, std::vector<char>(copper.cells.size(), 0)};
     Grid metal{copper.width, copper.height, std::vector<char>(copper.cells.size(), 0)};
     for (std::size_t i = 0; i < copper.cells.size(); ++i) {
         left.cells[i] = inside.cells[i] && !swept.cells[i];
-        metal.cells[i] = inside.cells[i] && copper.cells[i] && !swept.cells[i];
+        ideal.cells[i] = inside.cells[i] && reach[i] > pixels * pixels;
+        metal.cells[i] = inside.cells[i] && copper.cells[i];
     }
-    int islands = 0, regions = 0;
+    int islands = 0, idealIslands = 0, regions = 0;
     const std::vector<int> island = components(left, islands);
+    const std::vector<int> idealIsland = components(ideal, idealIslands);
     const std::vector<int> region = components(metal, regions);
-    std::vector<int> regionOf(std::size_t(islands) + 1, 0);
+    // Each uncut island's copper, by the island the ideal discs leave it in.
+    std::vector<int> idealOf(std::size_t(islands) + 1, 0);
     std::vector<char> shared(std::size_t(islands) + 1, 0);
     for (std::size_t i = 0; i < region.size(); ++i) {
-        if (!region[i])
+        // The copper regions are gerbv's, whole; where they are left, an island holds them.
+        if (!region[i] || swept.cells[i] || !idealIsland[i])
             continue;
-        int &first = regionOf[std::size_t(island[i])];
+        int &first = idealOf[std::size_t(island[i])];
         if (first == 0)
-            first = region[i];
-        else if (first != region[i])
+            first = idealIsland[i];
+        else if (first != idealIsland[i])
             shared[std::size_t(island[i])] = 1;
     }
     out.sharedIslands = int(std::count(shared.begin(), shared.end(), 1));
     return out;
 }
 
-TEST_F(PcbIsolation, TheSweptToolNeverCutsGerbvsCopper)
+TEST_F(PcbIsolation, TheSweptToolNeverCutsGerbvsCopperAndPartsEveryRegion)
 {
     if (!QFile::exists(kBoardCopper))
         GTEST_SKIP() << "gerbv's examples are not installed";
@@ -326,7 +403,7 @@ TEST_F(PcbIsolation, TheSweptToolNeverCutsGerbvsCopper)
         const uchar *m = metalImage.constScanLine(y);
         const uchar *e = edgeImage.constScanLine(y);
         for (int x = 0; x < w; ++x) {
-            metal.at(x, y) = m[x] > 127;
+            metal.at(x, y) = m[x] > 0;
             if (e[x] > 127) {
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -344,7 +421,7 @@ TEST_F(PcbIsolation, TheSweptToolNeverCutsGerbvsCopper)
         for (int x = left + line; x <= right - line; ++x)
             inside.at(x, y) = 1;
 
-    const double diameter = 0.3;
+    const double diameter = 0.2;
     cam::Pocket2DInput input;
     ASSERT_TRUE(preparePocket(copper, edge, diameter, input));
     // The world place of the edge line's outer side, from the loop the import made of it (the
@@ -372,7 +449,7 @@ TEST_F(PcbIsolation, TheSweptToolNeverCutsGerbvsCopper)
     ASSERT_FALSE(cuts.empty());
     const SweepCheck good = sweep(cuts, diameter / 2, metal, inside, origin, scale);
     EXPECT_EQ(good.copperCut, 0);
-    RecordProperty("sharedIslands", good.sharedIslands);
+    EXPECT_EQ(good.sharedIslands, 0);
     // The board between the copper is cleared, not just skirted.
     EXPECT_GT(good.sweptPixels, int(metal.cells.size() / 10));
 
@@ -382,6 +459,15 @@ TEST_F(PcbIsolation, TheSweptToolNeverCutsGerbvsCopper)
     const cam::OperationResult wrong = cam::generatePocket2D(close, job);
     ASSERT_EQ(wrong.code, toolpath::kGenerationDone);
     EXPECT_GT(sweep(cutsOf(wrong), diameter / 2, metal, inside, origin, scale).copperCut, 0);
+    // Rings that keep twice the radius away cut no copper but leave regions joined that the
+    // tool could part.
+    cam::Pocket2DInput wide = input;
+    wide.primary.toolRadius *= 2;
+    const cam::OperationResult far = cam::generatePocket2D(wide, job);
+    ASSERT_EQ(far.code, toolpath::kGenerationDone);
+    const SweepCheck joined = sweep(cutsOf(far), diameter / 2, metal, inside, origin, scale);
+    EXPECT_EQ(joined.copperCut, 0);
+    EXPECT_GT(joined.sharedIslands, 0);
     qDeleteAll(records);
 }
 
