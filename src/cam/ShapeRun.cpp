@@ -5,6 +5,7 @@
 #include "ShapeGroups.h"
 #include "SupportLevels.h"
 
+#include <geometry/RingLevelStop.h>
 #include <platform/Job.h>
 #include <toolpath/path/MachiningTime.h>
 #include <toolpath/path/PassRequest.h>
@@ -488,6 +489,8 @@ OperationResult ShapeRun::run()
 OperationResult runShapes(const ShapeRunInput &input, JobContext &job, const StepObserver *observer,
                           std::shared_ptr<PathHelper> *lastWork)
 {
+    // A whole board's rings take long between two passes: Stop reaches into their levels.
+    const Utility::RingLevelJobScope ringStop(job);
     ShapeRun run(input, job, observer);
     if (!lastWork)
         return run.run();

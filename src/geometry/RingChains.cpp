@@ -5,6 +5,7 @@
 #include "ClipperHelper.h"
 #include "Clipper.h"
 #include "GeometryError.h"
+#include "RingLevelStop.h"
 #include "internal/ClipperBridge.h"
 #include "internal/RingLevels.h"
 #include "mesh/ThreadPool.h"
@@ -264,6 +265,7 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
         return x;
     };
     while (count > 0 && !P.empty()) {
+        throwIfRingLevelsCancelled();
         double c;
         if (state.firstLevel) {
             c = F;
@@ -419,6 +421,7 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     double d = distance;
     // Each pass is one level; the next starts from this level's kept rings at the step.
     while (count > 0 && !P.empty()) {
+        throwIfRingLevelsCancelled();
         const double D = state.offset;
         if (P.size() == 1 && d * d * kRingPi > std::fabs(Clip::Area(P[0])) && d < 0) {
             if (R > 0)

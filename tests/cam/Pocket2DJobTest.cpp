@@ -189,6 +189,18 @@ TEST(Pocket2DJob, StopsAtTheNextPassItsContextAsksFor)
     EXPECT_EQ(job.reports, 3);
 }
 
+// A whole board's rings take long before the first pass: a Stop asked for once the run has
+// started ends it in their levels, before any pass is cut or reported.
+TEST(Pocket2DJob, StopsWhileTheRingsAreOffset)
+{
+    for (const std::int32_t kind : {Offset, TwoWay}) {
+        SCOPED_TRACE(kind);
+        StopAfter job(1);
+        EXPECT_THROW(cam::generatePocket2D(frameWithIsland(kind), job), JobCancelled);
+        EXPECT_EQ(job.reports, 1);
+    }
+}
+
 // Every fraction the run reports, in order.
 class RecordProgress : public JobContext
 {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -49,8 +50,7 @@ std::string crossingText(std::size_t first, std::size_t second)
 } // namespace
 
 OutlinesCrossError::OutlinesCrossError(std::size_t firstIndex, std::size_t secondIndex)
-    : ToolpathError(crossingText(firstIndex, secondIndex)), first(firstIndex),
-      second(secondIndex)
+    : ToolpathError(crossingText(firstIndex, secondIndex)), first(firstIndex), second(secondIndex)
 {
 }
 
@@ -103,7 +103,13 @@ NestingOutline lineSegmentOutline(const glm::vec3 *positions, std::size_t count,
     return outline;
 }
 
-OutlineRelation relateClosedOutlines(const NestingOutline &a, const NestingOutline &b)
+namespace {
+
+// The relation of two outlines, the outer candidate's segment index taken from indexOf (the
+// outline's index in the list): an outline of a board's pour is the outer candidate of
+// thousands of pads, and its index is built once.
+template <typename IndexOf>
+OutlineRelation relateIndexed(const NestingOutline &a, const NestingOutline &b, IndexOf indexOf)
 {
     // Below two vertices there is no segment to index or cross.
     if (a.polyline.size() < 2 || b.polyline.size() < 2)
@@ -116,10 +122,13 @@ OutlineRelation relateClosedOutlines(const NestingOutline &a, const NestingOutli
     // The outer candidate is the one whose box holds the other's.
     const cavc::Path3f *outer = &a.polyline;
     const cavc::Path3f *inner = &b.polyline;
-    if (relAB != 0 && relBA == 0)
+    bool outerIsA = true;
+    if (relAB != 0 && relBA == 0) {
         std::swap(outer, inner);
+        outerIsA = false;
+    }
 
-    const cavc::PackedBoxIndex<float> index = cavc::buildSegmentIndex(*outer);
+    const cavc::PackedBoxIndex<float> &index = indexOf(outerIsA);
     cavc::PolylineIntersectSet<float> hits;
     cavc::findPolylineIntersects(*outer, *inner, index, hits);
     if (hits.intersects.size() > 1 || hits.overlaps.size() > 1)
@@ -137,6 +146,18 @@ OutlineRelation relateClosedOutlines(const NestingOutline &a, const NestingOutli
     return {ratio, relAB == 0 ? OutlineRelation::FirstEncloses : OutlineRelation::SecondEncloses};
 }
 
+} // namespace
+
+OutlineRelation relateClosedOutlines(const NestingOutline &a, const NestingOutline &b)
+{
+    std::unique_ptr<cavc::PackedBoxIndex<float>> index;
+    return relateIndexed(a, b, [&](bool outerIsA) -> const cavc::PackedBoxIndex<float> & {
+        index = std::make_unique<cavc::PackedBoxIndex<float>>(
+            cavc::buildSegmentIndex(outerIsA ? a.polyline : b.polyline));
+        return *index;
+    });
+}
+
 std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &outlines)
 {
     const std::size_t n = outlines.size();
@@ -145,9 +166,21 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
     for (std::size_t i = 0; i < n; ++i)
         if (outlineCrossesItself(outlines[i].polyline))
             throw OutlinesCrossError(i, i);
+    // Each outline's segment index, built the first time it is the outer candidate.
+    std::vector<std::unique_ptr<cavc::PackedBoxIndex<float>>> indices(n);
+    const auto indexOf = [&](std::size_t k) -> const cavc::PackedBoxIndex<float> & {
+        if (!indices[k])
+            indices[k] = std::make_unique<cavc::PackedBoxIndex<float>>(
+                cavc::buildSegmentIndex(outlines[k].polyline));
+        return *indices[k];
+    };
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i + 1; j < n; ++j) {
-            const OutlineRelation r = relateClosedOutlines(outlines[i], outlines[j]);
+            const OutlineRelation r =
+                relateIndexed(outlines[i], outlines[j],
+                              [&](bool outerIsA) -> const cavc::PackedBoxIndex<float> & {
+                                  return indexOf(outerIsA ? i : j);
+                              });
             switch (r.relation) {
             case OutlineRelation::FirstEncloses:
                 if (r.ratio > best[j]) {

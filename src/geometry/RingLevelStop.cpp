@@ -1,0 +1,29 @@
+#include "RingLevelStop.h"
+
+#include <platform/Job.h>
+
+namespace Utility {
+
+namespace {
+
+thread_local JobContext *t_ringJob = nullptr;
+
+} // namespace
+
+RingLevelJobScope::RingLevelJobScope(JobContext &job) : m_previous(t_ringJob)
+{
+    t_ringJob = &job;
+}
+
+RingLevelJobScope::~RingLevelJobScope()
+{
+    t_ringJob = m_previous;
+}
+
+void throwIfRingLevelsCancelled()
+{
+    if (t_ringJob)
+        t_ringJob->throwIfCancelled();
+}
+
+} // namespace Utility

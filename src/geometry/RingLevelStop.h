@@ -1,0 +1,27 @@
+#pragma once
+
+// The job whose Stop the ring offsets heed: a clearing of a whole board's copper offsets
+// thousands of rings per level for minutes, so each level first asks the job the calling
+// thread is running. Per thread; without a scope nothing is asked.
+
+class JobContext;
+
+namespace Utility {
+
+// Makes job the thread's ring-offset job until the scope ends (the one before it then again).
+class RingLevelJobScope
+{
+public:
+    explicit RingLevelJobScope(JobContext &job);
+    ~RingLevelJobScope();
+    RingLevelJobScope(const RingLevelJobScope &) = delete;
+    RingLevelJobScope &operator=(const RingLevelJobScope &) = delete;
+
+private:
+    JobContext *m_previous;
+};
+
+// Throws JobCancelled when the thread's ring-offset job is cancelled.
+void throwIfRingLevelsCancelled();
+
+} // namespace Utility
