@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -281,6 +282,30 @@ bool pcbSetDrillGroupTool(PcbProjectState &state, int side, const QString &group
         return false;
     g->toolId = toolId;
     return true;
+}
+
+bool pcbResetDrillTools(PcbProjectState &state, int side)
+{
+    PcbLayerStrategy *drill = state.preservedNewerSchema
+                                  ? nullptr
+                                  : pcbFindLayerStrategy(state, side, PcbLayerType::Drill);
+    if (!drill)
+        return false;
+    bool changed = drill->parameters.contains(QStringLiteral("drillToolEntries")) ||
+                   drill->parameters.contains(QStringLiteral("drillToolsUserAdjusted"));
+    drill->parameters.remove(QStringLiteral("drillToolEntries"));
+    drill->parameters.remove(QStringLiteral("drillToolsUserAdjusted"));
+    // The dowel pins keep their own tool; the other groups are made again, each with the
+    // tool recommended for its size.
+    const auto before = state.drillGroups.size();
+    state.drillGroups.erase(
+        std::remove_if(state.drillGroups.begin(), state.drillGroups.end(),
+                       [side](const PcbDrillGroup &g) {
+                           return g.executionSide == parameterSide(side) &&
+                                  g.groupKey != QLatin1String("registration-pins");
+                       }),
+        state.drillGroups.end());
+    return changed || state.drillGroups.size() != before;
 }
 
 PcbStrategySummary pcbStrategySummary(const PcbProjectState &state, int side,

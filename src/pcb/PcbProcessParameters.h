@@ -93,6 +93,10 @@ bool pcbSetProcessTool(PcbProjectState &state, int side, PcbLayerType type, cons
 bool pcbSetDrillGroupTool(PcbProjectState &state, int side, const QString &groupId,
                           const QString &toolId);
 
+// The side's ordinary drill groups dropped with the user's drill tool choices, so the next
+// synchronisation makes them again with the recommended tools; the dowel pins are kept.
+bool pcbResetDrillTools(PcbProjectState &state, int side);
+
 // The page's "n processes · m enabled": the side's strategies with files, and the manual
 // outline where it is offered on this side.
 struct PcbStrategySummary
