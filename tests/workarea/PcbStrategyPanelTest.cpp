@@ -18,9 +18,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -594,6 +596,37 @@ TEST_F(PcbStrategyPanel, AReadOnlyBoardShowsEveryCardWithItsControlsDisabled)
     panel->refreshStrategyCards();
     EXPECT_FALSE(manager->isProjectModified());
     EXPECT_EQ(board().toJson(), before);
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+// Shown at its own size, every card gets at least the height its contents need, however
+// many cards there are: the scroll area scrolls instead of squeezing them.
+TEST_F(PcbStrategyPanel, ShownCardsAreNeverSqueezed)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper);
+    addLayer(PcbSourceSide::Top, PcbLayerType::Silkscreen);
+    addLayer(PcbSourceSide::Top, PcbLayerType::Soldermask);
+    auto panel = page(1);
+    panel->resize(360, 720);
+    panel->show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    if (!qEnvironmentVariableIsEmpty("FENRIK_PANEL_SHOT"))
+        panel->grab().save(qEnvironmentVariable("FENRIK_PANEL_SHOT"));
+    ASSERT_GE(cards(panel.get()).size(), 4);
+    for (QFrame *c : cards(panel.get())) {
+        SCOPED_TRACE(c->property("pcbLayerType").toInt());
+        EXPECT_GE(c->height(), c->minimumSizeHint().height());
+        for (QWidget *w : c->findChildren<QWidget *>())
+            if (w->isVisible() && w->layout())
+                EXPECT_GE(w->height(), w->layout()->minimumSize().height())
+                    << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
 }
 
 } // namespace
