@@ -291,7 +291,7 @@ QWidget *PCBStrategyWidget::descriptionButton(QWidget *parent, const QString &te
     auto *button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("strategyDescriptionInfo"));
     button->setAutoRaise(true);
-    button->setIcon(QIcon(QStringLiteral(":/images/Basic/iconInfo.svg")));
+    button->setIcon(QIcon(QStringLiteral(":/images/Basic/info.svg")));
     button->setIconSize(QSize(16, 16));
     button->setToolTip(text);
     button->setAccessibleName(text);
@@ -830,7 +830,7 @@ void PCBStrategyWidget::buildDrillCard(const PcbLayerStrategy &strategy)
     auto *info = new QToolButton(row);
     info->setObjectName(QStringLiteral("drillDescriptionInfo"));
     info->setAutoRaise(true);
-    info->setIcon(QIcon(QStringLiteral(":/images/Basic/iconInfo.svg")));
+    info->setIcon(QIcon(QStringLiteral(":/images/Basic/info.svg")));
     info->setIconSize(QSize(16, 16));
     info->setToolTip(holeGroupsText());
     info->setAccessibleName(holeGroupsText());
@@ -1050,7 +1050,7 @@ void PCBStrategyWidget::buildOutlineSetupCard(const PcbOutlineSideStatus &status
     row->confirm->setObjectName(QStringLiteral("outlineSelectionConfirmButton"));
     row->confirm->setFixedSize(32, 32);
     row->confirm->setToolTip(tr("Use the selected contours"));
-    row->confirm->setIcon(QIcon(QStringLiteral(":/images/Basic/btnOk.svg")));
+    row->confirm->setIcon(QIcon(QStringLiteral(":/images/ToolPath/btnChooseOk.svg")));
     row->cancel = new QPushButton(selectionBox);
     row->cancel->setObjectName(QStringLiteral("outlineSelectionCancelButton"));
     row->cancel->setFixedSize(32, 32);

@@ -439,6 +439,10 @@ void PCBWorkflowController::goNext(int index)
     if (!canLeavePage(index) || !commitPage(index))
         return;
     if (isFinalPage(index)) {
+        // A new run: the marks of the last failed one go.
+        for (const QPointer<QWidget> &page : m_schemePages)
+            if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page.data()))
+                strategy->clearGenerationErrors();
         emit sigGenerateRequested();
         return;
     }

@@ -1393,3 +1393,50 @@ TEST_F(PcbSchemePages, AReadOnlyBoardsSwitchesAreOnlyShown)
 
 } // namespace
 } // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+// "Show current layer only" on a card narrows the view to that card's files and back; a
+// failed process marks its card, and the next generation run takes the mark away.
+TEST_F(PcbSchemePages, ACardsLayerAloneIsShownAndANewRunClearsTheMarks)
+{
+    Mesh *copper = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    Mesh *silk = addLayer(PcbSourceSide::Top, PcbLayerType::Silkscreen, 10);
+    workflow->showSchemePage(workflow->indexOfPage("strategy_top"));
+    auto *page = qobject_cast<PCBStrategyWidget *>(stack.currentWidget());
+    ASSERT_TRUE(page);
+    QCheckBox *only = nullptr;
+    for (QCheckBox *box : page->findChildren<QCheckBox *>())
+        if (box->property("currentLayerOnlyKey").isValid() &&
+            box->property("currentLayerOnlyKey").toInt() == 3)
+            only = box;
+    ASSERT_TRUE(only);
+    ASSERT_TRUE(copper->isVisible() && silk->isVisible());
+    only->click();
+    EXPECT_FALSE(copper->isVisible());
+    EXPECT_TRUE(silk->isVisible());
+    only->click();
+    EXPECT_TRUE(copper->isVisible());
+    EXPECT_TRUE(silk->isVisible());
+
+    const auto marked = [&](int type) {
+        for (QFrame *card : page->findChildren<QFrame *>("strategyCard"))
+            if (card->property("pcbLayerType").toInt() == type)
+                return card->property("generationError").toBool();
+        return false;
+    };
+    workflow->showStrategyProcess(1, 3);
+    EXPECT_TRUE(marked(3));
+    EXPECT_FALSE(marked(1));
+    int generated = 0;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigGenerateRequested,
+                     [&] { ++generated; });
+    ASSERT_TRUE(workflow->isFinalPage(workflow->indexOfPage("strategy_top")));
+    clickNext();
+    ASSERT_EQ(generated, 1) << told.join('\n').toStdString();
+    EXPECT_FALSE(marked(3));
+}
+
+} // namespace
+} // namespace controllertest
