@@ -14,6 +14,7 @@
 #include <sections/SectionModals.h>
 #include <widgets/UnitDoubleSpinBox.h>
 #include <widgets/UnitSpinBox.h>
+#include <workarea/PCBOutlineState.h>
 #include <workarea/PCBStrategyWidget.h>
 
 #include <QCheckBox>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
 
@@ -627,6 +629,143 @@ TEST_F(PcbStrategyPanel, ShownCardsAreNeverSqueezed)
                 EXPECT_GE(w->height(), w->layout()->minimumSize().height())
                     << w->metaObject()->className() << " " << w->objectName().toStdString();
     }
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+QCheckBox *boxWithText(QWidget *within, const QString &text)
+{
+    for (QCheckBox *box : within->findChildren<QCheckBox *>())
+        if (box->text() == text)
+            return box;
+    return nullptr;
+}
+
+// The outline setup card of a two-sided board: the Top page carries the outline side's
+// switch; moved to the Bottom, the Bottom page sets the outline up and the Top card's
+// settings go.
+TEST_F(PcbStrategyPanel, TheOutlineSideMovesBetweenThePagesOfATwoSidedBoard)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper);
+    ASSERT_EQ(board().boardMode, PcbBoardMode::DoubleSided);
+    auto top = page(1);
+    auto bottom = page(2);
+    EXPECT_EQ(card(bottom.get(), 0), nullptr) << "Top carries the outline";
+    QFrame *setup = card(top.get(), 0);
+    ASSERT_TRUE(setup);
+    EXPECT_TRUE(setup->property("attention").toBool()) << "no outline yet";
+    QCheckBox *useThis = boxWithText(setup, "Use this outline");
+    ASSERT_TRUE(useThis);
+    EXPECT_TRUE(useThis->isChecked());
+    auto *combo = setup->findChild<QComboBox *>("outlineSourceCombo");
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->currentData().toString(), board().sources.first().sourceId);
+    QList<int> moved;
+    QObject::connect(top.get(), &PCBStrategyWidget::sigOutlineSourceSideChanged,
+                     [&](int side) { moved << side; });
+    useThis->click();
+    EXPECT_EQ(moved, QList<int>{2});
+
+    // The workflow's answer, then both pages again.
+    PcbSceneOutlineServices services(manager->projectData(), scene);
+    ASSERT_TRUE(pcbSetOutlineSourceSide(board(), 2, services));
+    top->refreshStrategyCards();
+    bottom->refreshStrategyCards();
+    QFrame *bottomSetup = card(bottom.get(), 0);
+    ASSERT_TRUE(bottomSetup);
+    EXPECT_EQ(boxWithText(bottomSetup, "Use this outline"), nullptr);
+    setup = card(top.get(), 0);
+    ASSERT_TRUE(setup);
+    useThis = boxWithText(setup, "Use this outline");
+    ASSERT_TRUE(useThis);
+    EXPECT_FALSE(useThis->isChecked());
+    EXPECT_TRUE(setup->findChild<QComboBox *>("outlineSourceCombo")->parentWidget()->isHidden());
+}
+
+// The select row: the select button enters selection mode (the count shown live), cancel
+// leaves it, and a refresh ends it too.
+TEST_F(PcbStrategyPanel, TheOutlineSelectionRowFollowsTheSelectionMode)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper);
+    auto panel = page(1);
+    QFrame *setup = card(panel.get(), 0);
+    ASSERT_TRUE(setup);
+    auto *select = setup->findChild<QPushButton *>("outlineSelectionButton");
+    auto *confirm = setup->findChild<QPushButton *>("outlineSelectionConfirmButton");
+    auto *cancel = setup->findChild<QPushButton *>("outlineSelectionCancelButton");
+    ASSERT_TRUE(select && confirm && cancel);
+    struct Row
+    {
+        QString text;
+        bool draft;
+        bool confirmShown;
+        bool cancelShown;
+    };
+    const auto row = [&] {
+        return Row{select->text(), select->property("outlineSelectionDraft").toBool(),
+                   !confirm->isHidden(), !cancel->isHidden()};
+    };
+    const auto expectRow = [&](const Row &want, const char *when) {
+        SCOPED_TRACE(when);
+        const Row now = row();
+        EXPECT_EQ(now.text, want.text);
+        EXPECT_EQ(now.draft, want.draft);
+        EXPECT_EQ(now.confirmShown, want.confirmShown);
+        EXPECT_EQ(now.cancelShown, want.cancelShown);
+    };
+    expectRow({"Select", false, false, false}, "built");
+    EXPECT_TRUE(select->isEnabled());
+    EXPECT_FALSE(confirm->isEnabled()) << "nothing selected";
+    select->click();
+    EXPECT_TRUE(panel->isOutlineSelectionActive());
+    expectRow({"Select", true, false, true}, "selecting");
+    int used = 0;
+    QObject::connect(panel.get(), &PCBStrategyWidget::sigOutlineUseCurrentSelectionRequested,
+                     [&] { ++used; });
+    confirm->click();
+    EXPECT_EQ(used, 0) << "nothing selected to use";
+    cancel->click();
+    EXPECT_FALSE(panel->isOutlineSelectionActive());
+    expectRow({"Select", false, false, false}, "cancelled");
+    int cleared = 0;
+    QObject::connect(panel.get(), &PCBStrategyWidget::sigOutlineSelectionCleared,
+                     [&] { ++cleared; });
+    cancel->click();
+    EXPECT_EQ(cleared, 0) << "no outline to clear";
+    select->click();
+    ASSERT_TRUE(panel->isOutlineSelectionActive());
+    panel->refreshStrategyCards();
+    EXPECT_FALSE(panel->isOutlineSelectionActive()) << "a rebuild ends the selection";
+    // The mode buttons tell the workflow.
+    QList<int> modes;
+    QObject::connect(panel.get(), &PCBStrategyWidget::sigOutlineModeChanged,
+                     [&](int side, int mode) { modes << side * 10 + mode; });
+    card(panel.get(), 0)->findChild<QRadioButton *>("outlineDoubleLine")->click();
+    EXPECT_EQ(modes, QList<int>{12});
+}
+
+// A mapped outline layer is machined by its own card: the setup card then offers neither
+// a source choice nor a selection in single-line mode, and no manual outline card is built.
+TEST_F(PcbStrategyPanel, AMappedOutlineLayerTakesTheManualOutlinesPlace)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper);
+    addLayer(PcbSourceSide::Top, PcbLayerType::Outline);
+    auto panel = page(1);
+    EXPECT_EQ(cardTypes(panel.get()), (QList<int>{0, 1, 6}));
+    QFrame *setup = card(panel.get(), 0);
+    EXPECT_EQ(setup->findChild<QComboBox *>("outlineSourceCombo"), nullptr);
+    EXPECT_TRUE(setup->findChild<QPushButton *>("outlineSelectionButton")->parentWidget()->isHidden());
+    QFrame *outline = card(panel.get(), 6);
+    ASSERT_TRUE(outline->findChild<QLabel *>("strategySources"));
+    EXPECT_EQ(outline->findChild<QLabel *>("strategySources")->text(),
+              board().sources.last().displayName);
+    EXPECT_TRUE(boxWithText(outline, "Enable Tab"));
 }
 
 } // namespace
