@@ -10748,6 +10748,29 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbDrillToolEntries</name>
+    <message>
+        <location filename="../src/pcb/PcbDrillToolEntries.cpp" line="+344"/>
+        <source>This system-recommended drill entry is protected from deletion, including after a tool change.</source>
+        <translation>此系统推荐的钻孔条目受保护，即使更换刀具后也不能删除。</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Keep at least one tool while ordinary holes are present.</source>
+        <translation>存在普通孔时，请至少保留一把刀具。</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>Select a tool with a valid cutting diameter.</source>
+        <translation>请选择切削直径有效的刀具。</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>This tool is already in the list.</source>
+        <translation>此刀具已在列表中。</translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>

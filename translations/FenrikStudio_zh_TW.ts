@@ -10748,6 +10748,29 @@ attached to the tool</source>
     </message>
 </context>
 <context>
+    <name>PcbDrillToolEntries</name>
+    <message>
+        <location filename="../src/pcb/PcbDrillToolEntries.cpp" line="+344"/>
+        <source>This system-recommended drill entry is protected from deletion, including after a tool change.</source>
+        <translation>此系統推薦的鑽孔條目受保護，即使更換刀具後也不能刪除。</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Keep at least one tool while ordinary holes are present.</source>
+        <translation>存在一般孔時，請至少保留一把刀具。</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>Select a tool with a valid cutting diameter.</source>
+        <translation>請選擇切削直徑有效的刀具。</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>This tool is already in the list.</source>
+        <translation>此刀具已在清單中。</translation>
+    </message>
+</context>
+<context>
     <name>PcbFabricationReader</name>
     <message>
         <location filename="../src/pcb/PcbFabricationReader.cpp" line="+99"/>

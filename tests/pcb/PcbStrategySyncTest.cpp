@@ -4,6 +4,7 @@
 // pins, a second run and a reopened document changing nothing, a read-only document left
 // byte for byte as it was, and the silkscreen parameters' defaults and ranges.
 
+#include <pcb/PcbDrillToolEntries.h>
 #include <pcb/PcbOutlineState.h>
 #include <pcb/PcbProcessParameters.h>
 #include <pcb/PcbStrategySync.h>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -232,8 +234,10 @@ TEST(PcbStrategySync, DrillObjectsBecomeGroupsWithRecommendedTools)
     EXPECT_EQ(small.holeDiametersMm, QList<double>({0.3, 0.32}));
     EXPECT_EQ(small.holeReferences.size(), 2);
 
-    // The user's tool stays; a reopened document (references not trusted yet) is unchanged.
+    // The user's tool stays (the page brings the entries in step at once); a reopened
+    // document (references not trusted yet) is unchanged.
     b.state().drillGroups[0].toolId = QStringLiteral("c1.0");
+    EXPECT_TRUE(b.sync().changed);
     const QJsonObject saved = b.state().toJson();
     b.state().fromJson(saved);
     EXPECT_FALSE(b.sync().changed);
@@ -481,4 +485,180 @@ TEST(PcbCopperAnalysis, RunsOnlyWhenDueAndStoresOnlyWhatItStartedFrom)
     none.addSource("cu", PcbLayerType::Copper, {"cu--basic"});
     none.sync();
     EXPECT_FALSE(pcbCopperAnalysisDue(none.state(), 1, none.outline));
+}
+
+namespace {
+
+struct EntryView
+{
+    QString toolId;
+    bool recommended;
+    bool protectedEntry;
+    QStringList keys;
+};
+
+QList<EntryView> entryViews(const PcbProjectState &state)
+{
+    QList<EntryView> views;
+    for (const PcbDrillToolEntry &e : pcbDrillToolEntries(state, 1))
+        views << EntryView{e.toolId, e.systemRecommended, e.deletionProtected, e.groupKeys};
+    return views;
+}
+
+// The tool of the group holding the hole of that size (and type), empty when unassigned.
+QString toolOfHole(const PcbProjectState &state, double size, int type = 1)
+{
+    for (const PcbDrillGroup &g : state.drillGroups)
+        for (const PcbDrillFeature &f : g.features)
+            if (std::fabs(f.featureSizeMm - size) < 1e-9 && static_cast<int>(f.featureType) == type)
+                return g.groupKey == "drill-unassigned" ? QStringLiteral("unassigned") : g.toolId;
+    return QStringLiteral("none");
+}
+
+SyncBoard &drilledBoard(SyncBoard &b)
+{
+    b.state().boardMode = PcbBoardMode::SingleTop;
+    b.addSource("cu", PcbLayerType::Copper, {"cu--basic"});
+    b.addSource("drl", PcbLayerType::Drill,
+                {"drl--hole--0.30mm", "drl--hole--0.32mm", "drl--hole--0.80mm",
+                 "drl--slot--1.2mm"});
+    b.sync();
+    return b;
+}
+
+} // namespace
+
+// Until the user changes the drill tools, each recommended tool gets an entry serving its
+// groups; the small drill the system chose cannot be deleted.
+TEST(PcbDrillToolEntries, EachRecommendedToolServesItsGroups)
+{
+    SyncBoard b;
+    drilledBoard(b);
+    const QList<EntryView> entries = entryViews(b.state());
+    ASSERT_EQ(entries.size(), 3);
+    const struct
+    {
+        QString tool;
+        bool recommended;
+        bool protectedEntry;
+        QStringList keys;
+    } want[] = {{"d0.3", true, true, {"drill-rounded-0.300"}},
+                {"c0.6", true, false, {"corn-0.600"}},
+                {"c1.0", true, false, {"slot-1.200"}}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entries[i].toolId, want[i].tool);
+        EXPECT_EQ(entries[i].recommended, want[i].recommended);
+        EXPECT_EQ(entries[i].protectedEntry, want[i].protectedEntry);
+        EXPECT_EQ(entries[i].keys, want[i].keys);
+    }
+    EXPECT_FALSE(b.sync().changed) << "a second run changes nothing";
+    QString reason;
+    const QString small = pcbDrillToolEntries(b.state(), 1)[0].entryId;
+    EXPECT_FALSE(pcbCanDeleteDrillToolEntry(b.state(), 1, small, &reason));
+    EXPECT_EQ(reason, "This system-recommended drill entry is protected from deletion, including "
+                      "after a tool change.");
+}
+
+// The user's entries: each hole goes to the entry whose tool machines it best, the list is
+// ordered by cutting diameter, refusals say why, and a hole no entry can machine waits.
+TEST(PcbDrillToolEntries, TheUsersEntriesShareTheHolesByHowWellTheyFit)
+{
+    SyncBoard b;
+    drilledBoard(b);
+    ASSERT_TRUE(pcbAddDrillToolEntry(b.state(), 1, b.tools));
+    QList<PcbDrillToolEntry> entries = pcbDrillToolEntries(b.state(), 1);
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_TRUE(entries.last().toolId.isEmpty()) << "a new entry without a tool comes last";
+    const QString added = entries.last().entryId;
+    const struct
+    {
+        const char *name;
+        double size;
+        int type;
+        QString tool;
+    } holes[] = {{"0.30 round: the 0.3 drill", 0.30, 1, "d0.3"},
+                 {"0.32 round: rounded to the 0.3 drill", 0.32, 1, "d0.3"},
+                 {"0.80 round: the 0.6 corn that fits", 0.80, 1, "c0.6"},
+                 {"1.2 slot: the widest corn that fits", 1.2, 2, "c1.0"}};
+    for (const auto &h : holes)
+        EXPECT_EQ(toolOfHole(b.state(), h.size, h.type), h.tool) << h.name;
+    for (const PcbDrillGroup &g : b.state().drillGroups)
+        EXPECT_TRUE(g.groupKey.startsWith("drill-entry-")) << g.groupKey.toStdString();
+
+    const struct
+    {
+        const char *name;
+        QString tool;
+        bool ok;
+        QString reason;
+    } choices[] = {
+        {"no tool", "", false, "Select a tool with a valid cutting diameter."},
+        {"unknown tool", "nope", false, "Select a tool with a valid cutting diameter."},
+        {"a tool of another entry", "c0.6", false, "This tool is already in the list."},
+        {"a free tool", "d2.0", true, ""},
+        {"the same tool again", "d2.0", false, ""},
+    };
+    for (const auto &c : choices) {
+        SCOPED_TRACE(c.name);
+        QString reason;
+        EXPECT_EQ(pcbSetDrillToolEntryTool(b.state(), 1, added, c.tool, &reason, b.tools), c.ok);
+        EXPECT_EQ(reason, c.reason);
+    }
+    QStringList order;
+    for (const PcbDrillToolEntry &e : pcbDrillToolEntries(b.state(), 1))
+        order << e.toolId;
+    EXPECT_EQ(order, QStringList({"d0.3", "c0.6", "c1.0", "d2.0"}));
+
+    // Without the 0.6 corn the 0.8 hole has no tool; the slot stays with the 1.0 corn.
+    const auto idOf = [&](const QString &tool) {
+        for (const PcbDrillToolEntry &e : pcbDrillToolEntries(b.state(), 1))
+            if (e.toolId == tool)
+                return e.entryId;
+        return QString();
+    };
+    QString reason;
+    ASSERT_TRUE(pcbDeleteDrillToolEntry(b.state(), 1, idOf("c0.6"), &reason, b.tools));
+    EXPECT_EQ(toolOfHole(b.state(), 0.80), "unassigned");
+    EXPECT_EQ(toolOfHole(b.state(), 1.2, 2), "c1.0");
+    // The last tool of ordinary holes stays.
+    ASSERT_TRUE(pcbDeleteDrillToolEntry(b.state(), 1, idOf("d2.0"), &reason, b.tools));
+    ASSERT_TRUE(pcbDeleteDrillToolEntry(b.state(), 1, idOf("c1.0"), &reason, b.tools));
+    // d0.3 is protected; an entry without a tool next to it may go, it is not the last tool.
+    ASSERT_TRUE(pcbAddDrillToolEntry(b.state(), 1, b.tools));
+    const QString empty = pcbDrillToolEntries(b.state(), 1).last().entryId;
+    EXPECT_TRUE(pcbCanDeleteDrillToolEntry(b.state(), 1, empty, &reason));
+
+    // Saved and reopened, the user's entries and their holes come back unchanged.
+    const QJsonObject saved = b.state().toJson();
+    b.state().fromJson(saved);
+    EXPECT_FALSE(b.sync().changed);
+    EXPECT_EQ(toolOfHole(b.state(), 0.30), "d0.3");
+
+    // The reset takes the user's choices away: the recommended groups and entries return.
+    pcbResetDrillTools(b.state(), 1);
+    b.sync();
+    EXPECT_EQ(toolOfHole(b.state(), 0.80), "c0.6");
+    EXPECT_EQ(entryViews(b.state()).size(), 3);
+}
+
+TEST(PcbDrillToolEntries, TheOnlyToolOfOrdinaryHolesCannotGo)
+{
+    SyncBoard b;
+    b.state().boardMode = PcbBoardMode::SingleTop;
+    b.addSource("cu", PcbLayerType::Copper, {"cu--basic"});
+    b.addSource("drl", PcbLayerType::Drill, {"drl--hole--0.80mm"});
+    b.sync();
+    const QList<PcbDrillToolEntry> entries = pcbDrillToolEntries(b.state(), 1);
+    ASSERT_EQ(entries.size(), 1);
+    QString reason;
+    EXPECT_FALSE(pcbDeleteDrillToolEntry(b.state(), 1, entries[0].entryId, &reason, b.tools));
+    EXPECT_EQ(reason, "Keep at least one tool while ordinary holes are present.");
+    // A read-only document refuses every edit and stays as read.
+    b.state().preservedNewerSchema = true;
+    EXPECT_FALSE(pcbAddDrillToolEntry(b.state(), 1, b.tools));
+    reason.clear();
+    EXPECT_FALSE(pcbSetDrillToolEntryTool(b.state(), 1, entries[0].entryId, "d2.0", &reason,
+                                          b.tools));
+    EXPECT_EQ(pcbDrillToolEntries(b.state(), 1).first().toolId, entries[0].toolId);
 }

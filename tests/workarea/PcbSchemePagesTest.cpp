@@ -1326,7 +1326,10 @@ TEST_F(PcbSchemePages, StrategyPagesOfAReopenedBoardChangeNothing)
     ASSERT_NE(pcbFindLayerStrategy(board(), 1, PcbLayerType::Copper), nullptr);
     ASSERT_NE(pcbFindLayerStrategy(board(), 2, PcbLayerType::Drill), nullptr);
     ASSERT_EQ(board().drillGroups.size(), 1);
-    EXPECT_EQ(board().drillGroups[0].groupKey, "corn-0.600");
+    // No tool library here: the 0.8 mm hole has no tool to go to and waits for one.
+    EXPECT_EQ(board().drillGroups[0].groupKey, "drill-unassigned");
+    EXPECT_EQ(board().drillGroups[0].features.size(), 1);
+    EXPECT_TRUE(board().drillGroups[0].toolId.isEmpty());
     workflow->showSchemePage(workflow->indexOfPage("strategy_top"));
     auto *summary = stack.currentWidget()->findChild<QLabel *>("labelSummary");
     ASSERT_TRUE(summary);
