@@ -9101,7 +9101,7 @@ attached to the tool</source>
         <translation>%1 个工序  ·  已启用 %2 个</translation>
     </message>
     <message>
-        <location line="+299"/>
+        <location line="+305"/>
         <source>PCB Machining Strategy</source>
         <translation>PCB 加工策略</translation>
     </message>
@@ -9156,7 +9156,7 @@ attached to the tool</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBStrategyCards.cpp" line="+72"/>
+        <location filename="../src/workarea/PCBStrategyCards.cpp" line="+74"/>
         <source>Bottom</source>
         <translation>底面</translation>
     </message>
@@ -9208,12 +9208,12 @@ attached to the tool</source>
     </message>
     <message>
         <location line="-530"/>
-        <location line="+977"/>
+        <location line="+1129"/>
         <source>Outline Layer</source>
         <translation>外形层</translation>
     </message>
     <message>
-        <location line="-975"/>
+        <location line="-1127"/>
         <source>PCB Layer</source>
         <translation>PCB 图层</translation>
     </message>
@@ -9269,41 +9269,42 @@ attached to the tool</source>
     <message>
         <location line="+0"/>
         <location line="+342"/>
-        <location line="+296"/>
+        <location line="+448"/>
         <source>Enable machining</source>
         <translation>启用加工</translation>
     </message>
     <message>
-        <location line="-603"/>
+        <location line="-755"/>
         <location line="+162"/>
         <source>End Depth</source>
         <translation>结束深度</translation>
     </message>
     <message>
         <location line="-105"/>
-        <location line="+572"/>
+        <location line="+724"/>
         <source>Enable Tab</source>
         <translation>启用连接桥</translation>
     </message>
     <message>
-        <location line="-557"/>
-        <location line="+561"/>
+        <location line="-709"/>
+        <location line="+713"/>
         <source>Machining tool</source>
         <translation>加工刀具</translation>
     </message>
     <message>
-        <location line="-552"/>
+        <location line="-704"/>
         <location line="+1"/>
         <source>Add second tool</source>
         <translation>添加第二把刀具</translation>
     </message>
     <message>
         <location line="+32"/>
+        <location line="+321"/>
         <source>Delete tool</source>
         <translation>删除刀具</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-320"/>
         <source>Delete this tool from the machining strategy?</source>
         <translation>从加工策略中删除此刀具？</translation>
     </message>
@@ -9384,17 +9385,39 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+105"/>
+        <location line="+260"/>
         <source>Reset drill tools</source>
         <translation>重置钻孔刀具</translation>
     </message>
     <message>
+        <location line="-200"/>
+        <source>Add tool</source>
+        <translation>添加刀具</translation>
+    </message>
+    <message>
+        <location line="+132"/>
+        <location line="+46"/>
+        <location line="+11"/>
+        <source>Drill tools</source>
+        <translation>钻孔刀具</translation>
+    </message>
+    <message>
+        <location line="-7"/>
+        <source>Delete drill tool</source>
+        <translation>删除钻孔刀具</translation>
+    </message>
+    <message>
         <location line="+1"/>
+        <source>Delete this tool? Its holes will be reassigned to the remaining tools. Holes without a suitable tool will be marked unassigned.</source>
+        <translation>删除此刀具？它的孔将重新分配给其余刀具，没有合适刀具的孔将标记为未分配。</translation>
+    </message>
+    <message>
+        <location line="+18"/>
         <source>Restore the system-recommended tools for ordinary holes on this side? Manual tool changes will be cleared. Dowel Pins will keep their settings.</source>
         <translation>为此面的普通孔恢复系统推荐的刀具？手动更换的刀具将被清除，定位销保留其设置。</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+21"/>
         <source>Board Outline Setup</source>
         <translation>板框设置</translation>
     </message>

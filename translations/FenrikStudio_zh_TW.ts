@@ -9101,7 +9101,7 @@ attached to the tool</source>
         <translation>%1 個工序  ·  已啟用 %2 個</translation>
     </message>
     <message>
-        <location line="+299"/>
+        <location line="+305"/>
         <source>PCB Machining Strategy</source>
         <translation>PCB 加工策略</translation>
     </message>
@@ -9156,7 +9156,7 @@ attached to the tool</source>
         <translation>停止</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBStrategyCards.cpp" line="+72"/>
+        <location filename="../src/workarea/PCBStrategyCards.cpp" line="+74"/>
         <source>Bottom</source>
         <translation>底面</translation>
     </message>
@@ -9208,12 +9208,12 @@ attached to the tool</source>
     </message>
     <message>
         <location line="-530"/>
-        <location line="+977"/>
+        <location line="+1129"/>
         <source>Outline Layer</source>
         <translation>外形層</translation>
     </message>
     <message>
-        <location line="-975"/>
+        <location line="-1127"/>
         <source>PCB Layer</source>
         <translation>PCB 圖層</translation>
     </message>
@@ -9269,41 +9269,42 @@ attached to the tool</source>
     <message>
         <location line="+0"/>
         <location line="+342"/>
-        <location line="+296"/>
+        <location line="+448"/>
         <source>Enable machining</source>
         <translation>啟用加工</translation>
     </message>
     <message>
-        <location line="-603"/>
+        <location line="-755"/>
         <location line="+162"/>
         <source>End Depth</source>
         <translation>結束深度</translation>
     </message>
     <message>
         <location line="-105"/>
-        <location line="+572"/>
+        <location line="+724"/>
         <source>Enable Tab</source>
         <translation>啟用連接橋</translation>
     </message>
     <message>
-        <location line="-557"/>
-        <location line="+561"/>
+        <location line="-709"/>
+        <location line="+713"/>
         <source>Machining tool</source>
         <translation>加工刀具</translation>
     </message>
     <message>
-        <location line="-552"/>
+        <location line="-704"/>
         <location line="+1"/>
         <source>Add second tool</source>
         <translation>新增第二把刀具</translation>
     </message>
     <message>
         <location line="+32"/>
+        <location line="+321"/>
         <source>Delete tool</source>
         <translation>刪除刀具</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-320"/>
         <source>Delete this tool from the machining strategy?</source>
         <translation>從加工策略中刪除此刀具？</translation>
     </message>
@@ -9384,17 +9385,39 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+105"/>
+        <location line="+260"/>
         <source>Reset drill tools</source>
         <translation>重設鑽孔刀具</translation>
     </message>
     <message>
+        <location line="-200"/>
+        <source>Add tool</source>
+        <translation>新增刀具</translation>
+    </message>
+    <message>
+        <location line="+132"/>
+        <location line="+46"/>
+        <location line="+11"/>
+        <source>Drill tools</source>
+        <translation>鑽孔刀具</translation>
+    </message>
+    <message>
+        <location line="-7"/>
+        <source>Delete drill tool</source>
+        <translation>刪除鑽孔刀具</translation>
+    </message>
+    <message>
         <location line="+1"/>
+        <source>Delete this tool? Its holes will be reassigned to the remaining tools. Holes without a suitable tool will be marked unassigned.</source>
+        <translation>刪除此刀具？它的孔將重新分配給其餘刀具，沒有合適刀具的孔將標記為未分配。</translation>
+    </message>
+    <message>
+        <location line="+18"/>
         <source>Restore the system-recommended tools for ordinary holes on this side? Manual tool changes will be cleared. Dowel Pins will keep their settings.</source>
         <translation>為此面的一般孔恢復系統推薦的刀具？手動更換的刀具將被清除，定位銷保留其設定。</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+21"/>
         <source>Board Outline Setup</source>
         <translation>板框設定</translation>
     </message>

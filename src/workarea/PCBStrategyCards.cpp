@@ -10,6 +10,8 @@
 #include "PCBStrategySync.h"
 
 #include <operations/CutterCmbWgt.h>
+#include <pcb/PcbDrillToolEntries.h>
+#include <pcb/PcbHoleGroups.h>
 #include <pcb/PcbOutlineState.h>
 #include <pcb/PcbProcessParameters.h>
 #include <pcb/PcbToolRules.h>
@@ -870,31 +872,16 @@ void PCBStrategyWidget::buildDrillCard(const PcbLayerStrategy &strategy)
     entries->setContentsMargins(0, 0, 2, 0);
     entries->setSpacing(8);
     entries->setSizeConstraint(QLayout::SetMinimumSize);
-    // One row per hole group of the side with the tool that drills it.
-    for (const PcbDrillGroup &group : board().drillGroups) {
-        if (static_cast<int>(group.executionSide) != m_side ||
-            group.groupKey == QLatin1String("registration-pins"))
-            continue;
-        auto *entry = new QFrame(contents);
-        entry->setObjectName(QStringLiteral("drillToolEntry"));
-        entry->setProperty("groupId", group.groupId);
-        entry->setProperty("toolId", group.toolId);
-        auto *entryColumn = new QVBoxLayout(entry);
-        entryColumn->setSizeConstraint(QLayout::SetMinimumSize);
-        entryColumn->setContentsMargins(8, 8, 8, 8);
-        entryColumn->setSpacing(4);
-        const int kind = group.roundedSmallHoleGroup ? static_cast<int>(PcbToolKind::HoleDrill)
-                                                     : static_cast<int>(PcbToolKind::HoleCorn);
-        CutterCmbWgt *combo = createToolCombo(group.toolId, kind, entry);
-        combo->setMinimumHeight(combo->minimumSizeHint().height());
-        combo->setEnabled(!locked);
-        entryColumn->addWidget(combo);
-        const QString groupId = group.groupId;
-        connect(combo, &CutterCmbWgt::sigCutterChanged, this,
-                [this, groupId](const Tool &tool) { setDrillGroupTool(groupId, tool.getId()); });
-        entryColumn->addWidget(holeSummaryLabel(group.features, group.toolId.isEmpty(), entry));
-        entries->addWidget(entry);
-    }
+    buildDrillToolEntries(entries, contents, listColumn);
+    auto *addRow = new QHBoxLayout;
+    auto *add = new QPushButton(tr("Add tool"), contents);
+    add->setObjectName(QStringLiteral("btnDrillToolTest"));
+    add->setCursor(Qt::ArrowCursor);
+    add->setFixedHeight(36);
+    add->setEnabled(!locked);
+    addRow->addWidget(add, 1);
+    entries->addLayout(addRow);
+    connect(add, &QPushButton::clicked, this, &PCBStrategyWidget::onAddDrillTool);
     entries->addStretch(1);
     scroll->setWidget(contents);
     listColumn->addWidget(scroll, 1);
@@ -915,20 +902,187 @@ void PCBStrategyWidget::buildDrillCard(const PcbLayerStrategy &strategy)
     });
     if (collapse)
         connect(collapse, &QCheckBox::toggled, this, size);
-    connect(reset, &QToolButton::clicked, this, [this] {
-        if (m_refreshing || readOnly() ||
-            !SectionModals::ask(this, tr("Reset drill tools"),
-                                tr("Restore the system-recommended tools for ordinary holes on "
-                                   "this side? Manual tool changes will be cleared. Dowel Pins "
-                                   "will keep their settings.")))
-            return;
-        pcbResetDrillTools(board(), m_side);
-        refreshStrategyCards();
-        markModified();
-        emit sigStrategyChanged();
-    });
+    connect(reset, &QToolButton::clicked, this, &PCBStrategyWidget::onResetDrillTools);
     verticalLayoutStrategies->addWidget(card);
     size();
+}
+
+// -- the drill tool entries --
+
+void PCBStrategyWidget::buildDrillToolEntries(QVBoxLayout *entries, QWidget *contents,
+                                              QVBoxLayout *outer)
+{
+    const PcbProjectState &pcb = board();
+    const bool locked = readOnly();
+    for (const PcbDrillGroup &g : pcb.drillGroups)
+        if (static_cast<int>(g.executionSide) == m_side &&
+            g.groupKey == kPcbUnassignedDrillGroupKey) {
+            if (outer)
+                outer->addWidget(holeSummaryLabel(g.features, true, outer->parentWidget()));
+            else
+                entries->addWidget(holeSummaryLabel(g.features, true, contents));
+        }
+    const QList<PcbDrillToolEntry> list = pcbDrillToolEntries(pcb, m_side);
+    if (!m_lastDrillEntryId.isEmpty() &&
+        std::none_of(list.begin(), list.end(), [this](const PcbDrillToolEntry &e) {
+            return e.entryId == m_lastDrillEntryId;
+        }))
+        m_lastDrillEntryId.clear();
+    const PcbToolLibrary library = pcbToolLibrarySnapshot();
+    for (const PcbDrillToolEntry &entry : list) {
+        auto *row = new QFrame(contents);
+        row->setObjectName(QStringLiteral("drillToolEntry"));
+        row->setProperty("entryId", entry.entryId);
+        row->setProperty("toolId", entry.toolId);
+        row->setProperty("active", entry.entryId == m_lastDrillEntryId);
+        row->setProperty("drillToolEntryId", entry.entryId);
+        row->installEventFilter(this);
+        auto *column = new QVBoxLayout(row);
+        column->setSizeConstraint(QLayout::SetMinimumSize);
+        column->setContentsMargins(8, 8, 8, 8);
+        column->setSpacing(4);
+        // A new entry offers "None" and the corn bits of the official library.
+        CutterCmbWgt *combo =
+            createToolCombo(entry.toolId, static_cast<int>(PcbToolKind::HoleCorn), row);
+        combo->setMinimumHeight(combo->minimumSizeHint().height());
+        combo->setDeleteVisible(true);
+        combo->setEnabled(!locked);
+        if (auto *remove = combo->findChild<QPushButton *>(QStringLiteral("btnDeleteCutter"))) {
+            QString reason;
+            const bool deletable = pcbCanDeleteDrillToolEntry(pcb, m_side, entry.entryId, &reason);
+            remove->setEnabled(deletable);
+            remove->setToolTip(deletable ? tr("Delete tool") : reason);
+            remove->setStyleSheet(QStringLiteral(
+                "QPushButton:disabled { image: "
+                "url(:/images/ObjectImage/Knife_btnClearWdg_disable.svg); }"));
+        }
+        column->addWidget(combo);
+        const QString id = entry.entryId;
+        connect(combo, &CutterCmbWgt::sigCutterChanged, this,
+                [this, id](const Tool &tool) { onDrillToolEntryToolChanged(id, tool); });
+        connect(combo, &CutterCmbWgt::sigDelete, this, [this, id] { onDeleteDrillToolEntry(id); });
+        QList<PcbDrillFeature> holes;
+        for (const PcbDrillGroup &g : pcb.drillGroups)
+            if (static_cast<int>(g.executionSide) == m_side && entry.groupKeys.contains(g.groupKey))
+                holes << g.features;
+        if (!holes.isEmpty())
+            column->addWidget(holeSummaryLabel(holes, false, row));
+        for (QWidget *inside : row->findChildren<QWidget *>()) {
+            inside->setProperty("drillToolEntryId", entry.entryId);
+            inside->installEventFilter(this);
+        }
+        entries->addWidget(row);
+    }
+}
+
+void PCBStrategyWidget::setActiveDrillToolEntry(const QString &entryId)
+{
+    if (entryId.isEmpty() || entryId == m_lastDrillEntryId)
+        return;
+    m_lastDrillEntryId = entryId;
+    for (QFrame *row :
+         scrollAreaWidgetContents->findChildren<QFrame *>(QStringLiteral("drillToolEntry"))) {
+        const bool active = row->property("entryId").toString() == entryId;
+        if (row->property("active").toBool() == active)
+            continue;
+        row->setProperty("active", active);
+        cardRepolish(row);
+    }
+}
+
+void PCBStrategyWidget::scrollToDrillToolEntry(const QString &entryId)
+{
+    auto *scroll = findChild<QScrollArea *>(QStringLiteral("drillToolsScroll"));
+    if (!scroll || !scroll->widget())
+        return;
+    scroll->widget()->adjustSize();
+    for (QFrame *row : scroll->widget()->findChildren<QFrame *>(QStringLiteral("drillToolEntry")))
+        if (row->property("entryId").toString() == entryId) {
+            scroll->ensureWidgetVisible(row, 0, 0);
+            return;
+        }
+}
+
+void PCBStrategyWidget::finishDrillToolAction(bool changed, const QString &message, bool scroll)
+{
+    if (!message.isEmpty())
+        SectionModals::inform(this, tr("Drill tools"), message);
+    refreshStrategyCards();
+    if (!changed)
+        return;
+    markModified();
+    emit sigStrategyChanged();
+    if (!m_drill || !scroll)
+        return;
+    const QString id = m_lastDrillEntryId;
+    for (const int delay : {0, 100, 300})
+        QTimer::singleShot(delay, this, [this, id] { scrollToDrillToolEntry(id); });
+}
+
+void PCBStrategyWidget::onAddDrillTool()
+{
+    if (m_refreshing)
+        return;
+    const bool ok = pcbAddDrillToolEntry(board(), m_side, pcbToolLibrarySnapshot());
+    if (ok) {
+        // A new entry has no tool, so it stands last.
+        const QList<PcbDrillToolEntry> entries = pcbDrillToolEntries(board(), m_side);
+        if (!entries.isEmpty())
+            m_lastDrillEntryId = entries.last().entryId;
+    }
+    finishDrillToolAction(ok, QString(), true);
+}
+
+void PCBStrategyWidget::onDrillToolEntryToolChanged(const QString &entryId, const Tool &tool)
+{
+    if (m_refreshing)
+        return;
+    setActiveDrillToolEntry(entryId);
+    QString reason;
+    const bool ok = pcbSetDrillToolEntryTool(board(), m_side, entryId, tool.getId(), &reason,
+                                             pcbToolLibrarySnapshot());
+    finishDrillToolAction(ok, reason, true);
+}
+
+void PCBStrategyWidget::onDeleteDrillToolEntry(const QString &entryId)
+{
+    if (m_refreshing)
+        return;
+    setActiveDrillToolEntry(entryId);
+    QString reason;
+    if (!pcbCanDeleteDrillToolEntry(board(), m_side, entryId, &reason)) {
+        if (!reason.isEmpty())
+            SectionModals::inform(this, tr("Drill tools"), reason);
+        refreshStrategyCards();
+        return;
+    }
+    if (!SectionModals::ask(this, tr("Delete drill tool"),
+                            tr("Delete this tool? Its holes will be reassigned to the remaining "
+                               "tools. Holes without a suitable tool will be marked unassigned.")))
+        return;
+    const bool ok =
+        pcbDeleteDrillToolEntry(board(), m_side, entryId, &reason, pcbToolLibrarySnapshot());
+    if (!reason.isEmpty())
+        SectionModals::inform(this, tr("Drill tools"), reason);
+    refreshStrategyCards();
+    if (ok) {
+        markModified();
+        emit sigStrategyChanged();
+    }
+}
+
+void PCBStrategyWidget::onResetDrillTools()
+{
+    if (m_refreshing || readOnly() ||
+        !SectionModals::ask(this, tr("Reset drill tools"),
+                            tr("Restore the system-recommended tools for ordinary holes on this "
+                               "side? Manual tool changes will be cleared. Dowel Pins will keep "
+                               "their settings.")))
+        return;
+    pcbResetDrillTools(board(), m_side);
+    refreshStrategyCards();
+    markModified();
+    emit sigStrategyChanged();
 }
 
 // -- the board-outline cards --

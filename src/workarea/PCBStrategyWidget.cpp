@@ -548,6 +548,12 @@ void PCBStrategyWidget::startOutlineSelection()
 
 bool PCBStrategyWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    // A press anywhere on a drill tool row makes its entry the active one.
+    if (event->type() == QEvent::MouseButtonPress) {
+        const QString id = watched->property("drillToolEntryId").toString();
+        if (!id.isEmpty())
+            setActiveDrillToolEntry(id);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 
 class CutterCmbWgt;
+class Tool;
 class DesignAreaController;
 class Job;
 class PcbPageButtons;
@@ -82,6 +83,15 @@ public:
     void setAllCardsCollapsed(bool collapsed);
     void setCurrentLayerOnly(int layerType, bool checked);
 
+    // -- the drill tool entries of the drill card --
+    void setActiveDrillToolEntry(const QString &entryId);
+    QString activeDrillToolEntry() const { return m_lastDrillEntryId; }
+    void scrollToDrillToolEntry(const QString &entryId);
+    void onAddDrillTool();
+    void onDrillToolEntryToolChanged(const QString &entryId, const Tool &tool);
+    void onDeleteDrillToolEntry(const QString &entryId);
+    void onResetDrillTools();
+
     // -- what the workflow asks of the page --
     bool isCurrentLayerOnlyActive() const { return m_currentLayerOnly != -1; }
     // -1 none, -2 the manual board outline, else a layer type.
@@ -144,6 +154,8 @@ private:
                         QCheckBox *enable);
     void buildLaserSection(const PcbLayerStrategy &strategy, QVBoxLayout *layout, QWidget *card);
     void buildDrillCard(const PcbLayerStrategy &strategy);
+    void buildDrillToolEntries(QVBoxLayout *entries, QWidget *contents, QVBoxLayout *outer);
+    void finishDrillToolAction(bool changed, const QString &message, bool scroll);
     void buildOutlineSetupCard(const PcbOutlineSideStatus &status);
     void buildOutlineCard();
     void clearCards();
@@ -173,6 +185,7 @@ private:
     bool m_anchorPending = false;
     int m_currentLayerOnly = -1;
     int m_focusedProcess = 0;
+    QString m_lastDrillEntryId;
 
     DesignAreaController *m_designArea = nullptr;
     QLabel *labelTitle = nullptr;

@@ -8,6 +8,9 @@
 
 #include <operations/CutterCmbWgt.h>
 #include <pcb/PcbProcessParameters.h>
+#include <project/Graphics.h>
+#include <pcb/PcbToolRules.h>
+#include <toolrec/RecommendationServices.h>
 #include <project/DesignItem.h>
 #include <project/PcbProjectState.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -443,42 +446,118 @@ TEST_F(PcbStrategyPanel, TheDowelPinsCardStoresItsDepthAndSendsThePinPathsBack)
                      6.5);
 }
 
-// The hole summary of the drill rows: sizes once each, smallest first, round holes and
-// slots apart.
-TEST_F(PcbStrategyPanel, TheDrillRowsSummariseTheirHoles)
+// A library of two corn bits and a drill, as the drill card offers them.
+class DrillLibrary : public RecommendationLibrary
 {
-    addLayer(PcbSourceSide::Top, PcbLayerType::Copper);
-    addLayer(PcbSourceSide::Unknown, PcbLayerType::Drill);
-    auto panel = page(0);
-    PcbDrillGroup group;
-    group.groupId = "g-1";
-    group.groupKey = "corn-1.000";
-    group.executionSide = PcbSide::Top;
-    group.nominalToolDiameterMm = 1.0;
-    group.toolId = "T-9";
-    for (const auto &f : {std::pair{1, 1.0}, {1, 0.8}, {2, 1.2}, {1, 0.8}}) {
-        PcbDrillFeature feature;
-        feature.featureType = static_cast<PcbDrillFeatureType>(f.first);
-        feature.featureSizeMm = f.second;
-        group.features << feature;
+public:
+    DrillLibrary()
+    {
+        const auto tool = [](const char *id, int type, double d) {
+            Tool t;
+            t.setId(id);
+            t.setToolName(id);
+            t.setToolType(type);
+            t.setDiameter(d);
+            t.setDrillDiameter(type == PcbToolType::Drill ? d : 0.0);
+            return t;
+        };
+        corn.setName("Corn Bits");
+        corn.setTools({tool("c0.6", PcbToolType::FlatEnd, 0.6),
+                       tool("c1.0", PcbToolType::FlatEnd, 1.0)});
+        drills.setName("Drills");
+        drills.setTools({tool("d0.8", PcbToolType::Drill, 0.8)});
     }
-    board().drillGroups = {group};
-    panel->rebuildCards();
-    const QList<QFrame *> rows = panel->findChildren<QFrame *>("drillToolEntry");
-    ASSERT_EQ(rows.size(), 1);
-    auto *holes = rows.first()->findChild<QLabel *>("strategyProcess");
-    ASSERT_TRUE(holes);
-    EXPECT_EQ(holes->text(),
-              QString::fromUtf8("Holes: <b>0.8&nbsp;mm</b>  ·  <b>1&nbsp;mm</b><br/>"
-                                "Slot holes: <b>1.2&nbsp;mm</b>"));
+    bool loadToolById(const QString &, Tool &) override { return false; }
+    QList<Tool> toolsForChucks(const QList<double> &, const QString &) override { return {}; }
+    QList<ToolGroup> officialGroups() override { return {drills, corn}; }
+
+    ToolGroup corn;
+    ToolGroup drills;
+};
+
+// The drill card lists the side's drill tool entries with the holes each machines; adding,
+// changing and deleting an entry goes through the planner, and a refusal is told.
+TEST_F(PcbStrategyPanel, TheDrillCardListsItsToolEntriesWithTheirHoles)
+{
+    DrillLibrary library;
+    RecommendationServices::setLibrary(&library);
+    QStringList told;
+    SectionModals::message() = [&](SectionModals::Kind, QWidget *, const QString &title,
+                                   const QString &text) { told << title + ": " + text; };
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper);
+    for (const char *name : {"drl--hole--0.80mm", "drl--hole--0.82mm", "drl--slot--1.2mm"}) {
+        addLayer(PcbSourceSide::Top, PcbLayerType::Drill);
+        const int id = board().sources.last().objectReference.graphicsId;
+        for (Graphics *g : manager->currentDesignItem()->getGraphicsList())
+            if (g->getId() == id)
+                g->setName(name);
+    }
+    auto panel = page(0);
+    const auto rows = [&] { return panel->findChildren<QFrame *>("drillToolEntry"); };
+    const auto rowTools = [&] {
+        QStringList tools;
+        for (QFrame *row : rows())
+            tools << row->property("toolId").toString();
+        return tools;
+    };
+    const auto holesOf = [&](QFrame *row) {
+        auto *label = row->findChild<QLabel *>("strategyProcess");
+        return label ? label->text() : QString();
+    };
+    ASSERT_EQ(rowTools(), QStringList({"c0.6", "c1.0"}));
+    EXPECT_EQ(holesOf(rows()[0]), "Holes: <b>0.8&nbsp;mm</b>  \u00b7  <b>0.82&nbsp;mm</b>");
+    EXPECT_EQ(holesOf(rows()[1]), "Slot holes: <b>1.2&nbsp;mm</b>");
+    EXPECT_EQ(panel->findChild<QLabel *>("unassignedDrillHoles"), nullptr);
+
     int changed = 0;
     QObject::connect(panel.get(), &PCBStrategyWidget::sigStrategyChanged, [&] { ++changed; });
-    Tool other;
-    other.setId("T-7");
-    other.setToolName("Corn 1.0");
-    emit rows.first()->findChild<CutterCmbWgt *>()->sigCutterChanged(other);
-    EXPECT_EQ(board().drillGroups.first().toolId, "T-7");
+    panel->findChild<QPushButton *>("btnDrillToolTest")->click();
     EXPECT_EQ(changed, 1);
+    ASSERT_EQ(rowTools(), QStringList({"c0.6", "c1.0", ""}));
+    QFrame *added = rows().last();
+    EXPECT_TRUE(added->property("active").toBool()) << "the new entry is the active one";
+    EXPECT_EQ(panel->activeDrillToolEntry(), added->property("entryId").toString());
+    auto *choice = added->findChild<QComboBox *>("cmbCutter");
+    ASSERT_TRUE(choice);
+    QStringList offered;
+    for (int i = 0; i < choice->count(); ++i)
+        offered << choice->itemText(i);
+    EXPECT_EQ(offered, QStringList({"None", "c0.6", "c1.0"}));
+
+    // A tool another entry has is refused; the 0.8 drill takes the holes it drills exactly.
+    const QString id = added->property("entryId").toString();
+    panel->onDrillToolEntryToolChanged(id, library.corn.getTools()[0]);
+    EXPECT_EQ(told, QStringList("Drill tools: This tool is already in the list."));
+    EXPECT_EQ(rowTools(), QStringList({"c0.6", "c1.0", ""}));
+    panel->onDrillToolEntryToolChanged(id, library.drills.getTools()[0]);
+    ASSERT_EQ(rowTools(), QStringList({"c0.6", "d0.8", "c1.0"}));
+    EXPECT_EQ(holesOf(rows()[0]), "Holes: <b>0.82&nbsp;mm</b>");
+    EXPECT_EQ(holesOf(rows()[1]), "Holes: <b>0.8&nbsp;mm</b>");
+
+    // The 1.0 corn goes (after the question): its slot is left to the 0.6 corn.
+    asked.clear();
+    panel->onDeleteDrillToolEntry(rows()[2]->property("entryId").toString());
+    EXPECT_EQ(asked, QStringList("Delete drill tool"));
+    ASSERT_EQ(rowTools(), QStringList({"c0.6", "d0.8"}));
+    EXPECT_EQ(holesOf(rows()[0]),
+              "Holes: <b>0.82&nbsp;mm</b><br/>Slot holes: <b>1.2&nbsp;mm</b>");
+    // Without the 0.6 corn the 0.82 hole goes to the 0.8 drill (rounded to its size) and the
+    // slot has no tool: it is reported.
+    panel->onDeleteDrillToolEntry(rows()[0]->property("entryId").toString());
+    ASSERT_EQ(rowTools(), QStringList({"d0.8"}));
+    EXPECT_EQ(holesOf(rows()[0]), "Holes: <b>0.8&nbsp;mm</b>  \u00b7  <b>0.82&nbsp;mm</b>");
+    auto *unassigned = panel->findChild<QLabel *>("unassignedDrillHoles");
+    ASSERT_TRUE(unassigned);
+    EXPECT_EQ(unassigned->text(),
+              QString::fromUtf8("Unassigned holes — add or change tools before calculating.<br/>"
+                                "Slot holes: <b>1.2&nbsp;mm</b>"))
+        << unassigned->text().toStdString();
+    // The last tool of ordinary holes cannot go; its delete button says so.
+    auto *remove = rows()[0]->findChild<QPushButton *>("btnDeleteCutter");
+    ASSERT_TRUE(remove);
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_EQ(remove->toolTip(), "Keep at least one tool while ordinary holes are present.");
+    RecommendationServices::setLibrary(nullptr);
 }
 
 TEST_F(PcbStrategyPanel, CollapsingAllCardsAndOneCardKeepTheExpandAllBoxTrue)
