@@ -1224,8 +1224,11 @@ void PCBStrategyWidget::buildOutlineSetupCard(const PcbOutlineSideStatus &status
         if (m_refreshing || m_outlineSelecting || row->hasOutline || !row->enabled)
             return;
         m_outlineSelecting = true;
-        if (m_designArea)
+        if (m_designArea) {
             m_designArea->clearSelectionHighlight();
+            // Only the outline source's contours can be picked while the outline is chosen.
+            restrictPickingToOutlineSource(cardProject(), m_designArea->scene(), m_side);
+        }
         row->refresh(0);
         row->timer->start();
     });
@@ -1247,8 +1250,10 @@ void PCBStrategyWidget::buildOutlineSetupCard(const PcbOutlineSideStatus &status
         if (m_outlineSelecting) {
             m_outlineSelecting = false;
             row->timer->stop();
-            if (m_designArea)
+            if (m_designArea) {
                 m_designArea->clearSelectionHighlight();
+                restoreOutlinePickability(m_designArea->scene());
+            }
             row->refresh(0);
         } else if (row->hasOutline) {
             emit sigOutlineSelectionCleared(m_side);

@@ -230,6 +230,8 @@ void PCBStrategyWidget::refreshStrategyCards()
     if (m_side == 0)
         return;
     m_refreshing = true;
+    if (m_outlineSelecting && m_designArea)
+        restoreOutlinePickability(m_designArea->scene());
     m_outlineSelecting = false;
     // Marks the project modified itself when the document changed; a read-only document is
     // left as it is.

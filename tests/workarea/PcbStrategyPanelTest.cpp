@@ -58,7 +58,7 @@ protected:
         ControllerTest::TearDown();
     }
     PcbProjectState &board() { return manager->projectData().pcbProject; }
-    void addLayer(PcbSourceSide side, PcbLayerType type, const QString &name = QString())
+    Mesh *addLayer(PcbSourceSide side, PcbLayerType type, const QString &name = QString())
     {
         static int nextId = 900;
         Mesh *box = addBox({float(nextId % 50), 0, 0}, {4, 2, 1});
@@ -66,6 +66,7 @@ protected:
         if (!name.isEmpty())
             board().sources.last().displayName = name;
         board().refreshBoardMode();
+        return box;
     }
     // A page of the side (0: the drill page) over the board, refreshed.
     std::unique_ptr<PCBStrategyWidget> page(int side)
@@ -771,7 +772,8 @@ TEST_F(PcbStrategyPanel, TheOutlineSideMovesBetweenThePagesOfATwoSidedBoard)
 // leaves it, and a refresh ends it too.
 TEST_F(PcbStrategyPanel, TheOutlineSelectionRowFollowsTheSelectionMode)
 {
-    addLayer(PcbSourceSide::Top, PcbLayerType::Copper);
+    Mesh *copper = addLayer(PcbSourceSide::Top, PcbLayerType::Copper);
+    Mesh *silk = addLayer(PcbSourceSide::Top, PcbLayerType::Silkscreen);
     auto panel = page(1);
     QFrame *setup = card(panel.get(), 0);
     ASSERT_TRUE(setup);
@@ -801,9 +803,17 @@ TEST_F(PcbStrategyPanel, TheOutlineSelectionRowFollowsTheSelectionMode)
     expectRow({"Select", false, false, false}, "built");
     EXPECT_TRUE(select->isEnabled());
     EXPECT_FALSE(confirm->isEnabled()) << "nothing selected";
+    // While the outline is picked only the outline source's objects can be picked.
+    const QString source =
+        setup->findChild<QComboBox *>("outlineSourceCombo")->currentData().toString();
+    Mesh *chosen = source == board().sources.first().sourceId ? copper : silk;
+    Mesh *other = chosen == copper ? silk : copper;
+    ASSERT_TRUE(chosen->pickable && other->pickable);
     select->click();
     EXPECT_TRUE(panel->isOutlineSelectionActive());
     expectRow({"Select", true, false, true}, "selecting");
+    EXPECT_TRUE(chosen->pickable);
+    EXPECT_FALSE(other->pickable);
     int used = 0;
     QObject::connect(panel.get(), &PCBStrategyWidget::sigOutlineUseCurrentSelectionRequested,
                      [&] { ++used; });
@@ -812,6 +822,7 @@ TEST_F(PcbStrategyPanel, TheOutlineSelectionRowFollowsTheSelectionMode)
     cancel->click();
     EXPECT_FALSE(panel->isOutlineSelectionActive());
     expectRow({"Select", false, false, false}, "cancelled");
+    EXPECT_TRUE(other->pickable) << "picking is given back";
     int cleared = 0;
     QObject::connect(panel.get(), &PCBStrategyWidget::sigOutlineSelectionCleared,
                      [&] { ++cleared; });
@@ -819,8 +830,10 @@ TEST_F(PcbStrategyPanel, TheOutlineSelectionRowFollowsTheSelectionMode)
     EXPECT_EQ(cleared, 0) << "no outline to clear";
     select->click();
     ASSERT_TRUE(panel->isOutlineSelectionActive());
+    EXPECT_FALSE(other->pickable);
     panel->refreshStrategyCards();
     EXPECT_FALSE(panel->isOutlineSelectionActive()) << "a rebuild ends the selection";
+    EXPECT_TRUE(other->pickable);
     // The mode buttons tell the workflow.
     QList<int> modes;
     QObject::connect(panel.get(), &PCBStrategyWidget::sigOutlineModeChanged,
