@@ -48,6 +48,8 @@ void PCBWorkflowController::bindStrategyPage(PCBStrategyWidget *page)
         if (!command(services))
             return;
         ProjectManager::instance()->setProjectModified(true);
+        // The outline card stays where the user was looking while the page is rebuilt.
+        page->keepScrollAnchor();
         page->refreshStrategyCards();
         if (scene) {
             restoreOutlinePickability(scene);
