@@ -192,6 +192,18 @@ TEST_F(PcbStrategyCopperJob, ARunKeepsNothingWhenItsStartingPointChanged)
 
 TEST_F(PcbStrategyCopperJob, NoRunWithoutAUsableOutlineOrOnAReadOnlyBoard)
 {
+    // The drill page never analyses copper, though the side's copper waits for tools.
+    PCBStrategyWidget drill;
+    drill.setDesignArea(controller);
+    drill.setDrillPage(true);
+    drill.configure(static_cast<int>(PcbBoardMode::SingleTop), 1);
+    drill.show();
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(drill.isAnalysing());
+    EXPECT_FALSE(drill.analyseCopperTools());
+    drill.hide();
+
     const struct
     {
         const char *name;
