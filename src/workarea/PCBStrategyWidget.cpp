@@ -624,7 +624,12 @@ bool PCBStrategyWidget::analyseCopperTools()
                 stored = pcbStoreCopperAnalysis(data.pcbProject, side, snapshot,
                                                 result.value->toolIds, services);
             }
+            // Tools found for a strategy that changed meanwhile are dropped; the changed one
+            // is analysed again, once the page still shows it.
+            const bool stale = result.ok() && result.value->ok && !stored;
             finishCopperAnalysis(stored);
+            if (stale)
+                scheduleCopperToolAnalysis();
         });
     if (!started) {
         m_analysing = false;

@@ -152,20 +152,22 @@ TEST_F(PcbStrategyCopperJob, ShowingThePageAnalysesAndKeepsTheTools)
 // with, unchanged; a page that is hidden, a Stop or an edit keeps nothing.
 TEST_F(PcbStrategyCopperJob, ARunKeepsNothingWhenItsStartingPointChanged)
 {
+    // rerun: the changed strategy is analysed again and gets its tools then.
     const struct
     {
         const char *name;
         std::function<void()> meanwhile;
         bool stored;
+        bool rerun;
     } cases[] = {
-        {"left alone", [] {}, true},
+        {"left alone", [] {}, true, false},
         {"stopped", [this] { panel->findChild<QPushButton *>("copperAnalysisStop")->click(); },
-         false},
-        {"its depth changed",
-         [this] { copper()->parameters.insert("endDepthMm", 0.07); }, false},
-        {"switched off", [this] { copper()->machiningEnabled = false; }, false},
-        {"a tool chosen by hand", [this] { copper()->toolId = "T-hand"; }, false},
-        {"the page hidden", [this] { panel->hide(); }, false},
+         false, false},
+        {"its depth changed", [this] { copper()->parameters.insert("endDepthMm", 0.07); }, false,
+         true},
+        {"switched off", [this] { copper()->machiningEnabled = false; }, false, false},
+        {"a tool chosen by hand", [this] { copper()->toolId = "T-hand"; }, false, false},
+        {"the page hidden", [this] { panel->hide(); }, false, false},
     };
     panel->show();
     waitFinished();
@@ -186,7 +188,15 @@ TEST_F(PcbStrategyCopperJob, ARunKeepsNothingWhenItsStartingPointChanged)
         ASSERT_TRUE(waitFinished());
         EXPECT_EQ(finished, QList<bool>{c.stored});
         EXPECT_EQ(pcbCopperToolIds(*copper()).contains("E-1"), c.stored);
-        EXPECT_FALSE(panel->isAnalysing());
+        if (c.rerun) {
+            ASSERT_TRUE(waitUntil([this] { return finished.size() == 2; }));
+            EXPECT_EQ(finished, QList<bool>({false, true}));
+            EXPECT_TRUE(pcbCopperToolIds(*copper()).contains("E-1"));
+        }
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(panel->isAnalysing()) << "no run starts on its own otherwise";
+        EXPECT_EQ(finished.size(), c.rerun ? 2 : 1);
     }
 }
 
