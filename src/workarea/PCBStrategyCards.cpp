@@ -546,16 +546,9 @@ void PCBStrategyWidget::buildProcessCard(int type, const PcbLayerStrategy &strat
 
 void PCBStrategyWidget::onCopperDepthEdited(double value)
 {
-    if (m_refreshing || readOnly())
+    if (m_refreshing || !pcbSetCopperEndDepth(board(), m_side, value))
         return;
-    PcbLayerStrategy *s = pcbFindLayerStrategy(board(), m_side, PcbLayerType::Copper);
-    if (!s || qFuzzyCompare(value + 1.0, pcbEndDepthMm(*s) + 1.0))
-        return;
-    // The tools were chosen for the old depth: a new analysis chooses them again.
-    s->parameters.insert(QStringLiteral("endDepthMm"), value);
-    s->parameters.insert(QStringLiteral("copperToolIds"), QJsonArray());
-    s->parameters.insert(QStringLiteral("copperSecondToolVisible"), false);
-    s->toolId.clear();
+    // The refresh analyses the copper tools again for the new depth.
     markModified();
     refreshStrategyCards();
     emit sigStrategyChanged();
@@ -578,9 +571,8 @@ void PCBStrategyWidget::buildToolSection(int type, const PcbLayerStrategy &strat
         tab->setEnabled(!locked);
         column->addWidget(tab);
         connect(tab, &QCheckBox::toggled, this, [this](bool on) {
-            if (m_refreshing || readOnly() || board().outlineSupportEnabled == on)
+            if (m_refreshing || !pcbSetOutlineSupportEnabled(board(), on))
                 return;
-            board().outlineSupportEnabled = on;
             markModified();
             emit sigStrategyChanged();
         });
@@ -1323,9 +1315,8 @@ void PCBStrategyWidget::buildOutlineCard()
     connect(combo, &CutterCmbWgt::sigCutterChanged, this,
             [this](const Tool &tool) { setProcessTool(kCardOutline, tool.getId(), 0); });
     connect(tab, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_refreshing || readOnly() || board().outlineSupportEnabled == on)
+        if (m_refreshing || !pcbSetOutlineSupportEnabled(board(), on))
             return;
-        board().outlineSupportEnabled = on;
         markModified();
         emit sigStrategyChanged();
     });

@@ -156,7 +156,7 @@ PCBStrategyWidget::PCBStrategyWidget(QWidget *parent) : QWidget(parent)
     root->addWidget(m_buttons);
     connect(strategyAllExpand, &QCheckBox::toggled, this,
             &PCBStrategyWidget::setAllCardsCollapsed);
-    m_copperJob = std::make_unique<Job>(this);
+    m_copperJob = std::make_unique<Job>();
     connect(m_copperJob.get(), &Job::progressed, this, [this](double fraction, const QString &) {
         // The bar never moves back.
         const int value = static_cast<int>(fraction * 100.0 + 0.5);

@@ -857,7 +857,14 @@ TEST_F(PcbStrategyPanel, AMappedOutlineLayerTakesTheManualOutlinesPlace)
     ASSERT_TRUE(outline->findChild<QLabel *>("strategySources"));
     EXPECT_EQ(outline->findChild<QLabel *>("strategySources")->text(),
               board().sources.last().displayName);
-    EXPECT_TRUE(boxWithText(outline, "Enable Tab"));
+    QCheckBox *tab = boxWithText(outline, "Enable Tab");
+    ASSERT_TRUE(tab);
+    EXPECT_TRUE(tab->isChecked());
+    int changed = 0;
+    QObject::connect(panel.get(), &PCBStrategyWidget::sigStrategyChanged, [&] { ++changed; });
+    tab->click();
+    EXPECT_FALSE(board().outlineSupportEnabled);
+    EXPECT_EQ(changed, 1);
 }
 
 } // namespace
