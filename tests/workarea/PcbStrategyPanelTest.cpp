@@ -12,6 +12,7 @@
 #include <pcb/PcbToolRules.h>
 #include <toolrec/RecommendationServices.h>
 #include <project/DesignItem.h>
+#include <project/operation/Pocket2DPath.h>
 #include <project/PcbProjectState.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <sections/SectionModals.h>
@@ -439,12 +440,22 @@ TEST_F(PcbStrategyPanel, TheDowelPinsCardStoresItsDepthAndSendsThePinPathsBack)
     auto *holes = dowel->findChild<QLabel *>("strategyProcess");
     ASSERT_TRUE(holes);
     EXPECT_EQ(holes->text(), "Holes: <b>3&nbsp;mm</b>");
+    // A toolpath made on a pin (generated, state 2) and one made elsewhere.
+    auto *onPin = new Pocket2DPath;
+    onPin->setSelectedMeshes({"pin-mesh-1"});
+    onPin->setPathState(2);
+    auto *elsewhere = new Pocket2DPath;
+    elsewhere->setSelectedMeshes({"another-mesh"});
+    elsewhere->setPathState(2);
+    manager->currentDesignItem()->setPathList({onPin, elsewhere});
     depth->setValue(6.5);
     emit depth->editingFinished();
     EXPECT_DOUBLE_EQ(strategy(1, PcbLayerType::Drill)
                          ->parameters.value("registrationPinEndDepthMm")
                          .toDouble(),
                      6.5);
+    EXPECT_EQ(onPin->getPathState(), 0) << "made for the old depth: to be made again";
+    EXPECT_EQ(elsewhere->getPathState(), 2);
 }
 
 // A library of two corn bits and a drill, as the drill card offers them.
