@@ -176,7 +176,8 @@ QList<PcbDrillGroup> assignByGroupTool(const PcbProjectState &state, int side,
         }
         result << g;
         auto entry = std::find_if(entries.begin(), entries.end(), [&](const PcbDrillToolEntry &e) {
-            return e.toolId == g.toolId && (!e.toolId.isEmpty() || e.groupKeys.contains(g.groupKey));
+            return e.toolId == g.toolId &&
+                   (!e.toolId.isEmpty() || e.groupKeys.contains(g.groupKey));
         });
         if (entry == entries.end()) {
             PcbDrillToolEntry made;
@@ -244,9 +245,8 @@ void pcbSummariseDrillGroup(PcbDrillGroup &group)
         else if (group.featureType != f.featureType)
             group.featureType = PcbDrillFeatureType::Unknown;
         first = false;
-        if (std::none_of(diameters.begin(), diameters.end(), [&](double d) {
-                return std::fabs(d - f.featureSizeMm) <= kSameDiameter;
-            }))
+        if (std::none_of(diameters.begin(), diameters.end(),
+                         [&](double d) { return std::fabs(d - f.featureSizeMm) <= kSameDiameter; }))
             diameters << f.featureSizeMm;
         group.holeReferences << f.objectReference;
     }
@@ -277,9 +277,9 @@ bool pcbAssignDrillGroups(PcbProjectState &state, int side, const QList<PcbDrill
     QList<PcbDrillToolEntry> entries = pcbDrillToolEntries(state, side);
     const bool adjusted = drill->parameters.value(kAdjustedKey).toBool(false);
     const QList<PcbDrillGroup> assigned =
-        adjusted ? assignByScore(state, side, groups, entries, drill->machiningEnabled, library)
-                 : assignByGroupTool(state, side, groups, entries, drill->machiningEnabled,
-                                     library);
+        adjusted
+            ? assignByScore(state, side, groups, entries, drill->machiningEnabled, library)
+            : assignByGroupTool(state, side, groups, entries, drill->machiningEnabled, library);
     bool changed = false;
     const QJsonArray stored = entriesJson(entries);
     if (!entries.isEmpty() || drill->parameters.contains(kEntriesKey)) {
@@ -300,8 +300,7 @@ void pcbStoreDrillToolEntries(PcbProjectState &state, int side, QList<PcbDrillTo
         return;
     std::vector<std::pair<PcbDrillToolKey, PcbDrillToolEntry>> keyed;
     for (const PcbDrillToolEntry &e : entries)
-        keyed.emplace_back(PcbDrillToolKey::of(PcbToolCandidate::fromToolId(library, e.toolId)),
-                           e);
+        keyed.emplace_back(PcbDrillToolKey::of(PcbToolCandidate::fromToolId(library, e.toolId)), e);
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     entries.clear();
@@ -382,8 +381,7 @@ bool pcbDeleteDrillToolEntry(PcbProjectState &state, int side, const QString &en
 }
 
 bool pcbSetDrillToolEntryTool(PcbProjectState &state, int side, const QString &entryId,
-                              const QString &toolId, QString *reason,
-                              const PcbToolLibrary &library)
+                              const QString &toolId, QString *reason, const PcbToolLibrary &library)
 {
     if (!writableDrill(state, side))
         return false;

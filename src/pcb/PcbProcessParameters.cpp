@@ -321,13 +321,13 @@ bool pcbResetDrillTools(PcbProjectState &state, int side)
     // The dowel pins keep their own tool; the other groups are made again, each with the
     // tool recommended for its size.
     const auto before = state.drillGroups.size();
-    state.drillGroups.erase(
-        std::remove_if(state.drillGroups.begin(), state.drillGroups.end(),
-                       [side](const PcbDrillGroup &g) {
-                           return g.executionSide == parameterSide(side) &&
-                                  g.groupKey != QLatin1String("registration-pins");
-                       }),
-        state.drillGroups.end());
+    state.drillGroups.erase(std::remove_if(state.drillGroups.begin(), state.drillGroups.end(),
+                                           [side](const PcbDrillGroup &g) {
+                                               return g.executionSide == parameterSide(side) &&
+                                                      g.groupKey !=
+                                                          QLatin1String("registration-pins");
+                                           }),
+                            state.drillGroups.end());
     return changed || state.drillGroups.size() != before;
 }
 

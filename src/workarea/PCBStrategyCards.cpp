@@ -110,7 +110,9 @@ QString holeSummaryHtml(QList<PcbDrillFeature> features, bool unassigned)
     if (!round.isEmpty())
         lines << PCBStrategyWidget::tr("Holes: %1").toHtmlEscaped().arg(round.join(kCardMiddleDot));
     if (!other.isEmpty())
-        lines << PCBStrategyWidget::tr("Slot holes: %1").toHtmlEscaped().arg(other.join(kCardMiddleDot));
+        lines << PCBStrategyWidget::tr("Slot holes: %1")
+                     .toHtmlEscaped()
+                     .arg(other.join(kCardMiddleDot));
     if (features.isEmpty())
         lines << PCBStrategyWidget::tr("No assigned holes").toHtmlEscaped();
     return lines.join(QStringLiteral("<br/>"));
@@ -159,7 +161,7 @@ QString outlineDescription()
 }
 
 UnitDoubleSpinBox *cardMillimetreField(double min, double max, int decimals, double step,
-                                   QWidget *parent)
+                                       QWidget *parent)
 {
     auto *field = new UnitDoubleSpinBox(parent);
     field->setRange(min, max);
@@ -451,7 +453,8 @@ void PCBStrategyWidget::rebuildCards()
         count = 1;
     }
     for (const int type : {kCardCopper, kCardSilk, kCardMask, kCardDrill, kCardOutline}) {
-        const PcbLayerStrategy *s = pcbFindLayerStrategy(pcb, m_side, static_cast<PcbLayerType>(type));
+        const PcbLayerStrategy *s =
+            pcbFindLayerStrategy(pcb, m_side, static_cast<PcbLayerType>(type));
         if (type == kCardDrill && !pcbHasRegistrationPinHoles(pcb, m_side))
             continue;
         if (!s || (s->sourceIds.isEmpty() && type != kCardDrill))
@@ -486,8 +489,9 @@ void PCBStrategyWidget::buildProcessCard(int type, const PcbLayerStrategy &strat
     enable->setChecked(strategy.machiningEnabled);
     enable->setEnabled(!locked);
     collapseButton(parts);
-    const QString description =
-        type == kCardOutline ? outlineDescription() : type == kCardDrill ? holeGroupsText() : QString();
+    const QString description = type == kCardOutline ? outlineDescription()
+                                : type == kCardDrill ? holeGroupsText()
+                                                     : QString();
     QVBoxLayout *layout =
         enableRowAndContainer(parts, enable, strategy.machiningEnabled, description, nullptr);
     if (type != kCardDrill) {
@@ -595,15 +599,14 @@ void PCBStrategyWidget::buildToolSection(int type, const PcbLayerStrategy &strat
         row->addWidget(addSecond);
     }
     column->addLayout(row);
-    const QStringList copperIds =
-        jsonArrayToStringList(strategy.parameters.value("copperToolIds"));
+    const QStringList copperIds = jsonArrayToStringList(strategy.parameters.value("copperToolIds"));
     const int slotCount = type == kCardCopper ? 2 : 1;
-    const int kind = type == kCardCopper   ? static_cast<int>(PcbToolKind::CopperEngraving)
-                     : type == kCardMask   ? static_cast<int>(PcbToolKind::SolderMask)
-                                       : static_cast<int>(PcbToolKind::OutlineCorn);
+    const int kind = type == kCardCopper ? static_cast<int>(PcbToolKind::CopperEngraving)
+                     : type == kCardMask ? static_cast<int>(PcbToolKind::SolderMask)
+                                         : static_cast<int>(PcbToolKind::OutlineCorn);
     for (int i = 0; i < slotCount; ++i) {
-        const QString id =
-            type == kCardCopper ? (i < copperIds.size() ? copperIds[i] : QString()) : strategy.toolId;
+        const QString id = type == kCardCopper ? (i < copperIds.size() ? copperIds[i] : QString())
+                                               : strategy.toolId;
         // The copper's second tool is the corn bit that clears large areas.
         CutterCmbWgt *combo =
             createToolCombo(id, i > 0 ? static_cast<int>(PcbToolKind::HoleCorn) : kind, section);
@@ -615,9 +618,8 @@ void PCBStrategyWidget::buildToolSection(int type, const PcbLayerStrategy &strat
                 [this, type, i](const Tool &tool) { setProcessTool(type, tool.getId(), i); });
         if (i == 0)
             continue;
-        const bool shown =
-            strategy.parameters.value("copperSecondToolVisible").toBool(true) ||
-            (copperIds.size() > 1 && !copperIds[1].isEmpty());
+        const bool shown = strategy.parameters.value("copperSecondToolVisible").toBool(true) ||
+                           (copperIds.size() > 1 && !copperIds[1].isEmpty());
         combo->setVisible(shown);
         addSecond->setVisible(!shown);
         connect(combo, &CutterCmbWgt::sigDelete, this, [this, combo, addSecond] {
@@ -686,8 +688,8 @@ void PCBStrategyWidget::buildDowelPins(const PcbLayerStrategy &strategy, QVBoxLa
             setProcessParameter(kCardDrill, QStringLiteral("registrationPinEndDepthMm"),
                                 depth->value());
         });
-        CutterCmbWgt *combo = createToolCombo(group.toolId,
-                                              static_cast<int>(PcbToolKind::DowelPinDrill), settings);
+        CutterCmbWgt *combo =
+            createToolCombo(group.toolId, static_cast<int>(PcbToolKind::DowelPinDrill), settings);
         combo->setEnabled(!locked);
         column->addWidget(combo);
         const QString groupId = group.groupId;
@@ -740,8 +742,8 @@ void PCBStrategyWidget::buildLaserSection(const PcbLayerStrategy &strategy, QVBo
         form->addRow(label, field);
         return field;
     };
-    const auto whole = [&](const QString &label, const char *name, int min, int max,
-                           bool negatives, const QString &unit, int value) {
+    const auto whole = [&](const QString &label, const char *name, int min, int max, bool negatives,
+                           const QString &unit, int value) {
         auto *field = new UnitSpinBox(section);
         field->setObjectName(QLatin1String(name));
         field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -757,9 +759,9 @@ void PCBStrategyWidget::buildLaserSection(const PcbLayerStrategy &strategy, QVBo
                                       tr(" mm/min"), values.speedMmPerMin);
     UnitDoubleSpinBox *power = number(tr("Laser power"), "laserPower", kPowerMin, kPowerMax, 1, 1,
                                       tr(" %"), values.powerPercent);
-    UnitDoubleSpinBox *interval = number(tr("Line interval"), "laserLineInterval",
-                                         kLineIntervalMin, kLineIntervalMax, 3, 0.01, tr(" mm"),
-                                         values.lineIntervalMm);
+    UnitDoubleSpinBox *interval =
+        number(tr("Line interval"), "laserLineInterval", kLineIntervalMin, kLineIntervalMax, 3,
+               0.01, tr(" mm"), values.lineIntervalMm);
     auto *bidirectional = new QCheckBox(tr("Bidirectional fill"), section);
     bidirectional->setObjectName(QStringLiteral("laserBidirectional"));
     bidirectional->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -768,8 +770,8 @@ void PCBStrategyWidget::buildLaserSection(const PcbLayerStrategy &strategy, QVBo
     form->addRow(QString(), bidirectional);
     UnitSpinBox *angle = whole(tr("Scan angle"), "laserScanAngle", kScanAngleMin, kScanAngleMax,
                                true, tr("°"), values.scanAngleDeg);
-    UnitDoubleSpinBox *zOffset = number(tr("Z offset"), "laserZOffset", kZOffsetMin, kZOffsetMax,
-                                        2, 1, tr(" mm"), values.zOffsetMm);
+    UnitDoubleSpinBox *zOffset = number(tr("Z offset"), "laserZOffset", kZOffsetMin, kZOffsetMax, 2,
+                                        1, tr(" mm"), values.zOffsetMm);
     UnitSpinBox *passes =
         whole(tr("Passes"), "laserPasses", kPassesMin, kPassesMax, false, QString(), values.passes);
     layout->addWidget(section);
@@ -783,12 +785,10 @@ void PCBStrategyWidget::buildLaserSection(const PcbLayerStrategy &strategy, QVBo
     bindDouble(power, QStringLiteral("powerPercent"));
     bindDouble(interval, QStringLiteral("lineIntervalMm"));
     bindDouble(zOffset, QStringLiteral("zOffsetMm"));
-    connect(bidirectional, &QCheckBox::toggled, this, [this](bool on) {
-        setSilkscreenParameter(QStringLiteral("bidirectional"), on);
-    });
-    connect(angle, &UnitSpinBox::valueChanged, this, [this](int value) {
-        setSilkscreenParameter(QStringLiteral("scanAngleDeg"), value);
-    });
+    connect(bidirectional, &QCheckBox::toggled, this,
+            [this](bool on) { setSilkscreenParameter(QStringLiteral("bidirectional"), on); });
+    connect(angle, &UnitSpinBox::valueChanged, this,
+            [this](int value) { setSilkscreenParameter(QStringLiteral("scanAngleDeg"), value); });
     connect(passes, &UnitSpinBox::valueChanged, this,
             [this](int value) { setSilkscreenParameter(QStringLiteral("passes"), value); });
 }
@@ -805,7 +805,8 @@ void PCBStrategyWidget::buildDrillCard(const PcbLayerStrategy &strategy)
     reset->setIcon(QIcon(QStringLiteral(":/images/Basic/refresh.svg")));
     reset->setIconSize(QSize(18, 18));
     reset->setFixedSize(28, 28);
-    reset->setToolTip(tr("Reset drill tools: restore default tools for ordinary holes on this side"));
+    reset->setToolTip(
+        tr("Reset drill tools: restore default tools for ordinary holes on this side"));
     reset->setAccessibleName(tr("Reset drill tools"));
     reset->setEnabled(!locked);
     headerRow->addWidget(reset, 0, Qt::AlignRight | Qt::AlignVCenter);
@@ -944,9 +945,9 @@ void PCBStrategyWidget::buildDrillToolEntries(QVBoxLayout *entries, QWidget *con
             const bool deletable = pcbCanDeleteDrillToolEntry(pcb, m_side, entry.entryId, &reason);
             remove->setEnabled(deletable);
             remove->setToolTip(deletable ? tr("Delete tool") : reason);
-            remove->setStyleSheet(QStringLiteral(
-                "QPushButton:disabled { image: "
-                "url(:/images/ObjectImage/Knife_btnClearWdg_disable.svg); }"));
+            remove->setStyleSheet(
+                QStringLiteral("QPushButton:disabled { image: "
+                               "url(:/images/ObjectImage/Knife_btnClearWdg_disable.svg); }"));
         }
         column->addWidget(combo);
         const QString id = entry.entryId;
@@ -1137,8 +1138,7 @@ void PCBStrategyWidget::buildOutlineSetupCard(const PcbOutlineSideStatus &status
         connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this, combo](int index) {
                     if (!m_refreshing && index >= 0)
-                        emit sigOutlineSourceFileChanged(m_side,
-                                                         combo->itemData(index).toString());
+                        emit sigOutlineSourceFileChanged(m_side, combo->itemData(index).toString());
                 });
     }
     currentLayerOnlyBox(-2, enabled, layout, container);
@@ -1262,17 +1262,16 @@ void PCBStrategyWidget::buildOutlineCard()
     const PcbOutlineSideStatus status = outlineStatus(outlineSide);
     const PcbOutlineFallback *fallback = pcbFindOutlineFallback(pcb, outlineSide);
     const bool enabled = !locked && status.ready;
-    const bool attention =
-        !status.ready ||
-        (status.machiningEnabled && (!fallback || fallback->toolId.trimmed().isEmpty()));
+    const bool attention = !status.ready || (status.machiningEnabled &&
+                                             (!fallback || fallback->toolId.trimmed().isEmpty()));
     CardParts parts = cardSkeleton(kCardOutline, attention);
     parts.title->setText(tr("Outline Layer"));
     collapseButton(parts);
     QCheckBox *enable = switchBox(tr("Enable machining"), parts.card);
     enable->setChecked(enabled && status.machiningEnabled);
     enable->setEnabled(enabled);
-    QVBoxLayout *layout = enableRowAndContainer(parts, enable, enable->isChecked(),
-                                                outlineDescription(), nullptr);
+    QVBoxLayout *layout =
+        enableRowAndContainer(parts, enable, enable->isChecked(), outlineDescription(), nullptr);
     QString where;
     if (status.ready)
         where = tr("Manually selected %1 board outline").arg(cardSideName(outlineSide));

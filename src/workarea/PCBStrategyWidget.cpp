@@ -154,8 +154,7 @@ PCBStrategyWidget::PCBStrategyWidget(QWidget *parent) : QWidget(parent)
     root->addWidget(scrollArea, 1);
     m_buttons = new PcbPageButtons(this);
     root->addWidget(m_buttons);
-    connect(strategyAllExpand, &QCheckBox::toggled, this,
-            &PCBStrategyWidget::setAllCardsCollapsed);
+    connect(strategyAllExpand, &QCheckBox::toggled, this, &PCBStrategyWidget::setAllCardsCollapsed);
     m_copperJob = std::make_unique<Job>();
     connect(m_copperJob.get(), &Job::progressed, this, [this](double fraction, const QString &) {
         // The bar never moves back.
@@ -207,7 +206,8 @@ bool PCBStrategyWidget::readOnly() const
 
 PcbOutlineSideStatus PCBStrategyWidget::outlineStatus(int side) const
 {
-    PcbSceneOutlineServices services(panelProject(), m_designArea ? m_designArea->scene() : nullptr);
+    PcbSceneOutlineServices services(panelProject(),
+                                     m_designArea ? m_designArea->scene() : nullptr);
     return pcbOutlineStatusForSide(board(), side, services);
 }
 
@@ -340,7 +340,8 @@ void PCBStrategyWidget::commitParameters()
 {
     if (readOnly())
         return;
-    for (QFrame *card : scrollAreaWidgetContents->findChildren<QFrame *>(QStringLiteral("strategyCard"))) {
+    for (QFrame *card :
+         scrollAreaWidgetContents->findChildren<QFrame *>(QStringLiteral("strategyCard"))) {
         const int type = card->property("pcbLayerType").toInt();
         if (type <= 0)
             continue;
@@ -370,9 +371,9 @@ void PCBStrategyWidget::syncExpandAllState()
 {
     const QList<QCheckBox *> buttons = scrollAreaWidgetContents->findChildren<QCheckBox *>(
         QStringLiteral("strategyCardCollapseButton"));
-    const bool all = !buttons.isEmpty() &&
-                     std::all_of(buttons.begin(), buttons.end(),
-                                 [](const QCheckBox *b) { return b->isChecked(); });
+    const bool all =
+        !buttons.isEmpty() && std::all_of(buttons.begin(), buttons.end(),
+                                          [](const QCheckBox *b) { return b->isChecked(); });
     const QSignalBlocker quiet(strategyAllExpand);
     strategyAllExpand->setEnabled(!buttons.isEmpty());
     strategyAllExpand->setChecked(all);
@@ -428,7 +429,8 @@ void PCBStrategyWidget::showGenerationError(int layerType)
     if (layerType == 0)
         return;
     m_errorLayerType = layerType;
-    for (QFrame *card : scrollAreaWidgetContents->findChildren<QFrame *>(QStringLiteral("strategyCard"))) {
+    for (QFrame *card :
+         scrollAreaWidgetContents->findChildren<QFrame *>(QStringLiteral("strategyCard"))) {
         card->setProperty("generationError", card->property("pcbLayerType").toInt() == layerType);
         panelRepolish(card);
     }
@@ -619,8 +621,8 @@ bool PCBStrategyWidget::analyseCopperTools()
             if (result.ok() && result.value->ok && !result.value->toolIds.isEmpty() &&
                 isVisible() && side == m_side && !m_drill) {
                 ProjectData &data = panelProject();
-                PcbSceneOutlineServices services(
-                    data, m_designArea ? m_designArea->scene() : nullptr);
+                PcbSceneOutlineServices services(data,
+                                                 m_designArea ? m_designArea->scene() : nullptr);
                 stored = pcbStoreCopperAnalysis(data.pcbProject, side, snapshot,
                                                 result.value->toolIds, services);
             }
@@ -680,7 +682,8 @@ void PCBStrategyWidget::retranslateUi()
             tr("Enable drilling processes and assign suitable tools to each hole group."));
     } else if (m_side == 2) {
         labelTitle->setText(tr("Bottom Machining Strategy"));
-        labelDescription->setText(tr("Enable the bottom-side PCB processes and assign their tools."));
+        labelDescription->setText(
+            tr("Enable the bottom-side PCB processes and assign their tools."));
     } else {
         labelTitle->setText(tr("Top Machining Strategy"));
         labelDescription->setText(tr("Enable the top-side PCB processes and assign their tools."));

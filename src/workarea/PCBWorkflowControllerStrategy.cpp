@@ -38,29 +38,29 @@ void PCBWorkflowController::bindStrategyPage(PCBStrategyWidget *page)
             emit sigMappingValidityChanged();
     });
     // Each outline command runs against the scene; a change rebuilds the page.
-    const auto outlineCommand = [this, page](const std::function<bool(PcbSceneOutlineServices &)>
-                                                 &command) {
-        ProjectData &project = ProjectManager::instance()->projectData();
-        if (project.pcbProject.preservedNewerSchema)
-            return;
-        Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
-        PcbSceneOutlineServices services(project, scene);
-        if (!command(services))
-            return;
-        ProjectManager::instance()->setProjectModified(true);
-        // The outline card stays where the user was looking while the page is rebuilt.
-        page->keepScrollAnchor();
-        page->refreshStrategyCards();
-        if (scene) {
-            restoreOutlinePickability(scene);
-            if (page->isOutlineSelectionActive())
-                restrictPickingToOutlineSource(project, scene, page->side());
-        }
-        refreshNavigation();
-        emit sigPCBDataChanged();
-        emit sigMappingValidityChanged();
-        emit sigViewUpdateRequested();
-    };
+    const auto outlineCommand =
+        [this, page](const std::function<bool(PcbSceneOutlineServices &)> &command) {
+            ProjectData &project = ProjectManager::instance()->projectData();
+            if (project.pcbProject.preservedNewerSchema)
+                return;
+            Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+            PcbSceneOutlineServices services(project, scene);
+            if (!command(services))
+                return;
+            ProjectManager::instance()->setProjectModified(true);
+            // The outline card stays where the user was looking while the page is rebuilt.
+            page->keepScrollAnchor();
+            page->refreshStrategyCards();
+            if (scene) {
+                restoreOutlinePickability(scene);
+                if (page->isOutlineSelectionActive())
+                    restrictPickingToOutlineSource(project, scene, page->side());
+            }
+            refreshNavigation();
+            emit sigPCBDataChanged();
+            emit sigMappingValidityChanged();
+            emit sigViewUpdateRequested();
+        };
     connect(page, &PCBStrategyWidget::sigOutlineSourceFileChanged, this,
             [outlineCommand](int side, const QString &sourceId) {
                 outlineCommand([&](PcbSceneOutlineServices &services) {
@@ -83,13 +83,12 @@ void PCBWorkflowController::bindStrategyPage(PCBStrategyWidget *page)
                         ProjectManager::instance()->projectData().pcbProject, side, services);
                 });
             });
-    connect(page, &PCBStrategyWidget::sigOutlineSelectionCleared, this,
-            [outlineCommand](int side) {
-                outlineCommand([&](PcbSceneOutlineServices &services) {
-                    return pcbClearOutline(ProjectManager::instance()->projectData().pcbProject,
-                                           side, false, services);
-                });
-            });
+    connect(page, &PCBStrategyWidget::sigOutlineSelectionCleared, this, [outlineCommand](int side) {
+        outlineCommand([&](PcbSceneOutlineServices &services) {
+            return pcbClearOutline(ProjectManager::instance()->projectData().pcbProject, side,
+                                   false, services);
+        });
+    });
     connect(page, &PCBStrategyWidget::sigOutlineUseCurrentSelectionRequested, this,
             [this, outlineCommand](int side) {
                 QString message;

@@ -519,9 +519,9 @@ SyncBoard &drilledBoard(SyncBoard &b)
 {
     b.state().boardMode = PcbBoardMode::SingleTop;
     b.addSource("cu", PcbLayerType::Copper, {"cu--basic"});
-    b.addSource("drl", PcbLayerType::Drill,
-                {"drl--hole--0.30mm", "drl--hole--0.32mm", "drl--hole--0.80mm",
-                 "drl--slot--1.2mm"});
+    b.addSource(
+        "drl", PcbLayerType::Drill,
+        {"drl--hole--0.30mm", "drl--hole--0.32mm", "drl--hole--0.80mm", "drl--slot--1.2mm"});
     b.sync();
     return b;
 }
@@ -658,7 +658,7 @@ TEST(PcbDrillToolEntries, TheOnlyToolOfOrdinaryHolesCannotGo)
     b.state().preservedNewerSchema = true;
     EXPECT_FALSE(pcbAddDrillToolEntry(b.state(), 1, b.tools));
     reason.clear();
-    EXPECT_FALSE(pcbSetDrillToolEntryTool(b.state(), 1, entries[0].entryId, "d2.0", &reason,
-                                          b.tools));
+    EXPECT_FALSE(
+        pcbSetDrillToolEntryTool(b.state(), 1, entries[0].entryId, "d2.0", &reason, b.tools));
     EXPECT_EQ(pcbDrillToolEntries(b.state(), 1).first().toolId, entries[0].toolId);
 }

@@ -116,7 +116,10 @@ protected:
     {
         return pcbFindLayerStrategy(manager->projectData().pcbProject, 1, PcbLayerType::Copper);
     }
-    bool waitFinished() { return waitUntil([this] { return !finished.isEmpty(); }, 30000); }
+    bool waitFinished()
+    {
+        return waitUntil([this] { return !finished.isEmpty(); }, 30000);
+    }
 
     EngravingLibrary library;
     std::unique_ptr<PCBStrategyWidget> panel;

@@ -360,8 +360,8 @@ TEST_F(PcbStrategyPanel, EndDepthsShowTheirDefaultsAndACopperDepthDropsItsTools)
     EXPECT_EQ(changed, 1) << "the same depth changes nothing";
 
     depthOf(2)->setValue(0.3);
-    EXPECT_DOUBLE_EQ(strategy(1, PcbLayerType::Soldermask)->parameters.value("endDepthMm").toDouble(),
-                     0.3);
+    EXPECT_DOUBLE_EQ(
+        strategy(1, PcbLayerType::Soldermask)->parameters.value("endDepthMm").toDouble(), 0.3);
 }
 
 // The silkscreen card: its laser rows are built hidden from the stored values and store
@@ -405,9 +405,8 @@ TEST_F(PcbStrategyPanel, TheLaserRowsShowTheStoredValuesAndStoreEachChange)
     EXPECT_TRUE(manager->isProjectModified());
     passes->setValue(2);
     twoWay->setChecked(false);
-    EXPECT_EQ(silk->parameters, (QJsonObject{{"speedMmPerMin", 1001.0},
-                                            {"passes", 2},
-                                            {"bidirectional", false}}))
+    EXPECT_EQ(silk->parameters,
+              (QJsonObject{{"speedMmPerMin", 1001.0}, {"passes", 2}, {"bidirectional", false}}))
         << "the other absent keys stay absent";
     twoWay->setChecked(true);
     EXPECT_EQ(silk->parameters.value("bidirectional"), QJsonValue(true));
@@ -450,10 +449,9 @@ TEST_F(PcbStrategyPanel, TheDowelPinsCardStoresItsDepthAndSendsThePinPathsBack)
     manager->currentDesignItem()->setPathList({onPin, elsewhere});
     depth->setValue(6.5);
     emit depth->editingFinished();
-    EXPECT_DOUBLE_EQ(strategy(1, PcbLayerType::Drill)
-                         ->parameters.value("registrationPinEndDepthMm")
-                         .toDouble(),
-                     6.5);
+    EXPECT_DOUBLE_EQ(
+        strategy(1, PcbLayerType::Drill)->parameters.value("registrationPinEndDepthMm").toDouble(),
+        6.5);
     EXPECT_EQ(onPin->getPathState(), 0) << "made for the old depth: to be made again";
     EXPECT_EQ(elsewhere->getPathState(), 2);
 }
@@ -474,8 +472,8 @@ public:
             return t;
         };
         corn.setName("Corn Bits");
-        corn.setTools({tool("c0.6", PcbToolType::FlatEnd, 0.6),
-                       tool("c1.0", PcbToolType::FlatEnd, 1.0)});
+        corn.setTools(
+            {tool("c0.6", PcbToolType::FlatEnd, 0.6), tool("c1.0", PcbToolType::FlatEnd, 1.0)});
         drills.setName("Drills");
         drills.setTools({tool("d0.8", PcbToolType::Drill, 0.8)});
     }
@@ -551,8 +549,7 @@ TEST_F(PcbStrategyPanel, TheDrillCardListsItsToolEntriesWithTheirHoles)
     panel->onDeleteDrillToolEntry(rows()[2]->property("entryId").toString());
     EXPECT_EQ(asked, QStringList("Delete drill tool"));
     ASSERT_EQ(rowTools(), QStringList({"c0.6", "d0.8"}));
-    EXPECT_EQ(holesOf(rows()[0]),
-              "Holes: <b>0.82&nbsp;mm</b><br/>Slot holes: <b>1.2&nbsp;mm</b>");
+    EXPECT_EQ(holesOf(rows()[0]), "Holes: <b>0.82&nbsp;mm</b><br/>Slot holes: <b>1.2&nbsp;mm</b>");
     // Without the 0.6 corn the 0.82 hole goes to the 0.8 drill (rounded to its size) and the
     // slot has no tool: it is reported.
     panel->onDeleteDrillToolEntry(rows()[0]->property("entryId").toString());
@@ -621,7 +618,9 @@ TEST_F(PcbStrategyPanel, ShowCurrentLayerOnlyNamesTheCardsSources)
     auto panel = page(1);
     QList<QList<QVariant>> told;
     QObject::connect(panel.get(), &PCBStrategyWidget::sigCurrentLayerOnlyVisibilityChanged,
-                     [&](int side, bool on) { told << QList<QVariant>{side, on}; });
+                     [&](int side, bool on) {
+                         told << QList<QVariant>{side, on};
+                     });
     const auto box = [&](int key) -> QCheckBox * {
         for (QCheckBox *b : panel->findChildren<QCheckBox *>())
             if (b->property("currentLayerOnlyKey").isValid() &&
@@ -863,7 +862,8 @@ TEST_F(PcbStrategyPanel, AMappedOutlineLayerTakesTheManualOutlinesPlace)
     EXPECT_EQ(cardTypes(panel.get()), (QList<int>{0, 1, 6}));
     QFrame *setup = card(panel.get(), 0);
     EXPECT_EQ(setup->findChild<QComboBox *>("outlineSourceCombo"), nullptr);
-    EXPECT_TRUE(setup->findChild<QPushButton *>("outlineSelectionButton")->parentWidget()->isHidden());
+    EXPECT_TRUE(
+        setup->findChild<QPushButton *>("outlineSelectionButton")->parentWidget()->isHidden());
     QFrame *outline = card(panel.get(), 6);
     ASSERT_TRUE(outline->findChild<QLabel *>("strategySources"));
     EXPECT_EQ(outline->findChild<QLabel *>("strategySources")->text(),

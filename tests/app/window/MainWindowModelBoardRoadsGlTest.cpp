@@ -1177,8 +1177,8 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     // A reference read from a file is not trusted until it is checked against the scene
     // again; everything else of the drill groups is as saved.
     const auto untrusted = [](const QJsonValue &value) {
-        const QJsonDocument text = value.isArray() ? QJsonDocument(value.toArray())
-                                                   : QJsonDocument(value.toObject());
+        const QJsonDocument text =
+            value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
         return QString::fromUtf8(text.toJson(QJsonDocument::Compact))
             .replace(QRegularExpression(QStringLiteral("\"referenceState\":\"\\w+\"")),
                      QStringLiteral("\"referenceState\":\"\""));
@@ -1211,7 +1211,8 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         for (int turn = 0; turn < 10; ++turn)
             QCoreApplication::processEvents();
         ++shown;
-        EXPECT_FALSE(ProjectManager::instance()->isProjectModified()) << strategy->pageId().toStdString();
+        EXPECT_FALSE(ProjectManager::instance()->isProjectModified())
+            << strategy->pageId().toStdString();
         if (!strategy->isDrillPage() && strategy->side() == 1)
             shoot("mode_pcb_strategy_top_reopened");
     }
