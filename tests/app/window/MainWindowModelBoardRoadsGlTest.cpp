@@ -1076,9 +1076,10 @@ void changeTopStrategy(PCBStrategyWidget *strategy)
         EXPECT_FALSE(strategyOf(PcbLayerType::Soldermask)->machiningEnabled);
     }
     // The new depth drops the copper tools: they are analysed again for it.
-    waitUntil([&] { return !strategy->isAnalysing(); }, 300000);
     for (int turn = 0; turn < 10; ++turn)
         QCoreApplication::processEvents();
+    waitUntil([&] { return !strategy->isAnalysing(); }, 300000);
+    QCoreApplication::processEvents();
 }
 
 // A board from its Gerber and Excellon files: each file added in its turn without the window
@@ -1126,10 +1127,12 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         ASSERT_TRUE(button && button->isEnabled()) << page->objectName().toStdString();
         if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page)) {
             EXPECT_GT(strategy->cardCount(), 0);
-            // The copper tools are analysed beside the page; the page stays usable meanwhile.
-            waitUntil([&] { return !strategy->isAnalysing(); }, 300000);
+            // The copper tools are analysed beside the page, once it is up; the page stays
+            // usable meanwhile.
             for (int turn = 0; turn < 10; ++turn)
                 QCoreApplication::processEvents();
+            waitUntil([&] { return !strategy->isAnalysing(); }, 300000);
+            QCoreApplication::processEvents();
             shoot(strategy->isDrillPage() ? "mode_pcb_strategy"
                   : strategy->side() == 1 ? "mode_pcb_strategy_top"
                                           : "mode_pcb_strategy_bottom");
@@ -1207,9 +1210,12 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         if (!strategy)
             continue;
         pages->setCurrentWidget(strategy);
-        waitUntil([&] { return !strategy->isAnalysing(); }, 300000);
         for (int turn = 0; turn < 10; ++turn)
             QCoreApplication::processEvents();
+        if (strategy->isAnalysing() && !strategy->isDrillPage() && strategy->side() == 1)
+            shoot("mode_pcb_strategy_top_analysing");
+        waitUntil([&] { return !strategy->isAnalysing(); }, 300000);
+        QCoreApplication::processEvents();
         ++shown;
         EXPECT_FALSE(ProjectManager::instance()->isProjectModified())
             << strategy->pageId().toStdString();
