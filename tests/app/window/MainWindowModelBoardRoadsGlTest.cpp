@@ -63,6 +63,10 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1103,6 +1107,48 @@ TEST_P(ModelBoardRoad, TheFourAxisJobRoughsAndFinishesTheScrewAndExportsItsProgr
     std::cout << "four-axis preview: longest stall " << stalled << " ms" << std::endl;
 }
 
+// The user's changes on the Top strategy page of the board: a deeper copper isolation, typed
+// into its End Depth and taken when the field is left, and the solder mask switched off.
+// Each goes into the board document at once.
+void changeTopStrategy(PCBStrategyWidget *strategy)
+{
+    const auto cardOf = [strategy](int type) -> QFrame * {
+        for (QFrame *card : strategy->findChildren<QFrame *>(QStringLiteral("strategyCard")))
+            if (card->property("pcbLayerType").toInt() == type)
+                return card;
+        return nullptr;
+    };
+    QFrame *copper = cardOf(1);
+    ASSERT_TRUE(copper);
+    auto *depth = copper->findChild<UnitDoubleSpinBox *>(QStringLiteral("strategyEndDepth"));
+    ASSERT_TRUE(depth);
+    depth->setValue(0.08);
+    emit depth->editingFinished();
+    QCoreApplication::processEvents();
+    const PcbProjectState &board = ProjectManager::instance()->projectData().pcbProject;
+    const auto strategyOf = [&board](PcbLayerType type) -> const PcbLayerStrategy * {
+        for (const PcbLayerStrategy &s : board.layerStrategies)
+            if (s.layerType == type && s.executionSide == PcbSide::Top)
+                return &s;
+        return nullptr;
+    };
+    ASSERT_TRUE(strategyOf(PcbLayerType::Copper));
+    EXPECT_DOUBLE_EQ(strategyOf(PcbLayerType::Copper)->parameters.value("endDepthMm").toDouble(),
+                     0.08);
+    if (QFrame *mask = cardOf(2)) {
+        for (QCheckBox *box : mask->findChildren<QCheckBox *>())
+            if (box->property("cardEnable").toBool() && box->isChecked())
+                box->click();
+        ASSERT_TRUE(strategyOf(PcbLayerType::Soldermask));
+        EXPECT_FALSE(strategyOf(PcbLayerType::Soldermask)->machiningEnabled);
+    }
+    // The new depth drops the copper tools: they are analysed again for it.
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    waitUntil([&] { return !strategy->isAnalysing(); }, 300000);
+    QCoreApplication::processEvents();
+}
+
 // A board from its Gerber and Excellon files: each file added in its turn without the window
 // freezing for long, the layers mapped (a click on a file selects its layer), the Top side
 // aligned and its strategy shown, and Generate. The shipped library has no copper engraving
@@ -1150,9 +1196,19 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         ASSERT_TRUE(button && button->isEnabled()) << page->objectName().toStdString();
         if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page)) {
             EXPECT_GT(strategy->cardCount(), 0);
+            // The copper tools are analysed beside the page, once it is up; the page stays
+            // usable meanwhile.
+            for (int turn = 0; turn < 10; ++turn)
+                QCoreApplication::processEvents();
+            waitUntil([&] { return !strategy->isAnalysing(); }, 300000);
+            QCoreApplication::processEvents();
             shoot(strategy->isDrillPage() ? "mode_pcb_strategy"
                   : strategy->side() == 1 ? "mode_pcb_strategy_top"
                                           : "mode_pcb_strategy_bottom");
+            if (!strategy->isDrillPage() && strategy->side() == 1) {
+                changeTopStrategy(strategy);
+                shoot("mode_pcb_strategy_top_changed");
+            }
         }
         const StallMeter stall;
         button->click();
@@ -1226,6 +1282,61 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
                     << source.displayName.toStdString() << " " << group->name;
     }
     EXPECT_LT(pageStall, 2500) << "a board page froze the window";
+
+    // Saved, the program started again and the project reopened: the page choices come back
+    // from the project file, and opening every strategy page again changes nothing.
+    const QJsonObject before = project.pcbProject.toJson();
+    ASSERT_GE(saveRestartAndReopen(QStringLiteral("board-strategy")), 0);
+    const PcbProjectState &reopened = ProjectManager::instance()->projectData().pcbProject;
+    // A reference read from a file is not trusted until it is checked against the scene
+    // again; everything else of the drill groups is as saved.
+    const auto untrusted = [](const QJsonValue &value) {
+        const QJsonDocument text =
+            value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+        return QString::fromUtf8(text.toJson(QJsonDocument::Compact))
+            .replace(QRegularExpression(QStringLiteral("\"referenceState\":\"\\w+\"")),
+                     QStringLiteral("\"referenceState\":\"\""));
+    };
+    for (const char *key : {"layerStrategies", "outlineFallbacks"})
+        EXPECT_EQ(reopened.toJson().value(key), before.value(key)) << key;
+    // Where two texts first differ, with some of each around it.
+    const auto firstDifference = [](const QString &a, const QString &b) {
+        int i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i])
+            ++i;
+        return (a.mid(std::max(0, i - 80), 200) + QStringLiteral("\n  against\n") +
+                b.mid(std::max(0, i - 80), 200))
+            .toStdString();
+    };
+    const QString groupsNow = untrusted(reopened.toJson().value("drillGroups"));
+    const QString groupsSaved = untrusted(before.value("drillGroups"));
+    EXPECT_TRUE(groupsNow == groupsSaved) << firstDifference(groupsNow, groupsSaved);
+    const QJsonObject opened = reopened.toJson();
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+    auto *pages = qobject_cast<QStackedWidget *>(area->sidePanel());
+    ASSERT_NE(pages, nullptr);
+    int shown = 0;
+    for (int i = 0; i < pages->count(); ++i) {
+        auto *strategy = qobject_cast<PCBStrategyWidget *>(pages->widget(i));
+        if (!strategy)
+            continue;
+        pages->setCurrentWidget(strategy);
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+        if (strategy->isAnalysing() && !strategy->isDrillPage() && strategy->side() == 1)
+            shoot("mode_pcb_strategy_top_analysing");
+        waitUntil([&] { return !strategy->isAnalysing(); }, 300000);
+        QCoreApplication::processEvents();
+        ++shown;
+        EXPECT_FALSE(ProjectManager::instance()->isProjectModified())
+            << strategy->pageId().toStdString();
+        if (!strategy->isDrillPage() && strategy->side() == 1)
+            shoot("mode_pcb_strategy_top_reopened");
+    }
+    EXPECT_EQ(shown, 3);
+    EXPECT_TRUE(untrusted(reopened.toJson()) == untrusted(opened))
+        << "showing the pages changed the board: "
+        << firstDifference(untrusted(reopened.toJson()), untrusted(opened));
 }
 
 // A board's outline and drill files imported, saved, the program started again and the project
