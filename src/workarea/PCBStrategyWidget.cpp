@@ -606,17 +606,12 @@ bool PCBStrategyWidget::analyseCopperTools()
     const bool started = m_copperJob->start<PcbCopperToolRecommendation>(
         [input](JobContext &context) {
             const PcbSideCopperGeometry &g = input->geometry;
-            // The analysis reports in percent; a Stop ends it at its next report.
-            const PcbPercentProgress progress = [&context](int percent) {
-                context.throwIfCancelled();
-                context.progress(percent / 100.0);
-            };
-            context.throwIfCancelled();
+            // Every analysis is bound to the job, so a Stop reaches the clearance search too.
             return recommendCopperTools(input->groups, true, input->depth,
                                         pcbContourAnalyses(g.copper, g.outline, input->side,
-                                                           g.copperContourCount,
+                                                           context, g.copperContourCount,
                                                            g.outlineContourCount),
-                                        progress);
+                                        context);
         },
         [this, snapshot, side](JobResult<PcbCopperToolRecommendation> result) {
             bool stored = false;
