@@ -50,6 +50,8 @@
 #include <workarea/DesignAreaController.h>
 #include <workarea/PreviewSimulation.h>
 #include <workarea/PCBSchemePages.h>
+#include <workarea/PCBStrategySync.h>
+#include <workarea/PCBStrategyWidget.h>
 #include <workarea/PCBAlignmentWidget.h>
 #include <project/PcbProjectState.h>
 #include <operations/AddKnifeTypeDlg.h>
@@ -434,21 +436,11 @@ protected:
     }
 
     // Tools of the shipped library for the board's processes, as a user picks them: the 1 mm
-    // end mill for the outline, and per hole group a drill of its size or the widest end mill
-    // no wider than any of its holes; a group nothing fits is off, as is the solder mask, for
-    // which the library has no bit, and the copper.
+    // end mill for the outline; the solder mask, for which the library has no bit, and the
+    // copper are off.
     static void chooseBoardTools(PcbProjectState &state)
     {
         const QString vbit = QStringLiteral("fenrik-starter-tool-vbit-3_175-30");
-        const QList<std::pair<double, QString>> mills{
-            {1.5, QStringLiteral("fenrik-starter-tool-flat-1_5")},
-            {1.0, QStringLiteral("fenrik-starter-tool-flat-1")}};
-        const QList<std::pair<double, QString>> drills{
-            {0.8, QStringLiteral("fenrik-starter-tool-drill-0_8")},
-            {1.0, QStringLiteral("fenrik-starter-tool-drill-1")},
-            {1.5, QStringLiteral("fenrik-starter-tool-drill-1_5")},
-            {2.0, QStringLiteral("fenrik-starter-tool-drill-2")},
-            {3.0, QStringLiteral("fenrik-starter-tool-drill-3")}};
         for (PcbLayerStrategy &s : state.layerStrategies) {
             if (s.layerType == PcbLayerType::Copper) {
                 // Pocketing this layer's hundred thousand outline points takes the pocket
@@ -457,33 +449,51 @@ protected:
                 s.toolId = vbit;
                 s.parameters.insert(QStringLiteral("copperToolIds"), QJsonArray{vbit});
             } else if (s.layerType == PcbLayerType::Outline) {
-                s.toolId = mills[1].second;
+                s.toolId = QStringLiteral("fenrik-starter-tool-flat-1");
             } else if (s.layerType == PcbLayerType::Soldermask) {
                 // No mask bit in the shipped library: the opening is left off.
                 s.machiningEnabled = false;
             }
         }
-        for (PcbDrillGroup &group : state.drillGroups) {
-            double narrowest = 1e9;
-            bool round = true;
-            for (const PcbDrillFeature &f : group.features) {
-                narrowest = std::min(narrowest, f.featureSizeMm);
-                round = round && f.featureType == PcbDrillFeatureType::RoundHole;
-            }
-            group.toolId.clear();
-            for (const auto &[d, id] : drills)
-                if (round && !group.features.isEmpty() &&
-                    std::all_of(group.features.begin(), group.features.end(),
-                                [d = d](const PcbDrillFeature &f) {
-                                    return std::fabs(f.featureSizeMm - d) < 0.005;
-                                }))
-                    group.toolId = id;
-            if (group.toolId.isEmpty() && !group.roundedSmallHoleGroup)
-                for (const auto &[d, id] : mills)
-                    if (group.toolId.isEmpty() && d <= narrowest + 1e-9)
-                        group.toolId = id;
-            group.machiningEnabled = !group.toolId.isEmpty();
+    }
+
+    // The drill tools as a user picks them in the drill card's list: an entry added for each
+    // drill and end mill of the shipped library, each hole going to the entry that machines
+    // it best; the holes none fits are left off.
+    static void chooseDrillTools(PCBStrategyWidget *page, PcbProjectState &state)
+    {
+        ASSERT_TRUE(page && page->isDrillPage());
+        const QStringList ids{QStringLiteral("fenrik-starter-tool-drill-0_8"),
+                              QStringLiteral("fenrik-starter-tool-drill-1"),
+                              QStringLiteral("fenrik-starter-tool-drill-1_5"),
+                              QStringLiteral("fenrik-starter-tool-drill-2"),
+                              QStringLiteral("fenrik-starter-tool-drill-3"),
+                              QStringLiteral("fenrik-starter-tool-flat-1_5"),
+                              QStringLiteral("fenrik-starter-tool-flat-1")};
+        const PcbToolLibrary library = pcbToolLibrarySnapshot();
+        for (const QString &id : ids) {
+            auto *add = page->findChild<QPushButton *>(QStringLiteral("btnDrillToolTest"));
+            ASSERT_TRUE(add && add->isEnabled());
+            add->click();
+            QCoreApplication::processEvents();
+            CutterCmbWgt *slot = nullptr;
+            for (QFrame *row : page->findChildren<QFrame *>(QStringLiteral("drillToolEntry")))
+                if (row->property("toolId").toString().isEmpty())
+                    slot = row->findChild<CutterCmbWgt *>();
+            ASSERT_NE(slot, nullptr) << "the added entry has a tool slot";
+            Tool tool;
+            ASSERT_TRUE(library.findTool(id, tool)) << id.toStdString();
+            emit slot->sigCutterChanged(tool);
+            QCoreApplication::processEvents();
         }
+        bool assigned = false;
+        for (PcbDrillGroup &group : state.drillGroups) {
+            if (group.groupKey == kPcbUnassignedDrillGroupKey)
+                group.machiningEnabled = false;
+            else
+                assigned = assigned || !group.features.isEmpty();
+        }
+        EXPECT_TRUE(assigned) << "some holes went to the picked tools";
     }
 
     // Where the toolpaths of the operations lie in the scene.
@@ -1232,6 +1242,7 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     // an end mill no wider than its holes; groups nothing fits are left off.
     ProjectData &board = ProjectManager::instance()->projectData();
     chooseBoardTools(board.pcbProject);
+    chooseDrillTools(last, board.pcbProject);
     const auto generate = [&] {
         warnings.clear();
         auto *next = panel->currentWidget()->findChild<QPushButton *>("btnPcbPageNext");
