@@ -1241,6 +1241,15 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     // copper, the 1 mm end mill for the outline, and for each hole group a drill of its size or
     // an end mill no wider than its holes; groups nothing fits are left off.
     ProjectData &board = ProjectManager::instance()->projectData();
+    // The copper cards are switched off on their pages: the panel hands its switches to the
+    // board when it generates.
+    for (int i = 0; i < panel->count(); ++i)
+        if (auto *page = qobject_cast<PCBStrategyWidget *>(panel->widget(i)))
+            for (QFrame *card : page->findChildren<QFrame *>(QStringLiteral("strategyCard")))
+                if (card->property("pcbLayerType").toInt() == 1)
+                    for (QCheckBox *box : card->findChildren<QCheckBox *>())
+                        if (box->property("cardEnable").toBool() && box->isChecked())
+                            box->click();
     chooseBoardTools(board.pcbProject);
     chooseDrillTools(last, board.pcbProject);
     const auto generate = [&] {
