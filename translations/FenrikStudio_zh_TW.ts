@@ -9080,7 +9080,7 @@ attached to the tool</source>
 <context>
     <name>PCBLayerMappingPanel</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+33"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+29"/>
         <source>Unknown side</source>
         <translation>未知面</translation>
     </message>
@@ -9244,39 +9244,390 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location line="+121"/>
-        <source>Drilling</source>
-        <translation>鑽孔</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Bottom Side Machining</source>
-        <translation>底面加工</translation>
-    </message>
-    <message>
-        <location line="+0"/>
-        <source>Top Side Machining</source>
-        <translation>頂面加工</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Choose the drill files to machine.</source>
-        <translation>請選擇要加工的鑽孔檔案。</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Choose the layers of this side to machine.</source>
-        <translation>請選擇此面要加工的圖層。</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+369"/>
         <source>%1 processes  ·  %2 enabled</source>
         <translation>%1 個工序  ·  已啟用 %2 個</translation>
     </message>
     <message>
+        <location line="+311"/>
+        <source>PCB Machining Strategy</source>
+        <translation>PCB 加工策略</translation>
+    </message>
+    <message>
         <location line="+2"/>
-        <source>No layer of this page can be machined.</source>
-        <translation>此頁沒有可加工的圖層。</translation>
+        <source>Drilling Strategy</source>
+        <translation>鑽孔策略</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Enable drilling processes and assign suitable tools to each hole group.</source>
+        <translation>啟用鑽孔工序，並為每個孔組分配合適的刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bottom Machining Strategy</source>
+        <translation>底面加工策略</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Enable the bottom-side PCB processes and assign their tools.</source>
+        <translation>啟用底面的 PCB 工序並分配刀具。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Top Machining Strategy</source>
+        <translation>頂面加工策略</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Enable the top-side PCB processes and assign their tools.</source>
+        <translation>啟用頂面的 PCB 工序並分配刀具。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>0 processes</source>
+        <translation>0 個工序</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No machining layers are available for this side.</source>
+        <translation>此面沒有可加工的圖層。</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Analyzing available tools...</source>
+        <translation>正在分析可用刀具...</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBStrategyCards.cpp" line="+82"/>
+        <source>Bottom</source>
+        <translation>底面</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Top</source>
+        <translation>頂面</translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>Unassigned holes — add or change tools before calculating.</source>
+        <translation>未分配的孔——計算前請新增或更換刀具。</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Holes: %1</source>
+        <translation>孔：%1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Slot holes: %1</source>
+        <translation>槽孔：%1</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>No assigned holes</source>
+        <translation>沒有已分配的孔</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>Copper Layer</source>
+        <translation>銅層</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Solder Mask Opening</source>
+        <translation>防焊開窗</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Silkscreen Laser</source>
+        <translation>絲印雷射</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+524"/>
+        <source>Dowel Pins</source>
+        <translation>定位銷</translation>
+    </message>
+    <message>
+        <location line="-522"/>
+        <location line="+1128"/>
+        <source>Outline Layer</source>
+        <translation>外形層</translation>
+    </message>
+    <message>
+        <location line="-1126"/>
+        <source>PCB Layer</source>
+        <translation>PCB 圖層</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Round holes and routed slots are grouped by finished diameter or slot width.</source>
+        <translation>圓孔和銑槽按成品直徑或槽寬分組。</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Board contour machining (toolpath generation is reserved for the last stage).</source>
+        <translation>板框加工（刀路在最後階段產生）。</translation>
+    </message>
+    <message>
+        <location line="+11"/>
+        <location line="+594"/>
+        <location line="+10"/>
+        <source> mm</source>
+        <translation> mm</translation>
+    </message>
+    <message>
+        <location line="-575"/>
+        <location line="+12"/>
+        <source>Select</source>
+        <translation>選擇</translation>
+    </message>
+    <message>
+        <location line="-11"/>
+        <source>%1 Objects</source>
+        <translation>%1 個物件</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Selected</source>
+        <translation>已選擇</translation>
+    </message>
+    <message>
+        <location line="+144"/>
+        <source>Show current layer only</source>
+        <translation>僅顯示目前圖層</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <location line="+250"/>
+        <source>None</source>
+        <translation>無</translation>
+    </message>
+    <message>
+        <location line="-144"/>
+        <source>Enable laser processing</source>
+        <translation>啟用雷射加工</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <location line="+332"/>
+        <location line="+456"/>
+        <source>Enable machining</source>
+        <translation>啟用加工</translation>
+    </message>
+    <message>
+        <location line="-752"/>
+        <location line="+152"/>
+        <source>End Depth</source>
+        <translation>結束深度</translation>
+    </message>
+    <message>
+        <location line="-102"/>
+        <location line="+728"/>
+        <source>Enable Tab</source>
+        <translation>啟用連接橋</translation>
+    </message>
+    <message>
+        <location line="-714"/>
+        <location line="+718"/>
+        <source>Machining tool</source>
+        <translation>加工刀具</translation>
+    </message>
+    <message>
+        <location line="-709"/>
+        <location line="+1"/>
+        <source>Add second tool</source>
+        <translation>新增第二把刀具</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <location line="+322"/>
+        <source>Delete tool</source>
+        <translation>刪除刀具</translation>
+    </message>
+    <message>
+        <location line="-321"/>
+        <source>Delete this tool from the machining strategy?</source>
+        <translation>從加工策略中刪除此刀具？</translation>
+    </message>
+    <message>
+        <location line="+74"/>
+        <source>Hole diameters are unavailable; the source-level drill strategy is saved.</source>
+        <translation>孔徑不可用；已儲存檔案級鑽孔策略。</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Processing mode</source>
+        <translation>加工模式</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Line</source>
+        <translation>線條</translation>
+    </message>
+    <message>
+        <location line="+36"/>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> mm/min</source>
+        <translation> mm/min</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Laser power</source>
+        <translation>雷射功率</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source> %</source>
+        <translation> %</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Line interval</source>
+        <translation>線間距</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Bidirectional fill</source>
+        <translation>雙向填充</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Scan angle</source>
+        <translation>掃描角度</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>°</source>
+        <translation>°</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Z offset</source>
+        <translation>Z 偏移</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Passes</source>
+        <translation>遍數</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Drill Layer</source>
+        <translation>鑽孔層</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>Reset drill tools: restore default tools for ordinary holes on this side</source>
+        <translation>重設鑽孔刀具：為此面的一般孔恢復預設刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <location line="+264"/>
+        <source>Reset drill tools</source>
+        <translation>重設鑽孔刀具</translation>
+    </message>
+    <message>
+        <location line="-204"/>
+        <source>Add tool</source>
+        <translation>新增刀具</translation>
+    </message>
+    <message>
+        <location line="+134"/>
+        <location line="+49"/>
+        <location line="+10"/>
+        <source>Drill tools</source>
+        <translation>鑽孔刀具</translation>
+    </message>
+    <message>
+        <location line="-6"/>
+        <source>Delete drill tool</source>
+        <translation>刪除鑽孔刀具</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Delete this tool? Its holes will be reassigned to the remaining tools. Holes without a suitable tool will be marked unassigned.</source>
+        <translation>刪除此刀具？它的孔將重新分配給其餘刀具，沒有合適刀具的孔將標記為未分配。</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>Restore the system-recommended tools for ordinary holes on this side? Manual tool changes will be cleared. Dowel Pins will keep their settings.</source>
+        <translation>為此面的一般孔恢復系統推薦的刀具？手動更換的刀具將被清除，定位銷保留其設定。</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>Board Outline Setup</source>
+        <translation>板框設定</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>A mapped Outline layer is available. Use it directly as a single line, or select two nested contours to create a centerline.</source>
+        <translation>已有對應的外形層。可直接將其用作單線，或選擇兩條巢狀輪廓產生中心線。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>No mapped Outline layer is available. Choose the source file that contains the board contour.</source>
+        <translation>沒有對應的外形層。請選擇包含板框輪廓的來源檔案。</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Use this outline</source>
+        <translation>使用此板框</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Board-outline source</source>
+        <translation>板框來源</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>Board-outline mode</source>
+        <translation>板框模式</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Single line</source>
+        <translation>單線</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Double line</source>
+        <translation>雙線</translation>
+    </message>
+    <message>
+        <location line="+38"/>
+        <source>Use the selected contours</source>
+        <translation>使用所選輪廓</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Cancel the selection</source>
+        <translation>取消選擇</translation>
+    </message>
+    <message>
+        <location line="+74"/>
+        <source>Manually selected %1 board outline</source>
+        <translation>手動選擇的%1板框</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Set the board outline in the setup section before machining.</source>
+        <translation>加工前請在設定部分設定板框。</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Set the board outline on the %1 strategy page before machining.</source>
+        <translation>加工前請在%1策略頁設定板框。</translation>
     </message>
 </context>
 <context>
@@ -9314,6 +9665,7 @@ attached to the tool</source>
     <message>
         <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+39"/>
         <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+30"/>
+        <location filename="../src/workarea/PCBWorkflowControllerStrategy.cpp" line="+24"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
@@ -11172,7 +11524,7 @@ attached to the tool</source>
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-471"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="-342"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -11190,7 +11542,7 @@ attached to the tool</source>
 <context>
     <name>PcbProcessParameters</name>
     <message>
-        <location filename="../src/pcb/PcbProcessParameters.cpp" line="+163"/>
+        <location filename="../src/pcb/PcbProcessParameters.cpp" line="+165"/>
         <source>Bottom</source>
         <translation>底面</translation>
     </message>

@@ -114,6 +114,29 @@ PcbDrillToolEntry PcbDrillToolEntry::fromJson(const QJsonObject &obj)
     return entry;
 }
 
+void pcbSummariseDrillGroup(PcbDrillGroup &group)
+{
+    bool first = true;
+    QList<double> diameters;
+    group.holeReferences.clear();
+    for (const PcbDrillFeature &f : group.features) {
+        if (!f.isValid())
+            continue;
+        if (first)
+            group.featureType = f.featureType;
+        else if (group.featureType != f.featureType)
+            group.featureType = PcbDrillFeatureType::Unknown;
+        first = false;
+        if (std::none_of(diameters.begin(), diameters.end(), [&](double d) {
+                return std::fabs(d - f.featureSizeMm) <= kSameDiameterMm;
+            }))
+            diameters << f.featureSizeMm;
+        group.holeReferences << f.objectReference;
+    }
+    std::sort(diameters.begin(), diameters.end());
+    group.holeDiametersMm = diameters;
+}
+
 bool isRegistrationPinGroup(const PcbDrillGroup &group)
 {
     return group.groupKey == kPcbRegistrationPinsGroupKey;
@@ -340,8 +363,8 @@ bool PcbDrillEntryEditor::reconcileDrillGroups(int side, const QList<PcbDrillGro
                 group.holeDiametersMm << f.featureSizeMm;
             group.holeReferences << f.objectReference;
         }
-        group.featureType = features.isEmpty() ? PcbDrillFeatureType::Unknown
-                                               : features.first().featureType;
+        group.featureType =
+            features.isEmpty() ? PcbDrillFeatureType::Unknown : features.first().featureType;
         for (const PcbDrillFeature &f : features)
             if (f.featureType != group.featureType)
                 group.featureType = PcbDrillFeatureType::Unknown;
@@ -378,10 +401,10 @@ bool PcbDrillEntryEditor::reconcileDrillGroups(int side, const QList<PcbDrillGro
                     const PcbHoleToolMatch k = working[i].candidate.match(f);
                     if (k == PcbHoleToolMatch::None)
                         continue;
-                    const bool same = best >= 0 &&
-                                      std::fabs(working[i].candidate.cuttingDiameter -
-                                                working[best].candidate.cuttingDiameter) <=
-                                          kSameDiameterMm;
+                    const bool same =
+                        best >= 0 &&
+                        std::fabs(working[i].candidate.cuttingDiameter -
+                                  working[best].candidate.cuttingDiameter) <= kSameDiameterMm;
                     if (k > level) {
                         best = i;
                         level = k;
@@ -422,18 +445,19 @@ bool PcbDrillEntryEditor::reconcileDrillGroups(int side, const QList<PcbDrillGro
                 continue;
             }
             const PcbToolCandidate c = PcbToolCandidate::fromToolId(library, p.toolId);
-            const bool fits = c.valid && std::none_of(p.features.begin(), p.features.end(),
-                                                      [&c](const PcbDrillFeature &f) {
-                                                          return c.match(f) ==
-                                                                 PcbHoleToolMatch::None;
-                                                      });
+            const bool fits =
+                c.valid &&
+                std::none_of(p.features.begin(), p.features.end(), [&c](const PcbDrillFeature &f) {
+                    return c.match(f) == PcbHoleToolMatch::None;
+                });
             if (!fits) {
                 unassigned << p.features;
                 continue;
             }
             result << p;
-            auto it = std::find_if(entries.begin(), entries.end(),
-                                   [&p](const PcbDrillToolEntry &e) { return e.toolId == p.toolId; });
+            auto it =
+                std::find_if(entries.begin(), entries.end(),
+                             [&p](const PcbDrillToolEntry &e) { return e.toolId == p.toolId; });
             if (it == entries.end()) {
                 PcbDrillToolEntry entry;
                 entry.toolId = p.toolId;
@@ -463,8 +487,8 @@ bool PcbDrillEntryEditor::reconcileDrillGroups(int side, const QList<PcbDrillGro
         if (!unassigned.isEmpty()) {
             QList<PcbDrillFeature> sorted = unassigned;
             sortPcbDrillFeaturesByReference(sorted);
-            result << makeGroup(kPcbUnassignedDrillGroupKey, QString(), sorted.first().featureSizeMm,
-                                false, unassigned);
+            result << makeGroup(kPcbUnassignedDrillGroupKey, QString(),
+                                sorted.first().featureSizeMm, false, unassigned);
         }
     }
 

@@ -34,6 +34,10 @@ struct PcbDrillToolEntry
 
 inline const QString kPcbDrillEntryGroupPrefix = QStringLiteral("drill-entry-");
 
+// A group's summary from its valid features: the shared type (0 when two differ), the sizes
+// each once (within 1e-4 mm) ascending, and the references in feature order.
+void pcbSummariseDrillGroup(PcbDrillGroup &group);
+
 bool isRegistrationPinGroup(const PcbDrillGroup &group);
 bool isUnassignedDrillGroup(const PcbDrillGroup &group);
 

@@ -3,7 +3,9 @@
 #include "PcbOutlineState.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -280,6 +282,28 @@ bool pcbSetDrillGroupTool(PcbProjectState &state, int side, const QString &group
     if (!g || g->toolId == toolId)
         return false;
     g->toolId = toolId;
+    return true;
+}
+
+bool pcbSetCopperEndDepth(PcbProjectState &state, int side, double depthMm)
+{
+    PcbLayerStrategy *s = state.preservedNewerSchema
+                              ? nullptr
+                              : pcbFindLayerStrategy(state, side, PcbLayerType::Copper);
+    if (!s || qFuzzyCompare(depthMm + 1.0, pcbEndDepthMm(*s) + 1.0))
+        return false;
+    s->parameters.insert(QStringLiteral("endDepthMm"), depthMm);
+    s->parameters.insert(QStringLiteral("copperToolIds"), QJsonArray());
+    s->parameters.insert(QStringLiteral("copperSecondToolVisible"), false);
+    s->toolId.clear();
+    return true;
+}
+
+bool pcbSetOutlineSupportEnabled(PcbProjectState &state, bool on)
+{
+    if (state.preservedNewerSchema || state.outlineSupportEnabled == on)
+        return false;
+    state.outlineSupportEnabled = on;
     return true;
 }
 

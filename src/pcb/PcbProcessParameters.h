@@ -92,6 +92,11 @@ bool pcbSetProcessTool(PcbProjectState &state, int side, PcbLayerType type, cons
                        int slot, bool *replaced = nullptr);
 bool pcbSetDrillGroupTool(PcbProjectState &state, int side, const QString &groupId,
                           const QString &toolId);
+// A new copper isolation depth: the copper tools were chosen for the old one and are dropped,
+// to be analysed again. The same depth (to 1e-12 relative) changes nothing.
+bool pcbSetCopperEndDepth(PcbProjectState &state, int side, double depthMm);
+// The outline's holding tabs on or off.
+bool pcbSetOutlineSupportEnabled(PcbProjectState &state, bool on);
 
 // The page's "n processes · m enabled": the side's strategies with files, and the manual
 // outline where it is offered on this side.

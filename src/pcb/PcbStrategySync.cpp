@@ -1,6 +1,7 @@
 #include "PcbStrategySync.h"
 
 #include "PcbDrillOrderings.h"
+#include "PcbDrillToolEntries.h"
 #include "PcbOutlineState.h"
 #include "PcbProcessParameters.h"
 #include "PcbToolRules.h"
@@ -227,24 +228,7 @@ QList<PcbDrillGroup> buildDrillGroups(const ProjectData &project, const PcbProje
         group.roundedSmallHoleGroup = draft.roundedSmallHoleGroup;
         group.features = draft.features;
         sortPcbDrillFeaturesByReference(group.features);
-        bool first = true;
-        QList<double> diameters;
-        group.holeReferences.clear();
-        for (const PcbDrillFeature &f : group.features) {
-            if (!f.isValid())
-                continue;
-            if (first)
-                group.featureType = f.featureType;
-            else if (group.featureType != f.featureType)
-                group.featureType = PcbDrillFeatureType::Unknown;
-            first = false;
-            if (std::none_of(diameters.begin(), diameters.end(),
-                             [&](double d) { return std::fabs(d - f.featureSizeMm) <= 1e-4; }))
-                diameters << f.featureSizeMm;
-            group.holeReferences << f.objectReference;
-        }
-        std::sort(diameters.begin(), diameters.end());
-        group.holeDiametersMm = diameters;
+        pcbSummariseDrillGroup(group);
         if (group.toolId.isEmpty()) {
             const double d = group.nominalToolDiameterMm;
             if (group.groupKey == kPcbRegistrationPinsGroupKey)
@@ -311,7 +295,8 @@ bool pcbCopperOutlineUsable(const PcbProjectState &state, PcbOutlineServices &ou
 PcbStrategySyncResult pcbSynchronizeStrategies(ProjectData &project, int side,
                                                PcbOutlineServices &outline,
                                                const PcbToolLibrary &library,
-                                               const PcbHoleMeshResolver &holeMeshes)
+                                               const PcbHoleMeshResolver &holeMeshes,
+                                               const PcbDrillInvalidation &invalidate)
 {
     PcbStrategySyncResult result;
     PcbProjectState &state = project.pcbProject;
@@ -336,8 +321,9 @@ PcbStrategySyncResult pcbSynchronizeStrategies(ProjectData &project, int side,
         changed |= syncProcess(state, side, type);
     changed |= syncSolderMask(project, state, side);
     changed |= fillDefaultTools(state, side, library);
-    changed |= pcbStoreSideDrillGroups(
-        state, side, buildDrillGroups(project, state, side, library, holeMeshes, result));
+    PcbDrillEntryEditor entries{state, library, invalidate};
+    changed |= entries.reconcileDrillGroups(
+        side, buildDrillGroups(project, state, side, library, holeMeshes, result));
     PcbLayerStrategy *copper = pcbFindLayerStrategy(state, side, PcbLayerType::Copper);
     if (copper && !jsonArrayToStringList(copper->parameters.value("copperToolIds")).isEmpty() &&
         !pcbCopperOutlineUsable(state, outline)) {

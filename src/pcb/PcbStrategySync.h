@@ -7,6 +7,7 @@
 // objects and the dowel pins, and copper tools chosen for an outline that is no longer usable
 // dropped. A read-only document is left exactly as it is. GUI thread.
 
+#include "PcbDrillToolEntries.h"
 #include "PcbHoleGroups.h"
 
 #include <QString>
@@ -25,11 +26,13 @@ struct PcbStrategySyncResult
 };
 
 // side 1 Top or 2 Bottom; 0 does nothing. holeMeshes finds the line meshes of a hole for
-// the duplicate test (unset: no hole is compared).
+// the duplicate test (unset: no hole is compared). invalidate is told of the operations whose
+// holes the rebuilt groups changed.
 PcbStrategySyncResult pcbSynchronizeStrategies(ProjectData &project, int side,
                                                PcbOutlineServices &outline,
                                                const PcbToolLibrary &library,
-                                               const PcbHoleMeshResolver &holeMeshes);
+                                               const PcbHoleMeshResolver &holeMeshes,
+                                               const PcbDrillInvalidation &invalidate = {});
 
 // The side's drill groups, built from the drill layers and pins as the page would; other
 // sides' groups are not touched. Read-only or without a drill strategy: false, unchanged.

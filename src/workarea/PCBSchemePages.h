@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include "PCBStrategyWidget.h"
+
 struct PcbSource;
 class QCheckBox;
 class QLabel;
@@ -104,58 +106,6 @@ private:
     QList<PcbSource> m_sources;
     QSet<QString> m_hidden;
     QString m_selected;
-};
-
-class PCBStrategyWidget : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit PCBStrategyWidget(QWidget *parent = nullptr);
-    ~PCBStrategyWidget() override;
-
-    // side 1 Top, 2 Bottom; the drill page machines the drill layers of that side.
-    void configure(int boardMode, int side);
-    void setDrillPage(bool drill);
-    int side() const { return m_side; }
-    bool isDrillPage() const { return m_drill; }
-    QString pageId() const;
-    // The layers this page machines, each with its switch; a read-only board's switches are
-    // shown but cannot be changed.
-    void refreshStrategyCards(const QList<PcbSource> &sources, bool readOnly = false);
-    int cardCount() const;
-    // The side's processes with files and how many of them are switched on.
-    void setSummary(int processes, int enabled);
-    PcbPageButtons *buttons() const { return m_buttons; }
-    // Brings the first card of the process (a layer type code: 1 copper, 2 mask, 3 silkscreen,
-    // 4 drill, 6 outline) to the user's eye; false when the page has none.
-    bool focusProcess(int process);
-    int focusedProcess() const { return m_focusedProcess; }
-    // Hands the page's switches to the document (as sigMachiningChanged) before a generation.
-    void commitParameters();
-
-signals:
-    void sigMachiningChanged(const QString &sourceId, bool enabled);
-
-protected:
-    void changeEvent(QEvent *event) override;
-
-private:
-    void retranslateUi();
-
-    int m_side = 1;
-    int m_boardMode = 0;
-    bool m_drill = false;
-    int m_focusedProcess = 0;
-    QLabel *m_title = nullptr;
-    QLabel *m_hint = nullptr;
-    QLabel *m_summary = nullptr;
-    int m_processes = 0;
-    int m_enabled = 0;
-    QLabel *m_empty = nullptr;
-    QWidget *m_list = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
-    PcbPageButtons *m_buttons = nullptr;
 };
 
 // What a source's mapping combination means (the side as PcbSourceSide, the type as

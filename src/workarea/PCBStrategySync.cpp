@@ -77,12 +77,13 @@ PcbHoleMeshResolver sceneHoleMeshResolver(const ProjectData &project, Scene *sce
     };
 }
 
-PcbStrategySyncResult synchronizePcbStrategies(ProjectData &project, Scene *scene, int side)
+PcbStrategySyncResult synchronizePcbStrategies(ProjectData &project, Scene *scene, int side,
+                                               const PcbDrillInvalidation &invalidate)
 {
     PcbSceneOutlineServices outline(project, scene);
     const PcbStrategySyncResult result =
         pcbSynchronizeStrategies(project, side, outline, pcbToolLibrarySnapshot(),
-                                 sceneHoleMeshResolver(project, scene, side));
+                                 sceneHoleMeshResolver(project, scene, side), invalidate);
     if (result.changed)
         ProjectManager::instance()->setProjectModified(true);
     return result;

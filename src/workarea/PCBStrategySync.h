@@ -18,5 +18,6 @@ PcbToolLibrary pcbToolLibrarySnapshot();
 // else. The scene is walked once, when the resolver is made.
 PcbHoleMeshResolver sceneHoleMeshResolver(const ProjectData &project, Scene *scene, int side);
 // Synchronises the side's strategies (1 Top, 2 Bottom) and marks the project modified when
-// they changed.
-PcbStrategySyncResult synchronizePcbStrategies(ProjectData &project, Scene *scene, int side);
+// they changed; invalidate hears of the operations whose holes changed group.
+PcbStrategySyncResult synchronizePcbStrategies(ProjectData &project, Scene *scene, int side,
+                                               const PcbDrillInvalidation &invalidate = {});

@@ -189,6 +189,11 @@ private:
     void offerTopMove(int index);
     // The page's count of processes and of those switched on, from the document.
     void updateStrategySummary(PCBStrategyWidget *page);
+    // The strategy page's signals answered (PCBWorkflowControllerStrategy.cpp).
+    void bindStrategyPage(PCBStrategyWidget *page);
+    // The view narrowed to the layer of the page's "Show current layer only" card, or the
+    // page side's layers when none is checked.
+    void showStrategyLayers(PCBStrategyWidget *page);
     // The mapping page's rows from the document, a turn later.
     void refreshMappingRowsLater();
 

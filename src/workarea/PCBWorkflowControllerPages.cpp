@@ -118,9 +118,9 @@ void PCBWorkflowController::buildSchemePages(QWidget *setUpPage)
         m_schemePages << mapping << new PCBAlignmentWidget(1) << new PCBAlignmentWidget(2);
         for (int i = 0; i < 3; ++i) {
             auto *strategy = new PCBStrategyWidget;
+            strategy->setDesignArea(m_designArea);
             strategy->setDrillPage(i == 2);
-            connect(strategy, &PCBStrategyWidget::sigMachiningChanged, this,
-                    &PCBWorkflowController::setSourceMachining);
+            bindStrategyPage(strategy);
             m_schemePages << strategy;
         }
         for (int i = 1; i < m_schemePages.size(); ++i) {
@@ -409,6 +409,7 @@ void PCBWorkflowController::showStrategyProcess(int side, int process)
         return;
     const auto show = [this](int index, PCBStrategyWidget *page, int process) {
         showSchemePage(index);
+        page->showGenerationError(process);
         page->focusProcess(process);
     };
     if (process == 4)
@@ -438,6 +439,10 @@ void PCBWorkflowController::goNext(int index)
     if (!canLeavePage(index) || !commitPage(index))
         return;
     if (isFinalPage(index)) {
+        // A new run: the marks of the last failed one go.
+        for (const QPointer<QWidget> &page : m_schemePages)
+            if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page.data()))
+                strategy->clearGenerationErrors();
         emit sigGenerateRequested();
         return;
     }
@@ -508,15 +513,8 @@ void PCBWorkflowController::onSchemePageChanged(int index)
         mapping->setSources(project.pcbProject.sources);
         applyHiddenSources(mapping->hiddenSourceIds());
     } else if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page)) {
-        // The document in step with the mapped layers before the page shows it.
-        const int synced = strategy->isDrillPage()
-                               ? pcbDrillSideForBoardMode(project.pcbProject.boardMode)
-                               : strategy->side();
-        if (synced != 0)
-            synchronizePcbStrategies(project, m_designArea ? m_designArea->scene() : nullptr,
-                                     synced);
-        strategy->refreshStrategyCards(project.pcbProject.sources,
-                                       project.pcbProject.preservedNewerSchema);
+        // The page brings the document in step with the mapped layers before it shows it.
+        strategy->refreshStrategyCards();
         updateStrategySummary(strategy);
         // The side's paths are made in its coordinate.
         activatePcbSide(strategy->side(), m_designArea);
@@ -647,23 +645,8 @@ void PCBWorkflowController::refreshMappingRowsLater()
 
 void PCBWorkflowController::updateStrategySummary(PCBStrategyWidget *page)
 {
-    if (!page)
-        return;
-    ProjectData &project = ProjectManager::instance()->projectData();
-    const PcbProjectState &pcb = project.pcbProject;
-    const int side = page->isDrillPage() ? pcbDrillSideForBoardMode(pcb.boardMode) : page->side();
-    bool offered = false;
-    bool on = false;
-    const int outlineSide = pcbEffectiveOutlineSide(pcb);
-    if (!page->isDrillPage() && side == pcbDrillSideForBoardMode(pcb.boardMode) &&
-        outlineSide != 0) {
-        PcbSceneOutlineServices services(project, m_designArea ? m_designArea->scene() : nullptr);
-        const PcbOutlineSideStatus status = pcbOutlineStatusForSide(pcb, outlineSide, services);
-        offered = status.sideInUse && !status.mappedOutlineAvailable;
-        on = status.ready && status.machiningEnabled;
-    }
-    const PcbStrategySummary summary = pcbStrategySummary(pcb, side, offered, on);
-    page->setSummary(summary.processes, summary.enabled);
+    if (page && !page->isDrillPage())
+        page->updateSummary();
 }
 
 void PCBWorkflowController::setSourceMachining(const QString &sourceId, bool enabled)

@@ -26,11 +26,14 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 namespace fenrik::test {
 namespace {
@@ -204,7 +207,25 @@ TEST_P(PcbAlignmentScreens, ABoardWalksItsPagesAndReopensOnTheStoredOne)
     EXPECT_EQ(strategy->pageId(), "strategy_top");
     EXPECT_EQ(strategy->buttons()->nextText(),
               chinese() ? QStringLiteral("生成刀路") : QStringLiteral("Generate Path"));
-    EXPECT_EQ(strategy->cardCount(), 1);
+    // The outline setup, the copper, the mask opened over the copper's pads and the outline
+    // to cut, in that order.
+    const QList<QFrame *> frames =
+        strategy->findChild<QWidget *>("scrollAreaWidgetContents")
+            ->findChildren<QFrame *>("strategyCard", Qt::FindDirectChildrenOnly);
+    QList<int> cards;
+    for (QFrame *card : frames)
+        cards << card->property("pcbLayerType").toInt();
+    EXPECT_EQ(cards, (QList<int>{0, 1, 2, 6}));
+    EXPECT_EQ(strategy->cardCount(), 4);
+    // The new cards are shown and laid out a few turns later; then none is squeezed.
+    const auto settled = [&] {
+        return std::all_of(frames.begin(), frames.end(), [](QFrame *card) {
+            return card->height() >= card->minimumSizeHint().height();
+        });
+    };
+    for (int turn = 0; turn < 20 && !settled(); ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(settled());
     expectLabelsReadable(strategy);
     saveScreenshot(window->grab(), QStringLiteral("pcb-strategy-top-%1").arg(GetParam()));
 

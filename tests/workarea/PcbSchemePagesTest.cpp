@@ -41,6 +41,19 @@
 namespace controllertest {
 namespace {
 
+// The switch of a process card of the page: the first card's, or that of the layer type.
+QCheckBox *processSwitch(QWidget *page, int layerType = 0)
+{
+    for (QFrame *card : page->findChildren<QFrame *>("strategyCard")) {
+        if (layerType != 0 && card->property("pcbLayerType").toInt() != layerType)
+            continue;
+        for (QCheckBox *box : card->findChildren<QCheckBox *>())
+            if (box->property("cardEnable").toBool())
+                return box;
+    }
+    return nullptr;
+}
+
 class PcbSchemePages : public ControllerTest
 {
 protected:
@@ -155,7 +168,8 @@ TEST_F(PcbSchemePages, ATwoSidedBoardWalksEveryStepAndOnlyTheDrillPageGenerates)
     workflow->refreshCurrentPage();
     EXPECT_FALSE(workflow->canLeavePage(6));
     EXPECT_FALSE(drill->buttons()->isNextEnabled());
-    drill->findChild<QCheckBox *>("chkStrategyLayer")->click();
+    ASSERT_TRUE(processSwitch(drill, 4));
+    processSwitch(drill, 4)->click();
     EXPECT_TRUE(drill->buttons()->isNextEnabled());
 
     EXPECT_EQ(walk(false), QStringList({"strategy_drill", "strategy_bottom", "strategy_top",
@@ -449,7 +463,7 @@ TEST_F(PcbSchemePages, TheFinalPageGeneratesOnlyAPlanWithAnEnabledProcess)
     workflow->refreshCurrentPage();
     auto *page = qobject_cast<PCBStrategyWidget *>(stack.currentWidget());
     ASSERT_TRUE(page);
-    auto *card = page->findChild<QCheckBox *>("chkStrategyLayer");
+    QCheckBox *card = processSwitch(page, 4);
     ASSERT_TRUE(card);
     {
         const QSignalBlocker quiet(card);
@@ -1312,14 +1326,18 @@ TEST_F(PcbSchemePages, StrategyPagesOfAReopenedBoardChangeNothing)
     ASSERT_NE(pcbFindLayerStrategy(board(), 1, PcbLayerType::Copper), nullptr);
     ASSERT_NE(pcbFindLayerStrategy(board(), 2, PcbLayerType::Drill), nullptr);
     ASSERT_EQ(board().drillGroups.size(), 1);
-    EXPECT_EQ(board().drillGroups[0].groupKey, "corn-0.600");
+    // No tool library here: the 0.8 mm hole has no tool to go to and waits for one.
+    EXPECT_EQ(board().drillGroups[0].groupKey, "drill-unassigned");
+    EXPECT_EQ(board().drillGroups[0].features.size(), 1);
+    EXPECT_TRUE(board().drillGroups[0].toolId.isEmpty());
     workflow->showSchemePage(workflow->indexOfPage("strategy_top"));
     auto *summary = stack.currentWidget()->findChild<QLabel *>("labelSummary");
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->text(), QString::fromUtf8("1 processes  ·  1 enabled"));
-    stack.currentWidget()->findChild<QCheckBox *>("chkStrategyLayer")->click();
+    ASSERT_TRUE(processSwitch(stack.currentWidget(), 1));
+    processSwitch(stack.currentWidget(), 1)->click();
     EXPECT_EQ(summary->text(), QString::fromUtf8("1 processes  ·  0 enabled"));
-    stack.currentWidget()->findChild<QCheckBox *>("chkStrategyLayer")->click();
+    processSwitch(stack.currentWidget(), 1)->click();
     workflow->showSchemePage(workflow->indexOfPage("strategy_drill"));
 
     const QByteArray saved = QJsonDocument(board().toJson()).toJson();
@@ -1342,26 +1360,85 @@ TEST_F(PcbSchemePages, StrategyPagesOfAReopenedBoardChangeNothing)
     EXPECT_EQ(QJsonDocument(board().toJson()).toJson().toStdString(), readOnly.toStdString());
 }
 
-// A read-only board's layer switches are shown as they are but cannot be changed, and the
+// A read-only board's process switches are shown as they are but cannot be changed, and the
 // page hands none of them to the document.
 TEST_F(PcbSchemePages, AReadOnlyBoardsSwitchesAreOnlyShown)
 {
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     PCBStrategyWidget page;
+    page.setDesignArea(controller);
     page.configure(static_cast<int>(PcbBoardMode::SingleTop), 1);
     int handed = 0;
-    QObject::connect(&page, &PCBStrategyWidget::sigMachiningChanged, [&] { ++handed; });
+    QObject::connect(&page, &PCBStrategyWidget::sigStrategyChanged, [&] { ++handed; });
     for (const bool readOnly : {false, true}) {
         SCOPED_TRACE(readOnly);
-        page.refreshStrategyCards(board().sources, readOnly);
-        auto *box = page.findChild<QCheckBox *>("chkStrategyLayer");
+        board().preservedNewerSchema = readOnly;
+        page.refreshStrategyCards();
+        QCheckBox *box = processSwitch(&page, 1);
         ASSERT_TRUE(box);
         EXPECT_TRUE(box->isChecked());
         EXPECT_EQ(box->isEnabled(), !readOnly);
+        // A switch set on the page but not handed over yet goes to the document on commit.
+        {
+            const QSignalBlocker quiet(box);
+            box->setChecked(false);
+        }
         handed = 0;
         page.commitParameters();
         EXPECT_EQ(handed, readOnly ? 0 : 1);
+        const PcbLayerStrategy *copper = pcbFindLayerStrategy(board(), 1, PcbLayerType::Copper);
+        ASSERT_TRUE(copper);
+        EXPECT_EQ(copper->machiningEnabled, readOnly);
+        if (!readOnly)
+            pcbSetProcessEnabled(board(), 1, PcbLayerType::Copper, true);
     }
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+// "Show current layer only" on a card narrows the view to that card's files and back; a
+// failed process marks its card, and the next generation run takes the mark away.
+TEST_F(PcbSchemePages, ACardsLayerAloneIsShownAndANewRunClearsTheMarks)
+{
+    Mesh *copper = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    Mesh *silk = addLayer(PcbSourceSide::Top, PcbLayerType::Silkscreen, 10);
+    workflow->showSchemePage(workflow->indexOfPage("strategy_top"));
+    auto *page = qobject_cast<PCBStrategyWidget *>(stack.currentWidget());
+    ASSERT_TRUE(page);
+    QCheckBox *only = nullptr;
+    for (QCheckBox *box : page->findChildren<QCheckBox *>())
+        if (box->property("currentLayerOnlyKey").isValid() &&
+            box->property("currentLayerOnlyKey").toInt() == 3)
+            only = box;
+    ASSERT_TRUE(only);
+    ASSERT_TRUE(copper->isVisible() && silk->isVisible());
+    only->click();
+    EXPECT_FALSE(copper->isVisible());
+    EXPECT_TRUE(silk->isVisible());
+    only->click();
+    EXPECT_TRUE(copper->isVisible());
+    EXPECT_TRUE(silk->isVisible());
+
+    const auto marked = [&](int type) {
+        for (QFrame *card : page->findChildren<QFrame *>("strategyCard"))
+            if (card->property("pcbLayerType").toInt() == type)
+                return card->property("generationError").toBool();
+        return false;
+    };
+    workflow->showStrategyProcess(1, 3);
+    EXPECT_TRUE(marked(3));
+    EXPECT_FALSE(marked(1));
+    int generated = 0;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigGenerateRequested,
+                     [&] { ++generated; });
+    ASSERT_TRUE(workflow->isFinalPage(workflow->indexOfPage("strategy_top")));
+    clickNext();
+    ASSERT_EQ(generated, 1) << told.join('\n').toStdString();
+    EXPECT_FALSE(marked(3));
 }
 
 } // namespace

@@ -50,6 +50,8 @@
 #include <workarea/DesignAreaController.h>
 #include <workarea/PreviewSimulation.h>
 #include <workarea/PCBSchemePages.h>
+#include <workarea/PCBStrategySync.h>
+#include <workarea/PCBStrategyWidget.h>
 #include <workarea/PCBAlignmentWidget.h>
 #include <project/PcbProjectState.h>
 #include <operations/AddKnifeTypeDlg.h>
@@ -63,6 +65,10 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QRadioButton>
@@ -430,21 +436,11 @@ protected:
     }
 
     // Tools of the shipped library for the board's processes, as a user picks them: the 1 mm
-    // end mill for the outline, and per hole group a drill of its size or the widest end mill
-    // no wider than any of its holes; a group nothing fits is off, as is the solder mask, for
-    // which the library has no bit, and the copper.
+    // end mill for the outline; the solder mask, for which the library has no bit, and the
+    // copper are off.
     static void chooseBoardTools(PcbProjectState &state)
     {
         const QString vbit = QStringLiteral("fenrik-starter-tool-vbit-3_175-30");
-        const QList<std::pair<double, QString>> mills{
-            {1.5, QStringLiteral("fenrik-starter-tool-flat-1_5")},
-            {1.0, QStringLiteral("fenrik-starter-tool-flat-1")}};
-        const QList<std::pair<double, QString>> drills{
-            {0.8, QStringLiteral("fenrik-starter-tool-drill-0_8")},
-            {1.0, QStringLiteral("fenrik-starter-tool-drill-1")},
-            {1.5, QStringLiteral("fenrik-starter-tool-drill-1_5")},
-            {2.0, QStringLiteral("fenrik-starter-tool-drill-2")},
-            {3.0, QStringLiteral("fenrik-starter-tool-drill-3")}};
         for (PcbLayerStrategy &s : state.layerStrategies) {
             if (s.layerType == PcbLayerType::Copper) {
                 // Pocketing this layer's hundred thousand outline points takes the pocket
@@ -453,33 +449,51 @@ protected:
                 s.toolId = vbit;
                 s.parameters.insert(QStringLiteral("copperToolIds"), QJsonArray{vbit});
             } else if (s.layerType == PcbLayerType::Outline) {
-                s.toolId = mills[1].second;
+                s.toolId = QStringLiteral("fenrik-starter-tool-flat-1");
             } else if (s.layerType == PcbLayerType::Soldermask) {
                 // No mask bit in the shipped library: the opening is left off.
                 s.machiningEnabled = false;
             }
         }
-        for (PcbDrillGroup &group : state.drillGroups) {
-            double narrowest = 1e9;
-            bool round = true;
-            for (const PcbDrillFeature &f : group.features) {
-                narrowest = std::min(narrowest, f.featureSizeMm);
-                round = round && f.featureType == PcbDrillFeatureType::RoundHole;
-            }
-            group.toolId.clear();
-            for (const auto &[d, id] : drills)
-                if (round && !group.features.isEmpty() &&
-                    std::all_of(group.features.begin(), group.features.end(),
-                                [d = d](const PcbDrillFeature &f) {
-                                    return std::fabs(f.featureSizeMm - d) < 0.005;
-                                }))
-                    group.toolId = id;
-            if (group.toolId.isEmpty() && !group.roundedSmallHoleGroup)
-                for (const auto &[d, id] : mills)
-                    if (group.toolId.isEmpty() && d <= narrowest + 1e-9)
-                        group.toolId = id;
-            group.machiningEnabled = !group.toolId.isEmpty();
+    }
+
+    // The drill tools as a user picks them in the drill card's list: an entry added for each
+    // drill and end mill of the shipped library, each hole going to the entry that machines
+    // it best; the holes none fits are left off.
+    static void chooseDrillTools(PCBStrategyWidget *page, PcbProjectState &state)
+    {
+        ASSERT_TRUE(page && page->isDrillPage());
+        const QStringList ids{QStringLiteral("fenrik-starter-tool-drill-0_8"),
+                              QStringLiteral("fenrik-starter-tool-drill-1"),
+                              QStringLiteral("fenrik-starter-tool-drill-1_5"),
+                              QStringLiteral("fenrik-starter-tool-drill-2"),
+                              QStringLiteral("fenrik-starter-tool-drill-3"),
+                              QStringLiteral("fenrik-starter-tool-flat-1_5"),
+                              QStringLiteral("fenrik-starter-tool-flat-1")};
+        const PcbToolLibrary library = pcbToolLibrarySnapshot();
+        for (const QString &id : ids) {
+            auto *add = page->findChild<QPushButton *>(QStringLiteral("btnDrillToolTest"));
+            ASSERT_TRUE(add && add->isEnabled());
+            add->click();
+            QCoreApplication::processEvents();
+            CutterCmbWgt *slot = nullptr;
+            for (QFrame *row : page->findChildren<QFrame *>(QStringLiteral("drillToolEntry")))
+                if (row->property("toolId").toString().isEmpty())
+                    slot = row->findChild<CutterCmbWgt *>();
+            ASSERT_NE(slot, nullptr) << "the added entry has a tool slot";
+            Tool tool;
+            ASSERT_TRUE(library.findTool(id, tool)) << id.toStdString();
+            emit slot->sigCutterChanged(tool);
+            QCoreApplication::processEvents();
         }
+        bool assigned = false;
+        for (PcbDrillGroup &group : state.drillGroups) {
+            if (group.groupKey == kPcbUnassignedDrillGroupKey)
+                group.machiningEnabled = false;
+            else
+                assigned = assigned || !group.features.isEmpty();
+        }
+        EXPECT_TRUE(assigned) << "some holes went to the picked tools";
     }
 
     // Where the toolpaths of the operations lie in the scene.
@@ -1125,6 +1139,48 @@ TEST_P(ModelBoardRoad, TheFourAxisJobRoughsAndFinishesTheScrewAndExportsItsProgr
     std::cout << "four-axis preview: longest stall " << stalled << " ms" << std::endl;
 }
 
+// The user's changes on the Top strategy page of the board: a deeper copper isolation, typed
+// into its End Depth and taken when the field is left, and the solder mask switched off.
+// Each goes into the board document at once.
+void changeTopStrategy(PCBStrategyWidget *strategy)
+{
+    const auto cardOf = [strategy](int type) -> QFrame * {
+        for (QFrame *card : strategy->findChildren<QFrame *>(QStringLiteral("strategyCard")))
+            if (card->property("pcbLayerType").toInt() == type)
+                return card;
+        return nullptr;
+    };
+    QFrame *copper = cardOf(1);
+    ASSERT_TRUE(copper);
+    auto *depth = copper->findChild<UnitDoubleSpinBox *>(QStringLiteral("strategyEndDepth"));
+    ASSERT_TRUE(depth);
+    depth->setValue(0.08);
+    emit depth->editingFinished();
+    QCoreApplication::processEvents();
+    const PcbProjectState &board = ProjectManager::instance()->projectData().pcbProject;
+    const auto strategyOf = [&board](PcbLayerType type) -> const PcbLayerStrategy * {
+        for (const PcbLayerStrategy &s : board.layerStrategies)
+            if (s.layerType == type && s.executionSide == PcbSide::Top)
+                return &s;
+        return nullptr;
+    };
+    ASSERT_TRUE(strategyOf(PcbLayerType::Copper));
+    EXPECT_DOUBLE_EQ(strategyOf(PcbLayerType::Copper)->parameters.value("endDepthMm").toDouble(),
+                     0.08);
+    if (QFrame *mask = cardOf(2)) {
+        for (QCheckBox *box : mask->findChildren<QCheckBox *>())
+            if (box->property("cardEnable").toBool() && box->isChecked())
+                box->click();
+        ASSERT_TRUE(strategyOf(PcbLayerType::Soldermask));
+        EXPECT_FALSE(strategyOf(PcbLayerType::Soldermask)->machiningEnabled);
+    }
+    // The new depth drops the copper tools: they are analysed again for it.
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    waitUntil([&] { return !strategy->isAnalysing(); }, 300000);
+    QCoreApplication::processEvents();
+}
+
 // A board from its Gerber and Excellon files: each file added in its turn without the window
 // freezing for long, the layers mapped (a click on a file selects its layer), the Top side
 // aligned and its strategy shown, and Generate. The shipped library has no copper engraving
@@ -1172,9 +1228,19 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         ASSERT_TRUE(button && button->isEnabled()) << page->objectName().toStdString();
         if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page)) {
             EXPECT_GT(strategy->cardCount(), 0);
+            // The copper tools are analysed beside the page, once it is up; the page stays
+            // usable meanwhile.
+            for (int turn = 0; turn < 10; ++turn)
+                QCoreApplication::processEvents();
+            waitUntil([&] { return !strategy->isAnalysing(); }, 300000);
+            QCoreApplication::processEvents();
             shoot(strategy->isDrillPage() ? "mode_pcb_strategy"
                   : strategy->side() == 1 ? "mode_pcb_strategy_top"
                                           : "mode_pcb_strategy_bottom");
+            if (!strategy->isDrillPage() && strategy->side() == 1) {
+                changeTopStrategy(strategy);
+                shoot("mode_pcb_strategy_top_changed");
+            }
         }
         const StallMeter stall;
         button->click();
@@ -1197,7 +1263,17 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     // copper, the 1 mm end mill for the outline, and for each hole group a drill of its size or
     // an end mill no wider than its holes; groups nothing fits are left off.
     ProjectData &board = ProjectManager::instance()->projectData();
+    // The copper cards are switched off on their pages: the panel hands its switches to the
+    // board when it generates.
+    for (int i = 0; i < panel->count(); ++i)
+        if (auto *page = qobject_cast<PCBStrategyWidget *>(panel->widget(i)))
+            for (QFrame *card : page->findChildren<QFrame *>(QStringLiteral("strategyCard")))
+                if (card->property("pcbLayerType").toInt() == 1)
+                    for (QCheckBox *box : card->findChildren<QCheckBox *>())
+                        if (box->property("cardEnable").toBool() && box->isChecked())
+                            box->click();
     chooseBoardTools(board.pcbProject);
+    chooseDrillTools(last, board.pcbProject);
     const auto generate = [&] {
         warnings.clear();
         auto *next = panel->currentWidget()->findChild<QPushButton *>("btnPcbPageNext");
@@ -1253,6 +1329,7 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     // loops the file does not hold, made again from the layers, so each is calculated anew
     // at the opening and the same program comes out.
     warnings.clear();
+    const QJsonObject before = project.pcbProject.toJson();
     const int shown = operations().size();
     ASSERT_EQ(saveRestartAndReopen(QStringLiteral("board")), shown);
     const QList<Paths *> reopened = boardOperations();
@@ -1267,6 +1344,59 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     const QByteArray again = exportProgram(QStringLiteral("board-reopened.nc"));
     ASSERT_FALSE(again.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_EQ(withoutThumbnail(again).toStdString(), withoutThumbnail(program).toStdString());
+
+    // The page choices came back from the project file too, and opening every strategy page
+    // again changes nothing.
+    const PcbProjectState &reopenedBoard = ProjectManager::instance()->projectData().pcbProject;
+    // A reference read from a file is not trusted until it is checked against the scene
+    // again; everything else of the drill groups is as saved.
+    const auto untrusted = [](const QJsonValue &value) {
+        const QJsonDocument text =
+            value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+        return QString::fromUtf8(text.toJson(QJsonDocument::Compact))
+            .replace(QRegularExpression(QStringLiteral("\"referenceState\":\"\\w+\"")),
+                     QStringLiteral("\"referenceState\":\"\""));
+    };
+    for (const char *key : {"layerStrategies", "outlineFallbacks"})
+        EXPECT_EQ(reopenedBoard.toJson().value(key), before.value(key)) << key;
+    // Where two texts first differ, with some of each around it.
+    const auto firstDifference = [](const QString &a, const QString &b) {
+        int i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i])
+            ++i;
+        return (a.mid(std::max(0, i - 80), 200) + QStringLiteral("\n  against\n") +
+                b.mid(std::max(0, i - 80), 200))
+            .toStdString();
+    };
+    const QString groupsNow = untrusted(reopenedBoard.toJson().value("drillGroups"));
+    const QString groupsSaved = untrusted(before.value("drillGroups"));
+    EXPECT_TRUE(groupsNow == groupsSaved) << firstDifference(groupsNow, groupsSaved);
+    const QJsonObject opened = reopenedBoard.toJson();
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+    auto *pages = qobject_cast<QStackedWidget *>(area->sidePanel());
+    ASSERT_NE(pages, nullptr);
+    int pagesShown = 0;
+    for (int i = 0; i < pages->count(); ++i) {
+        auto *strategy = qobject_cast<PCBStrategyWidget *>(pages->widget(i));
+        if (!strategy)
+            continue;
+        pages->setCurrentWidget(strategy);
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+        if (strategy->isAnalysing() && !strategy->isDrillPage() && strategy->side() == 1)
+            shoot("mode_pcb_strategy_top_analysing");
+        waitUntil([&] { return !strategy->isAnalysing(); }, 300000);
+        QCoreApplication::processEvents();
+        ++pagesShown;
+        EXPECT_FALSE(ProjectManager::instance()->isProjectModified())
+            << strategy->pageId().toStdString();
+        if (!strategy->isDrillPage() && strategy->side() == 1)
+            shoot("mode_pcb_strategy_top_reopened");
+    }
+    EXPECT_EQ(pagesShown, 3);
+    EXPECT_TRUE(untrusted(reopenedBoard.toJson()) == untrusted(opened))
+        << "showing the pages changed the board: "
+        << firstDifference(untrusted(reopenedBoard.toJson()), untrusted(opened));
 }
 
 // A board's outline and drill files imported, saved, the program started again and the project

@@ -1,0 +1,245 @@
+// The copper tool analysis of a strategy page, run as a job beside the page: it starts when
+// the page shows a switched-on copper process without tools and with a usable outline, and
+// its tools are kept only when nothing it started from changed meanwhile; Stop keeps nothing.
+
+#include "ControllerFixture.h"
+
+#include <support/Wait.h>
+
+#include <pcb/PcbProcessParameters.h>
+#include <pcb/PcbToolRules.h>
+#include <project/DesignItem.h>
+#include <project/Graphics.h>
+#include <project/PcbProjectState.h>
+#include <toolrec/RecommendationServices.h>
+#include <workarea/PCBStrategyWidget.h>
+
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <functional>
+
+namespace controllertest {
+namespace {
+
+using fenrik::test::waitUntil;
+
+// A library of one engraving tool that isolates a 0.3 mm gap.
+class EngravingLibrary : public RecommendationLibrary
+{
+public:
+    EngravingLibrary()
+    {
+        Tool tool;
+        tool.setId(QStringLiteral("E-1"));
+        tool.setToolName(QStringLiteral("Engraving 0.1 20"));
+        tool.setToolType(PcbToolType::Engraving);
+        tool.setDiameter(3.175);
+        tool.setTipDiameter(0.1);
+        tool.setAngle(20.0);
+        group.setName(QStringLiteral("Engraving Bits"));
+        group.setTools({tool});
+    }
+    bool loadToolById(const QString &toolId, Tool &tool) override
+    {
+        for (const Tool &t : group.getTools())
+            if (t.getId() == toolId) {
+                tool = t;
+                return true;
+            }
+        return false;
+    }
+    QList<Tool> toolsForChucks(const QList<double> &, const QString &) override { return {}; }
+    QList<ToolGroup> officialGroups() override { return {group}; }
+
+    ToolGroup group;
+};
+
+class PcbStrategyCopperJob : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        ProjectData &project = manager->projectData();
+        project.emSchemeType = SchemePCB;
+        project.designItems[0] = std::make_unique<DesignItem>();
+        RecommendationServices::setLibrary(&library);
+        Mesh *padA = addOutline({{5, 5}, {8, 5}, {8, 8}, {5, 8}});
+        Mesh *padB = addOutline({{8.3, 5}, {11, 5}, {11, 8}, {8.3, 8}});
+        Mesh *board = addOutline({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+        addSource("cu", PcbLayerType::Copper, 1, "F_Cu--basic", {padA, padB});
+        addSource("edge", PcbLayerType::Outline, 3, "Edge", {board});
+        project.pcbProject.refreshBoardMode();
+        panel = std::make_unique<PCBStrategyWidget>();
+        panel->setDesignArea(controller);
+        panel->configure(static_cast<int>(project.pcbProject.boardMode), 1);
+        QObject::connect(panel.get(), &PCBStrategyWidget::sigCopperAnalysisFinished,
+                         [this](bool stored) { finished << stored; });
+        QObject::connect(panel.get(), &PCBStrategyWidget::sigStrategyChanged,
+                         [this] { ++changed; });
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        RecommendationServices::setLibrary(nullptr);
+        ControllerTest::TearDown();
+    }
+    void addSource(const QString &id, PcbLayerType type, int graphicsId, const QString &name,
+                   const std::vector<Mesh *> &meshes)
+    {
+        ProjectData &project = manager->projectData();
+        auto *graphics = new Graphics;
+        graphics->setId(graphicsId);
+        graphics->setType(2);
+        graphics->setName(name);
+        std::vector<std::string> uuids;
+        for (const Mesh *mesh : meshes)
+            uuids.push_back(mesh->id);
+        graphics->setListMeshesUuids(uuids);
+        QList<Graphics *> list = project.designItems[0]->getGraphicsList();
+        list << graphics;
+        project.designItems[0]->setGraphicsList(list);
+        PcbSource source;
+        source.sourceId = id;
+        source.displayName = id;
+        source.layerType = type;
+        source.executionSide = PcbSide::Top;
+        source.sourceSide = PcbSourceSide::Top;
+        source.parserState.status = PcbParserStatus::Ready;
+        source.mappingState = QStringLiteral("Mapped");
+        source.objectReference.addGraphics({graphics});
+        source.machiningEnabled = true;
+        project.pcbProject.sources << source;
+    }
+    PcbLayerStrategy *copper()
+    {
+        return pcbFindLayerStrategy(manager->projectData().pcbProject, 1, PcbLayerType::Copper);
+    }
+    bool waitFinished()
+    {
+        return waitUntil([this] { return !finished.isEmpty(); }, 30000);
+    }
+
+    EngravingLibrary library;
+    std::unique_ptr<PCBStrategyWidget> panel;
+    QList<bool> finished;
+    int changed = 0;
+};
+
+TEST_F(PcbStrategyCopperJob, ShowingThePageAnalysesAndKeepsTheTools)
+{
+    panel->show();
+    ASSERT_TRUE(waitUntil([this] { return panel->isAnalysing() || !finished.isEmpty(); }));
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(finished, QList<bool>{true});
+    ASSERT_TRUE(copper());
+    EXPECT_EQ(jsonArrayToStringList(copper()->parameters.value("copperToolIds")),
+              QStringList{"E-1"});
+    EXPECT_FALSE(copper()->parameters.value("copperSecondToolVisible").toBool(true));
+    EXPECT_EQ(copper()->toolId, "E-1");
+    EXPECT_EQ(changed, 1);
+    EXPECT_TRUE(manager->isProjectModified());
+    EXPECT_TRUE(panel->findChild<QWidget *>("copperAnalysisBar")->isHidden());
+    // With its tools set, showing the page again analyses nothing.
+    finished.clear();
+    panel->hide();
+    panel->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->isAnalysing());
+    EXPECT_FALSE(panel->analyseCopperTools());
+    EXPECT_TRUE(finished.isEmpty());
+}
+
+// What happens to a run while it works: the tools are kept only for the strategy it began
+// with, unchanged; a page that is hidden, a Stop or an edit keeps nothing.
+TEST_F(PcbStrategyCopperJob, ARunKeepsNothingWhenItsStartingPointChanged)
+{
+    // rerun: the changed strategy is analysed again and gets its tools then.
+    const struct
+    {
+        const char *name;
+        std::function<void()> meanwhile;
+        bool stored;
+        bool rerun;
+    } cases[] = {
+        {"left alone", [] {}, true, false},
+        {"stopped", [this] { panel->findChild<QPushButton *>("copperAnalysisStop")->click(); },
+         false, false},
+        {"its depth changed", [this] { copper()->parameters.insert("endDepthMm", 0.07); }, false,
+         true},
+        {"switched off", [this] { copper()->machiningEnabled = false; }, false, false},
+        {"a tool chosen by hand", [this] { copper()->toolId = "T-hand"; }, false, false},
+        {"the page hidden", [this] { panel->hide(); }, false, false},
+    };
+    panel->show();
+    waitFinished();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PcbLayerStrategy *s = copper();
+        ASSERT_TRUE(s);
+        s->parameters = QJsonObject();
+        s->toolId.clear();
+        s->machiningEnabled = true;
+        panel->show();
+        QCoreApplication::processEvents();
+        finished.clear();
+        if (!panel->isAnalysing())
+            ASSERT_TRUE(panel->analyseCopperTools());
+        EXPECT_FALSE(panel->findChild<QWidget *>("copperAnalysisBar")->isHidden());
+        c.meanwhile();
+        ASSERT_TRUE(waitFinished());
+        EXPECT_EQ(finished, QList<bool>{c.stored});
+        EXPECT_EQ(pcbCopperToolIds(*copper()).contains("E-1"), c.stored);
+        if (c.rerun) {
+            ASSERT_TRUE(waitUntil([this] { return finished.size() == 2; }));
+            EXPECT_EQ(finished, QList<bool>({false, true}));
+            EXPECT_TRUE(pcbCopperToolIds(*copper()).contains("E-1"));
+        }
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(panel->isAnalysing()) << "no run starts on its own otherwise";
+        EXPECT_EQ(finished.size(), c.rerun ? 2 : 1);
+    }
+}
+
+TEST_F(PcbStrategyCopperJob, NoRunWithoutAUsableOutlineOrOnAReadOnlyBoard)
+{
+    // The drill page never analyses copper, though the side's copper waits for tools.
+    PCBStrategyWidget drill;
+    drill.setDesignArea(controller);
+    drill.setDrillPage(true);
+    drill.configure(static_cast<int>(PcbBoardMode::SingleTop), 1);
+    drill.show();
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(drill.isAnalysing());
+    EXPECT_FALSE(drill.analyseCopperTools());
+    drill.hide();
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"no outline",
+         [this] {
+             manager->projectData().pcbProject.sources.last().layerType = PcbLayerType::Ignore;
+         }},
+        {"read-only", [this] { manager->projectData().pcbProject.preservedNewerSchema = true; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->hide();
+        c.arrange();
+        panel->show();
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(panel->isAnalysing());
+        EXPECT_FALSE(panel->analyseCopperTools());
+        EXPECT_TRUE(finished.isEmpty());
+    }
+}
+
+} // namespace
+} // namespace controllertest
