@@ -243,8 +243,9 @@ IntPoint transposed(const IntPoint &p)
 
 // Splits every segment at the vertices lying on it, and snaps it to vertices less than one
 // unit away: the engine rounds each crossing to the grid, so a vertex that lay on an edge may
-// end up just across the rounded edge, where the two rings would cross.
-void splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices)
+// end up just across the rounded edge, where the two rings would cross. False when no segment
+// had a vertex to split at.
+bool splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices)
 {
     // Segments flatter than 45 degrees are measured up and down in the plain plane, steeper
     // ones sideways in the transposed plane, which holds the steep segments only, with the
@@ -293,7 +294,7 @@ void splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices)
     splits.insert(splits.end(), steepSplits.begin(), steepSplits.end());
 
     if (splits.empty())
-        return;
+        return false;
 
     std::sort(splits.begin(), splits.end(), [](const Split &p, const Split &q) {
         return p.first != q.first ? p.first < q.first : pointLess(p.second, q.second);
@@ -332,6 +333,7 @@ void splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices)
         k = end;
     }
     segments.swap(out);
+    return true;
 }
 
 int vertexId(const std::vector<IntPoint> &vertices, const IntPoint &p)
@@ -708,7 +710,22 @@ RepairedRings repairRings(const ClipperLib::Paths &rings, bool withParents)
         vertices.push_back(s.a);
     std::sort(vertices.begin(), vertices.end(), pointLess);
     vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
-    splitAtVertices(segments, vertices);
+    RepairedRings out;
+    // No vertex on another edge and none shared: the rings meet nowhere and none touches
+    // itself, so each is kept as it runs (without repeated points).
+    if (!splitAtVertices(segments, vertices) && vertices.size() == segments.size()) {
+        ClipperLib::Path ring;
+        for (std::size_t i = 0; i < segments.size();) {
+            ring.clear();
+            const int r = segments[i].ring;
+            for (; i < segments.size() && segments[i].ring == r; ++i)
+                ring.push_back(segments[i].a);
+            keepRing(ring, out.rings);
+        }
+        if (withParents)
+            out.parents = parentRings(out.rings);
+        return out;
+    }
 
     Graph graph;
     graph.from.reserve(segments.size());
@@ -723,7 +740,6 @@ RepairedRings repairRings(const ClipperLib::Paths &rings, bool withParents)
     dropOppositePairs(graph, vertices.size());
     indexLeaving(segments, vertices.size(), graph);
 
-    RepairedRings out;
     const std::vector<int> next = successors(segments, graph);
     if (next.empty() && graph.first.back() > 0) {
         qCWarning(lcGeometry) << "boolean result left as the engine gave it: its edges do not"
