@@ -27,8 +27,9 @@ constexpr double kHalfTurn = 3.14159265358979323846;
 constexpr std::size_t kMaxMergeSlabs = 4096;
 // Outlines of more than this many cells' points are cut into their parts per cell rather
 // than handed whole to every cell they reach: a pour of a million points would otherwise be
-// merged once per cell.
-constexpr std::size_t kLargeOutlineCells = 50;
+// merged once per cell, and even an outline of a few cells' points makes every cell it
+// reaches join one long ring (twice as slow at 50 on a board of traced pours).
+constexpr std::size_t kLargeOutlineCells = 2;
 // The most times the cells may see the layer's points between them.
 constexpr std::size_t kMaxCellCopies = 4;
 
