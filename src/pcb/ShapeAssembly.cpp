@@ -22,12 +22,14 @@ constexpr int kUnionPrecision = 4;
 // Drops only collinear points: arcs already follow the chord tolerance.
 constexpr double kSimplifyEpsilon = 1e-4;
 constexpr double kMinOutlineArea = 1e-6;
+constexpr double kHalfTurn = 3.14159265358979323846;
 // Bounds the slabs of one merge; past it slabs just grow taller.
 constexpr std::size_t kMaxMergeSlabs = 4096;
 // Outlines of more than this many cells' points are cut into their parts per cell rather
 // than handed whole to every cell they reach: a pour of a million points would otherwise be
-// merged once per cell.
-constexpr std::size_t kLargeOutlineCells = 50;
+// merged once per cell, and even an outline of a few cells' points makes every cell it
+// reaches join one long ring (twice as slow at 50 on a board of traced pours).
+constexpr std::size_t kLargeOutlineCells = 2;
 // The most times the cells may see the layer's points between them.
 constexpr std::size_t kMaxCellCopies = 4;
 
@@ -66,11 +68,83 @@ struct MergeItem
     bool oriented = false;
 };
 
+// Half a circle of radius r from -90 to +90 degrees in the steps the clipper's round offset
+// takes for the chord tolerance (a quarter of the radius at most), so a straight stroke is
+// outlined as the offset would outline it. The last radius asked for is kept: strokes mostly
+// share a width.
+class HalfCircle
+{
+public:
+    const std::vector<Clip::PointD> &of(double r)
+    {
+        if (r != radius_) {
+            radius_ = r;
+            const double tolerance = std::min(GerberGeometryBuilder::kChordTolerance, 0.25 * r);
+            const double circle = kHalfTurn / std::acos(1.0 - tolerance / r);
+            const int steps = std::max(2, static_cast<int>(std::lround(circle / 2.0)));
+            points_.resize(static_cast<std::size_t>(steps) + 1);
+            for (int k = 0; k <= steps; ++k) {
+                const double a = -kHalfTurn / 2.0 + kHalfTurn * k / steps;
+                points_[static_cast<std::size_t>(k)] = {r * std::cos(a), r * std::sin(a)};
+            }
+        }
+        return points_;
+    }
+
+private:
+    double radius_ = -1.0;
+    std::vector<Clip::PointD> points_;
+};
+
+// A straight stroke with round ends: its two half circles joined by the sides, counter-
+// clockwise. A convex ring, so it needs none of the offset's boolean run.
+void outlineSegment(const FabricationShape &stroke, double r, HalfCircle &half,
+                    std::vector<MergeItem> &out)
+{
+    const double x0 = stroke.points[0].x;
+    const double y0 = stroke.points[0].y;
+    const double x1 = stroke.points[1].x;
+    const double y1 = stroke.points[1].y;
+    const double length = std::hypot(x1 - x0, y1 - y0);
+    if (kHalfTurn * r * r + 2.0 * r * length <= kMinOutlineArea)
+        return;
+    const double c = length > 0.0 ? (x1 - x0) / length : 1.0;
+    const double s = length > 0.0 ? (y1 - y0) / length : 0.0;
+    const std::vector<Clip::PointD> &arc = half.of(r);
+    // A dot is one circle: each half stops short of the point the other one starts at.
+    const std::size_t count = length > 0.0 ? arc.size() : arc.size() - 1;
+    MergeItem item;
+    item.oriented = true;
+    item.shape.clear = stroke.clear;
+    item.shape.flash = stroke.flash;
+    item.shape.name = stroke.name;
+    item.shape.halfWidth = stroke.halfWidth;
+    std::vector<ShapePoint> &points = item.shape.points;
+    points.reserve(2 * count + 1);
+    const auto place = [&](double cx, double cy, double sign) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const double u = sign * arc[k].x;
+            const double v = sign * arc[k].y;
+            points.push_back({static_cast<float>(cx + u * c - v * s),
+                              static_cast<float>(cy + u * s + v * c), 0.0f});
+        }
+    };
+    place(x1, y1, 1.0);
+    place(x0, y0, -1.0);
+    points.push_back(points.front());
+    out.push_back(std::move(item));
+}
+
 // The outline of a stroke of total width t (mm) with round joins and ends.
-void outlineStroke(const FabricationShape &stroke, double t, std::vector<MergeItem> &out)
+void outlineStroke(const FabricationShape &stroke, double t, HalfCircle &half,
+                   std::vector<MergeItem> &out)
 {
     if (stroke.points.size() < 2)
         return;
+    if (stroke.points.size() == 2) {
+        outlineSegment(stroke, std::fabs(t) / 2.0, half, out);
+        return;
+    }
     const Clip::PathsD outlines = Clip::InflatePaths(
         {shapePath(stroke)}, std::fabs(t) / 2.0, Clip::JoinType::Round, Clip::EndType::Round, 4.0,
         kUnionPrecision, GerberGeometryBuilder::kChordTolerance);
@@ -689,6 +763,7 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
     const auto outlineChunk = [&](std::size_t k) {
         if (stop.load(std::memory_order_relaxed))
             return;
+        HalfCircle half;
         for (std::size_t n = k * kChunk; n < std::min(work.size(), (k + 1) * kChunk); ++n) {
             const FabricationShape &shape = work[n];
             if (shape.points.empty())
@@ -698,7 +773,7 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
             if (t == 0.0)
                 chunks[k].push_back({shape, shape.oriented});
             else
-                outlineStroke(shape, t, chunks[k]);
+                outlineStroke(shape, t, half, chunks[k]);
         }
     };
     std::vector<MergeItem> intermediate;

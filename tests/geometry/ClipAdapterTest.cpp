@@ -12,6 +12,7 @@
 #include <cmath>
 #include <ostream>
 #include <limits>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,6 +210,65 @@ TEST(ClipBoolean, SelfTouchingOutlineIsSplitIntoSimpleRings)
     EXPECT_EQ(out.size(), 2u);
     expectValid(out);
     EXPECT_NEAR(Clip::Area(out), 50, 1e-9);
+}
+
+TEST(ClipBoolean, ManyOverlapsOnACoarseGridGiveSimpleRingsThatDoNotCross)
+{
+    // Triangles with corners on a half-unit grid, united at precision 0, whose grid is half a
+    // unit too: crossings round onto vertices and next to edges all over the result.
+    std::mt19937 random(85);
+    std::uniform_int_distribution<int> halfUnits(0, 80);
+    const auto corner = [&] {
+        return Clip::PointD{halfUnits(random) / 2.0, halfUnits(random) / 2.0};
+    };
+    PathsD a, b;
+    for (int k = 0; k < 200; ++k) {
+        PathD triangle{corner(), corner(), corner()};
+        if (signedArea(triangle) == 0.0)
+            continue;
+        if (signedArea(triangle) < 0.0)
+            std::reverse(triangle.begin(), triangle.end());
+        (k % 2 ? a : b).push_back(std::move(triangle));
+    }
+    const PathsD out = Clip::Union(a, b, Clip::FillRule::NonZero, 0);
+    // Each ring simple, and rings meet only at vertices they share: no crossing, no vertex
+    // on another ring's edge. (Coordinates are halves, so the products are exact.)
+    struct Edge
+    {
+        Clip::PointD a, b;
+        std::size_t ring;
+    };
+    std::vector<Edge> edges;
+    for (std::size_t r = 0; r < out.size(); ++r) {
+        EXPECT_TRUE(isSimpleRing(out[r])) << r;
+        for (std::size_t k = 0; k < out[r].size(); ++k)
+            edges.push_back({out[r][k], out[r][(k + 1) % out[r].size()], r});
+    }
+    const auto side = [](const Clip::PointD &o, const Clip::PointD &p, const Clip::PointD &q) {
+        const double w = (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+        return w > 0 ? 1 : (w < 0 ? -1 : 0);
+    };
+    const auto inside = [&](const Clip::PointD &p, const Edge &e) {
+        return side(e.a, e.b, p) == 0 && !(p.x == e.a.x && p.y == e.a.y) &&
+               !(p.x == e.b.x && p.y == e.b.y) && std::min(e.a.x, e.b.x) <= p.x &&
+               p.x <= std::max(e.a.x, e.b.x) && std::min(e.a.y, e.b.y) <= p.y &&
+               p.y <= std::max(e.a.y, e.b.y);
+    };
+    expectValid(out);
+    int faults = 0;
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        for (std::size_t j = i + 1; j < edges.size(); ++j) {
+            const Edge &e = edges[i], &f = edges[j];
+            if (e.ring == f.ring)
+                continue;
+            const bool cross = side(e.a, e.b, f.a) * side(e.a, e.b, f.b) < 0 &&
+                               side(f.a, f.b, e.a) * side(f.a, f.b, e.b) < 0;
+            if (cross || inside(f.a, e) || inside(f.b, e) || inside(e.a, f) || inside(e.b, f))
+                ++faults;
+        }
+    EXPECT_EQ(faults, 0);
+    const double reference = boostUnionArea(a, b);
+    EXPECT_NEAR(Clip::Area(out), reference, 0.01 * reference);
 }
 
 TEST(ClipBoolean, KeepsCollinearVertices)

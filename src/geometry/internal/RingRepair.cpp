@@ -3,6 +3,7 @@
 #include "internal/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <future>
 #include <iterator>
@@ -111,21 +112,13 @@ struct Event
     int segment;
 };
 
-// Insert and remove events of the non-vertical segments, or of those marked in only.
-std::vector<Event> sweepEvents(const Segments &segments, const std::vector<char> *only = nullptr)
+// Insert and remove events of the non-vertical segments.
+std::vector<Event> sweepEvents(const Segments &segments)
 {
-    const auto swept = [&](std::size_t i) {
-        return !vertical(segments[i]) && (!only || (*only)[i]);
-    };
-    // Counted first: each sweep takes only its share of the segments, and fresh memory is
-    // much of a large repair's time.
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < segments.size(); ++i)
-        count += swept(i);
     std::vector<Event> events;
-    events.reserve(count * 2);
+    events.reserve(segments.size() * 2);
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        if (!swept(i))
+        if (vertical(segments[i]))
             continue;
         events.push_back({leftEnd(segments[i]).X, EventKind::Insert, static_cast<int>(i)});
         events.push_back({rightEnd(segments[i]).X, EventKind::Remove, static_cast<int>(i)});
@@ -138,44 +131,104 @@ std::vector<Event> sweepEvents(const Segments &segments, const std::vector<char>
 
 using Split = std::pair<int, IntPoint>; // segment, vertex
 
-// Vertices lying on a segment (of those marked in only, or any) or less than one unit above
-// or below it, found by a sweep from left to right: at each x, the segments spanning it.
+// Floor of a / b for b > 0.
+Wide floorDiv(Wide a, Wide b)
+{
+    const Wide q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// Vertices strictly between the ends of a non-vertical segment in x (of those marked in only,
+// or any) and on it or less than one unit above or below it. The vertices are binned on a
+// grid of about a cell per vertex, sized by the segments' typical width, and each segment
+// looks only at the cells along its course, column by column: the cost follows the
+// segments' length in cells and the vertices near them, without a sweep's ordered set.
 void findSplits(const Segments &segments, const std::vector<char> *only,
                 const std::vector<IntPoint> &vertices, std::vector<Split> &splits)
 {
-    const std::vector<Event> events = sweepEvents(segments, only);
-    std::pmr::unsynchronized_pool_resource pool;
-    SweepSet active(SweepOrder{&segments}, &pool);
-    std::vector<SweepSet::iterator> where(segments.size(), active.end());
-    std::size_t e = 0;
-    std::size_t v = 0;
-    while (e < events.size() || v < vertices.size()) {
-        const cInt x = e < events.size() && (v >= vertices.size() || events[e].x <= vertices[v].X)
-                           ? events[e].x
-                           : vertices[v].X;
-        for (; e < events.size() && events[e].x == x && events[e].kind == EventKind::Remove; ++e)
-            active.erase(where[static_cast<std::size_t>(events[e].segment)]);
-        if (active.empty()) {
-            while (v < vertices.size() && vertices[v].X == x)
-                ++v;
-        }
-        for (; v < vertices.size() && vertices[v].X == x; ++v) {
-            const IntPoint &w = vertices[v];
-            const IntPoint above{w.X, w.Y + 1};
-            for (auto it = active.lower_bound(IntPoint{w.X, w.Y - 1});
-                 it != active.end() && !active.key_comp()(above, *it); ++it) {
-                const Segment &s = segments[static_cast<std::size_t>(*it)];
-                const IntPoint &l = leftEnd(s), &r = rightEnd(s);
-                // Height of the vertex over the segment, times the segment's width.
-                const Wide height =
-                    Wide(r.X - l.X) * Wide(w.Y - l.Y) - Wide(r.Y - l.Y) * Wide(w.X - l.X);
-                if (height < Wide(r.X - l.X) && -height < Wide(r.X - l.X))
-                    splits.emplace_back(*it, w);
+    const auto swept = [&](std::size_t i) {
+        const Segment &s = segments[i];
+        const cInt dx = s.b.X > s.a.X ? s.b.X - s.a.X : s.a.X - s.b.X;
+        // Nothing lies strictly between ends one unit apart.
+        return dx >= 2 && (!only || (*only)[i]);
+    };
+    if (vertices.empty())
+        return;
+    cInt minX = vertices.front().X, maxX = minX, minY = vertices.front().Y, maxY = minY;
+    for (const IntPoint &p : vertices) {
+        minX = std::min(minX, p.X);
+        maxX = std::max(maxX, p.X);
+        minY = std::min(minY, p.Y);
+        maxY = std::max(maxY, p.Y);
+    }
+    std::vector<cInt> widths;
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        if (swept(i))
+            widths.push_back(rightEnd(segments[i]).X - leftEnd(segments[i]).X);
+    if (widths.empty())
+        return;
+    // Cells as wide as a typical segment, as long as there are not many more cells than
+    // vertices.
+    std::nth_element(widths.begin(),
+                     widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
+    const double spanX = double(maxX - minX) + 1.0;
+    const double spanY = double(maxY - minY) + 1.0;
+    const double most = 4.0 * double(vertices.size()) + 16.0;
+    double cell = std::max(1.0, double(widths[widths.size() / 2]));
+    if ((spanX / cell + 1.0) * (spanY / cell + 1.0) > most)
+        cell = std::max(cell, std::sqrt(spanX * spanY / most) * 1.01 + 1.0);
+    while ((spanX / cell + 1.0) * (spanY / cell + 1.0) > most)
+        cell *= 1.25;
+    const cInt size = static_cast<cInt>(std::ceil(cell));
+    const std::size_t columns = static_cast<std::size_t>((maxX - minX) / size) + 1;
+    const std::size_t rows = static_cast<std::size_t>((maxY - minY) / size) + 1;
+    const auto column = [&](cInt x) { return static_cast<std::size_t>((x - minX) / size); };
+    const auto row = [&](cInt y) { return static_cast<std::size_t>((y - minY) / size); };
+    std::vector<std::uint32_t> first(columns * rows + 1, 0);
+    for (const IntPoint &p : vertices)
+        ++first[column(p.X) + columns * row(p.Y) + 1];
+    for (std::size_t c = 0; c + 1 < first.size(); ++c)
+        first[c + 1] += first[c];
+    std::vector<IntPoint> binned(vertices.size());
+    {
+        std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
+        for (const IntPoint &p : vertices)
+            binned[fill[column(p.X) + columns * row(p.Y)]++] = p;
+    }
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (!swept(i))
+            continue;
+        const IntPoint &l = leftEnd(segments[i]);
+        const IntPoint &r = rightEnd(segments[i]);
+        const cInt from = std::max(l.X + 1, minX);
+        const cInt to = std::min(r.X - 1, maxX);
+        if (from > to)
+            continue;
+        const Wide dx = Wide(r.X) - Wide(l.X);
+        const Wide dy = Wide(r.Y) - Wide(l.Y);
+        const auto yAt = [&](cInt x) { return Wide(l.Y) + floorDiv(Wide(x - l.X) * dy, dx); };
+        for (std::size_t c = column(from); c <= column(to); ++c) {
+            const cInt x0 = std::max(from, minX + static_cast<cInt>(c) * size);
+            const cInt x1 = std::min(to, minX + static_cast<cInt>(c + 1) * size - 1);
+            const Wide ya = yAt(x0), yb = yAt(x1);
+            // The floor is within a unit of the line; a vertex counts within one more.
+            const Wide low = std::min(ya, yb) - 2, high = std::max(ya, yb) + 2;
+            if (high < Wide(minY) || low > Wide(maxY))
+                continue;
+            const std::size_t r0 = row(static_cast<cInt>(std::max(low, Wide(minY))));
+            const std::size_t r1 = row(static_cast<cInt>(std::min(high, Wide(maxY))));
+            for (std::size_t k = r0; k <= r1; ++k) {
+                const std::size_t bin = c + columns * k;
+                for (std::uint32_t n = first[bin]; n < first[bin + 1]; ++n) {
+                    const IntPoint &w = binned[n];
+                    if (w.X <= l.X || w.X >= r.X)
+                        continue;
+                    // Height of the vertex over the segment, times the segment's width.
+                    const Wide height = dx * Wide(w.Y - l.Y) - dy * Wide(w.X - l.X);
+                    if (height < dx && -height < dx)
+                        splits.emplace_back(static_cast<int>(i), w);
+                }
             }
-        }
-        for (; e < events.size() && events[e].x == x; ++e) {
-            const int s = events[e].segment;
-            where[static_cast<std::size_t>(s)] = active.insert(s).first;
         }
     }
 }
@@ -190,13 +243,13 @@ IntPoint transposed(const IntPoint &p)
 
 // Splits every segment at the vertices lying on it, and snaps it to vertices less than one
 // unit away: the engine rounds each crossing to the grid, so a vertex that lay on an edge may
-// end up just across the rounded edge, where the two rings would cross.
-void splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices)
+// end up just across the rounded edge, where the two rings would cross. False when no segment
+// had a vertex to split at.
+bool splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices)
 {
-    // Segments flatter than 45 degrees are measured up and down in the plain sweep, steeper
-    // ones sideways in the sweep of the transposed plane.
-    // The transposed plane holds the steep segments only, in their order (the sweep breaks
-    // ties by index), with the index each has among all.
+    // Segments flatter than 45 degrees are measured up and down in the plain plane, steeper
+    // ones sideways in the transposed plane, which holds the steep segments only, with the
+    // index each has among all.
     std::vector<char> flat(segments.size());
     Segments flipped;
     std::vector<int> flippedIndex;
@@ -218,13 +271,12 @@ void splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices)
         flippedVertices.reserve(vertices.size());
         for (const IntPoint &p : vertices)
             flippedVertices.push_back(transposed(p));
-        std::sort(flippedVertices.begin(), flippedVertices.end(), pointLess);
         findSplits(flipped, nullptr, flippedVertices, steepSplits);
         for (Split &split : steepSplits)
             split = {flippedIndex[static_cast<std::size_t>(split.first)],
                      transposed(split.second)};
     };
-    // The two sweeps share nothing but their input: a large one runs the steep sweep on a
+    // The two searches share nothing but their input: a large one runs the steep search on a
     // second thread. Without a thread it runs here.
     std::future<void> steepDone;
     if (segments.size() >= kParallelSweepSegments) {
@@ -242,7 +294,7 @@ void splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices)
     splits.insert(splits.end(), steepSplits.begin(), steepSplits.end());
 
     if (splits.empty())
-        return;
+        return false;
 
     std::sort(splits.begin(), splits.end(), [](const Split &p, const Split &q) {
         return p.first != q.first ? p.first < q.first : pointLess(p.second, q.second);
@@ -281,6 +333,7 @@ void splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices)
         k = end;
     }
     segments.swap(out);
+    return true;
 }
 
 int vertexId(const std::vector<IntPoint> &vertices, const IntPoint &p)
@@ -657,7 +710,22 @@ RepairedRings repairRings(const ClipperLib::Paths &rings, bool withParents)
         vertices.push_back(s.a);
     std::sort(vertices.begin(), vertices.end(), pointLess);
     vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
-    splitAtVertices(segments, vertices);
+    RepairedRings out;
+    // No vertex on another edge and none shared: the rings meet nowhere and none touches
+    // itself, so each is kept as it runs (without repeated points).
+    if (!splitAtVertices(segments, vertices) && vertices.size() == segments.size()) {
+        ClipperLib::Path ring;
+        for (std::size_t i = 0; i < segments.size();) {
+            ring.clear();
+            const int r = segments[i].ring;
+            for (; i < segments.size() && segments[i].ring == r; ++i)
+                ring.push_back(segments[i].a);
+            keepRing(ring, out.rings);
+        }
+        if (withParents)
+            out.parents = parentRings(out.rings);
+        return out;
+    }
 
     Graph graph;
     graph.from.reserve(segments.size());
@@ -672,7 +740,6 @@ RepairedRings repairRings(const ClipperLib::Paths &rings, bool withParents)
     dropOppositePairs(graph, vertices.size());
     indexLeaving(segments, vertices.size(), graph);
 
-    RepairedRings out;
     const std::vector<int> next = successors(segments, graph);
     if (next.empty() && graph.first.back() > 0) {
         qCWarning(lcGeometry) << "boolean result left as the engine gave it: its edges do not"
