@@ -9249,7 +9249,7 @@ attached to the tool</source>
         <translation>%1 个工序  ·  已启用 %2 个</translation>
     </message>
     <message>
-        <location line="+311"/>
+        <location line="+306"/>
         <source>PCB Machining Strategy</source>
         <translation>PCB 加工策略</translation>
     </message>
@@ -9447,12 +9447,12 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+30"/>
-        <location line="+322"/>
+        <location line="+321"/>
         <source>Delete tool</source>
         <translation>删除刀具</translation>
     </message>
     <message>
-        <location line="-321"/>
+        <location line="-320"/>
         <source>Delete this tool from the machining strategy?</source>
         <translation>从加工策略中删除此刀具？</translation>
     </message>
@@ -9543,14 +9543,14 @@ attached to the tool</source>
         <translation>添加刀具</translation>
     </message>
     <message>
-        <location line="+134"/>
+        <location line="+133"/>
         <location line="+49"/>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Drill tools</source>
         <translation>钻孔刀具</translation>
     </message>
     <message>
-        <location line="-6"/>
+        <location line="-7"/>
         <source>Delete drill tool</source>
         <translation>删除钻孔刀具</translation>
     </message>
@@ -9560,7 +9560,7 @@ attached to the tool</source>
         <translation>删除此刀具？它的孔将重新分配给其余刀具，没有合适刀具的孔将标记为未分配。</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+18"/>
         <source>Restore the system-recommended tools for ordinary holes on this side? Manual tool changes will be cleared. Dowel Pins will keep their settings.</source>
         <translation>为此面的普通孔恢复系统推荐的刀具？手动更换的刀具将被清除，定位销保留其设置。</translation>
     </message>

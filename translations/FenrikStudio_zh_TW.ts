@@ -9249,7 +9249,7 @@ attached to the tool</source>
         <translation>%1 個工序  ·  已啟用 %2 個</translation>
     </message>
     <message>
-        <location line="+311"/>
+        <location line="+306"/>
         <source>PCB Machining Strategy</source>
         <translation>PCB 加工策略</translation>
     </message>
@@ -9447,12 +9447,12 @@ attached to the tool</source>
     </message>
     <message>
         <location line="+30"/>
-        <location line="+322"/>
+        <location line="+321"/>
         <source>Delete tool</source>
         <translation>刪除刀具</translation>
     </message>
     <message>
-        <location line="-321"/>
+        <location line="-320"/>
         <source>Delete this tool from the machining strategy?</source>
         <translation>從加工策略中刪除此刀具？</translation>
     </message>
@@ -9543,14 +9543,14 @@ attached to the tool</source>
         <translation>新增刀具</translation>
     </message>
     <message>
-        <location line="+134"/>
+        <location line="+133"/>
         <location line="+49"/>
-        <location line="+10"/>
+        <location line="+11"/>
         <source>Drill tools</source>
         <translation>鑽孔刀具</translation>
     </message>
     <message>
-        <location line="-6"/>
+        <location line="-7"/>
         <source>Delete drill tool</source>
         <translation>刪除鑽孔刀具</translation>
     </message>
@@ -9560,7 +9560,7 @@ attached to the tool</source>
         <translation>刪除此刀具？它的孔將重新分配給其餘刀具，沒有合適刀具的孔將標記為未分配。</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+18"/>
         <source>Restore the system-recommended tools for ordinary holes on this side? Manual tool changes will be cleared. Dowel Pins will keep their settings.</source>
         <translation>為此面的一般孔恢復系統推薦的刀具？手動更換的刀具將被清除，定位銷保留其設定。</translation>
     </message>
