@@ -14,15 +14,16 @@ namespace {
 
 namespace S = MachineSettings;
 
-// Default stream form: six significant digits, no trailing zeros.
+// The firmware's words take the number forms of all G-code text: a decimal
+// point whatever the locale.
 std::string general(double value)
 {
-    return QString::number(value, 'g', 6).toStdString();
+    return gcode::streamNumber(value);
 }
 
 std::string fixed(double value, int decimals)
 {
-    return QString::number(value, 'f', decimals).toStdString();
+    return gcode::fixedNumber(value, decimals);
 }
 
 // As the C format "%f" writes it.
@@ -271,14 +272,11 @@ void AdvancedProcessingManager::start3DProbe(int mode, int choice, double x, dou
     if (subCode <= 0)
         return;
 
-    const QString text = QStringLiteral("M480.%1 X%2 Y%3 Z%4 D%5")
-                             .arg(subCode)
-                             .arg(x, 0, 'f', 3)
-                             .arg(y, 0, 'f', 3)
-                             .arg(z, 0, 'f', 3)
-                             .arg(diameter, 0, 'f', 3);
-    qCDebug(lcMachineModule) << "3d probe" << text;
-    send(text.toStdString());
+    const std::string text = "M480." + std::to_string(subCode) + " " + gcode::fixedWord('X', x, 3) +
+                             " " + gcode::fixedWord('Y', y, 3) + " " + gcode::fixedWord('Z', z, 3) +
+                             " " + gcode::fixedWord('D', diameter, 3);
+    qCDebug(lcMachineModule) << "3d probe" << QString::fromStdString(text);
+    send(text);
 }
 
 void AdvancedProcessingManager::moveToReferencePosition(int position, bool buffered)

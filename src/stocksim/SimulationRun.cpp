@@ -1,4 +1,5 @@
 #include "ToolSweep.h"
+#include "internal/Log.h"
 #include "internal/Messages.h"
 #include "internal/SessionImpl.h"
 
@@ -28,6 +29,7 @@ constexpr auto kFinalDeltaRetry = milliseconds(16);
 
 void DexelMillingSession::Impl::captureError(std::exception_ptr error, const std::string &text)
 {
+    qCWarning(lcStocksim).noquote() << "simulation run failed:" << QString::fromStdString(text);
     const std::lock_guard<std::mutex> lock(errorMutex);
     runError = std::move(error);
     loadError = text;

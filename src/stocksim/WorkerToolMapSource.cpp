@@ -1,5 +1,6 @@
 #include "WorkerToolMapSource.h"
 
+#include "internal/Log.h"
 #include "internal/Messages.h"
 
 #include "worker_ipc/PacketCodec.h"
@@ -292,6 +293,8 @@ bool WorkerToolMapSource::requestToolCollisionCache(const ToolMapRequest &reques
         summary.fromWorker = true;
         return true;
     } catch (const std::exception &e) {
+        qCWarning(lcStocksim).noquote()
+            << "tool maps from the preview worker failed, dropping it:" << e.what();
         dropWorker();
         out.clear();
         summary.message = e.what();

@@ -238,6 +238,10 @@ TEST_F(StlRead, RefusesCoordinatesThatAreNotFiniteNumbers)
         {"inf_text.stl", QByteArray(text).replace("vertex 1 0 0", "vertex 1 -inf 0")},
         {"huge_text.stl", QByteArray(text).replace("vertex 1 0 0", "vertex 1 0 1e999")},
         {"nan.obj", "v 0 0 0\nv nan 0 0\nv 0 1 0\nf 1 2 3\n"},
+        // The mesh library's joining of equal vertices once took this corner
+        // for the first one, and the file came in as a flat triangle.
+        {"nan_z.obj", "v 0 0 0\nv 1 0 nan\nv 0 1 0\nf 1 2 3\n"},
+        {"nan_quad.obj", "v 0 0 0\nv 1 0 0\nv 1 1 -nan\nv 0 1 0\nf 1 2 3 4\n"},
         {"inf.obj", "v 0 0 0\nv 1 0 0\nv 0 1e999 0\nf 1 2 3\n"},
     };
     for (const Case &c : cases) {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -119,16 +120,36 @@ TEST_F(AdvancedProcessingTest, FormattedAutoCommandAlwaysCarriesTheCommandWord)
     EXPECT_EQ(sent[2], "buffer M495 X10.00 Y20.00O0");
 }
 
-TEST_F(AdvancedProcessingTest, FormattedAutoCommandKeepsADecimalPointUnderACommaLocale)
+// Every command form keeps its decimal point whatever locale the user runs
+// the program in, the C library's and Qt's alike.
+TEST_F(AdvancedProcessingTest, CommandsKeepADecimalPointUnderACommaLocale)
 {
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
         GTEST_SKIP() << "no German locale";
+    const QLocale qtBefore;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    CNCStateManager::instance().parseConfigText(
+        QStringLiteral("coordinate.worksize_x = 340\ncoordinate.worksize_y = 240\n"));
     module->executeAutoCommandFormatted(false, 0, 0, 10.5, 20.25, false, 0, 0, 0, false, 0, 0, 0,
                                         false);
+    module->executeAutoCommand(false, true, false, false, false, 0, 0, 10.5, 200.25, 1.5, 300, 0,
+                               0, 0, false);
+    module->start3DProbe(2, 1, 1234.5, 0.25, 3, 6);
+    module->startZProbe(1.5, 12345.25, false);
+    module->moveAAxisRapid(-22.5);
+    module->setWorkCoordinates(1.5, NaN, 1000.125, NaN);
+    QLocale::setDefault(qtBefore);
     std::setlocale(LC_NUMERIC, before.c_str());
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], "M495 X10.50Y20.25P1");
+    const std::vector<std::string> expected = {
+        "M495 X10.50Y20.25P1",
+        "M495 X10.5Y200.25O1.5F300\n",
+        "M480.9 X1234.500 Y0.250 Z3.000 D6.000",
+        "M494 X0 Y0 C1.500 D12345.250\n",
+        "G92.4 A-22.50000 R0",
+        "G10L20P0 X1.5000 Z1000.1250",
+    };
+    EXPECT_EQ(sent, expected);
 }
 
 TEST_F(AdvancedProcessingTest, FixedCommandsAreByteExact)

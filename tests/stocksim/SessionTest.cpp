@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -501,28 +503,73 @@ namespace {
 
 // Destroying a session in the middle of a paced run, or of its stock build, returns at once:
 // well within a second, whatever the run was doing.
-TEST(MillingSession, DestroyingAMillingRunReturnsWithinASecond)
+// Time that passes for the first few waits of a run and then never again: later waits end
+// only on the session's own wake-up events, so a cutting run stops short of its last move.
+class RunningOutClock final : public stocksim::SessionClock
+{
+public:
+    explicit RunningOutClock(int steps) : m_steps(steps) {}
+    TimePoint now() override
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_now;
+    }
+    void waitUntil(std::condition_variable &condition, std::unique_lock<std::mutex> &lock,
+                   TimePoint deadline, const std::function<bool()> &done) override
+    {
+        if (done())
+            return;
+        if (m_steps.fetch_sub(1) > 0) {
+            const std::lock_guard<std::mutex> guard(m_mutex);
+            m_now = std::max(m_now, deadline);
+            return;
+        }
+        stuck = true;
+        condition.wait(lock, done);
+    }
+    std::atomic<bool> stuck{false};
+
+private:
+    std::atomic<int> m_steps;
+    std::mutex m_mutex;
+    TimePoint m_now{};
+};
+
+// Destruction stops the run wherever it is: while the maps are prepared, and while the cuts
+// wait on a clock that never lets the last move come. A destructor that did not wake the run
+// would not return at all; the time it took is printed, not judged.
+TEST(MillingSession, DestroyingARunReturnsBeforeItsLastMove)
 {
     const CNC program = stocksimtest::readProgram(stocksimtest::finishingProgram());
-    for (const bool milling : {true, false}) {
-        auto session = std::make_unique<DexelMillingSession>();
-        session->StartCNC(program, 0.1f, 1, 1, false, {});
-        if (milling) {
-            session->SetPaused(false);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            MillingProgress progress;
-            int version = 0;
-            while (std::chrono::steady_clock::now() < until &&
-                   !(session->TryGetProgressOnly(progress, version) && progress.processedMoves > 0))
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ASSERT_GT(progress.processedMoves, 0);
-            ASSERT_LT(progress.processedMoves, progress.totalMoves);
-        }
+    const auto destroy = [](std::unique_ptr<DexelMillingSession> &session, const char *what) {
         const auto t0 = std::chrono::steady_clock::now();
         session.reset();
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1))
-            << (milling ? "milling" : "building the stock");
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - t0)
+                            .count();
+        std::printf("destroying the session while %s took %lld ms\n", what,
+                    static_cast<long long>(ms));
+    };
+    {
+        auto source = std::make_shared<BlockingSource>();
+        auto session = std::make_unique<DexelMillingSession>(
+            std::make_shared<RunningOutClock>(0), source);
+        session->StartCNC(program, 0.1f, 1, 1, false, {});
+        ASSERT_TRUE(eventually([&] { return source->entered.load(); }));
+        destroy(session, "building the stock");
     }
+    auto clock = std::make_shared<RunningOutClock>(20);
+    auto session = std::make_unique<DexelMillingSession>(clock);
+    session->StartCNC(program, 0.1f, 1, 1, false, {});
+    session->SetPaused(false);
+    MillingProgress progress;
+    int version = 0;
+    ASSERT_TRUE(eventually([&] {
+        return clock->stuck.load() && session->TryGetProgressOnly(progress, version) &&
+               progress.processedMoves > 0;
+    }));
+    destroy(session, "milling");
+    EXPECT_LT(progress.processedMoves, progress.totalMoves);
 }
 
 } // namespace

@@ -118,6 +118,26 @@ QString meshLibraryFailureText(const std::string &why)
         .arg(QString::fromStdString(why));
 }
 
+QString notFiniteText()
+{
+    return QCoreApplication::translate("ModelLoader",
+                                       "The file holds coordinates that are not finite numbers.");
+}
+
+// Whether the importer's scene can be used; when not, the scene is cleared
+// and error holds the reason. An incomplete scene holds no usable meshes,
+// whatever other flags are set.
+bool usableScene(ReadScene &r, QString &error)
+{
+    if (r.scene && !(r.scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) && r.scene->mRootNode)
+        return true;
+    const std::string why = r.importer->GetErrorString();
+    std::printf("error loading 3d model file: %s\n", why.c_str());
+    error = meshLibraryFailureText(why);
+    r.scene = nullptr;
+    return false;
+}
+
 // The size of the file at utf8 when a model may be that large; -1, with the
 // reason in error, when it may not or the size cannot be known.
 long long modelFileSize(const std::string &utf8, QString &error)
@@ -142,24 +162,37 @@ ReadScene readSceneBounded(const std::string &utf8, unsigned int flags, ReadProg
     r.importer = std::make_unique<Assimp::Importer>();
     // The importer owns its progress handler.
     r.importer->SetProgressHandler(new AssimpProgress(progress));
-    r.scene = r.importer->ReadFile(utf8, flags);
+    // Read raw first: the counts and coordinates are checked before the
+    // post-processing spends memory on them, and before the joining of
+    // identical vertices, which takes a NaN corner for another vertex.
+    r.scene = r.importer->ReadFile(utf8, 0);
     // A read that ran to its end after a stop was asked for is not used.
     progress.check();
-    // An incomplete scene holds no usable meshes, whatever other flags are set.
-    if (!r.scene || (r.scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !r.scene->mRootNode) {
-        const std::string why = r.importer->GetErrorString();
-        std::printf("error loading 3d model file: %s\n", why.c_str());
-        error = meshLibraryFailureText(why);
-        r.scene = nullptr;
+    if (!usableScene(r, error))
         return r;
-    }
     long long vertices = 0;
     walkNodes(r.scene, r.scene->mRootNode, glm::mat4(1.0f),
               [&](const aiMesh *m, const glm::mat4 &) { vertices += m->mNumVertices; });
     if (vertices > kMaxModelVertices) {
         error = fileTooLargeText();
         r.scene = nullptr;
+        return r;
     }
+    bool finite = true;
+    for (unsigned int i = 0; i < r.scene->mNumMeshes && finite; ++i) {
+        const aiMesh *m = r.scene->mMeshes[i];
+        for (unsigned int v = 0; v < m->mNumVertices && finite; ++v)
+            finite = geometry::isFinitePoint(glm::vec3(m->mVertices[v].x, m->mVertices[v].y,
+                                                       m->mVertices[v].z));
+    }
+    if (!finite) {
+        error = notFiniteText();
+        r.scene = nullptr;
+        return r;
+    }
+    r.scene = r.importer->ApplyPostProcessing(flags);
+    progress.check();
+    usableScene(r, error);
     return r;
 }
 
@@ -218,12 +251,6 @@ void generateNormals(MeshData &mesh, ReadProgress &progress)
         const float l = glm::length(n);
         n = l > 0.0f ? n / l : glm::vec3(0.0f, 0.0f, 1.0f);
     }
-}
-
-QString notFiniteText()
-{
-    return QCoreApplication::translate("ModelLoader",
-                                       "The file holds coordinates that are not finite numbers.");
 }
 
 // Appends the triangles of a mesh's faces, numbered from base. Lines and

@@ -1,0 +1,3 @@
+#include "internal/Log.h"
+
+Q_LOGGING_CATEGORY(lcStocksim, "fenrik.stocksim")
