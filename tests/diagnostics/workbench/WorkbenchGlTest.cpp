@@ -755,6 +755,47 @@ TEST_F(WorkbenchGlTest, VoxelSimulationItemsBuildTheGridOnceAndFlipTheirSwitches
     state = workbench::VoxelSimulationState();
 }
 
+TEST_F(WorkbenchGlTest, VoxelToolSwitchTurnsItsMarkersOnlyWhenTheToolMeshIsThere)
+{
+    workbench::VoxelSimulationState &state = workbench::voxelSimulation();
+    state = workbench::VoxelSimulationState();
+    auto addMarker = [&](const char *name) {
+        Mesh *mesh = scene()->createCubeMesh({0.0f, 0.0f, 5.0f}, 2.0f, 2.0f, 10.0f);
+        mesh->name = name;
+        scene()->add(mesh);
+        EXPECT_EQ(scene()->findMesh(name), mesh);
+        return mesh;
+    };
+    // Neither marker: only the flag changes.
+    workbench::setVoxelToolVisible(true);
+    EXPECT_TRUE(state.visible);
+    // The cylinder alone is left as it is: it follows the tool mesh.
+    Mesh *cylinder = addMarker("voxel_tool_cylinder");
+    cylinder->setVisible(true);
+    workbench::setVoxelToolVisible(false);
+    EXPECT_FALSE(state.visible);
+    EXPECT_TRUE(cylinder->isVisible());
+    // With the tool mesh both take the switch, from the menu's "visible" as well.
+    Mesh *tool = addMarker("voxel_tool");
+    workbench::setVoxelToolVisible(false);
+    EXPECT_FALSE(tool->isVisible());
+    EXPECT_FALSE(cylinder->isVisible());
+    chooseItem("VoxelSimulation", 1);
+    EXPECT_TRUE(state.visible);
+    EXPECT_TRUE(tool->isVisible());
+    EXPECT_TRUE(cylinder->isVisible());
+    chooseItem("VoxelSimulation", 1);
+    EXPECT_FALSE(state.visible);
+    EXPECT_FALSE(tool->isVisible());
+    EXPECT_FALSE(cylinder->isVisible());
+    // The tool mesh alone takes it too.
+    scene()->removeMesh(cylinder);
+    workbench::setVoxelToolVisible(true);
+    EXPECT_TRUE(tool->isVisible());
+    scene()->removeMesh(tool);
+    state = workbench::VoxelSimulationState();
+}
+
 TEST_F(WorkbenchGlTest, SimulationDisplayBuildsThePreviewThatShowsAPlayedGroove)
 {
     auto *preview = dynamic_cast<VoxelPreviewRenderer *>(widget->app()->heightMapPreview.get());
