@@ -717,7 +717,9 @@ TEST_F(WorkbenchGlTest, VoxelSimulationItemsBuildTheGridOnceAndFlipTheirSwitches
     const TransformRecord machineTransform = machineGrid->localTransform;
     machineGrid->setScale(glm::vec3(0.1f), false);
     // Init, visible, toggle play, add tool, setbackcolor black.
+    testing::internal::CaptureStderr();
     chooseItem("VoxelSimulation", 0);
+    const std::string initMessages = testing::internal::GetCapturedStderr();
     const glm::vec3 gridSize = widget->app()->gridBoundingBox().size();
     machineGrid->localMatrix = machineMatrix;
     machineGrid->localTransform = machineTransform;
@@ -729,6 +731,13 @@ TEST_F(WorkbenchGlTest, VoxelSimulationItemsBuildTheGridOnceAndFlipTheirSwitches
     EXPECT_EQ(grid->tool, &state.tool);
     EXPECT_FLOAT_EQ(state.tool.radius, 1.0f);
     EXPECT_TRUE(state.visible);
+    // Without any OpenCL platform (the vendors folder empty) Init says so and keeps the host grid.
+    const QByteArray vendors = qgetenv("OCL_ICD_VENDORS");
+    if (!vendors.isEmpty() && QDir(QString::fromLocal8Bit(vendors)).isEmpty()) {
+        EXPECT_EQ(state.engine, nullptr);
+        EXPECT_NE(initMessages.find("No OpenCL platforms found.\n"), std::string::npos) << initMessages;
+        EXPECT_FALSE(grid->cells.empty());
+    }
     // With a device the grid is mirrored on it, its cells and pool unchanged by the copy.
     if (simulation::openClAvailable()) {
         ASSERT_TRUE(state.engine && state.engine->ready());
