@@ -120,7 +120,8 @@ TEST(VoxelStockEngine, AProgramWithoutItsKernelsLeavesTheEngineNotReady)
                                "__global const float *b, __global float *c, int n) {}\n");
     const std::string messages = testing::internal::GetCapturedStderr();
     // Each of the nine absent kernels on its own two lines, vector_add not among them.
-    EXPECT_EQ(occurrences(messages, "Failed to create OpenCL kernel.-46\nCL_INVALID_KERNEL_NAME\n"), 9u)
+    EXPECT_EQ(
+        occurrences(messages, "Failed to create OpenCL kernel.-46\nCL_INVALID_KERNEL_NAME\n"), 9u)
         << messages;
     EXPECT_EQ(occurrences(messages, "Failed to create OpenCL kernel."), 9u) << messages;
     expectEveryCallRefused(engine);

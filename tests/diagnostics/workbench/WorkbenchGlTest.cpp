@@ -735,7 +735,8 @@ TEST_F(WorkbenchGlTest, VoxelSimulationItemsBuildTheGridOnceAndFlipTheirSwitches
     const QByteArray vendors = qgetenv("OCL_ICD_VENDORS");
     if (!vendors.isEmpty() && QDir(QString::fromLocal8Bit(vendors)).isEmpty()) {
         EXPECT_EQ(state.engine, nullptr);
-        EXPECT_NE(initMessages.find("No OpenCL platforms found.\n"), std::string::npos) << initMessages;
+        EXPECT_NE(initMessages.find("No OpenCL platforms found.\n"), std::string::npos)
+            << initMessages;
         EXPECT_FALSE(grid->cells.empty());
     }
     // With a device the grid is mirrored on it, its cells and pool unchanged by the copy.
