@@ -2,6 +2,7 @@
 
 #include <render/core/Camera.h>
 #include <render/core/ShaderProgram.h>
+#include <render/primitives/Mesh.h>
 #include <render/view/VoxelPreviewRenderer.h>
 
 #include <QOpenGLContext>
@@ -223,6 +224,65 @@ TEST_F(VoxelPreviewDraw, StampedGrooveIsDrawnLowerAndMarked)
     EXPECT_GT(colorDistance(before.pixelColor(kWidth / 2, kHeight / 2),
                             after.pixelColor(kWidth / 2, kHeight / 2)),
               20);
+}
+
+TEST_F(VoxelPreviewDraw, ToolMarkerShowsAndHidesByPlaybackAndItsSwitch)
+{
+    VoxelPreviewRenderer preview;
+    ASSERT_TRUE(preview.setup(64, 64, 16, false));
+    // Only the marker is handled: the surface and back plane are skipped.
+    preview.previewVisible = false;
+    preview.markerPending = false;
+    preview.setOffset(glm::vec3(-10.0f, -8.0f, 2.5f));
+    Mesh marker("marker");
+    preview.toolMarker = &marker;
+    preview.path.resize(3);
+    preview.path[1].x = 4.0;
+    preview.path[1].y = 6.0;
+    preview.path[1].z = -2.0;
+    preview.stampState.column = 123;
+    preview.stampState.row = 57;
+    preview.stampState.height = -1.5f;
+    Camera camera(kWidth, kHeight, true, glm::vec3(0.0f, -0.01f, 40.0f), glm::vec3(0.0f),
+                  glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::vec3 untouched(7.0f, 7.0f, 7.0f);
+
+    struct Case
+    {
+        const char *what;
+        std::uint64_t index;
+        bool show, fromPath, flipZ, visibleBefore, visibleAfter;
+        glm::vec3 pivot;
+    };
+    // Stamp place: (123 / 10 - 10 + 1, 57 / 10 - 8 + 1, -1.5 + 2.5 + 25), whole millimetres
+    // of the stamp's column and row. Path place: (4 - 10 + 1, 6 + 8 - 8 + 1, -2 - 2.5 + 2.5 + 25).
+    const Case cases[] = {
+        {"playing, switched off", 1, false, false, false, true, false, untouched},
+        {"playing, at the last stamp", 1, true, false, false, false, true, {3.0f, -2.0f, 26.0f}},
+        {"playing, at the path point", 1, true, true, false, false, true, {-5.0f, 7.0f, 23.0f}},
+        {"playing, Z flipped", 1, true, false, true, false, true, {3.0f, -2.0f, -26.0f}},
+        {"before the first point, shown", 0, true, false, false, false, false, untouched},
+        {"before the first point, shown and visible", 0, true, false, false, true, true, untouched},
+        {"before the first point, switched off", 0, false, false, false, true, false, untouched},
+        {"past the last point, shown", 3, true, false, false, true, true, untouched},
+        {"past the last point, switched off", 3, false, false, false, true, false, untouched},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        preview.nextIndex = c.index;
+        preview.showMarker = c.show;
+        preview.markerFromPath = c.fromPath;
+        preview.flipZ = c.flipZ;
+        marker.setVisible(c.visibleBefore);
+        marker.setPivot(untouched);
+        preview.draw(&camera);
+        EXPECT_EQ(marker.isVisible(), c.visibleAfter);
+        const glm::vec3 pivot = marker.getPivot();
+        EXPECT_NEAR(pivot.x, c.pivot.x, 1e-5f);
+        EXPECT_NEAR(pivot.y, c.pivot.y, 1e-5f);
+        EXPECT_NEAR(pivot.z, c.pivot.z, 1e-5f);
+    }
+    preview.toolMarker = nullptr;
 }
 
 } // namespace

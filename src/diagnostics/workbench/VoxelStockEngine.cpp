@@ -316,6 +316,11 @@ std::string VoxelStockEngine::programSource()
 }
 
 VoxelStockEngine::VoxelStockEngine(int platformIndex)
+    : VoxelStockEngine(platformIndex, programSource())
+{
+}
+
+VoxelStockEngine::VoxelStockEngine(int platformIndex, const std::string &source)
 {
     cl_uint count = 0;
     if (clGetPlatformIDs(0, nullptr, &count) != CL_SUCCESS || count == 0) {
@@ -347,7 +352,6 @@ VoxelStockEngine::VoxelStockEngine(int platformIndex)
         std::fprintf(stderr, "Failed to create OpenCL command queue.\n");
         return;
     }
-    const std::string source = programSource();
     const char *text = source.c_str();
     m_program = simulation::ClProgram(clCreateProgramWithSource(m_context.get(), 1, &text, nullptr, &status));
     if (status != CL_SUCCESS) {
@@ -509,6 +513,9 @@ bool VoxelStockEngine::sphereToDepth(const std::array<float, 16> &matrix, int sp
 
 bool VoxelStockEngine::clearScreen()
 {
+    // An engine without its buffers hands OpenCL no null objects.
+    if (!m_depth)
+        return false;
     const ClKernel &k = m_kernels[7];
     const std::size_t global = std::size_t(imageWidth) * std::size_t(imageHeight);
     return setBuffer(k, 0, m_depth) &&
@@ -518,6 +525,8 @@ bool VoxelStockEngine::clearScreen()
 
 bool VoxelStockEngine::assembleSubcell()
 {
+    if (!m_cells)
+        return false;
     const ClKernel &k = m_kernels[8];
     const std::size_t global = 1;
     return setBuffer(k, 0, m_cells) && setArg(k, 1, m_cellCount) && setBuffer(k, 2, m_pool) &&
@@ -528,6 +537,8 @@ bool VoxelStockEngine::assembleSubcell()
 
 bool VoxelStockEngine::smoothImage(int radius, std::vector<float> &out)
 {
+    if (!m_depth)
+        return false;
     const std::size_t pixels = std::size_t(imageWidth) * std::size_t(imageHeight);
     cl_int status = CL_SUCCESS;
     ClBuffer target(clCreateBuffer(m_context.get(), CL_MEM_READ_WRITE, pixels * 4, nullptr, &status));

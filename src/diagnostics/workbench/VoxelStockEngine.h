@@ -23,6 +23,9 @@ public:
     // Sets up the platform's default device, builds the program and creates
     // the kernels; failures are reported and leave the engine not ready.
     explicit VoxelStockEngine(int platformIndex);
+    // The same on another program text: a text that does not build, or lacks a
+    // kernel, leaves the engine not ready with its messages.
+    VoxelStockEngine(int platformIndex, const std::string &source);
 
     bool ready() const { return m_ready; }
 
@@ -57,8 +60,11 @@ public:
     // The program's three source texts joined, as the device builds it.
     static std::string programSource();
 
-private:
+    // Creates the kernel of that name from the built program; false (reported
+    // with the OpenCL code) when the program has none or did not build.
     bool createKernel(const char *name, simulation::ClKernel &kernel);
+
+private:
 
     bool m_ready = false;
     cl_device_id m_device = nullptr;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <tuple>
 
 using namespace workbench;
@@ -44,6 +46,48 @@ std::vector<ToolModel> plungedTools(const VoxelGrid &grid)
     return tools;
 }
 
+// An engine that did not set up answers every call with a refusal, never a crash.
+void expectEveryCallRefused(VoxelStockEngine &engine)
+{
+    EXPECT_FALSE(engine.ready());
+    engine.imageWidth = engine.imageHeight = 8;
+    VoxelGrid grid;
+    ASSERT_TRUE(grid.build(16, 16, 16));
+    EXPECT_FALSE(engine.createVoxelPreviewBuffers(grid, 16));
+    EXPECT_FALSE(engine.cellIntersection(plungedTools(grid)));
+    EXPECT_EQ(engine.generateSpheres(true), -1);
+    EXPECT_FALSE(engine.sphereToDepth({}, 0));
+    EXPECT_FALSE(engine.clearScreen());
+    EXPECT_FALSE(engine.assembleSubcell());
+    std::vector<float> out, c;
+    EXPECT_FALSE(engine.smoothImage(1, out));
+    EXPECT_FALSE(engine.readBack(grid));
+    EXPECT_FALSE(engine.vectorAdd({1.0f}, {2.0f}, c));
+}
+
+std::size_t occurrences(const std::string &text, const std::string &part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(VoxelStockEngineWithoutPlatform, SaysSoAndRefusesEveryCall)
+{
+    const char *vendors = std::getenv("OCL_ICD_VENDORS");
+    std::error_code error;
+    if (!vendors || !std::filesystem::is_directory(vendors, error) ||
+        !std::filesystem::is_empty(vendors, error))
+        GTEST_SKIP() << "runs with OCL_ICD_VENDORS pointing at an empty folder";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    VoxelStockEngine engine(0);
+    expectEveryCallRefused(engine);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "No OpenCL platforms found.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 TEST(VoxelStockEngine, WrongPlatformIndexIsReported)
 {
     SKIP_WITHOUT_OPENCL();
@@ -51,6 +95,53 @@ TEST(VoxelStockEngine, WrongPlatformIndexIsReported)
     VoxelStockEngine engine(1000);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "invaid opencl platform index");
     EXPECT_FALSE(engine.ready());
+}
+
+TEST(VoxelStockEngine, AKernelMissingFromTheProgramIsNamedWithItsCode)
+{
+    SKIP_WITHOUT_OPENCL();
+    VoxelStockEngine engine(0);
+    ASSERT_TRUE(engine.ready());
+    testing::internal::CaptureStderr();
+    simulation::ClKernel kernel;
+    EXPECT_FALSE(engine.createKernel("kernel_not_in_the_program", kernel));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failed to create OpenCL kernel.-46\nCL_INVALID_KERNEL_NAME\n");
+    EXPECT_EQ(kernel.get(), nullptr);
+    // The engine's own kernels are still there.
+    EXPECT_TRUE(engine.createKernel(VoxelStockEngine::kKernelNames[9], kernel));
+}
+
+TEST(VoxelStockEngine, AProgramWithoutItsKernelsLeavesTheEngineNotReady)
+{
+    SKIP_WITHOUT_OPENCL();
+    testing::internal::CaptureStderr();
+    VoxelStockEngine engine(0, "__kernel void vector_add(__global const float *a, "
+                               "__global const float *b, __global float *c, int n) {}\n");
+    const std::string messages = testing::internal::GetCapturedStderr();
+    // Each of the nine absent kernels on its own two lines, vector_add not among them.
+    EXPECT_EQ(
+        occurrences(messages, "Failed to create OpenCL kernel.-46\nCL_INVALID_KERNEL_NAME\n"), 9u)
+        << messages;
+    EXPECT_EQ(occurrences(messages, "Failed to create OpenCL kernel."), 9u) << messages;
+    expectEveryCallRefused(engine);
+}
+
+TEST(VoxelStockEngine, AProgramThatDoesNotBuildShowsItsBuildLog)
+{
+    SKIP_WITHOUT_OPENCL();
+    testing::internal::CaptureStderr();
+    VoxelStockEngine engine(0, "__kernel void kernel_clear_screen(__global float *image) "
+                               "{ image[get_global_id(0)] = undeclared_name; }\n");
+    const std::string messages = testing::internal::GetCapturedStderr();
+    // The driver's compiler may speak first; the log follows its heading.
+    const std::size_t heading = messages.find("Build Log:\n");
+    ASSERT_NE(heading, std::string::npos) << messages;
+    // The compiler's own words about the fault, not an empty log.
+    EXPECT_NE(messages.find("undeclared_name", heading), std::string::npos) << messages;
+    // A program that did not build is not asked for kernels.
+    EXPECT_EQ(occurrences(messages, "Failed to create OpenCL kernel."), 0u) << messages;
+    expectEveryCallRefused(engine);
 }
 
 TEST(VoxelStockEngine, KernelsMatchTheirHostTwinsOnA64CubedBlock)

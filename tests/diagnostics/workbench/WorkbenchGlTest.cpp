@@ -717,7 +717,9 @@ TEST_F(WorkbenchGlTest, VoxelSimulationItemsBuildTheGridOnceAndFlipTheirSwitches
     const TransformRecord machineTransform = machineGrid->localTransform;
     machineGrid->setScale(glm::vec3(0.1f), false);
     // Init, visible, toggle play, add tool, setbackcolor black.
+    testing::internal::CaptureStderr();
     chooseItem("VoxelSimulation", 0);
+    const std::string initMessages = testing::internal::GetCapturedStderr();
     const glm::vec3 gridSize = widget->app()->gridBoundingBox().size();
     machineGrid->localMatrix = machineMatrix;
     machineGrid->localTransform = machineTransform;
@@ -729,6 +731,14 @@ TEST_F(WorkbenchGlTest, VoxelSimulationItemsBuildTheGridOnceAndFlipTheirSwitches
     EXPECT_EQ(grid->tool, &state.tool);
     EXPECT_FLOAT_EQ(state.tool.radius, 1.0f);
     EXPECT_TRUE(state.visible);
+    // Without any OpenCL platform (the vendors folder empty) Init says so and keeps the host grid.
+    const QByteArray vendors = qgetenv("OCL_ICD_VENDORS");
+    if (!vendors.isEmpty() && QDir(QString::fromLocal8Bit(vendors)).isEmpty()) {
+        EXPECT_EQ(state.engine, nullptr);
+        EXPECT_NE(initMessages.find("No OpenCL platforms found.\n"), std::string::npos)
+            << initMessages;
+        EXPECT_FALSE(grid->cells.empty());
+    }
     // With a device the grid is mirrored on it, its cells and pool unchanged by the copy.
     if (simulation::openClAvailable()) {
         ASSERT_TRUE(state.engine && state.engine->ready());
@@ -752,6 +762,47 @@ TEST_F(WorkbenchGlTest, VoxelSimulationItemsBuildTheGridOnceAndFlipTheirSwitches
     chooseItem("VoxelSimulation", 4);
     EXPECT_EQ(widget->app()->clearColor, glm::vec3(0.0f));
     shot(frame(), "workbench-voxel-black");
+    state = workbench::VoxelSimulationState();
+}
+
+TEST_F(WorkbenchGlTest, VoxelToolSwitchTurnsItsMarkersOnlyWhenTheToolMeshIsThere)
+{
+    workbench::VoxelSimulationState &state = workbench::voxelSimulation();
+    state = workbench::VoxelSimulationState();
+    auto addMarker = [&](const char *name) {
+        Mesh *mesh = scene()->createCubeMesh({0.0f, 0.0f, 5.0f}, 2.0f, 2.0f, 10.0f);
+        mesh->name = name;
+        scene()->add(mesh);
+        EXPECT_EQ(scene()->findMesh(name), mesh);
+        return mesh;
+    };
+    // Neither marker: only the flag changes.
+    workbench::setVoxelToolVisible(true);
+    EXPECT_TRUE(state.visible);
+    // The cylinder alone is left as it is: it follows the tool mesh.
+    Mesh *cylinder = addMarker("voxel_tool_cylinder");
+    cylinder->setVisible(true);
+    workbench::setVoxelToolVisible(false);
+    EXPECT_FALSE(state.visible);
+    EXPECT_TRUE(cylinder->isVisible());
+    // With the tool mesh both take the switch, from the menu's "visible" as well.
+    Mesh *tool = addMarker("voxel_tool");
+    workbench::setVoxelToolVisible(false);
+    EXPECT_FALSE(tool->isVisible());
+    EXPECT_FALSE(cylinder->isVisible());
+    chooseItem("VoxelSimulation", 1);
+    EXPECT_TRUE(state.visible);
+    EXPECT_TRUE(tool->isVisible());
+    EXPECT_TRUE(cylinder->isVisible());
+    chooseItem("VoxelSimulation", 1);
+    EXPECT_FALSE(state.visible);
+    EXPECT_FALSE(tool->isVisible());
+    EXPECT_FALSE(cylinder->isVisible());
+    // The tool mesh alone takes it too.
+    scene()->removeMesh(cylinder);
+    workbench::setVoxelToolVisible(true);
+    EXPECT_TRUE(tool->isVisible());
+    scene()->removeMesh(tool);
     state = workbench::VoxelSimulationState();
 }
 
