@@ -1259,6 +1259,70 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     auto *last = qobject_cast<PCBStrategyWidget *>(panel->currentWidget());
     ASSERT_TRUE(last) << "the board stays on its last page";
 
+    // Saved on its last page, the program started again and the board reopened: the page
+    // choices come back from the project file, and opening every strategy page again changes
+    // nothing.
+    const QJsonObject before = project.pcbProject.toJson();
+    ASSERT_GE(saveRestartAndReopen(QStringLiteral("board-strategy")), 0);
+    const PcbProjectState &reopenedBoard = ProjectManager::instance()->projectData().pcbProject;
+    // A reference read from a file is not trusted until it is checked against the scene
+    // again; everything else of the drill groups is as saved.
+    const auto untrusted = [](const QJsonValue &value) {
+        const QJsonDocument text =
+            value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+        return QString::fromUtf8(text.toJson(QJsonDocument::Compact))
+            .replace(QRegularExpression(QStringLiteral("\"referenceState\":\"\\w+\"")),
+                     QStringLiteral("\"referenceState\":\"\""));
+    };
+    for (const char *key : {"layerStrategies", "outlineFallbacks"})
+        EXPECT_EQ(reopenedBoard.toJson().value(key), before.value(key)) << key;
+    // Where two texts first differ, with some of each around it.
+    const auto firstDifference = [](const QString &a, const QString &b) {
+        int i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i])
+            ++i;
+        return (a.mid(std::max(0, i - 80), 200) + QStringLiteral("\n  against\n") +
+                b.mid(std::max(0, i - 80), 200))
+            .toStdString();
+    };
+    const QString groupsNow = untrusted(reopenedBoard.toJson().value("drillGroups"));
+    const QString groupsSaved = untrusted(before.value("drillGroups"));
+    EXPECT_TRUE(groupsNow == groupsSaved) << firstDifference(groupsNow, groupsSaved);
+    const QJsonObject opened = reopenedBoard.toJson();
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
+    panel = qobject_cast<QStackedWidget *>(area->sidePanel());
+    ASSERT_NE(panel, nullptr);
+    QPointer<PCBStrategyWidget> lastPage;
+    int pagesShown = 0;
+    for (int i = 0; i < panel->count(); ++i) {
+        auto *strategy = qobject_cast<PCBStrategyWidget *>(panel->widget(i));
+        if (!strategy)
+            continue;
+        panel->setCurrentWidget(strategy);
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+        if (strategy->isAnalysing() && !strategy->isDrillPage() && strategy->side() == 1)
+            shoot("mode_pcb_strategy_top_analysing");
+        waitUntil([&] { return !strategy->isAnalysing(); }, 300000);
+        QCoreApplication::processEvents();
+        ++pagesShown;
+        lastPage = strategy;
+        EXPECT_FALSE(ProjectManager::instance()->isProjectModified())
+            << strategy->pageId().toStdString();
+        if (!strategy->isDrillPage() && strategy->side() == 1)
+            shoot("mode_pcb_strategy_top_reopened");
+    }
+    EXPECT_EQ(pagesShown, 3);
+    EXPECT_TRUE(untrusted(reopenedBoard.toJson()) == untrusted(opened))
+        << "showing the pages changed the board: "
+        << firstDifference(untrusted(reopenedBoard.toJson()), untrusted(opened));
+    // The walk ends where the user left the board: on its last page.
+    ASSERT_TRUE(lastPage && lastPage->isDrillPage());
+    panel->setCurrentWidget(lastPage);
+    QCoreApplication::processEvents();
+    last = lastPage;
+
+
     // The tools the user would choose on the cards, from the shipped library: a V-bit for the
     // copper, the 1 mm end mill for the outline, and for each hole group a drill of its size or
     // an end mill no wider than its holes; groups nothing fits are left off.
@@ -1329,7 +1393,6 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     // loops the file does not hold, made again from the layers, so each is calculated anew
     // at the opening and the same program comes out.
     warnings.clear();
-    const QJsonObject before = project.pcbProject.toJson();
     const int shown = operations().size();
     ASSERT_EQ(saveRestartAndReopen(QStringLiteral("board")), shown);
     const QList<Paths *> reopened = boardOperations();
@@ -1345,58 +1408,6 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     ASSERT_FALSE(again.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_EQ(withoutThumbnail(again).toStdString(), withoutThumbnail(program).toStdString());
 
-    // The page choices came back from the project file too, and opening every strategy page
-    // again changes nothing.
-    const PcbProjectState &reopenedBoard = ProjectManager::instance()->projectData().pcbProject;
-    // A reference read from a file is not trusted until it is checked against the scene
-    // again; everything else of the drill groups is as saved.
-    const auto untrusted = [](const QJsonValue &value) {
-        const QJsonDocument text =
-            value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
-        return QString::fromUtf8(text.toJson(QJsonDocument::Compact))
-            .replace(QRegularExpression(QStringLiteral("\"referenceState\":\"\\w+\"")),
-                     QStringLiteral("\"referenceState\":\"\""));
-    };
-    for (const char *key : {"layerStrategies", "outlineFallbacks"})
-        EXPECT_EQ(reopenedBoard.toJson().value(key), before.value(key)) << key;
-    // Where two texts first differ, with some of each around it.
-    const auto firstDifference = [](const QString &a, const QString &b) {
-        int i = 0;
-        while (i < a.size() && i < b.size() && a[i] == b[i])
-            ++i;
-        return (a.mid(std::max(0, i - 80), 200) + QStringLiteral("\n  against\n") +
-                b.mid(std::max(0, i - 80), 200))
-            .toStdString();
-    };
-    const QString groupsNow = untrusted(reopenedBoard.toJson().value("drillGroups"));
-    const QString groupsSaved = untrusted(before.value("drillGroups"));
-    EXPECT_TRUE(groupsNow == groupsSaved) << firstDifference(groupsNow, groupsSaved);
-    const QJsonObject opened = reopenedBoard.toJson();
-    EXPECT_FALSE(ProjectManager::instance()->isProjectModified());
-    auto *pages = qobject_cast<QStackedWidget *>(area->sidePanel());
-    ASSERT_NE(pages, nullptr);
-    int pagesShown = 0;
-    for (int i = 0; i < pages->count(); ++i) {
-        auto *strategy = qobject_cast<PCBStrategyWidget *>(pages->widget(i));
-        if (!strategy)
-            continue;
-        pages->setCurrentWidget(strategy);
-        for (int turn = 0; turn < 10; ++turn)
-            QCoreApplication::processEvents();
-        if (strategy->isAnalysing() && !strategy->isDrillPage() && strategy->side() == 1)
-            shoot("mode_pcb_strategy_top_analysing");
-        waitUntil([&] { return !strategy->isAnalysing(); }, 300000);
-        QCoreApplication::processEvents();
-        ++pagesShown;
-        EXPECT_FALSE(ProjectManager::instance()->isProjectModified())
-            << strategy->pageId().toStdString();
-        if (!strategy->isDrillPage() && strategy->side() == 1)
-            shoot("mode_pcb_strategy_top_reopened");
-    }
-    EXPECT_EQ(pagesShown, 3);
-    EXPECT_TRUE(untrusted(reopenedBoard.toJson()) == untrusted(opened))
-        << "showing the pages changed the board: "
-        << firstDifference(untrusted(reopenedBoard.toJson()), untrusted(opened));
 }
 
 // A board's outline and drill files imported, saved, the program started again and the project
