@@ -212,17 +212,32 @@ TEST(ClipBoolean, SelfTouchingOutlineIsSplitIntoSimpleRings)
     EXPECT_NEAR(Clip::Area(out), 50, 1e-9);
 }
 
-TEST(ClipBoolean, ManyOverlapsOnACoarseGridGiveSimpleRingsThatDoNotCross)
+struct CoarseGridCase
+{
+    int triangles;
+    unsigned seed;
+};
+
+void PrintTo(const CoarseGridCase &c, std::ostream *os)
+{
+    *os << c.triangles << " triangles, seed " << c.seed;
+}
+
+class CoarseGridUnion : public ::testing::TestWithParam<CoarseGridCase>
+{
+};
+
+TEST_P(CoarseGridUnion, ManyOverlapsOnACoarseGridGiveSimpleRingsThatDoNotCross)
 {
     // Triangles with corners on a half-unit grid, united at precision 0, whose grid is half a
     // unit too: crossings round onto vertices and next to edges all over the result.
-    std::mt19937 random(85);
+    std::mt19937 random(GetParam().seed);
     std::uniform_int_distribution<int> halfUnits(0, 80);
     const auto corner = [&] {
         return Clip::PointD{halfUnits(random) / 2.0, halfUnits(random) / 2.0};
     };
     PathsD a, b;
-    for (int k = 0; k < 200; ++k) {
+    for (int k = 0; k < GetParam().triangles; ++k) {
         PathD triangle{corner(), corner(), corner()};
         if (signedArea(triangle) == 0.0)
             continue;
@@ -270,6 +285,12 @@ TEST(ClipBoolean, ManyOverlapsOnACoarseGridGiveSimpleRingsThatDoNotCross)
     const double reference = boostUnionArea(a, b);
     EXPECT_NEAR(Clip::Area(out), reference, 0.01 * reference);
 }
+
+// With 400 triangles, snapping folds slivers over where the rings' edges no longer pair up.
+INSTANTIATE_TEST_SUITE_P(ClipBoolean, CoarseGridUnion,
+                         ::testing::Values(CoarseGridCase{200, 85}, CoarseGridCase{400, 83},
+                                           CoarseGridCase{400, 84}, CoarseGridCase{400, 85},
+                                           CoarseGridCase{400, 86}, CoarseGridCase{400, 87}));
 
 TEST(ClipBoolean, KeepsCollinearVertices)
 {

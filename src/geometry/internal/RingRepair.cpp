@@ -683,9 +683,73 @@ std::vector<int> parentRings(const ClipperLib::Paths &rings)
     return parents;
 }
 
-} // namespace
+// The live segments joined into closed chains in any order at each vertex: together they
+// wind around every point as the snapped segments do. Empty unless every vertex is left by
+// as many live segments as reach it.
+ClipperLib::Paths anyChains(const Segments &segments, const Graph &graph)
+{
+    const std::size_t vertexCount = graph.first.size() - 1;
+    std::vector<int> reaching(vertexCount, 0);
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        if (graph.live[i])
+            ++reaching[static_cast<std::size_t>(graph.to[i])];
+    for (std::size_t v = 0; v < vertexCount; ++v)
+        if (reaching[v] != graph.first[v + 1] - graph.first[v])
+            return {};
+    std::vector<int> unused(graph.first.begin(), graph.first.end() - 1);
+    std::vector<char> seen(segments.size(), 0);
+    ClipperLib::Paths chains;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (seen[i] || !graph.live[i])
+            continue;
+        ClipperLib::Path chain;
+        std::size_t j = i;
+        while (!seen[j]) {
+            seen[j] = 1;
+            chain.push_back(segments[j].a);
+            const std::size_t v = static_cast<std::size_t>(graph.to[j]);
+            // Leaving segments already walked are skipped; the counts match, so one is left
+            // unless the chain has come back to its start.
+            while (
+                unused[v] < graph.first[v + 1] &&
+                seen[static_cast<std::size_t>(graph.leaving[static_cast<std::size_t>(unused[v])])])
+                ++unused[v];
+            if (unused[v] == graph.first[v + 1])
+                break;
+            j = static_cast<std::size_t>(graph.leaving[static_cast<std::size_t>(unused[v]++)]);
+        }
+        if (chain.size() >= 3)
+            chains.push_back(std::move(chain));
+    }
+    return chains;
+}
 
-RepairedRings repairRings(const ClipperLib::Paths &rings, bool withParents)
+RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool again);
+
+// Snapping a segment onto vertices on both sides of it can fold a sliver over, which the
+// successors cannot pair: the engine unites the folded chains once more (a fold winds twice,
+// or not at all) and that result is repaired in turn.
+bool reunite(const Segments &segments, const Graph &graph, bool withParents, RepairedRings &out)
+{
+    const ClipperLib::Paths chains = anyChains(segments, graph);
+    if (chains.empty())
+        return false;
+    ClipperLib::Clipper clipper;
+    clipper.PreserveCollinear(true);
+    ClipperLib::Paths united;
+    try {
+        clipper.AddPaths(chains, ClipperLib::ptSubject, true);
+        if (!clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftPositive,
+                             ClipperLib::pftPositive))
+            return false;
+    } catch (const ClipperLib::clipperException &) {
+        return false;
+    }
+    out = repair(united, withParents, false);
+    return true;
+}
+
+RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool again)
 {
     Segments segments;
     std::size_t total = 0;
@@ -741,6 +805,9 @@ RepairedRings repairRings(const ClipperLib::Paths &rings, bool withParents)
     indexLeaving(segments, vertices.size(), graph);
 
     const std::vector<int> next = successors(segments, graph);
+    if (next.empty() && graph.first.back() > 0 && again &&
+        reunite(segments, graph, withParents, out))
+        return out;
     if (next.empty() && graph.first.back() > 0) {
         qCWarning(lcGeometry) << "boolean result left as the engine gave it: its edges do not"
                                  " pair up at"
@@ -754,6 +821,13 @@ RepairedRings repairRings(const ClipperLib::Paths &rings, bool withParents)
     if (withParents)
         out.parents = parentRings(out.rings);
     return out;
+}
+
+} // namespace
+
+RepairedRings repairRings(const ClipperLib::Paths &rings, bool withParents)
+{
+    return repair(rings, withParents, true);
 }
 
 } // namespace Clip::Bridge
