@@ -51,16 +51,12 @@ bool checkSilkscreenStrategy(const PcbOperationInputs &inputs, const PcbLayerStr
 bool checkSilkscreenStrategies(const PcbOperationInputs &inputs, QString *message, int *side,
                                bool collectGeometry)
 {
-    if (side)
-        *side = 0;
-    for (const PcbLayerStrategy *strategy : silkscreenStrategies(inputs.state()))
-        if (!checkSilkscreenStrategy(inputs, *strategy, message, collectGeometry)) {
-            if (side)
-                *side = static_cast<int>(strategy->executionSide);
-            return false;
-        }
-    setPcbMessage(message, QString());
-    return true;
+    return checkEachPcbStrategy(
+        silkscreenStrategies(inputs.state()),
+        [&](const PcbLayerStrategy &strategy) {
+            return checkSilkscreenStrategy(inputs, strategy, message, collectGeometry);
+        },
+        message, side);
 }
 
 std::unique_ptr<LaserVectorPath> createSilkscreenOperation(const PcbOperationInputs &inputs,

@@ -100,6 +100,22 @@ QList<const PcbLayerStrategy *> solderMaskStrategies(const PcbProjectState &stat
     return strategiesOfType(state, PcbLayerType::Soldermask);
 }
 
+bool checkEachPcbStrategy(const QList<const PcbLayerStrategy *> &strategies,
+                          const std::function<bool(const PcbLayerStrategy &)> &check,
+                          QString *message, int *side)
+{
+    if (side)
+        *side = 0;
+    for (const PcbLayerStrategy *strategy : strategies)
+        if (!check(*strategy)) {
+            if (side)
+                *side = static_cast<int>(strategy->executionSide);
+            return false;
+        }
+    setPcbMessage(message, QString());
+    return true;
+}
+
 bool hasSilkscreenProcess(const PcbProjectState &state)
 {
     return !silkscreenStrategies(state).isEmpty();

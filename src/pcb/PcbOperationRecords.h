@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class Paths;
@@ -103,6 +104,12 @@ bool checkPcbTool(const PcbToolLibrary &library, const QString &toolId, const QS
 // Enabled Silkscreen (Soldermask) strategies of Top in list order, then those of Bottom.
 QList<const PcbLayerStrategy *> silkscreenStrategies(const PcbProjectState &state);
 QList<const PcbLayerStrategy *> solderMaskStrategies(const PcbProjectState &state);
+// Each strategy through check in list order; the first it refuses stops the walk with its side
+// in side (0 when none is refused) and its message left as the check wrote it, else the
+// message is cleared.
+bool checkEachPcbStrategy(const QList<const PcbLayerStrategy *> &strategies,
+                          const std::function<bool(const PcbLayerStrategy &)> &check,
+                          QString *message, int *side);
 bool hasSilkscreenProcess(const PcbProjectState &state);
 bool hasSolderMaskProcess(const PcbProjectState &state);
 // An enabled Drill strategy on any side.

@@ -80,16 +80,12 @@ bool checkSolderMaskStrategy(const PcbOperationInputs &inputs, const PcbLayerStr
 bool checkSolderMaskStrategies(const PcbOperationInputs &inputs, QString *message, int *side,
                                bool collectGeometry)
 {
-    if (side)
-        *side = 0;
-    for (const PcbLayerStrategy *strategy : solderMaskStrategies(inputs.state()))
-        if (!checkSolderMaskStrategy(inputs, *strategy, message, collectGeometry)) {
-            if (side)
-                *side = static_cast<int>(strategy->executionSide);
-            return false;
-        }
-    setPcbMessage(message, QString());
-    return true;
+    return checkEachPcbStrategy(
+        solderMaskStrategies(inputs.state()),
+        [&](const PcbLayerStrategy &strategy) {
+            return checkSolderMaskStrategy(inputs, strategy, message, collectGeometry);
+        },
+        message, side);
 }
 
 std::unique_ptr<Pocket2DPath> createSolderMaskOperation(const PcbOperationInputs &inputs,
