@@ -142,9 +142,10 @@ public:
     static constexpr std::int32_t kOutOfBounds = -1003;
     // True while a calculation of the page runs.
     bool isGenerating() const { return m_bGenerating; }
-    // Makes again the calculated operations of the current face whose previews came from a
-    // project file (they cannot be written as a program); failures are reported and marked
-    // on the cards. The count of operations made again.
+    // Makes again the calculated operations of the current face (of both sides of a board,
+    // each on its own coordinate) whose previews came from a project file (they cannot be
+    // written as a program); failures are reported and marked on the cards. The count of
+    // operations made again.
     int renewOpenedToolpaths();
     // Set by a scheme step's Next before its checks: while set, a calculation's end keeps the
     // progress dialog for the step's next item unless the operations list is shown. Every

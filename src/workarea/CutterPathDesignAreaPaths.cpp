@@ -4,6 +4,7 @@
 
 #include "DesignAreaController.h"
 #include "OperationBounds.h"
+#include "PCBSharedOutline.h"
 #include "internal/Log.h"
 #include "internal/SceneNames.h"
 
@@ -504,20 +505,45 @@ bool CutterPathDesignArea::hasExportableToolpath(const Paths &record)
 
 int CutterPathDesignArea::renewOpenedToolpaths()
 {
-    DesignItem *item = ProjectManager::instance()->currentDesignItem();
+    ProjectManager *manager = ProjectManager::instance();
+    DesignItem *item = manager->currentDesignItem();
     if (!item || m_bGenerating)
         return 0;
     const GenerationGuard running(m_bGenerating);
     // Previews read from a project file carry the drawn lines only, not the passes a program
     // is written from: the calculated operations are made again from their stored values.
+    const auto renew = [this](DesignItem &face) {
+        int renewed = 0;
+        for (Paths *record : face.getPathList()) {
+            if (!record || record->getPathState() != 1 || record->getGcodeMeshUuidMap().empty() ||
+                hasExportableToolpath(*record))
+                continue;
+            finishPathJob(*record, runPathJob(*record));
+            ++renewed;
+        }
+        return renewed;
+    };
+    ProjectData &project = manager->projectData();
+    const bool board = project.emSchemeType == SchemePCB || !project.pcbProject.sources.isEmpty();
+    if (!board)
+        return renew(*item);
+    // A board's operations are on both sides' coordinates, each calculated on its own, as the
+    // generation made them; the side shown is shown again afterwards.
+    DesignAreaController *controller = DesignAreaController::instance();
+    const int shown = project.emCurMachiningAngle == 1 ? 2 : 1;
     int renewed = 0;
-    for (Paths *record : item->getPathList()) {
-        if (!record || record->getPathState() != 1 || record->getGcodeMeshUuidMap().empty() ||
-            hasExportableToolpath(*record))
+    for (int side : {1, 2}) {
+        const auto face = project.designItems.find(side - 1);
+        if (face == project.designItems.end() || !face->second ||
+            face->second->getPathList().isEmpty())
             continue;
-        finishPathJob(*record, runPathJob(*record));
-        ++renewed;
+        if (manager->currentDesignItem() != face->second.get() &&
+            !activatePcbSide(side, controller))
+            continue;
+        renewed += renew(*face->second);
     }
+    if (manager->currentDesignItem() != item)
+        activatePcbSide(shown, controller);
     return renewed;
 }
 

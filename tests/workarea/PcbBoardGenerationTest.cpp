@@ -15,9 +15,11 @@
 #include <project/PcbProjectState.h>
 #include <project/ToolGroup.h>
 #include <project/operation/Contour2DPath.h>
+#include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBBoardGeneration.h>
 #include <workarea/PCBGenerationContext.h>
 #include <workarea/PCBOutlineState.h>
+#include <workarea/PCBSharedOutline.h>
 #include <workarea/PCBStrategySync.h>
 #include <workarea/PCBWorkflowController.h>
 
@@ -708,6 +710,123 @@ TEST_F(PcbBoardGeneration, AReopenedBoardRecalculatesAndExportsTheSamePrograms)
             if (was[i] != is[i]) {
                 ADD_FAILURE() << name.toStdString() << " line " << i << ": "
                               << was[i].toStdString() << " became " << is[i].toStdString();
+                break;
+            }
+    }
+}
+
+// A double-sided board reopened: the work area makes again the operations of both sides, each
+// on its own side's coordinate, and each writes the program it wrote before saving.
+TEST_F(PcbBoardGeneration, AReopenedDoubleSidedBoardRecalculatesBothSides)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&dir](const QString &name, const QByteArray &text) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return dir.filePath(name);
+    };
+    const QByteArray head = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,4.0X4.0*%\n%ADD12C,0.3*%\n";
+    const QString top = write("sides-F_Cu.gbr", head + "D10*\nX10000000Y10000000D03*\n"
+                                                       "X16000000Y10000000D03*\nM02*\n");
+    const QString bottom =
+        write("sides-B_Cu.gbr", head + "D10*\nX10000000Y10000000D03*\nD12*\n"
+                                       "X2000000Y5000000D02*\nX24000000Y5000000D01*\nM02*\n");
+    const QString edge =
+        write("sides-Edge_Cuts.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,0.1*%\nD11*\nX0Y0D02*\n"
+                                     "X26000000Y0D01*\nX26000000Y20000000D01*\n"
+                                     "X0Y20000000D01*\nX0Y0D01*\nM02*\n");
+    const QString holes =
+        write("sides-PTH.drl", "M48\nMETRIC\nT1C0.8\n%\nT1\nX10.0Y10.0\nX16.0Y10.0\nM30\n");
+    CutterPathDesignArea area(1.0);
+    const auto closed = qScopeGuard([&area] { area.closeProject(); });
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({top, bottom, edge, holes}));
+    ASSERT_EQ(project.pcbProject.boardMode, PcbBoardMode::DoubleSided);
+    planBoard();
+    std::unique_ptr<Tool> mill = flatTool(0.5, 40, QStringLiteral("Isolation 0.5"));
+    QList<Tool> tools = library.officialGroups[1].getTools();
+    tools << *mill;
+    library.officialGroups[1].setTools(tools);
+    for (PcbLayerStrategy &s : project.pcbProject.layerStrategies)
+        if (s.layerType == PcbLayerType::Copper) {
+            s.machiningEnabled = true;
+            s.toolId = mill->getId();
+        }
+
+    PcbGenerationContext run;
+    QString message;
+    ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
+    PcbGenerationTables tables;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_FALSE(records.isEmpty()) << message.toStdString();
+    for (Paths *record : records)
+        run.registerOperation(record, tables.sides.value(record), tables.categories.value(record));
+    ASSERT_TRUE(run.commitExecutionCoordinates(records, controller, &message))
+        << message.toStdString();
+    // Each operation's program on its own side, by side and name.
+    using Programs = std::map<std::pair<int, QString>, std::string>;
+    const auto programs = [this](bool calculate, Programs &out) {
+        for (int side : {1, 2}) {
+            const auto item = manager->projectData().designItems.find(side - 1);
+            if (item == manager->projectData().designItems.end() || !item->second)
+                continue;
+            EXPECT_TRUE(activatePcbSide(side, controller));
+            for (Paths *record : item->second->getPathList()) {
+                SCOPED_TRACE(record->getPathName().toStdString());
+                if (calculate) {
+                    std::optional<std::int32_t> answer;
+                    ASSERT_EQ(controller->startShapeJob(*record,
+                                                        [&answer](std::int32_t a) { answer = a; }),
+                              DesignAreaController::kJobStarted);
+                    ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+                    ASSERT_EQ(*answer, 0);
+                    record->setPathState(1);
+                }
+                EXPECT_EQ(record->getPathState(), 1);
+                EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record));
+                QString error;
+                std::string &program = out[{side, record->getPathName()}];
+                program = controller->exportGcode({record}, 0, false, &error, false);
+                EXPECT_FALSE(program.empty()) << error.toStdString();
+                EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            }
+        }
+    };
+    Programs before;
+    programs(true, before);
+    ASSERT_FALSE(HasFatalFailure());
+    std::set<int> sides;
+    for (const auto &[key, program] : before)
+        sides.insert(key.first);
+    ASSERT_EQ(sides, (std::set<int>{1, 2})) << "operations on one side only";
+    // Saved and reopened on the Top side: the Bottom's operations are the ones at stake.
+    ASSERT_TRUE(activatePcbSide(1, controller));
+    const QString saved = dir.filePath(QStringLiteral("sides.fks"));
+    QString error;
+    ASSERT_TRUE(manager->saveProjectFile(saved, error)) << error.toStdString();
+    controller->resetScene();
+    manager->clearProject();
+    ASSERT_TRUE(manager->openProjectFile(saved, error)) << error.toStdString();
+    scene = controller->scene();
+    ASSERT_EQ(manager->projectData().emCurMachiningAngle, 0);
+    area.rebuildFromProject();
+    // The side it was opened on is the one shown after.
+    EXPECT_EQ(manager->projectData().emCurMachiningAngle, 0);
+    Programs after;
+    programs(false, after);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto &[key, program] : before) {
+        const std::string name = key.second.toStdString() + " on side " + std::to_string(key.first);
+        ASSERT_TRUE(after.count(key)) << name;
+        const QStringList was = QString::fromStdString(program).split('\n');
+        const QStringList is = QString::fromStdString(after.at(key)).split('\n');
+        EXPECT_EQ(is.size(), was.size()) << name;
+        for (int i = 0; i < std::min(was.size(), is.size()); ++i)
+            if (was[i] != is[i]) {
+                ADD_FAILURE() << name << " line " << i << ": " << was[i].toStdString() << " became "
+                              << is[i].toStdString();
                 break;
             }
     }
