@@ -23,6 +23,8 @@ constexpr int kUnionPrecision = 4;
 constexpr double kSimplifyEpsilon = 1e-4;
 constexpr double kMinOutlineArea = 1e-6;
 constexpr double kHalfTurn = 3.14159265358979323846;
+// A 100 mm wide stroke takes about 11,000 steps at the chord tolerance.
+constexpr double kMaxHalfCircleSteps = 65536.0;
 // Bounds the slabs of one merge; past it slabs just grow taller.
 constexpr std::size_t kMaxMergeSlabs = 4096;
 // Outlines of more than this many cells' points are cut into their parts per cell rather
@@ -71,7 +73,9 @@ struct MergeItem
 // Half a circle of radius r from -90 to +90 degrees in the steps the clipper's round offset
 // takes for the chord tolerance (a quarter of the radius at most), so a straight stroke is
 // outlined as the offset would outline it. The last radius asked for is kept: strokes mostly
-// share a width.
+// share a width. A radius that would take more steps than any real stroke (a width from a
+// damaged file) gives no points: the caller outlines it through the offset, which checks
+// its coordinates.
 class HalfCircle
 {
 public:
@@ -79,8 +83,11 @@ public:
     {
         if (r != radius_) {
             radius_ = r;
+            points_.clear();
             const double tolerance = std::min(GerberGeometryBuilder::kChordTolerance, 0.25 * r);
             const double circle = kHalfTurn / std::acos(1.0 - tolerance / r);
+            if (!(r > 0.0) || !(circle / 2.0 <= kMaxHalfCircleSteps))
+                return points_;
             const int steps = std::max(2, static_cast<int>(std::lround(circle / 2.0)));
             points_.resize(static_cast<std::size_t>(steps) + 1);
             for (int k = 0; k <= steps; ++k) {
@@ -97,8 +104,9 @@ private:
 };
 
 // A straight stroke with round ends: its two half circles joined by the sides, counter-
-// clockwise. A convex ring, so it needs none of the offset's boolean run.
-void outlineSegment(const FabricationShape &stroke, double r, HalfCircle &half,
+// clockwise. A convex ring, so it needs none of the offset's boolean run. False when the
+// width is beyond the half circles (nothing is added).
+bool outlineSegment(const FabricationShape &stroke, double r, HalfCircle &half,
                     std::vector<MergeItem> &out)
 {
     const double x0 = stroke.points[0].x;
@@ -107,10 +115,12 @@ void outlineSegment(const FabricationShape &stroke, double r, HalfCircle &half,
     const double y1 = stroke.points[1].y;
     const double length = std::hypot(x1 - x0, y1 - y0);
     if (kHalfTurn * r * r + 2.0 * r * length <= kMinOutlineArea)
-        return;
+        return true;
     const double c = length > 0.0 ? (x1 - x0) / length : 1.0;
     const double s = length > 0.0 ? (y1 - y0) / length : 0.0;
     const std::vector<Clip::PointD> &arc = half.of(r);
+    if (arc.empty())
+        return false;
     // A dot is one circle: each half stops short of the point the other one starts at.
     const std::size_t count = length > 0.0 ? arc.size() : arc.size() - 1;
     MergeItem item;
@@ -133,6 +143,7 @@ void outlineSegment(const FabricationShape &stroke, double r, HalfCircle &half,
     place(x0, y0, -1.0);
     points.push_back(points.front());
     out.push_back(std::move(item));
+    return true;
 }
 
 // The outline of a stroke of total width t (mm) with round joins and ends.
@@ -141,10 +152,8 @@ void outlineStroke(const FabricationShape &stroke, double t, HalfCircle &half,
 {
     if (stroke.points.size() < 2)
         return;
-    if (stroke.points.size() == 2) {
-        outlineSegment(stroke, std::fabs(t) / 2.0, half, out);
+    if (stroke.points.size() == 2 && outlineSegment(stroke, std::fabs(t) / 2.0, half, out))
         return;
-    }
     const Clip::PathsD outlines = Clip::InflatePaths(
         {shapePath(stroke)}, std::fabs(t) / 2.0, Clip::JoinType::Round, Clip::EndType::Round, 4.0,
         kUnionPrecision, GerberGeometryBuilder::kChordTolerance);
