@@ -143,9 +143,9 @@ PcbContourDatum closedPolylineDatum(const std::vector<PcbWorldSegment> &segments
 
 std::vector<PcbContourDatum> segmentSoupDatums(const std::vector<PcbWorldSegment> &segments)
 {
-    std::vector<PcbContourDatum> loops;
+    PcbDistinctDatums loops;
     if (segments.empty())
-        return loops;
+        return {};
     DatumWeld weld;
     std::vector<std::pair<std::size_t, std::size_t>> edges;
     std::unordered_set<std::uint64_t> known;
@@ -228,22 +228,62 @@ std::vector<PcbContourDatum> segmentSoupDatums(const std::vector<PcbWorldSegment
         datum.area = std::fabs(sum) / 2.0;
         datum.valid = std::isfinite(datum.area) && datum.area > 1e-9 && datum.minX < datum.maxX &&
                       datum.minY < datum.maxY;
-        appendDistinctDatum(loops, datum);
+        loops.append(datum);
     }
-    return loops;
+    return loops.take();
 }
 
-void appendDistinctDatum(std::vector<PcbContourDatum> &list, const PcbContourDatum &datum)
+namespace {
+
+// Four weld distances a cell: boxes within one weld distance sit in the same or adjacent cells
+// even after the division rounds.
+constexpr double kDistinctCell = 4.0 * kDatumWeld;
+
+std::int64_t distinctCell(double v)
+{
+    const double q = v / kDistinctCell;
+    if (std::isnan(q))
+        return 0;
+    return static_cast<std::int64_t>(std::floor(std::clamp(q, -1e15, 1e15)));
+}
+
+bool sameBox(const PcbContourDatum &a, const PcbContourDatum &b)
+{
+    return std::fabs(a.minX - b.minX) <= kDatumWeld && std::fabs(a.minY - b.minY) <= kDatumWeld &&
+           std::fabs(a.maxX - b.maxX) <= kDatumWeld && std::fabs(a.maxY - b.maxY) <= kDatumWeld;
+}
+
+} // namespace
+
+std::size_t
+PcbDistinctDatums::CellHash::operator()(const std::pair<std::int64_t, std::int64_t> &c) const
+{
+    return std::hash<std::int64_t>()(c.first * 73856093LL ^ c.second * 19349663LL);
+}
+
+bool PcbDistinctDatums::append(const PcbContourDatum &datum)
 {
     if (!datum.valid)
-        return;
-    for (const PcbContourDatum &listed : list)
-        if (std::fabs(listed.minX - datum.minX) <= kDatumWeld &&
-            std::fabs(listed.minY - datum.minY) <= kDatumWeld &&
-            std::fabs(listed.maxX - datum.maxX) <= kDatumWeld &&
-            std::fabs(listed.maxY - datum.maxY) <= kDatumWeld)
-            return;
-    list.push_back(datum);
+        return false;
+    const std::int64_t cx = distinctCell(datum.minX), cy = distinctCell(datum.minY);
+    for (std::int64_t dx = -1; dx <= 1; ++dx)
+        for (std::int64_t dy = -1; dy <= 1; ++dy) {
+            const auto found = m_cells.find({cx + dx, cy + dy});
+            if (found == m_cells.end())
+                continue;
+            for (std::size_t i : found->second)
+                if (sameBox(m_list[i], datum))
+                    return false;
+        }
+    m_cells[{cx, cy}].push_back(m_list.size());
+    m_list.push_back(datum);
+    return true;
+}
+
+std::vector<PcbContourDatum> PcbDistinctDatums::take()
+{
+    m_cells.clear();
+    return std::move(m_list);
 }
 
 void sortContourDatums(std::vector<PcbContourDatum> &list)

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct PcbWorldSegment
@@ -46,8 +49,26 @@ PcbContourDatum closedPolylineDatum(const std::vector<PcbWorldSegment> &segments
 // all have two edges. A figure eight or a branch gives none.
 std::vector<PcbContourDatum> segmentSoupDatums(const std::vector<PcbWorldSegment> &segments);
 
-// Appends a valid datum whose box is not within 0.001 of a listed one.
-void appendDistinctDatum(std::vector<PcbContourDatum> &list, const PcbContourDatum &datum);
+// Valid datums in arrival order, each kept only when its box is not within 0.001 of a kept
+// one. A copper layer has thousands of pad loops, so kept boxes are looked up in a grid on
+// their low corner instead of scanned.
+class PcbDistinctDatums
+{
+public:
+    // True when the datum was kept.
+    bool append(const PcbContourDatum &datum);
+    const std::vector<PcbContourDatum> &list() const { return m_list; }
+    std::vector<PcbContourDatum> take();
+
+private:
+    struct CellHash
+    {
+        std::size_t operator()(const std::pair<std::int64_t, std::int64_t> &c) const;
+    };
+    std::vector<PcbContourDatum> m_list;
+    std::unordered_map<std::pair<std::int64_t, std::int64_t>, std::vector<std::size_t>, CellHash>
+        m_cells;
+};
 
 // Largest box first.
 void sortContourDatums(std::vector<PcbContourDatum> &list);

@@ -62,9 +62,9 @@ QString labelOf(const PcbSource &source)
 std::vector<PcbContourDatum> referenceContourDatums(Scene *scene,
                                                     const PcbGraphicsReference &reference)
 {
-    std::vector<PcbContourDatum> loops;
     if (!scene)
-        return loops;
+        return {};
+    PcbDistinctDatums distinct;
     std::vector<PcbWorldSegment> soup;
     std::set<std::string> seen;
     for (const QString &uuid : reference.meshUuids) {
@@ -78,12 +78,12 @@ std::vector<PcbContourDatum> referenceContourDatums(Scene *scene,
             for (const PcbWorldSegment &s : segments)
                 if ((s.x2 - s.x1) * (s.x2 - s.x1) + (s.y2 - s.y1) * (s.y2 - s.y1) > 1e-6)
                     soup.push_back(s);
-            appendDistinctDatum(loops,
-                                closedPolylineDatum(segments, QString::fromStdString(mesh->id)));
+            distinct.append(closedPolylineDatum(segments, QString::fromStdString(mesh->id)));
         });
     }
     for (const PcbContourDatum &loop : segmentSoupDatums(soup))
-        appendDistinctDatum(loops, loop);
+        distinct.append(loop);
+    std::vector<PcbContourDatum> loops = distinct.take();
     sortContourDatums(loops);
     return loops;
 }

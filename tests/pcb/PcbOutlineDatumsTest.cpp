@@ -1,7 +1,10 @@
 // Closed loops of a side's lines as datums and the Top/Bottom pair that agrees: loops rebuilt
 // from loose segments in any order and direction, end-to-end polylines, the tolerance and tie
-// rules of the pair, with loop areas checked against Boost.Geometry.
+// rules of the pair, with loop areas checked against Boost.Geometry and the kept boxes of real
+// boards against a plain scan.
 
+#include <pcb/GerberGeometryBuilder.h>
+#include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbOutlineDatums.h>
 
 #include <boost/geometry.hpp>
@@ -11,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -57,6 +62,46 @@ PcbDatumCandidate candidate(double w, double h, bool mapped, const char *name = 
     c.boxArea = w * h;
     c.fromMappedOutline = mapped;
     return c;
+}
+
+// The plain scan over every kept box, as the grid must answer it.
+void appendDistinctByScan(std::vector<PcbContourDatum> &list, const PcbContourDatum &datum)
+{
+    if (!datum.valid)
+        return;
+    for (const PcbContourDatum &listed : list)
+        if (std::fabs(listed.minX - datum.minX) <= 0.001 &&
+            std::fabs(listed.minY - datum.minY) <= 0.001 &&
+            std::fabs(listed.maxX - datum.maxX) <= 0.001 &&
+            std::fabs(listed.maxY - datum.maxY) <= 0.001)
+            return;
+    list.push_back(datum);
+}
+
+PcbContourDatum box(double minX, double minY, double maxX, double maxY)
+{
+    PcbContourDatum d;
+    d.valid = true;
+    d.minX = minX;
+    d.minY = minY;
+    d.maxX = maxX;
+    d.maxY = maxY;
+    d.area = (maxX - minX) * (maxY - minY);
+    return d;
+}
+
+void expectSameDatums(const std::vector<PcbContourDatum> &got,
+                      const std::vector<PcbContourDatum> &want)
+{
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_TRUE(same(got[i].minX, want[i].minX) && same(got[i].minY, want[i].minY) &&
+                    same(got[i].maxX, want[i].maxX) && same(got[i].maxY, want[i].maxY) &&
+                    same(got[i].area, want[i].area))
+            << i;
+        EXPECT_EQ(got[i].meshUuids, want[i].meshUuids) << i;
+    }
 }
 
 QString datumText(const char *source)
@@ -117,17 +162,96 @@ TEST(PcbOutlineDatums, PolylineWalkNeedsEndToEndSegments)
     EXPECT_DOUBLE_EQ(datum.maxZ, 0.5);
 
     // The same box rebuilt from the segments is a duplicate.
-    std::vector<PcbContourDatum> list;
-    appendDistinctDatum(list, datum);
+    PcbDistinctDatums list;
+    EXPECT_TRUE(list.append(datum));
     for (const PcbContourDatum &loop : segmentSoupDatums(walked))
-        appendDistinctDatum(list, loop);
-    EXPECT_EQ(list.size(), 1u);
+        EXPECT_FALSE(list.append(loop));
+    EXPECT_EQ(list.list().size(), 1u);
 
     std::vector<PcbWorldSegment> jumbled = walked;
     std::swap(jumbled[1], jumbled[3]);
     EXPECT_FALSE(closedPolylineDatum(jumbled, QStringLiteral("m")).valid);
     std::vector<PcbWorldSegment> open(walked.begin(), walked.end() - 1);
     EXPECT_FALSE(closedPolylineDatum(open, QStringLiteral("m")).valid);
+}
+
+TEST(PcbOutlineDatums, DistinctBoxesMatchTheScanAcrossGridCells)
+{
+    // Boxes about each side of a grid line and of zero, moved by just under, at and just over
+    // the tolerance in every corner, in an order that puts near twins far apart.
+    std::vector<PcbContourDatum> offered;
+    for (double base : {0.0, 0.004, 0.0079999, 0.008, -0.004, -0.0000001, 123.456})
+        for (double d : {0.0, 0.0009, 0.001, 0.0011, -0.0009, -0.001, -0.0011, 0.0025})
+            for (int corner = 0; corner < 4; ++corner) {
+                double c[4] = {base, base, base + 5, base + 3};
+                c[corner] += d;
+                offered.push_back(box(c[0], c[1], c[2], c[3]));
+            }
+    std::mt19937 random(11);
+    std::shuffle(offered.begin(), offered.end(), random);
+    PcbContourDatum invalid = box(0, 0, 1, 1);
+    invalid.valid = false;
+    offered.push_back(invalid);
+    offered.push_back(box(std::nan(""), 0, 1, 1));
+    offered.push_back(box(-1e300, 0, 1, 1));
+
+    std::vector<PcbContourDatum> scanned;
+    PcbDistinctDatums grid;
+    for (const PcbContourDatum &d : offered) {
+        appendDistinctByScan(scanned, d);
+        grid.append(d);
+    }
+    EXPECT_LT(scanned.size(), offered.size() - 3);
+    expectSameDatums(grid.take(), scanned);
+}
+
+TEST(PcbOutlineDatums, RealBoardLoopsMatchTheScan)
+{
+    // Every flash and stroke of a real layer as a walked polyline, then all their segments as
+    // one soup: the soup gives each loop again, as a board's line meshes do.
+    int boards = 0;
+    for (const char *name : {"hellboard/hellboard.front.gbr", "hellboard/hellboard.back.gbr",
+                             "eaglecad1/top-cop.gbx", "dan/top.gbx", "cslk/cslk.gbx"}) {
+        const QString path = QStringLiteral("/usr/share/doc/gerbv/examples/") + name;
+        PcbFabricationFile file;
+        if (!QFileInfo::exists(path) || !readPcbFabricationFile(file, path))
+            continue;
+        ++boards;
+        std::vector<PcbContourDatum> scanned;
+        PcbDistinctDatums grid;
+        std::vector<PcbWorldSegment> soup;
+        int ring = 0;
+        for (const FabricationShape &shape : buildLayerShapes(file)) {
+            Points points;
+            for (const ShapePoint &p : shape.points) {
+                const std::pair<double, double> q(p.x, p.y);
+                if (points.empty() || points.back() != q)
+                    points.push_back(q);
+            }
+            if (points.size() > 1 && points.front() == points.back())
+                points.pop_back();
+            if (points.size() < 3)
+                continue;
+            const std::vector<PcbWorldSegment> segments = ringSegments(points);
+            soup.insert(soup.end(), segments.begin(), segments.end());
+            const PcbContourDatum walked = closedPolylineDatum(segments, QString::number(ring++));
+            appendDistinctByScan(scanned, walked);
+            grid.append(walked);
+        }
+        const std::vector<PcbContourDatum> fromSoup = segmentSoupDatums(soup);
+        std::vector<PcbContourDatum> soupScanned;
+        for (const PcbContourDatum &loop : fromSoup) {
+            appendDistinctByScan(soupScanned, loop);
+            appendDistinctByScan(scanned, loop);
+            grid.append(loop);
+        }
+        SCOPED_TRACE(name);
+        EXPECT_GT(scanned.size(), 10u);
+        expectSameDatums(fromSoup, soupScanned);
+        expectSameDatums(grid.take(), scanned);
+    }
+    if (boards == 0)
+        GTEST_SKIP() << "gerbv's examples are not installed";
 }
 
 TEST(PcbOutlineDatums, PairsAgreeWithinTwoPercentOrHalfAMillimetre)
