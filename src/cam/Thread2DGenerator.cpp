@@ -1,11 +1,8 @@
 #include "Thread2DGenerator.h"
 
-#include "MoveSegments.h"
 #include "ThreadSites.h"
 
 #include <platform/Job.h>
-#include <toolpath/path/MachiningTime.h>
-#include <toolpath/path/PathHelper.h>
 
 #include <glm/vec4.hpp>
 
@@ -98,19 +95,7 @@ OperationResult generateThread2D(const Thread2DInput &input, JobContext &job,
     }
     if (!anyContour)
         return out;
-    const std::vector<PathMove> moves = threadRunMoves(polylines, params);
-    if (lastWork) {
-        *lastWork = makePathHelper();
-        (*lastWork)->moves = moves;
-    }
-    if (moves.empty())
-        return out;
-    out.passParams.push_back(params);
-    const std::vector<PathMove> merged = mergeRepeatedTravels(moves);
-    if (merged.empty())
-        return out;
-    out.passes[0].push_back(std::make_shared<const Toolpath>(previewSegments(merged)));
-    out.processingTime = estimateMachiningTime(merged, params);
+    storeThreadRun(polylines, params, lastWork, out);
     return out;
 }
 

@@ -1,11 +1,8 @@
 #include "Thread3DGenerator.h"
 
-#include "MoveSegments.h"
 #include "ThreadSites.h"
 
 #include <platform/Job.h>
-#include <toolpath/path/MachiningTime.h>
-#include <toolpath/path/PathHelper.h>
 
 #include <QString>
 
@@ -64,19 +61,7 @@ OperationResult generateThread3D(const Thread3DInput &input, JobContext &job,
     out.code = result;
     if (!anyOutline)
         return out;
-    const std::vector<PathMove> moves = threadRunMoves(polylines, params);
-    if (lastWork) {
-        *lastWork = makePathHelper();
-        (*lastWork)->moves = moves;
-    }
-    if (moves.empty())
-        return out;
-    out.passParams.push_back(params);
-    const std::vector<PathMove> merged = mergeRepeatedTravels(moves);
-    if (merged.empty())
-        return out;
-    out.passes[0].push_back(std::make_shared<const Toolpath>(previewSegments(merged)));
-    out.processingTime = estimateMachiningTime(merged, params);
+    storeThreadRun(polylines, params, lastWork, out);
     return out;
 }
 

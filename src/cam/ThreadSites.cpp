@@ -1,8 +1,11 @@
 #include "ThreadSites.h"
 
+#include "MoveSegments.h"
+
 #include <geometry/FinitePoint.h>
 #include <geometry/FitData.h>
 #include <toolpath/fitting/CircleFit.h>
+#include <toolpath/path/MachiningTime.h>
 #include <toolpath/path/PathHelper.h>
 #include <toolpath/path/RingOrder.h>
 
@@ -189,6 +192,25 @@ std::vector<ToolpathPoint> threadRunMoves(const std::vector<std::vector<glm::dve
     std::vector<ToolpathPoint> moves = threadMoves(lines, params.startZ);
     dropRepeatedRapids(moves);
     return moves;
+}
+
+void storeThreadRun(const std::vector<std::vector<glm::dvec3>> &polylines,
+                    const PathGenParams &params, std::shared_ptr<PathHelper> *lastWork,
+                    OperationResult &out)
+{
+    const std::vector<PathMove> moves = threadRunMoves(polylines, params);
+    if (lastWork) {
+        *lastWork = makePathHelper();
+        (*lastWork)->moves = moves;
+    }
+    if (moves.empty())
+        return;
+    out.passParams.push_back(params);
+    const std::vector<PathMove> merged = mergeRepeatedTravels(moves);
+    if (merged.empty())
+        return;
+    out.passes[0].push_back(std::make_shared<const Toolpath>(previewSegments(merged)));
+    out.processingTime = estimateMachiningTime(merged, params);
 }
 
 } // namespace cam

@@ -4,6 +4,7 @@
 // the holes in, the checks before any hole is looked at, each site's helical passes and the
 // run's moves. Plain functions; any thread.
 
+#include "OperationResult.h"
 #include "ThreadPathRequest.h"
 
 #include <toolpath/path/PathMove.h>
@@ -14,7 +15,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace toolpath {
+struct PathHelper;
+}
 
 namespace cam {
 
@@ -59,5 +65,10 @@ bool appendSitePasses(std::vector<std::vector<glm::dvec3>> &polylines, const glm
 std::vector<toolpath::ToolpathPoint>
 threadRunMoves(const std::vector<std::vector<glm::dvec3>> &polylines,
                const toolpath::PathGenParams &params);
+// The run's polylines made into out's pass, preview and machining time; lastWork, when
+// given, gets the moves before repeated travels are merged. Nothing is added for no moves.
+void storeThreadRun(const std::vector<std::vector<glm::dvec3>> &polylines,
+                    const toolpath::PathGenParams &params,
+                    std::shared_ptr<toolpath::PathHelper> *lastWork, OperationResult &out);
 
 } // namespace cam
