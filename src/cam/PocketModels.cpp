@@ -72,14 +72,9 @@ Box3 PocketScene::worldBox(std::size_t i) const
     if (!root)
         return box;
     const bool includeMarkers = root->kind == kMarkerMeshKind;
-    std::vector<std::size_t> stack{i};
-    while (!stack.empty()) {
-        const PocketMesh &m = meshes[stack.back()];
-        stack.pop_back();
-        for (auto c = m.children.rbegin(); c != m.children.rend(); ++c)
-            stack.push_back(*c);
+    forEachInTree(i, [&](std::size_t, const PocketMesh &m) {
         if (!m.data || (!includeMarkers && m.kind == kMarkerMeshKind))
-            continue;
+            return;
         const MeshData &g = *m.data;
         if (m.kind == kFaceMeshKind && m.pickedFace != -1 && !g.faceIds.empty()) {
             for (std::uint32_t index : g.indices) {
@@ -92,7 +87,7 @@ Box3 PocketScene::worldBox(std::size_t i) const
             for (const glm::vec3 &p : g.positions)
                 box.expandByPoint(glm::vec3(m.worldMatrix * glm::vec4(p, 1.0f)));
         }
-    }
+    });
     return box;
 }
 
@@ -113,17 +108,9 @@ float PocketScene::workTop(std::size_t i) const
 Box3 PocketScene::workBox(std::size_t i, bool transform) const
 {
     Box3 box;
-    if (!at(i))
-        return box;
-    std::vector<std::size_t> stack{i};
-    while (!stack.empty()) {
-        const std::size_t k = stack.back();
-        stack.pop_back();
-        const PocketMesh &mesh = meshes[k];
-        for (auto c = mesh.children.rbegin(); c != mesh.children.rend(); ++c)
-            stack.push_back(*c);
+    forEachInTree(i, [&](std::size_t k, const PocketMesh &mesh) {
         if (!isModel(k))
-            continue;
+            return;
         const MeshData &g = *mesh.data;
         const glm::mat4 matrix = toWork * mesh.worldMatrix;
         const std::unordered_set<int> selection =
@@ -146,7 +133,7 @@ Box3 PocketScene::workBox(std::size_t i, bool transform) const
             for (std::uint32_t v : g.indices)
                 add(v);
         }
-    }
+    });
     return box;
 }
 
@@ -166,17 +153,9 @@ std::vector<glm::dvec2> PocketScene::footprintTriangles(std::size_t i, Box3 &box
                                                          bool transform) const
 {
     std::vector<glm::dvec2> footprint;
-    if (!at(i))
-        return footprint;
-    std::vector<std::size_t> stack{i};
-    while (!stack.empty()) {
-        const std::size_t k = stack.back();
-        stack.pop_back();
-        const PocketMesh &mesh = meshes[k];
-        for (auto c = mesh.children.rbegin(); c != mesh.children.rend(); ++c)
-            stack.push_back(*c);
+    forEachInTree(i, [&](std::size_t k, const PocketMesh &mesh) {
         if (!isModel(k))
-            continue;
+            return;
         const MeshData &g = *mesh.data;
         const std::vector<glm::vec3> positions = workPositions(k, transform);
         const bool filtered = isFace(k) && !g.faceIds.empty() && !selectionIsVoid(mesh);
@@ -190,7 +169,7 @@ std::vector<glm::dvec2> PocketScene::footprintTriangles(std::size_t i, Box3 &box
             }
             return false;
         });
-    }
+    });
     return footprint;
 }
 

@@ -78,6 +78,22 @@ struct PocketScene
     // Kind bit 1 or 1024, with a geometry.
     bool isModel(std::size_t i) const;
     bool isFace(std::size_t i) const;
+    // Each mesh of i's tree, i first, depth first with children in their order.
+    template<typename Visit>
+    void forEachInTree(std::size_t i, Visit &&visit) const
+    {
+        if (!at(i))
+            return;
+        std::vector<std::size_t> stack{i};
+        while (!stack.empty()) {
+            const std::size_t k = stack.back();
+            stack.pop_back();
+            const PocketMesh &mesh = meshes[k];
+            for (auto c = mesh.children.rbegin(); c != mesh.children.rend(); ++c)
+                stack.push_back(*c);
+            visit(k, mesh);
+        }
+    }
 
     // The world box of the mesh's tree as the scene keeps it: every mesh with a geometry but a
     // marker, a face mesh with a current face by that face's vertices.
