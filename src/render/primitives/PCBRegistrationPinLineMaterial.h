@@ -15,7 +15,6 @@ public:
     PCBRegistrationPinLineMaterial(const PCBRegistrationPinLineMaterial &other) = default;
     ~PCBRegistrationPinLineMaterial() override = default;
 
-    void buildProgram() override;
     Material *clone() const override;
 };
 

@@ -28,6 +28,7 @@ const char *const kGeometry = R"(layout(lines) in;
 layout(triangle_strip, max_vertices = 4) out;
 uniform vec2 u_resolution;
 uniform float u_lineWidth;
+uniform int u_runOnDashes;
 noperspective out float g_lineDistance;
 noperspective out float g_lineSide;
 void emitAt(vec4 c, vec2 offset, float distance, float side)
@@ -54,10 +55,14 @@ void main()
     vec2 normal = normalize(vec2(-delta.y, delta.x));
     float expanded = u_lineWidth + 1.0;
     vec2 offset = normal * expanded * 0.5 * 2.0 / resolution;
-    emitAt(c0, -offset, 0.0, -1.0);
-    emitAt(c0, offset, 0.0, 1.0);
-    emitAt(c1, -offset, len, -1.0);
-    emitAt(c1, offset, len, 1.0);
+    // Run on, each segment's dash phase is its index times its own length (in pixels): on a
+    // circle of equal segments the pattern runs on around it.
+    float segment = u_runOnDashes > 0 ? len * 0.5 : len;
+    float start = u_runOnDashes > 0 ? float(gl_PrimitiveIDIn) * segment : 0.0;
+    emitAt(c0, -offset, start, -1.0);
+    emitAt(c0, offset, start, 1.0);
+    emitAt(c1, -offset, start + segment, -1.0);
+    emitAt(c1, offset, start + segment, 1.0);
     EndPrimitive();
 }
 )";
@@ -129,6 +134,7 @@ Material *SchemeContourLineMaterial::clone() const
     copy->dotted = dotted;
     copy->dashSize = dashSize;
     copy->gapSize = gapSize;
+    copy->runOnDashes = runOnDashes;
     return copy;
 }
 
@@ -154,6 +160,7 @@ void SchemeContourLineMaterial::bind(Camera *camera)
     shaderProgram->setInt("u_dotted", dotted ? 1 : 0);
     shaderProgram->setFloat("u_dashSize", dashSize);
     shaderProgram->setFloat("u_gapSize", gapSize);
+    shaderProgram->setInt("u_runOnDashes", runOnDashes ? 1 : 0);
     shaderProgram->setVec3("diffuse", color);
 }
 

@@ -29,6 +29,9 @@ public:
     // Along the line in units of half a pixel.
     float dashSize = 5.0f;
     float gapSize = 5.0f;
+    // The dash pattern runs on from segment to segment (in pixels) instead of starting again
+    // on each: for rings of many short equal segments.
+    bool runOnDashes = false;
 };
 
 // The scheme contour colour.
