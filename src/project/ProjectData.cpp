@@ -128,9 +128,7 @@ QJsonObject ProjectData::toJson()
                    emSchemeType == Scheme2DLaser ? laserScheme.toJson() : QJsonObject());
     schemes.insert(ProjectKeys::SchemeInfo3DCNC,
                    emSchemeType == Scheme3DCNC ? cnc3DScheme.toJson() : QJsonObject());
-    // A board stays a board once its operations are made and the project is a custom one:
-    // its layers, holes and outline are what those operations machine.
-    if (emSchemeType == SchemePCB || !pcbProject.sources.isEmpty())
+    if (holdsBoard())
         schemes.insert(ProjectKeys::SchemeInfoPCB, pcbProject.toJson());
     obj.insert(ProjectKeys::SchemeInfo, schemes);
 

@@ -52,6 +52,9 @@ public:
 
     // Stores today's date in nSaveDate first, hence not const.
     QJsonObject toJson();
+    // A board project, or a project made from one: once its operations are generated it is
+    // a custom one, and its layers, holes and outline are still what they machine.
+    bool holdsBoard() const { return emSchemeType == SchemePCB || !pcbProject.sources.isEmpty(); }
     void fromJson(const QJsonObject &obj);
 
     // Rebuilds lstClamDiameter from the collet codes of vecClamDiameter.

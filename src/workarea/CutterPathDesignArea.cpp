@@ -254,7 +254,7 @@ void CutterPathDesignArea::rebuildFromProject()
     showSidePanel();
     // A board's operations machine hidden meshes made from its layers, which are not saved.
     ProjectData &project = ProjectManager::instance()->projectData();
-    if (project.emSchemeType == SchemePCB || !project.pcbProject.sources.isEmpty())
+    if (project.holdsBoard())
         restorePcbDerivedMeshes(project, DesignAreaController::instance());
     rebuildOperationsList();
     renewOpenedToolpaths();

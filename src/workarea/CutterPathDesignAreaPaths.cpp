@@ -524,7 +524,7 @@ int CutterPathDesignArea::renewOpenedToolpaths()
         return renewed;
     };
     ProjectData &project = manager->projectData();
-    const bool board = project.emSchemeType == SchemePCB || !project.pcbProject.sources.isEmpty();
+    const bool board = project.holdsBoard();
     if (!board)
         return renew(*item);
     // A board's operations are on both sides' coordinates, each calculated on its own, as the

@@ -132,7 +132,7 @@ void PCBWorkflowController::setExecutionSide(int side)
     m_side = side == 1 || side == 2 ? side : 0;
     m_alignment->setTopActive(m_side == 1);
     const ProjectData &project = ProjectManager::instance()->projectData();
-    if (project.emSchemeType == SchemePCB || !project.pcbProject.sources.isEmpty()) {
+    if (project.holdsBoard()) {
         // The files the mapping page keeps out of the view stay out.
         PCBLayerMappingPanel *panel = mappingPanel();
         const bool mapping = panel && m_pageStack && m_pageStack->currentWidget() == panel;
