@@ -3,17 +3,20 @@
 // angles the preview carries, and refusals and empty selections are no success. The program
 // of librecad-data's t-part.dxf under a plain and a turned, displaced coordinate node is the
 // one the window's own knife build wrote before the cut ran headless
-// (tests/data/toolpath/tangential_tpart.txt, written by that build), line for line.
+// (tests/data/toolpath/tangential_tpart.txt, written by that build), line for line, cut
+// on the operation job as the window does now.
 //
 // FENRIK_TANGENTIAL_CAPTURE=<file> writes the programs of this build instead of comparing.
 #include "ControllerFixture.h"
 #include "../preview/KnifeAngles.h"
 
 #include <support/TestData.h>
+#include <support/Wait.h>
 
 #include <render/scene/AxisNodeMesh.h>
 
-#include <preview/TangentialCutPreviewBuilder.h>
+#include <cam/TangentialCutGenerator.h>
+#include <preview/ToolpathBuilder.h>
 #include <project/PathType.h>
 #include <project/operation/PathRamping.h>
 #include <project/operation/PathTabs.h>
@@ -29,6 +32,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -235,7 +239,13 @@ TEST_F(ControllerTangentialJob, ProgramOfARealDrawingIsTheOneTheWindowWrote)
         setUpKnife(record, outlines, false);
         record.addTool(flatTool(c.knifeDiameter, 7, QStringLiteral("Knife")).release());
         record.setEnableStartPosition(c.startPosition);
-        ASSERT_EQ(controller->assembleTangentialCutJob(record), 0);
+        // Cut on the operation job, as the window does.
+        ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+        std::optional<std::int32_t> answer;
+        ASSERT_EQ(controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
+                  DesignAreaController::kJobStarted);
+        ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+        ASSERT_EQ(*answer, 0);
         record.setPathState(1);
         const QString file = dir.filePath(QString::fromUtf8(c.name) + ".nc");
         QString error;
