@@ -5,6 +5,7 @@
 #include "internal/Log.h"
 
 #include <preview/HeightMapPreviewBuilder.h>
+#include <cam/TangentialCutGenerator.h>
 #include <cam/ThreadPathRequest.h>
 #include <preview/RotationReliefPreviewBuilder.h>
 #include <preview/ToolpathBuilder.h>
@@ -320,8 +321,9 @@ Table messagesOf(int pathType)
     };
     static const Table tangentialCut = {
         {-5, kNoTool},
-        {-6, kNoKnifeOutline},
-        {-7, kFailed},
+        {toolpath::kTangentialNothingToCut, kNoKnifeOutline},
+        {toolpath::kTangentialCutFailed, kFailed},
+        {toolpath::kTangentialCutStopped, kStopped},
     };
     static const Table rotationRelief = {
         {-1, kShapesIntersectCutting},

@@ -38,6 +38,7 @@
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
 #include <project/operation/SupportTabInfo.h>
+#include <project/operation/TangentialCutPath.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
@@ -76,7 +77,8 @@ bool DesignAreaController::runsAsOperationJob(const Paths &record)
         return true;
     return record.getType() == PathType::kContour3D || record.getType() == PathType::kDrill3D ||
            record.getType() == PathType::kPocket3D || record.getType() == PathType::kThread3D ||
-           record.getType() == PathType::kChamfer3D || record.getType() == PathType::kRelief3D;
+           record.getType() == PathType::kChamfer3D || record.getType() == PathType::kRelief3D ||
+           record.getType() == PathType::kTangentialCut;
 }
 
 std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
@@ -88,6 +90,8 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         return preparePocket3DOperation(static_cast<Pocket3DPath &>(record), op);
     if (type == PathType::kThread3D)
         return prepareThread3DOperation(static_cast<Thread3DPath &>(record), op);
+    if (type == PathType::kTangentialCut)
+        return prepareTangentialCutOperation(static_cast<TangentialCutPath &>(record), op);
     if (type == PathType::kContour3D) {
         const QList<Tool *> tools = record.getTools();
         if (tools.isEmpty() || !tools.front())
