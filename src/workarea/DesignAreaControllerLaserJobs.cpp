@@ -1,12 +1,16 @@
 // The laser jobs: engraving the selected pictures, and burning along or filling the selected
-// 2D outlines.
+// 2D outlines. The pictures are taken off the scene here; the operation job engraves them.
 #include "DesignAreaController.h"
 
+#include <cam/LaserImageGenerator.h>
+#include <cam/RecordRequests.h>
+#include <platform/Job.h>
 #include <preview/LaserPreviewBuilder.h>
 #include <project/operation/LaserImagePath.h>
 #include <project/operation/LaserVectorPath.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -27,16 +31,21 @@ struct LaserBuilder
 
 } // namespace
 
+std::int32_t DesignAreaController::prepareLaserImageOperation(LaserImagePath &record,
+                                                              ShapeOperation &op)
+{
+    auto input = std::make_shared<cam::LaserImageInput>();
+    input->settings = cam::imageEngravingSettings(record);
+    input->sources = preview::laserImageSourcesOf(uniqueMeshesByUuid(record.getSelectedMeshes()));
+    op.what = "laser image";
+    op.run = [input = std::shared_ptr<const cam::LaserImageInput>(std::move(input))](
+                 JobContext &job) { return cam::generateLaserImage(*input, job); };
+    return 0;
+}
+
 std::int32_t DesignAreaController::assembleLaserImageJob(LaserImagePath &record)
 {
-    const LaserBuilder laser(laserPreviewSource, m_scene.get());
-    laser.builder->setSelectedMeshes(uniqueMeshesByUuid(record.getSelectedMeshes()));
-    laser.builder->setPreviewMeshIds(record.getGcodeMeshUuidMap());
-    std::int32_t result = 0;
-    const toolpath::MeshNameMap names =
-        laser.builder->buildImagePreview(toolpath::imageEngravingSettings(record), result);
-    // The header's time of the program comes from the record: it needs the run's.
-    return storeJobResult(record, names, result, laser.builder->processingTime(), "laser image");
+    return runShapeOperation(record);
 }
 
 std::int32_t DesignAreaController::assembleLaserVectorJob(LaserVectorPath &record)
@@ -46,6 +55,6 @@ std::int32_t DesignAreaController::assembleLaserVectorJob(LaserVectorPath &recor
     laser.builder->setPreviewMeshIds(record.getGcodeMeshUuidMap());
     std::int32_t result = 0;
     const toolpath::MeshNameMap names =
-        laser.builder->buildVectorPaths(toolpath::vectorEngravingSettings(record), result);
+        laser.builder->buildVectorPaths(cam::vectorEngravingSettings(record), result);
     return storeJobResult(record, names, result, laser.builder->processingTime(), "laser vector");
 }
