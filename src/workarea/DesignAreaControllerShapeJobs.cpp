@@ -31,6 +31,7 @@
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
 #include <project/operation/LaserImagePath.h>
+#include <project/operation/LaserVectorPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/Pocket3DPath.h>
 #include <project/operation/Relief3DPath.h>
@@ -78,7 +79,8 @@ bool DesignAreaController::runsAsOperationJob(const Paths &record)
     return record.getType() == PathType::kContour3D || record.getType() == PathType::kDrill3D ||
            record.getType() == PathType::kPocket3D || record.getType() == PathType::kThread3D ||
            record.getType() == PathType::kChamfer3D || record.getType() == PathType::kRelief3D ||
-           record.getType() == PathType::kLaserImage;
+           record.getType() == PathType::kLaserImage ||
+           record.getType() == PathType::kLaserVector;
 }
 
 std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
@@ -92,6 +94,8 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         return prepareThread3DOperation(static_cast<Thread3DPath &>(record), op);
     if (type == PathType::kLaserImage)
         return prepareLaserImageOperation(static_cast<LaserImagePath &>(record), op);
+    if (type == PathType::kLaserVector)
+        return prepareLaserVectorOperation(static_cast<LaserVectorPath &>(record), op);
     if (type == PathType::kContour3D) {
         const QList<Tool *> tools = record.getTools();
         if (tools.isEmpty() || !tools.front())

@@ -1,11 +1,17 @@
-// The laser image as a headless job: a plate per picture at one pixel per line interval whose
-// raster the writer reads bottom row first; progress forward; Stop seen inside a large
-// picture's work; refusals make nothing.
+// The laser image and the laser vector as headless jobs: a plate per picture at one pixel per
+// line interval whose raster the writer reads bottom row first; progress forward; Stop seen
+// inside a large picture's dithering and inside a long fill; refusals make nothing. The fill's
+// burns are checked against Boost.Geometry's own point-in-polygon test.
 #include <cam/LaserImageGenerator.h>
 #include <cam/LaserRaster.h>
+#include <cam/LaserVectorGenerator.h>
 
 #include <gcode/export/ExportSnapshot.h>
 #include <platform/Job.h>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
 
 #include <QColor>
 #include <QImage>
@@ -23,6 +29,12 @@ namespace {
 
 using namespace cam;
 using toolpath::ImageEngravingSettings;
+using toolpath::LaserOutlineData;
+using toolpath::VectorEngravingSettings;
+
+namespace bg = boost::geometry;
+using BPoint = bg::model::d2::point_xy<double>;
+using BPolygon = bg::model::polygon<BPoint>;
 
 // Records the progress and cancels once told to after that many reports.
 class Counting : public JobContext
@@ -192,6 +204,128 @@ TEST(LaserImageJob, StopEndsTheResamplingOfALargePictureWithinASecond)
     StopsDuringTheLongCall job;
     EXPECT_THROW(generateLaserImage(input, job), JobCancelled);
     EXPECT_LT(job.sinceStop(), std::chrono::seconds(1));
+}
+
+// A square outline as a line mesh: one position pair per side, from (x, y) counter-clockwise.
+LaserOutlineData square(float x, float y, float size)
+{
+    const glm::vec3 a(x, y, 0), b(x + size, y, 0), c(x + size, y + size, 0), d(x, y + size, 0);
+    LaserOutlineData o;
+    o.positions = {a, b, b, c, c, d, d, a};
+    o.worldBox = Box3::fromPoints(a, c);
+    o.contourPoints = toolpath::laserContourPoints(o.positions, glm::mat4(1.0f));
+    return o;
+}
+
+BPolygon squarePolygon(double x, double y, double size)
+{
+    BPolygon p;
+    bg::append(p.outer(), BPoint(x, y));
+    bg::append(p.outer(), BPoint(x, y + size));
+    bg::append(p.outer(), BPoint(x + size, y + size));
+    bg::append(p.outer(), BPoint(x + size, y));
+    bg::append(p.outer(), BPoint(x, y));
+    bg::correct(p);
+    return p;
+}
+
+VectorEngravingSettings fill(float interval)
+{
+    VectorEngravingSettings s;
+    s.laserMode = 1;
+    s.speed = 600.0f;
+    s.laserPower = 40.0f;
+    s.lineInterval = interval;
+    s.scanAngle = 30;
+    return s;
+}
+
+TEST(LaserVectorJob, FillsBurnOnlyInsideTheRingOfEachGroup)
+{
+    LaserVectorInput input;
+    input.settings = fill(0.5f);
+    input.outlines = {square(0, 0, 10), square(3, 3, 4), square(20, 0, 6)};
+    Counting job;
+    const OperationResult made = generateLaserVector(input, job);
+    ASSERT_EQ(made.code, toolpath::kLaserVectorDone);
+    ASSERT_EQ(made.passes.size(), 1u);
+    ASSERT_EQ(made.passes.at(0).size(), 2u) << "the ring with its hole, and the lone square";
+    ASSERT_EQ(made.passParams.size(), 2u);
+    EXPECT_GT(made.processingTime, 0.0);
+
+    // The ring: inside the outer square, outside its hole (Boost's within, edges allowed).
+    BPolygon ring = squarePolygon(-1e-3, -1e-3, 10.002);
+    ring.inners().resize(1);
+    const BPolygon hole = squarePolygon(3.001, 3.001, 3.998);
+    ring.inners()[0] = hole.outer();
+    std::reverse(ring.inners()[0].begin(), ring.inners()[0].end());
+    bg::correct(ring);
+    const BPolygon lone = squarePolygon(20 - 1e-3, -1e-3, 6.002);
+    std::size_t burns = 0;
+    for (std::size_t g = 0; g < 2; ++g) {
+        const toolpath::Toolpath &path = *made.passes.at(0)[g];
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            if (path.kinds[i] != toolpath::MoveKind::Cut)
+                continue;
+            ++burns;
+            // Both ends and the middle of every burning move.
+            for (const double t : {0.0, 0.5, 1.0}) {
+                const glm::vec3 p = path.positions[i - 1] * float(1 - t) + path.positions[i] * float(t);
+                const BPoint q(p.x, p.y);
+                ASSERT_TRUE(bg::within(q, ring) || bg::within(q, lone))
+                    << "group " << g << " move " << i << " at " << p.x << "," << p.y;
+            }
+        }
+    }
+    EXPECT_GT(burns, 20u);
+    ASSERT_FALSE(job.fractions.empty());
+    EXPECT_DOUBLE_EQ(job.fractions.back(), 1.0);
+}
+
+TEST(LaserVectorJob, RefusalsMakeNothing)
+{
+    Counting job;
+    LaserVectorInput input;
+    input.settings = fill(0.5f);
+    LaserOutlineData open = square(0, 0, 5);
+    open.positions.back() = glm::vec3(0.0f, 0.01f, 0.0f);
+    input.outlines = {open};
+    OperationResult made = generateLaserVector(input, job);
+    EXPECT_EQ(made.code, toolpath::kLaserVectorNotClosed);
+    EXPECT_TRUE(made.empty());
+
+    input.outlines.clear();
+    made = generateLaserVector(input, job);
+    EXPECT_EQ(made.code, toolpath::kLaserVectorNoGroup);
+    EXPECT_TRUE(made.empty());
+
+    // A fill step of zero would never end: refused after a good group, nothing kept.
+    input.settings = fill(0.0f);
+    input.outlines = {square(0, 0, 5), square(10, 0, 5)};
+    made = generateLaserVector(input, job);
+    EXPECT_EQ(made.code, toolpath::kLaserVectorInvalid);
+    EXPECT_TRUE(made.empty());
+}
+
+// One fill so fine that it is a long call: Stop ends the run within a second.
+TEST(LaserVectorJob, StopEndsALongFillWithinASecond)
+{
+    LaserVectorInput input;
+    input.settings = fill(0.01f);
+    input.outlines = {square(0, 0, 200)};
+    StopsDuringTheLongCall job;
+    EXPECT_THROW(generateLaserVector(input, job), JobCancelled);
+    EXPECT_LT(job.sinceStop(), std::chrono::seconds(1));
+}
+
+TEST(LaserVectorJob, StopBeforeAGroupEndsTheRun)
+{
+    LaserVectorInput input;
+    input.settings = fill(0.5f);
+    input.outlines = {square(0, 0, 5), square(10, 0, 5), square(20, 0, 5)};
+    Counting job(1);
+    EXPECT_THROW(generateLaserVector(input, job), JobCancelled);
+    EXPECT_EQ(job.reports, 1);
 }
 
 } // namespace

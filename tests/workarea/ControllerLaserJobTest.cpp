@@ -2,8 +2,8 @@
 // art) and the laser vector on an imported drawing: the program a calculation exports moves as
 // the one the window's generation wrote before the laser kinds ran headless
 // (tests/data/toolpath/laser_programs.txt, written by that generation): the same motion lines
-// in the same order and the same time estimate. Calculate runs the pictures on the operation job
-// to the same program, and a Stop at once leaves the record, its previews and its program.
+// in the same order and the same time estimate. Calculate runs them on the operation job to the
+// same program, and a Stop at once leaves the record, its previews and its program.
 //
 // FENRIK_LASER_CAPTURE=<file> writes the programs of this build instead of comparing.
 #include "ControllerFixture.h"
@@ -287,7 +287,10 @@ TEST_F(ControllerLaser, ProgramsMoveAsTheWindowsGenerationWroteThem)
         EXPECT_EQ(answer, 0) << DesignAreaController::jobResultMessage(PathType::kLaserVector,
                                                                         answer)
                                     .toStdString();
-        check(c.name, programText(*record, answer));
+        const std::string text = programText(*record, answer);
+        check(c.name, text);
+        if (answer == 0)
+            expectTheJobsProgram(*record, text);
     }
     if (capture) {
         QFile out(QString::fromUtf8(capture));
