@@ -74,7 +74,6 @@ class FeatureQueries;
 class ToolpathBuilder;
 struct Thread2DPathRequest;
 struct Thread3DPathRequest;
-class LaserPreviewBuilder;
 class RotationReliefPreviewBuilder;
 class HeightMapPreviewBuilder;
 class TriDexelSimulation;
@@ -689,6 +688,9 @@ private:
     // The same for a tangential cut: its request and the outlines of its objects' line
     // drawings in the work frame (the previews of objects no longer chosen go at once).
     std::int32_t prepareTangentialCutOperation(TangentialCutPath &record, ShapeOperation &op);
+    // The same for the laser kinds: the record's settings and its pictures or outlines.
+    std::int32_t prepareLaserImageOperation(LaserImagePath &record, ShapeOperation &op);
+    std::int32_t prepareLaserVectorOperation(LaserVectorPath &record, ShapeOperation &op);
     // The answer of a run that ended, its result applied to the record on success (a null
     // record: gone from the project meanwhile, nothing applied).
     // The four-axis job's end on the GUI thread (startFourAxisJob); record null once gone.
@@ -914,13 +916,11 @@ public:
     // -- laser jobs (DesignAreaControllerLaserJobs.cpp) --
 
     // Engraves the record's selected image meshes, or burns along (or fills) its selected 2D
-    // outlines, in place of the record's earlier previews: the run's code (no preview of the
-    // record left) or kNothingGenerated as assembleDrill2DJob. The record keeps the run's time.
+    // outlines, in place of the record's earlier previews, run inline as runShapeOperation
+    // does: 0, the run's code or kNothingGenerated, the record and its previews then kept.
+    // The record keeps the run's time.
     std::int32_t assembleLaserImageJob(LaserImagePath &record);
     std::int32_t assembleLaserVectorJob(LaserVectorPath &record);
-    // The laser runs' builder: the work area's 3D view's when this gives one, else one of the
-    // job's own on the controller's scene (headless runs).
-    std::function<toolpath::LaserPreviewBuilder *()> laserPreviewSource;
 
     // -- 3D contour job (DesignAreaControllerContourJobs.cpp) --
 

@@ -281,6 +281,8 @@ Table messagesOf(int pathType)
                                "A selected image cannot be engraved: it has no picture, or none "
                                "at this line interval.")},
         {-6, kNoLaserPath},
+        {-7, kFailed},
+        {-8, kStopped},
     };
     static const Table laserVector = {
         {-1, kShapesIntersectCutting},

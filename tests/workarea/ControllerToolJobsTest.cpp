@@ -635,11 +635,11 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     EXPECT_EQ(controller->assembleThread3DJob(solidThread),
               DesignAreaController::kNothingGenerated);
 
-    // Laser: nothing selected burns nothing and does not count as done.
+    // Laser: nothing selected burns nothing, does not count as done and leaves the record.
     LaserVectorPath laser;
     laser.setGcodeMeshUuidMap(earlier);
     EXPECT_NE(controller->assembleLaserVectorJob(laser), 0);
-    EXPECT_TRUE(laser.getGcodeMeshUuidMap().empty());
+    EXPECT_EQ(laser.getGcodeMeshUuidMap(), earlier);
     LaserImagePath picture;
     EXPECT_EQ(controller->assembleLaserImageJob(picture), DesignAreaController::kNothingGenerated);
 
