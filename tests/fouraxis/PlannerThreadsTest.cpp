@@ -3,6 +3,8 @@
 // thread. A ThreadSanitizer build runs this program alone (label tsan); it reads its parts
 // with the planner's own OBJ reader, so no library the sanitizer cannot see starts threads.
 
+#include <fouraxis/collision/MeshCollisionGeometry.h>
+#include <fouraxis/layer_planner/ClosedBackboneMds.h>
 #include <fouraxis/layer_planner/LayerProfiles.h>
 #include <fouraxis/layer_planner/ProfileContraction.h>
 #include <fouraxis/layer_planner/SliceFrame.h>
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -213,6 +216,70 @@ TEST(PlannerThreads, ThePlanIsTheSameOnOneAndFourThreads)
                     x.transfers == y.transfers && x.retracts == y.retracts)
             << "layer " << l;
     }
+}
+
+// The shaft's closed-backbone plan with a tapered ball end, the collision mesh in the planning
+// frame so the workers share it in the accessibility and the transition split: the same
+// segments on one thread and on four.
+TEST(PlannerThreads, TheClosedBackboneIsTheSameOnOneAndFourThreads)
+{
+    const fouraxis::PlannerMesh mesh = steppedShaft();
+    const fouraxis::MeshSlicer slicer({1, 0, 0}, 4.0f, 0.0001f);
+    lp::SliceLayerMap slices;
+    for (const auto &[index, polylines] : slicer.slice(mesh.triangles))
+        slices[index] = std::vector<std::vector<lp::Vec3f>>(polylines.begin(), polylines.end());
+    ASSERT_GT(slices.size(), 5u);
+    // The neck's three layers, the shoulders within the shank's reach: the mesh proofs cost
+    // most under the sanitizer.
+    lp::SliceLayerMap neck;
+    for (const auto &[index, contours] : slices)
+        if (index >= 3 && index <= 5)
+            neck[index] = contours;
+    ASSERT_EQ(neck.size(), 3u);
+    const tridexel::CutterShape tool = tridexel::makeTaperedBallCutter(1.0, 6.0, 30.0, 10.0);
+    lp::SlicePlannerParams params;
+    params.variant = lp::PlannerVariant::Finish;
+    params.tool = tool;
+    params.collision_tool = lp::finishCollisionTool(tool);
+    params.tool_tip_radius_mm = 0.5f;
+    params.tool_shank_radius_mm = 3.0f;
+    params.tool_length_mm = params.accessibility_length_mm = 30.0f;
+    params.layer_height_mm = 4.0f;
+    params.atomic_spacing_mm = 2.0f;
+
+    lp::Vec3f normal{1, 0, 0};
+    auto framing = params;
+    framing.skip_mesh_collision = true;
+    const lp::PlanningFrame frame =
+        lp::planClosedBackboneMds(framing, neck, slices, slices, normal).frame;
+    fouraxis::PlanningTransform t{};
+    for (int c = 0; c < 9; ++c)
+        t[std::size_t(c)] = frame.rotation[std::size_t(c)];
+    for (int c = 0; c < 3; ++c)
+        t[std::size_t(9 + c)] = frame.translation[std::size_t(c)];
+    params.collision_mesh = std::make_shared<fouraxis::MeshCollisionGeometry>(
+        fouraxis::buildMeshCollisionGeometry(mesh.triangles, t));
+
+    std::vector<lp::SlicedMeshPlan> plans;
+    for (int n : {1, 4}) {
+        const Threads team(n);
+        lp::Vec3f direction{1, 0, 0};
+        plans.push_back(lp::planClosedBackboneMds(params, neck, slices, slices, direction));
+    }
+    const lp::SlicedMeshPlan &a = plans[0], &b = plans[1];
+    ASSERT_EQ(a.layer_segments.size(), b.layer_segments.size());
+    std::size_t segments = 0;
+    for (std::size_t l = 0; l < a.layer_segments.size(); ++l) {
+        ASSERT_EQ(a.layer_segments[l].size(), b.layer_segments[l].size()) << "layer " << l;
+        for (std::size_t s = 0; s < a.layer_segments[l].size(); ++s) {
+            const lp::MdsSegment &x = a.layer_segments[l][s], &y = b.layer_segments[l][s];
+            ++segments;
+            EXPECT_TRUE(x.contour == y.contour && x.atoms == y.atoms &&
+                        x.mesh_proven == y.mesh_proven && x.closed == y.closed)
+                << "layer " << l << " segment " << s;
+        }
+    }
+    EXPECT_GT(segments, 0u);
 }
 
 // Stop pressed on another thread while the workers run: the first report waits until the
