@@ -19,10 +19,12 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -212,18 +214,26 @@ class StopAfter : public JobContext
 {
 public:
     explicit StopAfter(double mark) : m_mark(mark) {}
-    bool cancelled() const override { return m_stopped; }
+    // Every worker asks while the reporting one may set it.
+    bool cancelled() const override { return m_stopped.load(); }
     void progress(double fraction, const QString & = QString()) override
     {
+        const std::lock_guard<std::mutex> lock(m_mutex);
         m_seen = std::max(m_seen, fraction);
-        m_stopped = m_stopped || fraction > m_mark;
+        if (fraction > m_mark)
+            m_stopped = true;
     }
-    double seen() const { return m_seen; }
+    double seen() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
 
 private:
-    double m_mark;
+    const double m_mark;
+    mutable std::mutex m_mutex;
     double m_seen = 0;
-    bool m_stopped = false;
+    std::atomic<bool> m_stopped{false};
 };
 
 // Stop during the middle stage ends the job there, with its progress inside the stage's share.
@@ -349,9 +359,9 @@ TEST(FourAxisMiddleStage, TheStageWritesItsFilesAndTheFileStagesRunFromThem)
                   std::filesystem::perms::none)
             << f.name;
     }
-    EXPECT_GT(std::count(fileText(folder / "middle_offsets.csv").begin(),
-                         fileText(folder / "middle_offsets.csv").end(), '\n'),
-              10);
+    // One text: the two ends of two copies bound no range.
+    const std::string offsets = fileText(folder / "middle_offsets.csv");
+    EXPECT_GT(std::count(offsets.begin(), offsets.end(), '\n'), 10);
 
     // Stage 4 from the intersections file.
     middletool::runMiddleRegionsFromCsv(folder / "middle_intersections.csv",

@@ -227,9 +227,11 @@ std::vector<std::vector<ToolPose>> planFinishingLayers(std::vector<SliceLayer> &
             path = replaceUnsafeCuttingMotions(std::move(path), slice, params);
             path = closeLayerPath(std::move(path), slice, params);
             if (mesh && pathTouchesModel(path, *mesh, params)) {
-#pragma omp critical(radial_finishing_note)
-                std::cerr << "Skipping finishing layer " << slice.index
-                          << ": the path would touch the part beside the slice plane.\n";
+                {
+                    const std::lock_guard<std::mutex> lock(detail::workerLinesMutex());
+                    std::cerr << "Skipping finishing layer " << slice.index
+                              << ": the path would touch the part beside the slice plane.\n";
+                }
                 path.clear();
             }
             for (ToolPose &p : path) {
@@ -241,7 +243,7 @@ std::vector<std::vector<ToolPose>> planFinishingLayers(std::vector<SliceLayer> &
             paths[i] = std::move(path);
             stats[i] = row;
             if (log) {
-#pragma omp critical(radial_planner_log)
+                const std::lock_guard<std::mutex> lock(detail::workerLinesMutex());
                 *log << "Layer " << (i + 1) << "/" << n << " (slice " << slice.index
                      << ") completed in " << std::fixed << std::setprecision(3) << row.seconds
                      << " s" << std::endl;
