@@ -198,6 +198,7 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
         runFourAxisRoughStage(mesh, kAxis, job.layerHeight, rest, finish,
                               folder.stageFolder("rough"), roughPart.get());
     std::array<std::string, 3> programs;
+    ResidualRegionSet restRegions;
     if (job.roughEnabled)
         programs[0] = readStageProgram(roughed.programPath);
     if (job.middleEnabled) {
@@ -206,9 +207,11 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
         const SliceSet slices = sliceMeshAlongAxis(
             mesh.triangles, kAxis, float(middle.tipDiameter * 0.5), 1e-5f);
         const std::unique_ptr<JobPart> middlePart = report.part(3);
-        programs[1] = runFourAxisMiddleStage(mesh.triangles, slices, finishParams, rest,
-                                             roughed.frame, kBridgeWidth, middlePart.get())
-                          .program;
+        MiddleStageResult middled = runFourAxisMiddleStage(
+            mesh.triangles, slices, finishParams, rest, roughed.frame, kBridgeWidth,
+            middlePart.get());
+        programs[1] = std::move(middled.program);
+        restRegions = std::move(middled.restRegions);
     }
     if (job.finishEnabled) {
         report.step(4);
@@ -250,6 +253,7 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
                            job.toolNumbers[std::size_t(k)]});
     }
     result.triangleCount = mesh.triangles.size();
+    result.restRegions = std::move(restRegions);
     const std::string combined =
         entries.empty() ? std::string()
                         : combineFourAxisPrograms(entries, {result.safeRadius, result.handoffCheck});

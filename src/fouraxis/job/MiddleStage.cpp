@@ -180,6 +180,7 @@ MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triang
         residual = buildResidualRegions(input, part.get());
     }
     result.restRegionSeconds = middleSecondsSince(phase);
+    result.restRegions = residual;
 
     const radial::PlannerParams request = plannerCRequest(rest);
     const std::vector<std::int32_t> selected = layersWithRest(residual, 0.05);

@@ -3,6 +3,7 @@
 #include "StageRecords.h"
 
 #include "../collision/MeshCollisionGeometry.h"
+#include "../middle/ResidualRegions.h"
 #include "../middletool/ConnectedPath.h"
 #include "../middletool/MiddleToolPlan.h"
 #include "../radial/PlannerRecords.h"
@@ -31,6 +32,8 @@ struct MiddleStageResult
     double writingSeconds = 0;
     double totalSeconds = 0;
     middletool::MiddleConnectionResult connection;
+    // Per middle layer, where the stage found rest: where its cuts may go.
+    ResidualRegionSet restRegions;
 };
 
 // The result to return when there is nothing to mill: no program, the line saying T2 is
