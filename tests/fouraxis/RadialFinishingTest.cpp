@@ -5,12 +5,14 @@
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/internal/EndpointTour.h>
+#include <fouraxis/radial/FinishingLayers.h>
 #include <fouraxis/radial/FinishingMotions.h>
 #include <fouraxis/radial/FourAxisGcode.h>
 #include <fouraxis/radial/LayerLinks.h>
 #include <fouraxis/radial/LayerTours.h>
 #include <fouraxis/radial/RadialPoses.h>
 #include <fouraxis/radial/RadialRoughing.h>
+#include <fouraxis/radial/SegmentIndex.h>
 #include <fouraxis/radial/SliceLayers.h>
 
 #include <gtest/gtest.h>
@@ -395,6 +397,104 @@ TEST(FinishingLayers, RotaryRoughingRunsAheadOfTheFinishing)
             ASSERT_FALSE(finishing) << "roughing after the finishing began";
         if (q.path_kind == PathKind::Roughing && q.motion == MotionKind::Cut)
             ASSERT_GE(std::hypot(q.cl[0], q.cl[1]), 10.0f + 0.3f - 1e-3f);
+    }
+}
+
+// A layer is appended as planned when its first pose can be reached, reversed when only its
+// last can, and refused naming both slices when neither can. The part's mesh here is a small
+// block standing where the tool would sit at a blocked end; the transfers are planned round
+// the cylinder's slices.
+TEST(FinishingLayers, ALayerWhoseStartIsBlockedIsAppendedReversed)
+{
+    const PlannerParams p = finishingParams();
+    const std::vector<SliceLayer> slices =
+        fouraxis::radial::buildOffsetSliceLayers(cylinder(10, 10, 96), p, 0.0f);
+    ASSERT_GE(slices.size(), 3u);
+    fouraxis::radial::SegmentRefs model;
+    float envelope = 0;
+    for (const SliceLayer &slice : slices)
+        for (const auto &contour : slice.contours)
+            for (const AtomicSegment &a : contour) {
+                model.push_back(&a);
+                envelope = std::max(envelope, std::hypot(a.surfacePoint[0], a.surfacePoint[1]));
+            }
+    fouraxis::radial::SegmentIndex index;
+    index.build(model);
+    const float radius = 10.05f;
+    // Slice 0 ends at a quarter turn; slice 2 runs from angle 0 to half a turn.
+    std::vector<std::vector<ToolPose>> paths(slices.size());
+    for (int k = 0; k <= 4; ++k)
+        paths[0].push_back(poseAt(radius, 1.2f + 0.1f * float(k), slices[0].height));
+    for (int k = 0; k <= 30; ++k)
+        paths[2].push_back(poseAt(radius, 3.14159265f * float(k) / 30.0f, slices[2].height));
+    for (auto &path : paths)
+        for (std::size_t k = 0; k < path.size(); ++k)
+            path[k].layer = std::int32_t(&path - &paths[0]);
+    const auto blockAt = [&](const ToolPose &pose, std::vector<MeshTriangle> &out) {
+        const double c[3] = {pose.cl[0] + 0.3 * pose.dir[0], pose.cl[1] + 0.3 * pose.dir[1],
+                             pose.cl[2]};
+        const double lo[3] = {c[0] - 0.05, c[1] - 0.05, c[2] - 0.05};
+        const double hi[3] = {c[0] + 0.05, c[1] + 0.05, c[2] + 0.05};
+        fouraxistest::addBox(out, lo, hi);
+    };
+    struct Case
+    {
+        bool blockStart, blockEnd;
+        const char *outcome;
+    };
+    for (const Case &c : {Case{false, false, "forward"}, Case{true, false, "reversed"},
+                          Case{true, true, "refused"}}) {
+        SCOPED_TRACE(c.outcome);
+        std::vector<MeshTriangle> blocks;
+        // Something far off keeps the mesh from being empty.
+        const double lo[3] = {40, 40, 40}, hi[3] = {41, 41, 41};
+        fouraxistest::addBox(blocks, lo, hi);
+        if (c.blockStart)
+            blockAt(paths[2].front(), blocks);
+        if (c.blockEnd)
+            blockAt(paths[2].back(), blocks);
+        const fouraxis::MeshCollisionGeometry mesh =
+            fouraxis::buildMeshCollisionGeometry(blocks, fouraxis::identityPlanningTransform());
+        PlannerResult result;
+        result.slices = slices;
+        std::size_t previous = 0;
+        bool appended = false;
+        if (std::string(c.outcome) == "refused") {
+            try {
+                fouraxis::radial::appendFinishingLayers(result, paths, p, model, index, envelope,
+                                                        previous, appended, &mesh);
+                ADD_FAILURE() << "a layer blocked at both ends was appended";
+            } catch (const std::runtime_error &e) {
+                EXPECT_EQ(std::string(e.what()),
+                          "Unable to generate a collision-free transfer between slice " +
+                              std::to_string(slices[0].index) + " and slice " +
+                              std::to_string(slices[2].index));
+            }
+            continue;
+        }
+        fouraxis::radial::appendFinishingLayers(result, paths, p, model, index, envelope, previous,
+                                                appended, &mesh);
+        EXPECT_TRUE(appended);
+        EXPECT_EQ(previous, 2u);
+        // The layer's poses close the result, after the transfer.
+        ASSERT_GT(result.poses.size(), paths[0].size() + paths[2].size());
+        const std::size_t from = result.poses.size() - paths[2].size();
+        const bool reversed = std::string(c.outcome) == "reversed";
+        for (std::size_t k = 0; k < paths[2].size(); ++k) {
+            const ToolPose &want = reversed ? paths[2][paths[2].size() - 1 - k] : paths[2][k];
+            const ToolPose &got = result.poses[from + k];
+            for (std::size_t i = 0; i < 3; ++i)
+                ASSERT_NEAR(got.cl[i], want.cl[i], 1e-5f) << "pose " << k;
+            // The angle runs on from the pose before it, without a jump of a turn.
+            EXPECT_LT(std::fabs(got.angle_unwrapped - result.poses[from + k - 1].angle_unwrapped),
+                      0.5f)
+                << "pose " << k;
+        }
+        // Nothing of the way there comes near the block.
+        EXPECT_FALSE(fouraxis::radial::pathTouchesModel(
+            std::vector<ToolPose>(result.poses.begin() + std::ptrdiff_t(paths[0].size()),
+                                  result.poses.begin() + std::ptrdiff_t(from + 1)),
+            mesh, p));
     }
 }
 
