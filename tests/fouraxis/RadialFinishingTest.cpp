@@ -1,6 +1,7 @@
 #include "CombinedProgramChecks.h"
 #include "FclReference.h"
 #include "FourAxisFixtures.h"
+#include "RoughStockSweep.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/ToolBody.h>
@@ -23,6 +24,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <numeric>
@@ -502,6 +504,7 @@ TEST(FinishingLayers, ALayerWhoseStartIsBlockedIsAppendedReversed)
 
 namespace radialfinishing_cases {
 
+
 // ---- the full form on real parts, against FCL
 
 PlannerMesh plannerMeshOf(const std::vector<MeshTriangle> &triangles)
@@ -553,6 +556,89 @@ const FinishedPart *finishedPart(const std::string &file)
     f.program = fouraxis::radial::fourAxisGcodeText(f.result, f.params, "finish.nc",
                                                     PathKind::Finishing, true);
     return &cache.emplace(file, std::move(f)).first->second;
+}
+
+// Whether the move runs along the tool's axis (machine Z with X, Y and A held; float poses
+// written to 0.00001 may wobble by a few of those).
+bool alongToolAxis(const fouraxistest::MachineMove &a, const fouraxistest::MachineMove &b)
+{
+    return std::fabs(b.x - a.x) < 1e-3 && std::fabs(b.y - a.y) < 1e-3 &&
+           std::fabs(b.a - a.a) < 1e-2;
+}
+
+// How many samples of the program's rapids bring the tool, grown by `grown`, into the part by
+// FCL's answer: each G0 sampled every 0.05 mm and half a degree from the point before it, but
+// for the lifts off a cut straight up the tool's axis.
+int rapidContacts(const std::vector<fouraxistest::MachineMove> &moves,
+                  const fouraxistest::FclReference &fcl, const fouraxis::ToolBody &tool,
+                  double grown)
+{
+    fouraxistest::FclReference::ToolStack stack = fouraxistest::toolStackInside(tool, -grown);
+    // The stack's first test bounds the tool as it is from its tip up, not as grown: off.
+    stack.boundRadius = 0;
+    int contacts = 0;
+    for (std::size_t k = 1; k < moves.size(); ++k) {
+        if (!moves[k].rapid)
+            continue;
+        const auto &a = moves[k - 1], &b = moves[k];
+        // Straight up the tool's axis from a cut the tool sweeps only room its own body held.
+        if (!a.rapid && alongToolAxis(a, b) && b.z > a.z)
+            continue;
+        const double chord = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
+                                       (b.z - a.z) * (b.z - a.z));
+        const int n =
+            std::max({1, int(std::ceil(chord / 0.05)), int(std::ceil(std::fabs(b.a - a.a) / 0.5))});
+        for (int i = 0; i <= n; ++i) {
+            const double s = double(i) / n;
+            contacts += fcl.collidesStack(stack, fouraxistest::planningPoseOfMachine(
+                                                     a.x + s * (b.x - a.x), a.y + s * (b.y - a.y),
+                                                     a.z + s * (b.z - a.z), a.a + s * (b.a - a.a)))
+                            ? 1
+                            : 0;
+        }
+    }
+    return contacts;
+}
+
+// After roughing, the part carries the allowance: no rapid of the finishing program brings the
+// ball, grown by the allowance (less a hundredth), into the part by FCL's answer; the ways down
+// onto the cuts go at feed from the allowance and clearance above. Written back as rapids, as
+// they were, those ways are caught.
+TEST(FinishingLayers, AfterRoughingTheFinishEntersTheAllowanceAtFeed)
+{
+    PlannerParams p = finishingParams();
+    p.roughing_enabled = true;
+    p.roughing_strategy = fouraxis::radial::RoughingStrategy::Rotary;
+    p.cylinder_stock_radius_mm = 14.0f;
+    p.roughing_stepover_mm = 1.5f;
+    p.roughing_finish_allowance_mm = 0.3f;
+    p = fouraxis::radial::validateSliceDirection(p);
+    const PlannerMesh mesh = cylinder(10, 10, 96);
+    const PlannerResult r = fouraxis::radial::planRadialRoughing(p, mesh, false);
+    const std::string program =
+        fouraxis::radial::fourAxisGcodeText(r, p, "finish.nc", PathKind::Finishing, true);
+    const fouraxis::MeshCollisionGeometry geometry =
+        fouraxis::buildMeshCollisionGeometry(mesh.triangles, transformOf(r));
+    const fouraxistest::FclReference fcl(geometry);
+    const fouraxis::ToolBody tool(p.finishing_tool);
+    std::vector<fouraxistest::MachineMove> moves = fouraxistest::readMachineMoves(program);
+    EXPECT_EQ(rapidContacts(moves, fcl, tool, 0.29), 0);
+
+    // The feed ways in: the runs of feeds straight down the tool's axis after a rapid.
+    int entries = 0;
+    bool entering = false;
+    for (std::size_t k = 1; k < moves.size(); ++k) {
+        fouraxistest::MachineMove &m = moves[k];
+        if (!m.rapid && entering && alongToolAxis(moves[k - 1], m) && m.z < moves[k - 1].z) {
+            entries += moves[k - 1].rapid ? 1 : 0;
+            m.rapid = true;
+        } else {
+            entering = m.rapid;
+        }
+    }
+    EXPECT_GE(entries, 4);
+
+    EXPECT_GT(rapidContacts(moves, fcl, tool, 0.29), 0);
 }
 
 class RadialFinishingOnParts : public ::testing::TestWithParam<const char *>

@@ -13,17 +13,13 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct MachinePoint
-{
-    double x = 0, y = 0, z = 0, a = 0;
-};
+} // namespace
 
-// G0/G1 points in order, by the test's own reading of the lines.
-std::vector<MachinePoint> motionPoints(const std::string &program)
+std::vector<MachineMove> readMachineMoves(const std::string &program)
 {
-    std::vector<MachinePoint> points;
+    std::vector<MachineMove> points;
     std::istringstream lines(program);
-    MachinePoint at;
+    MachineMove at;
     int mode = -1;
     for (std::string line; std::getline(lines, line);) {
         const std::size_t comment = line.find_first_of(";(");
@@ -71,11 +67,15 @@ std::vector<MachinePoint> motionPoints(const std::string &program)
             }
             i = end;
         }
-        if (moves && mode >= 0)
+        if (moves && mode >= 0) {
+            at.rapid = mode == 0;
             points.push_back(at);
+        }
     }
     return points;
 }
+
+namespace {
 
 // Removes [from, to] from the ray.
 void cut(RayMaterial &ray, double from, double to)
@@ -152,7 +152,7 @@ SweptStock sweepRoughProgram(const std::string &program, const SweepTool &tool, 
     }
     const double R = tool.radius;
 
-    const auto place = [&](const MachinePoint &m) {
+    const auto place = [&](const MachineMove &m) {
         // Beyond the stock every point of the tool lies farther out than its tip.
         if (m.z >= stockRadius)
             return;
@@ -227,13 +227,13 @@ SweptStock sweepRoughProgram(const std::string &program, const SweepTool &tool, 
         stock.samples += touched ? 1 : 0;
     };
 
-    const std::vector<MachinePoint> points = motionPoints(program);
+    const std::vector<MachineMove> points = readMachineMoves(program);
     for (std::size_t k = 0; k < points.size(); ++k) {
         if (k == 0) {
             place(points[0]);
             continue;
         }
-        const MachinePoint &p = points[k - 1], &q = points[k];
+        const MachineMove &p = points[k - 1], &q = points[k];
         const double chord = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) +
                                        (q.z - p.z) * (q.z - p.z));
         const double arm = std::max(std::hypot(p.y, p.z), std::hypot(q.y, q.z)) + R;
@@ -243,7 +243,7 @@ SweptStock sweepRoughProgram(const std::string &program, const SweepTool &tool, 
         for (int i = 1; i <= n; ++i) {
             const double s = double(i) / n;
             place({p.x + s * (q.x - p.x), p.y + s * (q.y - p.y), p.z + s * (q.z - p.z),
-                   p.a + s * (q.a - p.a)});
+                   p.a + s * (q.a - p.a), q.rapid});
         }
     }
     // Back in the callers' order.

@@ -10,6 +10,15 @@
 
 namespace fouraxistest {
 
+// A G0/G1 line's end in machine axes, by the test's own reading of the lines (modal X Y Z A
+// words, classic locale), and whether it is a rapid.
+struct MachineMove
+{
+    double x = 0, y = 0, z = 0, a = 0;
+    bool rapid = false;
+};
+std::vector<MachineMove> readMachineMoves(const std::string &program);
+
 // Radial material intervals [from, to] of one ray from the rotary axis, mm.
 using RayMaterial = std::vector<std::pair<double, double>>;
 
@@ -37,12 +46,11 @@ struct SweepTool
     bool ball = false;
 };
 
-// The stock after the program's G0/G1 moves, by brute force and its own reading of the lines
-// (modal X Y Z A words, classic locale; the machine's tip and shank written out as the
-// combination tests do): each move sampled so the tip moves at most 0.05 mm and A at most
-// 0.25 degrees, and each placement's section in every plane cut out of the rays it crosses,
-// exactly (a rectangle, or a stadium for a ball). Shares no code with the planners or the
-// project's simulations.
+// The stock after the program's G0/G1 moves, by brute force and readMachineMoves (the
+// machine's tip and shank written out as the combination tests do): each move sampled so the tip
+// moves at most 0.05 mm and A at most 0.25 degrees, and each placement's section in every plane cut
+// out of the rays it crosses, exactly (a rectangle, or a stadium for a ball). Shares no code with
+// the planners or the project's simulations.
 SweptStock sweepRoughProgram(const std::string &program, const SweepTool &tool, double stockRadius,
                              const std::vector<double> &heights, double angleStep);
 
