@@ -5,6 +5,7 @@
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/ToolBody.h>
+#include <fouraxis/dexel/StockAfterProgram.h>
 #include <fouraxis/job/FourAxisJob.h>
 #include <fouraxis/job/MiddleStage.h>
 #include <fouraxis/layers/PlaneFrame.h>
@@ -404,6 +405,45 @@ TEST(FourAxisMiddleStage, TheRestCheckCatchesWrongRegions)
     EXPECT_GT(dropped.shadowed, 50.0);
 }
 
+// The stock the job's diagnostics keep of the rough program equals the test's own sweep of it,
+// ray by ray, on a few levels across the screw; a sweep with a thinner tool differs.
+TEST(FourAxisMiddleStage, TheRoughStockFieldEqualsAnIndependentSweep)
+{
+    const FourAxisJobResult *r = restResult();
+    ASSERT_NE(r, nullptr) << "missing " << kScrew;
+    const FourAxisJob job = restJob(*screw());
+    const MeshCollisionGeometry geometry =
+        buildMeshCollisionGeometry(*screw(), frameOfProgram(r->program));
+    const float radius = float(geometry.maxRadius) + 1.0f;
+    const ToolShape rough =
+        makeToolShape(job.roughShape, job.roughDiameter, job.roughDiameter, job.stickOut[0], 0.0);
+    const CylindricalDexelField field =
+        stockAfterProgram(r->stagePrograms[0], rough, radius, 2.0f, 18.0f, 4.0f, 0.2f);
+    ASSERT_EQ(field.zCount, 5);
+    std::vector<double> heights;
+    for (std::int32_t h = 0; h < field.zCount; ++h)
+        heights.push_back(dexelZAt(field, h));
+    const auto mismatches = [&](double toolRadius) {
+        const fouraxistest::SweptStock sweep = fouraxistest::sweepRoughProgram(
+            r->stagePrograms[0], {toolRadius, job.stickOut[0], false}, radius, heights,
+            double(field.angleStep));
+        EXPECT_EQ(sweep.planes.front().rays.size(), std::size_t(field.angleCount));
+        int differ = 0;
+        for (std::int32_t h = 0; h < field.zCount; ++h)
+            for (std::int32_t a = 0; a < field.angleCount; ++a) {
+                double left = 0;
+                for (const auto &[from, to] : sweep.planes[std::size_t(h)].rays[std::size_t(a)])
+                    left += to - from;
+                const double kept =
+                    double(totalDexelIntervalLength(copyDexelRayIntervals(field, h, a)));
+                differ += std::fabs(left - kept) > 0.01 ? 1 : 0;
+            }
+        return differ;
+    };
+    EXPECT_EQ(mismatches(job.roughDiameter / 2.0), 0);
+    EXPECT_GT(mismatches(job.roughDiameter / 2.0 - 0.5), 100);
+}
+
 // A bar the rough tool reaches all round leaves no rest: the middle stage returns without a
 // program, says so, and the job goes on to finishing.
 TEST(FourAxisMiddleStage, NothingLeftSkipsTheStage)
@@ -577,6 +617,7 @@ TEST(FourAxisMiddleStage, TheStageWritesItsFilesAndTheFileStagesRunFromThem)
         {"middle_intersections.csv", "slice_role,slice_layer,polygon_id,offset_level,segment_id,"},
         {"middle_regions.csv", "spatial_region_id,exit_branch_id,machining_region_id,"},
         {"middle_connected.csv", "sequence,"},
+        {"three_slice_rest.csv", "slice_role,slice_layer,dexel_z_index,z_mm,contour_id,"},
     };
     for (const auto &f : files) {
         const std::string text = fileText(folder / f.name);
@@ -586,9 +627,11 @@ TEST(FourAxisMiddleStage, TheStageWritesItsFilesAndTheFileStagesRunFromThem)
                   std::filesystem::perms::none)
             << f.name;
     }
-    EXPECT_GT(std::count(fileText(folder / "middle_offsets.csv").begin(),
-                         fileText(folder / "middle_offsets.csv").end(), '\n'),
-              10);
+    const std::string offsets = fileText(folder / "middle_offsets.csv");
+    EXPECT_GT(std::count(offsets.begin(), offsets.end(), '\n'), 10);
+    // The rough stock holds material at the slices, so they have rest contours to show.
+    const std::string rest = fileText(folder / "three_slice_rest.csv");
+    EXPECT_GT(std::count(rest.begin(), rest.end(), '\n'), 10);
 
     // Stage 4 from the intersections file.
     middletool::runMiddleRegionsFromCsv(folder / "middle_intersections.csv",

@@ -3,6 +3,7 @@
 #include "StageRecords.h"
 
 #include "../collision/MeshCollisionGeometry.h"
+#include "../dexel/CylindricalDexelField.h"
 #include "../middle/ResidualRegions.h"
 #include "../middletool/ConnectedPath.h"
 #include "../middletool/MiddleToolPlan.h"
@@ -60,11 +61,13 @@ void refuseUnsafeMiddleSlices(const middletool::MiddleToolPlan &safe);
 // offset_safety.csv, middle_offsets.csv, also when they stop the stage), the rest contours and
 // intersections of stage 3 (rest_contours.csv, middle_intersections.csv), the regions
 // (middle_regions.csv) and the connected path (middle_connected.csv), the files the stages run
-// from files read.
+// from files read; given the stock the roughing left, also each slice's rest contours at its
+// nearest level of that stock (three_slice_rest.csv).
 MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triangles,
                                          const SliceSet &slices, const FinishParams &finish,
                                          const RestParams &rest, const PlanningTransform &frame,
                                          float bridgeWidth, JobContext *job = nullptr,
-                                         const MiddleSliceSafetyStep &safety = {});
+                                         const MiddleSliceSafetyStep &safety = {},
+                                         const CylindricalDexelField *roughStock = nullptr);
 
 } // namespace fouraxis
