@@ -603,42 +603,57 @@ int rapidContacts(const std::vector<fouraxistest::MachineMove> &moves,
 // After roughing, the part carries the allowance: no rapid of the finishing program brings the
 // ball, grown by the allowance (less a hundredth), into the part by FCL's answer; the ways down
 // onto the cuts go at feed from the allowance and clearance above. Written back as rapids, as
-// they were, those ways are caught.
+// they were, those ways are caught. On the round bar and on sh1 turned about X.
 TEST(FinishingLayers, AfterRoughingTheFinishEntersTheAllowanceAtFeed)
 {
-    PlannerParams p = finishingParams();
-    p.roughing_enabled = true;
-    p.roughing_strategy = fouraxis::radial::RoughingStrategy::Rotary;
-    p.cylinder_stock_radius_mm = 14.0f;
-    p.roughing_stepover_mm = 1.5f;
-    p.roughing_finish_allowance_mm = 0.3f;
-    p = fouraxis::radial::validateSliceDirection(p);
-    const PlannerMesh mesh = cylinder(10, 10, 96);
-    const PlannerResult r = fouraxis::radial::planRadialRoughing(p, mesh, false);
-    const std::string program =
-        fouraxis::radial::fourAxisGcodeText(r, p, "finish.nc", PathKind::Finishing, true);
-    const fouraxis::MeshCollisionGeometry geometry =
-        fouraxis::buildMeshCollisionGeometry(mesh.triangles, transformOf(r));
-    const fouraxistest::FclReference fcl(geometry);
-    const fouraxis::ToolBody tool(p.finishing_tool);
-    std::vector<fouraxistest::MachineMove> moves = fouraxistest::readMachineMoves(program);
-    EXPECT_EQ(rapidContacts(moves, fcl, tool, 0.29), 0);
+    const auto sh1 = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/sh1.stl");
+    ASSERT_TRUE(sh1) << "missing sh1.stl";
+    struct Case
+    {
+        const char *name;
+        PlannerMesh mesh;
+        std::array<float, 3> axis;
+        float layerHeight, atomicSpacing;
+    };
+    for (const Case &c : {Case{"bar", cylinder(10, 10, 96), {0, 0, 1}, 2.0f, 0.2f},
+                          Case{"sh1", plannerMeshOf(*sh1), {1, 0, 0}, 6.0f, 0.4f}}) {
+        SCOPED_TRACE(c.name);
+        PlannerParams p = finishingParams();
+        p.SliceDirection = c.axis;
+        p.layer_height_mm = c.layerHeight;
+        p.atomic_spacing_mm = c.atomicSpacing;
+        p.roughing_enabled = true;
+        p.roughing_strategy = fouraxis::radial::RoughingStrategy::Rotary;
+        if (std::string(c.name) == "bar")
+            p.cylinder_stock_radius_mm = 14.0f;
+        p.roughing_stepover_mm = 1.5f;
+        p.roughing_finish_allowance_mm = 0.3f;
+        p = fouraxis::radial::validateSliceDirection(p);
+        const PlannerResult r = fouraxis::radial::planRadialRoughing(p, c.mesh, false);
+        const std::string program =
+            fouraxis::radial::fourAxisGcodeText(r, p, "finish.nc", PathKind::Finishing, true);
+        const fouraxis::MeshCollisionGeometry geometry =
+            fouraxis::buildMeshCollisionGeometry(c.mesh.triangles, transformOf(r));
+        const fouraxistest::FclReference fcl(geometry);
+        const fouraxis::ToolBody tool(p.finishing_tool);
+        std::vector<fouraxistest::MachineMove> moves = fouraxistest::readMachineMoves(program);
+        EXPECT_EQ(rapidContacts(moves, fcl, tool, 0.29), 0);
 
-    // The feed ways in: the runs of feeds straight down the tool's axis after a rapid.
-    int entries = 0;
-    bool entering = false;
-    for (std::size_t k = 1; k < moves.size(); ++k) {
-        fouraxistest::MachineMove &m = moves[k];
-        if (!m.rapid && entering && alongToolAxis(moves[k - 1], m) && m.z < moves[k - 1].z) {
-            entries += moves[k - 1].rapid ? 1 : 0;
-            m.rapid = true;
-        } else {
-            entering = m.rapid;
+        // The feed ways in: the runs of feeds straight down the tool's axis after a rapid.
+        int entries = 0;
+        bool entering = false;
+        for (std::size_t k = 1; k < moves.size(); ++k) {
+            fouraxistest::MachineMove &m = moves[k];
+            if (!m.rapid && entering && alongToolAxis(moves[k - 1], m) && m.z < moves[k - 1].z) {
+                entries += moves[k - 1].rapid ? 1 : 0;
+                m.rapid = true;
+            } else {
+                entering = m.rapid;
+            }
         }
+        EXPECT_GE(entries, 4);
+        EXPECT_GT(rapidContacts(moves, fcl, tool, 0.29), 0);
     }
-    EXPECT_GE(entries, 4);
-
-    EXPECT_GT(rapidContacts(moves, fcl, tool, 0.29), 0);
 }
 
 class RadialFinishingOnParts : public ::testing::TestWithParam<const char *>
