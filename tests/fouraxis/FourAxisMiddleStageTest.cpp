@@ -353,8 +353,9 @@ const RestCheck *restCheck()
 // The rest regions the middle stage mills against the rough program itself, cut out of the
 // stock by an independent sweep: wherever a region lets the middle tool's centre go, material
 // above the allowance was left within its reach, and what the radial cut cannot see is within
-// reach of a region. Where the regions miss some (behind the head's slot, about a tenth of one
-// layer's), the finish takes it.
+// reach of a region. The one layer where the regions leave some out (a strip just under the
+// shank, which the shank's section a tool radius away closes to the middle tool in that plane;
+// under a tenth of that layer's shadowed rest) is what the tolerance per layer allows.
 TEST(FourAxisMiddleStage, RestRegionsAgreeWithTheRoughProgramCutOnStock)
 {
     const RestCheck *check = restCheck();
