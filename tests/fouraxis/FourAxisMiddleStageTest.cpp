@@ -407,7 +407,8 @@ TEST(FourAxisMiddleStage, TheRestCheckCatchesWrongRegions)
 }
 
 // The stock the job's diagnostics keep of the rough program equals the test's own sweep of it,
-// ray by ray, on a few levels across the screw; a sweep with a thinner tool differs.
+// ray by ray, on a few levels across the screw, on any number of threads; a sweep with a
+// thinner tool differs.
 TEST(FourAxisMiddleStage, TheRoughStockFieldEqualsAnIndependentSweep)
 {
     const FourAxisJobResult *r = restResult();
@@ -443,6 +444,19 @@ TEST(FourAxisMiddleStage, TheRoughStockFieldEqualsAnIndependentSweep)
     };
     EXPECT_EQ(mismatches(job.roughDiameter / 2.0), 0);
     EXPECT_GT(mismatches(job.roughDiameter / 2.0 - 0.5), 100);
+
+    // The levels go to the OpenMP team: one thread gives the same rays.
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const CylindricalDexelField alone =
+        stockAfterProgram(r->stagePrograms[0], rough, radius, 2.0f, 18.0f, 4.0f, 0.2f);
+    omp_set_num_threads(threads);
+    ASSERT_EQ(alone.cells.size(), field.cells.size());
+    ASSERT_EQ(alone.intervals.size(), field.intervals.size());
+    for (std::size_t i = 0; i < field.intervals.size(); ++i) {
+        ASSERT_EQ(alone.intervals[i].start, field.intervals[i].start) << i;
+        ASSERT_EQ(alone.intervals[i].end, field.intervals[i].end) << i;
+    }
 }
 
 // A bar the rough tool reaches all round leaves no rest: the middle stage returns without a
