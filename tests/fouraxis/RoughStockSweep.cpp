@@ -275,15 +275,6 @@ planeSectionSegments(const std::vector<fouraxis::CollisionTriangle> &triangles, 
     return out;
 }
 
-bool insideSection(const std::vector<std::array<double, 4>> &segments, double x, double y)
-{
-    bool inside = false;
-    for (const auto &s : segments)
-        if ((s[1] > y) != (s[3] > y) && x < s[0] + (y - s[1]) * (s[2] - s[0]) / (s[3] - s[1]))
-            inside = !inside;
-    return inside;
-}
-
 namespace {
 
 double pointSegment(double x, double y, double ax, double ay, double bx, double by)
@@ -296,14 +287,6 @@ double pointSegment(double x, double y, double ax, double ay, double bx, double 
 }
 
 } // namespace
-
-double distanceToSection(const std::vector<std::array<double, 4>> &segments, double x, double y)
-{
-    double best = std::numeric_limits<double>::infinity();
-    for (const auto &s : segments)
-        best = std::min(best, pointSegment(x, y, s[0], s[1], s[2], s[3]));
-    return best;
-}
 
 bool insidePolygons(const std::vector<std::vector<std::array<double, 2>>> &polygons, double x,
                     double y)

@@ -58,12 +58,6 @@ SweptStock sweepRoughProgram(const std::string &program, const SweepTool &tool, 
 std::vector<std::array<double, 4>>
 planeSectionSegments(const std::vector<fouraxis::CollisionTriangle> &triangles, double height);
 
-// Whether the XY point lies inside the section (crossings of a ray to +X).
-bool insideSection(const std::vector<std::array<double, 4>> &segments, double x, double y);
-
-// The nearest distance from the XY point to the section's segments (infinity for none).
-double distanceToSection(const std::vector<std::array<double, 4>> &segments, double x, double y);
-
 // Point-in-polygon by even-odd over the set, and the distance to the nearest polygon edge.
 bool insidePolygons(const std::vector<std::vector<std::array<double, 2>>> &polygons, double x,
                     double y);
