@@ -16,6 +16,7 @@
 #include <workarea/PCBWorkflowController.h>
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -72,6 +73,11 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
     }
     connect(m_summary, &ProjectBasicInfoLabelsWgt::sigProjectBasicInfoLabelsWgtBack, this,
             &SchemeSetUpPage::showForProject);
+    // The summary reads the project each time it shows: a reopened project, a grown board
+    // stock or a run that made the project a custom one all reach the list without this page.
+    m_summary->installEventFilter(this);
+    if (ProjectManager::instance()->isProjectOpen())
+        fillProjectLabels(m_summary);
     if (PCBWorkflowController *pcb = area->pcbWorkflowController()) {
         // A board larger than the stock gets a stock of the user's own size that holds it.
         connect(pcb, &PCBWorkflowController::sigStockTooSmall, this,
@@ -89,6 +95,14 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
                 session->generateOperations();
         });
     }
+}
+
+bool SchemeSetUpPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_summary && event->type() == QEvent::Show &&
+        ProjectManager::instance()->isProjectOpen())
+        fillProjectLabels(m_summary);
+    return QWidget::eventFilter(watched, event);
 }
 
 SchemeSetUpPage *SchemeSetUpPage::of(CutterPathDesignArea *area)

@@ -1376,6 +1376,32 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         << madeNames.join('\n').toStdString();
     shoot("mode_pcb_generate");
 
+    // The list's set-up summary names the board's stock, as the set-up page left it, and the
+    // scene draws that stock.
+    const auto expectSummary = [this](const char *when) {
+        SCOPED_TRACE(when);
+        const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+        const auto shown = [this](const char *name) {
+            QLabel *label = area->pathControl()->findChild<QLabel *>(QLatin1String(name));
+            EXPECT_TRUE(label && label->isVisible()) << name;
+            if (label && !label->wordWrap())
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                    << name << " cut short: " << label->text().toStdString();
+            return label ? label->text() : QString();
+        };
+        ASSERT_FALSE(stock.material.name.isEmpty());
+        EXPECT_EQ(shown("lblStockMaterial1"), stock.material.name);
+        EXPECT_EQ(shown("lblStockMaterial2"), stock.materialobj.materialSubcategoryName);
+        EXPECT_TRUE(shown("lblSize").contains(QStringLiteral("(Y)%1mm").arg(stock.width)))
+            << shown("lblSize").toStdString();
+        Mesh *grid = scene()->findMesh("grid");
+        ASSERT_NE(grid, nullptr);
+        const Box3 drawn = grid->worldBoundingBox();
+        EXPECT_NEAR(drawn.size().x, stock.length, 0.01);
+        EXPECT_NEAR(drawn.size().y, stock.width, 0.01);
+        EXPECT_NEAR(drawn.size().z, stock.height, 0.01);
+    };
+    expectSummary("generated");
 
     // The program of the board's operations, exported from the list as any other. Its work
     // origin is the stock's front-left top corner its coordinate names: every move lies over
@@ -1427,7 +1453,7 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
 
     // Saved, the program started again and the board reopened: its operations machine hidden
     // loops the file does not hold, made again from the layers, so each is calculated anew
-    // at the opening and the same program comes out.
+    // at the opening and the same program comes out. The summary names the stock again.
     warnings.clear();
     const int shown = operations().size();
     ASSERT_EQ(saveRestartAndReopen(QStringLiteral("board")), shown);
@@ -1440,6 +1466,7 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     }
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     shoot("mode_pcb_generate_reopened");
+    expectSummary("reopened");
     const QByteArray again = exportProgram(QStringLiteral("board-reopened.nc"));
     ASSERT_FALSE(again.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_EQ(withoutThumbnail(again).toStdString(), withoutThumbnail(program).toStdString());
