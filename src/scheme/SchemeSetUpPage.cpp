@@ -79,12 +79,14 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
     if (ProjectManager::instance()->isProjectOpen())
         fillProjectLabels(m_summary);
     if (PCBWorkflowController *pcb = area->pcbWorkflowController()) {
-        // A board larger than the stock gets a stock of the user's own size that holds it.
+        // A board larger than the stock gets a block of the user's own size that holds it.
         connect(pcb, &PCBWorkflowController::sigStockTooSmall, this,
                 [this](double length, double width) {
                     StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
                     stock.materialspec = MaterialSpec::other();
-                    storeStockSize(length, width, stock.height, stock.diameter, stock.StockShape);
+                    // The blank keeps its thickness; a bar without one is as thick as it is wide.
+                    const double height = stock.height > 0 ? stock.height : stock.diameter;
+                    storeStockSize(length, width, height, stock.diameter, StockBlock);
                     pageStockWgt->loadProjectInfo();
                 });
         // Next on a board's last page runs the scheme.
