@@ -311,7 +311,8 @@ TEST(LaserVectorJob, RefusalsMakeNothing)
 TEST(LaserVectorJob, StopEndsALongFillWithinASecond)
 {
     LaserVectorInput input;
-    input.settings = fill(0.01f);
+    // Long enough (100,000 lines) that the run still fills when it first looks at Stop.
+    input.settings = fill(0.002f);
     input.outlines = {square(0, 0, 200)};
     StopsDuringTheLongCall job;
     EXPECT_THROW(generateLaserVector(input, job), JobCancelled);
