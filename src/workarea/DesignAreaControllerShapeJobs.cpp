@@ -38,6 +38,7 @@
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
 #include <project/operation/SupportTabInfo.h>
+#include <project/operation/RotationReliefPath.h>
 #include <project/operation/TangentialCutPath.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
@@ -78,7 +79,8 @@ bool DesignAreaController::runsAsOperationJob(const Paths &record)
     return record.getType() == PathType::kContour3D || record.getType() == PathType::kDrill3D ||
            record.getType() == PathType::kPocket3D || record.getType() == PathType::kThread3D ||
            record.getType() == PathType::kChamfer3D || record.getType() == PathType::kRelief3D ||
-           record.getType() == PathType::kTangentialCut;
+           record.getType() == PathType::kTangentialCut ||
+           record.getType() == PathType::kRotationRelief;
 }
 
 std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
@@ -92,6 +94,8 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         return prepareThread3DOperation(static_cast<Thread3DPath &>(record), op);
     if (type == PathType::kTangentialCut)
         return prepareTangentialCutOperation(static_cast<TangentialCutPath &>(record), op);
+    if (type == PathType::kRotationRelief)
+        return prepareRotationReliefOperation(static_cast<RotationReliefPath &>(record), op);
     if (type == PathType::kContour3D) {
         const QList<Tool *> tools = record.getTools();
         if (tools.isEmpty() || !tools.front())
@@ -408,7 +412,9 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
                                      << made.code << QString::fromStdString(made.refusal);
         if (made.code == toolpath::kInvalidRequest && !op.requests.empty())
             return valueRefusal(op.requests);
-        if (made.code == toolpath::kNoRegionLeft)
+        // Only the shape runs (those with requests) leave a further tool idle; the reliefs'
+        // own codes share the number.
+        if (made.code == toolpath::kNoRegionLeft && !op.requests.empty())
             return kFurtherToolIdle;
         return review(made.code != 0 ? made.code : kNothingGenerated);
     }

@@ -1,7 +1,8 @@
 // The rotary relief job on a headless scene: one request per tool from the record, and what
 // the record keeps of a run. The passes of occt-misc's shape.stl, plain and under a turned,
 // displaced coordinate node, are the ones the window's own rotary build made before the relief
-// ran headless (tests/data/toolpath/rotary_shape.txt, written by that build): every point, A
+// ran headless (tests/data/toolpath/rotary_shape.txt, written by that build), carved on the
+// operation job as the window does now: every point, A
 // angle, radius side and feed factor within 1e-9, and the program byte for byte (its line
 // count and hash).
 //
@@ -13,7 +14,7 @@
 #include <support/TestData.h>
 #include <support/Wait.h>
 
-#include <preview/RotationReliefPreviewBuilder.h>
+#include <cam/RotaryReliefGenerator.h>
 #include <project/PathType.h>
 #include <project/operation/PathRamping.h>
 #include <project/operation/RotationReliefPath.h>
@@ -196,11 +197,13 @@ TEST_F(ControllerRotaryJobs, RunStoresMapAndTimeAndReplacesEarlierPreviews)
     EXPECT_EQ(record.getGcodeMeshUuidMap(), kept);
     record.setRamping(PathRamping());
 
-    // A drill cannot carve: the run fails and no preview of the record stays.
+    // A drill cannot carve: the run fails and the record keeps its previews and time.
+    const double time = record.getProcessingTime();
     record.addTool(tool(5, 1.0, 12.0, 3).release());
     EXPECT_EQ(controller->assembleRotationReliefJob(record), toolpath::kRotaryToolRefused);
-    expectGone(kept);
-    EXPECT_TRUE(record.getGcodeMeshUuidMap().empty());
+    EXPECT_EQ(record.getGcodeMeshUuidMap(), kept);
+    EXPECT_EQ(previewsInScene(record), 2u);
+    EXPECT_EQ(record.getProcessingTime(), time);
     EXPECT_FALSE(DesignAreaController::jobResultMessage(PathType::kRotationRelief,
                                                         toolpath::kRotaryToolRefused)
                      .isEmpty());
@@ -358,29 +361,6 @@ std::string firstDifference(const RotaryPasses &expected, const RotaryPasses &ac
     return {};
 }
 
-std::map<std::string, std::string> readGoldenCases(const QString &path)
-{
-    std::map<std::string, std::string> cases;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return cases;
-    std::istringstream in(file.readAll().toStdString());
-    std::string line, name, body;
-    while (std::getline(in, line)) {
-        if (line.rfind("case ", 0) == 0) {
-            if (!name.empty())
-                cases[name] = body;
-            name = line.substr(5);
-            body.clear();
-        } else {
-            body += line + "\n";
-        }
-    }
-    if (!name.empty())
-        cases[name] = body;
-    return cases;
-}
-
 class ControllerRotaryGolden : public ControllerRotaryJobs
 {
 protected:
@@ -449,10 +429,18 @@ protected:
         return p;
     }
 
-    // Generates the record as the window does; the answer.
+    // Generates the record on the operation job as the window does; the answer.
     std::int32_t generate(RotationReliefPath &record)
     {
-        return controller->assembleRotationReliefJob(record);
+        EXPECT_TRUE(DesignAreaController::runsAsOperationJob(record));
+        std::optional<std::int32_t> answer;
+        const std::int32_t started =
+            controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+        EXPECT_EQ(started, DesignAreaController::kJobStarted);
+        if (started != DesignAreaController::kJobStarted)
+            return started;
+        EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+        return answer.value_or(toolpath::kGenerationFailed);
     }
 };
 
@@ -529,6 +517,27 @@ TEST_F(ControllerRotaryGolden, PassesOfARealPartAreTheOnesTheWindowMade)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(written.data(), static_cast<qint64>(written.size()));
     }
+}
+
+// Stopped on the job the run answers its stop at once and the record keeps what it had.
+TEST_F(ControllerRotaryGolden, StoppedJobLeavesTheRecordAsItWas)
+{
+    Mesh *bar = addBar();
+    RotationReliefPath record;
+    setUpRecord(record, bar);
+    record.addTool(tool(1, 1.0, 12.0, 1).release());
+    ASSERT_EQ(generate(record), 0);
+    const auto kept = record.getGcodeMeshUuidMap();
+    const double time = record.getProcessingTime();
+    std::optional<std::int32_t> answer;
+    ASSERT_EQ(controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
+              DesignAreaController::kJobStarted);
+    controller->cancelOperationJob();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    EXPECT_EQ(*answer, toolpath::kGenerationStopped);
+    EXPECT_EQ(record.getGcodeMeshUuidMap(), kept);
+    EXPECT_EQ(previewsInScene(record), 1u);
+    EXPECT_EQ(record.getProcessingTime(), time);
 }
 
 } // namespace
