@@ -5,9 +5,9 @@
 #include "internal/Log.h"
 
 #include <preview/HeightMapPreviewBuilder.h>
+#include <cam/RotaryReliefGenerator.h>
 #include <cam/TangentialCutGenerator.h>
 #include <cam/ThreadPathRequest.h>
-#include <preview/RotationReliefPreviewBuilder.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/PathType.h>
 #include <slicer/AreaSlicer.h>

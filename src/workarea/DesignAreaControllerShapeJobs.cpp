@@ -40,6 +40,7 @@
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
 #include <project/operation/SupportTabInfo.h>
+#include <project/operation/RotationReliefPath.h>
 #include <project/operation/TangentialCutPath.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
@@ -82,7 +83,8 @@ bool DesignAreaController::runsAsOperationJob(const Paths &record)
            record.getType() == PathType::kChamfer3D || record.getType() == PathType::kRelief3D ||
            record.getType() == PathType::kTangentialCut ||
            record.getType() == PathType::kLaserImage ||
-           record.getType() == PathType::kLaserVector;
+           record.getType() == PathType::kLaserVector ||
+           record.getType() == PathType::kRotationRelief;
 }
 
 std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
@@ -100,6 +102,8 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         return prepareLaserImageOperation(static_cast<LaserImagePath &>(record), op);
     if (type == PathType::kLaserVector)
         return prepareLaserVectorOperation(static_cast<LaserVectorPath &>(record), op);
+    if (type == PathType::kRotationRelief)
+        return prepareRotationReliefOperation(static_cast<RotationReliefPath &>(record), op);
     if (type == PathType::kContour3D) {
         const QList<Tool *> tools = record.getTools();
         if (tools.isEmpty() || !tools.front())
@@ -416,7 +420,9 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
                                      << made.code << QString::fromStdString(made.refusal);
         if (made.code == toolpath::kInvalidRequest && !op.requests.empty())
             return valueRefusal(op.requests);
-        if (made.code == toolpath::kNoRegionLeft)
+        // Only the shape runs (those with requests) leave a further tool idle; the reliefs'
+        // own codes share the number.
+        if (made.code == toolpath::kNoRegionLeft && !op.requests.empty())
             return kFurtherToolIdle;
         return review(made.code != 0 ? made.code : kNothingGenerated);
     }

@@ -185,30 +185,6 @@ const KnifeCase kKnifeCases[] = {
     {"turned-offset-start", true, 3.0, true},
 };
 
-// The golden file by case name: "case <name>" lines, each followed by its program.
-std::map<std::string, std::string> readGoldenPrograms(const QString &path)
-{
-    std::map<std::string, std::string> cases;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return cases;
-    std::istringstream in(file.readAll().toStdString());
-    std::string line, name, body;
-    while (std::getline(in, line)) {
-        if (line.rfind("case ", 0) == 0) {
-            if (!name.empty())
-                cases[name] = body;
-            name = line.substr(5);
-            body.clear();
-        } else {
-            body += line + "\n";
-        }
-    }
-    if (!name.empty())
-        cases[name] = body;
-    return cases;
-}
-
 TEST_F(ControllerTangentialJob, ProgramOfARealDrawingIsTheOneTheWindowWrote)
 {
     if (!QFileInfo::exists(QString::fromUtf8(kKnifeDrawing)))
@@ -216,7 +192,7 @@ TEST_F(ControllerTangentialJob, ProgramOfARealDrawingIsTheOneTheWindowWrote)
     const char *capture = std::getenv("FENRIK_TANGENTIAL_CAPTURE");
     const QString goldenPath =
         fenrik::test::testDataPath(QStringLiteral("toolpath/tangential_tpart.txt"));
-    const std::map<std::string, std::string> golden = readGoldenPrograms(goldenPath);
+    const std::map<std::string, std::string> golden = readGoldenCases(goldenPath);
     if (!capture)
         ASSERT_FALSE(golden.empty()) << goldenPath.toStdString();
     std::string written;

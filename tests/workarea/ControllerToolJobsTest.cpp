@@ -4,7 +4,7 @@
 #include "ControllerFixture.h"
 
 #include <preview/HeightMapPreviewBuilder.h>
-#include <preview/RotationReliefPreviewBuilder.h>
+#include <cam/RotaryReliefGenerator.h>
 #include <cam/TangentialCutGenerator.h>
 #include <cam/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>

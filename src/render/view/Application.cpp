@@ -47,7 +47,6 @@
 #include <preview/LaserPreviewBuilder.h>
 #include <preview/MultiToolPocketPreviewBuilder.h>
 #include <preview/VCarveGenerator.h>
-#include <preview/RotationReliefPreviewBuilder.h>
 #include <preview/HeightMapPreviewBuilder.h>
 #include <preview/SelectionHeightMapPreviewBuilder.h>
 #include <slicer/AreaSlicer.h>
@@ -128,7 +127,6 @@ Application::Application(std::int32_t width, std::int32_t height,
     laserPaths = std::make_unique<toolpath::LaserPreviewBuilder>(scene);
     logLine("laserpathgenerator init");
     pocketPreview = std::make_unique<toolpath::MultiToolPocketPreviewBuilder>(scene);
-    rotationRelief = std::make_unique<toolpath::RotationReliefPreviewBuilder>(scene);
     heightMapBuilder = std::make_unique<toolpath::HeightMapPreviewBuilder>(scene);
     selectionHeightMapBuilder = std::make_unique<toolpath::SelectionHeightMapPreviewBuilder>(scene);
     gApplication = this;
@@ -274,7 +272,6 @@ void Application::setScene(Scene *sharedScene)
     vcarve = std::make_unique<toolpath::VCarveGenerator>(scene);
     laserPaths = std::make_unique<toolpath::LaserPreviewBuilder>(scene);
     pocketPreview = std::make_unique<toolpath::MultiToolPocketPreviewBuilder>(scene);
-    rotationRelief = std::make_unique<toolpath::RotationReliefPreviewBuilder>(scene);
     heightMapBuilder = std::make_unique<toolpath::HeightMapPreviewBuilder>(scene);
     selectionHeightMapBuilder = std::make_unique<toolpath::SelectionHeightMapPreviewBuilder>(scene);
     populateScene();
@@ -306,7 +303,6 @@ Application::~Application()
     vcarve.reset();
     laserPaths.reset();
     pocketPreview.reset();
-    rotationRelief.reset();
     heightMapBuilder.reset();
     selectionHeightMapBuilder.reset();
     pathObjects.clear();

@@ -28,7 +28,6 @@ class ToolpathBuilder;
 class VCarveGenerator;
 class LaserPreviewBuilder;
 class MultiToolPocketPreviewBuilder;
-class RotationReliefPreviewBuilder;
 class HeightMapPreviewBuilder;
 class SelectionHeightMapPreviewBuilder;
 }
@@ -157,12 +156,6 @@ public:
     {
         return pocketPreview.get();
     }
-    // The rotary relief builder of the rotary relief operations, bound to the current scene
-    // like the builder.
-    toolpath::RotationReliefPreviewBuilder *rotationReliefBuilder() const
-    {
-        return rotationRelief.get();
-    }
     // The relief preview builder of the 3D relief operations, bound to the current scene like
     // the builder.
     toolpath::HeightMapPreviewBuilder *reliefBuilder() const { return heightMapBuilder.get(); }
@@ -234,7 +227,6 @@ public:
     std::unique_ptr<toolpath::VCarveGenerator> vcarve;
     std::unique_ptr<toolpath::LaserPreviewBuilder> laserPaths;
     std::unique_ptr<toolpath::MultiToolPocketPreviewBuilder> pocketPreview;
-    std::unique_ptr<toolpath::RotationReliefPreviewBuilder> rotationRelief;
     std::unique_ptr<toolpath::HeightMapPreviewBuilder> heightMapBuilder;
     std::unique_ptr<toolpath::SelectionHeightMapPreviewBuilder> selectionHeightMapBuilder;
     // Two generators, the contour ordering, the engraving G-code object and

@@ -64,6 +64,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QFile>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -934,7 +935,7 @@ TEST_P(ModelBoardRoad, RotaryReliefOfAnStlModelGoesAsFarAsFourAxisHasLanded)
 
 // A custom four-axis project: the operations list offers the rotary carving (the four-axis
 // rough, middle and finish job is not among its cards); it is added on the model chosen in the
-// view, its tool taken from the library, up to Calculate.
+// view, its tool taken from the library, calculated and stopped.
 TEST_P(ModelBoardRoad, CustomFourAxisCarvesTheModelAsFarAsFourAxisHasLanded)
 {
     if (!QFile::exists(QLatin1String(kReliefModel)))
@@ -966,11 +967,66 @@ TEST_P(ModelBoardRoad, CustomFourAxisCarvesTheModelAsFarAsFourAxisHasLanded)
     toolWanted = [&](const QString &row) { return row.startsWith(mill + QLatin1Char('|')); };
     dialog->toolSection()->chooseTool();
     shoot("mode_custom4_dialog", dialog);
-    // Calculate: the rotary carving of this model, as on the rotary relief road, spent minutes
-    // of CPU on several threads without finishing. The road stops at the button.
-    dialog->closeDialog();
-    GTEST_SKIP() << "the rotary carving of bearing.stl spends over six CPU minutes without "
-                    "finishing; the road stops before Calculate";
+    // Calculate: the rotary carving of this model takes minutes of CPU, on the operation job
+    // now. Its progress shows while the window stays live, and Stop ends it within a second,
+    // the record as it was.
+    const auto before = record->getGcodeMeshUuidMap();
+    warnings.clear();
+    // Calculate returns once the job has ended: what happens meanwhile is watched from a timer
+    // the window's loop runs. The stall is measured from the progress shown until the grid has
+    // been sampled a while (half the steps done); then the progress is pictured and Stop
+    // pressed.
+    QProgressDialog *progress = nullptr;
+    std::unique_ptr<StallMeter> stall;
+    qint64 runningStall = -1;
+    QElapsedTimer sampling;
+    QElapsedTimer stopping;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        progress = area->calculationProgressDialog();
+        if (stopping.isValid() || !progress || !progress->isVisible())
+            return;
+        if (!stall)
+            stall = std::make_unique<StallMeter>();
+        if (progress->value() < progress->maximum() / 2)
+            return;
+        // The first ray query of the program starts the OpenCL runtime (a second on the host
+        // device), which no Stop reaches: pressed once the sampling runs.
+        if (!sampling.isValid())
+            sampling.start();
+        if (sampling.elapsed() < 1500)
+            return;
+        runningStall = stall->longestMs();
+        EXPECT_EQ(record->getPathState(), 0);
+        shoot("mode_custom4_calculating");
+        // Stop, as the user presses it.
+        auto *stop = progress->findChild<QPushButton *>();
+        ASSERT_NE(stop, nullptr);
+        stopping.start();
+        stop->click();
+    });
+    watch.start(20);
+    QElapsedTimer calculating;
+    calculating.start();
+    dialog->findChild<QPushButton *>(QStringLiteral("btnMainCalculate"))->click();
+    watch.stop();
+    ASSERT_TRUE(stopping.isValid())
+        << "no progress shown in " << calculating.elapsed() << " ms; "
+        << warnings.join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return record->getPathState() != 0; }, 10000));
+    const qint64 stopMs = stopping.elapsed();
+    std::cout << "rotary Calculate: longest stall " << runningStall << " ms while it ran, "
+              << "stopped in " << stopMs << " ms" << std::endl;
+    RecordProperty("running_stall_ms", static_cast<int>(runningStall));
+    EXPECT_LT(stopMs, 1000);
+    // The window served its events while the job ran. On Mesa's software renderer, with the
+    // job's threads on every core, a frame of the view takes a few hundred milliseconds: the
+    // stall is told, not held to a bound here.
+    EXPECT_GE(runningStall, 0);
+    EXPECT_EQ(record->getPathState(), 2);
+    EXPECT_EQ(record->getGcodeMeshUuidMap(), before);
+    EXPECT_FALSE(progress->isVisible());
+    shoot("mode_custom4_stopped");
 }
 
 // The four-axis rough / middle / finish job in a custom four-axis project on the screw of
