@@ -4204,16 +4204,21 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+206"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+207"/>
         <location line="+23"/>
         <source>Calculation Processing...</source>
         <translation>正在计算...</translation>
     </message>
     <message>
         <location line="-22"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+404"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+403"/>
         <source>Calculation Processing...(</source>
         <translation>正在计算...(</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Calculating the opened project&apos;s toolpaths again: %1 (%2 of %3)</source>
+        <translation>正在重新计算所打开项目的刀路：%1（第 %2 个，共 %3 个）</translation>
     </message>
     <message>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+41"/>
@@ -4391,7 +4396,7 @@ Then press Confirm to continue.</source>
         <translation>移动到图层...</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+25"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+26"/>
         <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
         <translation>下刀参数设置不正确，无法生成刀路。请修改后重新计算！</translation>
     </message>
@@ -4556,7 +4561,7 @@ Then press Confirm to continue.</source>
         <translation>所选图形中存在未闭合的图形，无法生成区域清除刀路！</translation>
     </message>
     <message>
-        <location line="+229"/>
+        <location line="+231"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>选择无效：起始深度必须小于结束深度。</translation>
     </message>
@@ -4566,17 +4571,17 @@ Then press Confirm to continue.</source>
         <translation>所选表面高于起始深度，无法加工。</translation>
     </message>
     <message>
-        <location line="-235"/>
+        <location line="-237"/>
         <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
         <translation>深度、步距或刀具参数无法生成刀路。请修改后重新计算！</translation>
     </message>
     <message>
-        <location line="+269"/>
+        <location line="+272"/>
         <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
         <translation>无法模拟残料加工所选刀路留下的材料，因此未生成残料加工刀路。</translation>
     </message>
     <message>
-        <location line="-307"/>
+        <location line="-310"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成矢量轮廓刀路！</translation>
     </message>
@@ -4745,8 +4750,8 @@ Then press Confirm to continue.</source>
         <translation>未选择轮廓。请先生成轮廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="-23"/>
-        <location line="+49"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="-26"/>
+        <location line="+52"/>
         <source>4-Axis</source>
         <translation>四轴</translation>
     </message>
@@ -10145,7 +10150,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+179"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+172"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>

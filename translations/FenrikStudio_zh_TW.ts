@@ -4204,16 +4204,21 @@ Then press Confirm to continue.</source>
 <context>
     <name>CutterPathDesignArea</name>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+206"/>
+        <location filename="../src/workarea/CutterPathDesignAreaHub.cpp" line="+207"/>
         <location line="+23"/>
         <source>Calculation Processing...</source>
         <translation>正在計算...</translation>
     </message>
     <message>
         <location line="-22"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+404"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+403"/>
         <source>Calculation Processing...(</source>
         <translation>正在計算...(</translation>
+    </message>
+    <message>
+        <location line="+24"/>
+        <source>Calculating the opened project&apos;s toolpaths again: %1 (%2 of %3)</source>
+        <translation>正在重新計算所開啟專案的刀路：%1（第 %2 個，共 %3 個）</translation>
     </message>
     <message>
         <location filename="../src/workarea/CutterPathDesignAreaTools.cpp" line="+41"/>
@@ -4391,7 +4396,7 @@ Then press Confirm to continue.</source>
         <translation>移動到圖層...</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+25"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+26"/>
         <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
         <translation>下刀參數設定不正確，無法產生刀具路徑。請修改後重新計算！</translation>
     </message>
@@ -4556,7 +4561,7 @@ Then press Confirm to continue.</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生區域清除刀具路徑！</translation>
     </message>
     <message>
-        <location line="+229"/>
+        <location line="+231"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>選擇無效：起始深度必須小於結束深度。</translation>
     </message>
@@ -4566,17 +4571,17 @@ Then press Confirm to continue.</source>
         <translation>所選表面高於起始深度，無法加工。</translation>
     </message>
     <message>
-        <location line="-235"/>
+        <location line="-237"/>
         <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
         <translation>深度、步距或刀具參數無法產生刀路。請修改後重新計算！</translation>
     </message>
     <message>
-        <location line="+269"/>
+        <location line="+272"/>
         <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
         <translation>無法模擬殘料加工所選刀路留下的材料，因此未產生殘料加工刀路。</translation>
     </message>
     <message>
-        <location line="-307"/>
+        <location line="-310"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量輪廓刀具路徑！</translation>
     </message>
@@ -4745,8 +4750,8 @@ Then press Confirm to continue.</source>
         <translation>未選擇輪廓。請先產生輪廓。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="-23"/>
-        <location line="+49"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="-26"/>
+        <location line="+52"/>
         <source>4-Axis</source>
         <translation>四軸</translation>
     </message>
@@ -10145,7 +10150,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+179"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+172"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>

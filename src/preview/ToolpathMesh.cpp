@@ -39,7 +39,13 @@ std::unique_ptr<GCodeGeometry> makeToolpathGeometry(std::shared_ptr<const toolpa
 std::unique_ptr<Mesh> makeToolpathMesh(std::shared_ptr<const toolpath::Toolpath> path,
                                        const ToolpathColours &colours)
 {
-    std::unique_ptr<GCodeGeometry> geometry = makeToolpathGeometry(std::move(path), colours);
+    return makeToolpathMesh(makeToolpathGeometry(std::move(path), colours));
+}
+
+std::unique_ptr<Mesh> makeToolpathMesh(std::unique_ptr<GCodeGeometry> geometry)
+{
+    if (!geometry)
+        throw std::invalid_argument("makeToolpathMesh: no geometry");
     // The mesh uploads the geometry and owns both from here on.
     auto mesh = std::make_unique<Mesh>(geometry.release(), new GCodeMaterial(), MeshKind::Ordinary);
     mesh->kind = MeshKind::Toolpath;
@@ -47,15 +53,23 @@ std::unique_ptr<Mesh> makeToolpathMesh(std::shared_ptr<const toolpath::Toolpath>
     return mesh;
 }
 
-std::string placeToolpathMesh(Scene &scene, std::shared_ptr<const toolpath::Toolpath> path)
+namespace {
+
+std::string placeMesh(Scene &scene, std::unique_ptr<Mesh> mesh)
 {
-    std::unique_ptr<Mesh> mesh = makeToolpathMesh(std::move(path));
     const std::string id = mesh->id;
     Mesh *placed = scene.attachToAxisNode(mesh.get());
     if (!placed && !scene.add(mesh.get()))
         return {};
     mesh.release();
     return id;
+}
+
+} // namespace
+
+std::string placeToolpathMesh(Scene &scene, std::shared_ptr<const toolpath::Toolpath> path)
+{
+    return placeMesh(scene, makeToolpathMesh(std::move(path)));
 }
 
 Mesh *placeDrillMarker(Scene &scene, const glm::vec3 &pivot, float radius)
@@ -86,10 +100,39 @@ Mesh *placeLaserPlate(Scene &scene, const QImage &picture, const std::array<glm:
     return mesh.release();
 }
 
-std::vector<PlacedPreview> placeOperationPreviews(Scene &scene, const cam::OperationResult &made)
+PreparedPreviews::PreparedPreviews() = default;
+PreparedPreviews::~PreparedPreviews() = default;
+PreparedPreviews::PreparedPreviews(PreparedPreviews &&) noexcept = default;
+PreparedPreviews &PreparedPreviews::operator=(PreparedPreviews &&) noexcept = default;
+
+PreparedPreviews prepareOperationPreviews(const cam::OperationResult &made)
 {
+    PreparedPreviews prepared;
+    for (const cam::ResultEntry &entry : cam::resultEntries(made))
+        if (!entry.mark && !entry.plate && entry.path)
+            prepared.geometries.push_back(makeToolpathGeometry(entry.path));
+    return prepared;
+}
+
+std::vector<PlacedPreview> placeOperationPreviews(Scene &scene, const cam::OperationResult &made,
+                                                  PreparedPreviews *prepared)
+{
+    const std::vector<cam::ResultEntry> entries = cam::resultEntries(made);
+    // Only geometries over this result's very toolpaths, one each, are taken.
+    std::size_t paths = 0;
+    bool matches = prepared != nullptr;
+    for (const cam::ResultEntry &entry : entries) {
+        if (entry.mark || entry.plate || !entry.path)
+            continue;
+        matches = matches && paths < prepared->geometries.size() &&
+                  prepared->geometries[paths] &&
+                  prepared->geometries[paths]->sourceToolpath == entry.path;
+        ++paths;
+    }
+    matches = matches && paths == prepared->geometries.size();
     std::vector<PlacedPreview> placed;
-    for (const cam::ResultEntry &entry : cam::resultEntries(made)) {
+    std::size_t next = 0;
+    for (const cam::ResultEntry &entry : entries) {
         if (entry.mark) {
             if (Mesh *marker = placeDrillMarker(scene, entry.mark->pivot, entry.mark->radius))
                 placed.push_back({entry.layer, marker->id, nullptr});
@@ -100,7 +143,11 @@ std::vector<PlacedPreview> placeOperationPreviews(Scene &scene, const cam::Opera
                 placed.push_back({entry.layer, plate->id, nullptr, entry.plate});
             continue;
         }
-        const std::string id = placeToolpathMesh(scene, entry.path);
+        if (!entry.path)
+            continue;
+        const std::string id =
+            matches ? placeMesh(scene, makeToolpathMesh(std::move(prepared->geometries[next++])))
+                    : placeToolpathMesh(scene, entry.path);
         if (!id.empty())
             placed.push_back({entry.layer, id, entry.path});
     }

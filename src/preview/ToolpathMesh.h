@@ -39,7 +39,7 @@ glm::vec3 toolpathColour(toolpath::MoveKind kind, const ToolpathColours &colours
 // point without a kind takes the travel colour), the A angles (or, without them, the retract
 // markers) as vertexTags, the radius flags as secondTags, the rotation as angleDegrees, and the
 // value itself as sourceToolpath, which the export writes. Throws std::invalid_argument for a
-// null path. Needs no GL context; GUI thread.
+// null path. Any thread: without a current GL context its buffers are made at the first draw.
 std::unique_ptr<GCodeGeometry> makeToolpathGeometry(std::shared_ptr<const toolpath::Toolpath> path,
                                                     const ToolpathColours &colours = {});
 
@@ -47,6 +47,9 @@ std::unique_ptr<GCodeGeometry> makeToolpathGeometry(std::shared_ptr<const toolpa
 // The caller hangs it under the scene's current axis node. Throws as makeToolpathGeometry.
 std::unique_ptr<Mesh> makeToolpathMesh(std::shared_ptr<const toolpath::Toolpath> path,
                                        const ToolpathColours &colours = {});
+
+// The same over a geometry already made (makeToolpathGeometry). Throws for a null geometry.
+std::unique_ptr<Mesh> makeToolpathMesh(std::unique_ptr<GCodeGeometry> geometry);
 
 // A makeToolpathMesh preview of the value under the scene's current axis node (the scene's
 // layer without one), which holds it; its id, or empty when the scene takes none. GUI thread.
@@ -71,9 +74,25 @@ struct PlacedPreview
     std::shared_ptr<const toolpath::Toolpath> path;
     const cam::LaserPlate *plate = nullptr;
 };
+// The toolpath geometries of a result's previews, made where the result was (an operation's
+// job): one per toolpath of resultEntries, in that order. The GUI thread then only hangs them
+// into the scene; their GL buffers are made at the first draw.
+struct PreparedPreviews
+{
+    std::vector<std::unique_ptr<GCodeGeometry>> geometries;
+    PreparedPreviews();
+    ~PreparedPreviews();
+    PreparedPreviews(PreparedPreviews &&) noexcept;
+    PreparedPreviews &operator=(PreparedPreviews &&) noexcept;
+};
+// Any thread; the result must not change until the previews are placed.
+PreparedPreviews prepareOperationPreviews(const cam::OperationResult &made);
+
 // The result's toolpaths as previews by layer, its drill markers among the first layer's
-// where they belong, then its plates; a preview the scene takes none of is left out. GUI
-// thread.
-std::vector<PlacedPreview> placeOperationPreviews(Scene &scene, const cam::OperationResult &made);
+// where they belong, then its plates; a preview the scene takes none of is left out. The
+// toolpaths take the prepared geometries when they are those of this result (as many as its
+// toolpaths, each over the same value), else theirs are made here. GUI thread.
+std::vector<PlacedPreview> placeOperationPreviews(Scene &scene, const cam::OperationResult &made,
+                                                  PreparedPreviews *prepared = nullptr);
 
 } // namespace preview

@@ -143,9 +143,12 @@ public:
     // True while a calculation of the page runs.
     bool isGenerating() const { return m_bGenerating; }
     // Makes again the calculated operations of the current face (of both sides of a board,
-    // each on its own coordinate) whose previews came from a project file (they cannot be
-    // written as a program); failures are reported and marked on the cards. The count of
-    // operations made again.
+    // each on its own coordinate) whose previews came from a project file (the toolpath store
+    // holds nothing for them, so they cannot be written as a program). They run one after
+    // another on the operation job, as Calculate runs them, under one progress whose Stop ends
+    // the whole regeneration: the stopped operation and those after it lose the file's
+    // previews and count as not calculated. Failures are reported and marked on the cards.
+    // The count of operations made again.
     int renewOpenedToolpaths();
     // Set by a scheme step's Next before its checks: while set, a calculation's end keeps the
     // progress dialog for the step's next item unless the operations list is shown. Every
@@ -174,7 +177,8 @@ public:
 
     // The window title of the parameter dialog of an operation type; empty for a type without.
     static QString pathDialogTitle(int type);
-    // Whether a preview of the record holds the passes a program is written from.
+    // Whether the toolpath store holds, for the record's current previews, passes a program is
+    // written from (previews read from a project file have none there).
     static bool hasExportableToolpath(const Paths &record);
 
     // The G-code file name both export and send propose: project, design item (MULT on a
@@ -764,6 +768,9 @@ private:
     // The same with one standard button other than OK (a QMessageBox::StandardButton).
     void tellUser(const QString &title, const QString &text, int button);
     void finishPathJob(Paths &record, std::int32_t answer);
+    // The file's previews of a record the regeneration did not make again go, and it counts
+    // as not calculated: nothing stale is shown or exported, and Calculate starts afresh.
+    void dropUnrenewedPreviews(Paths &record);
     // Sets the flag and holds the auto-save off for its life.
     class GenerationGuard
     {
@@ -817,6 +824,18 @@ private:
     bool m_bGenerating = false;
     // Why the last job was refused before it started (kOutOfBounds).
     QString m_strBoundsRefusal;
+    // Set by the progress dialog's Stop; the regeneration of an opened project reads it
+    // between its operations.
+    bool m_bStopAsked = false;
+    // The regeneration at open under way: the operation it is at (from 0) and how many there
+    // are. The progress spans all of them and stays shown between them.
+    struct Renewal
+    {
+        int at = 0;
+        int count = 0;
+        QString name;
+    };
+    std::optional<Renewal> m_renewal;
     bool m_bBatchGenerating = false;
     bool m_bWorkbenchShown = false;
     bool bModeCursorSet = false;

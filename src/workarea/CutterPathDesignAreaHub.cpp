@@ -186,7 +186,8 @@ HeldProgressDialog *CutterPathDesignArea::progressDialog()
         m_pProgressDlg->setWindowModality(Qt::WindowModal);
         // A calculation on this thread lets events through at its steps and sees Stop at its
         // next one; a job sees it at its next pass.
-        connect(m_pProgressDlg, &QProgressDialog::canceled, this, [] {
+        connect(m_pProgressDlg, &QProgressDialog::canceled, this, [this] {
+            m_bStopAsked = true;
             Sigs::instance()->calculationStopRequested = true;
             DesignAreaController::instance()->cancelOperationJob();
         });
@@ -227,6 +228,12 @@ void CutterPathDesignArea::onCalculationBusy(bool busy)
     if (busy) {
         // Here rather than once: the language may have changed since the last calculation.
         dialog->setLabelText(tr("Calculation Processing..."));
+        if (m_renewal)
+            dialog->setLabelText(tr("Calculating the opened project's toolpaths again: %1 "
+                                    "(%2 of %3)")
+                                     .arg(m_renewal->name)
+                                     .arg(m_renewal->at + 1)
+                                     .arg(m_renewal->count));
         dialog->setCancelButtonText(tr(workarea::texts::kStop));
         // A Stop of the last calculation left the dialog cancelled.
         const int maximum = dialog->maximum();
@@ -237,6 +244,9 @@ void CutterPathDesignArea::onCalculationBusy(bool busy)
         dialog->present();
         return;
     }
+    // The regeneration at open keeps it between its operations and hides it at its end.
+    if (m_renewal)
+        return;
     // A scheme step's batch keeps the dialog for its next item, unless the list is back.
     if (m_bBatchGenerating && m_sidePanel && m_sidePanel->currentWidget() != m_pathControl)
         return;

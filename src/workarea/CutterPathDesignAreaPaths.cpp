@@ -37,11 +37,11 @@
 #include <project/operation/RotationReliefPath.h>
 #include <project/operation/TangentialCutPath.h>
 #include <project/operation/Thread3DPath.h>
-#include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/view/MainWidget.h>
 
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QHash>
 #include <QRect>
 #include <QMetaObject>
@@ -392,16 +392,19 @@ std::int32_t CutterPathDesignArea::waitForOperationJob(
         return started;
     // The dialog counts thousandths of the job; its Stop reaches the job (progressDialog).
     constexpr int kSteps = 1000;
+    // The regeneration at open spans its operations: this one's share of the whole.
+    const double before = m_renewal ? double(m_renewal->at) / m_renewal->count : 0.0;
+    const double share = m_renewal ? 1.0 / m_renewal->count : 1.0;
     const QMetaObject::Connection progress = connect(
         controller->operationJob(), &Job::progressed, this,
-        [this](double fraction, const QString &stage) {
+        [this, before, share](double fraction, const QString &stage) {
             QProgressDialog *dialog = progressDialog();
-            if (!stage.isEmpty())
+            if (!stage.isEmpty() && !m_renewal)
                 dialog->setLabelText(tr("Calculation Processing...(") + stage + ")");
-            dialog->setValue(static_cast<int>(fraction * kSteps));
+            dialog->setValue(static_cast<int>((before + fraction * share) * kSteps));
         });
     onCalculationProgress(QString(), kSteps);
-    progressDialog()->setValue(0);
+    progressDialog()->setValue(static_cast<int>(before * kSteps));
     onCalculationBusy(true);
     // The answer may have come already with the dialog's events; a quit before exec is lost.
     if (!answer)
@@ -490,13 +493,23 @@ std::int32_t CutterPathDesignArea::generateToolpath(Paths *record)
 
 bool CutterPathDesignArea::hasExportableToolpath(const Paths &record)
 {
-    DesignAreaController *controller = DesignAreaController::instance();
-    for (const auto &entry : record.getGcodeMeshUuidMap())
-        for (const Mesh *mesh : controller->findMeshesByUuid(entry.second))
-            if (const auto *geometry = dynamic_cast<const GCodeGeometry *>(mesh->geometry);
-                geometry && geometry->sourceToolpath)
+    const cam::StoredLayers *stored = DesignAreaController::instance()->toolpathStore().find(
+        record.getId(), record.getGcodeMeshUuidMap());
+    if (!stored)
+        return false;
+    for (const auto &layer : *stored)
+        for (const cam::StoredToolpath &t : layer.second)
+            if (t.present && t.value.path)
                 return true;
     return false;
+}
+
+void CutterPathDesignArea::dropUnrenewedPreviews(Paths &record)
+{
+    DesignAreaController::instance()->removePreviewMeshes(record);
+    record.setGcodeMeshUuidMap({});
+    record.setPathState(0);
+    m_pathControl->updatePathState(record.getId(), 0);
 }
 
 int CutterPathDesignArea::renewOpenedToolpaths()
@@ -505,40 +518,90 @@ int CutterPathDesignArea::renewOpenedToolpaths()
     DesignItem *item = manager->currentDesignItem();
     if (!item || m_bGenerating)
         return 0;
-    const GenerationGuard running(m_bGenerating);
     // Previews read from a project file carry the drawn lines only, not the passes a program
     // is written from: the calculated operations are made again from their stored values.
-    const auto renew = [this](DesignItem &face) {
-        int renewed = 0;
-        for (Paths *record : face.getPathList()) {
-            if (!record || record->getPathState() != 1 || record->getGcodeMeshUuidMap().empty() ||
-                hasExportableToolpath(*record))
-                continue;
-            finishPathJob(*record, runPathJob(*record));
-            ++renewed;
-        }
-        return renewed;
+    const auto stale = [](const Paths *record) {
+        return record && record->getPathState() == 1 && !record->getGcodeMeshUuidMap().empty() &&
+               !hasExportableToolpath(*record);
     };
     ProjectData &project = manager->projectData();
     const bool board = project.holdsBoard();
-    if (!board)
-        return renew(*item);
-    // A board's operations are on both sides' coordinates, each calculated on its own, as the
-    // generation made them; the side shown is shown again afterwards.
+    // The faces to go through, each with its operations by id: a board's operations are on
+    // both sides' coordinates, each calculated on its own, as the generation made them.
+    std::vector<std::pair<int, std::vector<std::string>>> faces;
+    int count = 0;
+    const auto collect = [&](int side, const DesignItem &face) {
+        std::vector<std::string> ids;
+        for (const Paths *record : face.getPathList())
+            if (stale(record))
+                ids.push_back(record->getId());
+        count += static_cast<int>(ids.size());
+        if (!ids.empty())
+            faces.emplace_back(side, std::move(ids));
+    };
+    if (!board) {
+        collect(0, *item);
+    } else {
+        for (int side : {1, 2}) {
+            const auto face = project.designItems.find(side - 1);
+            if (face != project.designItems.end() && face->second)
+                collect(side, *face->second);
+        }
+    }
+    if (count == 0)
+        return 0;
+
+    const GenerationGuard running(m_bGenerating);
+    m_bStopAsked = false;
+    m_renewal = Renewal{0, count, QString()};
+    const auto ended = qScopeGuard([this] {
+        m_renewal.reset();
+        onCalculationBusy(false);
+    });
     DesignAreaController *controller = DesignAreaController::instance();
     const int shown = project.emCurMachiningAngle == 1 ? 2 : 1;
+    const auto recordOf = [manager](const std::string &id) { return manager->findPathById(id); };
     int renewed = 0;
-    for (int side : {1, 2}) {
-        const auto face = project.designItems.find(side - 1);
-        if (face == project.designItems.end() || !face->second ||
-            face->second->getPathList().isEmpty())
-            continue;
-        if (manager->currentDesignItem() != face->second.get() &&
-            !activatePcbSide(side, controller))
-            continue;
-        renewed += renew(*face->second);
+    bool stopped = false;
+    for (const auto &[side, ids] : faces) {
+        if (board && !stopped) {
+            const auto face = project.designItems.find(side - 1);
+            if (manager->currentDesignItem() != face->second.get() &&
+                !activatePcbSide(side, controller)) {
+                m_renewal->at += static_cast<int>(ids.size());
+                continue;
+            }
+        }
+        for (const std::string &id : ids) {
+            Paths *record = recordOf(id);
+            if (!record)
+                continue;
+            if (stopped || m_bStopAsked) {
+                stopped = true;
+                dropUnrenewedPreviews(*record);
+                continue;
+            }
+            m_renewal->name = record->getPathName();
+            const std::int32_t answer = runPathJob(*record);
+            ++m_renewal->at;
+            // A Stop that came after the job had ended leaves its result standing.
+            if (m_bStopAsked && answer != 0) {
+                stopped = true;
+                qCInfo(lcWorkarea).noquote()
+                    << "Regeneration of the opened project stopped at" << record->getPathName();
+                dropUnrenewedPreviews(*record);
+                continue;
+            }
+            // A refusal is told in a box: the progress makes way for it and comes back for
+            // the next operation.
+            if (answer != 0)
+                progressDialog()->hide();
+            finishPathJob(*record, answer);
+            ++renewed;
+        }
     }
-    if (manager->currentDesignItem() != item)
+    // The side shown is shown again afterwards.
+    if (board && manager->currentDesignItem() != item)
         activatePcbSide(shown, controller);
     return renewed;
 }

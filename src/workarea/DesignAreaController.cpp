@@ -76,6 +76,9 @@ void DesignAreaController::resetScene()
 {
     // The history holds meshes of the scene that goes; the own builder is bound to it.
     m_ownBuilder.reset();
+    // The toolpaths are those of its previews: a project opened again gets none of an earlier
+    // session's for its file's previews.
+    m_toolpaths.clear();
     if (m_scene)
         commandStack()->clear();
     auto fresh = std::make_unique<Scene>();

@@ -29,6 +29,9 @@
 #include <vector>
 
 class Application;
+namespace preview {
+struct PreparedPreviews;
+}
 struct PathPointInfo;
 class AxisNodeMesh;
 class Chamfer2DPath;
@@ -699,8 +702,10 @@ private:
     // The four-axis job's end on the GUI thread (startFourAxisJob); record null once gone.
     std::int32_t finishFourAxisJob(RotationV4DPath *record, const glm::mat4 &axis,
                                    ::JobResult<fouraxis::FourAxisJobResult> result);
+    // The previews' geometries come prepared from the job when it could make them.
     std::int32_t finishShapeOperation(Paths *record, const ShapeOperation &op,
-                                      ::JobResult<cam::OperationResult> result);
+                                      ::JobResult<cam::OperationResult> result,
+                                      preview::PreparedPreviews *prepared = nullptr);
     // The shape operation run inline on this thread, the hub's Stop stopping it, and finished
     // as a job's run is.
     std::int32_t runShapeOperation(Paths &record);

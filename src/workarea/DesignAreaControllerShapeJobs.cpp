@@ -325,13 +325,23 @@ std::int32_t DesignAreaController::startShapeJob(Paths &record,
     Paths *target = &record;
     const std::string id = record.getId();
     const bool inProject = findRecord(id) == target;
+    // The previews' geometries are made on the job too, after the toolpaths: the GUI thread
+    // only hangs them into the scene. The job's end is delivered once its run has returned.
+    auto prepared = std::make_shared<preview::PreparedPreviews>();
+    auto run = [generate = op->run, prepared](JobContext &job) {
+        cam::OperationResult made = generate(job);
+        if (made.code == 0 && !job.cancelled())
+            *prepared = preview::prepareOperationPreviews(made);
+        return made;
+    };
     const bool started = m_operationJob->start<cam::OperationResult>(
-        op->run, [this, target, id, inProject, op,
-                  finished = std::move(finished)](::JobResult<cam::OperationResult> result) {
+        std::move(run), [this, target, id, inProject, op, prepared,
+                         finished = std::move(finished)](::JobResult<cam::OperationResult> result) {
             Paths *alive = target;
             if (inProject && findRecord(id) != target)
                 alive = nullptr;
-            const std::int32_t answer = finishShapeOperation(alive, *op, std::move(result));
+            const std::int32_t answer =
+                finishShapeOperation(alive, *op, std::move(result), prepared.get());
             if (finished)
                 finished(answer);
         });
@@ -393,7 +403,8 @@ void DesignAreaController::cancelOperationJob()
 }
 
 std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const ShapeOperation &op,
-                                                        ::JobResult<cam::OperationResult> result)
+                                                        ::JobResult<cam::OperationResult> result,
+                                                        preview::PreparedPreviews *prepared)
 {
     if (op.ended)
         op.ended();
@@ -430,7 +441,7 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
     // The new previews first: the record's old ones go only once the new ones stand.
     cam::PreviewNames names;
     cam::StoredLayers stored;
-    for (const preview::PlacedPreview &placed : preview::placeOperationPreviews(*m_scene, made)) {
+    for (const preview::PlacedPreview &placed : preview::placeOperationPreviews(*m_scene, made, prepared)) {
         names[placed.layer].push_back(placed.id);
         cam::StoredToolpath t;
         t.previewId = placed.id;

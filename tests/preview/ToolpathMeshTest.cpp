@@ -5,11 +5,13 @@
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Mesh.h>
+#include <render/scene/Scene.h>
 
 #include <toolpath/laser/LaserPathGenerator.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -123,6 +125,69 @@ TEST_F(ToolpathMesh, LaserVectorPreviewShowsBurningBlueAndTravelRed)
     using V = glm::vec3;
     EXPECT_EQ(g->color.values,
               (std::vector<V>{blue, blue, blue, blue, red, red, red, red, red, red}));
+}
+
+// The geometries made on a job are hung into the scene as they are, in the result's order
+// among its drill markers; geometries made for another result (another value, or one too few)
+// are not taken and the result's own are made instead.
+TEST_F(ToolpathMesh, PlacingTakesTheGeometriesPreparedForThatResultOnly)
+{
+    cam::OperationResult made;
+    made.passes[0] = {pocketPass(), pocketPass()};
+    made.passes[1] = {pocketPass()};
+    made.drillMarks.push_back({glm::vec3(1, 2, 0), 1.5f, 1});
+    const auto placedGeometries = [](Scene &scene, const std::vector<preview::PlacedPreview> &at) {
+        std::vector<const Geometry *> out;
+        for (const preview::PlacedPreview &p : at) {
+            Mesh *mesh = scene.findMeshRecursive(p.id);
+            EXPECT_NE(mesh, nullptr);
+            out.push_back(mesh ? mesh->geometry : nullptr);
+        }
+        return out;
+    };
+    {
+        Scene scene;
+        preview::PreparedPreviews prepared = preview::prepareOperationPreviews(made);
+        ASSERT_EQ(prepared.geometries.size(), 3u);
+        const std::vector<const Geometry *> made3{prepared.geometries[0].get(),
+                                                  prepared.geometries[1].get(),
+                                                  prepared.geometries[2].get()};
+        const std::vector<preview::PlacedPreview> placed =
+            preview::placeOperationPreviews(scene, made, &prepared);
+        ASSERT_EQ(placed.size(), 4u);
+        EXPECT_EQ(placed[1].path, nullptr) << "the marker before the second toolpath";
+        const std::vector<const Geometry *> shown = placedGeometries(scene, placed);
+        EXPECT_EQ(shown[0], made3[0]);
+        EXPECT_EQ(shown[2], made3[1]);
+        EXPECT_EQ(shown[3], made3[2]);
+        EXPECT_EQ(placed[3].layer, 1);
+    }
+    cam::OperationResult other = made;
+    other.passes[1] = {pocketPass()};
+    for (bool shortOne : {false, true}) {
+        SCOPED_TRACE(shortOne);
+        Scene scene;
+        preview::PreparedPreviews prepared = preview::prepareOperationPreviews(other);
+        if (shortOne) {
+            prepared = preview::prepareOperationPreviews(made);
+            prepared.geometries.pop_back();
+        }
+        std::vector<const Geometry *> foreign;
+        for (const auto &g : prepared.geometries)
+            foreign.push_back(g.get());
+        const std::vector<preview::PlacedPreview> placed =
+            preview::placeOperationPreviews(scene, made, &prepared);
+        ASSERT_EQ(placed.size(), 4u);
+        const std::vector<const Geometry *> shown = placedGeometries(scene, placed);
+        for (std::size_t i : {0u, 2u, 3u}) {
+            EXPECT_EQ(std::count(foreign.begin(), foreign.end(), shown[i]), 0) << i;
+            const auto *g = dynamic_cast<const GCodeGeometry *>(shown[i]);
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(g->sourceToolpath, placed[i].path);
+        }
+        EXPECT_EQ(dynamic_cast<const GCodeGeometry *>(shown[3])->sourceToolpath,
+                  made.passes.at(1).front());
+    }
 }
 
 } // namespace

@@ -1,0 +1,232 @@
+// A saved project with several calculated operations opened again: its operations are made
+// again one after another on the operation job, under one progress that spans them, while the
+// GUI thread keeps taking events; the store then holds what the export writes, the same program
+// as before the save. A Stop in the middle ends the whole regeneration within a second: the
+// operations not made again keep no preview from the file and count as not calculated, and a
+// later Calculate makes them.
+
+#include "ControllerFixture.h"
+
+#include <workarea/CutterPathDesignArea.h>
+
+#include <project/DesignItem.h>
+#include <project/operation/Contour2DPath.h>
+#include <project/operation/Drill2DPath.h>
+
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include <map>
+#include <optional>
+
+namespace controllertest {
+namespace {
+
+class OpenedProjectRegeneration : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        area = std::make_unique<CutterPathDesignArea>(1.0);
+        area->showWarning = [this](const QString &, const QString &text) { warnings << text; };
+        ProjectData &project = manager->projectData();
+        auto item = std::make_unique<DesignItem>();
+        item->setUuid(scene->currentAxisNode()->id);
+        project.designItems[project.emCurMachiningAngle] = std::move(item);
+        Mesh *plate = addOutline({{0, 0}, {60, 0}, {60, 40}, {0, 40}});
+        Mesh *hole = addOutline({{20, 15}, {30, 15}, {30, 25}, {20, 25}});
+
+        std::vector<std::unique_ptr<Tool>> mill;
+        mill.push_back(flatTool(3.0, 1, QStringLiteral("Mill")));
+        auto pocket = pocketOf({hole}, std::move(mill), 2.0);
+        pocket->setPathName(QStringLiteral("Pocket"));
+        auto profile = std::make_unique<Contour2DPath>();
+        setUpRecord(*profile, {plate}, flatTool(3.0, 1, QStringLiteral("Mill")), 3.0,
+                    QStringLiteral("Profile"));
+        profile->setContourPosition(0);
+        auto drill = std::make_unique<Drill2DPath>();
+        setUpRecord(*drill, {hole}, flatTool(3.0, 1, QStringLiteral("Mill")), 3.0,
+                    QStringLiteral("Drilling"));
+        QList<Paths *> list{pocket.release(), profile.release(), drill.release()};
+        manager->currentDesignItem()->setPathList(list);
+        for (Paths *record : list)
+            ids.push_back(record->getId());
+    }
+
+    void TearDown() override
+    {
+        if (area)
+            area->closeProject();
+        area.reset();
+        ControllerTest::TearDown();
+    }
+
+    Paths *record(int index) const { return manager->findPathById(ids.at(index)); }
+
+    std::string program(int index) const
+    {
+        QString error;
+        const std::string text = controller->exportGcode({record(index)}, 0, false, &error, false);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return text;
+    }
+
+    // Calculated as Calculate does it, their programs kept, then saved and read back into a
+    // fresh scene: the records hold the file's previews only.
+    void calculateSaveAndReopen(const std::function<void()> &beforeSave = {})
+    {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(area->sltApplyPath(record(i)), 0) << warnings.join('\n').toStdString();
+            ASSERT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record(i)));
+            programs[i] = program(i);
+            ASSERT_FALSE(programs[i].empty());
+        }
+        if (beforeSave)
+            beforeSave();
+        const QString saved = pictureDir.filePath(QStringLiteral("three.fks"));
+        QString error;
+        ASSERT_TRUE(manager->saveProjectFile(saved, error)) << error.toStdString();
+        controller->resetScene();
+        manager->clearProject();
+        ASSERT_TRUE(manager->openProjectFile(saved, error)) << error.toStdString();
+        scene = controller->scene();
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NE(record(i), nullptr);
+            ASSERT_EQ(record(i)->getPathState(), 1);
+            ASSERT_GT(previewsInScene(*record(i)), 0u);
+            ASSERT_FALSE(CutterPathDesignArea::hasExportableToolpath(*record(i)))
+                << "the file's previews hold no passes";
+        }
+    }
+
+    // The progress bar's values while the regeneration runs.
+    QProgressBar *progressBar() const
+    {
+        QProgressDialog *dialog = area->calculationProgressDialog();
+        return dialog ? dialog->findChild<QProgressBar *>() : nullptr;
+    }
+
+    std::unique_ptr<CutterPathDesignArea> area;
+    std::vector<std::string> ids;
+    std::map<int, std::string> programs;
+    QStringList warnings;
+};
+
+TEST_F(OpenedProjectRegeneration, MakesEveryOperationAgainOnTheJobIntoTheStore)
+{
+    calculateSaveAndReopen();
+    ASSERT_FALSE(HasFatalFailure());
+    // The event loop's pulse, and the progress shown over the three operations.
+    int beats = 0;
+    QTimer pulse;
+    QObject::connect(&pulse, &QTimer::timeout, [&beats] { ++beats; });
+    pulse.start(1);
+    std::vector<int> values;
+    QMetaObject::Connection seen;
+    if (QProgressBar *bar = progressBar())
+        seen = QObject::connect(bar, &QProgressBar::valueChanged,
+                                [&values](int value) { values.push_back(value); });
+    QStringList labels;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QProgressDialog *dialog = area->calculationProgressDialog();
+        if (dialog && dialog->isVisible() &&
+            (labels.isEmpty() || labels.last() != dialog->labelText()))
+            labels << dialog->labelText();
+    });
+    look.start(0);
+    EXPECT_EQ(area->renewOpenedToolpaths(), 3);
+    look.stop();
+    pulse.stop();
+    QObject::disconnect(seen);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_GT(beats, 0) << "the GUI thread took no events while the jobs ran";
+    ASSERT_NE(area->calculationProgressDialog(), nullptr);
+    EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
+    // One progress for the whole: it names each operation and never goes back.
+    for (const char *name : {"Pocket (1 of 3)", "Profile (2 of 3)", "Drilling (3 of 3)"})
+        EXPECT_TRUE(labels.filter(QLatin1String(name)).size() == 1)
+            << name << " in " << labels.join('|').toStdString();
+    ASSERT_FALSE(values.empty());
+    for (std::size_t i = 1; i < values.size(); ++i)
+        EXPECT_GE(values[i], values[i - 1]) << i;
+    EXPECT_GE(*std::max_element(values.begin(), values.end()), 666);
+
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(record(i)->getPathName().toStdString());
+        EXPECT_EQ(record(i)->getPathState(), 1);
+        EXPECT_NE(controller->toolpathStore().find(ids[i], record(i)->getGcodeMeshUuidMap()),
+                  nullptr);
+        EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record(i)));
+        EXPECT_EQ(program(i), programs[i]);
+    }
+    // Nothing is left to make again.
+    EXPECT_EQ(area->renewOpenedToolpaths(), 0);
+}
+
+TEST_F(OpenedProjectRegeneration, AStopEndsItAndLeavesNoStalePreview)
+{
+    // The profile's thousands of layers last well past the Stop.
+    calculateSaveAndReopen([this] { record(1)->getTools().front()->setStepDown(0.0005); });
+    ASSERT_FALSE(HasFatalFailure());
+    std::map<int, cam::PreviewNames> fromFile;
+    for (int i = 0; i < 3; ++i)
+        fromFile[i] = record(i)->getGcodeMeshUuidMap();
+
+    // Stop once the profile's job runs, as the user presses it.
+    QElapsedTimer sinceStop;
+    bool pressed = false;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        QProgressDialog *dialog = area->calculationProgressDialog();
+        Job *job = controller->operationJob();
+        if (pressed || !dialog || !dialog->isVisible() || !job || !job->isRunning() ||
+            !dialog->labelText().contains(QLatin1String("Profile (2 of 3)")))
+            return;
+        auto *stop = dialog->findChild<QPushButton *>();
+        ASSERT_NE(stop, nullptr);
+        pressed = true;
+        sinceStop.start();
+        stop->click();
+    });
+    press.start(1);
+    area->renewOpenedToolpaths();
+    press.stop();
+    ASSERT_TRUE(pressed);
+    EXPECT_LT(sinceStop.elapsed(), 1000) << "the Stop took too long";
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_FALSE(controller->operationJob()->isRunning());
+    EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
+
+    // The pocket was made before the Stop.
+    EXPECT_EQ(record(0)->getPathState(), 1);
+    EXPECT_TRUE(CutterPathDesignArea::hasExportableToolpath(*record(0)));
+    EXPECT_EQ(program(0), programs[0]);
+    // The stopped profile and the drilling after it: none of the file's previews is left.
+    for (int i : {1, 2}) {
+        SCOPED_TRACE(record(i)->getPathName().toStdString());
+        EXPECT_EQ(record(i)->getPathState(), 0);
+        EXPECT_TRUE(record(i)->getGcodeMeshUuidMap().empty());
+        expectGone(fromFile[i]);
+        EXPECT_FALSE(CutterPathDesignArea::hasExportableToolpath(*record(i)));
+        QString error;
+        EXPECT_TRUE(controller->exportGcode({record(i)}, 0, false, &error, false).empty());
+        EXPECT_FALSE(error.isEmpty()) << "exported as if calculated";
+    }
+    // Not made again at a later look, and Calculate makes them as before.
+    EXPECT_EQ(area->renewOpenedToolpaths(), 0);
+    record(1)->getTools().front()->setStepDown(1.0);
+    for (int i : {1, 2}) {
+        SCOPED_TRACE(record(i)->getPathName().toStdString());
+        ASSERT_EQ(area->sltApplyPath(record(i)), 0) << warnings.join('\n').toStdString();
+        EXPECT_EQ(record(i)->getPathState(), 1);
+        EXPECT_EQ(program(i), programs[i]);
+    }
+}
+
+} // namespace
+} // namespace controllertest
