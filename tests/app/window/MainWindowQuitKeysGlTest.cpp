@@ -44,6 +44,9 @@ protected:
                   const QString &shots = QString())
     {
         window->activateWindow();
+        // The X server makes the window active on its own time, and a shortcut reaches only
+        // the active window: the press waits for it.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << "the window never became active";
         if (focus)
             focus->setFocus(Qt::OtherFocusReason);
         QCoreApplication::processEvents();
