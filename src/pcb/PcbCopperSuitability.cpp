@@ -287,8 +287,11 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
         coverage.clearanceArea = netArea(region);
         coverage.copperContourCount = copperCount;
         coverage.outlineContourCount = outlineCount;
-        coverage.reachableArea = std::min(netArea(reachableRegion(region, coverageToolDiameter)),
-                                          coverage.clearanceArea);
+        // Long on a large board: a Stop is heard between its steps.
+        coverage.reachableArea =
+            std::min(netArea(reachableRegion(region, coverageToolDiameter,
+                                             [&](int step) { reportPercent(progress, 80 + 5 * step); })),
+                     coverage.clearanceArea);
         coverage.ok = true;
     }
     reportPercent(progress, 95);
