@@ -251,10 +251,6 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
         result.message = pcbNoClearanceRegionText(side);
         return result;
     }
-    const PathBoundsIndex copperIndex(boardCopper);
-    const std::vector<Clip::PathsD> copperPolygons = unionToPolygons(boardCopper);
-    const std::vector<Clip::PathsD> polygons = unionToPolygons(region);
-
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < widths.size(); ++i)
         if (std::isfinite(widths[i]) && widths[i] > 0.001)
@@ -266,7 +262,13 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
                 order.end());
     reportPercent(progress, 15);
 
+    // What every width's check shares, made only when there is a width to check.
     const std::size_t n = order.size();
+    const PathBoundsIndex copperIndex(boardCopper);
+    const std::vector<Clip::PathsD> copperPolygons =
+        n ? unionToPolygons(boardCopper) : std::vector<Clip::PathsD>();
+    const std::vector<Clip::PathsD> polygons =
+        n ? unionToPolygons(region) : std::vector<Clip::PathsD>();
     for (std::size_t j = 0; j < n; ++j) {
         const auto fraction = [&](double f) {
             reportPercent(progress, 15 + int((double(j) + f) * 65.0 / double(n)));
@@ -287,8 +289,11 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
         coverage.clearanceArea = netArea(region);
         coverage.copperContourCount = copperCount;
         coverage.outlineContourCount = outlineCount;
-        coverage.reachableArea = std::min(netArea(reachableRegion(region, coverageToolDiameter)),
-                                          coverage.clearanceArea);
+        // Long on a large board: a Stop is heard between its steps.
+        coverage.reachableArea =
+            std::min(netArea(reachableRegion(region, coverageToolDiameter,
+                                             [&](int step) { reportPercent(progress, 80 + 5 * step); })),
+                     coverage.clearanceArea);
         coverage.ok = true;
     }
     reportPercent(progress, 95);

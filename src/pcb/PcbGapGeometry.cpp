@@ -424,6 +424,66 @@ std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours)
     return polygons;
 }
 
+namespace {
+
+// A board's clearance offset in one pass walks the edges of the whole board's width at every
+// height: above this many points it is offset a column at a time.
+constexpr std::size_t kColumnPoints = 16384;
+constexpr std::size_t kMaxColumns = 64;
+
+Clip::PathD boxPath(double x0, double y0, double x1, double y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+} // namespace
+
+Clip::PathsD pcbInflateByColumns(const Clip::PathsD &region, double delta)
+{
+    std::size_t points = 0;
+    PcbBounds all;
+    std::vector<PcbBounds> bounds;
+    bounds.reserve(region.size());
+    for (const Clip::PathD &path : region) {
+        points += path.size();
+        bounds.push_back(PcbBounds::of(path));
+        for (const Clip::PointD &p : path)
+            all.add(p);
+    }
+    const std::size_t columns = std::min(kMaxColumns, points / kColumnPoints + 1);
+    if (columns < 2 || !(all.maxX > all.minX) || !std::isfinite(delta))
+        return pcbInflate(region, delta);
+    // Whether a point is in the offset depends on the region within |delta| of it only: each
+    // column is offset with what lies within that (and a margin) beside it, and keeps its own
+    // width. The cuts at the margin move nothing inside the column.
+    const double margin = std::fabs(delta) + 0.01;
+    const double step = (all.maxX - all.minX) / double(columns);
+    // On the clipping grid, so neighbouring columns meet on one line.
+    const double grid = std::pow(10.0, -kPcbClipPrecision);
+    const auto seam = [&](std::size_t k) { return std::round((all.minX + step * double(k)) / grid) * grid; };
+    const double bottom = all.minY - margin - 1.0, top = all.maxY + margin + 1.0;
+    Clip::PathsD kept;
+    for (std::size_t k = 0; k < columns; ++k) {
+        const double left = k == 0 ? all.minX - margin - 1.0 : seam(k);
+        const double right = k + 1 == columns ? all.maxX + margin + 1.0 : seam(k + 1);
+        PcbBounds near;
+        near.add({left - margin, bottom});
+        near.add({right + margin, top});
+        Clip::PathsD local;
+        for (std::size_t i = 0; i < region.size(); ++i)
+            if (pcbBoxesOverlap(bounds[i], near))
+                local.push_back(region[i]);
+        if (local.empty())
+            continue;
+        const Clip::PathsD cut =
+            pcbIntersection(local, {boxPath(near.minX, near.minY, near.maxX, near.maxY)});
+        const Clip::PathsD own =
+            pcbIntersection(pcbInflate(cut, delta), {boxPath(left, bottom, right, top)});
+        kept.insert(kept.end(), own.begin(), own.end());
+    }
+    return pcbUnion(kept);
+}
+
 Clip::PathsD reachableRegion(const Clip::PathsD &region, double toolDiameter)
 {
     return reachableRegion(region, toolDiameter, {});
@@ -432,12 +492,12 @@ Clip::PathsD reachableRegion(const Clip::PathsD &region, double toolDiameter)
 Clip::PathsD reachableRegion(const Clip::PathsD &region, double toolDiameter,
                              const std::function<void(int)> &step)
 {
-    const Clip::PathsD shrunk = pcbInflate(region, -toolDiameter / 2.0);
+    const Clip::PathsD shrunk = pcbInflateByColumns(region, -toolDiameter / 2.0);
     if (!hasPositiveArea(shrunk))
         return {};
     if (step)
         step(1);
-    const Clip::PathsD grown = pcbInflate(shrunk, toolDiameter / 2.0);
+    const Clip::PathsD grown = pcbInflateByColumns(shrunk, toolDiameter / 2.0);
     if (step)
         step(2);
     return pcbIntersection(grown, region);

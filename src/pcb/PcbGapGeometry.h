@@ -73,6 +73,8 @@ bool areContourNeighbours(const ContourEdge &a, const ContourEdge &b, double d);
 // Outer boundaries each followed by its holes, from the even-odd union; polygons of no area
 // dropped.
 std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours);
+// pcbInflate of a closed region, the same area worked out in columns across a large one.
+Clip::PathsD pcbInflateByColumns(const Clip::PathsD &region, double delta);
 // The part of the region a round tool of that diameter sweeps staying inside it (the
 // opening of the region by the tool); empty when the tool fits nowhere.
 Clip::PathsD reachableRegion(const Clip::PathsD &region, double toolDiameter);

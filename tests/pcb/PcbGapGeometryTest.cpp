@@ -188,6 +188,52 @@ TEST(PcbGapGeometry, ReachableRegionAgainstBoostBuffer)
     EXPECT_GT(boostReachableArea(region, 0.5) - boostReachableArea(region, 1.0), 0.6 * 20 * 0.9);
 }
 
+namespace {
+
+Clip::PathD circle(double cx, double cy, double r, int n)
+{
+    Clip::PathD out;
+    for (int i = 0; i < n; ++i)
+        out.push_back({cx + r * std::cos(2 * M_PI * i / n), cy + r * std::sin(2 * M_PI * i / n)});
+    return out;
+}
+
+double xorArea(const Clip::PathsD &a, const Clip::PathsD &b)
+{
+    return netArea(pcbDifference(a, b)) + netArea(pcbDifference(b, a));
+}
+
+} // namespace
+
+// A board large enough to be offset in columns: a field of finely drawn round pads, some
+// closer than the tool, and tracks across the whole board, so every seam between columns
+// runs through pads, gaps and tracks. Shrunk or grown it covers what one offset of the whole
+// board covers, but for the clipping grid's rounding where the seams cut edges.
+TEST(PcbGapGeometry, ALargeBoardOffsetInColumnsIsTheOneOffset)
+{
+    Clip::PathsD copper;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 10; ++j)
+            copper.push_back(circle(2.0 + i * 2.2 + (j % 2) * 0.35, 2.0 + j * 2.2, 0.6 + 0.05 * (i % 3), 96));
+    for (int j = 0; j < 3; ++j)
+        copper.push_back(rect(1.0, 3.0 + j * 8.0, 90.0, 3.25 + j * 8.0));
+    const Clip::PathsD region = pcbDifference({rect(0, 0, 92, 24)}, copper);
+    std::size_t points = 0;
+    for (const Clip::PathD &path : region)
+        points += path.size();
+    ASSERT_GT(points, 2u * 16384u) << "too few points to be offset in three columns or more";
+    constexpr double kSeamRounding = 5e-3; // mm²
+    for (double delta : {-0.5, 0.3}) {
+        SCOPED_TRACE(delta);
+        const Clip::PathsD whole = pcbInflate(region, delta);
+        const Clip::PathsD columns = pcbInflateByColumns(region, delta);
+        ASSERT_GT(netArea(whole), 100.0);
+        EXPECT_LT(xorArea(whole, columns), kSeamRounding);
+        // The measure sees an offset a micrometre off.
+        EXPECT_GT(xorArea(pcbInflate(region, delta + 0.001), columns), 20 * kSeamRounding);
+    }
+}
+
 TEST(PcbGapGeometry, BoxesAndIndex)
 {
     PcbBounds a = PcbBounds::of(rect(0, 0, 1, 1));

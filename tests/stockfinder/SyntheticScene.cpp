@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -327,8 +328,9 @@ cv::Point2d machineCentre(const SceneSetup &setup, const SceneObject &o, const I
 namespace {
 
 // The undistorted direction of every sample of the image, for one camera: the same for every
-// scene of that camera, and about as dear to find as the scene is to trace. The last camera's
-// are kept.
+// scene of that camera, and about as dear to find as the scene is to trace. A test program
+// draws with a handful of cameras, taken in turn: each one's are kept, the oldest given up past
+// about 64 MB.
 std::shared_ptr<const std::vector<cv::Point2f>> undistortedSamples(const SceneSetup &s, const Camera &cam)
 {
     struct Kept {
@@ -338,13 +340,15 @@ std::shared_ptr<const std::vector<cv::Point2f>> undistortedSamples(const SceneSe
         std::array<double, 5> distortion{};
         std::shared_ptr<const std::vector<cv::Point2f>> points;
     };
+    constexpr size_t kKeptPoints = size_t(8) << 20;
     static std::mutex guard;
-    static Kept kept;
+    static std::deque<Kept> kept;
     const int ss = std::max(1, s.supersample);
     const cv::Size size = s.image_size;
     const std::lock_guard<std::mutex> lock(guard);
-    if (kept.points && kept.size == size && kept.ss == ss && kept.K == cam.K && kept.distortion == s.distortion)
-        return kept.points;
+    for (const Kept &k : kept)
+        if (k.size == size && k.ss == ss && k.K == cam.K && k.distortion == s.distortion)
+            return k.points;
     std::vector<cv::Point2f> rawPoints;
     rawPoints.reserve(size_t(size.area()) * size_t(ss * ss));
     for (int r = 0; r < size.height; ++r)
@@ -356,8 +360,15 @@ std::shared_ptr<const std::vector<cv::Point2f>> undistortedSamples(const SceneSe
     const cv::Mat D(1, 5, CV_64F, const_cast<double *>(s.distortion.data()));
     cv::undistortPoints(rawPoints, *normalised, cv::Mat(cam.K), D, cv::noArray(), cv::noArray(),
                         cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 1e-9));
-    kept = {size, ss, cam.K, s.distortion, std::move(normalised)};
-    return kept.points;
+    kept.push_back({size, ss, cam.K, s.distortion, std::move(normalised)});
+    size_t points = 0;
+    for (const Kept &k : kept)
+        points += k.points->size();
+    while (kept.size() > 1 && points > kKeptPoints) {
+        points -= kept.front().points->size();
+        kept.pop_front();
+    }
+    return kept.back().points;
 }
 
 } // namespace

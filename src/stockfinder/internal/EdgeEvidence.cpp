@@ -171,19 +171,31 @@ std::vector<cv::Point> contour(const cv::Mat &mask, int method)
 SampleGrid makeSampleGrid(int rows, int columns)
 {
     return {cv::Mat(rows, columns, CV_32F), cv::Mat(rows, columns, CV_32F), cv::Mat(rows, columns, CV_32F),
-            cv::Mat(rows, columns, CV_32F)};
+            cv::Mat(rows, columns, CV_32F), cv::Mat(), cv::Mat()};
+}
+
+void fixSamplePositions(SampleGrid &grid)
+{
+    cv::convertMaps(grid.x, grid.y, grid.fixed_xy, grid.fixed_fraction, CV_16SC2);
 }
 
 cv::Mat sampleGrid(const cv::Mat &image, const SampleGrid &grid)
 {
     cv::Mat out;
-    cv::remap(image, out, grid.x, grid.y, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(0));
+    if (!grid.fixed_xy.empty())
+        cv::remap(image, out, grid.fixed_xy, grid.fixed_fraction, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                  cv::Scalar::all(0));
+    else
+        cv::remap(image, out, grid.x, grid.y, cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar::all(0));
     return out;
 }
 
-std::array<cv::Mat, 2> directionalEdgeResponse(const ViewGradients &gradients, const SampleGrid &grid,
+std::array<cv::Mat, 2> directionalEdgeResponse(const ViewGradients &gradients, const SampleGrid &given,
                                                const std::vector<int> &rows)
 {
+    SampleGrid grid = given;
+    if (grid.fixed_xy.empty())
+        fixSamplePositions(grid);
     std::array<cv::Mat, 2> out;
     for (size_t v = 0; v < 2; ++v) {
         const cv::Mat gx = sampleGrid(gradients[v].gx, grid), gy = sampleGrid(gradients[v].gy, grid);
@@ -210,7 +222,7 @@ std::array<cv::Mat, 2> directionalEdgeResponse(const ViewGradients &gradients, c
             }
         }
         cv::Mat s(g.size(), CV_32F);
-        std::vector<double> all;
+        std::vector<float> all;
         all.reserve(g.total());
         for (int r = 0; r < g.rows; ++r) {
             const float *pg = g.ptr<float>(r), *px = gx.ptr<float>(r), *py = gy.ptr<float>(r);
@@ -246,6 +258,7 @@ SideEdge findSideEdge(const ViewGradients &gradients, const cv::Point2d &middle,
         }
     grid.normal_x.setTo(normal.x);
     grid.normal_y.setTo(normal.y);
+    fixSamplePositions(grid);
     std::vector<int> core;
     for (int r = 0; r < kSideRows; ++r)
         if (std::abs(offsetOfRow(r)) <= kCoreHalf)

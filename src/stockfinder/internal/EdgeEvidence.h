@@ -51,12 +51,16 @@ struct Boundary {
 };
 
 // Sample positions (x, y) and the unit direction gradients are measured against, all
-// 32-bit float of rows x columns.
+// 32-bit float of rows x columns. fixed_xy, fixed_fraction: the positions in remap's own
+// fixed point once fixSamplePositions has run, the same samples without converting the
+// positions again for every image sampled.
 struct SampleGrid {
     cv::Mat x;
     cv::Mat y;
     cv::Mat normal_x;
     cv::Mat normal_y;
+    cv::Mat fixed_xy;
+    cv::Mat fixed_fraction;
 };
 
 // One side search's verdict and the found edge on the side's centre line, canvas px.
@@ -77,6 +81,9 @@ using ViewGradients = std::array<Gradients, 2>;
 std::vector<cv::Point> contour(const cv::Mat &mask, int method);
 
 SampleGrid makeSampleGrid(int rows, int columns);
+
+// Call once x and y hold their final positions.
+void fixSamplePositions(SampleGrid &grid);
 
 // Bilinear, 0 outside the image.
 cv::Mat sampleGrid(const cv::Mat &image, const SampleGrid &grid);

@@ -38,7 +38,10 @@ double iou(const cv::Mat &a, const cv::Mat &b)
     return both / std::max(1.0, cv::countNonZero(a) + cv::countNonZero(b) - both);
 }
 
-double quantile(std::vector<double> values, double q)
+namespace {
+
+template <typename T>
+double orderQuantile(std::vector<T> &values, double q)
 {
     if (values.empty())
         return 0.0;
@@ -48,6 +51,18 @@ double quantile(std::vector<double> values, double q)
     const double lo = values[i];
     const double hi = i + 1 < values.size() ? *std::min_element(values.begin() + std::ptrdiff_t(i) + 1, values.end()) : lo;
     return lo + (pos - double(i)) * (hi - lo);
+}
+
+} // namespace
+
+double quantile(std::vector<double> values, double q)
+{
+    return orderQuantile(values, q);
+}
+
+double quantile(std::vector<float> values, double q)
+{
+    return orderQuantile(values, q);
 }
 
 std::vector<cv::Point2f> orderedCorners(const cv::RotatedRect &rect)

@@ -21,6 +21,8 @@ double iou(const cv::Mat &a, const cv::Mat &b);
 
 // Linear interpolation between the neighbouring order statistics; 0 for no values. q in [0, 1].
 double quantile(std::vector<double> values, double q);
+// The same for float values, at half the memory to order.
+double quantile(std::vector<float> values, double q);
 
 // The rectangle's corners by single-precision angle about its centre, from the first with
 // the smallest x + y: upper left, then clockwise on screen.
