@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../ImportResult.h"
+#include "../../ImportResult.h"
 
 #include <string>
 #include <vector>
