@@ -6,10 +6,10 @@
 #include "RadialPoses.h"
 #include "SegmentPoses.h"
 #include "SliceLayers.h"
+#include "../internal/Log.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -216,9 +216,9 @@ std::vector<ToolPose> planPath4dLayer(const SliceLayer &slice,
             break;
     }
     if (failed) {
-#pragma omp critical(radial_finishing_note)
-        std::cerr << "Skipping finishing layer " << slice.index
-                  << ": sequential components cannot be connected safely.\n";
+        qCInfo(lcFourAxisRadial).nospace() << "Skipping finishing layer " << slice.index
+                                           << ": sequential components cannot be connected "
+                                              "safely.";
         return {};
     }
     return path;
