@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KernelRecords.h"
+#include "../KernelRecords.h"
 #include "KernelTwins.h"
-#include "../opencl/ClRuntime.h"
+#include "../../opencl/ClRuntime.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KernelRecords.h"
+#include "../KernelRecords.h"
 #include "LayerPaths.h"
 
 #include <geometry/mesh/MeshSlicer.h>

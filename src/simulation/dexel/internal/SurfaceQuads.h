@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DexelVoxelResult.h"
+#include "../DexelVoxelResult.h"
 
 #include <array>
 #include <vector>

@@ -3,7 +3,7 @@
 // calcNarrowDist on an OpenCL device: a program of its own holding the one kernel, and the
 // device objects of one analysis. Not thread-safe; one per call.
 
-#include "NarrowGap.h"
+#include "../NarrowGap.h"
 
 #include <memory>
 #include <vector>
