@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Command.h"
+#include "../Command.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Mesh.h"
+#include "../Mesh.h"
 
 #include <glm/mat3x3.hpp>
 #include <glm/vec3.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewServices.h"
+#include "../ViewServices.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

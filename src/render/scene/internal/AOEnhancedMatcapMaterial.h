@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../primitives/MatcapMaterial.h"
+#include "../../primitives/MatcapMaterial.h"
 
 // Matcap shading darkened by the per-vertex "ao" attribute baked into a
 // model: colour = lit matcap x clamp(1 - ao x aoStrength, 0, 1). A model

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Material.h"
+#include "../Material.h"
 
 // Points or lines in their per-vertex colours.
 class PointWithColorMaterial : public Material

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Geometry.h"
+#include "../Geometry.h"
 
 // Wireframe triangular prism of a support, placed like the cuboid support.
 class TriSupportGeometry : public Geometry

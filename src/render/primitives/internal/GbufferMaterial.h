@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Material.h"
+#include "../Material.h"
 
 // Writes the G-buffer: view-space z into attachment 0 and the octahedrally
 // encoded view-space normal, turned towards the camera, into attachment 1.

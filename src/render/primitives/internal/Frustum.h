@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../core/Camera.h"
+#include "../../core/Camera.h"
 
 #include <array>
 

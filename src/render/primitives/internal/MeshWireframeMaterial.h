@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Material.h"
+#include "../Material.h"
 
 // Filled triangles drawn as anti-aliased white edges from barycentric
 // coordinates, without the longest edge of each triangle; back faces get

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Geometry.h"
+#include "../Geometry.h"
 
 // Circular arc parallel to XY as a line list, one chord per 0.005 of its
 // length, at most 65536.

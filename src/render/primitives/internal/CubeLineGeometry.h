@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Geometry.h"
+#include "../Geometry.h"
 
 // The twelve edges of a box between two opposite corners.
 class CubeLineGeometry : public Geometry

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Geometry.h"
+#include "../Geometry.h"
 
 // Wireframe box of a support: P the centre of the bottom face, size (length
 // along the direction, width across, height up), up (0, 0, 1).

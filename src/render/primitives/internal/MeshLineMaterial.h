@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Material.h"
+#include "../Material.h"
 
 // Plain GL lines of a fixed width with optional dashes that restart on every
 // segment (measured from the segment's provoking vertex in pixels).

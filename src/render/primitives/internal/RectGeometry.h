@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Geometry.h"
+#include "../Geometry.h"
 
 // Rectangle outline in the XY plane as a line list: plain, uniformly rounded,
 // rounded per corner, or anchored at a corner. Arcs are split into segments

@@ -6,8 +6,8 @@
 // returns at once when it was already there, so a mesh reached through two objects counts
 // once. Face-id sets and records are keyed by mesh uuid (Mesh::id). GUI thread, no locks.
 
-#include "PocketFloors.h"
-#include "VerticalWalls.h"
+#include "../PocketFloors.h"
+#include "../VerticalWalls.h"
 
 #include <geometry/features/FaceChoice.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Geometry.h"
+#include "../Geometry.h"
 
 // The measuring grid over the work area: lines in the x-z plane at
 // y = -height, a major line every 100 units and a minor one every 10 along x

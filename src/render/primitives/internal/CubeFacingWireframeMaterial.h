@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Material.h"
+#include "../Material.h"
 
 // Triangle meshes as grey GL lines without the longest edge of each
 // triangle (quad diagonals); with facingDotted, the edges of triangles that

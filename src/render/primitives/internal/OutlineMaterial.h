@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Material.h"
+#include "../Material.h"
 
 // Plain white: the mask of the selection outline.
 class OutlineMaterial : public Material

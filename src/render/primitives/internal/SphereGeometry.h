@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Geometry.h"
+#include "../Geometry.h"
 
 // A UV sphere of 21 x 21 vertices with its poles on the local y axis.
 class SphereGeometry : public Geometry

@@ -6,7 +6,7 @@
 // subtree handled once. Also two filters of face lists. GUI thread.
 
 #include "BatchVisitors.h"
-#include "PocketFloors.h"
+#include "../PocketFloors.h"
 
 #include <geometry/features/FaceChoice.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Material.h"
+#include "../Material.h"
 
 // Face boundary lines of imported solids, pulled slightly towards the viewer
 // so they win over the faces they lie on.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Material.h"
+#include "../Material.h"
 
 #include <glm/vec2.hpp>
 

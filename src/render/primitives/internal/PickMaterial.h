@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Material.h"
+#include "../Material.h"
 
 // Writes pick ids as colours: R + 256 G + 65536 B. Per-face ids of
 // face-selectable models are u_base_idx + face id; other meshes get their id

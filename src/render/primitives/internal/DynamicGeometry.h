@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Geometry.h"
+#include "../Geometry.h"
 
 // A fixed 100 x 100 sample square in the plane z = 0.
 class DynamicGeometry : public Geometry

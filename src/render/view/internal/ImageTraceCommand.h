@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../scene/MeshRef.h"
-#include "../scene/commands/Command.h"
+#include "../../scene/MeshRef.h"
+#include "../../scene/commands/Command.h"
 
 #include <QColor>
 
