@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Tool.h"
+#include "../Tool.h"
 
 #include <QList>
 #include <QString>

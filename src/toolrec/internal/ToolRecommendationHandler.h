@@ -4,7 +4,7 @@
 // "roleResults") into one RoleResult per tool role, the tools loaded from the library by id.
 // GUI thread.
 
-#include "RecommendationTypes.h"
+#include "../RecommendationTypes.h"
 
 #include <project/Tool.h>
 

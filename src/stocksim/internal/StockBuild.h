@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CompressData.h"
-#include "ToolAssemblyProfile.h"
-#include "ToolSolids.h"
+#include "../CompressData.h"
+#include "../ToolAssemblyProfile.h"
+#include "../ToolSolids.h"
 
 #include <gcode/reader/CNC.h>
 

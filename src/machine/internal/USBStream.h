@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseStream.h"
+#include "../BaseStream.h"
 
 #include <usblink/QUsbDeviceInfo.h>
 #include <usblink/QUsbEndpoint.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Latin1Text.h"
+#include "../Latin1Text.h"
 #include "OpenClVendor.h"
 
 #include <QLatin1String>

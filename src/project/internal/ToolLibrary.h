@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToolGroup.h"
+#include "../ToolGroup.h"
 
 #include <QList>
 

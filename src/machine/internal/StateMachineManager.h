@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModuleBase.h"
+#include "../ModuleBase.h"
 
 #include <QByteArray>
 #include <QObject>

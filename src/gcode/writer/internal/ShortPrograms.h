@@ -3,7 +3,7 @@
 // Two short program writers beside the export's writers, and the raster point line they build
 // on. The export never chooses them.
 
-#include "ToolpathGeometry.h"
+#include "../ToolpathGeometry.h"
 
 #include <glm/vec3.hpp>
 
