@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgramFile.h"
+#include "../ProgramFile.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AbstractJsonWidget.h"
+#include "../AbstractJsonWidget.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 // the work area generates contour lines into the record, then a contour stage that picks the
 // lines the operation machines. The choosers differ only by the flags below.
 
-#include "SelectObjectPopupBase.h"
+#include "../SelectObjectPopupBase.h"
 
 #include <QString>
 

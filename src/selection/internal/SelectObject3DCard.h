@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SelectObjectPopupBase.h"
+#include "../SelectObjectPopupBase.h"
 
-#include "SurfaceClassSelection.h"
+#include "../SurfaceClassSelection.h"
 
 class ChooseObjBtnWgt;
 class QCheckBox;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MachineRecognition.h"
+#include "../MachineRecognition.h"
 
 #include <QDialog>
 #include <QImage>
