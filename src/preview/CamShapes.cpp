@@ -177,6 +177,37 @@ cam::VCarveInput vCarveInputOf(const std::vector<Mesh *> &meshes,
     return input;
 }
 
+cam::TangentialCutInput tangentialCutInputOf(const std::vector<Mesh *> &meshes,
+                                             const toolpath::PathGenParams &params,
+                                             const glm::mat4 &workFrame)
+{
+    cam::TangentialCutInput input;
+    input.params = params;
+    const std::function<void(Mesh *)> collect = [&](Mesh *mesh) {
+        if (!mesh)
+            return;
+        if (mesh->kind == MeshKind::Shape && mesh->geometry) {
+            // The matrices as the scene keeps them: the knife cuts what the view shows.
+            const glm::mat4 toFrame = workFrame * mesh->worldMatrix;
+            std::vector<glm::dvec2> points;
+            for (const glm::vec3 &v : mesh->geometry->position.values) {
+                const glm::vec4 p = toFrame * glm::vec4(v, 1.0f);
+                const glm::dvec2 q(p.x, p.y);
+                if (!points.empty() && points.back() == q)
+                    continue;
+                points.push_back(q);
+            }
+            if (!points.empty())
+                input.contours.emplace_back(points);
+        }
+        for (Mesh *child : mesh->children)
+            collect(child);
+    };
+    for (Mesh *mesh : meshes)
+        collect(mesh);
+    return input;
+}
+
 glm::mat4 workFrameOf(Scene &scene)
 {
     AxisNodeMesh *node = scene.currentAxisNode();

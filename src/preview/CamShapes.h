@@ -8,6 +8,7 @@
 #include <cam/Pocket2DGenerator.h>
 #include <cam/Profile2DGenerator.h>
 #include <cam/TabMeshes.h>
+#include <cam/TangentialCutGenerator.h>
 #include <cam/VCarveGenerator.h>
 
 #include <glm/mat4x4.hpp>
@@ -60,6 +61,12 @@ cam::Chamfer2DInput chamfer2DInputOf(const std::vector<Mesh *> &meshes,
 // scene's coordinate node. GUI thread.
 cam::VCarveInput vCarveInputOf(const std::vector<Mesh *> &meshes,
                                const std::vector<toolpath::PathGenParams> &requests, Scene &scene);
+// The knife input of the chosen objects: every line drawing (kind 2 with a geometry) among them
+// and their children, depth first, its positions as one contour in the work frame (consecutive
+// repeats dropped), and the request. The thread that owns the meshes.
+cam::TangentialCutInput tangentialCutInputOf(const std::vector<Mesh *> &meshes,
+                                             const toolpath::PathGenParams &params,
+                                             const glm::mat4 &workFrame);
 // The drilling input of the graphics (in order, each as given). GUI thread.
 cam::Drill2DInput drill2DInputOf(const std::vector<Mesh *> &meshes,
                                  const toolpath::PathGenParams &params, Scene &scene);
