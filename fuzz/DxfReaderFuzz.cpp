@@ -1,10 +1,10 @@
 // The DXF reader on any bytes: dime's parse and our conversion of its
 // entities, blocks and texts. Drawings come from files the user picks.
 
-#include <import/dxf/Arc.h>
-#include <import/dxf/Circle.h>
-#include <import/dxf/DxfReader.h>
-#include <import/dxf/LineList.h>
+#include <import/dxf/internal/Arc.h>
+#include <import/dxf/internal/Circle.h>
+#include <import/dxf/internal/DxfReader.h>
+#include <import/dxf/internal/LineList.h>
 
 #include <cmath>
 #include <cstddef>

@@ -14,7 +14,7 @@
 
 #include <machine/CNCStateManager.h>
 #include <machine/MachineFrame.h>
-#include <machine/StateMachineManager.h>
+#include <machine/internal/StateMachineManager.h>
 
 #include <QByteArray>
 #include <QObject>

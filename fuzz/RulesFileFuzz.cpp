@@ -2,8 +2,8 @@
 // one, must be refused or evaluated without crashing, and a refused file must leave the
 // rules in force untouched.
 
-#include <toolrec/RulesCrypto.h>
-#include <toolrec/ToolRuleEngine.h>
+#include <toolrec/internal/RulesCrypto.h>
+#include <toolrec/internal/ToolRuleEngine.h>
 
 #include <QJsonDocument>
 #include <QLoggingCategory>

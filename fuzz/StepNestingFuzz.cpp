@@ -4,7 +4,7 @@
 
 #include "FuzzInvariant.h"
 
-#include <import/step/StepNesting.h>
+#include <import/step/internal/StepNesting.h>
 
 #include <cstddef>
 #include <cstdint>

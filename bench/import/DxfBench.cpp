@@ -13,9 +13,9 @@
 
 #include "ImportBench.h"
 
-#include <import/dxf/Arc.h>
+#include <import/dxf/internal/Arc.h>
 #include <import/dxf/DxfImport.h>
-#include <import/dxf/DxfReader.h>
+#include <import/dxf/internal/DxfReader.h>
 
 #include <platform/Job.h>
 

@@ -5,7 +5,7 @@
 // Counters: "frames" per second; bytes_per_second for the input.
 
 #include <machine/MachineFrame.h>
-#include <machine/StateMachineManager.h>
+#include <machine/internal/StateMachineManager.h>
 
 #include <QByteArray>
 #include <QLoggingCategory>

@@ -7,11 +7,11 @@
 #include <import/step/StepReader.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
-#include <render/scene/FeaturePicking.h>
-#include <render/scene/HoleFeatures.h>
+#include <render/scene/internal/FeaturePicking.h>
+#include <render/scene/internal/HoleFeatures.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/FeatureSummary.h>
-#include <render/scene/ObjectCollectors.h>
+#include <render/scene/internal/ObjectCollectors.h>
 #include <render/scene/PocketFloors.h>
 #include <render/scene/Scene.h>
 #include <render/scene/ThreadWalls.h>

@@ -12,7 +12,7 @@
 #include <render/primitives/Line3DGeometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshInstanceLineMaterial.h>
-#include <render/primitives/MeshLineMaterial.h>
+#include <render/primitives/internal/MeshLineMaterial.h>
 #include <render/primitives/MeshPhongMaterial.h>
 #include <render/scene/Scene.h>
 

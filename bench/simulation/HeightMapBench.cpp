@@ -3,7 +3,7 @@
 // host twin, both culling pairs by binning the points. Skipped with a message when the mesh
 // is not installed or, for the device run, when no OpenCL device is usable.
 
-#include <simulation/meshkernels/HeightMap.h>
+#include <simulation/meshkernels/internal/HeightMap.h>
 #include <simulation/meshkernels/KernelRecords.h>
 #include <simulation/opencl/ClRuntime.h>
 

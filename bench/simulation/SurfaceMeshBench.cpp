@@ -3,7 +3,7 @@
 // unmerged pass that emits one face per exposed cell side (the same scan without merging or
 // the closing fans) in the same run.
 
-#include <simulation/dexel/SurfaceQuads.h>
+#include <simulation/dexel/internal/SurfaceQuads.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The rule engine on a synthetic 2 000-tool library: 50 pre-filter and 50 score rules, and
 // our shipped 3D rule set; the anchor does the shipped set's filtering in plain C++.
 
-#include <toolrec/RulesLoading.h>
-#include <toolrec/ToolRuleEngine.h>
+#include <toolrec/internal/RulesLoading.h>
+#include <toolrec/internal/ToolRuleEngine.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>

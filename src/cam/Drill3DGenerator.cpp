@@ -2,6 +2,7 @@
 
 #include "HoleAxis.h"
 #include "MoveSegments.h"
+#include "internal/Log.h"
 
 #include <geometry/FinitePoint.h>
 #include <geometry/mesh/step/StepFaceRays.h>
@@ -12,7 +13,6 @@
 
 #include <glm/vec4.hpp>
 
-#include <QLoggingCategory>
 #include <QString>
 
 #include <algorithm>
@@ -25,8 +25,6 @@ namespace cam {
 using namespace toolpath;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDrill3D, "fenrik.cam.drill3d")
 
 // More levels than this in one hole is a request error, not a hole.
 constexpr double kMostDrillLevels = 100000.0;
@@ -71,8 +69,8 @@ std::int32_t drillHole(const Drill3DHole &hole, const Drill3DInput &input,
     // below the bottom has nothing to drill: stepping on would cut below the hole.
     const double span = (double(params.offset) - zLow) - params.startDepth;
     if (!(span > 0.0)) {
-        qCWarning(lcDrill3D) << "hole of" << hole.id.c_str()
-                             << "skipped: the start depth lies at or below its bottom";
+        qCWarning(lcCamDrill3D) << "hole of" << hole.id.c_str()
+                                << "skipped: the start depth lies at or below its bottom";
         return kGenerationDone;
     }
     const double stepDown = std::fabs(double(params.stepDown));

@@ -3,13 +3,13 @@
 #include "PocketSections.h"
 #include "ShapeGroups.h"
 #include "SlicePasses.h"
+#include "internal/Log.h"
 
 #include <platform/Job.h>
 #include <toolpath/Toolpath.h>
 #include <toolpath/core/OutlineNesting.h>
 #include <toolpath/fitting/ToolHeights.h>
 
-#include <QLoggingCategory>
 #include <QString>
 
 #include <algorithm>
@@ -24,8 +24,6 @@
 namespace cam {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPocket, "fenrik.cam.pocket3d")
 
 using toolpath::PathGenParams;
 using Driver = Pocket3DInput::Driver;
@@ -468,8 +466,8 @@ std::int32_t PocketRun::runRegions(const PathGenParams &p, const std::vector<Dri
             sections.regionTop = static_cast<float>(r.highestZ);
             sections.flatRegion = std::fabs(sections.regionTop - sections.regionBottom) < 0.01f;
         }
-        qCDebug(lcPocket) << "region" << k << "of" << n << "from" << sections.regionBottom << "to"
-                          << sections.regionTop << "sections" << rings.size();
+        qCDebug(lcCamPocket3D) << "region" << k << "of" << n << "from" << sections.regionBottom
+                               << "to" << sections.regionTop << "sections" << rings.size();
         // Without a section the outline box is empty and its bottom means nothing.
         if (rings.empty()) {
             if (const std::int32_t code = regionFailure(n, kPocketNoSection))
@@ -486,7 +484,7 @@ std::int32_t PocketRun::runRegions(const PathGenParams &p, const std::vector<Dri
         const bool allClosed = std::all_of(rings.begin(), rings.end(),
                                            [](const SectionRing &ring) { return ring.closed(); });
         if (!allClosed) {
-            qCWarning(lcPocket) << "region" << k << "has an open section ring; skipped";
+            qCWarning(lcCamPocket3D) << "region" << k << "has an open section ring; skipped";
             if (driver == Driver::Objects)
                 return kPocketOpenSection;
             if (const std::int32_t code = regionFailure(n, kPocketOpenSection))
@@ -587,8 +585,8 @@ std::int32_t PocketRun::runRegions(const PathGenParams &p, const std::vector<Dri
     if (machined == 0)
         return kPocketEveryRegionSkipped;
     if (!generator) {
-        qCWarning(lcPocket) << unfinishedRegions
-                            << "groups of passes left unfinished: no height-map generator";
+        qCWarning(lcCamPocket3D) << unfinishedRegions
+                                 << "groups of passes left unfinished: no height-map generator";
         return kPocketNoHeightMap;
     }
     return kPocketDone;

@@ -2,6 +2,7 @@
 
 #include "ModelOutlines.h"
 #include "ReliefBoundary.h"
+#include "internal/Log.h"
 
 #include <platform/Job.h>
 #include <toolpath/Toolpath.h>
@@ -11,7 +12,6 @@
 
 #include <simulation/bvh/Bvh.h>
 
-#include <QLoggingCategory>
 #include <QString>
 
 #include <glm/geometric.hpp>
@@ -29,8 +29,6 @@ namespace cam {
 using namespace toolpath;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRelief, "fenrik.cam.relief")
 
 constexpr float kTolerance = kReliefZTolerance;
 constexpr float kDexelCellSize = 0.6f;
@@ -342,11 +340,11 @@ std::int32_t ReliefRun::waitFor(const std::function<bool(const TriDexelStatus &)
 std::int32_t ReliefRun::simulateRestStock()
 {
     if (!in.hasNode || !in.restSimulation) {
-        qCWarning(lcRelief) << "rest machining: no simulation of the source toolpaths";
+        qCWarning(lcCamRelief) << "rest machining: no simulation of the source toolpaths";
         return kReliefRestFailed;
     }
     if (in.restProgram.empty()) {
-        qCWarning(lcRelief) << "rest machining: the source toolpaths give no program";
+        qCWarning(lcCamRelief) << "rest machining: the source toolpaths give no program";
         return kReliefRestFailed;
     }
     std::unique_ptr<TriDexelSimulation> sim = in.restSimulation();
@@ -356,8 +354,8 @@ std::int32_t ReliefRun::simulateRestStock()
     TriDexelStatus status;
     if (const std::int32_t loaded =
             waitFor([](const TriDexelStatus &s) { return s.ready; }, *sim, status)) {
-        qCWarning(lcRelief) << "rest machining: the simulation did not load:"
-                            << QString::fromStdString(status.statusText);
+        qCWarning(lcCamRelief) << "rest machining: the simulation did not load:"
+                               << QString::fromStdString(status.statusText);
         return loaded;
     }
     sim->play();
@@ -365,8 +363,8 @@ std::int32_t ReliefRun::simulateRestStock()
         return s.ready && !s.playing && s.currentMove >= s.moveCount;
     };
     if (const std::int32_t played = waitFor(ended, *sim, status)) {
-        qCWarning(lcRelief) << "rest machining: the simulation did not end:"
-                            << QString::fromStdString(status.statusText);
+        qCWarning(lcCamRelief) << "rest machining: the simulation did not end:"
+                               << QString::fromStdString(status.statusText);
         return played;
     }
     TriDexelResultMesh result;
@@ -413,10 +411,10 @@ OperationResult generateRelief3D(const Relief3DInput &input, JobContext &job)
     } catch (const JobCancelled &) {
         throw;
     } catch (const std::invalid_argument &e) {
-        qCWarning(lcRelief) << "relief refused its values:" << e.what();
+        qCWarning(lcCamRelief) << "relief refused its values:" << e.what();
         code = kInvalidRequest;
     } catch (const std::exception &e) {
-        qCWarning(lcRelief) << "relief failed:" << e.what();
+        qCWarning(lcCamRelief) << "relief failed:" << e.what();
         code = kGenerationFailed;
     }
     OperationResult made = std::move(run.made);

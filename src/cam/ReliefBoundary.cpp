@@ -1,12 +1,12 @@
 #include "ReliefBoundary.h"
 
+#include "internal/Log.h"
+
 #include <toolpath/fitting/ToolHeights.h>
 #include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
 #include <toolpath/path/ScanLineLinking.h>
-
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +16,6 @@ namespace cam {
 using namespace toolpath;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcReliefBoundary, "fenrik.cam.relief")
 
 constexpr std::int32_t kEngravingToolType = 3;
 
@@ -184,15 +182,15 @@ std::vector<PathMove> reliefBoundaryPasses(ReliefWork work, FlaggedContour conto
         return {};
     if (!isReliefPassKind(params.pathKind) || !reliefRequestUsable(params) ||
         !reliefStepUsable(params)) {
-        qCWarning(lcReliefBoundary) << "relief passes refused: path kind" << params.pathKind
-                                    << "or a tool value cannot give passes";
+        qCWarning(lcCamRelief) << "relief passes refused: path kind" << params.pathKind
+                               << "or a tool value cannot give passes";
         return {};
     }
     const float shrink = reliefShrinkDistance(params);
-    qCDebug(lcReliefBoundary).nospace()
+    qCDebug(lcCamRelief).nospace()
         << "shrink_distance=" << shrink << "relief_bound_offset=" << params.boundOffset;
     const std::vector<FlaggedContour> boundary = reliefWorkingBoundary(work, params, shrink);
-    qCDebug(lcReliefBoundary).nospace()
+    qCDebug(lcCamRelief).nospace()
         << "fOffset_distance=" << reliefStepDistance(params) << "shrink_distance=" << shrink;
     if (!boundary.empty())
         work.helper.generateReliefPasses(boundary, reliefPassRequest(params, shrink));

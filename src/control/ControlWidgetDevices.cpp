@@ -1,6 +1,6 @@
 #include "ControlWidget.h"
 
-#include "devices/BleScanSource.h"
+#include "devices/internal/BleScanSource.h"
 #include "devices/DevicesConnectDlg.h"
 #include "internal/Log.h"
 

@@ -13,7 +13,7 @@
 #include <machine/session/MachineController.h>
 #include <widgets/MyMessageBox.h>
 
-#include "UploadRenameDialog.h"
+#include "internal/UploadRenameDialog.h"
 
 #include <QAbstractButton>
 #include <QDir>

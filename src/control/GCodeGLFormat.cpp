@@ -1,4 +1,4 @@
-#include "GCodeGLFormat.h"
+#include "internal/GCodeGLFormat.h"
 
 #include "internal/Log.h"
 

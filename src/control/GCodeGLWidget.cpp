@@ -1,6 +1,6 @@
 #include "GCodeGLWidget.h"
 
-#include "GCodeGLFormat.h"
+#include "internal/GCodeGLFormat.h"
 #include "internal/Log.h"
 
 #include <gcode/reader/GcodeViewer.h>

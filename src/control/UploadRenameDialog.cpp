@@ -1,4 +1,4 @@
-#include "UploadRenameDialog.h"
+#include "internal/UploadRenameDialog.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>

@@ -1,8 +1,8 @@
-#include "ImGuiRenderer.h"
+#include "internal/ImGuiRenderer.h"
 
-#include "QWindowWrapper.h"
+#include "internal/QWindowWrapper.h"
 #include "QtImGui.h"
-#include "WindowWrapper.h"
+#include "internal/WindowWrapper.h"
 
 #include <QDateTime>
 #include <QOpenGLContext>

@@ -1,9 +1,9 @@
 // The Qt side of the renderer: binding a window, turning its events into
 // Dear ImGui input and starting frames.
-#include "ImGuiRenderer.h"
+#include "internal/ImGuiRenderer.h"
 
-#include "QWindowWrapper.h"
-#include "WindowWrapper.h"
+#include "internal/QWindowWrapper.h"
+#include "internal/WindowWrapper.h"
 
 #include <QClipboard>
 #include <QCursor>

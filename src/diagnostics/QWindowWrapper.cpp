@@ -1,6 +1,6 @@
-#include "QWindowWrapper.h"
+#include "internal/QWindowWrapper.h"
 
-#include "ImGuiRenderer.h"
+#include "internal/ImGuiRenderer.h"
 
 namespace QtImGui {
 

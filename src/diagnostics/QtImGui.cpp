@@ -1,6 +1,6 @@
 #include "QtImGui.h"
 
-#include "ImGuiRenderer.h"
+#include "internal/ImGuiRenderer.h"
 #include "internal/QWidgetWindowWrapper.h"
 #include "internal/QWindowWindowWrapper.h"
 

@@ -1,7 +1,7 @@
-#include "ArrayDlg.h"
+#include "internal/ArrayDlg.h"
 
-#include "EditModals.h"
-#include "EditNames.h"
+#include "internal/EditModals.h"
+#include "internal/EditNames.h"
 #include "internal/DialogFrame.h"
 
 #include <widgets/MenuTitleWdg.h>

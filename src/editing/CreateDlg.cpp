@@ -1,4 +1,4 @@
-#include "CreateDlg.h"
+#include "internal/CreateDlg.h"
 
 #include "internal/DialogFrame.h"
 

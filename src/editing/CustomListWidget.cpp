@@ -1,6 +1,6 @@
 #include "CustomListWidget.h"
 
-#include "EditModals.h"
+#include "internal/EditModals.h"
 
 #include <project/Graphics.h>
 #include <widgets/SimpleRenameEdit.h>

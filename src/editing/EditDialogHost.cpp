@@ -1,14 +1,14 @@
 #include "EditDialogHost.h"
 
-#include "ArrayDlg.h"
-#include "CreateDlg.h"
-#include "EditNames.h"
-#include "MirrorDlg.h"
+#include "internal/ArrayDlg.h"
+#include "internal/CreateDlg.h"
+#include "internal/EditNames.h"
+#include "internal/MirrorDlg.h"
 #include "MoveDlg.h"
 #include "ObjectDlg.h"
 #include "RotateDlg.h"
-#include "ScaleDlg.h"
-#include "TraceDlg.h"
+#include "internal/ScaleDlg.h"
+#include "internal/TraceDlg.h"
 
 #include <render/primitives/Mesh.h>
 #include <render/view/MainWidget.h>

@@ -1,6 +1,6 @@
-#include "EditModals.h"
+#include "internal/EditModals.h"
 
-#include "EditNames.h"
+#include "internal/EditNames.h"
 
 #include <widgets/MyMessageBox.h>
 

@@ -1,7 +1,7 @@
-#include "MirrorDlg.h"
+#include "internal/MirrorDlg.h"
 
-#include "EditModals.h"
-#include "EditNames.h"
+#include "internal/EditModals.h"
+#include "internal/EditNames.h"
 #include "internal/DialogFrame.h"
 
 #include <widgets/MenuTitleWdg.h>

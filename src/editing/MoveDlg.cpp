@@ -1,6 +1,6 @@
 #include "MoveDlg.h"
 
-#include "EditNames.h"
+#include "internal/EditNames.h"
 #include "internal/DialogFrame.h"
 
 #include <widgets/MenuTitleWdg.h>

@@ -1,6 +1,6 @@
 #include "ObjectDlg.h"
 
-#include "EditNames.h"
+#include "internal/EditNames.h"
 #include "internal/DialogFrame.h"
 #include "internal/ObjectListCommands.h"
 

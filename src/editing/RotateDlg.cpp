@@ -1,6 +1,6 @@
 #include "RotateDlg.h"
 
-#include "EditNames.h"
+#include "internal/EditNames.h"
 #include "internal/DialogFrame.h"
 
 #include <widgets/MenuTitleWdg.h>

@@ -1,6 +1,6 @@
-#include "ScaleDlg.h"
+#include "internal/ScaleDlg.h"
 
-#include "EditNames.h"
+#include "internal/EditNames.h"
 #include "internal/DialogFrame.h"
 
 #include <render/scene/gizmo/TransformGizmo.h>

@@ -1,6 +1,6 @@
-#include "TraceDlg.h"
+#include "internal/TraceDlg.h"
 
-#include "EditModals.h"
+#include "internal/EditModals.h"
 #include "internal/DialogFrame.h"
 
 #include <widgets/MenuTitleWdg.h>

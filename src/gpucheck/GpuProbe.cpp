@@ -2,7 +2,7 @@
 
 #include "Latin1Text.h"
 #include "OpenClDeviceIni.h"
-#include "ProbeCandidate.h"
+#include "internal/ProbeCandidate.h"
 #include "ProbeResult.h"
 #include "internal/Log.h"
 

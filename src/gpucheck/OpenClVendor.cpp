@@ -1,4 +1,4 @@
-#include "OpenClVendor.h"
+#include "internal/OpenClVendor.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ProbeCandidate.h"
+#include "internal/ProbeCandidate.h"
 
 #include "OpenClDeviceIni.h"
 

@@ -4,7 +4,7 @@
 #include "internal/FileErrorText.h"
 #include "internal/ReadProgress.h"
 #include "mesh/MeshFile.h"
-#include "board/PcbPreview.h"
+#include "board/internal/PcbPreview.h"
 #include "picture/PictureImport.h"
 #include "step/StepImport.h"
 #include "svg/SvgImport.h"

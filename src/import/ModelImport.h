@@ -43,8 +43,3 @@ bool isPcbExtension(const std::string &extension);
 // The path as UTF-8; throws std::range_error ("bad conversion") on a unit
 // that is no Unicode scalar value.
 std::string toUtf8Path(const std::wstring &path);
-
-// Largest model file handed to assimp and most vertices of one load: a file
-// beyond them is refused before memory is spent on it.
-constexpr long long kMaxModelFileBytes = 1024LL * 1024 * 1024;
-constexpr long long kMaxModelVertices = 64LL * 1024 * 1024;

@@ -1,4 +1,4 @@
-#include "CollisionChecks.h"
+#include "internal/CollisionChecks.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "MachiningTaskManager.h"
 
-#include "CollisionChecks.h"
+#include "internal/CollisionChecks.h"
 #include "JobPageModals.h"
 #include "JobRunSettings.h"
 #include "WorkOriginAnchors.h"

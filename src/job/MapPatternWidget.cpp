@@ -1,4 +1,4 @@
-#include "MapPatternWidget.h"
+#include "internal/MapPatternWidget.h"
 
 #include <machine/CNCStatus.h>
 

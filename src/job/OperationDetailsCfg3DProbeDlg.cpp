@@ -1,6 +1,6 @@
-#include "OperationDetailsCfg3DProbeDlg.h"
+#include "internal/OperationDetailsCfg3DProbeDlg.h"
 
-#include "ScaledPictureLabel.h"
+#include "internal/ScaledPictureLabel.h"
 #include "internal/ProbeResources.h"
 
 #include <machine/AdvancedProcessingManager.h>

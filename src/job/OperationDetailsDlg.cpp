@@ -1,7 +1,7 @@
 #include "OperationDetailsDlg.h"
 
 #include "JobPageModals.h"
-#include "MapPatternWidget.h"
+#include "internal/MapPatternWidget.h"
 #include "OperationDetailsCfgWorkOriginDlg.h"
 #include "WorkOriginAnchors.h"
 #include "internal/Log.h"

@@ -1,7 +1,7 @@
 // The run-configuration dialog's widgets and their connections.
 #include "OperationDetailsDlg.h"
 
-#include "MapPatternWidget.h"
+#include "internal/MapPatternWidget.h"
 #include "internal/OperationDetailsRows.h"
 
 #include <QCheckBox>

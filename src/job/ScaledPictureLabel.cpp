@@ -1,4 +1,4 @@
-#include "ScaledPictureLabel.h"
+#include "internal/ScaledPictureLabel.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "WorkOriginApplier.h"
 
-#include "CollisionChecks.h"
+#include "internal/CollisionChecks.h"
 #include "WorkOriginAnchors.h"
 
 #include <QTimer>

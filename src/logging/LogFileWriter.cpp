@@ -1,4 +1,4 @@
-#include "LogFileWriter.h"
+#include "internal/LogFileWriter.h"
 
 #include <QDir>
 #include <QFileInfo>

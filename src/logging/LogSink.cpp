@@ -1,7 +1,7 @@
 #include "LogSink.h"
 
-#include "LogStreamBuf.h"
-#include "LogFileWriter.h"
+#include "internal/LogStreamBuf.h"
+#include "internal/LogFileWriter.h"
 
 #include <platform/RuntimeFolder.h>
 #include <platform/AppDataPaths.h>

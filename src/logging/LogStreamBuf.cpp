@@ -1,4 +1,4 @@
-#include "LogStreamBuf.h"
+#include "internal/LogStreamBuf.h"
 
 #include <QDebug>
 #include <QMessageLogger>

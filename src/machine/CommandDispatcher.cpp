@@ -1,7 +1,7 @@
 #include "CommandDispatcher.h"
 
 #include "ConnectionManager.h"
-#include "EscapeSystemManager.h"
+#include "internal/EscapeSystemManager.h"
 #include "MachineFrame.h"
 #include "internal/Bytes.h"
 #include "internal/Log.h"

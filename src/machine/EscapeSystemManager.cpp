@@ -1,4 +1,4 @@
-#include "EscapeSystemManager.h"
+#include "internal/EscapeSystemManager.h"
 
 #include "internal/ReportNumber.h"
 

@@ -5,7 +5,7 @@
 
 #include "BaseStream.h"
 #include "CNCStateManager.h"
-#include "QuickLZProcess.h"
+#include "internal/QuickLZProcess.h"
 #include "XMODEM.h"
 #include "internal/FileTransferJob.h"
 #include "internal/Log.h"

@@ -1,4 +1,4 @@
-#include "QuickLZProcess.h"
+#include "internal/QuickLZProcess.h"
 
 #include "LinkClock.h"
 

@@ -1,4 +1,4 @@
-#include "StateMachineManager.h"
+#include "internal/StateMachineManager.h"
 
 #include "CNCStateManager.h"
 #include "MachineFrame.h"

@@ -1,4 +1,4 @@
-#include "USBStream.h"
+#include "internal/USBStream.h"
 
 #include "ModuleBase.h"
 #include "XMODEM.h"

@@ -1,8 +1,8 @@
-#include "USBStream.h"
+#include "internal/USBStream.h"
 
 #include "ModuleBase.h"
 
-#include "discovery/USBDeviceFinder.h"
+#include "discovery/internal/USBDeviceFinder.h"
 #include "internal/Log.h"
 #include "internal/ThreadCall.h"
 

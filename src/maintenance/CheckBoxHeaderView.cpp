@@ -1,5 +1,5 @@
-#include "CheckBoxHeaderView.h"
-#include "MaintenanceResources.h"
+#include "internal/CheckBoxHeaderView.h"
+#include "internal/MaintenanceResources.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,10 +1,10 @@
 #include "ControlFileStorage.h"
 
-#include "CheckBoxHeaderView.h"
-#include "FileSystemItemDelegate.h"
+#include "internal/CheckBoxHeaderView.h"
+#include "internal/FileSystemItemDelegate.h"
 #include "FileSystemModel.h"
 #include "ImagePreviewDlg.h"
-#include "MaintenanceResources.h"
+#include "internal/MaintenanceResources.h"
 
 #include <machine/CNCStateManager.h>
 #include <machine/FileSystemNetworkManager.h>

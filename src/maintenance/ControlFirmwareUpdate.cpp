@@ -1,7 +1,7 @@
 #include "ControlFirmwareUpdate.h"
 
-#include "ControlUpdateLogDlg.h"
-#include "FirmwareRelease.h"
+#include "internal/ControlUpdateLogDlg.h"
+#include "internal/FirmwareRelease.h"
 #include "internal/FirmwareLog.h"
 
 #include <machine/CNCStateManager.h>

@@ -1,4 +1,4 @@
-#include "ControlUpdateLogDlg.h"
+#include "internal/ControlUpdateLogDlg.h"
 
 #include <widgets/MenuTitleWdg.h>
 #include <widgets/TooltipButton.h>

@@ -1,7 +1,7 @@
-#include "FileSystemItemDelegate.h"
+#include "internal/FileSystemItemDelegate.h"
 #include "FileItem.h"
 #include "internal/FileTableFormat.h"
-#include "MaintenanceResources.h"
+#include "internal/MaintenanceResources.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "FirmwareRelease.h"
+#include "internal/FirmwareRelease.h"
 
 #include "internal/FirmwareLog.h"
 

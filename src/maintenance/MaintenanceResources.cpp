@@ -1,4 +1,4 @@
-#include "MaintenanceResources.h"
+#include "internal/MaintenanceResources.h"
 
 #include <QtGlobal>
 

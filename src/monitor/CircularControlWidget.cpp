@@ -1,4 +1,4 @@
-#include "CircularControlWidget.h"
+#include "internal/CircularControlWidget.h"
 
 #include <QComboBox>
 #include <QEvent>

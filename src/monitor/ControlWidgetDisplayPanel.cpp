@@ -1,7 +1,7 @@
 #include "ControlWidgetDisplayPanel.h"
 
-#include "CircularControlWidget.h"
-#include "KnifeWorkSettingDlg.h"
+#include "internal/CircularControlWidget.h"
+#include "internal/KnifeWorkSettingDlg.h"
 
 #include <gcode/reader/GcodeLineGeometry.h>
 #include <gcode/reader/GcodeViewer.h>

@@ -1,7 +1,7 @@
 // The control area of the monitor panel and its fold button; the program's picture over the view.
 #include "ControlWidgetDisplayPanel.h"
 
-#include "CircularControlWidget.h"
+#include "internal/CircularControlWidget.h"
 
 #include <QBoxLayout>
 #include <QBuffer>

@@ -3,7 +3,7 @@
 // the state in force when it arrives, not when the drawer opened.
 #include "ControlWidgetDisplayPanel.h"
 
-#include "SetPointDrawers.h"
+#include "internal/SetPointDrawers.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>

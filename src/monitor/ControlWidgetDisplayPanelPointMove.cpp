@@ -1,7 +1,7 @@
 // The move of the 3D probe above a recognised point the user chose in the probe wizard.
 #include "ControlWidgetDisplayPanel.h"
 
-#include "MachineRecognitionPreparation.h"
+#include "internal/MachineRecognitionPreparation.h"
 
 #include <machine/CNCStateManager.h>
 #include <machine/ConnectionManager.h>

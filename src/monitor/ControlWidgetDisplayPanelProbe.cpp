@@ -2,7 +2,7 @@
 // their progress dialog, and the wireless probe's pairing dialog.
 #include "ControlWidgetDisplayPanel.h"
 
-#include "MachineRecognitionPreparation.h"
+#include "internal/MachineRecognitionPreparation.h"
 
 #include <job/JobRunSettings.h>
 #include <job/MachiningTaskManager.h>

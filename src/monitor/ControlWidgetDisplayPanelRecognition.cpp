@@ -2,7 +2,7 @@
 // positions with a frame taken at each, and the recognition run on a pool thread.
 #include "ControlWidgetDisplayPanel.h"
 
-#include "MachineRecognitionPreparation.h"
+#include "internal/MachineRecognitionPreparation.h"
 
 #include <camera/VideoOverlayWidget.h>
 #include <camera/VideoStreamManager.h>

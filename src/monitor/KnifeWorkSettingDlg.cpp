@@ -1,4 +1,4 @@
-#include "KnifeWorkSettingDlg.h"
+#include "internal/KnifeWorkSettingDlg.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "MachineRecognitionPreparation.h"
+#include "internal/MachineRecognitionPreparation.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

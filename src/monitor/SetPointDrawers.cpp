@@ -1,4 +1,4 @@
-#include "SetPointDrawers.h"
+#include "internal/SetPointDrawers.h"
 
 #include <widgets/UnitDoubleSpinBox.h>
 

@@ -1,1 +1,1 @@
-#include "ToolLibrary.h"
+#include "internal/ToolLibrary.h"

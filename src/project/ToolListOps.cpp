@@ -1,4 +1,4 @@
-#include "ToolListOps.h"
+#include "internal/ToolListOps.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "PathStrategyWidget.h"
 
-#include "SectionsResources.h"
+#include "internal/SectionsResources.h"
 
 #include <project/Paths.h>
 #include <project/PathType.h>

@@ -1,6 +1,6 @@
 #include "PathThreadTypeWidget.h"
 
-#include "SectionsResources.h"
+#include "internal/SectionsResources.h"
 
 #include <project/Paths.h>
 #include <project/operation/Thread2DPath.h>

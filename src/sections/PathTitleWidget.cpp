@@ -1,4 +1,4 @@
-#include "PathTitleWidget.h"
+#include "internal/PathTitleWidget.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "SectionsResources.h"
+#include "internal/SectionsResources.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "ChooseObj3DChamferDlg.h"
+#include "internal/ChooseObj3DChamferDlg.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ChooseObj3DChamferSchemeDlg.h"
+#include "internal/ChooseObj3DChamferSchemeDlg.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ChooseObj3DContourDlg.h"
+#include "internal/ChooseObj3DContourDlg.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "ChooseObjBtnWgt.h"
 
-#include "SelectObject3DCard.h"
+#include "internal/SelectObject3DCard.h"
 #include "SelectObjectPopupBase.h"
 #include "internal/RecordFields.h"
 

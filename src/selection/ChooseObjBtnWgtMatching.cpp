@@ -2,7 +2,7 @@
 
 #include "ChooseObjBtnWgt.h"
 
-#include "SelectionKeys.h"
+#include "internal/SelectionKeys.h"
 #include "internal/RecordFields.h"
 
 #include <geometry/features/FaceChoice.h>

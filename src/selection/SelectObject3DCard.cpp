@@ -1,10 +1,10 @@
-#include "SelectObject3DCard.h"
+#include "internal/SelectObject3DCard.h"
 
-#include "ChooseObj3DChamferDlg.h"
-#include "ChooseObj3DChamferSchemeDlg.h"
-#include "ChooseObj3DContourDlg.h"
+#include "internal/ChooseObj3DChamferDlg.h"
+#include "internal/ChooseObj3DChamferSchemeDlg.h"
+#include "internal/ChooseObj3DContourDlg.h"
 #include "ChooseObjBtnWgt.h"
-#include "SelectionKeys.h"
+#include "internal/SelectionKeys.h"
 #include "internal/RecordFields.h"
 
 #include <geometry/features/FaceChoice.h>

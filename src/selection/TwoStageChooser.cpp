@@ -1,4 +1,4 @@
-#include "TwoStageChooser.h"
+#include "internal/TwoStageChooser.h"
 
 #include "ChooseObjBtnWgt.h"
 #include "internal/RecordFields.h"

@@ -1,6 +1,6 @@
-#include "CacheCommand.h"
+#include "internal/CacheCommand.h"
 
-#include "CollisionCache.h"
+#include "internal/CollisionCache.h"
 
 #include <stocksim/worker_ipc/PacketCodec.h>
 #include <stocksim/worker_ipc/PreviewRequests.h>

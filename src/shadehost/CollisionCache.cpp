@@ -1,4 +1,4 @@
-#include "CollisionCache.h"
+#include "internal/CollisionCache.h"
 
 #include <simulation/opencl/ClRuntime.h>
 

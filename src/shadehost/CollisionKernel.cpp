@@ -1,4 +1,4 @@
-#include "CollisionCache.h"
+#include "internal/CollisionCache.h"
 
 // Both kernels: one work-item per column, segments written as planes (plane l of every column,
 // then plane l + 1), indexed in 64 bits so that large grids cannot wrap.

@@ -1,8 +1,8 @@
-#include "PreviewWorker.h"
+#include "internal/PreviewWorker.h"
 
-#include "CacheCommand.h"
-#include "VolumeRenderer.h"
-#include "WorkerFrameBuffer.h"
+#include "internal/CacheCommand.h"
+#include "internal/VolumeRenderer.h"
+#include "internal/WorkerFrameBuffer.h"
 #include "internal/Log.h"
 
 #include <stocksim/worker_ipc/PacketCodec.h>

@@ -1,4 +1,4 @@
-#include "VolumeRenderer.h"
+#include "internal/VolumeRenderer.h"
 
 // One work-item per pixel: march the ray through the stock's box a cell at a time, then place
 // the surface by bisection and a quarter-step scan. The depth is the distance in front of the

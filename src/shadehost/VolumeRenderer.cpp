@@ -1,4 +1,4 @@
-#include "VolumeRenderer.h"
+#include "internal/VolumeRenderer.h"
 
 #include <stocksim/worker_ipc/OpenClDeviceSettings.h>
 

@@ -1,4 +1,4 @@
-#include "WorkerFrameBuffer.h"
+#include "internal/WorkerFrameBuffer.h"
 
 #include <platform/SharedMemory.h>
 

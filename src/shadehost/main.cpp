@@ -1,4 +1,4 @@
-#include "PreviewWorker.h"
+#include "internal/PreviewWorker.h"
 
 int main(int argc, char **argv)
 {

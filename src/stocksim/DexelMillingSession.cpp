@@ -1,6 +1,6 @@
 #include "DexelMillingSession.h"
 
-#include "StockBuild.h"
+#include "internal/StockBuild.h"
 #include "internal/Messages.h"
 #include "internal/SessionImpl.h"
 

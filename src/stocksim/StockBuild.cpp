@@ -1,4 +1,4 @@
-#include "StockBuild.h"
+#include "internal/StockBuild.h"
 
 #include "ToolMapSource.h"
 #include "internal/Messages.h"

@@ -1,6 +1,6 @@
-#include "CompiledConditions.h"
+#include "internal/CompiledConditions.h"
 
-#include "ToolRuleEngine.h"
+#include "internal/ToolRuleEngine.h"
 #include "internal/JsonRead.h"
 #include "internal/RuleOperators.h"
 

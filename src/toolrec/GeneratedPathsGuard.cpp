@@ -1,4 +1,4 @@
-#include "GeneratedPathsGuard.h"
+#include "internal/GeneratedPathsGuard.h"
 
 #include "internal/Log.h"
 

@@ -1,4 +1,4 @@
-#include "RulesCrypto.h"
+#include "internal/RulesCrypto.h"
 
 #include "internal/RulesKey.h"
 

@@ -1,6 +1,6 @@
-#include "RulesLoading.h"
+#include "internal/RulesLoading.h"
 
-#include "RulesCrypto.h"
+#include "internal/RulesCrypto.h"
 #include "internal/Log.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "ToolRecommendationAPI.h"
 
 #include "RecommendationServices.h"
-#include "RulesLoading.h"
+#include "internal/RulesLoading.h"
 #include "ToolFilter.h"
-#include "ToolRecommendationHandler.h"
-#include "ToolRuleEngine.h"
+#include "internal/ToolRecommendationHandler.h"
+#include "internal/ToolRuleEngine.h"
 #include "internal/ToolrecTexts.h"
 
 #include <QJsonArray>

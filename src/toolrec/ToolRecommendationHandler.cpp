@@ -1,4 +1,4 @@
-#include "ToolRecommendationHandler.h"
+#include "internal/ToolRecommendationHandler.h"
 
 #include "RecommendationServices.h"
 #include "internal/Log.h"

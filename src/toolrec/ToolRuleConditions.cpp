@@ -1,7 +1,7 @@
 // The condition language of rule sets: logical entries, field tests with their operators,
 // "$." references inside operands, and the numeric comparison with its tolerance.
 
-#include "ToolRuleEngine.h"
+#include "internal/ToolRuleEngine.h"
 
 #include "internal/JsonRead.h"
 #include "internal/RuleOperators.h"

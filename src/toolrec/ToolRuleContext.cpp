@@ -1,7 +1,7 @@
 // What rules test: the evaluation context of a request and operation, the candidate
 // record of each library tool with its label, and the job summary of every answer.
 
-#include "ToolRuleEngine.h"
+#include "internal/ToolRuleEngine.h"
 
 #include "internal/JsonRead.h"
 

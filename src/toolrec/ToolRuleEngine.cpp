@@ -1,7 +1,7 @@
-#include "ToolRuleEngine.h"
+#include "internal/ToolRuleEngine.h"
 
-#include "CompiledConditions.h"
-#include "RulesLoading.h"
+#include "internal/CompiledConditions.h"
+#include "internal/RulesLoading.h"
 #include "internal/JsonRead.h"
 #include "internal/Log.h"
 

@@ -1,6 +1,6 @@
 #include "AbstractJsonWidget.h"
 
-#include "InfoTooltipIcon.h"
+#include "internal/InfoTooltipIcon.h"
 #include "internal/CardSupport.h"
 #include "internal/JsonKeys.h"
 #include "internal/Resources.h"

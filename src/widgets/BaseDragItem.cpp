@@ -1,4 +1,4 @@
-#include "BaseDragItem.h"
+#include "internal/BaseDragItem.h"
 
 #include "internal/Log.h"
 

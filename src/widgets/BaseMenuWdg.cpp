@@ -1,4 +1,4 @@
-#include "BaseMenuWdg.h"
+#include "internal/BaseMenuWdg.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

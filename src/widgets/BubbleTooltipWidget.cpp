@@ -1,4 +1,4 @@
-#include "BubbleTooltipWidget.h"
+#include "internal/BubbleTooltipWidget.h"
 
 #include <QLabel>
 #include <QPainter>

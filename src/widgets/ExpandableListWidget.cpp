@@ -1,6 +1,6 @@
 #include "ExpandableListWidget.h"
 
-#include "MaterialItemWidget.h"
+#include "internal/MaterialItemWidget.h"
 
 #include <QListWidgetItem>
 #include <QPointer>

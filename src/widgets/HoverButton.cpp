@@ -1,4 +1,4 @@
-#include "HoverButton.h"
+#include "internal/HoverButton.h"
 
 #include "internal/Resources.h"
 

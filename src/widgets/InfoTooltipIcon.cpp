@@ -1,6 +1,6 @@
-#include "InfoTooltipIcon.h"
+#include "internal/InfoTooltipIcon.h"
 
-#include "BubbleTooltipWidget.h"
+#include "internal/BubbleTooltipWidget.h"
 
 #include <QWheelEvent>
 

@@ -1,6 +1,6 @@
 #include "JsonUiCompositeCard.h"
 
-#include "NoWheelSlider.h"
+#include "internal/NoWheelSlider.h"
 #include "internal/CardSupport.h"
 
 #include <QCheckBox>

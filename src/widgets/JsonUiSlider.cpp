@@ -1,4 +1,4 @@
-#include "JsonUiSlider.h"
+#include "internal/JsonUiSlider.h"
 
 #include "internal/CardSupport.h"
 

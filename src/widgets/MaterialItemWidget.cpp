@@ -1,4 +1,4 @@
-#include "MaterialItemWidget.h"
+#include "internal/MaterialItemWidget.h"
 
 #include "MyMessageBox.h"
 #include "internal/Resources.h"

@@ -1,4 +1,4 @@
-#include "MenuIconButton.h"
+#include "internal/MenuIconButton.h"
 
 #include "TooltipLabel.h"
 #include "internal/Resources.h"

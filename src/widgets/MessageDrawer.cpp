@@ -1,4 +1,4 @@
-#include "MessageDrawer.h"
+#include "internal/MessageDrawer.h"
 
 #include "internal/Resources.h"
 

@@ -1,4 +1,4 @@
-#include "NoWheelSlider.h"
+#include "internal/NoWheelSlider.h"
 
 #include <QWheelEvent>
 

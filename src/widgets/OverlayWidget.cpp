@@ -1,4 +1,4 @@
-#include "OverlayWidget.h"
+#include "internal/OverlayWidget.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

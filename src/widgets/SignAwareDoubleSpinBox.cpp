@@ -1,4 +1,4 @@
-#include "SignAwareDoubleSpinBox.h"
+#include "internal/SignAwareDoubleSpinBox.h"
 
 SignAwareDoubleSpinBox::SignAwareDoubleSpinBox(QWidget *parent) : QDoubleSpinBox(parent) {}
 

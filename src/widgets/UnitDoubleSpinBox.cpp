@@ -1,6 +1,6 @@
 #include "UnitDoubleSpinBox.h"
 
-#include "SignAwareDoubleSpinBox.h"
+#include "internal/SignAwareDoubleSpinBox.h"
 #include "internal/Log.h"
 #include "internal/UnitBoxSupport.h"
 

@@ -1,4 +1,4 @@
-#include "UnitLineEdit.h"
+#include "internal/UnitLineEdit.h"
 
 #include <QFontMetrics>
 #include <QLabel>

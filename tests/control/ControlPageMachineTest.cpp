@@ -4,7 +4,7 @@
 
 #include <control/ControlWidget.h>
 #include <control/GCodeGLWidget.h>
-#include <control/UploadRenameDialog.h>
+#include <control/internal/UploadRenameDialog.h>
 #include <machine/CNCStateManager.h>
 #include <machine/ConfigManager.h>
 #include <machine/ConnectionManager.h>

@@ -1,7 +1,7 @@
 #include <control/ControlWidget.h>
 #include <control/devices/AddDeviceDlg.h>
-#include <control/devices/DeviceItemWgt.h>
-#include <control/devices/DeviceNameResolver.h>
+#include <control/devices/internal/DeviceItemWgt.h>
+#include <control/devices/internal/DeviceNameResolver.h>
 #include <control/devices/DevicesConnectDlg.h>
 #include <control/devices/SavedDeviceStore.h>
 #include <machine/CNCStateManager.h>

@@ -4,7 +4,7 @@
 // build tree's screens folder.
 
 #include <control/ControlWidget.h>
-#include <control/GCodeGLFormat.h>
+#include <control/internal/GCodeGLFormat.h>
 #include <control/GCodeGLWidget.h>
 #include <gcode/writer/GcodeWriter.h>
 #include <gcode/reader/CNC.h>

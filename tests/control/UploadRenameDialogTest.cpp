@@ -1,4 +1,4 @@
-#include <control/UploadRenameDialog.h>
+#include <control/internal/UploadRenameDialog.h>
 
 #include <QApplication>
 #include <QLabel>

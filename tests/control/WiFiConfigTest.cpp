@@ -2,7 +2,7 @@
 
 #include <bluetooth/BlufiClient.h>
 #include <control/devices/AddDeviceDlg.h>
-#include <control/devices/ControlWiFiConfig.h>
+#include <control/devices/internal/ControlWiFiConfig.h>
 #include <machine/FileSystemNetworkManager.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/WidgetResources.h>

@@ -1,8 +1,8 @@
 // Binding, input and frame start of the Qt–Dear ImGui bridge.
 #include "OverlayGlFixture.h"
 
-#include <diagnostics/ImGuiRenderer.h>
-#include <diagnostics/QWindowWrapper.h>
+#include <diagnostics/internal/ImGuiRenderer.h>
+#include <diagnostics/internal/QWindowWrapper.h>
 #include <diagnostics/QtImGui.h>
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // Drawing, GL state restore and the diagnostic lines of the ImGui renderer.
 #include "OverlayGlFixture.h"
 
-#include <diagnostics/ImGuiRenderer.h>
+#include <diagnostics/internal/ImGuiRenderer.h>
 #include <diagnostics/QtImGui.h>
 
 #include <QOffscreenSurface>

@@ -1,6 +1,6 @@
 #include "OverlayGlFixture.h"
 
-#include <diagnostics/ImGuiRenderer.h>
+#include <diagnostics/internal/ImGuiRenderer.h>
 #include <diagnostics/QtImGui.h>
 
 #include <support/Gui.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <diagnostics/WindowWrapper.h>
+#include <diagnostics/internal/WindowWrapper.h>
 
 #include <QImage>
 #include <QObject>

@@ -3,7 +3,7 @@
 
 #include "ControllerFixture.h"
 
-#include <editing/CreateDlg.h>
+#include <editing/internal/CreateDlg.h>
 
 #include <render/scene/commands/CommandStack.h>
 #include <widgets/UnitDoubleSpinBox.h>

@@ -2,14 +2,14 @@
 // and, in Chinese, none is left English. With FENRIK_SCREENSHOT_DIR set the pictures are
 // written there.
 
-#include <editing/ArrayDlg.h>
-#include <editing/CreateDlg.h>
-#include <editing/MirrorDlg.h>
+#include <editing/internal/ArrayDlg.h>
+#include <editing/internal/CreateDlg.h>
+#include <editing/internal/MirrorDlg.h>
 #include <editing/MoveDlg.h>
 #include <editing/ObjectDlg.h>
 #include <editing/RotateDlg.h>
-#include <editing/ScaleDlg.h>
-#include <editing/TraceDlg.h>
+#include <editing/internal/ScaleDlg.h>
+#include <editing/internal/TraceDlg.h>
 
 #include <support/LanguageScreens.h>
 #include <workarea/CutterPathDesignArea.h>

@@ -7,7 +7,7 @@
 #include <editing/EditDialogHost.h>
 #include <editing/MoveDlg.h>
 #include <editing/RotateDlg.h>
-#include <editing/ScaleDlg.h>
+#include <editing/internal/ScaleDlg.h>
 
 #include <render/scene/commands/CommandStack.h>
 #include <widgets/MenuListWidget.h>

@@ -3,9 +3,9 @@
 
 #include "ControllerFixture.h"
 
-#include <editing/ArrayDlg.h>
-#include <editing/EditModals.h>
-#include <editing/MirrorDlg.h>
+#include <editing/internal/ArrayDlg.h>
+#include <editing/internal/EditModals.h>
+#include <editing/internal/MirrorDlg.h>
 
 #include <render/scene/commands/CommandStack.h>
 #include <widgets/UnitDoubleSpinBox.h>

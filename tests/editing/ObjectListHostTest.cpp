@@ -6,7 +6,7 @@
 
 #include <editing/CustomListWidget.h>
 #include <editing/EditDialogHost.h>
-#include <editing/EditModals.h>
+#include <editing/internal/EditModals.h>
 #include <editing/ObjectDlg.h>
 
 #include <project/DesignItem.h>

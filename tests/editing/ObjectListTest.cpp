@@ -2,7 +2,7 @@
 // their refusals, reordering by drag and drop, and the dialog turning all of it into requests
 // by graphic id.
 #include <editing/CustomListWidget.h>
-#include <editing/EditModals.h>
+#include <editing/internal/EditModals.h>
 #include <editing/ObjectDlg.h>
 
 #include <project/DesignItem.h>

@@ -3,8 +3,8 @@
 
 #include "ControllerFixture.h"
 
-#include <editing/EditModals.h>
-#include <editing/TraceDlg.h>
+#include <editing/internal/EditModals.h>
+#include <editing/internal/TraceDlg.h>
 
 #include <project/DesignItem.h>
 #include <project/ProjectData.h>

@@ -14,6 +14,7 @@
 #include <fouraxis/middletool/MiddleSliceSafety.h>
 
 #include <platform/Job.h>
+#include <support/LogCapture.h>
 
 #include <QTemporaryDir>
 
@@ -471,12 +472,12 @@ TEST(FourAxisMiddleStage, NothingLeftSkipsTheStage)
     FourAxisJob job = restJob(bar);
     job.roughDiameter = 3.0f;
     job.finishEnabled = false;
-    testing::internal::CaptureStderr();
+    fenrik::test::LogCapture log;
     const FourAxisJobResult r = runFourAxisPipeline(job);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("Rest milling: no toolpath regions; skipping T2 and continuing to "
-                       "finishing"),
-              std::string::npos);
+    EXPECT_TRUE(log.messagesIn(QStringLiteral("fenrik.fouraxis.middle"))
+                    .contains(QStringLiteral("Rest milling: no toolpath regions; skipping T2 and "
+                                             "continuing to finishing")))
+        << log.text().toStdString();
     EXPECT_TRUE(r.stagePrograms[1].empty());
     EXPECT_EQ(r.program.find("REST_MILLING"), std::string::npos);
     EXPECT_EQ(r.program.find("T2 M6"), std::string::npos);

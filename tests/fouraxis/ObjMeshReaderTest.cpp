@@ -1,5 +1,7 @@
 #include <fouraxis/radial/ObjMeshReader.h>
 
+#include <geometry/mesh/MeshFileBounds.h>
+
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -211,16 +213,51 @@ TEST(ObjMeshReader, MissingFileNamesThePath)
     }
 }
 
-TEST(ObjMeshReader, OverlongLineIsRefusedBeforeItIsHeld)
+// Lines of more than a mebibyte, which the model import reads: the same triangle as assimp,
+// whatever fills the long line.
+struct LongLine
 {
-    std::string text = "v 0 0 0\nf ";
-    text.append(fouraxis::radial::kObjMaxLineBytes + 16, '1');
-    const ObjFile file(text);
+    const char *name;
+    std::string text;
+};
+
+class ObjLongLines : public ::testing::TestWithParam<LongLine>
+{
+};
+
+TEST_P(ObjLongLines, ReadLikeAssimp)
+{
+    const ObjFile file(GetParam().text);
+    const auto mesh = readObjMesh(file.path());
+    ASSERT_EQ(mesh.triangles.size(), 1u);
+    EXPECT_EQ(assimpTriangles(file.path()), 1u);
+    const std::array<float, 3> corner{0, 1, 0};
+    EXPECT_EQ(mesh.triangles[0].corners[2], corner);
+}
+
+const std::string kOverAMebibyte(std::size_t(1) << 21, ' ');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ObjLongLines,
+    ::testing::Values(
+        LongLine{"comment", "#" + std::string(std::size_t(1) << 21, 'c') +
+                                "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"},
+        LongLine{"paddedVertex", "v 0 0 0\nv 1 0 0\nv 0 1 0" + kOverAMebibyte + "\nf 1 2 3\n"},
+        LongLine{"paddedFace", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2" + kOverAMebibyte + "3\n"},
+        LongLine{"lastLineUnended", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3" + kOverAMebibyte}),
+    [](const ::testing::TestParamInfo<LongLine> &info) { return std::string(info.param.name); });
+
+// A file larger than the model import reads is refused by its size, before a byte is read:
+// the file is sparse, so it costs no disk.
+TEST(ObjMeshReader, FileLargerThanTheImportReadsIsRefused)
+{
+    const ObjFile file("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    std::filesystem::resize_file(file.path(), std::uintmax_t(kMaxModelFileBytes) + 1);
     try {
         readObjMesh(file.path());
         FAIL() << "read";
     } catch (const std::runtime_error &e) {
-        EXPECT_STREQ(e.what(), "OBJ line is too long at line 2");
+        EXPECT_EQ(std::string(e.what()), "OBJ file is too large: " + file.path().string());
     }
 }
 

@@ -1,4 +1,4 @@
-#include <gcode/reader/GcodeThumbnailCache.h>
+#include <gcode/reader/internal/GcodeThumbnailCache.h>
 
 #include "support/FileModes.h"
 #include "support/LogCapture.h"

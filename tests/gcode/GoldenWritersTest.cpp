@@ -5,7 +5,7 @@
 #include "TestToolpaths.h"
 
 #include <gcode/text/GcodeNumbers.h>
-#include <gcode/writer/ShortPrograms.h>
+#include <gcode/writer/internal/ShortPrograms.h>
 #include <gcode/writer/GcodeWriter.h>
 
 #include <support/TestData.h>

@@ -1,7 +1,7 @@
 // Number forms of the G-code text: rounding, shortest and stream forms, read-back.
 #include <gcode/text/Format.h>
 #include <gcode/text/GcodeNumbers.h>
-#include <gcode/writer/ShortPrograms.h>
+#include <gcode/writer/internal/ShortPrograms.h>
 #include <gcode/writer/GcodeWriter.h>
 
 #include <fmt/format.h>

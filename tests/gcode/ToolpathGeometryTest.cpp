@@ -3,7 +3,7 @@
 #include "TestToolpaths.h"
 
 #include <gcode/writer/GcodeWriter.h>
-#include <gcode/writer/ShortPrograms.h>
+#include <gcode/writer/internal/ShortPrograms.h>
 
 #include <gtest/gtest.h>
 

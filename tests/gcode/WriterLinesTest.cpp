@@ -5,7 +5,7 @@
 
 #include <gcode/text/GcodeError.h>
 #include <gcode/writer/GcodeWriter.h>
-#include <gcode/writer/RotaryThinning.h>
+#include <gcode/writer/internal/RotaryThinning.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <gpucheck/OpenClVendor.h>
+#include <gpucheck/internal/OpenClVendor.h>
 
 #include <support/CaseName.h>
 

@@ -1,6 +1,6 @@
-#include <import/dxf/Arc.h>
-#include <import/dxf/Circle.h>
-#include <import/dxf/LineList.h>
+#include <import/dxf/internal/Arc.h>
+#include <import/dxf/internal/Circle.h>
+#include <import/dxf/internal/LineList.h>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>

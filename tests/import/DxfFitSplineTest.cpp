@@ -3,8 +3,8 @@
 
 #include "DxfFixture.h"
 
-#include <import/dxf/DxfReader.h>
-#include <import/dxf/LineList.h>
+#include <import/dxf/internal/DxfReader.h>
+#include <import/dxf/internal/LineList.h>
 
 #include <support/CaseName.h>
 

@@ -1,9 +1,9 @@
 #include "DxfFixture.h"
 
-#include <import/dxf/Arc.h>
-#include <import/dxf/Circle.h>
-#include <import/dxf/DxfReader.h>
-#include <import/dxf/LineList.h>
+#include <import/dxf/internal/Arc.h>
+#include <import/dxf/internal/Circle.h>
+#include <import/dxf/internal/DxfReader.h>
+#include <import/dxf/internal/LineList.h>
 
 #include <support/CaseName.h>
 #include <support/LogCapture.h>

@@ -5,7 +5,7 @@
 #include "TestFiles.h"
 
 #include <import/ModelImport.h>
-#include <import/dxf/DxfReader.h>
+#include <import/dxf/internal/DxfReader.h>
 
 #include <platform/Job.h>
 

@@ -3,7 +3,7 @@
 
 #include <import/ModelImport.h>
 #include <import/step/StepImport.h>
-#include <import/step/StepNesting.h>
+#include <import/step/internal/StepNesting.h>
 
 #include <platform/Job.h>
 

@@ -1,4 +1,4 @@
-#include <job/MapPatternWidget.h>
+#include <job/internal/MapPatternWidget.h>
 
 #include <machine/CNCStatus.h>
 

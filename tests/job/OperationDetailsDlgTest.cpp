@@ -1,7 +1,7 @@
 #include "JobTestMachine.h"
 
 #include <job/JobPageModals.h>
-#include <job/MapPatternWidget.h>
+#include <job/internal/MapPatternWidget.h>
 #include <job/OperationDetailsCfgWorkOriginDlg.h>
 #include <job/OperationDetailsDlg.h>
 #include <widgets/UnitDoubleSpinBox.h>

@@ -6,7 +6,7 @@
 
 #include <job/ConfirmWidget.h>
 #include <job/MachineRecognitionDialog.h>
-#include <job/OperationDetailsCfg3DProbeDlg.h>
+#include <job/internal/OperationDetailsCfg3DProbeDlg.h>
 #include <job/OperationDetailsCfgAutoLevelingDlg.h>
 #include <job/OperationDetailsCfgZProbeDlg.h>
 #include <job/Probe3DProgressDlg.h>

@@ -1,7 +1,7 @@
 #include "JobTestMachine.h"
 
-#include <job/ScaledPictureLabel.h>
-#include <job/OperationDetailsCfg3DProbeDlg.h>
+#include <job/internal/ScaledPictureLabel.h>
+#include <job/internal/OperationDetailsCfg3DProbeDlg.h>
 #include <job/OperationDetailsCfgAutoLevelingDlg.h>
 #include <job/OperationDetailsCfgZProbeDlg.h>
 #include <widgets/CusComboBox.h>

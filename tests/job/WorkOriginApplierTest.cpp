@@ -1,6 +1,6 @@
 #include "JobTestMachine.h"
 
-#include <job/CollisionChecks.h>
+#include <job/internal/CollisionChecks.h>
 #include <job/WorkOriginApplier.h>
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include <logging/LogFileWriter.h>
+#include <logging/internal/LogFileWriter.h>
 #include <logging/LogSink.h>
 
 #include <support/FileModes.h>

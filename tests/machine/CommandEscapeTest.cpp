@@ -1,4 +1,4 @@
-#include <machine/EscapeSystemManager.h>
+#include <machine/internal/EscapeSystemManager.h>
 
 #include <support/QtPrinters.h>
 

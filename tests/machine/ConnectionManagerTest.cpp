@@ -6,8 +6,8 @@
 #include <machine/CommandDispatcher.h>
 #include <machine/FileTransferManager.h>
 #include <machine/MachineFrame.h>
-#include <machine/StateMachineManager.h>
-#include <machine/USBStream.h>
+#include <machine/internal/StateMachineManager.h>
+#include <machine/internal/USBStream.h>
 
 #include <support/FreePort.h>
 #include <support/LogCapture.h>

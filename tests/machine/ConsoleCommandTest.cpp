@@ -3,7 +3,7 @@
 #include "MachineTestSupport.h"
 
 #include <machine/FileSystemNetworkManager.h>
-#include <machine/StateMachineManager.h>
+#include <machine/internal/StateMachineManager.h>
 
 #include <support/LogCapture.h>
 

@@ -1,7 +1,7 @@
 #include "StatusModelFixture.h"
 
 #include <machine/MachineFrame.h>
-#include <machine/StateMachineManager.h>
+#include <machine/internal/StateMachineManager.h>
 
 #include <support/QtPrinters.h>
 

@@ -8,7 +8,7 @@
 // LEN counts the length field, the command byte and the payload; the CRC
 // (CRC-16/XMODEM) covers the same bytes.
 
-#include <machine/StateMachineManager.h>
+#include <machine/internal/StateMachineManager.h>
 
 #include <QByteArray>
 #include <QObject>

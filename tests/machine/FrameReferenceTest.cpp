@@ -3,7 +3,7 @@
 #include "StatusModelFixture.h"
 
 #include <machine/MachineFrame.h>
-#include <machine/StateMachineManager.h>
+#include <machine/internal/StateMachineManager.h>
 
 #include <QByteArray>
 #include <QObject>

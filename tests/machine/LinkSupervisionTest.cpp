@@ -3,7 +3,7 @@
 
 #include <machine/BaseStream.h>
 #include <machine/MachineFrame.h>
-#include <machine/StateMachineManager.h>
+#include <machine/internal/StateMachineManager.h>
 
 #include <support/QtPrinters.h>
 

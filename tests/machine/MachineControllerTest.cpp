@@ -9,7 +9,7 @@
 #include <machine/session/HardwareManager.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/MotionController.h>
-#include <machine/StateMachineManager.h>
+#include <machine/internal/StateMachineManager.h>
 #include <machine/session/SafetyManager.h>
 
 #include <support/LogCapture.h>

@@ -1,6 +1,6 @@
 #include "ManualLinkClock.h"
 
-#include <machine/QuickLZProcess.h>
+#include <machine/internal/QuickLZProcess.h>
 
 #include <support/CaseName.h>
 #include <support/ScopedEnvironment.h>

@@ -4,7 +4,7 @@
 
 #include <machine/MachineFrame.h>
 #include <machine/SerialPortStream.h>
-#include <machine/StateMachineManager.h>
+#include <machine/internal/StateMachineManager.h>
 #include <machine/XMODEM.h>
 
 #include <support/LogCapture.h>

@@ -5,8 +5,8 @@
 
 #include <machine/ConnectionManager.h>
 #include <machine/MachineFrame.h>
-#include <machine/StateMachineManager.h>
-#include <machine/USBStream.h>
+#include <machine/internal/StateMachineManager.h>
+#include <machine/internal/USBStream.h>
 #include <machine/XMODEM.h>
 
 #include <usblink/QUsb.h>

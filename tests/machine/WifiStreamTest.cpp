@@ -4,7 +4,7 @@
 #include <machine/BaseStream.h>
 #include <machine/FileTransferManager.h>
 #include <machine/MachineFrame.h>
-#include <machine/StateMachineManager.h>
+#include <machine/internal/StateMachineManager.h>
 #include <machine/WIFIStream.h>
 #include <machine/XMODEM.h>
 

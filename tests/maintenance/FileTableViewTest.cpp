@@ -1,6 +1,6 @@
 // The file table's header box and the row buttons, clicked on a real view.
-#include <maintenance/CheckBoxHeaderView.h>
-#include <maintenance/FileSystemItemDelegate.h>
+#include <maintenance/internal/CheckBoxHeaderView.h>
+#include <maintenance/internal/FileSystemItemDelegate.h>
 #include <maintenance/FileSystemModel.h>
 #include <widgets/WidgetResources.h>
 

@@ -1,7 +1,7 @@
 #include <machine/CNCStateManager.h>
 #include <maintenance/ControlFirmwareUpdate.h>
-#include <maintenance/ControlUpdateLogDlg.h>
-#include <maintenance/FirmwareRelease.h>
+#include <maintenance/internal/ControlUpdateLogDlg.h>
+#include <maintenance/internal/FirmwareRelease.h>
 #include <platform/AppDataPaths.h>
 #include <widgets/MenuTitleWdg.h>
 

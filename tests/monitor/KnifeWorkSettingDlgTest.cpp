@@ -1,4 +1,4 @@
-#include <monitor/KnifeWorkSettingDlg.h>
+#include <monitor/internal/KnifeWorkSettingDlg.h>
 
 #include "../widgets/StyleTestSupport.h"
 

@@ -4,9 +4,9 @@
 
 #include <camera/VideoOverlayWidget.h>
 #include <camera/VideoStreamManager.h>
-#include <monitor/CircularControlWidget.h>
+#include <monitor/internal/CircularControlWidget.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
-#include <monitor/SetPointDrawers.h>
+#include <monitor/internal/SetPointDrawers.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
 #include <job/OperationDetailsCfgAutoLevelingDlg.h>
 #include <job/OperationDetailsCfgZProbeDlg.h>
@@ -29,7 +29,7 @@
 #include <monitor/MachineWait.h>
 #include <gcode/export/GcodeExport.h>
 #include <QBuffer>
-#include <monitor/MachineRecognitionPreparation.h>
+#include <monitor/internal/MachineRecognitionPreparation.h>
 
 #include <machine/CNCStateManager.h>
 #include <machine/ConfigManager.h>
@@ -64,7 +64,7 @@
 #include <QRadioButton>
 #include <QProgressBar>
 #include <QListWidget>
-#include <monitor/KnifeWorkSettingDlg.h>
+#include <monitor/internal/KnifeWorkSettingDlg.h>
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>

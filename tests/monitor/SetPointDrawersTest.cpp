@@ -1,6 +1,6 @@
 // The set-point drawers on their own: what each control sends, how long a user change holds
 // back the status reports, and what each machine model offers.
-#include <monitor/SetPointDrawers.h>
+#include <monitor/internal/SetPointDrawers.h>
 
 #include <support/Wait.h>
 

@@ -1,6 +1,6 @@
 #include <project/Tool.h>
 #include <project/ToolGroup.h>
-#include <project/ToolLibrary.h>
+#include <project/internal/ToolLibrary.h>
 
 #include <support/JsonCompare.h>
 #include <support/QtPrinters.h>

@@ -1,5 +1,5 @@
 // The tool list operations: type key names, a geometry-only copy and a list with each name once.
-#include <project/ToolListOps.h>
+#include <project/internal/ToolListOps.h>
 
 #include <gtest/gtest.h>
 

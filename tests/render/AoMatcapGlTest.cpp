@@ -6,7 +6,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
 #include <render/primitives/PlaneGeometry.h>
-#include <render/scene/AOEnhancedMatcapMaterial.h>
+#include <render/scene/internal/AOEnhancedMatcapMaterial.h>
 #include <render/scene/ImageAttributes.h>
 
 #include <QTemporaryDir>

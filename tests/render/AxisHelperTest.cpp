@@ -1,9 +1,9 @@
 #include "SceneFixture.h"
 
-#include <render/primitives/AxisHelper.h>
+#include <render/primitives/internal/AxisHelper.h>
 #include <render/primitives/MeshBasicMaterial.h>
-#include <render/primitives/Sprite.h>
-#include <render/scene/PredefinedModels.h>
+#include <render/primitives/internal/Sprite.h>
+#include <render/scene/internal/PredefinedModels.h>
 
 #include <support/CaseName.h>
 

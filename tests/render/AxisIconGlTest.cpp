@@ -2,11 +2,11 @@
 
 #include <render/core/Camera.h>
 #include <render/core/Texture.h>
-#include <render/primitives/AxisHelper.h>
+#include <render/primitives/internal/AxisHelper.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
 #include <render/primitives/PlaneGeometry.h>
-#include <render/primitives/Sprite.h>
+#include <render/primitives/internal/Sprite.h>
 #include <render/scene/ImageAttributes.h>
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include <render/scene/BezierFitter.h>
+#include <render/scene/internal/BezierFitter.h>
 
 #include <opencv2/core/mat.hpp>
 

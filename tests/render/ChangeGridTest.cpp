@@ -4,7 +4,7 @@
 #include <render/primitives/GridMesh.h>
 #include <render/primitives/Material.h>
 #include <render/primitives/MeshFactory.h>
-#include <render/scene/PredefinedModels.h>
+#include <render/scene/internal/PredefinedModels.h>
 #include <render/scene/commands/ChangeGridCommand.h>
 
 namespace {

@@ -1,4 +1,4 @@
-#include <render/scene/CurveSmoothing.h>
+#include <render/scene/internal/CurveSmoothing.h>
 
 #include <QImage>
 #include <QPainter>

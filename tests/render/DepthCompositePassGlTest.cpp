@@ -1,6 +1,6 @@
 #include "GlFixture.h"
 
-#include <render/view/DepthCompositePass.h>
+#include <render/view/internal/DepthCompositePass.h>
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>

@@ -1,6 +1,6 @@
 #include "DxfFixture.h"
 
-#include <render/primitives/ArcGeometry.h>
+#include <render/primitives/internal/ArcGeometry.h>
 #include <render/primitives/CircleGeometry.h>
 #include <render/primitives/LineGeometry.h>
 #include <render/primitives/Mesh.h>

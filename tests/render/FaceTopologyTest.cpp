@@ -1,5 +1,5 @@
 // Boundary edges, edge identities and face rings of solid models' faces.
-#include <render/primitives/FaceTopology.h>
+#include <render/primitives/internal/FaceTopology.h>
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>

@@ -1,4 +1,4 @@
-#include <render/core/FileUtils.h>
+#include <render/core/internal/FileUtils.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include <render/scene/FitData.h>
+#include <render/scene/internal/FitData.h>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "StlFixture.h"
 
 #include <render/core/Camera.h>
-#include <render/core/FrameBuffer.h>
+#include <render/core/internal/FrameBuffer.h>
 #include <render/core/PostPassAO.h>
-#include <render/primitives/GbufferMaterial.h>
+#include <render/primitives/internal/GbufferMaterial.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>

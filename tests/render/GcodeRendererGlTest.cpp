@@ -3,8 +3,8 @@
 #include <gcode/reader/CNC.h>
 #include <gcode/reader/GcodeViewer.h>
 #include <render/gcode/GcodeRenderer.h>
-#include <render/gcode/GcodeToolMesh.h>
-#include <render/gcode/GcodeToolMeshSet.h>
+#include <render/gcode/internal/GcodeToolMesh.h>
+#include <render/gcode/internal/GcodeToolMeshSet.h>
 #include <render/gcode/GcodeViewerGl.h>
 
 #include <QOpenGLExtraFunctions>

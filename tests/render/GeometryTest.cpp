@@ -1,15 +1,15 @@
 #include <render/core/Camera.h>
 #include <render/primitives/CircleGeometry.h>
-#include <render/primitives/CubeLineGeometry.h>
-#include <render/primitives/CuboidSupportGeometry.h>
+#include <render/primitives/internal/CubeLineGeometry.h>
+#include <render/primitives/internal/CuboidSupportGeometry.h>
 #include <render/primitives/DrillGeometry.h>
-#include <render/primitives/EllipseGeometry.h>
+#include <render/primitives/internal/EllipseGeometry.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/primitives/PlaneGeometry.h>
-#include <render/primitives/RectGeometry.h>
-#include <render/primitives/SphereGeometry.h>
-#include <render/primitives/TriSupportGeometry.h>
+#include <render/primitives/internal/RectGeometry.h>
+#include <render/primitives/internal/SphereGeometry.h>
+#include <render/primitives/internal/TriSupportGeometry.h>
 
 #include <glm/geometric.hpp>
 

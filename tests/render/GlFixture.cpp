@@ -1,6 +1,6 @@
 #include "GlFixture.h"
 
-#include <render/core/FrameBuffer.h>
+#include <render/core/internal/FrameBuffer.h>
 #include <render/core/internal/GlContext.h>
 #include <render/core/Texture.h>
 

@@ -1,7 +1,7 @@
 #include "GlFixture.h"
 
 #include <render/core/Camera.h>
-#include <render/core/FrameBuffer.h>
+#include <render/core/internal/FrameBuffer.h>
 #include <render/core/internal/GlContext.h>
 #include <render/primitives/CubeGeometry.h>
 #include <render/primitives/Mesh.h>

@@ -6,7 +6,7 @@
 #include <render/scene/Scene.h>
 #include <render/view/ImageOutline.h>
 #include <render/view/ImageTrace.h>
-#include <render/view/ImageTraceCommand.h>
+#include <render/view/internal/ImageTraceCommand.h>
 #include <render/view/ImportedMeshes.h>
 #include <render/scene/Sigs.h>
 

@@ -1,7 +1,7 @@
 #include "GlFixture.h"
 
 #include <render/primitives/Geometry.h>
-#include <render/primitives/LineBuilders.h>
+#include <render/primitives/internal/LineBuilders.h>
 
 #include <gtest/gtest.h>
 

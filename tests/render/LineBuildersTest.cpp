@@ -1,7 +1,7 @@
 #include <render/primitives/Geometry.h>
-#include <render/primitives/LineBuilders.h>
+#include <render/primitives/internal/LineBuilders.h>
 #include <render/primitives/Mesh.h>
-#include <render/primitives/MeshPlane.h>
+#include <render/primitives/internal/MeshPlane.h>
 
 #include <support/CaseName.h>
 

@@ -6,9 +6,9 @@
 #include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Line3DGeometry.h>
 #include <render/primitives/Mesh.h>
-#include <render/primitives/MeshDashedLineMaterial.h>
+#include <render/primitives/internal/MeshDashedLineMaterial.h>
 #include <render/primitives/MeshInstanceLineMaterial.h>
-#include <render/primitives/MeshLineMaterial.h>
+#include <render/primitives/internal/MeshLineMaterial.h>
 
 #include <QOpenGLExtraFunctions>
 

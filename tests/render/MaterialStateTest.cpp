@@ -1,6 +1,6 @@
 #include <render/primitives/MatcapMaterial.h>
 #include <render/primitives/Mesh.h>
-#include <render/scene/AOEnhancedMatcapMaterial.h>
+#include <render/scene/internal/AOEnhancedMatcapMaterial.h>
 
 #include <support/CaseName.h>
 

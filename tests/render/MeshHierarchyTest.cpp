@@ -2,7 +2,7 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Material.h>
 #include <render/primitives/Mesh.h>
-#include <render/primitives/MeshDashedLineMaterial.h>
+#include <render/primitives/internal/MeshDashedLineMaterial.h>
 #include <render/primitives/MeshFactory.h>
 #include <render/primitives/MeshPhongMaterial.h>
 

@@ -1,4 +1,4 @@
-#include <render/primitives/MirrorCopies.h>
+#include <render/primitives/internal/MirrorCopies.h>
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>

@@ -5,7 +5,7 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshPhongMaterial.h>
-#include <render/primitives/PickMaterial.h>
+#include <render/primitives/internal/PickMaterial.h>
 #include <render/primitives/PlaneGeometry.h>
 
 #include <QOpenGLExtraFunctions>

@@ -1,7 +1,7 @@
 #include <render/view/ModelLoader.h>
 
 #include <render/primitives/Mesh.h>
-#include <render/scene/PredefinedModels.h>
+#include <render/scene/internal/PredefinedModels.h>
 #include <render/scene/Scene.h>
 
 #include <QString>

@@ -1,5 +1,5 @@
-#include <render/core/TextRenderer.h>
-#include <render/primitives/RulerGeomertry.h>
+#include <render/core/internal/TextRenderer.h>
+#include <render/primitives/internal/RulerGeomertry.h>
 
 #include <gtest/gtest.h>
 

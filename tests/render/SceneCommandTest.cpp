@@ -14,7 +14,7 @@
 #include <render/scene/commands/ImageTransfromCommand.h>
 #include <render/scene/commands/MirrorCommand.h>
 #include <render/scene/commands/PasteCommand.h>
-#include <render/scene/commands/SelectCommand.h>
+#include <render/scene/commands/internal/SelectCommand.h>
 #include <render/scene/commands/TransCommand.h>
 
 #include <glm/gtc/matrix_transform.hpp>

@@ -9,7 +9,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
 #include <render/primitives/PlaneGeometry.h>
-#include <render/primitives/StepBoundaryMaterial.h>
+#include <render/primitives/internal/StepBoundaryMaterial.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/internal/SceneFileFormat.h>

@@ -6,7 +6,7 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/MatcapMaterial.h>
 #include <render/primitives/Mesh.h>
-#include <render/primitives/StepBoundaryMaterial.h>
+#include <render/primitives/internal/StepBoundaryMaterial.h>
 #include <render/view/ModelLoader.h>
 #include <render/view/StepModel.h>
 #include <render/scene/HoleSizes.h>

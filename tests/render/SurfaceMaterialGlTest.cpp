@@ -2,7 +2,7 @@
 #include "StlFixture.h"
 
 #include <render/core/Camera.h>
-#include <render/primitives/CubeFacingWireframeMaterial.h>
+#include <render/primitives/internal/CubeFacingWireframeMaterial.h>
 #include <render/primitives/CubeGeometry.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/MatcapMaterial.h>
@@ -10,10 +10,10 @@
 #include <render/primitives/MeshBasicMaterial.h>
 #include <render/primitives/MeshFactory.h>
 #include <render/primitives/MeshPhongMaterial.h>
-#include <render/primitives/MeshWireframeMaterial.h>
+#include <render/primitives/internal/MeshWireframeMaterial.h>
 #include <render/primitives/PBRMaterial.h>
 #include <render/primitives/PlaneGeometry.h>
-#include <render/primitives/SphereGeometry.h>
+#include <render/primitives/internal/SphereGeometry.h>
 
 #include <support/TestData.h>
 

@@ -1,5 +1,5 @@
 #include <render/view/ModelLoader.h>
-#include <render/view/SvgLoader.h>
+#include <render/view/internal/SvgLoader.h>
 #include <import/svg/SvgPolylines.h>
 #include <import/svg/SvgReader.h>
 

@@ -5,12 +5,12 @@
 #include "SceneFixture.h"
 
 #include <render/scene/FeatureCounts.h>
-#include <render/scene/FeaturePicking.h>
+#include <render/scene/internal/FeaturePicking.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/ThreadWalls.h>
 #include <render/scene/VerticalWalls.h>
 #include <render/scene/FeatureSummary.h>
-#include <render/scene/ObjectCollectors.h>
+#include <render/scene/internal/ObjectCollectors.h>
 #include <render/scene/PocketFloors.h>
 
 #include <cmath>

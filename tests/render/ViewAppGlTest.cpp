@@ -4,19 +4,19 @@
 #include <render/view/MouseTrackRect.h>
 #include <render/view/ImageOutline.h>
 #include <render/view/ImageTrace.h>
-#include <render/view/PostPass.h>
+#include <render/view/internal/PostPass.h>
 #include <render/core/ShaderProgram.h>
-#include <render/core/TextRenderer.h>
+#include <render/core/internal/TextRenderer.h>
 #include <render/scene/Sigs.h>
 #include <render/view/ViewCube.h>
 #include <render/core/Camera.h>
-#include <render/core/FrameBuffer.h>
+#include <render/core/internal/FrameBuffer.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
 #include <render/primitives/MeshFactory.h>
-#include <render/scene/FeatureCache.h>
+#include <render/scene/internal/FeatureCache.h>
 #include <render/scene/FeatureSelection.h>
-#include <render/scene/HoleFeatures.h>
+#include <render/scene/internal/HoleFeatures.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <geometry/features/FaceChoice.h>
 

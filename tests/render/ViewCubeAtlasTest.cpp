@@ -1,7 +1,7 @@
 // The view cube's face labels are written in the interface language over the installed atlas:
 // a Chinese interface shows Chinese labels, not the English words the picture carries.
 
-#include <render/core/DataPaths.h>
+#include <render/core/internal/DataPaths.h>
 #include <render/view/ViewCube.h>
 #include <widgets/WidgetResources.h>
 

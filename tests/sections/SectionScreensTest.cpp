@@ -10,7 +10,7 @@
 #include <sections/PathSafePositionWidget.h>
 #include <sections/PathStrategyWidget.h>
 #include <sections/PathThreadTypeWidget.h>
-#include <sections/PathTitleWidget.h>
+#include <sections/internal/PathTitleWidget.h>
 #include <widgets/WidgetResources.h>
 
 #include <QAbstractButton>

@@ -9,7 +9,7 @@
 #include <sections/PathRampingStrategyWidget.h>
 #include <sections/PathRetractStrategyWidget.h>
 #include <sections/PathThreadTypeWidget.h>
-#include <sections/PathTitleWidget.h>
+#include <sections/internal/PathTitleWidget.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
 #include <QCheckBox>

@@ -3,11 +3,11 @@
 
 #include "RecordingWorkArea.h"
 
-#include <selection/ChooseObj3DChamferDlg.h>
-#include <selection/ChooseObj3DChamferSchemeDlg.h>
-#include <selection/ChooseObj3DContourDlg.h>
-#include <selection/SelectObject3DCard.h>
-#include <selection/SelectionKeys.h>
+#include <selection/internal/ChooseObj3DChamferDlg.h>
+#include <selection/internal/ChooseObj3DChamferSchemeDlg.h>
+#include <selection/internal/ChooseObj3DContourDlg.h>
+#include <selection/internal/SelectObject3DCard.h>
+#include <selection/internal/SelectionKeys.h>
 
 #include <geometry/features/FaceChoice.h>
 #include <project/PathType.h>

@@ -4,7 +4,7 @@
 
 #include "RecordingWorkArea.h"
 
-#include <selection/TwoStageChooser.h>
+#include <selection/internal/TwoStageChooser.h>
 
 #include <project/PathType.h>
 #include <project/Paths.h>

@@ -2,8 +2,8 @@
 // what they write into the face-match settings and onto the inner button.
 
 #include <selection/ChooseObjBtnWgt.h>
-#include <selection/SelectObject3DCard.h>
-#include <selection/SelectionKeys.h>
+#include <selection/internal/SelectObject3DCard.h>
+#include <selection/internal/SelectionKeys.h>
 
 #include <geometry/features/FaceChoice.h>
 

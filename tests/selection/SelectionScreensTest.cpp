@@ -2,11 +2,11 @@
 // English and in Simplified Chinese: no text is cut off and, in Chinese, none is left
 // English. With FENRIK_SCREENSHOT_DIR set the pictures are written there.
 
-#include <selection/ChooseObj3DChamferDlg.h>
-#include <selection/ChooseObj3DChamferSchemeDlg.h>
-#include <selection/ChooseObj3DContourDlg.h>
+#include <selection/internal/ChooseObj3DChamferDlg.h>
+#include <selection/internal/ChooseObj3DChamferSchemeDlg.h>
+#include <selection/internal/ChooseObj3DContourDlg.h>
 #include <selection/ChooseObjBtnWgt.h>
-#include <selection/SelectObject3DCard.h>
+#include <selection/internal/SelectObject3DCard.h>
 
 #include <project/PathType.h>
 #include <project/Paths.h>

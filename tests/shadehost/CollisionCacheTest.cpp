@@ -1,6 +1,6 @@
 // Collision maps from the real worker: the Cache command's batches decoded as the milling
 // library reads them, and the summary that closes them.
-#include <shadehost/CollisionCache.h>
+#include <shadehost/internal/CollisionCache.h>
 
 #include <stocksim/worker_ipc/PacketCodec.h>
 #include <stocksim/worker_ipc/PreviewRequests.h>

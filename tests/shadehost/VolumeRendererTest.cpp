@@ -1,7 +1,7 @@
 #include "PreviewCamera.h"
 
-#include <shadehost/PreviewWorker.h>
-#include <shadehost/VolumeRenderer.h>
+#include <shadehost/internal/PreviewWorker.h>
+#include <shadehost/internal/VolumeRenderer.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <shadehost/WorkerFrameBuffer.h>
+#include <shadehost/internal/WorkerFrameBuffer.h>
 
 #include <stocksim/worker_ipc/SharedFrames.h>
 

@@ -1,5 +1,5 @@
 #include "DeviceChecks.h"
-#include <simulation/meshkernels/KernelSources.h>
+#include <simulation/meshkernels/internal/KernelSources.h>
 #include <simulation/opencl/ClRuntime.h>
 
 #include <support/LogCapture.h>

@@ -1,4 +1,4 @@
-#include <simulation/bvh/DepthMapPng.h>
+#include <simulation/bvh/internal/DepthMapPng.h>
 
 #include <platform/ImageDecode.h>
 

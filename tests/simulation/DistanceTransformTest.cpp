@@ -1,4 +1,4 @@
-#include <simulation/meshkernels/DistanceTransform.h>
+#include <simulation/meshkernels/internal/DistanceTransform.h>
 
 #include <gtest/gtest.h>
 

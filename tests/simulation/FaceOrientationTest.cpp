@@ -1,6 +1,6 @@
 #include "MeshFixtures.h"
 
-#include <simulation/meshkernels/FaceOrientation.h>
+#include <simulation/meshkernels/internal/FaceOrientation.h>
 
 #include <gtest/gtest.h>
 

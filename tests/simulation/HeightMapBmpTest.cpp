@@ -1,4 +1,4 @@
-#include <simulation/meshkernels/HeightMapBmp.h>
+#include <simulation/meshkernels/internal/HeightMapBmp.h>
 
 #include <support/LogCapture.h>
 

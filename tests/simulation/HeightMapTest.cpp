@@ -1,4 +1,4 @@
-#include <simulation/meshkernels/HeightMap.h>
+#include <simulation/meshkernels/internal/HeightMap.h>
 #include <simulation/opencl/ClRuntime.h>
 
 #include <geometry/GeometryError.h>

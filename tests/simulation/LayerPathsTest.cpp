@@ -1,4 +1,4 @@
-#include <simulation/meshkernels/LayerPaths.h>
+#include <simulation/meshkernels/internal/LayerPaths.h>
 
 #include <geometry/Clipper.h>
 

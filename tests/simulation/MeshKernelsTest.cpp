@@ -1,9 +1,9 @@
 #include "DeviceChecks.h"
 #include "MeshFixtures.h"
 
-#include <simulation/meshkernels/HeightMap.h>
-#include <simulation/meshkernels/KernelTwins.h>
-#include <simulation/meshkernels/MeshKernels.h>
+#include <simulation/meshkernels/internal/HeightMap.h>
+#include <simulation/meshkernels/internal/KernelTwins.h>
+#include <simulation/meshkernels/internal/MeshKernels.h>
 #include <simulation/opencl/ClRuntime.h>
 
 #include <gtest/gtest.h>

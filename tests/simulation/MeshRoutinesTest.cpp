@@ -2,7 +2,7 @@
 #include "MeshFixtures.h"
 #include "SliceTriangles.h"
 
-#include <simulation/meshkernels/MeshRoutines.h>
+#include <simulation/meshkernels/internal/MeshRoutines.h>
 #include <simulation/meshkernels/VertexCurvature.h>
 #include <simulation/opencl/ClRuntime.h>
 

@@ -1,4 +1,4 @@
-#include <simulation/meshkernels/NarrowDistKernel.h>
+#include <simulation/meshkernels/internal/NarrowDistKernel.h>
 #include <simulation/meshkernels/NarrowGap.h>
 #include <simulation/opencl/ClRuntime.h>
 

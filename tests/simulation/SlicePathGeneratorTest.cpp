@@ -1,7 +1,7 @@
 #include "MeshFixtures.h"
 
-#include <simulation/meshkernels/HeightMap.h>
-#include <simulation/meshkernels/SlicePathGenerator.h>
+#include <simulation/meshkernels/internal/HeightMap.h>
+#include <simulation/meshkernels/internal/SlicePathGenerator.h>
 #include <simulation/opencl/ClRuntime.h>
 
 #include <platform/Job.h>

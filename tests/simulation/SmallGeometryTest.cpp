@@ -1,5 +1,5 @@
-#include <simulation/meshkernels/FaceOrientation.h>
-#include <simulation/meshkernels/SmallGeometry.h>
+#include <simulation/meshkernels/internal/FaceOrientation.h>
+#include <simulation/meshkernels/internal/SmallGeometry.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "MeshFixtures.h"
 
-#include <simulation/meshkernels/KernelTwins.h>
-#include <simulation/meshkernels/TriangleGrid.h>
+#include <simulation/meshkernels/internal/KernelTwins.h>
+#include <simulation/meshkernels/internal/TriangleGrid.h>
 
 #include <gtest/gtest.h>
 

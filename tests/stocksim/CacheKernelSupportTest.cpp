@@ -1,6 +1,6 @@
 // What the worker's cache computation shares with the library: tool axes, the grid of a
 // revolved profile, the assembly kernel's profiles, and where the kernel source may come from.
-#include <stocksim/worker_ipc/CacheKernelSupport.h>
+#include <stocksim/worker_ipc/internal/CacheKernelSupport.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The stock build: boxes and their limits, the stock handed over before the maps, which tool
 // maps a program needs and where they come from, and cancellation.
 
-#include <stocksim/StockBuild.h>
+#include <stocksim/internal/StockBuild.h>
 #include <stocksim/ToolMapSource.h>
 
 #include <gtest/gtest.h>

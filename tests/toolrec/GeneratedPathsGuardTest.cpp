@@ -1,7 +1,7 @@
 // The guard over generated operation records: a rollback removes meshes, deletes what it owns
 // and cleans up; a commit hands every record over untouched.
 
-#include <toolrec/GeneratedPathsGuard.h>
+#include <toolrec/internal/GeneratedPathsGuard.h>
 
 #include <project/PathType.h>
 

@@ -4,11 +4,11 @@
 #include "ToolrecFakes.h"
 
 #include <toolrec/RecommendationReport.h>
-#include <toolrec/RulesCrypto.h>
-#include <toolrec/RulesLoading.h>
+#include <toolrec/internal/RulesCrypto.h>
+#include <toolrec/internal/RulesLoading.h>
 #include <toolrec/ToolFilter.h>
 #include <toolrec/ToolRecommendationAPI.h>
-#include <toolrec/ToolRecommendationHandler.h>
+#include <toolrec/internal/ToolRecommendationHandler.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

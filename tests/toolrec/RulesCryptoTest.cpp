@@ -1,10 +1,10 @@
 // The rules envelope: what opens, what is refused with which text, and that a refused rule
 // file never replaces the rules in force.
 
-#include <toolrec/RulesCrypto.h>
-#include <toolrec/RulesLoading.h>
+#include <toolrec/internal/RulesCrypto.h>
+#include <toolrec/internal/RulesLoading.h>
 #include <toolrec/ToolRecommendationAPI.h>
-#include <toolrec/ToolRuleEngine.h>
+#include <toolrec/internal/ToolRuleEngine.h>
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

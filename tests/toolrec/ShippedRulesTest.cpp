@@ -4,8 +4,8 @@
 
 #include "ToolrecFakes.h"
 
-#include <toolrec/RulesLoading.h>
-#include <toolrec/ToolRuleEngine.h>
+#include <toolrec/internal/RulesLoading.h>
+#include <toolrec/internal/ToolRuleEngine.h>
 
 #include <QJsonDocument>
 #include <QStringList>

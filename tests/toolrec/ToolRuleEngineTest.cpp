@@ -3,8 +3,8 @@
 
 #include "ToolrecFakes.h"
 
-#include <toolrec/CompiledConditions.h>
-#include <toolrec/ToolRuleEngine.h>
+#include <toolrec/internal/CompiledConditions.h>
+#include <toolrec/internal/ToolRuleEngine.h>
 
 #include <QJsonDocument>
 #include <QMap>

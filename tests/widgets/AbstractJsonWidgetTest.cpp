@@ -3,14 +3,14 @@
 // response to scripted reports, including the pending window after a command.
 
 #include <widgets/AbstractJsonWidget.h>
-#include <widgets/InfoTooltipIcon.h>
+#include <widgets/internal/InfoTooltipIcon.h>
 #include <widgets/InterfaceElement.h>
 #include <widgets/JsonUiCompositeCard.h>
-#include <widgets/JsonUiSlider.h>
+#include <widgets/internal/JsonUiSlider.h>
 #include <widgets/JsonUiStateBox.h>
 #include <widgets/JsonUiStateBox2.h>
 #include <widgets/JsonUiSwitch.h>
-#include <widgets/NoWheelSlider.h>
+#include <widgets/internal/NoWheelSlider.h>
 
 #include "StyleTestSupport.h"
 #include "WidgetsTestSupport.h"

@@ -8,7 +8,7 @@
 // events are delivered while it runs. The child runs once at scale 1 and once at scale 2.
 
 #include <widgets/BaseDragDropListWidget.h>
-#include <widgets/BaseDragItem.h>
+#include <widgets/internal/BaseDragItem.h>
 
 #include "WidgetsTestSupport.h"
 

@@ -1,7 +1,7 @@
 // Behaviour of the title bar base: its form (names, size, margins, texts) and the close button
 // that does nothing on its own.
 
-#include <widgets/BaseMenuWdg.h>
+#include <widgets/internal/BaseMenuWdg.h>
 
 #include "StyleTestSupport.h"
 

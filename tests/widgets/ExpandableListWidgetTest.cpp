@@ -2,7 +2,7 @@
 // material entries, adding, renaming and deleting entries, and the selection marks.
 
 #include <widgets/ExpandableListWidget.h>
-#include <widgets/MaterialItemWidget.h>
+#include <widgets/internal/MaterialItemWidget.h>
 #include <widgets/MyMessageBox.h>
 
 #include <support/Gui.h>

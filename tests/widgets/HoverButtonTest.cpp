@@ -1,7 +1,7 @@
 // Behaviour of the hover button: its form, the overlay on enter and leave (never on a disabled
 // button), the import caption and icon, and the stretched picture.
 
-#include <widgets/HoverButton.h>
+#include <widgets/internal/HoverButton.h>
 
 #include "WidgetsTestSupport.h"
 

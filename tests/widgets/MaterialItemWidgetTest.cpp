@@ -1,7 +1,7 @@
 // Behaviour of the material list's row widget: its form, which buttons each level shows, the
 // deferred rename commit, and the confirmed delete.
 
-#include <widgets/MaterialItemWidget.h>
+#include <widgets/internal/MaterialItemWidget.h>
 #include <widgets/MyMessageBox.h>
 
 #include <support/QtPrinters.h>

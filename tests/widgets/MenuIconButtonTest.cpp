@@ -1,7 +1,7 @@
 // The square icon button: its form, image and caption, and the "state" property that style
 // sheets select on.
 
-#include <widgets/MenuIconButton.h>
+#include <widgets/internal/MenuIconButton.h>
 
 #include "StyleTestSupport.h"
 #include "WidgetsTestSupport.h"

@@ -2,7 +2,7 @@
 // the fitted list height, plain-text messages, the default picture, the link line, and the
 // floating entries with their two-line preview.
 
-#include <widgets/MessageDrawer.h>
+#include <widgets/internal/MessageDrawer.h>
 
 #include "WidgetsTestSupport.h"
 

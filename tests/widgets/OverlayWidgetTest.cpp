@@ -1,7 +1,7 @@
 // The screen overlay: window kind, the painted cover, clamped opacity, whole-screen placement
 // and whether clicks are swallowed or passed through.
 
-#include <widgets/OverlayWidget.h>
+#include <widgets/internal/OverlayWidget.h>
 
 #include <QApplication>
 #include <QGuiApplication>

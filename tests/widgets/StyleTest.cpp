@@ -2,15 +2,15 @@
 
 #include "StyleTestSupport.h"
 
-#include <widgets/BaseMenuWdg.h>
+#include <widgets/internal/BaseMenuWdg.h>
 #include <widgets/CustomFileDragWidget.h>
-#include <widgets/HoverButton.h>
+#include <widgets/internal/HoverButton.h>
 #include <widgets/InterfaceElement.h>
 #include <widgets/JsonUiStateBox2.h>
-#include <widgets/MenuIconButton.h>
+#include <widgets/internal/MenuIconButton.h>
 #include <widgets/MenuListWidget.h>
 #include <widgets/MenuTitleWdg.h>
-#include <widgets/MessageDrawer.h>
+#include <widgets/internal/MessageDrawer.h>
 #include <widgets/MessageDrawerBox.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/SettingDescription.h>

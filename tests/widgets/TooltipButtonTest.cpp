@@ -1,8 +1,8 @@
 // Badge button, eliding label and info bubble: badge shapes and placement, eliding and the
 // tool tip that goes with it, and the info icon's bubble (placement, reuse, wheel, hiding).
 
-#include <widgets/BubbleTooltipWidget.h>
-#include <widgets/InfoTooltipIcon.h>
+#include <widgets/internal/BubbleTooltipWidget.h>
+#include <widgets/internal/InfoTooltipIcon.h>
 #include <widgets/TooltipButton.h>
 #include <widgets/TooltipLabel.h>
 

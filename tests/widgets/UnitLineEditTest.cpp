@@ -1,7 +1,7 @@
 // Behaviour of the unit line edit: the unit label inside the right end, its width from the
 // text, and the text margin that keeps typed text clear of it after resizes and unit changes.
 
-#include <widgets/UnitLineEdit.h>
+#include <widgets/internal/UnitLineEdit.h>
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 // Behaviour of the unit number inputs: sign handling, the "-" placeholder, unit label placing,
 // wheel protection, signals, and the decimal and integer boxes' differences.
 
-#include <widgets/SignAwareDoubleSpinBox.h>
+#include <widgets/internal/SignAwareDoubleSpinBox.h>
 #include <widgets/UnitDoubleSpinBox.h>
 #include <widgets/UnitSpinBox.h>
 

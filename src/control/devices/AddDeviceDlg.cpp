@@ -1,7 +1,7 @@
 #include "AddDeviceDlg.h"
 
-#include "ControlWiFiConfig.h"
-#include "DeviceItemWgt.h"
+#include "internal/ControlWiFiConfig.h"
+#include "internal/DeviceItemWgt.h"
 
 #include "../internal/Log.h"
 

@@ -1,4 +1,4 @@
-#include "BleScanSource.h"
+#include "internal/BleScanSource.h"
 
 #include <bluetooth/BleRuntime.h>
 #include <bluetooth/BluetoothDeviceScanner.h>

@@ -1,6 +1,6 @@
-#include "ControlWiFiConfig.h"
+#include "internal/ControlWiFiConfig.h"
 
-#include "DeviceResources.h"
+#include "internal/DeviceResources.h"
 
 #include "../internal/Log.h"
 

@@ -1,6 +1,6 @@
-#include "DeviceItemWgt.h"
+#include "internal/DeviceItemWgt.h"
 
-#include "DeviceResources.h"
+#include "internal/DeviceResources.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "DeviceNameResolver.h"
+#include "internal/DeviceNameResolver.h"
 
 #include "../internal/Log.h"
 

@@ -1,4 +1,4 @@
-#include "DeviceResources.h"
+#include "internal/DeviceResources.h"
 
 #include <QtGlobal>
 

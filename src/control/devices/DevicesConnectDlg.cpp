@@ -1,9 +1,9 @@
 #include "DevicesConnectDlg.h"
 
 #include "AddDeviceDlg.h"
-#include "ControlWiFiConfig.h"
-#include "DeviceItemWgt.h"
-#include "DeviceNameResolver.h"
+#include "internal/ControlWiFiConfig.h"
+#include "internal/DeviceItemWgt.h"
+#include "internal/DeviceNameResolver.h"
 
 #include "../internal/Log.h"
 

@@ -1,7 +1,7 @@
 // Adding machines: the add-device dialog's scan, the chosen machine's connection and its entry
 // in the saved list.
 #include "AddDeviceDlg.h"
-#include "DeviceNameResolver.h"
+#include "internal/DeviceNameResolver.h"
 #include "DevicesConnectDlg.h"
 
 #include "../internal/Log.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../QWindowWrapper.h"
+#include "QWindowWrapper.h"
 
 #include <QCursor>
 #include <QPointer>

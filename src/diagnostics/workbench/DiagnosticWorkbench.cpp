@@ -1,12 +1,12 @@
 #include "DiagnosticWorkbench.h"
 
 #include "DiagnosticActionQueue.h"
-#include "ImageTests.h"
-#include "ToolpathTestActions.h"
-#include "Toolpath4DPanel.h"
-#include "TriDexelPanel.h"
+#include "internal/ImageTests.h"
+#include "internal/ToolpathTestActions.h"
+#include "internal/Toolpath4DPanel.h"
+#include "internal/TriDexelPanel.h"
 #include "VoxelSimulationGrid.h"
-#include "WorkbenchGcodePlayer.h"
+#include "internal/WorkbenchGcodePlayer.h"
 
 #include <geometry/mesh/GeometryHelper.h>
 #include <render/primitives/MeshBasicMaterial.h>

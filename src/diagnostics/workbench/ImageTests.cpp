@@ -1,4 +1,4 @@
-#include "ImageTests.h"
+#include "internal/ImageTests.h"
 
 #include "DiagnosticWorkbench.h"
 

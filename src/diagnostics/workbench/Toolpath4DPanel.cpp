@@ -1,8 +1,8 @@
-#include "Toolpath4DPanel.h"
+#include "internal/Toolpath4DPanel.h"
 
 #include "DiagnosticActionQueue.h"
 #include "DiagnosticWorkbench.h"
-#include "TriDexelPanel.h"
+#include "internal/TriDexelPanel.h"
 
 #include <fouraxis/job/RoughStage.h>
 #include <fouraxis/job/StageRecords.h>

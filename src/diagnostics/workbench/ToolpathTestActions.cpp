@@ -1,4 +1,4 @@
-#include "ToolpathTestActions.h"
+#include "internal/ToolpathTestActions.h"
 
 #include <geometry/Box3.h>
 #include <preview/ToolpathBuilder.h>

@@ -1,4 +1,4 @@
-#include "TriDexelPanel.h"
+#include "internal/TriDexelPanel.h"
 
 #include "DiagnosticActionQueue.h"
 #include "DiagnosticWorkbench.h"

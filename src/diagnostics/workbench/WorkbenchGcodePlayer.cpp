@@ -1,4 +1,4 @@
-#include "WorkbenchGcodePlayer.h"
+#include "internal/WorkbenchGcodePlayer.h"
 
 #include <algorithm>
 #include <chrono>

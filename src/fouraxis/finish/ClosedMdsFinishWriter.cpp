@@ -6,6 +6,7 @@
 #include "../internal/ParallelItems.h"
 #include "../layers/FinishMotion.h"
 #include "../radial/LayerSimplify.h"
+#include "../internal/Log.h"
 
 #include <platform/FileUtil.h>
 #include <platform/Job.h>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <iomanip>
 #include <locale>
@@ -394,12 +394,12 @@ FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSa
         const auto shortenStart = Clock::now();
         shortened = shortenRetractRuns(list, *options.geometry, tool,
                                        options.fast || options.simplify ? 0.005 : 0.009);
-        std::fprintf(stderr,
-                     "Finish short retracts: direct=%llu; lowered=%llu; original fallback=%llu; "
-                     "wall=%.3fs\n",
-                     static_cast<unsigned long long>(shortened.direct),
-                     static_cast<unsigned long long>(shortened.lowered),
-                     static_cast<unsigned long long>(shortened.original), seconds(shortenStart));
+        qCInfo(lcFourAxisFinish,
+               "Finish short retracts: direct=%llu; lowered=%llu; original fallback=%llu; "
+               "wall=%.3fs",
+               static_cast<unsigned long long>(shortened.direct),
+               static_cast<unsigned long long>(shortened.lowered),
+               static_cast<unsigned long long>(shortened.original), seconds(shortenStart));
     }
     if (links.retractLinks > 0) {
         stats.retractRadiusMin = links.radiusMin;
@@ -472,12 +472,11 @@ FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSa
                 reused += c == FinishNotChecked;
                 continuous += c == FinishContinuousClear;
             }
-            std::fprintf(stderr,
-                         "Finish FAST coverage: sampled=%llu; slice-reused=%llu; "
-                         "continuous=%llu\n",
-                         static_cast<unsigned long long>(sampled),
-                         static_cast<unsigned long long>(reused),
-                         static_cast<unsigned long long>(continuous));
+            qCInfo(lcFourAxisFinish,
+                   "Finish FAST coverage: sampled=%llu; slice-reused=%llu; continuous=%llu",
+                   static_cast<unsigned long long>(sampled),
+                   static_cast<unsigned long long>(reused),
+                   static_cast<unsigned long long>(continuous));
         }
     }
 
@@ -586,24 +585,23 @@ FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSa
         if (b != nominal.targets.size())
             throw std::runtime_error(kRecheckUnconsumed);
         if (options.fast)
-            std::fprintf(stderr,
-                         "Finish FAST validation (continuous shortened transfers, sampled body): "
-                         "processed %llu exported poses (including rapids), refined %llu rotary "
-                         "blocks; no sampled collision detected\n",
-                         static_cast<unsigned long long>(lines),
-                         static_cast<unsigned long long>(refined));
+            qCInfo(lcFourAxisFinish,
+                   "Finish FAST validation (continuous shortened transfers, sampled body): "
+                   "processed %llu exported poses (including rapids), refined %llu rotary "
+                   "blocks; no sampled collision detected",
+                   static_cast<unsigned long long>(lines),
+                   static_cast<unsigned long long>(refined));
         else
-            std::fprintf(stderr,
-                         "Finish mesh sweep validation: checked %llu exported poses (including "
-                         "rapids), refined %llu rotary blocks; no detected mesh collision\n",
-                         static_cast<unsigned long long>(lines),
-                         static_cast<unsigned long long>(refined));
+            qCInfo(lcFourAxisFinish,
+                   "Finish mesh sweep validation: checked %llu exported poses (including "
+                   "rapids), refined %llu rotary blocks; no detected mesh collision",
+                   static_cast<unsigned long long>(lines),
+                   static_cast<unsigned long long>(refined));
     }
-    std::fprintf(stderr,
-                 "Finish export timing: simplify=%.3fs, routes=%.3fs, nominal_build=%.3fs, "
-                 "mesh_checks=%.3fs, serialize=%.3fs\n",
-                 simplifySeconds, routesSeconds, nominalSeconds, checkSeconds,
-                 seconds(serializeStart));
+    qCInfo(lcFourAxisFinish,
+           "Finish export timing: simplify=%.3fs, routes=%.3fs, nominal_build=%.3fs, "
+           "mesh_checks=%.3fs, serialize=%.3fs",
+           simplifySeconds, routesSeconds, nominalSeconds, checkSeconds, seconds(serializeStart));
     if (job)
         job->progress(1.0);
     return {out.str(), stats};

@@ -3,12 +3,12 @@
 #include "../collision/SafeTransfer.h"
 #include "../collision/SweepChecks.h"
 #include "../internal/Numbers.h"
+#include "../internal/Log.h"
 
 #include <platform/Job.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace fouraxis {
 
@@ -631,9 +631,9 @@ FinishLayerLinker::buildExportList(std::vector<std::vector<FinishPathPoint>> lay
         for (const FinishPathPoint &p : lk)
             appendFinishPose(e, p);
     }
-    std::fprintf(stderr, "Finish layer entries: reselected=%llu; candidate checks=%llu\n",
-                 static_cast<unsigned long long>(stats.reselectedEntries),
-                 static_cast<unsigned long long>(stats.candidateChecks));
+    qCInfo(lcFourAxisFinish, "Finish layer entries: reselected=%llu; candidate checks=%llu",
+           static_cast<unsigned long long>(stats.reselectedEntries),
+           static_cast<unsigned long long>(stats.candidateChecks));
     const FinishPathPoint last = e.back();
     appendFinishPose(e, retractPointAtRadius(last, retractRadiusAt(last.tag, last)));
     return e;

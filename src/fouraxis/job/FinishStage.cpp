@@ -10,13 +10,13 @@
 #include "../layers/ConnectedBoundaries.h"
 #include "../layers/DetourSplicing.h"
 #include "../layers/FinishConnections.h"
+#include "../internal/Log.h"
 
 #include <platform/Job.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <iostream>
 #include <memory>
 #include <stdexcept>
 
@@ -187,8 +187,9 @@ FinishStageResult runFourAxisFinishStage(const SliceSet &slices,
         const float rs = float(tool.shankDiameter * 0.5);
         before = shiftedSlices(triangles, slices, -rs);
         after = shiftedSlices(triangles, slices, rs);
-        std::cerr << "Finish tapered collision profile: radius=" << rs
-                  << " mm, included angle=" << 2 * tool.taperHalfAngle << " deg\n";
+        qCInfo(lcFourAxisFinish).nospace()
+            << "Finish tapered collision profile: radius=" << rs
+            << " mm, included angle=" << 2 * tool.taperHalfAngle << " deg";
     }
     LayerContourMap profiles;
     {
@@ -246,9 +247,9 @@ FinishStageResult runFourAxisFinishStage(const SliceSet &slices,
                 inaccessible += atom.accessibility.empty() ? 1 : 0;
             }
     }
-    std::cerr << "Finish MDS backbone: input layers=" << loops.size()
-              << ", layers with paths=" << withPaths << ", inaccessible atoms=" << inaccessible
-              << "/" << atoms << "\n";
+    qCInfo(lcFourAxisFinish).nospace() << "Finish MDS backbone: input layers=" << loops.size()
+                                       << ", layers with paths=" << withPaths
+                                       << ", inaccessible atoms=" << inaccessible << "/" << atoms;
     const double backboneSeconds = finishSecondsSince(start);
 
     start = Clock::now();
@@ -278,8 +279,8 @@ FinishStageResult runFourAxisFinishStage(const SliceSet &slices,
     std::size_t prepared = 0;
     for (const MdsLayer &layer : mds.layers)
         prepared += layer.pieces.empty() ? 0 : 1;
-    std::cerr << "Finish MDS assembly: prepared layers=" << prepared << "/" << mds.layers.size()
-              << "\n";
+    qCInfo(lcFourAxisFinish).nospace()
+        << "Finish MDS assembly: prepared layers=" << prepared << "/" << mds.layers.size();
     const double safeSeconds = finishSecondsSince(start);
 
     start = Clock::now();
@@ -327,13 +328,14 @@ FinishStageResult runFourAxisFinishStage(const SliceSet &slices,
         result.program = std::move(program.text);
         result.stats = program.stats;
     }
-    std::cerr << "Finish in-layer G1 simplification: retained " << result.stats.retainedCuttingPoses
-              << "/" << result.stats.sourceCuttingPoses << " cutting poses ("
-              << (options.simplify ? "enabled, 0.004 mm chord tolerance" : "disabled") << ")\n";
-    std::cerr << "Finish stage seconds: profiles " << profileSeconds << ", boundaries "
-              << boundarySeconds << ", backbone " << backboneSeconds << ", safe contours "
-              << safeSeconds << ", connections " << connectionSeconds << ", writing "
-              << finishSecondsSince(start) << "\n";
+    qCInfo(lcFourAxisFinish).nospace()
+        << "Finish in-layer G1 simplification: retained " << result.stats.retainedCuttingPoses
+        << "/" << result.stats.sourceCuttingPoses << " cutting poses ("
+        << (options.simplify ? "enabled, 0.004 mm chord tolerance" : "disabled") << ")";
+    qCInfo(lcFourAxisFinish).nospace()
+        << "Finish stage seconds: profiles " << profileSeconds << ", boundaries " << boundarySeconds
+        << ", backbone " << backboneSeconds << ", safe contours " << safeSeconds << ", connections "
+        << connectionSeconds << ", writing " << finishSecondsSince(start);
     result.mds = std::move(mds);
     return result;
 }

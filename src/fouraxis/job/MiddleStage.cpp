@@ -10,13 +10,13 @@
 #include "../middletool/Stage3Segments.h"
 #include "../radial/MiddleSlices.h"
 #include "../radial/SliceLayers.h"
+#include "../internal/Log.h"
 
 #include <platform/Job.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <unordered_set>
@@ -133,7 +133,8 @@ MiddleStageResult skipRestMilling(const MiddleStageResult &sofar, Clock::time_po
 {
     MiddleStageResult out = sofar;
     out.program.clear();
-    std::cerr << "Rest milling: no toolpath regions; skipping T2 and continuing to finishing\n";
+    qCInfo(lcFourAxisMiddle, "Rest milling: no toolpath regions; skipping T2 and continuing to "
+                             "finishing");
     out.totalSeconds = middleSecondsSince(start);
     return out;
 }
@@ -274,12 +275,14 @@ MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triang
         middletool::writeConnectedPathCsv(result.connection.moves,
                                           (diagnostics / "middle_connected.csv").u8string());
     const auto &c = result.connection;
-    std::cerr << "Middle layer links: direct=" << c.directLayerLinks
-              << ", safe transfers=" << c.transfers << ", total retracts=" << c.retracts << "\n";
+    qCInfo(lcFourAxisMiddle).nospace()
+        << "Middle layer links: direct=" << c.directLayerLinks << ", safe transfers=" << c.transfers
+        << ", total retracts=" << c.retracts;
     if (rest.middleShortRetracts)
-        std::cerr << "Middle short retracts: accepted=" << c.shortRetracts
-                  << ", cylinder transfers=" << (c.retracts - std::min(c.retracts, c.shortRetracts))
-                  << " (target model trial)\n";
+        qCInfo(lcFourAxisMiddle).nospace()
+            << "Middle short retracts: accepted=" << c.shortRetracts
+            << ", cylinder transfers=" << (c.retracts - std::min(c.retracts, c.shortRetracts))
+            << " (target model trial)";
     result.connectionSeconds = middleSecondsSince(phase);
 
     phase = Clock::now();
@@ -291,12 +294,12 @@ MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triang
     result.totalSeconds = middleSecondsSince(start);
     if (job)
         job->progress(1.0);
-    std::cerr << "Middle stage seconds: rest regions " << result.restRegionSeconds
-              << ", planner C " << result.plannerSeconds << ", slice safety "
-              << result.safetySeconds << ", rest contours " << result.restContourSeconds
-              << ", regions " << result.groupingSeconds << ", connection "
-              << result.connectionSeconds << ", writing " << result.writingSeconds << ", total "
-              << result.totalSeconds << "\n";
+    qCInfo(lcFourAxisMiddle).nospace()
+        << "Middle stage seconds: rest regions " << result.restRegionSeconds << ", planner C "
+        << result.plannerSeconds << ", slice safety " << result.safetySeconds << ", rest contours "
+        << result.restContourSeconds << ", regions " << result.groupingSeconds << ", connection "
+        << result.connectionSeconds << ", writing " << result.writingSeconds << ", total "
+        << result.totalSeconds;
     return result;
 }
 

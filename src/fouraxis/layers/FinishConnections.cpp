@@ -10,6 +10,7 @@
 #include "../collision/ToolPoseQuery.h"
 #include "../internal/Numbers.h"
 #include "../internal/ParallelItems.h"
+#include "../internal/Log.h"
 
 #include <platform/Job.h>
 #include <tridexel/CutterShape.h>
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 
 namespace fouraxis {
 
@@ -389,8 +389,7 @@ CombinedMds planFinishConnections(const CombinedMds &mds, const LayerContourMap 
         assembleLayerLoop(layer, result, settings);
         const std::size_t finished = ++done;
         if (finished % 50 == 0 || finished == n) {
-            const std::lock_guard<std::mutex> lock(detail::workerLinesMutex());
-            std::fprintf(stderr, "Finish connections: %zu/%zu layers\n", finished, n);
+            qCInfo(lcFourAxisFinish, "Finish connections: %zu/%zu layers", finished, n);
         }
     });
     MdsLayerCounters sum;
@@ -407,21 +406,21 @@ CombinedMds planFinishConnections(const CombinedMds &mds, const LayerContourMap 
         for (const auto &piece : layer.pieces)
             result.totalPoseCount += piece.size();
     }
-    std::fprintf(stderr, "Finish planning sweeps reused: %llu chain edges\n",
-                 static_cast<unsigned long long>(sum.sweepsReused));
+    qCInfo(lcFourAxisFinish, "Finish planning sweeps reused: %llu chain edges",
+           static_cast<unsigned long long>(sum.sweepsReused));
     if (params.fastChecks) {
-        std::fprintf(stderr,
-                     "Finish FAST selected-contact filter: dropped %llu contacts; repaired %llu; "
-                     "stable-axis contacts %llu; bypassed %llu corner edges\n",
-                     static_cast<unsigned long long>(sum.droppedContacts),
-                     static_cast<unsigned long long>(sum.repairedContacts),
-                     static_cast<unsigned long long>(sum.stableAxisContacts),
-                     static_cast<unsigned long long>(sum.bypassedCornerEdges));
-        std::fprintf(stderr,
-                     "Finish FAST local links: direct %llu; lifted %llu; safety retracts %llu\n",
-                     static_cast<unsigned long long>(sum.directLocalLinks),
-                     static_cast<unsigned long long>(sum.liftedLinks),
-                     static_cast<unsigned long long>(sum.safetyRetracts));
+        qCInfo(lcFourAxisFinish,
+               "Finish FAST selected-contact filter: dropped %llu contacts; repaired %llu; "
+               "stable-axis contacts %llu; bypassed %llu corner edges",
+               static_cast<unsigned long long>(sum.droppedContacts),
+               static_cast<unsigned long long>(sum.repairedContacts),
+               static_cast<unsigned long long>(sum.stableAxisContacts),
+               static_cast<unsigned long long>(sum.bypassedCornerEdges));
+        qCInfo(lcFourAxisFinish,
+               "Finish FAST local links: direct %llu; lifted %llu; safety retracts %llu",
+               static_cast<unsigned long long>(sum.directLocalLinks),
+               static_cast<unsigned long long>(sum.liftedLinks),
+               static_cast<unsigned long long>(sum.safetyRetracts));
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "../collision/SweepChecks.h"
 #include "../internal/Numbers.h"
 #include "../internal/ParallelItems.h"
+#include "../internal/Log.h"
 
 #include <platform/Job.h>
 
@@ -93,8 +94,7 @@ std::vector<std::uint8_t> runFinishSweepChecks(const std::vector<MachinePose> &t
         codes[i] = code;
         const std::size_t finished = ++done;
         if (finished % 50000 == 0 || finished == count) {
-            const std::lock_guard<std::mutex> lock(detail::workerLinesMutex());
-            std::fprintf(stderr, "Finish export sweep checks: %zu/%zu blocks\n", finished, count);
+            qCInfo(lcFourAxisFinish, "Finish export sweep checks: %zu/%zu blocks", finished, count);
         }
     });
     return codes;

@@ -1,13 +1,13 @@
 #include "MiddleRegionPartition.h"
 
 #include "PassGeometry.h"
+#include "../internal/Log.h"
 
 #include <platform/Job.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <locale>
 #include <map>
@@ -249,8 +249,8 @@ MiddleRegionPlan planMiddleRegions(std::vector<Stage3Segment> segments,
          << "s, spatial_match=" << seconds(t2, t3) << "s, direction_match=" << seconds(t3, t4)
          << "s, collect=" << seconds(t4, Clock::now()) << "s; segments=" << prepared.size()
          << "; passes=" << passes.size() << "; max_offset_level=" << maxOffsetLevel
-         << "; cutting_length_mm=" << cuttingLength << '\n';
-    std::cerr << line.str();
+         << "; cutting_length_mm=" << cuttingLength;
+    qCInfo(lcFourAxisMiddle, "%s", line.str().c_str());
     if (job)
         job->progress(1.0);
     return plan;

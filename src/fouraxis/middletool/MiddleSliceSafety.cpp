@@ -3,13 +3,13 @@
 #include "FinishingGapBridges.h"
 
 #include "internal/ParallelItems.h"
+#include "internal/Log.h"
 
 #include <platform/Job.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -407,8 +407,8 @@ MiddleToolPlan planMiddleSliceSafety(radial::PlannerResult plan, float radius, f
     line.imbue(std::locale::classic());
     line << "Middle slice safety timing: projection=" << projectionSeconds
          << "s, validation=" << secondsSince(validationStart) << "s, checked=" << result.checked
-         << ", repaired=" << result.repaired << ", unsafe=" << result.offsetUnsafe << '\n';
-    std::cerr << line.str();
+         << ", repaired=" << result.repaired << ", unsafe=" << result.offsetUnsafe;
+    qCInfo(lcFourAxisMiddle, "%s", line.str().c_str());
     return result;
 }
 

@@ -15,6 +15,7 @@
 #include "../collision/ToolBody.h"
 #include "../collision/ToolPoseQuery.h"
 #include "../internal/ParallelItems.h"
+#include "../internal/Log.h"
 
 #include <platform/Job.h>
 
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
-#include <iostream>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -227,11 +227,9 @@ std::vector<std::vector<ToolPose>> planFinishingLayers(std::vector<SliceLayer> &
             path = replaceUnsafeCuttingMotions(std::move(path), slice, params);
             path = closeLayerPath(std::move(path), slice, params);
             if (mesh && pathTouchesModel(path, *mesh, params)) {
-                {
-                    const std::lock_guard<std::mutex> lock(detail::workerLinesMutex());
-                    std::cerr << "Skipping finishing layer " << slice.index
-                              << ": the path would touch the part beside the slice plane.\n";
-                }
+                qCInfo(lcFourAxisRadial).nospace()
+                    << "Skipping finishing layer " << slice.index
+                    << ": the path would touch the part beside the slice plane.";
                 path.clear();
             }
             for (ToolPose &p : path) {

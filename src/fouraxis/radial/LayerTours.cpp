@@ -6,14 +6,11 @@
 #include "RadialPoses.h"
 #include "SegmentPoses.h"
 #include "SliceLayers.h"
-
-#include "../internal/ParallelItems.h"
+#include "../internal/Log.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 #include <limits>
-#include <mutex>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -219,11 +216,9 @@ std::vector<ToolPose> planPath4dLayer(const SliceLayer &slice,
             break;
     }
     if (failed) {
-        {
-            const std::lock_guard<std::mutex> lock(detail::workerLinesMutex());
-            std::cerr << "Skipping finishing layer " << slice.index
-                      << ": sequential components cannot be connected safely.\n";
-        }
+        qCInfo(lcFourAxisRadial).nospace() << "Skipping finishing layer " << slice.index
+                                           << ": sequential components cannot be connected "
+                                              "safely.";
         return {};
     }
     return path;

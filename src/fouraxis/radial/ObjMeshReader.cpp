@@ -1,9 +1,13 @@
 #include "ObjMeshReader.h"
 
+#include <geometry/mesh/MeshFileBounds.h>
+
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <sstream>
+#include <istream>
+#include <streambuf>
+#include <system_error>
 #include <stdexcept>
 #include <vector>
 
@@ -75,24 +79,26 @@ std::vector<std::array<int, 3>> triangulateFace(const std::vector<std::array<flo
     return out;
 }
 
-// Reads one line up to the bound; false at the end of the file.
-bool readBoundedLine(std::istream &in, std::string &line, std::size_t number)
+// Reads one line; false at the end of the file. The file's size was bounded before.
+bool readLine(std::istream &in, std::string &line, std::size_t number)
 {
-    line.clear();
-    char c;
-    bool any = false;
-    while (in.get(c)) {
-        any = true;
-        if (c == '\n')
-            return true;
-        if (line.size() >= kObjMaxLineBytes)
-            throw std::runtime_error(atLine("OBJ line is too long at line ", number));
-        line.push_back(c);
-    }
+    if (std::getline(in, line))
+        return true;
     if (in.bad())
         throw std::runtime_error(atLine("Unable to read OBJ file at line ", number));
-    return any;
+    return false;
 }
+
+// The words of a line read where it lies: a line may be as long as the file, and a copy of
+// it would double what it holds.
+class LineWords : public std::streambuf
+{
+public:
+    explicit LineWords(std::string &line)
+    {
+        setg(line.data(), line.data(), line.data() + line.size());
+    }
+};
 
 } // namespace
 
@@ -114,13 +120,20 @@ PlannerMesh readObjMesh(const std::filesystem::path &path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("Unable to open OBJ file: " + path.string());
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec)
+        throw std::runtime_error("Unable to read OBJ file: " + path.string());
+    if (size > std::uintmax_t(kMaxModelFileBytes))
+        throw std::runtime_error("OBJ file is too large: " + path.string());
     PlannerMesh mesh;
     std::string line;
     std::vector<int> face;
-    for (std::size_t number = 1; readBoundedLine(in, line, number); ++number) {
+    for (std::size_t number = 1; readLine(in, line, number); ++number) {
         if (line.size() < 2)
             continue;
-        std::istringstream words(line);
+        LineWords buffer(line);
+        std::istream words(&buffer);
         std::string keyword;
         words >> keyword;
         if (keyword == "v") {
@@ -128,7 +141,7 @@ PlannerMesh readObjMesh(const std::filesystem::path &path)
             if (!(words >> p[0] >> p[1] >> p[2]) || !std::isfinite(p[0]) ||
                 !std::isfinite(p[1]) || !std::isfinite(p[2]))
                 throw std::runtime_error(atLine("Invalid vertex at OBJ line ", number));
-            if (mesh.vertices.size() >= kObjMaxVertices)
+            if (mesh.vertices.size() >= std::size_t(kMaxModelVertices))
                 throw std::runtime_error(atLine("OBJ has too many vertices at line ", number));
             mesh.vertices.push_back(p);
         } else if (keyword == "f") {

@@ -8,17 +8,19 @@
 
 namespace fouraxis::radial {
 
-// Bounds on what one OBJ file may ask for, so a hostile file cannot exhaust memory.
-constexpr std::size_t kObjMaxLineBytes = 1u << 20;
-constexpr std::size_t kObjMaxVertices = 50'000'000;
+// Bounds on what one OBJ file may ask for, so a hostile file cannot exhaust memory. The file's
+// bytes and vertices are bounded as the model import bounds them (geometry/mesh/
+// MeshFileBounds.h), so a file one reads the other reads too; a line is bounded by the file.
 constexpr std::size_t kObjMaxTriangles = 50'000'000;
 constexpr std::size_t kObjMaxFaceCorners = 4096;
 
 // Vertex positions and polygon faces of a Wavefront OBJ file, each face cut into triangles
-// inside it (a convex one as the fan around its first corner); everything else is ignored. Throws std::runtime_error naming the line (or the path)
-// for a file that cannot be read, a bad or non-finite vertex, a face index out of range, a
-// line, face or mesh over the bounds above, or no triangle at all; std::invalid_argument and
-// std::out_of_range for an index that is no 32-bit integer, also naming the line.
+// inside it (a convex one as the fan around its first corner); everything else is ignored.
+// Throws std::runtime_error naming the path for a file that cannot be opened or is larger than
+// the model import reads, and naming the line for a file that cannot be read, a bad or
+// non-finite vertex, a face index out of range, a face or mesh over the bounds, or no triangle
+// at all; std::invalid_argument and std::out_of_range for an index that is no 32-bit integer,
+// also naming the line.
 PlannerMesh readObjMesh(const std::filesystem::path &path);
 
 // The zero-based vertex index of a face token (the text before its first '/'): one-based, or

@@ -1,4 +1,4 @@
-#include "GcodeThumbnailCache.h"
+#include "internal/GcodeThumbnailCache.h"
 
 #include "../internal/GcodeKeys.h"
 #include "internal/GcodeText.h"

@@ -1,4 +1,4 @@
-#include "CommentText.h"
+#include "internal/CommentText.h"
 
 namespace gcode {
 

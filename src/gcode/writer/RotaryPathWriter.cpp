@@ -2,7 +2,7 @@
 // are kept as the numbers to print and printed once.
 #include "GcodeWriter.h"
 
-#include "RotaryThinning.h"
+#include "internal/RotaryThinning.h"
 #include "internal/WriterText.h"
 
 #include <cmath>

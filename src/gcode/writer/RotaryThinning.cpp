@@ -1,4 +1,4 @@
-#include "RotaryThinning.h"
+#include "internal/RotaryThinning.h"
 
 #include "../text/GcodeNumbers.h"
 

@@ -1,4 +1,4 @@
-#include "ShortPrograms.h"
+#include "internal/ShortPrograms.h"
 
 #include "internal/WriterText.h"
 

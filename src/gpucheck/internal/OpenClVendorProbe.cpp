@@ -1,7 +1,7 @@
 #include "internal/OpenClVendorProbe.h"
 
 #include "Latin1Text.h"
-#include "OpenClVendor.h"
+#include "internal/OpenClVendor.h"
 #include "ProbeResult.h"
 #include "internal/OpenClDeviceTest.h"
 #include "internal/ProbeOutput.h"

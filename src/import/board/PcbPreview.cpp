@@ -1,4 +1,4 @@
-#include "PcbPreview.h"
+#include "internal/PcbPreview.h"
 
 #include "../internal/Log.h"
 

@@ -1,6 +1,6 @@
-#include "Arc.h"
+#include "internal/Arc.h"
 
-#include "LineList.h"
+#include "internal/LineList.h"
 
 #include <geometry/ArcChords.h>
 

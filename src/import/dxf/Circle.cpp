@@ -1,4 +1,4 @@
-#include "Circle.h"
+#include "internal/Circle.h"
 
 namespace dxfwrap {
 

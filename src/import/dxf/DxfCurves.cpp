@@ -1,6 +1,6 @@
-#include "DxfReader.h"
+#include "internal/DxfReader.h"
 
-#include "LineList.h"
+#include "internal/LineList.h"
 
 #include <dime/entities/LWPolyline.h>
 #include <dime/entities/Spline.h>

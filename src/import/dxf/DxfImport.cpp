@@ -1,9 +1,9 @@
 #include "dxf/DxfImport.h"
 
-#include "dxf/Arc.h"
-#include "dxf/Circle.h"
-#include "dxf/DxfReader.h"
-#include "dxf/LineList.h"
+#include "dxf/internal/Arc.h"
+#include "dxf/internal/Circle.h"
+#include "dxf/internal/DxfReader.h"
+#include "dxf/internal/LineList.h"
 #include "internal/CountedNames.h"
 #include "internal/FileErrorText.h"
 #include "internal/ReadProgress.h"

@@ -1,8 +1,8 @@
-#include "DxfReader.h"
+#include "internal/DxfReader.h"
 
-#include "Arc.h"
-#include "Circle.h"
-#include "LineList.h"
+#include "internal/Arc.h"
+#include "internal/Circle.h"
+#include "internal/LineList.h"
 
 #include <dime/entities/Block.h>
 #include <dime/entities/Insert.h>

@@ -1,6 +1,6 @@
-#include "DxfReader.h"
+#include "internal/DxfReader.h"
 
-#include "LineList.h"
+#include "internal/LineList.h"
 #include "internal/DxfLog.h"
 #include "internal/DxfTextFont.h"
 

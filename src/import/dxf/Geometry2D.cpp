@@ -1,4 +1,4 @@
-#include "Geometry2D.h"
+#include "internal/Geometry2D.h"
 
 #include <glm/geometric.hpp>
 

@@ -1,6 +1,6 @@
-#include "LineList.h"
+#include "internal/LineList.h"
 
-#include "Arc.h"
+#include "internal/Arc.h"
 
 #include <algorithm>
 

@@ -8,6 +8,7 @@
 
 #include <geometry/FinitePoint.h>
 #include <geometry/Box3.h>
+#include <geometry/mesh/MeshFileBounds.h>
 #include <platform/Job.h>
 
 #include <assimp/Importer.hpp>

@@ -1,8 +1,7 @@
 #include "mesh/StlFile.h"
 
-#include "ModelImport.h"
-
 #include <geometry/FinitePoint.h>
+#include <geometry/mesh/MeshFileBounds.h>
 #include <platform/FileUtil.h>
 
 #include <QCoreApplication>

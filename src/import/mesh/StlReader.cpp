@@ -1,8 +1,7 @@
 #include "mesh/StlReader.h"
 
-#include "ModelImport.h"
-
 #include <geometry/FinitePoint.h>
+#include <geometry/mesh/MeshFileBounds.h>
 #include <algorithm>
 #include <charconv>
 #include <cmath>

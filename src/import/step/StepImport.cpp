@@ -2,7 +2,7 @@
 
 #include "ModelImport.h"
 #include "internal/FileErrorText.h"
-#include "step/StepNesting.h"
+#include "step/internal/StepNesting.h"
 
 #include <QCoreApplication>
 

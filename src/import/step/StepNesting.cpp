@@ -1,4 +1,4 @@
-#include "step/StepNesting.h"
+#include "step/internal/StepNesting.h"
 
 bool StepNestingScan::feed(const char *data, std::size_t size)
 {

@@ -1,6 +1,6 @@
 #include "StepReader.h"
 
-#include "StepNesting.h"
+#include "internal/StepNesting.h"
 #include "internal/BrepFaceAnalysis.h"
 
 #include <platform/Job.h>

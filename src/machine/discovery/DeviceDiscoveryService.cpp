@@ -2,7 +2,7 @@
 
 #include "BluetoothScanSource.h"
 #include "MachineDetector.h"
-#include "USBDeviceFinder.h"
+#include "internal/USBDeviceFinder.h"
 
 #include "../LinkClock.h"
 #include "../internal/MapValues.h"

@@ -1,4 +1,4 @@
-#include "USBDeviceFinder.h"
+#include "internal/USBDeviceFinder.h"
 
 #include <usblink/QUsb.h>
 

@@ -1,6 +1,6 @@
 #include "UsbPresenceService.h"
 
-#include "USBDeviceFinder.h"
+#include "internal/USBDeviceFinder.h"
 
 #include <usblink/QUsb.h>
 #include <usblink/UsbBackend.h>

@@ -10,7 +10,7 @@
 #include "../ConfigManager.h"
 #include "../FileSystemNetworkManager.h"
 #include "../LinkClock.h"
-#include "../StateMachineManager.h"
+#include "../internal/StateMachineManager.h"
 #include "../discovery/DeviceDiscoveryService.h"
 #include "../discovery/UsbPresenceService.h"
 

@@ -3,7 +3,7 @@
 #include "MachineController.h"
 
 #include "../LinkClock.h"
-#include "../StateMachineManager.h"
+#include "../internal/StateMachineManager.h"
 
 #include <QDir>
 #include <QFileInfo>

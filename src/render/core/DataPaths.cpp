@@ -1,4 +1,4 @@
-#include "DataPaths.h"
+#include "internal/DataPaths.h"
 
 #include <platform/AppDataPaths.h>
 

@@ -1,4 +1,4 @@
-#include "FileUtils.h"
+#include "internal/FileUtils.h"
 
 #include "internal/Log.h"
 

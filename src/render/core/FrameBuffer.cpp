@@ -1,4 +1,4 @@
-#include "FrameBuffer.h"
+#include "internal/FrameBuffer.h"
 
 #include "internal/Gl.h"
 #include "internal/Log.h"

@@ -1,7 +1,7 @@
 #include "PostPassAO.h"
 
 #include "Camera.h"
-#include "FrameBuffer.h"
+#include "internal/FrameBuffer.h"
 #include "ShaderProgram.h"
 #include "internal/Gl.h"
 #include "internal/Log.h"

@@ -1,7 +1,7 @@
-#include "TextRenderer.h"
+#include "internal/TextRenderer.h"
 
 #include "Camera.h"
-#include "DataPaths.h"
+#include "internal/DataPaths.h"
 #include "ShaderProgram.h"
 
 #include "internal/Gl.h"

@@ -1,4 +1,4 @@
-#include "GcodeToolMesh.h"
+#include "internal/GcodeToolMesh.h"
 
 #include "internal/GcodeShaders.h"
 

@@ -1,6 +1,6 @@
-#include "GcodeToolMeshSet.h"
+#include "internal/GcodeToolMeshSet.h"
 
-#include "GcodeToolMesh.h"
+#include "internal/GcodeToolMesh.h"
 
 #include "../internal/Log.h"
 

@@ -1,7 +1,7 @@
 #include "GcodeViewerGl.h"
 
 #include "GcodeRenderer.h"
-#include "GcodeToolMeshSet.h"
+#include "internal/GcodeToolMeshSet.h"
 
 #include <gcode/reader/CNC.h>
 #include <gcode/reader/GcodeViewer.h>

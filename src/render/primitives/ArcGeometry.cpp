@@ -1,4 +1,4 @@
-#include "ArcGeometry.h"
+#include "internal/ArcGeometry.h"
 
 #include <cmath>
 

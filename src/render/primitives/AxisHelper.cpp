@@ -1,10 +1,10 @@
-#include "AxisHelper.h"
+#include "internal/AxisHelper.h"
 
 #include "Line3DGeometry.h"
 #include "Material.h"
 #include "MeshBasicMaterial.h"
-#include "Sprite.h"
-#include "../core/DataPaths.h"
+#include "internal/Sprite.h"
+#include "../core/internal/DataPaths.h"
 
 #include <array>
 #include <string>

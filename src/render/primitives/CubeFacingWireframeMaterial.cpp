@@ -1,4 +1,4 @@
-#include "CubeFacingWireframeMaterial.h"
+#include "internal/CubeFacingWireframeMaterial.h"
 
 #include "../core/Camera.h"
 #include "../core/ShaderProgram.h"

@@ -1,4 +1,4 @@
-#include "CubeLineGeometry.h"
+#include "internal/CubeLineGeometry.h"
 
 #include <glm/geometric.hpp>
 

@@ -1,4 +1,4 @@
-#include "CuboidSupportGeometry.h"
+#include "internal/CuboidSupportGeometry.h"
 
 #include <glm/geometric.hpp>
 

@@ -1,4 +1,4 @@
-#include "DynamicGeometry.h"
+#include "internal/DynamicGeometry.h"
 
 #include <any>
 

@@ -1,4 +1,4 @@
-#include "EllipseGeometry.h"
+#include "internal/EllipseGeometry.h"
 
 #include "CircleGeometry.h"
 

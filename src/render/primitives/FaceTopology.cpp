@@ -1,4 +1,4 @@
-#include "FaceTopology.h"
+#include "internal/FaceTopology.h"
 
 #include "Geometry.h"
 #include "Mesh.h"

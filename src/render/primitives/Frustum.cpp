@@ -1,4 +1,4 @@
-#include "Frustum.h"
+#include "internal/Frustum.h"
 
 #include "StockClip.h"
 

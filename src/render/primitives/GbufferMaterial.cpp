@@ -1,4 +1,4 @@
-#include "GbufferMaterial.h"
+#include "internal/GbufferMaterial.h"
 
 #include "../core/Camera.h"
 #include "../core/ShaderProgram.h"

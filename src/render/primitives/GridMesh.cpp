@@ -2,10 +2,10 @@
 
 #include "../core/ShaderProgram.h"
 #include "CubeGeometry.h"
-#include "CubeLineGeometry.h"
+#include "internal/CubeLineGeometry.h"
 #include "Geometry.h"
 #include "Material.h"
-#include "MeshLineMaterial.h"
+#include "internal/MeshLineMaterial.h"
 #include "internal/Gl.h"
 
 namespace {

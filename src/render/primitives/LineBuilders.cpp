@@ -1,4 +1,4 @@
-#include "LineBuilders.h"
+#include "internal/LineBuilders.h"
 
 #include "Geometry.h"
 

@@ -1,6 +1,6 @@
 #include "LineGeometry.h"
 
-#include "LineBuilders.h"
+#include "internal/LineBuilders.h"
 
 LineGeometry::LineGeometry()
 {

@@ -1,7 +1,7 @@
 #include "MatcapMaterial.h"
 
 #include "../core/Camera.h"
-#include "../core/DataPaths.h"
+#include "../core/internal/DataPaths.h"
 #include "../core/ShaderProgram.h"
 #include "../core/Texture.h"
 #include "internal/Gl.h"

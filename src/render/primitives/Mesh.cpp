@@ -1,9 +1,9 @@
 #include "Mesh.h"
 
-#include "CubeLineGeometry.h"
+#include "internal/CubeLineGeometry.h"
 #include "Geometry.h"
 #include "Material.h"
-#include "MeshDashedLineMaterial.h"
+#include "internal/MeshDashedLineMaterial.h"
 #include "MeshFactory.h"
 
 #include <glm/geometric.hpp>

@@ -1,4 +1,4 @@
-#include "MeshDashedLineMaterial.h"
+#include "internal/MeshDashedLineMaterial.h"
 
 #include "Geometry.h"
 #include "../core/Camera.h"

@@ -1,11 +1,11 @@
 #include "Mesh.h"
 
-#include "Frustum.h"
+#include "internal/Frustum.h"
 #include "Geometry.h"
 #include "Material.h"
 #include "MeshBasicLineMaterial.h"
 #include "MeshInstanceLineMaterial.h"
-#include "PickMaterial.h"
+#include "internal/PickMaterial.h"
 #include "StockClip.h"
 #include "../core/Camera.h"
 #include "../core/ShaderProgram.h"

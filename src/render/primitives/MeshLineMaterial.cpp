@@ -1,4 +1,4 @@
-#include "MeshLineMaterial.h"
+#include "internal/MeshLineMaterial.h"
 
 #include "../core/Camera.h"
 #include "../core/ShaderProgram.h"

@@ -1,4 +1,4 @@
-#include "MeshOutlineMaterial.h"
+#include "internal/MeshOutlineMaterial.h"
 
 #include "../core/Camera.h"
 #include "../core/ShaderProgram.h"

@@ -1,4 +1,4 @@
-#include "MeshPlane.h"
+#include "internal/MeshPlane.h"
 
 #include "Geometry.h"
 #include "Mesh.h"

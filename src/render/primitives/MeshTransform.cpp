@@ -1,7 +1,7 @@
 #include "Mesh.h"
 
 #include "CubeGeometry.h"
-#include "CubeLineGeometry.h"
+#include "internal/CubeLineGeometry.h"
 #include "Geometry.h"
 #include "Material.h"
 

@@ -1,4 +1,4 @@
-#include "MeshWireframeMaterial.h"
+#include "internal/MeshWireframeMaterial.h"
 
 #include "../core/Camera.h"
 #include "../core/ShaderProgram.h"

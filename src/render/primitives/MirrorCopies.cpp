@@ -1,4 +1,4 @@
-#include "MirrorCopies.h"
+#include "internal/MirrorCopies.h"
 
 #include "Geometry.h"
 #include "Mesh.h"

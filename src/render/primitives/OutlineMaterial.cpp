@@ -1,4 +1,4 @@
-#include "OutlineMaterial.h"
+#include "internal/OutlineMaterial.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PickMaterial.h"
+#include "internal/PickMaterial.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PointWithColorMaterial.h"
+#include "internal/PointWithColorMaterial.h"
 
 #include "internal/VertexColorProgram.h"
 

@@ -1,4 +1,4 @@
-#include "RectGeometry.h"
+#include "internal/RectGeometry.h"
 
 #include <glm/geometric.hpp>
 

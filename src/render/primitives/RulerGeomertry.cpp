@@ -1,6 +1,6 @@
-#include "RulerGeomertry.h"
+#include "internal/RulerGeomertry.h"
 
-#include "../core/TextRenderer.h"
+#include "../core/internal/TextRenderer.h"
 
 #include <cmath>
 #include <string>

@@ -1,4 +1,4 @@
-#include "SphereGeometry.h"
+#include "internal/SphereGeometry.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "Sprite.h"
+#include "internal/Sprite.h"
 
 #include "../core/Camera.h"
 #include "../core/ShaderProgram.h"

@@ -1,4 +1,4 @@
-#include "StepBoundaryMaterial.h"
+#include "internal/StepBoundaryMaterial.h"
 
 #include "../core/Camera.h"
 #include "../core/ShaderProgram.h"

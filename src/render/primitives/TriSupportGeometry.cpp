@@ -1,4 +1,4 @@
-#include "TriSupportGeometry.h"
+#include "internal/TriSupportGeometry.h"
 
 #include <glm/geometric.hpp>
 

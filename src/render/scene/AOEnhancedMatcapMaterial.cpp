@@ -1,4 +1,4 @@
-#include "AOEnhancedMatcapMaterial.h"
+#include "internal/AOEnhancedMatcapMaterial.h"
 
 #include "../core/ShaderProgram.h"
 #include "../internal/ShaderChunks.h"

@@ -1,4 +1,4 @@
-#include "BatchVisitors.h"
+#include "internal/BatchVisitors.h"
 
 #include "ModelFaceRecords.h"
 #include "TopShadingCache.h"

@@ -1,4 +1,4 @@
-#include "BezierFitter.h"
+#include "internal/BezierFitter.h"
 
 #include <opencv2/core/mat.hpp>
 

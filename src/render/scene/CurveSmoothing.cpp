@@ -1,4 +1,4 @@
-#include "CurveSmoothing.h"
+#include "internal/CurveSmoothing.h"
 
 #include "PictureExchange.h"
 

@@ -1,4 +1,4 @@
-#include "FeaturePicking.h"
+#include "internal/FeaturePicking.h"
 
 #include "ModelFaceRecords.h"
 #include "Scene.h"

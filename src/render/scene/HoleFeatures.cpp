@@ -1,4 +1,4 @@
-#include "HoleFeatures.h"
+#include "internal/HoleFeatures.h"
 
 #include "ModelFaceRecords.h"
 #include "Scene.h"

@@ -1,4 +1,4 @@
-#include "ObjectCollectors.h"
+#include "internal/ObjectCollectors.h"
 
 #include "ModelFaceRecords.h"
 #include "Scene.h"

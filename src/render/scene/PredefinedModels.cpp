@@ -1,13 +1,13 @@
-#include "PredefinedModels.h"
+#include "internal/PredefinedModels.h"
 
 #include "Scene.h"
 
 #include "../core/Camera.h"
-#include "../core/DataPaths.h"
-#include "../primitives/AxisHelper.h"
+#include "../core/internal/DataPaths.h"
+#include "../primitives/internal/AxisHelper.h"
 #include "../primitives/MatcapMaterial.h"
 #include "../primitives/Mesh.h"
-#include "../primitives/RulerGeomertry.h"
+#include "../primitives/internal/RulerGeomertry.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -2,17 +2,17 @@
 
 #include "AxisNodeMesh.h"
 #include "CameraFit.h"
-#include "PredefinedModels.h"
+#include "internal/PredefinedModels.h"
 
 #include "../core/Camera.h"
 #include "../internal/Log.h"
 
-#include "../primitives/AxisHelper.h"
-#include "../primitives/GbufferMaterial.h"
+#include "../primitives/internal/AxisHelper.h"
+#include "../primitives/internal/GbufferMaterial.h"
 #include "../primitives/Geometry.h"
 #include "../primitives/Material.h"
-#include "../primitives/OutlineMaterial.h"
-#include "../primitives/PickMaterial.h"
+#include "../primitives/internal/OutlineMaterial.h"
+#include "../primitives/internal/PickMaterial.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -3,7 +3,7 @@
 
 #include "SceneFile.h"
 
-#include "AOEnhancedMatcapMaterial.h"
+#include "internal/AOEnhancedMatcapMaterial.h"
 #include "AxisNodeMesh.h"
 #include "ModelFaceRecords.h"
 #include "Scene.h"
@@ -20,13 +20,13 @@
 #include "../primitives/MeshBasicLineMaterial.h"
 #include "../primitives/MeshBasicMaterial.h"
 #include "../primitives/MeshInstanceLineMaterial.h"
-#include "../primitives/MeshLineMaterial.h"
+#include "../primitives/internal/MeshLineMaterial.h"
 #include "../primitives/MeshPhongMaterial.h"
-#include "../primitives/OutlineMaterial.h"
-#include "../primitives/PickMaterial.h"
+#include "../primitives/internal/OutlineMaterial.h"
+#include "../primitives/internal/PickMaterial.h"
 #include "../primitives/PlaneGeometry.h"
-#include "../primitives/PointWithColorMaterial.h"
-#include "../primitives/StepBoundaryMaterial.h"
+#include "../primitives/internal/PointWithColorMaterial.h"
+#include "../primitives/internal/StepBoundaryMaterial.h"
 
 #include <geometry/features/MeshFaceRecords.h>
 #include <platform/Job.h>

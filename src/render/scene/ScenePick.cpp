@@ -4,10 +4,10 @@
 
 #include "../core/Camera.h"
 #include "../internal/Gl.h"
-#include "../primitives/GbufferMaterial.h"
+#include "../primitives/internal/GbufferMaterial.h"
 #include "../primitives/Geometry.h"
-#include "../primitives/OutlineMaterial.h"
-#include "../primitives/PickMaterial.h"
+#include "../primitives/internal/OutlineMaterial.h"
+#include "../primitives/internal/PickMaterial.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "VerticalWalls.h"
 
-#include "BatchVisitors.h"
+#include "internal/BatchVisitors.h"
 
 #include "ModelFaceRecords.h"
 #include "Scene.h"

@@ -7,13 +7,13 @@
 #include "../scene/Sigs.h"
 
 #include "../core/Camera.h"
-#include "../core/FrameBuffer.h"
-#include "../core/TextRenderer.h"
+#include "../core/internal/FrameBuffer.h"
+#include "../core/internal/TextRenderer.h"
 #include "../internal/Gl.h"
 #include "../primitives/Mesh.h"
 #include "../scene/CameraFit.h"
 #include "../scene/Scene.h"
-#include "../scene/commands/SelectCommand.h"
+#include "../scene/commands/internal/SelectCommand.h"
 #include "../scene/gizmo/TransformGizmo.h"
 
 #include <QString>

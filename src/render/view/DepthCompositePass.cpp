@@ -1,4 +1,4 @@
-#include "DepthCompositePass.h"
+#include "internal/DepthCompositePass.h"
 
 #include "../core/ShaderProgram.h"
 #include "../internal/Gl.h"

@@ -7,8 +7,8 @@
 #include "../primitives/Line3DGeometry.h"
 #include "../primitives/Mesh.h"
 #include "../primitives/MeshBasicMaterial.h"
-#include "../scene/BezierFitter.h"
-#include "../scene/CurveSmoothing.h"
+#include "../scene/internal/BezierFitter.h"
+#include "../scene/internal/CurveSmoothing.h"
 
 #include <import/trace/BandTrace.h>
 

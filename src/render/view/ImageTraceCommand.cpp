@@ -1,4 +1,4 @@
-#include "ImageTraceCommand.h"
+#include "internal/ImageTraceCommand.h"
 
 #include "ImageOutline.h"
 

@@ -10,7 +10,7 @@
 #include "../primitives/MeshDataGeometry.h"
 #include "../primitives/MeshInstanceLineMaterial.h"
 #include "../primitives/PlaneGeometry.h"
-#include "../primitives/StepBoundaryMaterial.h"
+#include "../primitives/internal/StepBoundaryMaterial.h"
 #include "../scene/ImageAttributes.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "ModelLoader.h"
 
 #include "ImportedMeshes.h"
-#include "SvgLoader.h"
+#include "internal/SvgLoader.h"
 
 #include "../scene/ImageAttributes.h"
 

@@ -1,4 +1,4 @@
-#include "PostPass.h"
+#include "internal/PostPass.h"
 
 #include "../core/Camera.h"
 #include "../core/ShaderProgram.h"

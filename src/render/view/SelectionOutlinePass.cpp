@@ -1,13 +1,13 @@
-#include "SelectionOutlinePass.h"
+#include "internal/SelectionOutlinePass.h"
 
 #include "../core/Camera.h"
-#include "../core/FrameBuffer.h"
+#include "../core/internal/FrameBuffer.h"
 #include "../core/ShaderProgram.h"
 #include "../internal/Gl.h"
 #include "../internal/ScreenQuad.h"
 #include "../primitives/Geometry.h"
 #include "../primitives/Mesh.h"
-#include "../primitives/MeshOutlineMaterial.h"
+#include "../primitives/internal/MeshOutlineMaterial.h"
 
 #include <algorithm>
 #include <cmath>

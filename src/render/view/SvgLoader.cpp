@@ -1,4 +1,4 @@
-#include "SvgLoader.h"
+#include "internal/SvgLoader.h"
 
 #include "ImportedMeshes.h"
 

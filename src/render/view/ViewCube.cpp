@@ -1,7 +1,7 @@
 #include "ViewCube.h"
 
 #include "../core/Camera.h"
-#include "../core/DataPaths.h"
+#include "../core/internal/DataPaths.h"
 #include "../internal/Gl.h"
 #include "../internal/Log.h"
 

@@ -1,6 +1,6 @@
 #include "VoxelPreviewRenderer.h"
 
-#include "../core/DataPaths.h"
+#include "../core/internal/DataPaths.h"
 #include "../core/ShaderProgram.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "bvh/DepthMapPng.h"
+#include "bvh/internal/DepthMapPng.h"
 
 #include "internal/Log.h"
 

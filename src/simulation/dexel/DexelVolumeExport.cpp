@@ -1,6 +1,6 @@
 #include "DexelVolumeExport.h"
 
-#include "SurfaceQuads.h"
+#include "internal/SurfaceQuads.h"
 #include "internal/DexelFiles.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "DexelVoxelRebuilder.h"
 
-#include "SurfaceQuads.h"
+#include "internal/SurfaceQuads.h"
 
 #include <gcode/reader/CNC.h>
 #include <stocksim/DexelMillingSession.h>

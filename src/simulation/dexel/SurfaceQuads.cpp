@@ -1,4 +1,4 @@
-#include "SurfaceQuads.h"
+#include "internal/SurfaceQuads.h"
 
 #include <algorithm>
 #include <cmath>

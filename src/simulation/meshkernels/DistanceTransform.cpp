@@ -1,4 +1,4 @@
-#include "meshkernels/DistanceTransform.h"
+#include "meshkernels/internal/DistanceTransform.h"
 
 #include <cmath>
 #include <cstddef>

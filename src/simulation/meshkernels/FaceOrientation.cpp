@@ -1,4 +1,4 @@
-#include "meshkernels/FaceOrientation.h"
+#include "meshkernels/internal/FaceOrientation.h"
 
 #include "meshkernels/KernelRecords.h"
 

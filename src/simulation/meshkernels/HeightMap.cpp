@@ -1,7 +1,7 @@
-#include "meshkernels/HeightMap.h"
+#include "meshkernels/internal/HeightMap.h"
 
-#include "meshkernels/KernelSources.h"
-#include "meshkernels/KernelTwins.h"
+#include "meshkernels/internal/KernelSources.h"
+#include "meshkernels/internal/KernelTwins.h"
 #include "opencl/ClRuntime.h"
 
 #include <geometry/GeometryError.h>

@@ -1,4 +1,4 @@
-#include "meshkernels/HeightMapBmp.h"
+#include "meshkernels/internal/HeightMapBmp.h"
 
 #include "internal/Log.h"
 

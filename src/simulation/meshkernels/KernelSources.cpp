@@ -1,4 +1,4 @@
-#include "meshkernels/KernelSources.h"
+#include "meshkernels/internal/KernelSources.h"
 
 namespace simulation {
 

@@ -1,4 +1,4 @@
-#include "meshkernels/KernelTwins.h"
+#include "meshkernels/internal/KernelTwins.h"
 
 #include <algorithm>
 #include <cmath>

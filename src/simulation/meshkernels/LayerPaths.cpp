@@ -1,4 +1,4 @@
-#include "meshkernels/LayerPaths.h"
+#include "meshkernels/internal/LayerPaths.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/mesh/SlicePolygon.h>

@@ -1,6 +1,6 @@
-#include "meshkernels/MeshKernels.h"
+#include "meshkernels/internal/MeshKernels.h"
 
-#include "meshkernels/KernelSources.h"
+#include "meshkernels/internal/KernelSources.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,9 +1,9 @@
-#include "meshkernels/MeshRoutines.h"
+#include "meshkernels/internal/MeshRoutines.h"
 
-#include "meshkernels/FaceOrientation.h"
+#include "meshkernels/internal/FaceOrientation.h"
 #include "meshkernels/KernelRecords.h"
-#include "meshkernels/KernelTwins.h"
-#include "meshkernels/MeshKernels.h"
+#include "meshkernels/internal/KernelTwins.h"
+#include "meshkernels/internal/MeshKernels.h"
 #include "opencl/ClRuntime.h"
 
 #include <geometry/Clipper.h>

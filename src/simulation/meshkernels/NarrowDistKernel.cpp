@@ -1,4 +1,4 @@
-#include "meshkernels/NarrowDistKernel.h"
+#include "meshkernels/internal/NarrowDistKernel.h"
 
 #include "opencl/ClRuntime.h"
 

@@ -1,6 +1,6 @@
 #include "meshkernels/NarrowGap.h"
 
-#include "meshkernels/NarrowDistKernel.h"
+#include "meshkernels/internal/NarrowDistKernel.h"
 #include "opencl/ClRuntime.h"
 
 #include <geometry/Clipper.h>

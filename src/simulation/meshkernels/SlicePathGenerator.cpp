@@ -1,8 +1,8 @@
-#include "meshkernels/SlicePathGenerator.h"
+#include "meshkernels/internal/SlicePathGenerator.h"
 
-#include "meshkernels/HeightMap.h"
-#include "meshkernels/KernelTwins.h"
-#include "meshkernels/TriangleGrid.h"
+#include "meshkernels/internal/HeightMap.h"
+#include "meshkernels/internal/KernelTwins.h"
+#include "meshkernels/internal/TriangleGrid.h"
 
 #include <geometry/Box3.h>
 #include <geometry/mesh/MeshData.h>

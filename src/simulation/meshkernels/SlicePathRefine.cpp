@@ -1,11 +1,11 @@
 // The bisection refinement of layer paths against the triangles near each batch of samples.
 
-#include "meshkernels/SlicePathGenerator.h"
+#include "meshkernels/internal/SlicePathGenerator.h"
 
-#include "meshkernels/KernelSources.h"
-#include "meshkernels/KernelTwins.h"
-#include "meshkernels/MeshKernels.h"
-#include "meshkernels/TriangleGrid.h"
+#include "meshkernels/internal/KernelSources.h"
+#include "meshkernels/internal/KernelTwins.h"
+#include "meshkernels/internal/MeshKernels.h"
+#include "meshkernels/internal/TriangleGrid.h"
 #include "opencl/ClRuntime.h"
 
 #include <geometry/Box3.h>

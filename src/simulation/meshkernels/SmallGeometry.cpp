@@ -1,4 +1,4 @@
-#include "meshkernels/SmallGeometry.h"
+#include "meshkernels/internal/SmallGeometry.h"
 
 #include <geometry/Box3.h>
 #include <geometry/Clipper.h>

@@ -1,6 +1,6 @@
-#include "meshkernels/TriangleGrid.h"
+#include "meshkernels/internal/TriangleGrid.h"
 
-#include "meshkernels/KernelTwins.h"
+#include "meshkernels/internal/KernelTwins.h"
 
 #include <algorithm>
 #include <cmath>

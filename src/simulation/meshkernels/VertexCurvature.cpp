@@ -1,6 +1,6 @@
 #include "meshkernels/VertexCurvature.h"
 
-#include "meshkernels/KernelSources.h"
+#include "meshkernels/internal/KernelSources.h"
 #include "opencl/ClRuntime.h"
 
 #include <glm/geometric.hpp>

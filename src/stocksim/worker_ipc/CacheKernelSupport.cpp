@@ -1,4 +1,4 @@
-#include "CacheKernelSupport.h"
+#include "internal/CacheKernelSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 //   fenrik_rules_pack <rules.json> <out.dat>
 // A rule set that is not a JSON object is refused, so a broken file never ships.
 
-#include "RulesCrypto.h"
+#include "internal/RulesCrypto.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // from the workbench folder's fixture or the chosen file.
 
 #include <diagnostics/workbench/DiagnosticWorkbench.h>
-#include <diagnostics/workbench/ImageTests.h>
+#include <diagnostics/workbench/internal/ImageTests.h>
 
 #include <support/TempAppData.h>
 #include <support/Wait.h>

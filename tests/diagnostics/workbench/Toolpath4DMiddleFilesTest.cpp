@@ -2,7 +2,7 @@
 // middle tool's stages run again from files chosen in the dialogs.
 
 #include <diagnostics/workbench/DiagnosticWorkbench.h>
-#include <diagnostics/workbench/Toolpath4DPanel.h>
+#include <diagnostics/workbench/internal/Toolpath4DPanel.h>
 
 #include <fouraxis/middletool/ConnectedPath.h>
 #include <fouraxis/middletool/MiddleRegionsCsv.h>

@@ -1,7 +1,7 @@
 // The four-axis window's input check, the job it hands the service and the ids its stage
 // records are found by.
 
-#include <diagnostics/workbench/Toolpath4DPanel.h>
+#include <diagnostics/workbench/internal/Toolpath4DPanel.h>
 
 #include <project/DesignItem.h>
 

@@ -1,7 +1,7 @@
 // The workbench's "Contour" and "Clipper" actions on a headless scene: they reach the
 // builder with the selection and the fixed values, and refuse too small a selection.
 
-#include <diagnostics/workbench/ToolpathTestActions.h>
+#include <diagnostics/workbench/internal/ToolpathTestActions.h>
 
 #include <preview/ToolpathBuilder.h>
 #include <render/primitives/DrillGeometry.h>

@@ -2,7 +2,7 @@
 // shape changes, hidden (not removed) without a tool, posed from the status; the stock
 // snapshot replaces the old stock mesh.
 
-#include <diagnostics/workbench/TriDexelPanel.h>
+#include <diagnostics/workbench/internal/TriDexelPanel.h>
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>

@@ -4,9 +4,9 @@
 
 #include <diagnostics/workbench/DiagnosticActionQueue.h>
 #include <diagnostics/workbench/DiagnosticWorkbench.h>
-#include <diagnostics/workbench/Toolpath4DPanel.h>
-#include <diagnostics/workbench/TriDexelPanel.h>
-#include <diagnostics/workbench/WorkbenchGcodePlayer.h>
+#include <diagnostics/workbench/internal/Toolpath4DPanel.h>
+#include <diagnostics/workbench/internal/TriDexelPanel.h>
+#include <diagnostics/workbench/internal/WorkbenchGcodePlayer.h>
 #include <render/gcode/GcodeRenderer.h>
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>

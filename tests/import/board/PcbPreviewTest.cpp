@@ -4,7 +4,7 @@
 
 #include <import/ImportResult.h>
 #include <import/ModelImport.h>
-#include <import/board/PcbPreview.h>
+#include <import/board/internal/PcbPreview.h>
 #include <pcb/PcbFabricationFile.h>
 #include <pcb/PcbFabricationReader.h>
 #include <platform/Job.h>

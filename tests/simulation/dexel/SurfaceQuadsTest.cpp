@@ -1,6 +1,6 @@
 #include "MeshChecks.h"
 
-#include <simulation/dexel/SurfaceQuads.h>
+#include <simulation/dexel/internal/SurfaceQuads.h>
 
 #include <gtest/gtest.h>
 

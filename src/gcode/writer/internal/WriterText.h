@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../GcodeWriter.h"
-#include "../../text/CommentText.h"
+#include "../../text/internal/CommentText.h"
 #include "../../text/Format.h"
 #include "../../text/GcodeNumbers.h"
 

@@ -1,7 +1,7 @@
 #include "DxfJoin.h"
 
-#include "../Arc.h"
-#include "../LineList.h"
+#include "Arc.h"
+#include "LineList.h"
 
 #include <algorithm>
 #include <cmath>

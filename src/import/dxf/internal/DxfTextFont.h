@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../DxfReader.h"
+#include "DxfReader.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

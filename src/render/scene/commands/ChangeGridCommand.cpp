@@ -3,7 +3,7 @@
 #include "../AxisNodeMesh.h"
 #include "../CameraFit.h"
 #include "../MeshColor.h"
-#include "../PredefinedModels.h"
+#include "../internal/PredefinedModels.h"
 #include "../Scene.h"
 #include "../gizmo/GizmoController.h"
 

@@ -1,4 +1,4 @@
-#include "SelectCommand.h"
+#include "internal/SelectCommand.h"
 
 #include "../Scene.h"
 

@@ -1,0 +1,5 @@
+#include "internal/Log.h"
+
+Q_LOGGING_CATEGORY(lcCamDrill3D, "fenrik.cam.drill3d")
+Q_LOGGING_CATEGORY(lcCamPocket3D, "fenrik.cam.pocket3d")
+Q_LOGGING_CATEGORY(lcCamRelief, "fenrik.cam.relief")
