@@ -265,9 +265,17 @@ BgMulti toBoost(const Clip::PathsD &rings)
     return out;
 }
 
-enum class OffsetBy { OneRun, Groups };
+enum class OffsetBy
+{
+    OneRun,
+    Groups
+};
 // Boost's buffer of ekf2's l1 takes about four minutes: that layer is timed without it.
-enum class Reference { Boost, None };
+enum class Reference
+{
+    Boost,
+    None
+};
 
 // The region shrunk by the radius ours way and Boost's, each timed.
 void isolationOffset(benchmark::State &state, std::string name, double radius, OffsetBy by,
@@ -291,8 +299,8 @@ void isolationOffset(benchmark::State &state, std::string name, double radius, O
         const Clip::PathsD shrunk =
             by == OffsetBy::Groups
                 ? pcbInflate(region, -radius)
-                : Clip::InflatePaths(region, -radius, Clip::JoinType::Round,
-                                     Clip::EndType::Polygon, 2.0, kPcbClipPrecision, 0.0);
+                : Clip::InflatePaths(region, -radius, Clip::JoinType::Round, Clip::EndType::Polygon,
+                                     2.0, kPcbClipPrecision, 0.0);
         const auto t1 = std::chrono::steady_clock::now();
         ours = std::chrono::duration<double>(t1 - t0).count();
         state.SetIterationTime(ours);
@@ -328,7 +336,8 @@ void isolationRings(benchmark::State &state, std::string name, double radius, do
         unionToPolygons(pcbDifference(pcbUnion(l->board), l->copper));
     const Clip::PathsD *largest = nullptr;
     for (const Clip::PathsD &part : parts)
-        if (!largest || std::fabs(Clip::Area(part.front())) > std::fabs(Clip::Area(largest->front())))
+        if (!largest ||
+            std::fabs(Clip::Area(part.front())) > std::fabs(Clip::Area(largest->front())))
             largest = &part;
     if (!largest) {
         state.SkipWithError("no clearance region");

@@ -232,9 +232,8 @@ PathsD InflatePaths(const PathsD &paths, double delta, JoinType joinType, EndTyp
     return Bridge::fromEngine(out, scale);
 }
 
-PathsD InflatePathsByGroups(const PathsD &paths, double delta, JoinType joinType,
-                            EndType endType, double miterLimit, int precision,
-                            double arcTolerance)
+PathsD InflatePathsByGroups(const PathsD &paths, double delta, JoinType joinType, EndType endType,
+                            double miterLimit, int precision, double arcTolerance)
 {
     const double scale = Bridge::offsetScale(precision, "InflatePathsByGroups");
     if (delta == 0.0)

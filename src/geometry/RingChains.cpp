@@ -100,7 +100,8 @@ static bool linkCrossesBoundary(const Clip::PathsD &boundary, const RingAttachBo
                        std::max(from.x, to.x) + kSlack, std::max(from.y, to.y) + kSlack};
     const std::size_t n = boundary.size();
     for (std::size_t k = 0; k < n; ++k) {
-        if (boundary[k].empty() || (k < boxes.boundary.size() && boxesApart(boxes.boundary[k], link)))
+        if (boundary[k].empty() ||
+            (k < boxes.boundary.size() && boxesApart(boxes.boundary[k], link)))
             continue;
         const Clip::PathD &ring = boundary[k];
         for (std::size_t j = 0; j < ring.size(); ++j) {

@@ -396,9 +396,8 @@ QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
                                                   world[10] * xyz[2] + world[14]
                                             : 0.0f;
             split.loops = addLoopMeshes(
-                loops, z,
-                [&](std::size_t made) { return loopMeshId(mesh->id, copper, made); }, mesh->name,
-                scene);
+                loops, z, [&](std::size_t made) { return loopMeshId(mesh->id, copper, made); },
+                mesh->name, scene);
         }
         for (const std::string &loop : split.loops)
             out.appendUniqueId(QString::fromStdString(loop));

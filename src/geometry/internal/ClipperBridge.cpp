@@ -401,8 +401,7 @@ std::vector<std::vector<std::size_t>> offsetClusters(const ClipperLib::Paths &pa
             ++edges;
         }
     // Cells of the reach, but not so fine that the bands of tiny offsets cover millions.
-    const double cell =
-        std::max({reach, edges ? 0.375 * length / double(edges) : 1.0, 1.0});
+    const double cell = std::max({reach, edges ? 0.375 * length / double(edges) : 1.0, 1.0});
     std::unordered_map<std::uint64_t, std::size_t> owner;
     owner.reserve(edges * 4);
     const auto key = [](std::int64_t cx, std::int64_t cy) {
@@ -463,7 +462,7 @@ ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, 
     if (endType != EndType::Polygon || paths.size() < kClusterMinPaths ||
         points < kClusterMinPoints || !std::isfinite(delta) || std::fabs(delta) > kMaxCoord)
         return inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation,
-                            repair);
+                       repair);
     // Only closed rings bound regions; the engine drops the others.
     ClipperLib::Paths rings;
     rings.reserve(paths.size());
@@ -473,7 +472,7 @@ ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, 
     const int lowest = lowestClosedPath(rings);
     if (lowest < 0)
         return inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation,
-                            repair);
+                       repair);
     // The engine turns every ring round when the lowest is a hole, and the bridge turns the
     // result back: done once here, each group's lowest ring is then an outer one.
     const bool reversed = ClipperLib::Area(rings[std::size_t(lowest)]) < 0;
@@ -488,7 +487,7 @@ ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, 
     const std::vector<std::vector<std::size_t>> clusters = offsetClusters(rings, reach);
     if (clusters.size() < 2)
         return inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation,
-                            repair);
+                       repair);
 
     // What the rings of other groups add to each group's winding: the engine's union fills by
     // the sum, so a group of holes alone needs the region around it given back to it.
@@ -521,8 +520,9 @@ ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, 
     std::vector<int> context(clusters.size(), 0);
     for (std::size_t i = 0; i < rings.size(); ++i) {
         const IntBox &b = boxes[i];
-        auto it = std::lower_bound(byX.begin(), byX.end(), b.minX,
-                                   [&](std::size_t c, ClipperLib::cInt x) { return probe[c].X < x; });
+        auto it =
+            std::lower_bound(byX.begin(), byX.end(), b.minX,
+                             [&](std::size_t c, ClipperLib::cInt x) { return probe[c].X < x; });
         for (; it != byX.end() && probe[*it].X <= b.maxX; ++it) {
             const std::size_t c = *it;
             const ClipperLib::IntPoint &p = probe[c];
@@ -538,8 +538,8 @@ ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, 
         // set that is no region): one run, as the engine would.
         const bool holeLowest = areas[lowestRing[c]] < 0;
         if (context[c] < 0 || (context[c] == 0 && holeLowest))
-            return inflate(paths, delta, joinType, endType, miterLimit, arcTolerance,
-                                operation, repair);
+            return inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation,
+                           repair);
     }
 
     ClipperLib::Paths solution;
@@ -567,9 +567,8 @@ ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, 
                              {guard.maxX, guard.maxY},
                              {guard.minX, guard.maxY}});
         const ClipperLib::cInt keep = ClipperLib::cInt(std::ceil(2.0 * reach));
-        for (ClipperLib::Path &ring :
-             inflate(group, delta, joinType, endType, miterLimit, arcTolerance, operation,
-                          repair)) {
+        for (ClipperLib::Path &ring : inflate(group, delta, joinType, endType, miterLimit,
+                                              arcTolerance, operation, repair)) {
             if (context[c] > 0) {
                 const IntBox r = boxOf(ring);
                 if (r.minX < box.minX - keep || r.minY < box.minY - keep ||

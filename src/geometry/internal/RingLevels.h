@@ -61,7 +61,7 @@ struct RingAttachBoxes
 // ring's box is apart from the ring's are passed over without a look at their vertices, and
 // boxes, kept in step with chains, says where they are.
 Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelation relation,
-                std::vector<Clip::PathsD> &chains, const Clip::PathsD &boundary,
-                const glm::vec2 *seed, RingAttachBoxes &boxes);
+                        std::vector<Clip::PathsD> &chains, const Clip::PathsD &boundary,
+                        const glm::vec2 *seed, RingAttachBoxes &boxes);
 
 } // namespace Utility::Internal

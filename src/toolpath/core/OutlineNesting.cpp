@@ -213,11 +213,10 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
         return *indices[k];
     };
     const auto relate = [&](std::size_t i, std::size_t j) {
-        const OutlineRelation r =
-            relateIndexed(outlines[i], outlines[j],
-                          [&](bool outerIsA) -> const cavc::PackedBoxIndex<float> & {
-                              return indexOf(outerIsA ? i : j);
-                          });
+        const OutlineRelation r = relateIndexed(
+            outlines[i], outlines[j], [&](bool outerIsA) -> const cavc::PackedBoxIndex<float> & {
+                return indexOf(outerIsA ? i : j);
+            });
         switch (r.relation) {
         case OutlineRelation::FirstEncloses:
             if (r.ratio > best[j]) {

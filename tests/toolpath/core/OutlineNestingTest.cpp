@@ -207,7 +207,8 @@ TEST(OutlineNesting, ParentsAreThoseOfEveryPair)
         const float y = std::floor(at(random) / 10.0f) * 10.0f;
         // Nested squares about a cell's middle, some cells twice (equal fits tie).
         const float inset = float(k % 4);
-        outlines.push_back(nestOutline(nestRect(x + inset, y + inset, x + 10 - inset, y + 10 - inset)));
+        outlines.push_back(
+            nestOutline(nestRect(x + inset, y + inset, x + 10 - inset, y + 10 - inset)));
     }
     // Drop the exact repeats, which cross.
     std::vector<NestingOutline> distinct;
