@@ -4,6 +4,14 @@
 // candidate width by placed points beside clipping each polygon. Counters: "edges" of copper and
 // outline, "segments" rebuilt.
 //
+// The isolation offsets of a board's clearance region (board minus copper, shrunk by the
+// tool's radius), one engine run beside the offset by groups of copper near each other, both
+// beside Boost.Geometry's buffer of the same region in the same run: "ratio" is the time over
+// Boost's, "area_off_mm2" how far the area is from Boost's, "rings" the rings made (ekf2's
+// l1 without Boost, whose buffer of it takes minutes). The board's pocket rings level by level
+// (the clearing the isolation pocket cuts, from the region's largest part with its holes)
+// report "longest_check_ms", the longest wait between two Stop asks.
+//
 // Beside the clearance, in the same run, an independent reference: Boost.Geometry's distance
 // between the layer's separate copper polygons and to the board edge, pairs found through an
 // R-tree of polygon boxes pruned by the best distance so far. It answers a looser question
@@ -21,6 +29,10 @@
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbGapGeometry.h>
 
+#include <geometry/Clipper.h>
+#include <geometry/ClipperHelper.h>
+#include <geometry/RingLevelStop.h>
+
 #include <platform/Job.h>
 
 #include <benchmark/benchmark.h>
@@ -28,6 +40,7 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/linestring.hpp>
+#include <boost/geometry/geometries/multi_polygon.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
 #include <boost/geometry/index/rtree.hpp>
@@ -233,6 +246,129 @@ void isolation(benchmark::State &state, std::string name, double width, PcbIsola
     state.counters["edges"] = double(l->edges);
 }
 
+using BgMulti = bg::model::multi_polygon<BgPolygon>;
+
+// The oriented rings (outer counter-clockwise, holes clockwise) as Boost polygons.
+BgMulti toBoost(const Clip::PathsD &rings)
+{
+    BgMulti out;
+    for (const Clip::PathsD &polygon : unionToPolygons(rings)) {
+        BgPolygon p;
+        for (std::size_t k = 0; k < polygon.size(); ++k) {
+            auto &ring = k == 0 ? p.outer() : (p.inners().emplace_back(), p.inners().back());
+            for (const Clip::PointD &q : polygon[k])
+                bg::append(ring, BgPoint(q.x, q.y));
+        }
+        bg::correct(p);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+enum class OffsetBy
+{
+    OneRun,
+    Groups
+};
+// Boost's buffer of ekf2's l1 takes about four minutes: that layer is timed without it.
+enum class Reference
+{
+    Boost,
+    None
+};
+
+// The region shrunk by the radius ours way and Boost's, each timed.
+void isolationOffset(benchmark::State &state, std::string name, double radius, OffsetBy by,
+                     Reference against)
+{
+    const Layer *l = layer(name);
+    if (!l) {
+        state.SkipWithError("gerbv's example is not installed");
+        return;
+    }
+    const Clip::PathsD region = pcbDifference(pcbUnion(l->board), l->copper);
+    const BgMulti reference = against == Reference::Boost ? toBoost(region) : BgMulti();
+    const bg::strategy::buffer::join_round join(360);
+    const bg::strategy::buffer::end_round end(360);
+    const bg::strategy::buffer::point_circle circle(360);
+    const bg::strategy::buffer::side_straight side;
+    double ours = 0.0, theirs = 0.0, apart = 0.0;
+    std::size_t rings = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const Clip::PathsD shrunk =
+            by == OffsetBy::Groups
+                ? pcbInflate(region, -radius)
+                : Clip::InflatePaths(region, -radius, Clip::JoinType::Round, Clip::EndType::Polygon,
+                                     2.0, kPcbClipPrecision, 0.0);
+        const auto t1 = std::chrono::steady_clock::now();
+        ours = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(ours);
+        rings = shrunk.size();
+        if (against == Reference::None)
+            continue;
+        BgMulti buffered;
+        bg::buffer(reference, buffered, bg::strategy::buffer::distance_symmetric<double>(-radius),
+                   side, join, end, circle);
+        const auto t2 = std::chrono::steady_clock::now();
+        theirs = std::chrono::duration<double>(t2 - t1).count();
+        apart = std::fabs(netArea(shrunk) - bg::area(buffered));
+    }
+    state.counters["rings"] = double(rings);
+    if (against == Reference::Boost) {
+        state.counters["ratio"] = theirs > 0 ? ours / theirs : 0.0;
+        state.counters["boost_ms"] = theirs * 1000.0;
+        state.counters["area_off_mm2"] = apart;
+    }
+    state.counters["edges"] = double(l->edges);
+}
+
+// The pocket's rings of the region's largest part, level by level to the end, asked to stop
+// by a job that never does.
+void isolationRings(benchmark::State &state, std::string name, double radius, double step)
+{
+    const Layer *l = layer(name);
+    if (!l) {
+        state.SkipWithError("gerbv's example is not installed");
+        return;
+    }
+    const std::vector<Clip::PathsD> parts =
+        unionToPolygons(pcbDifference(pcbUnion(l->board), l->copper));
+    const Clip::PathsD *largest = nullptr;
+    for (const Clip::PathsD &part : parts)
+        if (!largest ||
+            std::fabs(Clip::Area(part.front())) > std::fabs(Clip::Area(largest->front())))
+            largest = &part;
+    if (!largest) {
+        state.SkipWithError("no clearance region");
+        return;
+    }
+    Polylines contours;
+    std::vector<int> flags;
+    for (std::size_t k = 0; k < largest->size(); ++k) {
+        Polyline ring;
+        for (const Clip::PointD &p : (*largest)[k])
+            ring.emplace_back(p.x, p.y);
+        contours.push_back(std::move(ring));
+        flags.push_back(k == 0 ? 1 : 0);
+    }
+    CheckTimer job;
+    std::size_t rings = 0;
+    for (auto _ : state) {
+        Utility::ClipperHelper helper;
+        const Utility::RingLevelJobScope stop(job);
+        job.last = std::chrono::steady_clock::now();
+        job.longest = 0.0;
+        const RingMap made = helper.contourRingGroups(contours, flags, 100000, -step, -radius, 0.0);
+        rings = 0;
+        for (const auto &entry : made)
+            rings += entry.second.size();
+    }
+    state.counters["rings"] = double(rings);
+    state.counters["holes"] = double(contours.size() - 1);
+    state.counters["longest_check_ms"] = job.longest;
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(reconstruct, ekf2_l1, std::string("ekf2/l1.grb"))->Unit(benchmark::kMillisecond);
@@ -280,6 +416,40 @@ BENCHMARK_CAPTURE(isolation, hellboard_0_2_located, std::string("hellboard/hellb
     ->Iterations(1);
 BENCHMARK_CAPTURE(isolation, ekf2_0_05_located, std::string("ekf2/l1.grb"), 0.05,
                   PcbIsolationCheck::Located)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+BENCHMARK_CAPTURE(isolationOffset, dan_one_run, std::string("dan/top.gbx"), 0.1, OffsetBy::OneRun,
+                  Reference::Boost)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(isolationOffset, dan_groups, std::string("dan/top.gbx"), 0.1, OffsetBy::Groups,
+                  Reference::Boost)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(isolationOffset, protel_one_run, std::string("protel-pnp/SE_SG_IF_V2.GTL"), 0.1,
+                  OffsetBy::OneRun, Reference::Boost)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(isolationOffset, protel_groups, std::string("protel-pnp/SE_SG_IF_V2.GTL"), 0.1,
+                  OffsetBy::Groups, Reference::Boost)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(isolationOffset, ekf2_one_run, std::string("ekf2/l1.grb"), 0.1, OffsetBy::OneRun,
+                  Reference::None)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(isolationOffset, ekf2_groups, std::string("ekf2/l1.grb"), 0.1, OffsetBy::Groups,
+                  Reference::None)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(isolationRings, protel_0_2, std::string("protel-pnp/SE_SG_IF_V2.GTL"), 0.1, 0.04)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

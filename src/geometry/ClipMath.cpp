@@ -208,7 +208,16 @@ static std::vector<PointInPolygonResult> sweepPointsInPaths(const PathD &points,
         const PointD *from;
         const PointD *to;
     };
+    // Edges spanning no point's y are never in play, and points beside every edge's y are
+    // outside: a few points against a long ring, or many against a small one, sort only what
+    // meets.
+    double lowPoint = std::numeric_limits<double>::infinity(), highPoint = -lowPoint;
+    for (const PointD &p : points) {
+        lowPoint = std::min(lowPoint, p.y);
+        highPoint = std::max(highPoint, p.y);
+    }
     std::vector<Edge> edges;
+    double lowEdge = std::numeric_limits<double>::infinity(), highEdge = -lowEdge;
     for (const PathD &path : paths) {
         const std::size_t n = path.size();
         if (n < 3)
@@ -216,13 +225,21 @@ static std::vector<PointInPolygonResult> sweepPointsInPaths(const PathD &points,
         for (std::size_t i = 0; i < n; ++i) {
             const PointD &a = path[i == 0 ? n - 1 : i - 1];
             const PointD &b = path[i];
-            edges.push_back({std::min(a.y, b.y), std::max(a.y, b.y), &a, &b});
+            const double low = std::min(a.y, b.y), high = std::max(a.y, b.y);
+            if (high < lowPoint || low > highPoint)
+                continue;
+            edges.push_back({low, high, &a, &b});
+            lowEdge = std::min(lowEdge, low);
+            highEdge = std::max(highEdge, high);
         }
     }
     std::sort(edges.begin(), edges.end(),
               [](const Edge &a, const Edge &b) { return a.minY < b.minY; });
-    std::vector<std::size_t> order(points.size());
-    std::iota(order.begin(), order.end(), 0);
+    std::vector<std::size_t> order;
+    order.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (points[i].y >= lowEdge && points[i].y <= highEdge)
+            order.push_back(i);
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return points[a].y < points[b].y; });
     std::vector<const Edge *> active;

@@ -232,6 +232,19 @@ PathsD InflatePaths(const PathsD &paths, double delta, JoinType joinType, EndTyp
     return Bridge::fromEngine(out, scale);
 }
 
+PathsD InflatePathsByGroups(const PathsD &paths, double delta, JoinType joinType, EndType endType,
+                            double miterLimit, int precision, double arcTolerance)
+{
+    const double scale = Bridge::offsetScale(precision, "InflatePathsByGroups");
+    if (delta == 0.0)
+        return paths;
+    const ClipperLib::Paths in = Bridge::toEngine(paths, scale, "InflatePathsByGroups");
+    const ClipperLib::Paths out =
+        Bridge::inflateByGroups(in, delta * scale, joinType, endType, miterLimit,
+                                arcTolerance * scale, "InflatePathsByGroups");
+    return Bridge::fromEngine(out, scale);
+}
+
 Paths64 InflatePaths(const Paths64 &paths, double delta, JoinType joinType, EndType endType,
                      double miterLimit, double arcTolerance)
 {

@@ -92,6 +92,14 @@ PathsD InflatePaths(const PathsD &paths, double delta, JoinType joinType, EndTyp
                     double miterLimit = 2.0, int precision = 2, double arcTolerance = 0.0);
 Paths64 InflatePaths(const Paths64 &paths, double delta, JoinType joinType, EndType endType,
                      double miterLimit = 2.0, double arcTolerance = 0.0);
+// The same set of closed paths offset group by group: paths whose offsets cannot meet (edges
+// more than twice the offset apart) are offset apart, each group with the winding the others
+// give it, so a board of many separate features costs about what its features cost, not the
+// engine's sweep across all of them. The rings' order may differ from InflatePaths'; open
+// end types, small sets and sets that bound no region are offset in one run. Between groups
+// the thread's ring-offset job is asked to stop (Utility::RingLevelJobScope).
+PathsD InflatePathsByGroups(const PathsD &paths, double delta, JoinType joinType, EndType endType,
+                            double miterLimit = 2.0, int precision = 2, double arcTolerance = 0.0);
 
 // Removes vertices closer than epsilon to the line through their neighbours, nearest first.
 // Paths of fewer than four points come back unchanged; an open path keeps both end points.

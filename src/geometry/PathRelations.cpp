@@ -10,6 +10,7 @@
 #include "internal/PathTools.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Utility {
 
@@ -44,6 +45,17 @@ struct SweepEdge
 bool ringEdgesCross(const Clip::PathD &first, const Clip::PathD &second)
 {
     const Clip::PathD *rings[2] = {&first, &second};
+    // An edge beside the other ring's x-range never meets one of its edges in the sweep: a
+    // small ring beside a long one sorts only the long one's edges near it.
+    double lowX[2], highX[2];
+    for (int r = 0; r < 2; ++r) {
+        lowX[r] = std::numeric_limits<double>::infinity();
+        highX[r] = -lowX[r];
+        for (const Clip::PointD &p : *rings[r]) {
+            lowX[r] = std::min(lowX[r], p.x);
+            highX[r] = std::max(highX[r], p.x);
+        }
+    }
     std::vector<SweepEdge> edges;
     edges.reserve(first.size() + second.size());
     for (int r = 0; r < 2; ++r) {
@@ -51,7 +63,10 @@ bool ringEdgesCross(const Clip::PathD &first, const Clip::PathD &second)
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const Clip::PointD &a = ring[i];
             const Clip::PointD &b = ring[(i + 1) % ring.size()];
-            edges.push_back({std::min(a.x, b.x), std::max(a.x, b.x), r, i});
+            const double low = std::min(a.x, b.x), high = std::max(a.x, b.x);
+            if (high < lowX[1 - r] || low > highX[1 - r])
+                continue;
+            edges.push_back({low, high, r, i});
         }
     }
     std::sort(edges.begin(), edges.end(),

@@ -86,14 +86,18 @@ void ClipperHelper::chainRings(std::vector<Clip::PathsD> &holeGroups,
             K.push_back(ring);
             (area > 0 ? outers : holes).push_back(ring);
         }
+        RingAttachBoxes outerBoxes, holeBoxes;
+        outerBoxes.setBoundary(boundary);
+        holeBoxes.boundary = outerBoxes.boundary;
         for (std::size_t i = 0; i < outers.size(); ++i) {
             const Clip::PointD at = attachRing(*this, outers[i], PathRelation::SecondInside,
-                                               outerGroups, boundary, nullptr);
+                                               outerGroups, boundary, nullptr, outerBoxes);
             if (i == 0)
                 start = narrowPoint(at);
         }
         for (const Clip::PathD &ring : holes)
-            attachRing(*this, ring, PathRelation::FirstInside, holeGroups, boundary, &start);
+            attachRing(*this, ring, PathRelation::FirstInside, holeGroups, boundary, &start,
+                       holeBoxes);
 
         if (first) {
             boundary.clear();

@@ -6,6 +6,7 @@
 #include "Clipper.h"
 #include "GeometryError.h"
 #include "RingLevelStop.h"
+#include "SegmentCrossing.h"
 #include "internal/ClipperBridge.h"
 #include "internal/RingLevels.h"
 #include "mesh/ThreadPool.h"
@@ -64,22 +65,84 @@ void sortByStartDistance(Clip::PathsD &rings, const glm::vec2 &startPoint)
     rings = std::move(sorted);
 }
 
+RingBox ringBox(const Clip::PathD &ring)
+{
+    RingBox box{ring.front().x, ring.front().y, ring.front().x, ring.front().y};
+    for (const Clip::PointD &p : ring) {
+        box.minX = std::min(box.minX, p.x);
+        box.maxX = std::max(box.maxX, p.x);
+        box.minY = std::min(box.minY, p.y);
+        box.maxY = std::max(box.maxY, p.y);
+    }
+    return box;
+}
+
+void RingAttachBoxes::setBoundary(const Clip::PathsD &rings)
+{
+    boundary.clear();
+    boundary.reserve(rings.size());
+    for (const Clip::PathD &ring : rings)
+        boundary.push_back(ring.empty() ? RingBox{} : ringBox(ring));
+}
+
+static bool boxesApart(const RingBox &a, const RingBox &b)
+{
+    return a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY;
+}
+
+// Whether the link from-to crosses a ring of the boundary. Only rings whose box comes near the
+// link's are walked: the crossing test has no tolerance, a micrometre covers its rounding.
+static bool linkCrossesBoundary(const Clip::PathsD &boundary, const RingAttachBoxes &boxes,
+                                const Clip::PointD &from, const Clip::PointD &to)
+{
+    constexpr double kSlack = 1e-6;
+    const RingBox link{std::min(from.x, to.x) - kSlack, std::min(from.y, to.y) - kSlack,
+                       std::max(from.x, to.x) + kSlack, std::max(from.y, to.y) + kSlack};
+    const std::size_t n = boundary.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        if (boundary[k].empty() ||
+            (k < boxes.boundary.size() && boxesApart(boxes.boundary[k], link)))
+            continue;
+        const Clip::PathD &ring = boundary[k];
+        for (std::size_t j = 0; j < ring.size(); ++j) {
+            const Clip::PointD &p = ring[j];
+            const Clip::PointD &q = ring[(j + 1) % ring.size()];
+            if (segmentMeetsEdge(from.x, from.y, to.x, to.y, p.x, p.y, q.x, q.y))
+                return true;
+        }
+    }
+    return false;
+}
+
 Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelation relation,
                         std::vector<Clip::PathsD> &chains, const Clip::PathsD &boundary,
-                        const glm::vec2 *seed)
+                        const glm::vec2 *seed, RingAttachBoxes &boxes)
 {
+    if (ring.empty())
+        throw GeometryError("ring filing: a ring without points");
+    if (boxes.lastRings.size() != chains.size()) {
+        boxes.lastRings.clear();
+        for (const Clip::PathsD &chain : chains)
+            boxes.lastRings.push_back(ringBox(chain.back()));
+    }
+    const RingBox own = ringBox(ring);
     for (std::size_t j = chains.size(); j-- > 0;) {
+        // Apart boxes are apart rings, never nested ones.
+        if (boxesApart(boxes.lastRings[j], own))
+            continue;
         const Clip::PathD &last = chains[j].back();
         if (helper.pathRelation(last, ring) != relation)
             continue;
         const Clip::PointD from = last.front();
         helper.startAtNearestPoint(ring, from.x, from.y);
         const Clip::PointD start = ring.front();
-        Clip::PathD crossed;
-        if (helper.segmentCrossesPaths(boundary, from.x, from.y, start.x, start.y, crossed))
+        if (linkCrossesBoundary(boundary, boxes, from, start)) {
             chains.push_back({std::move(ring)});
-        else
+            boxes.lastRings.push_back(own);
+        } else {
             chains[j].push_back(std::move(ring));
+            boxes.lastRings[j] = own;
+        }
         return start;
     }
     if (seed && chains.empty())
@@ -87,6 +150,7 @@ Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelat
                                    static_cast<double>(seed->y));
     const Clip::PointD start = ring.front();
     chains.push_back({std::move(ring)});
+    boxes.lastRings.push_back(own);
     return start;
 }
 
@@ -126,15 +190,25 @@ void classifyRings(const Clip::PathsD &level, Clip::PathsD &kept, Clip::PathsD &
 void attachLevel(RingChainState &state, const Clip::PathsD &outers, const Clip::PathsD &holes)
 {
     const ClipperHelper &helper = *state.clipperHelper;
+    RingAttachBoxes outerBoxes, holeBoxes;
+    outerBoxes.setBoundary(state.referenceRegion);
+    holeBoxes.boundary = outerBoxes.boundary;
     for (std::size_t i = 0; i < outers.size(); ++i) {
-        const Clip::PointD start = attachRing(helper, outers[i], PathRelation::SecondInside,
-                                              state.outerChains, state.referenceRegion, nullptr);
+        // Thousands of rings on a whole board's level: Stop is asked between them.
+        if (i % 64 == 63)
+            throwIfRingLevelsCancelled();
+        const Clip::PointD start =
+            attachRing(helper, outers[i], PathRelation::SecondInside, state.outerChains,
+                       state.referenceRegion, nullptr, outerBoxes);
         if (i == 0)
             state.startPoint = narrowPoint(start);
     }
-    for (const Clip::PathD &ring : holes)
-        attachRing(helper, ring, PathRelation::FirstInside, state.holeChains, state.referenceRegion,
-                   &state.startPoint);
+    for (std::size_t i = 0; i < holes.size(); ++i) {
+        if (i % 64 == 63)
+            throwIfRingLevelsCancelled();
+        attachRing(helper, holes[i], PathRelation::FirstInside, state.holeChains,
+                   state.referenceRegion, &state.startPoint, holeBoxes);
+    }
 }
 
 // Side tasks go to the shared workers through one pool that lives as long as the process:
@@ -221,8 +295,10 @@ void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int co
     const double R = state.second_radio;
     const double minimum = std::pow(10.0, -state.precision);
     // The offsets hold copies of what they need: a side task may outlive the pass.
+    // Stop is asked before each offset (a side task on a worker has no job to ask).
     auto offset = [joinType = state.joinType, miterLimit = state.miterLimit,
                    precision = state.precision](const Clip::PathsD &x, double delta) {
+        throwIfRingLevelsCancelled();
         return offsetLevel(x, delta, joinType, miterLimit, precision);
     };
     // The narrow-part check only asks whether one set holds another, a millimetre-sized
@@ -414,7 +490,10 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     ClipperHelper &helper = *state.clipperHelper;
     const double F = state.offset_first;
     const double R = state.second_radio;
+    // A level of a whole board takes several offsets of a quarter second each: Stop is asked
+    // before every one.
     auto offset = [&](const Clip::PathsD &x, double delta) {
+        throwIfRingLevelsCancelled();
         return offsetLevel(x, delta, Clip::JoinType::Round, 2.0, state.precision);
     };
     Clip::PathsD P = paths;

@@ -4,6 +4,7 @@
 #include "internal/AnalysisTexts.h"
 
 #include <geometry/Clipper.h>
+#include <geometry/RingLevelStop.h>
 #include <platform/Job.h>
 
 #include <algorithm>
@@ -307,6 +308,9 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
                                                 double coverageToolDiameter, JobContext &job,
                                                 std::int32_t copperCount, std::int32_t outlineCount)
 {
+    // Each width offsets the whole side's region for seconds: Stop reaches between the
+    // groups of copper those offsets take.
+    const Utility::RingLevelJobScope stop(job);
     return analyzeToolSuitability(copper, outline, side, widths, coverageToolDiameter,
                                   pcbJobPercentProgress(job), copperCount, outlineCount);
 }
@@ -377,6 +381,7 @@ PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::
                                         int side, double toolDiameter, JobContext &job,
                                         std::int32_t copperCount, std::int32_t outlineCount)
 {
+    const Utility::RingLevelJobScope stop(job);
     return copperCoverage(copper, outline, side, toolDiameter, copperCount, outlineCount, &job);
 }
 

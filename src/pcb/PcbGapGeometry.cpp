@@ -593,6 +593,8 @@ Clip::PathsD pcbDifference(const Clip::PathsD &subjects, const Clip::PathsD &cli
 
 Clip::PathsD pcbInflate(const Clip::PathsD &paths, double delta)
 {
-    return Clip::InflatePaths(paths, delta, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0,
-                              kPcbClipPrecision, 0.0);
+    // A board's copper is thousands of features far apart for a tool's width: offset by
+    // groups of those near each other, with Stop asked between them.
+    return Clip::InflatePathsByGroups(paths, delta, Clip::JoinType::Round, Clip::EndType::Polygon,
+                                      2.0, kPcbClipPrecision, 0.0);
 }

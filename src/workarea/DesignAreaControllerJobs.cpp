@@ -68,15 +68,17 @@ std::vector<Mesh *> DesignAreaController::meshesOfKindByUuid(const std::vector<s
 std::vector<Mesh *>
 DesignAreaController::uniqueMeshesByUuid(const std::vector<std::string> &uuids) const
 {
-    std::vector<Mesh *> meshes;
+    std::vector<std::string> distinct;
     std::unordered_set<std::string> taken;
     taken.reserve(uuids.size());
-    for (const std::string &uuid : uuids) {
-        if (!taken.insert(uuid).second)
-            continue;
-        if (Mesh *mesh = m_scene->findMeshRecursive(uuid))
+    for (const std::string &uuid : uuids)
+        if (taken.insert(uuid).second)
+            distinct.push_back(uuid);
+    // A board's isolation names thousands of loop meshes: one walk of the scene for all.
+    std::vector<Mesh *> meshes;
+    for (Mesh *mesh : m_scene->findMeshesRecursive(distinct))
+        if (mesh)
             meshes.push_back(mesh);
-    }
     return meshes;
 }
 

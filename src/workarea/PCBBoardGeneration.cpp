@@ -34,6 +34,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -83,8 +84,9 @@ bool parseLoopMeshId(const std::string &id, std::string &source, bool &copper)
     return true;
 }
 
-std::string addLoopMesh(const Clip::PathD &loop, float z, const std::string &id,
-                        const std::string &name, Scene *scene)
+// A hidden closed line mesh of the loop at height z, not yet in the scene; null when the loop
+// gives no segments.
+Mesh *makeLoopMesh(const Clip::PathD &loop, float z, const std::string &id, const std::string &name)
 {
     std::vector<PcbContourPoint> points;
     points.reserve(loop.size());
@@ -92,7 +94,7 @@ std::string addLoopMesh(const Clip::PathD &loop, float z, const std::string &id,
         points.push_back({p.x, p.y});
     std::vector<float> xyz;
     if (!pcbOutlineSegmentVertices(points, z, xyz))
-        return {};
+        return nullptr;
     std::vector<glm::vec3> positions;
     positions.reserve(xyz.size() / 3);
     for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
@@ -101,11 +103,20 @@ std::string addLoopMesh(const Clip::PathD &loop, float z, const std::string &id,
     geometry->position.setData(positions);
     auto *mesh = new Mesh(geometry, new MeshBasicLineMaterial(kLoopColour), MeshKind::Shape);
     mesh->id = id;
-    if (Mesh *stale = scene->findMeshRecursive(id))
-        scene->removeMesh(stale);
     mesh->name = name;
     mesh->pickable = false;
     mesh->setVisible(false);
+    return mesh;
+}
+
+std::string addLoopMesh(const Clip::PathD &loop, float z, const std::string &id,
+                        const std::string &name, Scene *scene)
+{
+    Mesh *mesh = makeLoopMesh(loop, z, id, name);
+    if (!mesh)
+        return {};
+    if (Mesh *stale = scene->findMeshRecursive(id))
+        scene->removeMesh(stale);
     if (!scene->addUnsaved(mesh)) {
         delete mesh;
         return {};
@@ -113,10 +124,39 @@ std::string addLoopMesh(const Clip::PathD &loop, float z, const std::string &id,
     return mesh->id;
 }
 
+// The loops as meshes in the scene, with one walk of it for the stale meshes of their ids and
+// one for the adding (a board's copper is thousands of loops); the ids of those added.
+std::vector<std::string> addLoopMeshes(const Clip::PathsD &loops, float z,
+                                       const std::function<std::string(std::size_t)> &idOf,
+                                       const std::string &name, Scene *scene)
+{
+    std::vector<Mesh *> meshes;
+    std::vector<std::string> ids;
+    for (const Clip::PathD &loop : loops) {
+        Mesh *mesh = makeLoopMesh(loop, z, idOf(meshes.size()), name);
+        if (!mesh)
+            continue;
+        meshes.push_back(mesh);
+        ids.push_back(mesh->id);
+    }
+    for (Mesh *stale : scene->findMeshesRecursive(ids))
+        if (stale)
+            scene->removeMesh(stale);
+    const std::vector<bool> added = scene->addUnsavedAll(meshes);
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        if (added[i])
+            out.push_back(ids[i]);
+        else
+            delete meshes[i];
+    }
+    return out;
+}
+
 bool loopsStillThere(const SplitMesh &split, Scene *scene)
 {
-    for (const std::string &id : split.loops)
-        if (!scene->findMeshRecursive(id))
+    for (const Mesh *mesh : scene->findMeshesRecursive(split.loops))
+        if (!mesh)
             return false;
     return true;
 }
@@ -341,8 +381,8 @@ QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
         SplitMesh &split = splitMeshes()[(copper ? "c:" : "o:") + mesh->id];
         if (split.vertices != xyz.size() || split.world != world || split.loops.empty() ||
             !loopsStillThere(split, scene)) {
-            for (const std::string &old : split.loops)
-                if (Mesh *gone = scene->findMeshRecursive(old))
+            for (Mesh *gone : scene->findMeshesRecursive(split.loops))
+                if (gone)
                     scene->removeMesh(gone);
             split = SplitMesh{xyz.size(), world, {}};
             Clip::PathsD loops;
@@ -355,13 +395,9 @@ QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
             const float z = xyz.size() >= 3 ? world[2] * xyz[0] + world[6] * xyz[1] +
                                                   world[10] * xyz[2] + world[14]
                                             : 0.0f;
-            for (const Clip::PathD &loop : loops) {
-                const std::string made =
-                    addLoopMesh(loop, z, loopMeshId(mesh->id, copper, split.loops.size()),
-                                mesh->name, scene);
-                if (!made.empty())
-                    split.loops.push_back(made);
-            }
+            split.loops = addLoopMeshes(
+                loops, z, [&](std::size_t made) { return loopMeshId(mesh->id, copper, made); },
+                mesh->name, scene);
         }
         for (const std::string &loop : split.loops)
             out.appendUniqueId(QString::fromStdString(loop));

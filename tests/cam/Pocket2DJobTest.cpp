@@ -201,6 +201,65 @@ TEST(Pocket2DJob, StopsWhileTheRingsAreOffset)
     }
 }
 
+// Counts the times it is asked whether to stop, and says so from the given ask on (never
+// when 0); the asks made between the run's opening report and its first pass are kept apart.
+class StopAtAsk : public JobContext
+{
+public:
+    explicit StopAtAsk(int stopAt) : m_stopAt(stopAt) {}
+    bool cancelled() const override
+    {
+        ++asks;
+        if (reports == 1)
+            ++asksBeforeReport;
+        return m_stopAt > 0 && asks >= m_stopAt;
+    }
+    void progress(double, const QString &) override { ++reports; }
+    mutable int asks = 0;
+    mutable int asksBeforeReport = 0;
+    int reports = 0;
+
+private:
+    int m_stopAt;
+};
+
+// A board-like region: 144 pads in a square, whose rings are offset level by level before
+// the first pass is cut.
+cam::Pocket2DInput padGrid()
+{
+    cam::Pocket2DInput in;
+    in.primary = pocketRequest(Offset, 0.5f);
+    in.primary.endDepth = 0.1f;
+    in.primary.stepDown = 0.1f;
+    in.shapes = {rectangle("edge", 0, 0, 60, 60)};
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j)
+            in.shapes.push_back(rectangle("pad" + std::to_string(i * 12 + j), 3.0 + 4.8 * i,
+                                          3.0 + 4.8 * j, 5.0 + 4.8 * i, 5.0 + 4.8 * j));
+    return in;
+}
+
+// Stop is asked inside the rings' levels, before each offset and between the rings filed into
+// chains, not once a level only; at whichever ask it is seen, the run ends there.
+TEST(Pocket2DJob, StopIsAskedThroughoutTheRingsOfABoard)
+{
+    StopAtAsk whole(0);
+    const cam::OperationResult made = cam::generatePocket2D(padGrid(), whole);
+    ASSERT_EQ(made.code, kGenerationDone);
+    // A level of this board is several offsets and 144 rings to file: asked once a level, the
+    // rings are asked nine times.
+    EXPECT_GE(whole.asksBeforeReport, 30) << whole.asksBeforeReport;
+    const int step = std::max(1, whole.asksBeforeReport / 7);
+    for (int at = 1; at <= whole.asksBeforeReport; at += step) {
+        SCOPED_TRACE(at);
+        StopAtAsk job(at);
+        EXPECT_THROW(cam::generatePocket2D(padGrid(), job), JobCancelled);
+        // The ask that said stop is the last one: nothing runs on after it.
+        EXPECT_EQ(job.asks, at);
+        EXPECT_LE(job.reports, 2);
+    }
+}
+
 // Every fraction the run reports, in order.
 class RecordProgress : public JobContext
 {

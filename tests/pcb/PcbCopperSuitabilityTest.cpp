@@ -7,6 +7,7 @@
 #include <pcb/PcbCopperContours.h>
 #include <pcb/PcbCopperSuitability.h>
 #include <pcb/PcbGapGeometry.h>
+#include <platform/Job.h>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/multi_polygon.hpp>
@@ -124,6 +125,69 @@ TEST(PcbCopperSuitability, CandidateOrderAndRules)
 
     EXPECT_FALSE(analyzeToolSuitability(close, kBoard, 0, {0.1}, 1.0).ok);
     EXPECT_FALSE(analyzeToolSuitability({rect(-1, -1, 21, 11)}, kBoard, 1, {0.1}, 1.0).ok);
+}
+
+namespace {
+
+// Counts its Stop asks and progress reports, and says stop from the given ask on (never at 0).
+class StopAtAsk : public JobContext
+{
+public:
+    explicit StopAtAsk(int at) : m_at(at) {}
+    bool cancelled() const override { return ++asks >= m_at && m_at > 0; }
+    void progress(double, const QString &) override { ++reports; }
+    mutable int asks = 0;
+    int reports = 0;
+
+private:
+    int m_at;
+};
+
+// 160 round pads on a 50 x 34 board: offsets of thousands of points in groups of a pad.
+Clip::PathsD roundPads()
+{
+    Clip::PathsD pads;
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 10; ++j) {
+            Clip::PathD disc;
+            for (int a = 0; a < 32; ++a)
+                disc.push_back({2 + i * 2.8 + 0.7 * std::cos(a * M_PI / 16),
+                                3 + j * 3.0 + 0.7 * std::sin(a * M_PI / 16)});
+            pads.push_back(disc);
+        }
+    return pads;
+}
+
+} // namespace
+
+// The widths' offsets ask the job between their groups of copper, not only between the
+// widths' steps; wherever Stop is seen the analysis ends there, and the answer with a job that
+// never stops is the plain one.
+TEST(PcbCopperSuitability, StopReachesIntoTheOffsetsOfAWidth)
+{
+    const Clip::PathsD pads = roundPads();
+    const Clip::PathsD board{rect(0, 0, 50, 34)};
+    const std::vector<double> widths{0.6, 0.3};
+    StopAtAsk whole(0);
+    const PcbToolSuitabilityResult done =
+        analyzeToolSuitability(pads, board, 1, widths, 1.0, whole, 160, 1);
+    const PcbToolSuitabilityResult plain = analyzeToolSuitability(pads, board, 1, widths, 1.0);
+    ASSERT_TRUE(done.ok);
+    EXPECT_EQ(done.selectedIndex, plain.selectedIndex);
+    EXPECT_EQ(done.selectedIndex, 0);
+    // Each report asks once; each offset of the region asks per pad.
+    EXPECT_GT(whole.asks, whole.reports + 200) << whole.asks;
+    for (int at : {1, whole.reports + 1, whole.asks / 3, whole.asks - 1}) {
+        SCOPED_TRACE(at);
+        StopAtAsk job(at);
+        EXPECT_THROW(analyzeToolSuitability(pads, board, 1, widths, 1.0, job, 160, 1),
+                     JobCancelled);
+        EXPECT_EQ(job.asks, at);
+    }
+    // Coverage too.
+    StopAtAsk coverage(0);
+    measureCopperCoverage(pads, board, 1, 1.0, coverage, 160, 1);
+    EXPECT_GT(coverage.asks, coverage.reports + 80) << coverage.asks;
 }
 
 TEST(PcbCopperSuitability, ProgressRunsFromFiveToNinetyFive)

@@ -1,7 +1,12 @@
 // The gap primitives of the copper analyses: edges, segment distance, chord and neighbour
 // tests, polygons with holes, and the region a tool sweeps against Boost.Geometry's buffer.
 
+#include "PcbTestSupport.h"
+
+#include <geometry/Clipper.h>
+#include <geometry/RingLevelStop.h>
 #include <pcb/PcbGapGeometry.h>
+#include <platform/Job.h>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/multi_polygon.hpp>
@@ -13,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace bg = boost::geometry;
 using BgPoint = bg::model::d2::point_xy<double>;
@@ -69,7 +75,191 @@ double boostReachableArea(const Clip::PathsD &region, double diameter)
     return bg::area(opened);
 }
 
+// How many rings of a have no ring of b with the same box and area (within a micrometre and
+// a thousandth of a square millimetre), each ring of b matched once.
+std::size_t unmatchedRings(const Clip::PathsD &a, const Clip::PathsD &b)
+{
+    struct Ring
+    {
+        PcbBounds box;
+        double area;
+    };
+    const auto rings = [](const Clip::PathsD &paths) {
+        std::vector<Ring> out;
+        for (const Clip::PathD &path : paths)
+            out.push_back({PcbBounds::of(path), Clip::Area(path)});
+        std::sort(out.begin(), out.end(),
+                  [](const Ring &x, const Ring &y) { return x.box.minX < y.box.minX; });
+        return out;
+    };
+    const std::vector<Ring> ra = rings(a), rb = rings(b);
+    std::vector<char> used(rb.size(), 0);
+    const double e = 1e-3;
+    std::size_t unmatched = 0;
+    for (const Ring &r : ra) {
+        auto it = std::lower_bound(rb.begin(), rb.end(), r.box.minX - e,
+                                   [](const Ring &x, double v) { return x.box.minX < v; });
+        bool found = false;
+        for (; it != rb.end() && it->box.minX <= r.box.minX + e && !found; ++it) {
+            const std::size_t k = std::size_t(it - rb.begin());
+            if (!used[k] && std::fabs(it->box.minY - r.box.minY) <= e &&
+                std::fabs(it->box.maxX - r.box.maxX) <= e &&
+                std::fabs(it->box.maxY - r.box.maxY) <= e && std::fabs(it->area - r.area) <= e) {
+                used[k] = 1;
+                found = true;
+            }
+        }
+        if (!found)
+            ++unmatched;
+    }
+    return unmatched;
+}
+
+// The area covered by one set of oriented rings and not the other, both ways.
+double areaApart(const Clip::PathsD &a, const Clip::PathsD &b)
+{
+    return netArea(Clip::Difference(a, b, Clip::FillRule::NonZero, 6)) +
+           netArea(Clip::Difference(b, a, Clip::FillRule::NonZero, 6));
+}
+
+Clip::PathsD oneRun(const Clip::PathsD &paths, double delta)
+{
+    return Clip::InflatePaths(paths, delta, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, 4,
+                              0.0);
+}
+
+// 144 pads and 40 round ones on a board, and a pour with a hole around a pad of its own.
+Clip::PathsD padRegion()
+{
+    Clip::PathsD copper;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j)
+            copper.push_back(rect(1 + i * 2.5, 1 + j * 2.5, 2.2 + i * 2.5, 2.3 + j * 2.5));
+    copper.push_back(rect(35, 5, 55, 25));
+    Clip::PathD cut = rect(40, 10, 50, 20);
+    std::reverse(cut.begin(), cut.end());
+    copper.push_back(cut);
+    copper.push_back(rect(44, 14, 46, 16));
+    // Rounded pads, so that the set is past the point count the groups start at.
+    for (int k = 0; k < 40; ++k) {
+        Clip::PathD disc;
+        for (int a = 0; a < 120; ++a)
+            disc.push_back({60 + 0.6 * std::cos(a * M_PI / 60) + (k % 8) * 2.5,
+                            5 + 0.6 * std::sin(a * M_PI / 60) + (k / 8) * 2.5});
+        copper.push_back(disc);
+    }
+    return pcbDifference({rect(0, 0, 82, 32)}, copper);
+}
+
 } // namespace
+
+// The offsets of a board's copper region group by group cover what one run of the engine
+// covers, ring for ring (the engine may drop a collinear vertex here and there depending on
+// where its sweep starts a ring, a tenth of a micrometre off): on real layers, the region with
+// its holes shrinking and the copper on its own growing. A pad lost or two joined leave a
+// ring unmatched.
+TEST(PcbGapGeometry, OffsetsByGroupsCoverWhatOneRunCovers)
+{
+    int layers = 0;
+    // The large board once, the small one every way.
+    for (const char *name : {"dan/top.gbx", "protel-pnp/SE_SG_IF_V2.GTL"}) {
+        SCOPED_TRACE(name);
+        pcbtest::RealLayer layer;
+        if (!pcbtest::readLayer(name, layer))
+            continue;
+        ++layers;
+        const Clip::PathsD region = pcbDifference(layer.board, layer.copper);
+        const Clip::PathsD copper = pcbUnion(layer.copper);
+        const struct
+        {
+            const Clip::PathsD *set;
+            double delta;
+        } cases[] = {{&region, -0.1}, {&region, -0.25}, {&copper, 0.1}};
+        for (const auto &c : cases) {
+            if (layers > 1 && c.delta != -0.1)
+                continue;
+            SCOPED_TRACE(c.delta);
+            const Clip::PathsD one = oneRun(*c.set, c.delta);
+            const Clip::PathsD grouped = pcbInflate(*c.set, c.delta);
+            ASSERT_GT(one.size(), 8u);
+            EXPECT_EQ(grouped.size(), one.size());
+            EXPECT_EQ(unmatchedRings(grouped, one), 0u);
+            EXPECT_NEAR(netArea(grouped), netArea(one), 1e-3);
+            EXPECT_LT(areaApart(grouped, one), 0.02);
+        }
+    }
+    if (layers == 0)
+        GTEST_SKIP() << "gerbv's examples are not installed";
+}
+
+// On many pads, an island in a pour's hole among them, against Boost.Geometry's buffer: the
+// region a tool's centre may reach, shrunk and grown.
+TEST(PcbGapGeometry, OffsetsByGroupsAgainstBoostBuffer)
+{
+    const Clip::PathsD region = padRegion();
+    const BgMulti reference = toBoost(region);
+    const bg::strategy::buffer::join_round join(360);
+    const bg::strategy::buffer::end_round end(360);
+    const bg::strategy::buffer::point_circle circle(360);
+    const bg::strategy::buffer::side_straight side;
+    for (double delta : {-0.3, -0.45, 0.3}) {
+        SCOPED_TRACE(delta);
+        BgMulti buffered;
+        bg::buffer(reference, buffered, bg::strategy::buffer::distance_symmetric<double>(delta),
+                   side, join, end, circle);
+        const Clip::PathsD ours = pcbInflate(region, delta);
+        EXPECT_EQ(unmatchedRings(ours, oneRun(region, delta)), 0u);
+        // The arcs' chords differ, by some 20 nm over about 1.5 m of arcs; a hundredth of a
+        // millimetre more or less offset moves the area by some 10 mm².
+        EXPECT_NEAR(netArea(ours), bg::area(buffered), 0.05);
+        std::size_t rings = 0;
+        for (const BgPolygon &polygon : buffered)
+            rings += 1 + polygon.inners().size();
+        EXPECT_EQ(ours.size(), rings);
+    }
+}
+
+namespace {
+
+// Says stop from the given ask on, counting the asks.
+class StopAtAsk : public JobContext
+{
+public:
+    explicit StopAtAsk(int at) : m_at(at) {}
+    bool cancelled() const override { return ++asks >= m_at && m_at > 0; }
+    void progress(double, const QString &) override {}
+    mutable int asks = 0;
+
+private:
+    int m_at;
+};
+
+} // namespace
+
+// Stop reaches between the groups of an offset run under a job's scope, and the asking ends
+// where it said stop.
+TEST(PcbGapGeometry, OffsetsByGroupsAskTheJobBetweenGroups)
+{
+    const Clip::PathsD region = padRegion();
+    StopAtAsk whole(0);
+    {
+        const Utility::RingLevelJobScope scope(whole);
+        pcbInflate(region, -0.3);
+    }
+    // A group per pad, more or less.
+    EXPECT_GT(whole.asks, 150);
+    for (int at : {1, 2, whole.asks / 2, whole.asks}) {
+        SCOPED_TRACE(at);
+        StopAtAsk job(at);
+        const Utility::RingLevelJobScope scope(job);
+        EXPECT_THROW(pcbInflate(region, -0.3), JobCancelled);
+        EXPECT_EQ(job.asks, at);
+    }
+    // Without a scope nothing is asked.
+    StopAtAsk unasked(1);
+    EXPECT_NO_THROW(pcbInflate(region, -0.3));
+    EXPECT_EQ(unasked.asks, 0);
+}
 
 TEST(PcbGapGeometry, EdgesCarryArcPositionsAndSkipShortOnes)
 {

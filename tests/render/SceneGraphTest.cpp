@@ -139,6 +139,35 @@ TEST_F(SceneTest, FindingManyMeshesAnswersAsFindingEachOne)
     EXPECT_TRUE(scene->findMeshesRecursive({}).empty());
 }
 
+// Many meshes added unsaved at once answer as adding each one: a null one, one whose uuid the
+// scene holds (nested too) and a second one of a uuid in the same batch stay out, the rest
+// land in the unsaved layer in order.
+TEST_F(SceneTest, AddingManyUnsavedAnswersAsAddingEachOne)
+{
+    auto *held = new CountedMesh("held");
+    auto *nested = new CountedMesh("nested");
+    node()->add(held);
+    held->add(nested);
+    auto *fresh = new CountedMesh("fresh");
+    auto *sameAsHeld = new CountedMesh("held");
+    sameAsHeld->id = held->id;
+    auto *sameAsNested = new CountedMesh("nested");
+    sameAsNested->id = nested->id;
+    auto *second = new CountedMesh("second");
+    auto *twin = new CountedMesh("twin");
+    twin->id = second->id;
+    const std::vector<bool> added =
+        scene->addUnsavedAll({fresh, sameAsHeld, nullptr, sameAsNested, second, twin});
+    EXPECT_EQ(added, (std::vector<bool>{true, false, false, false, true, false}));
+    EXPECT_EQ(scene->layerOf(fresh), SceneLayer::NoSave);
+    EXPECT_EQ(scene->layerOf(second), SceneLayer::NoSave);
+    EXPECT_EQ(scene->findMeshRecursive(held->id), held);
+    EXPECT_EQ(scene->findMeshRecursive(second->id), second);
+    delete sameAsHeld;
+    delete sameAsNested;
+    delete twin;
+}
+
 TEST_F(SceneTest, ReparentUnderAMissingUuidMakesThatParentOnce)
 {
     auto *a = new CountedMesh("a");

@@ -50,6 +50,13 @@ bool executeWithOpen(const ClipperLib::Paths &subjects, const ClipperLib::Paths 
 ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                           EndType endType, double miterLimit, double arcTolerance,
                           const char *operation, bool repair = true);
+// The same set, a large set of closed rings offset group by group: groups whose offsets
+// cannot meet, each run alone with the winding the others give it, so the work follows the
+// rings near each other rather than the whole set. The thread's ring-offset job is asked
+// before each group.
+ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, JoinType joinType,
+                                  EndType endType, double miterLimit, double arcTolerance,
+                                  const char *operation, bool repair = true);
 
 [[noreturn]] void fail(const char *operation, const std::string &what);
 

@@ -37,13 +37,31 @@ bool holdsSmallRing(const Clip::PathsD &paths, double limit);
 void sortByStartDistance(Clip::PathsD &rings, const glm::vec2 &startPoint);
 glm::vec2 narrowPoint(const Clip::PointD &p);
 
+// A ring's bounding box.
+struct RingBox
+{
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+};
+RingBox ringBox(const Clip::PathD &ring);
+
+// The boxes a level's filing reads again and again: each chain's last ring, and the boundary's
+// rings. Kept beside the chains by attachRing; the boundary's are set with setBoundary.
+struct RingAttachBoxes
+{
+    std::vector<RingBox> lastRings;
+    std::vector<RingBox> boundary;
+    void setBoundary(const Clip::PathsD &rings);
+};
+
 // Files ring into the last chain (searched from the end) whose last ring stands to it in
 // relation: restarted at its vertex nearest that ring's start, it joins the chain unless the
 // link crosses the boundary, else it starts a chain. A ring without a chain starts one; when
 // seed is given and chains is empty, it is first restarted nearest the seed. Returns the
-// ring's first point as filed.
+// ring's first point as filed. relation is one of nesting (never Apart): chains whose last
+// ring's box is apart from the ring's are passed over without a look at their vertices, and
+// boxes, kept in step with chains, says where they are.
 Clip::PointD attachRing(const ClipperHelper &helper, Clip::PathD ring, PathRelation relation,
-                std::vector<Clip::PathsD> &chains, const Clip::PathsD &boundary,
-                const glm::vec2 *seed);
+                        std::vector<Clip::PathsD> &chains, const Clip::PathsD &boundary,
+                        const glm::vec2 *seed, RingAttachBoxes &boxes);
 
 } // namespace Utility::Internal

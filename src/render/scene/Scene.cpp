@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 void refreshWorldMatrices(Mesh *mesh)
 {
@@ -81,6 +82,12 @@ bool Scene::addToLayer(std::string layer, Mesh *mesh)
 {
     if (!mesh || findMeshRecursive(mesh->id))
         return false;
+    placeInLayer(std::move(layer), mesh);
+    return true;
+}
+
+void Scene::placeInLayer(std::string layer, Mesh *mesh)
+{
     if (layer.empty())
         layer = std::to_string(layers.size());
     // A layer holds top-level meshes only.
@@ -88,15 +95,32 @@ bool Scene::addToLayer(std::string layer, Mesh *mesh)
         MeshRef hold(mesh);
         mesh->parent->remove(mesh);
         layerList(layer).push_back(hold);
-        return true;
+        return;
     }
     layerList(layer).emplace_back(mesh);
-    return true;
 }
 
 bool Scene::addUnsaved(Mesh *mesh)
 {
     return addToLayer(SceneLayer::NoSave, mesh);
+}
+
+std::vector<bool> Scene::addUnsavedAll(const std::vector<Mesh *> &meshes)
+{
+    std::vector<std::string> ids;
+    ids.reserve(meshes.size());
+    for (const Mesh *mesh : meshes)
+        ids.push_back(mesh ? mesh->id : std::string());
+    const std::vector<Mesh *> present = findMeshesRecursive(ids);
+    std::unordered_set<std::string> added;
+    std::vector<bool> out(meshes.size(), false);
+    for (std::size_t i = 0; i < meshes.size(); ++i) {
+        if (!meshes[i] || present[i] || !added.insert(ids[i]).second)
+            continue;
+        placeInLayer(SceneLayer::NoSave, meshes[i]);
+        out[i] = true;
+    }
+    return out;
 }
 
 Mesh *Scene::attachToAxisNode(Mesh *mesh)

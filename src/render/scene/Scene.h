@@ -76,6 +76,10 @@ public:
     // empty name becomes the decimal count of layers.
     bool addToLayer(std::string layer, Mesh *mesh);
     bool addUnsaved(Mesh *mesh);
+    // addUnsaved of each mesh in order, with one walk of the scene for all of them (a board's
+    // thousands of loop meshes): a null mesh, one whose uuid is reachable or one whose uuid an
+    // earlier one of them has is not added. Whether each was added, in their order.
+    std::vector<bool> addUnsavedAll(const std::vector<Mesh *> &meshes);
     // Adds the mesh under the current coordinate node; null without one.
     Mesh *attachToAxisNode(Mesh *mesh);
     Mesh *findMesh(const std::string &name) const;
@@ -252,6 +256,8 @@ private:
     std::unique_ptr<PickState> pickState;
 
     std::vector<MeshRef> &layerList(const std::string &name);
+    // addToLayer past its check.
+    void placeInLayer(std::string layer, Mesh *mesh);
     // Whether the pick's filter mode and view mode let a picked mesh through.
     bool keepsPicked(const Mesh *mesh) const;
     void transformTargets(const std::vector<Mesh *> &targets, const glm::mat4 &delta);

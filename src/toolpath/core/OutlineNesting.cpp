@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -146,6 +147,43 @@ OutlineRelation relateIndexed(const NestingOutline &a, const NestingOutline &b, 
     return {ratio, relAB == 0 ? OutlineRelation::FirstEncloses : OutlineRelation::SecondEncloses};
 }
 
+// The pairs (i < j, in order) of outlines whose boxes overlap along x, each with two vertices
+// or more: all pairs whose relation can be other than apart. False, with nothing, when a box is
+// not finite or the pairs would be too many to keep (outlines nested many deep).
+bool candidatePairs(const std::vector<NestingOutline> &outlines,
+                    std::vector<std::pair<std::uint32_t, std::uint32_t>> &pairs)
+{
+    constexpr std::size_t kMostPairs = std::size_t(1) << 22;
+    std::vector<std::uint32_t> order;
+    order.reserve(outlines.size());
+    for (std::size_t i = 0; i < outlines.size(); ++i) {
+        const NestingOutline &o = outlines[i];
+        if (o.polyline.size() < 2 || o.box.isEmpty())
+            continue;
+        if (!std::isfinite(o.box.min.x) || !std::isfinite(o.box.max.x) ||
+            !std::isfinite(o.box.min.y) || !std::isfinite(o.box.max.y) ||
+            !std::isfinite(o.box.min.z) || !std::isfinite(o.box.max.z))
+            return false;
+        order.push_back(std::uint32_t(i));
+    }
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return outlines[a].box.min.x < outlines[b].box.min.x;
+    });
+    for (std::size_t a = 0; a < order.size(); ++a) {
+        const Box3 &box = outlines[order[a]].box;
+        for (std::size_t b = a + 1; b < order.size() && outlines[order[b]].box.min.x <= box.max.x;
+             ++b) {
+            pairs.emplace_back(std::min(order[a], order[b]), std::max(order[a], order[b]));
+            if (pairs.size() > kMostPairs) {
+                pairs.clear();
+                return false;
+            }
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return true;
+}
+
 } // namespace
 
 OutlineRelation relateClosedOutlines(const NestingOutline &a, const NestingOutline &b)
@@ -174,33 +212,42 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
                 cavc::buildSegmentIndex(outlines[k].polyline));
         return *indices[k];
     };
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = i + 1; j < n; ++j) {
-            const OutlineRelation r =
-                relateIndexed(outlines[i], outlines[j],
-                              [&](bool outerIsA) -> const cavc::PackedBoxIndex<float> & {
-                                  return indexOf(outerIsA ? i : j);
-                              });
-            switch (r.relation) {
-            case OutlineRelation::FirstEncloses:
-                if (r.ratio > best[j]) {
-                    parent[j] = static_cast<std::int32_t>(i);
-                    best[j] = r.ratio;
-                }
-                break;
-            case OutlineRelation::SecondEncloses:
-                if (r.ratio > best[i]) {
-                    parent[i] = static_cast<std::int32_t>(j);
-                    best[i] = r.ratio;
-                }
-                break;
-            case OutlineRelation::Crossing:
-                throw OutlinesCrossError(i, j);
-            default:
-                break;
+    const auto relate = [&](std::size_t i, std::size_t j) {
+        const OutlineRelation r = relateIndexed(
+            outlines[i], outlines[j], [&](bool outerIsA) -> const cavc::PackedBoxIndex<float> & {
+                return indexOf(outerIsA ? i : j);
+            });
+        switch (r.relation) {
+        case OutlineRelation::FirstEncloses:
+            if (r.ratio > best[j]) {
+                parent[j] = static_cast<std::int32_t>(i);
+                best[j] = r.ratio;
             }
+            break;
+        case OutlineRelation::SecondEncloses:
+            if (r.ratio > best[i]) {
+                parent[i] = static_cast<std::int32_t>(j);
+                best[i] = r.ratio;
+            }
+            break;
+        case OutlineRelation::Crossing:
+            throw OutlinesCrossError(i, j);
+        default:
+            break;
         }
+    };
+    // Only outlines whose boxes meet can relate: a board's thousands of pads meet a few
+    // others each, so the pairs come from a sweep over the boxes along x, taken in the order
+    // every pair would be (the first crossing and the ties of the best fit stay the same).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    if (candidatePairs(outlines, pairs)) {
+        for (const auto &[i, j] : pairs)
+            relate(i, j);
+        return parent;
     }
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            relate(i, j);
     return parent;
 }
 

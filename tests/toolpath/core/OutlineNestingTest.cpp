@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -170,6 +173,55 @@ TEST(OutlineNesting, OutlineCrossingItselfIsAnError)
         EXPECT_EQ(toolpath::findNestingParents({nestOutline(points)}),
                   (std::vector<std::int32_t>{-1}));
     }
+}
+
+// The parents every pair's relation gives, pairs taken in order and the first best fit kept.
+std::vector<std::int32_t> parentsOfEveryPair(const std::vector<NestingOutline> &outlines)
+{
+    std::vector<std::int32_t> parent(outlines.size(), -1);
+    std::vector<float> best(outlines.size(), 0.0f);
+    for (std::size_t i = 0; i < outlines.size(); ++i)
+        for (std::size_t j = i + 1; j < outlines.size(); ++j) {
+            const OutlineRelation r = toolpath::relateClosedOutlines(outlines[i], outlines[j]);
+            const std::size_t inner = r.relation == OutlineRelation::FirstEncloses ? j : i;
+            const std::size_t outer = inner == j ? i : j;
+            if ((r.relation == OutlineRelation::FirstEncloses ||
+                 r.relation == OutlineRelation::SecondEncloses) &&
+                r.ratio > best[inner]) {
+                parent[inner] = std::int32_t(outer);
+                best[inner] = r.ratio;
+            }
+        }
+    return parent;
+}
+
+// A board of pads, rings of pads inside rings and equal squares side by side: the parents are
+// those of every pair, though only outlines whose boxes meet are related.
+TEST(OutlineNesting, ParentsAreThoseOfEveryPair)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> at(0.0f, 90.0f);
+    std::vector<NestingOutline> outlines{nestOutline(nestRect(-5, -5, 105, 105))};
+    for (int k = 0; k < 60; ++k) {
+        const float x = std::floor(at(random) / 10.0f) * 10.0f;
+        const float y = std::floor(at(random) / 10.0f) * 10.0f;
+        // Nested squares about a cell's middle, some cells twice (equal fits tie).
+        const float inset = float(k % 4);
+        outlines.push_back(
+            nestOutline(nestRect(x + inset, y + inset, x + 10 - inset, y + 10 - inset)));
+    }
+    // Drop the exact repeats, which cross.
+    std::vector<NestingOutline> distinct;
+    for (const NestingOutline &o : outlines)
+        if (std::none_of(distinct.begin(), distinct.end(), [&](const NestingOutline &d) {
+                return d.box.min == o.box.min && d.box.max == o.box.max;
+            }))
+            distinct.push_back(o);
+    std::shuffle(distinct.begin() + 1, distinct.end(), random);
+    ASSERT_GT(distinct.size(), 30u);
+    const std::vector<std::int32_t> parents = toolpath::findNestingParents(distinct);
+    EXPECT_EQ(parents, parentsOfEveryPair(distinct));
+    EXPECT_EQ(std::count(parents.begin(), parents.end(), -1), 1);
 }
 
 TEST(OutlineNesting, EmptySetHasNoParents)
