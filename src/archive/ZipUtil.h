@@ -104,9 +104,13 @@ public:
     // written; a full disk stops at once. A member that fails is removed.
     // `openOutput` opens each target; empty: a plain file at the target path.
     // The result's message stays empty: the code tells the caller what to say.
+    // Members named by the keys of `inMemory` are read into its values instead of
+    // being written out, under the same limits; afterwards it holds just the named
+    // members the archive has and that read whole.
     static ZipResult extractArchive(const QString &zipPath, const QString &destDir,
                                     const ZipLimits &limits = ZipLimits(),
-                                    const ZipOutputOpener &openOutput = ZipOutputOpener());
+                                    const ZipOutputOpener &openOutput = ZipOutputOpener(),
+                                    QHash<QString, QByteArray> *inMemory = nullptr);
     // extractArchive(zipPath, destDir).success.
     static bool extractAll(const QString &zipPath, const QString &destDir);
 

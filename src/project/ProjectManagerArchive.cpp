@@ -306,25 +306,29 @@ ProjectOpening ProjectManager::readProjectArchive(const QString &path, const Zip
                 return fail(tr(kMsgNotAProjectFile).arg(name));
         }
     }
-    const ZipResult extracted = ZipUtil::extractArchive(path, staging, limits, memberOpener);
+    // The settings, the marker and the thumbnail are read in memory; the scene and the
+    // templates are wanted as files.
+    QHash<QString, QByteArray> members{{ProjectFiles::kProjectMember, QByteArray()},
+                                       {ProjectFiles::kMarkerMember, QByteArray()},
+                                       {ProjectFiles::kThumbnailMember, QByteArray()}};
+    const ZipResult extracted =
+        ZipUtil::extractArchive(path, staging, limits, memberOpener, &members);
     if (!extracted.success)
         return fail(openErrorText(extracted.errorCode));
     job.throwIfCancelled();
     job.progress(kUnpacked);
-    if (!QFileInfo::exists(stagingFolder.filePath(ProjectFiles::kMarkerMember)))
+    if (!members.contains(ProjectFiles::kMarkerMember))
         return fail(tr(kMsgContentIncomplete));
 
-    QFile projectFile(stagingFolder.filePath(ProjectFiles::kProjectMember));
+    const auto settings = members.constFind(ProjectFiles::kProjectMember);
     QString parseError;
-    // Read as bytes: JSON takes a carriage return as white space, and a text-mode read
-    // looks at every byte for one.
-    if (!projectFile.open(QIODevice::ReadOnly)
-        || !parseJsonObject(projectFile.readAll(), opening.document, &parseError)) {
+    if (settings == members.cend()
+        || !parseJsonObject(*settings, opening.document, &parseError)) {
         qCWarning(lcProject) << "Cannot read project settings of" << path << ":"
-                             << (parseError.isEmpty() ? projectFile.errorString() : parseError);
+                             << (parseError.isEmpty() ? QStringLiteral("no settings member")
+                                                      : parseError);
         return fail(tr("Failed to read project configuration, the project file may be corrupted"));
     }
-    projectFile.close();
 
     // A scene that is there but cannot be read refuses the open: a later save
     // would replace it by an empty one.

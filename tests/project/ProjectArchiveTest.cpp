@@ -442,6 +442,34 @@ TEST_F(ProjectArchive, FullDiskDuringOpenIsNamed)
     EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/prj").exists());
 }
 
+// The settings and the thumbnail are read straight from the archive; only what the scene
+// and the templates need as files is written out.
+TEST_F(ProjectArchive, OpenWritesOutOnlyTheSceneAndTemplates)
+{
+    QDir().mkpath(AppDataPaths::path("PrjPathConfig"));
+    QFile templ(AppDataPaths::path("PrjPathConfig") + "/Pocket2DPath.json");
+    ASSERT_TRUE(templ.open(QIODevice::WriteOnly));
+    templ.write("{}");
+    templ.close();
+    const QString path = saveSample();
+    FakeSceneStore otherScene;
+    FreshProjectManager other;
+    other.setSceneStore(&otherScene);
+    QStringList written;
+    other.setMemberOpener([&written](const QString &target) -> std::unique_ptr<QFileDevice> {
+        written << QFileInfo(target).fileName();
+        auto file = std::make_unique<QFile>(target);
+        file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+        return file;
+    });
+    QString error;
+    ASSERT_TRUE(other.openProjectFile(path, error)) << error.toStdString();
+    written.sort();
+    EXPECT_EQ(written, (QStringList{"Pocket2DPath.json", "fenrik.bin"}));
+    EXPECT_EQ(otherScene.loadedBytes, FakeSceneStore::defaultScene());
+    EXPECT_TRUE(QFileInfo::exists(AppDataPaths::path("PrjPathConfig") + "/Pocket2DPath.json"));
+}
+
 TEST_F(ProjectArchive, OpenErrorTextsByCode)
 {
     const QString extract = "Failed to extract project file, the file may be corrupted";
