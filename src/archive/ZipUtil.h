@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -56,6 +57,22 @@ struct ZipLimits
     }
 };
 
+namespace ZipIo {
+class ArchiveWriter;
+}
+
+// One member of an archive written by ZipUtil::compressMembers.
+struct ZipSource
+{
+    // The entry name; one ending in '/' is a folder without data.
+    QString entryName;
+    // The member's bytes, unless filePath names the file that holds them.
+    QByteArray data;
+    QString filePath;
+    // Written as is instead of deflated: for data that is compressed already.
+    bool stored = false;
+};
+
 // Opens the file a member is extracted to for writing. A null or unopened
 // device (whose error() says why) fails that member. Lets tests hand in
 // devices whose writes fail.
@@ -92,6 +109,9 @@ public:
     // "name/" entries) into `zipPath`. A file that cannot be read fails the
     // whole archive; the message then names the files concerned.
     static ZipResult compressDirectory(const QString &sourceDir, const QString &zipPath);
+    // Zips the members in the order given, the same way and with the same results as
+    // compressDirectory; a file that cannot be read fails the archive at once.
+    static ZipResult compressMembers(const QVector<ZipSource> &members, const QString &zipPath);
     // compressDirectory(...).success.
     static bool tryCompressDirectory(const QString &sourceDir, const QString &zipPath);
 
@@ -163,4 +183,10 @@ private:
     static ZipResult makeFailure(int code, const QString &message, const QString &path,
                                  const QString &zipPath);
     static QString relativeEntryName(const QString &sourceDir, const QString &filePath);
+    // Checks the target's folder, the target and the free space; success when writing
+    // may start.
+    static ZipResult checkTarget(const QString &zipPath, qint64 required);
+    static ZipResult openWriter(ZipIo::ArchiveWriter &writer, const QString &zipPath);
+    static ZipResult writerFailure(const ZipIo::ArchiveWriter &writer, const QString &folder,
+                                   const QString &zipPath);
 };

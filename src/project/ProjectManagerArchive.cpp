@@ -192,10 +192,8 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
         return false;
     };
 
-    QFile projectFile(stagingFolder.filePath(ProjectFiles::kProjectMember));
-    if (!projectFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return fail(withReason(tr(kMsgTemporaryFileFailed), projectFile.errorString()), false);
-
+    // The scene and the thumbnail come as files from the store; the settings and the
+    // marker go from memory into the archive, the templates from where they are.
     const QString scenePath = stagingFolder.filePath(ProjectFiles::kSceneMember);
     QString sceneError;
     const bool sceneSaved = !m_sceneStore || m_sceneStore->saveScene(scenePath, sceneError);
@@ -204,39 +202,60 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
     if (!sceneSaved || !sceneInfo.exists() || sceneInfo.size() <= kMinSceneFileSize) {
         if (sceneInfo.exists() && sceneInfo.size() < kMinSceneFileSize)
             QFile::remove(scenePath);
-        projectFile.close();
         return fail(withReason(tr("Save Bin File Error!"), sceneWriteReason(sceneError)), true);
     }
 
     m_projectData.strProjectName = target.completeBaseName();
     QJsonObject document;
     document.insert(ProjectKeys::project, m_projectData.toJson());
-    const QByteArray json = QJsonDocument(document).toJson(QJsonDocument::Indented);
-    const bool written = projectFile.write(json) == json.size() && projectFile.flush();
-    projectFile.close();
-    if (!written || projectFile.error() != QFileDevice::NoError)
-        return fail(withReason(tr(kMsgTemporaryFileFailed), projectFile.errorString()), false);
+    QVector<ZipSource> members;
+    ZipSource settingsMember;
+    settingsMember.entryName = ProjectFiles::kProjectMember;
+    settingsMember.data = QJsonDocument(document).toJson(QJsonDocument::Indented);
+#ifdef Q_OS_WIN
+    // Written as a text file would be there.
+    settingsMember.data.replace("\n", "\r\n");
+#endif
+    members.append(std::move(settingsMember));
+    ZipSource scene;
+    scene.entryName = ProjectFiles::kSceneMember;
+    scene.filePath = scenePath;
+    members.append(std::move(scene));
+    ZipSource marker;
+    marker.entryName = ProjectFiles::kMarkerMember;
+    members.append(std::move(marker));
 
-    QFile marker(stagingFolder.filePath(ProjectFiles::kMarkerMember));
-    if (!marker.open(QIODevice::WriteOnly))
-        return fail(withReason(tr(kMsgTemporaryFileFailed), marker.errorString()), false);
-    marker.close();
-
-    stagingFolder.mkdir(ProjectFiles::kTemplatesMember);
+    ZipSource templatesFolder;
+    templatesFolder.entryName = ProjectFiles::kTemplatesMember + QLatin1Char('/');
+    members.append(std::move(templatesFolder));
     const QDir templates(templatesDir());
     const QStringList templateFiles = templates.entryList(QDir::Files);
     for (const QString &name : templateFiles) {
-        QFile::copy(
-            templates.filePath(name),
-            stagingFolder.filePath(ProjectFiles::kTemplatesMember + QLatin1Char('/') + name));
+        // As with a failed copy, a template that cannot be read stays out.
+        if (!QFileInfo(templates.filePath(name)).isReadable())
+            continue;
+        ZipSource file;
+        file.entryName = ProjectFiles::kTemplatesMember + QLatin1Char('/') + name;
+        file.filePath = templates.filePath(name);
+        members.append(std::move(file));
     }
 
-    if (m_sceneStore)
-        m_sceneStore->renderThumbnail(stagingFolder.filePath(ProjectFiles::kThumbnailMember));
+    if (m_sceneStore) {
+        const QString thumbnailPath = stagingFolder.filePath(ProjectFiles::kThumbnailMember);
+        m_sceneStore->renderThumbnail(thumbnailPath);
+        if (QFileInfo::exists(thumbnailPath)) {
+            // A PNG is deflated already.
+            ZipSource thumbnail;
+            thumbnail.entryName = ProjectFiles::kThumbnailMember;
+            thumbnail.filePath = thumbnailPath;
+            thumbnail.stored = true;
+            members.append(std::move(thumbnail));
+        }
+    }
 
     // The archive is written beside the target and renamed over it only when
     // complete, so a failed save leaves the previous file as it was.
-    const ZipResult result = ZipUtil::compressDirectory(staging, path);
+    const ZipResult result = ZipUtil::compressMembers(members, path);
     if (!result.success)
         return fail(saveErrorText(result), true);
 

@@ -109,6 +109,20 @@ TEST_F(ProjectArchive, ArchiveHoldsTheProjectMembers)
     EXPECT_EQ(members, (QStringList{"configure/", "fenrik", "fenrik.bin", "fenrik.prj", "prjImg.png"}));
     runCommand("unzip", {"-tq", path}, &ok);
     EXPECT_TRUE(ok);
+    // Another reader: every member's CRC checks, the thumbnail is stored as the PNG it
+    // is (method 0) and the rest deflated (8).
+    const QString methods = runCommand(
+        "python3",
+        {"-c", "import sys, zipfile\n"
+               "z = zipfile.ZipFile(sys.argv[1])\n"
+               "assert z.testzip() is None\n"
+               "print(' '.join('%s=%d' % (i.filename, i.compress_type)"
+               " for i in sorted(z.infolist(), key=lambda i: i.filename)))",
+         path},
+        &ok);
+    ASSERT_TRUE(ok) << methods.toStdString();
+    EXPECT_EQ(methods.trimmed(),
+              "configure/=8 fenrik=8 fenrik.bin=8 fenrik.prj=8 prjImg.png=0");
 
     QByteArray prj;
     ASSERT_TRUE(ZipUtil::extractFile(path, "fenrik.prj", prj));
@@ -194,11 +208,12 @@ TEST_F(ProjectArchive, SceneFailureReachesTheUserWithItsReason)
 }
 
 // Project settings that cannot be staged name the file system's reason.
-TEST_F(ProjectArchive, UnwritableSettingsNameTheReason)
+// The settings go into the archive from memory: a write the file system cuts short fails
+// the archive, names why and keeps the previous file.
+TEST_F(ProjectArchive, ArchiveCutShortNamesTheReasonAndKeepsThePreviousFile)
 {
     const QString path = saveSample();
     const QByteArray before = readAll(path);
-    const QString base = "Failed to create temporary project file.";
     QString error;
     bool saved = true;
     {
@@ -209,9 +224,13 @@ TEST_F(ProjectArchive, UnwritableSettingsNameTheReason)
         saved = manager.saveProjectFile(path, error);
     }
     EXPECT_FALSE(saved);
+    const QString base = "Failed to create the project file.";
     EXPECT_TRUE(error.startsWith(base + "\n")) << error.toStdString();
     EXPECT_GT(error.size(), base.size() + 1) << "the reason is missing";
+    EXPECT_EQ(warnings, QStringList{error});
     EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(projectPath("")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Plate B.fks"});
     EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/prj").exists());
 }
 
