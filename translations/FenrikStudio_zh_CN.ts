@@ -4211,7 +4211,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="-22"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+404"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+400"/>
         <source>Calculation Processing...(</source>
         <translation>正在计算...(</translation>
     </message>
@@ -4391,7 +4391,7 @@ Then press Confirm to continue.</source>
         <translation>移动到图层...</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+25"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+26"/>
         <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
         <translation>下刀参数设置不正确，无法生成刀路。请修改后重新计算！</translation>
     </message>
@@ -4556,7 +4556,7 @@ Then press Confirm to continue.</source>
         <translation>所选图形中存在未闭合的图形，无法生成区域清除刀路！</translation>
     </message>
     <message>
-        <location line="+229"/>
+        <location line="+231"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>选择无效：起始深度必须小于结束深度。</translation>
     </message>
@@ -4566,17 +4566,17 @@ Then press Confirm to continue.</source>
         <translation>所选表面高于起始深度，无法加工。</translation>
     </message>
     <message>
-        <location line="-235"/>
+        <location line="-237"/>
         <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
         <translation>深度、步距或刀具参数无法生成刀路。请修改后重新计算！</translation>
     </message>
     <message>
-        <location line="+269"/>
+        <location line="+272"/>
         <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
         <translation>无法模拟残料加工所选刀路留下的材料，因此未生成残料加工刀路。</translation>
     </message>
     <message>
-        <location line="-307"/>
+        <location line="-310"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所选图形中存在未闭合的图形，无法生成矢量轮廓刀路！</translation>
     </message>
@@ -5653,7 +5653,7 @@ Switched to milling.</source>
 <context>
     <name>FourAxisJob</name>
     <message>
-        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+34"/>
+        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+37"/>
         <source>Preparing four-axis mesh</source>
         <translation>正在准备四轴网格</translation>
     </message>
@@ -10145,7 +10145,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+179"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+172"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -12705,7 +12705,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
 <context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+92"/>
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+90"/>
         <location line="+78"/>
         <source>Unable to create the destination folder.</source>
         <translation>无法创建目标文件夹。</translation>
@@ -12781,25 +12781,20 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>错误</translation>
     </message>
     <message>
-        <location line="-145"/>
-        <source>Failed to create temporary project file.</source>
-        <translation>创建临时项目文件失败。</translation>
-    </message>
-    <message>
-        <location line="+164"/>
+        <location line="+16"/>
         <source>Save Bin File Error!</source>
         <translation>保存二进制文件出错！</translation>
     </message>
     <message>
-        <location line="+68"/>
-        <location line="+143"/>
+        <location line="+90"/>
+        <location line="+147"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>项目文件路径为空</translation>
     </message>
     <message>
-        <location line="-384"/>
+        <location line="-405"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解压项目文件失败，文件可能已损坏</translation>
     </message>
@@ -12809,7 +12804,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>项目缩略图过大。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>The file &quot;%1&quot; is empty: it holds no FenrikStudio project. It may have been cut short while it was copied or saved. Open another copy of the project, or the auto-saved project if one is offered at start.</source>
         <translation>文件“%1”是空的，其中没有 FenrikStudio 项目。它可能在复制或保存时被截断。请打开该项目的其他副本，或在启动时提供的自动保存项目。</translation>
     </message>
@@ -12824,22 +12819,22 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>项目文件内容不完整或已损坏</translation>
     </message>
     <message>
-        <location line="+271"/>
+        <location line="+295"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>读取项目配置失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="-288"/>
+        <location line="-310"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>提取项目缩略图失败，项目文件可能已损坏</translation>
     </message>
     <message>
-        <location line="+393"/>
+        <location line="+414"/>
         <source>Project thumbnail data is empty</source>
         <translation>项目缩略图数据为空</translation>
     </message>
     <message>
-        <location line="-390"/>
+        <location line="-411"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解码项目缩略图失败</translation>
     </message>
@@ -13922,12 +13917,12 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+35"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+36"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+93"/>
+        <location line="+108"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>

@@ -4211,7 +4211,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="-22"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+404"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+400"/>
         <source>Calculation Processing...(</source>
         <translation>正在計算...(</translation>
     </message>
@@ -4391,7 +4391,7 @@ Then press Confirm to continue.</source>
         <translation>移動到圖層...</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+25"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+26"/>
         <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
         <translation>下刀參數設定不正確，無法產生刀具路徑。請修改後重新計算！</translation>
     </message>
@@ -4556,7 +4556,7 @@ Then press Confirm to continue.</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生區域清除刀具路徑！</translation>
     </message>
     <message>
-        <location line="+229"/>
+        <location line="+231"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>選擇無效：起始深度必須小於結束深度。</translation>
     </message>
@@ -4566,17 +4566,17 @@ Then press Confirm to continue.</source>
         <translation>所選表面高於起始深度，無法加工。</translation>
     </message>
     <message>
-        <location line="-235"/>
+        <location line="-237"/>
         <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
         <translation>深度、步距或刀具參數無法產生刀路。請修改後重新計算！</translation>
     </message>
     <message>
-        <location line="+269"/>
+        <location line="+272"/>
         <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
         <translation>無法模擬殘料加工所選刀路留下的材料，因此未產生殘料加工刀路。</translation>
     </message>
     <message>
-        <location line="-307"/>
+        <location line="-310"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量輪廓刀具路徑！</translation>
     </message>
@@ -5653,7 +5653,7 @@ Switched to milling.</source>
 <context>
     <name>FourAxisJob</name>
     <message>
-        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+34"/>
+        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+37"/>
         <source>Preparing four-axis mesh</source>
         <translation>正在準備四軸網格</translation>
     </message>
@@ -10145,7 +10145,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+179"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+172"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -12705,7 +12705,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
 <context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+92"/>
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+90"/>
         <location line="+78"/>
         <source>Unable to create the destination folder.</source>
         <translation>無法建立目標資料夾。</translation>
@@ -12781,25 +12781,20 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>錯誤</translation>
     </message>
     <message>
-        <location line="-145"/>
-        <source>Failed to create temporary project file.</source>
-        <translation>建立暫存專案檔案失敗。</translation>
-    </message>
-    <message>
-        <location line="+164"/>
+        <location line="+16"/>
         <source>Save Bin File Error!</source>
         <translation>儲存二進位檔案出錯！</translation>
     </message>
     <message>
-        <location line="+68"/>
-        <location line="+143"/>
+        <location line="+90"/>
+        <location line="+147"/>
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+66"/>
         <location line="+24"/>
         <source>Project file path is empty</source>
         <translation>專案檔案路徑為空</translation>
     </message>
     <message>
-        <location line="-384"/>
+        <location line="-405"/>
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解壓專案檔案失敗，檔案可能已損毀</translation>
     </message>
@@ -12809,7 +12804,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>專案縮圖過大。</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>The file &quot;%1&quot; is empty: it holds no FenrikStudio project. It may have been cut short while it was copied or saved. Open another copy of the project, or the auto-saved project if one is offered at start.</source>
         <translation>檔案「%1」是空的，其中沒有 FenrikStudio 專案。它可能在複製或儲存時被截斷。請開啟該專案的其他副本，或在啟動時提供的自動儲存專案。</translation>
     </message>
@@ -12824,22 +12819,22 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>專案檔案內容不完整或已損毀</translation>
     </message>
     <message>
-        <location line="+271"/>
+        <location line="+295"/>
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>讀取專案設定失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="-288"/>
+        <location line="-310"/>
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>擷取專案縮圖失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="+393"/>
+        <location line="+414"/>
         <source>Project thumbnail data is empty</source>
         <translation>專案縮圖資料為空</translation>
     </message>
     <message>
-        <location line="-390"/>
+        <location line="-411"/>
         <source>Failed to decode project thumbnail image</source>
         <translation>解碼專案縮圖失敗</translation>
     </message>
@@ -13922,12 +13917,12 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+35"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+36"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+93"/>
+        <location line="+108"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>

@@ -40,8 +40,6 @@ const char *const kMsgThumbnailDecodeFailed =
     QT_TRANSLATE_NOOP("ProjectManager", "Failed to decode project thumbnail image");
 const char *const kMsgThumbnailTooLarge =
     QT_TRANSLATE_NOOP("ProjectManager", "The project thumbnail is too large.");
-const char *const kMsgTemporaryFileFailed =
-    QT_TRANSLATE_NOOP("ProjectManager", "Failed to create temporary project file.");
 const char *const kMsgEmptyProjectFile = QT_TRANSLATE_NOOP(
     "ProjectManager", "The file \"%1\" is empty: it holds no FenrikStudio project. It may have "
                       "been cut short while it was copied or saved. Open another copy of the "
