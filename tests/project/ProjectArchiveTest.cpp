@@ -110,19 +110,23 @@ TEST_F(ProjectArchive, ArchiveHoldsTheProjectMembers)
     runCommand("unzip", {"-tq", path}, &ok);
     EXPECT_TRUE(ok);
     // Another reader: every member's CRC checks, the thumbnail is stored as the PNG it
-    // is (method 0) and the rest deflated (8).
+    // is (method 0) and the rest deflated (8); each member gives its owner read and
+    // write permission ("rw"), the folder being marked as one ("d").
     const QString methods = runCommand(
         "python3",
-        {"-c", "import sys, zipfile\n"
+        {"-c", "import stat, sys, zipfile\n"
                "z = zipfile.ZipFile(sys.argv[1])\n"
                "assert z.testzip() is None\n"
-               "print(' '.join('%s=%d' % (i.filename, i.compress_type)"
+               "def mode(i):\n"
+               "    m = i.external_attr >> 16\n"
+               "    return ('d' if stat.S_ISDIR(m) else '') + ('rw' if m & 0o600 == 0o600 else '-')\n"
+               "print(' '.join('%s=%d%s' % (i.filename, i.compress_type, mode(i))"
                " for i in sorted(z.infolist(), key=lambda i: i.filename)))",
          path},
         &ok);
     ASSERT_TRUE(ok) << methods.toStdString();
     EXPECT_EQ(methods.trimmed(),
-              "configure/=8 fenrik=8 fenrik.bin=8 fenrik.prj=8 prjImg.png=0");
+              "configure/=8drw fenrik=8rw fenrik.bin=8rw fenrik.prj=8rw prjImg.png=0rw");
 
     QByteArray prj;
     ASSERT_TRUE(ZipUtil::extractFile(path, "fenrik.prj", prj));

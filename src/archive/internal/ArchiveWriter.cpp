@@ -68,8 +68,16 @@ CopyResult ArchiveWriter::addFile(const QString &entryName, QFile &source, CopyB
 
 bool ArchiveWriter::addData(const QString &entryName, const QByteArray &data, bool stored)
 {
+    // The modes a file and a folder made with the usual umask get; without them,
+    // unzip gives the member no permissions at all.
+    QuaZipNewInfo info(entryName);
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                     | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+    if (entryName.endsWith(QLatin1Char('/')))
+        permissions |= QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+    info.setPermissions(permissions);
     QuaZipFile entry(&m_zip);
-    if (!openEntry(entry, QuaZipNewInfo(entryName), stored))
+    if (!openEntry(entry, info, stored))
         return false;
     const bool written = entry.write(data) == data.size();
     entry.close();
