@@ -90,8 +90,9 @@ struct ZipResult
 };
 
 // Packs folders and files into zip archives and takes them out again. Archives
-// are written with deflate at zlib's default level, zip64 extensions and UTF-8
-// entry names; entries take their time stamps from the files they come from.
+// are written with deflate at zlib's default level (members marked stored as
+// they are), zip64 extensions and UTF-8 entry names; entries take their time
+// stamps from the files they come from, members from memory the time of writing.
 //
 // Writers never leave a half-written archive behind: a new archive is built
 // beside the target and replaces it only once complete, so a failure keeps the

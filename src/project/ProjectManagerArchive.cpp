@@ -1,7 +1,8 @@
 // The project archive (*.fks): a zip of the project settings ("fenrik.prj"),
 // the scene ("fenrik.bin"), an empty marker ("fenrik"), a thumbnail
 // ("prjImg.png") and the project's operation templates ("configure/").
-// Members are staged in <AppData>/temp/prj and zipped from there.
+// A save stages only the scene and the thumbnail, which the work area writes as files, in
+// <AppData>/temp/prj; an open writes out only the scene and the templates.
 
 #include "LibraryLists.h"
 #include "ProjectDefaultConfig.h"
