@@ -101,71 +101,19 @@ ZipResult ZipUtil::compressDirectory(const QString &sourceDir, const QString &zi
         return makeFailure(ZipSourceMissing, tr(kMsgSourceMissing).arg(sourceDir), sourceDir,
                            zipPath);
 
-    const QFileInfo target(zipPath);
-    const QString folder = target.absolutePath();
-    if (!QDir(folder).exists() && !QDir().mkpath(folder))
-        return makeFailure(ZipCannotCreateFolder, tr(kMsgCannotCreateDir).arg(folder), folder,
-                           zipPath);
-    if (!QFileInfo(folder).isWritable())
-        return makeFailure(ZipNoPermission, tr(kMsgFolderNotWritable).arg(folder), folder, zipPath);
-
-    if (target.exists()) {
-        if (!target.isWritable())
-            return makeFailure(ZipNoPermission, tr(kMsgTargetReadOnly).arg(zipPath), zipPath,
-                               zipPath);
-        // Opening for append shows whether another program holds the file.
-        QFile probe(zipPath);
-        if (!probe.open(QIODevice::Append)) {
-            const int code =
-                probe.error() == QFileDevice::PermissionsError ? ZipNoPermission : ZipFileInUse;
-            return makeFailure(code, probe.errorString(), zipPath, zipPath);
-        }
-        probe.close();
-    }
-
     const qint64 required = directorySize(sourceDir) + kSpaceMargin;
-    const QStorageInfo storage(folder);
-    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < required) {
-        return makeFailure(ZipDiskFull, tr(kMsgNoSpace).arg(storage.bytesAvailable()).arg(required),
-                           folder, zipPath);
-    }
-
+    const ZipResult ready = checkTarget(zipPath, required);
+    if (!ready.success)
+        return ready;
+    const QString folder = QFileInfo(zipPath).absolutePath();
     ArchiveWriter writer(zipPath);
-    if (!writer.openFile()) {
-        qCWarning(lcZip) << kLogCreateZipFailed << zipPath;
-        const int code = errorCodeFor(writer.fileError());
-        return makeFailure(code == ZipUnknownError ? ZipLibraryError : code,
-                           writer.fileErrorString(), zipPath, zipPath);
-    }
-    if (!writer.openZip()) {
-        qCWarning(lcZip) << kLogCreateZipFailed << zipPath;
-        return makeFailure(ZipLibraryError, tr(kMsgCreateFailed).arg(writer.zipError()), zipPath,
-                           zipPath);
-    }
+    const ZipResult opened = openWriter(writer, zipPath);
+    if (!opened.success)
+        return opened;
+    auto writeFailure = [&]() { return writerFailure(writer, folder, zipPath); };
 
-    // A write error means the archive device failed (full disk, lost volume):
-    // nothing after it can succeed. A source file that cannot be read only
-    // spoils the save, so the walk goes on to name every such file.
-    auto writeFailure = [&]() {
-        const QFileDevice::FileError fileError = writer.fileError();
-        if (fileError == QFileDevice::NoError)
-            return makeFailure(ZipLibraryError, tr(kMsgCompressFailed).arg(writer.zipError()),
-                               zipPath, zipPath);
-        // Qt reports a full disk as a resource error on some systems and as
-        // a write error on others; the free space left tells them apart.
-        int code = errorCodeFor(fileError);
-        if (fileError == QFileDevice::WriteError || fileError == QFileDevice::ResourceError) {
-            const QStorageInfo now(folder);
-            if (now.isValid() && now.bytesAvailable() >= 0 && now.bytesAvailable() < ZipIo::kFullDiskSlack)
-                code = ZipDiskFull;
-            else if (code == ZipDiskFull)
-                code = ZipLibraryError;
-        } else if (code == ZipUnknownError) {
-            code = ZipLibraryError;
-        }
-        return makeFailure(code, writer.fileErrorString(), zipPath, zipPath);
-    };
-
+    // A source file that cannot be read only spoils the save, so the walk goes on to name
+    // every such file.
     CopyBuffer buffer;
     QStringList skipped;
     QString firstSkipped;
@@ -217,6 +165,132 @@ ZipResult ZipUtil::compressDirectory(const QString &sourceDir, const QString &zi
     if (!writer.commit())
         return writeFailure();
 
+    result.success = true;
+    result.errorCode = ZipNoError;
+    return result;
+}
+
+ZipResult ZipUtil::checkTarget(const QString &zipPath, qint64 required)
+{
+    ZipResult ready;
+    ready.success = true;
+    ready.errorCode = ZipNoError;
+    const QFileInfo target(zipPath);
+    const QString folder = target.absolutePath();
+    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+        return makeFailure(ZipCannotCreateFolder, tr(kMsgCannotCreateDir).arg(folder), folder,
+                           zipPath);
+    if (!QFileInfo(folder).isWritable())
+        return makeFailure(ZipNoPermission, tr(kMsgFolderNotWritable).arg(folder), folder, zipPath);
+
+    if (target.exists()) {
+        if (!target.isWritable())
+            return makeFailure(ZipNoPermission, tr(kMsgTargetReadOnly).arg(zipPath), zipPath,
+                               zipPath);
+        // Opening for append shows whether another program holds the file.
+        QFile probe(zipPath);
+        if (!probe.open(QIODevice::Append)) {
+            const int code =
+                probe.error() == QFileDevice::PermissionsError ? ZipNoPermission : ZipFileInUse;
+            return makeFailure(code, probe.errorString(), zipPath, zipPath);
+        }
+        probe.close();
+    }
+
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < required) {
+        return makeFailure(ZipDiskFull, tr(kMsgNoSpace).arg(storage.bytesAvailable()).arg(required),
+                           folder, zipPath);
+    }
+    return ready;
+}
+
+ZipResult ZipUtil::openWriter(ZipIo::ArchiveWriter &writer, const QString &zipPath)
+{
+    ZipResult opened;
+    opened.success = true;
+    opened.errorCode = ZipNoError;
+    if (!writer.openFile()) {
+        qCWarning(lcZip) << kLogCreateZipFailed << zipPath;
+        const int code = errorCodeFor(writer.fileError());
+        return makeFailure(code == ZipUnknownError ? ZipLibraryError : code,
+                           writer.fileErrorString(), zipPath, zipPath);
+    }
+    if (!writer.openZip()) {
+        qCWarning(lcZip) << kLogCreateZipFailed << zipPath;
+        return makeFailure(ZipLibraryError, tr(kMsgCreateFailed).arg(writer.zipError()), zipPath,
+                           zipPath);
+    }
+    return opened;
+}
+
+// A write error means the archive device failed (full disk, lost volume):
+// nothing after it can succeed.
+ZipResult ZipUtil::writerFailure(const ZipIo::ArchiveWriter &writer, const QString &folder,
+                                 const QString &zipPath)
+{
+    const QFileDevice::FileError fileError = writer.fileError();
+    if (fileError == QFileDevice::NoError)
+        return makeFailure(ZipLibraryError, tr(kMsgCompressFailed).arg(writer.zipError()),
+                           zipPath, zipPath);
+    // Qt reports a full disk as a resource error on some systems and as
+    // a write error on others; the free space left tells them apart.
+    int code = errorCodeFor(fileError);
+    if (fileError == QFileDevice::WriteError || fileError == QFileDevice::ResourceError) {
+        const QStorageInfo now(folder);
+        if (now.isValid() && now.bytesAvailable() >= 0 && now.bytesAvailable() < ZipIo::kFullDiskSlack)
+            code = ZipDiskFull;
+        else if (code == ZipDiskFull)
+            code = ZipLibraryError;
+    } else if (code == ZipUnknownError) {
+        code = ZipLibraryError;
+    }
+    return makeFailure(code, writer.fileErrorString(), zipPath, zipPath);
+}
+
+ZipResult ZipUtil::compressMembers(const QVector<ZipSource> &members, const QString &zipPath)
+{
+    qint64 required = kSpaceMargin;
+    for (const ZipSource &member : members)
+        required += member.filePath.isEmpty() ? member.data.size() : QFileInfo(member.filePath).size();
+    const ZipResult ready = checkTarget(zipPath, required);
+    if (!ready.success)
+        return ready;
+    const QString folder = QFileInfo(zipPath).absolutePath();
+    ArchiveWriter writer(zipPath);
+    const ZipResult opened = openWriter(writer, zipPath);
+    if (!opened.success)
+        return opened;
+
+    CopyBuffer buffer;
+    for (const ZipSource &member : members) {
+        if (member.filePath.isEmpty()) {
+            if (!writer.addData(member.entryName, member.data, member.stored))
+                return writerFailure(writer, folder, zipPath);
+            continue;
+        }
+        QFile file(member.filePath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCWarning(lcZip) << kLogOpenFileFailed << member.filePath;
+            return makeFailure(ZipLibraryError,
+                               tr(kMsgFilesSkipped, nullptr, 1).arg(member.entryName),
+                               member.filePath, zipPath);
+        }
+        const CopyResult added = writer.addFile(member.entryName, file, buffer, member.stored);
+        if (added == CopyResult::WriteFailed)
+            return writerFailure(writer, folder, zipPath);
+        if (added == CopyResult::ReadFailed) {
+            qCWarning(lcZip) << "Cannot read" << member.filePath << ":" << file.errorString();
+            return makeFailure(ZipLibraryError,
+                               tr(kMsgFilesSkipped, nullptr, 1).arg(member.entryName),
+                               member.filePath, zipPath);
+        }
+    }
+    writer.closeZip();
+    if (writer.zipError() != ZIP_OK || writer.fileError() != QFileDevice::NoError
+        || !writer.commit())
+        return writerFailure(writer, folder, zipPath);
+    ZipResult result;
     result.success = true;
     result.errorCode = ZipNoError;
     return result;

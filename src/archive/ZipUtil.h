@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -56,6 +57,22 @@ struct ZipLimits
     }
 };
 
+namespace ZipIo {
+class ArchiveWriter;
+}
+
+// One member of an archive written by ZipUtil::compressMembers.
+struct ZipSource
+{
+    // The entry name; one ending in '/' is a folder without data.
+    QString entryName;
+    // The member's bytes, unless filePath names the file that holds them.
+    QByteArray data;
+    QString filePath;
+    // Written as is instead of deflated: for data that is compressed already.
+    bool stored = false;
+};
+
 // Opens the file a member is extracted to for writing. A null or unopened
 // device (whose error() says why) fails that member. Lets tests hand in
 // devices whose writes fail.
@@ -73,8 +90,9 @@ struct ZipResult
 };
 
 // Packs folders and files into zip archives and takes them out again. Archives
-// are written with deflate at zlib's default level, zip64 extensions and UTF-8
-// entry names; entries take their time stamps from the files they come from.
+// are written with deflate at zlib's default level (members marked stored as
+// they are), zip64 extensions and UTF-8 entry names; entries take their time
+// stamps from the files they come from, members from memory the time of writing.
 //
 // Writers never leave a half-written archive behind: a new archive is built
 // beside the target and replaces it only once complete, so a failure keeps the
@@ -92,6 +110,9 @@ public:
     // "name/" entries) into `zipPath`. A file that cannot be read fails the
     // whole archive; the message then names the files concerned.
     static ZipResult compressDirectory(const QString &sourceDir, const QString &zipPath);
+    // Zips the members in the order given, the same way and with the same results as
+    // compressDirectory; a file that cannot be read fails the archive at once.
+    static ZipResult compressMembers(const QVector<ZipSource> &members, const QString &zipPath);
     // compressDirectory(...).success.
     static bool tryCompressDirectory(const QString &sourceDir, const QString &zipPath);
 
@@ -104,9 +125,13 @@ public:
     // written; a full disk stops at once. A member that fails is removed.
     // `openOutput` opens each target; empty: a plain file at the target path.
     // The result's message stays empty: the code tells the caller what to say.
+    // Members named by the keys of `inMemory` are read into its values instead of
+    // being written out, under the same limits; afterwards it holds just the named
+    // members the archive has and that read whole.
     static ZipResult extractArchive(const QString &zipPath, const QString &destDir,
                                     const ZipLimits &limits = ZipLimits(),
-                                    const ZipOutputOpener &openOutput = ZipOutputOpener());
+                                    const ZipOutputOpener &openOutput = ZipOutputOpener(),
+                                    QHash<QString, QByteArray> *inMemory = nullptr);
     // extractArchive(zipPath, destDir).success.
     static bool extractAll(const QString &zipPath, const QString &destDir);
 
@@ -159,4 +184,10 @@ private:
     static ZipResult makeFailure(int code, const QString &message, const QString &path,
                                  const QString &zipPath);
     static QString relativeEntryName(const QString &sourceDir, const QString &filePath);
+    // Checks the target's folder, the target and the free space; success when writing
+    // may start.
+    static ZipResult checkTarget(const QString &zipPath, qint64 required);
+    static ZipResult openWriter(ZipIo::ArchiveWriter &writer, const QString &zipPath);
+    static ZipResult writerFailure(const ZipIo::ArchiveWriter &writer, const QString &folder,
+                                   const QString &zipPath);
 };

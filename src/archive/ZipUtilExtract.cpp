@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStorageInfo>
 
 #include <memory>
@@ -170,8 +171,15 @@ bool ZipUtil::isEmptyArchive(const QString &zipPath)
 }
 
 ZipResult ZipUtil::extractArchive(const QString &zipPath, const QString &destDir,
-                                  const ZipLimits &limits, const ZipOutputOpener &openOutput)
+                                  const ZipLimits &limits, const ZipOutputOpener &openOutput,
+                                  QHash<QString, QByteArray> *inMemory)
 {
+    QSet<QString> wanted;
+    if (inMemory) {
+        for (auto it = inMemory->cbegin(); it != inMemory->cend(); ++it)
+            wanted.insert(it.key());
+        inMemory->clear();
+    }
     auto failure = [&zipPath](int code, const QString &path) {
         ZipResult result;
         result.errorCode = code;
@@ -214,6 +222,19 @@ ZipResult ZipUtil::extractArchive(const QString &zipPath, const QString &destDir
         if (!zip.getCurrentFileInfo(&info)) {
             qCWarning(lcZip) << "Unreadable entry header in" << zipPath;
             noteFailure(ZipDamagedArchive, zipPath);
+            continue;
+        }
+        if (wanted.contains(info.name)) {
+            QByteArray &data = (*inMemory)[info.name];
+            const ZipEntries::EntryRead read =
+                ZipEntries::readCurrent(zip, limits.capFor(info.name), data);
+            if (read == ZipEntries::EntryRead::TooLarge)
+                return failure(ZipEntryTooLarge, info.name);
+            if (read != ZipEntries::EntryRead::Ok) {
+                qCWarning(lcZip) << "Zip entry refused" << info.name << "in" << zipPath;
+                inMemory->remove(info.name);
+                noteFailure(ZipDamagedArchive, info.name);
+            }
             continue;
         }
         const QString target = entryTargetPath(destDir, info.name);

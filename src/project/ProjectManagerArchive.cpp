@@ -1,7 +1,8 @@
 // The project archive (*.fks): a zip of the project settings ("fenrik.prj"),
 // the scene ("fenrik.bin"), an empty marker ("fenrik"), a thumbnail
 // ("prjImg.png") and the project's operation templates ("configure/").
-// Members are staged in <AppData>/temp/prj and zipped from there.
+// A save stages only the scene and the thumbnail, which the work area writes as files, in
+// <AppData>/temp/prj; an open writes out only the scene and the templates.
 
 #include "LibraryLists.h"
 #include "ProjectDefaultConfig.h"
@@ -40,8 +41,6 @@ const char *const kMsgThumbnailDecodeFailed =
     QT_TRANSLATE_NOOP("ProjectManager", "Failed to decode project thumbnail image");
 const char *const kMsgThumbnailTooLarge =
     QT_TRANSLATE_NOOP("ProjectManager", "The project thumbnail is too large.");
-const char *const kMsgTemporaryFileFailed =
-    QT_TRANSLATE_NOOP("ProjectManager", "Failed to create temporary project file.");
 const char *const kMsgEmptyProjectFile = QT_TRANSLATE_NOOP(
     "ProjectManager", "The file \"%1\" is empty: it holds no FenrikStudio project. It may have "
                       "been cut short while it was copied or saved. Open another copy of the "
@@ -192,10 +191,8 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
         return false;
     };
 
-    QFile projectFile(stagingFolder.filePath(ProjectFiles::kProjectMember));
-    if (!projectFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return fail(withReason(tr(kMsgTemporaryFileFailed), projectFile.errorString()), false);
-
+    // The scene and the thumbnail come as files from the store; the settings and the
+    // marker go from memory into the archive, the templates from where they are.
     const QString scenePath = stagingFolder.filePath(ProjectFiles::kSceneMember);
     QString sceneError;
     const bool sceneSaved = !m_sceneStore || m_sceneStore->saveScene(scenePath, sceneError);
@@ -204,39 +201,60 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
     if (!sceneSaved || !sceneInfo.exists() || sceneInfo.size() <= kMinSceneFileSize) {
         if (sceneInfo.exists() && sceneInfo.size() < kMinSceneFileSize)
             QFile::remove(scenePath);
-        projectFile.close();
         return fail(withReason(tr("Save Bin File Error!"), sceneWriteReason(sceneError)), true);
     }
 
     m_projectData.strProjectName = target.completeBaseName();
     QJsonObject document;
     document.insert(ProjectKeys::project, m_projectData.toJson());
-    const QByteArray json = QJsonDocument(document).toJson(QJsonDocument::Indented);
-    const bool written = projectFile.write(json) == json.size() && projectFile.flush();
-    projectFile.close();
-    if (!written || projectFile.error() != QFileDevice::NoError)
-        return fail(withReason(tr(kMsgTemporaryFileFailed), projectFile.errorString()), false);
+    QVector<ZipSource> members;
+    ZipSource settingsMember;
+    settingsMember.entryName = ProjectFiles::kProjectMember;
+    settingsMember.data = QJsonDocument(document).toJson(QJsonDocument::Indented);
+#ifdef Q_OS_WIN
+    // Written as a text file would be there.
+    settingsMember.data.replace("\n", "\r\n");
+#endif
+    members.append(std::move(settingsMember));
+    ZipSource scene;
+    scene.entryName = ProjectFiles::kSceneMember;
+    scene.filePath = scenePath;
+    members.append(std::move(scene));
+    ZipSource marker;
+    marker.entryName = ProjectFiles::kMarkerMember;
+    members.append(std::move(marker));
 
-    QFile marker(stagingFolder.filePath(ProjectFiles::kMarkerMember));
-    if (!marker.open(QIODevice::WriteOnly))
-        return fail(withReason(tr(kMsgTemporaryFileFailed), marker.errorString()), false);
-    marker.close();
-
-    stagingFolder.mkdir(ProjectFiles::kTemplatesMember);
+    ZipSource templatesFolder;
+    templatesFolder.entryName = ProjectFiles::kTemplatesMember + QLatin1Char('/');
+    members.append(std::move(templatesFolder));
     const QDir templates(templatesDir());
     const QStringList templateFiles = templates.entryList(QDir::Files);
     for (const QString &name : templateFiles) {
-        QFile::copy(
-            templates.filePath(name),
-            stagingFolder.filePath(ProjectFiles::kTemplatesMember + QLatin1Char('/') + name));
+        // As with a failed copy, a template that cannot be read stays out.
+        if (!QFileInfo(templates.filePath(name)).isReadable())
+            continue;
+        ZipSource file;
+        file.entryName = ProjectFiles::kTemplatesMember + QLatin1Char('/') + name;
+        file.filePath = templates.filePath(name);
+        members.append(std::move(file));
     }
 
-    if (m_sceneStore)
-        m_sceneStore->renderThumbnail(stagingFolder.filePath(ProjectFiles::kThumbnailMember));
+    if (m_sceneStore) {
+        const QString thumbnailPath = stagingFolder.filePath(ProjectFiles::kThumbnailMember);
+        m_sceneStore->renderThumbnail(thumbnailPath);
+        if (QFileInfo::exists(thumbnailPath)) {
+            // A PNG is deflated already.
+            ZipSource thumbnail;
+            thumbnail.entryName = ProjectFiles::kThumbnailMember;
+            thumbnail.filePath = thumbnailPath;
+            thumbnail.stored = true;
+            members.append(std::move(thumbnail));
+        }
+    }
 
     // The archive is written beside the target and renamed over it only when
     // complete, so a failed save leaves the previous file as it was.
-    const ZipResult result = ZipUtil::compressDirectory(staging, path);
+    const ZipResult result = ZipUtil::compressMembers(members, path);
     if (!result.success)
         return fail(saveErrorText(result), true);
 
@@ -306,25 +324,29 @@ ProjectOpening ProjectManager::readProjectArchive(const QString &path, const Zip
                 return fail(tr(kMsgNotAProjectFile).arg(name));
         }
     }
-    const ZipResult extracted = ZipUtil::extractArchive(path, staging, limits, memberOpener);
+    // The settings, the marker and the thumbnail are read in memory; the scene and the
+    // templates are wanted as files.
+    QHash<QString, QByteArray> members{{ProjectFiles::kProjectMember, QByteArray()},
+                                       {ProjectFiles::kMarkerMember, QByteArray()},
+                                       {ProjectFiles::kThumbnailMember, QByteArray()}};
+    const ZipResult extracted =
+        ZipUtil::extractArchive(path, staging, limits, memberOpener, &members);
     if (!extracted.success)
         return fail(openErrorText(extracted.errorCode));
     job.throwIfCancelled();
     job.progress(kUnpacked);
-    if (!QFileInfo::exists(stagingFolder.filePath(ProjectFiles::kMarkerMember)))
+    if (!members.contains(ProjectFiles::kMarkerMember))
         return fail(tr(kMsgContentIncomplete));
 
-    QFile projectFile(stagingFolder.filePath(ProjectFiles::kProjectMember));
+    const auto settings = members.constFind(ProjectFiles::kProjectMember);
     QString parseError;
-    // Read as bytes: JSON takes a carriage return as white space, and a text-mode read
-    // looks at every byte for one.
-    if (!projectFile.open(QIODevice::ReadOnly)
-        || !parseJsonObject(projectFile.readAll(), opening.document, &parseError)) {
+    if (settings == members.cend()
+        || !parseJsonObject(*settings, opening.document, &parseError)) {
         qCWarning(lcProject) << "Cannot read project settings of" << path << ":"
-                             << (parseError.isEmpty() ? projectFile.errorString() : parseError);
+                             << (parseError.isEmpty() ? QStringLiteral("no settings member")
+                                                      : parseError);
         return fail(tr("Failed to read project configuration, the project file may be corrupted"));
     }
-    projectFile.close();
 
     // A scene that is there but cannot be read refuses the open: a later save
     // would replace it by an empty one.

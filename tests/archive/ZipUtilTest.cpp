@@ -31,6 +31,8 @@ using fenrik::test::readAll;
 
 namespace {
 
+constexpr int kBigSizeForMemory = 1024 * 1024;
+
 void writeFile(const QString &path, const QByteArray &data)
 {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath())) << path.toStdString();
@@ -605,6 +607,47 @@ TEST_F(ZipExtract, DamagedDataFailsTheCrcCheck)
     EXPECT_EQ(readAll(path("kept.txt")), "before");
     EXPECT_TRUE(readZipEntry(path("crc.zip"), "bad.txt").isEmpty());
     EXPECT_FALSE(decompress(path("crc.zip"), path("out2")));
+}
+
+TEST_F(ZipExtract, NamedMembersAreReadIntoMemoryAndTheRestWrittenOut)
+{
+    RawZip zip;
+    zip.add("settings.json", "{\"a\": 1}");
+    zip.add("scene.bin", "scene bytes");
+    zip.add("sub/kept.txt", "on disk");
+    zip.add("bad.txt", "this text gets one byte flipped");
+    QByteArray bytes = zip.build();
+    bytes[bytes.indexOf("one byte")] = 'O';
+    writeFile(path("m.zip"), bytes);
+
+    QHash<QString, QByteArray> members{{"settings.json", "stale"}, {"bad.txt", {}},
+                                       {"absent.png", "stale"}};
+    const ZipResult result =
+        ZipUtil::extractArchive(path("m.zip"), path("out"), ZipLimits(), {}, &members);
+
+    // The damaged member read into memory fails the whole as on disk, and is dropped.
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.errorCode, ZipDamagedArchive);
+    EXPECT_EQ(members.keys(), QStringList{"settings.json"});
+    EXPECT_EQ(members.value("settings.json"), "{\"a\": 1}");
+    EXPECT_EQ(treeOf(path("out")), (QStringList{"scene.bin", "sub", "sub/kept.txt"}));
+}
+
+TEST_F(ZipExtract, MemberReadIntoMemoryKeepsItsCap)
+{
+    writeFile(path("src/big.json"), QByteArray(int(kBigSizeForMemory), ' '));
+    writeFile(path("src/small.txt"), "small");
+    ASSERT_TRUE(ZipUtil::compressDirectory(path("src"), path("bomb.zip")).success);
+    ZipLimits limits;
+    limits.namedEntryBytes.insert("big.json", kBigSizeForMemory - 1);
+
+    QHash<QString, QByteArray> members{{"big.json", {}}};
+    const ZipResult result =
+        ZipUtil::extractArchive(path("bomb.zip"), path("out"), limits, {}, &members);
+
+    EXPECT_EQ(result.errorCode, ZipEntryTooLarge);
+    EXPECT_TRUE(members.isEmpty());
+    EXPECT_TRUE(treeOf(path("out")).isEmpty());
 }
 
 TEST_F(ZipExtract, FileListLeavesOutFolderEntries)

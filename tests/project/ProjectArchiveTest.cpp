@@ -109,6 +109,24 @@ TEST_F(ProjectArchive, ArchiveHoldsTheProjectMembers)
     EXPECT_EQ(members, (QStringList{"configure/", "fenrik", "fenrik.bin", "fenrik.prj", "prjImg.png"}));
     runCommand("unzip", {"-tq", path}, &ok);
     EXPECT_TRUE(ok);
+    // Another reader: every member's CRC checks, the thumbnail is stored as the PNG it
+    // is (method 0) and the rest deflated (8); each member gives its owner read and
+    // write permission ("rw"), the folder being marked as one ("d").
+    const QString methods = runCommand(
+        "python3",
+        {"-c", "import stat, sys, zipfile\n"
+               "z = zipfile.ZipFile(sys.argv[1])\n"
+               "assert z.testzip() is None\n"
+               "def mode(i):\n"
+               "    m = i.external_attr >> 16\n"
+               "    return ('d' if stat.S_ISDIR(m) else '') + ('rw' if m & 0o600 == 0o600 else '-')\n"
+               "print(' '.join('%s=%d%s' % (i.filename, i.compress_type, mode(i))"
+               " for i in sorted(z.infolist(), key=lambda i: i.filename)))",
+         path},
+        &ok);
+    ASSERT_TRUE(ok) << methods.toStdString();
+    EXPECT_EQ(methods.trimmed(),
+              "configure/=8drw fenrik=8rw fenrik.bin=8rw fenrik.prj=8rw prjImg.png=0rw");
 
     QByteArray prj;
     ASSERT_TRUE(ZipUtil::extractFile(path, "fenrik.prj", prj));
@@ -194,11 +212,12 @@ TEST_F(ProjectArchive, SceneFailureReachesTheUserWithItsReason)
 }
 
 // Project settings that cannot be staged name the file system's reason.
-TEST_F(ProjectArchive, UnwritableSettingsNameTheReason)
+// The settings go into the archive from memory: a write the file system cuts short fails
+// the archive, names why and keeps the previous file.
+TEST_F(ProjectArchive, ArchiveCutShortNamesTheReasonAndKeepsThePreviousFile)
 {
     const QString path = saveSample();
     const QByteArray before = readAll(path);
-    const QString base = "Failed to create temporary project file.";
     QString error;
     bool saved = true;
     {
@@ -209,9 +228,13 @@ TEST_F(ProjectArchive, UnwritableSettingsNameTheReason)
         saved = manager.saveProjectFile(path, error);
     }
     EXPECT_FALSE(saved);
+    const QString base = "Failed to create the project file.";
     EXPECT_TRUE(error.startsWith(base + "\n")) << error.toStdString();
     EXPECT_GT(error.size(), base.size() + 1) << "the reason is missing";
+    EXPECT_EQ(warnings, QStringList{error});
     EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(projectPath("")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Plate B.fks"});
     EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/prj").exists());
 }
 
@@ -440,6 +463,34 @@ TEST_F(ProjectArchive, FullDiskDuringOpenIsNamed)
     EXPECT_EQ(error, "The disk is full. Free some space and open the project again.");
     EXPECT_FALSE(other.isProjectOpen());
     EXPECT_FALSE(QDir(appData.appDataDir() + "/temp/prj").exists());
+}
+
+// The settings and the thumbnail are read straight from the archive; only what the scene
+// and the templates need as files is written out.
+TEST_F(ProjectArchive, OpenWritesOutOnlyTheSceneAndTemplates)
+{
+    QDir().mkpath(AppDataPaths::path("PrjPathConfig"));
+    QFile templ(AppDataPaths::path("PrjPathConfig") + "/Pocket2DPath.json");
+    ASSERT_TRUE(templ.open(QIODevice::WriteOnly));
+    templ.write("{}");
+    templ.close();
+    const QString path = saveSample();
+    FakeSceneStore otherScene;
+    FreshProjectManager other;
+    other.setSceneStore(&otherScene);
+    QStringList written;
+    other.setMemberOpener([&written](const QString &target) -> std::unique_ptr<QFileDevice> {
+        written << QFileInfo(target).fileName();
+        auto file = std::make_unique<QFile>(target);
+        file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+        return file;
+    });
+    QString error;
+    ASSERT_TRUE(other.openProjectFile(path, error)) << error.toStdString();
+    written.sort();
+    EXPECT_EQ(written, (QStringList{"Pocket2DPath.json", "fenrik.bin"}));
+    EXPECT_EQ(otherScene.loadedBytes, FakeSceneStore::defaultScene());
+    EXPECT_TRUE(QFileInfo::exists(AppDataPaths::path("PrjPathConfig") + "/Pocket2DPath.json"));
 }
 
 TEST_F(ProjectArchive, OpenErrorTextsByCode)

@@ -42,16 +42,46 @@ bool ArchiveWriter::addFolder(const QString &entryName, const QString &folderPat
     return entry.getZipError() == ZIP_OK;
 }
 
-CopyResult ArchiveWriter::addFile(const QString &entryName, QFile &source, CopyBuffer &buffer)
+namespace {
+
+bool openEntry(QuaZipFile &entry, const QuaZipNewInfo &info, bool stored)
+{
+    if (stored)
+        return entry.open(QIODevice::WriteOnly, info, nullptr, 0, 0, 0);
+    return entry.open(QIODevice::WriteOnly, info);
+}
+
+} // namespace
+
+CopyResult ArchiveWriter::addFile(const QString &entryName, QFile &source, CopyBuffer &buffer,
+                                  bool stored)
 {
     QuaZipFile entry(&m_zip);
-    if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(entryName, source.fileName())))
+    if (!openEntry(entry, QuaZipNewInfo(entryName, source.fileName()), stored))
         return CopyResult::WriteFailed;
     const CopyResult copied = copyStream(source, entry, buffer);
     entry.close();
     if (copied == CopyResult::Ok && entry.getZipError() != ZIP_OK)
         return CopyResult::WriteFailed;
     return copied;
+}
+
+bool ArchiveWriter::addData(const QString &entryName, const QByteArray &data, bool stored)
+{
+    // The modes a file and a folder made with the usual umask get; without them,
+    // unzip gives the member no permissions at all.
+    QuaZipNewInfo info(entryName);
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                     | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+    if (entryName.endsWith(QLatin1Char('/')))
+        permissions |= QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+    info.setPermissions(permissions);
+    QuaZipFile entry(&m_zip);
+    if (!openEntry(entry, info, stored))
+        return false;
+    const bool written = entry.write(data) == data.size();
+    entry.close();
+    return written && entry.getZipError() == ZIP_OK;
 }
 
 bool ArchiveWriter::commit()

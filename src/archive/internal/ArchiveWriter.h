@@ -30,7 +30,10 @@ public:
     bool addFolder(const QString &entryName, const QString &folderPath);
     // Adds `source`, already open for reading. A read failure leaves a broken
     // entry behind, so the caller must not commit after one.
-    CopyResult addFile(const QString &entryName, QFile &source, CopyBuffer &buffer);
+    // `stored`: written as is, for data that is compressed already.
+    CopyResult addFile(const QString &entryName, QFile &source, CopyBuffer &buffer,
+                       bool stored = false);
+    bool addData(const QString &entryName, const QByteArray &data, bool stored = false);
 
     // Writes the central directory; the target is not touched yet.
     void closeZip() { m_zip.close(); }

@@ -12,9 +12,10 @@ namespace ZipEntries {
 
 namespace {
 
-// Piece size of readCurrent into a QByteArray; the array grows by what
-// arrives, never by what the entry claims.
+// Piece size of readCurrent into a QByteArray.
 constexpr qint64 kByteArrayPiece = 256 * 1024;
+// The most readCurrent into a QByteArray reserves on the word of the entry's header.
+constexpr qint64 kReserveAtOnce = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -68,6 +69,12 @@ EntryRead readCurrent(QuaZip &zip, qint64 cap, char *buffer, qint64 bufferSize,
 EntryRead readCurrent(QuaZip &zip, qint64 cap, QByteArray &data)
 {
     data.clear();
+    // Room for what the entry declares is taken at once when that is within its cap and
+    // modest; a larger claim is believed only as its data arrives.
+    QuaZipFileInfo64 info;
+    if (zip.getCurrentFileInfo(&info) && cap >= 0 && info.uncompressedSize <= quint64(cap)
+        && info.uncompressedSize <= quint64(kReserveAtOnce))
+        data.reserve(int(info.uncompressedSize));
     std::vector<char> buffer(kByteArrayPiece);
     const EntryRead outcome = readCurrent(zip, cap, buffer.data(), qint64(buffer.size()),
                                           [&data](const char *piece, qint64 size) {

@@ -46,8 +46,8 @@ using EntrySink = std::function<bool(const char *data, qint64 size)>;
 // receives.
 EntryRead readCurrent(QuaZip &zip, qint64 cap, char *buffer, qint64 bufferSize,
                       const EntrySink &sink);
-// Reads the current entry whole into `data`, which grows only as data
-// arrives; empty unless Ok.
+// Reads the current entry whole into `data`; empty unless Ok. Beyond a modest
+// size, `data` grows only as data arrives, whatever the entry claims.
 EntryRead readCurrent(QuaZip &zip, qint64 cap, QByteArray &data);
 
 // Checks the sizes the entries of `zip` declare against `limits` without

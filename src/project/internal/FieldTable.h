@@ -18,6 +18,7 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <type_traits>
@@ -281,6 +282,15 @@ template <typename Record> Fields<Record> join(std::initializer_list<Fields<Reco
     Fields<Record> fields;
     for (const Fields<Record> &part : parts)
         fields.insert(fields.end(), part.begin(), part.end());
+    return fields;
+}
+
+// The table sorted by key, as an object orders its keys.
+template <typename Record> Fields<Record> byKey(Fields<Record> fields)
+{
+    std::stable_sort(fields.begin(), fields.end(), [](const Field<Record> &a, const Field<Record> &b) {
+        return QString(a.key) < QString(b.key);
+    });
     return fields;
 }
 

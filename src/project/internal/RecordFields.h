@@ -23,9 +23,17 @@ struct RecordFields
         return built;
     }
 
+    // The table in key order, for writing: an object keeps its keys sorted, so inserting
+    // them in that order appends each instead of moving the ones after it.
+    template <typename Record> static const FieldTable::Fields<Record> &writeTable()
+    {
+        static const FieldTable::Fields<Record> sorted = FieldTable::byKey(table<Record>());
+        return sorted;
+    }
+
     template <typename Record> static void write(const Record &record, QJsonObject &obj)
     {
-        FieldTable::write(record, table<Record>(), obj);
+        FieldTable::write(record, writeTable<Record>(), obj);
     }
     template <typename Record> static void read(Record &record, const QJsonObject &obj)
     {
