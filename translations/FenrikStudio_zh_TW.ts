@@ -4211,7 +4211,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="-22"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+404"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+400"/>
         <source>Calculation Processing...(</source>
         <translation>正在計算...(</translation>
     </message>
@@ -4391,7 +4391,7 @@ Then press Confirm to continue.</source>
         <translation>移動到圖層...</translation>
     </message>
     <message>
-        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+25"/>
+        <location filename="../src/workarea/DesignAreaControllerJobResults.cpp" line="+26"/>
         <source>The ramping parameters are not set correctly and the tool path cannot be generated. Please modify them and then calculate again!</source>
         <translation>下刀參數設定不正確，無法產生刀具路徑。請修改後重新計算！</translation>
     </message>
@@ -4556,7 +4556,7 @@ Then press Confirm to continue.</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生區域清除刀具路徑！</translation>
     </message>
     <message>
-        <location line="+229"/>
+        <location line="+231"/>
         <source>Invalid selection: Start depth must be less than end depth.</source>
         <translation>選擇無效：起始深度必須小於結束深度。</translation>
     </message>
@@ -4566,17 +4566,17 @@ Then press Confirm to continue.</source>
         <translation>所選表面高於起始深度，無法加工。</translation>
     </message>
     <message>
-        <location line="-235"/>
+        <location line="-237"/>
         <source>The depth, step or tool values cannot make a tool path. Please modify them and then calculate again!</source>
         <translation>深度、步距或刀具參數無法產生刀路。請修改後重新計算！</translation>
     </message>
     <message>
-        <location line="+269"/>
+        <location line="+272"/>
         <source>The material left by the rest machining&apos;s toolpaths could not be simulated, so no rest machining tool path was made.</source>
         <translation>無法模擬殘料加工所選刀路留下的材料，因此未產生殘料加工刀路。</translation>
     </message>
     <message>
-        <location line="-307"/>
+        <location line="-310"/>
         <source>There is a non-closed graphic in the selected graphic, and the vector contour tool path cannot be generated!</source>
         <translation>所選圖形中存在未封閉的圖形，無法產生向量輪廓刀具路徑！</translation>
     </message>
@@ -5653,7 +5653,7 @@ Switched to milling.</source>
 <context>
     <name>FourAxisJob</name>
     <message>
-        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+34"/>
+        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+37"/>
         <source>Preparing four-axis mesh</source>
         <translation>正在準備四軸網格</translation>
     </message>
@@ -9080,12 +9080,7 @@ attached to the tool</source>
 <context>
     <name>PCBLayerMappingPanel</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+29"/>
-        <source>Unknown side</source>
-        <translation>未知面</translation>
-    </message>
-    <message>
-        <location line="+1"/>
+        <location filename="../src/workarea/PCBLayerMappingPanel.cpp" line="+43"/>
         <source>Top</source>
         <translation>頂面</translation>
     </message>
@@ -9095,27 +9090,12 @@ attached to the tool</source>
         <translation>底面</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Both sides (mechanical)</source>
-        <translation>雙面（機械層）</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Unknown type</source>
-        <translation>未知類型</translation>
-    </message>
-    <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Copper</source>
         <translation>銅層</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Solder mask</source>
-        <translation>防焊層</translation>
-    </message>
-    <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Silkscreen</source>
         <translation>絲印層</translation>
     </message>
@@ -9125,22 +9105,7 @@ attached to the tool</source>
         <translation>鑽孔</translation>
     </message>
     <message>
-        <location line="+1"/>
-        <source>Solder paste</source>
-        <translation>錫膏層</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Board outline</source>
-        <translation>板框</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Ignore</source>
-        <translation>忽略</translation>
-    </message>
-    <message>
-        <location line="+348"/>
+        <location line="+489"/>
         <source>Hide all files</source>
         <translation>隱藏全部檔案</translation>
     </message>
@@ -9150,78 +9115,83 @@ attached to the tool</source>
         <translation>顯示全部檔案</translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+11"/>
+        <source>Hide this file</source>
+        <translation>隱藏此檔案</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Show this file</source>
+        <translation>顯示此檔案</translation>
+    </message>
+    <message>
+        <location line="+22"/>
         <location line="+1"/>
         <source>PCB Layer Mapping</source>
         <translation>電路板圖層對應</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Review each imported file and assign its board side and layer type.</source>
         <translation>檢查每個匯入的檔案，並為其指定電路板面與圖層類型。</translation>
     </message>
     <message>
         <location line="+1"/>
+        <source>0 files  ·  0 need review</source>
+        <translation>0 個檔案  ·  0 個待檢查</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>Use Back to return to file import.</source>
         <translation>點選「上一步」可返回檔案匯入。</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+9"/>
         <source>Delete this PCB file</source>
         <translation>刪除此電路板檔案</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="-191"/>
         <source>Outline conflict</source>
         <translation>板框衝突</translation>
     </message>
     <message>
+        <location line="-351"/>
+        <source>Shared</source>
+        <translation>共用</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Soldermask</source>
+        <translation>防焊層</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Solderpaste</source>
+        <translation>錫膏層</translation>
+    </message>
+    <message>
         <location line="+1"/>
+        <source>Outline</source>
+        <translation>板框</translation>
+    </message>
+    <message>
+        <location line="+344"/>
         <source>Unmapped</source>
         <translation>未對應</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+2"/>
         <source>Only one Outline source is allowed. Also mapped as Outline: %1</source>
         <translation>只允許一個板框來源。同樣對應為板框的檔案：%1</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+20"/>
         <source>Outline is already assigned to: %1. Change that mapping or remove the file first.</source>
         <translation>板框已指定給：%1。請先修改該對應或移除該檔案。</translation>
     </message>
     <message>
-        <location line="-24"/>
-        <source>Show</source>
-        <translation>顯示</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Show this file&apos;s layer in the view</source>
-        <translation>在視圖中顯示此檔案的圖層</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>Delete</source>
-        <translation>刪除</translation>
-    </message>
-    <message>
-        <location line="+42"/>
-        <source>This file could not be read.</source>
-        <translation>無法讀取此檔案。</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>This file holds no board data.</source>
-        <translation>此檔案不包含電路板資料。</translation>
-    </message>
-    <message>
-        <location line="+2"/>
-        <source>Choose the side and the layer type of this file.</source>
-        <translation>請選擇此檔案的板面和圖層類型。</translation>
-    </message>
-    <message>
-        <location line="+11"/>
+        <location line="-49"/>
         <source>%1 files  ·  %2 unmapped</source>
         <translation>%1 個檔案  ·  %2 個未對應</translation>
     </message>
@@ -9231,12 +9201,12 @@ attached to the tool</source>
         <translation>%1 個檔案</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>Only one file can be mapped as Outline. Change the layer type or remove the extra files: %1</source>
         <translation>只能有一個檔案對應為板框。請變更圖層類型或移除多餘的檔案：%1</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+203"/>
         <source>No PCB files have been added.</source>
         <translation>尚未加入 PCB 檔案。</translation>
     </message>
@@ -10145,7 +10115,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+179"/>
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+172"/>
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -11538,7 +11508,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-342"/>
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+65"/>
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -13922,12 +13892,12 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+35"/>
+        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+36"/>
         <source>Next</source>
         <translation>下一步</translation>
     </message>
     <message>
-        <location line="+93"/>
+        <location line="+108"/>
         <source>Tip</source>
         <translation>提示</translation>
     </message>
