@@ -155,7 +155,8 @@ PCBLayerMappingPanel::PCBLayerMappingPanel(QWidget *parent) : QWidget(parent)
     labelSummary->setObjectName(QStringLiteral("labelSummary"));
     labelSummary->setTextFormat(Qt::PlainText);
     labelSummary->setWordWrap(true);
-    horizontalLayoutSummary->addWidget(labelSummary);
+    // The count takes the row's room: squeezed beside the spacer it would wrap mid-phrase.
+    horizontalLayoutSummary->addWidget(labelSummary, 1);
     chkIsShowMappingAll = new QCheckBox(this);
     chkIsShowMappingAll->setObjectName(QStringLiteral("chkIsShowMappingAll"));
     chkIsShowMappingAll->setMinimumSize(24, 24);
