@@ -427,7 +427,7 @@ void PCBLayerMappingPanel::refreshCard(const QString &sourceId)
                 entry->setEnabled(outlineFree);
                 entry->setToolTip(why);
             }
-        card.type->setToolTip(why);
+        card.type->setChoiceToolTip(why);
         card.type->setProperty("unassigned", item->layerType == kUnknownType);
         repolish(card.type);
     }

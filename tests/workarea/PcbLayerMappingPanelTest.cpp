@@ -415,6 +415,13 @@ TEST(PcbLayerMappingPanel, TheOutlineEntryWaitsWhileAnotherFileHoldsIt)
     EXPECT_EQ(
         cardOf(panel, "top.gtl")->findChild<PCBMappingComboBox *>("pcbLayerTypeCombo")->toolTip(),
         why);
+    // Shown and laid out, the box keeps the reason (its base clears tool tips then).
+    panel.show();
+    QCoreApplication::processEvents();
+    auto *held = cardOf(panel, "top.gtl")->findChild<PCBMappingComboBox *>("pcbLayerTypeCombo");
+    held->resize(held->width() + 10, held->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(held->toolTip(), why);
     EXPECT_TRUE(outlineEntry("edge.gko")->isEnabled()) << "the outline's own card keeps it";
     EXPECT_TRUE(outlineEntry("edge.gko")->toolTip().isEmpty());
 
