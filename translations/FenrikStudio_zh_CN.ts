@@ -9084,12 +9084,7 @@ attached to the tool</source>
 <context>
     <name>PCBLayerMappingPanel</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+29" />
-        <source>Unknown side</source>
-        <translation>未知面</translation>
-    </message>
-    <message>
-        <location line="+1" />
+        <location filename="../src/workarea/PCBLayerMappingPanel.cpp" line="+43" />
         <source>Top</source>
         <translation>顶面</translation>
     </message>
@@ -9099,27 +9094,12 @@ attached to the tool</source>
         <translation>底面</translation>
     </message>
     <message>
-        <location line="+1" />
-        <source>Both sides (mechanical)</source>
-        <translation>双面（机械层）</translation>
-    </message>
-    <message>
-        <location line="+2" />
-        <source>Unknown type</source>
-        <translation>未知类型</translation>
-    </message>
-    <message>
-        <location line="+1" />
+        <location line="+3" />
         <source>Copper</source>
         <translation>铜层</translation>
     </message>
     <message>
-        <location line="+1" />
-        <source>Solder mask</source>
-        <translation>阻焊层</translation>
-    </message>
-    <message>
-        <location line="+1" />
+        <location line="+2" />
         <source>Silkscreen</source>
         <translation>丝印层</translation>
     </message>
@@ -9129,22 +9109,7 @@ attached to the tool</source>
         <translation>钻孔</translation>
     </message>
     <message>
-        <location line="+1" />
-        <source>Solder paste</source>
-        <translation>锡膏层</translation>
-    </message>
-    <message>
-        <location line="+1" />
-        <source>Board outline</source>
-        <translation>板框</translation>
-    </message>
-    <message>
-        <location line="+1" />
-        <source>Ignore</source>
-        <translation>忽略</translation>
-    </message>
-    <message>
-        <location line="+348" />
+        <location line="+492" />
         <source>Hide all files</source>
         <translation>隐藏全部文件</translation>
     </message>
@@ -9154,78 +9119,83 @@ attached to the tool</source>
         <translation>显示全部文件</translation>
     </message>
     <message>
-        <location line="+74" />
+        <location line="+11" />
+        <source>Hide this file</source>
+        <translation>隐藏此文件</translation>
+    </message>
+    <message>
+        <location line="+0" />
+        <source>Show this file</source>
+        <translation>显示此文件</translation>
+    </message>
+    <message>
+        <location line="+22" />
         <location line="+1" />
         <source>PCB Layer Mapping</source>
         <translation>电路板图层映射</translation>
     </message>
     <message>
-        <location line="+1" />
+        <location line="+2" />
         <source>Review each imported file and assign its board side and layer type.</source>
         <translation>检查每个导入的文件，并为其指定电路板面和图层类型。</translation>
     </message>
     <message>
         <location line="+1" />
+        <source>0 files  ·  0 need review</source>
+        <translation>0 个文件  ·  0 个待检查</translation>
+    </message>
+    <message>
+        <location line="+2" />
         <source>Use Back to return to file import.</source>
         <translation>点击“上一步”可返回文件导入。</translation>
     </message>
     <message>
-        <location line="+13" />
+        <location line="+9" />
         <source>Delete this PCB file</source>
         <translation>删除此电路板文件</translation>
     </message>
     <message>
-        <location line="+5" />
+        <location line="-190" />
         <source>Outline conflict</source>
         <translation>板框冲突</translation>
     </message>
     <message>
+        <location line="-355" />
+        <source>Shared</source>
+        <translation>共用</translation>
+    </message>
+    <message>
+        <location line="+3" />
+        <source>Soldermask</source>
+        <translation>阻焊层</translation>
+    </message>
+    <message>
+        <location line="+3" />
+        <source>Solderpaste</source>
+        <translation>锡膏层</translation>
+    </message>
+    <message>
         <location line="+1" />
+        <source>Outline</source>
+        <translation>板框</translation>
+    </message>
+    <message>
+        <location line="+348" />
         <source>Unmapped</source>
         <translation>未映射</translation>
     </message>
     <message>
-        <location line="+4" />
+        <location line="+2" />
         <source>Only one Outline source is allowed. Also mapped as Outline: %1</source>
         <translation>只允许一个板框来源。同样映射为板框的文件：%1</translation>
     </message>
     <message>
-        <location line="+11" />
+        <location line="+20" />
         <source>Outline is already assigned to: %1. Change that mapping or remove the file first.</source>
         <translation>板框已指定给：%1。请先修改该映射或移除该文件。</translation>
     </message>
     <message>
-        <location line="-24" />
-        <source>Show</source>
-        <translation>显示</translation>
-    </message>
-    <message>
-        <location line="+1" />
-        <source>Show this file's layer in the view</source>
-        <translation>在视图中显示此文件的图层</translation>
-    </message>
-    <message>
-        <location line="+1" />
-        <source>Delete</source>
-        <translation>删除</translation>
-    </message>
-    <message>
-        <location line="+42" />
-        <source>This file could not be read.</source>
-        <translation>无法读取此文件。</translation>
-    </message>
-    <message>
-        <location line="+2" />
-        <source>This file holds no board data.</source>
-        <translation>此文件不包含电路板数据。</translation>
-    </message>
-    <message>
-        <location line="+2" />
-        <source>Choose the side and the layer type of this file.</source>
-        <translation>请选择此文件的板面和图层类型。</translation>
-    </message>
-    <message>
-        <location line="+11" />
+        <location line="-49" />
         <source>%1 files  ·  %2 unmapped</source>
         <translation>%1 个文件  ·  %2 个未映射</translation>
     </message>
@@ -9235,12 +9205,12 @@ attached to the tool</source>
         <translation>%1 个文件</translation>
     </message>
     <message>
-        <location line="+3" />
+        <location line="+4" />
         <source>Only one file can be mapped as Outline. Change the layer type or remove the extra files: %1</source>
         <translation>只能有一个文件映射为板框。请更改图层类型或移除多余的文件：%1</translation>
     </message>
     <message>
-        <location line="+10" />
+        <location line="+202" />
         <source>No PCB files have been added.</source>
         <translation>尚未添加 PCB 文件。</translation>
     </message>
@@ -11542,7 +11512,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-342" />
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+65" />
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

@@ -9084,12 +9084,7 @@ attached to the tool</source>
 <context>
     <name>PCBLayerMappingPanel</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+29" />
-        <source>Unknown side</source>
-        <translation>未知面</translation>
-    </message>
-    <message>
-        <location line="+1" />
+        <location filename="../src/workarea/PCBLayerMappingPanel.cpp" line="+43" />
         <source>Top</source>
         <translation>頂面</translation>
     </message>
@@ -9099,27 +9094,12 @@ attached to the tool</source>
         <translation>底面</translation>
     </message>
     <message>
-        <location line="+1" />
-        <source>Both sides (mechanical)</source>
-        <translation>雙面（機械層）</translation>
-    </message>
-    <message>
-        <location line="+2" />
-        <source>Unknown type</source>
-        <translation>未知類型</translation>
-    </message>
-    <message>
-        <location line="+1" />
+        <location line="+3" />
         <source>Copper</source>
         <translation>銅層</translation>
     </message>
     <message>
-        <location line="+1" />
-        <source>Solder mask</source>
-        <translation>防焊層</translation>
-    </message>
-    <message>
-        <location line="+1" />
+        <location line="+2" />
         <source>Silkscreen</source>
         <translation>絲印層</translation>
     </message>
@@ -9129,22 +9109,7 @@ attached to the tool</source>
         <translation>鑽孔</translation>
     </message>
     <message>
-        <location line="+1" />
-        <source>Solder paste</source>
-        <translation>錫膏層</translation>
-    </message>
-    <message>
-        <location line="+1" />
-        <source>Board outline</source>
-        <translation>板框</translation>
-    </message>
-    <message>
-        <location line="+1" />
-        <source>Ignore</source>
-        <translation>忽略</translation>
-    </message>
-    <message>
-        <location line="+348" />
+        <location line="+492" />
         <source>Hide all files</source>
         <translation>隱藏全部檔案</translation>
     </message>
@@ -9154,78 +9119,83 @@ attached to the tool</source>
         <translation>顯示全部檔案</translation>
     </message>
     <message>
-        <location line="+74" />
+        <location line="+11" />
+        <source>Hide this file</source>
+        <translation>隱藏此檔案</translation>
+    </message>
+    <message>
+        <location line="+0" />
+        <source>Show this file</source>
+        <translation>顯示此檔案</translation>
+    </message>
+    <message>
+        <location line="+22" />
         <location line="+1" />
         <source>PCB Layer Mapping</source>
         <translation>電路板圖層對應</translation>
     </message>
     <message>
-        <location line="+1" />
+        <location line="+2" />
         <source>Review each imported file and assign its board side and layer type.</source>
         <translation>檢查每個匯入的檔案，並為其指定電路板面與圖層類型。</translation>
     </message>
     <message>
         <location line="+1" />
+        <source>0 files  ·  0 need review</source>
+        <translation>0 個檔案  ·  0 個待檢查</translation>
+    </message>
+    <message>
+        <location line="+2" />
         <source>Use Back to return to file import.</source>
         <translation>點選「上一步」可返回檔案匯入。</translation>
     </message>
     <message>
-        <location line="+13" />
+        <location line="+9" />
         <source>Delete this PCB file</source>
         <translation>刪除此電路板檔案</translation>
     </message>
     <message>
-        <location line="+5" />
+        <location line="-190" />
         <source>Outline conflict</source>
         <translation>板框衝突</translation>
     </message>
     <message>
+        <location line="-355" />
+        <source>Shared</source>
+        <translation>共用</translation>
+    </message>
+    <message>
+        <location line="+3" />
+        <source>Soldermask</source>
+        <translation>防焊層</translation>
+    </message>
+    <message>
+        <location line="+3" />
+        <source>Solderpaste</source>
+        <translation>錫膏層</translation>
+    </message>
+    <message>
         <location line="+1" />
+        <source>Outline</source>
+        <translation>板框</translation>
+    </message>
+    <message>
+        <location line="+348" />
         <source>Unmapped</source>
         <translation>未對應</translation>
     </message>
     <message>
-        <location line="+4" />
+        <location line="+2" />
         <source>Only one Outline source is allowed. Also mapped as Outline: %1</source>
         <translation>只允許一個板框來源。同樣對應為板框的檔案：%1</translation>
     </message>
     <message>
-        <location line="+11" />
+        <location line="+20" />
         <source>Outline is already assigned to: %1. Change that mapping or remove the file first.</source>
         <translation>板框已指定給：%1。請先修改該對應或移除該檔案。</translation>
     </message>
     <message>
-        <location line="-24" />
-        <source>Show</source>
-        <translation>顯示</translation>
-    </message>
-    <message>
-        <location line="+1" />
-        <source>Show this file's layer in the view</source>
-        <translation>在視圖中顯示此檔案的圖層</translation>
-    </message>
-    <message>
-        <location line="+1" />
-        <source>Delete</source>
-        <translation>刪除</translation>
-    </message>
-    <message>
-        <location line="+42" />
-        <source>This file could not be read.</source>
-        <translation>無法讀取此檔案。</translation>
-    </message>
-    <message>
-        <location line="+2" />
-        <source>This file holds no board data.</source>
-        <translation>此檔案不包含電路板資料。</translation>
-    </message>
-    <message>
-        <location line="+2" />
-        <source>Choose the side and the layer type of this file.</source>
-        <translation>請選擇此檔案的板面和圖層類型。</translation>
-    </message>
-    <message>
-        <location line="+11" />
+        <location line="-49" />
         <source>%1 files  ·  %2 unmapped</source>
         <translation>%1 個檔案  ·  %2 個未對應</translation>
     </message>
@@ -9235,12 +9205,12 @@ attached to the tool</source>
         <translation>%1 個檔案</translation>
     </message>
     <message>
-        <location line="+3" />
+        <location line="+4" />
         <source>Only one file can be mapped as Outline. Change the layer type or remove the extra files: %1</source>
         <translation>只能有一個檔案對應為板框。請變更圖層類型或移除多餘的檔案：%1</translation>
     </message>
     <message>
-        <location line="+10" />
+        <location line="+202" />
         <source>No PCB files have been added.</source>
         <translation>尚未加入 PCB 檔案。</translation>
     </message>
@@ -11542,7 +11512,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="-342" />
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+65" />
         <source>Previous</source>
         <translation>上一步</translation>
     </message>

@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QToolButton>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -178,15 +179,17 @@ TEST_P(PcbAlignmentScreens, ABoardWalksItsPagesAndReopensOnTheStoredOne)
     EXPECT_EQ(mapping->rowCount(), 1);
     expectLabelsReadable(mapping);
     // The row's own controls, in the window's language; a click on the file selects its layer.
-    auto *shown = mapping->findChild<QCheckBox *>("chkMappingShown");
-    auto *remove = mapping->findChild<QPushButton *>("btnMappingDelete");
+    auto *shown = mapping->findChild<QCheckBox *>("chkIsShowMappingSource");
+    auto *remove = mapping->findChild<QToolButton *>("mappingDeleteButton");
     ASSERT_TRUE(shown && remove);
-    EXPECT_EQ(shown->text(), chinese() ? QStringLiteral("显示") : QStringLiteral("Show"));
-    EXPECT_EQ(remove->text(), chinese() ? QStringLiteral("删除") : QStringLiteral("Delete"));
-    EXPECT_GE(remove->width(), remove->sizeHint().width()) << "clipped";
+    EXPECT_EQ(shown->toolTip(),
+              chinese() ? QStringLiteral("隐藏此文件") : QStringLiteral("Hide this file"));
+    EXPECT_EQ(remove->toolTip(), chinese() ? QStringLiteral("删除此电路板文件")
+                                           : QStringLiteral("Delete this PCB file"));
+    EXPECT_FALSE(remove->icon().isNull()) << "the delete button is a picture";
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QCoreApplication::sendEvent(mapping->findChild<QLabel *>("lblMappingFile"), &press);
+    QCoreApplication::sendEvent(mapping->findChild<QLabel *>("mappingFileName"), &press);
     QCoreApplication::processEvents();
     EXPECT_FALSE(DesignAreaController::instance()->scene()->selection.empty());
     saveScreenshot(window->grab(), QStringLiteral("pcb-layer-mapping-%1").arg(GetParam()));

@@ -55,8 +55,10 @@ protected:
     void expectLabelsReadable(QWidget *root) const
     {
         for (QLabel *label : root->findChildren<QLabel *>()) {
+            // A file's own name, cut in the middle to fit, is neither ours to translate nor
+            // clipped.
             if (!label->isVisibleTo(root) || label->text().trimmed().isEmpty() ||
-                label->wordWrap())
+                label->wordWrap() || label->inherits("MiddleElideLabel"))
                 continue;
             EXPECT_LE(label->sizeHint().width(), label->width() + 1)
                 << "clipped: " << label->text().toStdString();

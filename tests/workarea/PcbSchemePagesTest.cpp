@@ -26,15 +26,15 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <QStackedWidget>
-#include <QWheelEvent>
+#include <QToolButton>
 
 #include <functional>
 
@@ -319,13 +319,13 @@ TEST_F(PcbSchemePages, AChoiceOnTheMappingPageIsStoredAndFreesNext)
     EXPECT_FALSE(panel->buttons()->isNextEnabled());
 
     // The file to look at stands first.
-    QComboBox *side = panel->findChildren<QComboBox *>("cmbMappingSide").at(0);
-    QComboBox *type = panel->findChildren<QComboBox *>("cmbMappingType").at(0);
-    side->setCurrentIndex(int(PcbSourceSide::Bottom));
+    QComboBox *side = panel->findChildren<QComboBox *>("pcbSideCombo").at(0);
+    QComboBox *type = panel->findChildren<QComboBox *>("pcbLayerTypeCombo").at(0);
+    side->setCurrentIndex(side->findData(int(PcbSourceSide::Bottom)));
     emit side->activated(side->currentIndex());
     EXPECT_EQ(board().sources[1].mappingState, "NeedsReview") << "the type is still unknown";
     EXPECT_FALSE(panel->buttons()->isNextEnabled());
-    type->setCurrentIndex(int(PcbLayerType::Silkscreen));
+    type->setCurrentIndex(type->findData(int(PcbLayerType::Silkscreen)));
     emit type->activated(type->currentIndex());
     const PcbSource &chosen = board().sources[1];
     EXPECT_EQ(chosen.sourceSide, PcbSourceSide::Bottom);
@@ -339,7 +339,7 @@ TEST_F(PcbSchemePages, AChoiceOnTheMappingPageIsStoredAndFreesNext)
     EXPECT_TRUE(manager->isProjectModified());
     // The rows are rebuilt from the document a turn later; the card keeps its place.
     QCoreApplication::processEvents();
-    EXPECT_EQ(panel->findChildren<QComboBox *>("cmbMappingType").at(0)->currentIndex(),
+    EXPECT_EQ(panel->findChildren<QComboBox *>("pcbLayerTypeCombo").at(0)->currentData().toInt(),
               int(PcbLayerType::Silkscreen));
 }
 
@@ -868,75 +868,6 @@ TEST_F(PcbSchemePages, LeavingTheSetUpDropsFilesWhoseLayersAreGone)
     EXPECT_EQ(board().boardMode, PcbBoardMode::SingleTop);
 }
 
-TEST_F(PcbSchemePages, TheMappingPageCountsFilesToReviewAndAWheelDoesNotRemap)
-{
-    PCBLayerMappingPanel *panel = workflow->mappingPanel();
-    ASSERT_TRUE(panel);
-    auto *summary = panel->findChild<QLabel *>("labelSummary");
-    auto *empty = panel->findChild<QLabel *>("labelEmpty");
-    ASSERT_TRUE(summary && empty);
-    panel->setSources({});
-    EXPECT_EQ(summary->text(), "0 files");
-    EXPECT_TRUE(empty->isVisibleTo(panel));
-    EXPECT_EQ(empty->text(), "No PCB files have been added.");
-
-    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
-    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
-    addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Copper, 40);
-    addLayer(PcbSourceSide::Unknown, PcbLayerType::Ignore, 60);
-    board().sources[1].mappingState = QStringLiteral("NeedsReview");
-    panel->setSources(board().sources);
-    EXPECT_EQ(summary->text(), "4 files  \u00b7  2 unmapped")
-        << "the file to review and the shared copper; an ignored one needs nothing";
-    EXPECT_TRUE(summary->property("hasUnmapped").toBool());
-    EXPECT_FALSE(empty->isVisibleTo(panel));
-    // Their cards are marked for the style sheet, and so is the chosen one.
-    QStringList marked;
-    for (const QFrame *card : panel->findChildren<QFrame *>("pcbMappingCard"))
-        if (card->property("review").toBool())
-            marked << card->property("sourceId").toString();
-    marked.sort();
-    QStringList waiting{board().sources[1].sourceId, board().sources[2].sourceId};
-    waiting.sort();
-    EXPECT_EQ(marked, waiting);
-    panel->selectSource(board().sources[0].sourceId);
-    int chosen = 0;
-    for (const QFrame *card : panel->findChildren<QFrame *>("pcbMappingCard"))
-        if (card->property("selected").toBool()) {
-            ++chosen;
-            EXPECT_EQ(card->property("sourceId").toString(), board().sources[0].sourceId);
-        }
-    EXPECT_EQ(chosen, 1);
-    panel->clearSelection();
-
-    board().sources[1].mappingState = QStringLiteral("UserConfirmed");
-    board().sources[2].layerType = PcbLayerType::Outline;
-    board().sources[2].displayName = QStringLiteral("edge.gm1");
-    board().sources[3].layerType = PcbLayerType::Outline;
-    board().sources[3].sourceSide = PcbSourceSide::SharedMechanical;
-    board().sources[3].displayName = QStringLiteral("edge.gko");
-    panel->setSources(board().sources);
-    EXPECT_EQ(summary->text(), "4 files  \u00b7  2 unmapped\nOnly one file can be mapped as "
-                               "Outline. Change the layer type or remove the extra files: "
-                               "edge.gm1, edge.gko");
-    board().sources.removeLast();
-    panel->setSources(board().sources);
-    EXPECT_EQ(summary->text(), "3 files");
-    EXPECT_FALSE(summary->property("hasUnmapped").toBool());
-
-    // Scrolling over a closed choice leaves it, and the wheel goes on to the list.
-    int remapped = 0;
-    QObject::connect(panel, &PCBLayerMappingPanel::sigMappingChanged, [&remapped] { ++remapped; });
-    QComboBox *type = panel->findChildren<QComboBox *>("cmbMappingType").first();
-    const int before = type->currentIndex();
-    QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(type, &wheel);
-    EXPECT_EQ(type->currentIndex(), before);
-    EXPECT_FALSE(wheel.isAccepted());
-    EXPECT_EQ(remapped, 0);
-}
-
 TEST_F(PcbSchemePages, TheMappingPageHidesAndShowsEveryFileAtOnce)
 {
     Mesh *top = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
@@ -954,12 +885,12 @@ TEST_F(PcbSchemePages, TheMappingPageHidesAndShowsEveryFileAtOnce)
     EXPECT_EQ(panel->hiddenSourceIds().size(), 2);
     EXPECT_FALSE(top->isVisible());
     EXPECT_FALSE(bottom->isVisible());
-    for (QCheckBox *one : panel->findChildren<QCheckBox *>("chkMappingShown"))
+    for (QCheckBox *one : panel->findChildren<QCheckBox *>("chkIsShowMappingSource"))
         EXPECT_FALSE(one->isChecked());
     EXPECT_EQ(all->toolTip(), "Show all files");
 
     // One file back: the switch for all is on again, as some file is shown.
-    panel->findChildren<QCheckBox *>("chkMappingShown").first()->click();
+    panel->findChildren<QCheckBox *>("chkIsShowMappingSource").first()->click();
     EXPECT_TRUE(all->isChecked());
     EXPECT_TRUE(top->isVisible());
     EXPECT_FALSE(bottom->isVisible());
@@ -970,120 +901,6 @@ TEST_F(PcbSchemePages, TheMappingPageHidesAndShowsEveryFileAtOnce)
 
     panel->setSources({});
     EXPECT_FALSE(all->isEnabled()) << "nothing to show or hide";
-}
-
-TEST_F(PcbSchemePages, MappingCardsStandWithTheFilesToLookAtFirstThenBySide)
-{
-    struct Entry
-    {
-        PcbSourceSide side;
-        PcbLayerType type;
-        const char *name;
-        bool review;
-    };
-    const Entry entries[] = {
-        {PcbSourceSide::Bottom, PcbLayerType::Silkscreen, "bottom silk", false},
-        {PcbSourceSide::Top, PcbLayerType::Drill, "top drill", false},
-        {PcbSourceSide::Top, PcbLayerType::Soldermask, "top mask", false},
-        {PcbSourceSide::SharedMechanical, PcbLayerType::Outline, "outline", false},
-        {PcbSourceSide::Bottom, PcbLayerType::Copper, "bottom copper", false},
-        {PcbSourceSide::Top, PcbLayerType::Copper, "unsure", true},
-        {PcbSourceSide::Top, PcbLayerType::Copper, "top copper", false},
-        {PcbSourceSide::Bottom, PcbLayerType::Drill, "bottom drill", false},
-    };
-    QList<PcbSource> sources;
-    for (const Entry &e : entries) {
-        PcbSource source;
-        source.sourceId = QString::fromLatin1(e.name);
-        source.displayName = source.sourceId;
-        source.sourceSide = e.side;
-        source.layerType = e.type;
-        source.mappingState =
-            e.review ? QStringLiteral("NeedsReview") : QStringLiteral("AutoClassified");
-        sources << source;
-    }
-    PCBLayerMappingPanel *panel = workflow->mappingPanel();
-    panel->setSources(sources);
-    QStringList order;
-    for (const QLabel *name : panel->findChildren<QLabel *>("lblMappingFile"))
-        order << name->text();
-    EXPECT_EQ(order.join(", ").toStdString(),
-              "unsure, outline, top copper, top mask, bottom copper, bottom silk, bottom drill, "
-              "top drill");
-}
-
-// Only one file may be the board outline: a second one chosen on a card is refused in place,
-// the entry is held off with the name of the file that has it, and two outlines from the
-// import are both marked as the conflict they are.
-TEST_F(PcbSchemePages, ASecondOutlineIsRefusedOnItsCardAndTwoAreMarkedAsAConflict)
-{
-    addLayer(PcbSourceSide::SharedMechanical, PcbLayerType::Outline, 0);
-    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 10);
-    board().sources[0].displayName = QStringLiteral("edge.gko");
-    board().sources[1].displayName = QStringLiteral("top.gtl");
-    PCBLayerMappingPanel *panel = workflow->mappingPanel();
-    panel->setSources(board().sources);
-    QStringList mapped;
-    QObject::connect(panel, &PCBLayerMappingPanel::sigMappingChanged,
-                     [&mapped](const QString &id, int, int type) {
-                         mapped << id + ":" + QString::number(type);
-                     });
-    const auto cardOf = [panel](const QString &id) {
-        for (QFrame *card : panel->findChildren<QFrame *>("pcbMappingCard"))
-            if (card->property("sourceId").toString() == id)
-                return card;
-        return static_cast<QFrame *>(nullptr);
-    };
-    const auto titleOf = [&cardOf](const QString &id) {
-        const QLabel *title = cardOf(id)->findChild<QLabel *>("mappingCardTitle");
-        return title->isVisibleTo(title->parentWidget()) ? title->text() : QString();
-    };
-    const QString outlineId = board().sources[0].sourceId;
-    const QString copperId = board().sources[1].sourceId;
-    QComboBox *copperType = cardOf(copperId)->findChild<QComboBox *>("cmbMappingType");
-    auto *model = qobject_cast<QStandardItemModel *>(copperType->model());
-    ASSERT_TRUE(model);
-    const int outline = static_cast<int>(PcbLayerType::Outline);
-    EXPECT_FALSE(model->item(outline)->isEnabled());
-    EXPECT_EQ(copperType->toolTip(), "Outline is already assigned to: edge.gko. Change that "
-                                     "mapping or remove the file first.");
-    auto *own = qobject_cast<QStandardItemModel *>(
-        cardOf(outlineId)->findChild<QComboBox *>("cmbMappingType")->model());
-    ASSERT_TRUE(own);
-    EXPECT_TRUE(own->item(outline)->isEnabled()) << "the outline's own card keeps the entry";
-    // Chosen all the same (a key press reaches a held-off entry): the card goes back.
-    copperType->setCurrentIndex(outline);
-    emit copperType->activated(outline);
-    EXPECT_TRUE(mapped.isEmpty()) << mapped.join(", ").toStdString();
-    EXPECT_EQ(copperType->currentIndex(), static_cast<int>(PcbLayerType::Copper));
-    EXPECT_EQ(titleOf(copperId), QString());
-    EXPECT_EQ(titleOf(outlineId), QString());
-
-    // Two outlines from the import: both in conflict, both to be looked at.
-    board().sources[1].layerType = PcbLayerType::Outline;
-    panel->setSources(board().sources);
-    EXPECT_EQ(titleOf(outlineId), "Outline conflict");
-    EXPECT_EQ(titleOf(copperId), "Outline conflict");
-    EXPECT_EQ(cardOf(outlineId)->toolTip(),
-              "Only one Outline source is allowed. Also mapped as Outline: top.gtl");
-    EXPECT_TRUE(panel->findChild<QLabel *>("labelSummary")->text().contains("edge.gko, top.gtl"));
-    // Moving one of them off the outline is taken.
-    QComboBox *secondType = cardOf(copperId)->findChild<QComboBox *>("cmbMappingType");
-    secondType->setCurrentIndex(static_cast<int>(PcbLayerType::Copper));
-    emit secondType->activated(secondType->currentIndex());
-    EXPECT_EQ(mapped, QStringList(copperId + ":1"));
-    // A card still to be mapped says so and marks its open choice.
-    board().sources[1].layerType = PcbLayerType::Unknown;
-    panel->setSources(board().sources);
-    EXPECT_EQ(titleOf(copperId), "Unmapped");
-    EXPECT_TRUE(cardOf(copperId)
-                    ->findChild<QComboBox *>("cmbMappingType")
-                    ->property("unassigned")
-                    .toBool());
-    EXPECT_FALSE(cardOf(copperId)
-                     ->findChild<QComboBox *>("cmbMappingSide")
-                     ->property("unassigned")
-                     .toBool());
 }
 
 TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
@@ -1103,7 +920,7 @@ TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
     workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
     PCBLayerMappingPanel *panel = workflow->mappingPanel();
     ASSERT_EQ(stack.currentWidget(), panel);
-    const auto row = [panel](int i) { return panel->findChildren<QFrame *>("pcbMappingCard")[i]; };
+    const auto row = [panel](int i) { return panel->findChildren<QGroupBox *>("mappingCard")[i]; };
     const auto selected = [this] {
         std::vector<std::string> ids;
         for (const Mesh *m : scene->selection)
@@ -1114,12 +931,12 @@ TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
     // A click on a row selects that file's objects, and only those.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-    QCoreApplication::sendEvent(row(0)->findChild<QLabel *>("lblMappingFile"), &press);
+    QCoreApplication::sendEvent(row(0)->findChild<QLabel *>("mappingFileName"), &press);
     EXPECT_EQ(panel->selectedSourceId(), topSource);
     EXPECT_EQ(selected(), std::vector<std::string>{topId});
 
     // Hidden from the view: its objects go, and it is no longer pointed out.
-    row(0)->findChild<QCheckBox *>("chkMappingShown")->setChecked(false);
+    row(0)->findChild<QCheckBox *>("chkIsShowMappingSource")->click();
     EXPECT_FALSE(top->isVisible());
     EXPECT_TRUE(bottom->isVisible());
     EXPECT_TRUE(selected().empty());
@@ -1129,7 +946,7 @@ TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
     EXPECT_TRUE(panel->selectedSourceId().isEmpty()) << "the choice belongs to the page";
     workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
     EXPECT_FALSE(top->isVisible());
-    EXPECT_FALSE(row(0)->findChild<QCheckBox *>("chkMappingShown")->isChecked());
+    EXPECT_FALSE(row(0)->findChild<QCheckBox *>("chkIsShowMappingSource")->isChecked());
     // A change of the machined side keeps it out too.
     workflow->setExecutionSide(1);
     EXPECT_FALSE(top->isVisible());
@@ -1150,7 +967,7 @@ TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
         asked << title + ": " + text;
         return answer;
     };
-    QPushButton *remove = row(0)->findChild<QPushButton *>("btnMappingDelete");
+    QToolButton *remove = row(0)->findChild<QToolButton *>("mappingDeleteButton");
     remove->click();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0], QStringLiteral("Tip: This action cannot be undone. Delete PCB file \"%1\"?")

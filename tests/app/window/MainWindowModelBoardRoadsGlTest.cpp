@@ -1211,7 +1211,7 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     auto *mapping = qobject_cast<PCBLayerMappingPanel *>(panel->currentWidget());
     ASSERT_NE(mapping, nullptr);
     EXPECT_EQ(mapping->rowCount(), 3);
-    auto *file = mapping->findChild<QLabel *>(QStringLiteral("lblMappingFile"));
+    auto *file = mapping->findChild<QLabel *>(QStringLiteral("mappingFileName"));
     ASSERT_NE(file, nullptr);
     QTest::mouseClick(file, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     EXPECT_FALSE(scene()->selection.empty()) << "a click on a file selects its layer";
