@@ -4211,7 +4211,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="-22"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+403"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+404"/>
         <source>Calculation Processing...(</source>
         <translation>正在计算...(</translation>
     </message>
@@ -8035,7 +8035,7 @@ Apply automatic clearance?</source>
         <translation>无法读取模型文件：%1</translation>
     </message>
     <message>
-        <location line="+153"/>
+        <location line="+180"/>
         <source>The file holds no triangles.</source>
         <translation>文件中没有三角面。</translation>
     </message>
@@ -8085,7 +8085,7 @@ Apply automatic clearance?</source>
         <translation>STEP 文件的列表嵌套超过 %1 层，不予读取。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-161"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-188"/>
         <source>This kind of file cannot be imported. Import STL, OBJ or STEP models, DXF or SVG drawings or pictures; export a model made in another program as STL or STEP first.</source>
         <translation>无法导入此类文件。请导入 STL、OBJ 或 STEP 模型、DXF 或 SVG 矢量图或图片；在其他程序中制作的模型请先导出为 STL 或 STEP。</translation>
     </message>
@@ -8095,12 +8095,12 @@ Apply automatic clearance?</source>
         <translation>该文件被识别为 STL 模型，但无法读取。请在制作该模型的程序中重新导出为 STL。</translation>
     </message>
     <message>
-        <location line="+111"/>
+        <location line="+9"/>
         <source>The file holds coordinates that are not finite numbers.</source>
         <translation>文件中含有不是有限数值的坐标。</translation>
     </message>
     <message>
-        <location line="+86"/>
+        <location line="+215"/>
         <source>The STL file cannot be read to its end.</source>
         <translation>无法完整读取 STL 文件。</translation>
     </message>
@@ -9244,12 +9244,26 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+369"/>
+        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+370"/>
         <source>%1 processes  ·  %2 enabled</source>
         <translation>%1 个工序  ·  已启用 %2 个</translation>
     </message>
     <message>
-        <location line="+306"/>
+        <location line="+159"/>
+        <source>Duplicate holes</source>
+        <translation>重复孔</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ignored %1 duplicate holes.
+Round holes: %2; slots: %3.
+Duplicate holes will be machined only once. Original files and layers are preserved.</source>
+        <translation>已忽略 %1 个重复孔。
+圆孔：%2；槽孔：%3。
+重复孔只会加工一次。原始文件和图层保持不变。</translation>
+    </message>
+    <message>
+        <location line="+174"/>
         <source>PCB Machining Strategy</source>
         <translation>PCB 加工策略</translation>
     </message>

@@ -4211,7 +4211,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="-22"/>
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+403"/>
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+404"/>
         <source>Calculation Processing...(</source>
         <translation>正在計算...(</translation>
     </message>
@@ -8035,7 +8035,7 @@ Apply automatic clearance?</source>
         <translation>無法讀取模型檔案：%1</translation>
     </message>
     <message>
-        <location line="+153"/>
+        <location line="+180"/>
         <source>The file holds no triangles.</source>
         <translation>檔案中沒有三角面。</translation>
     </message>
@@ -8085,7 +8085,7 @@ Apply automatic clearance?</source>
         <translation>STEP 檔案的清單巢狀超過 %1 層，不予讀取。</translation>
     </message>
     <message>
-        <location filename="../src/import/mesh/MeshFile.cpp" line="-161"/>
+        <location filename="../src/import/mesh/MeshFile.cpp" line="-188"/>
         <source>This kind of file cannot be imported. Import STL, OBJ or STEP models, DXF or SVG drawings or pictures; export a model made in another program as STL or STEP first.</source>
         <translation>無法匯入此類檔案。請匯入 STL、OBJ 或 STEP 模型、DXF 或 SVG 向量圖或圖片；在其他程式中製作的模型請先匯出為 STL 或 STEP。</translation>
     </message>
@@ -8095,12 +8095,12 @@ Apply automatic clearance?</source>
         <translation>該檔案被識別為 STL 模型，但無法讀取。請在製作該模型的程式中重新匯出為 STL。</translation>
     </message>
     <message>
-        <location line="+111"/>
+        <location line="+9"/>
         <source>The file holds coordinates that are not finite numbers.</source>
         <translation>檔案中含有不是有限數值的座標。</translation>
     </message>
     <message>
-        <location line="+86"/>
+        <location line="+215"/>
         <source>The STL file cannot be read to its end.</source>
         <translation>無法完整讀取 STL 檔案。</translation>
     </message>
@@ -9244,12 +9244,26 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+369"/>
+        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+370"/>
         <source>%1 processes  ·  %2 enabled</source>
         <translation>%1 個工序  ·  已啟用 %2 個</translation>
     </message>
     <message>
-        <location line="+306"/>
+        <location line="+159"/>
+        <source>Duplicate holes</source>
+        <translation>重複孔</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ignored %1 duplicate holes.
+Round holes: %2; slots: %3.
+Duplicate holes will be machined only once. Original files and layers are preserved.</source>
+        <translation>已忽略 %1 個重複孔。
+圓孔：%2；槽孔：%3。
+重複孔只會加工一次。原始檔案和圖層保持不變。</translation>
+    </message>
+    <message>
+        <location line="+174"/>
         <source>PCB Machining Strategy</source>
         <translation>PCB 加工策略</translation>
     </message>

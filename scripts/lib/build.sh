@@ -73,7 +73,8 @@ fenrik_seconds() {
 
 # What each part of the run may take on two cores with a cold compiler cache, in minutes: CI
 # must stay well inside its limit there. Parts are groups of stages.
-FENRIK_SHARES=("build:configure,build,header checks:20" "fuzz:fuzz build,fuzz runs:8" "tests:tests:15")
+FENRIK_SHARES=("build:configure,build,header checks:20" "fuzz:fuzz build,fuzz runs:8"
+    "tsan:tsan build,tsan tests:4" "tests:tests:15")
 
 # Prints every recorded stage time as one table with its two-core estimate, then each part
 # of the run against its share; a part past its share is named.
@@ -113,6 +114,66 @@ fenrik_configure() {
     CC="${CC:-clang}" CXX="${CXX:-clang++}" \
         cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         "$@" "${args[@]}" >/dev/null
+}
+
+# ThreadSanitizer builds go to <root>/build-tsan with clang and LLVM's OpenMP, whose Archer
+# tool (libarcher, loaded by libomp itself) tells the sanitizer about OpenMP's barriers and
+# locks; without it every parallel loop reads as a race. Only the programs labelled tsan are
+# built and run there: the sanitizer follows no thread that an uninstrumented library starts
+# and synchronises (OCCT's TBB workers), so those programs keep such libraries out.
+FENRIK_TSAN_OPTIONS="ignore_noninstrumented_modules=1 halt_on_error=0 history_size=3"
+
+# True when clang builds and runs a ThreadSanitizer program with OpenMP here.
+fenrik_tsan_available() {
+    command -v clang++ >/dev/null || return 1
+    local dir status=0
+    dir="$(mktemp -d)"
+    printf '#include <omp.h>\nint main() { int s = 0;\n#pragma omp parallel for reduction(+ : s)\nfor (int i = 0; i < 64; ++i) s += i;\nreturn s == 2016 ? 0 : 1; }\n' \
+        >"$dir/probe.cpp"
+    if clang++ -fsanitize=thread -fopenmp=libomp "$dir/probe.cpp" -o "$dir/probe" 2>/dev/null; then
+        OMP_NUM_THREADS=2 TSAN_OPTIONS="$FENRIK_TSAN_OPTIONS" ARCHER_OPTIONS=verbose=1 \
+            "$dir/probe" >"$dir/err" 2>&1 || status=1
+        # Without Archer libomp's barriers are invisible and the run is no check at all.
+        grep -q "Archer detected" "$dir/err" || status=1
+    else
+        status=1
+    fi
+    rm -rf "$dir"
+    return $status
+}
+
+# Configures <root>/build-tsan (once, as fenrik_configure does): every object instrumented,
+# line tables for the reports, no benchmarks.
+fenrik_configure_tsan() {
+    local root="$1"
+    shift
+    local opt="-O2 -gline-tables-only -DNDEBUG"
+    CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-tsan" -G Ninja \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENRIK_DEBUG_INFO=ON -DFENRIK_BUILD_BENCH=OFF \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$opt" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$opt" \
+        -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+        -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread \
+        "$@" >/dev/null
+}
+
+# Builds the programs labelled tsan in <root>/build-tsan with <jobs> jobs, and only them.
+fenrik_build_tsan() {
+    local root="$1" jobs="$2"
+    local programs
+    mapfile -t programs < <(cd "$root/build-tsan" && ctest -N -L '^tsan$' |
+        sed -n 's/^ *Test *#[0-9]*: \([A-Za-z0-9_]*\)\..*/\1/p' | sort -u)
+    if [ ${#programs[@]} -eq 0 ]; then
+        echo "tsan: no program is labelled tsan"
+        return 1
+    fi
+    cmake --build "$root/build-tsan" -j "$jobs" --target "${programs[@]}"
+}
+
+# Runs them under the sanitizer; a report fails the run (the sanitizer's exit status 66).
+fenrik_run_tsan() {
+    local root="$1" jobs="$2"
+    (cd "$root/build-tsan" && TSAN_OPTIONS="$FENRIK_TSAN_OPTIONS" \
+        ctest -L '^tsan$' -j "$jobs" --output-on-failure)
 }
 
 # Configures and builds <root>/build; prints the wall times.

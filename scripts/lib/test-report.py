@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Prints the failed test cases, then the slowest CTest entries and test cases of a run.
+"""Prints the slowest CTest entries and test cases of a run, then its failed test cases.
+
+The failures come last: a CI log is often shown only by its end.
 
 Usage: test-report.py <ctest output file>... --results <dir of GoogleTest XML>
 
@@ -65,8 +67,11 @@ def failed_entries(paths):
     return failed
 
 
+MESSAGE_LINES = 6
+
+
 def failed_cases(folder):
-    """(entry, case, first line of the failure) of every failed case the shards recorded."""
+    """(entry, case, the failure's first lines) of every failed case the shards recorded."""
     found = []
     for path in glob.glob(os.path.join(folder, "*.xml")):
         entry = os.path.splitext(os.path.basename(path))[0]
@@ -78,9 +83,9 @@ def failed_cases(folder):
             failure = case.find("failure")
             if failure is None:
                 continue
-            message = (failure.get("message") or "").strip().splitlines()
+            message = [l.rstrip() for l in (failure.get("message") or "").strip().splitlines()]
             name = "%s.%s" % (case.get("classname", "?"), case.get("name", "?"))
-            found.append((entry, name, message[0] if message else ""))
+            found.append((entry, name, "\n      ".join(message[:MESSAGE_LINES])))
     return sorted(found)
 
 
@@ -105,21 +110,6 @@ def main():
     parser.add_argument("--results", required=True)
     args = parser.parse_args()
 
-    cases_failed = failed_cases(args.results)
-    entries_failed = failed_entries(args.logs)
-    if cases_failed or entries_failed:
-        print("failed test cases:")
-        named = set()
-        for entry, name, message in cases_failed:
-            named.add(entry)
-            print("  %s  (%s)  %s" % (name, entry, message))
-        for entry, running in sorted(entries_failed.items()):
-            if entry in named:
-                continue
-            if running:
-                print("  %s  (%s)  ended while this case ran: crash or time-out" % (running, entry))
-            else:
-                print("  %s  ended outside any case: see its output above" % entry)
     entries = ctest_entries(args.logs)
     if entries:
         print("slowest CTest entries (%d run):" % len(entries))
@@ -130,6 +120,21 @@ def main():
         print("slowest test cases (%d run):" % len(cases))
         for secs, name in sorted(cases, reverse=True)[:SHOWN]:
             print("  %8.2f s  %s" % (secs, name))
+    cases_failed = failed_cases(args.results)
+    entries_failed = failed_entries(args.logs)
+    if cases_failed or entries_failed:
+        print("failed test cases:")
+        named = set()
+        for entry, name, message in cases_failed:
+            named.add(entry)
+            print("  %s  (%s)\n      %s" % (name, entry, message))
+        for entry, running in sorted(entries_failed.items()):
+            if entry in named:
+                continue
+            if running:
+                print("  %s  (%s)  ended while this case ran: crash or time-out" % (running, entry))
+            else:
+                print("  %s  ended outside any case: see its output above" % entry)
     return 0
 
 

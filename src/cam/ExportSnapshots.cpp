@@ -64,31 +64,10 @@ bool startPositionOf(const Paths &record)
 
 void laserSettingsOf(const Paths &record, gcode::ExportOperation &o)
 {
-    if (const auto *r = dynamic_cast<const LaserImagePath *>(&record)) {
-        toolpath::ImageEngravingSettings &s = o.imageSettings;
-        s.speed = r->getSpeed();
-        s.laserPower = r->getLaserPower();
-        s.forward = r->getForward();
-        s.branches = r->getBranches();
-        s.bidirectional = r->getBidirectional();
-        s.lineInterval = r->getLineInterval();
-        s.dpi = r->getDpi();
-        s.scanAngle = r->getScanAngle();
-        s.zOffset = r->getZOffset();
-        s.passes = r->getPassesNum();
-    } else if (const auto *v = dynamic_cast<const LaserVectorPath *>(&record)) {
-        toolpath::VectorEngravingSettings &s = o.vectorSettings;
-        s.laserMode = v->getLaserMode();
-        s.speed = v->getSpeed();
-        s.laserPower = v->getLaserPower();
-        s.indentDistance = v->getIndentDistance();
-        s.bidirectional = v->getBidirectional() ? 1 : 0;
-        s.lineInterval = v->getLineInterval();
-        s.linesPerInch = v->getLinesPerInch();
-        s.scanAngle = v->getScanAngle();
-        s.zOffset = v->getZOffset();
-        s.passes = v->getPassesNum();
-    }
+    if (const auto *r = dynamic_cast<const LaserImagePath *>(&record))
+        o.imageSettings = imageEngravingSettings(*r);
+    else if (const auto *v = dynamic_cast<const LaserVectorPath *>(&record))
+        o.vectorSettings = vectorEngravingSettings(*v);
 }
 
 } // namespace

@@ -18,6 +18,8 @@ std::vector<ResultEntry> resultEntries(const OperationResult &made)
         }
     // Markers after the first layer's last toolpath, or without any toolpath.
     marksBefore(made.drillMarks.empty() ? 0 : made.drillMarks.back().beforePath);
+    for (const LaserPlate &plate : made.plates)
+        entries.push_back({0, nullptr, nullptr, &plate});
     return entries;
 }
 

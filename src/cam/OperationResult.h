@@ -5,7 +5,11 @@
 #include <toolpath/Toolpath.h>
 #include <toolpath/fitting/PathGenParams.h>
 
+#include <QImage>
+
 #include <glm/vec3.hpp>
+
+#include <array>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +17,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace gcode {
+struct ExportImage;
+}
 
 namespace cam {
 
@@ -29,6 +37,16 @@ struct DrillMark
     std::size_t beforePath = 0;
 };
 
+// A laser image's engraving: its picture at one pixel per line interval (RGBA8888, top row
+// first) on a plane whose second corner is the top-left one, where the picture's line 0 begins,
+// and the same picture as the raster writer reads it.
+struct LaserPlate
+{
+    std::array<glm::vec3, 4> plane{};
+    QImage picture;
+    std::shared_ptr<const gcode::ExportImage> raster;
+};
+
 struct OperationResult
 {
     std::int32_t code = toolpath::kGenerationDone;
@@ -43,17 +61,20 @@ struct OperationResult
     // refusal.
     std::int32_t tipFit = 0;
     std::string refusal;
+    // A laser image's plates, with the first layer after its toolpaths.
+    std::vector<LaserPlate> plates;
 
-    bool empty() const { return passes.empty() && drillMarks.empty(); }
+    bool empty() const { return passes.empty() && drillMarks.empty() && plates.empty(); }
 };
 
 // One preview of a result, in the order the record names them: a toolpath, or (path null) the
-// drill marker mark among the first layer's toolpaths.
+// drill marker mark among the first layer's toolpaths, or a laser image's plate.
 struct ResultEntry
 {
     std::int32_t layer = 0;
     std::shared_ptr<const toolpath::Toolpath> path;
     const DrillMark *mark = nullptr;
+    const LaserPlate *plate = nullptr;
 };
 // The result's previews in that order; the entries point into made.
 std::vector<ResultEntry> resultEntries(const OperationResult &made);

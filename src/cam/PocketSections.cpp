@@ -99,10 +99,11 @@ SectionRing sectionRing(const std::vector<glm::dvec2> &ring, float z)
     return made;
 }
 
-std::vector<FlaggedContour> PocketSections::outlineContours(const MeshIndices &meshes, Box3 &box,
-                                                            bool ignoreHoleFaces) const
+Polylines PocketSections::outlineRings(const MeshIndices &meshes, bool ignoreHoleFaces,
+                                       std::vector<Box3> &boxes) const
 {
     Polylines rings;
+    boxes.clear();
     for (std::size_t mesh : meshes) {
         Box3 own;
         // A mesh with a selected hole face gives the hull of its footprint, so the hole is cut
@@ -116,10 +117,37 @@ std::vector<FlaggedContour> PocketSections::outlineContours(const MeshIndices &m
             rings.insert(rings.end(), std::make_move_iterator(triangles.begin()),
                          std::make_move_iterator(triangles.end()));
         }
-        box.unionWith(own);
+        boxes.push_back(own);
     }
+    return rings;
+}
+
+std::vector<FlaggedContour> PocketSections::outlineContours(const MeshIndices &meshes, Box3 &box,
+                                                            bool ignoreHoleFaces) const
+{
+    std::vector<Box3> boxes;
+    Polylines rings = outlineRings(meshes, ignoreHoleFaces, boxes);
+    for (const Box3 &own : boxes)
+        box.unionWith(own);
     return runStoppable(job, [rings = std::move(rings)] {
         return ringsToOutlineContours(rings, false, true);
+    });
+}
+
+std::vector<FlaggedContour> PocketSections::outlineContoursWithHeights(const MeshIndices &meshes,
+                                                                       float &bottom,
+                                                                       float &top) const
+{
+    bottom = 0.0f;
+    top = -1e13f;
+    std::vector<Box3> boxes;
+    Polylines rings = outlineRings(meshes, false, boxes);
+    for (const Box3 &own : boxes) {
+        bottom = std::min(bottom, own.min.z);
+        top = std::max(top, own.max.z);
+    }
+    return runStoppable(job, [rings = std::move(rings)] {
+        return ringsToOutlineContours(rings, false, false);
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
+#include <geometry/Polyline.h>
 
 #include <glm/vec3.hpp>
 
@@ -50,6 +51,10 @@ public:
     // take.
     std::vector<FlaggedContour> outlineContours(const MeshIndices &meshes, Box3 &box,
                                                 bool ignoreHoleFaces) const;
+    // As outlineContours (hole faces honoured) in input order, with the lowest bottom (not
+    // above 0) and the highest top (-1e13 for nothing) of the meshes' footprint boxes.
+    std::vector<FlaggedContour> outlineContoursWithHeights(const MeshIndices &meshes,
+                                                           float &bottom, float &top) const;
     // Plain union of the footprints without rings of 0.005 mm² or less, largest first.
     std::vector<FlaggedContour> mergedOutlineContours(const MeshIndices &meshes, Box3 &box) const;
     // Outlines of the meshes standing on or above the region bottom strictly inside it in XY.
@@ -96,6 +101,10 @@ public:
     bool flatRegion = false;
 
 private:
+    // Each mesh's footprint as rings (the hull for a selected hole face unless ignored), and
+    // each mesh's footprint box in order.
+    Polylines outlineRings(const MeshIndices &meshes, bool ignoreHoleFaces,
+                           std::vector<Box3> &boxes) const;
     struct Plan;
     std::vector<SectionRing> buildRings(const Plan &plan, const MeshIndices &meshes,
                                         std::vector<FlaggedContour> *contours,

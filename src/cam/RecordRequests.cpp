@@ -10,6 +10,8 @@
 #include <project/operation/Contour3DPath.h>
 #include <project/operation/PathTabs.h>
 #include <project/operation/Drill2DPath.h>
+#include <project/operation/LaserImagePath.h>
+#include <project/operation/LaserVectorPath.h>
 #include <project/operation/Drill3DPath.h>
 #include <project/operation/PathDepth.h>
 #include <project/operation/PathSafePosition.h>
@@ -470,6 +472,38 @@ std::int32_t thread3DRequest(const Thread3DPath &record, const MachineInfo &mach
         return refused;
     request.dOffset = record.offset;
     return 0;
+}
+
+toolpath::ImageEngravingSettings imageEngravingSettings(const LaserImagePath &r)
+{
+    toolpath::ImageEngravingSettings s;
+    s.speed = r.getSpeed();
+    s.laserPower = r.getLaserPower();
+    s.forward = r.getForward();
+    s.branches = r.getBranches();
+    s.bidirectional = r.getBidirectional();
+    s.lineInterval = r.getLineInterval();
+    s.dpi = r.getDpi();
+    s.scanAngle = r.getScanAngle();
+    s.zOffset = r.getZOffset();
+    s.passes = r.getPassesNum();
+    return s;
+}
+
+toolpath::VectorEngravingSettings vectorEngravingSettings(const LaserVectorPath &r)
+{
+    toolpath::VectorEngravingSettings s;
+    s.laserMode = r.getLaserMode();
+    s.speed = r.getSpeed();
+    s.laserPower = r.getLaserPower();
+    s.indentDistance = r.getIndentDistance();
+    s.bidirectional = r.getBidirectional() ? 1 : 0;
+    s.lineInterval = r.getLineInterval();
+    s.linesPerInch = r.getLinesPerInch();
+    s.scanAngle = r.getScanAngle();
+    s.zOffset = r.getZOffset();
+    s.passes = r.getPassesNum();
+    return s;
 }
 
 } // namespace cam

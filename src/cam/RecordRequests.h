@@ -9,6 +9,7 @@
 #include <project/Tool.h>
 #include <project/operation/PathRamping.h>
 #include <toolpath/fitting/PathGenParams.h>
+#include <toolpath/laser/LaserEngravingSettings.h>
 
 #include <QList>
 
@@ -26,6 +27,8 @@ class Contour2DPath;
 class Contour3DPath;
 class Drill2DPath;
 class Drill3DPath;
+class LaserImagePath;
+class LaserVectorPath;
 class Paths;
 class Pocket2DPath;
 class Relief3DPath;
@@ -213,5 +216,9 @@ std::int32_t thread2DRequest(const Thread2DPath &record, const MachineInfo &mach
                              toolpath::Thread2DPathRequest &request);
 std::int32_t thread3DRequest(const Thread3DPath &record, const MachineInfo &machine,
                              toolpath::Thread3DPathRequest &request);
+
+// The settings of a laser run from its record, as its job and its export read them.
+toolpath::ImageEngravingSettings imageEngravingSettings(const LaserImagePath &record);
+toolpath::VectorEngravingSettings vectorEngravingSettings(const LaserVectorPath &record);
 
 } // namespace cam

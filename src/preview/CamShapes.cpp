@@ -8,6 +8,7 @@
 #include <glm/matrix.hpp>
 
 #include <functional>
+#include <utility>
 
 namespace preview {
 
@@ -174,6 +175,87 @@ cam::VCarveInput vCarveInputOf(const std::vector<Mesh *> &meshes,
     for (Mesh *mesh : meshes)
         if (mesh)
             input.shapes.push_back(lineShapeOf(*mesh));
+    return input;
+}
+
+cam::TangentialCutInput tangentialCutInputOf(const std::vector<Mesh *> &meshes,
+                                             const toolpath::PathGenParams &params,
+                                             const glm::mat4 &workFrame)
+{
+    cam::TangentialCutInput input;
+    input.params = params;
+    const std::function<void(Mesh *)> collect = [&](Mesh *mesh) {
+        if (!mesh)
+            return;
+        if (mesh->kind == MeshKind::Shape && mesh->geometry) {
+            // The matrices as the scene keeps them: the knife cuts what the view shows.
+            const glm::mat4 toFrame = workFrame * mesh->worldMatrix;
+            std::vector<glm::dvec2> points;
+            for (const glm::vec3 &v : mesh->geometry->position.values) {
+                const glm::vec4 p = toFrame * glm::vec4(v, 1.0f);
+                const glm::dvec2 q(p.x, p.y);
+                if (!points.empty() && points.back() == q)
+                    continue;
+                points.push_back(q);
+            }
+            if (!points.empty())
+                input.contours.emplace_back(points);
+        }
+        for (Mesh *child : mesh->children)
+            collect(child);
+    };
+    for (Mesh *mesh : meshes)
+        collect(mesh);
+    return input;
+}
+
+cam::RotaryReliefInput rotaryReliefInputOf(Scene &scene, const std::vector<Mesh *> &targets,
+                                           toolpath::PathGenParams primary,
+                                           std::vector<toolpath::PathGenParams> furtherTools)
+{
+    cam::RotaryReliefInput input;
+    input.primary = std::move(primary);
+    input.furtherTools = std::move(furtherTools);
+    AxisNodeMesh *node = scene.currentAxisNode();
+    if (!node)
+        return input;
+    refreshWorldMatrices(node);
+    input.hasNode = true;
+    input.nodeWorld = node->worldMatrix;
+    std::vector<Mesh *> parts;
+    // Looked up, not created: a scene without the layer has no part.
+    const auto layer = scene.layers.find("Coordinate");
+    if (layer != scene.layers.end()) {
+        // The view's dynamic mesh hangs under the node as an ordinary mesh but is no part: its
+        // placeholder square would stand in the carving.
+        const auto keep = [&parts](Mesh *m) {
+            if ((m->kind & (MeshKind::Ordinary | MeshKind::FaceSelectable)) != 0 && m->geometry &&
+                m->name != kDynamicMeshName)
+                parts.push_back(m);
+        };
+        for (const MeshRef &top : layer->second)
+            if (top)
+                top->traverse(keep);
+    }
+    for (Mesh *mesh : parts) {
+        // Triangle geometries only: line meshes have no faces to hit.
+        if (mesh->geometry->drawMode != kDrawTriangles)
+            continue;
+        refreshWorldMatrices(mesh);
+        cam::RotaryPartPiece piece;
+        piece.mesh.positions = mesh->geometry->position.values;
+        piece.mesh.indices = mesh->geometry->indices.values;
+        piece.world = mesh->worldMatrix;
+        input.part.push_back(std::move(piece));
+    }
+    std::vector<Mesh *> models;
+    for (Mesh *m : targets)
+        if (m && (m->kind & (MeshKind::Ordinary | MeshKind::FaceSelectable)) != 0 && m->geometry)
+            models.push_back(m);
+    if (models.empty())
+        models = parts;
+    for (Mesh *m : models)
+        input.carvedBoxes.push_back(m->worldBoundingBox());
     return input;
 }
 

@@ -7,7 +7,9 @@
 #include <cam/Drill2DGenerator.h>
 #include <cam/Pocket2DGenerator.h>
 #include <cam/Profile2DGenerator.h>
+#include <cam/RotaryReliefGenerator.h>
 #include <cam/TabMeshes.h>
+#include <cam/TangentialCutGenerator.h>
 #include <cam/VCarveGenerator.h>
 
 #include <glm/mat4x4.hpp>
@@ -60,6 +62,20 @@ cam::Chamfer2DInput chamfer2DInputOf(const std::vector<Mesh *> &meshes,
 // scene's coordinate node. GUI thread.
 cam::VCarveInput vCarveInputOf(const std::vector<Mesh *> &meshes,
                                const std::vector<toolpath::PathGenParams> &requests, Scene &scene);
+// The knife input of the chosen objects: every line drawing (kind 2 with a geometry) among them
+// and their children, depth first, its positions as one contour in the work frame (consecutive
+// repeats dropped), and the request. The thread that owns the meshes.
+cam::TangentialCutInput tangentialCutInputOf(const std::vector<Mesh *> &meshes,
+                                             const toolpath::PathGenParams &params,
+                                             const glm::mat4 &workFrame);
+// The rotary relief input: the requests, the current axis node's world matrix (none without a
+// node), the triangle meshes among the models of the layer "Coordinate" and their subtrees
+// (kinds 1 and 1024 with a geometry, the view's dynamic mesh none) with their world matrices,
+// and the world boxes of the models among the targets (those meshes themselves), or of every
+// part when the targets name none. World matrices are brought up to date first. GUI thread.
+cam::RotaryReliefInput rotaryReliefInputOf(Scene &scene, const std::vector<Mesh *> &targets,
+                                           toolpath::PathGenParams primary,
+                                           std::vector<toolpath::PathGenParams> furtherTools);
 // The drilling input of the graphics (in order, each as given). GUI thread.
 cam::Drill2DInput drill2DInputOf(const std::vector<Mesh *> &meshes,
                                  const toolpath::PathGenParams &params, Scene &scene);

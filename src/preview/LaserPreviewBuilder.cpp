@@ -3,12 +3,9 @@
 #include "ToolpathMesh.h"
 
 #include <platform/Job.h>
-#include <project/operation/LaserImagePath.h>
-#include <project/operation/LaserVectorPath.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
-#include <render/primitives/PlaneGeometry.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/PictureExchange.h>
 #include <render/scene/Scene.h>
@@ -60,82 +57,18 @@ void visitOutline(const Mesh *mesh, const glm::mat4 &toWork, std::vector<glm::dv
 
 } // namespace
 
-ImageEngravingSettings imageEngravingSettings(const LaserImagePath &r)
-{
-    ImageEngravingSettings s;
-    s.speed = r.getSpeed();
-    s.laserPower = r.getLaserPower();
-    s.forward = r.getForward();
-    s.branches = r.getBranches();
-    s.bidirectional = r.getBidirectional();
-    s.lineInterval = r.getLineInterval();
-    s.dpi = r.getDpi();
-    s.scanAngle = r.getScanAngle();
-    s.zOffset = r.getZOffset();
-    s.passes = r.getPassesNum();
-    return s;
-}
-
-VectorEngravingSettings vectorEngravingSettings(const LaserVectorPath &r)
-{
-    VectorEngravingSettings s;
-    s.speed = r.getSpeed();
-    s.laserPower = r.getLaserPower();
-    s.laserMode = r.getLaserMode();
-    s.indentDistance = r.getIndentDistance();
-    s.bidirectional = r.getBidirectional() ? 1 : 0;
-    s.lineInterval = r.getLineInterval();
-    s.linesPerInch = r.getLinesPerInch();
-    s.scanAngle = r.getScanAngle();
-    s.zOffset = r.getZOffset();
-    s.passes = r.getPassesNum();
-    return s;
-}
-
 LaserPreviewBuilder::LaserPreviewBuilder(Scene *scene) : m_scene(scene) {}
 
 LaserPreviewBuilder::~LaserPreviewBuilder() = default;
 
-std::vector<LaserImageSource> LaserPreviewBuilder::imageSources() const
+std::vector<cam::LaserImageSource> LaserPreviewBuilder::imageSources() const
 {
-    std::vector<LaserImageSource> sources;
-    for (Mesh *mesh : m_selected) {
-        if (!mesh || mesh->kind != kImageMeshKind)
-            continue;
-        LaserImageSource source;
-        source.picture = shownPicture(mesh);
-        const Box3 box = mesh->worldBoundingBox();
-        source.width = std::fabs(box.max.x - box.min.x);
-        source.height = std::fabs(box.max.y - box.min.y);
-        source.centre = mesh->centerInParent();
-        // The turn about Z is that of the local matrix's X axis.
-        const glm::mat4 &m = mesh->localMatrix;
-        source.angleDegrees =
-            static_cast<float>(std::atan2(double(m[0][1]), double(m[0][0])) * 180.0 / M_PI);
-        sources.push_back(std::move(source));
-    }
-    return sources;
+    return preview::laserImageSourcesOf(m_selected);
 }
 
 std::vector<LaserOutlineData> LaserPreviewBuilder::outlineSources() const
 {
-    std::vector<LaserOutlineData> outlines;
-    AxisNodeMesh *node = m_scene ? m_scene->currentAxisNode() : nullptr;
-    const glm::mat4 toWork = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
-    for (Mesh *mesh : m_selected) {
-        if (!mesh)
-            continue;
-        LaserOutlineData outline;
-        outline.kind = mesh->kind;
-        if (mesh->geometry)
-            outline.positions = mesh->geometry->position.values;
-        mesh->updateBoundingBox();
-        outline.worldBox = mesh->worldBoundingBox();
-        outline.worldMatrix = mesh->worldMatrix;
-        visitOutline(mesh, toWork, outline.contourPoints);
-        outlines.push_back(std::move(outline));
-    }
-    return outlines;
+    return preview::laserOutlinesOf(m_selected, m_scene);
 }
 
 void LaserPreviewBuilder::removePreviousPreviews()
@@ -157,23 +90,15 @@ void LaserPreviewBuilder::addPreview(Mesh *mesh, const PathGenParams &params)
     m_core.addPreview(id, params);
 }
 
-std::int32_t LaserPreviewBuilder::placeImages(const LaserImageResult &result)
+std::int32_t LaserPreviewBuilder::placeImages(const cam::LaserImageResult &result)
 {
     if (!m_scene)
-        return kLaserImageDone;
+        return cam::kLaserImageDone;
     removePreviousPreviews();
-    for (const LaserImagePlan &plan : result.plans) {
+    for (const cam::LaserImagePlan &plan : result.plans) {
         m_core.beginImage(plan.width, plan.height, plan.origin);
-        auto mesh = std::make_unique<Mesh>(std::string(), nullptr, MeshKind::Ordinary);
-        mesh->kind = MeshKind::Toolpath;
-        auto *material = new MeshBasicMaterial(glm::vec3(1.0f));
-        // The texture comes from the picture at the first draw, on the view's context.
-        material->setPicture(plan.picture);
-        material->useColor = false;
-        mesh->setGeometry(new PlaneGeometry(plan.plane[0], plan.plane[1], plan.plane[2],
-                                            plan.plane[3]));
-        mesh->material = material;
-        addPreview(mesh.release(), plan.params);
+        if (Mesh *plate = preview::placeLaserPlate(*m_scene, plan.picture, plan.plane))
+            m_core.addPreview(plate->id, plan.params);
         m_core.setProcessingTime(plan.seconds);
     }
     return result.code;
@@ -198,12 +123,12 @@ MeshNameMap LaserPreviewBuilder::buildImagePreview(const ImageEngravingSettings 
                                                    std::int32_t &result)
 {
     if (!m_scene) {
-        result = kLaserImageDone;
+        result = cam::kLaserImageDone;
         return {};
     }
     InlineJobContext context;
-    result = placeImages(runLaserImages(imageSources(), settings, context));
-    return result == kLaserImageDone ? previewMeshIds() : MeshNameMap{};
+    result = placeImages(cam::runLaserImages(imageSources(), settings, context));
+    return result == cam::kLaserImageDone ? previewMeshIds() : MeshNameMap{};
 }
 
 MeshNameMap LaserPreviewBuilder::buildVectorPaths(const VectorEngravingSettings &settings,
@@ -236,14 +161,14 @@ MeshNameMap LaserPreviewBuilder::buildVectorPaths(const VectorEngravingSettings 
 
 bool LaserPreviewBuilder::startImagePreview(
     Job &job, const ImageEngravingSettings &settings,
-    std::function<void(JobResult<LaserImageResult>)> done)
+    std::function<void(JobResult<cam::LaserImageResult>)> done)
 {
     if (job.isRunning())
         return false;
-    std::vector<LaserImageSource> sources = imageSources();
-    return job.start<LaserImageResult>(
+    std::vector<cam::LaserImageSource> sources = imageSources();
+    return job.start<cam::LaserImageResult>(
         [sources = std::move(sources), settings](JobContext &context) {
-            return runLaserImages(sources, settings, context);
+            return cam::runLaserImages(sources, settings, context);
         },
         std::move(done));
 }
@@ -263,3 +188,50 @@ bool LaserPreviewBuilder::startVectorPaths(
 }
 
 } // namespace toolpath
+
+namespace preview {
+
+std::vector<cam::LaserImageSource> laserImageSourcesOf(const std::vector<Mesh *> &meshes)
+{
+    std::vector<cam::LaserImageSource> sources;
+    for (Mesh *mesh : meshes) {
+        if (!mesh || mesh->kind != toolpath::kImageMeshKind)
+            continue;
+        cam::LaserImageSource source;
+        source.picture = toolpath::shownPicture(mesh);
+        const Box3 box = mesh->worldBoundingBox();
+        source.width = std::fabs(box.max.x - box.min.x);
+        source.height = std::fabs(box.max.y - box.min.y);
+        source.centre = mesh->centerInParent();
+        // The turn about Z is that of the local matrix's X axis.
+        const glm::mat4 &m = mesh->localMatrix;
+        source.angleDegrees =
+            static_cast<float>(std::atan2(double(m[0][1]), double(m[0][0])) * 180.0 / M_PI);
+        sources.push_back(std::move(source));
+    }
+    return sources;
+}
+
+std::vector<toolpath::LaserOutlineData> laserOutlinesOf(const std::vector<Mesh *> &meshes,
+                                                        Scene *scene)
+{
+    std::vector<toolpath::LaserOutlineData> outlines;
+    AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
+    const glm::mat4 toWork = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
+    for (Mesh *mesh : meshes) {
+        if (!mesh)
+            continue;
+        toolpath::LaserOutlineData outline;
+        outline.kind = mesh->kind;
+        if (mesh->geometry)
+            outline.positions = mesh->geometry->position.values;
+        mesh->updateBoundingBox();
+        outline.worldBox = mesh->worldBoundingBox();
+        outline.worldMatrix = mesh->worldMatrix;
+        toolpath::visitOutline(mesh, toWork, outline.contourPoints);
+        outlines.push_back(std::move(outline));
+    }
+    return outlines;
+}
+
+} // namespace preview

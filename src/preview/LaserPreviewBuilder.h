@@ -5,8 +5,9 @@
 // the scene as previews under the current axis node: a textured plane per image object, a
 // "gcode_polyline" per engraved outline group.
 
-#include "LaserImageRun.h"
 #include "ToolpathBuilder.h"
+
+#include <cam/LaserImageGenerator.h>
 
 #include <toolpath/laser/LaserEngravingSettings.h>
 #include <toolpath/laser/LaserPathGenerator.h>
@@ -19,16 +20,21 @@
 #include <string>
 #include <vector>
 
-class LaserImagePath;
-class LaserVectorPath;
 class Mesh;
 class Scene;
 
-namespace toolpath {
+namespace preview {
 
-// The settings of a run from its operation record, as the laser job builders fill them.
-ImageEngravingSettings imageEngravingSettings(const LaserImagePath &record);
-VectorEngravingSettings vectorEngravingSettings(const LaserVectorPath &record);
+// The snapshots of a laser run (GUI thread): the image meshes' (kind 32) pictures, world-box
+// extents, centres and turns; the meshes as outlines, their contours in the scene's current
+// axis node's frame (the world's without one).
+std::vector<cam::LaserImageSource> laserImageSourcesOf(const std::vector<Mesh *> &meshes);
+std::vector<toolpath::LaserOutlineData> laserOutlinesOf(const std::vector<Mesh *> &meshes,
+                                                        Scene *scene);
+
+} // namespace preview
+
+namespace toolpath {
 
 // Owned by the render application beside the toolpath builder. GUI thread only; the runs' work
 // runs on the caller's thread (buildImagePreview, buildVectorPaths) or on a Job
@@ -55,7 +61,7 @@ public:
     LaserPathGenerator &core() { return m_core; }
 
     // The image run: removes the previous previews, then lays one textured plane per image
-    // object. result: 0, or a LaserImageCode (planes made before a failing object stay).
+    // object. result: 0, or a cam::LaserImageCode (planes made before a failing object stay).
     // Returns the preview ids (empty on failure).
     MeshNameMap buildImagePreview(const ImageEngravingSettings &settings, std::int32_t &result);
     // The vector run with progress over the signal hub (progressStarted "1/1" and the group
@@ -69,17 +75,17 @@ public:
     // (placeImages, placeVector) unless it was cancelled or failed, which leaves the previous
     // previews. False while the job is busy.
     bool startImagePreview(Job &job, const ImageEngravingSettings &settings,
-                           std::function<void(JobResult<LaserImageResult>)> done);
+                           std::function<void(JobResult<cam::LaserImageResult>)> done);
     bool startVectorPaths(Job &job, const VectorEngravingSettings &settings,
                           std::function<void(JobResult<LaserVectorResult>)> done);
 
     // The snapshots (GUI thread): the selected image meshes' pictures, boxes, centres and
     // turns; the selected meshes as outlines, contours in the current axis node's frame.
-    std::vector<LaserImageSource> imageSources() const;
+    std::vector<cam::LaserImageSource> imageSources() const;
     std::vector<LaserOutlineData> outlineSources() const;
     // Removes the previous previews and places the run's results (GUI thread, the view's
     // context current: the materials build their programs). Returns the run's result code.
-    std::int32_t placeImages(const LaserImageResult &result);
+    std::int32_t placeImages(const cam::LaserImageResult &result);
     std::int32_t placeVector(const LaserVectorResult &result);
 
 private:

@@ -5,6 +5,7 @@
 #include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
+#include <render/primitives/PlaneGeometry.h>
 #include <render/scene/Scene.h>
 
 #include <stdexcept>
@@ -71,6 +72,20 @@ Mesh *placeDrillMarker(Scene &scene, const glm::vec3 &pivot, float radius)
     return drill;
 }
 
+Mesh *placeLaserPlate(Scene &scene, const QImage &picture, const std::array<glm::vec3, 4> &plane)
+{
+    auto *material = new MeshBasicMaterial(glm::vec3(1.0f));
+    material->setPicture(picture);
+    material->useColor = false;
+    auto mesh = std::make_unique<Mesh>(new PlaneGeometry(plane[0], plane[1], plane[2], plane[3]),
+                                       material, MeshKind::Ordinary);
+    mesh->kind = MeshKind::Toolpath;
+    Mesh *placed = scene.attachToAxisNode(mesh.get());
+    if (!placed && !scene.add(mesh.get()))
+        return nullptr;
+    return mesh.release();
+}
+
 std::vector<PlacedPreview> placeOperationPreviews(Scene &scene, const cam::OperationResult &made)
 {
     std::vector<PlacedPreview> placed;
@@ -78,6 +93,11 @@ std::vector<PlacedPreview> placeOperationPreviews(Scene &scene, const cam::Opera
         if (entry.mark) {
             if (Mesh *marker = placeDrillMarker(scene, entry.mark->pivot, entry.mark->radius))
                 placed.push_back({entry.layer, marker->id, nullptr});
+            continue;
+        }
+        if (entry.plate) {
+            if (Mesh *plate = placeLaserPlate(scene, entry.plate->picture, entry.plate->plane))
+                placed.push_back({entry.layer, plate->id, nullptr, entry.plate});
             continue;
         }
         const std::string id = placeToolpathMesh(scene, entry.path);

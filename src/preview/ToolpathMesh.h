@@ -6,8 +6,11 @@
 #include <cam/OperationResult.h>
 #include <toolpath/Toolpath.h>
 
+#include <QImage>
+
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,16 +57,23 @@ std::string placeToolpathMesh(Scene &scene, std::shared_ptr<const toolpath::Tool
 // one), its pivot there. The mesh; null when the scene takes none. GUI thread.
 Mesh *placeDrillMarker(Scene &scene, const glm::vec3 &pivot, float radius);
 
+// A laser image's plate: a plane of those corners (kind 4) showing the picture, under the scene's
+// current axis node (the scene's layer without one). Its texture is made from the picture at
+// the first draw, on the view's context. The mesh; null when the scene takes none. GUI thread.
+Mesh *placeLaserPlate(Scene &scene, const QImage &picture, const std::array<glm::vec3, 4> &plane);
+
 // One preview placed for an operation's result: its layer, its mesh id and the toolpath it
-// shows (null for a drill marker).
+// shows (null for a drill marker or a plate), or the plate.
 struct PlacedPreview
 {
     std::int32_t layer = 0;
     std::string id;
     std::shared_ptr<const toolpath::Toolpath> path;
+    const cam::LaserPlate *plate = nullptr;
 };
 // The result's toolpaths as previews by layer, its drill markers among the first layer's
-// where they belong; a preview the scene takes none of is left out. GUI thread.
+// where they belong, then its plates; a preview the scene takes none of is left out. GUI
+// thread.
 std::vector<PlacedPreview> placeOperationPreviews(Scene &scene, const cam::OperationResult &made);
 
 } // namespace preview

@@ -50,33 +50,34 @@ bool PCBStrategy::loadInitialPcbStock(StockInfo &stock)
     if (!defaults.isEmpty() && QFile::exists(defaults))
         return false;
     const LibraryLists &library = LibraryLists::instance();
-    for (const MaterialSpec &size : library.materialSpecs) {
-        if (size.materialSpecId != QLatin1String(kInitialPcbStockId))
-            continue;
-        const MaterialObject *material = nullptr;
-        for (const MaterialObject &m : library.materials)
-            if (m.materialId == size.materialObjId) {
-                material = &m;
-                break;
-            }
-        const MaterialInfo *category = nullptr;
-        for (const MaterialInfo &c : library.materialCategories)
-            if (material && c.id == material->materialInfoId) {
-                category = &c;
-                break;
-            }
-        if (!material || !category)
-            continue;
-        stock.StockShape = 1;
-        stock.length = size.length;
-        stock.width = size.width;
-        stock.height = size.height;
-        stock.diameter = size.diameter;
-        stock.material = *category;
-        stock.materialobj = *material;
-        stock.materialspec = size;
-        return true;
-    }
+    for (const char *id : {kInitialPcbStockId, kShippedPcbStockId})
+        for (const MaterialSpec &size : library.materialSpecs) {
+            if (size.materialSpecId != QLatin1String(id))
+                continue;
+            const MaterialObject *material = nullptr;
+            for (const MaterialObject &m : library.materials)
+                if (m.materialId == size.materialObjId) {
+                    material = &m;
+                    break;
+                }
+            const MaterialInfo *category = nullptr;
+            for (const MaterialInfo &c : library.materialCategories)
+                if (material && c.id == material->materialInfoId) {
+                    category = &c;
+                    break;
+                }
+            if (!material || !category)
+                continue;
+            stock.StockShape = 1;
+            stock.length = size.length;
+            stock.width = size.width;
+            stock.height = size.height;
+            stock.diameter = size.diameter;
+            stock.material = *category;
+            stock.materialobj = *material;
+            stock.materialspec = size;
+            return true;
+        }
     qCWarning(lcScheme) << "The material library has no initial board stock entry";
     return false;
 }

@@ -44,8 +44,12 @@ public:
     ~PCBStrategy() override;
     // The library's stock size a new board starts on.
     static constexpr const char *kInitialPcbStockId = "1511001150100002";
+    // The copper-clad board of the library this program ships, taken when the library has no
+    // stock of the id above: its rows are only ever added to, so the shipped id stays.
+    static constexpr const char *kShippedPcbStockId = "fenrik-starter-stock-fr4";
     // Unless the user's board defaults give one, the stock becomes the library's initial
-    // board stock with its material; true when it did. A library without it leaves the stock.
+    // board stock with its material; true when it did. A library without either leaves the
+    // stock.
     static bool loadInitialPcbStock(StockInfo &stock);
     void restoreSchemeSteps(ISchemeContext *) override {}
     void applyScheme(ISchemeContext *context, QList<QString> modelFiles) override;

@@ -112,6 +112,10 @@ SchemeSession *SchemeSession::restoreProject(CutterPathDesignArea *area)
                         kind == Scheme3DCNC;
     delete of(area);
     area->sltEnableMenuList(true);
+    // The operations list heads with the set-up summary, whichever page the project opens on,
+    // and the scene draws the stock the project holds.
+    SchemeSetUpPage::of(area);
+    area->applyStockToScene();
     if (SchemeStepsPage *steps = SchemeStepsPage::existing(area))
         steps->clearSteps();
     if (kind == SchemePCB && project.bCurSchemeWidget) {

@@ -16,6 +16,7 @@
 #include <workarea/PCBWorkflowController.h>
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -72,13 +73,20 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
     }
     connect(m_summary, &ProjectBasicInfoLabelsWgt::sigProjectBasicInfoLabelsWgtBack, this,
             &SchemeSetUpPage::showForProject);
+    // The summary reads the project each time it shows: a reopened project, a grown board
+    // stock or a run that made the project a custom one all reach the list without this page.
+    m_summary->installEventFilter(this);
+    if (ProjectManager::instance()->isProjectOpen())
+        fillProjectLabels(m_summary);
     if (PCBWorkflowController *pcb = area->pcbWorkflowController()) {
-        // A board larger than the stock gets a stock of the user's own size that holds it.
+        // A board larger than the stock gets a block of the user's own size that holds it.
         connect(pcb, &PCBWorkflowController::sigStockTooSmall, this,
                 [this](double length, double width) {
                     StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
                     stock.materialspec = MaterialSpec::other();
-                    storeStockSize(length, width, stock.height, stock.diameter, stock.StockShape);
+                    // The blank keeps its thickness; a bar without one is as thick as it is wide.
+                    const double height = stock.height > 0 ? stock.height : stock.diameter;
+                    storeStockSize(length, width, height, stock.diameter, StockBlock);
                     pageStockWgt->loadProjectInfo();
                 });
         // Next on a board's last page runs the scheme.
@@ -89,6 +97,14 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
                 session->generateOperations();
         });
     }
+}
+
+bool SchemeSetUpPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_summary && event->type() == QEvent::Show &&
+        ProjectManager::instance()->isProjectOpen())
+        fillProjectLabels(m_summary);
+    return QWidget::eventFilter(watched, event);
 }
 
 SchemeSetUpPage *SchemeSetUpPage::of(CutterPathDesignArea *area)

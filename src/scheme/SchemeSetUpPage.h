@@ -26,6 +26,9 @@ public:
     ProjectBasicInfoWidget *form() const { return pageStockWgt; }
     ProjectBasicInfoLabelsWgt *summary() const { return m_summary; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     explicit SchemeSetUpPage(CutterPathDesignArea *area);
     void storeStockSize(double length, double width, double height, double diameter, int shape);

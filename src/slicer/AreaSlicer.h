@@ -128,12 +128,6 @@ public:
     // notches. Throws GeometryError on coordinates the clipper cannot take.
     std::vector<FlaggedContour> outlineContours(std::vector<Mesh *> meshes, Box3 &box,
                                                 bool ignoreHoleFaces);
-    // As outlineContours in input order, with the lowest bottom (not above 0) and the highest
-    // top (-1e13 for nothing) of the meshes' footprint boxes.
-    std::vector<FlaggedContour> outlineContoursWithHeights(std::vector<Mesh *> meshes,
-                                                           float &bottom, float &top);
-    // Outlines of the meshes whose work box lies on or above the height and reaches above it.
-    std::vector<FlaggedContour> outlineContoursAbove(std::vector<Mesh *> meshes, float height);
     // Plain union of the footprints (no cleaning, no hull, hole faces ignored) without rings
     // of 0.005 mm² or less, largest first.
     std::vector<FlaggedContour> mergedOutlineContours(std::vector<Mesh *> meshes, Box3 &box);

@@ -70,34 +70,6 @@ std::vector<FlaggedContour> AreaSlicer::outlineContours(std::vector<Mesh *> mesh
     return ringsToOutlineContours(rings, false, true);
 }
 
-std::vector<FlaggedContour> AreaSlicer::outlineContoursWithHeights(std::vector<Mesh *> meshes,
-                                                                   float &bottom, float &top)
-{
-    bottom = 0.0f;
-    top = -1e13f;
-    Polylines rings;
-    for (Mesh *mesh : meshes) {
-        Box3 own;
-        appendOutlineRings(*this, mesh, own, true, rings);
-        bottom = std::min(bottom, own.min.z);
-        top = std::max(top, own.max.z);
-    }
-    return ringsToOutlineContours(rings, false, false);
-}
-
-std::vector<FlaggedContour> AreaSlicer::outlineContoursAbove(std::vector<Mesh *> meshes,
-                                                             float height)
-{
-    std::vector<Mesh *> kept;
-    for (Mesh *mesh : meshes) {
-        const Box3 b = workBox(mesh, true);
-        if (b.min.z >= height && b.max.z > height)
-            kept.push_back(mesh);
-    }
-    float bottom = 0.0f, top = 0.0f;
-    return outlineContoursWithHeights(std::move(kept), bottom, top);
-}
-
 std::vector<FlaggedContour> AreaSlicer::mergedOutlineContours(std::vector<Mesh *> meshes,
                                                               Box3 &box)
 {

@@ -2,7 +2,11 @@
 
 #include "AreaSlicer.h"
 
+#include "PocketSnapshot.h"
+
 #include "internal/SlicerMeshes.h"
+
+#include <cam/PocketSections.h>
 
 #include <geometry/ClipperHelper.h>
 #include <preview/SectionLineMesh.h>
@@ -258,22 +262,33 @@ AreaSlicer::PreviewMeshes AreaSlicer::buildPreviewContours(std::vector<Mesh *> m
                                                            Mesh *target, bool firstOnly)
 {
     PreviewMeshes result;
+    if (!target)
+        return result;
+    // The outlines are the pocket's own, read off a copy of the models as they are now.
+    std::vector<Mesh *> read{target};
+    read.insert(read.end(), modelMeshes.begin(), modelMeshes.end());
+    std::vector<std::size_t> taken;
+    cam::PocketScene models = slicer::pocketSceneOf(scene, read, taken);
+    const cam::PocketSections sections(models);
     Box3 box;
-    const std::vector<FlaggedContour> outlines = outlineContours({target}, box, false);
+    const std::vector<FlaggedContour> outlines = sections.outlineContours({taken.front()}, box,
+                                                                          false);
     regionBottomZ = box.min.z;
     if (outlines.empty())
         return result;
     const std::size_t drawn = firstOnly ? 1 : outlines.size();
     for (std::size_t i = 0; i < drawn; ++i) {
-        std::unique_ptr<Mesh> mesh = previewMesh(sectionLineList(outlines[i].points,
-                                                                 regionBottomZ));
+        std::unique_ptr<Mesh> mesh =
+            previewMesh(cam::sectionLinePositions(outlines[i].points, regionBottomZ));
         if (scene && scene->attachToAxisNode(mesh.get()))
             result.attached.push_back(mesh.release());
         else
             result.inner.push_back(std::move(mesh)); // no node: the caller keeps it
     }
-    for (const FlaggedContour &contour : innerMeshOutlines(std::move(modelMeshes), box))
-        result.inner.push_back(previewMesh(sectionLineList(contour.points, regionBottomZ)));
+    const cam::MeshIndices others(taken.begin() + 1, taken.end());
+    for (const FlaggedContour &contour : sections.innerMeshOutlines(others, box))
+        result.inner.push_back(previewMesh(cam::sectionLinePositions(contour.points,
+                                                                     regionBottomZ)));
     return result;
 }
 

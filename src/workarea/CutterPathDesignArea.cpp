@@ -109,14 +109,6 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
         Application *app = m_view->app();
         return app ? app->pathBuilder() : nullptr;
     };
-    controller->tangentialCutBuilderSource = [this]() -> toolpath::TangentialCutPreviewBuilder * {
-        Application *app = m_view->app();
-        return app ? app->tangentialCutBuilder() : nullptr;
-    };
-    controller->rotationReliefSource = [this]() -> toolpath::RotationReliefPreviewBuilder * {
-        Application *app = m_view->app();
-        return app ? app->rotationReliefBuilder() : nullptr;
-    };
     controller->reliefBuilderSource = [this]() -> toolpath::HeightMapPreviewBuilder * {
         Application *app = m_view->app();
         return app ? app->reliefBuilder() : nullptr;
@@ -161,8 +153,6 @@ CutterPathDesignArea::~CutterPathDesignArea()
     DesignAreaController::instance()->thumbnailWriter = nullptr;
     DesignAreaController::instance()->imageRenderer = nullptr;
     DesignAreaController::instance()->pathBuilderSource = nullptr;
-    DesignAreaController::instance()->tangentialCutBuilderSource = nullptr;
-    DesignAreaController::instance()->rotationReliefSource = nullptr;
     DesignAreaController::instance()->reliefBuilderSource = nullptr;
     DesignAreaController::instance()->warn = nullptr;
     DesignAreaController::instance()->gizmoAnchor = nullptr;

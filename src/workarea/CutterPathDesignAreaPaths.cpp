@@ -330,10 +330,6 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
     if (DesignAreaController::runsAsOperationJob(record))
         return runShapeJob(record);
     switch (record.getType()) {
-    case PathType::kLaserImage:
-        return controller->assembleLaserImageJob(static_cast<LaserImagePath &>(record));
-    case PathType::kLaserVector:
-        return controller->assembleLaserVectorJob(static_cast<LaserVectorPath &>(record));
     case PathType::kPocket3D:
         return controller->assemblePocket3DJob(static_cast<Pocket3DPath &>(record));
     case PathType::kContour3D:

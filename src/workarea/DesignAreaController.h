@@ -74,9 +74,6 @@ class FeatureQueries;
 class ToolpathBuilder;
 struct Thread2DPathRequest;
 struct Thread3DPathRequest;
-class LaserPreviewBuilder;
-class TangentialCutPreviewBuilder;
-class RotationReliefPreviewBuilder;
 class HeightMapPreviewBuilder;
 class TriDexelSimulation;
 }
@@ -229,7 +226,7 @@ public:
     static bool isShapeOperation(int type);
     // Whether the record generates as an operation job: a shape operation, a 3D contour, a 3D
     // chamfer on drawn shapes (one along a solid's edges still finds them on the faces here),
-    // or a 3D relief.
+    // a 3D relief, a tangential cut or a rotary relief.
     static bool runsAsOperationJob(const Paths &record);
     // startPocket2DJob for each of them, with the refusals of its job builder.
     std::int32_t startShapeJob(Paths &record, std::function<void(std::int32_t answer)> finished);
@@ -665,7 +662,8 @@ private:
     {
         const char *what = "";
         std::function<cam::OperationResult(JobContext &)> run;
-        // The requests a refused value is named from; empty: the refusal's code as it is.
+        // The requests a refused value is named from, and whose run may leave a further tool
+        // idle; empty: the refusal's code as it is.
         std::vector<toolpath::PathGenParams> requests;
         // Runs on this thread when the run has ended, however it ended.
         std::function<void()> ended;
@@ -687,6 +685,15 @@ private:
     std::int32_t preparePocket3DOperation(Pocket3DPath &record, ShapeOperation &op);
     // The same for a 3D thread: its request and the holes and bosses of its faces measured.
     std::int32_t prepareThread3DOperation(Thread3DPath &record, ShapeOperation &op);
+    // The same for a tangential cut: its request and the outlines of its objects' line
+    // drawings in the work frame (the previews of objects no longer chosen go at once).
+    std::int32_t prepareTangentialCutOperation(TangentialCutPath &record, ShapeOperation &op);
+    // The same for the laser kinds: the record's settings and its pictures or outlines.
+    std::int32_t prepareLaserImageOperation(LaserImagePath &record, ShapeOperation &op);
+    std::int32_t prepareLaserVectorOperation(LaserVectorPath &record, ShapeOperation &op);
+    // The same for a rotary relief: its requests, the project's models and the boxes of its
+    // own in the coordinate node's frame.
+    std::int32_t prepareRotationReliefOperation(RotationReliefPath &record, ShapeOperation &op);
     // The answer of a run that ended, its result applied to the record on success (a null
     // record: gone from the project meanwhile, nothing applied).
     // The four-axis job's end on the GUI thread (startFourAxisJob); record null once gone.
@@ -912,13 +919,11 @@ public:
     // -- laser jobs (DesignAreaControllerLaserJobs.cpp) --
 
     // Engraves the record's selected image meshes, or burns along (or fills) its selected 2D
-    // outlines, in place of the record's earlier previews: the run's code (no preview of the
-    // record left) or kNothingGenerated as assembleDrill2DJob. The record keeps the run's time.
+    // outlines, in place of the record's earlier previews, run inline as runShapeOperation
+    // does: 0, the run's code or kNothingGenerated, the record and its previews then kept.
+    // The record keeps the run's time.
     std::int32_t assembleLaserImageJob(LaserImagePath &record);
     std::int32_t assembleLaserVectorJob(LaserVectorPath &record);
-    // The laser runs' builder: the work area's 3D view's when this gives one, else one of the
-    // job's own on the controller's scene (headless runs).
-    std::function<toolpath::LaserPreviewBuilder *()> laserPreviewSource;
 
     // -- 3D contour job (DesignAreaControllerContourJobs.cpp) --
 
@@ -1048,13 +1053,11 @@ public:
     // start position switch and the machine's feed limit; 0 or kNoTool.
     static std::int32_t tangentialCutRequest(const TangentialCutPath &record,
                                              toolpath::PathGenParams &p);
-    // Cuts the record's selected 2D outlines with the knife in place of the record's earlier
-    // previews: kNoTool (nothing changed), or the build's code or kNothingGenerated (no preview
-    // of the record left and its map emptied). The record keeps the build's time.
+    // Cuts the record's selected 2D outlines with the knife on this thread (the window runs it
+    // as a job, startShapeJob), the new preview in place of the record's earlier ones: kNoTool
+    // (nothing changed), kNoObjectChosen (the record's previews gone and its map emptied), or
+    // the cut's code (the earlier previews kept). The record keeps the cut's time.
     std::int32_t assembleTangentialCutJob(TangentialCutPath &record);
-    // The knife's preview builder: the work area's 3D view's when this gives one, else one of
-    // the job's own on the controller's scene (headless runs).
-    std::function<toolpath::TangentialCutPreviewBuilder *()> tangentialCutBuilderSource;
     // -- image tracing and model contours (DesignAreaControllerTracing.cpp) --
 
     // Each selected picture (kind 32) traced anew in selection order, its earlier trace meshes
@@ -1130,15 +1133,13 @@ public:
     // empty).
     static std::int32_t rotationReliefRequests(const RotationReliefPath &record,
                                                std::vector<toolpath::PathGenParams> &requests);
-    // Carves the record's selected models around the rotary axis (with the record's own face
-    // selection) with its tools in list order, in place of its earlier previews: a refusal of
-    // rotationReliefRequests (nothing changed), then kNothingGenerated without a model, else
-    // the builder's code (kRotaryReliefRequestInvalid for values it refuses) or
-    // kNothingGenerated as assembleDrill2DJob. The record keeps the run's time.
+    // Carves the record's selected models around the rotary axis with its tools in list order
+    // on this thread (the window runs it as a job, startShapeJob), the new previews in place of
+    // its earlier ones: a refusal of rotationReliefRequests, or kNothingGenerated without a
+    // model (nothing changed), else the run's code (kRotaryReliefRequestInvalid for values it
+    // refuses) or kNothingGenerated when no tool made a pass; anything but 0 keeps the earlier
+    // previews. The record keeps the run's time.
     std::int32_t assembleRotationReliefJob(RotationReliefPath &record);
-    // The builder the rotary relief runs on: the work area's 3D view's when this gives one,
-    // else one of the run's own on the controller's scene (headless runs).
-    std::function<toolpath::RotationReliefPreviewBuilder *()> rotationReliefSource;
     // -- generate-contour previews (DesignAreaControllerContourPreviews.cpp) --
 
     // The positive ids of the model's selected faces without repeats, in the order first met,

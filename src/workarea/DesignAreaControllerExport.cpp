@@ -6,13 +6,13 @@
 #include "internal/Log.h"
 
 #include <cam/ExportSnapshots.h>
+#include <cam/LaserImageGenerator.h>
 #include <gcode/export/ExportSnapshot.h>
 #include <gcode/export/GcodeExport.h>
 #include <gcode/header/GcodeHeaderWriter.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
-#include <render/core/Texture.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
@@ -63,14 +63,7 @@ void laserPlaneOf(const PlaneGeometry &plane, const Material *material, gcode::E
     const auto *basic = dynamic_cast<const MeshBasicMaterial *>(material);
     if (!basic || basic->picture().isNull())
         return;
-    const QImage &picture = basic->picture();
-    auto image = std::make_shared<gcode::ExportImage>();
-    image->pixels = texturePixels(picture, 4);
-    image->width = picture.width();
-    image->height = picture.height();
-    image->bytesPerPixel = 4;
-    image->bytesPerLine = std::ptrdiff_t(image->width) * 4;
-    t.image = std::move(image);
+    t.image = cam::rasterImageOf(basic->picture());
 }
 
 // Clears the export's flag however it ends.

@@ -5,8 +5,9 @@
 #include "internal/Log.h"
 
 #include <preview/HeightMapPreviewBuilder.h>
+#include <cam/RotaryReliefGenerator.h>
+#include <cam/TangentialCutGenerator.h>
 #include <cam/ThreadPathRequest.h>
-#include <preview/RotationReliefPreviewBuilder.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/PathType.h>
 #include <slicer/AreaSlicer.h>
@@ -280,6 +281,8 @@ Table messagesOf(int pathType)
                                "A selected image cannot be engraved: it has no picture, or none "
                                "at this line interval.")},
         {-6, kNoLaserPath},
+        {-7, kFailed},
+        {-8, kStopped},
     };
     static const Table laserVector = {
         {-1, kShapesIntersectCutting},
@@ -320,8 +323,9 @@ Table messagesOf(int pathType)
     };
     static const Table tangentialCut = {
         {-5, kNoTool},
-        {-6, kNoKnifeOutline},
-        {-7, kFailed},
+        {toolpath::kTangentialNothingToCut, kNoKnifeOutline},
+        {toolpath::kTangentialCutFailed, kFailed},
+        {toolpath::kTangentialCutStopped, kStopped},
     };
     static const Table rotationRelief = {
         {-1, kShapesIntersectCutting},

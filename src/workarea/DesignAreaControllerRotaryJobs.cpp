@@ -1,15 +1,18 @@
-// The rotary relief job: one request per tool of the operation, the first leading.
+// The rotary relief job: one request per tool of the operation, the first leading, carved on
+// the operation job (DesignAreaControllerShapeJobs.cpp).
 #include "DesignAreaController.h"
 #include "FaceSelectionScope.h"
 
 #include "internal/JobFields.h"
 #include "internal/ToolRequests.h"
 
-#include <preview/RotationReliefPreviewBuilder.h>
+#include <cam/RotaryReliefGenerator.h>
+#include <preview/CamShapes.h>
 #include <project/Tool.h>
 #include <project/operation/RotationReliefPath.h>
 
 #include <memory>
+#include <utility>
 
 using toolpath::PathGenParams;
 using workarea::mapSwitch;
@@ -42,35 +45,35 @@ std::int32_t DesignAreaController::rotationReliefRequests(const RotationReliefPa
         });
 }
 
-std::int32_t DesignAreaController::assembleRotationReliefJob(RotationReliefPath &record)
+std::int32_t DesignAreaController::prepareRotationReliefOperation(RotationReliefPath &record,
+                                                                  ShapeOperation &op)
 {
-    const FaceSelectionScope faces(m_scene.get(), record);
     std::vector<PathGenParams> requests;
     if (const std::int32_t refused = rotationReliefRequests(record, requests))
         return refused;
-    std::vector<Mesh *> targets = uniqueMeshesByUuid(record.getSelectedMeshes());
-    if (targets.empty())
+    const std::vector<Mesh *> targets = uniqueMeshesByUuid(record.getSelectedMeshes());
+    if (targets.empty() || !m_scene)
         return kNothingGenerated;
-    toolpath::RotationReliefPreviewBuilder *builder =
-        rotationReliefSource ? rotationReliefSource() : nullptr;
-    std::unique_ptr<toolpath::RotationReliefPreviewBuilder> own;
-    if (!builder) {
-        own = std::make_unique<toolpath::RotationReliefPreviewBuilder>(m_scene.get());
-        builder = own.get();
+    std::vector<PathGenParams> further(requests.begin() + 1, requests.end());
+    cam::RotaryReliefInput taken;
+    {
+        // The part as the record's face selection shows it.
+        const FaceSelectionScope faces(m_scene.get(), record);
+        taken = preview::rotaryReliefInputOf(*m_scene, targets, requests.front(),
+                                             std::move(further));
     }
-    builder->setTargetMeshes(std::move(targets));
-    builder->setMeshIdMap(record.getGcodeMeshUuidMap());
-    builder->setToolRequests({requests.begin() + 1, requests.end()});
-    std::int32_t result = 0;
-    const toolpath::MeshNameMap names = builder->build(requests.front(), &result);
-    // The builder's refusal shares its number with a run that found nothing to machine.
-    if (result == toolpath::kInvalidRequest)
-        result = kRotaryReliefRequestInvalid;
-    // The header's time of the program comes from the record: it needs the run's.
-    const std::int32_t answer =
-        storeJobResult(record, names, result, builder->processingTime(), "rotary relief");
-    // The builder must not look for previews taken out here on its next run.
-    if (answer != 0)
-        builder->setMeshIdMap({});
-    return answer;
+    auto input = std::make_shared<const cam::RotaryReliefInput>(std::move(taken));
+    op.what = "rotary relief";
+    op.run = [input](JobContext &job) { return cam::generateRotaryRelief(*input, job); };
+    // The relief's refusals keep their own codes; values it refuses have their own text.
+    op.requests.clear();
+    op.reviewed = [](std::int32_t answer, const cam::OperationResult &) {
+        return answer == toolpath::kInvalidRequest ? kRotaryReliefRequestInvalid : answer;
+    };
+    return 0;
+}
+
+std::int32_t DesignAreaController::assembleRotationReliefJob(RotationReliefPath &record)
+{
+    return runShapeOperation(record);
 }

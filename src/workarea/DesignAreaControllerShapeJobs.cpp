@@ -30,6 +30,8 @@
 #include <project/operation/Contour3DPath.h>
 #include <project/operation/Drill2DPath.h>
 #include <project/operation/Drill3DPath.h>
+#include <project/operation/LaserImagePath.h>
+#include <project/operation/LaserVectorPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/Pocket3DPath.h>
 #include <project/operation/Relief3DPath.h>
@@ -38,6 +40,8 @@
 #include <project/operation/VCarvePath.h>
 #include <project/operation/VToolPath.h>
 #include <project/operation/SupportTabInfo.h>
+#include <project/operation/RotationReliefPath.h>
+#include <project/operation/TangentialCutPath.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
@@ -76,7 +80,11 @@ bool DesignAreaController::runsAsOperationJob(const Paths &record)
         return true;
     return record.getType() == PathType::kContour3D || record.getType() == PathType::kDrill3D ||
            record.getType() == PathType::kPocket3D || record.getType() == PathType::kThread3D ||
-           record.getType() == PathType::kChamfer3D || record.getType() == PathType::kRelief3D;
+           record.getType() == PathType::kChamfer3D || record.getType() == PathType::kRelief3D ||
+           record.getType() == PathType::kTangentialCut ||
+           record.getType() == PathType::kLaserImage ||
+           record.getType() == PathType::kLaserVector ||
+           record.getType() == PathType::kRotationRelief;
 }
 
 std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
@@ -88,6 +96,14 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         return preparePocket3DOperation(static_cast<Pocket3DPath &>(record), op);
     if (type == PathType::kThread3D)
         return prepareThread3DOperation(static_cast<Thread3DPath &>(record), op);
+    if (type == PathType::kTangentialCut)
+        return prepareTangentialCutOperation(static_cast<TangentialCutPath &>(record), op);
+    if (type == PathType::kLaserImage)
+        return prepareLaserImageOperation(static_cast<LaserImagePath &>(record), op);
+    if (type == PathType::kLaserVector)
+        return prepareLaserVectorOperation(static_cast<LaserVectorPath &>(record), op);
+    if (type == PathType::kRotationRelief)
+        return prepareRotationReliefOperation(static_cast<RotationReliefPath &>(record), op);
     if (type == PathType::kContour3D) {
         const QList<Tool *> tools = record.getTools();
         if (tools.isEmpty() || !tools.front())
@@ -404,7 +420,9 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
                                      << made.code << QString::fromStdString(made.refusal);
         if (made.code == toolpath::kInvalidRequest && !op.requests.empty())
             return valueRefusal(op.requests);
-        if (made.code == toolpath::kNoRegionLeft)
+        // Only the shape runs (those with requests) leave a further tool idle; the reliefs'
+        // own codes share the number.
+        if (made.code == toolpath::kNoRegionLeft && !op.requests.empty())
             return kFurtherToolIdle;
         return review(made.code != 0 ? made.code : kNothingGenerated);
     }
@@ -418,7 +436,11 @@ std::int32_t DesignAreaController::finishShapeOperation(Paths *record, const Sha
         t.previewId = placed.id;
         t.value.path = placed.path;
         // A drill marker shows where a hole is; it holds nothing to write.
-        t.value.polylineMesh = placed.path != nullptr;
+        t.value.polylineMesh = placed.path != nullptr || placed.plate != nullptr;
+        if (placed.plate) {
+            t.value.planeCorners.assign(placed.plate->plane.begin(), placed.plate->plane.end());
+            t.value.image = placed.plate->raster;
+        }
         stored[placed.layer].push_back(std::move(t));
     }
     if (names.empty())

@@ -1,12 +1,14 @@
 // The tangential cut job: a drag knife along the selected 2D outlines, the blade turned to
-// follow them.
+// follow them, cut on the operation job (DesignAreaControllerShapeJobs.cpp).
 #include "DesignAreaController.h"
 
 #include "internal/JobFields.h"
 
-#include <preview/TangentialCutPreviewBuilder.h>
+#include <cam/TangentialCutGenerator.h>
+#include <preview/CamShapes.h>
 #include <project/Tool.h>
 #include <project/operation/TangentialCutPath.h>
+#include <render/scene/Scene.h>
 
 #include <memory>
 
@@ -26,30 +28,34 @@ std::int32_t DesignAreaController::tangentialCutRequest(const TangentialCutPath 
     return 0;
 }
 
-std::int32_t DesignAreaController::assembleTangentialCutJob(TangentialCutPath &record)
+std::int32_t DesignAreaController::prepareTangentialCutOperation(TangentialCutPath &record,
+                                                                 ShapeOperation &op)
 {
     PathGenParams p;
     if (const std::int32_t refused = tangentialCutRequest(record, p))
         return refused;
     std::int32_t unchosen = 0;
-    std::vector<Mesh *> chosen = chosenObjects(record, unchosen);
+    const std::vector<Mesh *> chosen = chosenObjects(record, unchosen);
     if (unchosen != 0) {
         // Previews of objects no longer chosen describe nothing.
         removePreviewMeshes(record);
         record.setGcodeMeshUuidMap({});
         return unchosen;
     }
-    toolpath::TangentialCutPreviewBuilder *builder =
-        tangentialCutBuilderSource ? tangentialCutBuilderSource() : nullptr;
-    std::unique_ptr<toolpath::TangentialCutPreviewBuilder> own;
-    if (!builder) {
-        own = std::make_unique<toolpath::TangentialCutPreviewBuilder>(m_scene.get());
-        builder = own.get();
-    }
-    builder->setTargetMeshes(std::move(chosen));
-    // The builder takes the record's earlier previews out of the scene.
-    builder->setMeshIdMap(record.getGcodeMeshUuidMap());
-    std::int32_t result = toolpath::kTangentialCutFailed;
-    const toolpath::MeshNameMap names = builder->build(p, &result);
-    return storeJobResult(record, names, result, builder->processingTime(), "tangential cut");
+    // The outlines are cut in the coordinate node's frame: without one there is none.
+    if (!m_scene || !m_scene->currentAxisNode())
+        return toolpath::kTangentialCutFailed;
+    auto input = std::make_shared<const cam::TangentialCutInput>(
+        preview::tangentialCutInputOf(chosen, p, preview::workFrameOf(*m_scene)));
+    op.what = "tangential cut";
+    op.run = [input](JobContext &job) { return cam::generateTangentialCut(*input, job); };
+    // The knife's codes share numbers with the shared refusals: its own tell them.
+    op.stoppedAnswer = toolpath::kTangentialCutStopped;
+    op.failedAnswer = toolpath::kTangentialCutFailed;
+    return 0;
+}
+
+std::int32_t DesignAreaController::assembleTangentialCutJob(TangentialCutPath &record)
+{
+    return runShapeOperation(record);
 }

@@ -7,6 +7,7 @@
 #include "internal/Log.h"
 #include "internal/SceneNames.h"
 
+#include <cam/PocketSections.h>
 #include <geometry/FlaggedContour.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
@@ -21,7 +22,7 @@
 #include <render/view/Application.h>
 #include <render/view/ImageOutline.h>
 #include <render/view/ImageTrace.h>
-#include <slicer/AreaSlicer.h>
+#include <slicer/PocketSnapshot.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -223,17 +224,14 @@ int DesignAreaController::traceModelContour()
         item->setGraphicsList(entries);
     }
 
-    AreaSlicer *slicer = areaSlicerSource ? areaSlicerSource() : nullptr;
-    std::unique_ptr<AreaSlicer> own;
-    if (!slicer) {
-        own = std::make_unique<AreaSlicer>(m_scene.get());
-        slicer = own.get();
-    }
     std::vector<FlaggedContour> outlines;
     float bottom = 0.0f;
     float top = 0.0f;
     try {
-        outlines = slicer->outlineContoursWithHeights(models, bottom, top);
+        // The outlines the 3D pocket sees, read off a copy of the models as they are now.
+        std::vector<std::size_t> taken;
+        cam::PocketScene copy = slicer::pocketSceneOf(m_scene.get(), models, taken);
+        outlines = cam::PocketSections(copy).outlineContoursWithHeights(taken, bottom, top);
     } catch (const std::exception &e) {
         qCWarning(lcWorkarea) << "no outline of" << name << ":" << e.what();
     }

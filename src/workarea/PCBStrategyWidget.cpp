@@ -17,6 +17,7 @@
 #include <project/ProjectData.h>
 #include <project/ProjectManager.h>
 #include <render/scene/Scene.h>
+#include <sections/SectionModals.h>
 
 #include <QCheckBox>
 #include <QEvent>
@@ -504,6 +505,34 @@ void PCBStrategyWidget::showEvent(QShowEvent *event)
     refreshStrategyCards();
     setProperty("pcbDrillVisit", property("pcbDrillVisit").toInt() + 1);
     QTimer::singleShot(0, this, &PCBStrategyWidget::showCheck);
+    if (m_drill) {
+        const int visit = property("pcbDrillVisit").toInt();
+        QTimer::singleShot(0, this, [this, visit] { showDuplicateHolesNotice(visit); });
+    }
+}
+
+void PCBStrategyWidget::showDuplicateHolesNotice(int visit)
+{
+    // Queued at a showing: the page may have been left or shown again since.
+    if (!isVisible() || property("pcbDrillVisit").toInt() != visit)
+        return;
+    const int round = property("pcbDuplicateRoundHoles").toInt();
+    const int slotHoles = property("pcbDuplicateSlots").toInt();
+    const std::pair<int, int> found(round, slotHoles);
+    if (round + slotHoles <= 0) {
+        m_duplicatesTold = found;
+        return;
+    }
+    if (found == m_duplicatesTold)
+        return;
+    m_duplicatesTold = found;
+    SectionModals::inform(this, tr("Duplicate holes"),
+                          tr("Ignored %1 duplicate holes.\nRound holes: %2; slots: %3.\n"
+                             "Duplicate holes will be machined only once. Original files and "
+                             "layers are preserved.")
+                              .arg(round + slotHoles)
+                              .arg(round)
+                              .arg(slotHoles));
 }
 
 void PCBStrategyWidget::hideEvent(QHideEvent *event)

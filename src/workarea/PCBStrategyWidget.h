@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 class CutterCmbWgt;
 class Tool;
@@ -161,6 +162,7 @@ private:
     void clearCards();
     void restoreScrollLater();
     void showCheck();
+    void showDuplicateHolesNotice(int visit);
     void startOutlineSelection();
     void onCopperDepthEdited(double value);
     void finishCopperAnalysis(bool stored);
@@ -186,6 +188,8 @@ private:
     int m_currentLayerOnly = -1;
     int m_focusedProcess = 0;
     QString m_lastDrillEntryId;
+    // The duplicate counts last told, so each new finding is told once.
+    std::pair<int, int> m_duplicatesTold{0, 0};
 
     DesignAreaController *m_designArea = nullptr;
     QLabel *labelTitle = nullptr;

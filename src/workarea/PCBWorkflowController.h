@@ -162,7 +162,8 @@ signals:
     void sigViewUpdateRequested();
     void sigDerivedLayersChanged();
     void sigPCBDataChanged();
-    // The board is larger than the stock: this length and width (mm) would hold it.
+    // The board is larger than the stock, or the stock is a round bar: a block of this length
+    // and width (mm) would hold it.
     void sigStockTooSmall(double length, double width);
     void sigMappingValidityChanged();
     void sigCenterAlignmentRequested();

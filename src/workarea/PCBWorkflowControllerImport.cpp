@@ -193,8 +193,12 @@ bool PCBWorkflowController::placeBoardOnStock(const QSet<QString> &sourcesBefore
     const StockInfo stock = project.stStockInfo;
     const double length = double(extent.max.x - extent.min.x) + 2.0 * kBoardMargin;
     const double width = double(extent.max.y - extent.min.y) + 2.0 * kBoardMargin;
-    if (stock.StockShape != 0 && (length > stock.length || width > stock.width)) {
-        emit sigStockTooSmall(std::max(length, stock.length), std::max(width, stock.width));
+    // A board is cut from a flat blank: a round bar becomes a block as long and as wide as the
+    // bar, grown where the board needs more.
+    const bool roundBar = stock.StockShape == 0;
+    const double stockWidth = roundBar ? stock.diameter : stock.width;
+    if (roundBar || length > stock.length || width > stockWidth) {
+        emit sigStockTooSmall(std::max(length, stock.length), std::max(width, stockWidth));
         // A grown stock moves its work origin, and the board on it, with its corner.
         extent = boardExtent();
     }

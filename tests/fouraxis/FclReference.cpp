@@ -2,6 +2,7 @@
 
 #include <fcl/fcl.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace fouraxistest {
@@ -12,22 +13,42 @@ struct FclReference::Private
 {
     std::shared_ptr<fcl::BVHModel<fcl::OBBd>> model;
     std::unique_ptr<fcl::CollisionObjectd> object;
+    // FCL measures distances only on RSS-kind trees.
+    std::shared_ptr<fcl::BVHModel<fcl::OBBRSSd>> distanceModel;
+    std::unique_ptr<fcl::CollisionObjectd> distanceObject;
 };
 
 FclReference::FclReference(const fouraxis::MeshCollisionGeometry &geometry) : d(new Private)
 {
     d->model = std::make_shared<fcl::BVHModel<fcl::OBBd>>();
+    d->distanceModel = std::make_shared<fcl::BVHModel<fcl::OBBRSSd>>();
     d->model->beginModel();
+    d->distanceModel->beginModel();
     for (const fouraxis::CollisionTriangle &t : geometry.triangles) {
-        d->model->addTriangle(fcl::Vector3d(t.v[0][0], t.v[0][1], t.v[0][2]),
-                              fcl::Vector3d(t.v[1][0], t.v[1][1], t.v[1][2]),
-                              fcl::Vector3d(t.v[2][0], t.v[2][1], t.v[2][2]));
+        const fcl::Vector3d a(t.v[0][0], t.v[0][1], t.v[0][2]), b(t.v[1][0], t.v[1][1], t.v[1][2]),
+            c(t.v[2][0], t.v[2][1], t.v[2][2]);
+        d->model->addTriangle(a, b, c);
+        d->distanceModel->addTriangle(a, b, c);
     }
     d->model->endModel();
+    d->distanceModel->endModel();
     d->object = std::make_unique<fcl::CollisionObjectd>(d->model, fcl::Transform3d::Identity());
+    d->distanceObject =
+        std::make_unique<fcl::CollisionObjectd>(d->distanceModel, fcl::Transform3d::Identity());
 }
 
 FclReference::~FclReference() = default;
+
+double FclReference::distanceTo(const std::array<double, 3> &point) const
+{
+    const auto dot = std::make_shared<fcl::Sphered>(1e-9);
+    fcl::CollisionObjectd probe(
+        dot, fcl::Transform3d(Eigen::Translation3d(fcl::Vector3d(point[0], point[1], point[2]))));
+    fcl::DistanceRequestd request;
+    fcl::DistanceResultd result;
+    fcl::distance(d->distanceObject.get(), &probe, request, result);
+    return std::max(0.0, result.min_distance);
+}
 
 bool FclReference::collides(const fouraxis::ToolBody &tool, const fouraxis::PlanningToolPose &pose,
                             bool flutesOnly) const

@@ -35,6 +35,9 @@ public:
     };
     bool collidesStack(const ToolStack &stack, const fouraxis::PlanningToolPose &pose) const;
 
+    // FCL's distance from the point to the nearest triangle (0 on it).
+    double distanceTo(const std::array<double, 3> &point) const;
+
 private:
     struct Private;
     std::unique_ptr<Private> d;

@@ -15,9 +15,11 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -187,18 +189,26 @@ class StopAfter : public JobContext
 {
 public:
     explicit StopAfter(double mark) : m_mark(mark) {}
-    bool cancelled() const override { return m_stopped; }
+    // Every worker asks while the reporting one may set it.
+    bool cancelled() const override { return m_stopped.load(); }
     void progress(double fraction, const QString & = QString()) override
     {
+        const std::lock_guard<std::mutex> lock(m_mutex);
         m_seen = std::max(m_seen, fraction);
-        m_stopped = m_stopped || fraction > m_mark;
+        if (fraction > m_mark)
+            m_stopped = true;
     }
-    double seen() const { return m_seen; }
+    double seen() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
 
 private:
-    double m_mark;
+    const double m_mark;
+    mutable std::mutex m_mutex;
     double m_seen = 0;
-    bool m_stopped = false;
+    std::atomic<bool> m_stopped{false};
 };
 
 TEST(FourAxisFinishStage, StopEndsThePlanningMidWay)

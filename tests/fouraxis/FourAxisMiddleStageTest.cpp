@@ -1,11 +1,14 @@
 #include "CombinedProgramChecks.h"
 #include "FclReference.h"
 #include "FourAxisFixtures.h"
+#include "RoughStockSweep.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/ToolBody.h>
+#include <fouraxis/dexel/StockAfterProgram.h>
 #include <fouraxis/job/FourAxisJob.h>
 #include <fouraxis/job/MiddleStage.h>
+#include <fouraxis/layers/PlaneFrame.h>
 #include <fouraxis/job/StageRecords.h>
 #include <fouraxis/middletool/MiddleFileStages.h>
 #include <fouraxis/middletool/MiddleSliceSafety.h>
@@ -19,10 +22,14 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -167,6 +174,293 @@ TEST(FourAxisMiddleStage, TheRestBlockPassesTheGougeAuditThatCanFail)
     EXPECT_TRUE(fouraxistest::programTouchesByFcl(pushed, fcl, tools, 2));
 }
 
+// What the rough program left beside one middle layer, by the brute-force sweep and FCL:
+// samples of the plane's remaining stock (rays a degree apart, 0.1 mm along them) more than
+// the allowance from the part. Only what lies under the part's farthest crossing of each ray
+// (plus a margin) is looked at: the rest regions lie there, and so does all that radial
+// cutting cannot see.
+struct LeftMaterial
+{
+    struct Sample
+    {
+        double x = 0, y = 0, area = 0;
+        bool shadowed = false; // the ray outwards from it meets the part
+    };
+    std::vector<Sample> samples;
+};
+
+LeftMaterial leftBesideLayer(const fouraxistest::PlaneStock &plane, double angleStep,
+                             const std::vector<std::array<double, 4>> &section,
+                             const fouraxistest::FclReference &fcl, double allowance, double margin)
+{
+    LeftMaterial out;
+    const double bin = 0.1;
+    std::vector<double> reachBeside(plane.rays.size(), 0.0);
+    for (const auto &sg : section)
+        for (const auto &q :
+             {std::array<double, 2>{sg[0], sg[1]}, std::array<double, 2>{sg[2], sg[3]}}) {
+            const double rho = std::hypot(q[0], q[1]);
+            // Rays whose samples come within the margin of this corner.
+            const double spread =
+                std::asin(std::min(1.0, margin / std::max(rho, margin))) + angleStep;
+            const double at = std::atan2(q[1], q[0]);
+            const int n = int(plane.rays.size());
+            for (int k = int(std::floor((at - spread) / angleStep));
+                 k <= int(std::ceil((at + spread) / angleStep)); ++k) {
+                const std::size_t j = std::size_t(((k % n) + n) % n);
+                reachBeside[j] = std::max(reachBeside[j], rho);
+            }
+        }
+    for (std::size_t j = 0; j < plane.rays.size(); ++j) {
+        const double c = std::cos(double(j) * angleStep), s = std::sin(double(j) * angleStep);
+        // The ray's crossings of the section, for inside tests and its farthest part.
+        std::vector<double> crossings;
+        for (const auto &sg : section) {
+            const double ex = sg[2] - sg[0], ey = sg[3] - sg[1];
+            const double den = c * ey - s * ex;
+            if (std::fabs(den) < 1e-12)
+                continue;
+            const double t = (sg[0] * ey - sg[1] * ex) / den;
+            const double u = (sg[0] * s - sg[1] * c) / den;
+            if (t > 0 && u >= 0 && u < 1)
+                crossings.push_back(t);
+        }
+        std::sort(crossings.begin(), crossings.end());
+        double farthest = crossings.empty() ? 0 : crossings.back();
+        // A ray through a gap in the section (a slot) still runs under the part beside it.
+        farthest = std::max(farthest, reachBeside[j]);
+        for (const auto &[from, to] : plane.rays[j])
+            for (double rho = from + bin / 2; rho < std::min(to, farthest + margin); rho += bin) {
+                const auto beyond =
+                    crossings.end() - std::upper_bound(crossings.begin(), crossings.end(), rho);
+                if (beyond % 2 == 1)
+                    continue; // inside the part
+                const double x = rho * c, y = rho * s;
+                if (fcl.distanceTo({x, y, plane.height}) <= allowance)
+                    continue;
+                out.samples.push_back(
+                    {x, y, rho * angleStep * bin, !crossings.empty() && rho < crossings.back()});
+            }
+    }
+    return out;
+}
+
+using Polygons = std::vector<std::vector<std::array<double, 2>>>;
+
+Polygons polygonsOf(const Clip::PathsD &paths)
+{
+    Polygons out;
+    for (const Clip::PathD &p : paths) {
+        out.emplace_back();
+        for (const Clip::PointD &q : p)
+            out.back().push_back({q.x, q.y});
+    }
+    return out;
+}
+
+// How a layer's rest regions compare with what the rough program left: the area of left
+// material the radial cut cannot see (shadowed) and of it what no middle-tool centre in the
+// regions reaches; the regions' area and of it where a centre reaches nothing left.
+struct RestAgreement
+{
+    double shadowed = 0;
+    double shadowedMissed = 0;
+    double claimed = 0;
+    double claimedEmpty = 0;
+};
+
+RestAgreement compareRest(const LeftMaterial &left, const Polygons &rest, double reach)
+{
+    RestAgreement a;
+    std::map<std::pair<int, int>, std::vector<std::array<double, 2>>> buckets;
+    for (const LeftMaterial::Sample &s : left.samples) {
+        buckets[{int(std::floor(s.x)), int(std::floor(s.y))}].push_back({s.x, s.y});
+        if (!s.shadowed)
+            continue;
+        a.shadowed += s.area;
+        if (!fouraxistest::insidePolygons(rest, s.x, s.y) &&
+            fouraxistest::distanceToPolygons(rest, s.x, s.y) > reach)
+            a.shadowedMissed += s.area;
+    }
+    const double step = 0.1;
+    for (const auto &polygon : rest) {
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (const auto &v : polygon) {
+            x0 = std::min(x0, v[0]);
+            x1 = std::max(x1, v[0]);
+            y0 = std::min(y0, v[1]);
+            y1 = std::max(y1, v[1]);
+        }
+        for (double x = x0 + step / 2; x < x1; x += step)
+            for (double y = y0 + step / 2; y < y1; y += step) {
+                if (!fouraxistest::insidePolygons({polygon}, x, y))
+                    continue;
+                a.claimed += step * step;
+                bool reaches = false;
+                for (int bx = int(std::floor(x)) - 1; bx <= int(std::floor(x)) + 1 && !reaches;
+                     ++bx)
+                    for (int by = int(std::floor(y)) - 1; by <= int(std::floor(y)) + 1 && !reaches;
+                         ++by) {
+                        const auto it = buckets.find({bx, by});
+                        if (it != buckets.end())
+                            for (const auto &q : it->second)
+                                reaches = reaches || std::hypot(q[0] - x, q[1] - y) <= reach;
+                    }
+                if (!reaches)
+                    a.claimedEmpty += step * step;
+            }
+    }
+    return a;
+}
+
+struct RestCheck
+{
+    std::vector<std::int32_t> layers;
+    std::vector<LeftMaterial> left;
+    std::vector<Polygons> rest;
+    double reach = 0;
+};
+
+// The screw's rough program cut on the stock in every middle layer's plane, once.
+const RestCheck *restCheck()
+{
+    static std::optional<RestCheck> check;
+    const FourAxisJobResult *r = restResult();
+    if (check || !r)
+        return check ? &*check : nullptr;
+    const FourAxisJob job = restJob(*screw());
+    const MeshCollisionGeometry geometry =
+        buildMeshCollisionGeometry(*screw(), frameOfProgram(r->program));
+    const fouraxistest::FclReference fcl(geometry);
+    std::vector<double> heights;
+    check.emplace();
+    for (const auto &[index, layer] : r->restRegions) {
+        heights.push_back(layer.height);
+        check->layers.push_back(index);
+        check->rest.push_back(polygonsOf(layer.restRegions));
+    }
+    // The middle tool's reach from a centre, and a sample's width of slack.
+    check->reach = job.middleDiameter / 2.0 + 0.05;
+    const fouraxistest::SweptStock stock = fouraxistest::sweepRoughProgram(
+        r->stagePrograms[0], {job.roughDiameter / 2.0, job.stickOut[0], job.roughShape == 1},
+        geometry.maxRadius + 1.0, heights, 3.14159265358979323846 / 180);
+    for (std::size_t i = 0; i < heights.size(); ++i)
+        check->left.push_back(
+            leftBesideLayer(stock.planes[i], stock.angleStep,
+                            fouraxistest::planeSectionSegments(geometry.triangles, heights[i]), fcl,
+                            job.allowance + 0.05, check->reach + 1.0));
+    return &*check;
+}
+
+// The rest regions the middle stage mills against the rough program itself, cut out of the
+// stock by an independent sweep: wherever a region lets the middle tool's centre go, material
+// above the allowance was left within its reach, and what the radial cut cannot see is within
+// reach of a region. The one layer where the regions leave some out (a strip just under the
+// shank, which the shank's section a tool radius away closes to the middle tool in that plane;
+// under a tenth of that layer's shadowed rest) is what the tolerance per layer allows.
+TEST(FourAxisMiddleStage, RestRegionsAgreeWithTheRoughProgramCutOnStock)
+{
+    const RestCheck *check = restCheck();
+    ASSERT_NE(check, nullptr) << "missing " << kScrew;
+    ASSERT_GT(check->layers.size(), 10u);
+    RestAgreement total;
+    for (std::size_t i = 0; i < check->layers.size(); ++i) {
+        const RestAgreement a = compareRest(check->left[i], check->rest[i], check->reach);
+        total.shadowed += a.shadowed;
+        total.shadowedMissed += a.shadowedMissed;
+        total.claimed += a.claimed;
+        total.claimedEmpty += a.claimedEmpty;
+        EXPECT_LE(a.claimedEmpty, 0.02 * a.claimed + 0.05) << "layer " << check->layers[i];
+        EXPECT_LE(a.shadowedMissed, 0.1 * a.shadowed + 0.05) << "layer " << check->layers[i];
+    }
+    std::cerr << "rest regions " << total.claimed << " mm2 (" << total.claimedEmpty
+              << " with nothing left in reach); shadowed rest " << total.shadowed << " mm2 ("
+              << total.shadowedMissed << " out of reach)\n";
+    EXPECT_GT(total.claimed, 500.0);
+    EXPECT_GT(total.shadowed, 500.0);
+    EXPECT_LE(total.shadowedMissed, 0.01 * total.shadowed);
+}
+
+// The same check fails for regions that are wrong: turned a quarter about the axis they claim
+// where the cut left nothing and miss what it left; dropped for a layer, its rest is missed.
+TEST(FourAxisMiddleStage, TheRestCheckCatchesWrongRegions)
+{
+    const RestCheck *check = restCheck();
+    ASSERT_NE(check, nullptr) << "missing " << kScrew;
+    std::size_t widest = 0;
+    double most = 0;
+    for (std::size_t i = 0; i < check->layers.size(); ++i) {
+        const double shadowed = compareRest(check->left[i], check->rest[i], check->reach).shadowed;
+        if (shadowed > most) {
+            most = shadowed;
+            widest = i;
+        }
+    }
+    Polygons turned = check->rest[widest];
+    for (auto &polygon : turned)
+        for (auto &v : polygon)
+            v = {-v[1], v[0]};
+    const RestAgreement t = compareRest(check->left[widest], turned, check->reach);
+    EXPECT_GT(t.claimedEmpty, 0.2 * t.claimed);
+    EXPECT_GT(t.shadowedMissed, 0.5 * t.shadowed);
+    const RestAgreement dropped = compareRest(check->left[widest], {}, check->reach);
+    EXPECT_EQ(dropped.shadowedMissed, dropped.shadowed);
+    EXPECT_GT(dropped.shadowed, 50.0);
+}
+
+// The stock the job's diagnostics keep of the rough program equals the test's own sweep of it,
+// ray by ray, on a few levels across the screw, on any number of threads; a sweep with a
+// thinner tool differs.
+TEST(FourAxisMiddleStage, TheRoughStockFieldEqualsAnIndependentSweep)
+{
+    const FourAxisJobResult *r = restResult();
+    ASSERT_NE(r, nullptr) << "missing " << kScrew;
+    const FourAxisJob job = restJob(*screw());
+    const MeshCollisionGeometry geometry =
+        buildMeshCollisionGeometry(*screw(), frameOfProgram(r->program));
+    const float radius = float(geometry.maxRadius) + 1.0f;
+    const ToolShape rough =
+        makeToolShape(job.roughShape, job.roughDiameter, job.roughDiameter, job.stickOut[0], 0.0);
+    const CylindricalDexelField field =
+        stockAfterProgram(r->stagePrograms[0], rough, radius, 2.0f, 18.0f, 4.0f, 0.2f);
+    ASSERT_EQ(field.zCount, 5);
+    std::vector<double> heights;
+    for (std::int32_t h = 0; h < field.zCount; ++h)
+        heights.push_back(dexelZAt(field, h));
+    const auto mismatches = [&](double toolRadius) {
+        const fouraxistest::SweptStock sweep = fouraxistest::sweepRoughProgram(
+            r->stagePrograms[0], {toolRadius, job.stickOut[0], false}, radius, heights,
+            double(field.angleStep));
+        EXPECT_EQ(sweep.planes.front().rays.size(), std::size_t(field.angleCount));
+        int differ = 0;
+        for (std::int32_t h = 0; h < field.zCount; ++h)
+            for (std::int32_t a = 0; a < field.angleCount; ++a) {
+                double left = 0;
+                for (const auto &[from, to] : sweep.planes[std::size_t(h)].rays[std::size_t(a)])
+                    left += to - from;
+                const double kept =
+                    double(totalDexelIntervalLength(copyDexelRayIntervals(field, h, a)));
+                differ += std::fabs(left - kept) > 0.01 ? 1 : 0;
+            }
+        return differ;
+    };
+    EXPECT_EQ(mismatches(job.roughDiameter / 2.0), 0);
+    EXPECT_GT(mismatches(job.roughDiameter / 2.0 - 0.5), 100);
+
+    // The levels go to the OpenMP team: one thread gives the same rays.
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    const CylindricalDexelField alone =
+        stockAfterProgram(r->stagePrograms[0], rough, radius, 2.0f, 18.0f, 4.0f, 0.2f);
+    omp_set_num_threads(threads);
+    ASSERT_EQ(alone.cells.size(), field.cells.size());
+    ASSERT_EQ(alone.intervals.size(), field.intervals.size());
+    for (std::size_t i = 0; i < field.intervals.size(); ++i) {
+        ASSERT_EQ(alone.intervals[i].start, field.intervals[i].start) << i;
+        ASSERT_EQ(alone.intervals[i].end, field.intervals[i].end) << i;
+    }
+}
+
 // A bar the rough tool reaches all round leaves no rest: the middle stage returns without a
 // program, says so, and the job goes on to finishing.
 TEST(FourAxisMiddleStage, NothingLeftSkipsTheStage)
@@ -212,18 +506,26 @@ class StopAfter : public JobContext
 {
 public:
     explicit StopAfter(double mark) : m_mark(mark) {}
-    bool cancelled() const override { return m_stopped; }
+    // Every worker asks while the reporting one may set it.
+    bool cancelled() const override { return m_stopped.load(); }
     void progress(double fraction, const QString & = QString()) override
     {
+        const std::lock_guard<std::mutex> lock(m_mutex);
         m_seen = std::max(m_seen, fraction);
-        m_stopped = m_stopped || fraction > m_mark;
+        if (fraction > m_mark)
+            m_stopped = true;
     }
-    double seen() const { return m_seen; }
+    double seen() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
 
 private:
-    double m_mark;
+    const double m_mark;
+    mutable std::mutex m_mutex;
     double m_seen = 0;
-    bool m_stopped = false;
+    std::atomic<bool> m_stopped{false};
 };
 
 // Stop during the middle stage ends the job there, with its progress inside the stage's share.
@@ -340,6 +642,7 @@ TEST(FourAxisMiddleStage, TheStageWritesItsFilesAndTheFileStagesRunFromThem)
         {"middle_intersections.csv", "slice_role,slice_layer,polygon_id,offset_level,segment_id,"},
         {"middle_regions.csv", "spatial_region_id,exit_branch_id,machining_region_id,"},
         {"middle_connected.csv", "sequence,"},
+        {"three_slice_rest.csv", "slice_role,slice_layer,dexel_z_index,z_mm,contour_id,"},
     };
     for (const auto &f : files) {
         const std::string text = fileText(folder / f.name);
@@ -349,9 +652,11 @@ TEST(FourAxisMiddleStage, TheStageWritesItsFilesAndTheFileStagesRunFromThem)
                   std::filesystem::perms::none)
             << f.name;
     }
-    EXPECT_GT(std::count(fileText(folder / "middle_offsets.csv").begin(),
-                         fileText(folder / "middle_offsets.csv").end(), '\n'),
-              10);
+    const std::string offsets = fileText(folder / "middle_offsets.csv");
+    EXPECT_GT(std::count(offsets.begin(), offsets.end(), '\n'), 10);
+    // The rough stock holds material at the slices, so they have rest contours to show.
+    const std::string rest = fileText(folder / "three_slice_rest.csv");
+    EXPECT_GT(std::count(rest.begin(), rest.end(), '\n'), 10);
 
     // Stage 4 from the intersections file.
     middletool::runMiddleRegionsFromCsv(folder / "middle_intersections.csv",

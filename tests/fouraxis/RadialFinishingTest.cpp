@@ -1,16 +1,19 @@
 #include "CombinedProgramChecks.h"
 #include "FclReference.h"
 #include "FourAxisFixtures.h"
+#include "RoughStockSweep.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/internal/EndpointTour.h>
+#include <fouraxis/radial/FinishingLayers.h>
 #include <fouraxis/radial/FinishingMotions.h>
 #include <fouraxis/radial/FourAxisGcode.h>
 #include <fouraxis/radial/LayerLinks.h>
 #include <fouraxis/radial/LayerTours.h>
 #include <fouraxis/radial/RadialPoses.h>
 #include <fouraxis/radial/RadialRoughing.h>
+#include <fouraxis/radial/SegmentIndex.h>
 #include <fouraxis/radial/SliceLayers.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <numeric>
@@ -398,9 +402,108 @@ TEST(FinishingLayers, RotaryRoughingRunsAheadOfTheFinishing)
     }
 }
 
+// A layer is appended as planned when its first pose can be reached, reversed when only its
+// last can, and refused naming both slices when neither can. The part's mesh here is a small
+// block standing where the tool would sit at a blocked end; the transfers are planned round
+// the cylinder's slices.
+TEST(FinishingLayers, ALayerWhoseStartIsBlockedIsAppendedReversed)
+{
+    const PlannerParams p = finishingParams();
+    const std::vector<SliceLayer> slices =
+        fouraxis::radial::buildOffsetSliceLayers(cylinder(10, 10, 96), p, 0.0f);
+    ASSERT_GE(slices.size(), 3u);
+    fouraxis::radial::SegmentRefs model;
+    float envelope = 0;
+    for (const SliceLayer &slice : slices)
+        for (const auto &contour : slice.contours)
+            for (const AtomicSegment &a : contour) {
+                model.push_back(&a);
+                envelope = std::max(envelope, std::hypot(a.surfacePoint[0], a.surfacePoint[1]));
+            }
+    fouraxis::radial::SegmentIndex index;
+    index.build(model);
+    const float radius = 10.05f;
+    // Slice 0 ends at a quarter turn; slice 2 runs from angle 0 to half a turn.
+    std::vector<std::vector<ToolPose>> paths(slices.size());
+    for (int k = 0; k <= 4; ++k)
+        paths[0].push_back(poseAt(radius, 1.2f + 0.1f * float(k), slices[0].height));
+    for (int k = 0; k <= 30; ++k)
+        paths[2].push_back(poseAt(radius, 3.14159265f * float(k) / 30.0f, slices[2].height));
+    for (auto &path : paths)
+        for (std::size_t k = 0; k < path.size(); ++k)
+            path[k].layer = std::int32_t(&path - &paths[0]);
+    const auto blockAt = [&](const ToolPose &pose, std::vector<MeshTriangle> &out) {
+        const double c[3] = {pose.cl[0] + 0.3 * pose.dir[0], pose.cl[1] + 0.3 * pose.dir[1],
+                             pose.cl[2]};
+        const double lo[3] = {c[0] - 0.05, c[1] - 0.05, c[2] - 0.05};
+        const double hi[3] = {c[0] + 0.05, c[1] + 0.05, c[2] + 0.05};
+        fouraxistest::addBox(out, lo, hi);
+    };
+    struct Case
+    {
+        bool blockStart, blockEnd;
+        const char *outcome;
+    };
+    for (const Case &c : {Case{false, false, "forward"}, Case{true, false, "reversed"},
+                          Case{true, true, "refused"}}) {
+        SCOPED_TRACE(c.outcome);
+        std::vector<MeshTriangle> blocks;
+        // Something far off keeps the mesh from being empty.
+        const double lo[3] = {40, 40, 40}, hi[3] = {41, 41, 41};
+        fouraxistest::addBox(blocks, lo, hi);
+        if (c.blockStart)
+            blockAt(paths[2].front(), blocks);
+        if (c.blockEnd)
+            blockAt(paths[2].back(), blocks);
+        const fouraxis::MeshCollisionGeometry mesh =
+            fouraxis::buildMeshCollisionGeometry(blocks, fouraxis::identityPlanningTransform());
+        PlannerResult result;
+        result.slices = slices;
+        std::size_t previous = 0;
+        bool appended = false;
+        if (std::string(c.outcome) == "refused") {
+            try {
+                fouraxis::radial::appendFinishingLayers(result, paths, p, model, index, envelope,
+                                                        previous, appended, &mesh);
+                ADD_FAILURE() << "a layer blocked at both ends was appended";
+            } catch (const std::runtime_error &e) {
+                EXPECT_EQ(std::string(e.what()),
+                          "Unable to generate a collision-free transfer between slice " +
+                              std::to_string(slices[0].index) + " and slice " +
+                              std::to_string(slices[2].index));
+            }
+            continue;
+        }
+        fouraxis::radial::appendFinishingLayers(result, paths, p, model, index, envelope, previous,
+                                                appended, &mesh);
+        EXPECT_TRUE(appended);
+        EXPECT_EQ(previous, 2u);
+        // The layer's poses close the result, after the transfer.
+        ASSERT_GT(result.poses.size(), paths[0].size() + paths[2].size());
+        const std::size_t from = result.poses.size() - paths[2].size();
+        const bool reversed = std::string(c.outcome) == "reversed";
+        for (std::size_t k = 0; k < paths[2].size(); ++k) {
+            const ToolPose &want = reversed ? paths[2][paths[2].size() - 1 - k] : paths[2][k];
+            const ToolPose &got = result.poses[from + k];
+            for (std::size_t i = 0; i < 3; ++i)
+                ASSERT_NEAR(got.cl[i], want.cl[i], 1e-5f) << "pose " << k;
+            // The angle runs on from the pose before it, without a jump of a turn.
+            EXPECT_LT(std::fabs(got.angle_unwrapped - result.poses[from + k - 1].angle_unwrapped),
+                      0.5f)
+                << "pose " << k;
+        }
+        // Nothing of the way there comes near the block.
+        EXPECT_FALSE(fouraxis::radial::pathTouchesModel(
+            std::vector<ToolPose>(result.poses.begin() + std::ptrdiff_t(paths[0].size()),
+                                  result.poses.begin() + std::ptrdiff_t(from + 1)),
+            mesh, p));
+    }
+}
+
 } // namespace radialfinishing_cases
 
 namespace radialfinishing_cases {
+
 
 // ---- the full form on real parts, against FCL
 
@@ -453,6 +556,104 @@ const FinishedPart *finishedPart(const std::string &file)
     f.program = fouraxis::radial::fourAxisGcodeText(f.result, f.params, "finish.nc",
                                                     PathKind::Finishing, true);
     return &cache.emplace(file, std::move(f)).first->second;
+}
+
+// Whether the move runs along the tool's axis (machine Z with X, Y and A held; float poses
+// written to 0.00001 may wobble by a few of those).
+bool alongToolAxis(const fouraxistest::MachineMove &a, const fouraxistest::MachineMove &b)
+{
+    return std::fabs(b.x - a.x) < 1e-3 && std::fabs(b.y - a.y) < 1e-3 &&
+           std::fabs(b.a - a.a) < 1e-2;
+}
+
+// How many samples of the program's rapids bring the tool, grown by `grown`, into the part by
+// FCL's answer: each G0 sampled every 0.05 mm and half a degree from the point before it, but
+// for the lifts off a cut straight up the tool's axis.
+int rapidContacts(const std::vector<fouraxistest::MachineMove> &moves,
+                  const fouraxistest::FclReference &fcl, const fouraxis::ToolBody &tool,
+                  double grown)
+{
+    fouraxistest::FclReference::ToolStack stack = fouraxistest::toolStackInside(tool, -grown);
+    // The stack's first test bounds the tool as it is from its tip up, not as grown: off.
+    stack.boundRadius = 0;
+    int contacts = 0;
+    for (std::size_t k = 1; k < moves.size(); ++k) {
+        if (!moves[k].rapid)
+            continue;
+        const auto &a = moves[k - 1], &b = moves[k];
+        // Straight up the tool's axis from a cut the tool sweeps only room its own body held.
+        if (!a.rapid && alongToolAxis(a, b) && b.z > a.z)
+            continue;
+        const double chord = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
+                                       (b.z - a.z) * (b.z - a.z));
+        const int n =
+            std::max({1, int(std::ceil(chord / 0.05)), int(std::ceil(std::fabs(b.a - a.a) / 0.5))});
+        for (int i = 0; i <= n; ++i) {
+            const double s = double(i) / n;
+            contacts += fcl.collidesStack(stack, fouraxistest::planningPoseOfMachine(
+                                                     a.x + s * (b.x - a.x), a.y + s * (b.y - a.y),
+                                                     a.z + s * (b.z - a.z), a.a + s * (b.a - a.a)))
+                            ? 1
+                            : 0;
+        }
+    }
+    return contacts;
+}
+
+// After roughing, the part carries the allowance: no rapid of the finishing program brings the
+// ball, grown by the allowance (less a hundredth), into the part by FCL's answer; the ways down
+// onto the cuts go at feed from the allowance and clearance above. Written back as rapids, as
+// they were, those ways are caught. On the round bar and on sh1 turned about X.
+TEST(FinishingLayers, AfterRoughingTheFinishEntersTheAllowanceAtFeed)
+{
+    const auto sh1 = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/sh1.stl");
+    ASSERT_TRUE(sh1) << "missing sh1.stl";
+    struct Case
+    {
+        const char *name;
+        PlannerMesh mesh;
+        std::array<float, 3> axis;
+        float layerHeight, atomicSpacing;
+    };
+    for (const Case &c : {Case{"bar", cylinder(10, 10, 96), {0, 0, 1}, 2.0f, 0.2f},
+                          Case{"sh1", plannerMeshOf(*sh1), {1, 0, 0}, 6.0f, 0.4f}}) {
+        SCOPED_TRACE(c.name);
+        PlannerParams p = finishingParams();
+        p.SliceDirection = c.axis;
+        p.layer_height_mm = c.layerHeight;
+        p.atomic_spacing_mm = c.atomicSpacing;
+        p.roughing_enabled = true;
+        p.roughing_strategy = fouraxis::radial::RoughingStrategy::Rotary;
+        if (std::string(c.name) == "bar")
+            p.cylinder_stock_radius_mm = 14.0f;
+        p.roughing_stepover_mm = 1.5f;
+        p.roughing_finish_allowance_mm = 0.3f;
+        p = fouraxis::radial::validateSliceDirection(p);
+        const PlannerResult r = fouraxis::radial::planRadialRoughing(p, c.mesh, false);
+        const std::string program =
+            fouraxis::radial::fourAxisGcodeText(r, p, "finish.nc", PathKind::Finishing, true);
+        const fouraxis::MeshCollisionGeometry geometry =
+            fouraxis::buildMeshCollisionGeometry(c.mesh.triangles, transformOf(r));
+        const fouraxistest::FclReference fcl(geometry);
+        const fouraxis::ToolBody tool(p.finishing_tool);
+        std::vector<fouraxistest::MachineMove> moves = fouraxistest::readMachineMoves(program);
+        EXPECT_EQ(rapidContacts(moves, fcl, tool, 0.29), 0);
+
+        // The feed ways in: the runs of feeds straight down the tool's axis after a rapid.
+        int entries = 0;
+        bool entering = false;
+        for (std::size_t k = 1; k < moves.size(); ++k) {
+            fouraxistest::MachineMove &m = moves[k];
+            if (!m.rapid && entering && alongToolAxis(moves[k - 1], m) && m.z < moves[k - 1].z) {
+                entries += moves[k - 1].rapid ? 1 : 0;
+                m.rapid = true;
+            } else {
+                entering = m.rapid;
+            }
+        }
+        EXPECT_GE(entries, 4);
+        EXPECT_GT(rapidContacts(moves, fcl, tool, 0.29), 0);
+    }
 }
 
 class RadialFinishingOnParts : public ::testing::TestWithParam<const char *>

@@ -4,12 +4,18 @@
 #include <library/StarterLibrary.h>
 #include <library/ToolStore.h>
 
+#include <pcb/PcbCopperToolRecommendation.h>
+#include <pcb/PcbHoleGroups.h>
+#include <pcb/PcbToolRules.h>
+
 #include <project/LibraryLists.h>
 #include <project/MachineInfo.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
+
+#include <cmath>
 
 namespace fenrik::test {
 namespace {
@@ -178,8 +184,11 @@ TEST_F(StarterLibraryTest, FillsAFreshProfileWithEveryToolKindAndMaterial)
                 EXPECT_LE(entry.stepDown, tool.getDiameter()) << what;
                 EXPECT_GT(entry.stepOverPercent, 0) << what;
                 EXPECT_LE(entry.stepOverPercent, 100) << what;
-                EXPECT_NEAR(entry.stepOver, entry.stepOverPercent / 100 * tool.getDiameter(), 0.01)
-                    << what;
+                // The width a tool cuts: an engraving bit's is its flat tip.
+                const double width = tool.getToolType() == PcbToolType::Engraving
+                                         ? tool.getTipDiameter()
+                                         : tool.getDiameter();
+                EXPECT_NEAR(entry.stepOver, entry.stepOverPercent / 100 * width, 0.01) << what;
             }
         }
     }
@@ -206,6 +215,59 @@ TEST_F(StarterLibraryTest, FillsAFreshProfileWithEveryToolKindAndMaterial)
     // update still asks for everything.
     EXPECT_TRUE(stamp("dbVersion").startsWith(QLatin1String(StarterLibrary::kVersionPrefix)));
     EXPECT_EQ(stamp("fenrikLastUpdate"), QString());
+}
+
+// A new account can machine a board with the shipped set alone, in every language the set is
+// named in: its copper with an engraving bit, every hole a board file names from 0.25 to
+// 6 mm with the tool its hole group asks for (a small hole only with a drill of its size to
+// 0.1 mm, a larger one with a corn bit no wider than the hole), its outline with the 1 mm corn
+// and its dowel pins with the 2 mm drill.
+TEST_F(StarterLibraryTest, GivesABoardAToolForItsCopperEveryHoleAndItsOutline)
+{
+    const QString connection = connectionName(QStringLiteral("starter"));
+    for (const QString &language : {QString(), QStringLiteral("zh_CN"), QStringLiteral("zh_TW")}) {
+        SCOPED_TRACE(language.isEmpty() ? "en" : language.toStdString());
+        ASSERT_TRUE(StarterLibrary::prepareBundled(connection, language));
+        PcbToolLibrary library;
+        {
+            QSqlDatabase db = LibraryDatabase::connection(connectionName(QStringLiteral("tools")));
+            ASSERT_TRUE(LibraryDatabase::open(db));
+            ToolStore::loadGroupLists(db, library.officialGroups, library.customGroups);
+            db.close();
+        }
+        const QList<ToolGroup> groups = library.groups();
+        const QList<Tool> engraving = collectPcbToolsOfKind(groups, PcbToolKind::CopperEngraving);
+        ASSERT_GE(engraving.size(), 2);
+        for (const Tool &tool : engraving) {
+            // Narrow enough for a board's usual 0.2 mm gaps at the default copper depth.
+            const double width = pcbCuttingWidthAtDepth(tool, 0.05);
+            EXPECT_TRUE(std::isfinite(width)) << tool.getToolName().toStdString();
+            EXPECT_LT(width, 0.4) << tool.getToolName().toStdString();
+        }
+        EXPECT_FALSE(recommendedPcbToolId(library, PcbToolKind::OutlineCorn, 0).isEmpty());
+        EXPECT_FALSE(recommendedPcbToolId(library, PcbToolKind::DowelPinDrill, 0).isEmpty());
+        for (const double width : {0.6, 1.0, 1.5})
+            EXPECT_FALSE(recommendedCornToolIdForWidth(library, width).isEmpty()) << width;
+        for (int hundredths = 25; hundredths <= 600; ++hundredths) {
+            const double size = hundredths / 100.0;
+            const PcbHoleGroupDraft group = PcbHoleGroupDraft::forHoleSize({1, size});
+            ASSERT_FALSE(group.groupKey.isEmpty()) << size;
+            const QString toolId = recommendedPcbToolId(
+                library,
+                group.roundedSmallHoleGroup ? PcbToolKind::HoleDrill : PcbToolKind::HoleCorn,
+                group.nominalToolDiameterMm);
+            PcbDrillFeature hole;
+            hole.featureType = PcbDrillFeatureType::RoundHole;
+            hole.featureSizeMm = size;
+            hole.objectReference.graphicsId = 1;
+            const PcbHoleToolMatch match =
+                PcbToolCandidate::fromToolId(library, toolId).match(hole);
+            EXPECT_NE(match, PcbHoleToolMatch::None)
+                << size << " mm in " << group.groupKey.toStdString();
+            if (group.roundedSmallHoleGroup)
+                EXPECT_EQ(match, PcbHoleToolMatch::ExactDrill) << size;
+        }
+    }
 }
 
 // The library keeps one name per entry: the starter stores the interface language's.

@@ -3,7 +3,7 @@
 // previews it was told about. No GL context: textures are made at the first draw.
 #include "LineMeshes.h"
 
-#include <preview/LaserImageRun.h>
+#include <cam/RecordRequests.h>
 #include <preview/LaserPreviewBuilder.h>
 #include <project/operation/LaserImagePath.h>
 #include <project/operation/LaserVectorPath.h>
@@ -26,6 +26,9 @@
 namespace {
 
 using namespace toolpath;
+using cam::kLaserImageDone;
+using cam::kLaserImageInvalid;
+using cam::kLaserImageNoPicture;
 using toolpath::test::addLineMesh;
 using toolpath::test::previewsInScene;
 
@@ -264,7 +267,7 @@ TEST(LaserEngravingSettings, FilledFromTheOperationRecords)
                                {"branches", true}, {"bidirecttional", true},
                                {"lineinterval", 0.2}, {"dpi", 127}, {"scanangle", 90},
                                {"zoffset", 1.5}, {"passesnum", 3}});
-    const ImageEngravingSettings i = imageEngravingSettings(image);
+    const ImageEngravingSettings i = cam::imageEngravingSettings(image);
     EXPECT_EQ(i.speed, 1500.0f);
     EXPECT_EQ(i.laserPower, 35.0f);
     EXPECT_FALSE(i.forward);
@@ -280,7 +283,7 @@ TEST(LaserEngravingSettings, FilledFromTheOperationRecords)
                                 {"fIndentDistance", 0.4}, {"bidirectional", true},
                                 {"lineinterval", 0.15}, {"linesperinch", 170},
                                 {"scanangle", 45}, {"zoffset", 0.5}, {"passesnum", 2}});
-    const VectorEngravingSettings v = vectorEngravingSettings(vector);
+    const VectorEngravingSettings v = cam::vectorEngravingSettings(vector);
     EXPECT_EQ(v.speed, 800.0f);
     EXPECT_EQ(v.laserMode, 2);
     EXPECT_FLOAT_EQ(v.indentDistance, 0.4f);

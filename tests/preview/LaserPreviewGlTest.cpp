@@ -16,6 +16,8 @@
 namespace {
 
 using namespace toolpath;
+using cam::kLaserImageDone;
+using cam::LaserImageResult;
 
 class LaserPreviewGl : public FreshTexturesGlTest
 {

@@ -8,7 +8,8 @@
 #include <gcode/export/GcodeExport.h>
 #include <import/trace/TraceImport.h>
 #include <platform/Job.h>
-#include <preview/LaserImageRun.h>
+#include <cam/LaserImageGenerator.h>
+#include <cam/LaserRaster.h>
 #include <project/PathType.h>
 #include <render/core/Texture.h>
 #include <render/scene/ImageAttributes.h>
@@ -36,6 +37,12 @@
 namespace {
 
 using namespace toolpath;
+using cam::invertedCopy;
+using cam::kLaserImageDone;
+using cam::LaserImagePlan;
+using cam::LaserImageResult;
+using cam::LaserImageSource;
+using cam::runLaserImages;
 
 const char *const kTerrainPhoto = "/usr/share/opencascade/data/images/terrain.gif";
 const char *const kTilesPhoto = "/usr/share/opencascade/data/images/carrelage1.gif";

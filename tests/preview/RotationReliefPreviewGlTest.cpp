@@ -1,9 +1,13 @@
 // The rotary relief previews of a real part drawn on Mesa under Xvfb: the cutting passes in
-// blue around the part, the links in red, which the "only slow moves" switch hides. The picture
-// is saved beside the program.
+// blue around the part, the links in red, which the "only slow moves" switch hides. The passes
+// come from the headless job over the scene's snapshot, the previews from its toolpaths. The
+// picture is saved beside the program.
 #include "GlFixture.h"
 
-#include <preview/RotationReliefPreviewBuilder.h>
+#include <cam/RotaryReliefGenerator.h>
+#include <platform/Job.h>
+#include <preview/CamShapes.h>
+#include <preview/ToolpathMesh.h>
 
 #include <geometry/mesh/MeshData.h>
 #include <import/mesh/StlReader.h>
@@ -95,22 +99,21 @@ TEST_F(RotationReliefPreviewGl, PassesDrawBlueAroundThePartAndLinksRed)
     node->updateMatrixWorld();
     part->updateBoundingBox();
 
-    RotationReliefPreviewBuilder builder(&scene);
-    builder.setTargetMeshes({part});
-    builder.setToolRequests({request(0, 0.4f, true)});
-    std::int32_t status = 99;
-    const MeshNameMap map = builder.build(request(1, 0.5f, false), &status);
-    ASSERT_EQ(status, kGenerationDone) << builder.lastError();
-    ASSERT_EQ(map.size(), 2u);
+    const cam::RotaryReliefInput input = preview::rotaryReliefInputOf(
+        scene, {part}, request(1, 0.5f, false), {request(0, 0.4f, true)});
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateRotaryRelief(input, job);
+    ASSERT_EQ(made.code, kGenerationDone) << made.refusal;
+    ASSERT_EQ(made.passes.size(), 2u);
     std::vector<Mesh *> previews;
-    for (const auto &entry : map)
-        for (const std::string &id : entry.second) {
-            Mesh *mesh = scene.findMeshRecursive(id);
-            ASSERT_NE(mesh, nullptr);
-            ASSERT_TRUE(mesh->geometry->bindVertexArray());
-            mesh->updateMatrixWorld();
-            previews.push_back(mesh);
-        }
+    for (const preview::PlacedPreview &placed : preview::placeOperationPreviews(scene, made)) {
+        Mesh *mesh = scene.findMeshRecursive(placed.id);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_TRUE(mesh->geometry->bindVertexArray());
+        mesh->updateMatrixWorld();
+        previews.push_back(mesh);
+    }
+    ASSERT_EQ(previews.size(), 2u);
 
     // Looking down on the part along -z, the axis across the picture: world x from -6 to 12
     // and y from -9 to 9 fill it.

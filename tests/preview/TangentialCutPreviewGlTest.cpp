@@ -4,7 +4,10 @@
 #include "GlFixture.h"
 #include "LineMeshes.h"
 
-#include <preview/TangentialCutPreviewBuilder.h>
+#include <cam/TangentialCutGenerator.h>
+#include <platform/Job.h>
+#include <preview/CamShapes.h>
+#include <preview/ToolpathMesh.h>
 #include <render/core/Camera.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Geometry.h>
@@ -69,16 +72,15 @@ TEST_F(KnifePreviewGl, DrawnOutlinesAreCutInBlueAlongThemselves)
         lines.push_back(line);
     }
 
-    TangentialCutPreviewBuilder builder(&scene);
-    builder.setTargetMeshes(lines);
     PathGenParams request;
     request.startZ = 2.0f;
     request.endDepth = 0.5f;
     request.toolRadius = 0.0f;
-    std::int32_t status = 99;
-    const MeshNameMap ids = builder.build(request, &status);
-    ASSERT_EQ(status, kTangentialCutDone);
-    Mesh *mesh = scene.findMeshRecursive(ids.at(0).at(0));
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateTangentialCut(
+        preview::tangentialCutInputOf(lines, request, preview::workFrameOf(scene)), job);
+    ASSERT_EQ(made.code, kTangentialCutDone);
+    Mesh *mesh = scene.findMeshRecursive(preview::placeToolpathMesh(scene, made.passes.at(0).front()));
     ASSERT_NE(mesh, nullptr);
     ASSERT_TRUE(mesh->geometry->bindVertexArray());
     EXPECT_NE(mesh->geometry->vao, 0u);

@@ -260,7 +260,7 @@ TEST(ImageEditState, ApplyToMeshUsesTheStatesPictureAndAttributes)
         << "the mesh keeps its own attributes";
 }
 
-TEST(ImageFilters, InPlaceFormsMeanGreyAndInvert)
+TEST(ImageFilters, InPlaceFormsMeanAndLumaGrey)
 {
     QImage picture(2, 1, QImage::Format_ARGB32);
     picture.setPixelColor(0, 0, QColor(10, 20, 32, 0));
@@ -270,14 +270,7 @@ TEST(ImageFilters, InPlaceFormsMeanGreyAndInvert)
     EXPECT_EQ(mean.format(), QImage::Format_RGBA8888);
     EXPECT_EQ(mean.pixelColor(0, 0), QColor(20, 20, 20, 0)) << "alpha survives transparency";
     EXPECT_EQ(mean.pixelColor(1, 0), QColor(116, 116, 116, 128));
-    QImage inverted = mean;
-    invertImage(inverted);
-    EXPECT_EQ(inverted.pixelColor(0, 0), QColor(235, 235, 235, 0));
-    EXPECT_EQ(inverted.pixelColor(1, 0), QColor(139, 139, 139, 128));
     QImage luma = picture;
     toGrayImage(luma);
     EXPECT_EQ(luma, greyCopy(picture));
-    QImage none;
-    invertImage(none);
-    EXPECT_TRUE(none.isNull());
 }

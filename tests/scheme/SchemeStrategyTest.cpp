@@ -2,6 +2,8 @@
 
 #include <scheme/CustomStrategies.h>
 
+#include <library/StarterLibrary.h>
+
 #include <project/LibraryLists.h>
 #include <project/Paths.h>
 #include <project/ProjectDefaultConfig.h>
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <memory>
 #include <tuple>
@@ -213,6 +217,10 @@ TEST(SchemeStrategyPcb, ANewBoardStartsOnItsPagesAndTheInitialBoardStock)
     MaterialSpec orphan = size;
     orphan.materialObjId = QStringLiteral("gone");
     orphan.length = 999;
+    // The shipped library's board, second to the initial stock's id.
+    MaterialSpec shipped = size;
+    shipped.materialSpecId = QLatin1String(PCBStrategy::kShippedPcbStockId);
+    shipped.length = 160;
     const struct
     {
         const char *name;
@@ -225,6 +233,8 @@ TEST(SchemeStrategyPcb, ANewBoardStartsOnItsPagesAndTheInitialBoardStock)
         {"the user's board defaults win", {size}, true, 80, false},
         {"no such stock in the library", {}, false, 80, true},
         {"only an orphan of that id", {orphan}, false, 80, true},
+        {"the shipped board without the initial stock", {shipped}, false, 160, false},
+        {"the initial stock before the shipped board", {shipped, size}, false, 150, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,7 +265,7 @@ TEST(SchemeStrategyPcb, ANewBoardStartsOnItsPagesAndTheInitialBoardStock)
         EXPECT_EQ(context.imported, QStringList("/b/top.gtl"));
         const StockInfo &stock = project.stStockInfo;
         EXPECT_DOUBLE_EQ(stock.length, c.length);
-        if (c.length == 150) {
+        if (c.length != 80) {
             EXPECT_EQ(stock.StockShape, 1);
             EXPECT_DOUBLE_EQ(stock.width, 100);
             EXPECT_DOUBLE_EQ(stock.height, 1.6);
@@ -269,4 +279,23 @@ TEST(SchemeStrategyPcb, ANewBoardStartsOnItsPagesAndTheInitialBoardStock)
     library.materialCategories = std::get<0>(keep);
     library.materials = std::get<1>(keep);
     library.materialSpecs = std::get<2>(keep);
+}
+
+// The board a new board falls back on is in the library this program ships, as a board.
+TEST(SchemeStrategyPcb, TheShippedLibraryHoldsTheBoardStockANewBoardFallsBackOn)
+{
+    const QJsonArray sizes = StarterLibrary::bundled()
+                                 .value(QStringLiteral("data"))
+                                 .toObject()
+                                 .value(QStringLiteral("t_MaterialSpecs"))
+                                 .toArray();
+    int found = 0;
+    for (const QJsonValue &row : sizes)
+        if (row.toObject().value(QStringLiteral("materialSpecsID")).toString() ==
+            QLatin1String(PCBStrategy::kShippedPcbStockId)) {
+            ++found;
+            EXPECT_GT(row.toObject().value(QStringLiteral("length")).toDouble(), 50.0);
+            EXPECT_LE(row.toObject().value(QStringLiteral("height")).toDouble(), 3.2);
+        }
+    EXPECT_EQ(found, 1);
 }

@@ -2,7 +2,9 @@
 
 #include "SlicerScene.h"
 
+#include <cam/PocketSections.h>
 #include <geometry/ContourRebuild.h>
+#include <slicer/PocketSnapshot.h>
 #include <render/scene/ModelFaceRecords.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -234,24 +236,22 @@ TEST_F(AreaSlicerTest, HoleFaceFillsOnlyItsOwnMesh)
     EXPECT_NEAR(total, 17.0, 2e-2);
 }
 
-TEST_F(AreaSlicerTest, OutlineHeightsAndTheHeightFilter)
+TEST_F(AreaSlicerTest, OutlineHeightsOfThePocketsCopyOfTheModels)
 {
+    // What the image tracing outlines models with: the pocket's sections over a copy of them.
     Mesh *low = addModel(soupMesh(rectangle(0, 0, 1, 1, 2), {}, MeshKind::Ordinary));
     Mesh *high = addModel(soupMesh(joined({rectangle(3, 0, 4, 1, 3), rectangle(3, 0, 4, 1, 6)}),
                                    {}, MeshKind::Ordinary));
+    std::vector<std::size_t> taken;
+    cam::PocketScene copy = slicer::pocketSceneOf(&scene, {low, high}, taken);
     float bottom = 1.0f, top = 1.0f;
-    EXPECT_EQ(slicer.outlineContoursWithHeights({low, high}, bottom, top).size(), 2u);
+    EXPECT_EQ(cam::PocketSections(copy).outlineContoursWithHeights(taken, bottom, top).size(), 2u);
     EXPECT_EQ(bottom, 0.0f) << "the bottom never rises above 0";
     EXPECT_EQ(top, 6.0f);
     std::unique_ptr<Mesh> empty(new Mesh("group"));
-    EXPECT_TRUE(slicer.outlineContoursWithHeights({empty.get()}, bottom, top).empty());
+    copy = slicer::pocketSceneOf(&scene, {empty.get()}, taken);
+    EXPECT_TRUE(cam::PocketSections(copy).outlineContoursWithHeights(taken, bottom, top).empty());
     EXPECT_EQ(top, -1.0f);
-
-    // On or above 2.5 and reaching above it: only the high mesh.
-    const std::vector<FlaggedContour> above = slicer.outlineContoursAbove({low, high}, 2.5f);
-    ASSERT_EQ(above.size(), 1u);
-    EXPECT_EQ(above[0].bounds.min.x, 3.0f);
-    EXPECT_TRUE(slicer.outlineContoursAbove({low, high}, 6.0f).empty());
 }
 
 TEST_F(AreaSlicerTest, MergedOutlinesDropSlivers)

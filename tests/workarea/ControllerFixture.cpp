@@ -20,7 +20,32 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <sstream>
+
 namespace controllertest {
+
+std::map<std::string, std::string> readGoldenCases(const QString &path)
+{
+    std::map<std::string, std::string> cases;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return cases;
+    std::istringstream in(file.readAll().toStdString());
+    std::string line, name, body;
+    while (std::getline(in, line)) {
+        if (line.rfind("case ", 0) == 0) {
+            if (!name.empty())
+                cases[name] = body;
+            name = line.substr(5);
+            body.clear();
+        } else {
+            body += line + "\n";
+        }
+    }
+    if (!name.empty())
+        cases[name] = body;
+    return cases;
+}
 
 std::unique_ptr<Tool> flatTool(double diameter, int number, const QString &name)
 {

@@ -32,6 +32,9 @@ inline constexpr const char *kKnifeDrawing = "/usr/share/librecad/library/misc/t
 
 // A flat end mill of the diameter and number, cutting 1 deep per pass at half its diameter.
 std::unique_ptr<Tool> flatTool(double diameter, int number, const QString &name);
+// A golden file by case name: "case <name>" lines, each followed by its text (lines ended by
+// a newline); empty when the file cannot be read.
+std::map<std::string, std::string> readGoldenCases(const QString &path);
 
 // The record named name over the outlines, from 0 to depth (no finishing level), 15 mm clear
 // and 5 mm retract heights, with the tool.

@@ -200,30 +200,6 @@ protected:
     }
 };
 
-// The golden file by case name.
-std::map<std::string, std::string> readGolden(const QString &path)
-{
-    std::map<std::string, std::string> cases;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return cases;
-    std::istringstream in(file.readAll().toStdString());
-    std::string line, name, body;
-    while (std::getline(in, line)) {
-        if (line.rfind("case ", 0) == 0) {
-            if (!name.empty())
-                cases[name] = body;
-            name = line.substr(5);
-            body.clear();
-        } else {
-            body += line + "\n";
-        }
-    }
-    if (!name.empty())
-        cases[name] = body;
-    return cases;
-}
-
 // Same lines, numbers within 1e-9 (relative for the time).
 void expectSameToolpaths(const std::string &expected, const std::string &actual)
 {
@@ -257,7 +233,7 @@ TEST_F(ControllerPocket3D, RealPartsGiveTheToolpathsOfTheWindowsGeneration)
     const char *capture = std::getenv("FENRIK_POCKET3D_CAPTURE");
     const QString goldenPath =
         fenrik::test::testDataPath(QStringLiteral("toolpath/pocket3d_occt.txt"));
-    const std::map<std::string, std::string> golden = readGolden(goldenPath);
+    const std::map<std::string, std::string> golden = readGoldenCases(goldenPath);
     if (!capture)
         ASSERT_FALSE(golden.empty()) << goldenPath.toStdString();
     std::string written;
@@ -325,7 +301,7 @@ TEST_F(ControllerPocket3D, RealPartsGiveTheThreadsOfTheWindowsGeneration)
     const char *capture = std::getenv("FENRIK_THREAD3D_CAPTURE");
     const QString goldenPath =
         fenrik::test::testDataPath(QStringLiteral("toolpath/thread3d_occt.txt"));
-    const std::map<std::string, std::string> golden = readGolden(goldenPath);
+    const std::map<std::string, std::string> golden = readGoldenCases(goldenPath);
     if (!capture)
         ASSERT_FALSE(golden.empty()) << goldenPath.toStdString();
     std::string written;
@@ -404,7 +380,7 @@ TEST_F(ControllerPocket3D, RealPartsGiveTheEdgeChamfersOfTheWindowsGeneration)
     const char *capture = std::getenv("FENRIK_CHAMFER3D_CAPTURE");
     const QString goldenPath =
         fenrik::test::testDataPath(QStringLiteral("toolpath/chamfer3d_edges_occt.txt"));
-    const std::map<std::string, std::string> golden = readGolden(goldenPath);
+    const std::map<std::string, std::string> golden = readGoldenCases(goldenPath);
     if (!capture)
         ASSERT_FALSE(golden.empty()) << goldenPath.toStdString();
     std::string written;

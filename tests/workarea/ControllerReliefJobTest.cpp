@@ -3,6 +3,7 @@
 
 #include <support/Wait.h>
 
+#include <cam/Relief3DGenerator.h>
 #include <preview/HeightMapPreviewBuilder.h>
 #include <preview/TriDexelSessionSimulation.h>
 #include <project/PathType.h>
@@ -362,7 +363,24 @@ TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
     EXPECT_EQ(*answer, toolpath::kGenerationStopped);
     EXPECT_EQ(record->getGcodeMeshUuidMap(), map);
     EXPECT_EQ(controller->generateGcode({record.get()}, 0, &error), inline_);
+}
 
+// A tool the relief cannot carve with is answered as that, on the job as inline: its code
+// shares the number of a pocket's further tool left idle, which is no answer of a relief.
+TEST_F(ControllerReliefScene, ARefusedToolIsToldAsSuchOnTheJob)
+{
+    Mesh *model = addRamp();
+    std::unique_ptr<Relief3DPath> record = reliefOf(model);
+    std::unique_ptr<Tool> drill = flatTool(2.0, 2, QStringLiteral("Drill"));
+    drill->setToolType(5);
+    record->addTool(drill.release());
+    std::optional<std::int32_t> answer;
+    ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+              DesignAreaController::kJobStarted);
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    EXPECT_EQ(*answer, toolpath::kReliefToolRefused);
+    EXPECT_NE(*answer, DesignAreaController::kFurtherToolIdle);
+    EXPECT_TRUE(record->getGcodeMeshUuidMap().empty());
 }
 
 } // namespace

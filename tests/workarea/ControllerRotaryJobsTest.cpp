@@ -1,20 +1,46 @@
 // The rotary relief job on a headless scene: one request per tool from the record, and what
-// the record keeps of a run.
+// the record keeps of a run. The passes of occt-misc's shape.stl, plain and under a turned,
+// displaced coordinate node, are the ones the window's own rotary build made before the relief
+// ran headless (tests/data/toolpath/rotary_shape.txt, written by that build), carved on the
+// operation job as the window does now: every point, A
+// angle, radius side and feed factor within 1e-9, and the program byte for byte (its line
+// count and hash).
+//
+// FENRIK_ROTARY_CAPTURE=<file> writes the passes and programs of this build instead of
+// comparing.
 
 #include "ControllerFixture.h"
 
-#include <preview/RotationReliefPreviewBuilder.h>
+#include <support/TestData.h>
+#include <support/Wait.h>
+
+#include <cam/RotaryReliefGenerator.h>
 #include <project/PathType.h>
 #include <project/operation/PathRamping.h>
 #include <project/operation/RotationReliefPath.h>
 #include <render/primitives/GCodeMaterial.h>
+#include <render/primitives/GCodeGeometry.h>
 #include <render/scene/AxisNodeMesh.h>
+#include <render/view/ModelLoader.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace controllertest {
@@ -171,11 +197,13 @@ TEST_F(ControllerRotaryJobs, RunStoresMapAndTimeAndReplacesEarlierPreviews)
     EXPECT_EQ(record.getGcodeMeshUuidMap(), kept);
     record.setRamping(PathRamping());
 
-    // A drill cannot carve: the run fails and no preview of the record stays.
+    // A drill cannot carve: the run fails and the record keeps its previews and time.
+    const double time = record.getProcessingTime();
     record.addTool(tool(5, 1.0, 12.0, 3).release());
     EXPECT_EQ(controller->assembleRotationReliefJob(record), toolpath::kRotaryToolRefused);
-    expectGone(kept);
-    EXPECT_TRUE(record.getGcodeMeshUuidMap().empty());
+    EXPECT_EQ(record.getGcodeMeshUuidMap(), kept);
+    EXPECT_EQ(previewsInScene(record), 2u);
+    EXPECT_EQ(record.getProcessingTime(), time);
     EXPECT_FALSE(DesignAreaController::jobResultMessage(PathType::kRotationRelief,
                                                         toolpath::kRotaryToolRefused)
                      .isEmpty());
@@ -196,6 +224,320 @@ TEST_F(ControllerRotaryJobs, NoToolOrNoModelGeneratesNothing)
     EXPECT_EQ(controller->assembleRotationReliefJob(record),
               DesignAreaController::kNothingGenerated);
     EXPECT_TRUE(record.getGcodeMeshUuidMap().empty());
+}
+
+const char *const kOcctShape = "/usr/share/opencascade/data/stl/shape.stl";
+
+struct RotaryCase
+{
+    const char *name;
+    bool turnedFrame;
+    int direction; // 0 around the axis, 1 along it
+    bool finishingTool;
+    double sideAllowance;
+};
+
+const RotaryCase kRotaryCases[] = {
+    {"shape, plain, around, rough and finish", false, 0, true, 0.0},
+    {"shape, turned, along, rough with allowance", true, 1, false, 0.2},
+};
+
+// One point of a pass as the export reads it.
+struct RotaryMove
+{
+    double x = 0, y = 0, z = 0;
+    int kind = 0;
+    long angle = 0;
+    long negative = 0;
+    double feed = 0;
+};
+
+struct RotaryPasses
+{
+    double time = 0.0;
+    // By layer, then path.
+    std::vector<std::pair<int, std::vector<RotaryMove>>> paths;
+    // The program written, or as the golden file keeps it, its line count and hash.
+    std::string program;
+    std::size_t programLines = 0;
+    std::uint64_t programHash = 0;
+};
+
+std::uint64_t fnv1a(const std::string &text)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::size_t lineCount(const std::string &text)
+{
+    return std::size_t(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::string formatPasses(const RotaryPasses &p)
+{
+    std::string out;
+    char line[256];
+    std::snprintf(line, sizeof line, "time %.17g\n", p.time);
+    out += line;
+    for (const auto &[layer, moves] : p.paths) {
+        std::snprintf(line, sizeof line, "path %d %zu\n", layer, moves.size());
+        out += line;
+        for (const RotaryMove &m : moves) {
+            // Nine digits give a float back exactly.
+            std::snprintf(line, sizeof line, "%.9g %.9g %.9g %d %ld %ld %.17g\n", m.x, m.y, m.z,
+                          m.kind, m.angle, m.negative, m.feed);
+            out += line;
+        }
+    }
+    std::snprintf(line, sizeof line, "program %zu %016llx\n", lineCount(p.program),
+                  static_cast<unsigned long long>(fnv1a(p.program)));
+    out += line;
+    return out;
+}
+
+RotaryPasses parsePasses(const std::string &text)
+{
+    RotaryPasses p;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("time ", 0) == 0) {
+            p.time = std::stod(line.substr(5));
+        } else if (line.rfind("path ", 0) == 0) {
+            int layer = 0;
+            std::size_t n = 0;
+            std::sscanf(line.c_str(), "path %d %zu", &layer, &n);
+            p.paths.emplace_back(layer, std::vector<RotaryMove>());
+        } else if (line.rfind("program ", 0) == 0) {
+            unsigned long long hash = 0;
+            std::sscanf(line.c_str(), "program %zu %llx", &p.programLines, &hash);
+            p.programHash = hash;
+        } else if (!p.paths.empty()) {
+            RotaryMove m;
+            std::istringstream v(line);
+            v >> m.x >> m.y >> m.z >> m.kind >> m.angle >> m.negative >> m.feed;
+            // Back to the float the nine digits were written of.
+            m.x = double(float(m.x));
+            m.y = double(float(m.y));
+            m.z = double(float(m.z));
+            p.paths.back().second.push_back(m);
+        }
+    }
+    return p;
+}
+
+// The first difference of the moves beyond the tolerance, empty when they agree.
+std::string firstDifference(const RotaryPasses &expected, const RotaryPasses &actual,
+                            double tolerance)
+{
+    const auto far = [tolerance](double a, double b) { return !(std::abs(a - b) <= tolerance); };
+    if (far(expected.time, actual.time))
+        return "time " + std::to_string(actual.time) + " not " + std::to_string(expected.time);
+    if (expected.paths.size() != actual.paths.size())
+        return std::to_string(actual.paths.size()) + " paths, not " +
+               std::to_string(expected.paths.size());
+    for (std::size_t i = 0; i < expected.paths.size(); ++i) {
+        const auto &e = expected.paths[i];
+        const auto &a = actual.paths[i];
+        const std::string where = "path " + std::to_string(i);
+        if (e.first != a.first)
+            return where + " on layer " + std::to_string(a.first);
+        if (e.second.size() != a.second.size())
+            return where + " has " + std::to_string(a.second.size()) + " points, not " +
+                   std::to_string(e.second.size());
+        for (std::size_t k = 0; k < e.second.size(); ++k) {
+            const RotaryMove &m = e.second[k];
+            const RotaryMove &n = a.second[k];
+            if (far(m.x, n.x) || far(m.y, n.y) || far(m.z, n.z) || m.kind != n.kind ||
+                m.angle != n.angle || m.negative != n.negative || far(m.feed, n.feed))
+                return where + " point " + std::to_string(k) + " moved";
+        }
+    }
+    return {};
+}
+
+class ControllerRotaryGolden : public ControllerRotaryJobs
+{
+protected:
+    // shape.stl at a fortieth of its size under the coordinate node, its box centred on the
+    // rotary (x) axis and starting at x 0; null when occt-misc is not installed.
+    Mesh *placeShape()
+    {
+        if (!QFileInfo::exists(QString::fromUtf8(kOcctShape)))
+            return nullptr;
+        AxisNodeMesh *node = scene->currentAxisNode();
+        node->updateMatrixWorld();
+        ModelLoader loader;
+        const std::vector<Mesh *> loaded =
+            loader.load(QString::fromUtf8(kOcctShape).toStdWString(), 0, false);
+        EXPECT_EQ(loaded.size(), 1u) << loader.lastError.toStdString();
+        if (loaded.size() != 1)
+            return nullptr;
+        Mesh *part = scene->attachToAxisNode(loaded[0]);
+        EXPECT_NE(part, nullptr);
+        part->setMatrix(glm::scale(part->localMatrix, glm::vec3(0.025f)), false);
+        part->traverse([](Mesh *mesh) { mesh->updateMatrixWorld(); });
+        part->updateBoundingBox();
+        const glm::mat4 toNode = glm::inverse(node->worldMatrix);
+        Box3 box;
+        const Box3 world = part->worldBoundingBox();
+        for (float x : {world.min.x, world.max.x})
+            for (float y : {world.min.y, world.max.y})
+                for (float z : {world.min.z, world.max.z})
+                    box.expandByPoint(glm::vec3(toNode * glm::vec4(x, y, z, 1.0f)));
+        const glm::vec3 shift(-box.min.x, -0.5f * (box.min.y + box.max.y),
+                              -0.5f * (box.min.z + box.max.z));
+        part->setMatrix(glm::translate(glm::mat4(1.0f), shift) * part->localMatrix, false);
+        part->traverse([](Mesh *mesh) { mesh->updateMatrixWorld(); });
+        part->updateBoundingBox();
+        return part;
+    }
+
+    // The record's passes as its previews carry them.
+    RotaryPasses passesOf(const RotationReliefPath &record)
+    {
+        RotaryPasses p;
+        p.time = record.getProcessingTime();
+        for (const auto &[layer, ids] : record.getGcodeMeshUuidMap())
+            for (const std::string &id : ids) {
+                Mesh *mesh = scene->findMeshRecursive(id);
+                EXPECT_NE(mesh, nullptr);
+                auto *geometry = mesh ? dynamic_cast<GCodeGeometry *>(mesh->geometry) : nullptr;
+                EXPECT_TRUE(geometry && geometry->sourceToolpath);
+                if (!geometry || !geometry->sourceToolpath)
+                    continue;
+                const toolpath::Toolpath &t = *geometry->sourceToolpath;
+                std::vector<RotaryMove> moves;
+                for (std::size_t i = 0; i < t.size(); ++i) {
+                    RotaryMove m;
+                    m.x = t.positions[i].x;
+                    m.y = t.positions[i].y;
+                    m.z = t.positions[i].z;
+                    m.kind = int(t.kinds[i]);
+                    m.angle = i < t.aAngles.size() ? t.aAngles[i] : 0;
+                    m.negative = i < t.negativeRadius.size() ? t.negativeRadius[i] : 0;
+                    m.feed = i < t.feedFactors.size() ? t.feedFactors[i] : 0.0;
+                    moves.push_back(m);
+                }
+                p.paths.emplace_back(layer, std::move(moves));
+            }
+        return p;
+    }
+
+    // Generates the record on the operation job as the window does; the answer.
+    std::int32_t generate(RotationReliefPath &record)
+    {
+        EXPECT_TRUE(DesignAreaController::runsAsOperationJob(record));
+        std::optional<std::int32_t> answer;
+        const std::int32_t started =
+            controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+        EXPECT_EQ(started, DesignAreaController::kJobStarted);
+        if (started != DesignAreaController::kJobStarted)
+            return started;
+        EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+        return answer.value_or(toolpath::kGenerationFailed);
+    }
+};
+
+TEST_F(ControllerRotaryGolden, PassesOfARealPartAreTheOnesTheWindowMade)
+{
+    if (!QFileInfo::exists(QString::fromUtf8(kOcctShape)))
+        GTEST_SKIP() << "occt-misc is not installed";
+    const char *capture = std::getenv("FENRIK_ROTARY_CAPTURE");
+    const QString goldenPath =
+        fenrik::test::testDataPath(QStringLiteral("toolpath/rotary_shape.txt"));
+    const std::map<std::string, std::string> golden = readGoldenCases(goldenPath);
+    if (!capture)
+        ASSERT_EQ(golden.size(), std::size(kRotaryCases)) << goldenPath.toStdString();
+    QTemporaryDir dir;
+    std::string written;
+    for (const RotaryCase &c : kRotaryCases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.turnedFrame) {
+            // Turned 30 degrees about z and moved off the world's origin.
+            const float a = glm::radians(30.0f);
+            ASSERT_TRUE(scene->setCurrentAxisNode(
+                scene->addAxisNode(glm::vec3(12, -7, 3), glm::vec3(std::cos(a), std::sin(a), 0),
+                                   glm::vec3(0, 0, 1), std::string())));
+            scene->currentAxisNode()->updateMatrixWorld();
+        }
+        Mesh *part = placeShape();
+        ASSERT_NE(part, nullptr);
+        RotationReliefPath record;
+        record.setId("rotary");
+        setUpRecord(record, part);
+        record.setReliefDirection(c.direction);
+        // Coarse steps keep the passes few.
+        std::unique_ptr<Tool> rough = tool(1, 1.0, 12.0, 1);
+        rough->setStepOver(100.0);
+        rough->setStepDown(2.0);
+        record.addTool(rough.release());
+        if (c.finishingTool) {
+            std::unique_ptr<Tool> finish = tool(0, 0.8, 12.0, 2);
+            finish->setStepOver(100.0);
+            record.addTool(finish.release());
+            record.setFinishing({false, true});
+        }
+        record.setSideAllowance({c.sideAllowance});
+        ASSERT_EQ(generate(record), 0);
+        record.setPathState(1);
+        const QString file = dir.filePath(QStringLiteral("rotary.nc"));
+        QString error;
+        ASSERT_TRUE(controller->exportGcodeToFile({&record}, file, &error))
+            << error.toStdString();
+        QFile in(file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        RotaryPasses made = passesOf(record);
+        made.program = in.readAll().toStdString();
+        ASSERT_FALSE(made.paths.empty());
+        written += std::string("case ") + c.name + "\n" + formatPasses(made);
+        if (capture)
+            continue;
+        const auto found = golden.find(c.name);
+        ASSERT_NE(found, golden.end());
+        RotaryPasses expected = parsePasses(found->second);
+        EXPECT_EQ(firstDifference(expected, made, 1e-9), "");
+        // The check sees a change far below what the program prints.
+        RotaryPasses nudged = expected;
+        nudged.paths.back().second.back().y += 1e-5;
+        EXPECT_NE(firstDifference(nudged, made, 1e-9), "");
+        // The program written of them is the one written then, byte for byte.
+        EXPECT_EQ(lineCount(made.program), expected.programLines);
+        EXPECT_EQ(fnv1a(made.program), expected.programHash);
+    }
+    if (capture) {
+        QFile out(QString::fromUtf8(capture));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(written.data(), static_cast<qint64>(written.size()));
+    }
+}
+
+// Stopped on the job the run answers its stop at once and the record keeps what it had.
+TEST_F(ControllerRotaryGolden, StoppedJobLeavesTheRecordAsItWas)
+{
+    Mesh *bar = addBar();
+    RotationReliefPath record;
+    setUpRecord(record, bar);
+    record.addTool(tool(1, 1.0, 12.0, 1).release());
+    ASSERT_EQ(generate(record), 0);
+    const auto kept = record.getGcodeMeshUuidMap();
+    const double time = record.getProcessingTime();
+    std::optional<std::int32_t> answer;
+    ASSERT_EQ(controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
+              DesignAreaController::kJobStarted);
+    controller->cancelOperationJob();
+    ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+    EXPECT_EQ(*answer, toolpath::kGenerationStopped);
+    EXPECT_EQ(record.getGcodeMeshUuidMap(), kept);
+    EXPECT_EQ(previewsInScene(record), 1u);
+    EXPECT_EQ(record.getProcessingTime(), time);
 }
 
 } // namespace

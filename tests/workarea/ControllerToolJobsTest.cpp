@@ -4,8 +4,8 @@
 #include "ControllerFixture.h"
 
 #include <preview/HeightMapPreviewBuilder.h>
-#include <preview/RotationReliefPreviewBuilder.h>
-#include <preview/TangentialCutPreviewBuilder.h>
+#include <cam/RotaryReliefGenerator.h>
+#include <cam/TangentialCutGenerator.h>
 #include <cam/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
 #include <project/PathType.h>
@@ -635,11 +635,11 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     EXPECT_EQ(controller->assembleThread3DJob(solidThread),
               DesignAreaController::kNothingGenerated);
 
-    // Laser: nothing selected burns nothing and does not count as done.
+    // Laser: nothing selected burns nothing, does not count as done and leaves the record.
     LaserVectorPath laser;
     laser.setGcodeMeshUuidMap(earlier);
     EXPECT_NE(controller->assembleLaserVectorJob(laser), 0);
-    EXPECT_TRUE(laser.getGcodeMeshUuidMap().empty());
+    EXPECT_EQ(laser.getGcodeMeshUuidMap(), earlier);
     LaserImagePath picture;
     EXPECT_EQ(controller->assembleLaserImageJob(picture), DesignAreaController::kNothingGenerated);
 
@@ -738,6 +738,8 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
          "None of the chosen objects is a 2D outline the knife can follow."},
         {PathType::kTangentialCut, toolpath::kTangentialCutFailed,
          "The tool path calculation failed. Please check the parameters and try again."},
+        {PathType::kTangentialCut, toolpath::kTangentialCutStopped,
+         "The tool path calculation was stopped."},
     };
     for (const Case &c : cases)
         EXPECT_EQ(C::jobResultMessage(c.type, c.code).toStdString(), c.message)
@@ -764,7 +766,7 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
           C::kRotaryReliefRequestInvalid}},
         {PathType::kTangentialCut,
          {C::kNoTool, toolpath::kTangentialNothingToCut, toolpath::kTangentialCutFailed,
-          C::kNothingGenerated}},
+          toolpath::kTangentialCutStopped, C::kNothingGenerated}},
     };
     for (const auto &[type, codes] : answers) {
         EXPECT_TRUE(C::jobResultMessage(type, 0).isEmpty());

@@ -33,6 +33,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 
+#include <cmath>
 #include <functional>
 
 namespace controllertest {
@@ -566,6 +567,55 @@ TEST_F(PcbStrategyPanel, TheDrillCardListsItsToolEntriesWithTheirHoles)
     ASSERT_TRUE(remove);
     EXPECT_FALSE(remove->isEnabled());
     EXPECT_EQ(remove->toolTip(), "Keep at least one tool while ordinary holes are present.");
+    RecommendationServices::setLibrary(nullptr);
+}
+
+// A hole two drill layers both hold is machined once; the drill page tells so once per finding,
+// and not when it was left before the notice came.
+TEST_F(PcbStrategyPanel, TheDrillPageTellsOnceOfTheDuplicateHolesItDropped)
+{
+    DrillLibrary library;
+    RecommendationServices::setLibrary(&library);
+    QStringList told;
+    SectionModals::message() = [&](SectionModals::Kind, QWidget *, const QString &title,
+                                   const QString &text) { told << title + ": " + text; };
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper);
+    // The same 0.8 mm hole in two drill layers, as two drill files of one board may hold it.
+    std::vector<glm::vec2> hole;
+    for (int k = 0; k < 8; ++k)
+        hole.emplace_back(10.0f + 0.4f * std::cos(0.785398f * k),
+                          5.0f + 0.4f * std::sin(0.785398f * k));
+    for (int id : {4711, 4712}) {
+        Mesh *outline = addOutline(hole);
+        ASSERT_NE(outline, nullptr);
+        fenrik::test::addBoardLayer(PcbSourceSide::Top, {outline->id}, id, PcbLayerType::Drill);
+        manager->currentDesignItem()->getGraphicsList().last()->setName(
+            QStringLiteral("drl--hole--0.80mm"));
+    }
+    board().refreshBoardMode();
+
+    auto panel = page(0);
+    EXPECT_EQ(panel->property("pcbDuplicateRoundHoles").toInt(), 1);
+    EXPECT_EQ(panel->property("pcbDuplicateSlots").toInt(), 0);
+    panel->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, QStringList("Duplicate holes: Ignored 1 duplicate holes.\nRound holes: 1; "
+                                "slots: 0.\nDuplicate holes will be machined only once. Original "
+                                "files and layers are preserved."));
+
+    // The same finding is not told again at the next showing.
+    panel->hide();
+    panel->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.size(), 1);
+
+    // A page left before its notice came tells nothing.
+    told.clear();
+    auto other = page(0);
+    other->show();
+    other->hide();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
     RecommendationServices::setLibrary(nullptr);
 }
 

@@ -12,6 +12,8 @@
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
+#include <project/operation/LaserImagePath.h>
+#include <project/operation/LaserVectorPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/operation/Pocket3DPath.h>
 #include <project/operation/Relief3DPath.h>
@@ -20,10 +22,13 @@
 #include <editing/MoveDlg.h>
 #include <editing/RotateDlg.h>
 
+#include <import/ImportResult.h>
 #include <render/view/Application.h>
+#include <render/view/ImportedMeshes.h>
 #include <render/view/MainWidget.h>
 #include <render/view/ViewCube.h>
 #include <render/core/Camera.h>
+#include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
@@ -821,6 +826,195 @@ TEST_F(WorkAreaView, AThreeDPocketGeneratesOnTheJobWhileTheWindowServesAndStopKe
         ASSERT_TRUE(stopped) << "the run served no event after its progress showed";
         std::cout << "3D pocket stopped " << sinceStop.elapsed() << " ms after Stop" << std::endl;
         EXPECT_EQ(answer, cam::kPocketStopped);
+        EXPECT_EQ(record.getGcodeMeshUuidMap(), map);
+        EXPECT_NE(controller->toolpathStore().find(record.getId(), map), nullptr);
+        EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
+    }
+    translator.setLanguage(0);
+}
+
+// A laser image of an installed picture at a fine line interval calculated through the page: the
+// job turns, resamples, dithers and times the picture while the window serves its events, its
+// progress shows and Stop ends it, and a stopped run leaves the record's plate as it was.
+// English and Simplified Chinese.
+TEST_F(WorkAreaView, ALaserImageEngravesOnTheJobWhileTheWindowServesAndStopKeepsItsPlate)
+{
+    const QString photo = QStringLiteral("/usr/share/doc/gerbv/examples/exposure/example.jpg");
+    const QImage picture(photo);
+    if (picture.isNull())
+        GTEST_SKIP() << "gerbv's example.jpg is not installed";
+    area->sltSelectScheme(Scheme2DLaser, {photo});
+    ASSERT_TRUE(importDone());
+    DesignAreaController *controller = DesignAreaController::instance();
+    Mesh *image = nullptr;
+    if (AxisNodeMesh *node = controller->scene()->currentAxisNode())
+        node->traverse([&image](Mesh *mesh) {
+            if (mesh->kind == MeshKind::Transparent && !image)
+                image = mesh;
+        });
+    ASSERT_NE(image, nullptr) << "the picture is no image object of the work area";
+
+    LaserImagePath record;
+    record.setPathName(QStringLiteral("Laser Image 1"));
+    record.setSelectedMeshes({image->id});
+    record.setSpeed(3000.0f);
+    record.setLaserPower(50.0f);
+    record.setBranches(1);
+    // Some 6000 x 4500 pixels: seconds of work.
+    record.setLineInterval(0.015f);
+    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+
+    // The longest stall is printed, not asserted: on a loaded machine the scheduler, not the
+    // program, decides it.
+    qint64 longest = 0;
+    int beatsWhileRunning = 0;
+    QElapsedTimer sinceBeat;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const Job *job = controller->operationJob();
+        if (job && job->isRunning()) {
+            ++beatsWhileRunning;
+            if (sinceBeat.isValid())
+                longest = std::max(longest, sinceBeat.elapsed());
+        }
+        sinceBeat.start();
+    });
+    beat.start(10);
+    QElapsedTimer whole;
+    whole.start();
+    const std::int32_t made = area->generateToolpath(&record);
+    beat.stop();
+    ASSERT_EQ(made, 0) << DesignAreaController::jobResultMessage(PathType::kLaserImage, made)
+                              .toStdString();
+    std::cout << "laser image job: " << whole.elapsed() << " ms, longest event-loop stall "
+              << longest << " ms while it ran" << std::endl;
+    EXPECT_GT(beatsWhileRunning, 1) << "the window stood still while the picture was engraved";
+    const auto map = record.getGcodeMeshUuidMap();
+    ASSERT_EQ(map.size(), 1u);
+    const cam::StoredLayers *stored = controller->toolpathStore().find(record.getId(), map);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->at(0).size(), 1u);
+    ASSERT_NE(stored->at(0)[0].value.image, nullptr);
+    const Box3 box = image->worldBoundingBox();
+    EXPECT_EQ(stored->at(0)[0].value.image->width,
+              std::lround((box.max.x - box.min.x) / 0.015f));
+    save(frame(), "workarea_laser_image_job.png");
+
+    Translator translator(QCoreApplication::applicationDirPath());
+    for (const ImportLanguage &shown :
+         importLanguages(QStringLiteral("workarea_laser_image_progress"))) {
+        SCOPED_TRACE(shown.language);
+        translator.setLanguage(shown.language);
+        QElapsedTimer sinceStop;
+        std::int32_t answer = 0;
+        const bool stopped = fenrik::test::runPressingStop(
+            *area,
+            [&](QProgressDialog *dialog, QPushButton *stop) {
+                EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
+                save(pageWithDialog(*area, *view, *dialog), qPrintable(shown.picture));
+                sinceStop.start();
+            },
+            [&] { answer = area->generateToolpath(&record); });
+        ASSERT_TRUE(stopped) << "the run served no event after its progress showed";
+        std::cout << "laser image stopped " << sinceStop.elapsed() << " ms after Stop"
+                  << std::endl;
+        EXPECT_EQ(answer, toolpath::kGenerationStopped);
+        EXPECT_EQ(record.getGcodeMeshUuidMap(), map);
+        EXPECT_NE(controller->toolpathStore().find(record.getId(), map), nullptr);
+        EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
+    }
+    translator.setLanguage(0);
+}
+
+// A fine laser fill of a drawn plate calculated through the page: the job fills it while the
+// window serves its events, its progress shows and Stop ends it within a second, and a stopped
+// run leaves the record's toolpaths as they were. English and Simplified Chinese.
+TEST_F(WorkAreaView, ALaserFillBurnsOnTheJobWhileTheWindowServesAndStopKeepsItsToolpaths)
+{
+    QTemporaryDir drawings;
+    const QString plate = drawings.filePath(QStringLiteral("plate.dxf"));
+    {
+        QFile file(plate);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // A 160 x 120 plate with a round window.
+        file.write("0\nSECTION\n2\nENTITIES\n"
+                   "0\nLWPOLYLINE\n8\noutline\n90\n4\n70\n1\n"
+                   "10\n0\n20\n0\n10\n160\n20\n0\n10\n160\n20\n120\n10\n0\n20\n120\n"
+                   "0\nCIRCLE\n8\nwindow\n10\n80\n20\n60\n30\n0\n40\n30\n"
+                   "0\nENDSEC\n0\nEOF\n");
+    }
+    area->sltSelectScheme(Scheme2DLaser, {plate});
+    ASSERT_TRUE(importDone());
+    DesignAreaController *controller = DesignAreaController::instance();
+    std::vector<std::string> outlines;
+    if (AxisNodeMesh *node = controller->scene()->currentAxisNode())
+        node->traverse([&outlines](Mesh *mesh) {
+            if (mesh->kind == MeshKind::Shape && mesh->geometry &&
+                !mesh->geometry->position.values.empty())
+                outlines.push_back(mesh->id);
+        });
+    ASSERT_EQ(outlines.size(), 2u);
+
+    LaserVectorPath record;
+    record.setPathName(QStringLiteral("Laser Vector 1"));
+    record.setSelectedMeshes(outlines);
+    record.setLaserMode(1);
+    record.setBidirectional(1);
+    record.setSpeed(3000.0f);
+    record.setLaserPower(50.0f);
+    // Some 120000 lines across the plate: one long fill.
+    record.setLineInterval(0.001f);
+    ASSERT_TRUE(DesignAreaController::runsAsOperationJob(record));
+
+    // The longest stall is printed, not asserted: on a loaded machine the scheduler, not the
+    // program, decides it.
+    qint64 longest = 0;
+    int beatsWhileRunning = 0;
+    QElapsedTimer sinceBeat;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const Job *job = controller->operationJob();
+        if (job && job->isRunning()) {
+            ++beatsWhileRunning;
+            if (sinceBeat.isValid())
+                longest = std::max(longest, sinceBeat.elapsed());
+        }
+        sinceBeat.start();
+    });
+    beat.start(10);
+    QElapsedTimer whole;
+    whole.start();
+    const std::int32_t made = area->generateToolpath(&record);
+    beat.stop();
+    ASSERT_EQ(made, 0) << DesignAreaController::jobResultMessage(PathType::kLaserVector, made)
+                              .toStdString();
+    std::cout << "laser fill job: " << whole.elapsed() << " ms, longest event-loop stall "
+              << longest << " ms while it ran" << std::endl;
+    EXPECT_GT(beatsWhileRunning, 1) << "the window stood still while the plate was filled";
+    const auto map = record.getGcodeMeshUuidMap();
+    ASSERT_EQ(map.size(), 1u);
+    ASSERT_NE(controller->toolpathStore().find(record.getId(), map), nullptr);
+    save(frame(), "workarea_laser_fill_job.png");
+
+    Translator translator(QCoreApplication::applicationDirPath());
+    for (const ImportLanguage &shown :
+         importLanguages(QStringLiteral("workarea_laser_fill_progress"))) {
+        SCOPED_TRACE(shown.language);
+        translator.setLanguage(shown.language);
+        QElapsedTimer sinceStop;
+        std::int32_t answer = 0;
+        const bool stopped = fenrik::test::runPressingStop(
+            *area,
+            [&](QProgressDialog *dialog, QPushButton *stop) {
+                EXPECT_EQ(stop->text(), QString::fromUtf8(shown.stop));
+                save(pageWithDialog(*area, *view, *dialog), qPrintable(shown.picture));
+                sinceStop.start();
+            },
+            [&] { answer = area->generateToolpath(&record); });
+        ASSERT_TRUE(stopped) << "the run served no event after its progress showed";
+        std::cout << "laser fill stopped " << sinceStop.elapsed() << " ms after Stop"
+                  << std::endl;
+        EXPECT_EQ(answer, toolpath::kGenerationStopped);
         EXPECT_EQ(record.getGcodeMeshUuidMap(), map);
         EXPECT_NE(controller->toolpathStore().find(record.getId(), map), nullptr);
         EXPECT_FALSE(area->calculationProgressDialog()->isVisible());

@@ -12,6 +12,15 @@
 
 namespace fouraxis::detail {
 
+// Serialises the lines workers write to a shared stream. A mutex rather than an OpenMP
+// critical: with a tool attached to libomp (the thread sanitizer's Archer) a critical on a
+// thread that the program started itself, such as a job's worker, crashes in libomp.
+inline std::mutex &workerLinesMutex()
+{
+    static std::mutex lines;
+    return lines;
+}
+
 // What happens to the items not yet started once one throws.
 enum class AfterFailure
 {

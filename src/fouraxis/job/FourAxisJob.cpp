@@ -9,6 +9,7 @@
 #include "../collision/MeshCollisionGeometry.h"
 #include "../collision/SweepChecks.h"
 #include "../collision/ToolBody.h"
+#include "../dexel/StockAfterProgram.h"
 #include "../radial/PlannerMesh.h"
 
 #include <platform/Job.h>
@@ -18,8 +19,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <locale>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -54,6 +57,8 @@ constexpr char kUnsupportedMode[] = "Unsupported toolpath mode.";
 // The finish stage's bridge width and the radius it retracts to without a dynamic one.
 constexpr float kBridgeWidth = 0.1f;
 constexpr float kManualSafetyRadius = 150.0f;
+// The rays of the diagnostic rough stock, mm apart at its radius.
+constexpr float kStockArcSpacing = 0.2f;
 constexpr const char *kEntryNames[3] = {"ROUGHING", "REST_MILLING", "FINISHING"};
 
 constexpr std::array<float, 3> kRapidColour{0.55f, 0.55f, 0.55f};
@@ -198,6 +203,7 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
         runFourAxisRoughStage(mesh, kAxis, job.layerHeight, rest, finish,
                               folder.stageFolder("rough"), roughPart.get());
     std::array<std::string, 3> programs;
+    ResidualRegionSet restRegions;
     if (job.roughEnabled)
         programs[0] = readStageProgram(roughed.programPath);
     if (job.middleEnabled) {
@@ -205,10 +211,30 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
         // The middle tool's own planes, half its tip apart.
         const SliceSet slices = sliceMeshAlongAxis(
             mesh.triangles, kAxis, float(middle.tipDiameter * 0.5), 1e-5f);
+        // For looking at, the stock the rough program leaves, at the middle slices' spacing.
+        std::optional<CylindricalDexelField> roughStock;
+        if (!job.middleDiagnosticsFolder.empty()) {
+            float low = std::numeric_limits<float>::max(), high = -low;
+            for (const auto &v : mesh.vertices) {
+                const PlanningTransform &m = roughed.frame;
+                const float z = m[2] * v[0] + m[5] * v[1] + m[8] * v[2] + m[11];
+                low = std::min(low, z);
+                high = std::max(high, z);
+            }
+            const float radius =
+                rest.stockRadius > 0.0f
+                    ? rest.stockRadius
+                    : float(radialSizeAcross(mesh.vertices, kAxis)) + rest.stockMargin;
+            roughStock = stockAfterProgram(
+                programs[0].empty() ? readStageProgram(roughed.programPath) : programs[0], rough,
+                radius, low, high, float(middle.tipDiameter * 0.5), kStockArcSpacing);
+        }
         const std::unique_ptr<JobPart> middlePart = report.part(3);
-        programs[1] = runFourAxisMiddleStage(mesh.triangles, slices, finishParams, rest,
-                                             roughed.frame, kBridgeWidth, middlePart.get())
-                          .program;
+        MiddleStageResult middled = runFourAxisMiddleStage(
+            mesh.triangles, slices, finishParams, rest, roughed.frame, kBridgeWidth,
+            middlePart.get(), {}, roughStock ? &*roughStock : nullptr);
+        programs[1] = std::move(middled.program);
+        restRegions = std::move(middled.restRegions);
     }
     if (job.finishEnabled) {
         report.step(4);
@@ -250,6 +276,7 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
                            job.toolNumbers[std::size_t(k)]});
     }
     result.triangleCount = mesh.triangles.size();
+    result.restRegions = std::move(restRegions);
     const std::string combined =
         entries.empty() ? std::string()
                         : combineFourAxisPrograms(entries, {result.safeRadius, result.handoffCheck});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../combine/FourAxisProgramCombination.h"
+#include "../middle/ResidualRegions.h"
 
 #include <array>
 #include <cstdint>
@@ -77,6 +78,8 @@ struct FourAxisJobResult
     // Preview (program) coordinates to model coordinates, column-major.
     std::array<float, 16> previewTransform{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::vector<PreviewSegment> previewSegments;
+    // The middle stage's rest regions per layer, in the planning frame (empty without it).
+    ResidualRegionSet restRegions;
 };
 
 // Runs the whole job on the calling thread: checks it, builds the tools and the stage

@@ -151,7 +151,8 @@ MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triang
                                          const SliceSet &slices, const FinishParams &finish,
                                          const RestParams &rest, const PlanningTransform &frame,
                                          float bridgeWidth, JobContext *job,
-                                         const MiddleSliceSafetyStep &safety)
+                                         const MiddleSliceSafetyStep &safety,
+                                         const CylindricalDexelField *roughStock)
 {
     validateRestParams(rest);
     const Clock::time_point start = Clock::now();
@@ -180,6 +181,7 @@ MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triang
         residual = buildResidualRegions(input, part.get());
     }
     result.restRegionSeconds = middleSecondsSince(phase);
+    result.restRegions = residual;
 
     const radial::PlannerParams request = plannerCRequest(rest);
     const std::vector<std::int32_t> selected = layersWithRest(residual, 0.05);
@@ -221,6 +223,9 @@ MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triang
         middletool::writeBridgeSafetyCsv(safe, diagnostics / "bridge_safety.csv");
         middletool::writeOffsetSafetyCsv(safe, diagnostics / "offset_safety.csv");
         middletool::writeMiddleOffsetCsv(safe, diagnostics / "middle_offsets.csv");
+        if (roughStock)
+            middletool::writeThreeSliceRestContours(*roughStock, safe,
+                                                    diagnostics / "three_slice_rest.csv");
     }
     refuseUnsafeMiddleSlices(safe);
 

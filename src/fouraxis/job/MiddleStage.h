@@ -3,6 +3,8 @@
 #include "StageRecords.h"
 
 #include "../collision/MeshCollisionGeometry.h"
+#include "../dexel/CylindricalDexelField.h"
+#include "../middle/ResidualRegions.h"
 #include "../middletool/ConnectedPath.h"
 #include "../middletool/MiddleToolPlan.h"
 #include "../radial/PlannerRecords.h"
@@ -31,6 +33,8 @@ struct MiddleStageResult
     double writingSeconds = 0;
     double totalSeconds = 0;
     middletool::MiddleConnectionResult connection;
+    // Per middle layer, where the stage found rest: where its cuts may go.
+    ResidualRegionSet restRegions;
 };
 
 // The result to return when there is nothing to mill: no program, the line saying T2 is
@@ -57,11 +61,13 @@ void refuseUnsafeMiddleSlices(const middletool::MiddleToolPlan &safe);
 // offset_safety.csv, middle_offsets.csv, also when they stop the stage), the rest contours and
 // intersections of stage 3 (rest_contours.csv, middle_intersections.csv), the regions
 // (middle_regions.csv) and the connected path (middle_connected.csv), the files the stages run
-// from files read.
+// from files read; given the stock the roughing left, also each slice's rest contours at its
+// nearest level of that stock (three_slice_rest.csv).
 MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triangles,
                                          const SliceSet &slices, const FinishParams &finish,
                                          const RestParams &rest, const PlanningTransform &frame,
                                          float bridgeWidth, JobContext *job = nullptr,
-                                         const MiddleSliceSafetyStep &safety = {});
+                                         const MiddleSliceSafetyStep &safety = {},
+                                         const CylindricalDexelField *roughStock = nullptr);
 
 } // namespace fouraxis

@@ -389,7 +389,7 @@ CombinedMds planFinishConnections(const CombinedMds &mds, const LayerContourMap 
         assembleLayerLoop(layer, result, settings);
         const std::size_t finished = ++done;
         if (finished % 50 == 0 || finished == n) {
-#pragma omp critical(finish_connections_progress)
+            const std::lock_guard<std::mutex> lock(detail::workerLinesMutex());
             std::fprintf(stderr, "Finish connections: %zu/%zu layers\n", finished, n);
         }
     });

@@ -93,7 +93,7 @@ std::vector<std::uint8_t> runFinishSweepChecks(const std::vector<MachinePose> &t
         codes[i] = code;
         const std::size_t finished = ++done;
         if (finished % 50000 == 0 || finished == count) {
-#pragma omp critical(finish_sweep_progress)
+            const std::lock_guard<std::mutex> lock(detail::workerLinesMutex());
             std::fprintf(stderr, "Finish export sweep checks: %zu/%zu blocks\n", finished, count);
         }
     });

@@ -282,6 +282,7 @@ ResidualRegionSet buildResidualRegions(const MiddleMdsInput &input, JobContext *
             throw std::runtime_error(withLayer(kDegenerateContour, layer));
         ResidualLayer &slot = cells[i];
         slot.layerIndex = layer;
+        slot.height = input.layers[i].z;
         const Clip::PathsD material =
             Clip::Union(Clip::PathsD{polygon}, Clip::FillRule::NonZero, layerclip::kPrecision);
         if (material.empty())

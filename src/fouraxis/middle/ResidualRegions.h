@@ -65,6 +65,8 @@ struct ResidualLayer
 {
     Clip::PathsD restRegions; // planning x'y', mm
     std::int32_t layerIndex = -1;
+    float height = 0; // planning z of the layer's plane
+
     bool valid = false;
 };
 

@@ -227,9 +227,11 @@ std::vector<std::vector<ToolPose>> planFinishingLayers(std::vector<SliceLayer> &
             path = replaceUnsafeCuttingMotions(std::move(path), slice, params);
             path = closeLayerPath(std::move(path), slice, params);
             if (mesh && pathTouchesModel(path, *mesh, params)) {
-#pragma omp critical(radial_finishing_note)
-                std::cerr << "Skipping finishing layer " << slice.index
-                          << ": the path would touch the part beside the slice plane.\n";
+                {
+                    const std::lock_guard<std::mutex> lock(detail::workerLinesMutex());
+                    std::cerr << "Skipping finishing layer " << slice.index
+                              << ": the path would touch the part beside the slice plane.\n";
+                }
                 path.clear();
             }
             for (ToolPose &p : path) {
@@ -241,7 +243,7 @@ std::vector<std::vector<ToolPose>> planFinishingLayers(std::vector<SliceLayer> &
             paths[i] = std::move(path);
             stats[i] = row;
             if (log) {
-#pragma omp critical(radial_planner_log)
+                const std::lock_guard<std::mutex> lock(detail::workerLinesMutex());
                 *log << "Layer " << (i + 1) << "/" << n << " (slice " << slice.index
                      << ") completed in " << std::fixed << std::setprecision(3) << row.seconds
                      << " s" << std::endl;
@@ -319,6 +321,63 @@ void appendFinishingLayers(PlannerResult &result, std::vector<std::vector<ToolPo
         previousSlice = k;
         appended = true;
     }
+}
+
+void feedFinishingEntries(std::vector<ToolPose> &poses, float depth)
+{
+    // How far the pose stands out along the cut's axis, or -1 when it is off that axis.
+    const auto outAlong = [](const ToolPose &p, const ToolPose &cut) {
+        const float dx = p.cl[0] - cut.cl[0], dy = p.cl[1] - cut.cl[1], dz = p.cl[2] - cut.cl[2];
+        const float t = dx * cut.dir[0] + dy * cut.dir[1] + dz * cut.dir[2];
+        const float ox = dx - t * cut.dir[0], oy = dy - t * cut.dir[1], oz = dz - t * cut.dir[2];
+        const float same = p.dir[0] * cut.dir[0] + p.dir[1] * cut.dir[1] + p.dir[2] * cut.dir[2];
+        if (ox * ox + oy * oy + oz * oz > 1e-8f || same < 1.0f - 1e-6f || t < -1e-5f)
+            return -1.0f;
+        return std::max(0.0f, t);
+    };
+    std::vector<ToolPose> out;
+    out.reserve(poses.size() + poses.size() / 16);
+    std::size_t copied = 0;
+    for (std::size_t k = 1; k < poses.size(); ++k) {
+        const ToolPose &cut = poses[k];
+        if (cut.motion != MotionKind::Cut || cut.path_kind != PathKind::Finishing ||
+            poses[k - 1].motion == MotionKind::Cut)
+            continue;
+        // Back over the way in while it comes straight down the cut's axis.
+        std::size_t first = k;
+        float previous = 0.0f;
+        while (first > copied && poses[first - 1].motion != MotionKind::Cut &&
+               poses[first - 1].path_kind == PathKind::Finishing) {
+            const float t = outAlong(poses[first - 1], cut);
+            if (t < previous - 1e-5f)
+                break;
+            previous = t;
+            --first;
+        }
+        if (first == k)
+            continue;
+        out.insert(out.end(), poses.begin() + std::ptrdiff_t(copied),
+                   poses.begin() + std::ptrdiff_t(first + 1));
+        for (std::size_t j = first + 1; j < k; ++j) {
+            const float from = outAlong(poses[j - 1], cut), to = outAlong(poses[j], cut);
+            if (from > depth && to < depth) {
+                // Rapid down to depth, then on at feed.
+                ToolPose split = poses[j];
+                split.cl = {cut.cl[0] + depth * cut.dir[0], cut.cl[1] + depth * cut.dir[1],
+                            cut.cl[2] + depth * cut.dir[2]};
+                split.cc = split.cl;
+                out.push_back(split);
+            }
+            ToolPose p = poses[j];
+            if (to < depth)
+                p.motion = MotionKind::Cut;
+            out.push_back(p);
+        }
+        // The cut itself follows from here on; the move onto it is a feed already.
+        copied = k;
+    }
+    out.insert(out.end(), poses.begin() + std::ptrdiff_t(copied), poses.end());
+    poses = std::move(out);
 }
 
 } // namespace fouraxis::radial

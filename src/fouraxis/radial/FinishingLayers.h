@@ -45,4 +45,10 @@ void appendFinishingLayers(PlannerResult &result, std::vector<std::vector<ToolPo
                            std::size_t &previousSlice, bool &appended,
                            const MeshCollisionGeometry *mesh = nullptr);
 
+// After roughing the part still carries its allowance, and the finishing tool comes down
+// onto each cut along its own axis: the part of that way within depth of the cut's first pose
+// becomes a feed (its end poses marked cutting), split where it crosses depth, so the tool
+// never enters the stock at rapid. Ways in from the side are left as they are.
+void feedFinishingEntries(std::vector<ToolPose> &poses, float depth);
+
 } // namespace fouraxis::radial

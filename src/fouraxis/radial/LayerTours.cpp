@@ -7,10 +7,13 @@
 #include "SegmentPoses.h"
 #include "SliceLayers.h"
 
+#include "../internal/ParallelItems.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -216,9 +219,11 @@ std::vector<ToolPose> planPath4dLayer(const SliceLayer &slice,
             break;
     }
     if (failed) {
-#pragma omp critical(radial_finishing_note)
-        std::cerr << "Skipping finishing layer " << slice.index
-                  << ": sequential components cannot be connected safely.\n";
+        {
+            const std::lock_guard<std::mutex> lock(detail::workerLinesMutex());
+            std::cerr << "Skipping finishing layer " << slice.index
+                      << ": sequential components cannot be connected safely.\n";
+        }
         return {};
     }
     return path;

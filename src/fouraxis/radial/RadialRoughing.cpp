@@ -261,6 +261,10 @@ PlannerResult planRadial(const PlannerParams &params, const PlannerMesh &mesh, b
     }
     appendFinishingLayers(result, std::move(layerPaths), params, model, index, envelope,
                           previousSlice, appended, roughingOnly ? nullptr : &collisionMesh);
+    // The roughing left its allowance on the part: the finish goes into it at feed.
+    if (params.roughing_enabled && !roughingOnly)
+        feedFinishingEntries(result.poses, params.roughing_finish_allowance_mm +
+                                               params.roughing_safe_clearance_mm);
 
     for (const ToolPose &p : result.poses) {
         if (p.path_kind == PathKind::Roughing)

@@ -86,11 +86,6 @@ QImage greyAverageCopy(const QImage &picture)
     return grey;
 }
 
-QImage invertedCopy(const QImage &picture)
-{
-    return mapChannels(picture, [](int c) { return 255 - c; });
-}
-
 QImage brightnessAdjusted(const QImage &picture, int delta)
 {
     return mapChannels(picture, [delta](int c) { return c + delta; });

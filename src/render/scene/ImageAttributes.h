@@ -84,7 +84,6 @@ QImage contrastAdjusted(const QImage &picture, float ratio);
 // 255 * (c / 255)^(1 / gamma) through a table; black for a gamma that is not positive.
 QImage gammaAdjusted(const QImage &picture, float gamma);
 QImage greyAverageCopy(const QImage &picture);
-QImage invertedCopy(const QImage &picture);
 
 // The same filters in place, the picture left in RGBA8888.
 inline void toGrayImage(QImage &picture)
@@ -106,8 +105,4 @@ inline void adjustContrast(QImage &picture, float ratio)
 inline void adjustGamma(QImage &picture, float gamma)
 {
     picture = gammaAdjusted(picture, gamma);
-}
-inline void invertImage(QImage &picture)
-{
-    picture = invertedCopy(picture);
 }

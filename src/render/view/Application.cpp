@@ -47,8 +47,6 @@
 #include <preview/LaserPreviewBuilder.h>
 #include <preview/MultiToolPocketPreviewBuilder.h>
 #include <preview/VCarveGenerator.h>
-#include <preview/TangentialCutPreviewBuilder.h>
-#include <preview/RotationReliefPreviewBuilder.h>
 #include <preview/HeightMapPreviewBuilder.h>
 #include <preview/SelectionHeightMapPreviewBuilder.h>
 #include <slicer/AreaSlicer.h>
@@ -129,8 +127,6 @@ Application::Application(std::int32_t width, std::int32_t height,
     laserPaths = std::make_unique<toolpath::LaserPreviewBuilder>(scene);
     logLine("laserpathgenerator init");
     pocketPreview = std::make_unique<toolpath::MultiToolPocketPreviewBuilder>(scene);
-    tangentialCuts = std::make_unique<toolpath::TangentialCutPreviewBuilder>(scene);
-    rotationRelief = std::make_unique<toolpath::RotationReliefPreviewBuilder>(scene);
     heightMapBuilder = std::make_unique<toolpath::HeightMapPreviewBuilder>(scene);
     selectionHeightMapBuilder = std::make_unique<toolpath::SelectionHeightMapPreviewBuilder>(scene);
     gApplication = this;
@@ -276,8 +272,6 @@ void Application::setScene(Scene *sharedScene)
     vcarve = std::make_unique<toolpath::VCarveGenerator>(scene);
     laserPaths = std::make_unique<toolpath::LaserPreviewBuilder>(scene);
     pocketPreview = std::make_unique<toolpath::MultiToolPocketPreviewBuilder>(scene);
-    tangentialCuts = std::make_unique<toolpath::TangentialCutPreviewBuilder>(scene);
-    rotationRelief = std::make_unique<toolpath::RotationReliefPreviewBuilder>(scene);
     heightMapBuilder = std::make_unique<toolpath::HeightMapPreviewBuilder>(scene);
     selectionHeightMapBuilder = std::make_unique<toolpath::SelectionHeightMapPreviewBuilder>(scene);
     populateScene();
@@ -309,8 +303,6 @@ Application::~Application()
     vcarve.reset();
     laserPaths.reset();
     pocketPreview.reset();
-    tangentialCuts.reset();
-    rotationRelief.reset();
     heightMapBuilder.reset();
     selectionHeightMapBuilder.reset();
     pathObjects.clear();

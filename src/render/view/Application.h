@@ -28,8 +28,6 @@ class ToolpathBuilder;
 class VCarveGenerator;
 class LaserPreviewBuilder;
 class MultiToolPocketPreviewBuilder;
-class TangentialCutPreviewBuilder;
-class RotationReliefPreviewBuilder;
 class HeightMapPreviewBuilder;
 class SelectionHeightMapPreviewBuilder;
 }
@@ -158,18 +156,6 @@ public:
     {
         return pocketPreview.get();
     }
-    // The preview builder of the tangential (knife) cut operations, bound to the current scene
-    // like the builder.
-    toolpath::TangentialCutPreviewBuilder *tangentialCutBuilder() const
-    {
-        return tangentialCuts.get();
-    }
-    // The rotary relief builder of the rotary relief operations, bound to the current scene
-    // like the builder.
-    toolpath::RotationReliefPreviewBuilder *rotationReliefBuilder() const
-    {
-        return rotationRelief.get();
-    }
     // The relief preview builder of the 3D relief operations, bound to the current scene like
     // the builder.
     toolpath::HeightMapPreviewBuilder *reliefBuilder() const { return heightMapBuilder.get(); }
@@ -241,8 +227,6 @@ public:
     std::unique_ptr<toolpath::VCarveGenerator> vcarve;
     std::unique_ptr<toolpath::LaserPreviewBuilder> laserPaths;
     std::unique_ptr<toolpath::MultiToolPocketPreviewBuilder> pocketPreview;
-    std::unique_ptr<toolpath::TangentialCutPreviewBuilder> tangentialCuts;
-    std::unique_ptr<toolpath::RotationReliefPreviewBuilder> rotationRelief;
     std::unique_ptr<toolpath::HeightMapPreviewBuilder> heightMapBuilder;
     std::unique_ptr<toolpath::SelectionHeightMapPreviewBuilder> selectionHeightMapBuilder;
     // Two generators, the contour ordering, the engraving G-code object and

@@ -383,9 +383,10 @@ public:
         int row = 0;
         int column = 0;
     };
-    // Largest number of rays one device query takes (24 MB of rays): far below the smallest
-    // single allocation an OpenCL device must allow.
-    static constexpr std::size_t kRotaryRayBatch = std::size_t(1) << 20;
+    // Largest number of rays one device query takes (1.5 MB of rays): far below the smallest
+    // single allocation an OpenCL device must allow, and few enough that Stop (checkStop,
+    // read between queries) is seen within a moment on a device that runs on the host.
+    static constexpr std::size_t kRotaryRayBatch = std::size_t(1) << 16;
 
     // lengthSteps rings of angleSteps samples (x, R sin a, R cos a, a in degrees) from x 0 on,
     // lengthSteps apart over length; the inclusive form adds the ring at the far end.
@@ -649,7 +650,10 @@ public:
     bool clampDepth = false;
     FlaggedContour boundaryContour;
     // Called before every batch of drops and between the stages of an emission; it may throw
-    // to end the work there (a job's Stop), the pass list left as it was. Unset: nothing.
+    // to end the work there (a job's Stop), the pass list left as it was. The rotary builds
+    // call it per batch of rays, per ring or line of passes and per row of the widening (from
+    // its worker threads too: it must be safe to call from any thread), and a throw there
+    // leaves their passes half made. Unset: nothing.
     std::function<void()> checkStop;
 };
 

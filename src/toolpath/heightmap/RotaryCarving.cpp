@@ -231,6 +231,8 @@ void FBVH::rotaryCarvingPasses(int alongAxis, int firstRow, int lastRow)
             for (int m = ringCount - 1; m >= 0; m -= g) {
                 if (!(rowStart - g < m && m < rowEnd + g))
                     continue;
+                if (checkStop)
+                    checkStop();
                 const int row = clampRow(m);
                 for (int c = 0; c < width; ++c) {
                     emit(c, row, l, g, c, false, p);
@@ -247,6 +249,8 @@ void FBVH::rotaryCarvingPasses(int alongAxis, int firstRow, int lastRow)
         for (int l = 1; l < 2 * layers; ++l) {
             bool layerNeeded = false;
             for (int c = 0; c < width; c += g) {
+                if (checkStop)
+                    checkStop();
                 bool needed = false;
                 for (int r = rowStart; r <= rowEnd && !needed; ++r) {
                     const RotaryCellFrame cell = rotaryCellFrame(c, r);

@@ -3,8 +3,11 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -125,7 +128,23 @@ void FBVH::widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const
     const int rowReach = spacing > 0.0 ? int(std::min(std::ceil(reach / spacing), 1e6)) : 0;
     const float maxKnife = knifeMaxHeight;
 
+    // Stop is read per row on the workers; what it throws is thrown again here, once they end.
+    std::atomic<bool> stopped{false};
+    std::exception_ptr stop;
+    std::mutex stopMutex;
     forEachRowInParallel(height, [&](int r) {
+        if (stopped.load())
+            return;
+        if (checkStop) {
+            try {
+                checkStop();
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(stopMutex);
+                if (!stopped.exchange(true))
+                    stop = std::current_exception();
+                return;
+            }
+        }
         for (int c = 0; c < width; ++c) {
             double best = -std::numeric_limits<double>::infinity();
             for (int rr = std::max(0, r - rowReach); rr <= std::min(height - 1, r + rowReach);
@@ -167,6 +186,8 @@ void FBVH::widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const
             out.setCell(c, r, glm::vec3(own.x, own.y, depth));
         }
     });
+    if (stop)
+        std::rethrow_exception(stop);
 }
 
 namespace {
@@ -273,8 +294,12 @@ void FBVH::buildOnGpu(const RotaryScene &scene, int alongAxis)
         }
         partGrid->setCell(int(i % std::size_t(columns)), int(i / std::size_t(columns)), cell);
     }
+    if (checkStop)
+        checkStop();
     HeightGrid widened(columns, rows);
     widenRotaryGrid(*partGrid, widened);
+    if (checkStop)
+        checkStop();
 
     const double cellsPerStep = double(stepOver) / double(cellSize);
     const int g = int(std::clamp(cellsPerStep, 1.0, double(std::max(columns, rows))));
@@ -297,6 +322,8 @@ void FBVH::buildOnGpu(const RotaryScene &scene, int alongAxis)
             if (!(rowStart - g < e && e < rowEnd + g))
                 continue;
             const int ring = std::clamp(e, rowStart, rowEnd);
+            if (checkStop)
+                checkStop();
             const double feed = turn == 0 ? 0.3 : 1.0;
             for (int c = 0; c < columns; ++c)
                 appendRotaryPoint(c, ring, turn, false, 1, false, widened, feed,
@@ -314,6 +341,8 @@ void FBVH::buildOnGpu(const RotaryScene &scene, int alongAxis)
         // column when the step would leave more than half a step uncut.
         bool forward = true;
         for (int c = 0; c < columns;) {
+            if (checkStop)
+                checkStop();
             const double feed = double(samplePoints[std::size_t(c)].w) == 0.0 ? 0.3 : 1.0;
             for (int k = 0; k < rows; ++k) {
                 const int r = forward ? k : rows - 1 - k;

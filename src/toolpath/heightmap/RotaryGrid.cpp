@@ -186,6 +186,8 @@ std::vector<float> FBVH::castRays(std::size_t count,
     std::vector<simulation::BVHImp::RayInput> batch;
     std::vector<float> answers;
     for (std::size_t from = 0; from < count; from += kRotaryRayBatch) {
+        if (checkStop)
+            checkStop();
         const std::size_t to = std::min(count, from + kRotaryRayBatch);
         batch.clear();
         for (std::size_t i = from; i < to; ++i) {
@@ -268,6 +270,8 @@ void FBVH::rotaryRowRange(std::int32_t &firstRow, std::int32_t &lastRow) const
     // bounds the range, so a part far from the ends is not cast ring by ring in full.
     if (!triangles.empty()) {
         for (std::size_t k = 0; k < rings; ++k) {
+            if (checkStop)
+                checkStop();
             if (ringHits(k)) {
                 first = std::int64_t(k);
                 break;
@@ -275,6 +279,8 @@ void FBVH::rotaryRowRange(std::int32_t &firstRow, std::int32_t &lastRow) const
         }
         if (first != -9999999) {
             for (std::size_t k = rings; k-- > std::size_t(first);) {
+                if (checkStop)
+                    checkStop();
                 if (ringHits(k)) {
                     last = std::int64_t(k);
                     break;

@@ -1,6 +1,7 @@
 #include "LaserPathGenerator.h"
 
 #include <gcode/text/GcodeError.h>
+#include <platform/Job.h>
 
 #include <unistd.h>
 
@@ -99,7 +100,7 @@ PathGenParams LaserPathGenerator::imageParams(const ImageEngravingSettings &s)
 
 double LaserPathGenerator::estimateRasterTime(const ListView<glm::vec3> &plane,
                                               const PathGenParams &params,
-                                              const RasterImageView &image)
+                                              const RasterImageView &image, JobContext *job)
 {
     const glm::vec3 corner = plane.at(1);
     const float pitch = params.lineInterval();
@@ -119,6 +120,10 @@ double LaserPathGenerator::estimateRasterTime(const ListView<glm::vec3> &plane,
         head = to;
     };
     for (int scan = 0; scan < order.lineCount; ++scan) {
+        if (job) {
+            job->throwIfCancelled();
+            job->progress(double(scan) / double(order.lineCount));
+        }
         const bool backward = !forwardOnly && scan % 2 == 1;
         if (forwardOnly && alongLines)
             jump(at(0, scan));

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+class JobContext;
+
 namespace toolpath {
 
 // One outline of a laser vector run as the scene hands it over: the positions of its line mesh
@@ -78,10 +80,11 @@ public:
     static PathGenParams imageParams(const ImageEngravingSettings &settings);
     // Seconds for a virtual head jumping through the burn runs and gaps at the engraving feed,
     // in the raster writer's scan order. planePositions as imagePlane gives them; throws
-    // std::out_of_range with fewer than two.
+    // std::out_of_range with fewer than two. With a job, Stop is read before each scan
+    // (JobCancelled) and the scans done are its progress.
     static double estimateRasterTime(const ListView<glm::vec3> &planePositions,
                                      const PathGenParams &params,
-                                     const RasterImageView &image);
+                                     const RasterImageView &image, JobContext *job = nullptr);
     // Sets processingTime from estimateRasterTime.
     void setRasterTime(const ListView<glm::vec3> &planePositions,
                        const PathGenParams &params, const RasterImageView &image);

@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 
 #include <numeric>
+#include <optional>
 
 namespace toolpath {
 
@@ -36,30 +37,6 @@ std::vector<PathVertex> pathVertices(const std::vector<PathMove> &moves)
     for (const PathMove &m : moves)
         vertices.push_back({m.x, m.y, m.z, m.kind == kCutMoveKind ? kBurnVertex : kTravelVertex});
     return vertices;
-}
-
-// One group: its contours in the work frame, the path by the laser mode and its preview. False
-// when the path came out empty.
-bool engraveGroup(const std::vector<const LaserOutlineData *> &group,
-                  const VectorEngravingSettings &settings, LaserVectorResult &result)
-{
-    std::vector<polygon> contours;
-    for (const LaserOutlineData *outline : group)
-        if (!outline->contourPoints.empty())
-            contours.emplace_back(outline->contourPoints);
-    if (contours.empty())
-        return false;
-    PathHelper helper;
-    helper.generateSupportedPaths(contours, laserVectorPass(settings));
-    LaserPathGenerator core;
-    LaserVectorPreview preview;
-    preview.params = LaserPathGenerator::vectorParams(settings);
-    if (!core.buildPathPreview(pathVertices(helper.moves), preview.params, preview.path))
-        return false;
-    result.processingTime = core.processingTime();
-    result.hasTime = true;
-    result.previews.push_back(std::move(preview));
-    return true;
 }
 
 } // namespace
@@ -123,12 +100,32 @@ PassRequest laserVectorPass(const VectorEngravingSettings &s)
     return r;
 }
 
-LaserVectorResult runLaserVector(const std::vector<LaserOutlineData> &outlines,
-                                 const VectorEngravingSettings &settings, JobContext &context,
-                                 const LaserVectorProgress &progress)
+std::optional<LaserVectorPreview>
+engraveLaserGroup(const std::vector<const LaserOutlineData *> &group,
+                  const VectorEngravingSettings &settings)
 {
-    LaserVectorResult result;
-    std::vector<std::vector<const LaserOutlineData *>> groups;
+    std::vector<polygon> contours;
+    for (const LaserOutlineData *outline : group)
+        if (!outline->contourPoints.empty())
+            contours.emplace_back(outline->contourPoints);
+    if (contours.empty())
+        return std::nullopt;
+    PathHelper helper;
+    helper.generateSupportedPaths(contours, laserVectorPass(settings));
+    LaserPathGenerator core;
+    LaserVectorPreview preview;
+    preview.params = LaserPathGenerator::vectorParams(settings);
+    if (!core.buildPathPreview(pathVertices(helper.moves), preview.params, preview.path))
+        return std::nullopt;
+    preview.seconds = core.processingTime();
+    return preview;
+}
+
+std::int32_t laserVectorGroups(const std::vector<LaserOutlineData> &outlines,
+                               const VectorEngravingSettings &settings,
+                               std::vector<std::vector<const LaserOutlineData *>> &groups)
+{
+    groups.clear();
     if (settings.laserMode == 0 && settings.indentDistance == 0.0f) {
         std::vector<const LaserOutlineData *> order;
         for (const LaserOutlineData &outline : outlines)
@@ -138,37 +135,45 @@ LaserVectorResult runLaserVector(const std::vector<LaserOutlineData> &outlines,
             [](const LaserOutlineData *o) { return firstVertex(*o); });
         for (const LaserOutlineData *outline : order)
             groups.push_back({outline});
-    } else {
-        if (settings.laserMode != 0) {
-            for (const LaserOutlineData &outline : outlines)
-                if (!outline.closedPolyline()) {
-                    result.code = kLaserVectorNotClosed;
-                    return result;
-                }
-        }
-        std::vector<LaserOutline> views;
-        for (const LaserOutlineData &outline : outlines)
-            views.push_back(outline.view());
-        std::vector<std::vector<std::size_t>> indexGroups;
-        try {
-            indexGroups = LaserPathGenerator::groupOutlines(views);
-        } catch (const OutlinesCrossError &) {
-            indexGroups.clear();
-        }
-        if (indexGroups.empty()) {
-            result.code = kLaserVectorNoGroup;
-            return result;
-        }
-        for (const auto &indexes : indexGroups) {
-            std::vector<const LaserOutlineData *> group;
-            for (std::size_t i : indexes)
-                group.push_back(&outlines[i]);
-            groups.push_back(std::move(group));
-        }
-        LaserPathGenerator::orderGreedily(
-            groups, [](const auto &g) { return firstVertex(*g.front()); },
-            [](const auto &g) { return firstVertex(*g.front()); });
+        return kLaserVectorDone;
     }
+    if (settings.laserMode != 0) {
+        for (const LaserOutlineData &outline : outlines)
+            if (!outline.closedPolyline())
+                return kLaserVectorNotClosed;
+    }
+    std::vector<LaserOutline> views;
+    for (const LaserOutlineData &outline : outlines)
+        views.push_back(outline.view());
+    std::vector<std::vector<std::size_t>> indexGroups;
+    try {
+        indexGroups = LaserPathGenerator::groupOutlines(views);
+    } catch (const OutlinesCrossError &) {
+        indexGroups.clear();
+    }
+    if (indexGroups.empty())
+        return kLaserVectorNoGroup;
+    for (const auto &indexes : indexGroups) {
+        std::vector<const LaserOutlineData *> group;
+        for (std::size_t i : indexes)
+            group.push_back(&outlines[i]);
+        groups.push_back(std::move(group));
+    }
+    LaserPathGenerator::orderGreedily(
+        groups, [](const auto &g) { return firstVertex(*g.front()); },
+        [](const auto &g) { return firstVertex(*g.front()); });
+    return kLaserVectorDone;
+}
+
+LaserVectorResult runLaserVector(const std::vector<LaserOutlineData> &outlines,
+                                 const VectorEngravingSettings &settings, JobContext &context,
+                                 const LaserVectorProgress &progress)
+{
+    LaserVectorResult result;
+    std::vector<std::vector<const LaserOutlineData *>> groups;
+    result.code = laserVectorGroups(outlines, settings, groups);
+    if (result.code != kLaserVectorDone)
+        return result;
 
     const auto count = static_cast<std::int32_t>(groups.size());
     if (progress.started)
@@ -177,7 +182,11 @@ LaserVectorResult runLaserVector(const std::vector<LaserOutlineData> &outlines,
     for (std::size_t g = 0; g < groups.size(); ++g) {
         context.throwIfCancelled();
         try {
-            engraveGroup(groups[g], settings, result);
+            if (std::optional<LaserVectorPreview> preview = engraveLaserGroup(groups[g], settings)) {
+                result.processingTime = preview->seconds;
+                result.hasTime = true;
+                result.previews.push_back(std::move(*preview));
+            }
         } catch (const ToolpathError &) {
             // The passes refuse a line interval or indent they cannot build from: nothing of
             // this run is placed, rather than a preview that silently lacks its fills.

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class JobContext;
@@ -60,6 +61,8 @@ struct LaserVectorPreview
 {
     Toolpath path;
     PathGenParams params;
+    // The estimate of the group's path.
+    double seconds = 0.0;
 };
 
 struct LaserVectorResult
@@ -84,6 +87,21 @@ struct LaserVectorProgress
 // any other value an outline pass.
 struct PassRequest;
 PassRequest laserVectorPass(const VectorEngravingSettings &settings);
+
+// The groups a run engraves, in order, pointing into outlines: line mode without indent takes
+// every outline alone, in greedy order from each outline's last vertex; the other runs need
+// closed outlines (else kLaserVectorNotClosed), group them into outer outlines with their
+// direct holes (none, or outlines that cross: kLaserVectorNoGroup) and order the groups
+// greedily. Throws ToolpathError for outlines that cannot be ordered.
+std::int32_t laserVectorGroups(const std::vector<LaserOutlineData> &outlines,
+                               const VectorEngravingSettings &settings,
+                               std::vector<std::vector<const LaserOutlineData *>> &groups);
+
+// One group's path by the laser mode and its preview; none when the path comes out empty.
+// Throws ToolpathError when the passes refuse the line interval or indent.
+std::optional<LaserVectorPreview>
+engraveLaserGroup(const std::vector<const LaserOutlineData *> &group,
+                  const VectorEngravingSettings &settings);
 
 // Groups, orders and engraves the outlines. Line mode without indent engraves every outline
 // alone, in greedy order from each outline's last vertex; the other runs need closed outlines,

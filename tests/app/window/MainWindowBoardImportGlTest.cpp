@@ -166,7 +166,8 @@ protected:
 
     // The board maker's zip, with a folder inside as such zips have, imported into a new board
     // project through the import action.
-    void importBoard()
+    // `beforeImport` runs on the new project before its files come in.
+    void importBoard(const std::function<void()> &beforeImport = {})
     {
         std::vector<ZipMember> members;
         for (const BoardFile &file : kBoard) {
@@ -187,6 +188,8 @@ protected:
         emit selector->sigModeSelector(ModePCB);
         selector->hide();
         ASSERT_TRUE(takeArea());
+        if (beforeImport)
+            beforeImport();
         ModalDriver driver({zip});
         area->findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
         ASSERT_TRUE(waitUntil([this] { return !area->isImporting(); }, 240000));
@@ -804,9 +807,22 @@ TEST_P(BoardImport, AnImportedBoardLiesOnAStockThatHoldsIt)
     for (const BoardFile &file : kBoard)
         if (!QFile::exists(QLatin1String(kBoardFolder) + QLatin1String(file.name)))
             GTEST_SKIP() << "gerbv's examples are not installed (package gerbv)";
-    importBoard();
+    // One language's board starts on a round bar a user's earlier defaults left: a board is cut
+    // from a flat blank, so the bar gives way to a block that holds the board.
+    const bool fromBar = GetParam().language == 1;
+    importBoard([this, fromBar] {
+        if (!fromBar)
+            return;
+        StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+        stock.StockShape = 0;
+        stock.length = 60.0;
+        stock.diameter = 30.0;
+        area->applyStockToScene();
+    });
     if (HasFatalFailure())
         return;
+    EXPECT_EQ(ProjectManager::instance()->projectData().stStockInfo.StockShape, 1)
+        << "the board's stock is a block";
     // What hangs under the Bottom coordinate once mapped: the Bottom copper and the outline's
     // Bottom copy, the board as it lies turned over.
     const auto bottomBox = [this] {
@@ -858,6 +874,34 @@ TEST_P(BoardImport, AnImportedBoardLiesOnAStockThatHoldsIt)
                             box.unionWith(each);
                     }
         return box;
+    };
+    // Each side's machining coordinate stands on the stock's corner its origin code names: the
+    // Top on the front-left top corner, the Bottom, the board turned over, on the front-right
+    // bottom one; so a program's zero is where the user sets up the machine.
+    const auto expectNodesOnCorners = [this](const char *when) {
+        SCOPED_TRACE(when);
+        const ProjectData &project = ProjectManager::instance()->projectData();
+        Mesh *grid = scene()->findMesh("grid");
+        ASSERT_NE(grid, nullptr);
+        const Box3 on = grid->worldBoundingBox();
+        const struct
+        {
+            int key;
+            int code;
+            glm::vec3 corner;
+        } sides[] = {{0, 0, {on.min.x, on.min.y, on.max.z}}, {1, 5, {on.max.x, on.min.y, on.min.z}}};
+        for (const auto &side : sides) {
+            const auto item = project.designItems.find(side.key);
+            ASSERT_TRUE(item != project.designItems.end() && item->second) << side.key;
+            EXPECT_EQ(item->second->getOriginPoint(), side.code) << side.key;
+            AxisNodeMesh *node = scene()->findAxisNodeMesh(item->second->getUuid());
+            ASSERT_NE(node, nullptr) << side.key;
+            node->updateMatrixWorld();
+            const glm::vec3 at = glm::vec3(node->worldMatrix[3]);
+            EXPECT_LT(glm::length(at - side.corner), 1e-3f)
+                << side.key << ": " << at.x << ", " << at.y << ", " << at.z << " against "
+                << side.corner.x << ", " << side.corner.y << ", " << side.corner.z;
+        }
     };
     const auto expectOnStock = [this](const Box3 &board, const char *when) {
         SCOPED_TRACE(when);
@@ -947,6 +991,7 @@ TEST_P(BoardImport, AnImportedBoardLiesOnAStockThatHoldsIt)
     const Box3 bottom = bottomBox();
     expectOnStock(bottom, "the Bottom side, mapped");
     expectTurnedOver("mapped");
+    expectNodesOnCorners("mapped");
     shoot("board_on_stock_top");
     saveAndReopen();
     if (HasFatalFailure())
@@ -958,6 +1003,7 @@ TEST_P(BoardImport, AnImportedBoardLiesOnAStockThatHoldsIt)
     expectOnStock(bottomReopened, "the Bottom side, reopened");
     EXPECT_TRUE(bottomReopened.nearlyEqual(bottom, 1e-4f));
     expectTurnedOver("reopened");
+    expectNodesOnCorners("reopened");
     shoot("board_on_stock_reopened");
 }
 

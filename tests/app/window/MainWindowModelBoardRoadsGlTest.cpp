@@ -64,6 +64,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QFile>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -433,67 +434,6 @@ protected:
                 it != project.designItems.end() && it->second)
                 all << it->second->getPathList();
         return all;
-    }
-
-    // Tools of the shipped library for the board's processes, as a user picks them: the 1 mm
-    // end mill for the outline; the solder mask, for which the library has no bit, and the
-    // copper are off.
-    static void chooseBoardTools(PcbProjectState &state)
-    {
-        const QString vbit = QStringLiteral("fenrik-starter-tool-vbit-3_175-30");
-        for (PcbLayerStrategy &s : state.layerStrategies) {
-            if (s.layerType == PcbLayerType::Copper) {
-                // Pocketing this layer's hundred thousand outline points takes the pocket
-                // engine minutes and gigabytes: the isolation is left off here.
-                s.machiningEnabled = false;
-                s.toolId = vbit;
-                s.parameters.insert(QStringLiteral("copperToolIds"), QJsonArray{vbit});
-            } else if (s.layerType == PcbLayerType::Outline) {
-                s.toolId = QStringLiteral("fenrik-starter-tool-flat-1");
-            } else if (s.layerType == PcbLayerType::Soldermask) {
-                // No mask bit in the shipped library: the opening is left off.
-                s.machiningEnabled = false;
-            }
-        }
-    }
-
-    // The drill tools as a user picks them in the drill card's list: an entry added for each
-    // drill and end mill of the shipped library, each hole going to the entry that machines
-    // it best; the holes none fits are left off.
-    static void chooseDrillTools(PCBStrategyWidget *page, PcbProjectState &state)
-    {
-        ASSERT_TRUE(page && page->isDrillPage());
-        const QStringList ids{QStringLiteral("fenrik-starter-tool-drill-0_8"),
-                              QStringLiteral("fenrik-starter-tool-drill-1"),
-                              QStringLiteral("fenrik-starter-tool-drill-1_5"),
-                              QStringLiteral("fenrik-starter-tool-drill-2"),
-                              QStringLiteral("fenrik-starter-tool-drill-3"),
-                              QStringLiteral("fenrik-starter-tool-flat-1_5"),
-                              QStringLiteral("fenrik-starter-tool-flat-1")};
-        const PcbToolLibrary library = pcbToolLibrarySnapshot();
-        for (const QString &id : ids) {
-            auto *add = page->findChild<QPushButton *>(QStringLiteral("btnDrillToolTest"));
-            ASSERT_TRUE(add && add->isEnabled());
-            add->click();
-            QCoreApplication::processEvents();
-            CutterCmbWgt *slot = nullptr;
-            for (QFrame *row : page->findChildren<QFrame *>(QStringLiteral("drillToolEntry")))
-                if (row->property("toolId").toString().isEmpty())
-                    slot = row->findChild<CutterCmbWgt *>();
-            ASSERT_NE(slot, nullptr) << "the added entry has a tool slot";
-            Tool tool;
-            ASSERT_TRUE(library.findTool(id, tool)) << id.toStdString();
-            emit slot->sigCutterChanged(tool);
-            QCoreApplication::processEvents();
-        }
-        bool assigned = false;
-        for (PcbDrillGroup &group : state.drillGroups) {
-            if (group.groupKey == kPcbUnassignedDrillGroupKey)
-                group.machiningEnabled = false;
-            else
-                assigned = assigned || !group.features.isEmpty();
-        }
-        EXPECT_TRUE(assigned) << "some holes went to the picked tools";
     }
 
     // Where the toolpaths of the operations lie in the scene.
@@ -995,7 +935,7 @@ TEST_P(ModelBoardRoad, RotaryReliefOfAnStlModelGoesAsFarAsFourAxisHasLanded)
 
 // A custom four-axis project: the operations list offers the rotary carving (the four-axis
 // rough, middle and finish job is not among its cards); it is added on the model chosen in the
-// view, its tool taken from the library, up to Calculate.
+// view, its tool taken from the library, calculated and stopped.
 TEST_P(ModelBoardRoad, CustomFourAxisCarvesTheModelAsFarAsFourAxisHasLanded)
 {
     if (!QFile::exists(QLatin1String(kReliefModel)))
@@ -1027,11 +967,66 @@ TEST_P(ModelBoardRoad, CustomFourAxisCarvesTheModelAsFarAsFourAxisHasLanded)
     toolWanted = [&](const QString &row) { return row.startsWith(mill + QLatin1Char('|')); };
     dialog->toolSection()->chooseTool();
     shoot("mode_custom4_dialog", dialog);
-    // Calculate: the rotary carving of this model, as on the rotary relief road, spent minutes
-    // of CPU on several threads without finishing. The road stops at the button.
-    dialog->closeDialog();
-    GTEST_SKIP() << "the rotary carving of bearing.stl spends over six CPU minutes without "
-                    "finishing; the road stops before Calculate";
+    // Calculate: the rotary carving of this model takes minutes of CPU, on the operation job
+    // now. Its progress shows while the window stays live, and Stop ends it within a second,
+    // the record as it was.
+    const auto before = record->getGcodeMeshUuidMap();
+    warnings.clear();
+    // Calculate returns once the job has ended: what happens meanwhile is watched from a timer
+    // the window's loop runs. The stall is measured from the progress shown until the grid has
+    // been sampled a while (half the steps done); then the progress is pictured and Stop
+    // pressed.
+    QProgressDialog *progress = nullptr;
+    std::unique_ptr<StallMeter> stall;
+    qint64 runningStall = -1;
+    QElapsedTimer sampling;
+    QElapsedTimer stopping;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        progress = area->calculationProgressDialog();
+        if (stopping.isValid() || !progress || !progress->isVisible())
+            return;
+        if (!stall)
+            stall = std::make_unique<StallMeter>();
+        if (progress->value() < progress->maximum() / 2)
+            return;
+        // The first ray query of the program starts the OpenCL runtime (a second on the host
+        // device), which no Stop reaches: pressed once the sampling runs.
+        if (!sampling.isValid())
+            sampling.start();
+        if (sampling.elapsed() < 1500)
+            return;
+        runningStall = stall->longestMs();
+        EXPECT_EQ(record->getPathState(), 0);
+        shoot("mode_custom4_calculating");
+        // Stop, as the user presses it.
+        auto *stop = progress->findChild<QPushButton *>();
+        ASSERT_NE(stop, nullptr);
+        stopping.start();
+        stop->click();
+    });
+    watch.start(20);
+    QElapsedTimer calculating;
+    calculating.start();
+    dialog->findChild<QPushButton *>(QStringLiteral("btnMainCalculate"))->click();
+    watch.stop();
+    ASSERT_TRUE(stopping.isValid())
+        << "no progress shown in " << calculating.elapsed() << " ms; "
+        << warnings.join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return record->getPathState() != 0; }, 10000));
+    const qint64 stopMs = stopping.elapsed();
+    std::cout << "rotary Calculate: longest stall " << runningStall << " ms while it ran, "
+              << "stopped in " << stopMs << " ms" << std::endl;
+    RecordProperty("running_stall_ms", static_cast<int>(runningStall));
+    EXPECT_LT(stopMs, 1000);
+    // The window served its events while the job ran. On Mesa's software renderer, with the
+    // job's threads on every core, a frame of the view takes a few hundred milliseconds: the
+    // stall is told, not held to a bound here.
+    EXPECT_GE(runningStall, 0);
+    EXPECT_EQ(record->getPathState(), 2);
+    EXPECT_EQ(record->getGcodeMeshUuidMap(), before);
+    EXPECT_FALSE(progress->isVisible());
+    shoot("mode_custom4_stopped");
 }
 
 // The four-axis rough / middle / finish job in a custom four-axis project on the screw of
@@ -1183,10 +1178,9 @@ void changeTopStrategy(PCBStrategyWidget *strategy)
 
 // A board from its Gerber and Excellon files: each file added in its turn without the window
 // freezing for long, the layers mapped (a click on a file selects its layer), the Top side
-// aligned and its strategy shown, and Generate. The shipped library has no copper engraving
-// tool, so the first Generate says which tool is missing and makes nothing. With tools chosen
-// the board's drilling, hole pocket and outline operations are made on its Top coordinate with
-// their toolpaths, and exported as any others.
+// aligned and its strategy shown, and Generate. The shipped library gives every process a tool:
+// holes the user leaves without one are told at Generate, which makes nothing; with the tools
+// the system recommends, the board's drilling, hole pocket and outline operations are made on its Top coordinate with their toolpaths, and exported as any others.
 TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
 {
     const char *const names[] = {"SE_SG_IF_V2.GTL", "SE_SG_IF_V2.GM1", "SE_SG_IF_V2.TXT"};
@@ -1221,7 +1215,8 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     EXPECT_FALSE(scene()->selection.empty()) << "a click on a file selects its layer";
     shoot("mode_pcb_mapping");
     qint64 pageStall = 0;
-    for (int k = 0; k < 6 && operations().isEmpty() && warnings.isEmpty(); ++k) {
+    PCBStrategyWidget *last = nullptr;
+    for (int k = 0; k < 6 && !last; ++k) {
         QWidget *page = panel->currentWidget();
         auto *button = page->findChild<QPushButton *>(
             isPCBAlignmentPage(page) ? "btnAlignmentNext" : "btnPcbPageNext");
@@ -1241,6 +1236,11 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
                 changeTopStrategy(strategy);
                 shoot("mode_pcb_strategy_top_changed");
             }
+            // The drill page is the last: its Next generates.
+            if (strategy->isDrillPage()) {
+                last = strategy;
+                break;
+            }
         }
         const StallMeter stall;
         button->click();
@@ -1248,16 +1248,45 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         pageStall = std::max(pageStall, stall.longestMs());
     }
     RecordProperty("longest_page_stall_ms", int(pageStall));
-    shoot("mode_pcb_generate_refused");
-    EXPECT_TRUE(boardOperations().isEmpty());
-    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
-    EXPECT_EQ(warnings.front(),
-              QCoreApplication::translate("PcbCopperStrategyChecks",
-                                          "Select a machining tool for the %1 copper layer.")
-                  .arg(QCoreApplication::translate("PcbOperationRecords", "Top")))
-        << warnings.front().toStdString();
-    auto *last = qobject_cast<PCBStrategyWidget *>(panel->currentWidget());
-    ASSERT_TRUE(last) << "the board stays on its last page";
+    ASSERT_TRUE(last) << "the board reached its last page";
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    // The shipped library holds a tool for each of the board's processes: an engraving bit and
+    // the 1 mm corn for the copper, the 1 mm corn for the outline, a drill of each small hole's
+    // size and a corn no wider than each larger hole.
+    const auto topStrategy = [](PcbLayerType type) -> PcbLayerStrategy {
+        for (const PcbLayerStrategy &s :
+             ProjectManager::instance()->projectData().pcbProject.layerStrategies)
+            if (s.layerType == type && s.executionSide == PcbSide::Top)
+                return s;
+        return PcbLayerStrategy();
+    };
+    const PcbToolLibrary library = pcbToolLibrarySnapshot();
+    const auto kindOf = [&library](const QString &id) {
+        Tool tool;
+        return library.findTool(id, tool) ? tool.getToolType() : -1;
+    };
+    {
+        const QJsonArray copperTools =
+            topStrategy(PcbLayerType::Copper).parameters.value("copperToolIds").toArray();
+        bool engraving = false;
+        for (const QJsonValue &id : copperTools)
+            engraving = engraving || kindOf(id.toString()) == PcbToolType::Engraving;
+        EXPECT_TRUE(engraving) << "no engraving bit for the copper";
+        EXPECT_FALSE(topStrategy(PcbLayerType::Outline).toolId.isEmpty());
+    }
+    // Every hole of the file has a tool: none is left unassigned.
+    const auto holesWithoutTool = [] {
+        int missing = 0, all = 0;
+        for (const PcbDrillGroup &group :
+             ProjectManager::instance()->projectData().pcbProject.drillGroups) {
+            all += group.features.size();
+            if (group.groupKey == kPcbUnassignedDrillGroupKey || group.toolId.isEmpty())
+                missing += group.features.size();
+        }
+        return std::make_pair(missing, all);
+    };
+    EXPECT_EQ(holesWithoutTool().first, 0);
+    EXPECT_GT(holesWithoutTool().second, 0);
 
     // Saved on its last page, the program started again and the board reopened: the page
     // choices come back from the project file, and opening every strategy page again changes
@@ -1322,22 +1351,7 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     QCoreApplication::processEvents();
     last = lastPage;
 
-
-    // The tools the user would choose on the cards, from the shipped library: a V-bit for the
-    // copper, the 1 mm end mill for the outline, and for each hole group a drill of its size or
-    // an end mill no wider than its holes; groups nothing fits are left off.
     ProjectData &board = ProjectManager::instance()->projectData();
-    // The copper cards are switched off on their pages: the panel hands its switches to the
-    // board when it generates.
-    for (int i = 0; i < panel->count(); ++i)
-        if (auto *page = qobject_cast<PCBStrategyWidget *>(panel->widget(i)))
-            for (QFrame *card : page->findChildren<QFrame *>(QStringLiteral("strategyCard")))
-                if (card->property("pcbLayerType").toInt() == 1)
-                    for (QCheckBox *box : card->findChildren<QCheckBox *>())
-                        if (box->property("cardEnable").toBool() && box->isChecked())
-                            box->click();
-    chooseBoardTools(board.pcbProject);
-    chooseDrillTools(last, board.pcbProject);
     const auto generate = [&] {
         warnings.clear();
         auto *next = panel->currentWidget()->findChild<QPushButton *>("btnPcbPageNext");
@@ -1347,6 +1361,52 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         QCoreApplication::processEvents();
         RecordProperty("board_generation_ms", int(stall.longestMs()));
     };
+    // The user gives the smallest holes' drill entry a drill too wide for them: those holes
+    // have no tool now, the drill card says so, and Generate tells it and makes nothing
+    // rather than leaving them undrilled.
+    {
+        CutterCmbWgt *slot = nullptr;
+        for (QFrame *row : last->findChildren<QFrame *>(QStringLiteral("drillToolEntry")))
+            if (row->property("toolId").toString() ==
+                QLatin1String("fenrik-starter-tool-drill-0_3"))
+                slot = row->findChild<CutterCmbWgt *>();
+        ASSERT_NE(slot, nullptr) << "a drill entry of the 0.3 mm drill";
+        Tool wide;
+        ASSERT_TRUE(library.findTool(QStringLiteral("fenrik-starter-tool-drill-0_8"), wide));
+        emit slot->sigCutterChanged(wide);
+        QCoreApplication::processEvents();
+        EXPECT_GT(holesWithoutTool().first, 0);
+        auto *unassigned = last->findChild<QLabel *>(QStringLiteral("unassignedDrillHoles"));
+        ASSERT_NE(unassigned, nullptr) << "the drill card names the holes without a tool";
+        EXPECT_TRUE(unassigned->isVisible());
+        shoot("mode_pcb_drill_unassigned");
+        generate();
+        EXPECT_TRUE(boardOperations().isEmpty());
+        EXPECT_TRUE(warnings.contains(QCoreApplication::translate(
+            "PcbDrillPlan",
+            "Some holes are unassigned. Add or change tools in Drill Layer before calculating.")))
+            << warnings.join('\n').toStdString();
+        shoot("mode_pcb_generate_refused");
+        // Back to the tools the system recommends.
+        panel->setCurrentWidget(last);
+        auto *reset = last->findChild<QAbstractButton *>(QStringLiteral("btnImgResetDrillTools"));
+        ASSERT_NE(reset, nullptr);
+        reset->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(holesWithoutTool().first, 0);
+    }
+    // Pocketing this copper layer's hundred thousand outline points with the engraving bit
+    // takes the pocket engine minutes and over ten gigabytes: the copper cards are switched
+    // off (the panel hands its switches to the board when it generates).
+    for (int i = 0; i < panel->count(); ++i)
+        if (auto *page = qobject_cast<PCBStrategyWidget *>(panel->widget(i)))
+            for (QFrame *card : page->findChildren<QFrame *>(QStringLiteral("strategyCard")))
+                if (card->property("pcbLayerType").toInt() == 1)
+                    for (QCheckBox *box : card->findChildren<QCheckBox *>())
+                        if (box->property("cardEnable").toBool() && box->isChecked())
+                            box->click();
+    panel->setCurrentWidget(last);
+    QCoreApplication::processEvents();
     generate();
     const QList<Paths *> made = boardOperations();
     ASSERT_FALSE(made.isEmpty()) << warnings.join('\n').toStdString();
@@ -1365,16 +1425,74 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         return QCoreApplication::translate("PcbMechanicalOperations", source);
     };
     EXPECT_EQ(count(text("Outline")), 1) << madeNames.join('\n').toStdString();
-    EXPECT_GE(count(text("Drill %1 mm").section(QLatin1Char(' '), 0, 0)) +
-                  count(text("Hole Pocket %1 mm").section(QLatin1Char(' '), 0, 0)),
-              1)
+    for (const char *size : {"0.3", "0.4"})
+        EXPECT_EQ(count(text("Drill %1 mm").arg(QLatin1String(size))), 1)
+            << size << "\n" << madeNames.join('\n').toStdString();
+    EXPECT_GE(count(text("Hole Pocket %1 mm").section(QLatin1Char(' '), 0, 0)), 1)
         << madeNames.join('\n').toStdString();
     shoot("mode_pcb_generate");
 
-    // The program of the board's operations, exported from the list as any other.
+    // The list's set-up summary names the board's stock, as the set-up page left it, and the
+    // scene draws that stock.
+    const auto expectSummary = [this](const char *when) {
+        SCOPED_TRACE(when);
+        const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+        const auto shown = [this](const char *name) {
+            QLabel *label = area->pathControl()->findChild<QLabel *>(QLatin1String(name));
+            EXPECT_TRUE(label && label->isVisible()) << name;
+            if (label && !label->wordWrap())
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                    << name << " cut short: " << label->text().toStdString();
+            return label ? label->text() : QString();
+        };
+        ASSERT_FALSE(stock.material.name.isEmpty());
+        EXPECT_EQ(shown("lblStockMaterial1"), stock.material.name);
+        EXPECT_EQ(shown("lblStockMaterial2"), stock.materialobj.materialSubcategoryName);
+        EXPECT_TRUE(shown("lblSize").contains(QStringLiteral("(Y)%1mm").arg(stock.width)))
+            << shown("lblSize").toStdString();
+        Mesh *grid = scene()->findMesh("grid");
+        ASSERT_NE(grid, nullptr);
+        const Box3 drawn = grid->worldBoundingBox();
+        EXPECT_NEAR(drawn.size().x, stock.length, 0.01);
+        EXPECT_NEAR(drawn.size().y, stock.width, 0.01);
+        EXPECT_NEAR(drawn.size().z, stock.height, 0.01);
+    };
+    expectSummary("generated");
+
+    // The program of the board's operations, exported from the list as any other. Its work
+    // origin is the stock's front-left top corner its coordinate names: every move lies over
+    // the stock, none beyond its far corner.
     const QByteArray program = exportProgram(QStringLiteral("board.nc"));
     EXPECT_FALSE(program.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_TRUE(program.contains("G1") || program.contains("G01")) << program.left(400).toStdString();
+    {
+        const StockInfo &stock = board.stStockInfo;
+        double lowX = 1e9, highX = -1e9, lowY = 1e9, highY = -1e9;
+        const QRegularExpression word(QStringLiteral("([XY])(-?[0-9]*\\.?[0-9]+)"));
+        for (const QByteArray &line : program.split('\n')) {
+            if (line.startsWith(';') || line.startsWith('('))
+                continue;
+            auto it = word.globalMatch(QString::fromLatin1(line));
+            while (it.hasNext()) {
+                const QRegularExpressionMatch m = it.next();
+                const double v = m.captured(2).toDouble();
+                if (m.captured(1) == QLatin1String("X")) {
+                    lowX = std::min(lowX, v);
+                    highX = std::max(highX, v);
+                } else {
+                    lowY = std::min(lowY, v);
+                    highY = std::max(highY, v);
+                }
+            }
+        }
+        EXPECT_GE(lowX, 0.0);
+        EXPECT_LE(highX, stock.length);
+        EXPECT_GE(lowY, 0.0);
+        EXPECT_LE(highY, stock.width);
+        // The board lies in the middle of its stock, not at the origin.
+        EXPECT_GT(lowX, 1.0);
+        EXPECT_GT(lowY, 1.0);
+    }
     // Each copper file's thousands of outlines are drawn in a few meshes under its layer
     // groups, so every page's drawing and picking of the board stays quick: one page took
     // over four seconds with a mesh per outline. A drill file has a group per hole size.
@@ -1391,7 +1509,7 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
 
     // Saved, the program started again and the board reopened: its operations machine hidden
     // loops the file does not hold, made again from the layers, so each is calculated anew
-    // at the opening and the same program comes out.
+    // at the opening and the same program comes out. The summary names the stock again.
     warnings.clear();
     const int shown = operations().size();
     ASSERT_EQ(saveRestartAndReopen(QStringLiteral("board")), shown);
@@ -1404,10 +1522,10 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     }
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     shoot("mode_pcb_generate_reopened");
+    expectSummary("reopened");
     const QByteArray again = exportProgram(QStringLiteral("board-reopened.nc"));
     ASSERT_FALSE(again.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_EQ(withoutThumbnail(again).toStdString(), withoutThumbnail(program).toStdString());
-
 }
 
 // A board's outline and drill files imported, saved, the program started again and the project

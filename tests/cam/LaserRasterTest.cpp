@@ -1,6 +1,8 @@
-#include <render/scene/LaserRaster.h>
+#include <cam/LaserRaster.h>
 
 #include <support/CaseName.h>
+
+#include <platform/Job.h>
 
 #include <QColor>
 #include <QImage>
@@ -12,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using namespace cam;
 
 QImage uniform(int width, int height, int grey, int alpha = 255)
 {
@@ -216,3 +220,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PitchCase> &param) {
         return fenrik::test::caseName(param.param.label);
     });
+
+TEST(Invert, TurnsColourToItsNegativeAndKeepsAlpha)
+{
+    QImage picture(2, 1, QImage::Format_ARGB32);
+    picture.setPixelColor(0, 0, QColor(20, 20, 20, 0));
+    picture.setPixelColor(1, 0, QColor(200, 116, 0, 128));
+    QImage inverted = picture;
+    invertImage(inverted);
+    EXPECT_EQ(inverted.format(), QImage::Format_RGBA8888);
+    EXPECT_EQ(inverted.pixelColor(0, 0), QColor(235, 235, 235, 0)) << "alpha survives transparency";
+    EXPECT_EQ(inverted.pixelColor(1, 0), QColor(55, 139, 255, 128));
+    QImage none;
+    invertImage(none);
+    EXPECT_TRUE(none.isNull());
+}
+
+// Stop is read before each line of the diffusion: a job stopped after three lines ends it there,
+// the lines below left as they were.
+TEST(Dither, StopsBetweenLines)
+{
+    class StopAfterThreeLines : public JobContext
+    {
+    public:
+        bool cancelled() const override { return lines >= 3; }
+        void progress(double, const QString &) override { ++lines; }
+        int lines = 0;
+    } job;
+    QImage picture = uniform(16, 10, 100).convertToFormat(QImage::Format_RGB888);
+    EXPECT_THROW(floydSteinbergDither(picture.bits(), 16, 10, picture.bytesPerLine(), &job),
+                 JobCancelled);
+    EXPECT_EQ(job.lines, 3);
+    // Line 3 took the error of line 2 only; line 4 and below are untouched.
+    for (int y = 4; y < 10; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(picture.pixelColor(x, y), QColor(100, 100, 100)) << x << "," << y;
+}

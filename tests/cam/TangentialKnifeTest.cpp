@@ -1,7 +1,7 @@
 // The knife's commands on small contours: the blade angles, the swivel limit that decides
 // between turning in the material and lifting, the cleaning of the points and the entry
 // offset.
-#include <preview/TangentialKnife.h>
+#include <cam/TangentialKnife.h>
 
 #include <gtest/gtest.h>
 

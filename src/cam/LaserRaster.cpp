@@ -1,9 +1,13 @@
 #include "LaserRaster.h"
 
+#include <platform/Job.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+namespace cam {
 
 namespace {
 
@@ -83,13 +87,18 @@ int nearestPaletteIndex(const PaletteOctreeNode &root, int r, int g, int b)
     return bestIndex;
 }
 
-void floydSteinbergDither(unsigned char *pixels, int width, int height, int bytesPerLine)
+void floydSteinbergDither(unsigned char *pixels, int width, int height, int bytesPerLine,
+                          JobContext *job)
 {
     if (!pixels || width <= 0 || height <= 0 || bytesPerLine < 3 * std::int64_t{width})
         return;
     static const unsigned char blackWhite[] = {0, 0, 0, 255, 255, 255};
     const std::unique_ptr<PaletteOctreeNode> palette = buildPaletteOctree(blackWhite, 2);
     for (int y = 0; y < height; ++y) {
+        if (job) {
+            job->throwIfCancelled();
+            job->progress(double(y) / double(height));
+        }
         unsigned char *row = pixels + static_cast<size_t>(y) * bytesPerLine;
         unsigned char *below = y + 1 < height ? row + bytesPerLine : nullptr;
         for (int x = 0; x < width; ++x) {
@@ -135,13 +144,13 @@ bool scaleImageToPitch(QImage &picture, float pitch, float width, float height)
     return true;
 }
 
-void ditherImage(QImage &picture)
+void ditherImage(QImage &picture, JobContext *job)
 {
     if (picture.isNull())
         return;
     const QImage alpha = picture.convertToFormat(QImage::Format_RGBA8888);
     QImage rgb = alpha.convertToFormat(QImage::Format_RGB888);
-    floydSteinbergDither(rgb.bits(), rgb.width(), rgb.height(), rgb.bytesPerLine());
+    floydSteinbergDither(rgb.bits(), rgb.width(), rgb.height(), rgb.bytesPerLine(), job);
     QImage out = rgb.convertToFormat(QImage::Format_RGBA8888);
     for (int y = 0; y < out.height(); ++y) {
         const uchar *a = alpha.constScanLine(y);
@@ -151,3 +160,17 @@ void ditherImage(QImage &picture)
     }
     picture = out;
 }
+
+QImage invertedCopy(const QImage &picture)
+{
+    QImage out = picture.convertToFormat(QImage::Format_RGBA8888);
+    for (int y = 0; y < out.height(); ++y) {
+        uchar *p = out.scanLine(y);
+        for (int x = 0; x < out.width(); ++x, p += 4)
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<uchar>(255 - p[c]);
+    }
+    return out;
+}
+
+} // namespace cam

@@ -1,24 +1,15 @@
-#include "TangentialCutPreviewBuilder.h"
-
-#include "ToolpathMesh.h"
+#include "TangentialCutGenerator.h"
 
 #include <geometry/ClipperHelper.h>
+#include <platform/Job.h>
 #include <toolpath/path/FilledRegions.h>
-#include <render/primitives/Geometry.h>
-#include <render/primitives/Mesh.h>
-#include <render/scene/AxisNodeMesh.h>
-#include <render/scene/Scene.h>
-#include <render/scene/Sigs.h>
 
-#include <glm/geometric.hpp>
-#include <glm/matrix.hpp>
+#include <glm/common.hpp>
 
-#include <QLoggingCategory>
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <iostream>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -26,13 +17,6 @@
 namespace toolpath {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTangential, "fenrik.preview.tangential")
-
-bool isKnifeTravel(const KnifeVertex &v)
-{
-    return v.colour == kKnifeTravelColour;
-}
 
 double knifeDistance(const KnifeVertex &a, const KnifeVertex &b)
 {
@@ -72,7 +56,8 @@ std::vector<std::vector<FlaggedContour>> knifeContoursOfRegions(const RingGroupM
 
 // Drawings give nested outlines in any direction, and a NonZero union fills a hole that runs
 // the way of its outline: every contour is turned counter-clockwise inside an even number of
-// the others and clockwise inside an odd one (wholly inside, by its points), so that drawn holes stay holes and are cut.
+// the others and clockwise inside an odd one (wholly inside, by its points), so that drawn
+// holes stay holes and are cut.
 Polylines contourPointLists(const std::vector<FlaggedContour> &contours)
 {
     Polylines paths;
@@ -111,27 +96,6 @@ Polylines contourPointLists(const std::vector<FlaggedContour> &contours)
     return paths;
 }
 
-void collectLineContours(Mesh *mesh, const glm::mat4 &frame, std::vector<FlaggedContour> &out)
-{
-    if (!mesh)
-        return;
-    if (mesh->kind == MeshKind::Shape && mesh->geometry) {
-        const glm::mat4 toFrame = frame * mesh->worldMatrix;
-        std::vector<glm::dvec2> points;
-        for (const glm::vec3 &v : mesh->geometry->position.values) {
-            const glm::vec4 p = toFrame * glm::vec4(v, 1.0f);
-            const glm::dvec2 q(p.x, p.y);
-            if (!points.empty() && points.back() == q)
-                continue;
-            points.push_back(q);
-        }
-        if (!points.empty())
-            out.emplace_back(points);
-    }
-    for (Mesh *child : mesh->children)
-        collectLineContours(child, frame, out);
-}
-
 } // namespace
 
 std::vector<KnifeVertex> commandsToVertices(const std::vector<KnifeCommand> &commands)
@@ -140,7 +104,7 @@ std::vector<KnifeVertex> commandsToVertices(const std::vector<KnifeCommand> &com
     out.reserve(commands.size());
     for (const KnifeCommand &c : commands) {
         const bool travel = c.kind == kKnifeMove || c.kind == kKnifeLift;
-        out.push_back({c.x, c.y, c.z, travel ? kKnifeTravelColour : kKnifeCutColour, c.angle});
+        out.push_back({c.x, c.y, c.z, travel, c.angle});
     }
     return out;
 }
@@ -151,8 +115,7 @@ std::vector<KnifeVertex> mergeKnifeVertices(const std::vector<KnifeVertex> &vert
     w.reserve(vertices.size());
     for (const KnifeVertex &v : vertices) {
         // A lift and the move that follows it at the same spot are one stop in the air.
-        if (isKnifeTravel(v) && !w.empty() && isKnifeTravel(w.back()) &&
-            sameKnifePosition(w.back(), v))
+        if (v.travel && !w.empty() && w.back().travel && sameKnifePosition(w.back(), v))
             w.back() = v;
         else
             w.push_back(v);
@@ -175,9 +138,9 @@ Toolpath knifePreviewToolpath(const std::vector<KnifeVertex> &w)
     for (std::size_t k = 0; k + 1 < w.size(); ++k) {
         const KnifeVertex &a = w[k];
         const KnifeVertex &b = w[k + 1];
-        const bool cut = !isKnifeTravel(b);
+        const bool cut = !b.travel;
         append(a, cut, k == 0 ? 1 : 0);
-        if (!isKnifeTravel(a) && isKnifeTravel(b)) {
+        if (!a.travel && b.travel) {
             append(a, cut, 0);
             append(a, cut, 0);
             append(b, cut, 0);
@@ -203,13 +166,13 @@ double estimateKnifeProcessingTime(const std::vector<KnifeVertex> &w, PathGenPar
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const KnifeVertex &a = w[i];
         const KnifeVertex &b = w[i + 1];
-        if (i == 0 && isKnifeTravel(a)) {
+        if (i == 0 && a.travel) {
             if (request.enableStartPosition)
                 charge(std::hypot(a.x - request.startX, a.y - request.startY), rapid);
             charge(std::fabs(startZ - double(request.safeZ)), rapid);
             charge(std::fabs(a.z - startZ), plunge);
             uncharged = knifeDistance(a, b);
-        } else if (isKnifeTravel(b)) {
+        } else if (b.travel) {
             charge(uncharged, feed);
             if (a.x == b.x && a.y == b.y) {
                 charge(knifeDistance(a, b), plunge);
@@ -261,66 +224,7 @@ RingGroupMap unionIntoSortedRegions(const Polylines &paths, bool byColumns)
     return sorted;
 }
 
-TangentialCutPreviewBuilder::TangentialCutPreviewBuilder(Scene *workScene) : scene(workScene)
-{
-}
-
-void TangentialCutPreviewBuilder::setTargetMeshes(std::vector<Mesh *> meshes)
-{
-    targetMeshes = std::move(meshes);
-}
-
-void TangentialCutPreviewBuilder::setMeshIdMap(const MeshNameMap &map)
-{
-    if (&map != &toolMeshIds)
-        toolMeshIds = map;
-}
-
-void TangentialCutPreviewBuilder::setToolRequests(std::vector<PathGenParams> requests)
-{
-    toolRequests = std::move(requests);
-}
-
-void TangentialCutPreviewBuilder::removePreviousPreviews()
-{
-    if (scene)
-        for (const auto &entry : toolMeshIds)
-            for (const std::string &id : entry.second)
-                // The scene's answer is the last hold: dropping it frees the mesh and its GL
-                // objects. A second id of the same mesh finds nothing.
-                if (Mesh *mesh = scene->findMeshRecursive(id))
-                    scene->removeMesh(mesh);
-    toolMeshIds.clear();
-}
-
-MeshNameMap TangentialCutPreviewBuilder::build(const PathGenParams &request, std::int32_t *status)
-{
-    removePreviousPreviews();
-    vertices.clear();
-    toolIndex = 0;
-    std::int32_t result = kTangentialCutFailed;
-    try {
-        result = run(request);
-    } catch (const std::exception &e) {
-        qCWarning(lcTangential) << "tangential cut preview failed:" << e.what();
-        vertices.clear();
-        result = kTangentialCutFailed;
-    }
-    if (status)
-        *status = result;
-    if (result != kTangentialCutDone) {
-        // A failed build keeps no half preview.
-        removePreviousPreviews();
-    }
-    try {
-        Sigs::instance()->progressVisible(false);
-    } catch (const std::exception &e) {
-        qCWarning(lcTangential) << "ending a tangential cut build failed:" << e.what();
-    }
-    return toolMeshIds;
-}
-
-KnifeParams TangentialCutPreviewBuilder::knifeParams(const PathGenParams &request)
+KnifeParams tangentialKnifeParams(const PathGenParams &request)
 {
     KnifeParams k;
     k.swivelLimit = 15.0;
@@ -333,38 +237,8 @@ KnifeParams TangentialCutPreviewBuilder::knifeParams(const PathGenParams &reques
     return k;
 }
 
-std::int32_t TangentialCutPreviewBuilder::run(const PathGenParams &request)
-{
-    if (!scene || !scene->currentAxisNode()) {
-        qCInfo(lcTangential) << "tangential cut: no scene or axis node to cut in";
-        return kTangentialCutFailed;
-    }
-    const KnifeParams params = knifeParams(request);
-    const std::vector<FlaggedContour> contours = contoursOfTargets(targetMeshes);
-    for (const std::vector<FlaggedContour> &group : groupContours(contours))
-        for (const FlaggedContour &contour : group) {
-            const std::vector<KnifeVertex> more =
-                commandsToVertices(buildKnifeCommands(contour, params));
-            vertices.insert(vertices.end(), more.begin(), more.end());
-        }
-    return addPreviewMesh(request);
-}
-
-std::vector<FlaggedContour>
-TangentialCutPreviewBuilder::contoursOfTargets(const std::vector<Mesh *> &meshes) const
-{
-    AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
-    if (!node)
-        return {};
-    const glm::mat4 frame = glm::inverse(node->worldMatrix);
-    std::vector<FlaggedContour> out;
-    for (Mesh *mesh : meshes)
-        collectLineContours(mesh, frame, out);
-    return out;
-}
-
 std::vector<std::vector<FlaggedContour>>
-TangentialCutPreviewBuilder::groupContours(const std::vector<FlaggedContour> &contours)
+groupKnifeContours(const std::vector<FlaggedContour> &contours)
 {
     if (contours.empty())
         return {};
@@ -372,44 +246,54 @@ TangentialCutPreviewBuilder::groupContours(const std::vector<FlaggedContour> &co
 }
 
 std::vector<std::vector<FlaggedContour>>
-TangentialCutPreviewBuilder::groupContoursUnsorted(const std::vector<FlaggedContour> &contours)
+groupKnifeContoursUnsorted(const std::vector<FlaggedContour> &contours)
 {
     if (contours.empty())
         return {};
     return knifeContoursOfRegions(unionIntoRegions(contourPointLists(contours)));
 }
 
-std::int32_t TangentialCutPreviewBuilder::addPreviewMesh(PathGenParams request)
+} // namespace toolpath
+
+namespace cam {
+
+using namespace toolpath;
+
+OperationResult generateTangentialCut(const TangentialCutInput &input, JobContext &job)
 {
+    job.throwIfCancelled();
+    OperationResult out;
+    out.code = kTangentialNothingToCut;
+    const QString stage = QStringLiteral("1/1");
+    job.progress(0.0, stage);
+    const KnifeParams params = tangentialKnifeParams(input.params);
+    const std::vector<std::vector<FlaggedContour>> groups = groupKnifeContours(input.contours);
+    job.throwIfCancelled();
+    std::vector<KnifeVertex> vertices;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (const FlaggedContour &contour : groups[g]) {
+            const std::vector<KnifeVertex> more =
+                commandsToVertices(buildKnifeCommands(contour, params));
+            vertices.insert(vertices.end(), more.begin(), more.end());
+        }
+        job.progress(double(g + 1) / double(groups.size()), stage);
+        job.throwIfCancelled();
+    }
     const std::vector<KnifeVertex> w = mergeKnifeVertices(vertices);
-    if (w.empty()) {
-        std::cout << "no valid vertices generated!" << std::flush;
-        return kTangentialNothingToCut;
-    }
-    AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
-    if (!node)
-        return kTangentialCutFailed;
-    const double seconds = estimateKnifeProcessingTime(w, request);
+    if (w.size() < 2)
+        return out;
+    const double seconds = estimateKnifeProcessingTime(w, input.params);
     // A feed of 0 makes the time infinite, which the job's total and the program's header
-    // would carry on: no preview of a program that cannot run.
+    // would carry on: no toolpath of a program that cannot run.
     if (!std::isfinite(seconds)) {
-        qCWarning(lcTangential) << "tangential cut: the feeds give no finite time";
-        return kTangentialCutFailed;
+        out.code = kTangentialCutFailed;
+        return out;
     }
-    if (w.size() < 2) {
-        processingTimeSeconds = seconds;
-        return kTangentialNothingToCut;
-    }
-    std::unique_ptr<Mesh> mesh =
-        preview::makeToolpathMesh(std::make_shared<Toolpath>(knifePreviewToolpath(w)));
-    const std::string id = mesh->id;
-    if (!scene->attachToAxisNode(mesh.get()))
-        return kTangentialCutFailed;
-    // The axis node holds it from here on.
-    mesh.release();
-    processingTimeSeconds = seconds;
-    toolMeshIds[toolIndex].push_back(id);
-    return kTangentialCutDone;
+    out.code = kTangentialCutDone;
+    out.passes[0].push_back(std::make_shared<const Toolpath>(knifePreviewToolpath(w)));
+    out.passParams.push_back(input.params);
+    out.processingTime = seconds;
+    return out;
 }
 
-} // namespace toolpath
+} // namespace cam

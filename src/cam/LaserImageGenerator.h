@@ -1,9 +1,11 @@
 #pragma once
 
-// The laser image run as plain data: the pictures of the selected image objects in, the engraving
-// pictures with their planes, records and time estimates out. No GL and no scene: the pictures
-// are copied out of the image meshes on the GUI thread, and the preview builder lays the
-// results on textured planes there.
+// The laser image as a headless operation: the pictures of the chosen image objects in, one
+// engraving plate per object out (its picture at one pixel per line interval on a plane, which
+// the raster writer burns line by line). The pictures are copied out of the image objects on
+// the GUI thread; the job turns, resamples, dithers and times them.
+
+#include "OperationResult.h"
 
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/laser/LaserEngravingSettings.h>
@@ -15,11 +17,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class JobContext;
 
-namespace toolpath {
+namespace cam {
 
 // Result codes of an image run (the work area's generation codes).
 enum LaserImageCode : std::int32_t
@@ -43,6 +46,12 @@ struct LaserImageSource
     float angleDegrees = 0.0f;
 };
 
+struct LaserImageInput
+{
+    toolpath::ImageEngravingSettings settings;
+    std::vector<LaserImageSource> sources;
+};
+
 // What one image object engraves: the picture in RGBA8888, top row first, one pixel per line
 // interval; the plane's corners, the second one the top-left where pixel column 0 of line 0
 // lies; the record the raster writer takes it with; and the estimate in seconds.
@@ -50,7 +59,7 @@ struct LaserImagePlan
 {
     QImage picture;
     std::array<glm::vec3, 4> plane{};
-    PathGenParams params;
+    toolpath::PathGenParams params;
     double seconds = 0.0;
     // The object's world-box extent and centre, as the source gave them.
     float width = 0.0f;
@@ -73,12 +82,25 @@ QImage rotateLaserImage(const QImage &picture, float angleDegrees, const QColor 
 // The engraving picture of one object: turned (white background when forward, black otherwise),
 // resampled to one pixel per line interval over width x height, dithered when branches is set,
 // inverted when forward is clear. Null when there is no picture or it resamples to no pixel.
+// With a job, Stop is read between the steps and down the dithering's lines (JobCancelled), and
+// the steps report their progress.
 QImage laserEngravingPicture(const LaserImageSource &source,
-                             const ImageEngravingSettings &settings);
+                             const toolpath::ImageEngravingSettings &settings,
+                             JobContext *job = nullptr);
 
-// Every source in order. Any thread: checks context before each object (JobCancelled) and
-// reports the fraction of objects done.
+// Every source in order. Any thread: Stop is read before each object and inside its picture
+// and its timing (JobCancelled); progress runs over the objects.
 LaserImageResult runLaserImages(const std::vector<LaserImageSource> &sources,
-                                const ImageEngravingSettings &settings, JobContext &context);
+                                const toolpath::ImageEngravingSettings &settings,
+                                JobContext &context);
 
-} // namespace toolpath
+// The run as an operation: a plate per object in order (layer 0), the request of each in
+// passParams, the last object's estimate as processingTime; the code a LaserImageCode, and on
+// a failure no plate. Any thread; the input is the caller's.
+OperationResult generateLaserImage(const LaserImageInput &input, JobContext &job);
+
+// The picture as the raster writer reads a plate: RGBA rows, the bottom row first (as the
+// preview's texture holds it; the writer reads it mirrored). Null for a null picture.
+std::shared_ptr<const gcode::ExportImage> rasterImageOf(const QImage &picture);
+
+} // namespace cam
