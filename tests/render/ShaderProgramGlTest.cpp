@@ -3,13 +3,17 @@
 #include <render/core/Camera.h>
 #include <render/core/ShaderProgram.h>
 #include <render/primitives/CubeGeometry.h>
+#include <render/primitives/GCodeMaterial.h>
 #include <render/primitives/Material.h>
 #include <render/primitives/Mesh.h>
+#include <render/primitives/MeshBasicLineMaterial.h>
+#include <render/primitives/MeshBasicMaterial.h>
 
 #include <QOffscreenSurface>
 #include <QOpenGLExtraFunctions>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -157,4 +161,30 @@ TEST_F(ShaderProgramGl, AProgramUsedInAnotherContextIsBuiltThere)
     ASSERT_TRUE(context->makeCurrent(surface.get()));
     program.reset();
     shared.reset();
+}
+
+// The materials a board's loops and toolpaths are drawn with: tens of thousands of meshes, and
+// a software GL spends megabytes on each program it compiles. Every line, toolpath and basic material
+// of the context uses one program of its kind, each still valid on its own.
+TEST_F(ShaderProgramGl, LineToolpathAndBasicMaterialsShareOneProgramEach)
+{
+    const std::size_t before = ShaderProgram::compiledPrograms();
+    std::vector<std::unique_ptr<Material>> materials;
+    for (int i = 0; i < 50; ++i) {
+        materials.push_back(std::make_unique<MeshBasicLineMaterial>(glm::vec3(0.02f * i, 0, 1)));
+        materials.push_back(std::make_unique<GCodeMaterial>());
+        materials.push_back(std::make_unique<MeshBasicMaterial>(glm::vec3(0, 0.02f * i, 1)));
+    }
+    materials.emplace_back(materials.front()->clone());
+    for (const auto &m : materials)
+        ASSERT_TRUE(m->shaderProgram && m->shaderProgram->isValid()) << m->name;
+    EXPECT_EQ(ShaderProgram::compiledPrograms() - before, 3u);
+    EXPECT_EQ(materials[0]->shaderProgram->program, materials[3]->shaderProgram->program);
+    EXPECT_EQ(materials[1]->shaderProgram->program, materials[4]->shaderProgram->program);
+    EXPECT_EQ(materials[2]->shaderProgram->program, materials[5]->shaderProgram->program);
+    EXPECT_NE(materials[0]->shaderProgram->program, materials[1]->shaderProgram->program);
+    // The program stays while any material uses it.
+    const unsigned int line = materials[0]->shaderProgram->program;
+    materials.erase(materials.begin(), materials.begin() + 10);
+    EXPECT_TRUE(gl().glIsProgram(line));
 }

@@ -15,6 +15,8 @@
 #include <project/PcbProjectState.h>
 #include <project/ToolGroup.h>
 #include <project/operation/Contour2DPath.h>
+#include <render/core/ShaderProgram.h>
+#include <render/primitives/Material.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBBoardGeneration.h>
 #include <workarea/PCBGenerationContext.h>
@@ -24,6 +26,7 @@
 #include <workarea/PCBWorkflowController.h>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -887,6 +890,78 @@ TEST_F(PcbBoardGeneration, AnEdgeDrawnAsALineIsCutOnceAlongItsMiddle)
         if (loop != board)
             EXPECT_LT(loop->diameter, board->diameter - 1.0)
                 << "a second cut beside the edge, " << loop->diameter << " mm wide";
+    qDeleteAll(records);
+}
+
+
+// The Protel board's copper isolated with the tools its page recommends (the 1 mm corn and the
+// 0.1 mm 20-degree engraving bit), its holes drilled and its edge cut: the generation adds a
+// hidden loop mesh for each of the copper's and the holes' tens of thousands of loops, and the
+// operations draw their toolpaths in thousands of meshes. Each of them draws with a program
+// shared by its kind, so a window compiles a handful, not one per mesh (a software GL keeps
+// megabytes for each: the board took gigabytes).
+TEST_F(PcbBoardGeneration, TheBoardsLoopAndToolpathMeshesShareTheirPrograms)
+{
+    if (!QFile::exists(kBoard + ".TXT"))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({kBoard + ".GTL", kBoard + ".GM1", kBoard + ".TXT"}));
+    planBoard();
+    Tool corn = boardTool(QStringLiteral("copper-corn-1"), 1, 1.0, 44);
+    Tool engrave = boardTool(QStringLiteral("copper-engrave-0.1-20"), 3, 3.175, 38);
+    engrave.setTipDiameter(0.1);
+    engrave.setAngle(20.0);
+    engrave.setHalfAngle(10.0);
+    ToolGroup group;
+    group.setName(QStringLiteral("Copper"));
+    group.setTools({corn, engrave});
+    library.officialGroups << group;
+    for (PcbLayerStrategy &s : project.pcbProject.layerStrategies)
+        if (s.layerType == PcbLayerType::Copper) {
+            s.machiningEnabled = true;
+            s.toolId = corn.getId();
+            s.parameters.insert(QStringLiteral("copperToolIds"),
+                                QJsonArray{corn.getId(), engrave.getId()});
+        }
+    PcbGenerationTables tables;
+    QString message;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_FALSE(records.isEmpty()) << message.toStdString();
+    std::size_t loops = 0, previews = 0, copperLoops = 0;
+    const auto sharesItsProgram = [](const Mesh *mesh) {
+        return mesh->material && mesh->material->shaderProgram &&
+               mesh->material->shaderProgram->shared();
+    };
+    for (Paths *record : records) {
+        SCOPED_TRACE(record->getPathName().toStdString());
+        const bool copper = tables.categories.value(record) == 1;
+        for (Mesh *mesh : scene->findMeshesRecursive(record->getSelectedMeshes())) {
+            if (!mesh || scene->layerOf(mesh) != SceneLayer::NoSave)
+                continue;
+            ++loops;
+            copperLoops += copper ? 1 : 0;
+            EXPECT_TRUE(sharesItsProgram(mesh)) << mesh->id;
+        }
+        // The isolation's toolpaths take the engine minutes: the holes' and the edge's are
+        // calculated.
+        if (copper)
+            continue;
+        std::optional<std::int32_t> answer;
+        ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
+                  DesignAreaController::kJobStarted);
+        ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+        ASSERT_EQ(*answer, 0);
+        for (const auto &entry : record->getGcodeMeshUuidMap())
+            for (const Mesh *mesh : scene->findMeshesRecursive(entry.second)) {
+                if (!mesh || !mesh->geometry || mesh->geometry->position.values.empty())
+                    continue;
+                ++previews;
+                EXPECT_TRUE(sharesItsProgram(mesh)) << (mesh->material ? mesh->material->name : std::string());
+            }
+    }
+    EXPECT_GT(copperLoops, 1000u);
+    EXPECT_GT(loops, copperLoops);
+    EXPECT_GT(previews, 100u);
     qDeleteAll(records);
 }
 

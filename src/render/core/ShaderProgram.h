@@ -70,6 +70,8 @@ public:
     int uniformLocation(const char *name) const;
 
     // GL program name: 0 when missing or broken, all ones before any load.
+    // Whether the record uses the program of its sources shared within its context.
+    bool shared() const { return sharing; }
     unsigned int program = 0xFFFFFFFFu;
     int nextTextureUnit = 0;
 

@@ -38,7 +38,9 @@ GCodeMaterial::GCodeMaterial()
 
 void GCodeMaterial::buildProgram()
 {
-    createProgram(kVertexColorVertex, kGCodeMaterialFragment);
+    // Shared by every toolpath mesh of a context (a board's isolation makes tens of
+    // thousands); the uniforms are all set at bind.
+    createSharedProgram(kVertexColorVertex, kGCodeMaterialFragment);
 }
 
 void GCodeMaterial::applyState(int state)

@@ -133,7 +133,9 @@ MeshBasicLineMaterial::~MeshBasicLineMaterial() = default;
 
 void MeshBasicLineMaterial::buildProgram()
 {
-    createProgram(kLineVertex, lineFragment(), kLineGeometry, false);
+    // One program for every line material of a context: a board's tens of thousands of loop
+    // meshes compiled one each took gigabytes on a software GL. The uniforms are set at bind.
+    shaderProgram.reset(ShaderProgram::createShared(kLineVertex, lineFragment(), kLineGeometry));
 }
 
 Material *MeshBasicLineMaterial::clone() const

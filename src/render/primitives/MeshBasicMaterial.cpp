@@ -107,7 +107,8 @@ MeshBasicMaterial::~MeshBasicMaterial() = default;
 
 void MeshBasicMaterial::buildProgram()
 {
-    createProgram(kBasicVertex, kBasicFragment);
+    // Shared within the context, as the line materials: every uniform is set at bind.
+    createSharedProgram(kBasicVertex, kBasicFragment);
 }
 
 Material *MeshBasicMaterial::clone() const

@@ -1397,16 +1397,9 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         QCoreApplication::processEvents();
         EXPECT_EQ(holesWithoutTool().first, 0);
     }
-    // Pocketing this copper layer's hundred thousand outline points with the engraving bit
-    // takes the pocket engine minutes and over ten gigabytes: the copper cards are switched
-    // off (the panel hands its switches to the board when it generates).
-    for (int i = 0; i < panel->count(); ++i)
-        if (auto *page = qobject_cast<PCBStrategyWidget *>(panel->widget(i)))
-            for (QFrame *card : page->findChildren<QFrame *>(QStringLiteral("strategyCard")))
-                if (card->property("pcbLayerType").toInt() == 1)
-                    for (QCheckBox *box : card->findChildren<QCheckBox *>())
-                        if (box->property("cardEnable").toBool() && box->isChecked())
-                            box->click();
+    // The copper is isolated with the tools the page recommended, beside the drilling and the
+    // outline: its hidden loops and toolpath meshes share their programs, so the road fits its
+    // memory claim.
     panel->setCurrentWidget(last);
     QCoreApplication::processEvents();
     generate();
@@ -1431,6 +1424,8 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         EXPECT_EQ(count(text("Drill %1 mm").arg(QLatin1String(size))), 1)
             << size << "\n" << madeNames.join('\n').toStdString();
     EXPECT_GE(count(text("Hole Pocket %1 mm").section(QLatin1Char(' '), 0, 0)), 1)
+        << madeNames.join('\n').toStdString();
+    EXPECT_EQ(count(QCoreApplication::translate("PcbGenerationDriver", "Copper")), 1)
         << madeNames.join('\n').toStdString();
     shoot("mode_pcb_generate");
 
