@@ -1399,7 +1399,18 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
     }
     // The copper is isolated with the tools the page recommended, beside the drilling and the
     // outline: its hidden loops and toolpath meshes share their programs, so the road fits its
-    // memory claim.
+    // memory claim. Pocketing it with the engraving bit takes minutes of processor time, made
+    // again at the reopening: one language isolates it, the other switches the copper cards off
+    // (the panel hands its switches to the board when it generates).
+    const bool copper = GetParam().language == 0;
+    if (!copper)
+        for (int i = 0; i < panel->count(); ++i)
+            if (auto *page = qobject_cast<PCBStrategyWidget *>(panel->widget(i)))
+                for (QFrame *card : page->findChildren<QFrame *>(QStringLiteral("strategyCard")))
+                    if (card->property("pcbLayerType").toInt() == 1)
+                        for (QCheckBox *box : card->findChildren<QCheckBox *>())
+                            if (box->property("cardEnable").toBool() && box->isChecked())
+                                box->click();
     panel->setCurrentWidget(last);
     QCoreApplication::processEvents();
     generate();
@@ -1425,7 +1436,7 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
             << size << "\n" << madeNames.join('\n').toStdString();
     EXPECT_GE(count(text("Hole Pocket %1 mm").section(QLatin1Char(' '), 0, 0)), 1)
         << madeNames.join('\n').toStdString();
-    EXPECT_EQ(count(QCoreApplication::translate("PcbGenerationDriver", "Copper")), 1)
+    EXPECT_EQ(count(QCoreApplication::translate("PcbGenerationDriver", "Copper")), copper ? 1 : 0)
         << madeNames.join('\n').toStdString();
     shoot("mode_pcb_generate");
 
