@@ -92,30 +92,6 @@ const VectorCase kVectorCases[] = {
     {"offset fill", 2, 0.2f, false, 1.2f, 0, 1},
 };
 
-// The golden file by case name.
-std::map<std::string, std::string> readGolden(const QString &path)
-{
-    std::map<std::string, std::string> cases;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return cases;
-    std::istringstream in(file.readAll().toStdString());
-    std::string line, name, body;
-    while (std::getline(in, line)) {
-        if (line.rfind("case ", 0) == 0) {
-            if (!name.empty())
-                cases[name] = body;
-            name = line.substr(5);
-            body.clear();
-        } else {
-            body += line + "\n";
-        }
-    }
-    if (!name.empty())
-        cases[name] = body;
-    return cases;
-}
-
 class ControllerLaser : public ControllerTest
 {
 protected:
@@ -247,7 +223,7 @@ TEST_F(ControllerLaser, ProgramsMoveAsTheWindowsGenerationWroteThem)
     const char *capture = std::getenv("FENRIK_LASER_CAPTURE");
     const QString goldenPath =
         fenrik::test::testDataPath(QStringLiteral("toolpath/laser_programs.txt"));
-    const std::map<std::string, std::string> golden = readGolden(goldenPath);
+    const std::map<std::string, std::string> golden = readGoldenCases(goldenPath);
     if (!capture)
         ASSERT_FALSE(golden.empty()) << goldenPath.toStdString();
     std::string written;

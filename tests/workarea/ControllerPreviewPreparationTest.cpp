@@ -1,11 +1,11 @@
 // The preview meshes of a large toolpath are prepared on the operation job: what is left for
 // the GUI thread when the job ends is hanging them into the scene (their GL buffers are made
-// at the first draw). The longest event-loop stall while the job runs and ends is printed
-// and held under half the window's 100 ms; the previews hold the job's toolpaths, point for
-// point.
+// at the first draw). The longest event-loop stall while the job runs and ends is told; the
+// previews hold the job's toolpaths, point for point.
 
 #include "ControllerFixture.h"
 
+#include <support/StallMeter.h>
 #include <support/Wait.h>
 
 #include <render/primitives/GCodeGeometry.h>
@@ -19,29 +19,6 @@
 
 namespace controllertest {
 namespace {
-
-// The longest time the event loop did not beat while it lives.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.elapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-        m_timer.start(1);
-    }
-    qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed() - m_last); }
-
-private:
-    QElapsedTimer m_clock;
-    QTimer m_timer;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 using PreviewPreparation = ControllerTest;
 
@@ -65,7 +42,7 @@ TEST_F(PreviewPreparation, ALargePocketsPreviewsCostTheGuiThreadLittle)
     std::unique_ptr<Pocket2DPath> record = pocketOf({disc}, std::move(tools), 2.0);
 
     std::optional<std::int32_t> answer;
-    StallMeter meter;
+    fenrik::test::StallMeter meter(1);
     ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 120000));

@@ -8,6 +8,8 @@
 
 #include "ModelBoardRoadSupport.h"
 
+#include <support/StallMeter.h>
+
 #include <i18n/Translator.h>
 #include <library/DatabaseControl.h>
 #include <library/StarterLibrary.h>
@@ -101,29 +103,7 @@ void PrintTo(const ModelBoardLanguage &language, std::ostream *out)
     *out << (*language.suffix ? language.suffix + 1 : "en");
 }
 
-// The longest time the event loop did not beat while it lives: a window frozen by work done
-// on its thread.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.elapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-        m_timer.start(5);
-    }
-    qint64 longestMs() const { return std::max(m_longest, m_clock.elapsed() - m_last); }
-
-private:
-    QElapsedTimer m_clock;
-    QTimer m_timer;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
+using fenrik::test::StallMeter;
 
 class ModelBoardRoad : public WindowTest, public ::testing::WithParamInterface<ModelBoardLanguage>
 {
