@@ -1377,20 +1377,18 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         QCoreApplication::processEvents();
         EXPECT_EQ(holesWithoutTool().first, 0);
     }
-    // The copper is isolated with the tools the page recommended, beside the drilling and the
-    // outline: its hidden loops and toolpath meshes share their programs, so the road fits its
-    // memory claim. Pocketing it with the engraving bit takes minutes of processor time, made
-    // again at the reopening: one language isolates it, the other switches the copper cards off
-    // (the panel hands its switches to the board when it generates).
-    const bool copper = GetParam().language == 0;
-    if (!copper)
-        for (int i = 0; i < panel->count(); ++i)
-            if (auto *page = qobject_cast<PCBStrategyWidget *>(panel->widget(i)))
-                for (QFrame *card : page->findChildren<QFrame *>(QStringLiteral("strategyCard")))
-                    if (card->property("pcbLayerType").toInt() == 1)
-                        for (QCheckBox *box : card->findChildren<QCheckBox *>())
-                            if (box->property("cardEnable").toBool() && box->isChecked())
-                                box->click();
+    // Pocketing this copper layer's hundred thousand outline points with the engraving bit the
+    // page recommends takes minutes of processor time, made again at the reopening: the copper
+    // cards are switched off (the panel hands its switches to the board when it generates).
+    // That the board's hidden loops and toolpath meshes share their programs with the copper
+    // on is checked below the window (PcbBoardGeneration).
+    for (int i = 0; i < panel->count(); ++i)
+        if (auto *page = qobject_cast<PCBStrategyWidget *>(panel->widget(i)))
+            for (QFrame *card : page->findChildren<QFrame *>(QStringLiteral("strategyCard")))
+                if (card->property("pcbLayerType").toInt() == 1)
+                    for (QCheckBox *box : card->findChildren<QCheckBox *>())
+                        if (box->property("cardEnable").toBool() && box->isChecked())
+                            box->click();
     panel->setCurrentWidget(last);
     QCoreApplication::processEvents();
     generate();
@@ -1416,7 +1414,7 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
             << size << "\n" << madeNames.join('\n').toStdString();
     EXPECT_GE(count(text("Hole Pocket %1 mm").section(QLatin1Char(' '), 0, 0)), 1)
         << madeNames.join('\n').toStdString();
-    EXPECT_EQ(count(QCoreApplication::translate("PcbGenerationDriver", "Copper")), copper ? 1 : 0)
+    EXPECT_EQ(count(QCoreApplication::translate("PcbGenerationDriver", "Copper")), 0)
         << madeNames.join('\n').toStdString();
     shoot("mode_pcb_generate");
 
