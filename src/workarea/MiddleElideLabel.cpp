@@ -3,7 +3,11 @@
 #include <QFontMetrics>
 #include <QResizeEvent>
 
-MiddleElideLabel::MiddleElideLabel(QWidget *parent) : QLabel(parent) {}
+MiddleElideLabel::MiddleElideLabel(QWidget *parent) : QLabel(parent)
+{
+    // It shows file names, which may hold markup.
+    setTextFormat(Qt::PlainText);
+}
 
 void MiddleElideLabel::setFullText(const QString &text)
 {

@@ -586,6 +586,14 @@ TEST(PcbLayerMappingPanel, AWheelOverAClosedChoiceScrollsTheListInstead)
     EXPECT_TRUE(remapped.isEmpty());
 }
 
+// A file name is shown as it is written, never read as markup.
+TEST(MiddleElideLabel, AFileNameWithMarkupIsShownAsWritten)
+{
+    MiddleElideLabel label;
+    label.setFullText(QStringLiteral("<b>top</b>.gtl"));
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+}
+
 TEST(MiddleElideLabel, ALongNameKeepsItsStartAndItsEnd)
 {
     MiddleElideLabel label;
