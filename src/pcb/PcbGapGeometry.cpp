@@ -442,11 +442,8 @@ Clip::PathsD pcbInflateByColumns(const Clip::PathsD &region, double delta)
 {
     std::size_t points = 0;
     PcbBounds all;
-    std::vector<PcbBounds> bounds;
-    bounds.reserve(region.size());
     for (const Clip::PathD &path : region) {
         points += path.size();
-        bounds.push_back(PcbBounds::of(path));
         for (const Clip::PointD &p : path)
             all.add(p);
     }
@@ -462,6 +459,7 @@ Clip::PathsD pcbInflateByColumns(const Clip::PathsD &region, double delta)
     const double grid = std::pow(10.0, -kPcbClipPrecision);
     const auto seam = [&](std::size_t k) { return std::round((all.minX + step * double(k)) / grid) * grid; };
     const double bottom = all.minY - margin - 1.0, top = all.maxY + margin + 1.0;
+    const PathBoundsIndex index(region);
     Clip::PathsD kept;
     for (std::size_t k = 0; k < columns; ++k) {
         const double left = k == 0 ? all.minX - margin - 1.0 : seam(k);
@@ -469,10 +467,7 @@ Clip::PathsD pcbInflateByColumns(const Clip::PathsD &region, double delta)
         PcbBounds near;
         near.add({left - margin, bottom});
         near.add({right + margin, top});
-        Clip::PathsD local;
-        for (std::size_t i = 0; i < region.size(); ++i)
-            if (pcbBoxesOverlap(bounds[i], near))
-                local.push_back(region[i]);
+        const Clip::PathsD local = index.overlapping(near);
         if (local.empty())
             continue;
         const Clip::PathsD cut =
