@@ -38,7 +38,8 @@ bool insetValid(double inset, double r, double max)
 
 double usableDiameter(double diameter)
 {
-    return std::isfinite(diameter) && diameter > 0.0 ? diameter : 2.0;
+    return std::isfinite(diameter) && diameter > 0.0 ? diameter
+                                                     : PcbRegistrationPins::kDefaultDiameterMm;
 }
 
 } // namespace

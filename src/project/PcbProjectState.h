@@ -253,8 +253,11 @@ struct PcbRegistrationPinPosition
 
 struct PcbRegistrationPins
 {
+    // A new board's pins, and the size an unusable diameter falls back on.
+    static constexpr double kDefaultDiameterMm = 2.0;
+
     bool enabled = false;
-    double diameterMm = 2.0;
+    double diameterMm = kDefaultDiameterMm;
     QString layoutRuleVersion;
     QString xySemanticsVersion;
     QString layoutMode = QStringLiteral("Unspecified");

@@ -1,5 +1,7 @@
 #include "PCBRegistrationPinDiameterSpinBox.h"
 
+#include <project/PcbProjectState.h>
+
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QLocale>
@@ -35,7 +37,7 @@ void PCBRegistrationPinDiameterSpinBox::refreshText()
     QString text = locale.toString(value(), 'f', decimals());
     text.remove(locale.groupSeparator());
     const QString point = locale.decimalPoint();
-    if (edited || value() != 2.0) {
+    if (edited || value() != PcbRegistrationPins::kDefaultDiameterMm) {
         while (text.contains(point) && text.endsWith(QLatin1Char('0')))
             text.chop(1);
         if (text.endsWith(point))
