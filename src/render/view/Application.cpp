@@ -44,7 +44,6 @@
 
 #include <geometry/PointFrames.h>
 #include <preview/ToolpathBuilder.h>
-#include <preview/LaserPreviewBuilder.h>
 #include <preview/MultiToolPocketPreviewBuilder.h>
 #include <preview/VCarveGenerator.h>
 #include <preview/HeightMapPreviewBuilder.h>
@@ -124,8 +123,6 @@ Application::Application(std::int32_t width, std::int32_t height,
     logLine("path_generator init");
     for (int i = 0; i < 9; ++i)
         pathObjects.push_back(std::make_unique<SceneService>(scene));
-    laserPaths = std::make_unique<toolpath::LaserPreviewBuilder>(scene);
-    logLine("laserpathgenerator init");
     pocketPreview = std::make_unique<toolpath::MultiToolPocketPreviewBuilder>(scene);
     heightMapBuilder = std::make_unique<toolpath::HeightMapPreviewBuilder>(scene);
     selectionHeightMapBuilder = std::make_unique<toolpath::SelectionHeightMapPreviewBuilder>(scene);
@@ -270,7 +267,6 @@ void Application::setScene(Scene *sharedScene)
     // The builder's preview names, like the slicer's, are of the old scene.
     toolpathBuilder = std::make_unique<toolpath::ToolpathBuilder>(scene);
     vcarve = std::make_unique<toolpath::VCarveGenerator>(scene);
-    laserPaths = std::make_unique<toolpath::LaserPreviewBuilder>(scene);
     pocketPreview = std::make_unique<toolpath::MultiToolPocketPreviewBuilder>(scene);
     heightMapBuilder = std::make_unique<toolpath::HeightMapPreviewBuilder>(scene);
     selectionHeightMapBuilder = std::make_unique<toolpath::SelectionHeightMapPreviewBuilder>(scene);
@@ -301,7 +297,6 @@ Application::~Application()
     dexelSimulator.reset();
     toolpathBuilder.reset();
     vcarve.reset();
-    laserPaths.reset();
     pocketPreview.reset();
     heightMapBuilder.reset();
     selectionHeightMapBuilder.reset();

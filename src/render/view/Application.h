@@ -26,7 +26,6 @@ class AreaSlicer;
 namespace toolpath {
 class ToolpathBuilder;
 class VCarveGenerator;
-class LaserPreviewBuilder;
 class MultiToolPocketPreviewBuilder;
 class HeightMapPreviewBuilder;
 class SelectionHeightMapPreviewBuilder;
@@ -147,9 +146,6 @@ public:
     // The V-carve generator of the work area's V-carve operations, bound to the current scene
     // like the builder.
     toolpath::VCarveGenerator *vcarveGenerator() const { return vcarve.get(); }
-    // The laser path generator of the laser image and vector operations, bound to the current
-    // scene like the builder.
-    toolpath::LaserPreviewBuilder *laserPathGenerator() const { return laserPaths.get(); }
     // The multi-tool pocket preview builder, bound to the current scene like the builder; no
     // operation runs it yet.
     toolpath::MultiToolPocketPreviewBuilder *pocketPreviewBuilder() const
@@ -225,7 +221,6 @@ public:
     std::unique_ptr<DexelSimulatorLayer> dexelSimulator;
     std::unique_ptr<toolpath::ToolpathBuilder> toolpathBuilder;
     std::unique_ptr<toolpath::VCarveGenerator> vcarve;
-    std::unique_ptr<toolpath::LaserPreviewBuilder> laserPaths;
     std::unique_ptr<toolpath::MultiToolPocketPreviewBuilder> pocketPreview;
     std::unique_ptr<toolpath::HeightMapPreviewBuilder> heightMapBuilder;
     std::unique_ptr<toolpath::SelectionHeightMapPreviewBuilder> selectionHeightMapBuilder;

@@ -74,6 +74,8 @@ private:
 };
 
 // Runs body(row) for rows 0 .. count - 1 on the hardware's threads; each row is independent.
+// The first throw (Stop, read per row) ends the rows not yet begun and is thrown again here once
+// the workers end.
 template <typename Body> void forEachRowInParallel(int count, Body &&body)
 {
     const int threads =
@@ -83,15 +85,26 @@ template <typename Body> void forEachRowInParallel(int count, Body &&body)
             body(r);
         return;
     }
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
     std::vector<std::thread> pool;
     pool.reserve(std::size_t(threads));
     for (int k = 0; k < threads; ++k)
         pool.emplace_back([&, k] {
-            for (int r = k; r < count; r += threads)
-                body(r);
+            try {
+                for (int r = k; r < count && !failed.load(); r += threads)
+                    body(r);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failureMutex);
+                if (!failed.exchange(true))
+                    failure = std::current_exception();
+            }
         });
     for (std::thread &t : pool)
         t.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -128,23 +141,9 @@ void FBVH::widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const
     const int rowReach = spacing > 0.0 ? int(std::min(std::ceil(reach / spacing), 1e6)) : 0;
     const float maxKnife = knifeMaxHeight;
 
-    // Stop is read per row on the workers; what it throws is thrown again here, once they end.
-    std::atomic<bool> stopped{false};
-    std::exception_ptr stop;
-    std::mutex stopMutex;
     forEachRowInParallel(height, [&](int r) {
-        if (stopped.load())
-            return;
-        if (checkStop) {
-            try {
-                checkStop();
-            } catch (...) {
-                const std::lock_guard<std::mutex> lock(stopMutex);
-                if (!stopped.exchange(true))
-                    stop = std::current_exception();
-                return;
-            }
-        }
+        if (checkStop)
+            checkStop();
         for (int c = 0; c < width; ++c) {
             double best = -std::numeric_limits<double>::infinity();
             for (int rr = std::max(0, r - rowReach); rr <= std::min(height - 1, r + rowReach);
@@ -186,8 +185,6 @@ void FBVH::widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const
             out.setCell(c, r, glm::vec3(own.x, own.y, depth));
         }
     });
-    if (stop)
-        std::rethrow_exception(stop);
 }
 
 namespace {
