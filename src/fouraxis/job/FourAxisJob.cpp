@@ -221,13 +221,9 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
                 low = std::min(low, z);
                 high = std::max(high, z);
             }
-            const float radius =
-                rest.stockRadius > 0.0f
-                    ? rest.stockRadius
-                    : float(radialSizeAcross(mesh.vertices, kAxis)) + rest.stockMargin;
             roughStock = stockAfterProgram(
                 programs[0].empty() ? readStageProgram(roughed.programPath) : programs[0], rough,
-                radius, low, high, float(middle.tipDiameter * 0.5), kStockArcSpacing);
+                roughed.stockRadius, low, high, float(middle.tipDiameter * 0.5), kStockArcSpacing);
         }
         const std::unique_ptr<JobPart> middlePart = report.part(3);
         MiddleStageResult middled = runFourAxisMiddleStage(

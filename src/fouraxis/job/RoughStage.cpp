@@ -121,6 +121,7 @@ RoughStageResult runFourAxisRoughStage(const PlannerMesh &mesh, const std::array
 
     std::filesystem::create_directories(stageFolder);
     RoughStageResult result;
+    result.stockRadius = request.cylinder_stock_radius_mm;
     result.programPath = (std::filesystem::path(stageFolder) / kProgramName).string();
     radial::writeFourAxisGcode(planned, request, result.programPath, radial::PathKind::Roughing,
                                true);

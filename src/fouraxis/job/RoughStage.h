@@ -13,10 +13,12 @@ class JobContext;
 namespace fouraxis {
 
 // What the rough stage fixes for the whole job: the planning frame (rotation by columns,
-// then translation; the rotary axis on planning Z) and the program it wrote.
+// then translation; the rotary axis on planning Z), the stock radius it planned with and the
+// program it wrote.
 struct RoughStageResult
 {
     PlanningTransform frame = identityPlanningTransform();
+    float stockRadius = 0; // mm
     std::string programPath;
 };
 
