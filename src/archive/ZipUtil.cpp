@@ -71,6 +71,14 @@ bool replaceFile(const QString &from, const QString &to)
     return true;
 }
 
+ZipResult succeeded()
+{
+    ZipResult result;
+    result.success = true;
+    result.errorCode = ZipNoError;
+    return result;
+}
+
 } // namespace
 
 ZipResult ZipUtil::makeFailure(int code, const QString &message, const QString &path,
@@ -94,8 +102,6 @@ QString ZipUtil::relativeEntryName(const QString &sourceDir, const QString &file
 
 ZipResult ZipUtil::compressDirectory(const QString &sourceDir, const QString &zipPath)
 {
-    ZipResult result;
-
     const QDir source(sourceDir);
     if (sourceDir.isEmpty() || !source.exists())
         return makeFailure(ZipSourceMissing, tr(kMsgSourceMissing).arg(sourceDir), sourceDir,
@@ -165,16 +171,11 @@ ZipResult ZipUtil::compressDirectory(const QString &sourceDir, const QString &zi
     if (!writer.commit())
         return writeFailure();
 
-    result.success = true;
-    result.errorCode = ZipNoError;
-    return result;
+    return succeeded();
 }
 
 ZipResult ZipUtil::checkTarget(const QString &zipPath, qint64 required)
 {
-    ZipResult ready;
-    ready.success = true;
-    ready.errorCode = ZipNoError;
     const QFileInfo target(zipPath);
     const QString folder = target.absolutePath();
     if (!QDir(folder).exists() && !QDir().mkpath(folder))
@@ -202,14 +203,11 @@ ZipResult ZipUtil::checkTarget(const QString &zipPath, qint64 required)
         return makeFailure(ZipDiskFull, tr(kMsgNoSpace).arg(storage.bytesAvailable()).arg(required),
                            folder, zipPath);
     }
-    return ready;
+    return succeeded();
 }
 
 ZipResult ZipUtil::openWriter(ZipIo::ArchiveWriter &writer, const QString &zipPath)
 {
-    ZipResult opened;
-    opened.success = true;
-    opened.errorCode = ZipNoError;
     if (!writer.openFile()) {
         qCWarning(lcZip) << kLogCreateZipFailed << zipPath;
         const int code = errorCodeFor(writer.fileError());
@@ -221,7 +219,7 @@ ZipResult ZipUtil::openWriter(ZipIo::ArchiveWriter &writer, const QString &zipPa
         return makeFailure(ZipLibraryError, tr(kMsgCreateFailed).arg(writer.zipError()), zipPath,
                            zipPath);
     }
-    return opened;
+    return succeeded();
 }
 
 // A write error means the archive device failed (full disk, lost volume):
@@ -290,10 +288,7 @@ ZipResult ZipUtil::compressMembers(const QVector<ZipSource> &members, const QStr
     if (writer.zipError() != ZIP_OK || writer.fileError() != QFileDevice::NoError
         || !writer.commit())
         return writerFailure(writer, folder, zipPath);
-    ZipResult result;
-    result.success = true;
-    result.errorCode = ZipNoError;
-    return result;
+    return succeeded();
 }
 
 bool ZipUtil::tryCompressDirectory(const QString &sourceDir, const QString &zipPath)

@@ -24,19 +24,9 @@
 #include <project/operation/RotationV4DPath.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
-#include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Contour2DPath.h>
-#include <project/operation/Contour3DPath.h>
 #include <project/operation/Drill2DPath.h>
-#include <project/operation/Drill3DPath.h>
-#include <project/operation/LaserImagePath.h>
-#include <project/operation/LaserVectorPath.h>
 #include <project/operation/Pocket2DPath.h>
-#include <project/operation/Pocket3DPath.h>
-#include <project/operation/Relief3DPath.h>
-#include <project/operation/RotationReliefPath.h>
-#include <project/operation/TangentialCutPath.h>
-#include <project/operation/Thread3DPath.h>
 #include <render/primitives/Mesh.h>
 #include <render/view/MainWidget.h>
 
@@ -318,7 +308,6 @@ QString CutterPathDesignArea::jobAnswerText(int pathType, std::int32_t answer) c
 
 std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
 {
-    DesignAreaController *controller = DesignAreaController::instance();
     // Before any job: values whose work has no bound would keep this thread for hours, at
     // Calculate as at the regeneration of an opened project.
     m_strBoundsRefusal = OperationBounds::refusal(record, regionSize(record));
@@ -329,33 +318,11 @@ std::int32_t CutterPathDesignArea::runPathJob(Paths &record)
     }
     if (DesignAreaController::runsAsOperationJob(record))
         return runShapeJob(record);
-    switch (record.getType()) {
-    case PathType::kPocket3D:
-        return controller->assemblePocket3DJob(static_cast<Pocket3DPath &>(record));
-    case PathType::kContour3D:
-        return controller->assembleContour3DJob(static_cast<Contour3DPath &>(record));
-    case PathType::kDrill3D:
-        return controller->assembleDrill3DJob(static_cast<Drill3DPath &>(record));
-    case PathType::kThread3D:
-        return controller->assembleThread3DJob(static_cast<Thread3DPath &>(record));
-    case PathType::kChamfer3D: {
-        std::vector<Mesh *> outlines;
-        return controller->assembleChamfer3DJob(static_cast<Chamfer3DPath &>(record), outlines);
-    }
-    case PathType::kRelief3D:
-        return controller->assembleRelief3DJob(static_cast<Relief3DPath &>(record));
-    case PathType::kRotationRelief:
-        return controller->assembleRotationReliefJob(static_cast<RotationReliefPath &>(record));
-    case PathType::kTangentialCut:
-        return controller->assembleTangentialCutJob(static_cast<TangentialCutPath &>(record));
-    case PathType::kRotation4D:
+    if (record.getType() == PathType::kRotation4D)
         if (auto *job = dynamic_cast<RotationV4DPath *>(&record))
             return runFourAxisJob(*job);
-        return kUnsupportedPath;
-    default:
-        // No job builder makes these: the record is kept, the user told.
-        return kUnsupportedPath;
-    }
+    // No job builder makes the others: the record is kept, the user told.
+    return kUnsupportedPath;
 }
 
 std::int32_t CutterPathDesignArea::runShapeJob(Paths &record)

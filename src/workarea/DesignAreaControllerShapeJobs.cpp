@@ -76,15 +76,24 @@ bool DesignAreaController::isShapeOperation(int type)
 
 bool DesignAreaController::runsAsOperationJob(const Paths &record)
 {
-    if (isShapeOperation(record.getType()))
+    const int type = record.getType();
+    if (isShapeOperation(type))
         return true;
-    return record.getType() == PathType::kContour3D || record.getType() == PathType::kDrill3D ||
-           record.getType() == PathType::kPocket3D || record.getType() == PathType::kThread3D ||
-           record.getType() == PathType::kChamfer3D || record.getType() == PathType::kRelief3D ||
-           record.getType() == PathType::kTangentialCut ||
-           record.getType() == PathType::kLaserImage ||
-           record.getType() == PathType::kLaserVector ||
-           record.getType() == PathType::kRotationRelief;
+    switch (type) {
+    case PathType::kContour3D:
+    case PathType::kDrill3D:
+    case PathType::kPocket3D:
+    case PathType::kThread3D:
+    case PathType::kChamfer3D:
+    case PathType::kRelief3D:
+    case PathType::kTangentialCut:
+    case PathType::kLaserImage:
+    case PathType::kLaserVector:
+    case PathType::kRotationRelief:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOperation &op)
