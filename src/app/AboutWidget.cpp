@@ -1,4 +1,4 @@
-#include "AboutWidget.h"
+#include "internal/AboutWidget.h"
 
 #include "internal/SettingsKeys.h"
 

@@ -1,4 +1,4 @@
-#include "GridLayoutManager.h"
+#include "internal/GridLayoutManager.h"
 
 #include <QGridLayout>
 #include <QLayoutItem>

@@ -1,4 +1,4 @@
-#include "HandOverGate.h"
+#include "internal/HandOverGate.h"
 
 #include "internal/Log.h"
 

@@ -1,6 +1,6 @@
-#include "HomeWidget.h"
+#include "internal/HomeWidget.h"
 
-#include "GridLayoutManager.h"
+#include "internal/GridLayoutManager.h"
 #include "internal/BrowserLink.h"
 #include "internal/Log.h"
 #include "internal/SettingsKeys.h"

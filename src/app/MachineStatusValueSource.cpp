@@ -1,4 +1,4 @@
-#include "MachineStatusValueSource.h"
+#include "internal/MachineStatusValueSource.h"
 
 #include <machine/CNCStateManager.h>
 

@@ -1,8 +1,8 @@
-#include "MainWindow.h"
+#include "internal/MainWindow.h"
 
-#include "AboutWidget.h"
-#include "MainWindowTexts.h"
-#include "MainWindowUi.h"
+#include "internal/AboutWidget.h"
+#include "internal/MainWindowTexts.h"
+#include "internal/MainWindowUi.h"
 #include "internal/BrowserLink.h"
 #include "internal/Log.h"
 #include "internal/SettingsKeys.h"

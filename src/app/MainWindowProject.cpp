@@ -1,9 +1,9 @@
-#include "MainWindow.h"
+#include "internal/MainWindow.h"
 
-#include "HandOverGate.h"
-#include "HomeWidget.h"
-#include "MainWindowTexts.h"
-#include "MainWindowUi.h"
+#include "internal/HandOverGate.h"
+#include "internal/HomeWidget.h"
+#include "internal/MainWindowTexts.h"
+#include "internal/MainWindowUi.h"
 #include "internal/Log.h"
 #include "internal/SettingsKeys.h"
 

@@ -1,7 +1,7 @@
-#include "MainWindow.h"
+#include "internal/MainWindow.h"
 
-#include "MainWindowTexts.h"
-#include "MainWindowUi.h"
+#include "internal/MainWindowTexts.h"
+#include "internal/MainWindowUi.h"
 #include "internal/SettingsKeys.h"
 
 #include <i18n/Translator.h>

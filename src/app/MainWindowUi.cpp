@@ -1,6 +1,6 @@
-#include "MainWindowUi.h"
+#include "internal/MainWindowUi.h"
 
-#include "HomeWidget.h"
+#include "internal/HomeWidget.h"
 
 #include <control/ControlWidget.h>
 

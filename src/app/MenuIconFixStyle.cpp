@@ -1,4 +1,4 @@
-#include "MenuIconFixStyle.h"
+#include "internal/MenuIconFixStyle.h"
 
 #include <QStyleOptionMenuItem>
 

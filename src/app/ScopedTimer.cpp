@@ -1,4 +1,4 @@
-#include "ScopedTimer.h"
+#include "internal/ScopedTimer.h"
 
 #include "internal/Log.h"
 

@@ -1,8 +1,8 @@
-#include "SingleApplication.h"
+#include "internal/SingleApplication.h"
 
-#include "HandOverGate.h"
-#include "StartupHandOver.h"
-#include "StartupHandOverChannel.h"
+#include "internal/HandOverGate.h"
+#include "internal/StartupHandOver.h"
+#include "internal/StartupHandOverChannel.h"
 #include "internal/Log.h"
 
 #include <platform/RuntimeFolder.h>

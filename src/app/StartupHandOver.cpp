@@ -1,4 +1,4 @@
-#include "StartupHandOver.h"
+#include "internal/StartupHandOver.h"
 
 #include "internal/Log.h"
 

@@ -1,4 +1,4 @@
-#include "StartupHandOverChannel.h"
+#include "internal/StartupHandOverChannel.h"
 
 #include "internal/Log.h"
 

@@ -1,4 +1,4 @@
-#include "StartupOpenLink.h"
+#include "internal/StartupOpenLink.h"
 
 #include "internal/Log.h"
 

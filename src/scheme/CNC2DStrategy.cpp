@@ -1,4 +1,4 @@
-#include "CNC2DStrategy.h"
+#include "internal/CNC2DStrategy.h"
 
 #include <project/PathType.h>
 #include <project/Paths.h>

@@ -1,4 +1,4 @@
-#include "CNC3DStrategy.h"
+#include "internal/CNC3DStrategy.h"
 
 #include "internal/HoleMethods.h"
 

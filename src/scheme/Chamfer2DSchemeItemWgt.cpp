@@ -1,4 +1,4 @@
-#include "Chamfer2DSchemeItemWgt.h"
+#include "internal/Chamfer2DSchemeItemWgt.h"
 
 #include "ObjectChooserRow.h"
 #include "SchemeToolAdvisor.h"

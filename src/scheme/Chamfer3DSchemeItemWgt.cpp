@@ -1,4 +1,4 @@
-#include "Chamfer3DSchemeItemWgt.h"
+#include "internal/Chamfer3DSchemeItemWgt.h"
 
 #include "ObjectChooserRow.h"
 #include "SchemeToolAdvisor.h"

@@ -1,4 +1,4 @@
-#include "Contour2DSchemeItemWgt.h"
+#include "internal/Contour2DSchemeItemWgt.h"
 
 #include "ObjectChooserRow.h"
 #include "SchemeToolAdvisor.h"

@@ -1,4 +1,4 @@
-#include "Contour3DSchemeItemWgt.h"
+#include "internal/Contour3DSchemeItemWgt.h"
 
 #include "CNC3DSchemeServices.h"
 #include "ObjectChooserRow.h"

@@ -1,4 +1,4 @@
-#include "CustomStrategies.h"
+#include "internal/CustomStrategies.h"
 
 #include "internal/Log.h"
 

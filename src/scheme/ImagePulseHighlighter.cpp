@@ -1,4 +1,4 @@
-#include "ImagePulseHighlighter.h"
+#include "internal/ImagePulseHighlighter.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>

@@ -1,4 +1,4 @@
-#include "LaserSchemeItems.h"
+#include "internal/LaserSchemeItems.h"
 
 #include "ObjectChooserRow.h"
 #include "internal/SchemeItemParts.h"

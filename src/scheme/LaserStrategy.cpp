@@ -1,4 +1,4 @@
-#include "LaserStrategy.h"
+#include "internal/LaserStrategy.h"
 
 #include <project/PathType.h>
 #include <project/operation/LaserImagePath.h>

@@ -1,4 +1,4 @@
-#include "Pocket2DSchemeItemWgt.h"
+#include "internal/Pocket2DSchemeItemWgt.h"
 
 #include "ObjectChooserRow.h"
 #include "SchemeToolAdvisor.h"

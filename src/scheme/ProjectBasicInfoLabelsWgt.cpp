@@ -1,4 +1,4 @@
-#include "ProjectBasicInfoLabelsWgt.h"
+#include "internal/ProjectBasicInfoLabelsWgt.h"
 
 #include "internal/Numbers.h"
 

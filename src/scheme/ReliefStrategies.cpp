@@ -1,4 +1,4 @@
-#include "ReliefStrategies.h"
+#include "internal/ReliefStrategies.h"
 
 #include "Relief4DSchemeWgt.h"
 #include "internal/Log.h"

@@ -1,7 +1,7 @@
 #include "SchemeSession.h"
 
 #include "CNC3DSchemeServices.h"
-#include "CNC3DStrategy.h"
+#include "internal/CNC3DStrategy.h"
 
 #include "Relief4DSchemeWgt.h"
 #include "SchemeSetUpPage.h"

@@ -1,6 +1,6 @@
 #include "SchemeSetUpPage.h"
 
-#include "ProjectBasicInfoLabelsWgt.h"
+#include "internal/ProjectBasicInfoLabelsWgt.h"
 #include "ProjectBasicInfoWidget.h"
 #include "SchemeSession.h"
 #include "SchemeStepsPage.h"

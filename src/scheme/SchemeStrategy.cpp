@@ -1,10 +1,10 @@
 #include "SchemeStrategy.h"
 
-#include "CNC2DStrategy.h"
-#include "CNC3DStrategy.h"
-#include "CustomStrategies.h"
-#include "LaserStrategy.h"
-#include "ReliefStrategies.h"
+#include "internal/CNC2DStrategy.h"
+#include "internal/CNC3DStrategy.h"
+#include "internal/CustomStrategies.h"
+#include "internal/LaserStrategy.h"
+#include "internal/ReliefStrategies.h"
 #include "CNC3DSchemeServices.h"
 #include "internal/Log.h"
 

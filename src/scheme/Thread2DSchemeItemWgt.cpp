@@ -1,4 +1,4 @@
-#include "Thread2DSchemeItemWgt.h"
+#include "internal/Thread2DSchemeItemWgt.h"
 
 #include "ObjectChooserRow.h"
 #include "SchemeToolAdvisor.h"

@@ -1,4 +1,4 @@
-#include "Thread3DSchemeItemWgt.h"
+#include "internal/Thread3DSchemeItemWgt.h"
 
 #include "CNC3DSchemeServices.h"
 #include "ObjectChooserRow.h"

@@ -1,4 +1,4 @@
-#include "DetailedScene.h"
+#include "internal/DetailedScene.h"
 
 #include "CalibrationFiles.h"
 #include "Detector.h"

@@ -1,6 +1,6 @@
 #include "Scene.h"
 
-#include "DetailedScene.h"
+#include "internal/DetailedScene.h"
 #include "internal/JsonText.h"
 
 #include <cmath>

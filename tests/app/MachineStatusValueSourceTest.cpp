@@ -1,8 +1,8 @@
 // The machine values the widget kit reads, taken from the machine status model, and their
 // installation at start-up.
 
-#include <app/MachineStatusValueSource.h>
-#include <app/Startup.h>
+#include <app/internal/MachineStatusValueSource.h>
+#include <app/internal/Startup.h>
 #include <machine/CNCStateManager.h>
 #include <widgets/MachineValueSource.h>
 

@@ -1,6 +1,6 @@
 #include "SchemeTestSupport.h"
 
-#include <scheme/CNC2DStrategy.h>
+#include <scheme/internal/CNC2DStrategy.h>
 
 #include <project/Paths.h>
 #include <project/Tool.h>

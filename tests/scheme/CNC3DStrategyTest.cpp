@@ -1,6 +1,6 @@
 #include "SchemeTestSupport.h"
 
-#include <scheme/CNC3DStrategy.h>
+#include <scheme/internal/CNC3DStrategy.h>
 
 #include <project/Graphics.h>
 #include <project/Paths.h>

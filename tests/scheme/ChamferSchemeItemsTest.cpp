@@ -1,7 +1,7 @@
 #include "SchemeTestSupport.h"
 
-#include <scheme/Chamfer2DSchemeItemWgt.h>
-#include <scheme/Chamfer3DSchemeItemWgt.h>
+#include <scheme/internal/Chamfer2DSchemeItemWgt.h>
+#include <scheme/internal/Chamfer3DSchemeItemWgt.h>
 #include <scheme/ObjectChooserRow.h>
 #include <scheme/SchemeStepWidget.h>
 #include <scheme/SchemeToolAdvisor.h>

@@ -1,6 +1,6 @@
 #include "SchemeTestSupport.h"
 
-#include <scheme/Contour2DSchemeItemWgt.h>
+#include <scheme/internal/Contour2DSchemeItemWgt.h>
 #include <scheme/ObjectChooserRow.h>
 
 #include <operations/CutterCmbWgt.h>

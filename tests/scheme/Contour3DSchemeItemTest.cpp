@@ -1,7 +1,7 @@
 #include "SchemeTestSupport.h"
 
 #include <scheme/CNC3DSchemeServices.h>
-#include <scheme/Contour3DSchemeItemWgt.h>
+#include <scheme/internal/Contour3DSchemeItemWgt.h>
 #include <scheme/ObjectChooserRow.h>
 #include <scheme/SchemeStepWidget.h>
 #include <scheme/SchemeToolAdvisor.h>

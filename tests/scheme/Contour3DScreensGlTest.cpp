@@ -8,7 +8,7 @@
 #include <project/Graphics.h>
 #include <project/PathType.h>
 #include <project/operation/Contour3DPath.h>
-#include <scheme/Contour3DSchemeItemWgt.h>
+#include <scheme/internal/Contour3DSchemeItemWgt.h>
 #include <scheme/SchemeSession.h>
 #include <scheme/SchemeStepWidget.h>
 #include <scheme/SchemeStepsPage.h>

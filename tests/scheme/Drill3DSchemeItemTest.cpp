@@ -3,7 +3,7 @@
 #include <scheme/Drill3DSchemeItemWgt.h>
 #include <scheme/ObjectChooserRow.h>
 #include <scheme/SchemeStepWidget.h>
-#include <scheme/Thread3DSchemeItemWgt.h>
+#include <scheme/internal/Thread3DSchemeItemWgt.h>
 
 #include <operations/PathControlHeaderWgt.h>
 #include <sections/SectionModals.h>

@@ -13,7 +13,7 @@
 #include <scheme/SchemeSession.h>
 #include <scheme/SchemeStepWidget.h>
 #include <scheme/SchemeStepsPage.h>
-#include <scheme/Thread3DSchemeItemWgt.h>
+#include <scheme/internal/Thread3DSchemeItemWgt.h>
 
 #include <support/TestData.h>
 #include <support/Wait.h>

@@ -1,4 +1,4 @@
-#include <scheme/ImagePulseHighlighter.h>
+#include <scheme/internal/ImagePulseHighlighter.h>
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>

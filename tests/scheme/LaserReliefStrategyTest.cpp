@@ -1,7 +1,7 @@
 #include "SchemeTestSupport.h"
 
-#include <scheme/LaserStrategy.h>
-#include <scheme/ReliefStrategies.h>
+#include <scheme/internal/LaserStrategy.h>
+#include <scheme/internal/ReliefStrategies.h>
 
 #include <project/Paths.h>
 #include <project/Tool.h>

@@ -1,6 +1,6 @@
 #include "SchemeTestSupport.h"
 
-#include <scheme/LaserSchemeItems.h>
+#include <scheme/internal/LaserSchemeItems.h>
 #include <scheme/ObjectChooserRow.h>
 
 #include <operations/PathControlHeaderWgt.h>

@@ -9,22 +9,22 @@
 #include "../toolrec/StepPlate.h"
 #include "../toolrec/ToolrecFakes.h"
 
-#include <scheme/ProjectBasicInfoLabelsWgt.h>
+#include <scheme/internal/ProjectBasicInfoLabelsWgt.h>
 #include <scheme/ProjectBasicInfoWidget.h>
 #include <scheme/Relief4DSchemeWgt.h>
 #include <scheme/SchemeSession.h>
 #include <scheme/SchemeSetUpPage.h>
 #include <scheme/SchemeStepWidget.h>
 #include <scheme/SchemeStepsPage.h>
-#include <scheme/Pocket2DSchemeItemWgt.h>
+#include <scheme/internal/Pocket2DSchemeItemWgt.h>
 #include <scheme/Pocket3DSchemeItemWgt.h>
 #include <scheme/BasePathItemWgt.h>
 #include <scheme/SchemeToolAdvisor.h>
 #include <scheme/Drill2DSchemeItemWgt.h>
 #include <scheme/Drill3DSchemeItemWgt.h>
-#include <scheme/Thread3DSchemeItemWgt.h>
+#include <scheme/internal/Thread3DSchemeItemWgt.h>
 #include <operations/PathControlHeaderWgt.h>
-#include <scheme/LaserSchemeItems.h>
+#include <scheme/internal/LaserSchemeItems.h>
 #include <scheme/ObjectChooserRow.h>
 #include <widgets/MenuListWidget.h>
 #include <widgets/MyMessageBox.h>

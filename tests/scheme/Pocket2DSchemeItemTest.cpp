@@ -3,7 +3,7 @@
 #include "../toolrec/ToolrecFakes.h"
 
 #include <scheme/ObjectChooserRow.h>
-#include <scheme/Pocket2DSchemeItemWgt.h>
+#include <scheme/internal/Pocket2DSchemeItemWgt.h>
 
 #include <operations/CutterCmbWgt.h>
 #include <toolrecui/ToolListWgt.h>

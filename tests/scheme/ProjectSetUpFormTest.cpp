@@ -1,6 +1,6 @@
 #include "SchemeTestSupport.h"
 
-#include <scheme/ProjectBasicInfoLabelsWgt.h>
+#include <scheme/internal/ProjectBasicInfoLabelsWgt.h>
 #include <scheme/ProjectBasicInfoWidget.h>
 
 #include <project/LibraryLists.h>

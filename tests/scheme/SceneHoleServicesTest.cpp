@@ -8,7 +8,7 @@
 #include "../toolrec/ToolrecFakes.h"
 
 #include <scheme/CNC3DSchemeServices.h>
-#include <scheme/CNC3DStrategy.h>
+#include <scheme/internal/CNC3DStrategy.h>
 #include <scheme/Drill2DSchemeItemWgt.h>
 #include <scheme/ObjectChooserRow.h>
 #include <scheme/SchemeToolAdvisor.h>

@@ -1,10 +1,10 @@
 #include "SchemeTestSupport.h"
 
 #include <scheme/Drill2DSchemeItemWgt.h>
-#include <scheme/LaserSchemeItems.h>
-#include <scheme/Pocket2DSchemeItemWgt.h>
+#include <scheme/internal/LaserSchemeItems.h>
+#include <scheme/internal/Pocket2DSchemeItemWgt.h>
 #include <scheme/SchemeStepWidget.h>
-#include <scheme/Thread3DSchemeItemWgt.h>
+#include <scheme/internal/Thread3DSchemeItemWgt.h>
 #include <scheme/BasePathItemWgt.h>
 #include <scheme/CNC3DSchemeServices.h>
 #include <scheme/Pocket3DSchemeItemWgt.h>

@@ -1,6 +1,6 @@
 #include "SchemeTestSupport.h"
 
-#include <scheme/CustomStrategies.h>
+#include <scheme/internal/CustomStrategies.h>
 
 #include <library/StarterLibrary.h>
 

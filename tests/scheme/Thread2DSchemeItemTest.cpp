@@ -1,7 +1,7 @@
 #include "SchemeTestSupport.h"
 
 #include <scheme/ObjectChooserRow.h>
-#include <scheme/Thread2DSchemeItemWgt.h>
+#include <scheme/internal/Thread2DSchemeItemWgt.h>
 
 #include <operations/CutterCmbWgt.h>
 #include <widgets/CusComboBox.h>

@@ -1,7 +1,7 @@
 #include "HoleItemTestSupport.h"
 
 #include <scheme/ObjectChooserRow.h>
-#include <scheme/Thread3DSchemeItemWgt.h>
+#include <scheme/internal/Thread3DSchemeItemWgt.h>
 
 #include <operations/CutterCmbWgt.h>
 #include <operations/PathControlHeaderWgt.h>

@@ -3,7 +3,7 @@
 #include "SceneRequests.h"
 #include "SyntheticScene.h"
 
-#include <stockfinder/DetailedScene.h>
+#include <stockfinder/internal/DetailedScene.h>
 #include <stockfinder/Detector.h>
 #include <stockfinder/SourceProfile.h>
 #include <stockfinder/internal/PreparedPair.h>

@@ -1,7 +1,7 @@
 // What of a detailed detection reaches the caller: only regions with verified heights and
 // complete, finite machine and preview positions; anything left out makes the status an
 // error whose text says why.
-#include <stockfinder/DetailedScene.h>
+#include <stockfinder/internal/DetailedScene.h>
 #include <stockfinder/Scene.h>
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "Views.h"
 
 #include "../Calibration.h"
-#include "../FixtureRegion.h"
+#include "FixtureRegion.h"
 
 #include <opencv2/core.hpp>
 

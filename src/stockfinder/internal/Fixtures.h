@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../Calibration.h"
-#include "../FixtureRegion.h"
+#include "FixtureRegion.h"
 
 #include <opencv2/core.hpp>
 

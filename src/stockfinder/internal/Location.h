@@ -3,7 +3,7 @@
 #include "Candidates.h"
 #include "Measurement.h"
 
-#include "../FixtureRegion.h"
+#include "FixtureRegion.h"
 
 #include <opencv2/core.hpp>
 

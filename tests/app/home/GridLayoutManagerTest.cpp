@@ -1,4 +1,4 @@
-#include <app/GridLayoutManager.h>
+#include <app/internal/GridLayoutManager.h>
 #include <support/Wait.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "home/HomeTestSupport.h"
 
-#include <app/HomeWidget.h>
+#include <app/internal/HomeWidget.h>
 
 #include <project/ProjectManager.h>
 #include <archive/ZipUtil.h>

@@ -2,7 +2,7 @@
 #include "fakes/FakeOAuthProvider.h"
 #include "home/HomeTestSupport.h"
 
-#include <app/HomeWidget.h>
+#include <app/internal/HomeWidget.h>
 #include <sync/ApiClient.h>
 
 #include <gtest/gtest.h>

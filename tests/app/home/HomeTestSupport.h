@@ -2,8 +2,8 @@
 
 #include <account/Auth0Manager.h>
 #include <account/TokenStore.h>
-#include <app/HomeWidget.h>
-#include <app/Startup.h>
+#include <app/internal/HomeWidget.h>
+#include <app/internal/Startup.h>
 
 #include <platform/ProtectedData.h>
 #include <platform/AppDataPaths.h>

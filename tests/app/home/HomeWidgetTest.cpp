@@ -1,7 +1,7 @@
 #include "fakes/BrowserCatcher.h"
 #include "home/HomeTestSupport.h"
 
-#include <app/HomeWidget.h>
+#include <app/internal/HomeWidget.h>
 
 #include <project/ProjectManager.h>
 #include <archive/ZipUtil.h>

@@ -1,4 +1,4 @@
-#include <app/Startup.h>
+#include <app/internal/Startup.h>
 
 #include <support/TempAppData.h>
 

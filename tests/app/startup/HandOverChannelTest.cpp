@@ -1,4 +1,4 @@
-#include <app/StartupHandOverChannel.h>
+#include <app/internal/StartupHandOverChannel.h>
 #include <support/Wait.h>
 
 #include <gtest/gtest.h>

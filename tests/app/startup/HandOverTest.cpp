@@ -1,4 +1,4 @@
-#include <app/StartupHandOver.h>
+#include <app/internal/StartupHandOver.h>
 
 #include <support/LogCapture.h>
 

@@ -2,7 +2,7 @@
 
 #include "window/WindowTestSupport.h"
 
-#include <app/StartupOpenLink.h>
+#include <app/internal/StartupOpenLink.h>
 #include <updates/FileDownloader.h>
 
 #include <QWidget>

@@ -1,5 +1,5 @@
-#include <app/MenuIconFixStyle.h>
-#include <app/ScopedTimer.h>
+#include <app/internal/MenuIconFixStyle.h>
+#include <app/internal/ScopedTimer.h>
 
 #include <support/LogCapture.h>
 

@@ -1,6 +1,6 @@
 // What start-up sets up for the windows before the first one is built.
 
-#include <app/Startup.h>
+#include <app/internal/Startup.h>
 #include <bridge/LocalModelController.h>
 #include <platform/AppDataPaths.h>
 #include <widgets/CustomFileDragWidget.h>

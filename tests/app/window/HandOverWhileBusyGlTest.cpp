@@ -9,10 +9,10 @@
 
 #include "../../workarea/WorkAreaViewProbe.h"
 
-#include <app/HandOverGate.h>
-#include <app/SingleApplication.h>
-#include <app/Startup.h>
-#include <app/StartupHandOverChannel.h>
+#include <app/internal/HandOverGate.h>
+#include <app/internal/SingleApplication.h>
+#include <app/internal/Startup.h>
+#include <app/internal/StartupHandOverChannel.h>
 #include <libraryui/CutterLibWgt.h>
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/BasePathWgt.h>

@@ -3,7 +3,7 @@
 
 #include "WindowTestSupport.h"
 
-#include <app/AboutWidget.h>
+#include <app/internal/AboutWidget.h>
 #include <i18n/Translator.h>
 #include <support/QtPrinters.h>
 

@@ -6,7 +6,7 @@
 #include "WindowTestSupport.h"
 
 #include <account/Auth0Manager.h>
-#include <app/HomeWidget.h>
+#include <app/internal/HomeWidget.h>
 #include <app/internal/BrowserLink.h>
 #include <i18n/Translator.h>
 #include <operations/ModeSelectorWidget.h>

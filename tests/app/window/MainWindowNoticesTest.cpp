@@ -6,8 +6,8 @@
 #include <account/Auth0Manager.h>
 #include <account/TokenStore.h>
 #include <bridge/LocalModelController.h>
-#include <app/AboutWidget.h>
-#include <app/HomeWidget.h>
+#include <app/internal/AboutWidget.h>
+#include <app/internal/HomeWidget.h>
 #include <i18n/Translator.h>
 #include <library/DatabaseControl.h>
 #include <library/LibraryDatabase.h>

@@ -2,7 +2,7 @@
 
 #include "fakes/BrowserCatcher.h"
 
-#include <app/HomeWidget.h>
+#include <app/internal/HomeWidget.h>
 #include <control/ControlWidget.h>
 #include <i18n/Translator.h>
 #include <widgets/ScreenFit.h>

@@ -2,7 +2,7 @@
 
 #include "../../project/ProjectTestSupport.h"
 
-#include <app/MainWindow.h>
+#include <app/internal/MainWindow.h>
 #include <operations/ModeSelectorWidget.h>
 #include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>

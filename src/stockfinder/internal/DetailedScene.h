@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Calibration.h"
-#include "Scene.h"
+#include "../Calibration.h"
+#include "../Scene.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SchemeStrategy.h"
+#include "../SchemeStrategy.h"
 
 // Laser projects: a vector step, an image step or both, by the kinds of the
 // imported files.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SchemeItemFrame.h"
+#include "../SchemeItemFrame.h"
 
 #include <project/scheme/LaserImageScheme.h>
 #include <project/scheme/LaserVectorScheme.h>

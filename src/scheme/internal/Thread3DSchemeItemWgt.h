@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SchemeItemFrame.h"
-#include "SchemeToolAdvisor.h"
+#include "../SchemeItemFrame.h"
+#include "../SchemeToolAdvisor.h"
 
 #include <project/scheme/Thread3DScheme.h>
 #include <toolrec/ThreadToolChoice.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SchemeItemFrame.h"
+#include "../SchemeItemFrame.h"
 
 #include <project/Tool.h>
 #include <project/scheme/Chamfer3DScheme.h>

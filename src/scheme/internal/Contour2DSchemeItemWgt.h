@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SchemeItemFrame.h"
+#include "../SchemeItemFrame.h"
 
 #include <project/scheme/Contour2DScheme.h>
 #include <toolrec/RecommendationTypes.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SchemeStrategy.h"
+#include "../SchemeStrategy.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CNC3DSchemeServices.h"
-#include "SchemeStrategy.h"
+#include "../CNC3DSchemeServices.h"
+#include "../SchemeStrategy.h"
 
 class Contour3DPath;
 class Paths;
