@@ -171,12 +171,12 @@ std::string stockLine(const glm::vec3 &low, const glm::vec3 &high)
 }
 
 // The program's running time as the monitor reckons it for the exported file: each motion
-// the longer of its straight length at its feed (rapids at the machine's top feed) and its
-// turn of A at the rotary speed.
-double programSeconds(const std::string &program)
+// the longer of its straight length at its feed (rapids at `rapidFeed`, the machine's top
+// feed) and its turn of A at the rotary speed. Any thread.
+double programSeconds(const std::string &program, float rapidFeed)
 {
     GcodeViewer viewer;
-    viewer.setRapidFeed(float(ProjectManager::instance()->projectData().machine.maxFeedRate));
+    viewer.setRapidFeed(rapidFeed);
     std::istringstream in(program);
     try {
         viewer.scan(in);
@@ -187,7 +187,39 @@ double programSeconds(const std::string &program)
     return double(viewer.estimateSeconds());
 }
 
+// One preview toolpath per stage from the program's segments, told apart by the tool number
+// the stage was planned with, in the rotary frame (the axis node's: the previews hang under
+// it).
+cam::OperationResult stagePreviews(const std::vector<fouraxis::PreviewSegment> &segments,
+                                   const std::array<std::int32_t, 3> &toolNumbers)
+{
+    cam::OperationResult previews;
+    for (int stage = 0; stage < 3; ++stage) {
+        auto path = std::make_shared<toolpath::Toolpath>();
+        for (const fouraxis::PreviewSegment &s : segments) {
+            if (s.toolNumber != toolNumbers[std::size_t(stage)])
+                continue;
+            const glm::vec3 from(s.start[0], s.start[1], s.start[2]);
+            const glm::vec3 to(s.end[0], s.end[1], s.end[2]);
+            if (path->empty() || path->positions.back() != from)
+                path->append(from, toolpath::MoveKind::Rapid);
+            path->append(to, s.rapid ? toolpath::MoveKind::Rapid : toolpath::MoveKind::Cut);
+        }
+        if (!path->empty())
+            previews.passes[stage].push_back(std::move(path));
+    }
+    return previews;
+}
+
 } // namespace
+
+struct DesignAreaController::FourAxisMade
+{
+    fouraxis::FourAxisJobResult job;
+    cam::OperationResult stages;
+    preview::PreparedPreviews geometries;
+    double seconds = 0;
+};
 
 std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
                                                     std::function<void(std::int32_t)> finished,
@@ -277,12 +309,28 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
     RotationV4DPath *target = &record;
     const bool inProject = ProjectManager::instance()->findPathById(id) == target;
     auto snapshot = std::make_shared<const fouraxis::FourAxisJob>(std::move(job));
-    const bool started = m_operationJob->start<fouraxis::FourAxisJobResult>(
-        [snapshot](JobContext &context) { return fouraxis::runFourAxisPipeline(*snapshot, &context); },
-        [this, id, target, inProject, axis, notice,
-         finished = std::move(finished)](::JobResult<fouraxis::FourAxisJobResult> result) {
+    const float rapidFeed = float(ProjectManager::instance()->projectData().machine.maxFeedRate);
+    // The previews and the program's time are made on the job too, after the program: a
+    // program of hundreds of thousands of moves would hold the window while they are made.
+    auto run = [snapshot, rapidFeed](JobContext &context) {
+        FourAxisMade made;
+        made.job = fouraxis::runFourAxisPipeline(*snapshot, &context);
+        made.stages = stagePreviews(made.job.previewSegments, snapshot->toolNumbers);
+        // The toolpaths hold them now. Nor does the window need the part's collision model or
+        // the rest regions: they are let go here, not on its thread.
+        std::vector<fouraxis::PreviewSegment>().swap(made.job.previewSegments);
+        made.job.handoffCheck = nullptr;
+        made.job.restRegions = {};
+        context.throwIfCancelled();
+        made.geometries = preview::prepareOperationPreviews(made.stages);
+        made.seconds = programSeconds(made.job.program, rapidFeed);
+        return made;
+    };
+    const bool started = m_operationJob->start<FourAxisMade>(
+        std::move(run), [this, id, target, inProject, axis, notice,
+                         finished = std::move(finished)](::JobResult<FourAxisMade> result) {
             // A middle stage that found nothing to mill is no failure, but worth saying.
-            if (notice && result.ok() && result.value->stagePrograms[1].empty())
+            if (notice && result.ok() && result.value->job.stagePrograms[1].empty())
                 *notice = tr4(kNoRestLeft);
             RotationV4DPath *alive = target;
             if (inProject && ProjectManager::instance()->findPathById(id) != target)
@@ -302,7 +350,7 @@ std::int32_t DesignAreaController::startFourAxisJob(RotationV4DPath &record,
 
 std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
                                                      const glm::mat4 &axis,
-                                                     ::JobResult<fouraxis::FourAxisJobResult> result)
+                                                     ::JobResult<FourAxisMade> result)
 {
     if (!record || result.cancelled)
         return toolpath::kGenerationStopped;
@@ -312,7 +360,8 @@ std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
         record->setLastError(result.error);
         return kFourAxisRefused;
     }
-    fouraxis::FourAxisJobResult &made = *result.value;
+    FourAxisMade &done = *result.value;
+    fouraxis::FourAxisJobResult &made = done.job;
     // The program's frame line, now from the program to the world through the axis node.
     glm::mat4 b;
     for (int k = 0; k < 4; ++k)
@@ -346,7 +395,7 @@ std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
         if (std::isfinite(low.x + low.y + low.z + high.x + high.y + high.z))
             header += "\n" + stockLine(low, high);
     }
-    std::string program = made.program;
+    std::string program = std::move(made.program);
     const std::size_t at = program.find(kTransformRecord);
     if (program.size() < 25 || at == std::string::npos) {
         record->setLastError(tr4(kFrameMissing));
@@ -359,28 +408,11 @@ std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
         return kFourAxisRefused;
     }
 
-    // One preview per stage from the program's own segments.
-    cam::OperationResult previews;
-    const QList<Tool *> tools = record->getTools();
-    for (int stage = 0; stage < 3 && stage < tools.size(); ++stage) {
-        auto path = std::make_shared<toolpath::Toolpath>();
-        const std::int32_t number = tools[stage] ? tools[stage]->getToolNumber() : -1;
-        for (const fouraxis::PreviewSegment &s : made.previewSegments) {
-            if (s.toolNumber != number)
-                continue;
-            // In the rotary frame, which is the axis node's: the previews hang under it.
-            const glm::vec3 from(s.start[0], s.start[1], s.start[2]);
-            const glm::vec3 to(s.end[0], s.end[1], s.end[2]);
-            if (path->empty() || path->positions.back() != from)
-                path->append(from, toolpath::MoveKind::Rapid);
-            path->append(to, s.rapid ? toolpath::MoveKind::Rapid : toolpath::MoveKind::Cut);
-        }
-        if (!path->empty())
-            previews.passes[stage].push_back(std::move(path));
-    }
     cam::PreviewNames names;
     cam::StoredLayers stored;
-    for (const preview::PlacedPreview &placed : preview::placeOperationPreviews(*m_scene, previews)) {
+    // The stage previews made on the job are only hung into the scene here.
+    for (const preview::PlacedPreview &placed :
+         preview::placeOperationPreviews(*m_scene, done.stages, &done.geometries)) {
         names[placed.layer].push_back(placed.id);
         cam::StoredToolpath s;
         s.previewId = placed.id;
@@ -391,7 +423,7 @@ std::int32_t DesignAreaController::finishFourAxisJob(RotationV4DPath *record,
     removePreviewMeshes(*record);
     record->setGcodeMeshUuidMap(names);
     m_toolpaths.put(record->getId(), std::move(stored));
-    record->setProcessingTime(programSeconds(program));
+    record->setProcessingTime(done.seconds);
     record->setGeneratedProgram(std::move(program));
     qCInfo(lcWorkarea).noquote() << "Four-axis job" << record->getPathName() << "made"
                                  << made.motionCount << "motions";

@@ -4,13 +4,14 @@
 
 #include "ControllerFixture.h"
 
+#include <support/StallMeter.h>
 #include <support/Wait.h>
 
 #include <fouraxis/job/FourAxisJob.h>
 #include <fouraxis/radial/PlannerMesh.h>
 #include <import/step/StepReader.h>
 #include <project/operation/RotationV4DPath.h>
-#include <render/primitives/Geometry.h>
+#include <render/primitives/GCodeGeometry.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <tridexel/TriDexelProgram.h>
 
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -316,7 +318,12 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     record.getTools()[1]->setDiameter(2.0);
     record.getTools()[1]->setStickoutLength(60.0);
     QString notice;
+    // The window's thread while the job plans and ends: its previews and the program's time
+    // are made on the job, and only hung into the scene here.
+    std::optional<fenrik::test::StallMeter> meter(std::in_place, 1);
     ASSERT_EQ(run(record, &notice), 0) << record.getLastError().toStdString();
+    const qint64 stall = meter->longestMs();
+    meter.reset();
     const std::string program = record.programForCurrentTools();
     ASSERT_FALSE(program.empty());
     // Every stage is planned; a rest stage with nothing to mill is named, not hidden.
@@ -346,7 +353,25 @@ TEST_F(FourAxisJobs, TheScrewGetsItsProgramPreviewsAndExport)
     EXPECT_EQ(map.count(1), rest ? 1u : 0u);
     EXPECT_EQ(map.rbegin()->first, 2);
     EXPECT_EQ(previewsInScene(record), map.size());
-    EXPECT_NE(controller->toolpathStore().find(record.getId(), map), nullptr);
+    const cam::StoredLayers *stored = controller->toolpathStore().find(record.getId(), map);
+    ASSERT_NE(stored, nullptr);
+    // Each preview shows the very toolpath the store keeps for its stage.
+    std::size_t points = 0;
+    for (const auto &[stage, paths] : *stored)
+        for (const cam::StoredToolpath &t : paths) {
+            ASSERT_NE(t.value.path, nullptr) << "stage " << stage;
+            Mesh *mesh = scene->findMeshRecursive(t.previewId);
+            ASSERT_NE(mesh, nullptr) << "stage " << stage;
+            const auto *geometry = dynamic_cast<const GCodeGeometry *>(mesh->geometry);
+            ASSERT_NE(geometry, nullptr) << "stage " << stage;
+            EXPECT_EQ(geometry->sourceToolpath, t.value.path) << "stage " << stage;
+            EXPECT_EQ(geometry->position.values, t.value.path->positions) << "stage " << stage;
+            points += t.value.path->positions.size();
+        }
+    std::printf("four-axis previews of %zu points: longest event-loop stall %lld ms\n", points,
+                static_cast<long long>(stall));
+    // Told, not held: a loaded machine's scheduler decides a bound.
+    RecordProperty("longest_stall_ms", static_cast<int>(stall));
 
     // The simulation's reading of the program: its moves, carried into the scene by the frame
     // line, lie on the preview the view shows.
