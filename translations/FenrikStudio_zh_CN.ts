@@ -261,16 +261,6 @@
         <translation>在雕刻表面的同时旋转工件，适合圆柱形或类似形状的模型。</translation>
     </message>
     <message>
-        <location line="+1" />
-        <source>4-Axis Rough / Middle / Finish</source>
-        <translation>四轴粗加工 / 半精加工 / 精加工</translation>
-    </message>
-    <message>
-        <location line="+1" />
-        <source>Roughs, rest-mills and finishes the selected model all around with three tools while the rotary axis turns it.</source>
-        <translation>用三把刀在旋转轴转动工件的同时，对所选模型的四周进行粗加工、残料加工和精加工。</translation>
-    </message>
-    <message>
         <location line="+17" />
         <source>Dialog</source>
         <translation>对话框</translation>

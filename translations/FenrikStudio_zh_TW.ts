@@ -261,16 +261,6 @@
         <translation>在雕刻表面的同時旋轉工件，適合圓柱形或類似形狀的模型。</translation>
     </message>
     <message>
-        <location line="+1" />
-        <source>4-Axis Rough / Middle / Finish</source>
-        <translation>四軸粗加工 / 半精加工 / 精加工</translation>
-    </message>
-    <message>
-        <location line="+1" />
-        <source>Roughs, rest-mills and finishes the selected model all around with three tools while the rotary axis turns it.</source>
-        <translation>用三把刀在旋轉軸轉動工件的同時，對所選模型的四周進行粗加工、殘料加工和精加工。</translation>
-    </message>
-    <message>
         <location line="+17" />
         <source>Dialog</source>
         <translation>對話框</translation>

@@ -51,8 +51,6 @@ const TypeCard kCards[] = {
      QT_TRANSLATE_NOOP("AddKnifeTypeDlg", "Creates thread-milling toolpaths from the holes in the selected 3D models.")},
     {2, PathType::kRotationRelief, QT_TRANSLATE_NOOP("AddKnifeTypeDlg", "Rotary Carving"),
      QT_TRANSLATE_NOOP("AddKnifeTypeDlg", "Rotates the workpiece while carving its surface, ideal for cylindrical or similarly shaped models.")},
-    {2, PathType::kRotation4D, QT_TRANSLATE_NOOP("AddKnifeTypeDlg", "4-Axis Rough / Middle / Finish"),
-     QT_TRANSLATE_NOOP("AddKnifeTypeDlg", "Roughs, rest-mills and finishes the selected model all around with three tools while the rotary axis turns it.")},
 };
 
 // These operations find their objects in the models themselves.
@@ -63,8 +61,7 @@ bool takesNoSelection(int type)
            type == PathType::kChamfer3D;
 }
 
-// Three cards a row, as wide as the longest names need at the dialog's full width.
-constexpr int kColumns = 3;
+constexpr int kColumns = 4;
 } // namespace
 
 AddKnifeTypeDlg::AddKnifeTypeDlg(QWidget *parent) : QDialog(parent)
@@ -100,19 +97,18 @@ AddKnifeTypeDlg::AddKnifeTypeDlg(QWidget *parent) : QDialog(parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *contents = new QWidget(scroll);
     contents->setObjectName(QStringLiteral("scrollAreaWidgetContents"));
-    // One grid for the three groups, their names on rows of their own: the cards of every
-    // group share its columns and line up.
-    auto *groups = new QGridLayout(contents);
+    auto *groups = new QVBoxLayout(contents);
     groups->setContentsMargins(20, 0, 20, 20);
-    groups->setHorizontalSpacing(20);
-    groups->setVerticalSpacing(10);
+    groups->setSpacing(10);
     const QString groupNames[] = {tr("2D ToolPath"), tr("3D ToolPath"), tr("4 Axis ToolPath")};
-    int row = 0;
     for (int group = 0; group < 3; ++group) {
         auto *label = new QLabel(groupNames[group], contents);
         label->setObjectName(group == 0 ? QStringLiteral("label") : QStringLiteral("label_%1").arg(group + 1));
         label->setFont(bold);
-        groups->addWidget(label, row++, 0, 1, kColumns);
+        groups->addWidget(label);
+        auto *grid = new QGridLayout();
+        grid->setHorizontalSpacing(20);
+        grid->setVerticalSpacing(10);
         int n = 0;
         for (const TypeCard &card : kCards) {
             if (card.group != group)
@@ -125,14 +121,14 @@ AddKnifeTypeDlg::AddKnifeTypeDlg(QWidget *parent) : QDialog(parent)
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             button->setProperty("pathType", card.type);
             connect(button, &QToolButton::clicked, this, [this, type = card.type] { choose(type); });
-            groups->addWidget(button, row + n / kColumns, n % kColumns);
+            grid->addWidget(button, n / kColumns, n % kColumns);
             ++n;
         }
-        row += (n + kColumns - 1) / kColumns;
+        for (int c = 0; c < kColumns; ++c)
+            grid->setColumnStretch(c, 1);
+        groups->addLayout(grid);
     }
-    for (int c = 0; c < kColumns; ++c)
-        groups->setColumnStretch(c, 1);
-    groups->setRowStretch(row, 1);
+    groups->addStretch(1);
     scroll->setWidget(contents);
     layout->addWidget(scroll, 1);
 }

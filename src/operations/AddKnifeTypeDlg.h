@@ -10,9 +10,7 @@ class QLabel;
 class QToolButton;
 
 // The catalogue of operation types in its 2D, 3D and 4 Axis groups; a click on a type adds
-// it through sigAddCutterPath and closes the dialog. The four-axis rough / middle / finish job
-// has its card beside the rotary carving, so it is added as every other kind is. GUI thread
-// only.
+// it through sigAddCutterPath and closes the dialog. GUI thread only.
 class AddKnifeTypeDlg : public QDialog
 {
     Q_OBJECT

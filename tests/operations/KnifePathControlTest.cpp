@@ -12,7 +12,6 @@
 #include <project/PathType.h>
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Pocket2DPath.h>
-#include <project/operation/RotationV4DPath.h>
 
 #include <support/TempAppData.h>
 #include <widgets/UnitDoubleSpinBox.h>
@@ -325,7 +324,7 @@ TEST_F(KnifePathControlTest, AddDialogAddsTheClickedType)
     dialog.vecCurSelectMeshes = {"outline"};
     QObject::connect(&dialog, &AddKnifeTypeDlg::sigAddCutterPath, &panel,
                      &KnifePathControl::sltAddCutterPath);
-    for (int type : {PathType::kVCarve, PathType::kTangentialCut})
+    for (int type : {5, 15, 17})
         EXPECT_EQ(dialog.typeButton(type), nullptr) << type;
     dialog.typeButton(PathType::kContour2D)->click();
     dialog.typeButton(PathType::kContour3D)->click();
@@ -333,39 +332,6 @@ TEST_F(KnifePathControlTest, AddDialogAddsTheClickedType)
     EXPECT_EQ(records().at(0)->getSelectedMeshes(), std::vector<std::string>{"outline"});
     // The 3D operations find their objects in the models.
     EXPECT_TRUE(records().at(1)->getSelectedMeshes().empty());
-}
-
-// The four-axis rough / middle / finish job is added from its card as the other kinds are: a
-// job record on the chosen model with its rough, middle and finish tools.
-TEST_F(KnifePathControlTest, TheFourAxisCardAddsTheJobOnTheChosenModel)
-{
-    AddKnifeTypeDlg dialog;
-    dialog.vecCurSelectMeshes = {"screw"};
-    QObject::connect(&dialog, &AddKnifeTypeDlg::sigAddCutterPath, &panel,
-                     &KnifePathControl::sltAddCutterPath);
-    QToolButton *card = dialog.typeButton(PathType::kRotation4D);
-    ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->text(), QStringLiteral("4-Axis Rough / Middle / Finish"));
-    EXPECT_FALSE(card->toolTip().isEmpty());
-    dialog.show();
-    QCoreApplication::processEvents();
-    // In the four-axis group, beside the rotary carving and as wide as the cards above.
-    const QToolButton *rotary = dialog.typeButton(PathType::kRotationRelief);
-    EXPECT_EQ(card->y(), rotary->y());
-    EXPECT_GT(card->x(), rotary->x());
-    EXPECT_EQ(card->width(), dialog.typeButton(PathType::kContour2D)->width());
-    EXPECT_EQ(card->x(), dialog.typeButton(PathType::kContour2D)->x());
-    card->click();
-    EXPECT_FALSE(dialog.isVisible());
-    ASSERT_EQ(records().size(), 1);
-    auto *job = dynamic_cast<RotationV4DPath *>(records().first());
-    ASSERT_NE(job, nullptr);
-    EXPECT_EQ(job->getType(), PathType::kRotation4D);
-    EXPECT_EQ(job->getSelectedMeshes(), std::vector<std::string>{"screw"});
-    EXPECT_EQ(job->getTools().size(), 3);
-    EXPECT_TRUE(job->getPathName().endsWith(QStringLiteral("4Axis")))
-        << job->getPathName().toStdString();
-    EXPECT_EQ(panel.activeCard()->pathInfo(), job);
 }
 
 TEST_F(KnifePathControlTest, PressOnACardMakesItActiveAndTheProjectsCurrentRecord)
