@@ -61,7 +61,8 @@ bool takesNoSelection(int type)
            type == PathType::kChamfer3D;
 }
 
-constexpr int kColumns = 4;
+// Three cards a row: the longest names fit their card at the dialog's full width.
+constexpr int kColumns = 3;
 } // namespace
 
 AddKnifeTypeDlg::AddKnifeTypeDlg(QWidget *parent) : QDialog(parent)

@@ -18,11 +18,13 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QTranslator>
 #include <QToolButton>
 
@@ -326,6 +328,22 @@ TEST_F(KnifePathControlTest, AddDialogAddsTheClickedType)
                      &KnifePathControl::sltAddCutterPath);
     for (int type : {5, 15, 17})
         EXPECT_EQ(dialog.typeButton(type), nullptr) << type;
+    // Three cards a row: the eight 2D cards fill three rows, the last one two.
+    std::vector<int> rowsOf2D;
+    for (int type : {0, 1, 2, 9, 13, 4, 3, 16}) {
+        QToolButton *button = dialog.typeButton(type);
+        ASSERT_NE(button, nullptr) << type;
+        for (QGridLayout *grid : dialog.findChildren<QGridLayout *>()) {
+            const int at = grid->indexOf(button);
+            if (at < 0)
+                continue;
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
+            EXPECT_LT(column, 3) << type;
+            rowsOf2D.push_back(row);
+        }
+    }
+    EXPECT_EQ(rowsOf2D, (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2}));
     dialog.typeButton(PathType::kContour2D)->click();
     dialog.typeButton(PathType::kContour3D)->click();
     ASSERT_EQ(records().size(), 2);
