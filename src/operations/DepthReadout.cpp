@@ -1,4 +1,4 @@
-#include "DepthReadout.h"
+#include "internal/DepthReadout.h"
 
 #include <algorithm>
 #include <cmath>

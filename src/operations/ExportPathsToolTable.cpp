@@ -2,8 +2,8 @@
 // the clash check before leaving, and the row look.
 #include "ExportPathsWidget.h"
 
-#include "ToolNumberAssignDialog.h"
-#include "ToolNumberEditWidget.h"
+#include "internal/ToolNumberAssignDialog.h"
+#include "internal/ToolNumberEditWidget.h"
 #include "internal/Texts.h"
 #include "internal/ToolTableDelegates.h"
 

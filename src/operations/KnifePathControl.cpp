@@ -1,7 +1,7 @@
 #include "KnifePathControl.h"
 
 #include "ExportPathsWidget.h"
-#include "SetCoordinateDlg.h"
+#include "internal/SetCoordinateDlg.h"
 #include "KnifePathDragWdg.h"
 #include "OperationCatalogue.h"
 #include <sections/SectionModals.h>

@@ -1,6 +1,6 @@
 #include "ModeSelectorWidget.h"
 
-#include "OperationsResources.h"
+#include "internal/OperationsResources.h"
 
 #include <widgets/CustomGridWidget.h>
 #include <widgets/ScreenFit.h>

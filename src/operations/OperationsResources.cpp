@@ -1,4 +1,4 @@
-#include "OperationsResources.h"
+#include "internal/OperationsResources.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "SetCoordinateDlg.h"
+#include "internal/SetCoordinateDlg.h"
 
 #include <project/ProjectManager.h>
 #include <sections/SectionModals.h>

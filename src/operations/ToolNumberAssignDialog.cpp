@@ -1,6 +1,6 @@
-#include "ToolNumberAssignDialog.h"
+#include "internal/ToolNumberAssignDialog.h"
 
-#include "ToolNumberEditWidget.h"
+#include "internal/ToolNumberEditWidget.h"
 #include "internal/ToolTableDelegates.h"
 
 #include <QCursor>

@@ -1,4 +1,4 @@
-#include "ToolNumberEditWidget.h"
+#include "internal/ToolNumberEditWidget.h"
 
 #include <QApplication>
 #include <QCursor>

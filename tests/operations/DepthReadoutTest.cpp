@@ -2,7 +2,7 @@
 #include "OperationsTestSupport.h"
 
 #include <operations/BasePathWgt.h>
-#include <operations/DepthReadout.h>
+#include <operations/internal/DepthReadout.h>
 #include <operations/OperationCatalogue.h>
 #include <operations/PathDialogFactory.h>
 

@@ -5,7 +5,7 @@
 
 #include <operations/ImageAdjustHooks.h>
 #include <operations/OperationCatalogue.h>
-#include <operations/dialogs/LaserImagePathWgt.h>
+#include <operations/dialogs/internal/LaserImagePathWgt.h>
 
 #include <project/PathType.h>
 #include <render/scene/Sigs.h>

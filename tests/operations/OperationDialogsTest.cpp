@@ -6,7 +6,7 @@
 #include <operations/BasePathWgt.h>
 #include <operations/OperationCatalogue.h>
 #include <operations/PathDialogFactory.h>
-#include <operations/dialogs/ReliefPathWgt.h>
+#include <operations/dialogs/internal/ReliefPathWgt.h>
 
 #include <project/PathType.h>
 #include <project/operation/LaserImagePath.h>

@@ -7,9 +7,9 @@
 #include <operations/BasePathWgt.h>
 #include <operations/ExportPathsWidget.h>
 #include <operations/KnifePathControl.h>
-#include <operations/SetCoordinateDlg.h>
-#include <operations/ToolNumberAssignDialog.h>
-#include <operations/OperationsResources.h>
+#include <operations/internal/SetCoordinateDlg.h>
+#include <operations/internal/ToolNumberAssignDialog.h>
+#include <operations/internal/OperationsResources.h>
 #include <operations/PathControlHeaderWgt.h>
 #include <operations/PathDialogFactory.h>
 #include <operations/PreviewWidget.h>

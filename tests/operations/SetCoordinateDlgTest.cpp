@@ -3,7 +3,7 @@
 #include "OperationsTestSupport.h"
 
 #include <operations/KnifePathControl.h>
-#include <operations/SetCoordinateDlg.h>
+#include <operations/internal/SetCoordinateDlg.h>
 
 #include <QCheckBox>
 #include <QPushButton>

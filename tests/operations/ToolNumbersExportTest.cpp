@@ -5,8 +5,8 @@
 
 #include <operations/ExportPathsWidget.h>
 #include <operations/OperationCatalogue.h>
-#include <operations/ToolNumberAssignDialog.h>
-#include <operations/ToolNumberEditWidget.h>
+#include <operations/internal/ToolNumberAssignDialog.h>
+#include <operations/internal/ToolNumberEditWidget.h>
 #include <operations/internal/ToolTableDelegates.h>
 
 #include <project/PathType.h>

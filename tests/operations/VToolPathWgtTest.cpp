@@ -4,7 +4,7 @@
 #include "OperationsTestSupport.h"
 
 #include <operations/PathDialogFactory.h>
-#include <operations/dialogs/VToolPathWgt.h>
+#include <operations/dialogs/internal/VToolPathWgt.h>
 
 #include <project/PathType.h>
 

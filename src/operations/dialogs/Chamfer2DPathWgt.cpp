@@ -1,4 +1,4 @@
-#include "Chamfer2DPathWgt.h"
+#include "internal/Chamfer2DPathWgt.h"
 
 #include "../internal/FieldAccess.h"
 

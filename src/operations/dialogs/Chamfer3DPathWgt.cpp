@@ -1,4 +1,4 @@
-#include "Chamfer3DPathWgt.h"
+#include "internal/Chamfer3DPathWgt.h"
 
 #include "../internal/FieldAccess.h"
 

@@ -1,4 +1,4 @@
-#include "Contour2DPathWgt.h"
+#include "internal/Contour2DPathWgt.h"
 
 #include "../internal/FieldAccess.h"
 

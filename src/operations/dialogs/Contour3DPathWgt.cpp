@@ -1,4 +1,4 @@
-#include "Contour3DPathWgt.h"
+#include "internal/Contour3DPathWgt.h"
 
 #include "../internal/FieldAccess.h"
 

@@ -1,4 +1,4 @@
-#include "Drill2DPathWgt.h"
+#include "internal/Drill2DPathWgt.h"
 
 #include "../internal/FieldAccess.h"
 

@@ -1,4 +1,4 @@
-#include "Drill3DPathWgt.h"
+#include "internal/Drill3DPathWgt.h"
 
 #include "../internal/FieldAccess.h"
 

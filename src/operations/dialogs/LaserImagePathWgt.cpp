@@ -1,4 +1,4 @@
-#include "LaserImagePathWgt.h"
+#include "internal/LaserImagePathWgt.h"
 
 #include "../internal/FieldAccess.h"
 #include "../internal/Units.h"

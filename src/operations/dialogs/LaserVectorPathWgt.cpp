@@ -1,4 +1,4 @@
-#include "LaserVectorPathWgt.h"
+#include "internal/LaserVectorPathWgt.h"
 
 #include "../internal/FieldAccess.h"
 #include "../internal/Units.h"

@@ -1,4 +1,4 @@
-#include "Pocket2DPathWgt.h"
+#include "internal/Pocket2DPathWgt.h"
 
 #include "../internal/FieldAccess.h"
 

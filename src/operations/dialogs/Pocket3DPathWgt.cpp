@@ -1,4 +1,4 @@
-#include "Pocket3DPathWgt.h"
+#include "internal/Pocket3DPathWgt.h"
 
 #include "../internal/FieldAccess.h"
 

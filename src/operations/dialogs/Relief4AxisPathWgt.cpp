@@ -1,4 +1,4 @@
-#include "Relief4AxisPathWgt.h"
+#include "internal/Relief4AxisPathWgt.h"
 
 #include "../internal/FieldAccess.h"
 

@@ -1,4 +1,4 @@
-#include "ReliefPathWgt.h"
+#include "internal/ReliefPathWgt.h"
 
 #include "../internal/FieldAccess.h"
 

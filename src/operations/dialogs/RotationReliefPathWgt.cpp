@@ -1,4 +1,4 @@
-#include "RotationReliefPathWgt.h"
+#include "internal/RotationReliefPathWgt.h"
 
 #include "../internal/FieldAccess.h"
 

@@ -1,4 +1,4 @@
-#include "TangentialCutPathWgt.h"
+#include "internal/TangentialCutPathWgt.h"
 
 #include "../internal/FieldAccess.h"
 

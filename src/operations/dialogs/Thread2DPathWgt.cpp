@@ -1,4 +1,4 @@
-#include "Thread2DPathWgt.h"
+#include "internal/Thread2DPathWgt.h"
 
 #include "../internal/FieldAccess.h"
 

@@ -1,4 +1,4 @@
-#include "Thread3DPathWgt.h"
+#include "internal/Thread3DPathWgt.h"
 
 #include "../internal/FieldAccess.h"
 

@@ -1,4 +1,4 @@
-#include "VToolPathWgt.h"
+#include "internal/VToolPathWgt.h"
 
 #include <project/PathType.h>
 #include <project/operation/VToolPath.h>

@@ -2,7 +2,7 @@
 
 #include "PolylineOffset.h"
 #include "SegmentGeometry.h"
-#include "SegmentIndex.h"
+#include "internal/SegmentIndex.h"
 
 #include <algorithm>
 

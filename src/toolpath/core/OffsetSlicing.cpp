@@ -1,8 +1,8 @@
 #include "PolylineOffset.h"
 
 #include "PolylineIntersects.h"
-#include "SegmentIndex.h"
-#include "SegmentIntersect.h"
+#include "internal/SegmentIndex.h"
+#include "internal/SegmentIntersect.h"
 
 #include <algorithm>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "PolylineIntersects.h"
 #include "SegmentGeometry.h"
-#include "SegmentIndex.h"
+#include "internal/SegmentIndex.h"
 
 #include <geometry/Clipper.h>
 

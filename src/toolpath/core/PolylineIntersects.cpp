@@ -1,6 +1,6 @@
 #include "PolylineIntersects.h"
 
-#include "SegmentIntersect.h"
+#include "internal/SegmentIntersect.h"
 
 #include <cstring>
 

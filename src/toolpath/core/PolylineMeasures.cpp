@@ -1,6 +1,6 @@
 #include "PackedBoxIndex.h"
 #include "SegmentGeometry.h"
-#include "SegmentIndex.h"
+#include "internal/SegmentIndex.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "PolylinePoints.h"
+#include "internal/PolylinePoints.h"
 
 #include "SegmentGeometry.h"
 

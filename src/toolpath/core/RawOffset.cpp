@@ -1,6 +1,6 @@
 #include "PolylineOffset.h"
 
-#include "SegmentIntersect.h"
+#include "internal/SegmentIntersect.h"
 
 namespace cavc {
 

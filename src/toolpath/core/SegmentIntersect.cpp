@@ -1,4 +1,4 @@
-#include "SegmentIntersect.h"
+#include "internal/SegmentIntersect.h"
 
 namespace cavc {
 

@@ -1,4 +1,4 @@
-#include "FittingDumps.h"
+#include "internal/FittingDumps.h"
 
 #include <platform/AppDataPaths.h>
 #include <platform/FileUtil.h>

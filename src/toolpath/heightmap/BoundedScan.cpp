@@ -1,5 +1,5 @@
 #include "FBVH.h"
-#include "TipHeights.h"
+#include "internal/TipHeights.h"
 
 #include "path/ContourIntersections.h"
 

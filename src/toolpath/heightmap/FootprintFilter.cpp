@@ -1,4 +1,4 @@
-#include "FootprintFilter.h"
+#include "internal/FootprintFilter.h"
 
 #include "FBVH.h"
 

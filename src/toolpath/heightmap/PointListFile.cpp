@@ -1,4 +1,4 @@
-#include "PointListFile.h"
+#include "internal/PointListFile.h"
 
 #include "../internal/Log.h"
 

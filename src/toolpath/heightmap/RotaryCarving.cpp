@@ -1,5 +1,5 @@
 #include "FBVH.h"
-#include "RotaryRoughing.h"
+#include "internal/RotaryRoughing.h"
 
 #include <glm/geometric.hpp>
 

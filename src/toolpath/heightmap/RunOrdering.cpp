@@ -1,4 +1,4 @@
-#include "RunOrdering.h"
+#include "internal/RunOrdering.h"
 
 #include "FBVH.h"
 

@@ -1,4 +1,4 @@
-#include "TipHeights.h"
+#include "internal/TipHeights.h"
 
 #include <glm/geometric.hpp>
 

@@ -1,4 +1,4 @@
-#include "ContourCrossings.h"
+#include "internal/ContourCrossings.h"
 
 #include "../ToolpathError.h"
 #include "../core/PackedBoxIndex.h"

@@ -9,11 +9,11 @@
 #include "OffsetRingWorkers.h"
 #include "PassRequest.h"
 #include "PointClosures.h"
-#include "RasterBlocks.h"
+#include "internal/RasterBlocks.h"
 #include "internal/RingFitting.h"
 
 #include "../ToolpathError.h"
-#include "../core/PolylinePoints.h"
+#include "../core/internal/PolylinePoints.h"
 
 #include <gcode/text/GCodeLineWriter.h>
 #include <geometry/Box3.h>

@@ -1,6 +1,6 @@
-#include "FeedStarts.h"
+#include "internal/FeedStarts.h"
 
-#include "../core/PointPredicates.h"
+#include "../core/internal/PointPredicates.h"
 
 namespace toolpath {
 

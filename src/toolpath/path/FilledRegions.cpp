@@ -1,6 +1,6 @@
 #include "FilledRegions.h"
 
-#include "PolygonTreeGroups.h"
+#include "internal/PolygonTreeGroups.h"
 
 #include "../ToolpathError.h"
 #include "../core/EarClipping.h"

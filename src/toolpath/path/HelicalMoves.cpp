@@ -1,6 +1,6 @@
-#include "HelicalMoves.h"
+#include "internal/HelicalMoves.h"
 
-#include "SupportPathError.h"
+#include "internal/SupportPathError.h"
 
 #include "../core/Polyline.h"
 

@@ -1,4 +1,4 @@
-#include "ObjectSupportStretches.h"
+#include "internal/ObjectSupportStretches.h"
 
 #include "SupportProfiles.h"
 

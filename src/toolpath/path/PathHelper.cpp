@@ -1,6 +1,6 @@
 #include "PathHelper.h"
 
-#include "../core/PointPredicates.h"
+#include "../core/internal/PointPredicates.h"
 
 #include <glm/geometric.hpp>
 

@@ -1,6 +1,6 @@
 #include "PointClosures.h"
 
-#include "SupportPathError.h"
+#include "internal/SupportPathError.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "PolygonTreeGroups.h"
+#include "internal/PolygonTreeGroups.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "RasterBlocks.h"
+#include "internal/RasterBlocks.h"
 
 #include "PointClosures.h"
 

@@ -1,4 +1,4 @@
-#include "ReferenceLap.h"
+#include "internal/ReferenceLap.h"
 
 #include "../ToolpathError.h"
 #include "../core/PackedBoxIndex.h"

@@ -1,6 +1,6 @@
 #include "ScanLineLinking.h"
 
-#include "ContourCrossings.h"
+#include "internal/ContourCrossings.h"
 
 #include "../ToolpathError.h"
 

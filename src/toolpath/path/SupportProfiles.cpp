@@ -1,8 +1,8 @@
 #include "SupportProfiles.h"
 
-#include "RasterBlocks.h"
-#include "ReferenceLap.h"
-#include "SupportPathError.h"
+#include "internal/RasterBlocks.h"
+#include "internal/ReferenceLap.h"
+#include "internal/SupportPathError.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "PassRequest.h"
 #include "PathHelper.h"
 #include "PointClosures.h"
-#include "RasterBlocks.h"
+#include "internal/RasterBlocks.h"
 #include "RingOrder.h"
 #include "ScanLineLinking.h"
 

@@ -1,7 +1,7 @@
 #include "TabSupports.h"
 
 #include "CuboidSupport.h"
-#include "TriangleSupport.h"
+#include "internal/TriangleSupport.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "TriangleSupport.h"
+#include "internal/TriangleSupport.h"
 
 #include "internal/SupportStretch.h"
 

@@ -1,4 +1,4 @@
-#include "ContourArcs.h"
+#include "internal/ContourArcs.h"
 
 #include "internal/ArcRecognition.h"
 

@@ -1,6 +1,6 @@
 #include "MedialAxis.h"
 
-#include "ContourArcs.h"
+#include "internal/ContourArcs.h"
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>

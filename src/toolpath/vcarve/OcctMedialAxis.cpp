@@ -1,6 +1,6 @@
 #include "OcctMedialAxis.h"
 
-#include "ContourArcs.h"
+#include "internal/ContourArcs.h"
 #include "internal/OcctBoundary.h"
 
 #include <geometry/Clipper.h>

@@ -4,7 +4,7 @@
 #include "PolylineTestShapes.h"
 
 #include <toolpath/core/IslandOffsetter.h>
-#include <toolpath/core/PointPredicates.h>
+#include <toolpath/core/internal/PointPredicates.h>
 
 #include <gtest/gtest.h>
 

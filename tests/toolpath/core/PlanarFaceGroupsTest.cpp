@@ -1,4 +1,4 @@
-#include <toolpath/core/PlanarFaceGroups.h>
+#include <toolpath/core/internal/PlanarFaceGroups.h>
 
 #include <gtest/gtest.h>
 

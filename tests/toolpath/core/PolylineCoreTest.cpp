@@ -5,8 +5,8 @@
 #include <toolpath/core/PackedBoxIndex.h>
 #include <toolpath/core/PolylineIntersects.h>
 #include <toolpath/core/PolylineOffset.h>
-#include <toolpath/core/SegmentIndex.h>
-#include <toolpath/core/SegmentIntersect.h>
+#include <toolpath/core/internal/SegmentIndex.h>
+#include <toolpath/core/internal/SegmentIntersect.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "PolylineTestShapes.h"
 
 #include <toolpath/core/SegmentGeometry.h>
-#include <toolpath/core/SegmentIndex.h>
+#include <toolpath/core/internal/SegmentIndex.h>
 
 #include <algorithm>
 #include <cmath>

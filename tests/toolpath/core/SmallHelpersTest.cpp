@@ -1,6 +1,6 @@
 #include <toolpath/ToolpathError.h>
 #include <toolpath/core/BoundaryLoops.h>
-#include <toolpath/core/PointPredicates.h>
+#include <toolpath/core/internal/PointPredicates.h>
 #include <toolpath/path/FilledRegions.h>
 #include <toolpath/path/PathHelper.h>
 

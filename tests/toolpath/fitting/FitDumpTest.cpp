@@ -1,5 +1,5 @@
 #include <toolpath/fitting/FitDumpFormat.h>
-#include <toolpath/fitting/FittingDumps.h>
+#include <toolpath/fitting/internal/FittingDumps.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include <simulation/opencl/ClRuntime.h>
 #include <toolpath/heightmap/FBVH.h>
-#include <toolpath/heightmap/FootprintFilter.h>
+#include <toolpath/heightmap/internal/FootprintFilter.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <toolpath/heightmap/PointListFile.h>
+#include <toolpath/heightmap/internal/PointListFile.h>
 
 #include <gtest/gtest.h>
 

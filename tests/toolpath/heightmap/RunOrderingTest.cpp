@@ -1,5 +1,5 @@
 #include <toolpath/heightmap/FBVH.h>
-#include <toolpath/heightmap/RunOrdering.h>
+#include <toolpath/heightmap/internal/RunOrdering.h>
 
 #include <gtest/gtest.h>
 

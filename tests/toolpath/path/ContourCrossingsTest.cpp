@@ -1,5 +1,5 @@
 #include <toolpath/ToolpathError.h>
-#include <toolpath/path/ContourCrossings.h>
+#include <toolpath/path/internal/ContourCrossings.h>
 
 #include <geometry/ClipperHelper.h>
 

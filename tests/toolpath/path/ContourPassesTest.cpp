@@ -1,5 +1,5 @@
 #include <toolpath/ToolpathError.h>
-#include <toolpath/core/PolylinePoints.h>
+#include <toolpath/core/internal/PolylinePoints.h>
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
 

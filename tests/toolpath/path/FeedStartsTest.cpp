@@ -1,4 +1,4 @@
-#include <toolpath/path/FeedStarts.h>
+#include <toolpath/path/internal/FeedStarts.h>
 
 #include <gtest/gtest.h>
 

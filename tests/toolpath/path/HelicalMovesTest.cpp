@@ -2,7 +2,7 @@
 #include "SupportFixtures.h"
 
 #include <toolpath/ToolpathError.h>
-#include <toolpath/path/HelicalMoves.h>
+#include <toolpath/path/internal/HelicalMoves.h>
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>

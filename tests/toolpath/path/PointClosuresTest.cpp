@@ -1,5 +1,5 @@
 #include <toolpath/path/PointClosures.h>
-#include <toolpath/path/SupportPathError.h>
+#include <toolpath/path/internal/SupportPathError.h>
 
 #include <gtest/gtest.h>
 

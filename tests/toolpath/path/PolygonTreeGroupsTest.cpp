@@ -1,5 +1,5 @@
 #include <toolpath/path/FilledRegions.h>
-#include <toolpath/path/PolygonTreeGroups.h>
+#include <toolpath/path/internal/PolygonTreeGroups.h>
 
 #include <geometry/Clipper.h>
 

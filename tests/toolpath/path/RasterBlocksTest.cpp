@@ -1,6 +1,6 @@
 #include "RegionOracle.h"
 
-#include <toolpath/path/RasterBlocks.h>
+#include <toolpath/path/internal/RasterBlocks.h>
 #include <toolpath/ToolpathError.h>
 
 #include <gtest/gtest.h>

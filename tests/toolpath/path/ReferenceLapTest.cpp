@@ -1,5 +1,5 @@
 #include <toolpath/ToolpathError.h>
-#include <toolpath/path/ReferenceLap.h>
+#include <toolpath/path/internal/ReferenceLap.h>
 
 #include <gtest/gtest.h>
 

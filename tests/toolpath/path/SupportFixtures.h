@@ -5,8 +5,8 @@
 
 #include <toolpath/ToolpathError.h>
 #include <toolpath/path/CuboidSupport.h>
-#include <toolpath/path/SupportPathError.h>
-#include <toolpath/path/TriangleSupport.h>
+#include <toolpath/path/internal/SupportPathError.h>
+#include <toolpath/path/internal/TriangleSupport.h>
 
 #include <gtest/gtest.h>
 

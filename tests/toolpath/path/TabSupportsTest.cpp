@@ -4,7 +4,7 @@
 
 #include <toolpath/path/CuboidSupport.h>
 #include <toolpath/path/TabSupports.h>
-#include <toolpath/path/TriangleSupport.h>
+#include <toolpath/path/internal/TriangleSupport.h>
 
 #include <gtest/gtest.h>
 

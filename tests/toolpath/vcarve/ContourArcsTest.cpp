@@ -1,4 +1,4 @@
-#include <toolpath/vcarve/ContourArcs.h>
+#include <toolpath/vcarve/internal/ContourArcs.h>
 #include <toolpath/vcarve/internal/ArcRecognition.h>
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 // Arc recognition with its work measured, for the tests that keep it linear.
 
-#include "../ContourArcs.h"
+#include "ContourArcs.h"
 
 #include <cstddef>
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "../../BasePathWgt.h"
+
+// The parameter dialog of the 2D Chamfer operation (Chamfer2DPath records).
+class Chamfer2DPathWgt : public BasePathWgt
+{
+    Q_OBJECT
+
+public:
+    explicit Chamfer2DPathWgt(QWidget *parent = nullptr);
+
+    void initTitle() override;
+    Paths *pathInfo() const override { return m_record; }
+    void setPathInfo(Paths *record) override;
+    int pathType() const override;
+
+protected:
+};

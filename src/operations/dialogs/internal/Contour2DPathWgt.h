@@ -1,0 +1,19 @@
+#pragma once
+
+#include "../../BasePathWgt.h"
+
+// The parameter dialog of the 2D Contour operation (Contour2DPath records).
+class Contour2DPathWgt : public BasePathWgt
+{
+    Q_OBJECT
+
+public:
+    explicit Contour2DPathWgt(QWidget *parent = nullptr);
+
+    void initTitle() override;
+    Paths *pathInfo() const override { return m_record; }
+    void setPathInfo(Paths *record) override;
+    int pathType() const override;
+
+protected:
+};

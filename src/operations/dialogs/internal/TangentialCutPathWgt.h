@@ -1,0 +1,19 @@
+#pragma once
+
+#include "../../BasePathWgt.h"
+
+// The parameter dialog of the tangential cut operation (TangentialCutPath records).
+class TangentialCutPathWgt : public BasePathWgt
+{
+    Q_OBJECT
+
+public:
+    explicit TangentialCutPathWgt(QWidget *parent = nullptr);
+
+    void initTitle() override;
+    Paths *pathInfo() const override { return m_record; }
+    void setPathInfo(Paths *record) override;
+    int pathType() const override;
+
+protected:
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+// Straight-move crossing test against a fixed set of closed contours, answered through a box
+// index over the contour edges so that many joins over a region with many islands stay near
+// linear. One thread at a time per instance; the contours are copied in.
+
+#include "../PathHelper.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace toolpath {
+
+class ContourCrossings
+{
+public:
+    // Every contour is read as a closed ring (its last point joined back to its first),
+    // whatever its closed flag. Throws ToolpathError for a coordinate that is not finite.
+    explicit ContourCrossings(const std::vector<polygon> &contours);
+    ~ContourCrossings();
+    ContourCrossings(ContourCrossings &&) noexcept;
+    ContourCrossings &operator=(ContourCrossings &&) noexcept;
+
+    // The same answer as ClipperHelper::segmentCrossesContours on the same contours: the
+    // segment a-b meets some edge, ends included, parallel edges never counting.
+    bool crosses(const glm::dvec2 &a, const glm::dvec2 &b) const;
+
+    // Even-odd containment over the contours by a ray towards +x (an edge counts when one end
+    // lies above the point and the other not); a point on an edge may come out either way.
+    bool contains(const glm::dvec2 &point) const;
+    // Some edge passes within tolerance of the point in x or in y.
+    bool nearEdge(const glm::dvec2 &point, double tolerance) const;
+
+    std::size_t edgeCount() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace toolpath
