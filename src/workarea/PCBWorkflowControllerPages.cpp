@@ -444,6 +444,9 @@ void PCBWorkflowController::goNext(int index)
             if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page.data()))
                 strategy->clearGenerationErrors();
         emit sigGenerateRequested();
+        // Made: the pins stand as the Top side's objects from now on.
+        if (!ProjectManager::instance()->projectData().bCurSchemeWidget)
+            m_alignment->updatePinDisplay(m_side == 1);
         return;
     }
     const int next = nextPageIndex(index);
@@ -513,6 +516,8 @@ void PCBWorkflowController::onSchemePageChanged(int index)
         mapping->setSources(project.pcbProject.sources);
         applyHiddenSources(mapping->hiddenSourceIds());
     } else if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page)) {
+        // The pins' machining circles stand before the drilling is planned around them.
+        m_alignment->refreshRegistrationPins(strategy->side() == 1);
         // The page brings the document in step with the mapped layers before it shows it.
         strategy->refreshStrategyCards();
         updateStrategySummary(strategy);

@@ -22,6 +22,7 @@
 #include <workarea/PCBWorkflowController.h>
 #include <workarea/PCBDerivedGraphics.h>
 #include <workarea/PCBOutlineFilter.h>
+#include <workarea/PCBRegistrationPinMeshes.h>
 #include <workarea/PCBSharedOutline.h>
 
 #include <QAction>
@@ -1121,44 +1122,89 @@ TEST_F(PcbWorkflow, RegistrationPinsAreLaidOutAndPlacedOnTheStock)
     EXPECT_FALSE(alignment()->refreshRegistrationPins()) << "in step, nothing to save";
     EXPECT_FALSE(manager->isProjectModified());
 
-    // Placed: the pins become meshes the user moves, and their places are stored.
+    // Laid out, each pin is drilled through a hidden circle at its place that its reference
+    // names; refreshed again they stay the same circles.
+    const auto circleOf = [this, &pins](int i) {
+        return scene->findMeshRecursive(
+            pins.positions.value(i).geometryReference.meshUuids.value(0).toStdString());
+    };
+    ASSERT_EQ(pcbpins::machiningIds().size(), 2u);
+    Mesh *drilled = circleOf(0);
+    ASSERT_NE(drilled, nullptr);
+    EXPECT_FALSE(drilled->visible);
+    EXPECT_EQ(pins.positions[0].geometryReference.referenceState, PcbReferenceState::Valid);
+    EXPECT_NEAR(drilled->worldBoundingBox().center().x, -45, 1e-4);
+    EXPECT_NEAR(drilled->worldBoundingBox().center().y, -35, 1e-4);
+    EXPECT_NEAR(circleOf(1)->worldBoundingBox().center().x, 45, 1e-4);
+    const std::vector<std::string> machining = pcbpins::machiningIds();
+    alignment()->refreshRegistrationPins();
+    EXPECT_EQ(pcbpins::machiningIds(), machining) << "nothing changed, nothing made anew";
+
+    // Placed: the left preview pin is dragged; the page reads the insets out and the right pin
+    // follows, mirrored; letting go writes both pins to the project.
     stack.setCurrentWidget(top);
-    alignment()->beginRegistrationPinPlacement();
+    ASSERT_TRUE(alignment()->beginRegistrationPinPlacement());
     ASSERT_TRUE(alignment()->isRegistrationPinPlacementActive());
-    Mesh *group = findEditablePinGroup(scene);
-    ASSERT_NE(group, nullptr);
-    ASSERT_EQ(pins.positions.size(), 2);
-    Mesh *left = scene->findMeshRecursive(
-        pins.positions[0].geometryReference.meshUuids.value(0).toStdString());
-    ASSERT_NE(left, nullptr);
+    alignment()->beginPinDrag();
+    Mesh *left = pcbpins::previewPin(scene, 0);
+    Mesh *right = pcbpins::previewPin(scene, 1);
+    ASSERT_TRUE(left && right);
     EXPECT_TRUE(left->pickable);
+    EXPECT_FALSE(right->pickable) << "only the left pin is the handle";
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{left});
     left->updateMatrixWorld();
     left->setMatrix(
         glm::translate(glm::mat4(1.0f), glm::vec3(3.0f, 2.0f, 0.0f)) * left->worldMatrix, true);
-    // While dragged, the page reads the insets out and the right pin follows, mirrored.
     alignment()->onPinDragTick();
     EXPECT_DOUBLE_EQ(top->findChild<UnitDoubleSpinBox *>("doubleSpinBoxOffsetX")->value(), 8.0);
     EXPECT_DOUBLE_EQ(top->findChild<UnitDoubleSpinBox *>("doubleSpinBoxOffsetY")->value(), 7.0);
-    Mesh *right = scene->findMeshRecursive(
-        pins.positions[1].geometryReference.meshUuids.value(0).toStdString());
-    ASSERT_NE(right, nullptr);
     EXPECT_NEAR(right->worldBoundingBox().center().x, 42, 1e-4);
     EXPECT_NEAR(right->worldBoundingBox().center().y, -33, 1e-4);
-    alignment()->finishRegistrationPinPlacement();
+    EXPECT_NEAR(pins.positions[0].x, -45, 1e-9) << "a live read-out only";
+    // The gizmo let go of the pin: the move is finished.
+    alignment()->onSceneEditFinished();
     EXPECT_FALSE(alignment()->isRegistrationPinPlacementActive());
     ASSERT_EQ(pins.positions.size(), 2);
     EXPECT_NEAR(pins.positions[0].x, -42, 1e-4);
     EXPECT_NEAR(pins.positions[0].y, -33, 1e-4);
     EXPECT_NEAR(pins.positions[1].x, 42, 1e-4);
     EXPECT_NEAR(pins.positions[1].y, -33, 1e-4);
+    EXPECT_DOUBLE_EQ(pins.datumX, 8.0);
+    EXPECT_DOUBLE_EQ(pins.datumY, 7.0);
     EXPECT_TRUE(manager->isProjectModified());
-    // The pins the user moved are not laid out again.
-    EXPECT_FALSE(alignment()->refreshRegistrationPins());
+    EXPECT_FALSE(left->pickable);
+    ASSERT_NE(circleOf(0), nullptr);
+    EXPECT_NEAR(circleOf(0)->worldBoundingBox().center().x, -42, 1e-4)
+        << "the dowel hole is drilled where the pin now is";
+    EXPECT_FALSE(alignment()->refreshRegistrationPins()) << "in step";
     EXPECT_NEAR(pins.positions[0].x, -42, 1e-4);
 
-    // Past the scheme pages the pins are the user's objects: a drilling that chose them loses
-    // a deleted pin and must be made again; an operation that never chose a pin is left alone.
+    // A click beside the pin while placing lets go of it: the placement ends with the drag.
+    ASSERT_TRUE(alignment()->beginRegistrationPinPlacement());
+    alignment()->beginPinDrag();
+    left->updateMatrixWorld();
+    left->setMatrix(
+        glm::translate(glm::mat4(1.0f), glm::vec3(1.0f, 0.0f, 0.0f)) * left->worldMatrix, true);
+    controller->clearSelectionHighlight();
+    alignment()->onPinDragTick();
+    EXPECT_FALSE(alignment()->isRegistrationPinPlacementActive());
+    EXPECT_NEAR(pins.positions[0].x, -41, 1e-4);
+    EXPECT_DOUBLE_EQ(pins.datumX, 9.0);
+
+    // Past the scheme pages the pins are the user's objects, their machining circles become
+    // them: a drilling that chose them loses a deleted pin and must be made again; an
+    // operation that never chose a pin is left alone.
+    const std::string drilledLeft = pcbpins::machiningIds().at(0);
     project.bCurSchemeWidget = false;
+    alignment()->updatePinDisplay(true);
+    ASSERT_TRUE(isEditablePinLayout());
+    ASSERT_NE(findEditablePinGroup(scene), nullptr);
+    EXPECT_TRUE(pcbpins::machiningIds().empty());
+    EXPECT_EQ(pins.positions[0].geometryReference.meshUuids.value(0).toStdString(), drilledLeft)
+        << "what drills the pin still finds it";
+    ASSERT_NE(circleOf(0), nullptr);
+    EXPECT_TRUE(circleOf(0)->visible);
+    EXPECT_FALSE(left->visible) << "the preview gave way";
     const std::string leftId = pins.positions[0].geometryReference.meshUuids.value(0).toStdString();
     const std::string rightId =
         pins.positions[1].geometryReference.meshUuids.value(0).toStdString();
