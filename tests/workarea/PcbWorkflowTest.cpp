@@ -1231,6 +1231,93 @@ TEST_F(PcbWorkflow, RegistrationPinsAreLaidOutAndPlacedOnTheStock)
     project.bCurSchemeWidget = true;
 }
 
+// A move in the view that has finished, on the Top page of a two-sided board: the Bottom side
+// was lined up on where the Top datum stood, so without a Top datum on the stored placement it
+// is unchecked again (and said so once). A held document and the Bottom page keep it.
+TEST_F(PcbWorkflow, AFinishedTopEditOffThePlacementLeavesTheBottomUnchecked)
+{
+    addLayer(PcbSourceSide::Top, {addBox({40, 20, 0}, {10, 6, 1})});
+    addLayer(PcbSourceSide::Bottom, {addBox({3, 5, 0}, {10, 6, 1})});
+    PcbProjectState &pcb = manager->projectData().pcbProject;
+    PcbFace &face = pcb.bottomFace;
+    const auto confirm = [&face] {
+        face.alignmentState = PcbAlignmentState::Confirmed;
+        face.alignmentAlgorithmVersion = QStringLiteral("pcb_matched_outline_translation_v5");
+        face.alignmentMessage = QStringLiteral("aligned");
+    };
+    confirm();
+    stack.setCurrentWidget(bottom);
+    alignment()->onSceneEditFinished();
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::Confirmed) << "the Bottom page's own move";
+
+    stack.setCurrentWidget(top);
+    pcb.preservedNewerSchema = true;
+    alignment()->onSceneEditFinished();
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::Confirmed) << "a held document";
+    pcb.preservedNewerSchema = false;
+
+    manager->setProjectModified(false);
+    alignment()->onSceneEditFinished();
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::NotChecked);
+    EXPECT_TRUE(face.alignmentAlgorithmVersion.isEmpty());
+    EXPECT_TRUE(face.alignmentMessage.isEmpty());
+    EXPECT_TRUE(manager->isProjectModified());
+    manager->setProjectModified(false);
+    alignment()->onSceneEditFinished();
+    EXPECT_FALSE(manager->isProjectModified()) << "unchecked already: nothing to save";
+}
+
+// The pins' circles when the pins layer goes, when the toolpaths are prepared and when the
+// pins are switched off.
+TEST_F(PcbWorkflow, ThePinCirclesFollowTheirLayerThePreparationAndTheSwitch)
+{
+    addLayer(PcbSourceSide::Top, {addBox({40, 20, 0}, {10, 6, 1})});
+    ProjectData &project = manager->projectData();
+    project.designItems[0]->setUuid(scene->currentAxisNode()->id);
+    project.stStockInfo.StockShape = 1;
+    project.stStockInfo.length = 100;
+    project.stStockInfo.width = 80;
+    project.stStockInfo.height = 1.6;
+    const PcbRegistrationPins &pins = project.pcbProject.registrationPins;
+    stack.setCurrentWidget(top);
+    ASSERT_TRUE(alignment()->refreshRegistrationPins());
+    Mesh *left = pcbpins::previewPin(scene, 0);
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(left->visible);
+    EXPECT_FALSE(left->pickable) << "picked only to be dragged";
+    EXPECT_NEAR(left->worldBoundingBox().center().x, -45, 1e-4);
+    EXPECT_NEAR(left->worldBoundingBox().center().z, 0.82, 1e-4) << "just above the stock";
+    Graphics *layer = findPcbDerivedGraphics(1);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getListMeshesUuids(), pcbpins::previewIds());
+
+    // The user removed the pins layer: it is made again with its circles.
+    removePcbDerivedGraphics(1);
+    alignment()->refreshRegistrationPins();
+    ASSERT_NE(findPcbDerivedGraphics(1), nullptr);
+    ASSERT_NE(pcbpins::previewPin(scene, 0), nullptr);
+    EXPECT_TRUE(pcbpins::previewPin(scene, 0)->visible);
+    ASSERT_EQ(pcbpins::machiningIds().size(), 2u);
+
+    // The toolpaths are prepared: the placement ends, the previews go, the drilled circles stay.
+    ASSERT_TRUE(alignment()->beginRegistrationPinPlacement());
+    alignment()->leaveAlignment();
+    EXPECT_FALSE(alignment()->isRegistrationPinPlacementActive());
+    EXPECT_FALSE(pcbpins::previewPin(scene, 0)->visible);
+    ASSERT_EQ(pcbpins::machiningIds().size(), 2u);
+    EXPECT_EQ(pins.positions[0].geometryReference.meshUuids.value(0).toStdString(),
+              pcbpins::machiningIds()[0]);
+    EXPECT_EQ(pins.positions[0].geometryReference.referenceState, PcbReferenceState::Valid);
+
+    // Off: no circles to drill, and the references let go of them.
+    const std::string drilled = pcbpins::machiningIds()[0];
+    alignment()->setRegistrationPinsEnabled(false);
+    EXPECT_TRUE(pcbpins::machiningIds().empty());
+    EXPECT_EQ(scene->findMeshRecursive(drilled), nullptr);
+    EXPECT_TRUE(pins.positions.isEmpty());
+    EXPECT_FALSE(pcbpins::previewPin(scene, 0)->visible);
+}
+
 // The Top page's pin fields reach the document through the controller and the page shows
 // what the layout made of them: an inset out of range leaves no pins, a larger pin pulls the
 // insets in, a value already there changes nothing, and a held document takes nothing.
