@@ -876,6 +876,13 @@ void PCBAlignmentController::exitPinPlacement(bool emitValidity)
     emit sigViewUpdateRequested();
 }
 
+void PCBAlignmentController::onPageShown(const QWidget *page)
+{
+    // The placement belongs to the Top page that opened it.
+    if (m_pinPlacement && (!page || page != m_placementPage))
+        exitPinPlacement(commitPinDrag());
+}
+
 void PCBAlignmentController::finishRegistrationPinPlacement()
 {
     if (m_pinPlacement)

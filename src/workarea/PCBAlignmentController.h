@@ -102,6 +102,9 @@ public:
     // Leaves placement (the drag kept as it was committed or not); emitValidity tells the
     // workflow the pins may have changed.
     void exitPinPlacement(bool emitValidity);
+    // Another page than the one that opened the placement is shown: the drag is committed and
+    // the placement ends.
+    void onPageShown(const QWidget *page);
     // Commits the drag and leaves; cancelPinPlacement leaves without committing.
     void finishRegistrationPinPlacement();
     void cancelPinPlacement();

@@ -505,6 +505,7 @@ void PCBWorkflowController::onSchemePageChanged(int index)
     }
     project.nSchemePageIndex = index;
     project.pcbProject.currentWizardPageId = pageId(index);
+    m_alignment->onPageShown(page);
     // The Bottom page's grey Top references are its own.
     m_alignment->clearSideReferences();
     // The Top side's move belongs to its page: another page ends it.

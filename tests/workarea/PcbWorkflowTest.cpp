@@ -1179,6 +1179,26 @@ TEST_F(PcbWorkflow, RegistrationPinsAreLaidOutAndPlacedOnTheStock)
     EXPECT_FALSE(alignment()->refreshRegistrationPins()) << "in step";
     EXPECT_NEAR(pins.positions[0].x, -42, 1e-4);
 
+    // Another page shown while placing: the drag is kept and the placement ends; the same
+    // page shown again keeps it.
+    ASSERT_TRUE(alignment()->beginRegistrationPinPlacement());
+    alignment()->beginPinDrag();
+    alignment()->onPageShown(top);
+    EXPECT_TRUE(alignment()->isRegistrationPinPlacementActive());
+    left->updateMatrixWorld();
+    left->setMatrix(
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 1.0f, 0.0f)) * left->worldMatrix, true);
+    alignment()->onPageShown(bottom);
+    EXPECT_FALSE(alignment()->isRegistrationPinPlacementActive());
+    EXPECT_NEAR(pins.positions[0].y, -32, 1e-4);
+    ASSERT_TRUE(alignment()->beginRegistrationPinPlacement());
+    alignment()->beginPinDrag();
+    left->updateMatrixWorld();
+    left->setMatrix(
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, -1.0f, 0.0f)) * left->worldMatrix, true);
+    alignment()->finishRegistrationPinPlacement();
+    EXPECT_NEAR(pins.positions[0].y, -33, 1e-4);
+
     // A click beside the pin while placing lets go of it: the placement ends with the drag.
     ASSERT_TRUE(alignment()->beginRegistrationPinPlacement());
     alignment()->beginPinDrag();
