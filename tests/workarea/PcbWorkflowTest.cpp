@@ -312,6 +312,30 @@ TEST_F(PcbWorkflow, TheBottomPageGhostsTheTopSideAndOffersItsOutlineToTheCentreP
 // The Bottom side's group roots follow their members: moved all together, the root takes the
 // move over and the members keep where the user put them; moved in part, or apart, the root
 // stays. A root drawn itself cannot be followed: its side is selected whole instead.
+// Before the Top side's objects are moved their world places and boxes are brought up to date
+// where they stand, the shared outline's Top copy with them; no follow records are taken.
+TEST_F(PcbWorkflow, TheTopSidesCaptureBringsItsMeshesUpToDate)
+{
+    auto *group = new Mesh(std::string());
+    group->kind = 256;
+    ASSERT_TRUE(scene->attachToAxisNode(group));
+    auto *line = new LineGeometry;
+    line->setPolyline({{0, 0}, {10, 0}, {10, 6}, {0, 6}, {0, 0}}, 0.0f);
+    Mesh *drawing = new Mesh(line, new MeshInstanceLineMaterial(glm::vec3(1.0f)), MeshKind::Shape);
+    group->add(drawing);
+    group->updateMatrixWorld();
+    drawing->updateBoundingBox();
+    addLayer(PcbSourceSide::Top, {group});
+    // Moved by a hand that left the world places behind.
+    group->localMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(30.0f, 20.0f, 0.0f));
+    ASSERT_NEAR(drawing->worldBoundingBox().center().x, 5.0f, 1e-4f);
+    alignment()->captureSideGroups(1);
+    EXPECT_EQ(alignment()->groupFollowRecordCount(), 0u);
+    EXPECT_NEAR(drawing->worldMatrix[3].x, 30.0f, 1e-4f);
+    EXPECT_NEAR(drawing->worldBoundingBox().center().x, 35.0f, 1e-4f);
+    EXPECT_NEAR(drawing->worldBoundingBox().center().y, 23.0f, 1e-4f);
+}
+
 TEST_F(PcbWorkflow, ABottomGroupRootFollowsItsMembersMovedTogether)
 {
     const auto drawing = [](float x) {
