@@ -601,6 +601,14 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     EXPECT_EQ(again.pcbProject.bottomFace.alignmentState, PcbAlignmentState::Aligned);
     ASSERT_EQ(again.pcbProject.registrationPins.positions.size(), 2);
     EXPECT_NEAR(again.pcbProject.registrationPins.positions[0].x, movedPinX, 1e-3);
+    // Each pin is drilled through its circle again, under the id the project saved.
+    for (const PcbRegistrationPinPosition &pin : again.pcbProject.registrationPins.positions) {
+        const Mesh *circle =
+            scene()->findMeshRecursive(pin.geometryReference.meshUuids.value(0).toStdString());
+        ASSERT_NE(circle, nullptr) << pin.pointId.toStdString();
+        EXPECT_NEAR(const_cast<Mesh *>(circle)->worldBoundingBox().center().x, pin.x, 1e-3);
+        EXPECT_EQ(pin.geometryReference.referenceState, PcbReferenceState::Valid);
+    }
     EXPECT_EQ(QJsonDocument(comparable(again.pcbProject.toJson())).toJson().toStdString(),
               QJsonDocument(before).toJson().toStdString());
     shoot("board_placed_reopened");
