@@ -18,7 +18,9 @@
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/PCBGenerationContext.h>
+#include <workarea/PCBDerivedGraphics.h>
 #include <workarea/PCBLayerPlacement.h>
+#include <workarea/PCBRegistrationPinMeshes.h>
 #include <workarea/PCBSchemePages.h>
 #include <workarea/PCBWorkflowController.h>
 
@@ -1080,6 +1082,51 @@ TEST_F(PcbSchemePages, AStoredBoardWithoutItsFileListGetsItBackFromTheScene)
     EXPECT_FALSE(workflow->takePendingChange());
     EXPECT_TRUE(board().sources.isEmpty());
     EXPECT_EQ(changes, 1);
+}
+
+// Generate Path on a two-sided board: the toolpaths are prepared with the pins' circles in
+// place, and once made the pins stand as the Top side's own objects under the ids the dowel
+// drilling names, so they are saved with the project and drilled again after reopening.
+TEST_F(PcbSchemePages, GeneratedPinsBecomeTheTopSidesObjectsUnderTheirDrilledIds)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 10);
+    addLayer(PcbSourceSide::Unknown, PcbLayerType::Drill, 20);
+    ProjectData &project = manager->projectData();
+    project.stStockInfo.StockShape = 1;
+    project.stStockInfo.length = 100;
+    project.stStockInfo.width = 80;
+    project.stStockInfo.height = 1.6;
+    workflow->showSchemePage(workflow->indexOfPage("alignment_top"));
+    const std::vector<std::string> drilled = pcbpins::machiningIds();
+    ASSERT_EQ(drilled.size(), 2u);
+    bool prepared = false;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigGenerateRequested, [&] {
+        // As the run does: the preparation first, then the operations leave the scheme pages.
+        workflow->reset();
+        prepared = pcbpins::machiningIds() == drilled;
+        project.bCurSchemeWidget = false;
+    });
+    workflow->showSchemePage(workflow->indexOfPage("strategy_drill"));
+    ASSERT_TRUE(workflow->canLeavePage(workflow->indexOfPage("strategy_drill")));
+    clickNext();
+    EXPECT_TRUE(prepared) << "the circles stood while the toolpaths were prepared";
+    ASSERT_TRUE(isEditablePinLayout());
+    Mesh *group = findEditablePinGroup(scene);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->parent, scene->findAxisNodeMesh(project.designItems[0]->getUuid()));
+    const PcbRegistrationPins &pins = board().registrationPins;
+    ASSERT_EQ(pins.positions.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const std::string id = pins.positions[i].geometryReference.meshUuids.value(0).toStdString();
+        EXPECT_EQ(id, drilled[std::size_t(i)]);
+        Mesh *pin = scene->findMeshRecursive(id);
+        ASSERT_NE(pin, nullptr);
+        EXPECT_EQ(pin->parent, group);
+        EXPECT_EQ(scene->layerOf(pin), scene->layerOf(group)) << "saved with the project";
+    }
+    EXPECT_TRUE(pcbpins::machiningIds().empty());
+    project.bCurSchemeWidget = true;
 }
 
 TEST_F(PcbSchemePages, AResetEndsTheMoveModesAndShowsWhatWasPutAside)
