@@ -424,8 +424,9 @@ bool PCBAlignmentController::alignBottomOn(Mesh *bottomReference, const glm::vec
     const PcbAutoAlignmentResult m =
         computePcbAutoAlignment(project, m_designArea->scene(), nullptr);
     if (m.topDatum.valid) {
-        pcb.topFace.placementTransform.matrix = pcbAccumulateTranslation(
-            {}, (m.topDatum.minX + m.topDatum.maxX) / 2.0, (m.topDatum.minY + m.topDatum.maxY) / 2.0);
+        pcb.topFace.placementTransform.matrix =
+            pcbAccumulateTranslation({}, (m.topDatum.minX + m.topDatum.maxX) / 2.0,
+                                     (m.topDatum.minY + m.topDatum.maxY) / 2.0);
         pcb.topFace.placementTransform.state = PcbTransformState::Configured;
     }
     staleBottomToolpaths();
@@ -721,8 +722,8 @@ void PCBAlignmentController::updatePinDisplay(bool show)
     }
     // Past the scheme pages the pins are the Top side's objects, edited and drilled like any;
     // their machining circles become them.
-    if (!project.bCurSchemeWidget && !isEditablePinLayout() && !pcb.preservedNewerSchema &&
-        scene && buildEditableRegistrationPins(scene))
+    if (!project.bCurSchemeWidget && !isEditablePinLayout() && !pcb.preservedNewerSchema && scene &&
+        buildEditableRegistrationPins(scene))
         pcbpins::forgetMachiningPins();
     const bool doubleSided = pcb.boardMode == PcbBoardMode::DoubleSided;
     if (isEditablePinLayout()) {
@@ -889,11 +890,6 @@ void PCBAlignmentController::finishRegistrationPinPlacement()
         exitPinPlacement(commitPinDrag());
 }
 
-void PCBAlignmentController::cancelPinPlacement()
-{
-    exitPinPlacement(false);
-}
-
 bool PCBAlignmentController::editRegistrationPins(
     const std::function<void(PcbRegistrationPins &)> &edit)
 {
@@ -977,8 +973,7 @@ void PCBAlignmentController::refreshPages()
     const PcbProjectState &pcb = project.pcbProject;
     const StockInfo &stock = project.stStockInfo;
     const bool stockValid =
-        registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height)
-            .valid;
+        registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height).valid;
     const int mode = static_cast<int>(pcb.boardMode);
     const bool doubleSided = pcb.boardMode == PcbBoardMode::DoubleSided;
     for (int i = 0; i < m_pageStack->count(); ++i) {
@@ -1076,8 +1071,8 @@ void PCBAlignmentController::showSide(int side)
                 source.layerType == PcbLayerType::Outline &&
                 source.parserState.status != PcbParserStatus::Empty)
                 for (Graphics *g : source.referencesForSide(project, kBottom))
-                    for (const std::string &id : g ? g->getListMeshesUuids()
-                                                   : std::vector<std::string>())
+                    for (const std::string &id :
+                         g ? g->getListMeshesUuids() : std::vector<std::string>())
                         if (Mesh *root = index.find(id))
                             root->traverse([this, &seen](Mesh *mesh) {
                                 if (!seen.insert(mesh->id).second)
@@ -1248,9 +1243,10 @@ void PCBAlignmentController::syncPinToolpaths()
                     toolpaths.push_back({record->getId(), record->getSelectedMeshes()});
                     records.emplace(record->getId(), record);
                 }
-    const std::vector<PcbPinToolpathTracker::Update> updates = observer->tracker.sync(
-        pinIds, toolpaths,
-        [scene](const std::string &id) { return scene->findMeshRecursive(id) != nullptr; });
+    const std::vector<PcbPinToolpathTracker::Update> updates =
+        observer->tracker.sync(pinIds, toolpaths, [scene](const std::string &id) {
+            return scene->findMeshRecursive(id) != nullptr;
+        });
     QList<KnifePathControl *> panels;
     if (m_view && m_view->window())
         panels = m_view->window()->findChildren<KnifePathControl *>();
@@ -1333,17 +1329,17 @@ void PCBAlignmentController::onSceneEditFinished()
         // The Bottom side was lined up on where the Top datum stood.
         const PcbAutoAlignmentResult m = computePcbAutoAlignment(project, scene, nullptr);
         const PcbTransform &placement = pcb.topFace.placementTransform;
-        const bool configured = placement.state == PcbTransformState::Configured &&
-                                placement.matrix.size() == 16;
+        const bool configured =
+            placement.state == PcbTransformState::Configured && placement.matrix.size() == 16;
         const double cx = (m.topDatum.minX + m.topDatum.maxX) / 2.0;
         const double cy = (m.topDatum.minY + m.topDatum.maxY) / 2.0;
         const bool moved = !m.topDatum.valid || !configured ||
                            !(std::abs(cx - placement.matrix[12]) <= 1e-4) ||
                            !(std::abs(cy - placement.matrix[13]) <= 1e-4);
         PcbFace &face = pcb.bottomFace;
-        if (moved && (face.alignmentState != PcbAlignmentState::NotChecked ||
-                      !face.alignmentAlgorithmVersion.isEmpty() ||
-                      !face.alignmentMessage.isEmpty())) {
+        if (moved &&
+            (face.alignmentState != PcbAlignmentState::NotChecked ||
+             !face.alignmentAlgorithmVersion.isEmpty() || !face.alignmentMessage.isEmpty())) {
             face.alignmentState = PcbAlignmentState::NotChecked;
             face.alignmentAlgorithmVersion.clear();
             face.alignmentMessage.clear();
@@ -1366,4 +1362,3 @@ void PCBAlignmentController::leaveAlignment()
     pcbpins::hidePreviewPins(m_designArea ? m_designArea->scene() : nullptr);
     emit sigViewUpdateRequested();
 }
-

@@ -82,9 +82,9 @@ public:
     void selectSideObjects(int side);
     // Lays the registration pins out by the stock rule unless the user made them geometry,
     // keeps their hidden machining circles in step and shows every page the board; true (and
-    // the project marked) only when the pins changed. A pins layer the user removed, or
-    // preview pins of a scene that went, are made anew first. showPreview: the Top page may
-    // show the preview pins. Nothing is changed while the document is held.
+    // the project marked) only when the pins changed. Circles of a scene that went are
+    // forgotten first, and all made anew when the user removed the pins layer. showPreview:
+    // the Top page may show the preview pins. Nothing is changed while the document is held.
     bool refreshRegistrationPins(bool showPreview = true);
     // The display step alone: the preview pins shown (Top side) or hidden. Past the scheme
     // pages the pins become the user's geometry under the Top side.
@@ -105,9 +105,8 @@ public:
     // Another page than the one that opened the placement is shown: the drag is committed and
     // the placement ends.
     void onPageShown(const QWidget *page);
-    // Commits the drag and leaves; cancelPinPlacement leaves without committing.
+    // Commits the drag and leaves.
     void finishRegistrationPinPlacement();
-    void cancelPinPlacement();
     bool isRegistrationPinPlacementActive() const { return m_pinPlacement; }
     // While the pins are placed (every 16 ms): the Top page's insets read where the left pin
     // is dragged, and the right pin follows it mirrored about the stock's centreline. A left
@@ -145,8 +144,9 @@ public:
 
     // What an alignment page of the side shows: the side's layers and the shared outline; on
     // the Bottom page the Top layers too, ghosted as a fixed reference (hidden when the page's
-    // "Show Top objects" is off) and never picked, nor the shared outline's Bottom copy, and during a centre alignment the Top copy
-    // of the shared outline as well, to be picked as the Top reference.
+    // "Show Top objects" is off) and never picked, nor the shared outline's Bottom copy, and during
+    // a centre alignment the Top copy of the shared outline as well, to be picked as the Top
+    // reference.
     void showSide(int side);
     // Gives the ghosted references their own look and picking back.
     void clearSideReferences();

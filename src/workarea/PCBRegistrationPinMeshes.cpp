@@ -152,8 +152,9 @@ void syncPreviewPins(Scene *scene, const PcbRegistrationPins &pins, double topZ)
             spare->setVisible(false);
     s.previewDiameter = d;
     std::vector<std::string> named(
-        s.previewIds.begin(), s.previewIds.begin() + std::min<std::ptrdiff_t>(
-                                                         count, std::ptrdiff_t(s.previewIds.size())));
+        s.previewIds.begin(),
+        s.previewIds.begin() +
+            std::min<std::ptrdiff_t>(count, std::ptrdiff_t(s.previewIds.size())));
     registerPcbDerivedGraphics(1, named);
     setPcbDerivedGroupVisible(1, true);
 }
@@ -203,8 +204,8 @@ void syncMachiningPins(Scene *scene, PcbRegistrationPins &pins, double topZ)
     PinMeshes &s = state();
     const int count = pins.positions.size();
     bool reuse = s.machiningIds.size() == std::size_t(count) &&
-                 s.machiningCentres.size() == std::size_t(count) &&
-                 same(d, s.machiningDiameter) && same(topZ, s.machiningHeight);
+                 s.machiningCentres.size() == std::size_t(count) && same(d, s.machiningDiameter) &&
+                 same(topZ, s.machiningHeight);
     for (int i = 0; reuse && i < count; ++i) {
         const PcbRegistrationPinPosition &pin = pins.positions[i];
         reuse = scene->findMeshRecursive(s.machiningIds[std::size_t(i)]) &&
@@ -213,7 +214,8 @@ void syncMachiningPins(Scene *scene, PcbRegistrationPins &pins, double topZ)
     }
     if (reuse) {
         for (int i = 0; i < count; ++i)
-            pins.positions[i].geometryReference = machiningReference(s.machiningIds[std::size_t(i)]);
+            pins.positions[i].geometryReference =
+                machiningReference(s.machiningIds[std::size_t(i)]);
         return;
     }
     // The ids the positions named: a mesh made again takes its pin's id back where it is free.
@@ -230,9 +232,9 @@ void syncMachiningPins(Scene *scene, PcbRegistrationPins &pins, double topZ)
         Mesh *mesh = makePinCircle(glm::vec2(float(pin.x), float(pin.y)), d, topZ,
                                    "pcb_registration_pin_machining_" + std::to_string(i + 1));
         const std::string &before = named[std::size_t(i)];
-        const bool takeBack = before.rfind(prefix, 0) == 0 && !scene->findMeshRecursive(before) &&
-                              std::find(s.machiningIds.begin(), s.machiningIds.end(), before) ==
-                                  s.machiningIds.end();
+        const bool takeBack =
+            before.rfind(prefix, 0) == 0 && !scene->findMeshRecursive(before) &&
+            std::find(s.machiningIds.begin(), s.machiningIds.end(), before) == s.machiningIds.end();
         mesh->id = takeBack ? before : prefix + "machining-" + mesh->id;
         mesh->setVisible(false);
         if (!scene->addUnsaved(mesh)) {
