@@ -224,6 +224,8 @@ void CutterPathDesignArea::openMoveToolForPcb(int target)
         QWidget *dialog = moveDialog();
         if (dialog && dialog->isVisible())
             dialog->setProperty(kPcbMoveTarget, target);
+        if (target == 1)
+            m_pPcbWorkflow->beginPinDrag();
         if (target != 3)
             return;
         if (dialog && !m_bCenterToCenter)

@@ -5,6 +5,7 @@
 #include "PCBAutoAlignment.h"
 #include "PCBDerivedGraphics.h"
 #include "PCBLayerVisibility.h"
+#include "PCBRegistrationPinMeshes.h"
 #include "internal/Log.h"
 #include "internal/PcbSceneMeshes.h"
 
@@ -21,6 +22,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
+#include <render/scene/gizmo/GizmoController.h>
 
 #include <QAbstractEventDispatcher>
 #include <QCursor>
@@ -29,6 +31,8 @@
 #include <QJsonObject>
 #include <QStackedWidget>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
@@ -109,6 +113,21 @@ using workarea::pcbTransformMatrix;
 using workarea::refreshSubtreeWorld;
 using workarea::refreshWorldFromRoot;
 using workarea::storePcbTransform;
+
+// The pin record as it is compared for a change: whether a reference is trusted yet is not
+// a change of the pins.
+QJsonObject comparablePins(PcbRegistrationPins pins)
+{
+    for (PcbRegistrationPinPosition &pin : pins.positions)
+        pin.geometryReference.referenceState = PcbReferenceState::Valid;
+    return pins.toJson();
+}
+
+RegistrationPinStockFrame currentStockFrame()
+{
+    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
+    return registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height);
+}
 
 // The face matrix's values when it is configured, else none (read as the identity).
 QList<double> pcbTransformMatrixValues(const PcbTransform &transform)
@@ -209,6 +228,10 @@ PCBAlignmentController::~PCBAlignmentController()
     m_alive.reset();
     m_follow.clear();
     stopCenterAlignment(false);
+    clearSideReferences();
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    pcbpins::hidePreviewPins(scene);
+    pcbpins::deleteMachiningPins(scene);
 }
 
 PCBAlignmentWidget *PCBAlignmentController::currentPage() const
@@ -401,8 +424,9 @@ bool PCBAlignmentController::alignBottomOn(Mesh *bottomReference, const glm::vec
     const PcbAutoAlignmentResult m =
         computePcbAutoAlignment(project, m_designArea->scene(), nullptr);
     if (m.topDatum.valid) {
-        pcb.topFace.placementTransform.matrix = pcbAccumulateTranslation(
-            {}, (m.topDatum.minX + m.topDatum.maxX) / 2.0, (m.topDatum.minY + m.topDatum.maxY) / 2.0);
+        pcb.topFace.placementTransform.matrix =
+            pcbAccumulateTranslation({}, (m.topDatum.minX + m.topDatum.maxX) / 2.0,
+                                     (m.topDatum.minY + m.topDatum.maxY) / 2.0);
         pcb.topFace.placementTransform.state = PcbTransformState::Configured;
     }
     staleBottomToolpaths();
@@ -575,6 +599,7 @@ void PCBAlignmentController::stopCenterAlignment(bool notify)
 
 void PCBAlignmentController::beginTopObjectsMove()
 {
+    captureSideGroups(kTop);
     m_topMove = true;
     // The move takes the whole Top side.
     selectSideObjects(kTop);
@@ -629,60 +654,240 @@ void PCBAlignmentController::finishTopObjectsMove()
     emit sigValidityMayHaveChanged();
 }
 
-bool PCBAlignmentController::refreshRegistrationPins()
+bool PCBAlignmentController::refreshRegistrationPins(bool showPreview)
+{
+    if (!m_pageStack)
+        return false;
+    ProjectData &project = ProjectManager::instance()->projectData();
+    PcbProjectState &pcb = project.pcbProject;
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    // Pin circles of a scene that is gone are forgotten, and made anew where the user removed
+    // their layer. A scene made again (a project reopened in the same run) keeps the pins
+    // layer it read: dropping it would make the reopened project look changed.
+    if (!isEditablePinLayout() && project.emSchemeType == SchemePCB &&
+        !pcbpins::previewIds().empty()) {
+        if (!pcbpins::previewPinsInScene(scene)) {
+            exitPinPlacement(false);
+            pcbpins::deletePreviewPins(scene);
+            pcbpins::deleteMachiningPins(scene);
+        } else if (!findPcbDerivedGraphics(1)) {
+            resetRegistrationPins();
+        }
+    }
+    PCBAlignmentWidget *current = currentPage();
+    bool anyPage = false;
+    for (int i = 0; i < m_pageStack->count() && !anyPage; ++i)
+        anyPage = qobject_cast<PCBAlignmentWidget *>(m_pageStack->widget(i)) != nullptr;
+    if (!anyPage) {
+        pcbpins::hidePreviewPins(scene);
+        return false;
+    }
+    PcbRegistrationPins &pins = pcb.registrationPins;
+    const QJsonObject before = comparablePins(pins);
+    bool changed = false;
+    if (!pcb.preservedNewerSchema && !isEditablePinLayout()) {
+        const RegistrationPinStockFrame frame = currentStockFrame();
+        // Laid-out pins keep the meshes they were drilled through while they stay where they
+        // were.
+        const QList<PcbRegistrationPinPosition> earlier = pins.positions;
+        applyRegistrationPinLayout(pins, pcb.boardMode == PcbBoardMode::DoubleSided, frame);
+        for (PcbRegistrationPinPosition &pin : pins.positions)
+            for (const PcbRegistrationPinPosition &old : earlier)
+                if (old.pointId == pin.pointId && old.x == pin.x && old.y == pin.y)
+                    pin.geometryReference = old.geometryReference;
+        pcbpins::syncMachiningPins(scene, pins, frame.topZ);
+        // A reopened board's pins come back untrusted; checked again they are the same pins.
+        changed = comparablePins(pins) != before;
+    }
+    if (changed) {
+        ProjectManager::instance()->setProjectModified(true);
+        emit sigValidityMayHaveChanged();
+    }
+    refreshPages();
+    updatePinDisplay(showPreview && (!current || current->pageKind() == kTop));
+    return changed;
+}
+
+void PCBAlignmentController::updatePinDisplay(bool show)
 {
     ProjectData &project = ProjectManager::instance()->projectData();
     PcbProjectState &pcb = project.pcbProject;
-    if (pcb.preservedNewerSchema || isEditablePinLayout())
-        return false;
-    PcbRegistrationPins &pins = pcb.registrationPins;
-    const QJsonObject before = pins.toJson();
-    const StockInfo &stock = project.stStockInfo;
-    const RegistrationPinStockFrame frame =
-        registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height);
-    // Laid-out pins keep the meshes they were drilled through while they stay where they were.
-    const QList<PcbRegistrationPinPosition> earlier = pins.positions;
-    applyRegistrationPinLayout(pins, pcb.boardMode == PcbBoardMode::DoubleSided, frame);
-    for (PcbRegistrationPinPosition &pin : pins.positions)
-        for (const PcbRegistrationPinPosition &old : earlier)
-            if (old.pointId == pin.pointId && old.x == pin.x && old.y == pin.y)
-                pin.geometryReference = old.geometryReference;
-    if (pins.toJson() == before) {
-        refreshPages();
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    const bool applies =
+        project.emSchemeType == SchemePCB ||
+        (project.emSchemeType == 30 && !project.bCurSchemeWidget && !pcb.sources.isEmpty());
+    if (!applies) {
+        pcbpins::hidePreviewPins(scene);
+        return;
+    }
+    // Past the scheme pages the pins are the Top side's objects, edited and drilled like any;
+    // their machining circles become them.
+    if (!project.bCurSchemeWidget && !isEditablePinLayout() && !pcb.preservedNewerSchema && scene &&
+        buildEditableRegistrationPins(scene))
+        pcbpins::forgetMachiningPins();
+    const bool doubleSided = pcb.boardMode == PcbBoardMode::DoubleSided;
+    if (isEditablePinLayout()) {
+        pcbpins::hidePreviewPins(scene);
+        if (scene) {
+            syncRegistrationPinPositions(scene);
+            setEditablePinsInteractive(scene, show && doubleSided && pcb.registrationPins.enabled,
+                                       !project.bCurSchemeWidget && !pcb.preservedNewerSchema);
+        }
+        emit sigViewUpdateRequested();
+        return;
+    }
+    if (show && doubleSided)
+        pcbpins::syncPreviewPins(scene, pcb.registrationPins, currentStockFrame().topZ);
+    else
+        pcbpins::hidePreviewPins(scene);
+}
+
+void PCBAlignmentController::resetRegistrationPins()
+{
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    exitPinPlacement(false);
+    pcbpins::hidePreviewPins(scene);
+    pcbpins::deletePreviewPins(scene);
+    // The positions keep naming their machining circles: made again they take those ids back,
+    // so a board reopened in the same run is not changed by it.
+    pcbpins::deleteMachiningPins(scene);
+    removePcbDerivedGraphics(1);
+}
+
+void PCBAlignmentController::setPreviewPinsPickable(bool first)
+{
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    for (std::size_t i = 0; i < pcbpins::previewIds().size(); ++i)
+        if (Mesh *pin = pcbpins::previewPin(scene, i))
+            pin->pickable = first && i == 0;
+}
+
+bool PCBAlignmentController::beginRegistrationPinPlacement()
+{
+    PCBAlignmentWidget *page = currentPage();
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    const PcbProjectState &pcb = project.pcbProject;
+    if (!page || page->pageKind() != kTop || pcb.boardMode != PcbBoardMode::DoubleSided ||
+        !currentStockFrame().valid || !pcb.registrationPins.enabled || pcb.preservedNewerSchema) {
+        if (page)
+            page->setPinPlacementActive(false);
         return false;
     }
-    ProjectManager::instance()->setProjectModified(true);
-    refreshPages();
-    emit sigValidityMayHaveChanged();
+    if (m_pinPlacement)
+        exitPinPlacement(false);
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    // Placing lays both pins out by the rule again: pins the user moved as geometry give way.
+    if (scene)
+        revertRegistrationPinsToLayout(scene);
+    m_pinPlacement = true;
+    m_placementPage = page;
+    if (m_designArea) {
+        m_designArea->setGizmoOperation(false, false, false);
+        m_designArea->clearSelectionHighlight();
+    }
+    refreshRegistrationPins(true);
+    emit sigRegistrationPinPlacementModeChanged(true);
+    if (m_view)
+        m_view->setFocus(Qt::OtherFocusReason);
+    emit sigViewUpdateRequested();
     return true;
 }
 
-void PCBAlignmentController::beginRegistrationPinPlacement()
+void PCBAlignmentController::beginPinDrag()
 {
-    if (m_pinPlacement)
+    if (!m_pinPlacement || !m_designArea)
         return;
-    refreshRegistrationPins();
-    m_pinPlacement = true;
-    // Laid-out pins become circles the user can move while the mode lasts.
-    if (Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
-        scene && buildEditableRegistrationPins(scene))
-        setEditablePinsInteractive(scene, true, true);
+    Scene *scene = m_designArea->scene();
+    Mesh *left = pcbpins::previewPin(scene, 0);
+    if (!left || !left->visible) {
+        exitPinPlacement(false);
+        return;
+    }
+    setPreviewPinsPickable(true);
+    m_designArea->clearSelectionHighlight();
+    m_designArea->selectMeshesByUuid({left->id});
+    if (scene->selection.size() != 1 || scene->selection.front() != left) {
+        exitPinPlacement(false);
+        return;
+    }
+    m_designArea->setGizmoOperation(true, false, false);
     m_pinDragTimer->start();
-    emit sigRegistrationPinPlacementModeChanged(true);
+    emit sigViewUpdateRequested();
+}
+
+bool PCBAlignmentController::isFirstPinSelected() const
+{
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    Mesh *left = pcbpins::previewPin(scene, 0);
+    return left && std::find(scene->selection.begin(), scene->selection.end(), left) !=
+                       scene->selection.end();
+}
+
+bool PCBAlignmentController::leftPinCentre(double &x, double &y) const
+{
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    Mesh *left = pcbpins::previewPin(scene, 0);
+    if (!left || !left->visible)
+        return false;
+    refreshWorldFromRoot(left);
+    left->updateBoundingBox();
+    const glm::vec3 at = left->worldBoundingBox().center();
+    x = at.x;
+    y = at.y;
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+bool PCBAlignmentController::commitPinDrag()
+{
+    ProjectData &project = ProjectManager::instance()->projectData();
+    PcbProjectState &pcb = project.pcbProject;
+    double x = 0.0;
+    double y = 0.0;
+    const RegistrationPinStockFrame frame = currentStockFrame();
+    if (!leftPinCentre(x, y) || !frame.valid || pcb.preservedNewerSchema ||
+        pcb.boardMode != PcbBoardMode::DoubleSided)
+        return false;
+    PcbRegistrationPins pins = pcb.registrationPins;
+    if (!registrationPinsFromDrag(pins, frame, x, y) || !pins.layoutError.isEmpty() ||
+        pins.positions.size() != 2)
+        return false;
+    if (comparablePins(pins) == comparablePins(pcb.registrationPins))
+        return false;
+    pcb.registrationPins = pins;
+    ProjectManager::instance()->setProjectModified(true);
+    return true;
+}
+
+void PCBAlignmentController::exitPinPlacement(bool emitValidity)
+{
+    if (!m_pinPlacement)
+        return;
+    if (m_placementPage)
+        m_placementPage->setPinPlacementActive(false);
+    m_pinDragTimer->stop();
+    setPreviewPinsPickable(false);
+    if (m_designArea)
+        m_designArea->clearSelectionHighlight();
+    m_placementPage = nullptr;
+    m_pinPlacement = false;
+    emit sigRegistrationPinPlacementModeChanged(false);
+    refreshRegistrationPins(true);
+    if (emitValidity)
+        emit sigValidityMayHaveChanged();
+    emit sigViewUpdateRequested();
+}
+
+void PCBAlignmentController::onPageShown(const QWidget *page)
+{
+    // The placement belongs to the Top page that opened it.
+    if (m_pinPlacement && (!page || page != m_placementPage))
+        exitPinPlacement(commitPinDrag());
 }
 
 void PCBAlignmentController::finishRegistrationPinPlacement()
 {
-    if (!m_pinPlacement)
-        return;
-    m_pinPlacement = false;
-    m_pinDragTimer->stop();
-    if (Scene *scene = m_designArea ? m_designArea->scene() : nullptr) {
-        onPinDragTick();
-        syncRegistrationPinPositions(scene);
-        setEditablePinsInteractive(scene, true, false);
-    }
-    emit sigRegistrationPinPlacementModeChanged(false);
+    if (m_pinPlacement)
+        exitPinPlacement(commitPinDrag());
 }
 
 bool PCBAlignmentController::editRegistrationPins(
@@ -693,23 +898,16 @@ bool PCBAlignmentController::editRegistrationPins(
     if (pcb.preservedNewerSchema)
         return false;
     PcbRegistrationPins &pins = pcb.registrationPins;
-    const QJsonObject before = pins.toJson();
-    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
-    if (m_pinPlacement) {
-        m_pinPlacement = false;
-        m_pinDragTimer->stop();
-        if (scene)
-            setEditablePinsInteractive(scene, true, false);
-        emit sigRegistrationPinPlacementModeChanged(false);
-    }
+    const QJsonObject before = comparablePins(pins);
+    exitPinPlacement(false);
     // An edit recomputes both pins from the rule, so moved pins give way to it.
-    if (scene)
+    if (Scene *scene = m_designArea ? m_designArea->scene() : nullptr)
         revertRegistrationPinsToLayout(scene);
     else if (isEditablePinLayout())
         pins.layoutMode = QStringLiteral("HorizontalStockMirror");
     edit(pins);
-    const bool laidOut = refreshRegistrationPins();
-    const bool changed = laidOut || pins.toJson() != before;
+    const bool laidOut = refreshRegistrationPins(true);
+    const bool changed = laidOut || comparablePins(pins) != before;
     if (changed && !laidOut) {
         ProjectManager::instance()->setProjectModified(true);
         emit sigValidityMayHaveChanged();
@@ -775,8 +973,7 @@ void PCBAlignmentController::refreshPages()
     const PcbProjectState &pcb = project.pcbProject;
     const StockInfo &stock = project.stStockInfo;
     const bool stockValid =
-        registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height)
-            .valid;
+        registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height).valid;
     const int mode = static_cast<int>(pcb.boardMode);
     const bool doubleSided = pcb.boardMode == PcbBoardMode::DoubleSided;
     for (int i = 0; i < m_pageStack->count(); ++i) {
@@ -874,8 +1071,8 @@ void PCBAlignmentController::showSide(int side)
                 source.layerType == PcbLayerType::Outline &&
                 source.parserState.status != PcbParserStatus::Empty)
                 for (Graphics *g : source.referencesForSide(project, kBottom))
-                    for (const std::string &id : g ? g->getListMeshesUuids()
-                                                   : std::vector<std::string>())
+                    for (const std::string &id :
+                         g ? g->getListMeshesUuids() : std::vector<std::string>())
                         if (Mesh *root = index.find(id))
                             root->traverse([this, &seen](Mesh *mesh) {
                                 if (!seen.insert(mesh->id).second)
@@ -904,18 +1101,34 @@ void PCBAlignmentController::captureSideGroups(int side)
     applyGroupFollow();
     m_designArea->clearSelectionHighlight();
     Scene *scene = m_designArea->scene();
-    if (side != kBottom || !scene)
-        return;
+    const int step = side == kBottom ? kBottom : kTop;
     const ProjectData &project = ProjectManager::instance()->projectData();
     QList<Graphics *> graphics;
     for (const PcbSource &source : project.pcbProject.sources)
-        if (source.parserState.status != PcbParserStatus::Empty && servesStep(source, kBottom))
-            for (Graphics *g : source.referencesForSide(project, kBottom))
+        if (source.parserState.status != PcbParserStatus::Empty && servesStep(source, step))
+            for (Graphics *g : source.referencesForSide(project, step))
                 if (g && !graphics.contains(g))
                     graphics << g;
+    if (!scene)
+        return;
+    if (side == kBottom && !captureBottomGroups(scene, graphics))
+        return;
+    // The side's meshes brought up to date where they stand, before they are moved.
+    const workarea::SceneMeshIndex index(scene);
+    for (const Graphics *g : graphics)
+        for (const std::string &id : g->getListMeshesUuids())
+            if (Mesh *root = index.find(id)) {
+                refreshWorldFromRoot(root);
+                refreshSubtreeWorld(root);
+                root->traverse([](Mesh *mesh) { mesh->updateBoundingBox(); });
+            }
+}
+
+bool PCBAlignmentController::captureBottomGroups(Scene *scene, const QList<Graphics *> &graphics)
+{
     const std::vector<Mesh *> roots = pcbRootMeshes(scene, graphics);
     if (roots.empty())
-        return;
+        return true;
     std::vector<PcbGroupFollowRecord> records;
     bool failed = false;
     for (Mesh *root : roots) {
@@ -950,9 +1163,10 @@ void PCBAlignmentController::captureSideGroups(int side)
             if (std::find(selection.begin(), selection.end(), root) == selection.end())
                 selection.push_back(root);
         scene->selectMeshes(selection, true);
-        return;
+        return false;
     }
     m_follow = std::move(records);
+    return true;
 }
 
 void PCBAlignmentController::applyGroupFollow()
@@ -1029,9 +1243,10 @@ void PCBAlignmentController::syncPinToolpaths()
                     toolpaths.push_back({record->getId(), record->getSelectedMeshes()});
                     records.emplace(record->getId(), record);
                 }
-    const std::vector<PcbPinToolpathTracker::Update> updates = observer->tracker.sync(
-        pinIds, toolpaths,
-        [scene](const std::string &id) { return scene->findMeshRecursive(id) != nullptr; });
+    const std::vector<PcbPinToolpathTracker::Update> updates =
+        observer->tracker.sync(pinIds, toolpaths, [scene](const std::string &id) {
+            return scene->findMeshRecursive(id) != nullptr;
+        });
     QList<KnifePathControl *> panels;
     if (m_view && m_view->window())
         panels = m_view->window()->findChildren<KnifePathControl *>();
@@ -1055,47 +1270,95 @@ void PCBAlignmentController::syncPinToolpaths()
 
 void PCBAlignmentController::onPinDragTick()
 {
-    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
-    Mesh *group = scene ? findEditablePinGroup(scene) : nullptr;
-    if (!group)
+    if (!m_pinPlacement)
+        return;
+    if (!isFirstPinSelected()) {
+        // Let go of mid-drag only when the gizmo is not being dragged.
+        GizmoController *gizmo = m_designArea ? m_designArea->gizmo() : nullptr;
+        if (gizmo && gizmo->isDragging())
+            return;
+        exitPinPlacement(commitPinDrag());
+        return;
+    }
+    double x = 0.0;
+    double y = 0.0;
+    const RegistrationPinStockFrame frame = currentStockFrame();
+    if (!leftPinCentre(x, y) || !frame.valid)
         return;
     const ProjectData &project = ProjectManager::instance()->projectData();
-    const StockInfo &stock = project.stStockInfo;
-    const RegistrationPinStockFrame frame =
-        registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height);
-    if (!frame.valid)
-        return;
-    Mesh *left = nullptr;
-    Mesh *right = nullptr;
-    group->traverse([&left, &right](Mesh *mesh) {
-        if (mesh->name == std::string("pcb_registration_pin_") + kRegistrationPinLeftId)
-            left = mesh;
-        else if (mesh->name == std::string("pcb_registration_pin_") + kRegistrationPinRightId)
-            right = mesh;
-    });
-    if (!left || !left->visible)
-        return;
-    refreshWorldFromRoot(left);
-    const glm::vec3 at = left->worldBoundingBox().center();
-    if (!std::isfinite(at.x) || !std::isfinite(at.y))
-        return;
     double xInset = 0.0;
     double yInset = 0.0;
-    registrationPinInsetsFromDrag(frame, project.pcbProject.registrationPins.diameterMm, at.x, at.y,
+    registrationPinInsetsFromDrag(frame, project.pcbProject.registrationPins.diameterMm, x, y,
                                   xInset, yInset);
     // A live read-out: the document takes the pins when the placement ends.
-    if (PCBAlignmentWidget *page = currentPage(); page && page->pageKind() == kTop)
-        page->setPinOffsets(xInset, yInset);
-    if (!right)
+    if (m_placementPage)
+        m_placementPage->setPinOffsets(xInset, yInset);
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    // The mirror image follows the dragged pin, unclamped.
+    const double mirrorX = frame.minX + frame.maxX - x;
+    if (Mesh *right = pcbpins::previewPin(scene, 1);
+        right && std::isfinite(mirrorX) && std::isfinite(frame.topZ)) {
+        right->setPosition(glm::vec3(float(mirrorX), float(y), float(frame.topZ)));
+        right->updateMatrixWorld();
+        right->updateBoundingBox();
+    }
+    emit sigViewUpdateRequested();
+}
+
+void PCBAlignmentController::onSceneEditFinished()
+{
+    applyGroupFollow();
+    if (hasCenterAlignmentSession())
         return;
-    refreshWorldFromRoot(right);
-    const glm::vec3 now = right->worldBoundingBox().center();
-    const glm::vec3 want(float(frame.minX + frame.maxX) - at.x, at.y, now.z);
-    if (glm::length(glm::vec2(want - now)) <= 1e-6f)
+    if ((m_pinPlacement || isFirstPinSelected()) && commitPinDrag()) {
+        if (m_pinPlacement) {
+            exitPinPlacement(true);
+        } else {
+            refreshRegistrationPins(true);
+            emit sigValidityMayHaveChanged();
+            emit sigViewUpdateRequested();
+        }
         return;
-    right->setMatrix(glm::translate(glm::mat4(1.0f), glm::vec3(glm::vec2(want - now), 0.0f)) *
-                         right->worldMatrix,
-                     true);
-    right->updateBoundingBox();
+    }
+    ProjectData &project = ProjectManager::instance()->projectData();
+    PcbProjectState &pcb = project.pcbProject;
+    PCBAlignmentWidget *page = currentPage();
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    if (page && page->pageKind() == kTop && pcb.boardMode == PcbBoardMode::DoubleSided && scene &&
+        !pcb.preservedNewerSchema) {
+        // The Bottom side was lined up on where the Top datum stood.
+        const PcbAutoAlignmentResult m = computePcbAutoAlignment(project, scene, nullptr);
+        const PcbTransform &placement = pcb.topFace.placementTransform;
+        const bool configured =
+            placement.state == PcbTransformState::Configured && placement.matrix.size() == 16;
+        const double cx = (m.topDatum.minX + m.topDatum.maxX) / 2.0;
+        const double cy = (m.topDatum.minY + m.topDatum.maxY) / 2.0;
+        const bool moved = !m.topDatum.valid || !configured ||
+                           !(std::abs(cx - placement.matrix[12]) <= 1e-4) ||
+                           !(std::abs(cy - placement.matrix[13]) <= 1e-4);
+        PcbFace &face = pcb.bottomFace;
+        if (moved &&
+            (face.alignmentState != PcbAlignmentState::NotChecked ||
+             !face.alignmentAlgorithmVersion.isEmpty() || !face.alignmentMessage.isEmpty())) {
+            face.alignmentState = PcbAlignmentState::NotChecked;
+            face.alignmentAlgorithmVersion.clear();
+            face.alignmentMessage.clear();
+            ProjectManager::instance()->setProjectModified(true);
+            emit sigValidityMayHaveChanged();
+        }
+    }
+    if (page)
+        refreshRegistrationPins(true);
+}
+
+void PCBAlignmentController::leaveAlignment()
+{
+    stopCenterAlignment(true);
+    if (m_pinPlacement)
+        exitPinPlacement(commitPinDrag());
+    // The drilling of the dowel holes reads the pins' machining circles.
+    refreshRegistrationPins(false);
+    clearSideReferences();
+    pcbpins::hidePreviewPins(m_designArea ? m_designArea->scene() : nullptr);
     emit sigViewUpdateRequested();
 }

@@ -6,6 +6,7 @@
 // object named "pcbCenterAlignmentSession", at most one. GUI thread only.
 
 #include <QObject>
+#include <QList>
 #include <QPointer>
 
 #include <pcb/PcbGroupFollow.h>
@@ -20,6 +21,8 @@
 #include <vector>
 
 class DesignAreaController;
+class Graphics;
+class Scene;
 class Mesh;
 class PCBAlignmentWidget;
 class QStackedWidget;
@@ -77,15 +80,45 @@ public:
     bool isTopObjectsMoveActive() const { return m_topMove; }
     // Selects the top-level objects of one side's layers (1 Top, 2 Bottom).
     void selectSideObjects(int side);
-    // Lays the registration pins out by the stock rule unless the user made them geometry;
-    // marks the project only when the pins changed. Nothing while the document is held.
-    bool refreshRegistrationPins();
-    void beginRegistrationPinPlacement();
+    // Lays the registration pins out by the stock rule unless the user made them geometry,
+    // keeps their hidden machining circles in step and shows every page the board; true (and
+    // the project marked) only when the pins changed. Circles of a scene that went are
+    // forgotten first, and all made anew when the user removed the pins layer. showPreview:
+    // the Top page may show the preview pins. Nothing is changed while the document is held.
+    bool refreshRegistrationPins(bool showPreview = true);
+    // The display step alone: the preview pins shown (Top side) or hidden. Past the scheme
+    // pages the pins become the user's geometry under the Top side.
+    void updatePinDisplay(bool show);
+    // Forgets every pin mesh and the derived pins layer; the positions keep their ids.
+    void resetRegistrationPins();
+    // The Top page's "Move Dowel Pins": on a writable two-sided board with a rectangular stock
+    // and pins on; false (the button goes off again) otherwise.
+    bool beginRegistrationPinPlacement();
+    // The Move tool during placement: the left preview pin alone is selected and held by the
+    // gizmo's move handles; the drag is followed until it is let go.
+    void beginPinDrag();
+    // The drag written to the document as insets of both pins; true when it changed them.
+    bool commitPinDrag();
+    // Leaves placement (the drag kept as it was committed or not); emitValidity tells the
+    // workflow the pins may have changed.
+    void exitPinPlacement(bool emitValidity);
+    // Another page than the one that opened the placement is shown: the drag is committed and
+    // the placement ends.
+    void onPageShown(const QWidget *page);
+    // Commits the drag and leaves.
     void finishRegistrationPinPlacement();
     bool isRegistrationPinPlacementActive() const { return m_pinPlacement; }
     // While the pins are placed (every 16 ms): the Top page's insets read where the left pin
-    // is dragged, and the right pin follows it mirrored about the stock's centreline.
+    // is dragged, and the right pin follows it mirrored about the stock's centreline. A left
+    // pin let go (not selected, the gizmo not held) ends the placement with the drag.
     void onPinDragTick();
+    // After a move in the view on a board page: groups follow, a dragged pin is committed,
+    // and on the Top page of a two-sided board a Top datum off the stored Top placement
+    // leaves the Bottom side unchecked.
+    void onSceneEditFinished();
+    // The toolpaths are being made: every alignment mode ends, the pins' machining circles
+    // are brought in step and the pin previews go.
+    void leaveAlignment();
     // The page's pin switch, diameter and insets: each leaves the pins the user moved and lays
     // them out by the rule again; the project is marked only when the pins changed. Nothing
     // while the document is held.
@@ -95,7 +128,8 @@ public:
 
     // Records, for each top-level mesh of the Bottom side (side 2), where its member meshes
     // sit below it; a group that cannot be recorded leaves no records and selects the side's
-    // top-level meshes, to be moved whole. Other sides only let the highlight go.
+    // top-level meshes, to be moved whole. Either side's meshes (the Top's with the shared
+    // outline) then have their world places and boxes brought up to date for the move.
     void captureSideGroups(int side);
     // Every recorded root whose members were all moved by one transform takes it over, the
     // members staying where the user put them. Runs after each selection change, transform
@@ -110,8 +144,9 @@ public:
 
     // What an alignment page of the side shows: the side's layers and the shared outline; on
     // the Bottom page the Top layers too, ghosted as a fixed reference (hidden when the page's
-    // "Show Top objects" is off) and never picked, nor the shared outline's Bottom copy, and during a centre alignment the Top copy
-    // of the shared outline as well, to be picked as the Top reference.
+    // "Show Top objects" is off) and never picked, nor the shared outline's Bottom copy, and during
+    // a centre alignment the Top copy of the shared outline as well, to be picked as the Top
+    // reference.
     void showSide(int side);
     // Gives the ghosted references their own look and picking back.
     void clearSideReferences();
@@ -136,6 +171,13 @@ private:
     bool alignBottomOn(Mesh *bottomReference, const glm::vec3 &cb, const glm::vec3 &ct);
     // The Bottom side's toolpaths were made for where it lay before a move.
     void staleBottomToolpaths();
+    // The follow records of the Bottom side's groups; false (the side's top-level meshes
+    // selected instead) when one cannot be recorded.
+    bool captureBottomGroups(Scene *scene, const QList<Graphics *> &graphics);
+    void setPreviewPinsPickable(bool first);
+    bool isFirstPinSelected() const;
+    // The world centre of the left preview pin, when it is shown.
+    bool leftPinCentre(double &x, double &y) const;
     // A pin edit: the pins the user moved go back to the rule, the edit is made, the layout
     // follows; true when the pins changed.
     bool editRegistrationPins(const std::function<void(PcbRegistrationPins &)> &edit);
@@ -146,6 +188,8 @@ private:
     bool m_topActive = false;
     bool m_topMove = false;
     bool m_pinPlacement = false;
+    // The page that switched the placement on.
+    QPointer<PCBAlignmentWidget> m_placementPage;
     glm::vec3 m_pickPoint{0.0f};
     // Where the Top side's top-level meshes stood when its move began.
     std::vector<std::pair<std::string, glm::mat4>> m_topMoveStart;

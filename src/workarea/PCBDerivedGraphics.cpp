@@ -285,13 +285,16 @@ bool buildEditableRegistrationPins(Scene *scene)
         Mesh *mesh = nullptr;
         glm::mat4 world(1.0f);
         const QString known = pin.geometryReference.meshUuids.value(0);
+        MeshRef held;
         if (!known.isEmpty()) {
             Mesh *found = scene->findMeshRecursive(known.toStdString());
-            // A pin of an earlier editing session, under a node: it moves into the group.
-            if (found && found->parent) {
+            // A pin of an earlier editing session under a node, or the hidden machining circle
+            // of a laid-out pin: it moves into the group with its id, so what drills it still
+            // finds it.
+            if (found && found != group) {
                 workarea::refreshWorldFromRoot(found);
                 world = found->worldMatrix;
-                found->parent->remove(found);
+                held = scene->removeMesh(found);
                 mesh = found;
             }
         }

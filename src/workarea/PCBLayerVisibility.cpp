@@ -30,9 +30,8 @@ void applyPcbGraphicsVisibility(const ProjectData &project, const QSet<Graphics 
 {
     if (!controller)
         return;
-    const bool pinsLocked = project.bCurSchemeWidget &&
-                            project.pcbProject.registrationPins.layoutMode ==
-                                QLatin1String("EditableGeometry");
+    // On the scheme pages the pins are picked only to be dragged in their placement.
+    const bool pinsLocked = project.bCurSchemeWidget;
     // One walk of the scene per kind of display: a board names tens of thousands of meshes.
     std::vector<std::string> ids[2][2];
     for (const auto &[key, item] : project.designItems) {

@@ -113,7 +113,8 @@ void PCBWorkflowController::registerPage(QWidget *page)
                         held->setPinPlacementActive(false);
                     return;
                 }
-                m_alignment->beginRegistrationPinPlacement();
+                if (!m_alignment->beginRegistrationPinPlacement() && held)
+                    held->setPinPlacementActive(false);
             });
     m_alignment->bindPage(alignment);
 }
@@ -131,6 +132,8 @@ void PCBWorkflowController::setExecutionSide(int side)
 {
     m_side = side == 1 || side == 2 ? side : 0;
     m_alignment->setTopActive(m_side == 1);
+    // The pins belong to the Top side's machining.
+    m_alignment->updatePinDisplay(m_side == 1);
     const ProjectData &project = ProjectManager::instance()->projectData();
     if (project.holdsBoard()) {
         // The files the mapping page keeps out of the view stay out.
@@ -174,6 +177,16 @@ void PCBWorkflowController::endCenterAlignment()
 void PCBWorkflowController::finishPinAlignmentMove()
 {
     m_alignment->finishRegistrationPinPlacement();
+}
+
+void PCBWorkflowController::beginPinDrag()
+{
+    m_alignment->beginPinDrag();
+}
+
+void PCBWorkflowController::onObjectsMoved()
+{
+    m_alignment->onSceneEditFinished();
 }
 
 void PCBWorkflowController::endPinPlacementMode()

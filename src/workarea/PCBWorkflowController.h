@@ -60,7 +60,7 @@ public:
     int executionSide() const { return m_side; }
     bool handleCenterAlignmentPick(Mesh *mesh) override;
     void setCenterAlignmentPickPoint(const glm::vec3 &world) override;
-    void onObjectsMoved() override { onCenterAlignmentRequested(); }
+    void onObjectsMoved() override;
     void onCenterAlignmentRequested();
     bool isCenterAlignmentActive() const override;
     void prepareCenterAlignmentPick(int step) override;
@@ -69,6 +69,7 @@ public:
     void exitTopObjectsMoveMode() override;
     bool isTopMoveActive() const override;
     void endPinPlacementMode() override;
+    void beginPinDrag() override;
     void updateMenuState(QWidget *menuBar, QAction *action, int pageIndex) override;
     bool isDocumentReadOnly() const override;
     void startAlignmentMode(int pageMode) override;

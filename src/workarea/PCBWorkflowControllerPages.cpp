@@ -444,6 +444,9 @@ void PCBWorkflowController::goNext(int index)
             if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page.data()))
                 strategy->clearGenerationErrors();
         emit sigGenerateRequested();
+        // Made: the pins stand as the Top side's objects from now on.
+        if (!ProjectManager::instance()->projectData().bCurSchemeWidget)
+            m_alignment->updatePinDisplay(m_side == 1);
         return;
     }
     const int next = nextPageIndex(index);
@@ -502,6 +505,7 @@ void PCBWorkflowController::onSchemePageChanged(int index)
     }
     project.nSchemePageIndex = index;
     project.pcbProject.currentWizardPageId = pageId(index);
+    m_alignment->onPageShown(page);
     // The Bottom page's grey Top references are its own.
     m_alignment->clearSideReferences();
     // The Top side's move belongs to its page: another page ends it.
@@ -513,6 +517,8 @@ void PCBWorkflowController::onSchemePageChanged(int index)
         mapping->setSources(project.pcbProject.sources);
         applyHiddenSources(mapping->hiddenSourceIds());
     } else if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page)) {
+        // The pins' machining circles stand before the drilling is planned around them.
+        m_alignment->refreshRegistrationPins(strategy->side() == 1);
         // The page brings the document in step with the mapped layers before it shows it.
         strategy->refreshStrategyCards();
         updateStrategySummary(strategy);

@@ -172,7 +172,6 @@ void PCBWorkflowController::reset()
 {
     endPinPlacementMode();
     exitTopObjectsMove();
-    m_alignment->stopCenterAlignment(true);
-    m_alignment->clearSideReferences();
+    m_alignment->leaveAlignment();
     resetView();
 }

@@ -41,4 +41,6 @@ public:
     virtual void startAlignmentMode(int) {}
     virtual void refreshTopMoveSelection() {}
     virtual void endPinPlacementMode() {}
+    // The move tool opened for a registration pin placement: the pin to drag is taken.
+    virtual void beginPinDrag() {}
 };

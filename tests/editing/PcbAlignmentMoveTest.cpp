@@ -19,6 +19,7 @@
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/PCBSchemePages.h>
+#include <workarea/PCBRegistrationPinMeshes.h>
 #include <workarea/PCBWorkflowController.h>
 
 #include <QAbstractButton>
@@ -147,7 +148,9 @@ TEST_F(PcbAlignmentMove, TheTopObjectsMoveOpensTheMoveToolAndEndsWhenItCloses)
 TEST_F(PcbAlignmentMove, AnEndingMoveClosesOnlyTheDialogItHad)
 {
     panel->setCurrentWidget(top);
-    pcb->alignmentController()->beginRegistrationPinPlacement();
+    // Laid out on the stock as entering the page does.
+    pcb->alignmentController()->refreshRegistrationPins();
+    ASSERT_TRUE(pcb->alignmentController()->beginRegistrationPinPlacement());
     nextTurn();
     ASSERT_TRUE(moveOpen());
     EXPECT_EQ(target(), 1);
@@ -271,7 +274,9 @@ TEST_F(PcbAlignmentMove, TheToolMenuFollowsTheAlignmentPage)
     manager->projectData().pcbProject.preservedNewerSchema = false;
 
     panel->setCurrentWidget(top);
-    pcb->alignmentController()->beginRegistrationPinPlacement();
+    // Laid out on the stock as entering the page does.
+    pcb->alignmentController()->refreshRegistrationPins();
+    ASSERT_TRUE(pcb->alignmentController()->beginRegistrationPinPlacement());
     nextTurn();
     ASSERT_EQ(target(), 1) << "the workflow's own opening keeps its pin placement";
     EXPECT_TRUE(pcb->alignmentController()->isRegistrationPinPlacementActive());
@@ -296,6 +301,11 @@ TEST_F(PcbAlignmentMove, ThePinButtonPlacesRegistrationPins)
     nextTurn();
     ASSERT_TRUE(moveOpen());
     EXPECT_EQ(target(), 1);
+    // The opened tool holds the left pin, alone, for the drag.
+    Mesh *left = pcbpins::previewPin(scene, 0);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{left});
+    EXPECT_TRUE(left->pickable);
     pins->click();
     EXPECT_FALSE(alignment->isRegistrationPinPlacementActive());
     EXPECT_FALSE(moveOpen());

@@ -18,6 +18,8 @@
 #include <render/core/ShaderProgram.h>
 #include <render/primitives/Material.h>
 #include <workarea/CutterPathDesignArea.h>
+#include <workarea/PCBAlignmentController.h>
+#include <workarea/PCBAlignmentWidget.h>
 #include <workarea/PCBBoardGeneration.h>
 #include <workarea/PCBGenerationContext.h>
 #include <workarea/PCBOutlineState.h>
@@ -598,6 +600,64 @@ TEST_F(PcbBoardGeneration, ADoubleSidedBoardIsDrilledAndCutOutFromTheBottom)
     EXPECT_EQ(int(made.size()), hits);
     qDeleteAll(records);
     run.finish(controller);
+}
+
+// A two-sided board's registration pins laid out on the stock by its Top page, without being
+// placed by hand: the Top side drills both dowel holes, at the pins and at the dowel depth,
+// through the pins' hidden circles. Before, a pin had no geometry until it was once placed,
+// and the board was turned over on nothing.
+TEST_F(PcbBoardGeneration, ATwoSidedBoardsLaidOutPinsAreDrilledWhereTheyStand)
+{
+    if (!QFile::exists(kBoard + ".TXT"))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles(
+        {kBoard + ".GTL", kBoard + ".GBL", kBoard + ".GM1", kBoard + ".TXT"}));
+    ASSERT_EQ(project.pcbProject.boardMode, PcbBoardMode::DoubleSided);
+    project.stStockInfo.StockShape = 1;
+    project.stStockInfo.length = 200;
+    project.stStockInfo.width = 160;
+    QList<Tool> drills = library.officialGroups[0].getTools();
+    drills << boardTool(QStringLiteral("drill-2.0"), 5, 2.0, 8);
+    library.officialGroups[0].setTools(drills);
+    auto *top = new PCBAlignmentWidget(1);
+    stack.addWidget(top);
+    stack.setCurrentWidget(top);
+    workflow->registerPage(top);
+    workflow->alignmentController()->refreshRegistrationPins();
+    const PcbRegistrationPins &pins = project.pcbProject.registrationPins;
+    ASSERT_EQ(pins.positions.size(), 2);
+    planBoard();
+    PcbGenerationContext run;
+    QString message;
+    ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
+    PcbGenerationTables tables;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_FALSE(records.isEmpty()) << message.toStdString();
+    const auto cleanUp = qScopeGuard([&] {
+        qDeleteAll(records);
+        run.finish(controller);
+    });
+    std::vector<Hole> dowels;
+    for (const Paths *record : records) {
+        if (tables.sides.value(record) != 1 || record->getType() != PathType::kDrill2D)
+            continue;
+        for (const Hole &h : loopsOf(record->getSelectedMeshes()))
+            if (std::abs(h.diameter - 2.0) < 0.01) {
+                dowels.push_back(h);
+                EXPECT_GT(record->depth().getEndDepth(), 1.6) << "into the spoil board";
+            }
+    }
+    ASSERT_EQ(dowels.size(), 2u) << message.toStdString();
+    std::sort(dowels.begin(), dowels.end(), [](const Hole &a, const Hole &b) { return a.x < b.x; });
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(dowels[std::size_t(i)].x, pins.positions[i].x, 1e-3) << i;
+        EXPECT_NEAR(dowels[std::size_t(i)].y, pins.positions[i].y, 1e-3) << i;
+    }
+    // Reference: the stock rule worked out here, 5 mm in from the front corners.
+    EXPECT_NEAR(dowels[0].x, -95.0, 1e-3);
+    EXPECT_NEAR(dowels[1].x, 95.0, 1e-3);
+    EXPECT_NEAR(dowels[0].y, -75.0, 1e-3);
 }
 
 // A board generated, its operations calculated and exported, saved, and reopened into a scene

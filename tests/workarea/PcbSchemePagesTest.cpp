@@ -18,7 +18,9 @@
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/PCBGenerationContext.h>
+#include <workarea/PCBDerivedGraphics.h>
 #include <workarea/PCBLayerPlacement.h>
+#include <workarea/PCBRegistrationPinMeshes.h>
 #include <workarea/PCBSchemePages.h>
 #include <workarea/PCBWorkflowController.h>
 
@@ -90,6 +92,14 @@ protected:
             s.machiningEnabled = s.isReadyForMachining();
         return box;
     }
+    // The face's entries of the board's files, not those the program draws itself.
+    static int fileLayers(const DesignItem &face)
+    {
+        int count = 0;
+        for (const Graphics *g : face.getGraphicsList())
+            count += g && pcbDerivedKind(*g) == 0 ? 1 : 0;
+        return count;
+    }
     QString currentId() { return workflow->pageId(workflow->schemeIndexOf(stack.currentWidget())); }
     void clickNext()
     {
@@ -145,6 +155,9 @@ TEST_F(PcbSchemePages, ATwoSidedBoardWalksEveryStepAndOnlyTheDrillPageGenerates)
     addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 10);
     addLayer(PcbSourceSide::Unknown, PcbLayerType::Drill, 20);
     ASSERT_EQ(board().boardMode, PcbBoardMode::DoubleSided);
+    // A board laid out before with its dowel pins off: the steps alone are walked here.
+    board().registrationPins.layoutRuleVersion = QStringLiteral("horizontal_stock_y_axis_mirror_v1");
+    board().registrationPins.enabled = false;
     int generated = 0;
     int backs = 0;
     QObject::connect(workflow.get(), &PCBWorkflowController::sigGenerateRequested,
@@ -663,7 +676,7 @@ TEST_F(PcbSchemePages, LeavingTheMappingPagePutsEachLayerOnItsSideAndMirrorsTheB
     EXPECT_EQ(bottom->parent, bottomNode);
     EXPECT_EQ(top->parent, scene->findAxisNodeMesh(project.designItems[0]->getUuid()));
     ASSERT_EQ(bottomFace->getGraphicsList().size(), 1);
-    EXPECT_EQ(project.designItems[0]->getGraphicsList().size(), 1);
+    EXPECT_EQ(fileLayers(*project.designItems[0]), 1);
     EXPECT_TRUE(board().bottomFace.manualMirrorApplied);
     const Box3 mirrored = bottom->worldBoundingBox();
 
@@ -989,7 +1002,10 @@ TEST_F(PcbSchemePages, TheMappingPagePointsOutHidesAndDeletesAFile)
     ASSERT_EQ(board().sources.size(), 1);
     EXPECT_EQ(board().sources[0].sourceId, bottomSource);
     EXPECT_EQ(scene->findMeshRecursive(topId), nullptr);
-    const QList<Graphics *> layers = manager->projectData().designItems[0]->getGraphicsList();
+    QList<Graphics *> layers;
+    for (Graphics *g : manager->projectData().designItems[0]->getGraphicsList())
+        if (pcbDerivedKind(*g) == 0)
+            layers << g;
     ASSERT_EQ(layers.size(), 1);
     EXPECT_EQ(layers[0]->getListMeshesUuids(), std::vector<std::string>{bottom->id});
     EXPECT_FALSE(board().layerStrategies[0].machiningEnabled) << "its only file is gone";
@@ -1068,9 +1084,54 @@ TEST_F(PcbSchemePages, AStoredBoardWithoutItsFileListGetsItBackFromTheScene)
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(PcbSchemePages, AResetEndsTheMoveModesAndShowsWhatWasPutAside)
+// Generate Path on a two-sided board: the toolpaths are prepared with the pins' circles in
+// place, and once made the pins stand as the Top side's own objects under the ids the dowel
+// drilling names, so they are saved with the project and drilled again after reopening.
+TEST_F(PcbSchemePages, GeneratedPinsBecomeTheTopSidesObjectsUnderTheirDrilledIds)
 {
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 10);
+    addLayer(PcbSourceSide::Unknown, PcbLayerType::Drill, 20);
+    ProjectData &project = manager->projectData();
+    project.stStockInfo.StockShape = 1;
+    project.stStockInfo.length = 100;
+    project.stStockInfo.width = 80;
+    project.stStockInfo.height = 1.6;
+    workflow->showSchemePage(workflow->indexOfPage("alignment_top"));
+    const std::vector<std::string> drilled = pcbpins::machiningIds();
+    ASSERT_EQ(drilled.size(), 2u);
+    bool prepared = false;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigGenerateRequested, [&] {
+        // As the run does: the preparation first, then the operations leave the scheme pages.
+        workflow->reset();
+        prepared = pcbpins::machiningIds() == drilled;
+        project.bCurSchemeWidget = false;
+    });
+    workflow->showSchemePage(workflow->indexOfPage("strategy_drill"));
+    ASSERT_TRUE(workflow->canLeavePage(workflow->indexOfPage("strategy_drill")));
+    clickNext();
+    EXPECT_TRUE(prepared) << "the circles stood while the toolpaths were prepared";
+    ASSERT_TRUE(isEditablePinLayout());
+    Mesh *group = findEditablePinGroup(scene);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->parent, scene->findAxisNodeMesh(project.designItems[0]->getUuid()));
+    const PcbRegistrationPins &pins = board().registrationPins;
+    ASSERT_EQ(pins.positions.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const std::string id = pins.positions[i].geometryReference.meshUuids.value(0).toStdString();
+        EXPECT_EQ(id, drilled[std::size_t(i)]);
+        Mesh *pin = scene->findMeshRecursive(id);
+        ASSERT_NE(pin, nullptr);
+        EXPECT_EQ(pin->parent, group);
+        EXPECT_EQ(scene->layerOf(pin), scene->layerOf(group)) << "saved with the project";
+    }
+    EXPECT_TRUE(pcbpins::machiningIds().empty());
+    project.bCurSchemeWidget = true;
+}
+
+TEST_F(PcbSchemePages, AResetEndsTheMoveModesAndShowsWhatWasPutAside)
+{
+    Mesh *top = addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     Mesh *bottom = addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 20);
     workflow->startAlignmentMode(1);
     ASSERT_TRUE(workflow->isTopMoveActive());
@@ -1092,8 +1153,14 @@ TEST_F(PcbSchemePages, AResetEndsTheMoveModesAndShowsWhatWasPutAside)
     QList<bool> pins;
     QObject::connect(workflow.get(), &PCBWorkflowController::sigRegistrationPinPlacementModeChanged,
                      [&pins](bool on) { pins << on; });
-    workflow->alignmentController()->beginRegistrationPinPlacement();
-    controller->selectMeshesByUuid({bottom->id});
+    StockInfo &stock = manager->projectData().stStockInfo;
+    stock.StockShape = 1;
+    stock.length = 100;
+    stock.width = 80;
+    stock.height = 1.6;
+    workflow->showSchemePage(workflow->indexOfPage("alignment_top"));
+    ASSERT_TRUE(workflow->alignmentController()->beginRegistrationPinPlacement());
+    controller->selectMeshesByUuid({top->id});
     ASSERT_FALSE(scene->selection.empty());
     workflow->reset();
     EXPECT_FALSE(workflow->alignmentController()->isRegistrationPinPlacementActive());
@@ -1142,11 +1209,19 @@ TEST_F(PcbSchemePages, StrategyPagesOfAReopenedBoardChangeNothing)
     EXPECT_TRUE(manager->isProjectModified());
     ASSERT_NE(pcbFindLayerStrategy(board(), 1, PcbLayerType::Copper), nullptr);
     ASSERT_NE(pcbFindLayerStrategy(board(), 2, PcbLayerType::Drill), nullptr);
-    ASSERT_EQ(board().drillGroups.size(), 1);
+    // The two dowel pins laid out on the stock are drilled through their hidden circles.
+    ASSERT_EQ(board().drillGroups.size(), 2);
+    const auto groupOf = [this](const char *key) {
+        for (const PcbDrillGroup &group : board().drillGroups)
+            if (group.groupKey == QLatin1String(key))
+                return group;
+        return PcbDrillGroup();
+    };
+    EXPECT_EQ(groupOf("registration-pins").features.size(), 2);
     // No tool library here: the 0.8 mm hole has no tool to go to and waits for one.
-    EXPECT_EQ(board().drillGroups[0].groupKey, "drill-unassigned");
-    EXPECT_EQ(board().drillGroups[0].features.size(), 1);
-    EXPECT_TRUE(board().drillGroups[0].toolId.isEmpty());
+    const PcbDrillGroup unassigned = groupOf("drill-unassigned");
+    EXPECT_EQ(unassigned.features.size(), 1);
+    EXPECT_TRUE(unassigned.toolId.isEmpty());
     workflow->showSchemePage(workflow->indexOfPage("strategy_top"));
     auto *summary = stack.currentWidget()->findChild<QLabel *>("labelSummary");
     ASSERT_TRUE(summary);
@@ -1159,11 +1234,27 @@ TEST_F(PcbSchemePages, StrategyPagesOfAReopenedBoardChangeNothing)
 
     const QByteArray saved = QJsonDocument(board().toJson()).toJson();
     board().fromJson(QJsonDocument::fromJson(saved).object());
-    const QByteArray reopened = QJsonDocument(board().toJson()).toJson();
+    // The pins' references are checked against their circles again: trusted, otherwise the
+    // same.
+    const auto pinsTrusted = [](QJsonObject document) {
+        QJsonObject pins = document.value("registrationPins").toObject();
+        QJsonArray positions;
+        for (const QJsonValue &value : pins.value("positions").toArray()) {
+            QJsonObject position = value.toObject();
+            QJsonObject reference = position.value("geometryReference").toObject();
+            reference.insert("referenceState", "Valid");
+            position.insert("geometryReference", reference);
+            positions.append(position);
+        }
+        pins.insert("positions", positions);
+        document.insert("registrationPins", pins);
+        return QJsonDocument(document).toJson().toStdString();
+    };
+    const std::string reopened = pinsTrusted(board().toJson());
     manager->setProjectModified(false);
     showStrategyPages();
     EXPECT_FALSE(manager->isProjectModified());
-    EXPECT_EQ(QJsonDocument(board().toJson()).toJson().toStdString(), reopened.toStdString());
+    EXPECT_EQ(pinsTrusted(board().toJson()), reopened);
 
     QJsonObject newer = board().toJson();
     newer.insert("schemaVersion", 2);

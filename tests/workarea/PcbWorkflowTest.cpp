@@ -22,6 +22,7 @@
 #include <workarea/PCBWorkflowController.h>
 #include <workarea/PCBDerivedGraphics.h>
 #include <workarea/PCBOutlineFilter.h>
+#include <workarea/PCBRegistrationPinMeshes.h>
 #include <workarea/PCBSharedOutline.h>
 
 #include <QAction>
@@ -311,6 +312,30 @@ TEST_F(PcbWorkflow, TheBottomPageGhostsTheTopSideAndOffersItsOutlineToTheCentreP
 // The Bottom side's group roots follow their members: moved all together, the root takes the
 // move over and the members keep where the user put them; moved in part, or apart, the root
 // stays. A root drawn itself cannot be followed: its side is selected whole instead.
+// Before the Top side's objects are moved their world places and boxes are brought up to date
+// where they stand, the shared outline's Top copy with them; no follow records are taken.
+TEST_F(PcbWorkflow, TheTopSidesCaptureBringsItsMeshesUpToDate)
+{
+    auto *group = new Mesh(std::string());
+    group->kind = 256;
+    ASSERT_TRUE(scene->attachToAxisNode(group));
+    auto *line = new LineGeometry;
+    line->setPolyline({{0, 0}, {10, 0}, {10, 6}, {0, 6}, {0, 0}}, 0.0f);
+    Mesh *drawing = new Mesh(line, new MeshInstanceLineMaterial(glm::vec3(1.0f)), MeshKind::Shape);
+    group->add(drawing);
+    group->updateMatrixWorld();
+    drawing->updateBoundingBox();
+    addLayer(PcbSourceSide::Top, {group});
+    // Moved by a hand that left the world places behind.
+    group->localMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(30.0f, 20.0f, 0.0f));
+    ASSERT_NEAR(drawing->worldBoundingBox().center().x, 5.0f, 1e-4f);
+    alignment()->captureSideGroups(1);
+    EXPECT_EQ(alignment()->groupFollowRecordCount(), 0u);
+    EXPECT_NEAR(drawing->worldMatrix[3].x, 30.0f, 1e-4f);
+    EXPECT_NEAR(drawing->worldBoundingBox().center().x, 35.0f, 1e-4f);
+    EXPECT_NEAR(drawing->worldBoundingBox().center().y, 23.0f, 1e-4f);
+}
+
 TEST_F(PcbWorkflow, ABottomGroupRootFollowsItsMembersMovedTogether)
 {
     const auto drawing = [](float x) {
@@ -1121,44 +1146,109 @@ TEST_F(PcbWorkflow, RegistrationPinsAreLaidOutAndPlacedOnTheStock)
     EXPECT_FALSE(alignment()->refreshRegistrationPins()) << "in step, nothing to save";
     EXPECT_FALSE(manager->isProjectModified());
 
-    // Placed: the pins become meshes the user moves, and their places are stored.
+    // Laid out, each pin is drilled through a hidden circle at its place that its reference
+    // names; refreshed again they stay the same circles.
+    const auto circleOf = [this, &pins](int i) {
+        return scene->findMeshRecursive(
+            pins.positions.value(i).geometryReference.meshUuids.value(0).toStdString());
+    };
+    ASSERT_EQ(pcbpins::machiningIds().size(), 2u);
+    Mesh *drilled = circleOf(0);
+    ASSERT_NE(drilled, nullptr);
+    EXPECT_FALSE(drilled->visible);
+    EXPECT_EQ(pins.positions[0].geometryReference.referenceState, PcbReferenceState::Valid);
+    EXPECT_NEAR(drilled->worldBoundingBox().center().x, -45, 1e-4);
+    EXPECT_NEAR(drilled->worldBoundingBox().center().y, -35, 1e-4);
+    EXPECT_NEAR(circleOf(1)->worldBoundingBox().center().x, 45, 1e-4);
+    const std::vector<std::string> machining = pcbpins::machiningIds();
+    alignment()->refreshRegistrationPins();
+    EXPECT_EQ(pcbpins::machiningIds(), machining) << "nothing changed, nothing made anew";
+
+    // Placed: the left preview pin is dragged; the page reads the insets out and the right pin
+    // follows, mirrored; letting go writes both pins to the project.
     stack.setCurrentWidget(top);
-    alignment()->beginRegistrationPinPlacement();
+    ASSERT_TRUE(alignment()->beginRegistrationPinPlacement());
     ASSERT_TRUE(alignment()->isRegistrationPinPlacementActive());
-    Mesh *group = findEditablePinGroup(scene);
-    ASSERT_NE(group, nullptr);
-    ASSERT_EQ(pins.positions.size(), 2);
-    Mesh *left = scene->findMeshRecursive(
-        pins.positions[0].geometryReference.meshUuids.value(0).toStdString());
-    ASSERT_NE(left, nullptr);
+    alignment()->beginPinDrag();
+    Mesh *left = pcbpins::previewPin(scene, 0);
+    Mesh *right = pcbpins::previewPin(scene, 1);
+    ASSERT_TRUE(left && right);
     EXPECT_TRUE(left->pickable);
+    EXPECT_FALSE(right->pickable) << "only the left pin is the handle";
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{left});
     left->updateMatrixWorld();
     left->setMatrix(
         glm::translate(glm::mat4(1.0f), glm::vec3(3.0f, 2.0f, 0.0f)) * left->worldMatrix, true);
-    // While dragged, the page reads the insets out and the right pin follows, mirrored.
     alignment()->onPinDragTick();
     EXPECT_DOUBLE_EQ(top->findChild<UnitDoubleSpinBox *>("doubleSpinBoxOffsetX")->value(), 8.0);
     EXPECT_DOUBLE_EQ(top->findChild<UnitDoubleSpinBox *>("doubleSpinBoxOffsetY")->value(), 7.0);
-    Mesh *right = scene->findMeshRecursive(
-        pins.positions[1].geometryReference.meshUuids.value(0).toStdString());
-    ASSERT_NE(right, nullptr);
     EXPECT_NEAR(right->worldBoundingBox().center().x, 42, 1e-4);
     EXPECT_NEAR(right->worldBoundingBox().center().y, -33, 1e-4);
-    alignment()->finishRegistrationPinPlacement();
+    EXPECT_NEAR(pins.positions[0].x, -45, 1e-9) << "a live read-out only";
+    // The gizmo let go of the pin: the move is finished.
+    alignment()->onSceneEditFinished();
     EXPECT_FALSE(alignment()->isRegistrationPinPlacementActive());
     ASSERT_EQ(pins.positions.size(), 2);
     EXPECT_NEAR(pins.positions[0].x, -42, 1e-4);
     EXPECT_NEAR(pins.positions[0].y, -33, 1e-4);
     EXPECT_NEAR(pins.positions[1].x, 42, 1e-4);
     EXPECT_NEAR(pins.positions[1].y, -33, 1e-4);
+    EXPECT_DOUBLE_EQ(pins.datumX, 8.0);
+    EXPECT_DOUBLE_EQ(pins.datumY, 7.0);
     EXPECT_TRUE(manager->isProjectModified());
-    // The pins the user moved are not laid out again.
-    EXPECT_FALSE(alignment()->refreshRegistrationPins());
+    EXPECT_FALSE(left->pickable);
+    ASSERT_NE(circleOf(0), nullptr);
+    EXPECT_NEAR(circleOf(0)->worldBoundingBox().center().x, -42, 1e-4)
+        << "the dowel hole is drilled where the pin now is";
+    EXPECT_FALSE(alignment()->refreshRegistrationPins()) << "in step";
     EXPECT_NEAR(pins.positions[0].x, -42, 1e-4);
 
-    // Past the scheme pages the pins are the user's objects: a drilling that chose them loses
-    // a deleted pin and must be made again; an operation that never chose a pin is left alone.
+    // Another page shown while placing: the drag is kept and the placement ends; the same
+    // page shown again keeps it.
+    ASSERT_TRUE(alignment()->beginRegistrationPinPlacement());
+    alignment()->beginPinDrag();
+    alignment()->onPageShown(top);
+    EXPECT_TRUE(alignment()->isRegistrationPinPlacementActive());
+    left->updateMatrixWorld();
+    left->setMatrix(
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 1.0f, 0.0f)) * left->worldMatrix, true);
+    alignment()->onPageShown(bottom);
+    EXPECT_FALSE(alignment()->isRegistrationPinPlacementActive());
+    EXPECT_NEAR(pins.positions[0].y, -32, 1e-4);
+    ASSERT_TRUE(alignment()->beginRegistrationPinPlacement());
+    alignment()->beginPinDrag();
+    left->updateMatrixWorld();
+    left->setMatrix(
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, -1.0f, 0.0f)) * left->worldMatrix, true);
+    alignment()->finishRegistrationPinPlacement();
+    EXPECT_NEAR(pins.positions[0].y, -33, 1e-4);
+
+    // A click beside the pin while placing lets go of it: the placement ends with the drag.
+    ASSERT_TRUE(alignment()->beginRegistrationPinPlacement());
+    alignment()->beginPinDrag();
+    left->updateMatrixWorld();
+    left->setMatrix(
+        glm::translate(glm::mat4(1.0f), glm::vec3(1.0f, 0.0f, 0.0f)) * left->worldMatrix, true);
+    controller->clearSelectionHighlight();
+    alignment()->onPinDragTick();
+    EXPECT_FALSE(alignment()->isRegistrationPinPlacementActive());
+    EXPECT_NEAR(pins.positions[0].x, -41, 1e-4);
+    EXPECT_DOUBLE_EQ(pins.datumX, 9.0);
+
+    // Past the scheme pages the pins are the user's objects, their machining circles become
+    // them: a drilling that chose them loses a deleted pin and must be made again; an
+    // operation that never chose a pin is left alone.
+    const std::string drilledLeft = pcbpins::machiningIds().at(0);
     project.bCurSchemeWidget = false;
+    alignment()->updatePinDisplay(true);
+    ASSERT_TRUE(isEditablePinLayout());
+    ASSERT_NE(findEditablePinGroup(scene), nullptr);
+    EXPECT_TRUE(pcbpins::machiningIds().empty());
+    EXPECT_EQ(pins.positions[0].geometryReference.meshUuids.value(0).toStdString(), drilledLeft)
+        << "what drills the pin still finds it";
+    ASSERT_NE(circleOf(0), nullptr);
+    EXPECT_TRUE(circleOf(0)->visible);
+    EXPECT_FALSE(left->visible) << "the preview gave way";
     const std::string leftId = pins.positions[0].geometryReference.meshUuids.value(0).toStdString();
     const std::string rightId =
         pins.positions[1].geometryReference.meshUuids.value(0).toStdString();
@@ -1183,6 +1273,93 @@ TEST_F(PcbWorkflow, RegistrationPinsAreLaidOutAndPlacedOnTheStock)
     EXPECT_EQ(other->getSelectedMeshes(), std::vector<std::string>({topPad->id}));
     EXPECT_EQ(other->getPathState(), 2);
     project.bCurSchemeWidget = true;
+}
+
+// A move in the view that has finished, on the Top page of a two-sided board: the Bottom side
+// was lined up on where the Top datum stood, so without a Top datum on the stored placement it
+// is unchecked again (and said so once). A held document and the Bottom page keep it.
+TEST_F(PcbWorkflow, AFinishedTopEditOffThePlacementLeavesTheBottomUnchecked)
+{
+    addLayer(PcbSourceSide::Top, {addBox({40, 20, 0}, {10, 6, 1})});
+    addLayer(PcbSourceSide::Bottom, {addBox({3, 5, 0}, {10, 6, 1})});
+    PcbProjectState &pcb = manager->projectData().pcbProject;
+    PcbFace &face = pcb.bottomFace;
+    const auto confirm = [&face] {
+        face.alignmentState = PcbAlignmentState::Confirmed;
+        face.alignmentAlgorithmVersion = QStringLiteral("pcb_matched_outline_translation_v5");
+        face.alignmentMessage = QStringLiteral("aligned");
+    };
+    confirm();
+    stack.setCurrentWidget(bottom);
+    alignment()->onSceneEditFinished();
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::Confirmed) << "the Bottom page's own move";
+
+    stack.setCurrentWidget(top);
+    pcb.preservedNewerSchema = true;
+    alignment()->onSceneEditFinished();
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::Confirmed) << "a held document";
+    pcb.preservedNewerSchema = false;
+
+    manager->setProjectModified(false);
+    alignment()->onSceneEditFinished();
+    EXPECT_EQ(face.alignmentState, PcbAlignmentState::NotChecked);
+    EXPECT_TRUE(face.alignmentAlgorithmVersion.isEmpty());
+    EXPECT_TRUE(face.alignmentMessage.isEmpty());
+    EXPECT_TRUE(manager->isProjectModified());
+    manager->setProjectModified(false);
+    alignment()->onSceneEditFinished();
+    EXPECT_FALSE(manager->isProjectModified()) << "unchecked already: nothing to save";
+}
+
+// The pins' circles when the pins layer goes, when the toolpaths are prepared and when the
+// pins are switched off.
+TEST_F(PcbWorkflow, ThePinCirclesFollowTheirLayerThePreparationAndTheSwitch)
+{
+    addLayer(PcbSourceSide::Top, {addBox({40, 20, 0}, {10, 6, 1})});
+    ProjectData &project = manager->projectData();
+    project.designItems[0]->setUuid(scene->currentAxisNode()->id);
+    project.stStockInfo.StockShape = 1;
+    project.stStockInfo.length = 100;
+    project.stStockInfo.width = 80;
+    project.stStockInfo.height = 1.6;
+    const PcbRegistrationPins &pins = project.pcbProject.registrationPins;
+    stack.setCurrentWidget(top);
+    ASSERT_TRUE(alignment()->refreshRegistrationPins());
+    Mesh *left = pcbpins::previewPin(scene, 0);
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(left->visible);
+    EXPECT_FALSE(left->pickable) << "picked only to be dragged";
+    EXPECT_NEAR(left->worldBoundingBox().center().x, -45, 1e-4);
+    EXPECT_NEAR(left->worldBoundingBox().center().z, 0.82, 1e-4) << "just above the stock";
+    Graphics *layer = findPcbDerivedGraphics(1);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getListMeshesUuids(), pcbpins::previewIds());
+
+    // The user removed the pins layer: it is made again with its circles.
+    removePcbDerivedGraphics(1);
+    alignment()->refreshRegistrationPins();
+    ASSERT_NE(findPcbDerivedGraphics(1), nullptr);
+    ASSERT_NE(pcbpins::previewPin(scene, 0), nullptr);
+    EXPECT_TRUE(pcbpins::previewPin(scene, 0)->visible);
+    ASSERT_EQ(pcbpins::machiningIds().size(), 2u);
+
+    // The toolpaths are prepared: the placement ends, the previews go, the drilled circles stay.
+    ASSERT_TRUE(alignment()->beginRegistrationPinPlacement());
+    alignment()->leaveAlignment();
+    EXPECT_FALSE(alignment()->isRegistrationPinPlacementActive());
+    EXPECT_FALSE(pcbpins::previewPin(scene, 0)->visible);
+    ASSERT_EQ(pcbpins::machiningIds().size(), 2u);
+    EXPECT_EQ(pins.positions[0].geometryReference.meshUuids.value(0).toStdString(),
+              pcbpins::machiningIds()[0]);
+    EXPECT_EQ(pins.positions[0].geometryReference.referenceState, PcbReferenceState::Valid);
+
+    // Off: no circles to drill, and the references let go of them.
+    const std::string drilled = pcbpins::machiningIds()[0];
+    alignment()->setRegistrationPinsEnabled(false);
+    EXPECT_TRUE(pcbpins::machiningIds().empty());
+    EXPECT_EQ(scene->findMeshRecursive(drilled), nullptr);
+    EXPECT_TRUE(pins.positions.isEmpty());
+    EXPECT_FALSE(pcbpins::previewPin(scene, 0)->visible);
 }
 
 // The Top page's pin fields reach the document through the controller and the page shows

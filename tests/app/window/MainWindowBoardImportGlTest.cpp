@@ -7,6 +7,7 @@
 // opened again after reopening. Pictures in English and Simplified Chinese go beside this
 // program (or FENRIK_SCREENSHOT_DIR).
 
+#include "../../workarea/WorkAreaViewProbe.h"
 #include "ModelBoardRoadSupport.h"
 #include "WindowTestSupport.h"
 
@@ -23,12 +24,14 @@
 #include <render/scene/Scene.h>
 #include <scheme/SchemeSetUpPage.h>
 #include <sections/SectionModals.h>
+#include <widgets/UnitDoubleSpinBox.h>
 #include <widgets/WidgetResources.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/PCBOutlineFilter.h>
+#include <workarea/PCBRegistrationPinMeshes.h>
 #include <workarea/PCBSchemePages.h>
 #include <workarea/PCBWorkflowController.h>
 
@@ -449,34 +452,95 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
         }
     }
     shoot("board_placed_top");
-    // The registration pins, laid out on the stock, placed and one moved as a drag leaves it:
-    // where they stand is written to the project.
+    // The registration pins, laid out on the stock, each drilled through a hidden circle its
+    // reference names; placed by dragging the left one with the gizmo of the Move tool, the
+    // right one following mirrored: where they stand is written to the project.
     ASSERT_EQ(board.registrationPins.positions.size(), 2);
+    const PcbRegistrationPinPosition leftPin = board.registrationPins.positions.value(0);
+    Mesh *drilled =
+        scene()->findMeshRecursive(leftPin.geometryReference.meshUuids.value(0).toStdString());
+    ASSERT_NE(drilled, nullptr);
+    EXPECT_FALSE(drilled->visible);
+    EXPECT_NEAR(drilled->worldBoundingBox().center().x, leftPin.x, 1e-3);
     auto *topPage = qobject_cast<PCBAlignmentWidget *>(
         workflow->schemePage(workflow->indexOfPage("alignment_top")));
     ASSERT_NE(topPage, nullptr);
     auto *placePins = topPage->findChild<QPushButton *>("btnPickRegistrationPinPosition");
     ASSERT_NE(placePins, nullptr);
-    placePins->click();
-    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(window);
+    QTest::mouseClick(placePins, Qt::LeftButton);
     ASSERT_TRUE(workflow->alignmentController()->isRegistrationPinPlacementActive());
-    const PcbRegistrationPinPosition leftPin = board.registrationPins.positions.value(0);
-    Mesh *pinMesh =
-        scene()->findMeshRecursive(leftPin.geometryReference.meshUuids.value(0).toStdString());
-    ASSERT_NE(pinMesh, nullptr);
-    pinMesh->updateMatrixWorld();
-    pinMesh->setMatrix(
-        glm::translate(glm::mat4(1.0f), glm::vec3(4.0f, 3.0f, 0.0f)) * pinMesh->worldMatrix, true);
+    Mesh *handlePin = pcbpins::previewPin(scene(), 0);
+    ASSERT_NE(handlePin, nullptr);
+    ASSERT_TRUE(waitUntil(
+        [this, handlePin] {
+            return scene()->selection == std::vector<Mesh *>{handlePin};
+        },
+        10000))
+        << "the Move tool takes the left pin";
+    area->findChild<QAction *>(QStringLiteral("actionFitAll"))->trigger();
+    view->grabFramebuffer();
+    const QPoint grip = gizmoHandlePixel(*view->app(), view->width(), view->height());
+    ASSERT_GE(grip.x(), 0) << "no gizmo handle on the pin";
+    const auto send = [this](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, view->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+        view->grabFramebuffer();
+    };
+    send(QEvent::MouseMove, grip, Qt::NoButton);
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    for (int i = 1; i <= 6; ++i)
+        send(QEvent::MouseMove, grip + QPoint(8 * i, -6 * i), Qt::LeftButton);
     shoot("board_pins_placed");
-    placePins->click();
+    send(QEvent::MouseButtonRelease, grip + QPoint(48, -36), Qt::NoButton);
+    // While the pin is held the page reads its insets out from the stock's edges.
+    auto *insetX = topPage->findChild<UnitDoubleSpinBox *>("doubleSpinBoxOffsetX");
+    auto *insetY = topPage->findChild<UnitDoubleSpinBox *>("doubleSpinBoxOffsetY");
+    ASSERT_TRUE(insetX && insetY);
+    const glm::vec3 held = handlePin->worldBoundingBox().center();
+    EXPECT_GT(glm::length(glm::vec2(held) - glm::vec2(float(leftPin.x), float(leftPin.y))), 1.0f)
+        << "the drag moved the pin";
+    const StockInfo &stock = project.stStockInfo;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::abs(insetX->value() - (held.x + stock.length / 2.0)) < 0.01 &&
+                   std::abs(insetY->value() - (held.y + stock.width / 2.0)) < 0.01;
+        },
+        10000))
+        << "the page did not follow the drag: " << insetX->value() << ", " << insetY->value();
+    EXPECT_EQ(board.registrationPins.positions.value(0).x, leftPin.x) << "a read-out only";
+    view->grabFramebuffer();
+    shoot("board_pins_dragged");
+    // Finished from the page: both pins are written to the project.
+    QTest::mouseClick(placePins, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_FALSE(workflow->alignmentController()->isRegistrationPinPlacementActive());
+    EXPECT_TRUE(scene()->selection.empty()) << "the pin let go";
+    EXPECT_TRUE(view->app()->gizmoController->targets.empty()) << "no gizmo left on the pin";
+    EXPECT_FALSE(handlePin->pickable);
     ASSERT_EQ(board.registrationPins.positions.size(), 2);
-    EXPECT_NEAR(board.registrationPins.positions[0].x, leftPin.x + 4.0, 1e-3);
-    EXPECT_NEAR(board.registrationPins.positions[0].y, leftPin.y + 3.0, 1e-3);
+    const glm::vec3 dropped = handlePin->worldBoundingBox().center();
+    EXPECT_GT(std::hypot(board.registrationPins.positions[0].x - leftPin.x,
+                         board.registrationPins.positions[0].y - leftPin.y),
+              1.0)
+        << "the drag moved the pin";
+    EXPECT_NEAR(board.registrationPins.positions[0].x, dropped.x, 1e-3);
+    EXPECT_NEAR(board.registrationPins.positions[0].y, dropped.y, 1e-3);
     // The right pin followed the dragged one, mirrored about the stock's middle.
-    EXPECT_NEAR(board.registrationPins.positions[1].x, -(leftPin.x + 4.0), 1e-3);
-    EXPECT_NEAR(board.registrationPins.positions[1].y, leftPin.y + 3.0, 1e-3);
+    EXPECT_NEAR(board.registrationPins.positions[1].x, -board.registrationPins.positions[0].x,
+                1e-3);
+    EXPECT_NEAR(board.registrationPins.positions[1].y, board.registrationPins.positions[0].y,
+                1e-9);
+    // Drilled where the pin now stands.
+    Mesh *drilledNow = scene()->findMeshRecursive(
+        board.registrationPins.positions[0].geometryReference.meshUuids.value(0).toStdString());
+    ASSERT_NE(drilledNow, nullptr);
+    EXPECT_NEAR(drilledNow->worldBoundingBox().center().x, board.registrationPins.positions[0].x,
+                1e-3);
+    view->grabFramebuffer();
+    shoot("board_pins_dropped");
     const double movedPinX = board.registrationPins.positions[0].x;
     // The Bottom side knocked off the Top one, as a stray move would: entering its page lines
     // it up again by the board's outline.
@@ -537,6 +601,14 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     EXPECT_EQ(again.pcbProject.bottomFace.alignmentState, PcbAlignmentState::Aligned);
     ASSERT_EQ(again.pcbProject.registrationPins.positions.size(), 2);
     EXPECT_NEAR(again.pcbProject.registrationPins.positions[0].x, movedPinX, 1e-3);
+    // Each pin is drilled through its circle again, under the id the project saved.
+    for (const PcbRegistrationPinPosition &pin : again.pcbProject.registrationPins.positions) {
+        const Mesh *circle =
+            scene()->findMeshRecursive(pin.geometryReference.meshUuids.value(0).toStdString());
+        ASSERT_NE(circle, nullptr) << pin.pointId.toStdString();
+        EXPECT_NEAR(const_cast<Mesh *>(circle)->worldBoundingBox().center().x, pin.x, 1e-3);
+        EXPECT_EQ(pin.geometryReference.referenceState, PcbReferenceState::Valid);
+    }
     EXPECT_EQ(QJsonDocument(comparable(again.pcbProject.toJson())).toJson().toStdString(),
               QJsonDocument(before).toJson().toStdString());
     shoot("board_placed_reopened");
