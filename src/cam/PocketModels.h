@@ -61,6 +61,8 @@ struct PocketMesh
     int pickedFace = -1;
     std::vector<std::string> linkedMeshIds;
     std::vector<std::size_t> children;
+    // Its face triangles are built: the recognised axes of its records may be read.
+    bool faceTriangles = false;
 };
 
 struct PocketScene

@@ -122,10 +122,6 @@ public:
     // kInvalidRequest for values the levels cannot be built from, kNoHoleChosen when faces are
     // selected but none of them is known as a hole's (fillets, sides), else 0.
     MeshNameMap generateDrill3DForWorkArea(PathGenParams &params, std::int32_t &result);
-    // The input of cam::generateDrill3D from the input models' selections, the holes split as
-    // generateDrill3DForWorkArea splits them; every face selection is as before afterwards.
-    // The code is the refusal of the selection (kNoHoleChosen), else kGenerationDone.
-    std::int32_t drill3DInput(const PathGenParams &params, cam::Drill3DInput &input);
     // The input of cam::generateThread3D from the input models' selected faces: the holes and
     // bosses recognised, classified, measured and put in visit order. The code is a refusal of
     // the request or the selection found before any cut (a ThreadResult), else 0; a run with no
@@ -647,8 +643,6 @@ private:
     // Splits the input models' selected faces into holes and drills each; every model's face
     // selection is as before afterwards.
     std::int32_t generateDrill3DGroups(const PathGenParams &params);
-    // The input models that can hold holes, each once.
-    std::vector<Mesh *> drillModels() const;
     // Each feature of the models as it comes, or, when the selection holds only some of its
     // faces, the selected ones in connected pieces: one hole each. Changes no selection.
     std::int32_t splitDrillHoles(const std::vector<Mesh *> &models, std::vector<FaceFeature> &holes);
