@@ -297,8 +297,6 @@ public:
     // scene's selected face models (selectedFaceOutlines) with their objects' boxes, in the
     // work frame of the scene.
     cam::Chamfer3DEdgesInput chamfer3DEdgesInput(const PathGenParams &params);
-    // The outlines the last of those made; the builder owns them until its next 3D chamfer.
-    std::vector<Mesh *> edgeOutlines() const;
     // One group of edge meshes (boxes[i] the world box of the object edge i belongs to) at the
     // request's depths (cam::chamferEdgeGroup), shown as the preview. secondRadio is not read.
     void generateEdgeContours(std::vector<Box3> boxes, std::vector<Mesh *> meshes,

@@ -12,6 +12,7 @@
 #include <cam/Chamfer2DGenerator.h>
 #include <cam/Chamfer3DEdgesGenerator.h>
 #include <cam/Chamfer3DGenerator.h>
+#include <cam/ChamferEdgeLoops.h>
 #include <cam/Contour3DGenerator.h>
 #include <cam/Drill3DGenerator.h>
 #include <cam/Drill3DHoles.h>
@@ -143,10 +144,22 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         toolpath::PathGenParams p;
         if (const std::int32_t refused = chamfer3DRequest(chamfer, p))
             return refused;
+        // Only the models are copied here: their edges are found on the job.
         op.what = "3D chamfer along edges";
-        op.run = runOf(pathBuilder()->chamfer3DEdgesInput(p),
-                       [](const cam::Chamfer3DEdgesInput &in, JobContext &job) {
-                           return cam::generateChamfer3DEdges(in, job);
+        struct EdgeModels
+        {
+            std::vector<cam::ChamferFaceModel> models;
+            toolpath::PathGenParams params;
+            glm::mat4 workFrame;
+        };
+        op.run = runOf(EdgeModels{preview::chamferFaceModelsOf(*m_scene), p,
+                                  preview::workFrameOf(*m_scene)},
+                       [](const EdgeModels &in, JobContext &job) {
+                           cam::Chamfer3DEdgesInput edges;
+                           edges.params = in.params;
+                           edges.workFrame = in.workFrame;
+                           edges.edges = cam::chamferEdgesOf(in.models, &job);
+                           return cam::generateChamfer3DEdges(edges, job);
                        });
         return 0;
     }

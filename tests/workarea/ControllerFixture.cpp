@@ -18,8 +18,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <map>
 #include <sstream>
 
 namespace controllertest {
@@ -67,6 +69,25 @@ std::unique_ptr<Tool> flatTool(double diameter, int number, const QString &name)
     tool->setShoulderLength(15.0);
     tool->setFluteLength(12.0);
     return tool;
+}
+
+std::vector<int> upwardFaces(const Mesh &mesh)
+{
+    std::map<int, glm::dvec3> normals;
+    const auto &p = mesh.geometry->position.values;
+    const auto &ids = mesh.geometry->face_id.values;
+    const auto &ix = mesh.geometry->indices.values;
+    for (std::size_t i = 0; i + 2 < ix.size(); i += 3) {
+        const glm::vec3 a(mesh.worldMatrix * glm::vec4(p[ix[i]], 1.0f));
+        const glm::vec3 b(mesh.worldMatrix * glm::vec4(p[ix[i + 1]], 1.0f));
+        const glm::vec3 c(mesh.worldMatrix * glm::vec4(p[ix[i + 2]], 1.0f));
+        normals[static_cast<int>(ids[ix[i]])] += glm::dvec3(glm::cross(b - a, c - a));
+    }
+    std::vector<int> up;
+    for (const auto &[id, n] : normals)
+        if (glm::length(n) > 0.0 && n.z / glm::length(n) > 0.9)
+            up.push_back(id);
+    return up;
 }
 
 void setUpRecord(Paths &record, const std::vector<Mesh *> &outlines, std::unique_ptr<Tool> tool,

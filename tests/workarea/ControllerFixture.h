@@ -36,6 +36,10 @@ std::unique_ptr<Tool> flatTool(double diameter, int number, const QString &name)
 // a newline); empty when the file cannot be read.
 std::map<std::string, std::string> readGoldenCases(const QString &path);
 
+// The faces whose triangles look up (area-weighted normal within about 25 degrees of +z in
+// the world).
+std::vector<int> upwardFaces(const Mesh &mesh);
+
 // The record named name over the outlines, from 0 to depth (no finishing level), 15 mm clear
 // and 5 mm retract heights, with the tool.
 void setUpRecord(Paths &record, const std::vector<Mesh *> &outlines, std::unique_ptr<Tool> tool,
