@@ -1,5 +1,7 @@
 #include "ChamferEdgeLoops.h"
 
+#include "PocketModels.h"
+
 #include <geometry/FinitePoint.h>
 #include <platform/Job.h>
 #include <toolpath/core/BoundaryLoops.h>
@@ -14,20 +16,6 @@
 namespace cam {
 
 namespace {
-
-// The distinct positive ids of the selected face list in list order; when there is none, the
-// picked face when it is positive; else nothing.
-std::vector<std::int32_t> selectedFaceIds(const ChamferFaceModel &model)
-{
-    std::vector<std::int32_t> ids;
-    std::unordered_set<std::int32_t> seen;
-    for (int id : model.selectedFaces)
-        if (id > 0 && seen.insert(id).second)
-            ids.push_back(id);
-    if (ids.empty() && model.pickedFace > 0)
-        ids.push_back(model.pickedFace);
-    return ids;
-}
 
 struct OutlineHalfEdge
 {
@@ -46,7 +34,8 @@ struct OutlineTriangle
 std::vector<std::vector<glm::vec3>> selectedFaceLoops(const ChamferFaceModel &model)
 {
     const MeshData *g = model.data.get();
-    const std::vector<std::int32_t> selected = selectedFaceIds(model);
+    const std::vector<std::int32_t> selected =
+        selectedFaceIds(model.selectedFaces, model.pickedFace);
     if (!g || selected.empty() || g->faceIds.size() != g->positions.size())
         return {};
     const std::unordered_set<std::int32_t> wanted(selected.begin(), selected.end());

@@ -30,18 +30,9 @@ void checkStop(JobContext *job)
         job->throwIfCancelled();
 }
 
-// The distinct positive ids of the selected face list in list order; when there is none, the
-// picked face when it is positive; else nothing.
 std::vector<std::int32_t> selectedFaceIds(const PocketMesh &model)
 {
-    std::vector<std::int32_t> ids;
-    std::unordered_set<std::int32_t> seen;
-    for (int id : model.selectedFaces)
-        if (id > 0 && seen.insert(id).second)
-            ids.push_back(id);
-    if (ids.empty() && model.pickedFace > 0)
-        ids.push_back(model.pickedFace);
-    return ids;
+    return cam::selectedFaceIds(model.selectedFaces, model.pickedFace);
 }
 
 // The model's face records in the work frame with its holes grouped along the work z, as the
@@ -282,17 +273,9 @@ std::int32_t drill3DHoles(const Drill3DModels &models, const PathGenParams &para
     std::vector<FaceFeature> holes;
     for (FaceFeature &feature : found) {
         const PocketMesh &model = scene.meshes[feature.model];
-        const std::vector<std::int32_t> selected = selectedFaceIds(model);
-        const std::unordered_set<std::int32_t> inSelection(selected.begin(), selected.end());
-        const bool whole = std::all_of(feature.faces.begin(), feature.faces.end(),
-                                       [&](std::int32_t f) { return inSelection.count(f) > 0; });
-        if (whole) {
-            holes.push_back(std::move(feature));
-            continue;
-        }
-        for (std::vector<std::int32_t> &piece :
-             connectedFacePieces(feature.faces, selected, adjacencyOf(model)))
-            holes.push_back({feature.model, std::move(piece)});
+        for (std::vector<std::int32_t> &faces :
+             holesOfFeature(std::move(feature.faces), selectedFaceIds(model), adjacencyOf(model)))
+            holes.push_back({feature.model, std::move(faces)});
     }
 
     const glm::mat4 &frame = scene.toWork;
@@ -333,6 +316,18 @@ std::int32_t drill3DHoles(const Drill3DModels &models, const PathGenParams &para
         input.holes.push_back(std::move(hole));
     }
     return toolpath::kGenerationDone;
+}
+
+std::vector<std::vector<std::int32_t>>
+holesOfFeature(std::vector<std::int32_t> feature, const std::vector<std::int32_t> &selected,
+               const std::vector<std::vector<std::int32_t>> &adjacency)
+{
+    const std::unordered_set<std::int32_t> inSelection(selected.begin(), selected.end());
+    const bool whole = std::all_of(feature.begin(), feature.end(),
+                                   [&](std::int32_t f) { return inSelection.count(f) > 0; });
+    if (whole)
+        return {std::move(feature)};
+    return connectedFacePieces(feature, selected, adjacency);
 }
 
 std::vector<std::vector<std::int32_t>>

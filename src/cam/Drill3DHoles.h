@@ -34,6 +34,12 @@ struct Drill3DModels
 std::int32_t drill3DHoles(const Drill3DModels &models, const toolpath::PathGenParams &params,
                           Drill3DInput &input, JobContext *job = nullptr);
 
+// The holes drilled for a feature (faces of one hole): the feature itself when the selection
+// holds all its faces, else the selected faces of it in connected pieces.
+std::vector<std::vector<std::int32_t>>
+holesOfFeature(std::vector<std::int32_t> feature, const std::vector<std::int32_t> &selected,
+               const std::vector<std::vector<std::int32_t>> &adjacency);
+
 // The faces of wanted that lie in feature, split into pieces that share edges (adjacency: for
 // face id f, its neighbours at f - 1). Pieces come in the order of their first face in wanted,
 // each sorted ascending. Linear in the faces and their neighbour lists.

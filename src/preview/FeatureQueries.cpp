@@ -146,14 +146,7 @@ std::vector<FaceAxis> RecognisedFeatureQueries::faceAxes(const Mesh &model)
 
 std::vector<std::int32_t> selectedFaceIds(const Mesh &model)
 {
-    std::vector<std::int32_t> ids;
-    std::unordered_set<std::int32_t> seen;
-    for (int id : model.selectedFaces)
-        if (id > 0 && seen.insert(id).second)
-            ids.push_back(id);
-    if (ids.empty() && model.pickedFace > 0)
-        ids.push_back(model.pickedFace);
-    return ids;
+    return cam::selectedFaceIds(model.selectedFaces, model.pickedFace);
 }
 
 } // namespace toolpath

@@ -4,6 +4,7 @@
 
 #include "FeatureQueries.h"
 #include <cam/Drill3DGenerator.h>
+#include <cam/Drill3DHoles.h>
 #include <cam/HoleAxis.h>
 
 #include <geometry/FinitePoint.h>
@@ -208,17 +209,10 @@ std::int32_t ToolpathBuilder::splitDrillHoles(const std::vector<Mesh *> &models,
             holes.push_back(std::move(feature));
             continue;
         }
-        const std::vector<std::int32_t> selected = selectedFaceIds(*feature.model);
-        const std::unordered_set<std::int32_t> inSelection(selected.begin(), selected.end());
-        const bool whole = std::all_of(feature.faces.begin(), feature.faces.end(),
-                                       [&](std::int32_t f) { return inSelection.count(f) > 0; });
-        if (whole) {
-            holes.push_back(std::move(feature));
-            continue;
-        }
-        for (std::vector<std::int32_t> &piece :
-             connectedFacePieces(feature.faces, selected, feature.model->faceAdjacency))
-            holes.push_back({feature.model, std::move(piece)});
+        for (std::vector<std::int32_t> &faces :
+             cam::holesOfFeature(std::move(feature.faces), selectedFaceIds(*feature.model),
+                                 feature.model->faceAdjacency))
+            holes.push_back({feature.model, std::move(faces)});
     }
 
     return kGenerationDone;

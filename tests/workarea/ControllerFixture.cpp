@@ -1,6 +1,8 @@
 #include "ControllerFixture.h"
 
 #include <geometry/mesh/FaceRecord.h>
+#include <project/operation/PathDepth.h>
+#include <project/operation/PathSafePosition.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/GridMesh.h>
 #include <render/primitives/MeshFactory.h>
@@ -88,6 +90,31 @@ std::vector<int> upwardFaces(const Mesh &mesh)
         if (glm::length(n) > 0.0 && n.z / glm::length(n) > 0.9)
             up.push_back(id);
     return up;
+}
+
+void setUpEdgeChamfer(Chamfer3DPath &record, const Mesh &faces, int contourPosition,
+                      int pathOrder)
+{
+    record.setId("chamfer-3d");
+    record.setPathName(QStringLiteral("Chamfer"));
+    record.setSelectedMeshes({faces.id});
+    record.setStepMeshFaceSelectionMap({{faces.id, upwardFaces(faces)}});
+    record.alreadyChamfer = true;
+    record.chamferTipOffset = 0.5;
+    record.setContourPosition(contourPosition);
+    record.setPathOrder(pathOrder);
+    PathDepth depth;
+    depth.setStartDepth(0.0);
+    depth.setEndDepth(1.0);
+    record.setDepth(depth);
+    PathSafePosition safe;
+    safe.setSafeZ(15.0);
+    safe.setStartZ(5.0);
+    record.setSafePosition(safe);
+    std::unique_ptr<Tool> vbit = flatTool(6.0, 3, QStringLiteral("90 V"));
+    vbit->setToolType(2);
+    vbit->setAngle(90.0);
+    record.addTool(vbit.release());
 }
 
 void setUpRecord(Paths &record, const std::vector<Mesh *> &outlines, std::unique_ptr<Tool> tool,

@@ -382,26 +382,7 @@ TEST_F(ControllerPocket3D, RealPartsGiveTheEdgeChamfersOfTheWindowsGeneration)
         // The edges are those of the selected faces of the models the scene has selected.
         scene->selectMesh(part, true);
         Chamfer3DPath record;
-        record.setId("chamfer-3d");
-        record.setPathName(QStringLiteral("Chamfer"));
-        record.setSelectedMeshes({faces->id});
-        record.setStepMeshFaceSelectionMap({{faces->id, upwardFaces(*faces)}});
-        record.alreadyChamfer = true;
-        record.chamferTipOffset = 0.5;
-        record.setContourPosition(c.contourPosition);
-        record.setPathOrder(c.pathOrder);
-        PathDepth depth;
-        depth.setStartDepth(0.0);
-        depth.setEndDepth(1.0);
-        record.setDepth(depth);
-        PathSafePosition safe;
-        safe.setSafeZ(15.0);
-        safe.setStartZ(5.0);
-        record.setSafePosition(safe);
-        std::unique_ptr<Tool> vbit = flatTool(6.0, 3, QStringLiteral("90 V"));
-        vbit->setToolType(2);
-        vbit->setAngle(90.0);
-        record.addTool(vbit.release());
+        setUpEdgeChamfer(record, *faces, c.contourPosition, c.pathOrder);
         const std::int32_t answer = controller->assembleChamfer3DJob(record);
         const std::string text = storedText(record, answer);
         written += std::string("case ") + c.name + "\n" + text;

@@ -134,25 +134,7 @@ TEST_F(SolidHolesJob, TheEdgesOfARealPartAreFoundOnTheJob)
     // The edges are those of the selected faces of the models the scene has selected.
     scene->selectMesh(faces->parent, true);
     Chamfer3DPath record;
-    record.setId("chamfer-3d");
-    record.setPathName(QStringLiteral("Chamfer"));
-    record.setSelectedMeshes({faces->id});
-    record.setStepMeshFaceSelectionMap({{faces->id, upwardFaces(*faces)}});
-    record.alreadyChamfer = true;
-    record.chamferTipOffset = 0.5;
-    record.setContourPosition(1);
-    PathDepth depth;
-    depth.setStartDepth(0.0);
-    depth.setEndDepth(1.0);
-    record.setDepth(depth);
-    PathSafePosition safe;
-    safe.setSafeZ(15.0);
-    safe.setStartZ(5.0);
-    record.setSafePosition(safe);
-    std::unique_ptr<Tool> vbit = flatTool(6.0, 3, QStringLiteral("90 V"));
-    vbit->setToolType(2);
-    vbit->setAngle(90.0);
-    record.addTool(vbit.release());
+    setUpEdgeChamfer(record, *faces, 1, 0);
 
     qint64 startMs = 0, stall = 0;
     ASSERT_EQ(runTimed(record, startMs, stall), 0);

@@ -9,16 +9,6 @@ namespace {
 
 using namespace toolpath;
 
-VectorEngravingSettings fill(float interval = 0.5f)
-{
-    VectorEngravingSettings s;
-    s.laserMode = 1;
-    s.speed = 600.0f;
-    s.laserPower = 40.0f;
-    s.lineInterval = interval;
-    return s;
-}
-
 TEST(LaserVectorRun, PassOfEachLaserMode)
 {
     struct Case
@@ -33,7 +23,8 @@ TEST(LaserVectorRun, PassOfEachLaserMode)
                           Case{1, 1, kZigZagFillPass, -1.5, 0.0},
                           Case{2, 1, kOffsetClearingPass, 0.0, -1.5},
                           Case{7, 0, kContourPass, -1.5, 0.0}}) {
-        VectorEngravingSettings s = fill(0.25f);
+        VectorEngravingSettings s;
+        s.lineInterval = 0.25f;
         s.laserMode = c.laserMode;
         s.bidirectional = c.bidirectional;
         s.indentDistance = 1.5f;
