@@ -123,9 +123,6 @@ LaserImageResult runLaserImages(const std::vector<LaserImageSource> &sources,
         plan.plane = LaserPathGenerator::imagePlane(source.centre, plan.picture.width(),
                                                     plan.picture.height(), settings.lineInterval);
         plan.params = LaserPathGenerator::imageParams(settings);
-        plan.width = source.width;
-        plan.height = source.height;
-        plan.origin = source.centre;
         toolpath::RasterImageView view;
         view.pixels = plan.picture.constBits();
         view.width = plan.picture.width();

@@ -61,10 +61,6 @@ struct LaserImagePlan
     std::array<glm::vec3, 4> plane{};
     toolpath::PathGenParams params;
     double seconds = 0.0;
-    // The object's world-box extent and centre, as the source gave them.
-    float width = 0.0f;
-    float height = 0.0f;
-    glm::vec3 origin{0.0f};
 };
 
 struct LaserImageResult

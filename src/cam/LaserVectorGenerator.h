@@ -22,7 +22,7 @@ struct LaserVectorInput
     std::vector<toolpath::LaserOutlineData> outlines;
 };
 
-// Groups, orders and engraves the outlines as toolpath::runLaserVector does: the toolpaths in
+// Groups, orders and engraves the outlines (toolpath::laserVectorGroups): the toolpaths in
 // layer 0, one per group in order, the request of each in passParams, the last group's estimate
 // as processingTime; the code a LaserVectorCode, and on a failure no toolpath. Progress over
 // the groups; Stop is read before each group and while one is engraved (a fine fill of a large

@@ -8,6 +8,8 @@
 #include <glm/matrix.hpp>
 
 #include <functional>
+#include <memory>
+#include <unordered_set>
 #include <utility>
 
 namespace preview {
@@ -257,6 +259,38 @@ cam::RotaryReliefInput rotaryReliefInputOf(Scene &scene, const std::vector<Mesh 
     for (Mesh *m : models)
         input.carvedBoxes.push_back(m->worldBoundingBox());
     return input;
+}
+
+cam::ChamferFaceModel chamferFaceModelOf(const Mesh &mesh)
+{
+    cam::ChamferFaceModel model;
+    if (mesh.geometry) {
+        auto data = std::make_shared<MeshData>();
+        data->positions = mesh.geometry->position.values;
+        data->indices = mesh.geometry->indices.values;
+        data->faceIds = mesh.geometry->face_id.values;
+        model.data = std::move(data);
+    }
+    model.worldMatrix = mesh.worldMatrix;
+    model.selectedFaces = mesh.selectedFaces;
+    model.pickedFace = mesh.pickedFace;
+    return model;
+}
+
+std::vector<cam::ChamferFaceModel> chamferFaceModelsOf(Scene &scene)
+{
+    std::vector<cam::ChamferFaceModel> models;
+    std::unordered_set<const Mesh *> seen;
+    for (Mesh *selected : scene.selection) {
+        if (!selected)
+            continue;
+        selected->traverse([&](Mesh *m) {
+            if (m->kind != MeshKind::FaceSelectable || !m->geometry || !seen.insert(m).second)
+                return;
+            models.push_back(chamferFaceModelOf(*m));
+        });
+    }
+    return models;
 }
 
 glm::mat4 workFrameOf(Scene &scene)

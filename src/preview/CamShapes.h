@@ -3,6 +3,7 @@
 // Scene meshes as the headless generators read them: the snapshot taken on the GUI thread.
 
 #include <cam/Chamfer2DGenerator.h>
+#include <cam/ChamferEdgeLoops.h>
 #include <cam/LineShape.h>
 #include <cam/Drill2DGenerator.h>
 #include <cam/Pocket2DGenerator.h>
@@ -28,6 +29,13 @@ cam::LineShape lineShapeOf(Mesh &mesh);
 
 // The inverse world matrix of the scene's current axis node; the identity without one.
 glm::mat4 workFrameOf(Scene &scene);
+
+// A face model as the chamfer along edges reads it: its geometry, world matrix and face
+// selection as they are now. GUI thread.
+cam::ChamferFaceModel chamferFaceModelOf(const Mesh &mesh);
+// The face models of the scene's selection and their trees (face-selectable, with a geometry),
+// each once, in selection and tree order. GUI thread.
+std::vector<cam::ChamferFaceModel> chamferFaceModelsOf(Scene &scene);
 
 // The pocket input of the meshes (in order, each as given), the requests and the scene's work
 // frame and selection. GUI thread.

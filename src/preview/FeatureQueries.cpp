@@ -146,56 +146,7 @@ std::vector<FaceAxis> RecognisedFeatureQueries::faceAxes(const Mesh &model)
 
 std::vector<std::int32_t> selectedFaceIds(const Mesh &model)
 {
-    std::vector<std::int32_t> ids;
-    std::unordered_set<std::int32_t> seen;
-    for (int id : model.selectedFaces)
-        if (id > 0 && seen.insert(id).second)
-            ids.push_back(id);
-    if (ids.empty() && model.pickedFace > 0)
-        ids.push_back(model.pickedFace);
-    return ids;
-}
-
-std::vector<std::vector<std::int32_t>>
-connectedFacePieces(const std::vector<std::int32_t> &feature,
-                    const std::vector<std::int32_t> &wanted,
-                    const std::vector<std::vector<std::int32_t>> &adjacency)
-{
-    const std::unordered_set<std::int32_t> inFeature(feature.begin(), feature.end());
-    // Face id -> visited; only the wanted faces of the feature take part.
-    std::unordered_map<std::int32_t, bool> visited;
-    std::vector<std::int32_t> order;
-    for (std::int32_t f : wanted)
-        if (inFeature.count(f) && visited.emplace(f, false).second)
-            order.push_back(f);
-
-    std::vector<std::vector<std::int32_t>> pieces;
-    std::vector<std::int32_t> stack;
-    for (std::int32_t start : order) {
-        if (visited[start])
-            continue;
-        visited[start] = true;
-        std::vector<std::int32_t> piece;
-        stack.assign(1, start);
-        while (!stack.empty()) {
-            const std::int32_t f = stack.back();
-            stack.pop_back();
-            piece.push_back(f);
-            const auto slot = static_cast<std::size_t>(f - 1);
-            if (f < 1 || slot >= adjacency.size())
-                continue;
-            for (std::int32_t n : adjacency[slot]) {
-                const auto it = visited.find(n);
-                if (it != visited.end() && !it->second) {
-                    it->second = true;
-                    stack.push_back(n);
-                }
-            }
-        }
-        std::sort(piece.begin(), piece.end());
-        pieces.push_back(std::move(piece));
-    }
-    return pieces;
+    return cam::selectedFaceIds(model.selectedFaces, model.pickedFace);
 }
 
 } // namespace toolpath

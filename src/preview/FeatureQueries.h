@@ -5,6 +5,8 @@
 // feature recognition proper plugs in behind FeatureQueries; without it the selection itself
 // stands for the features.
 
+#include <cam/Drill3DHoles.h>
+
 #include <glm/vec3.hpp>
 
 #include <cstdint>
@@ -72,12 +74,7 @@ private:
 // none, its picked face when that is positive; else nothing.
 std::vector<std::int32_t> selectedFaceIds(const Mesh &model);
 
-// The faces of wanted that lie in feature, split into pieces that share edges (adjacency: for
-// face id f, its neighbours at f - 1). Pieces come in the order of their first face in wanted,
-// each sorted ascending. Linear in the faces and their neighbour lists.
-std::vector<std::vector<std::int32_t>>
-connectedFacePieces(const std::vector<std::int32_t> &feature,
-                    const std::vector<std::int32_t> &wanted,
-                    const std::vector<std::vector<std::int32_t>> &adjacency);
+// The faces of wanted that lie in feature, split into pieces that share edges.
+using cam::connectedFacePieces;
 
 } // namespace toolpath

@@ -122,10 +122,6 @@ public:
     // kInvalidRequest for values the levels cannot be built from, kNoHoleChosen when faces are
     // selected but none of them is known as a hole's (fillets, sides), else 0.
     MeshNameMap generateDrill3DForWorkArea(PathGenParams &params, std::int32_t &result);
-    // The input of cam::generateDrill3D from the input models' selections, the holes split as
-    // generateDrill3DForWorkArea splits them; every face selection is as before afterwards.
-    // The code is the refusal of the selection (kNoHoleChosen), else kGenerationDone.
-    std::int32_t drill3DInput(const PathGenParams &params, cam::Drill3DInput &input);
     // The input of cam::generateThread3D from the input models' selected faces: the holes and
     // bosses recognised, classified, measured and put in visit order. The code is a refusal of
     // the request or the selection found before any cut (a ThreadResult), else 0; a run with no
@@ -301,8 +297,6 @@ public:
     // scene's selected face models (selectedFaceOutlines) with their objects' boxes, in the
     // work frame of the scene.
     cam::Chamfer3DEdgesInput chamfer3DEdgesInput(const PathGenParams &params);
-    // The outlines the last of those made; the builder owns them until its next 3D chamfer.
-    std::vector<Mesh *> edgeOutlines() const;
     // One group of edge meshes (boxes[i] the world box of the object edge i belongs to) at the
     // request's depths (cam::chamferEdgeGroup), shown as the preview. secondRadio is not read.
     void generateEdgeContours(std::vector<Box3> boxes, std::vector<Mesh *> meshes,
@@ -647,8 +641,6 @@ private:
     // Splits the input models' selected faces into holes and drills each; every model's face
     // selection is as before afterwards.
     std::int32_t generateDrill3DGroups(const PathGenParams &params);
-    // The input models that can hold holes, each once.
-    std::vector<Mesh *> drillModels() const;
     // Each feature of the models as it comes, or, when the selection holds only some of its
     // faces, the selected ones in connected pieces: one hole each. Changes no selection.
     std::int32_t splitDrillHoles(const std::vector<Mesh *> &models, std::vector<FaceFeature> &holes);

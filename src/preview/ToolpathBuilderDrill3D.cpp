@@ -4,6 +4,7 @@
 
 #include "FeatureQueries.h"
 #include <cam/Drill3DGenerator.h>
+#include <cam/Drill3DHoles.h>
 #include <cam/HoleAxis.h>
 
 #include <geometry/FinitePoint.h>
@@ -208,96 +209,12 @@ std::int32_t ToolpathBuilder::splitDrillHoles(const std::vector<Mesh *> &models,
             holes.push_back(std::move(feature));
             continue;
         }
-        const std::vector<std::int32_t> selected = selectedFaceIds(*feature.model);
-        const std::unordered_set<std::int32_t> inSelection(selected.begin(), selected.end());
-        const bool whole = std::all_of(feature.faces.begin(), feature.faces.end(),
-                                       [&](std::int32_t f) { return inSelection.count(f) > 0; });
-        if (whole) {
-            holes.push_back(std::move(feature));
-            continue;
-        }
-        for (std::vector<std::int32_t> &piece :
-             connectedFacePieces(feature.faces, selected, feature.model->faceAdjacency))
-            holes.push_back({feature.model, std::move(piece)});
+        for (std::vector<std::int32_t> &faces :
+             cam::holesOfFeature(std::move(feature.faces), selectedFaceIds(*feature.model),
+                                 feature.model->faceAdjacency))
+            holes.push_back({feature.model, std::move(faces)});
     }
 
-    return kGenerationDone;
-}
-
-std::vector<Mesh *> ToolpathBuilder::drillModels() const
-{
-    std::vector<Mesh *> models;
-    for (Mesh *mesh : lstInputMeshes)
-        if (isDrillFaceModel(mesh) && std::find(models.begin(), models.end(), mesh) == models.end())
-            models.push_back(mesh);
-    return models;
-}
-
-std::int32_t ToolpathBuilder::drill3DInput(const PathGenParams &params, cam::Drill3DInput &input)
-{
-    input = cam::Drill3DInput();
-    input.params = params;
-    if (params.pathKind != Drill)
-        return kGenerationDone;
-    const std::vector<Mesh *> models = drillModels();
-    struct Selection
-    {
-        Mesh *model;
-        std::vector<int> faces;
-        int picked;
-    };
-    std::vector<Selection> saved;
-    for (Mesh *mesh : models)
-        saved.push_back({mesh, mesh->selectedFaces, mesh->pickedFace});
-    const auto restore = qScopeGuard([&saved] {
-        for (const Selection &s : saved) {
-            s.model->selectedFaces = s.faces;
-            s.model->pickedFace = s.picked;
-        }
-    });
-    std::vector<FaceFeature> holes;
-    if (const std::int32_t refused = splitDrillHoles(models, holes))
-        return refused;
-    if (!scene)
-        return kGenerationDone;
-    const glm::mat4 frame = workFrame();
-    input.worldFromWork = glm::inverse(frame);
-    if (!holes.empty())
-        input.sceneTriangles = drillSceneCorners(*scene, frame);
-    for (const FaceFeature &feature : holes) {
-        Mesh *model = feature.model;
-        if (!model)
-            continue;
-        if (!feature.faces.empty()) {
-            model->selectedFaces.assign(feature.faces.begin(), feature.faces.end());
-            model->pickedFace = feature.faces.back();
-        }
-        cam::Drill3DHole hole;
-        hole.id = model->id;
-        resetContoursFromFaces({model});
-        hole.contours = lstContours;
-        const glm::mat4 toWork = frame * model->worldMatrix;
-        const std::vector<std::int32_t> selected = selectedFaceIds(*model);
-        std::unordered_set<std::int32_t> wanted(selected.begin(), selected.end());
-        if (model->pickedFace > 0)
-            wanted.insert(model->pickedFace);
-        hole.facePoints = holeFacePoints(*model, toWork, wanted);
-        hole.modelBox = transformedBox(model->worldBoundingBox(), frame);
-        if (model->geometry)
-            for (const glm::vec3 &p : model->geometry->position.values)
-                if (geometry::isFinitePoint(p))
-                    hole.modelPoints.emplace_back(toWork * glm::vec4(p, 1.0f));
-        if (features().updateMeshWorldTriangles(*model)) {
-            for (const FaceAxis &f : features().faceAxes(*model)) {
-                if (wanted.count(f.faceId) && f.valid && geometry::isFinitePoint(f.axis)) {
-                    hole.hasFeatureAxis = true;
-                    hole.featureAxis = f.axis;
-                    break;
-                }
-            }
-        }
-        input.holes.push_back(std::move(hole));
-    }
     return kGenerationDone;
 }
 

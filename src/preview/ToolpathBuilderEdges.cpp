@@ -4,6 +4,8 @@
 #include "ToolpathBuilder.h"
 
 #include "CamShapes.h"
+
+#include <cam/ChamferEdgeLoops.h>
 #include "FeatureQueries.h"
 
 #include <platform/Job.h>
@@ -30,91 +32,6 @@
 namespace toolpath {
 
 namespace {
-
-struct OutlineHalfEdge
-{
-    OutlineHalfEdge *next = nullptr;
-    OutlineHalfEdge *twin = nullptr;
-    std::uint32_t from = 0;
-};
-
-struct OutlineTriangle
-{
-    std::vector<OutlineHalfEdge *> halfEdges;
-};
-
-// The border loops of the selected faces of a face model, in world coordinates, each closed
-// (its first point repeated at the end). Corners are joined by exact position, as the faces
-// of one solid share their edge points.
-std::vector<std::vector<glm::vec3>> selectedFaceLoops(const Mesh &model)
-{
-    const Geometry *g = model.geometry;
-    const std::vector<std::int32_t> selected = selectedFaceIds(model);
-    if (!g || selected.empty() || g->face_id.values.size() != g->position.values.size())
-        return {};
-    const std::unordered_set<std::int32_t> wanted(selected.begin(), selected.end());
-    const auto &positions = g->position.values;
-    const auto &indices = g->indices.values;
-
-    std::vector<glm::vec3> corners;
-    std::map<std::array<float, 3>, std::uint32_t> cornerOf;
-    auto cornerIndex = [&](std::uint32_t v) {
-        const glm::vec3 p = glm::vec3(model.worldMatrix * glm::vec4(positions[v], 1.0f));
-        const auto [it, fresh] =
-            cornerOf.try_emplace({p.x, p.y, p.z}, static_cast<std::uint32_t>(corners.size()));
-        if (fresh)
-            corners.push_back(p);
-        return it->second;
-    };
-
-    auto usable = [&](std::uint32_t v) {
-        return v < positions.size() && geometry::isFinitePoint(positions[v]);
-    };
-    std::vector<std::array<std::uint32_t, 3>> triangles;
-    for (std::size_t k = 0; k + 2 < indices.size(); k += 3) {
-        const std::uint32_t a = indices[k], b = indices[k + 1], c = indices[k + 2];
-        // A corner that is not a number would also break the ordering of the corner map.
-        if (!usable(a) || !usable(b) || !usable(c) ||
-            !wanted.count(static_cast<std::int32_t>(g->face_id.values[a])))
-            continue;
-        const std::array<std::uint32_t, 3> t{cornerIndex(a), cornerIndex(b), cornerIndex(c)};
-        if (t[0] != t[1] && t[1] != t[2] && t[2] != t[0])
-            triangles.push_back(t);
-    }
-
-    std::vector<OutlineHalfEdge> edges(triangles.size() * 3);
-    std::vector<OutlineTriangle> faces(triangles.size());
-    std::map<std::pair<std::uint32_t, std::uint32_t>, OutlineHalfEdge *> edgeOf;
-    for (std::size_t t = 0; t < triangles.size(); ++t) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            OutlineHalfEdge &e = edges[t * 3 + c];
-            e.from = triangles[t][c];
-            e.next = &edges[t * 3 + (c + 1) % 3];
-            faces[t].halfEdges.push_back(&e);
-            edgeOf.emplace(std::make_pair(triangles[t][c], triangles[t][(c + 1) % 3]), &e);
-        }
-    }
-    for (const auto &[key, e] : edgeOf) {
-        const auto twin = edgeOf.find({key.second, key.first});
-        if (twin != edgeOf.end())
-            e->twin = twin->second;
-    }
-    std::vector<OutlineTriangle *> group;
-    for (OutlineTriangle &f : faces)
-        group.push_back(&f);
-
-    std::vector<std::vector<glm::vec3>> loops;
-    for (const auto &loop : boundaryLoops<OutlineTriangle>({group})) {
-        if (loop.size() < 2)
-            continue;
-        std::vector<glm::vec3> points;
-        for (const OutlineHalfEdge *e : loop)
-            points.push_back(corners[e->from]);
-        points.push_back(points.front());
-        loops.push_back(std::move(points));
-    }
-    return loops;
-}
 
 // A closed line mesh (one position pair per segment) through the points.
 std::unique_ptr<Mesh> faceOutlineMesh(const std::vector<glm::vec3> &points)
@@ -147,7 +64,8 @@ std::vector<Mesh *> ToolpathBuilder::selectedFaceOutlines(std::vector<Box3> &box
         selected->traverse([&](Mesh *m) {
             if (m->kind != MeshKind::FaceSelectable || !m->geometry || !seen.insert(m).second)
                 return;
-            const std::vector<std::vector<glm::vec3>> loops = selectedFaceLoops(*m);
+            const std::vector<std::vector<glm::vec3>> loops =
+                cam::selectedFaceLoops(preview::chamferFaceModelOf(*m));
             if (loops.empty())
                 return;
             // The whole object: the mesh's own world box shrinks to a picked face.
@@ -175,14 +93,6 @@ cam::Chamfer3DEdgesInput ToolpathBuilder::chamfer3DEdgesInput(const PathGenParam
     for (std::size_t i = 0; i < outlines.size(); ++i)
         input.edges.push_back({preview::lineShapeOf(*outlines[i]), boxes[i]});
     return input;
-}
-
-std::vector<Mesh *> ToolpathBuilder::edgeOutlines() const
-{
-    std::vector<Mesh *> outlines;
-    for (const std::unique_ptr<Mesh> &outline : lstEdgeOutlines)
-        outlines.push_back(outline.get());
-    return outlines;
 }
 
 void ToolpathBuilder::generateEdgeContours(std::vector<Box3> boxes, std::vector<Mesh *> meshes,

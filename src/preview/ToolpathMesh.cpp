@@ -8,6 +8,9 @@
 #include <render/primitives/PlaneGeometry.h>
 #include <render/scene/Scene.h>
 
+#include <QImage>
+
+#include <array>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -65,6 +68,22 @@ std::string placeMesh(Scene &scene, std::unique_ptr<Mesh> mesh)
     return id;
 }
 
+// A laser image's plate: a plane of those corners (kind 4) showing the picture, its texture
+// made from the picture at the first draw.
+Mesh *placeLaserPlate(Scene &scene, const QImage &picture, const std::array<glm::vec3, 4> &plane)
+{
+    auto *material = new MeshBasicMaterial(glm::vec3(1.0f));
+    material->setPicture(picture);
+    material->useColor = false;
+    auto mesh = std::make_unique<Mesh>(new PlaneGeometry(plane[0], plane[1], plane[2], plane[3]),
+                                       material, MeshKind::Ordinary);
+    mesh->kind = MeshKind::Toolpath;
+    Mesh *placed = scene.attachToAxisNode(mesh.get());
+    if (!placed && !scene.add(mesh.get()))
+        return nullptr;
+    return mesh.release();
+}
+
 } // namespace
 
 std::string placeToolpathMesh(Scene &scene, std::shared_ptr<const toolpath::Toolpath> path)
@@ -84,20 +103,6 @@ Mesh *placeDrillMarker(Scene &scene, const glm::vec3 &pivot, float radius)
     Mesh *drill = marker.release();
     drill->setPivot(pivot);
     return drill;
-}
-
-Mesh *placeLaserPlate(Scene &scene, const QImage &picture, const std::array<glm::vec3, 4> &plane)
-{
-    auto *material = new MeshBasicMaterial(glm::vec3(1.0f));
-    material->setPicture(picture);
-    material->useColor = false;
-    auto mesh = std::make_unique<Mesh>(new PlaneGeometry(plane[0], plane[1], plane[2], plane[3]),
-                                       material, MeshKind::Ordinary);
-    mesh->kind = MeshKind::Toolpath;
-    Mesh *placed = scene.attachToAxisNode(mesh.get());
-    if (!placed && !scene.add(mesh.get()))
-        return nullptr;
-    return mesh.release();
 }
 
 PreparedPreviews::PreparedPreviews() = default;

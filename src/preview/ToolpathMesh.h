@@ -6,11 +6,8 @@
 #include <cam/OperationResult.h>
 #include <toolpath/Toolpath.h>
 
-#include <QImage>
-
 #include <glm/vec3.hpp>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,11 +56,6 @@ std::string placeToolpathMesh(Scene &scene, std::shared_ptr<const toolpath::Tool
 // with its toolpath meshes) under the scene's current axis node (the scene's layer without
 // one), its pivot there. The mesh; null when the scene takes none. GUI thread.
 Mesh *placeDrillMarker(Scene &scene, const glm::vec3 &pivot, float radius);
-
-// A laser image's plate: a plane of those corners (kind 4) showing the picture, under the scene's
-// current axis node (the scene's layer without one). Its texture is made from the picture at
-// the first draw, on the view's context. The mesh; null when the scene takes none. GUI thread.
-Mesh *placeLaserPlate(Scene &scene, const QImage &picture, const std::array<glm::vec3, 4> &plane);
 
 // One preview placed for an operation's result: its layer, its mesh id and the toolpath it
 // shows (null for a drill marker or a plate), or the plate.

@@ -5,6 +5,8 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 
+#include <geometry/features/UcsFaceRecords.h>
+
 #include <glm/matrix.hpp>
 
 #include <memory>
@@ -41,6 +43,7 @@ public:
             if (mesh->geometry && mesh->kind != MeshKind::Marker)
                 m.data = dataOf(*mesh);
             m.triangles = mesh->geometry && mesh->geometry->drawMode == kDrawTriangles;
+            m.faceTriangles = !mesh->faceTriangles.empty();
         }
         for (Mesh *child : mesh->children) {
             if (!child)
@@ -116,6 +119,29 @@ cam::Pocket3DInput pocket3DInputOf(Scene *scene, const std::vector<Mesh *> &obje
         input.selectionCentre = glm::vec2(work.x, work.y);
     }
     return input;
+}
+
+cam::Drill3DModels drill3DModelsOf(Scene *scene, const std::vector<Mesh *> &objects)
+{
+    cam::Drill3DModels models;
+    models.scene = pocketSceneOf(scene, objects, models.objects);
+    std::size_t k = 0;
+    for (Mesh *object : objects) {
+        if (!object)
+            continue;
+        cam::PocketMesh &m = models.scene.meshes[models.objects[k++]];
+        // A copy carries only the user-coordinate records: take them back to model
+        // coordinates through the matrix they were made with, or they would be moved twice.
+        if (!m.data || !object->faceRecords.empty() || object->ucsFaceRecords.empty())
+            continue;
+        auto data = std::make_shared<MeshData>(*m.data);
+        features::UcsTransform back;
+        back.modelToUcs = glm::inverse(object->ucsMatrix);
+        back.ucsToModel = object->ucsMatrix;
+        data->faceRecords = features::transformFaceRecords(back, object->ucsFaceRecords);
+        m.data = std::move(data);
+    }
+    return models;
 }
 
 } // namespace slicer

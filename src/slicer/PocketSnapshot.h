@@ -1,8 +1,10 @@
 #pragma once
 
-// The 3D pocket's input taken from the scene: the model tree of the "Coordinate" layer and the
-// chosen objects as plain values, in the current coordinate node's frame. GUI thread.
+// The 3D pocket's and the 3D drilling's input taken from the scene: the model tree of the
+// "Coordinate" layer and the chosen objects as plain values, in the current coordinate node's
+// frame. GUI thread.
 
+#include <cam/Drill3DHoles.h>
 #include <cam/Pocket3DGenerator.h>
 
 #include <vector>
@@ -22,5 +24,9 @@ cam::PocketScene pocketSceneOf(Scene *scene, const std::vector<Mesh *> &objects,
 cam::Pocket3DInput pocket3DInputOf(Scene *scene, const std::vector<Mesh *> &objects,
                                    toolpath::PathGenParams primary,
                                    std::vector<toolpath::PathGenParams> furtherTools);
+
+// The models the 3D drilling finds its holes on: the tree and the objects with their face
+// selections as they are now (cam::drill3DHoles).
+cam::Drill3DModels drill3DModelsOf(Scene *scene, const std::vector<Mesh *> &objects);
 
 } // namespace slicer

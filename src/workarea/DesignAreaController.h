@@ -821,10 +821,10 @@ public:
     // the record, its previews and the store.
     std::int32_t assembleChamfer2DJob(Chamfer2DPath &record);
     // Chamfers from the tops of the record's 2D contours, or with alreadyChamfer along the
-    // outlines of the selected faces of the scene's selection, which come back in outlines
-    // (the builder owns them until its next 3D chamfer). kNoTool first, then kNothingGenerated
-    // without a contour (unless alreadyChamfer), then as chamfer2DRequest and the builder.
-    std::int32_t assembleChamfer3DJob(Chamfer3DPath &record, std::vector<Mesh *> &outlines);
+    // outlines of the selected faces of the scene's selection (found on the job). kNoTool
+    // first, then kNothingGenerated without a contour (unless alreadyChamfer), then as
+    // chamfer2DRequest and the generator.
+    std::int32_t assembleChamfer3DJob(Chamfer3DPath &record);
 
     // -- thread jobs (DesignAreaControllerThreadJobs.cpp) --
 

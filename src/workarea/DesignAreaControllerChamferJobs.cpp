@@ -5,12 +5,10 @@
 #include "FaceSelectionScope.h"
 
 #include <cam/RecordRequests.h>
-#include <preview/ToolpathBuilder.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/Chamfer2DPath.h>
 #include <project/operation/Chamfer3DPath.h>
-#include <render/primitives/Mesh.h>
 
 using toolpath::PathGenParams;
 
@@ -29,10 +27,7 @@ std::int32_t DesignAreaController::assembleChamfer2DJob(Chamfer2DPath &record)
     return runShapeOperation(record);
 }
 
-std::int32_t DesignAreaController::assembleChamfer3DJob(Chamfer3DPath &record,
-                                                        std::vector<Mesh *> &outlines)
+std::int32_t DesignAreaController::assembleChamfer3DJob(Chamfer3DPath &record)
 {
-    const std::int32_t answer = runShapeOperation(record);
-    outlines = record.alreadyChamfer ? pathBuilder()->edgeOutlines() : std::vector<Mesh *>{};
-    return answer;
+    return runShapeOperation(record);
 }

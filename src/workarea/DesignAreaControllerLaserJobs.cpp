@@ -7,7 +7,7 @@
 #include <cam/LaserVectorGenerator.h>
 #include <cam/RecordRequests.h>
 #include <platform/Job.h>
-#include <preview/LaserPreviewBuilder.h>
+#include <preview/LaserSources.h>
 #include <project/operation/LaserImagePath.h>
 #include <project/operation/LaserVectorPath.h>
 

@@ -12,8 +12,10 @@
 #include <cam/Chamfer2DGenerator.h>
 #include <cam/Chamfer3DEdgesGenerator.h>
 #include <cam/Chamfer3DGenerator.h>
+#include <cam/ChamferEdgeLoops.h>
 #include <cam/Contour3DGenerator.h>
 #include <cam/Drill3DGenerator.h>
+#include <cam/Drill3DHoles.h>
 #include <cam/OperationJob.h>
 #include <cam/Thread2DGenerator.h>
 #include <cam/VCarveGenerator.h>
@@ -45,6 +47,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
+#include <slicer/PocketSnapshot.h>
 
 #include <memory>
 #include <utility>
@@ -141,10 +144,22 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         toolpath::PathGenParams p;
         if (const std::int32_t refused = chamfer3DRequest(chamfer, p))
             return refused;
+        // Only the models are copied here: their edges are found on the job.
         op.what = "3D chamfer along edges";
-        op.run = runOf(pathBuilder()->chamfer3DEdgesInput(p),
-                       [](const cam::Chamfer3DEdgesInput &in, JobContext &job) {
-                           return cam::generateChamfer3DEdges(in, job);
+        struct EdgeModels
+        {
+            std::vector<cam::ChamferFaceModel> models;
+            toolpath::PathGenParams params;
+            glm::mat4 workFrame;
+        };
+        op.run = runOf(EdgeModels{preview::chamferFaceModelsOf(*m_scene), p,
+                                  preview::workFrameOf(*m_scene)},
+                       [](const EdgeModels &in, JobContext &job) {
+                           cam::Chamfer3DEdgesInput edges;
+                           edges.params = in.params;
+                           edges.workFrame = in.workFrame;
+                           edges.edges = cam::chamferEdgesOf(in.models, &job);
+                           return cam::generateChamfer3DEdges(edges, job);
                        });
         return 0;
     }
@@ -178,15 +193,18 @@ std::int32_t DesignAreaController::prepareShapeOperation(Paths &record, ShapeOpe
         toolpath::PathGenParams p;
         if (const std::int32_t refused = drill3DRequest(drill, p))
             return refused;
-        toolpath::ToolpathBuilder *builder = pathBuilder();
-        builder->setInputMeshes(std::move(models));
-        cam::Drill3DInput input;
-        if (const std::int32_t refused = builder->drill3DInput(p, input))
-            return refused;
+        // Only the copies are taken here: the holes are recognised on the job.
         op.what = "3D drilling";
-        op.run = runOf(std::move(input), [](const cam::Drill3DInput &in, JobContext &job) {
-            return cam::generateDrill3D(in, job);
-        });
+        op.run = runOf(slicer::drill3DModelsOf(m_scene.get(), models),
+                       [p](const cam::Drill3DModels &in, JobContext &job) {
+                           cam::Drill3DInput holes;
+                           if (const std::int32_t refused = cam::drill3DHoles(in, p, holes, &job)) {
+                               cam::OperationResult none;
+                               none.code = refused;
+                               return none;
+                           }
+                           return cam::generateDrill3D(holes, job);
+                       });
         return 0;
     }
     if (type == PathType::kDrill2D) {

@@ -1,7 +1,9 @@
 // The laser image and the laser vector as headless jobs: a plate per picture at one pixel per
 // line interval whose raster the writer reads bottom row first; progress forward; Stop seen
 // inside a large picture's dithering and inside a long fill; refusals make nothing. The fill's
-// burns are checked against Boost.Geometry's own point-in-polygon test.
+// burns are checked against Boost.Geometry's own point-in-polygon test. The vector job's
+// groups: a ring of an outer outline and its holes, an island in a hole on its own, greedy
+// order of groups and of the lone outlines of the line mode, and what cannot be filled.
 #include <cam/LaserImageGenerator.h>
 #include <cam/LaserRaster.h>
 #include <cam/LaserVectorGenerator.h>
@@ -117,7 +119,8 @@ TEST(LaserImageJob, APlatePerPictureAtOnePixelPerLineInterval)
     ASSERT_EQ(raster.pixels.size(), 320u * 40u);
     const QImage picture = first.picture.convertToFormat(QImage::Format_RGBA8888);
     for (int y = 0; y < 40; ++y)
-        ASSERT_EQ(0, std::memcmp(raster.pixels.data() + y * 320, picture.constScanLine(39 - y), 320))
+        ASSERT_EQ(0,
+                  std::memcmp(raster.pixels.data() + y * 320, picture.constScanLine(39 - y), 320))
             << "row " << y;
 
     // Dithered: every pixel black or white.
@@ -270,7 +273,8 @@ TEST(LaserVectorJob, FillsBurnOnlyInsideTheRingOfEachGroup)
             ++burns;
             // Both ends and the middle of every burning move.
             for (const double t : {0.0, 0.5, 1.0}) {
-                const glm::vec3 p = path.positions[i - 1] * float(1 - t) + path.positions[i] * float(t);
+                const glm::vec3 p =
+                    path.positions[i - 1] * float(1 - t) + path.positions[i] * float(t);
                 const BPoint q(p.x, p.y);
                 ASSERT_TRUE(bg::within(q, ring) || bg::within(q, lone))
                     << "group " << g << " move " << i << " at " << p.x << "," << p.y;
@@ -327,6 +331,130 @@ TEST(LaserVectorJob, StopBeforeAGroupEndsTheRun)
     Counting job(1);
     EXPECT_THROW(generateLaserVector(input, job), JobCancelled);
     EXPECT_EQ(job.reports, 1);
+}
+
+// A fill at half a millimetre along x.
+VectorEngravingSettings fillAlongX()
+{
+    VectorEngravingSettings s = fill(0.5f);
+    s.scanAngle = 0;
+    return s;
+}
+
+// The vector job over the outlines, run inline.
+OperationResult run(std::vector<LaserOutlineData> outlines, const VectorEngravingSettings &s)
+{
+    LaserVectorInput input;
+    input.settings = s;
+    input.outlines = std::move(outlines);
+    InlineJobContext job;
+    return generateLaserVector(input, job);
+}
+
+const std::vector<std::shared_ptr<const toolpath::Toolpath>> &groupsOf(const OperationResult &made)
+{
+    static const std::vector<std::shared_ptr<const toolpath::Toolpath>> none;
+    const auto layer = made.passes.find(0);
+    return layer == made.passes.end() ? none : layer->second;
+}
+
+bool inside(glm::vec3 p, float x, float y, float size, float tolerance = 1e-3f)
+{
+    return p.x >= x - tolerance && p.x <= x + size + tolerance && p.y >= y - tolerance &&
+           p.y <= y + size + tolerance;
+}
+
+TEST(LaserVectorGroups, TheHoleBelongsToItsOuterOutlinesGroup)
+{
+    const OperationResult made = run({square(0, 0, 10), square(3, 3, 4)}, fillAlongX());
+    ASSERT_EQ(made.code, toolpath::kLaserVectorDone);
+    ASSERT_EQ(groupsOf(made).size(), 1u);
+    const toolpath::Toolpath &path = *groupsOf(made)[0];
+    ASSERT_EQ(path.positions.size() % 2, 0u);
+    std::size_t burning = 0;
+    for (std::size_t k = 0; k + 1 < path.size(); k += 2) {
+        if (path.kinds[k + 1] != toolpath::MoveKind::Cut)
+            continue;
+        const glm::vec3 a = path.positions[k], b = path.positions[k + 1];
+        ++burning;
+        EXPECT_TRUE(inside(a, 0, 0, 10) && inside(b, 0, 0, 10));
+        // A burning segment never runs through the hole.
+        const glm::vec3 mid = (a + b) * 0.5f;
+        EXPECT_FALSE(inside(mid, 3, 3, 4, -1e-3f)) << mid.x << " " << mid.y;
+    }
+    EXPECT_GT(burning, 10u);
+    ASSERT_EQ(made.passParams.size(), 1u);
+    EXPECT_EQ(made.passParams[0].toolType, -1);
+    EXPECT_FLOAT_EQ(made.passParams[0].spindleSpeed, 0.4f);
+    EXPECT_GT(made.processingTime, 0.0);
+}
+
+TEST(LaserVectorGroups, IslandInAHoleIsAGroupOfItsOwn)
+{
+    const OperationResult made =
+        run({square(0, 0, 10), square(2, 2, 6), square(4, 4, 2)}, fillAlongX());
+    ASSERT_EQ(made.code, toolpath::kLaserVectorDone);
+    EXPECT_EQ(groupsOf(made).size(), 2u);
+}
+
+TEST(LaserVectorGroups, DisjointGroupsGoInGreedyOrder)
+{
+    // Outline 0 stays first; outline 2 is nearer to it than outline 1.
+    const OperationResult made =
+        run({square(0, 0, 2), square(50, 0, 2), square(10, 0, 2)}, fillAlongX());
+    ASSERT_EQ(made.code, toolpath::kLaserVectorDone);
+    ASSERT_EQ(groupsOf(made).size(), 3u);
+    auto firstBurnX = [](const toolpath::Toolpath &p) {
+        for (std::size_t i = 0; i < p.size(); ++i)
+            if (p.kinds[i] == toolpath::MoveKind::Cut)
+                return p.positions[i].x;
+        return -1.0f;
+    };
+    EXPECT_LT(firstBurnX(*groupsOf(made)[0]), 2.1f);
+    EXPECT_GT(firstBurnX(*groupsOf(made)[1]), 9.9f);
+    EXPECT_LT(firstBurnX(*groupsOf(made)[1]), 12.1f);
+    EXPECT_GT(firstBurnX(*groupsOf(made)[2]), 49.9f);
+}
+
+TEST(LaserVectorGroups, LineModeFollowsEachOutlineFromTheNearestEnd)
+{
+    VectorEngravingSettings s = fillAlongX();
+    s.laserMode = 0;
+    // Outline 0 ends at (0, 0); outline 2 starts nearer to there than outline 1.
+    const OperationResult made = run({square(0, 0, 2), square(30, 0, 2), square(-8, 0, 2)}, s);
+    ASSERT_EQ(made.code, toolpath::kLaserVectorDone);
+    ASSERT_EQ(groupsOf(made).size(), 3u);
+    EXPECT_LT(groupsOf(made)[1]->positions.back().x, -5.0f);
+    EXPECT_GT(groupsOf(made)[2]->positions.back().x, 29.0f);
+    for (const auto &path : groupsOf(made)) {
+        // An outline pass burns along the square's sides and nowhere else.
+        for (std::size_t i = 0; i < path->size(); ++i)
+            if (path->kinds[i] == toolpath::MoveKind::Cut) {
+                const glm::vec3 p = path->positions[i];
+                const float fx = std::fmod(std::fabs(p.x), 2.0f), fy = std::fmod(p.y, 2.0f);
+                EXPECT_TRUE(fx < 1e-3f || fx > 2.0f - 1e-3f || fy < 1e-3f || fy > 2.0f - 1e-3f);
+            }
+    }
+}
+
+TEST(LaserVectorGroups, ClosedWithinAThousandthAndCrossingOutlinesHaveNoGroup)
+{
+    LaserOutlineData open = square(0, 0, 5);
+    open.positions.back() = glm::vec3(0.0f, 0.002f, 0.0f);
+    EXPECT_EQ(run({open}, fillAlongX()).code, toolpath::kLaserVectorNotClosed);
+    LaserOutlineData nearlyClosed = square(0, 0, 5);
+    nearlyClosed.positions.back() = glm::vec3(0.0f, 0.0005f, 0.0f);
+    EXPECT_EQ(run({nearlyClosed}, fillAlongX()).code, toolpath::kLaserVectorDone);
+
+    // Two rectangles crossing each other have no nesting to fill.
+    LaserOutlineData wide = square(0, 0, 10);
+    LaserOutlineData tall = square(3, -3, 4);
+    for (glm::vec3 &p : tall.positions)
+        p.y = p.y < 0.0f ? -3.0f : 13.0f;
+    tall.worldBox = Box3::fromPoints(glm::vec3(3, -3, 0), glm::vec3(7, 13, 0));
+    const OperationResult crossing = run({wide, tall}, fillAlongX());
+    EXPECT_EQ(crossing.code, toolpath::kLaserVectorNoGroup);
+    EXPECT_TRUE(crossing.empty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <cam/Contour3DGenerator.h>
 #include <cam/Drill2DGenerator.h>
 #include <cam/Drill3DGenerator.h>
+#include <cam/Drill3DHoles.h>
 #include <cam/ExportSnapshots.h>
 #include <cam/Pocket2DGenerator.h>
 #include <cam/Profile2DGenerator.h>
@@ -21,7 +22,6 @@
 #include <platform/Job.h>
 #include <preview/CamShapes.h>
 #include <preview/ReliefSnapshot.h>
-#include <preview/ToolpathBuilder.h>
 #include <project/DesignItem.h>
 #include <project/ProjectManager.h>
 #include <project/SceneStore.h>
@@ -39,6 +39,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/SceneFile.h>
+#include <slicer/PocketSnapshot.h>
 
 #include <support/TempAppData.h>
 #include <support/TestData.h>
@@ -568,10 +569,10 @@ TEST(ProjectDrill3D, RunsHeadlessToTheWindowsProgramByteForByte)
     }
     toolpath::PathGenParams p;
     ASSERT_EQ(cam::drill3DRequest(*record, data.machine, p), 0);
-    toolpath::ToolpathBuilder builder(&scene);
-    builder.setInputMeshes(project.selected(*record));
     cam::Drill3DInput input;
-    ASSERT_EQ(builder.drill3DInput(p, input), toolpath::kGenerationDone);
+    ASSERT_EQ(cam::drill3DHoles(slicer::drill3DModelsOf(&scene, project.selected(*record)), p,
+                                input),
+              toolpath::kGenerationDone);
     InlineJobContext job;
     const cam::OperationResult made = cam::generateDrill3D(input, job);
     ASSERT_EQ(made.code, toolpath::kGenerationDone);

@@ -345,21 +345,13 @@ TEST(LaserTimeEstimate, RasterJumpsThroughRunsAndGaps)
         static_cast<float>(LaserPathGenerator::estimateRasterTime(corners, p, run.view)), 2.0f);
 }
 
-TEST(LaserPathGenerator, KeepsThePreviewsOfOneRun)
+TEST(LaserPathGenerator, ImageParamsDescribeTheEngraving)
 {
-    LaserPathGenerator generator;
-    generator.setPreviewMeshIds({{0, {"a", "b"}}, {3, {"c"}}});
-    EXPECT_EQ(generator.takePreviousPreviews(), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_TRUE(generator.previewMeshIds().empty());
     const toolpath::PathGenParams p = LaserPathGenerator::imageParams(imageSettings(90, true));
-    generator.addPreview("d", p);
-    generator.addPreview("e", p);
-    EXPECT_EQ(generator.previewMeshIds(), (LaserPathGenerator::PreviewMeshIds{{0, {"d", "e"}}}));
-    ASSERT_EQ(generator.generatedParams().size(), 2u);
-    EXPECT_EQ(generator.generatedParams()[0].cutMode, 3);
-    EXPECT_EQ(generator.generatedParams()[0].parallelAngle, 90.0f);
-    EXPECT_EQ(generator.generatedParams()[0].outputName, "image");
-    EXPECT_EQ(generator.generatedParams()[0].toolType, -1);
+    EXPECT_EQ(p.cutMode, 3);
+    EXPECT_EQ(p.parallelAngle, 90.0f);
+    EXPECT_EQ(p.outputName, "image");
+    EXPECT_EQ(p.toolType, -1);
 }
 
 } // namespace

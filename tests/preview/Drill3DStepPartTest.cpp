@@ -3,8 +3,10 @@
 // part of Debian's occt-misc whose holes OpenCASCADE finds among its fillets.
 
 #include <cam/Drill3DGenerator.h>
+#include <cam/Drill3DHoles.h>
 #include <platform/Job.h>
 #include <preview/ToolpathBuilder.h>
+#include <slicer/PocketSnapshot.h>
 
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Mesh.h>
@@ -244,9 +246,9 @@ struct SameProgramCase
     bool turnedFrame;
 };
 
-// The headless generation on the snapshot taken on the GUI thread gives the program the
-// window's builder gives: the same drill points in the same order, the markers where the
-// builder put them, the same estimate.
+// The headless generation on the holes recognised on the models' copy (the job's side) gives
+// the program the window's builder gives from the scene: the same drill points in the same
+// order, the markers where the builder put them, the same estimate.
 TEST(Drill3DStepPart, HeadlessRunOnTheSnapshotGivesTheBuildersProgram)
 {
     QTemporaryDir dir;
@@ -307,11 +309,14 @@ TEST(Drill3DStepPart, HeadlessRunOnTheSnapshotGivesTheBuildersProgram)
             params.startDepth = c.startDepth;
             params.offset = c.offset;
 
+            // The holes recognised on the models' copy, as the job does.
+            cam::Drill3DInput input;
+            ASSERT_EQ(cam::drill3DHoles(slicer::drill3DModelsOf(&part.scene, {part.faces}), params,
+                                        input),
+                      kGenerationDone);
+            EXPECT_EQ(part.faces->selectedFaces, selection);
             ToolpathBuilder builder(&part.scene);
             builder.setInputMeshes({part.faces});
-            cam::Drill3DInput input;
-            ASSERT_EQ(builder.drill3DInput(params, input), kGenerationDone);
-            EXPECT_EQ(part.faces->selectedFaces, selection);
             InlineJobContext job;
             const cam::OperationResult made = cam::generateDrill3D(input, job);
             const BuilderRun old = builderDrill(part.scene, builder, params);
@@ -342,7 +347,7 @@ TEST(Drill3DStepPart, HeadlessRunOnTheSnapshotGivesTheBuildersProgram)
     }
 }
 
-TEST(Drill3DStepPart, StopEndsTheHeadlessRunAfterTheHoleItWasSeenAt)
+TEST(Drill3DStepPart, StopEndsTheRecognitionAndTheHeadlessRunAfterTheHoleItWasSeenAt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -357,10 +362,13 @@ TEST(Drill3DStepPart, StopEndsTheHeadlessRunAfterTheHoleItWasSeenAt)
     params.toolRadius = 0.8f;
     params.stepDown = 1.0f;
     params.startZ = 5.0f;
-    ToolpathBuilder builder(&part.scene);
-    builder.setInputMeshes({part.faces});
+    const cam::Drill3DModels models = slicer::drill3DModelsOf(&part.scene, {part.faces});
+    // Stop is read while the holes are recognised, too.
+    InlineJobContext stoppedEarly;
+    stoppedEarly.cancelRequested = true;
     cam::Drill3DInput input;
-    ASSERT_EQ(builder.drill3DInput(params, input), kGenerationDone);
+    EXPECT_THROW(cam::drill3DHoles(models, params, input, &stoppedEarly), JobCancelled);
+    ASSERT_EQ(cam::drill3DHoles(models, params, input), kGenerationDone);
     ASSERT_GE(input.holes.size(), 2u);
 
     StopAfterFirstHole stop;

@@ -1,15 +1,16 @@
-// The laser image preview drawn on Mesa under Xvfb: the textured plane shows the engraving
-// picture upright at the object's place, and the job form hands its value back to be placed.
+// The laser image preview drawn on Mesa under Xvfb: the plate the image job makes of an image
+// object shows the engraving picture upright at the object's place.
 #include "GlFixture.h"
 
-#include <preview/LaserPreviewBuilder.h>
+#include <cam/LaserImageGenerator.h>
+#include <platform/Job.h>
+#include <preview/LaserSources.h>
+#include <preview/ToolpathMesh.h>
 #include <render/core/Camera.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
 #include <render/primitives/PlaneGeometry.h>
 #include <render/scene/Scene.h>
-
-#include <support/Wait.h>
 
 #include <glm/mat4x4.hpp>
 
@@ -17,7 +18,6 @@ namespace {
 
 using namespace toolpath;
 using cam::kLaserImageDone;
-using cam::LaserImageResult;
 
 class LaserPreviewGl : public FreshTexturesGlTest
 {
@@ -51,20 +51,21 @@ protected:
     }
 
     Scene scene;
-    LaserPreviewBuilder builder{&scene};
 };
 
 TEST_F(LaserPreviewGl, TexturedPlaneShowsTheEngravingPictureUpright)
 {
-    builder.setSelectedMeshes({addImageObject()});
-    ImageEngravingSettings settings;
-    settings.lineInterval = 0.5f;
-    settings.speed = 1000.0f;
-    settings.laserPower = 50.0f;
-    std::int32_t result = 99;
-    const MeshNameMap ids = builder.buildImagePreview(settings, result);
-    ASSERT_EQ(result, kLaserImageDone);
-    Mesh *plane = scene.findMeshRecursive(ids.at(0).at(0));
+    cam::LaserImageInput input;
+    input.sources = preview::laserImageSourcesOf({addImageObject()});
+    input.settings.lineInterval = 0.5f;
+    input.settings.speed = 1000.0f;
+    input.settings.laserPower = 50.0f;
+    InlineJobContext job;
+    const cam::OperationResult made = cam::generateLaserImage(input, job);
+    ASSERT_EQ(made.code, kLaserImageDone);
+    const std::vector<preview::PlacedPreview> placed = preview::placeOperationPreviews(scene, made);
+    ASSERT_EQ(placed.size(), 1u);
+    Mesh *plane = scene.findMeshRecursive(placed[0].id);
     ASSERT_NE(plane, nullptr);
 
     clear(QColor(0, 128, 0));
@@ -79,30 +80,6 @@ TEST_F(LaserPreviewGl, TexturedPlaneShowsTheEngravingPictureUpright)
     EXPECT_GT(at(camera, {35.0f, 17.5f, 0.0f}).lightness(), 200);
     // Outside the plane the background stays.
     EXPECT_EQ(at(camera, {45.0f, 20.0f, 0.0f}), QColor(0, 128, 0));
-}
-
-TEST_F(LaserPreviewGl, JobHandsItsValueBackToBePlaced)
-{
-    builder.setSelectedMeshes({addImageObject()});
-    ImageEngravingSettings settings;
-    settings.lineInterval = 0.25f;
-    settings.branches = true;
-    Job job;
-    bool ended = false;
-    std::int32_t code = 99;
-    ASSERT_TRUE(builder.startImagePreview(job, settings, [&](JobResult<LaserImageResult> r) {
-        ended = true;
-        ASSERT_TRUE(r.ok()) << r.error.toStdString();
-        code = builder.placeImages(*r.value);
-    }));
-    EXPECT_FALSE(builder.startImagePreview(job, settings, nullptr)) << "one run at a time";
-    ASSERT_TRUE(fenrik::test::waitUntil([&] { return ended; }));
-    EXPECT_EQ(code, kLaserImageDone);
-    ASSERT_EQ(builder.previewMeshIds().at(0).size(), 1u);
-    Mesh *plane = scene.findMeshRecursive(builder.previewMeshIds().at(0)[0]);
-    ASSERT_NE(plane, nullptr);
-    EXPECT_EQ(dynamic_cast<MeshBasicMaterial *>(plane->material)->picture().size(),
-              QSize(80, 40));
 }
 
 } // namespace

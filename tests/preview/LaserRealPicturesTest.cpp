@@ -10,6 +10,7 @@
 #include <platform/Job.h>
 #include <cam/LaserImageGenerator.h>
 #include <cam/LaserRaster.h>
+#include <cam/LaserVectorGenerator.h>
 #include <project/PathType.h>
 #include <render/core/Texture.h>
 #include <render/scene/ImageAttributes.h>
@@ -434,18 +435,21 @@ TEST_P(RealLineArtVector, FillBurnsInsideTheDrawingOnlyAndCoversIt)
     settings.laserPower = 60.0f;
     settings.lineInterval = 0.2f;
     settings.scanAngle = 30;
+    cam::LaserVectorInput input;
+    input.settings = settings;
+    input.outlines = data;
     InlineJobContext context;
-    const LaserVectorResult result = runLaserVector(data, settings, context);
+    const cam::OperationResult result = cam::generateLaserVector(input, context);
     ASSERT_EQ(result.code, kLaserVectorDone);
-    ASSERT_FALSE(result.previews.empty());
+    ASSERT_FALSE(result.passes.at(0).empty());
 
     gcode::ExportOperation operation;
     operation.type = PathType::kLaserVector;
     operation.name = "line art";
     operation.vectorSettings = settings;
-    for (const LaserVectorPreview &preview : result.previews) {
+    for (const std::shared_ptr<const Toolpath> &path : result.passes.at(0)) {
         gcode::ExportToolpath mesh;
-        mesh.path = std::make_shared<const Toolpath>(preview.path);
+        mesh.path = path;
         operation.toolpaths[0].push_back(mesh);
     }
     gcode::ExportProject project;

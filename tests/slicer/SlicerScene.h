@@ -1,8 +1,10 @@
 #pragma once
 
-// Scenes and meshes for the area slicer tests: headless, no GL context.
+// Scenes and meshes for the area slicer and 3D pocket tests: headless, no GL context.
 
+#include <cam/PocketSections.h>
 #include <slicer/AreaSlicer.h>
+#include <slicer/PocketSnapshot.h>
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -74,10 +76,24 @@ inline double signedRingArea(const std::vector<glm::dvec2> &p)
     return sum * 0.5;
 }
 
-// Signed area of the rings of a line mesh whose vertex pairs are segments.
-inline double lineMeshArea(const Mesh &mesh)
+// The pocket's copy of the scene's models and of the meshes, as the 3D pocket job takes them:
+// the meshes' indices in the copy in order (null meshes left out).
+struct Taken
 {
-    const std::vector<glm::vec3> &v = mesh.geometry->position.values;
+    cam::PocketScene scene;
+    cam::MeshIndices at;
+};
+
+inline Taken take(Scene &scene, const std::vector<Mesh *> &meshes)
+{
+    Taken taken;
+    taken.scene = slicer::pocketSceneOf(&scene, meshes, taken.at);
+    return taken;
+}
+
+// Signed area of the rings of a section ring (its positions are segment pairs).
+inline double ringArea(const std::vector<glm::vec3> &v)
+{
     double sum = 0.0;
     for (std::size_t i = 0; i + 1 < v.size(); i += 2)
         sum += static_cast<double>(v[i].x) * v[i + 1].y - static_cast<double>(v[i + 1].x) * v[i].y;

@@ -1,6 +1,8 @@
 #include "ControllerFixture.h"
 
 #include <geometry/mesh/FaceRecord.h>
+#include <project/operation/PathDepth.h>
+#include <project/operation/PathSafePosition.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/GridMesh.h>
 #include <render/primitives/MeshFactory.h>
@@ -18,8 +20,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <map>
 #include <sstream>
 
 namespace controllertest {
@@ -67,6 +71,50 @@ std::unique_ptr<Tool> flatTool(double diameter, int number, const QString &name)
     tool->setShoulderLength(15.0);
     tool->setFluteLength(12.0);
     return tool;
+}
+
+std::vector<int> upwardFaces(const Mesh &mesh)
+{
+    std::map<int, glm::dvec3> normals;
+    const auto &p = mesh.geometry->position.values;
+    const auto &ids = mesh.geometry->face_id.values;
+    const auto &ix = mesh.geometry->indices.values;
+    for (std::size_t i = 0; i + 2 < ix.size(); i += 3) {
+        const glm::vec3 a(mesh.worldMatrix * glm::vec4(p[ix[i]], 1.0f));
+        const glm::vec3 b(mesh.worldMatrix * glm::vec4(p[ix[i + 1]], 1.0f));
+        const glm::vec3 c(mesh.worldMatrix * glm::vec4(p[ix[i + 2]], 1.0f));
+        normals[static_cast<int>(ids[ix[i]])] += glm::dvec3(glm::cross(b - a, c - a));
+    }
+    std::vector<int> up;
+    for (const auto &[id, n] : normals)
+        if (glm::length(n) > 0.0 && n.z / glm::length(n) > 0.9)
+            up.push_back(id);
+    return up;
+}
+
+void setUpEdgeChamfer(Chamfer3DPath &record, const Mesh &faces, int contourPosition,
+                      int pathOrder)
+{
+    record.setId("chamfer-3d");
+    record.setPathName(QStringLiteral("Chamfer"));
+    record.setSelectedMeshes({faces.id});
+    record.setStepMeshFaceSelectionMap({{faces.id, upwardFaces(faces)}});
+    record.alreadyChamfer = true;
+    record.chamferTipOffset = 0.5;
+    record.setContourPosition(contourPosition);
+    record.setPathOrder(pathOrder);
+    PathDepth depth;
+    depth.setStartDepth(0.0);
+    depth.setEndDepth(1.0);
+    record.setDepth(depth);
+    PathSafePosition safe;
+    safe.setSafeZ(15.0);
+    safe.setStartZ(5.0);
+    record.setSafePosition(safe);
+    std::unique_ptr<Tool> vbit = flatTool(6.0, 3, QStringLiteral("90 V"));
+    vbit->setToolType(2);
+    vbit->setAngle(90.0);
+    record.addTool(vbit.release());
 }
 
 void setUpRecord(Paths &record, const std::vector<Mesh *> &outlines, std::unique_ptr<Tool> tool,

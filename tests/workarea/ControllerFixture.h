@@ -7,6 +7,7 @@
 
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
+#include <project/operation/Chamfer3DPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
@@ -35,6 +36,15 @@ std::unique_ptr<Tool> flatTool(double diameter, int number, const QString &name)
 // A golden file by case name: "case <name>" lines, each followed by its text (lines ended by
 // a newline); empty when the file cannot be read.
 std::map<std::string, std::string> readGoldenCases(const QString &path);
+
+// The faces whose triangles look up (area-weighted normal within about 25 degrees of +z in
+// the world).
+std::vector<int> upwardFaces(const Mesh &mesh);
+
+// "chamfer-3d": a 90 degree V-bit 6 mm wide 0.5 mm out along the edges of the upward faces of
+// the face model, from 0 to 1 deep, 15 mm clear and 5 mm retract heights.
+void setUpEdgeChamfer(Chamfer3DPath &record, const Mesh &faces, int contourPosition,
+                      int pathOrder);
 
 // The record named name over the outlines, from 0 to depth (no finishing level), 15 mm clear
 // and 5 mm retract heights, with the tool.

@@ -69,27 +69,6 @@ const PocketCase kCases[] = {
     {"shape, zigzag, outside, two tools", kOcctShape, false, false, 1, 1, 3, true, 0.05f, 3.0},
 };
 
-// The faces whose triangles look up (area-weighted normal within about 25 degrees of +z in
-// the world).
-std::vector<int> upwardFaces(const Mesh &mesh)
-{
-    std::map<int, glm::dvec3> normals;
-    const auto &p = mesh.geometry->position.values;
-    const auto &ids = mesh.geometry->face_id.values;
-    const auto &ix = mesh.geometry->indices.values;
-    for (std::size_t i = 0; i + 2 < ix.size(); i += 3) {
-        const glm::vec3 a(mesh.worldMatrix * glm::vec4(p[ix[i]], 1.0f));
-        const glm::vec3 b(mesh.worldMatrix * glm::vec4(p[ix[i + 1]], 1.0f));
-        const glm::vec3 c(mesh.worldMatrix * glm::vec4(p[ix[i + 2]], 1.0f));
-        normals[static_cast<int>(ids[ix[i]])] += glm::dvec3(glm::cross(b - a, c - a));
-    }
-    std::vector<int> up;
-    for (const auto &[id, n] : normals)
-        if (glm::length(n) > 0.0 && n.z / glm::length(n) > 0.9)
-            up.push_back(id);
-    return up;
-}
-
 class ControllerPocket3D : public ControllerTest
 {
 protected:
@@ -403,28 +382,8 @@ TEST_F(ControllerPocket3D, RealPartsGiveTheEdgeChamfersOfTheWindowsGeneration)
         // The edges are those of the selected faces of the models the scene has selected.
         scene->selectMesh(part, true);
         Chamfer3DPath record;
-        record.setId("chamfer-3d");
-        record.setPathName(QStringLiteral("Chamfer"));
-        record.setSelectedMeshes({faces->id});
-        record.setStepMeshFaceSelectionMap({{faces->id, upwardFaces(*faces)}});
-        record.alreadyChamfer = true;
-        record.chamferTipOffset = 0.5;
-        record.setContourPosition(c.contourPosition);
-        record.setPathOrder(c.pathOrder);
-        PathDepth depth;
-        depth.setStartDepth(0.0);
-        depth.setEndDepth(1.0);
-        record.setDepth(depth);
-        PathSafePosition safe;
-        safe.setSafeZ(15.0);
-        safe.setStartZ(5.0);
-        record.setSafePosition(safe);
-        std::unique_ptr<Tool> vbit = flatTool(6.0, 3, QStringLiteral("90 V"));
-        vbit->setToolType(2);
-        vbit->setAngle(90.0);
-        record.addTool(vbit.release());
-        std::vector<Mesh *> outlines;
-        const std::int32_t answer = controller->assembleChamfer3DJob(record, outlines);
+        setUpEdgeChamfer(record, *faces, c.contourPosition, c.pathOrder);
+        const std::int32_t answer = controller->assembleChamfer3DJob(record);
         const std::string text = storedText(record, answer);
         written += std::string("case ") + c.name + "\n" + text;
         if (capture)

@@ -535,8 +535,7 @@ TEST_F(ControllerToolExport, ChamferingTheSectionOfAStepPart)
     record.alreadyChamfer = false;
     record.chamferTipOffset = 0.5;
     record.setContourPosition(0);
-    std::vector<Mesh *> edges;
-    const std::int32_t answer = controller->assembleChamfer3DJob(record, edges);
+    const std::int32_t answer = controller->assembleChamfer3DJob(record);
     ASSERT_EQ(answer, 0)
         << DesignAreaController::jobResultMessage(PathType::kChamfer3D, answer).toStdString();
     const std::string program = exportAndReadBack(record, false);

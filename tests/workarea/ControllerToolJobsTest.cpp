@@ -573,14 +573,13 @@ TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
     // 3D chamfer: the tool first.
     Chamfer3DPath solidChamfer;
     solidChamfer.alreadyChamfer = false;
-    std::vector<Mesh *> outlines;
-    EXPECT_EQ(controller->assembleChamfer3DJob(solidChamfer, outlines),
+    EXPECT_EQ(controller->assembleChamfer3DJob(solidChamfer),
               DesignAreaController::kNoTool);
     solidChamfer.addTool(coneTool(2, 0.0, 0.0, 0.0).release());
-    EXPECT_EQ(controller->assembleChamfer3DJob(solidChamfer, outlines),
+    EXPECT_EQ(controller->assembleChamfer3DJob(solidChamfer),
               DesignAreaController::kNothingGenerated);
     solidChamfer.setSelectedMeshes({outline->id});
-    EXPECT_EQ(controller->assembleChamfer3DJob(solidChamfer, outlines),
+    EXPECT_EQ(controller->assembleChamfer3DJob(solidChamfer),
               DesignAreaController::kToolAngleInvalid);
 
     // 3D drilling: a solid model first, so 2D graphics alone are refused even with a tool.

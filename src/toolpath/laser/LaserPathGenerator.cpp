@@ -25,7 +25,6 @@ using gcode::GImageCodeStart;
 
 namespace {
 
-constexpr std::int32_t kPreviewKey = 0;
 // The last descent of the vector approach is timed at this fixed feed (mm/min).
 constexpr double kApproachFeed = 100.0;
 
@@ -49,22 +48,6 @@ struct ScanOrder
 
 LaserPathGenerator::LaserPathGenerator() = default;
 LaserPathGenerator::~LaserPathGenerator() = default;
-
-std::vector<std::string> LaserPathGenerator::takePreviousPreviews()
-{
-    std::vector<std::string> ids;
-    for (const auto &entry : m_previewMeshIds)
-        ids.insert(ids.end(), entry.second.begin(), entry.second.end());
-    m_previewMeshIds.clear();
-    m_generatedParams.clear();
-    return ids;
-}
-
-void LaserPathGenerator::addPreview(const std::string &meshId, const PathGenParams &params)
-{
-    m_previewMeshIds[kPreviewKey].push_back(meshId);
-    m_generatedParams.push_back(params);
-}
 
 void LaserPathGenerator::beginImage(float width, float height, glm::vec3 origin)
 {
@@ -149,12 +132,6 @@ double LaserPathGenerator::estimateRasterTime(const ListView<glm::vec3> &plane,
         }
     }
     return seconds;
-}
-
-void LaserPathGenerator::setRasterTime(const ListView<glm::vec3> &planePositions,
-                                       const PathGenParams &params, const RasterImageView &image)
-{
-    m_processingTime = estimateRasterTime(planePositions, params, image);
 }
 
 PathGenParams LaserPathGenerator::vectorParams(const VectorEngravingSettings &s)

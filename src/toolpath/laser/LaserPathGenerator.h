@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,31 +39,18 @@ struct LaserOutline
     std::int32_t kind = 2;
 };
 
-// The laser engraving paths of the laser image and vector operations, and what their previews
-// show: the image plane and its record, the vector preview polylines, time estimates, and the
-// image-engraving command program. It holds no scene and draws nothing: the vector preview is a
-// Toolpath value and the image preview a plane and its record, from which the preview builders
-// make the scene meshes. One per process, used on the thread that owns the scene.
+// The laser engraving paths of the laser image and vector operations: the image plane and its
+// record, the vector paths, time estimates, and the image-engraving command program. It holds
+// no scene and draws nothing: the vector path is a Toolpath value and the image a plane and its
+// record, which the laser jobs (cam) hand on. One object per run, on the run's thread.
 class LaserPathGenerator
 {
 public:
-    using PreviewMeshIds = std::map<std::int32_t, std::vector<std::string>>;
-
     LaserPathGenerator();
     ~LaserPathGenerator();
 
-    void setPreviewMeshIds(const PreviewMeshIds &ids) { m_previewMeshIds = ids; }
-    PreviewMeshIds previewMeshIds() const { return m_previewMeshIds; }
-    std::vector<PathGenParams> generatedParams() const { return m_generatedParams; }
-    // Seconds; 3210 until a preview was made.
+    // Seconds of the last path preview built; 3210 until one was.
     double processingTime() const { return m_processingTime; }
-    void setProcessingTime(double seconds) { m_processingTime = seconds; }
-
-    // Start of every run: returns the identifiers of the last run's previews for the scene to
-    // remove, and forgets them and their parameter records.
-    std::vector<std::string> takePreviousPreviews();
-    // Records a preview mesh made by this run (all under key 0) with the record describing it.
-    void addPreview(const std::string &meshId, const PathGenParams &params);
 
     // --- laser image ---
     // Remembers the extent and centre (mm) of the image object handled now and starts a new,
@@ -85,9 +71,6 @@ public:
     static double estimateRasterTime(const ListView<glm::vec3> &planePositions,
                                      const PathGenParams &params,
                                      const RasterImageView &image, JobContext *job = nullptr);
-    // Sets processingTime from estimateRasterTime.
-    void setRasterTime(const ListView<glm::vec3> &planePositions,
-                       const PathGenParams &params, const RasterImageView &image);
 
     // --- laser vector ---
     static PathGenParams vectorParams(const VectorEngravingSettings &settings);
@@ -101,8 +84,7 @@ public:
     // The preview of one generated path as the path writers take it: one pair of positions per
     // segment, each of the kind of the move that reaches the segment's end (Cut burning,
     // LaserOff travel), the retract-before channel 1 on the first position only. False (and
-    // nothing changed) when the path has no vertex. Sets processingTime; the caller adds the
-    // mesh with addPreview.
+    // nothing changed) when the path has no vertex. Sets processingTime.
     bool buildPathPreview(const std::vector<PathVertex> &path,
                           const PathGenParams &params, Toolpath &preview);
 
@@ -153,8 +135,6 @@ private:
     float m_imageWidth = 0.0f;
     float m_imageHeight = 0.0f;
     glm::vec3 m_imageOrigin{0.0f};
-    PreviewMeshIds m_previewMeshIds;
-    std::vector<PathGenParams> m_generatedParams;
     double m_processingTime = 3210.0;
 };
 

@@ -4,7 +4,6 @@
 #include "../path/PassRequest.h"
 #include "../path/PathHelper.h"
 
-#include <platform/Job.h>
 
 #include <glm/geometric.hpp>
 
@@ -163,43 +162,6 @@ std::int32_t laserVectorGroups(const std::vector<LaserOutlineData> &outlines,
         groups, [](const auto &g) { return firstVertex(*g.front()); },
         [](const auto &g) { return firstVertex(*g.front()); });
     return kLaserVectorDone;
-}
-
-LaserVectorResult runLaserVector(const std::vector<LaserOutlineData> &outlines,
-                                 const VectorEngravingSettings &settings, JobContext &context,
-                                 const LaserVectorProgress &progress)
-{
-    LaserVectorResult result;
-    std::vector<std::vector<const LaserOutlineData *>> groups;
-    result.code = laserVectorGroups(outlines, settings, groups);
-    if (result.code != kLaserVectorDone)
-        return result;
-
-    const auto count = static_cast<std::int32_t>(groups.size());
-    if (progress.started)
-        progress.started(count);
-    std::int32_t step = 1;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        context.throwIfCancelled();
-        try {
-            if (std::optional<LaserVectorPreview> preview = engraveLaserGroup(groups[g], settings)) {
-                result.processingTime = preview->seconds;
-                result.hasTime = true;
-                result.previews.push_back(std::move(*preview));
-            }
-        } catch (const ToolpathError &) {
-            // The passes refuse a line interval or indent they cannot build from: nothing of
-            // this run is placed, rather than a preview that silently lacks its fills.
-            result.previews.clear();
-            result.hasTime = false;
-            result.code = kLaserVectorInvalid;
-            return result;
-        }
-        context.progress(double(g + 1) / double(groups.size()));
-        if (progress.step)
-            progress.step(++step);
-    }
-    return result;
 }
 
 } // namespace toolpath

@@ -1,7 +1,7 @@
 #pragma once
 
-// The laser vector run as plain data: outlines in, one preview toolpath per engraved group out.
-// The scene side takes the outlines from the selected line meshes and places the previews.
+// The laser vector run's pieces as plain data: outlines in, the groups a run engraves and one
+// toolpath per engraved group out. The job (cam/LaserVectorGenerator.h) runs them group by group.
 
 #include "LaserEngravingSettings.h"
 #include "LaserPathGenerator.h"
@@ -16,11 +16,8 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
-
-class JobContext;
 
 namespace toolpath {
 
@@ -65,23 +62,6 @@ struct LaserVectorPreview
     double seconds = 0.0;
 };
 
-struct LaserVectorResult
-{
-    std::int32_t code = kLaserVectorDone;
-    std::vector<LaserVectorPreview> previews;
-    // Seconds of the last group that made a preview; unset when none did.
-    bool hasTime = false;
-    double processingTime = 0.0;
-};
-
-// Called with the number of groups before the first is made, then with 2, 3, ... count + 1
-// after each group; either may be empty.
-struct LaserVectorProgress
-{
-    std::function<void(std::int32_t count)> started;
-    std::function<void(std::int32_t step)> step;
-};
-
 // The pass request of a group by the settings' laser mode: 0 line (outline pass), 1 fill
 // (one-way, or zig-zag with bidirectional), 2 offset fill (rings, the indent as the pre-offset),
 // any other value an outline pass.
@@ -102,14 +82,5 @@ std::int32_t laserVectorGroups(const std::vector<LaserOutlineData> &outlines,
 std::optional<LaserVectorPreview>
 engraveLaserGroup(const std::vector<const LaserOutlineData *> &group,
                   const VectorEngravingSettings &settings);
-
-// Groups, orders and engraves the outlines. Line mode without indent engraves every outline
-// alone, in greedy order from each outline's last vertex; the other runs need closed outlines,
-// group them into outer outlines with their direct holes and order the groups greedily. Any
-// thread: checks context at every group (JobCancelled) and reports the fraction of groups done.
-// Throws ToolpathError for outlines that cannot be ordered (an outline without positions).
-LaserVectorResult runLaserVector(const std::vector<LaserOutlineData> &outlines,
-                                 const VectorEngravingSettings &settings, JobContext &context,
-                                 const LaserVectorProgress &progress = {});
 
 } // namespace toolpath

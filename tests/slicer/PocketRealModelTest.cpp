@@ -1,11 +1,11 @@
-// The area slicer's section regions of installed sample parts against the mesh geometry's
+// The 3D pocket's section rings of installed sample parts against the mesh geometry's
 // plane slices of the same parts.
 //
 // Where nothing above a height overhangs the section there (the part narrows upward), the
 // footprint of the surface above that height is exactly the plane section: every point of the
 // section sees the surface straight above it, and no surface above reaches outside it. The
-// slicer gets that surface as a mesh and draws its section meshes; their rings must enclose
-// the area of the plane slice.
+// pocket gets that surface as a mesh and makes its section rings; they must enclose the area
+// of the plane slice.
 
 #include "SlicerScene.h"
 
@@ -105,14 +105,17 @@ TEST_F(AreaSlicerTest, SectionRegionsOfSamplePartsEqualTheirPlaneSlices)
             ASSERT_GT(slice, 0.0);
 
             Mesh *above = addModel(soupMesh(clipAbove(soup, h), {}, MeshKind::Ordinary));
+            Taken t = take(scene, {above});
+            cam::PocketSections pocket(t.scene);
             std::vector<FlaggedContour> regions;
-            const AreaSlicer::MeshList sections = slicer.outlineMeshesOnly({}, regions, above);
+            const std::vector<cam::SectionRing> sections =
+                pocket.outlineRingsOnly({}, regions, t.at[0]);
             ASSERT_FALSE(sections.empty());
-            EXPECT_FLOAT_EQ(slicer.regionBottom(), h);
+            EXPECT_FLOAT_EQ(pocket.regionBottom, h);
             double region = 0.0;
-            for (const auto &section : sections) {
-                EXPECT_TRUE(section->isClosedPolyline());
-                region += lineMeshArea(*section);
+            for (const cam::SectionRing &section : sections) {
+                EXPECT_TRUE(section.closed());
+                region += ringArea(section.positions);
             }
             EXPECT_NEAR(region, slice, slice * 1e-3);
             node->remove(above);

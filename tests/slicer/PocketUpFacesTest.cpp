@@ -1,9 +1,10 @@
-// Up-facing face detection of the area slicer: which faces of a face mesh and which other
-// meshes rise above a region's bottom, inside it or across its border.
+// The 3D pocket's up-facing face detection (cam::PocketSections) on a copy of headless scenes:
+// which faces of a face mesh and which other meshes rise above a region's bottom, inside it or
+// across its border.
 
 #include "SlicerScene.h"
 
-#include <support/LogCapture.h>
+#include <platform/Job.h>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 namespace areaslicer {
 
 using glm::dvec2;
-using fenrik::test::LogCapture;
 
 // The four vertical sides of the box x0..x1, y0..y1 from z0 to z1.
 std::vector<glm::vec3> walls(float x0, float y0, float x1, float y1, float z0, float z1)
@@ -38,14 +38,23 @@ protected:
     {
         AreaSlicerTest::SetUp();
         const float lean = 2.5f * std::tan(0.5f * 3.14159265f / 180.0f);
-        target = addModel(soupMesh(
-            joined({rectangle(0, 0, 10, 10, 0), rectangle(4, 4, 6, 6, 2),
-                    walls(4, 4, 6, 6, 0, 2),
-                    {{9, 0, 0.5f}, {11, 0, 1.5f}, {11, 10, 1.5f}, {9, 0, 0.5f}, {11, 10, 1.5f},
-                     {9, 10, 0.5f}},
-                    {{-1, 0, 0.5f}, {-1, 10, 0.5f}, {-1 + lean, 10, 3}, {-1, 0, 0.5f},
-                     {-1 + lean, 10, 3}, {-1 + lean, 0, 3}}}),
-            {1, 1, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 5, 5}, MeshKind::FaceSelectable));
+        target = addModel(soupMesh(joined({rectangle(0, 0, 10, 10, 0),
+                                           rectangle(4, 4, 6, 6, 2),
+                                           walls(4, 4, 6, 6, 0, 2),
+                                           {{9, 0, 0.5f},
+                                            {11, 0, 1.5f},
+                                            {11, 10, 1.5f},
+                                            {9, 0, 0.5f},
+                                            {11, 10, 1.5f},
+                                            {9, 10, 0.5f}},
+                                           {{-1, 0, 0.5f},
+                                            {-1, 10, 0.5f},
+                                            {-1 + lean, 10, 3},
+                                            {-1, 0, 0.5f},
+                                            {-1 + lean, 10, 3},
+                                            {-1 + lean, 0, 3}}}),
+                                   {1, 1, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 5, 5},
+                                   MeshKind::FaceSelectable));
         target->selectedFaces = {1};
         target->pickedFace = 1;
     }
@@ -56,10 +65,10 @@ protected:
 
 TEST_F(UpFacingRegions, KeepsRaisedFacesInsideAndRampsAcrossTheBorder)
 {
-    LogCapture log;
+    Taken t = take(scene, {target});
     std::vector<FlaggedContour> crossing{FlaggedContour({{0, 0}, {1, 1}})};
     const std::vector<FlaggedContour> inner =
-        slicer.upFacingRegions({target}, target, crossing, region, false);
+        cam::PocketSections(t.scene).upFacingRegions(t.at, t.at[0], crossing, region, false);
 
     // The boss top is projected; its walls are up faces too but stand vertical.
     ASSERT_EQ(inner.size(), 1u);
@@ -68,12 +77,9 @@ TEST_F(UpFacingRegions, KeepsRaisedFacesInsideAndRampsAcrossTheBorder)
     // The ramp crosses; the leaning wall is dropped as vertical within 1 degree.
     ASSERT_EQ(crossing.size(), 1u);
     EXPECT_NEAR(std::fabs(signedRingArea(crossing[0].points)), 20.0, 1e-2);
-    EXPECT_TRUE(log.contains("up_face_ids.size = 2"));
-    EXPECT_TRUE(log.contains("up_out_face_ids.size = 1"));
-    EXPECT_TRUE(log.contains("[UP FACE] project_face_ids.size=1 (horiz_only=1)"));
 
-    EXPECT_EQ(target->selectedFaces, std::vector<int>{1});
-    EXPECT_EQ(target->pickedFace, 1);
+    EXPECT_EQ(t.scene.meshes[t.at[0]].selectedFaces, std::vector<int>{1});
+    EXPECT_EQ(t.scene.meshes[t.at[0]].pickedFace, 1);
 }
 
 TEST_F(UpFacingRegions, OtherMeshesJoinInsideOrAcross)
@@ -82,13 +88,14 @@ TEST_F(UpFacingRegions, OtherMeshesJoinInsideOrAcross)
     // it may cross), and a flat plate at the region's top, which is ignored.
     Mesh *block = addModel(soupMesh(joined({rectangle(1, 1, 2, 2, 0), rectangle(1, 1, 2, 2, 1)}),
                                     {}, MeshKind::Ordinary));
-    Mesh *slab = addModel(soupMesh({{2, 9, 0.5f}, {3, 9, 0.5f}, {3, 12, 2}, {2, 9, 0.5f},
-                                    {3, 12, 2}, {2, 12, 2}},
-                                   {7, 7}, MeshKind::FaceSelectable));
+    Mesh *slab = addModel(
+        soupMesh({{2, 9, 0.5f}, {3, 9, 0.5f}, {3, 12, 2}, {2, 9, 0.5f}, {3, 12, 2}, {2, 12, 2}},
+                 {7, 7}, MeshKind::FaceSelectable));
     Mesh *lid = addModel(soupMesh(rectangle(-1, -1, 3, 3, 3), {}, MeshKind::Ordinary));
+    Taken t = take(scene, {block, slab, lid, target});
     std::vector<FlaggedContour> crossing;
     const std::vector<FlaggedContour> inner =
-        slicer.upFacingRegions({block, slab, lid, target}, target, crossing, region, false);
+        cam::PocketSections(t.scene).upFacingRegions(t.at, t.at[3], crossing, region, false);
     ASSERT_EQ(inner.size(), 2u);
     EXPECT_EQ(inner[1].bounds.min, glm::vec3(1, 1, 0));
     ASSERT_EQ(crossing.size(), 2u);
@@ -104,29 +111,28 @@ TEST_F(UpFacingRegions, OnlyVerticalUpFacesGiveNothingAndRestoreTheSelection)
     walled->selectedFaces = {1};
     Mesh *block = addModel(soupMesh(joined({rectangle(1, 1, 2, 2, 0), rectangle(1, 1, 2, 2, 1)}),
                                     {}, MeshKind::Ordinary));
+    Taken t = take(scene, {block, walled});
     std::vector<FlaggedContour> crossing;
-    EXPECT_TRUE(slicer.upFacingRegions({block}, walled, crossing, region, false).empty());
+    EXPECT_TRUE(cam::PocketSections(t.scene)
+                    .upFacingRegions({t.at[0]}, t.at[1], crossing, region, false)
+                    .empty());
     EXPECT_TRUE(crossing.empty());
-    EXPECT_EQ(walled->selectedFaces, std::vector<int>{1});
-    EXPECT_EQ(walled->pickedFace, -1);
+    EXPECT_EQ(t.scene.meshes[t.at[1]].selectedFaces, std::vector<int>{1});
+    EXPECT_EQ(t.scene.meshes[t.at[1]].pickedFace, -1);
 }
 
-TEST_F(UpFacingRegions, RestoresTheSelectionWhenSomethingThrows)
+TEST_F(UpFacingRegions, RestoresTheSelectionWhenStopped)
 {
-    // The face records are read once while classifying, then again while the projected faces
-    // are selected; the second read fails.
-    int reads = 0;
-    slicer.setFaceRecordSource([&reads](const Mesh &mesh, const glm::mat4 &toWork) {
-        if (++reads == 2)
-            throw std::runtime_error("feature recognition failed");
-        return AreaSlicer::facesFromTriangles(mesh, toWork);
-    });
+    // Stop lands in the union of the projected faces, while they are selected.
+    InlineJobContext job;
+    job.cancelRequested = true;
+    Taken t = take(scene, {target});
     std::vector<FlaggedContour> crossing;
-    EXPECT_THROW(slicer.upFacingRegions({target}, target, crossing, region, false),
-                 std::runtime_error);
-    EXPECT_EQ(reads, 2);
-    EXPECT_EQ(target->selectedFaces, std::vector<int>{1});
-    EXPECT_EQ(target->pickedFace, 1);
+    EXPECT_THROW(
+        cam::PocketSections(t.scene, &job).upFacingRegions(t.at, t.at[0], crossing, region, false),
+        JobCancelled);
+    EXPECT_EQ(t.scene.meshes[t.at[0]].selectedFaces, std::vector<int>{1});
+    EXPECT_EQ(t.scene.meshes[t.at[0]].pickedFace, 1);
 }
 
 TEST_F(AreaSlicerTest, UpFacingRegionsOfPlainMeshes)
@@ -136,13 +142,14 @@ TEST_F(AreaSlicerTest, UpFacingRegionsOfPlainMeshes)
     const Box3 region = Box3::fromPoints({0, 0, 0}, {10, 10, 3});
     Mesh *block = addModel(soupMesh(joined({rectangle(1, 1, 2, 2, 0), rectangle(1, 1, 2, 2, 1)}),
                                     {}, MeshKind::Ordinary));
-    Mesh *slab = addModel(soupMesh({{8, 2, 0.5f}, {12, 2, 2}, {12, 4, 2}, {8, 2, 0.5f},
-                                    {12, 4, 2}, {8, 4, 0.5f}},
-                                   {}, MeshKind::Ordinary));
+    Mesh *slab = addModel(
+        soupMesh({{8, 2, 0.5f}, {12, 2, 2}, {12, 4, 2}, {8, 2, 0.5f}, {12, 4, 2}, {8, 4, 0.5f}}, {},
+                 MeshKind::Ordinary));
     Mesh *plate = addModel(soupMesh(rectangle(0, 0, 10, 10, 1), {}, MeshKind::Ordinary));
+    Taken t = take(scene, {block, slab, plate});
     std::vector<FlaggedContour> crossing;
     const std::vector<FlaggedContour> inner =
-        slicer.upFacingRegions({block, slab, plate}, nullptr, crossing, region, false);
+        cam::PocketSections(t.scene).upFacingRegions(t.at, cam::kNoMesh, crossing, region, false);
     ASSERT_EQ(inner.size(), 1u);
     EXPECT_NEAR(std::fabs(signedRingArea(inner[0].points)), 1.0, 1e-2);
     ASSERT_EQ(crossing.size(), 1u);

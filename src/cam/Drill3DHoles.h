@@ -1,0 +1,51 @@
+#pragma once
+
+// The 3D drilling's holes found on the models' plain copy (cam/PocketModels.h) rather than on
+// the scene: the chosen solids' selected faces grouped into holes by their recognised face
+// records in the work frame, and what the drilling reads of each hole (footprints, points,
+// boxes, the wall's axis) together with the triangles of every model.
+
+#include "Drill3DGenerator.h"
+#include "PocketModels.h"
+
+#include <cstdint>
+#include <vector>
+
+class JobContext;
+
+namespace cam {
+
+// The models copied on the GUI thread: the project's model tree and the chosen objects
+// (indices into it, in the operation's order).
+struct Drill3DModels
+{
+    PocketScene scene;
+    std::vector<std::size_t> objects;
+};
+
+// The input of generateDrill3D. Each distinct face model among the objects gives one hole per
+// recognised hole group of its selection (a selected face beside a hole's wall, such as a
+// blind hole's floor, drilled with it), one per other selected face the records do not know as
+// no hole's, and, where the selection holds only some faces of a hole, one per connected piece
+// of them; a model without records gives one hole of its selection. The code is
+// toolpath::kNoHoleChosen when faces are chosen but none belongs to a hole, else
+// kGenerationDone (also for another path kind, which generateDrill3D refuses). Stop is read
+// between the models and the holes (JobCancelled). Any thread; the models are the caller's.
+std::int32_t drill3DHoles(const Drill3DModels &models, const toolpath::PathGenParams &params,
+                          Drill3DInput &input, JobContext *job = nullptr);
+
+// The holes drilled for a feature (faces of one hole): the feature itself when the selection
+// holds all its faces, else the selected faces of it in connected pieces.
+std::vector<std::vector<std::int32_t>>
+holesOfFeature(std::vector<std::int32_t> feature, const std::vector<std::int32_t> &selected,
+               const std::vector<std::vector<std::int32_t>> &adjacency);
+
+// The faces of wanted that lie in feature, split into pieces that share edges (adjacency: for
+// face id f, its neighbours at f - 1). Pieces come in the order of their first face in wanted,
+// each sorted ascending. Linear in the faces and their neighbour lists.
+std::vector<std::vector<std::int32_t>>
+connectedFacePieces(const std::vector<std::int32_t> &feature,
+                    const std::vector<std::int32_t> &wanted,
+                    const std::vector<std::vector<std::int32_t>> &adjacency);
+
+} // namespace cam

@@ -1,0 +1,152 @@
+// The 3D drilling and the chamfer along edges of a real part as Calculate starts them: the
+// holes are recognised and the edges found on the operation job, so the window's thread only
+// copies the models. The longest event-loop stall from the start of the job to the placed
+// toolpaths is told.
+
+#include "ControllerFixture.h"
+
+#include <support/StallMeter.h>
+#include <support/Wait.h>
+
+#include <project/operation/Chamfer3DPath.h>
+#include <project/operation/Drill3DPath.h>
+#include <project/operation/PathDepth.h>
+#include <project/operation/PathSafePosition.h>
+#include <render/primitives/Mesh.h>
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
+#include <render/view/ModelLoader.h>
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <optional>
+
+namespace controllertest {
+namespace {
+
+// A link of two bosses with a hole through each, fillets round them (occt-misc).
+constexpr const char *kLinkRods = "/usr/share/opencascade/data/step/linkrods.step";
+
+class SolidHolesJob : public ControllerTest
+{
+protected:
+    // The part under the coordinate node, its top on the stock top; its face model.
+    Mesh *placeLinkRods(Box3 &outline)
+    {
+        ModelLoader loader;
+        const std::vector<Mesh *> loaded =
+            loader.load(QString::fromLatin1(kLinkRods).toStdWString(), 0, false);
+        EXPECT_EQ(loaded.size(), 1u) << loader.lastError.toStdString();
+        if (loaded.size() != 1)
+            return nullptr;
+        Mesh *part = scene->attachToAxisNode(loaded.front());
+        if (!part)
+            return nullptr;
+        part->updateMatrixWorld();
+        part->updateBoundingBox();
+        const float top =
+            part->worldBoundingBox().max.z - scene->currentAxisNode()->worldMatrix[3].z;
+        part->setPosition(glm::vec3(part->localMatrix[3]) - glm::vec3(0.0f, 0.0f, top));
+        part->updateMatrixWorld();
+        part->updateBoundingBox();
+        outline = part->worldBoundingBox();
+        for (Mesh *child : part->children)
+            if (child->name == "Faces")
+                return child;
+        return nullptr;
+    }
+
+    // The answer of the record's job started as Calculate starts it, the time the start took
+    // and the longest event-loop stall until the job's end.
+    std::int32_t runTimed(Paths &record, qint64 &startMs, qint64 &stallMs)
+    {
+        std::optional<std::int32_t> answer;
+        fenrik::test::StallMeter meter(1);
+        QElapsedTimer start;
+        start.start();
+        EXPECT_EQ(controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; }),
+                  DesignAreaController::kJobStarted);
+        startMs = start.elapsed();
+        EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 120000));
+        stallMs = meter.longestMs();
+        return answer.value_or(-1000);
+    }
+
+    std::size_t storedPaths(const Paths &record)
+    {
+        const cam::StoredLayers *stored =
+            controller->toolpathStore().find(record.getId(), record.getGcodeMeshUuidMap());
+        std::size_t paths = 0;
+        if (stored)
+            for (const auto &layer : *stored)
+                paths += layer.second.size();
+        return paths;
+    }
+};
+
+TEST_F(SolidHolesJob, TheHolesOfARealPartAreRecognisedOnTheJob)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kLinkRods)))
+        GTEST_SKIP() << kLinkRods << " is not installed (package occt-misc)";
+    Box3 outline;
+    Mesh *faces = placeLinkRods(outline);
+    ASSERT_NE(faces, nullptr);
+    // Every face: the hole walls among the fillets and sides, which the job tells apart.
+    std::vector<int> ids;
+    for (const FaceRecord &r : faces->faceRecords)
+        ids.push_back(r.faceId);
+    ASSERT_FALSE(ids.empty());
+
+    Drill3DPath record;
+    setUpRecord(record, {faces}, flatTool(2.0, 5, QStringLiteral("2 Drill")),
+                double(outline.max.z - outline.min.z), QStringLiteral("Drill3D"));
+    record.setStepMeshFaceSelectionMap({{faces->id, ids}});
+    PathSafePosition safe;
+    safe.setSafeZ(double(outline.max.z) + 15.0);
+    safe.setStartZ(double(outline.max.z) + 5.0);
+    record.setSafePosition(safe);
+
+    qint64 startMs = 0, stall = 0;
+    ASSERT_EQ(runTimed(record, startMs, stall), 0);
+    // At least the part's two holes, a toolpath each; the fillets and sides are none.
+    const std::size_t paths = storedPaths(record);
+    EXPECT_GE(paths, 2u);
+    EXPECT_LT(paths, ids.size());
+    std::printf("3D drilling of linkrods: the job started after %lld ms, longest event-loop "
+                "stall %lld ms\n",
+                static_cast<long long>(startMs), static_cast<long long>(stall));
+    // Told, not held: a loaded machine's scheduler decides a bound. With the holes recognised
+    // on the window's thread the job started after 7-9 ms here, the stall as long; copying the
+    // models instead, it starts at once and the stall is 2 ms.
+    RecordProperty("job_start_ms", static_cast<int>(startMs));
+    RecordProperty("longest_stall_ms", static_cast<int>(stall));
+}
+
+TEST_F(SolidHolesJob, TheEdgesOfARealPartAreFoundOnTheJob)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kLinkRods)))
+        GTEST_SKIP() << kLinkRods << " is not installed (package occt-misc)";
+    Box3 outline;
+    Mesh *faces = placeLinkRods(outline);
+    ASSERT_NE(faces, nullptr);
+    // The edges are those of the selected faces of the models the scene has selected.
+    scene->selectMesh(faces->parent, true);
+    Chamfer3DPath record;
+    setUpEdgeChamfer(record, *faces, 1, 0);
+
+    qint64 startMs = 0, stall = 0;
+    ASSERT_EQ(runTimed(record, startMs, stall), 0);
+    EXPECT_GT(storedPaths(record), 0u);
+    std::printf("3D chamfer along the edges of linkrods: the job started after %lld ms, longest "
+                "event-loop stall %lld ms\n",
+                static_cast<long long>(startMs), static_cast<long long>(stall));
+    // Told, not held. With the edges found on the window's thread the job started after
+    // 25-40 ms here, the stall as long; copying the models instead, at once, the stall 2 ms.
+    RecordProperty("job_start_ms", static_cast<int>(startMs));
+    RecordProperty("longest_stall_ms", static_cast<int>(stall));
+}
+
+} // namespace
+} // namespace controllertest
