@@ -100,11 +100,11 @@ public:
     bool canLeavePage(int index) const;
     // Places the mapped layers on their sides; a failure is shown and gives false.
     bool checkLayerPlacement(int index);
-    // Whether the board's plan has something to generate (the final page's Next); error,
-    // when given, tells why not.
+    // Whether the board's settings let Generate run (the final page's Next): the run's own
+    // checks without the scene; error, when given, tells why not.
     bool checkPcbGenerationPlan(QString *error) const;
-    // The same with the outline's geometry checked, naming the side and process (0 for none)
-    // that stop it.
+    // The same checks against the layers, naming the side and process (0 for none) that
+    // stop it: what Generate refuses, the page refuses first.
     bool validatePcbGenerationPlan(QString &error, int &side, int &process);
     // Shows the strategy page of the process (4 the drills, on the drill page) with it in view.
     void showStrategyProcess(int side, int process);

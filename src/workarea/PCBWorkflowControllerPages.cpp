@@ -8,6 +8,7 @@
 #include "PCBAlignmentController.h"
 #include "PCBAlignmentWidget.h"
 #include "PCBAutoAlignment.h"
+#include "PCBBoardGeneration.h"
 #include "PCBLayerPlacement.h"
 #include "PCBLayerVisibility.h"
 #include "PCBSchemePages.h"
@@ -18,6 +19,7 @@
 
 #include "internal/PcbSceneMeshes.h"
 
+#include <pcb/PcbGenerationDriver.h>
 #include <pcb/PcbGenerationPlan.h>
 #include <pcb/PcbOutlineState.h>
 
@@ -386,21 +388,25 @@ bool PCBWorkflowController::commitPage(int index)
 
 bool PCBWorkflowController::checkPcbGenerationPlan(QString *error) const
 {
-    return pcbValidateGenerationPlan(board(), nullptr, error);
+    // The run's own checks, without the scene: the settings alone.
+    const PcbToolLibrary library = pcbToolLibrarySnapshot();
+    PcbOperationInputs inputs;
+    inputs.project = &ProjectManager::instance()->projectData();
+    inputs.library = &library;
+    return validatePcbGeneration(inputs, error, nullptr, nullptr, false);
 }
 
 bool PCBWorkflowController::validatePcbGenerationPlan(QString &error, int &side, int &process)
 {
+    // What Generate will ask, against the layers and the library it will use.
     ProjectData &project = ProjectManager::instance()->projectData();
-    const int outlineSide = pcbEffectiveOutlineSide(project.pcbProject);
-    PcbOutlineSideStatus status;
-    const PcbOutlineSideStatus *outline = nullptr;
-    if (outlineSide == 1 || outlineSide == 2) {
-        PcbSceneOutlineServices services(project, m_designArea ? m_designArea->scene() : nullptr);
-        status = pcbOutlineStatusForSide(project.pcbProject, outlineSide, services);
-        outline = &status;
-    }
-    return pcbValidateGenerationPlan(project.pcbProject, outline, &error, &side, &process);
+    const PcbToolLibrary library = pcbToolLibrarySnapshot();
+    PcbSceneGeometry geometry(project, m_designArea ? m_designArea->scene() : nullptr);
+    PcbOperationInputs inputs;
+    inputs.project = &project;
+    inputs.library = &library;
+    inputs.geometry = m_designArea ? &geometry : nullptr;
+    return validatePcbGeneration(inputs, &error, &side, &process, true);
 }
 
 void PCBWorkflowController::showStrategyProcess(int side, int process)
@@ -582,10 +588,14 @@ void PCBWorkflowController::refreshNavigation()
         QWidget *page = m_schemePages[i];
         const bool enabled = canLeavePage(i);
         const bool generate = isFinalPage(i);
+        // A Generate held back names what Generate would refuse.
+        QString held;
+        if (generate && !enabled)
+            checkPcbGenerationPlan(&held);
         if (auto *mapping = qobject_cast<PCBLayerMappingPanel *>(page))
-            mapping->buttons()->setNextState(enabled, generate);
+            mapping->buttons()->setNextState(enabled, generate, held);
         else if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page))
-            strategy->buttons()->setNextState(enabled, generate);
+            strategy->buttons()->setNextState(enabled, generate, held);
         else if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page))
             alignment->setNextEnabled(enabled);
     }
