@@ -117,6 +117,12 @@ void PCBWorkflowController::buildSchemePages(QWidget *setUpPage)
         });
         connect(mapping, &PCBLayerMappingPanel::sigDeleteSourceRequested, this,
                 &PCBWorkflowController::deleteSource);
+        // The cards changed as the user sees them: Next and the menus are asked again.
+        connect(mapping, &PCBLayerMappingPanel::sigItemsChanged, this, [this] {
+            refreshNavigation();
+            emit sigPCBDataChanged();
+            emit sigMappingValidityChanged();
+        });
         m_schemePages << mapping << new PCBAlignmentWidget(1) << new PCBAlignmentWidget(2);
         for (int i = 0; i < 3; ++i) {
             auto *strategy = new PCBStrategyWidget;

@@ -21,6 +21,7 @@
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/PCBBoardGeneration.h>
 #include <workarea/PCBGenerationContext.h>
+#include <workarea/PCBLayerMappingPanel.h>
 #include <workarea/PCBLayerPlacement.h>
 #include <workarea/PCBSchemePages.h>
 #include <workarea/PCBWorkflowController.h>
@@ -404,6 +405,27 @@ TEST_F(PcbSchemePages, AChoiceOnTheMappingPageIsStoredAndFreesNext)
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->findChildren<QComboBox *>("pcbLayerTypeCombo").at(0)->currentData().toInt(),
               int(PcbLayerType::Silkscreen));
+}
+
+// A change of the mapping page's cards is a change of the board: the work area hears of it
+// and Next is asked again.
+TEST_F(PcbSchemePages, TheMappingPagesChangedCardsAskNextAgain)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
+    PCBLayerMappingPanel *panel = workflow->mappingPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->buttons()->isNextEnabled());
+    int data = 0;
+    int validity = 0;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigPCBDataChanged, [&] { ++data; });
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigMappingValidityChanged,
+                     [&] { ++validity; });
+    board().sources.first().mappingState = QStringLiteral("NeedsReview");
+    emit panel->sigItemsChanged();
+    EXPECT_EQ(data, 1);
+    EXPECT_EQ(validity, 1);
+    EXPECT_FALSE(panel->buttons()->isNextEnabled());
 }
 
 TEST_F(PcbSchemePages, AReopenedBoardComesBackToItsStoredPage)
