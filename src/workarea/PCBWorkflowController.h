@@ -115,8 +115,11 @@ public:
     // Makes the scheme page current and remembers it in the project.
     void showSchemePage(int index);
     // The page with that id, else the mapping page when the board has files, else the set-up
-    // page, stored as the project's page; the index.
+    // page, stored as the project's page; the index. A board stored on its set-up page whose
+    // document holds later work (strategies, a checked Bottom face) comes back to that work.
     int restorePage(const QString &pageId);
+    // The first page of the furthest work the board document holds; -1 for none.
+    int reachedPageIndex() const;
     void onSchemePageChanged(int index);
     void refreshCurrentPage();
     // The board side (1 Top, 2 Bottom) the shown page works on, 0 for a page of no side.

@@ -486,11 +486,29 @@ void PCBWorkflowController::showSchemePage(int index)
         onSchemePageChanged(index);
 }
 
+int PCBWorkflowController::reachedPageIndex() const
+{
+    // Strategies are made only by their pages, and the Bottom face is checked only on its
+    // alignment page: the first page of the furthest work the board holds.
+    const PcbProjectState &pcb = board();
+    if (!pcb.layerStrategies.isEmpty())
+        for (int index = indexOfPage(kMapping); index > 0; index = nextPageIndex(index))
+            if (pageId(index).startsWith(QLatin1String("strategy_")))
+                return index;
+    if (pcb.boardMode == PcbBoardMode::DoubleSided &&
+        pcb.bottomFace.alignmentState != PcbAlignmentState::NotChecked)
+        return indexOfPage(kAlignBottom);
+    return -1;
+}
+
 int PCBWorkflowController::restorePage(const QString &id)
 {
     int index = indexOfPage(id);
     if (index < 0)
         index = board().sources.isEmpty() ? 0 : indexOfPage(kMapping);
+    // Boards saved before their shown page was kept say "setup" whatever page they were on.
+    if (index == 0 && id == kSetUp && reachedPageIndex() > 0)
+        index = reachedPageIndex();
     if (index < 0)
         index = 0;
     m_alignment->stopCenterAlignment(false);

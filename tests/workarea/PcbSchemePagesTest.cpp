@@ -453,6 +453,27 @@ TEST_F(PcbSchemePages, AReopenedBoardComesBackToItsStoredPage)
         EXPECT_EQ(project.nSchemePageIndex, c.index) << c.stored;
         EXPECT_EQ(board().currentWizardPageId, workflow->pageId(c.index)) << c.stored;
     }
+    // A board saved before its shown page was kept says "setup" whatever page it was on: its
+    // strategies, or its checked Bottom face, tell how far it went.
+    board().sources.clear();
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 10);
+    ASSERT_EQ(board().boardMode, PcbBoardMode::DoubleSided);
+    board().bottomFace.alignmentState = PcbAlignmentState::Aligned;
+    EXPECT_EQ(workflow->pageId(workflow->restorePage("setup")), "alignment_bottom");
+    PcbLayerStrategy strategy;
+    strategy.layerType = PcbLayerType::Copper;
+    strategy.executionSide = PcbSide::Bottom;
+    board().layerStrategies << strategy;
+    EXPECT_EQ(workflow->pageId(workflow->restorePage("setup")), "strategy_top")
+        << "the strategies start on the Top page";
+    EXPECT_EQ(board().currentWizardPageId, "strategy_top");
+    EXPECT_EQ(workflow->pageId(workflow->restorePage("alignment_top")), "alignment_top")
+        << "a kept page is the page";
+    board().layerStrategies.clear();
+    board().bottomFace.alignmentState = PcbAlignmentState::NotChecked;
+    EXPECT_EQ(workflow->restorePage("setup"), 0) << "nothing done past the set-up";
+
     // Shown pages are remembered as the project's.
     workflow->showSchemePage(3);
     EXPECT_EQ(board().currentWizardPageId, "alignment_bottom");
