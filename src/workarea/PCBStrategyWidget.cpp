@@ -643,6 +643,10 @@ bool PCBStrategyWidget::analyseCopperTools()
                                         context);
         },
         [this, snapshot, side](JobResult<PcbCopperToolRecommendation> result) {
+            // A tool that does not isolate every feature, or none at all, is said on the card:
+            // never a silent success.
+            if (result.ok() && side == m_side && !m_drill)
+                showCopperNote(result.value->ok ? result.value->warning : result.value->message);
             bool stored = false;
             if (result.ok() && result.value->ok && !result.value->toolIds.isEmpty() &&
                 isVisible() && side == m_side && !m_drill) {
@@ -677,6 +681,15 @@ void PCBStrategyWidget::finishCopperAnalysis(bool stored)
         emit sigStrategyChanged();
     }
     emit sigCopperAnalysisFinished(stored);
+}
+
+void PCBStrategyWidget::showCopperNote(const QString &note)
+{
+    m_copperNote = note;
+    if (!m_copperNoteLabel)
+        return;
+    m_copperNoteLabel->setText(note);
+    m_copperNoteLabel->setVisible(!note.isEmpty());
 }
 
 void PCBStrategyWidget::stopCopperToolAnalysis()

@@ -141,6 +141,12 @@ TEST_F(PcbStrategyCopperJob, ShowingThePageAnalysesAndKeepsTheTools)
     EXPECT_EQ(changed, 1);
     EXPECT_TRUE(manager->isProjectModified());
     EXPECT_TRUE(panel->findChild<QWidget *>("copperAnalysisBar")->isHidden());
+    // The tool isolates; only the corn the large area would want is missing, and said so.
+    const QString noCorn =
+        "The 1.0 mm Corn tool was not found; only the engraving tool was recommended.";
+    EXPECT_EQ(panel->copperNote().toStdString(), noCorn.toStdString());
+    ASSERT_TRUE(panel->findChild<QLabel *>("copperToolNote"));
+    EXPECT_FALSE(panel->findChild<QLabel *>("copperToolNote")->isHidden());
     // With its tools set, showing the page again analyses nothing.
     finished.clear();
     panel->hide();
@@ -149,6 +155,32 @@ TEST_F(PcbStrategyCopperJob, ShowingThePageAnalysesAndKeepsTheTools)
     EXPECT_FALSE(panel->isAnalysing());
     EXPECT_FALSE(panel->analyseCopperTools());
     EXPECT_TRUE(finished.isEmpty());
+}
+
+// A library whose only engraving tool cuts wider than the board's narrowest gap: the tool is
+// still offered, but the copper card says it does not isolate every feature, with the gap and
+// the cut. Never a silent success.
+TEST_F(PcbStrategyCopperJob, AToolWiderThanTheNarrowestGapIsSaidOnTheCard)
+{
+    QList<Tool> tools = library.group.getTools();
+    tools[0].setTipDiameter(0.3);
+    library.group.setTools(tools);
+    panel->show();
+    ASSERT_TRUE(waitUntil([this] { return panel->isAnalysing() || !finished.isEmpty(); }));
+    ASSERT_TRUE(waitFinished());
+    ASSERT_TRUE(copper());
+    EXPECT_EQ(copper()->toolId, "E-1");
+    const QString said = "No engraving tool isolates every copper feature: the narrowest copper "
+                         "gap measured is 0.300 mm, and the recommended engraving tool cuts "
+                         "0.318 mm at a depth of 0.05 mm.";
+    const QString noCorn =
+        "The 1.0 mm Corn tool was not found; only the engraving tool was recommended.";
+    EXPECT_EQ(panel->copperNote().toStdString(), (said + '\n' + noCorn).toStdString());
+    auto *note = panel->findChild<QLabel *>("copperToolNote");
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), panel->copperNote());
+    EXPECT_EQ(note->textFormat(), Qt::PlainText);
 }
 
 // What happens to a run while it works: the tools are kept only for the strategy it began
