@@ -19,6 +19,7 @@
 #include <render/primitives/Material.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBBoardGeneration.h>
+#include <workarea/PCBCopperAnalysis.h>
 #include <workarea/PCBGenerationContext.h>
 #include <workarea/PCBOutlineState.h>
 #include <workarea/PCBSharedOutline.h>
@@ -963,6 +964,52 @@ TEST_F(PcbBoardGeneration, TheBoardsLoopAndToolpathMeshesShareTheirPrograms)
     EXPECT_GT(loops, copperLoops);
     EXPECT_GT(previews, 100u);
     qDeleteAll(records);
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+// A board edge drawn as a 0.1 mm line, as board programs plot it, around two pads 0.1 mm
+// apart: the copper analyses measure inside the edge the copper pocket is bounded by, so they
+// find the gap. The line's two sides taken as the board made it a ring with the copper outside.
+TEST_F(PcbBoardGeneration, TheCopperAnalysisMeasuresInsideTheEdgeThePocketIsBoundedBy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString copper = dir.filePath(QStringLiteral("gap-F_Cu.gbr"));
+    const QString edge = dir.filePath(QStringLiteral("gap-Edge_Cuts.gbr"));
+    const auto write = [](const QString &path, const char *text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == qint64(qstrlen(text));
+    };
+    ASSERT_TRUE(write(copper, "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,3.0X3.0*%\nD10*\n"
+                              "X6500000Y6500000D03*\nX9600000Y6500000D03*\nM02*\n"));
+    ASSERT_TRUE(write(edge, "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nX0Y0D02*\n"
+                            "X20000000Y0D01*\nX20000000Y20000000D01*\nX0Y20000000D01*\n"
+                            "X0Y0D01*\nM02*\n"));
+    ASSERT_TRUE(workflow->importFiles({copper, edge}));
+    ProjectData &project = manager->projectData();
+    PcbSideCopperGeometry geometry;
+    QString message;
+    ASSERT_TRUE(readPcbSideCopperGeometry(project, 1, {}, scene, geometry, &message))
+        << message.toStdString();
+    ASSERT_EQ(geometry.outline.size(), 1u) << "one board, not the line's two sides";
+    double low = 1e9;
+    double high = -1e9;
+    for (const auto &p : geometry.outline[0]) {
+        low = std::min(low, p.x);
+        high = std::max(high, p.x);
+    }
+    EXPECT_NEAR(low, -0.05, 0.001);
+    EXPECT_NEAR(high, 20.05, 0.001);
+    EXPECT_EQ(boardEdgeMeshIds(project, 1, scene).size(), 1);
+    const PcbClearanceResult gap = analyzeCopperClearance(project, 1, 1.0, 0.1176, scene);
+    ASSERT_TRUE(gap.ok) << gap.message.toStdString();
+    EXPECT_TRUE(gap.triggerHit);
+    EXPECT_NEAR(gap.minimumWidth, 0.1, 0.001);
 }
 
 } // namespace
