@@ -624,17 +624,6 @@ void PCBStrategyWidget::buildToolSection(int type, const PcbLayerStrategy &strat
         column->addWidget(combo);
         connect(combo, &CutterCmbWgt::sigCutterChanged, this,
                 [this, type, i](const Tool &tool) { setProcessTool(type, tool.getId(), i); });
-        if (i == 0 && type == kCardCopper) {
-            // Analysis texts are plain: they carry numbers and library names only.
-            auto *note = new QLabel(m_copperNote, section);
-            note->setObjectName(QStringLiteral("copperToolNote"));
-            note->setTextFormat(Qt::PlainText);
-            note->setWordWrap(true);
-            note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            note->setVisible(!m_copperNote.isEmpty());
-            column->addWidget(note);
-            m_copperNoteLabel = note;
-        }
         if (i == 0)
             continue;
         const bool shown = strategy.parameters.value("copperSecondToolVisible").toBool(true) ||
@@ -661,6 +650,17 @@ void PCBStrategyWidget::buildToolSection(int type, const PcbLayerStrategy &strat
             combo->show();
             addSecond->hide();
         });
+    }
+    if (type == kCardCopper) {
+        // Under the tools it speaks of. Analysis texts are plain: numbers and tool names only.
+        auto *note = new QLabel(m_copperNote, section);
+        note->setObjectName(QStringLiteral("copperToolNote"));
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        note->setVisible(!m_copperNote.isEmpty());
+        column->addWidget(note);
+        m_copperNoteLabel = note;
     }
 }
 
