@@ -34,6 +34,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <glm/geometric.hpp>
 
@@ -604,6 +605,133 @@ TEST_F(PcbBoardGeneration, ADoubleSidedBoardIsDrilledAndCutOutFromTheBottom)
 // A board generated, its operations calculated and exported, saved, and reopened into a scene
 // that holds nothing of this run (the hidden meshes the operations machine are not saved):
 // made again from the layers, every operation finds its objects and the same programs come.
+// A board saved by the version whose hidden loops took random ids: at the opening its loops
+// cannot be found by those ids. Nothing is lost and nothing is made from less than it names:
+// every operation is still there, the drilling (which names the drill layer itself) writes the
+// program it wrote before, and the operations that name loops refuse to calculate instead of
+// cutting from the few objects left.
+TEST_F(PcbBoardGeneration, OperationsNamingLoopsOfAnEarlierVersionAreKeptAndNotMadeFromLess)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&dir](const QString &name, const QByteArray &text) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return dir.filePath(name);
+    };
+    // Two pads, a track, the edge as a 0.1 mm line, two holes.
+    const QString copper =
+        write("reopen-F_Cu.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,4.0X4.0*%\n%ADD12C,0.3*%\n"
+                                 "D10*\nX10000000Y10000000D03*\nX16000000Y10000000D03*\n"
+                                 "D12*\nX2000000Y5000000D02*\nX24000000Y5000000D01*\nM02*\n");
+    const QString edge =
+        write("reopen-Edge_Cuts.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,0.1*%\nD11*\nX0Y0D02*\n"
+                                      "X26000000Y0D01*\nX26000000Y20000000D01*\n"
+                                      "X0Y20000000D01*\nX0Y0D01*\nM02*\n");
+    const QString holes = write("reopen-PTH.drl", "M48\nMETRIC\nT1C0.8\n%\nT1\nX10.0Y10.0\n"
+                                                  "X16.0Y10.0\nM30\n");
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({copper, edge, holes}));
+    planBoard();
+    std::unique_ptr<Tool> mill = flatTool(0.5, 40, QStringLiteral("Isolation 0.5"));
+    QList<Tool> tools = library.officialGroups[1].getTools();
+    tools << *mill;
+    library.officialGroups[1].setTools(tools);
+    for (PcbLayerStrategy &s : project.pcbProject.layerStrategies)
+        if (s.layerType == PcbLayerType::Copper) {
+            s.machiningEnabled = true;
+            s.toolId = mill->getId();
+        }
+
+    const auto calculate = [this](Paths &record) {
+        std::optional<std::int32_t> answer;
+        const std::int32_t started =
+            controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+        if (started != DesignAreaController::kJobStarted)
+            return started;
+        EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+        if (answer == 0)
+            record.setPathState(1);
+        return answer.value_or(toolpath::kGenerationFailed);
+    };
+    // Each operation's program on its own, by name.
+    const auto programs = [&](const QList<Paths *> &records) {
+        std::map<QString, std::string> out;
+        for (Paths *record : records) {
+            SCOPED_TRACE(record->getPathName().toStdString());
+            EXPECT_EQ(calculate(*record), 0);
+            QString error;
+            out[record->getPathName()] = controller->exportGcode({record}, 0, false, &error, false);
+            EXPECT_FALSE(out[record->getPathName()].empty()) << error.toStdString();
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+        return out;
+    };
+
+    PcbGenerationContext run;
+    QString message;
+    ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
+    PcbGenerationTables tables;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_EQ(records.size(), 3) << message.toStdString();
+    for (Paths *record : records)
+        run.registerOperation(record, tables.sides.value(record), tables.categories.value(record));
+    ASSERT_TRUE(run.commitExecutionCoordinates(records, controller, &message))
+        << message.toStdString();
+    const std::map<QString, std::string> before = programs(records);
+    ASSERT_EQ(before.size(), 3u);
+    std::set<std::string> hidden;
+    for (const Paths *record : records)
+        for (const std::string &id : record->getSelectedMeshes())
+            if (scene->layerOf(scene->findMeshRecursive(id)) == SceneLayer::NoSave)
+                hidden.insert(id);
+    ASSERT_FALSE(hidden.empty()) << "the operations machine no hidden loops";
+
+    std::set<std::string> hiddenNamed;
+    for (Paths *record : records) {
+        std::vector<std::string> named = record->getSelectedMeshes();
+        for (std::string &id : named)
+            if (scene->layerOf(scene->findMeshRecursive(id)) == SceneLayer::NoSave) {
+                id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+                hiddenNamed.insert(id);
+            }
+        record->setSelectedMeshes(named);
+    }
+    ASSERT_FALSE(hiddenNamed.empty());
+    manager->setSceneStore(controller);
+    const auto noStore = qScopeGuard([this] { manager->setSceneStore(nullptr); });
+    const QString saved = dir.filePath(QStringLiteral("earlier.fks"));
+    QString error;
+    ASSERT_TRUE(manager->saveProjectFile(saved, error)) << error.toStdString();
+    controller->resetScene();
+    manager->clearProject();
+    ASSERT_TRUE(manager->openProjectFile(saved, error)) << error.toStdString();
+    scene = controller->scene();
+    EXPECT_EQ(restorePcbDerivedMeshes(manager->projectData(), controller),
+              int(hiddenNamed.size()));
+    QList<Paths *> reopened;
+    for (const auto &entry : manager->projectData().designItems)
+        if (entry.second)
+            reopened << entry.second->getPathList();
+    ASSERT_EQ(reopened.size(), 3) << "every operation is kept";
+    for (Paths *record : reopened) {
+        SCOPED_TRACE(record->getPathName().toStdString());
+        bool namesLoops = false;
+        for (const std::string &id : record->getSelectedMeshes())
+            namesLoops = namesLoops || hiddenNamed.count(id) > 0;
+        if (namesLoops) {
+            EXPECT_NE(calculate(*record), 0) << "made from less than it names";
+            continue;
+        }
+        EXPECT_EQ(calculate(*record), 0);
+        QString exportError;
+        EXPECT_EQ(controller->exportGcode({record}, 0, false, &exportError, false),
+                  before.at(record->getPathName()))
+            << exportError.toStdString();
+    }
+}
+
 TEST_F(PcbBoardGeneration, AReopenedBoardRecalculatesAndExportsTheSamePrograms)
 {
     QTemporaryDir dir;
