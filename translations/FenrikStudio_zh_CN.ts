@@ -9629,6 +9629,11 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <source>Set the board outline on the %1 strategy page before machining.</source>
         <translation>加工前请在%1策略页设定板框。</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+1" />
+        <source>The chosen engraving tool cuts %1 mm at a depth of %2 mm and does not isolate every copper feature.</source>
+        <translation>所选雕刻刀具在 %2 mm 深度下切宽 %1 mm，无法隔离所有铜层特征。</translation>
+    </message>
 </context>
 <context>
     <name>PCBWorkflowController</name>

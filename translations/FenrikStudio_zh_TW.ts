@@ -9629,6 +9629,11 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <source>Set the board outline on the %1 strategy page before machining.</source>
         <translation>加工前請在%1策略頁設定板框。</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+1" />
+        <source>The chosen engraving tool cuts %1 mm at a depth of %2 mm and does not isolate every copper feature.</source>
+        <translation>所選雕刻刀具在 %2 mm 深度下切寬 %1 mm，無法隔離所有銅層特徵。</translation>
+    </message>
 </context>
 <context>
     <name>PCBWorkflowController</name>

@@ -169,6 +169,9 @@ private:
     void onCopperDepthEdited(double value);
     void finishCopperAnalysis(bool stored);
     void showCopperNote(const QString &note);
+    // Whether the engraving tool the user chose isolates every copper feature, checked beside
+    // the page; the card says so when it does not. False when no check was started.
+    bool checkChosenCopperTool(const QString &toolId);
     bool cardAttention(int layerType, const PcbLayerStrategy &strategy) const;
     bool readOnly() const;
     PcbOutlineSideStatus outlineStatus(int side) const;

@@ -8,6 +8,7 @@
 #include "StarterWindowTest.h"
 
 #include <pcb/PcbProcessParameters.h>
+#include <pcb/PcbToolRules.h>
 #include <project/DesignItem.h>
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
@@ -16,7 +17,9 @@
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/PCBLayerMappingPanel.h>
 #include <workarea/PCBSchemePages.h>
+#include <workarea/PCBStrategySync.h>
 #include <workarea/PCBStrategyWidget.h>
+#include <operations/CutterCmbWgt.h>
 #include <operations/KnifePathControl.h>
 
 #include <QAction>
@@ -122,6 +125,34 @@ TEST_P(MainWindowBoardCopperTool, ABitWiderThanTheNarrowestGapIsSaidAndTheOperat
     if (auto *scroll = top->findChild<QScrollArea *>(QStringLiteral("scrollArea")))
         scroll->ensureWidgetVisible(note);
     shoot(QStringLiteral("board_copper_tool_too_wide"));
+
+    // A wider bit picked by hand is held to the same rules, and the card says so too.
+    {
+        CutterCmbWgt *engraving = nullptr;
+        const QJsonArray ids = copperStrategy->parameters.value("copperToolIds").toArray();
+        for (int slot = 0; slot < ids.size(); ++slot)
+            if (ids[slot].toString() == QLatin1String("fenrik-starter-tool-engrave-0_1-20"))
+                engraving = top->findChild<CutterCmbWgt *>(QStringLiteral("strategyToolSlot%1").arg(slot));
+        ASSERT_NE(engraving, nullptr);
+        Tool wider;
+        ASSERT_TRUE(pcbToolLibrarySnapshot().findTool(
+            QStringLiteral("fenrik-starter-tool-engrave-0_2-30"), wider));
+        emit engraving->sigCutterChanged(wider);
+        ASSERT_TRUE(waitUntil([top] { return !top->isAnalysing(); }, 120000));
+        QCoreApplication::processEvents();
+        note = top->findChild<QLabel *>(QStringLiteral("copperToolNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->text(),
+                  QCoreApplication::translate("PCBStrategyWidget",
+                                              "The chosen engraving tool cuts %1 mm at a depth of "
+                                              "%2 mm and does not isolate every copper feature.")
+                      .arg(QStringLiteral("0.227"), QStringLiteral("0.05")))
+            << note->text().toStdString();
+        if (auto *scroll = top->findChild<QScrollArea *>(QStringLiteral("scrollArea")))
+            scroll->ensureWidgetVisible(note);
+        shoot(QStringLiteral("board_copper_tool_chosen_too_wide"));
+    }
 
     // Generated: the way back to the pages asks first, and a closed question keeps all.
     // The solder mask opening waits for a tool the user picks: it is switched off here.
