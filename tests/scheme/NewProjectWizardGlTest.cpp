@@ -1006,8 +1006,10 @@ TEST_F(NewProjectWizard, BackFromTheOperationsKeepsTheStepsAndTheirItems)
         return goBack;
     };
     const auto restore = qScopeGuard([] { SectionModals::reset(); });
+    ProjectManager::instance()->setProjectModified(false);
     back->click();
     QCoreApplication::processEvents();
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified()) << "nothing changed";
     EXPECT_EQ(asked, QStringList("Back to the steps: Going back to the steps removes the "
                                  "operations of the list (1), with their toolpaths and any "
                                  "changes made to them.\nGo back to the steps?"));
@@ -1022,6 +1024,7 @@ TEST_F(NewProjectWizard, BackFromTheOperationsKeepsTheStepsAndTheirItems)
     back->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
     EXPECT_EQ(ProjectManager::instance()->currentDesignItem(), face) << "the face stays";
     EXPECT_TRUE(face->getPathList().isEmpty());
     EXPECT_EQ(face->getGraphicsList().size(), models);
