@@ -4983,6 +4983,18 @@ The toolpaths made before it are kept in the operations list and can be exported
         <source>One or more complete outer contours could not be generated for the top-clearance contour pocket. Please return to Pocket Rough and check the selected models.</source>
         <translation>无法为顶部清理轮廓挖槽生成一个或多个完整的外轮廓。请返回挖槽粗加工，检查所选模型。</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaSchemeBack.cpp" line="+1" />
+        <source>Back to the steps</source>
+        <translation>返回步骤</translation>
+    </message>
+    <message>
+        <location line="+1" />
+        <source>Going back to the steps removes the operations of the list (%1), with their toolpaths and any changes made to them.
+Go back to the steps?</source>
+        <translation>返回步骤将删除列表中的操作（%1 个），连同其刀路和对它们所做的任何修改。
+要返回步骤吗？</translation>
+    </message>
 </context>
 <context>
     <name>DesignAreaController</name>
@@ -9616,6 +9628,11 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <location line="+2" />
         <source>Set the board outline on the %1 strategy page before machining.</source>
         <translation>加工前请在%1策略页设定板框。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+1" />
+        <source>The chosen engraving tool cuts %1 mm at a depth of %2 mm and does not isolate every copper feature.</source>
+        <translation>所选雕刻刀具在 %2 mm 深度下切宽 %1 mm，无法隔离所有铜层特征。</translation>
     </message>
 </context>
 <context>

@@ -4983,6 +4983,18 @@ The toolpaths made before it are kept in the operations list and can be exported
         <source>One or more complete outer contours could not be generated for the top-clearance contour pocket. Please return to Pocket Rough and check the selected models.</source>
         <translation>無法為頂部清理輪廓挖槽生成一個或多個完整的外輪廓。請返回挖槽粗加工，檢查所選模型。</translation>
     </message>
+    <message>
+        <location filename="../src/workarea/CutterPathDesignAreaSchemeBack.cpp" line="+1" />
+        <source>Back to the steps</source>
+        <translation>返回步驟</translation>
+    </message>
+    <message>
+        <location line="+1" />
+        <source>Going back to the steps removes the operations of the list (%1), with their toolpaths and any changes made to them.
+Go back to the steps?</source>
+        <translation>返回步驟將刪除清單中的操作（%1 個），連同其刀路和對它們所做的任何修改。
+要返回步驟嗎？</translation>
+    </message>
 </context>
 <context>
     <name>DesignAreaController</name>
@@ -9616,6 +9628,11 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <location line="+2" />
         <source>Set the board outline on the %1 strategy page before machining.</source>
         <translation>加工前請在%1策略頁設定板框。</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+1" />
+        <source>The chosen engraving tool cuts %1 mm at a depth of %2 mm and does not isolate every copper feature.</source>
+        <translation>所選雕刻刀具在 %2 mm 深度下切寬 %1 mm，無法隔離所有銅層特徵。</translation>
     </message>
 </context>
 <context>

@@ -210,9 +210,9 @@ bool KnifePathControl::returnButtonVisible() const
 
 void KnifePathControl::on_btnImgReturn_clicked()
 {
-    // The cards go first: the work area frees their records next.
+    // The cards go first: the work area frees their records next, once the user agreed, and
+    // marks the project changed only then.
     clearPathCards();
-    ProjectManager::instance()->setProjectModified(true);
     emit sigBackSchemeWgt();
 }
 

@@ -1,14 +1,10 @@
 #include "PcbGenerationPlan.h"
 
-#include "PcbOutlineState.h"
-
 #include <project/Graphics.h>
 #include <project/ProjectData.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
-
-#include <algorithm>
 
 namespace {
 
@@ -16,57 +12,11 @@ const char *const kPlanContext = "PcbGenerationPlan";
 const char *const kNoEnabledProcess =
     QT_TRANSLATE_NOOP("PcbGenerationPlan", "Enable at least one PCB machining process.");
 
-void setOut(int *out, int value)
-{
-    if (out)
-        *out = value;
-}
-
 } // namespace
 
 QString pcbNoEnabledProcessText()
 {
     return QCoreApplication::translate(kPlanContext, kNoEnabledProcess);
-}
-
-bool pcbPlanHasEnabledProcess(const PcbProjectState &state)
-{
-    const auto readySource = [](const PcbSource &s) {
-        return s.machiningEnabled && s.isReadyForMachining();
-    };
-    const auto enabledStrategy = [](const PcbLayerStrategy &s) { return s.machiningEnabled; };
-    const auto cutOutline = [](const PcbOutlineFallback &f) {
-        return f.enabled && f.machiningEnabled && f.contourMode != PcbContourMode::Disabled;
-    };
-    return std::any_of(state.sources.begin(), state.sources.end(), readySource) ||
-           std::any_of(state.layerStrategies.begin(), state.layerStrategies.end(),
-                       enabledStrategy) ||
-           std::any_of(state.outlineFallbacks.begin(), state.outlineFallbacks.end(), cutOutline);
-}
-
-bool pcbValidateGenerationPlan(const PcbProjectState &state,
-                               const PcbOutlineSideStatus *outlineStatus, QString *message,
-                               int *side, int *process)
-{
-    setOut(side, 0);
-    setOut(process, 0);
-    const int outlineSide = pcbEffectiveOutlineSide(state);
-    if ((outlineSide == 1 || outlineSide == 2) && outlineStatus && outlineStatus->isOutlineSide &&
-        outlineStatus->contourMode == static_cast<int>(PcbContourMode::DoubleLine) &&
-        !outlineStatus->ready) {
-        if (message)
-            *message = outlineStatus->message;
-        setOut(side, outlineSide);
-        return false;
-    }
-    if (!pcbPlanHasEnabledProcess(state)) {
-        if (message)
-            *message = pcbNoEnabledProcessText();
-        return false;
-    }
-    if (message)
-        message->clear();
-    return true;
 }
 
 bool pcbResetCopperToolChoices(PcbProjectState &state)

@@ -462,13 +462,7 @@ QStringList PcbSceneGeometry::outlineSourceMeshIds(const PcbLayerStrategy &strat
 
 QStringList PcbSceneGeometry::outlineMeshIdsForSide(int side)
 {
-    // What bounds the side's copper pocket: the board's edge alone.
-    const QStringList manual = manualOutlineMeshIds(m_project, side, m_scene);
-    return boardLoopsOnly(
-        closedLoopMeshIds(manual.isEmpty() ? outlineLayerMeshIds(m_project, side, m_scene)
-                                           : manual,
-                          false, m_scene),
-        m_scene, true);
+    return boardEdgeMeshIds(m_project, side, m_scene);
 }
 
 QStringList PcbSceneGeometry::filterCopperMeshesForSide(int side, const QStringList &ids)
@@ -489,6 +483,15 @@ PcbOutlineSideStatus PcbSceneGeometry::outlineStatusForSide(int side)
 {
     PcbSceneOutlineServices services(m_project, m_scene);
     return pcbOutlineStatusForSide(m_project.pcbProject, side, services);
+}
+
+QStringList boardEdgeMeshIds(const ProjectData &project, int side, Scene *scene)
+{
+    const QStringList manual = manualOutlineMeshIds(project, side, scene);
+    return boardLoopsOnly(
+        closedLoopMeshIds(manual.isEmpty() ? outlineLayerMeshIds(project, side, scene) : manual,
+                          false, scene),
+        scene, true);
 }
 
 QStringList manualOutlineMeshIds(const ProjectData &project, int side, Scene *scene)

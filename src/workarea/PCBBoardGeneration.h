@@ -48,6 +48,11 @@ QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
 // not be made again. An outline's tab markers, which hang under its loops, are made again too.
 int restorePcbDerivedMeshes(ProjectData &project, DesignAreaController *controller);
 
+// What bounds the side's copper pocket: the closed loops of the board's edge alone (of the
+// manual outline when the side has one, else of its outline layers); of a drawn edge line,
+// its outer side.
+QStringList boardEdgeMeshIds(const ProjectData &project, int side, Scene *scene);
+
 // The side's manual outline objects (the outline side's enabled fallbacks, resolved for the
 // side); empty when there is none or it cannot be built.
 QStringList manualOutlineMeshIds(const ProjectData &project, int side, Scene *scene);

@@ -1,5 +1,6 @@
 #include "PCBCopperAnalysis.h"
 
+#include "PCBBoardGeneration.h"
 #include "PCBGeneratedOutline.h"
 #include "PCBLayerGeometry.h"
 #include "PCBOutlineContours.h"
@@ -49,11 +50,20 @@ bool readMeshes(const std::vector<std::string> &ids, PcbContourLayerKind kind, S
     return true;
 }
 
-// The board's own contours: a double line stands for the centreline between its two lines,
-// which is where the board is cut out; the two lines themselves would make the board a ring.
+// The board's own contours: the edge the copper pocket is bounded by, so that the analyses
+// measure the board that is machined. A double line stands for the centreline between its two
+// lines, a drawn edge line for its outer side: the two sides of either would make the board a
+// ring with the copper outside it.
 std::vector<PcbOutlineContour> boardOutlineContours(const ProjectData &project, int side,
                                                     Scene *scene)
 {
+    std::vector<PcbOutlineContour> edge;
+    for (const QString &id : boardEdgeMeshIds(project, side, scene))
+        if (Mesh *mesh = scene->findMeshRecursive(id.toStdString()))
+            for (PcbOutlineContour &contour : extractClosedContours(mesh))
+                edge.push_back(std::move(contour));
+    if (!edge.empty())
+        return edge;
     const PcbProjectState &state = project.pcbProject;
     const PcbOutlineFallback *fallback =
         pcbFindOutlineFallback(state, pcbEffectiveOutlineSide(state));

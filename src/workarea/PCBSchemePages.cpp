@@ -36,11 +36,17 @@ PcbPageButtons::PcbPageButtons(QWidget *parent) : QWidget(parent)
     retranslateUi();
 }
 
-void PcbPageButtons::setNextState(bool enabled, bool generate)
+void PcbPageButtons::setNextState(bool enabled, bool generate, const QString &heldBecause)
 {
     btnNext->setEnabled(enabled);
+    btnNext->setToolTip(enabled ? QString() : heldBecause);
     m_generate = generate;
     retranslateUi();
+}
+
+QString PcbPageButtons::nextToolTip() const
+{
+    return btnNext->toolTip();
 }
 
 bool PcbPageButtons::isNextEnabled() const

@@ -22,8 +22,10 @@ class PcbPageButtons : public QWidget
 public:
     explicit PcbPageButtons(QWidget *parent = nullptr);
     // generate: the page is the last one, Next starts the generation.
-    void setNextState(bool enabled, bool generate);
+    // A held Next tells why on its tooltip.
+    void setNextState(bool enabled, bool generate, const QString &heldBecause = QString());
     bool isNextEnabled() const;
+    QString nextToolTip() const;
     QString nextText() const;
 
 signals:

@@ -651,6 +651,17 @@ void PCBStrategyWidget::buildToolSection(int type, const PcbLayerStrategy &strat
             addSecond->hide();
         });
     }
+    if (type == kCardCopper) {
+        // Under the tools it speaks of. Analysis texts are plain: numbers and tool names only.
+        auto *note = new QLabel(m_copperNote, section);
+        note->setObjectName(QStringLiteral("copperToolNote"));
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        note->setVisible(!m_copperNote.isEmpty());
+        column->addWidget(note);
+        m_copperNoteLabel = note;
+    }
 }
 
 void PCBStrategyWidget::buildDowelPins(const PcbLayerStrategy &strategy, QVBoxLayout *layout,

@@ -33,6 +33,8 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -322,6 +324,8 @@ void PCBStrategyWidget::setProcessTool(int layerType, const QString &toolId, int
                            &replaced))
         return;
     markModified();
+    if (layerType == static_cast<int>(PcbLayerType::Copper))
+        checkChosenCopperTool(toolId);
     if (replaced) {
         m_notifyingToolReplacement = true;
         emit sigCopperToolReplaced();
@@ -643,6 +647,10 @@ bool PCBStrategyWidget::analyseCopperTools()
                                         context);
         },
         [this, snapshot, side](JobResult<PcbCopperToolRecommendation> result) {
+            // A tool that does not isolate every feature, or none at all, is said on the card:
+            // never a silent success.
+            if (result.ok() && side == m_side && !m_drill)
+                showCopperNote(result.value->ok ? result.value->warning : result.value->message);
             bool stored = false;
             if (result.ok() && result.value->ok && !result.value->toolIds.isEmpty() &&
                 isVisible() && side == m_side && !m_drill) {
@@ -666,6 +674,61 @@ bool PCBStrategyWidget::analyseCopperTools()
     return started;
 }
 
+bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
+{
+    Tool tool;
+    if (m_drill || m_analysing || m_copperJob->isRunning() ||
+        !pcbToolLibrarySnapshot().findTool(toolId, tool) ||
+        tool.getToolType() != PcbToolType::Engraving)
+        return false;
+    ProjectData &data = panelProject();
+    Scene *scene = m_designArea ? m_designArea->scene() : nullptr;
+    const PcbLayerStrategy *copper =
+        pcbFindLayerStrategy(data.pcbProject, m_side, PcbLayerType::Copper);
+    auto input = std::make_shared<PanelCopperAnalysisInput>();
+    input->side = m_side;
+    if (!copper ||
+        !readPcbCopperDepth(copper->parameters, data.stStockInfo.height, input->depth, nullptr) ||
+        !readPcbSideCopperGeometry(data, m_side, copper->sourceIds, scene, input->geometry,
+                                   nullptr))
+        return false;
+    const double width = pcbCuttingWidthAtDepth(tool, input->depth);
+    if (!std::isfinite(width))
+        return false;
+    const int side = m_side;
+    const double depth = input->depth;
+    m_analysing = true;
+    copperAnalysisProgress->setValue(0);
+    copperAnalysisBar->show();
+    copperAnalysisStop->setEnabled(true);
+    // The user's bit is held to the same isolation rules the recommendation's bits are.
+    const bool started = m_copperJob->start<PcbToolSuitabilityResult>(
+        [input, width](JobContext &context) {
+            const PcbSideCopperGeometry &g = input->geometry;
+            return pcbContourAnalyses(g.copper, g.outline, input->side, context,
+                                      g.copperContourCount, g.outlineContourCount)
+                .suitability({width}, 1.0, {});
+        },
+        [this, side, width, depth](JobResult<PcbToolSuitabilityResult> result) {
+            m_analysing = false;
+            copperAnalysisBar->hide();
+            if (!result.ok() || side != m_side)
+                return;
+            const bool isolates = result.value->ok && result.value->selectedIndex == 0;
+            showCopperNote(isolates ? QString()
+                                    : tr("The chosen engraving tool cuts %1 mm at a depth of %2 "
+                                         "mm and does not isolate every copper feature.")
+                                          .arg(width, 0, 'f', 3)
+                                          .arg(depth, 0, 'f', 2));
+            emit sigCopperAnalysisFinished(false);
+        });
+    if (!started) {
+        m_analysing = false;
+        copperAnalysisBar->hide();
+    }
+    return started;
+}
+
 void PCBStrategyWidget::finishCopperAnalysis(bool stored)
 {
     m_analysing = false;
@@ -677,6 +740,15 @@ void PCBStrategyWidget::finishCopperAnalysis(bool stored)
         emit sigStrategyChanged();
     }
     emit sigCopperAnalysisFinished(stored);
+}
+
+void PCBStrategyWidget::showCopperNote(const QString &note)
+{
+    m_copperNote = note;
+    if (!m_copperNoteLabel)
+        return;
+    m_copperNoteLabel->setText(note);
+    m_copperNoteLabel->setVisible(!note.isEmpty());
 }
 
 void PCBStrategyWidget::stopCopperToolAnalysis()

@@ -106,6 +106,8 @@ public:
     // Starts the analysis when it is due; true when a run started.
     bool analyseCopperTools();
     bool isAnalysing() const { return m_analysing; }
+    // The last copper tool analysis's reason or warning, empty when it had none.
+    QString copperNote() const { return m_copperNote; }
     // Asks a running analysis to stop; the strategy is left as it was.
     void stopCopperToolAnalysis();
 
@@ -166,6 +168,10 @@ private:
     void startOutlineSelection();
     void onCopperDepthEdited(double value);
     void finishCopperAnalysis(bool stored);
+    void showCopperNote(const QString &note);
+    // Whether the engraving tool the user chose isolates every copper feature, checked beside
+    // the page; the card says so when it does not. False when no check was started.
+    bool checkChosenCopperTool(const QString &toolId);
     bool cardAttention(int layerType, const PcbLayerStrategy &strategy) const;
     bool readOnly() const;
     PcbOutlineSideStatus outlineStatus(int side) const;
@@ -190,6 +196,10 @@ private:
     QString m_lastDrillEntryId;
     // The duplicate counts last told, so each new finding is told once.
     std::pair<int, int> m_duplicatesTold{0, 0};
+    // What the last copper tool analysis of the side had to say: why it chose nothing, or
+    // that its choice does not isolate every copper feature. Shown on the copper card.
+    QString m_copperNote;
+    QPointer<QLabel> m_copperNoteLabel;
 
     DesignAreaController *m_designArea = nullptr;
     QLabel *labelTitle = nullptr;

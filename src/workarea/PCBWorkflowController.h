@@ -101,11 +101,11 @@ public:
     bool canLeavePage(int index) const;
     // Places the mapped layers on their sides; a failure is shown and gives false.
     bool checkLayerPlacement(int index);
-    // Whether the board's plan has something to generate (the final page's Next); error,
-    // when given, tells why not.
+    // Whether the board's settings let Generate run (the final page's Next): the run's own
+    // checks without the scene; error, when given, tells why not.
     bool checkPcbGenerationPlan(QString *error) const;
-    // The same with the outline's geometry checked, naming the side and process (0 for none)
-    // that stop it.
+    // The same checks against the layers, naming the side and process (0 for none) that
+    // stop it: what Generate refuses, the page refuses first.
     bool validatePcbGenerationPlan(QString &error, int &side, int &process);
     // Shows the strategy page of the process (4 the drills, on the drill page) with it in view.
     void showStrategyProcess(int side, int process);
@@ -116,8 +116,11 @@ public:
     // Makes the scheme page current and remembers it in the project.
     void showSchemePage(int index);
     // The page with that id, else the mapping page when the board has files, else the set-up
-    // page, stored as the project's page; the index.
+    // page, stored as the project's page; the index. A board stored on its set-up page whose
+    // document holds later work (strategies, a checked Bottom face) comes back to that work.
     int restorePage(const QString &pageId);
+    // The first page of the furthest work the board document holds; -1 for none.
+    int reachedPageIndex() const;
     void onSchemePageChanged(int index);
     void refreshCurrentPage();
     // The board side (1 Top, 2 Bottom) the shown page works on, 0 for a page of no side.

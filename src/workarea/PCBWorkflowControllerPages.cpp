@@ -8,6 +8,7 @@
 #include "PCBAlignmentController.h"
 #include "PCBAlignmentWidget.h"
 #include "PCBAutoAlignment.h"
+#include "PCBBoardGeneration.h"
 #include "PCBLayerPlacement.h"
 #include "PCBLayerVisibility.h"
 #include "PCBSchemePages.h"
@@ -18,6 +19,7 @@
 
 #include "internal/PcbSceneMeshes.h"
 
+#include <pcb/PcbGenerationDriver.h>
 #include <pcb/PcbGenerationPlan.h>
 #include <pcb/PcbOutlineState.h>
 
@@ -115,6 +117,12 @@ void PCBWorkflowController::buildSchemePages(QWidget *setUpPage)
         });
         connect(mapping, &PCBLayerMappingPanel::sigDeleteSourceRequested, this,
                 &PCBWorkflowController::deleteSource);
+        // The cards changed as the user sees them: Next and the menus are asked again.
+        connect(mapping, &PCBLayerMappingPanel::sigItemsChanged, this, [this] {
+            refreshNavigation();
+            emit sigPCBDataChanged();
+            emit sigMappingValidityChanged();
+        });
         m_schemePages << mapping << new PCBAlignmentWidget(1) << new PCBAlignmentWidget(2);
         for (int i = 0; i < 3; ++i) {
             auto *strategy = new PCBStrategyWidget;
@@ -386,21 +394,25 @@ bool PCBWorkflowController::commitPage(int index)
 
 bool PCBWorkflowController::checkPcbGenerationPlan(QString *error) const
 {
-    return pcbValidateGenerationPlan(board(), nullptr, error);
+    // The run's own checks, without the scene: the settings alone.
+    const PcbToolLibrary library = pcbToolLibrarySnapshot();
+    PcbOperationInputs inputs;
+    inputs.project = &ProjectManager::instance()->projectData();
+    inputs.library = &library;
+    return validatePcbGeneration(inputs, error, nullptr, nullptr, false);
 }
 
 bool PCBWorkflowController::validatePcbGenerationPlan(QString &error, int &side, int &process)
 {
+    // What Generate will ask, against the layers and the library it will use.
     ProjectData &project = ProjectManager::instance()->projectData();
-    const int outlineSide = pcbEffectiveOutlineSide(project.pcbProject);
-    PcbOutlineSideStatus status;
-    const PcbOutlineSideStatus *outline = nullptr;
-    if (outlineSide == 1 || outlineSide == 2) {
-        PcbSceneOutlineServices services(project, m_designArea ? m_designArea->scene() : nullptr);
-        status = pcbOutlineStatusForSide(project.pcbProject, outlineSide, services);
-        outline = &status;
-    }
-    return pcbValidateGenerationPlan(project.pcbProject, outline, &error, &side, &process);
+    const PcbToolLibrary library = pcbToolLibrarySnapshot();
+    PcbSceneGeometry geometry(project, m_designArea ? m_designArea->scene() : nullptr);
+    PcbOperationInputs inputs;
+    inputs.project = &project;
+    inputs.library = &library;
+    inputs.geometry = m_designArea ? &geometry : nullptr;
+    return validatePcbGeneration(inputs, &error, &side, &process, true);
 }
 
 void PCBWorkflowController::showStrategyProcess(int side, int process)
@@ -477,11 +489,29 @@ void PCBWorkflowController::showSchemePage(int index)
         onSchemePageChanged(index);
 }
 
+int PCBWorkflowController::reachedPageIndex() const
+{
+    // Strategies are made only by their pages, and the Bottom face is checked only on its
+    // alignment page: the first page of the furthest work the board holds.
+    const PcbProjectState &pcb = board();
+    if (!pcb.layerStrategies.isEmpty())
+        for (int index = indexOfPage(kMapping); index > 0; index = nextPageIndex(index))
+            if (pageId(index).startsWith(QLatin1String("strategy_")))
+                return index;
+    if (pcb.boardMode == PcbBoardMode::DoubleSided &&
+        pcb.bottomFace.alignmentState != PcbAlignmentState::NotChecked)
+        return indexOfPage(kAlignBottom);
+    return -1;
+}
+
 int PCBWorkflowController::restorePage(const QString &id)
 {
     int index = indexOfPage(id);
     if (index < 0)
         index = board().sources.isEmpty() ? 0 : indexOfPage(kMapping);
+    // Boards saved before their shown page was kept say "setup" whatever page they were on.
+    if (index == 0 && id == kSetUp && reachedPageIndex() > 0)
+        index = reachedPageIndex();
     if (index < 0)
         index = 0;
     m_alignment->stopCenterAlignment(false);
@@ -588,10 +618,14 @@ void PCBWorkflowController::refreshNavigation()
         QWidget *page = m_schemePages[i];
         const bool enabled = canLeavePage(i);
         const bool generate = isFinalPage(i);
+        // A Generate held back names what Generate would refuse.
+        QString held;
+        if (generate && !enabled)
+            checkPcbGenerationPlan(&held);
         if (auto *mapping = qobject_cast<PCBLayerMappingPanel *>(page))
-            mapping->buttons()->setNextState(enabled, generate);
+            mapping->buttons()->setNextState(enabled, generate, held);
         else if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page))
-            strategy->buttons()->setNextState(enabled, generate);
+            strategy->buttons()->setNextState(enabled, generate, held);
         else if (auto *alignment = qobject_cast<PCBAlignmentWidget *>(page))
             alignment->setNextEnabled(enabled);
     }

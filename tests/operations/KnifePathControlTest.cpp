@@ -697,7 +697,8 @@ TEST_F(KnifePathControlTest, PicksForADeletedOperationGoNowhere)
 }
 
 // The way back to the scheme steps: hidden until the work area offers it; pressing it drops
-// the cards (the work area frees the records) and asks to go back.
+// the cards (the work area frees the records, and marks the project changed) and asks to go
+// back.
 TEST_F(KnifePathControlTest, ReturnButtonDropsTheCardsAndAsksForTheSteps)
 {
     auto *back = panel.findChild<QPushButton *>(QStringLiteral("btnImgReturn"));
@@ -715,7 +716,7 @@ TEST_F(KnifePathControlTest, ReturnButtonDropsTheCardsAndAsksForTheSteps)
     manager->setProjectModified(false);
     back->click();
     EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(manager->isProjectModified());
+    EXPECT_FALSE(manager->isProjectModified()) << "nothing changed until the work area goes back";
     EXPECT_EQ(records().size(), 1) << "the list leaves the records to the work area";
 }
 

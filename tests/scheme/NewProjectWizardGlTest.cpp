@@ -954,8 +954,9 @@ TEST_F(NewProjectWizard, FailedSchemeRunKeepsTheFaceOperationsAndShowsTheItem)
     EXPECT_FALSE(area->isBatchGenerating());
 }
 
-// Back from the operations list to the steps that made them: the generated operations go
-// with their meshes, the face and its models stay, the project is a 2D milling one on its
+// Back from the operations list to the steps that made them, after the user said so (a No
+// keeps everything): the generated operations go with their meshes, the face and its models
+// stay, the project is a 2D milling one on its
 // last step again with every item as it was, and a second run makes the operations anew.
 TEST_F(NewProjectWizard, BackFromTheOperationsKeepsTheStepsAndTheirItems)
 {
@@ -997,8 +998,33 @@ TEST_F(NewProjectWizard, BackFromTheOperationsKeepsTheStepsAndTheirItems)
     QDir().mkpath(shots);
     area->sidePanel()->grab().save(shots + "/operations_back_en.png");
 
+    // The operations are the user's: going back asks first, and No keeps them as they were.
+    QStringList asked;
+    bool goBack = false;
+    SectionModals::question() = [&](QWidget *, const QString &title, const QString &text) {
+        asked << title + ": " + text;
+        return goBack;
+    };
+    const auto restore = qScopeGuard([] { SectionModals::reset(); });
+    ProjectManager::instance()->setProjectModified(false);
     back->click();
     QCoreApplication::processEvents();
+    EXPECT_FALSE(ProjectManager::instance()->isProjectModified()) << "nothing changed";
+    EXPECT_EQ(asked, QStringList("Back to the steps: Going back to the steps removes the "
+                                 "operations of the list (1), with their toolpaths and any "
+                                 "changes made to them.\nGo back to the steps?"));
+    EXPECT_EQ(face->getPathList().size(), 1);
+    EXPECT_EQ(area->pathControl()->cards().size(), 1) << "the list shows them again";
+    EXPECT_FALSE(project().bCurSchemeWidget);
+    for (const std::string &id : toolpathMeshes)
+        EXPECT_TRUE(DesignAreaController::instance()->scene()->findMeshRecursive(id))
+            << "toolpath mesh gone: " << id;
+
+    goBack = true;
+    back->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(ProjectManager::instance()->isProjectModified());
     EXPECT_EQ(ProjectManager::instance()->currentDesignItem(), face) << "the face stays";
     EXPECT_TRUE(face->getPathList().isEmpty());
     EXPECT_EQ(face->getGraphicsList().size(), models);

@@ -14,6 +14,7 @@
 #include <project/operation/Drill2DPath.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -115,6 +116,35 @@ protected:
     std::map<int, std::string> programs;
     QStringList warnings;
 };
+
+// Before it is made again an opened operation has the file's preview only: exporting it is
+// refused with its name, and no file is written or reported as written.
+TEST_F(OpenedProjectRegeneration, AnOperationWithTheFilesPreviewOnlyIsNotExported)
+{
+    calculateSaveAndReopen();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString path = pictureDir.filePath(QStringLiteral("opened.nc"));
+    area->chooseExportFile = [&](QWidget *, const QString &, const QString &, const QString &) {
+        return path;
+    };
+    QStringList exported;
+    QObject::connect(area.get(), &CutterPathDesignArea::sigProgramExported,
+                     [&](const QString &written) { exported << written; });
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        warnings.clear();
+        area->sltExportToolPaths({record(i)});
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_NE(warnings[0].indexOf(record(i)->getPathName()), -1)
+            << warnings[0].toStdString();
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    warnings.clear();
+    area->sltExportToolPaths({record(0), record(1), record(2)});
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(exported.isEmpty());
+}
 
 TEST_F(OpenedProjectRegeneration, MakesEveryOperationAgainOnTheJobIntoTheStore)
 {

@@ -21,6 +21,7 @@
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/PCBBoardGeneration.h>
+#include <workarea/PCBCopperAnalysis.h>
 #include <workarea/PCBGenerationContext.h>
 #include <workarea/PCBOutlineState.h>
 #include <workarea/PCBSharedOutline.h>
@@ -35,6 +36,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <glm/geometric.hpp>
 
@@ -663,6 +665,133 @@ TEST_F(PcbBoardGeneration, ATwoSidedBoardsLaidOutPinsAreDrilledWhereTheyStand)
 // A board generated, its operations calculated and exported, saved, and reopened into a scene
 // that holds nothing of this run (the hidden meshes the operations machine are not saved):
 // made again from the layers, every operation finds its objects and the same programs come.
+// A board saved by the version whose hidden loops took random ids: at the opening its loops
+// cannot be found by those ids. Nothing is lost and nothing is made from less than it names:
+// every operation is still there, the drilling (which names the drill layer itself) writes the
+// program it wrote before, and the operations that name loops refuse to calculate instead of
+// cutting from the few objects left.
+TEST_F(PcbBoardGeneration, OperationsNamingLoopsOfAnEarlierVersionAreKeptAndNotMadeFromLess)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&dir](const QString &name, const QByteArray &text) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return dir.filePath(name);
+    };
+    // Two pads, a track, the edge as a 0.1 mm line, two holes.
+    const QString copper =
+        write("reopen-F_Cu.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,4.0X4.0*%\n%ADD12C,0.3*%\n"
+                                 "D10*\nX10000000Y10000000D03*\nX16000000Y10000000D03*\n"
+                                 "D12*\nX2000000Y5000000D02*\nX24000000Y5000000D01*\nM02*\n");
+    const QString edge =
+        write("reopen-Edge_Cuts.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,0.1*%\nD11*\nX0Y0D02*\n"
+                                      "X26000000Y0D01*\nX26000000Y20000000D01*\n"
+                                      "X0Y20000000D01*\nX0Y0D01*\nM02*\n");
+    const QString holes = write("reopen-PTH.drl", "M48\nMETRIC\nT1C0.8\n%\nT1\nX10.0Y10.0\n"
+                                                  "X16.0Y10.0\nM30\n");
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({copper, edge, holes}));
+    planBoard();
+    std::unique_ptr<Tool> mill = flatTool(0.5, 40, QStringLiteral("Isolation 0.5"));
+    QList<Tool> tools = library.officialGroups[1].getTools();
+    tools << *mill;
+    library.officialGroups[1].setTools(tools);
+    for (PcbLayerStrategy &s : project.pcbProject.layerStrategies)
+        if (s.layerType == PcbLayerType::Copper) {
+            s.machiningEnabled = true;
+            s.toolId = mill->getId();
+        }
+
+    const auto calculate = [this](Paths &record) {
+        std::optional<std::int32_t> answer;
+        const std::int32_t started =
+            controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+        if (started != DesignAreaController::kJobStarted)
+            return started;
+        EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+        if (answer == 0)
+            record.setPathState(1);
+        return answer.value_or(toolpath::kGenerationFailed);
+    };
+    // Each operation's program on its own, by name.
+    const auto programs = [&](const QList<Paths *> &records) {
+        std::map<QString, std::string> out;
+        for (Paths *record : records) {
+            SCOPED_TRACE(record->getPathName().toStdString());
+            EXPECT_EQ(calculate(*record), 0);
+            QString error;
+            out[record->getPathName()] = controller->exportGcode({record}, 0, false, &error, false);
+            EXPECT_FALSE(out[record->getPathName()].empty()) << error.toStdString();
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+        return out;
+    };
+
+    PcbGenerationContext run;
+    QString message;
+    ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
+    PcbGenerationTables tables;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_EQ(records.size(), 3) << message.toStdString();
+    for (Paths *record : records)
+        run.registerOperation(record, tables.sides.value(record), tables.categories.value(record));
+    ASSERT_TRUE(run.commitExecutionCoordinates(records, controller, &message))
+        << message.toStdString();
+    const std::map<QString, std::string> before = programs(records);
+    ASSERT_EQ(before.size(), 3u);
+    std::set<std::string> hidden;
+    for (const Paths *record : records)
+        for (const std::string &id : record->getSelectedMeshes())
+            if (scene->layerOf(scene->findMeshRecursive(id)) == SceneLayer::NoSave)
+                hidden.insert(id);
+    ASSERT_FALSE(hidden.empty()) << "the operations machine no hidden loops";
+
+    std::set<std::string> hiddenNamed;
+    for (Paths *record : records) {
+        std::vector<std::string> named = record->getSelectedMeshes();
+        for (std::string &id : named)
+            if (scene->layerOf(scene->findMeshRecursive(id)) == SceneLayer::NoSave) {
+                id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+                hiddenNamed.insert(id);
+            }
+        record->setSelectedMeshes(named);
+    }
+    ASSERT_FALSE(hiddenNamed.empty());
+    manager->setSceneStore(controller);
+    const auto noStore = qScopeGuard([this] { manager->setSceneStore(nullptr); });
+    const QString saved = dir.filePath(QStringLiteral("earlier.fks"));
+    QString error;
+    ASSERT_TRUE(manager->saveProjectFile(saved, error)) << error.toStdString();
+    controller->resetScene();
+    manager->clearProject();
+    ASSERT_TRUE(manager->openProjectFile(saved, error)) << error.toStdString();
+    scene = controller->scene();
+    EXPECT_EQ(restorePcbDerivedMeshes(manager->projectData(), controller),
+              int(hiddenNamed.size()));
+    QList<Paths *> reopened;
+    for (const auto &entry : manager->projectData().designItems)
+        if (entry.second)
+            reopened << entry.second->getPathList();
+    ASSERT_EQ(reopened.size(), 3) << "every operation is kept";
+    for (Paths *record : reopened) {
+        SCOPED_TRACE(record->getPathName().toStdString());
+        bool namesLoops = false;
+        for (const std::string &id : record->getSelectedMeshes())
+            namesLoops = namesLoops || hiddenNamed.count(id) > 0;
+        if (namesLoops) {
+            EXPECT_NE(calculate(*record), 0) << "made from less than it names";
+            continue;
+        }
+        EXPECT_EQ(calculate(*record), 0);
+        QString exportError;
+        EXPECT_EQ(controller->exportGcode({record}, 0, false, &exportError, false),
+                  before.at(record->getPathName()))
+            << exportError.toStdString();
+    }
+}
+
 TEST_F(PcbBoardGeneration, AReopenedBoardRecalculatesAndExportsTheSamePrograms)
 {
     QTemporaryDir dir;
@@ -1023,6 +1152,52 @@ TEST_F(PcbBoardGeneration, TheBoardsLoopAndToolpathMeshesShareTheirPrograms)
     EXPECT_GT(loops, copperLoops);
     EXPECT_GT(previews, 100u);
     qDeleteAll(records);
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+// A board edge drawn as a 0.1 mm line, as board programs plot it, around two pads 0.1 mm
+// apart: the copper analyses measure inside the edge the copper pocket is bounded by, so they
+// find the gap. The line's two sides taken as the board made it a ring with the copper outside.
+TEST_F(PcbBoardGeneration, TheCopperAnalysisMeasuresInsideTheEdgeThePocketIsBoundedBy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString copper = dir.filePath(QStringLiteral("gap-F_Cu.gbr"));
+    const QString edge = dir.filePath(QStringLiteral("gap-Edge_Cuts.gbr"));
+    const auto write = [](const QString &path, const char *text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == qint64(qstrlen(text));
+    };
+    ASSERT_TRUE(write(copper, "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,3.0X3.0*%\nD10*\n"
+                              "X6500000Y6500000D03*\nX9600000Y6500000D03*\nM02*\n"));
+    ASSERT_TRUE(write(edge, "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nX0Y0D02*\n"
+                            "X20000000Y0D01*\nX20000000Y20000000D01*\nX0Y20000000D01*\n"
+                            "X0Y0D01*\nM02*\n"));
+    ASSERT_TRUE(workflow->importFiles({copper, edge}));
+    ProjectData &project = manager->projectData();
+    PcbSideCopperGeometry geometry;
+    QString message;
+    ASSERT_TRUE(readPcbSideCopperGeometry(project, 1, {}, scene, geometry, &message))
+        << message.toStdString();
+    ASSERT_EQ(geometry.outline.size(), 1u) << "one board, not the line's two sides";
+    double low = 1e9;
+    double high = -1e9;
+    for (const auto &p : geometry.outline[0]) {
+        low = std::min(low, p.x);
+        high = std::max(high, p.x);
+    }
+    EXPECT_NEAR(low, -0.05, 0.001);
+    EXPECT_NEAR(high, 20.05, 0.001);
+    EXPECT_EQ(boardEdgeMeshIds(project, 1, scene).size(), 1);
+    const PcbClearanceResult gap = analyzeCopperClearance(project, 1, 1.0, 0.1176, scene);
+    ASSERT_TRUE(gap.ok) << gap.message.toStdString();
+    EXPECT_TRUE(gap.triggerHit);
+    EXPECT_NEAR(gap.minimumWidth, 0.1, 0.001);
 }
 
 } // namespace

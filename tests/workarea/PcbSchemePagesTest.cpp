@@ -10,15 +10,19 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
+#include <project/ToolGroup.h>
 #include <project/operation/Pocket2DPath.h>
 #include <render/primitives/LineGeometry.h>
 #include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <sections/SectionModals.h>
+#include <toolrec/RecommendationServices.h>
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
+#include <workarea/PCBBoardGeneration.h>
 #include <workarea/PCBGenerationContext.h>
 #include <workarea/PCBDerivedGraphics.h>
+#include <workarea/PCBLayerMappingPanel.h>
 #include <workarea/PCBLayerPlacement.h>
 #include <workarea/PCBRegistrationPinMeshes.h>
 #include <workarea/PCBSchemePages.h>
@@ -38,6 +42,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include <cmath>
 #include <functional>
 
 namespace controllertest {
@@ -55,6 +60,35 @@ QCheckBox *processSwitch(QWidget *page, int layerType = 0)
     }
     return nullptr;
 }
+
+// A drill and two corn bits, the library a drill file's holes are planned from.
+class BoardLibrary : public RecommendationLibrary
+{
+public:
+    BoardLibrary()
+    {
+        const auto tool = [](const char *id, int type, double d, int number) {
+            Tool t;
+            t.setId(id);
+            t.setToolName(id);
+            t.setToolType(type);
+            t.setDiameter(d);
+            t.setDrillDiameter(type == 5 ? d : 0.0);
+            t.setToolNumber(number);
+            return t;
+        };
+        drills.setName("Drills");
+        drills.setTools({tool("d0.8", 5, 0.8, 1)});
+        corn.setName("Corn Bits");
+        corn.setTools({tool("c0.6", 1, 0.6, 2), tool("c1.0", 1, 1.0, 3)});
+    }
+    bool loadToolById(const QString &, Tool &) override { return false; }
+    QList<Tool> toolsForChucks(const QList<double> &, const QString &) override { return {}; }
+    QList<ToolGroup> officialGroups() override { return {drills, corn}; }
+
+    ToolGroup drills;
+    ToolGroup corn;
+};
 
 class PcbSchemePages : public ControllerTest
 {
@@ -77,6 +111,7 @@ protected:
     void TearDown() override
     {
         SectionModals::reset();
+        RecommendationServices::setLibrary(nullptr);
         workflow.reset();
         ControllerTest::TearDown();
     }
@@ -99,6 +134,23 @@ protected:
         for (const Graphics *g : face.getGraphicsList())
             count += g && pcbDerivedKind(*g) == 0 ? 1 : 0;
         return count;
+    }
+    // A drill layer whose one feature is a 0.8 mm hole, with the library that drills it.
+    void addHoleLayer(float x)
+    {
+        RecommendationServices::setLibrary(&library);
+        std::vector<glm::vec2> hole;
+        for (int k = 0; k < 8; ++k)
+            hole.emplace_back(x + 0.4f * std::cos(0.785398f * k), 0.4f * std::sin(0.785398f * k));
+        Mesh *outline = addOutline(hole);
+        ASSERT_NE(outline, nullptr);
+        fenrik::test::addBoardLayer(PcbSourceSide::Unknown, {outline->id}, 4711,
+                                    PcbLayerType::Drill);
+        manager->currentDesignItem()->getGraphicsList().last()->setName(
+            QStringLiteral("drl--hole--0.80mm"));
+        board().refreshBoardMode();
+        for (PcbSource &s : board().sources)
+            s.machiningEnabled = s.isReadyForMachining();
     }
     QString currentId() { return workflow->pageId(workflow->schemeIndexOf(stack.currentWidget())); }
     void clickNext()
@@ -130,6 +182,7 @@ protected:
     QWidget *setUp = nullptr;
     std::unique_ptr<PCBWorkflowController> workflow;
     QStringList told;
+    BoardLibrary library;
 };
 
 TEST_F(PcbSchemePages, EveryPageHasItsIdAndAnUnknownOneIsNone)
@@ -153,7 +206,7 @@ TEST_F(PcbSchemePages, ATwoSidedBoardWalksEveryStepAndOnlyTheDrillPageGenerates)
 {
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 10);
-    addLayer(PcbSourceSide::Unknown, PcbLayerType::Drill, 20);
+    addHoleLayer(20);
     ASSERT_EQ(board().boardMode, PcbBoardMode::DoubleSided);
     // A board laid out before with its dowel pins off: the steps alone are walked here.
     board().registrationPins.layoutRuleVersion = QStringLiteral("horizontal_stock_y_axis_mirror_v1");
@@ -172,6 +225,17 @@ TEST_F(PcbSchemePages, ATwoSidedBoardWalksEveryStepAndOnlyTheDrillPageGenerates)
     ASSERT_TRUE(drill);
     EXPECT_EQ(drill->buttons()->nextText(), "Generate Path");
     EXPECT_EQ(drill->cardCount(), 1);
+    // The copper has no tool yet: Generate would refuse it, so the page does, and says why.
+    EXPECT_EQ(generated, 0);
+    EXPECT_FALSE(drill->buttons()->isNextEnabled());
+    EXPECT_EQ(drill->buttons()->nextToolTip(), "Select a machining tool for the Top copper layer.");
+    for (PcbSource &s : board().sources)
+        if (s.layerType == PcbLayerType::Copper)
+            workflow->setSourceMachining(s.sourceId, false);
+    EXPECT_TRUE(drill->buttons()->isNextEnabled());
+    EXPECT_TRUE(drill->buttons()->nextToolTip().isEmpty());
+    clickNext();
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
     EXPECT_EQ(generated, 1) << "Next on the final page generates";
     for (int i = 1; i < 6; ++i)
         EXPECT_FALSE(workflow->isFinalPage(i)) << i;
@@ -356,6 +420,27 @@ TEST_F(PcbSchemePages, AChoiceOnTheMappingPageIsStoredAndFreesNext)
               int(PcbLayerType::Silkscreen));
 }
 
+// A change of the mapping page's cards is a change of the board: the work area hears of it
+// and Next is asked again.
+TEST_F(PcbSchemePages, TheMappingPagesChangedCardsAskNextAgain)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    workflow->showSchemePage(workflow->indexOfPage("layer_mapping"));
+    PCBLayerMappingPanel *panel = workflow->mappingPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->buttons()->isNextEnabled());
+    int data = 0;
+    int validity = 0;
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigPCBDataChanged, [&] { ++data; });
+    QObject::connect(workflow.get(), &PCBWorkflowController::sigMappingValidityChanged,
+                     [&] { ++validity; });
+    board().sources.first().mappingState = QStringLiteral("NeedsReview");
+    emit panel->sigItemsChanged();
+    EXPECT_EQ(data, 1);
+    EXPECT_EQ(validity, 1);
+    EXPECT_FALSE(panel->buttons()->isNextEnabled());
+}
+
 TEST_F(PcbSchemePages, AReopenedBoardComesBackToItsStoredPage)
 {
     ProjectData &project = manager->projectData();
@@ -381,22 +466,49 @@ TEST_F(PcbSchemePages, AReopenedBoardComesBackToItsStoredPage)
         EXPECT_EQ(project.nSchemePageIndex, c.index) << c.stored;
         EXPECT_EQ(board().currentWizardPageId, workflow->pageId(c.index)) << c.stored;
     }
+    // A board saved before its shown page was kept says "setup" whatever page it was on: its
+    // strategies, or its checked Bottom face, tell how far it went.
+    board().sources.clear();
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
+    addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 10);
+    ASSERT_EQ(board().boardMode, PcbBoardMode::DoubleSided);
+    board().bottomFace.alignmentState = PcbAlignmentState::Aligned;
+    EXPECT_EQ(workflow->pageId(workflow->restorePage("setup")), "alignment_bottom");
+    PcbLayerStrategy strategy;
+    strategy.layerType = PcbLayerType::Copper;
+    strategy.executionSide = PcbSide::Bottom;
+    board().layerStrategies << strategy;
+    EXPECT_EQ(workflow->pageId(workflow->restorePage("setup")), "strategy_top")
+        << "the strategies start on the Top page";
+    EXPECT_EQ(board().currentWizardPageId, "strategy_top");
+    EXPECT_EQ(workflow->pageId(workflow->restorePage("alignment_top")), "alignment_top")
+        << "a kept page is the page";
+    board().layerStrategies.clear();
+    board().bottomFace.alignmentState = PcbAlignmentState::NotChecked;
+    EXPECT_EQ(workflow->restorePage("setup"), 0) << "nothing done past the set-up";
+
     // Shown pages are remembered as the project's.
     workflow->showSchemePage(3);
     EXPECT_EQ(board().currentWizardPageId, "alignment_bottom");
     EXPECT_EQ(project.nSchemePageIndex, 3);
 }
 
-// The final page generates only a plan with something enabled: a ready layer switched on, an
-// enabled layer strategy or an outline to be cut. A plan without one keeps the page, says why
-// and hands the pages' switches to the document first.
-TEST_F(PcbSchemePages, TheFinalPageGeneratesOnlyAPlanWithAnEnabledProcess)
+// The final page refuses what Generate refuses, with Generate's own reason: a plan without an
+// enabled process, copper without its tool, a drill tool gone from the library. A refused plan
+// keeps the page (or shows the process that stops it) and hands the pages' switches to the
+// document first.
+TEST_F(PcbSchemePages, TheFinalPageRefusesWhatGenerateRefuses)
 {
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
-    addLayer(PcbSourceSide::Unknown, PcbLayerType::Drill, 20);
+    addHoleLayer(20);
     ASSERT_EQ(board().boardMode, PcbBoardMode::SingleTop);
     const int drill = workflow->indexOfPage("strategy_drill");
     ASSERT_TRUE(workflow->isFinalPage(drill));
+    const auto copperOff = [this] {
+        for (PcbLayerStrategy &s : board().layerStrategies)
+            if (s.layerType == PcbLayerType::Copper)
+                s.machiningEnabled = false;
+    };
     const auto allOff = [this] {
         for (PcbSource &s : board().sources)
             s.machiningEnabled = false;
@@ -410,70 +522,50 @@ TEST_F(PcbSchemePages, TheFinalPageGeneratesOnlyAPlanWithAnEnabledProcess)
         const char *name;
         std::function<void()> arrange;
         bool generates;
+        const char *page;
     } cases[] = {
-        {"a ready drill file switched on",
-         [&] {
-             allOff();
-             board().sources.last().machiningEnabled = true;
+        {"the holes with their tool", copperOff, true, "strategy_drill"},
+        {"copper without its tool", [] {}, false, "strategy_top"},
+        {"the copper's tool gone from the library",
+         [this] {
+             for (PcbLayerStrategy &s : board().layerStrategies)
+                 if (s.layerType == PcbLayerType::Copper)
+                     s.parameters.insert(QStringLiteral("copperToolIds"), QJsonArray{"gone"});
          },
-         true},
-        {"only an enabled layer strategy",
-         [&] {
-             allOff();
-             PcbLayerStrategy strategy;
-             strategy.layerType = PcbLayerType::Copper;
-             strategy.executionSide = PcbSide::Top;
-             strategy.machiningEnabled = true;
-             board().layerStrategies << strategy;
-         },
-         true},
-        {"only the outline, to be cut",
-         [&] {
-             allOff();
-             PcbOutlineFallback outline;
-             outline.side = outline.executionSide = PcbSide::Top;
-             outline.enabled = outline.machiningEnabled = true;
-             outline.contourMode = PcbContourMode::SingleLine;
-             board().outlineFallbacks << outline;
-         },
-         true},
-        {"an outline shown but not cut",
-         [&] {
-             allOff();
-             PcbOutlineFallback outline;
-             outline.side = outline.executionSide = PcbSide::Top;
-             outline.enabled = true;
-             outline.contourMode = PcbContourMode::SingleLine;
-             board().outlineFallbacks << outline;
-         },
-         false},
-        {"a switched-on file that cannot be read",
-         [&] {
-             allOff();
-             board().sources.first().machiningEnabled = true;
-             board().sources.first().parserState.status = PcbParserStatus::Error;
-         },
-         false},
-        {"nothing switched on", allOff, false},
+         false, "strategy_top"},
+        {"nothing switched on", allOff, false, "strategy_drill"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        for (PcbSource &s : board().sources)
-            s.parserState.status = PcbParserStatus::Ready;
-        // Arranged on the shown page: showing it brings the strategies in step first.
+        // Every process on, the copper without tools, as a first visit leaves them.
         workflow->showSchemePage(drill);
+        for (PcbSource &s : board().sources)
+            s.machiningEnabled = s.isReadyForMachining();
+        for (PcbLayerStrategy &s : board().layerStrategies) {
+            s.machiningEnabled = true;
+            if (s.layerType == PcbLayerType::Copper)
+                s.parameters.insert(QStringLiteral("copperToolIds"), QJsonArray());
+        }
+        for (PcbDrillGroup &g : board().drillGroups)
+            g.machiningEnabled = true;
         c.arrange();
+        PcbGenerationTables tables;
+        QString refused;
+        const QList<Paths *> run =
+            buildBoardOperations(manager->projectData(), scene, tables, &refused);
+        EXPECT_EQ(!run.isEmpty(), c.generates) << refused.toStdString();
+        qDeleteAll(run);
         told.clear();
         EXPECT_EQ(workflow->canLeavePage(drill), c.generates);
         EXPECT_EQ(workflow->commitPage(drill), c.generates);
-        EXPECT_EQ(currentId(), "strategy_drill");
-        EXPECT_EQ(told, c.generates ? QStringList()
-                                    : QStringList("Warning: Enable at least one PCB machining "
-                                                  "process."));
+        EXPECT_EQ(currentId(), c.page);
+        EXPECT_EQ(told, c.generates ? QStringList() : QStringList("Warning: " + refused));
     }
-    // The page's switches reach the document before the failure is told.
+    // The page's switches reach the document before the failure is told. Every page is shown
+    // with everything off first, as the user would have switched it.
     allOff();
-    workflow->refreshCurrentPage();
+    for (const char *id : {"strategy_top", "strategy_drill"})
+        workflow->showSchemePage(workflow->indexOfPage(id));
     auto *page = qobject_cast<PCBStrategyWidget *>(stack.currentWidget());
     ASSERT_TRUE(page);
     QCheckBox *card = processSwitch(page, 4);
@@ -484,9 +576,10 @@ TEST_F(PcbSchemePages, TheFinalPageGeneratesOnlyAPlanWithAnEnabledProcess)
     }
     told.clear();
     EXPECT_FALSE(workflow->commitPage(drill));
-    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(told, QStringList("Warning: Enable at least one PCB machining process."));
     EXPECT_TRUE(board().sources.last().machiningEnabled) << "the switch the user set is kept";
-    EXPECT_TRUE(workflow->commitPage(drill));
+    told.clear();
+    EXPECT_TRUE(workflow->commitPage(drill)) << told.join('\n').toStdString();
 }
 
 // The strategy page of a failing process is brought up with it in view: the drills on the
@@ -1343,7 +1436,12 @@ TEST_F(PcbSchemePages, ACardsLayerAloneIsShownAndANewRunClearsTheMarks)
     int generated = 0;
     QObject::connect(workflow.get(), &PCBWorkflowController::sigGenerateRequested,
                      [&] { ++generated; });
-    ASSERT_TRUE(workflow->isFinalPage(workflow->indexOfPage("strategy_top")));
+    // A run the final page lets go: the holes alone.
+    addHoleLayer(20);
+    for (const PcbLayerType type : {PcbLayerType::Copper, PcbLayerType::Silkscreen})
+        pcbSetProcessEnabled(board(), 1, type, false);
+    workflow->showSchemePage(workflow->indexOfPage("strategy_drill"));
+    ASSERT_TRUE(workflow->isFinalPage(workflow->indexOfPage("strategy_drill")));
     clickNext();
     ASSERT_EQ(generated, 1) << told.join('\n').toStdString();
     EXPECT_FALSE(marked(3));

@@ -6,6 +6,7 @@
 
 #include <support/Wait.h>
 
+#include <operations/CutterCmbWgt.h>
 #include <pcb/PcbProcessParameters.h>
 #include <pcb/PcbToolRules.h>
 #include <project/DesignItem.h>
@@ -141,6 +142,12 @@ TEST_F(PcbStrategyCopperJob, ShowingThePageAnalysesAndKeepsTheTools)
     EXPECT_EQ(changed, 1);
     EXPECT_TRUE(manager->isProjectModified());
     EXPECT_TRUE(panel->findChild<QWidget *>("copperAnalysisBar")->isHidden());
+    // The tool isolates; only the corn the large area would want is missing, and said so.
+    const QString noCorn =
+        "The 1.0 mm Corn tool was not found; only the engraving tool was recommended.";
+    EXPECT_EQ(panel->copperNote().toStdString(), noCorn.toStdString());
+    ASSERT_TRUE(panel->findChild<QLabel *>("copperToolNote"));
+    EXPECT_FALSE(panel->findChild<QLabel *>("copperToolNote")->isHidden());
     // With its tools set, showing the page again analyses nothing.
     finished.clear();
     panel->hide();
@@ -149,6 +156,70 @@ TEST_F(PcbStrategyCopperJob, ShowingThePageAnalysesAndKeepsTheTools)
     EXPECT_FALSE(panel->isAnalysing());
     EXPECT_FALSE(panel->analyseCopperTools());
     EXPECT_TRUE(finished.isEmpty());
+}
+
+// A library whose only engraving tool cuts wider than the board's narrowest gap: the tool is
+// still offered, but the copper card says it does not isolate every feature, with the gap and
+// the cut. Never a silent success.
+TEST_F(PcbStrategyCopperJob, AToolWiderThanTheNarrowestGapIsSaidOnTheCard)
+{
+    QList<Tool> tools = library.group.getTools();
+    tools[0].setTipDiameter(0.3);
+    library.group.setTools(tools);
+    panel->show();
+    ASSERT_TRUE(waitUntil([this] { return panel->isAnalysing() || !finished.isEmpty(); }));
+    ASSERT_TRUE(waitFinished());
+    ASSERT_TRUE(copper());
+    EXPECT_EQ(copper()->toolId, "E-1");
+    const QString said = "No engraving tool isolates every copper feature: the narrowest copper "
+                         "gap measured is 0.300 mm, and the recommended engraving tool cuts "
+                         "0.318 mm at a depth of 0.05 mm.";
+    const QString noCorn =
+        "The 1.0 mm Corn tool was not found; only the engraving tool was recommended.";
+    EXPECT_EQ(panel->copperNote().toStdString(), (said + '\n' + noCorn).toStdString());
+    auto *note = panel->findChild<QLabel *>("copperToolNote");
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), panel->copperNote());
+    EXPECT_EQ(note->textFormat(), Qt::PlainText);
+}
+
+// A bit the user picks is held to the same rules: one that cuts wider than the 0.3 mm gap is
+// said on the card, and picking one that isolates takes the remark away.
+TEST_F(PcbStrategyCopperJob, AChosenBitThatDoesNotIsolateIsSaidOnTheCard)
+{
+    QList<Tool> tools = library.group.getTools();
+    Tool wide = tools[0];
+    wide.setId(QStringLiteral("E-3"));
+    wide.setToolName(QStringLiteral("Engraving 0.3 20"));
+    wide.setTipDiameter(0.3);
+    tools << wide;
+    library.group.setTools(tools);
+    panel->show();
+    ASSERT_TRUE(waitUntil([this] { return panel->isAnalysing() || !finished.isEmpty(); }));
+    ASSERT_TRUE(waitFinished());
+    ASSERT_TRUE(copper());
+    ASSERT_EQ(copper()->toolId, "E-1") << "the widest bit that isolates";
+    const auto pick = [&](const Tool &tool) {
+        auto *slot = panel->findChild<CutterCmbWgt *>(QStringLiteral("strategyToolSlot0"));
+        EXPECT_TRUE(slot);
+        if (!slot)
+            return false;
+        finished.clear();
+        emit slot->sigCutterChanged(tool);
+        return waitFinished();
+    };
+    ASSERT_TRUE(pick(wide));
+    EXPECT_EQ(copper()->toolId, "E-3") << "the user's choice stands";
+    EXPECT_EQ(panel->copperNote().toStdString(),
+              "The chosen engraving tool cuts 0.318 mm at a depth of 0.05 mm and does not "
+              "isolate every copper feature.");
+    auto *note = panel->findChild<QLabel *>("copperToolNote");
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->isHidden());
+    ASSERT_TRUE(pick(tools[0]));
+    EXPECT_TRUE(panel->copperNote().isEmpty()) << panel->copperNote().toStdString();
+    EXPECT_TRUE(panel->findChild<QLabel *>("copperToolNote")->isHidden());
 }
 
 // What happens to a run while it works: the tools are kept only for the strategy it began

@@ -1344,8 +1344,8 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         RecordProperty("board_generation_ms", int(stall.longestMs()));
     };
     // The user gives the smallest holes' drill entry a drill too wide for them: those holes
-    // have no tool now, the drill card says so, and Generate tells it and makes nothing
-    // rather than leaving them undrilled.
+    // have no tool now, the drill card says so, and Generate is held with the reason on it
+    // (the run would refuse the same) rather than leaving them undrilled.
     {
         CutterCmbWgt *slot = nullptr;
         for (QFrame *row : last->findChildren<QFrame *>(QStringLiteral("drillToolEntry")))
@@ -1362,13 +1362,16 @@ TEST_P(ModelBoardRoad, ABoardFromItsGerberFilesWalksItsPagesToGenerate)
         ASSERT_NE(unassigned, nullptr) << "the drill card names the holes without a tool";
         EXPECT_TRUE(unassigned->isVisible());
         shoot("mode_pcb_drill_unassigned");
-        generate();
+        auto *held = last->findChild<QPushButton *>("btnPcbPageNext");
+        ASSERT_NE(held, nullptr);
+        EXPECT_FALSE(held->isEnabled());
+        EXPECT_EQ(held->toolTip(),
+                  QCoreApplication::translate("PcbDrillPlan",
+                                              "Some holes are unassigned. Add or change tools in "
+                                              "Drill Layer before calculating."));
+        held->click();
+        QCoreApplication::processEvents();
         EXPECT_TRUE(boardOperations().isEmpty());
-        EXPECT_TRUE(warnings.contains(QCoreApplication::translate(
-            "PcbDrillPlan",
-            "Some holes are unassigned. Add or change tools in Drill Layer before calculating.")))
-            << warnings.join('\n').toStdString();
-        shoot("mode_pcb_generate_refused");
         // Back to the tools the system recommends.
         panel->setCurrentWidget(last);
         auto *reset = last->findChild<QAbstractButton *>(QStringLiteral("btnImgResetDrillTools"));
