@@ -264,21 +264,37 @@ Clip::PathsD mirrored(Clip::PathsD paths)
     return paths;
 }
 
+// Samples per slab that place a slab's cut lines.
+constexpr std::size_t kSlabSamples = 32;
+
 class MergeSlabs
 {
 public:
-    // ys: the y of every point to merge; each slab gets about perSlab of them.
+    // ys: the y of every point to merge; each slab gets about perSlab of them. The cut lines
+    // only balance the slabs, so they come from every stride-th y: sorting all of them was
+    // most of a large layer's merge outside the boolean runs.
     MergeSlabs(std::vector<double> ys, std::size_t perSlab, double gridScale)
     {
+        const auto [lowest, highest] = std::minmax_element(ys.begin(), ys.end());
+        const double low = *lowest;
+        const double high = *highest;
+        const std::size_t stride = std::max<std::size_t>(1, perSlab / kSlabSamples);
+        if (stride > 1) {
+            std::size_t kept = 0;
+            for (std::size_t k = 0; k < ys.size(); k += stride)
+                ys[kept++] = ys[k];
+            ys.resize(kept);
+        }
         std::sort(ys.begin(), ys.end());
+        const std::size_t step = std::max<std::size_t>(1, perSlab / stride);
         // Cut lines on the clipper's grid, so both sides of a cut see the same coordinates.
-        lines_.push_back(std::floor(ys.front() * gridScale) / gridScale);
-        for (std::size_t k = perSlab; k < ys.size(); k += perSlab) {
+        lines_.push_back(std::floor(low * gridScale) / gridScale);
+        for (std::size_t k = step; k < ys.size(); k += step) {
             const double line = std::round(ys[k] * gridScale) / gridScale;
             if (line > lines_.back())
                 lines_.push_back(line);
         }
-        const double top = std::ceil(ys.back() * gridScale) / gridScale;
+        const double top = std::ceil(high * gridScale) / gridScale;
         if (top > lines_.back())
             lines_.push_back(top);
         else
