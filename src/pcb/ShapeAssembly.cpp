@@ -382,8 +382,22 @@ public:
         std::vector<Edge> edges;
         // Cut edges by line, keyed by (vertical, coordinate).
         std::map<std::pair<bool, double>, std::vector<Edge>> onLine;
+        // Rings with no edge along a cut line are whole already (most pads and traces lie
+        // inside one cell): they skip the chaining and its sort.
+        Clip::PathsD rings;
         for (const Clip::PathsD &paths : pieces) {
             for (const Clip::PathD &path : paths) {
+                bool cut = false;
+                for (std::size_t n = 0; n < path.size() && !cut; ++n) {
+                    const Clip::PointD &a = path[n];
+                    const Clip::PointD &b = path[(n + 1) % path.size()];
+                    cut = (a.y == b.y && on(rows, a.y)) || (a.x == b.x && on(columns, a.x));
+                }
+                if (!cut) {
+                    if (path.size() >= 3)
+                        rings.push_back(path);
+                    continue;
+                }
                 for (std::size_t n = 0; n < path.size(); ++n) {
                     const Edge e{path[n], path[(n + 1) % path.size()]};
                     if (e.a.x == e.b.x && e.a.y == e.b.y)
@@ -493,7 +507,6 @@ public:
             cursor[head] = k;
             return edges.size();
         };
-        Clip::PathsD rings;
         for (std::size_t first = 0; first < edges.size(); ++first) {
             if (used[first])
                 continue;
