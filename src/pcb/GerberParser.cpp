@@ -284,6 +284,8 @@ private:
         double y = layer_.currentY;
         double i = 0.0;
         double j = 0.0;
+        bool givenX = false;
+        bool givenY = false;
         bool movedX = false;
         bool movedY = false;
         int dCode = 0;
@@ -294,9 +296,11 @@ private:
                 const double value = coordinate(s);
                 if (letter == 'X') {
                     x = value;
+                    givenX = true;
                     movedX = x != layer_.currentX;
                 } else if (letter == 'Y') {
                     y = value;
+                    givenY = true;
                     movedY = y != layer_.currentY;
                 } else if (letter == 'I') {
                     i = value;
@@ -323,8 +327,13 @@ private:
             }
             // N (sequence numbers), M (program stops) and anything else carry no geometry.
         }
-        if (dCode == 0 && !selected && (movedX || movedY))
-            dCode = 1;
+        // Coordinates without an operation repeat the last one (a move before any): older
+        // writers flash rows of pads after one D03 and end a file with a bare "X0Y0*".
+        if (dCode == 0 && !selected &&
+            (movedX || movedY || (lastOperation_ == 3 && (givenX || givenY))))
+            dCode = lastOperation_;
+        if (dCode >= 1 && dCode <= 3)
+            lastOperation_ = dCode;
         if (dCode == 1 && !inRegion_ && layer_.currentAperture < 0)
             layer_.noteUnsupported("draw without an aperture");
         if (dCode != 0) {
@@ -410,6 +419,8 @@ private:
 
     FabricationLayer &layer_;
     bool inRegion_ = false;
+    // The operation code coordinates alone repeat.
+    int lastOperation_ = 2;
     std::string_view base_;
     const std::vector<std::size_t> &lineStarts_;
 };

@@ -264,21 +264,37 @@ Clip::PathsD mirrored(Clip::PathsD paths)
     return paths;
 }
 
+// Samples per slab that place a slab's cut lines.
+constexpr std::size_t kSlabSamples = 32;
+
 class MergeSlabs
 {
 public:
-    // ys: the y of every point to merge; each slab gets about perSlab of them.
+    // ys: the y of every point to merge; each slab gets about perSlab of them. The cut lines
+    // only balance the slabs, so they come from every stride-th y: sorting all of them was
+    // most of a large layer's merge outside the boolean runs.
     MergeSlabs(std::vector<double> ys, std::size_t perSlab, double gridScale)
     {
+        const auto [lowest, highest] = std::minmax_element(ys.begin(), ys.end());
+        const double low = *lowest;
+        const double high = *highest;
+        const std::size_t stride = std::max<std::size_t>(1, perSlab / kSlabSamples);
+        if (stride > 1) {
+            std::size_t kept = 0;
+            for (std::size_t k = 0; k < ys.size(); k += stride)
+                ys[kept++] = ys[k];
+            ys.resize(kept);
+        }
         std::sort(ys.begin(), ys.end());
+        const std::size_t step = std::max<std::size_t>(1, perSlab / stride);
         // Cut lines on the clipper's grid, so both sides of a cut see the same coordinates.
-        lines_.push_back(std::floor(ys.front() * gridScale) / gridScale);
-        for (std::size_t k = perSlab; k < ys.size(); k += perSlab) {
+        lines_.push_back(std::floor(low * gridScale) / gridScale);
+        for (std::size_t k = step; k < ys.size(); k += step) {
             const double line = std::round(ys[k] * gridScale) / gridScale;
             if (line > lines_.back())
                 lines_.push_back(line);
         }
-        const double top = std::ceil(ys.back() * gridScale) / gridScale;
+        const double top = std::ceil(high * gridScale) / gridScale;
         if (top > lines_.back())
             lines_.push_back(top);
         else
@@ -363,11 +379,29 @@ public:
         const auto on = [](const std::vector<double> &lines, double v) {
             return std::binary_search(lines.begin(), lines.end(), v);
         };
+        constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
         std::vector<Edge> edges;
+        // The first edge of its ring after the last one of each ring.
+        std::vector<std::size_t> wrap;
         // Cut edges by line, keyed by (vertical, coordinate).
         std::map<std::pair<bool, double>, std::vector<Edge>> onLine;
+        // Rings with no edge along a cut line are whole already (most pads and traces lie
+        // inside one cell): they skip the chaining and its sort.
+        Clip::PathsD rings;
         for (const Clip::PathsD &paths : pieces) {
             for (const Clip::PathD &path : paths) {
+                bool cut = false;
+                for (std::size_t n = 0; n < path.size() && !cut; ++n) {
+                    const Clip::PointD &a = path[n];
+                    const Clip::PointD &b = path[(n + 1) % path.size()];
+                    cut = (a.y == b.y && on(rows, a.y)) || (a.x == b.x && on(columns, a.x));
+                }
+                if (!cut) {
+                    if (path.size() >= 3)
+                        rings.push_back(path);
+                    continue;
+                }
+                const std::size_t ringFirst = edges.size();
                 for (std::size_t n = 0; n < path.size(); ++n) {
                     const Edge e{path[n], path[(n + 1) % path.size()]};
                     if (e.a.x == e.b.x && e.a.y == e.b.y)
@@ -378,6 +412,10 @@ public:
                         onLine[{true, e.a.x}].push_back(e);
                     else
                         edges.push_back(e);
+                }
+                if (edges.size() > ringFirst) {
+                    wrap.resize(edges.size(), kNone);
+                    wrap.back() = ringFirst;
                 }
             }
         }
@@ -419,65 +457,89 @@ public:
             }
         }
         // Every point has as many edges leaving as arriving, so a walk from any edge
-        // returns to its start. Edges sorted by their start find the next in log time.
-        // Sorted with each start beside its edge's index, so the sort and the searches stay in
-        // one array; the comparisons are those of sorting the indices by their starts.
-        struct Start
-        {
-            Clip::PointD a;
-            std::size_t edge;
-        };
-        std::vector<Start> sorted(edges.size());
-        for (std::size_t k = 0; k < sorted.size(); ++k)
-            sorted[k] = {edges[k].a, k};
+        // returns to its start. Away from the cut lines the edge after one is the next of its
+        // ring, which the pieces keep in order; only points on a cut line, where the cancelled
+        // edges were, are looked up, among the edges sorted by their start. Should a walk meet
+        // neither (rings of two cells touching), every edge is sorted once.
         const auto before = [](const Clip::PointD &a, const Clip::PointD &b) {
             return a.x < b.x || (a.x == b.x && a.y < b.y);
         };
-        std::sort(sorted.begin(), sorted.end(),
-                  [&](const Start &l, const Start &r) { return before(l.a, r.a); });
-        std::vector<std::size_t> order(sorted.size());
-        std::vector<Clip::PointD> starts(sorted.size());
-        for (std::size_t k = 0; k < sorted.size(); ++k) {
-            order[k] = sorted[k].edge;
-            starts[k] = sorted[k].a;
-        }
-        sorted.clear();
-        sorted.shrink_to_fit();
-        // Edges that are the only one leaving their start: most are, and most follow on from
-        // the edge before them, so those need no search.
-        std::vector<char> alone(edges.size(), 0);
-        for (std::size_t k = 0; k < order.size();) {
-            std::size_t end = k + 1;
-            while (end < order.size() && starts[end].x == starts[k].x &&
-                   starts[end].y == starts[k].y)
-                ++end;
-            if (end == k + 1)
-                alone[order[k]] = 1;
-            k = end;
-        }
-        // Per start point, the next unused edge of its run in order.
-        std::vector<std::size_t> cursor(order.size());
-        for (std::size_t k = 0; k < order.size(); ++k)
-            cursor[k] = k;
+        struct Index
+        {
+            std::vector<Clip::PointD> starts;
+            std::vector<std::size_t> order;
+            // Per start point, the next unused edge of its run in order.
+            std::vector<std::size_t> cursor;
+        };
+        const auto makeIndex = [&](bool all) {
+            struct Start
+            {
+                Clip::PointD a;
+                std::size_t edge;
+            };
+            std::vector<Start> sorted;
+            for (std::size_t k = 0; k < edges.size(); ++k) {
+                const Clip::PointD &a = edges[k].a;
+                if (all || on(rows, a.y) || on(columns, a.x))
+                    sorted.push_back({a, k});
+            }
+            std::sort(sorted.begin(), sorted.end(),
+                      [&](const Start &l, const Start &r) { return before(l.a, r.a); });
+            Index index;
+            index.starts.reserve(sorted.size());
+            index.order.reserve(sorted.size());
+            for (const Start &start : sorted) {
+                index.starts.push_back(start.a);
+                index.order.push_back(start.edge);
+            }
+            index.cursor.resize(sorted.size());
+            for (std::size_t k = 0; k < sorted.size(); ++k)
+                index.cursor[k] = k;
+            return index;
+        };
+        wrap.resize(edges.size(), kNone);
         std::vector<bool> used(edges.size(), false);
-        const auto nextFrom = [&](const Clip::PointD &point) -> std::size_t {
-            const auto it = std::lower_bound(starts.begin(), starts.end(), point, before);
-            std::size_t k = static_cast<std::size_t>(it - starts.begin());
+        const auto search = [&](Index &index, const Clip::PointD &point) -> std::size_t {
+            const auto it =
+                std::lower_bound(index.starts.begin(), index.starts.end(), point, before);
+            std::size_t k = static_cast<std::size_t>(it - index.starts.begin());
+            if (k == index.starts.size())
+                return kNone;
             // The run's first slot remembers how far its edges are used.
             const std::size_t head = k;
-            for (k = cursor[head]; k < order.size(); ++k) {
-                const Clip::PointD &a = starts[k];
+            for (k = index.cursor[head]; k < index.order.size(); ++k) {
+                const Clip::PointD &a = index.starts[k];
                 if (a.x != point.x || a.y != point.y)
                     break;
-                if (!used[order[k]]) {
-                    cursor[head] = k;
-                    return order[k];
+                if (!used[index.order[k]]) {
+                    index.cursor[head] = k;
+                    return index.order[k];
                 }
             }
-            cursor[head] = k;
-            return edges.size();
+            index.cursor[head] = k;
+            return kNone;
         };
-        Clip::PathsD rings;
+        Index onCut = makeIndex(false);
+        Index everyEdge;
+        bool everyEdgeMade = false;
+        const auto startsAt = [&](std::size_t k, const Clip::PointD &point) {
+            return k < edges.size() && !used[k] && edges[k].a.x == point.x &&
+                   edges[k].a.y == point.y;
+        };
+        const auto nextFrom = [&](std::size_t k, const Clip::PointD &point) -> std::size_t {
+            if (startsAt(k + 1, point))
+                return k + 1;
+            if (startsAt(wrap[k], point))
+                return wrap[k];
+            const std::size_t found = search(onCut, point);
+            if (found != kNone)
+                return found;
+            if (!everyEdgeMade) {
+                everyEdge = makeIndex(true);
+                everyEdgeMade = true;
+            }
+            return search(everyEdge, point);
+        };
         for (std::size_t first = 0; first < edges.size(); ++first) {
             if (used[first])
                 continue;
@@ -489,13 +551,8 @@ public:
                 const Clip::PointD end = edges[k].b;
                 if (end.x == edges[first].a.x && end.y == edges[first].a.y)
                     break;
-                const std::size_t following = k + 1;
-                if (following < edges.size() && alone[following] && edges[following].a.x == end.x &&
-                    edges[following].a.y == end.y)
-                    k = used[following] ? edges.size() : following;
-                else
-                    k = nextFrom(end);
-                if (k == edges.size())
+                k = nextFrom(k, end);
+                if (k == kNone)
                     break;
             }
             if (ring.size() >= 3)

@@ -98,6 +98,12 @@ TEST(ExcellonReader, HitsAndDiametersInMillimetres)
          "M48\nTYPE=PLATED\nMETRIC,TZ\nT1C1.0\n%\nT1\nX1.0Y2.0\n",
          1.0,
          {{1.0, 2.0, 3}}},
+        // ekf2's drill20.exc: inches before the header, a second empty header, and tool 0,
+        // the 0.006 inch microvia, which gerbv refuses and we take as written.
+        {"tool zero after a second header",
+         "G90\nM72\nM48\nT0C0.006\n%\nG90\nM72\nM48\n%\nT0\nX35790Y26070\nM30\n",
+         0.1524,
+         {{90.9066, 66.2178, 3}}},
         {"percent and spaces before M48",
          "% \n  M48\nMETRIC,TZ\nT1 C1.0\n%\nT1\nX 1.0 Y 2.0\n",
          1.0,

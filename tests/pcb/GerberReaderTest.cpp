@@ -34,13 +34,38 @@ std::vector<FabricationCommand> operations(const FabricationLayer &layer)
 
 } // namespace
 
-TEST(GerberParser, DrawsWithoutDCodeOnlyWhenThePointMoves)
+TEST(GerberParser, CoordinatesWithoutDCodeRepeatTheLastOperation)
 {
+    struct Case
+    {
+        const char *name;
+        const char *body;
+        std::vector<int> dCodes;
+    };
+    const Case cases[] = {
+        // Before any operation a bare position is a move, as gerbv reads it: drawing from
+        // the origin would put a stroke across the board.
+        {"first", "X1000Y2000*X3000*", {2, 2}},
+        {"after a move", "X1000Y2000D02*X3000*X3000*", {2, 2}},
+        {"after a draw", "X1000Y2000D01*X3000*X3000*", {1, 1}},
+        // A row of pads after one D03, even where a pad repeats the position.
+        {"after a flash", "X1000Y2000D03*X3000*X3000*Y4000*", {3, 3, 3, 3}},
+        // Selecting an aperture with a position on the same line does not operate.
+        {"selection", "X1000Y2000D01*D10X5000*", {1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PcbFabricationFile file =
+            read(std::string("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*") + c.body + "M02*");
+        std::vector<int> dCodes;
+        for (const FabricationCommand &op : operations(file.layers.at(0)))
+            dCodes.push_back(op.dCode);
+        EXPECT_EQ(dCodes, c.dCodes);
+    }
     const PcbFabricationFile file =
-        read("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X1000Y2000D02*X3000*X3000*M02*");
+        read("%FSLAX24Y24*%%MOIN*%%ADD10C,0.01*%D10*X1000Y2000D01*X3000*M02*");
     const auto ops = operations(file.layers.at(0));
     ASSERT_EQ(ops.size(), 2u);
-    EXPECT_EQ(ops[1].dCode, 1);
     EXPECT_DOUBLE_EQ(ops[1].x, 0.3);
     EXPECT_DOUBLE_EQ(ops[1].y, 0.2);
     EXPECT_EQ(ops[1].aperture, 0);

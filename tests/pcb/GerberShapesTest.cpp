@@ -206,8 +206,7 @@ TEST(GerberShapes, DrawsWithoutAnApertureAreNotFilled)
         std::string text;
         const char *construct;
     };
-    const std::string square =
-        "X0Y0D02*X10000Y0D01*X10000Y10000D01*X0Y10000D01*X0Y0D01*M02*";
+    const std::string square = "X0Y0D02*X10000Y0D01*X10000Y10000D01*X0Y10000D01*X0Y0D01*M02*";
     const Case cases[] = {
         // An RS-274D file read without its aperture table.
         {"undefined aperture", "%FSLAX24Y24*%%MOIN*%G54D10*" + square, "undefined aperture"},
@@ -251,8 +250,7 @@ TEST(GerberShapes, NonCircularAperturesSweepTheirOutline)
         {"obround along its length", gerber("%ADD10O,2X1*%", "D10*X0Y0D02*X5000000Y0D01*"),
          5.0 + 1.0 + kPi / 4.0, 0.002},
         // A hole belongs to flashes: the draw sweeps the whole rectangle.
-        {"holed rectangle", gerber("%ADD10R,1X1X0.5*%", "D10*X0Y0D02*X10000000Y0D01*"), 11.0,
-         3e-4},
+        {"holed rectangle", gerber("%ADD10R,1X1X0.5*%", "D10*X0Y0D02*X10000000Y0D01*"), 11.0, 3e-4},
     };
     for (const AreaCase &c : cases) {
         SCOPED_TRACE(fenrik::test::caseName(c.name));
@@ -283,8 +281,7 @@ TEST(GerberShapes, ApertureHolesAreCut)
 
 TEST(GerberShapes, MacroPrimitivesExposureAndArithmeticAreDrawn)
 {
-    const double thermal =
-        kPi * (0.25 - 0.16) - 2.0 * (discBand(0.5, 0.05) - discBand(0.4, 0.05));
+    const double thermal = kPi * (0.25 - 0.16) - 2.0 * (discBand(0.5, 0.05) - discBand(0.4, 0.05));
     const AreaCase cases[] = {
         {"thermal", gerber("%AMT*7,0,0,1,0.8,0.1,0*%%ADD10T*%", "D10*X0Y0D03*"), thermal, 0.002},
         // Rotation turns the gaps but keeps the area.
@@ -301,10 +298,15 @@ TEST(GerberShapes, MacroPrimitivesExposureAndArithmeticAreDrawn)
         // Two rings of 0.1 at radii 1 and 0.8, no cross hair.
         {"moire rings", gerber("%AMM*6,0,0,2,0.1,0.1,2,0,0,0*%%ADD10M*%", "D10*X0Y0D03*"),
          kPi * (1.0 - 0.81 + 0.64 - 0.49), 0.006},
+        // A 2 by 1 outline whose last vertex does not repeat the start: it closes back to
+        // the start, as gerbv draws it, and keeps all four corners.
+        {"outline left open", gerber("%AMO*4,1,3,0,0,0,1,2,1,2,0,0*%%ADD10O*%", "D10*X0Y0D03*"),
+         2.0, 1e-9},
+        {"outline closed", gerber("%AMO*4,1,4,0,0,0,1,2,1,2,0,0,0,0*%%ADD10O*%", "D10*X0Y0D03*"),
+         2.0, 1e-9},
         // $3 = 2 x $1 = 3 and ($2 + 1) / 2 = 1.
         {"variables and arithmetic",
-         gerber("%AMV*$3=$1x2*21,1,$3,($2+1)/2,0,0,0*%%ADD10V,1.5X1*%", "D10*X0Y0D03*"), 3.0,
-         3e-4},
+         gerber("%AMV*$3=$1x2*21,1,$3,($2+1)/2,0,0,0*%%ADD10V,1.5X1*%", "D10*X0Y0D03*"), 3.0, 3e-4},
     };
     for (const AreaCase &c : cases) {
         SCOPED_TRACE(fenrik::test::caseName(c.name));

@@ -107,8 +107,8 @@ Clip::PathsD primitivePaths(const std::vector<double> &v, double tolerance)
     }
     case 21:
         if (at(2) > 0.0 && at(3) > 0.0) {
-            paths.push_back(rectangle(at(4) - at(2) / 2.0, at(5) - at(3) / 2.0,
-                                      at(4) + at(2) / 2.0, at(5) + at(3) / 2.0));
+            paths.push_back(rectangle(at(4) - at(2) / 2.0, at(5) - at(3) / 2.0, at(4) + at(2) / 2.0,
+                                      at(5) + at(3) / 2.0));
             rotate(paths, valueAt(v, 6));
         }
         break;
@@ -119,14 +119,17 @@ Clip::PathsD primitivePaths(const std::vector<double> &v, double tolerance)
         }
         break;
     case 4: {
-        // No more vertices than the primitive holds.
+        // The start point and count more, no more than the primitive holds. The last should
+        // repeat the start; where it does not, the outline still closes back to the start
+        // rather than losing its last corner.
         const double count = at(2);
         const std::size_t held = v.size() > 3 ? (v.size() - 3) / 2 : 0;
-        const std::size_t n =
-            !(count > 0.0) ? 0 : count < double(held) ? std::size_t(count) : held;
+        const std::size_t n = !(count > 0.0) ? 0 : count < double(held) ? std::size_t(count) : held;
         Clip::PathD path;
-        for (std::size_t m = 0; m < n; ++m)
+        for (std::size_t m = 0; m <= n && m < held; ++m)
             path.push_back({at(3 + 2 * m), at(4 + 2 * m)});
+        if (path.size() > 1 && path.back().x == path.front().x && path.back().y == path.front().y)
+            path.pop_back();
         paths.push_back(std::move(path));
         rotate(paths, v.size() == 3 + 2 * (n + 1) + 1 ? v.back() : 0.0);
         break;
@@ -187,9 +190,9 @@ Clip::PathsD primitivePaths(const std::vector<double> &v, double tolerance)
         const double reach = outer * 2.0;
         const Clip::PathsD cross{rectangle(cx - reach, cy - half, cx + reach, cy + half),
                                  rectangle(cx - half, cy - reach, cx + half, cy + reach)};
-        paths = half > 0.0 ? Clip::Difference(ring, cross, Clip::FillRule::NonZero,
-                                              kOutlinePrecision)
-                           : Clip::Union(ring, Clip::FillRule::NonZero, kOutlinePrecision);
+        paths = half > 0.0
+                    ? Clip::Difference(ring, cross, Clip::FillRule::NonZero, kOutlinePrecision)
+                    : Clip::Union(ring, Clip::FillRule::NonZero, kOutlinePrecision);
         rotate(paths, valueAt(v, 6));
         break;
     }
