@@ -97,6 +97,74 @@ TEST(SlicedMeshPipeline, AWholePartIsTheSameOnAnyThreadsAndKeepsClear)
     EXPECT_GT(cuts, 100);
 }
 
+// Real layers hold pieces no safe transfer reaches (bores the tool cannot leave): Figure 9
+// on sh1 finds no tour through a layer's segments, and on sh2 no transfer from the plan
+// reaches some layers. The plan still ends, leaving them out: each counted in its layer's row,
+// told on the progress lines, and what it keeps clear of every layer's atoms by FCL.
+TEST(SlicedMeshPipeline, PiecesNoSafeTransferReachesAreLeftOutAndTold)
+{
+    struct Case
+    {
+        const char *part;
+        lp::LayerConnectionStrategy strategy;
+        bool wholeLayers;
+    };
+    int parts = 0;
+    for (const Case &c : {Case{"sh1.stl", lp::LayerConnectionStrategy::Figure9EndpointTsp, false},
+                          Case{"sh2.stl", lp::LayerConnectionStrategy::Path4dClosedContours, true}}) {
+        SCOPED_TRACE(c.part);
+        const auto triangles =
+            fouraxistest::packagedPart(std::string("/usr/share/opencascade/data/stl/") + c.part);
+        if (!triangles)
+            continue;
+        ++parts;
+        const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
+        auto params = fouraxistest::finishPlannerParams(tool);
+        params.requested_slice_direction = {1, 0, 0};
+        params.layer_height_mm = 6;
+        params.atomic_spacing_mm = 0.8f;
+        params.retract_distance_mm = 3;
+        params.min_mds_segment_length_mm = 2;
+        params.connection_strategy = c.strategy;
+        std::ostringstream log;
+        const lp::SlicedMeshPlan plan =
+            lp::planSlicedMesh(params, fouraxistest::plannerMeshOf(*triangles), &log);
+        std::uint64_t pieces = 0, layersOut = 0;
+        float left = 0;
+        for (const lp::LayerStatistics &row : plan.layer_statistics) {
+            pieces += row.unjoined_components;
+            layersOut += row.layer_unjoined;
+            left += row.unjoined_cut_length_mm;
+            if (row.layer_unjoined)
+                EXPECT_NE(log.str().find("Slice " + std::to_string(row.layer) +
+                                         " left out: no collision-free transfer from slice "),
+                          std::string::npos);
+            if (row.layer_unjoined)
+                for (const lp::ToolPose &p : plan.poses)
+                    ASSERT_NE(p.layer, row.layer) << "a pose of a layer left out";
+        }
+        EXPECT_GT(pieces, 0u);
+        EXPECT_GT(left, 1.0f);
+        EXPECT_EQ(layersOut > 0, c.wholeLayers);
+        if (!c.wholeLayers)
+            EXPECT_NE(log.str().find("left out, no safe transfer reaches"), std::string::npos)
+                << log.str();
+        ASSERT_GT(plan.poses.size(), 1000u);
+        lp::AtomLayer everything;
+        for (const lp::AtomLayer &layer : plan.layers)
+            everything.contours.insert(everything.contours.end(), layer.contours.begin(),
+                                       layer.contours.end());
+        const fouraxistest::FclReference reference(fouraxistest::atomStrips(everything));
+        int checked = 0;
+        EXPECT_EQ(fouraxistest::plannedMovesInContact(reference, tool, plan.poses, 0.5 + 0.0025,
+                                                      checked),
+                  0);
+        EXPECT_GT(checked, 50);
+    }
+    if (parts == 0)
+        GTEST_SKIP() << "no sample part is installed";
+}
+
 // Stops after a number of progress reports; records that progress only grows.
 class StopAfter : public JobContext
 {

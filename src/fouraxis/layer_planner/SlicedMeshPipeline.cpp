@@ -6,6 +6,7 @@
 #include "LayerTransfers.h"
 #include "MdsCombination.h"
 #include "MdsDecomposition.h"
+#include "Path4dConnector.h"
 #include "PlanningLayers.h"
 #include "PoseInterpolation.h"
 #include "ShortSegmentRuns.h"
@@ -120,8 +121,11 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         row.filtered_short_segments = filtered.removed_count;
         row.filtered_short_cut_length_mm = filtered.removed_cut_length_mm;
         row.path_segments = pieces.size();
-        paths[h] = replaceUnsafeCutMotions(connectLayer(layer, pieces, params, true), layer, params,
-                                           &row.skipped_cut_length_mm);
+        UnjoinedCuts unjoined;
+        paths[h] = replaceUnsafeCutMotions(connectLayer(layer, pieces, params, true, &unjoined),
+                                           layer, params, &row.skipped_cut_length_mm);
+        row.unjoined_components = unjoined.components;
+        row.unjoined_cut_length_mm = unjoined.cut_length_mm;
         accumulatePoseStatistics(paths[h], row);
         row.layer_seconds = pipelineSeconds(layerStart);
         plan.layer_statistics[h] = row;
@@ -129,7 +133,7 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
             std::ostringstream line;
             line << "Layer " << (h + 1) << "/" << count << " (slice " << layer.slice_index
                  << ") completed in " << std::fixed << std::setprecision(3) << row.layer_seconds
-                 << " s";
+                 << " s" << unjoinedNote(unjoined);
             const std::lock_guard<std::mutex> lock(progressMutex);
             pipelineLine(log, line.str());
         }
@@ -167,11 +171,21 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
                 break;
             }
         }
-        if (!joined)
-            throw std::runtime_error(
-                "Unable to generate a collision-free transfer between slice " +
-                std::to_string(plan.layers[previous].slice_index) + " and slice " +
-                std::to_string(plan.layers[m].slice_index));
+        if (!joined) {
+            // Left out rather than failing the whole plan: the layers after it are still
+            // tried from the same end.
+            LayerStatistics &row = plan.layer_statistics[m];
+            row.layer_unjoined = true;
+            ++row.unjoined_components;
+            row.unjoined_cut_length_mm += pathCutLength(layerPoses);
+            std::ostringstream line;
+            line << "Slice " << plan.layers[m].slice_index
+                 << " left out: no collision-free transfer from slice "
+                 << plan.layers[previous].slice_index << " reaches it (" << std::fixed
+                 << std::setprecision(3) << pathCutLength(layerPoses) << " mm of cut)";
+            pipelineLine(log, line.str());
+            continue;
+        }
         plan.poses.insert(plan.poses.end(), joined->poses.begin(), joined->poses.end());
         plan.poses.insert(plan.poses.end(), chosen.begin(), chosen.end());
         previous = m;
