@@ -196,19 +196,25 @@ std::vector<fouraxis::MeshTriangle> groovedShaft()
     return out;
 }
 
-// The cut poses of a plan, each with the tool a hundredth thinner all round, that FCL finds
-// touching the whole mesh in the plan's frame.
-int cutPosesTouchingTheMesh(const lp::SlicedMeshPlan &plan,
-                            const std::vector<fouraxis::MeshTriangle> &triangles,
-                            const tridexel::CutterShape &tool, int &checked)
+// The whole mesh in the plan's frame, for FCL.
+fouraxis::MeshCollisionGeometry meshInPlanFrame(const lp::SlicedMeshPlan &plan,
+                                                const std::vector<fouraxis::MeshTriangle> &triangles)
 {
     fouraxis::PlanningTransform frame{};
     for (std::size_t i = 0; i < 9; ++i)
         frame[i] = plan.frame.rotation[i];
     for (std::size_t i = 0; i < 3; ++i)
         frame[9 + i] = plan.frame.translation[i];
-    const fouraxistest::FclReference reference(
-        fouraxis::buildMeshCollisionGeometry(triangles, frame));
+    return fouraxis::buildMeshCollisionGeometry(triangles, frame);
+}
+
+// The cut poses of a plan, each with the tool a hundredth thinner all round, that FCL finds
+// touching the whole mesh in the plan's frame.
+int cutPosesTouchingTheMesh(const lp::SlicedMeshPlan &plan,
+                            const std::vector<fouraxis::MeshTriangle> &triangles,
+                            const tridexel::CutterShape &tool, int &checked)
+{
+    const fouraxistest::FclReference reference(meshInPlanFrame(plan, triangles));
     int touching = 0;
     checked = 0;
     for (const lp::ToolPose &p : plan.poses)
@@ -245,8 +251,23 @@ TEST(SlicedMeshPipeline, AShankOverSeveralLayersCutsClearOfTheWholeMesh)
     for (const lp::ToolPose &p : plan.poses)
         floor += p.motion == lp::PoseMotion::Cut && std::hypot(p.cc[0], p.cc[1]) < 6.5f;
     EXPECT_GT(floor, 20);
-    EXPECT_EQ(cutPosesTouchingTheMesh(lp::planSlicedMesh(params, mesh), shaft, tool, checked), 0);
+    // The whole path reaches the floor too, by transfers clear of the mesh.
+    const lp::SlicedMeshPlan whole = lp::planSlicedMesh(params, mesh);
+    EXPECT_EQ(cutPosesTouchingTheMesh(whole, shaft, tool, checked), 0);
     EXPECT_GT(checked, 500);
+    int wholeFloor = 0;
+    for (const lp::ToolPose &p : whole.poses)
+        wholeFloor += p.motion == lp::PoseMotion::Cut && std::hypot(p.cc[0], p.cc[1]) < 6.5f;
+    EXPECT_GT(wholeFloor, 20);
+    for (const lp::LayerStatistics &row : whole.layer_statistics)
+        EXPECT_FALSE(row.layer_unjoined) << "slice " << row.layer;
+    // Its moves between and into the cuts, sampled with FCL's tool shrunk by the check's step,
+    // keep off the whole mesh.
+    const fouraxistest::FclReference mesh3d(meshInPlanFrame(whole, shaft));
+    int moves = 0;
+    EXPECT_EQ(fouraxistest::plannedMovesInContact(mesh3d, tool, whole.poses, 1.5 + 0.0025, moves),
+              0);
+    EXPECT_GT(moves, 30);
 
     auto narrow = params;
     narrow.tool_tip_radius_mm = narrow.tool_shank_radius_mm = 1;

@@ -42,18 +42,19 @@ void pipelineLine(std::ostream *log, const std::string &text)
         *log << text << std::endl;
 }
 
-// The layer's own obstacles near the pose and every atom of the other layers: a lift out of a
-// layer must not clip the layers its tool reaches.
+// The layer's own obstacles near the pose and the material of every slice: a lift out of a
+// layer must not clip the slices its tool reaches. The material is the slices united with one
+// neighbour each way, each at its own height, not the planning layers: those hold every slice
+// the shank reaches from them, so a tool standing clear a few layers off would seem to stand
+// in them, and the floor of a groove could never be left.
 std::vector<const ContourAtom *> obstaclesAcrossLayers(const std::vector<AtomLayer> &layers,
-                                                       std::size_t own, const ToolPose &pose,
+                                                       std::size_t own,
+                                                       const std::vector<const ContourAtom *> &material,
+                                                       const ToolPose &pose,
                                                        const SlicePlannerParams &params)
 {
     std::vector<const ContourAtom *> out = collectObstacleAtoms(layers[own], pose, params);
-    for (std::size_t m = 0; m < layers.size(); ++m)
-        if (m != own) {
-            const auto other = collectLayerAtoms(layers[m]);
-            out.insert(out.end(), other.begin(), other.end());
-        }
+    out.insert(out.end(), material.begin(), material.end());
     return out;
 }
 
@@ -139,7 +140,13 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         }
     });
 
-    const std::vector<const ContourAtom *> all = collectAllLayerAtoms(plan.layers);
+    // One neighbour each way is the least union the layers take; with a wider one, the
+    // slices' material is planned apart for the transfers between layers.
+    std::vector<AtomLayer> materialLayers;
+    if (planningLayerWindow(params) > 1)
+        materialLayers = buildPlanningLayers(frameMesh, params, nullptr, nullptr, 1);
+    const std::vector<const ContourAtom *> all =
+        collectAllLayerAtoms(materialLayers.empty() ? plan.layers : materialLayers);
     std::size_t previous = 0;
     for (std::size_t m = 0; m < count; ++m) {
         if (job && job->cancelled())
@@ -153,7 +160,7 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
             continue;
         }
         const ToolPose &last = plan.poses.back();
-        const auto startAtoms = obstaclesAcrossLayers(plan.layers, previous, last, params);
+        const auto startAtoms = obstaclesAcrossLayers(plan.layers, previous, all, last, params);
         std::optional<TransferMotion> joined;
         Path4d chosen;
         for (bool backwards : {false, true}) {
@@ -164,7 +171,7 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
                 p.angle_unwrapped += shift;
             TransferMotion t = planSafeTransfer(
                 last, candidate.front(), startAtoms,
-                obstaclesAcrossLayers(plan.layers, m, candidate.front(), params), all, params);
+                obstaclesAcrossLayers(plan.layers, m, all, candidate.front(), params), all, params);
             if (t.ok) {
                 joined = std::move(t);
                 chosen = std::move(candidate);
