@@ -5,9 +5,11 @@
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/ToolBody.h>
+#include <fouraxis/combine/StockEntries.h>
 #include <fouraxis/dexel/StockAfterProgram.h>
 #include <fouraxis/job/FourAxisJob.h>
 #include <fouraxis/job/MiddleStage.h>
+#include <fouraxis/job/RoughStage.h>
 #include <fouraxis/layers/PlaneFrame.h>
 #include <fouraxis/job/StageRecords.h>
 #include <fouraxis/middletool/MiddleFileStages.h>
@@ -462,6 +464,65 @@ TEST(FourAxisMiddleStage, TheRoughStockFieldEqualsAnIndependentSweep)
     }
 }
 
+// The rapids of a program that meet the stock, told for a failure message.
+std::string contactsText(const std::vector<fouraxistest::RapidContact> &contacts)
+{
+    std::ostringstream out;
+    for (std::size_t i = 0; i < contacts.size() && i < 5; ++i)
+        out << "move " << contacts[i].move << " at X" << contacts[i].at.x << " Y" << contacts[i].at.y
+            << " Z" << contacts[i].at.z << " A" << contacts[i].at.a << " meets "
+            << contacts[i].depth << " mm\n";
+    return out.str();
+}
+
+// Every rapid of the middle and finish programs, cut in order after the programs before them
+// by the brute-force sweep (planes 0.5 mm apart along the screw, rays a degree apart), meets
+// no material the earlier stages or its own earlier moves left. The middle program with its
+// feeds written as rapids is caught.
+TEST(FourAxisMiddleStage, NoRapidOfTheLaterStagesMeetsTheStockLeftBeforeIt)
+{
+    const FourAxisJobResult *r = restResult();
+    ASSERT_NE(r, nullptr) << "missing " << kScrew;
+    const FourAxisJob job = restJob(*screw());
+    const MeshCollisionGeometry geometry =
+        buildMeshCollisionGeometry(*screw(), frameOfProgram(r->program));
+    double lo = 1e9, hi = -1e9;
+    for (const CollisionTriangle &t : geometry.triangles)
+        for (const auto &v : t.v) {
+            lo = std::min(lo, v[2]);
+            hi = std::max(hi, v[2]);
+        }
+    std::vector<double> heights;
+    for (double z = lo - 1.0; z <= hi + 1.0; z += 0.5)
+        heights.push_back(z);
+    const fouraxistest::SweepTool rough{job.roughDiameter / 2.0, job.stickOut[0],
+                                        job.roughShape == 1};
+    const fouraxistest::SweepTool middle{job.middleDiameter / 2.0, job.stickOut[1],
+                                         job.middleShape == 1};
+    const fouraxistest::SweepTool finish{job.finishTipDiameter / 2.0, job.stickOut[2],
+                                         job.finishShape == 1};
+    ASSERT_EQ(job.finishTipDiameter, job.finishShankDiameter);
+    fouraxistest::SweptStock stock = fouraxistest::sweepRoughProgram(
+        r->stagePrograms[0], rough,
+        radialSizeAcross(job.vertices, {1.0f, 0.0f, 0.0f}) + RestParams{}.stockMargin, heights,
+        3.14159265358979323846 / 180);
+    const fouraxistest::SweptStock afterRough = stock;
+    ASSERT_FALSE(r->stagePrograms[1].empty());
+    ASSERT_FALSE(r->stagePrograms[2].empty());
+
+    const auto middleContacts = fouraxistest::cutProgramFromStock(stock, r->stagePrograms[1], middle);
+    EXPECT_EQ(middleContacts.size(), 0u) << contactsText(middleContacts);
+    const auto finishContacts = fouraxistest::cutProgramFromStock(stock, r->stagePrograms[2], finish);
+    EXPECT_EQ(finishContacts.size(), 0u) << contactsText(finishContacts);
+
+    std::string rapidOnly = r->stagePrograms[1];
+    for (std::size_t at = rapidOnly.find("G1 "); at != std::string::npos;
+         at = rapidOnly.find("G1 ", at))
+        rapidOnly[at + 1] = '0';
+    fouraxistest::SweptStock again = afterRough;
+    EXPECT_GT(fouraxistest::cutProgramFromStock(again, rapidOnly, middle).size(), 100u);
+}
+
 // A bar the rough tool reaches all round leaves no rest: the middle stage returns without a
 // program, says so, and the job goes on to finishing.
 TEST(FourAxisMiddleStage, NothingLeftSkipsTheStage)
@@ -691,7 +752,12 @@ TEST(FourAxisMiddleStage, TheStageWritesItsFilesAndTheFileStagesRunFromThem)
     const std::string block = written.stagePrograms[1];
     const std::string prefix = "S10000 M3\nM9\n";
     ASSERT_EQ(block.rfind(prefix, 0), 0u) << block.substr(0, 40);
-    EXPECT_EQ(fileText(folder / "middle.nc"), block.substr(prefix.size()));
+    // The job feeds its ways into the stock; the file road writes the plan as it is.
+    EXPECT_EQ(feedEntriesIntoStock(fileText(folder / "middle.nc"),
+                                   radialSizeAcross(job.vertices, {1.0f, 0.0f, 0.0f}) +
+                                       RestParams{}.stockMargin,
+                                   job.middleDiameter * 0.5, 1.0, job.feeds[1]),
+              block.substr(prefix.size()));
 }
 
 } // namespace middlestage_cases

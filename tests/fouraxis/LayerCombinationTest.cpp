@@ -3,6 +3,7 @@
 
 #include <fouraxis/layer_planner/LayerCombination.h>
 #include <fouraxis/layer_planner/MdsDecomposition.h>
+#include <fouraxis/layer_planner/Path4dConnector.h>
 #include <fouraxis/layer_planner/PoseInterpolation.h>
 
 #include <gtest/gtest.h>
@@ -94,15 +95,16 @@ TEST(LayerCombination, LengthClassesAndTheFallback)
     // A cut exactly as long as the short limit stays.
     p.short_segment_length_mm = lp::measureMdsSegment(segments[1], layer.contours[1]).cut_length_mm;
     EXPECT_EQ(lp::combineLayerSegments(layer, {segments[1]}, p, false).filtered_short_segments, 0u);
-    // No safe transfer to the fallback.
+    // No safe transfer to the fallback: the long run stays, the fallback is left out and
+    // counted.
     p = params(lp::LayerConnectionStrategy::Path4dClosedContours);
     p.retract_distance_mm = std::numeric_limits<float>::quiet_NaN();
-    try {
-        lp::combineLayerSegments(layer, segments, p, false);
-        ADD_FAILURE() << "joined the fallback without a safe transfer";
-    } catch (const std::runtime_error &e) {
-        EXPECT_STREQ(e.what(), "Unable to safely join medium MDS fallback component in layer 5");
-    }
+    const lp::LayerToolpath cut = lp::combineLayerSegments(layer, segments, p, false);
+    EXPECT_EQ(cut.unjoined.components, 1u);
+    EXPECT_NEAR(cut.unjoined.cut_length_mm, lp::pathCutLength(alone.poses), 1e-3f);
+    ASSERT_FALSE(cut.poses.empty());
+    for (const lp::ToolPose &q : cut.poses)
+        EXPECT_LT(q.cc[0], 30.0f) << "a pose of the unreachable circle";
 }
 
 TEST(LayerCombination, CorridorsAndLinkPoses)

@@ -112,22 +112,27 @@ TEST(LayerResearchOutput, FilesOfAPlannedPart)
         ASSERT_GT(gcode.size(), 10u);
         EXPECT_EQ(gcode[1], ";@FNK|RESEARCH|frame=planning");
         EXPECT_EQ(gcode.back(), "M30");
+        // One line a pose in order: cuts at feed, the moves between them rapid and without F.
         double lastA = 0;
-        std::size_t moves = 0;
+        std::size_t moves = 0, rapids = 0;
         for (const std::string &line : gcode) {
-            if (line.rfind("G0", 0) == 0)
-                ADD_FAILURE() << "a rapid move: " << line;
-            if (line.rfind("G1 ", 0) != 0)
+            const bool rapid = line.rfind("G0 ", 0) == 0;
+            if (!rapid && line.rfind("G1 ", 0) != 0)
                 continue;
+            ASSERT_LT(moves, plan.poses.size());
+            const bool cut = plan.poses[moves].motion == lp::PoseMotion::Cut;
+            EXPECT_EQ(rapid, !cut) << line;
+            rapids += rapid;
             const auto a = line.find(" A"), f = line.find(" F");
             ASSERT_NE(a, std::string::npos);
-            ASSERT_NE(f, std::string::npos);
-            const double angle = std::stod(line.substr(a + 2, f - a - 2));
+            EXPECT_EQ(f == std::string::npos, rapid) << line;
+            const double angle = std::stod(line.substr(a + 2, f == std::string::npos ? f : f - a - 2));
             if (moves++ > 0)
                 EXPECT_LE(std::fabs(angle - lastA), 180.0) << line;
             lastA = angle;
         }
         EXPECT_EQ(moves, plan.poses.size());
+        EXPECT_GT(rapids, 10u);
     }
     omp_set_num_threads(threads);
     EXPECT_EQ(files[0][0], files[1][0]);
@@ -148,7 +153,15 @@ TEST(LayerResearchOutput, AnEmptyPlanAndAFailedWrite)
     cut.motion = lp::PoseMotion::Cut;
     plan.poses = {cut};
     params.feed_rate_mm_min = 800;
-    EXPECT_NE(lp::researchGcodeText(plan, params).find(" F800.00000\n"), std::string::npos);
+    EXPECT_NE(lp::researchGcodeText(plan, params).find("\nG1 X0.00000 Y0.00000 Z0.00000 A0.00000 F800.00000\n"),
+              std::string::npos);
+    lp::ToolPose lift = cut;
+    lift.motion = lp::PoseMotion::Retract;
+    lift.cl = {1, 2, 3};
+    plan.poses = {lift};
+    EXPECT_NE(lp::researchGcodeText(plan, params).find("\nG0 X1.00000 Y2.00000 Z3.00000 A0.00000\nM30\n"),
+              std::string::npos);
+    plan.poses = {cut};
     try {
         lp::writePosesCsv(plan, "/nonexistent/fenrik/poses.csv");
         ADD_FAILURE() << "wrote into no folder";

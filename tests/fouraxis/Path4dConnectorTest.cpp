@@ -103,6 +103,22 @@ TEST(Path4dConnector, ChainsAreJoinedByTransfers)
     } catch (const std::runtime_error &e) {
         EXPECT_STREQ(e.what(), "Unable to connect Path4d components safely in layer 7");
     }
+    // Asked to, both joins leave the chain they cannot reach out and count it instead.
+    for (bool reorder : {false, true}) {
+        lp::UnjoinedCuts unjoined;
+        const lp::Path4d kept = lp::connectLayerPath4d(layer, segments, blocked, reorder, &unjoined);
+        EXPECT_EQ(unjoined.components, 1u) << reorder;
+        EXPECT_GT(unjoined.cut_length_mm, 3.0f) << reorder;
+        ASSERT_FALSE(kept.empty());
+        EXPECT_NEAR(lp::pathCutLength(kept) + unjoined.cut_length_mm,
+                    lp::pathCutLength(lp::connectLayerPath4d(
+                        layer, segments, params(lp::LayerConnectionStrategy::Path4dClosedContours),
+                        reorder)),
+                    1e-3f)
+            << reorder;
+        for (const lp::ToolPose &p : kept)
+            EXPECT_EQ(p.cc[0] > 30, kept.front().cc[0] > 30) << "both circles in one path";
+    }
     EXPECT_TRUE(lp::connectLayerPath4d(layer, {}, blocked, true).empty());
     lp::MdsSegment empty;
     EXPECT_THROW(lp::buildPath4dEndpoints(layer, {empty}), std::runtime_error);
@@ -203,15 +219,11 @@ TEST(Path4dConnector, ConnectedLayersOfRealPartsKeepClear)
             const fouraxistest::FclReference reference(fouraxistest::atomStrips(s.layer));
             for (const StrategyCase &c : kStrategies) {
                 p.connection_strategy = c.strategy;
-                lp::Path4d path;
-                try {
-                    path = lp::connectLayer(s.layer, s.segments, p, true);
-                } catch (const std::runtime_error &e) {
-                    // Chains in a bore the tool cannot leave have no safe transfer at all.
-                    EXPECT_NE(std::string(e.what()).find("safely in layer"), std::string::npos);
-                    ++unjoined;
-                    continue;
-                }
+                // Chains in a bore the tool cannot leave have no safe transfer at all: they are
+                // left out, and what is joined keeps clear.
+                lp::UnjoinedCuts left;
+                const lp::Path4d path = lp::connectLayer(s.layer, s.segments, p, true, &left);
+                unjoined += left.components > 0;
                 ASSERT_FALSE(path.empty());
                 ++layersDone;
                 EXPECT_EQ(fouraxistest::plannedMovesInContact(reference, tool, path, margin, moves), 0)
@@ -222,6 +234,7 @@ TEST(Path4dConnector, ConnectedLayersOfRealPartsKeepClear)
     if (parts == 0)
         GTEST_SKIP() << "no sample part is installed";
     EXPECT_GT(layersDone, 3);
+    EXPECT_GT(unjoined, 0);
     EXPECT_LT(unjoined, layersDone);
     EXPECT_GT(moves, 100);
 }

@@ -1,6 +1,7 @@
 #include "CombinedProgramChecks.h"
 
 #include <fouraxis/combine/FourAxisProgramCombination.h>
+#include <fouraxis/combine/StockEntries.h>
 #include <fouraxis/internal/CombinationLines.h>
 
 #include <gtest/gtest.h>
@@ -557,6 +558,35 @@ TEST(CombinedProgramChecks, SeeBrokenShiftsTurnsAndSpindles)
         fouraxistest::spindleProblems("; ===== BEGIN A =====\nS1 M3\n; ===== BEGIN B =====\n"
                                       "G0 X0\nG1 X1\n")
             .empty());
+}
+
+// The ways into a stock of radius 10 (1 mm clearance) with a tool of radius 1: rapid to the
+// cylinder and fed from there, fed all the way from inside, fed sideways inside; lifts off a
+// cut and moves outside stay rapid, and a modal move after a mended line stays rapid.
+TEST(StockEntries, RapidsInsideTheStockAreFed)
+{
+    const std::string head = "G21\nG0 X5.00000 Y2.00000 Z20.00000 A0.00000\n";
+    struct Case
+    {
+        const char *name, *moves, *expected;
+    };
+    // Entering at Y 2 with radius 1: the end's nearest point is at y 1, so at z sqrt(121 - 1).
+    const Case cases[] = {
+        {"way down", "G0 Z5.00000\nG1 Y3.00000 F800\n",
+         "G0 Z10.95445\nG1 Z5.00000 F300.00000\nG1 Y3.00000 F800\n"},
+        {"lift off a cut", "G0 Z5.00000\nG1 Y3.00000 F800\nG0 Z20.00000\n",
+         "G0 Z10.95445\nG1 Z5.00000 F300.00000\nG1 Y3.00000 F800\nG0 Z20.00000\n"},
+        {"sideways inside", "G1 Z6.00000 F800\nG0 Y-2.00000 A30.00000\nZ20.00000\n",
+         "G1 Z6.00000 F800\nG1 Y-2.00000 A30.00000 F300.00000\nG0\nZ20.00000\n"},
+        {"outside", "G0 Y-15.00000 A90.00000\nG0 Z12.00000\n",
+         "G0 Y-15.00000 A90.00000\nG0 Z12.00000\n"},
+        {"down from inside", "G0 Z9.00000\nG0 Z4.00000\nG1 Y3.00000\n",
+         "G0 Z10.95445\nG1 Z9.00000 F300.00000\nG1 Z4.00000 F300.00000\nG1 Y3.00000\n"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fouraxis::feedEntriesIntoStock(head + c.moves, 10.0, 1.0, 1.0, 300.0),
+                  head + c.expected)
+            << c.name;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -12,6 +13,7 @@ namespace fouraxistest {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kSliver = 0.001;
 
 } // namespace
 
@@ -77,24 +79,33 @@ std::vector<MachineMove> readMachineMoves(const std::string &program)
 
 namespace {
 
+// The first interval of the sorted ray that ends past from.
+RayMaterial::iterator firstPast(RayMaterial &ray, double from)
+{
+    return std::lower_bound(ray.begin(), ray.end(), from,
+                            [](const std::pair<double, double> &p, double v) { return p.second <= v; });
+}
+
 // Removes [from, to] from the ray.
 void cut(RayMaterial &ray, double from, double to)
 {
     if (!(to > from))
         return;
-    RayMaterial out;
-    out.reserve(ray.size() + 1);
-    for (const auto &[a, b] : ray) {
-        if (b <= from || a >= to) {
-            out.emplace_back(a, b);
-            continue;
-        }
-        if (a < from)
-            out.emplace_back(a, from);
-        if (b > to)
-            out.emplace_back(to, b);
-    }
-    ray.swap(out);
+    const auto first = firstPast(ray, from);
+    if (first == ray.end() || first->first >= to)
+        return;
+    auto last = first;
+    while (last != ray.end() && last->first < to)
+        ++last;
+    // Slivers the sampled placements leave between them would pile up into thousands of
+    // intervals on a ray; a micrometre of material is none.
+    RayMaterial kept;
+    if (first->first < from - kSliver)
+        kept.emplace_back(first->first, from);
+    if (std::prev(last)->second > to + kSliver)
+        kept.emplace_back(to, std::prev(last)->second);
+    const auto at = ray.erase(first, last);
+    ray.insert(at, kept.begin(), kept.end());
 }
 
 // The range of t >= 0 with lo <= k t + c <= hi, intersected with [t0, t1].
@@ -132,25 +143,51 @@ SweptStock sweepRoughProgram(const std::string &program, const SweepTool &tool, 
     stock.radius = stockRadius;
     const int rayCount = int(std::lround(2 * kPi / angleStep));
     stock.angleStep = 2 * kPi / rayCount;
+    stock.planes.resize(heights.size());
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        stock.planes[i].height = heights[i];
+        stock.planes[i].rays.assign(std::size_t(rayCount), RayMaterial{{0.0, stockRadius}});
+    }
+    cutProgramFromStock(stock, program, tool);
+    return stock;
+}
+
+namespace {
+
+// How much of [from, to] the ray still holds.
+double materialWithin(RayMaterial &ray, double from, double to)
+{
+    double held = 0;
+    for (auto it = firstPast(ray, from); it != ray.end() && it->first < to; ++it)
+        held += std::max(0.0, std::min(it->second, to) - std::max(it->first, from));
+    return held;
+}
+
+} // namespace
+
+std::vector<RapidContact> cutProgramFromStock(SweptStock &stock, const std::string &program,
+                                              const SweepTool &tool, double tolerance)
+{
+    std::vector<RapidContact> contacts;
+    const double stockRadius = stock.radius;
+    const int rayCount = int(std::lround(2 * kPi / stock.angleStep));
     std::vector<double> cosines(static_cast<std::size_t>(rayCount));
     std::vector<double> sines(cosines.size());
     for (int j = 0; j < rayCount; ++j) {
         cosines[std::size_t(j)] = std::cos(j * stock.angleStep);
         sines[std::size_t(j)] = std::sin(j * stock.angleStep);
     }
-    std::vector<std::size_t> order(heights.size());
+    std::vector<std::size_t> order(stock.planes.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&heights](std::size_t a, std::size_t b) { return heights[a] < heights[b]; });
-    stock.planes.resize(heights.size());
+    std::sort(order.begin(), order.end(), [&stock](std::size_t a, std::size_t b) {
+        return stock.planes[a].height < stock.planes[b].height;
+    });
     std::vector<double> sorted;
-    for (std::size_t i = 0; i < heights.size(); ++i) {
-        stock.planes[i].height = heights[order[i]];
-        stock.planes[i].rays.assign(std::size_t(rayCount), RayMaterial{{0.0, stockRadius}});
-        sorted.push_back(heights[order[i]]);
-    }
+    for (std::size_t i : order)
+        sorted.push_back(stock.planes[i].height);
     const double R = tool.radius;
+    std::size_t moveIndex = 0;
 
     const auto place = [&](const MachineMove &m) {
         // Beyond the stock every point of the tool lies farther out than its tip.
@@ -168,12 +205,13 @@ SweptStock sweepRoughProgram(const std::string &program, const SweepTool &tool, 
         const double reach = std::min(tool.length, stockRadius - tipAlong + R + 1.0);
         auto from = std::lower_bound(sorted.begin(), sorted.end(), m.x - R);
         bool touched = false;
+        double deepest = 0;
         for (auto it = from; it != sorted.end() && *it <= m.x + R; ++it) {
             const double dz = *it - m.x;
             const double w = std::sqrt(std::max(0.0, R * R - dz * dz));
             if (w <= 0)
                 continue;
-            PlaneStock &plane = stock.planes[std::size_t(it - sorted.begin())];
+            PlaneStock &plane = stock.planes[order[std::size_t(it - sorted.begin())]];
             // The section's corners bound the rays it can cross.
             const double corners[4][2] = {{tx + w * ex, ty + w * ey},
                                           {tx - w * ex, ty - w * ey},
@@ -219,16 +257,22 @@ SweptStock sweepRoughProgram(const std::string &program, const SweepTool &tool, 
                     }
                 }
                 if (hit) {
+                    if (m.rapid)
+                        deepest = std::max(deepest,
+                                           materialWithin(plane.rays[std::size_t(j)], t0, t1));
                     cut(plane.rays[std::size_t(j)], t0, t1);
                     touched = true;
                 }
             }
         }
         stock.samples += touched ? 1 : 0;
+        if (deepest > tolerance)
+            contacts.push_back({moveIndex, m, deepest});
     };
 
     const std::vector<MachineMove> points = readMachineMoves(program);
     for (std::size_t k = 0; k < points.size(); ++k) {
+        moveIndex = k;
         if (k == 0) {
             place(points[0]);
             continue;
@@ -246,12 +290,7 @@ SweptStock sweepRoughProgram(const std::string &program, const SweepTool &tool, 
                    p.a + s * (q.a - p.a), q.rapid});
         }
     }
-    // Back in the callers' order.
-    std::vector<PlaneStock> planes(heights.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        planes[order[i]] = std::move(stock.planes[i]);
-    stock.planes = std::move(planes);
-    return stock;
+    return contacts;
 }
 
 std::vector<std::array<double, 4>>

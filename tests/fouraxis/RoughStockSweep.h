@@ -54,6 +54,22 @@ struct SweepTool
 SweptStock sweepRoughProgram(const std::string &program, const SweepTool &tool, double stockRadius,
                              const std::vector<double> &heights, double angleStep);
 
+// A placement on a rapid that took more than the tolerance of material off some ray: the
+// move's index among readMachineMoves, the placement, and the most it took off one ray, mm.
+struct RapidContact
+{
+    std::size_t move = 0;
+    MachineMove at;
+    double depth = 0;
+};
+
+// The program's moves cut out of the stock as it is, in order, as sweepRoughProgram does; each
+// rapid placement is asked first how much material it meets, so a rapid is checked against
+// what the earlier programs and this one's earlier moves left. Returns the rapid placements
+// that met more than tolerance.
+std::vector<RapidContact> cutProgramFromStock(SweptStock &stock, const std::string &program,
+                                              const SweepTool &tool, double tolerance = 0.02);
+
 // The part's section in the plane z = height as segments in XY, straight from the triangles.
 std::vector<std::array<double, 4>>
 planeSectionSegments(const std::vector<fouraxis::CollisionTriangle> &triangles, double height);

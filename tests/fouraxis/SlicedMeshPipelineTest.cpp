@@ -4,7 +4,9 @@
 
 #include <fouraxis/layer_planner/AtomToolTests.h>
 #include <fouraxis/layer_planner/MdsCombination.h>
+#include <fouraxis/layer_planner/PlanningLayers.h>
 #include <fouraxis/layer_planner/PoseInterpolation.h>
+#include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/layer_planner/SlicedMeshPipeline.h>
 
 #include <platform/Job.h>
@@ -95,6 +97,182 @@ TEST(SlicedMeshPipeline, AWholePartIsTheSameOnAnyThreadsAndKeepsClear)
                 << "slice " << p.layer;
         }
     EXPECT_GT(cuts, 100);
+}
+
+// Real layers hold pieces no safe transfer reaches (bores the tool cannot leave): Figure 9
+// on sh1 finds no tour through a layer's segments, and on sh2 no transfer from the plan
+// reaches some layers. The plan still ends, leaving them out: each counted in its layer's row,
+// told on the progress lines, and what it keeps clear of every layer's atoms by FCL.
+TEST(SlicedMeshPipeline, PiecesNoSafeTransferReachesAreLeftOutAndTold)
+{
+    struct Case
+    {
+        const char *part;
+        lp::LayerConnectionStrategy strategy;
+        bool wholeLayers;
+    };
+    int parts = 0;
+    for (const Case &c : {Case{"sh1.stl", lp::LayerConnectionStrategy::Figure9EndpointTsp, false},
+                          Case{"sh2.stl", lp::LayerConnectionStrategy::Path4dClosedContours, true}}) {
+        SCOPED_TRACE(c.part);
+        const auto triangles =
+            fouraxistest::packagedPart(std::string("/usr/share/opencascade/data/stl/") + c.part);
+        if (!triangles)
+            continue;
+        ++parts;
+        const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
+        auto params = fouraxistest::finishPlannerParams(tool);
+        params.requested_slice_direction = {1, 0, 0};
+        params.layer_height_mm = 6;
+        params.atomic_spacing_mm = 0.8f;
+        params.retract_distance_mm = 3;
+        params.min_mds_segment_length_mm = 2;
+        params.connection_strategy = c.strategy;
+        std::ostringstream log;
+        const lp::SlicedMeshPlan plan =
+            lp::planSlicedMesh(params, fouraxistest::plannerMeshOf(*triangles), &log);
+        std::uint64_t pieces = 0, layersOut = 0;
+        float left = 0;
+        for (const lp::LayerStatistics &row : plan.layer_statistics) {
+            pieces += row.unjoined_components;
+            layersOut += row.layer_unjoined;
+            left += row.unjoined_cut_length_mm;
+            if (row.layer_unjoined)
+                EXPECT_NE(log.str().find("Slice " + std::to_string(row.layer) +
+                                         " left out: no collision-free transfer from slice "),
+                          std::string::npos);
+            if (row.layer_unjoined)
+                for (const lp::ToolPose &p : plan.poses)
+                    ASSERT_NE(p.layer, row.layer) << "a pose of a layer left out";
+        }
+        EXPECT_GT(pieces, 0u);
+        EXPECT_GT(left, 1.0f);
+        EXPECT_EQ(layersOut > 0, c.wholeLayers);
+        if (!c.wholeLayers)
+            EXPECT_NE(log.str().find("left out, no safe transfer reaches"), std::string::npos)
+                << log.str();
+        ASSERT_GT(plan.poses.size(), 1000u);
+        lp::AtomLayer everything;
+        for (const lp::AtomLayer &layer : plan.layers)
+            everything.contours.insert(everything.contours.end(), layer.contours.begin(),
+                                       layer.contours.end());
+        const fouraxistest::FclReference reference(fouraxistest::atomStrips(everything));
+        int checked = 0;
+        EXPECT_EQ(fouraxistest::plannedMovesInContact(reference, tool, plan.poses, 0.5 + 0.0025,
+                                                      checked),
+                  0);
+        EXPECT_GT(checked, 50);
+    }
+    if (parts == 0)
+        GTEST_SKIP() << "no sample part is installed";
+}
+
+// A shaft about X with a groove 10 mm wide and 4 deep: radius 10, 6 from x = 15 to 25, 10.
+std::vector<fouraxis::MeshTriangle> groovedShaft()
+{
+    const int facets = 48;
+    const std::vector<std::pair<double, double>> profile{{0, 10}, {15, 10}, {15, 6},
+                                                         {25, 6}, {25, 10}, {40, 10}};
+    const auto ring = [&](double x, double r, int k) -> std::array<float, 3> {
+        const double a = 2.0 * 3.141592653589793 * k / facets;
+        return {float(x), float(r * std::cos(a)), float(r * std::sin(a))};
+    };
+    std::vector<fouraxis::MeshTriangle> out;
+    const auto add = [&](std::array<float, 3> a, std::array<float, 3> b, std::array<float, 3> c) {
+        out.push_back({{a, b, c}});
+    };
+    for (std::size_t i = 0; i + 1 < profile.size(); ++i) {
+        const auto [x0, r0] = profile[i];
+        const auto [x1, r1] = profile[i + 1];
+        for (int k = 0; k < facets; ++k) {
+            add(ring(x0, r0, k), ring(x1, r1, k), ring(x1, r1, k + 1));
+            add(ring(x0, r0, k), ring(x1, r1, k + 1), ring(x0, r0, k + 1));
+        }
+    }
+    for (int k = 0; k < facets; ++k) {
+        add({0, 0, 0}, ring(0, 10, k + 1), ring(0, 10, k));
+        add({40, 0, 0}, ring(40, 10, k), ring(40, 10, k + 1));
+    }
+    return out;
+}
+
+// The whole mesh in the plan's frame, for FCL.
+fouraxis::MeshCollisionGeometry meshInPlanFrame(const lp::SlicedMeshPlan &plan,
+                                                const std::vector<fouraxis::MeshTriangle> &triangles)
+{
+    fouraxis::PlanningTransform frame{};
+    for (std::size_t i = 0; i < 9; ++i)
+        frame[i] = plan.frame.rotation[i];
+    for (std::size_t i = 0; i < 3; ++i)
+        frame[9 + i] = plan.frame.translation[i];
+    return fouraxis::buildMeshCollisionGeometry(triangles, frame);
+}
+
+// The cut poses of a plan, each with the tool a hundredth thinner all round, that FCL finds
+// touching the whole mesh in the plan's frame.
+int cutPosesTouchingTheMesh(const lp::SlicedMeshPlan &plan,
+                            const std::vector<fouraxis::MeshTriangle> &triangles,
+                            const tridexel::CutterShape &tool, int &checked)
+{
+    const fouraxistest::FclReference reference(meshInPlanFrame(plan, triangles));
+    int touching = 0;
+    checked = 0;
+    for (const lp::ToolPose &p : plan.poses)
+        if (p.motion == lp::PoseMotion::Cut) {
+            ++checked;
+            touching += fouraxistest::referenceHits(reference, tool, p, 0.01) ? 1 : 0;
+        }
+    return touching;
+}
+
+// A shank of radius 3 over layers 1 mm apart reaches three layers each way. Every cut pose of
+// both whole-part entries stands clear of the whole mesh by FCL, not only of its own layer's
+// atoms, with the groove's walls within the shank's reach of the groove's floor. Planned as if
+// the tool reached one layer each way (a 1 mm tool), the same check finds the wider tool in
+// the walls.
+TEST(SlicedMeshPipeline, AShankOverSeveralLayersCutsClearOfTheWholeMesh)
+{
+    const std::vector<fouraxis::MeshTriangle> shaft = groovedShaft();
+    const fouraxis::PlannerMesh mesh = fouraxistest::plannerMeshOf(shaft);
+    const tridexel::CutterShape tool = tridexel::makeFlatCutter(6, 20);
+    auto params = fouraxistest::finishPlannerParams(tool);
+    params.requested_slice_direction = {1, 0, 0};
+    params.layer_height_mm = 1;
+    params.atomic_spacing_mm = 0.8f;
+    params.retract_distance_mm = 3;
+    params.min_mds_segment_length_mm = 2;
+    ASSERT_EQ(lp::planningLayerWindow(params), 3);
+    const lp::SlicedMeshPlan plan = lp::combineMdsSegments(params, mesh);
+    int checked = 0;
+    EXPECT_EQ(cutPosesTouchingTheMesh(plan, shaft, tool, checked), 0);
+    EXPECT_GT(checked, 500);
+    // The floor of the groove is cut where the tool fits.
+    int floor = 0;
+    for (const lp::ToolPose &p : plan.poses)
+        floor += p.motion == lp::PoseMotion::Cut && std::hypot(p.cc[0], p.cc[1]) < 6.5f;
+    EXPECT_GT(floor, 20);
+    // The whole path reaches the floor too, by transfers clear of the mesh.
+    const lp::SlicedMeshPlan whole = lp::planSlicedMesh(params, mesh);
+    EXPECT_EQ(cutPosesTouchingTheMesh(whole, shaft, tool, checked), 0);
+    EXPECT_GT(checked, 500);
+    int wholeFloor = 0;
+    for (const lp::ToolPose &p : whole.poses)
+        wholeFloor += p.motion == lp::PoseMotion::Cut && std::hypot(p.cc[0], p.cc[1]) < 6.5f;
+    EXPECT_GT(wholeFloor, 20);
+    for (const lp::LayerStatistics &row : whole.layer_statistics)
+        EXPECT_FALSE(row.layer_unjoined) << "slice " << row.layer;
+    // Its moves between and into the cuts, sampled with FCL's tool shrunk by the check's step,
+    // keep off the whole mesh.
+    const fouraxistest::FclReference mesh3d(meshInPlanFrame(whole, shaft));
+    int moves = 0;
+    EXPECT_EQ(fouraxistest::plannedMovesInContact(mesh3d, tool, whole.poses, 1.5 + 0.0025, moves),
+              0);
+    EXPECT_GT(moves, 30);
+
+    auto narrow = params;
+    narrow.tool_tip_radius_mm = narrow.tool_shank_radius_mm = 1;
+    ASSERT_EQ(lp::planningLayerWindow(narrow), 1);
+    EXPECT_GT(cutPosesTouchingTheMesh(lp::planSlicedMesh(narrow, mesh), shaft, tool, checked), 20);
 }
 
 // Stops after a number of progress reports; records that progress only grows.

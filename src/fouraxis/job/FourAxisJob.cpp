@@ -9,6 +9,7 @@
 #include "../collision/MeshCollisionGeometry.h"
 #include "../collision/SweepChecks.h"
 #include "../collision/ToolBody.h"
+#include "../combine/StockEntries.h"
 #include "../dexel/StockAfterProgram.h"
 #include "../radial/PlannerMesh.h"
 
@@ -57,6 +58,8 @@ constexpr char kUnsupportedMode[] = "Unsupported toolpath mode.";
 // The finish stage's bridge width and the radius it retracts to without a dynamic one.
 constexpr float kBridgeWidth = 0.1f;
 constexpr float kManualSafetyRadius = 150.0f;
+// How far above the stock's cylinder a way down turns from rapid to feed, mm.
+constexpr double kStockEntryClearance = 1.0;
 // The rays of the diagnostic rough stock, mm apart at its radius.
 constexpr float kStockArcSpacing = 0.2f;
 constexpr const char *kEntryNames[3] = {"ROUGHING", "REST_MILLING", "FINISHING"};
@@ -229,7 +232,10 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
         MiddleStageResult middled = runFourAxisMiddleStage(
             mesh.triangles, slices, finishParams, rest, roughed.frame, kBridgeWidth,
             middlePart.get(), {}, roughStock ? &*roughStock : nullptr);
-        programs[1] = std::move(middled.program);
+        // Rest material lies where the rough tool could not reach: the ways down go at feed.
+        programs[1] = feedEntriesIntoStock(middled.program, roughed.stockRadius,
+                                           std::max(middle.tipDiameter, middle.shankDiameter) * 0.5,
+                                           kStockEntryClearance, job.feeds[1]);
         restRegions = std::move(middled.restRegions);
     }
     if (job.finishEnabled) {
@@ -237,9 +243,13 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
         const SliceSet slices =
             sliceMeshAlongAxis(mesh.triangles, kAxis, job.samplingSpacing, 1e-5f);
         const std::unique_ptr<JobPart> finishPart = report.part(4);
-        programs[2] = runFourAxisFinishStage(slices, mesh.triangles, finishParams, roughed.frame,
-                                             kBridgeWidth, kManualSafetyRadius, finishPart.get())
-                          .program;
+        // Whatever came before left at least the allowance on the part.
+        programs[2] = feedEntriesIntoStock(
+            runFourAxisFinishStage(slices, mesh.triangles, finishParams, roughed.frame,
+                                   kBridgeWidth, kManualSafetyRadius, finishPart.get())
+                .program,
+            roughed.stockRadius, std::max(finish.tipDiameter, finish.shankDiameter) * 0.5,
+            kStockEntryClearance, job.feeds[2]);
     }
 
     report.step(5);

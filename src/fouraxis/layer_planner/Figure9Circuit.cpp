@@ -127,30 +127,114 @@ Path4d buildFigure9Circuit(const EndpointGraph &graph, const EndpointTour &tour,
     return circuit;
 }
 
+namespace {
+
+// Segment i reaches segment j by some endpoint transfer.
+bool reaches(const EndpointGraph &graph, std::size_t i, std::size_t j)
+{
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b)
+            if (graph.edge(i, a, j, b))
+                return true;
+    return false;
+}
+
+// The segments that reach each other both ways, in groups by their lowest segment.
+std::vector<std::vector<std::size_t>> mutuallyReachingGroups(const EndpointGraph &graph)
+{
+    const std::size_t n = graph.n;
+    std::vector<std::vector<bool>> from(n, std::vector<bool>(n, false));
+    for (std::size_t s = 0; s < n; ++s) {
+        std::vector<std::size_t> stack{s};
+        from[s][s] = true;
+        while (!stack.empty()) {
+            const std::size_t i = stack.back();
+            stack.pop_back();
+            for (std::size_t j = 0; j < n; ++j)
+                if (!from[s][j] && reaches(graph, i, j)) {
+                    from[s][j] = true;
+                    stack.push_back(j);
+                }
+        }
+    }
+    std::vector<std::vector<std::size_t>> groups;
+    std::vector<bool> placed(n, false);
+    for (std::size_t s = 0; s < n; ++s) {
+        if (placed[s])
+            continue;
+        groups.emplace_back();
+        for (std::size_t j = s; j < n; ++j)
+            if (!placed[j] && from[s][j] && from[j][s]) {
+                placed[j] = true;
+                groups.back().push_back(j);
+            }
+    }
+    return groups;
+}
+
+EndpointGraph subgraph(const EndpointGraph &graph, const std::vector<std::size_t> &members)
+{
+    EndpointGraph sub;
+    sub.n = members.size();
+    for (std::size_t i : members)
+        sub.pose_lists.push_back(graph.pose_lists[i]);
+    sub.edges.assign(4 * sub.n * sub.n, std::nullopt);
+    for (std::size_t i = 0; i < sub.n; ++i)
+        for (std::size_t j = 0; j < sub.n; ++j)
+            for (int a = 0; a < 2; ++a)
+                for (int b = 0; b < 2; ++b)
+                    if (const TransferMotion *e = graph.edge(members[i], a, members[j], b))
+                        sub.edges[sub.edgeIndex(i, a, j, b)] = *e;
+    return sub;
+}
+
+} // namespace
+
 Path4d connectLayerFigure9(const AtomLayer &layer, const std::vector<MdsSegment> &segments,
-                           const SlicePlannerParams &params)
+                           const SlicePlannerParams &params, UnjoinedCuts *unjoined)
 {
     if (segments.empty())
         return {};
     const std::vector<const ContourAtom *> atoms = collectLayerAtoms(layer);
     const EndpointGraph graph = buildEndpointGraph(layer, segments, params, atoms);
     const std::optional<EndpointTour> tour = detail::solveEndpointTour(graph.n, EdgeLengths{graph});
-    if (!tour)
+    if (tour)
+        return buildFigure9Circuit(graph, *tour, atoms, params);
+    if (!unjoined)
         throw std::runtime_error("Unable to solve the Figure 9 endpoint TSP in layer " +
                                  std::to_string(layer.slice_index));
-    return buildFigure9Circuit(graph, *tour, atoms, params);
+    std::vector<Path4d> components;
+    for (const std::vector<std::size_t> &members : mutuallyReachingGroups(graph)) {
+        if (members.size() > 1) {
+            const EndpointGraph sub = subgraph(graph, members);
+            if (const auto part = detail::solveEndpointTour(sub.n, EdgeLengths{sub})) {
+                components.push_back(buildFigure9Circuit(sub, *part, atoms, params));
+                continue;
+            }
+        }
+        for (std::size_t i : members)
+            if (!graph.pose_lists[i][0].empty())
+                components.push_back(graph.pose_lists[i][0]);
+    }
+    for (Path4d &c : components)
+        if (!c.empty()) {
+            c.front().motion = PoseMotion::Transfer;
+            c.front().direct_link = false;
+        }
+    return joinComponentsSafely(layer, components, atoms, params, true, unjoined);
 }
 
 Path4d connectLayer(const AtomLayer &layer, const std::vector<MdsSegment> &segments,
-                    const SlicePlannerParams &params, bool reorderComponents)
+                    const SlicePlannerParams &params, bool reorderComponents,
+                    UnjoinedCuts *unjoined)
 {
     switch (params.connection_strategy) {
     case LayerConnectionStrategy::Figure9EndpointTsp:
-        return connectLayerFigure9(layer, segments, params);
+        return connectLayerFigure9(layer, segments, params, unjoined);
     case LayerConnectionStrategy::Path4dClosedContours:
-        return connectLayerPath4d(layer, segments, params, reorderComponents);
+        return connectLayerPath4d(layer, segments, params, reorderComponents, unjoined);
     case LayerConnectionStrategy::PcPath4dClosedContours:
-        return connectLayerPath4d(layer, segments, params, true);
+        return connectLayerPath4d(layer, segments, params, true, unjoined);
     }
     throw std::runtime_error("Unknown layer connection strategy");
 }

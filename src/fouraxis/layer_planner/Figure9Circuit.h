@@ -60,14 +60,21 @@ Path4d buildFigure9Circuit(const EndpointGraph &graph, const EndpointTour &tour,
                            const SlicePlannerParams &params);
 
 // The layer's segments machined each in one piece, in the order and orientations of the
-// cheapest endpoint tour found, as one closed circuit; empty without segments.
+// cheapest endpoint tour found, as one closed circuit; empty without segments. When no tour
+// takes every segment (segments the endpoint transfers cannot link, as in a bore), and
+// unjoined is given: a circuit for each group of segments that reach each other (or each
+// segment alone where a group has no tour), the groups joined by safe transfers, those no
+// safe transfer reaches left out and counted. Without unjoined that throws
+// std::runtime_error.
 Path4d connectLayerFigure9(const AtomLayer &layer, const std::vector<MdsSegment> &segments,
-                           const SlicePlannerParams &params);
+                           const SlicePlannerParams &params, UnjoinedCuts *unjoined = nullptr);
 
 // The layer's toolpath by its connection strategy: the Figure 9 circuit, or the Path4d
-// connector (the pc strategy always reorders its chains). Throws std::runtime_error for an
-// unknown strategy.
+// connector (the pc strategy always reorders its chains); with unjoined, pieces no safe
+// transfer reaches are left out and counted there instead of failing the layer. Throws
+// std::runtime_error for an unknown strategy.
 Path4d connectLayer(const AtomLayer &layer, const std::vector<MdsSegment> &segments,
-                    const SlicePlannerParams &params, bool reorderComponents);
+                    const SlicePlannerParams &params, bool reorderComponents,
+                    UnjoinedCuts *unjoined = nullptr);
 
 } // namespace fouraxis::layerplanner

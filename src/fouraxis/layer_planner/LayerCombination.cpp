@@ -275,7 +275,8 @@ LayerToolpath combineLayerSegments(AtomLayer &layer, const std::vector<MdsSegmen
         std::vector<MeasuredSegment> kept;
         for (const MdsSegment &s : filtered.kept)
             kept.push_back({s, segmentCut(layer, s)});
-        out.poses = connectLayer(layer, longestFirst(std::move(kept)), params, reorderComponents);
+        out.poses = connectLayer(layer, longestFirst(std::move(kept)), params, reorderComponents,
+                                 &out.unjoined);
         out.filtered_short_segments = filtered.removed_count;
         out.filtered_short_cut_length_mm = filtered.removed_cut_length_mm;
         out.path_segments = filtered.kept.size();
@@ -303,7 +304,8 @@ LayerToolpath combineLayerSegments(AtomLayer &layer, const std::vector<MdsSegmen
         }
     }
     out.path_segments = longs.size() + mediums.size();
-    out.poses = connectLayer(layer, longestFirst(std::move(longs)), params, reorderComponents);
+    out.poses =
+        connectLayer(layer, longestFirst(std::move(longs)), params, reorderComponents, &out.unjoined);
 
     const std::vector<const ContourAtom *> atoms = collectLayerAtoms(layer);
     std::vector<MdsSegment> remaining = longestFirst(std::move(mediums));
@@ -319,7 +321,7 @@ LayerToolpath combineLayerSegments(AtomLayer &layer, const std::vector<MdsSegmen
     }
     if (remaining.empty())
         return out;
-    Path4d fallback = connectLayer(layer, remaining, params, reorderComponents);
+    Path4d fallback = connectLayer(layer, remaining, params, reorderComponents, &out.unjoined);
     if (fallback.empty())
         return out;
     if (out.poses.empty()) {
@@ -330,9 +332,11 @@ LayerToolpath combineLayerSegments(AtomLayer &layer, const std::vector<MdsSegmen
     const TransferMotion join = planSafeTransfer(
         out.poses.back(), fallback.front(), collectObstacleAtoms(layer, out.poses.back(), params),
         collectObstacleAtoms(layer, fallback.front(), params), collectLayerAtoms(layer), params);
-    if (!join.ok)
-        throw std::runtime_error("Unable to safely join medium MDS fallback component in layer " +
-                                 std::to_string(layer.slice_index));
+    if (!join.ok) {
+        ++out.unjoined.components;
+        out.unjoined.cut_length_mm += pathCutLength(fallback);
+        return out;
+    }
     out.poses.insert(out.poses.end(), join.poses.begin(), join.poses.end());
     fallback.front().motion = PoseMotion::Transfer;
     fallback.front().direct_link = false;

@@ -14,6 +14,7 @@ struct LayerToolpath
     std::uint64_t filtered_short_segments = 0;
     float filtered_short_cut_length_mm = 0.0f;
     std::uint64_t path_segments = 0; // handed to the connection
+    UnjoinedCuts unjoined;           // left out: no safe transfer reaches them
 };
 
 // Segments of up to this many per layer are sorted into length classes; more go through the
@@ -23,8 +24,8 @@ constexpr std::size_t kLengthClassSegmentLimit = 256;
 // One layer's segments as its toolpath: short ones dropped, long ones connected by the layer's
 // strategy, medium ones spliced into the links between cutting runs where they lie in a link's
 // corridor, the rest connected among themselves and joined to the end by a safe transfer.
-// Throws std::runtime_error when that join finds no safe transfer, and passes the
-// connections' errors on.
+// What no safe transfer reaches (that fallback too) is left out and counted in unjoined; the
+// connections' other errors pass on.
 LayerToolpath combineLayerSegments(AtomLayer &layer, const std::vector<MdsSegment> &segments,
                                    const SlicePlannerParams &params, bool reorderComponents);
 

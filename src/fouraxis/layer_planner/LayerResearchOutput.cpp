@@ -76,10 +76,14 @@ std::string researchGcodeText(const SlicedMeshPlan &plan, const SlicePlannerPara
         << "; Tool length mm: " << params.tool_length_mm << "\n";
     out << "G21\nG90\nG94\n";
     out << std::setprecision(5);
-    for (const ToolPose &p : plan.poses)
-        out << "G1 X" << p.cl[0] << " Y" << p.cl[1] << " Z" << p.cl[2] << " A"
-            << p.angle_unwrapped * radial::kDegreesPerRadian << " F" << params.feed_rate_mm_min
-            << "\n";
+    for (const ToolPose &p : plan.poses) {
+        const bool cut = p.motion == PoseMotion::Cut;
+        out << (cut ? "G1" : "G0") << " X" << p.cl[0] << " Y" << p.cl[1] << " Z" << p.cl[2]
+            << " A" << p.angle_unwrapped * radial::kDegreesPerRadian;
+        if (cut)
+            out << " F" << params.feed_rate_mm_min;
+        out << "\n";
+    }
     out << "M30\n";
     return out.str();
 }

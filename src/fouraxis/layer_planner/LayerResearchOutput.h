@@ -13,9 +13,9 @@ namespace fouraxis::layerplanner {
 std::string posesCsvText(const SlicedMeshPlan &plan);
 
 // The plan as an inspection program in planning-frame coordinates, A the unwrapped tool angle
-// in degrees. It is marked as no machine program, and every move, transfers too, is written
-// as G1 with a feed: the transfers were proven clear only along straight lines, which G0 does
-// not promise.
+// in degrees: cuts as G1 with the feed, transfers and retracts as G0, every line with all four
+// axes. It is marked as no machine program (";@FNK|RESEARCH|frame=planning"): its coordinates
+// are not the machine's, and its rapids were proven clear only along straight lines.
 std::string researchGcodeText(const SlicedMeshPlan &plan, const SlicePlannerParams &params);
 
 // The parameters and plan as key=value lines, then one CSV row per layer.

@@ -135,8 +135,11 @@ SlicedMeshPlan combineMdsSegments(const SlicePlannerParams &given, const Planner
         plan.layer_segments[i] = raw;
         const ShortSegmentFilterResult filtered = filterShortSegmentRuns(layer, raw, params);
         // The per-layer steps reorder the chains of both Path4d strategies.
-        paths[i] = connectLayer(layer, filtered.kept, params, true);
+        UnjoinedCuts unjoined;
+        paths[i] = connectLayer(layer, filtered.kept, params, true, &unjoined);
         LayerStatistics row = layerRow(layer, unmachinable, raw.size());
+        row.unjoined_components = unjoined.components;
+        row.unjoined_cut_length_mm = unjoined.cut_length_mm;
         row.filtered_short_segments = filtered.removed_count;
         row.filtered_short_cut_length_mm = filtered.removed_cut_length_mm;
         row.path_segments = filtered.kept.size();
@@ -146,7 +149,8 @@ SlicedMeshPlan combineMdsSegments(const SlicePlannerParams &given, const Planner
         if (log) {
             std::ostringstream line;
             line << "Layer " << (i + 1) << "/" << n << " (slice " << layer.slice_index
-                 << ") combined in " << threeDecimals(row.layer_seconds) << " s";
+                 << ") combined in " << threeDecimals(row.layer_seconds) << " s"
+                 << unjoinedNote(unjoined);
             const std::lock_guard<std::mutex> lock(logMutex);
             logLine(log, line.str());
         }
@@ -199,6 +203,8 @@ SlicedMeshPlan combineMdsSegmentsSingleLayer(const SlicePlannerParams &given,
     row.filtered_short_segments = toolpath.filtered_short_segments;
     row.filtered_short_cut_length_mm = toolpath.filtered_short_cut_length_mm;
     row.path_segments = toolpath.path_segments;
+    row.unjoined_components = toolpath.unjoined.components;
+    row.unjoined_cut_length_mm = toolpath.unjoined.cut_length_mm;
     accumulatePoseStatistics(plan.poses, row);
     plan.layer_statistics = {row};
     plan.planning_seconds = secondsFrom(start);
@@ -206,7 +212,8 @@ SlicedMeshPlan combineMdsSegmentsSingleLayer(const SlicePlannerParams &given,
         job->progress(1.0);
     std::ostringstream done;
     done << "Single-layer MDS combination complete: slice " << layer.slice_index << ", "
-         << plan.poses.size() << " tool poses in " << threeDecimals(plan.planning_seconds) << " s";
+         << plan.poses.size() << " tool poses in " << threeDecimals(plan.planning_seconds) << " s"
+         << unjoinedNote(toolpath.unjoined);
     logLine(log, done.str());
     return plan;
 }

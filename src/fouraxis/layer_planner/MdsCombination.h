@@ -13,10 +13,11 @@ namespace fouraxis::layerplanner {
 // A mesh (model coordinates) as per-layer toolpaths: the slice direction as the orientation
 // mode says, the mesh in the planning frame sliced into planning layers, and per layer, in
 // parallel, the accessibility, the raw MDS segments, the short-run filter and the layer's
-// connection with reordered chains. Each layer writes only its own slots, so the plan does not
-// hang on the thread count. The first layer error is rethrown after the loop, a stop of the
-// job ends the call with JobCancelled. Progress lines (seconds fixed, 3 decimals) go to log
-// when given. Throws std::runtime_error when slicing gives no layer.
+// connection with reordered chains; pieces no safe transfer reaches are left out, counted in
+// the layer's row and told on its progress line. Each layer writes only its own slots, so the
+// plan does not hang on the thread count. The first layer error is rethrown after the loop, a
+// stop of the job ends the call with JobCancelled. Progress lines (seconds fixed, 3 decimals)
+// go to log when given. Throws std::runtime_error when slicing gives no layer.
 SlicedMeshPlan combineMdsSegments(const SlicePlannerParams &params, const PlannerMesh &mesh,
                                   std::ostream *log = nullptr, JobContext *job = nullptr);
 

@@ -3,7 +3,12 @@
 #include "LayerTransfers.h"
 #include "PoseInterpolation.h"
 
+#include <cmath>
+#include <iomanip>
+#include <locale>
 #include <limits>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -62,11 +67,18 @@ void appendJoined(Path4d &path, Joined &j)
 
 Path4d searchChainOrder(const AtomLayer &layer, const std::vector<Path4d> &chains,
                         const std::vector<const ContourAtom *> &atoms,
-                        const SlicePlannerParams &params)
+                        const SlicePlannerParams &params, UnjoinedCuts *unjoined)
 {
     const std::size_t n = chains.size();
+    std::vector<float> cut(n);
+    for (std::size_t j = 0; j < n; ++j)
+        cut[j] = pathCutLength(chains[j]);
+    // A whole join beats any partial one; among partial ones the most cut, then the shortest.
+    bool bestWhole = false;
+    float bestCut = -1.0f;
     float bestTotal = std::numeric_limits<float>::infinity();
     Path4d best;
+    std::vector<bool> bestVisited;
     for (std::size_t s = 0; s < n; ++s)
         for (int so = 0; so < 2; ++so) {
             Path4d current = so == 0 ? chains[s] : reversePath4d(chains[s]);
@@ -100,20 +112,41 @@ Path4d searchChainOrder(const AtomLayer &layer, const std::vector<Path4d> &chain
                 visited[chosen] = true;
                 total += stepBest;
             }
-            if (!failed && total < bestTotal) {
+            if (!failed) {
+                if (!bestWhole || total < bestTotal) {
+                    bestWhole = true;
+                    bestTotal = total;
+                    best = std::move(current);
+                    bestVisited = visited;
+                }
+                continue;
+            }
+            if (bestWhole || !unjoined)
+                continue;
+            float taken = 0.0f;
+            for (std::size_t j = 0; j < n; ++j)
+                taken += visited[j] ? cut[j] : 0.0f;
+            if (taken > bestCut || (taken == bestCut && total < bestTotal)) {
+                bestCut = taken;
                 bestTotal = total;
                 best = std::move(current);
+                bestVisited = visited;
             }
         }
-    if (best.empty())
+    if (!bestWhole && !unjoined)
         throw std::runtime_error("Unable to connect Path4d components safely in layer " +
                                  std::to_string(layer.slice_index));
+    for (std::size_t j = 0; j < n && unjoined; ++j)
+        if (!bestVisited[j]) {
+            ++unjoined->components;
+            unjoined->cut_length_mm += cut[j];
+        }
     return best;
 }
 
 Path4d joinChainsInOrder(const AtomLayer &layer, const std::vector<Path4d> &chains,
                          const std::vector<const ContourAtom *> &atoms,
-                         const SlicePlannerParams &params)
+                         const SlicePlannerParams &params, UnjoinedCuts *unjoined)
 {
     Path4d result = chains[0];
     for (std::size_t j = 1; j < chains.size(); ++j) {
@@ -126,16 +159,61 @@ Path4d joinChainsInOrder(const AtomLayer &layer, const std::vector<Path4d> &chai
             if (c.motion.ok && (!kept || c.motion.length_mm < kept->motion.length_mm))
                 kept = std::move(c);
         }
-        if (!kept)
-            throw std::runtime_error(
-                "Unable to safely transfer between intra-contour toolpath components in layer " +
-                std::to_string(layer.slice_index));
+        if (!kept) {
+            if (!unjoined)
+                throw std::runtime_error(
+                    "Unable to safely transfer between intra-contour toolpath components in "
+                    "layer " +
+                    std::to_string(layer.slice_index));
+            ++unjoined->components;
+            unjoined->cut_length_mm += pathCutLength(chains[j]);
+            continue;
+        }
         appendJoined(result, *kept);
     }
     return result;
 }
 
 } // namespace
+
+float pathCutLength(const Path4d &path)
+{
+    double length = 0.0;
+    for (std::size_t i = 1; i < path.size(); ++i)
+        if (path[i].motion == PoseMotion::Cut) {
+            const Vec3f &a = path[i - 1].cl, &b = path[i].cl;
+            length += std::sqrt(double(b[0] - a[0]) * (b[0] - a[0]) +
+                                double(b[1] - a[1]) * (b[1] - a[1]) +
+                                double(b[2] - a[2]) * (b[2] - a[2]));
+        }
+    return float(length);
+}
+
+std::string unjoinedNote(const UnjoinedCuts &unjoined)
+{
+    if (unjoined.components == 0)
+        return {};
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << "; " << unjoined.components << " piece" << (unjoined.components == 1 ? "" : "s")
+        << " left out, no safe transfer reaches " << (unjoined.components == 1 ? "it" : "them")
+        << " (" << std::fixed << std::setprecision(3) << unjoined.cut_length_mm
+        << " mm of cut)";
+    return out.str();
+}
+
+Path4d joinComponentsSafely(const AtomLayer &layer, const std::vector<Path4d> &components,
+                            const std::vector<const ContourAtom *> &atoms,
+                            const SlicePlannerParams &params, bool reorder,
+                            UnjoinedCuts *unjoined)
+{
+    if (components.empty())
+        return {};
+    if (components.size() == 1)
+        return components.front();
+    return reorder ? searchChainOrder(layer, components, atoms, params, unjoined)
+                   : joinChainsInOrder(layer, components, atoms, params, unjoined);
+}
 
 void rebasePath4d(Path4d &piece, float reference)
 {
@@ -205,7 +283,8 @@ Path4d traceComponentChain(std::int32_t entry, const std::vector<ComponentPaths>
 }
 
 Path4d connectLayerPath4d(const AtomLayer &layer, const std::vector<MdsSegment> &segments,
-                          const SlicePlannerParams &params, bool reorderComponents)
+                          const SlicePlannerParams &params, bool reorderComponents,
+                          UnjoinedCuts *unjoined)
 {
     if (segments.empty())
         return {};
@@ -249,12 +328,7 @@ Path4d connectLayerPath4d(const AtomLayer &layer, const std::vector<MdsSegment> 
         if (!chain.empty())
             chains.push_back(std::move(chain));
     }
-    if (chains.empty())
-        return {};
-    if (chains.size() == 1)
-        return chains.front();
-    return reorderComponents ? searchChainOrder(layer, chains, atoms, params)
-                             : joinChainsInOrder(layer, chains, atoms, params);
+    return joinComponentsSafely(layer, chains, atoms, params, reorderComponents, unjoined);
 }
 
 } // namespace fouraxis::layerplanner

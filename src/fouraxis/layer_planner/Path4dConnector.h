@@ -2,6 +2,7 @@
 
 #include "Path4dEndpoints.h"
 
+#include <string>
 #include <vector>
 
 namespace fouraxis::layerplanner {
@@ -11,9 +12,27 @@ namespace fouraxis::layerplanner {
 // transfers, in the best order and orientation found when reorderComponents is set, else in
 // their order of creation. Every link the chains cut along is tested against the layer's
 // atoms, in both Path4d strategies; one that fails ends its chain. Empty without segments.
-// Throws std::runtime_error when the chains cannot be joined safely.
+// Chains no safe transfer reaches are left out and counted in unjoined; without it, that
+// throws std::runtime_error as before.
 Path4d connectLayerPath4d(const AtomLayer &layer, const std::vector<MdsSegment> &segments,
-                          const SlicePlannerParams &params, bool reorderComponents);
+                          const SlicePlannerParams &params, bool reorderComponents,
+                          UnjoinedCuts *unjoined = nullptr);
+
+// The components joined by safe transfers: with reorder, greedily from every start and
+// orientation, the shortest whole join, else the join that takes the most cut; without, in
+// their order, each the shorter way round. What no safe transfer reaches is left out and
+// counted in unjoined; without unjoined that throws std::runtime_error, naming the layer.
+Path4d joinComponentsSafely(const AtomLayer &layer, const std::vector<Path4d> &components,
+                            const std::vector<const ContourAtom *> &atoms,
+                            const SlicePlannerParams &params, bool reorder,
+                            UnjoinedCuts *unjoined);
+
+// The summed tip travel of the path's cutting moves.
+float pathCutLength(const Path4d &path);
+
+// The progress line's note of what a layer left out, empty when it left nothing: the pieces
+// and their cut length (fixed, 3 decimals), and why.
+std::string unjoinedNote(const UnjoinedCuts &unjoined);
 
 // The chain entered by endpoint entry, following the pairs while their links are clear; the
 // segments it takes are marked used.

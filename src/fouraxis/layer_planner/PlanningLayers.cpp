@@ -24,7 +24,7 @@ double layersSecondsSince(Clock::time_point t0)
 }
 
 SliceLayerMap unitedSlices(const PlannerMesh &frameMesh, const SlicePlannerParams &params,
-                           JobContext *job = nullptr)
+                           JobContext *job = nullptr, std::int32_t window = 0)
 {
     const LayerContourMap slices =
         sliceMeshLayers(frameMesh.triangles, {0.0f, 0.0f, 1.0f}, params.layer_height_mm,
@@ -35,7 +35,8 @@ SliceLayerMap unitedSlices(const PlannerMesh &frameMesh, const SlicePlannerParam
         for (const auto &loop : loops)
             contours.emplace_back(loop.begin(), loop.end());
     }
-    return buildLayerProfiles(map, planningLayerWindow(params), params.layer_height_mm, job);
+    return buildLayerProfiles(map, window > 0 ? window : planningLayerWindow(params),
+                              params.layer_height_mm, job);
 }
 
 } // namespace
@@ -63,13 +64,15 @@ std::int32_t planningLayerWindow(const SlicePlannerParams &params)
 
 std::vector<AtomLayer> buildPlanningLayers(const PlannerMesh &frameMesh,
                                            const SlicePlannerParams &params,
-                                           PlanningLayerTimings *timings, JobContext *job)
+                                           PlanningLayerTimings *timings, JobContext *job,
+                                           std::int32_t window)
 {
     const auto t0 = Clock::now();
     std::optional<JobPart> unionPart;
     if (job)
         unionPart.emplace(*job, 0.0, 0.3);
-    const SliceLayerMap united = unitedSlices(frameMesh, params, job ? &*unionPart : nullptr);
+    const SliceLayerMap united =
+        unitedSlices(frameMesh, params, job ? &*unionPart : nullptr, window);
     if (timings)
         timings->extraction_seconds = layersSecondsSince(t0);
     const auto t1 = Clock::now();

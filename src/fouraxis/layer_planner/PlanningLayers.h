@@ -34,12 +34,13 @@ struct PlanningLayerTimings
 std::int32_t planningLayerWindow(const SlicePlannerParams &params);
 
 // The planning-frame mesh sliced along +Z at the layer height, every slice united with the
-// layers its shank reaches, each turned into a planning layer; layers without atoms are left
-// out. Ascending slice index. A stop of the job ends the call with JobCancelled.
+// layers its shank reaches (or, given a window above 0, that many each way), each turned into
+// a planning layer; layers without atoms are left out. Ascending slice index. A stop of the
+// job ends the call with JobCancelled.
 std::vector<AtomLayer> buildPlanningLayers(const PlannerMesh &frameMesh,
                                            const SlicePlannerParams &params,
                                            PlanningLayerTimings *timings = nullptr,
-                                           JobContext *job = nullptr);
+                                           JobContext *job = nullptr, std::int32_t window = 0);
 
 // The one planning layer whose Z lies nearest to height (the lower index on a tie), or none.
 std::vector<AtomLayer> buildPlanningLayerNearHeight(const PlannerMesh &frameMesh,

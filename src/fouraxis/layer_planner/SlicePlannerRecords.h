@@ -146,6 +146,18 @@ struct LayerStatistics
     // Cut length that a repair replaced by a non-cutting move: material left on the part,
     // which must not vanish without a trace.
     float skipped_cut_length_mm = 0.0f;
+    // Pieces of the layer no safe transfer reaches (a bore the tool cannot leave), left out of
+    // its toolpath, and their cut length; a whole layer left out of the plan counts too.
+    std::uint64_t unjoined_components = 0;
+    float unjoined_cut_length_mm = 0.0f;
+    bool layer_unjoined = false; // no safe transfer from the plan reaches the layer
+};
+
+// What a layer's connection left out because no safe transfer reaches it.
+struct UnjoinedCuts
+{
+    std::uint64_t components = 0;
+    float cut_length_mm = 0.0f;
 };
 
 // q = R p + t takes a model point into the frame; p = R^T (q - t) takes it back.

@@ -6,6 +6,7 @@
 #include "LayerTransfers.h"
 #include "MdsCombination.h"
 #include "MdsDecomposition.h"
+#include "Path4dConnector.h"
 #include "PlanningLayers.h"
 #include "PoseInterpolation.h"
 #include "ShortSegmentRuns.h"
@@ -41,18 +42,19 @@ void pipelineLine(std::ostream *log, const std::string &text)
         *log << text << std::endl;
 }
 
-// The layer's own obstacles near the pose and every atom of the other layers: a lift out of a
-// layer must not clip the layers its tool reaches.
+// The layer's own obstacles near the pose and the material of every slice: a lift out of a
+// layer must not clip the slices its tool reaches. The material is the slices united with one
+// neighbour each way, each at its own height, not the planning layers: those hold every slice
+// the shank reaches from them, so a tool standing clear a few layers off would seem to stand
+// in them, and the floor of a groove could never be left.
 std::vector<const ContourAtom *> obstaclesAcrossLayers(const std::vector<AtomLayer> &layers,
-                                                       std::size_t own, const ToolPose &pose,
+                                                       std::size_t own,
+                                                       const std::vector<const ContourAtom *> &material,
+                                                       const ToolPose &pose,
                                                        const SlicePlannerParams &params)
 {
     std::vector<const ContourAtom *> out = collectObstacleAtoms(layers[own], pose, params);
-    for (std::size_t m = 0; m < layers.size(); ++m)
-        if (m != own) {
-            const auto other = collectLayerAtoms(layers[m]);
-            out.insert(out.end(), other.begin(), other.end());
-        }
+    out.insert(out.end(), material.begin(), material.end());
     return out;
 }
 
@@ -120,8 +122,11 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         row.filtered_short_segments = filtered.removed_count;
         row.filtered_short_cut_length_mm = filtered.removed_cut_length_mm;
         row.path_segments = pieces.size();
-        paths[h] = replaceUnsafeCutMotions(connectLayer(layer, pieces, params, true), layer, params,
-                                           &row.skipped_cut_length_mm);
+        UnjoinedCuts unjoined;
+        paths[h] = replaceUnsafeCutMotions(connectLayer(layer, pieces, params, true, &unjoined),
+                                           layer, params, &row.skipped_cut_length_mm);
+        row.unjoined_components = unjoined.components;
+        row.unjoined_cut_length_mm = unjoined.cut_length_mm;
         accumulatePoseStatistics(paths[h], row);
         row.layer_seconds = pipelineSeconds(layerStart);
         plan.layer_statistics[h] = row;
@@ -129,13 +134,19 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
             std::ostringstream line;
             line << "Layer " << (h + 1) << "/" << count << " (slice " << layer.slice_index
                  << ") completed in " << std::fixed << std::setprecision(3) << row.layer_seconds
-                 << " s";
+                 << " s" << unjoinedNote(unjoined);
             const std::lock_guard<std::mutex> lock(progressMutex);
             pipelineLine(log, line.str());
         }
     });
 
-    const std::vector<const ContourAtom *> all = collectAllLayerAtoms(plan.layers);
+    // One neighbour each way is the least union the layers take; with a wider one, the
+    // slices' material is planned apart for the transfers between layers.
+    std::vector<AtomLayer> materialLayers;
+    if (planningLayerWindow(params) > 1)
+        materialLayers = buildPlanningLayers(frameMesh, params, nullptr, nullptr, 1);
+    const std::vector<const ContourAtom *> all =
+        collectAllLayerAtoms(materialLayers.empty() ? plan.layers : materialLayers);
     std::size_t previous = 0;
     for (std::size_t m = 0; m < count; ++m) {
         if (job && job->cancelled())
@@ -149,7 +160,7 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
             continue;
         }
         const ToolPose &last = plan.poses.back();
-        const auto startAtoms = obstaclesAcrossLayers(plan.layers, previous, last, params);
+        const auto startAtoms = obstaclesAcrossLayers(plan.layers, previous, all, last, params);
         std::optional<TransferMotion> joined;
         Path4d chosen;
         for (bool backwards : {false, true}) {
@@ -160,18 +171,28 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
                 p.angle_unwrapped += shift;
             TransferMotion t = planSafeTransfer(
                 last, candidate.front(), startAtoms,
-                obstaclesAcrossLayers(plan.layers, m, candidate.front(), params), all, params);
+                obstaclesAcrossLayers(plan.layers, m, all, candidate.front(), params), all, params);
             if (t.ok) {
                 joined = std::move(t);
                 chosen = std::move(candidate);
                 break;
             }
         }
-        if (!joined)
-            throw std::runtime_error(
-                "Unable to generate a collision-free transfer between slice " +
-                std::to_string(plan.layers[previous].slice_index) + " and slice " +
-                std::to_string(plan.layers[m].slice_index));
+        if (!joined) {
+            // Left out rather than failing the whole plan: the layers after it are still
+            // tried from the same end.
+            LayerStatistics &row = plan.layer_statistics[m];
+            row.layer_unjoined = true;
+            ++row.unjoined_components;
+            row.unjoined_cut_length_mm += pathCutLength(layerPoses);
+            std::ostringstream line;
+            line << "Slice " << plan.layers[m].slice_index
+                 << " left out: no collision-free transfer from slice "
+                 << plan.layers[previous].slice_index << " reaches it (" << std::fixed
+                 << std::setprecision(3) << pathCutLength(layerPoses) << " mm of cut)";
+            pipelineLine(log, line.str());
+            continue;
+        }
         plan.poses.insert(plan.poses.end(), joined->poses.begin(), joined->poses.end());
         plan.poses.insert(plan.poses.end(), chosen.begin(), chosen.end());
         previous = m;

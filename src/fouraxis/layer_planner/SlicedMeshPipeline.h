@@ -15,10 +15,13 @@ namespace fouraxis::layerplanner {
 // layer, in parallel, accessibility, raw MDS segments, the short-run filter, sweep splitting,
 // the layer's connection and the repair of unsafe cuts; then the layers chained in slice order,
 // each joined to the last layer with poses by a safe transfer, or machined backwards when only
-// that is reachable. The moves out of and into a layer are tested against the other layers'
-// atoms too. Each layer writes only its own slots, so the plan does not hang on the thread
-// count; the first layer error is rethrown after the loop, a stop of the job ends the call with
-// JobCancelled. Progress lines (seconds fixed, 3 decimals) go to log when given.
+// that is reachable. The moves out of and into a layer are tested against the material of
+// every slice too (each slice united with one neighbour each way, at its own height). Pieces
+// of a layer, or whole layers, that no safe transfer reaches are left out, counted in the
+// layer's row and told on the progress lines, not a failure of the plan. Each layer writes
+// only its own slots, so the plan does not hang on the thread count; the first layer error is
+// rethrown after the loop, a stop of the job ends the call with JobCancelled. Progress lines
+// (seconds fixed, 3 decimals) go to log when given.
 SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &params, const PlannerMesh &mesh,
                               std::ostream *log = nullptr, JobContext *job = nullptr);
 
