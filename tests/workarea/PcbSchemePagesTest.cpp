@@ -1185,6 +1185,7 @@ TEST_F(PcbSchemePages, GeneratedPinsBecomeTheTopSidesObjectsUnderTheirDrilledIds
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, 0);
     addLayer(PcbSourceSide::Bottom, PcbLayerType::Copper, 10);
     addLayer(PcbSourceSide::Unknown, PcbLayerType::Drill, 20);
+    addHoleLayer(30);
     ProjectData &project = manager->projectData();
     project.stStockInfo.StockShape = 1;
     project.stStockInfo.length = 100;
@@ -1200,9 +1201,16 @@ TEST_F(PcbSchemePages, GeneratedPinsBecomeTheTopSidesObjectsUnderTheirDrilledIds
         prepared = pcbpins::machiningIds() == drilled;
         project.bCurSchemeWidget = false;
     });
+    // The drilling alone: Generate refuses copper without its tool.
     workflow->showSchemePage(workflow->indexOfPage("strategy_drill"));
+    for (PcbLayerStrategy &s : board().layerStrategies)
+        if (s.layerType == PcbLayerType::Copper)
+            s.machiningEnabled = false;
     ASSERT_TRUE(workflow->canLeavePage(workflow->indexOfPage("strategy_drill")));
+    // Shown again, so its Generate follows the copper switched off.
+    workflow->showSchemePage(workflow->indexOfPage("strategy_drill"));
     clickNext();
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
     EXPECT_TRUE(prepared) << "the circles stood while the toolpaths were prepared";
     ASSERT_TRUE(isEditablePinLayout());
     Mesh *group = findEditablePinGroup(scene);
