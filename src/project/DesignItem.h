@@ -8,6 +8,10 @@
 #include <memory>
 #include <string>
 
+namespace RecordJson {
+class Object;
+}
+
 class Graphics;
 class Paths;
 
@@ -45,6 +49,9 @@ public:
     // Replaces the whole content. An operation record without an id gets a new
     // braced UUID.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 
     int getId() const;
     void setId(int value);

@@ -54,6 +54,11 @@ void Graphics::fromJson(const QJsonObject &obj)
     RecordFields::read(*this, obj);
 }
 
+void Graphics::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
 int Graphics::getId() const
 {
     return id;

@@ -41,6 +41,11 @@ void MachineInfo::fromJson(const QJsonObject &obj)
     RecordFields::read(*this, obj);
 }
 
+void MachineInfo::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
 int MachineInfo::spindleSpeedLimit() const
 {
     if (std::isfinite(maxRPM) && maxRPM >= 1.0 && maxRPM < double(kSpindleSpeedLimit))

@@ -4,6 +4,10 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace RecordJson {
+class Object;
+}
+
 // The highest spindle speed (rpm) an operation's tool section takes.
 inline constexpr int kSpindleSpeedLimit = 20000;
 
@@ -31,6 +35,7 @@ struct MachineInfo
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     // The highest spindle speed (rpm) an operation may run on this machine: its maxRPM when
     // known and below kSpindleSpeedLimit, else that limit. What a tool section shows and what a

@@ -26,3 +26,8 @@ void MaterialInfo::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);
 }
+
+void MaterialInfo::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}

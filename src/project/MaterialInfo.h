@@ -4,6 +4,10 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace RecordJson {
+class Object;
+}
+
 // A material category (library list entry and the stock's "material").
 struct MaterialInfo
 {
@@ -15,4 +19,5 @@ struct MaterialInfo
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

@@ -27,3 +27,8 @@ void MaterialObject::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);
 }
+
+void MaterialObject::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}

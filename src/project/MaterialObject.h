@@ -3,6 +3,10 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace RecordJson {
+class Object;
+}
+
 // A material within a category (library list entry and the stock's "materialobj").
 struct MaterialObject
 {
@@ -14,4 +18,5 @@ struct MaterialObject
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

@@ -33,6 +33,11 @@ void MaterialSpec::fromJson(const QJsonObject &obj)
     RecordFields::read(*this, obj);
 }
 
+void MaterialSpec::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
 MaterialSpec MaterialSpec::other()
 {
     MaterialSpec size;

@@ -3,6 +3,10 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace RecordJson {
+class Object;
+}
+
 // A stock size offered for a material: shape and dimensions (library list
 // entry and the stock's "materialspec").
 struct MaterialSpec
@@ -20,6 +24,7 @@ struct MaterialSpec
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     // The entry for a stock of the user's own size, outside the library's list.
     static constexpr char kOtherId[] = "other_id";

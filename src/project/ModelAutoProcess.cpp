@@ -26,3 +26,8 @@ void ModelAutoProcess::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);
 }
+
+void ModelAutoProcess::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}

@@ -2,6 +2,10 @@
 
 #include <QJsonObject>
 
+namespace RecordJson {
+class Object;
+}
+
 // What is done automatically to an imported model; "stModelAutoProcess".
 struct ModelAutoProcess
 {
@@ -12,4 +16,5 @@ struct ModelAutoProcess
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

@@ -2,6 +2,10 @@
 
 #include <QJsonObject>
 
+namespace RecordJson {
+class Object;
+}
+
 // Size of the imported model and the depth the machining must reach, in mm;
 // "stModelInfo". Single precision, widened to double in JSON.
 struct ModelInfo
@@ -13,4 +17,5 @@ struct ModelInfo
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

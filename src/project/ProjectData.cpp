@@ -149,13 +149,13 @@ QJsonObject ProjectData::toJson()
     return obj;
 }
 
-void ProjectData::fromJson(const QJsonObject &obj)
+template <typename JsonObject> void ProjectData::readJson(const JsonObject &obj)
 {
     // Every field is assigned: a missing key gives the empty value, not the
     // constructor default, so files of older versions read predictably.
     RecordFields::read(*this, obj);
 
-    const QJsonObject schemes = obj.value(ProjectKeys::SchemeInfo).toObject();
+    const auto schemes = obj.value(ProjectKeys::SchemeInfo).toObject();
     pcbProject = PcbProjectState();
     switch (emSchemeType) {
     case Scheme2DCNC:
@@ -205,23 +205,33 @@ void ProjectData::fromJson(const QJsonObject &obj)
     }
 
     designItems.clear();
-    const QJsonObject coordinates = obj.value(ProjectKeys::lstCoordinate).toObject();
-    for (auto it = coordinates.constBegin(); it != coordinates.constEnd(); ++it) {
-        bool ok = false;
-        int key = it.key().toInt(&ok, 10);
-        if (!ok)
-            key = 0;
-        auto item = std::make_unique<DesignItem>();
-        item->fromJson(it.value().toObject());
-        designItems[key] = std::move(item);
-    }
+    RecordJson::forEachMember(obj.value(ProjectKeys::lstCoordinate).toObject(),
+                              [&](const QString &name, const auto &value) {
+                                  bool ok = false;
+                                  int key = name.toInt(&ok, 10);
+                                  if (!ok)
+                                      key = 0;
+                                  auto item = std::make_unique<DesignItem>();
+                                  item->fromJson(value.toObject());
+                                  designItems[key] = std::move(item);
+                              });
 
     lst3DModels.clear();
-    const QJsonArray models = obj.value(ProjectKeys::lst3DModels).toArray();
-    for (const QJsonValue &model : models) {
+    const auto models = obj.value(ProjectKeys::lst3DModels).toArray();
+    for (const auto &model : models) {
         auto graphics = std::make_unique<Graphics>();
         graphics->fromJson(model.toObject());
         lst3DModels.push_back(std::move(graphics));
     }
 
+}
+
+void ProjectData::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void ProjectData::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

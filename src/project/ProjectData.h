@@ -21,6 +21,10 @@
 #include <memory>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+}
+
 class DesignItem;
 class Graphics;
 
@@ -56,6 +60,9 @@ public:
     // a custom one, and its layers, holes and outline are still what they machine.
     bool holdsBoard() const { return emSchemeType == SchemePCB || !pcbProject.sources.isEmpty(); }
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 
     // Rebuilds lstClamDiameter from the collet codes of vecClamDiameter.
     void updateClampDiameters();

@@ -10,6 +10,7 @@
 #include "SceneStore.h"
 #include "internal/Log.h"
 #include "internal/ProjectKeys.h"
+#include "internal/RecordJson.h"
 
 #include <archive/ZipUtil.h>
 #include <platform/AppDataPaths.h>
@@ -341,7 +342,7 @@ ProjectOpening ProjectManager::readProjectArchive(const QString &path, const Zip
     const auto settings = members.constFind(ProjectFiles::kProjectMember);
     QString parseError;
     if (settings == members.cend()
-        || !parseJsonObject(*settings, opening.document, &parseError)) {
+        || !(opening.document = RecordJson::Document::parse(*settings, &parseError))) {
         qCWarning(lcProject) << "Cannot read project settings of" << path << ":"
                              << (parseError.isEmpty() ? QStringLiteral("no settings member")
                                                       : parseError);
@@ -393,7 +394,7 @@ bool ProjectManager::applyProjectOpening(ProjectOpening &opening, QString &error
     if (!adoptOpenedScene(opening, tr(kMsgContentIncomplete), error))
         return false;
     const QDir stagingFolder(opening.staging);
-    m_projectData.fromJson(opening.document.value(ProjectKeys::project).toObject());
+    m_projectData.fromJson(opening.document->root().value(ProjectKeys::project).toObject());
     m_projectData.strProjectName = QFileInfo(opening.path).completeBaseName();
     checkStockMaterial();
 

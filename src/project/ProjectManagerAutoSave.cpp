@@ -6,6 +6,7 @@
 #include "SceneStore.h"
 #include "internal/Log.h"
 #include "internal/ProjectKeys.h"
+#include "internal/RecordJson.h"
 
 #include <platform/AppDataPaths.h>
 #include <platform/Job.h>
@@ -163,7 +164,7 @@ ProjectOpening ProjectManager::readAutoSaveProject(SceneStore *store, JobContext
     QFile projectFile(folder.filePath(ProjectFiles::kAutoSaveProject));
     // Read as bytes, as an opened project is.
     if (!projectFile.open(QIODevice::ReadOnly) ||
-        !parseJsonObject(projectFile.readAll(), opening.document)) {
+        !(opening.document = RecordJson::Document::parse(projectFile.readAll()))) {
         opening.error = tr(kMsgAutoSaveUnreadable);
         return opening;
     }
@@ -188,7 +189,7 @@ bool ProjectManager::applyAutoSaveProject(ProjectOpening &opening, QString &erro
     }
     if (!adoptOpenedScene(opening, tr(kMsgAutoSaveUnreadable), error))
         return false;
-    m_projectData.fromJson(opening.document.value(ProjectKeys::project).toObject());
+    m_projectData.fromJson(opening.document->root().value(ProjectKeys::project).toObject());
     checkStockMaterial();
     removeAutoSaveProject();
     m_untitled = true;

@@ -31,3 +31,8 @@ void StockInfo::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);
 }
+
+void StockInfo::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}

@@ -6,6 +6,10 @@
 
 #include <QJsonObject>
 
+namespace RecordJson {
+class Object;
+}
+
 // The stock (workpiece blank) of a project and its material; "stStockInfo".
 struct StockInfo
 {
@@ -21,4 +25,5 @@ struct StockInfo
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

@@ -56,3 +56,8 @@ void Tool::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);
 }
+
+void Tool::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}

@@ -10,6 +10,10 @@
 
 #include <utility>
 
+namespace RecordJson {
+class Object;
+}
+
 // A cutting tool (end mill, V-bit, drill, thread mill) with its geometry and
 // the cutting values in use. A plain value: copy it freely and pass it by
 // value in queued signals (register it with qRegisterMetaType<Tool>() first).
@@ -29,6 +33,7 @@ public:
     // change only when their keys are present; materialName, image and
     // materialParams are never touched.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     QString getId() const { return id; }
     void setId(const QString &value) { id = value; }

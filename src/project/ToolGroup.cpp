@@ -28,6 +28,11 @@ void ToolGroup::fromJson(const QJsonObject &obj)
     RecordFields::read(*this, obj);
 }
 
+void ToolGroup::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
 QJsonObject groupsToJson(const QList<ToolGroup> &groups)
 {
     QJsonObject obj;

@@ -6,6 +6,10 @@
 #include <QList>
 #include <QString>
 
+namespace RecordJson {
+class Object;
+}
+
 // One named group of library tools as the tool library's groups tree shows it.
 // A plain value: copies share the tool list until one of them changes it.
 class ToolGroup
@@ -17,6 +21,7 @@ public:
     // Replaces the name and the tools. "id" and "parentId" are read only when
     // present, so objects written without them keep the group's current ids.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     QList<Tool> getTools() const { return tools; }
     void setTools(const QList<Tool> &value) { tools = value; }

@@ -8,6 +8,7 @@
 
 #include "FaceSelection.h"
 #include "internal/JsonLists.h"
+#include "internal/RecordJson.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -85,57 +86,57 @@ inline QJsonValue toValue(const FaceSelectionMap &map)
     return faceSelectionMapToJson(map);
 }
 
-inline void fromValue(const QJsonValue &value, bool &member)
+template <typename V> void fromValue(const V &value, bool &member)
 {
     member = value.toBool();
 }
-inline void fromValue(const QJsonValue &value, int &member)
+template <typename V> void fromValue(const V &value, int &member)
 {
     member = value.toInt();
 }
-inline void fromValue(const QJsonValue &value, double &member)
+template <typename V> void fromValue(const V &value, double &member)
 {
     member = value.toDouble();
 }
-inline void fromValue(const QJsonValue &value, float &member)
+template <typename V> void fromValue(const V &value, float &member)
 {
     member = static_cast<float>(value.toDouble());
 }
-inline void fromValue(const QJsonValue &value, QString &member)
+template <typename V> void fromValue(const V &value, QString &member)
 {
     member = value.toString();
 }
-inline void fromValue(const QJsonValue &value, std::string &member)
+template <typename V> void fromValue(const V &value, std::string &member)
 {
     member = value.toString().toStdString();
 }
-inline void fromValue(const QJsonValue &value, QList<double> &list)
+template <typename V> void fromValue(const V &value, QList<double> &list)
 {
     list = JsonLists::doublesFromJson(value);
 }
-inline void fromValue(const QJsonValue &value, QList<float> &list)
+template <typename V> void fromValue(const V &value, QList<float> &list)
 {
     list = JsonLists::floatsFromJson(value);
 }
-inline void fromValue(const QJsonValue &value, QList<bool> &list)
+template <typename V> void fromValue(const V &value, QList<bool> &list)
 {
     list = JsonLists::boolsFromJson(value);
 }
-inline void fromValue(const QJsonValue &value, QVector<int> &list)
+template <typename V> void fromValue(const V &value, QVector<int> &list)
 {
     list.clear();
-    for (const QJsonValue &element : value.toArray())
+    for (const auto &element : value.toArray())
         list.append(element.toInt());
 }
-inline void fromValue(const QJsonValue &value, std::vector<std::string> &list)
+template <typename V> void fromValue(const V &value, std::vector<std::string> &list)
 {
     list = JsonLists::utf8FromJson(value);
 }
-inline void fromValue(const QJsonValue &value, QList<std::string> &list)
+template <typename V> void fromValue(const V &value, QList<std::string> &list)
 {
     list = JsonLists::utf8FromJson<QList<std::string>>(value);
 }
-inline void fromValue(const QJsonValue &value, FaceSelectionMap &map)
+template <typename V> void fromValue(const V &value, FaceSelectionMap &map)
 {
     map = faceSelectionMapFromJson(value);
 }
@@ -147,8 +148,8 @@ auto toValue(const Record &record) -> decltype(QJsonValue(record.toJson()))
 {
     return record.toJson();
 }
-template <typename Record>
-auto fromValue(const QJsonValue &value, Record &record) -> decltype(record.fromJson(QJsonObject()))
+template <typename V, typename Record>
+auto fromValue(const V &value, Record &record) -> decltype(record.fromJson(value.toObject()))
 {
     record.fromJson(value.toObject());
 }
@@ -162,13 +163,13 @@ auto toValue(const List &list) -> decltype(list.begin()->toJson(), QJsonValue())
         array.append(record.toJson());
     return array;
 }
-template <typename List>
-auto fromValue(const QJsonValue &value, List &list)
-    -> decltype(std::declval<typename List::value_type &>().fromJson(QJsonObject()))
+template <typename V, typename List>
+auto fromValue(const V &value, List &list)
+    -> decltype(std::declval<typename List::value_type &>().fromJson(value.toObject()))
 {
-    const QJsonArray array = value.toArray();
+    const auto array = value.toArray();
     list.clear();
-    for (const QJsonValue &element : array) {
+    for (const auto &element : array) {
         typename List::value_type record;
         record.fromJson(element.toObject());
         list.push_back(std::move(record));
@@ -180,7 +181,7 @@ auto fromValue(const QJsonValue &value, List &list)
 struct Plain
 {
     template <typename T> static QJsonValue write(const T &member) { return toValue(member); }
-    template <typename T> static void read(const QJsonValue &value, T &member)
+    template <typename V, typename T> static void read(const V &value, T &member)
     {
         fromValue(value, member);
     }
@@ -190,7 +191,7 @@ struct Plain
 // its reader leaves alone take the new record's defaults.
 struct FreshRecord : Plain
 {
-    template <typename T> static void read(const QJsonValue &value, T &member)
+    template <typename V, typename T> static void read(const V &value, T &member)
     {
         T record;
         record.fromJson(value.toObject());
@@ -201,14 +202,17 @@ struct FreshRecord : Plain
 // A flag that is true unless stored as the JSON value false.
 struct TrueUnlessFalse : Plain
 {
-    static void read(const QJsonValue &value, bool &member) { member = value.toBool(true); }
+    template <typename V> static void read(const V &value, bool &member)
+    {
+        member = value.toBool(true);
+    }
 };
 
 // A flag that is true when its key is absent, else its boolean value (a
 // mistyped value reads as false).
 struct TrueWhenAbsent : Plain
 {
-    static void read(const QJsonValue &value, bool &member)
+    template <typename V> static void read(const V &value, bool &member)
     {
         member = value.isUndefined() || value.toBool();
     }
@@ -218,7 +222,7 @@ struct TrueWhenAbsent : Plain
 struct Trimmed : Plain
 {
     static QJsonValue write(const QString &member) { return member.trimmed(); }
-    static void read(const QJsonValue &value, QString &member)
+    template <typename V> static void read(const V &value, QString &member)
     {
         member = value.toString().trimmed();
     }
@@ -234,7 +238,7 @@ struct Base64 : Plain
             return QJsonValue(QJsonValue::Null);
         return QString::fromLatin1(bytes.toBase64());
     }
-    static void read(const QJsonValue &value, QByteArray &bytes)
+    template <typename V> static void read(const V &value, QByteArray &bytes)
     {
         bytes = QByteArray::fromBase64(value.toString().toLatin1());
     }
@@ -252,6 +256,8 @@ template <typename Record> struct Field
     QLatin1String key;
     QJsonValue (*write)(const Record &record);
     void (*read)(Record &record, const QJsonValue &value);
+    // The same read from a parsed document's view.
+    void (*readView)(Record &record, const RecordJson::Value &value);
     Absent absent = Absent::Empty;
     // Read instead when `key` is absent (an older spelling); never written.
     QLatin1String olderKey{};
@@ -273,6 +279,9 @@ Field<Record> field(QLatin1String key, Absent absent = Absent::Empty,
 {
     return {key, [](const Record &record) { return Codec::write(record.*Member); },
             [](Record &record, const QJsonValue &value) { Codec::read(value, record.*Member); },
+            [](Record &record, const RecordJson::Value &value) {
+                Codec::read(value, record.*Member);
+            },
             absent, olderKey};
 }
 
@@ -302,17 +311,28 @@ void write(const Record &record, const Fields<Record> &fields, QJsonObject &obj)
         obj.insert(f.key, f.write(record));
 }
 
-// Reads every field in table order.
 template <typename Record>
-void read(Record &record, const Fields<Record> &fields, const QJsonObject &obj)
+void readField(const Field<Record> &f, Record &record, const QJsonValue &value)
+{
+    f.read(record, value);
+}
+template <typename Record>
+void readField(const Field<Record> &f, Record &record, const RecordJson::Value &value)
+{
+    f.readView(record, value);
+}
+
+// Reads every field in table order, from a QJsonObject or a document's view.
+template <typename Record, typename Object>
+void read(Record &record, const Fields<Record> &fields, const Object &obj)
 {
     for (const Field<Record> &f : fields) {
-        QJsonValue value = obj.value(f.key);
+        auto value = obj.value(f.key);
         if (value.isUndefined() && f.olderKey.size() > 0)
             value = obj.value(f.olderKey);
         if (value.isUndefined() && f.absent == Absent::KeepMember)
             continue;
-        f.read(record, value);
+        readField(f, record, value);
     }
 }
 

@@ -35,7 +35,7 @@ struct RecordFields
     {
         FieldTable::write(record, writeTable<Record>(), obj);
     }
-    template <typename Record> static void read(Record &record, const QJsonObject &obj)
+    template <typename Record, typename Object> static void read(Record &record, const Object &obj)
     {
         FieldTable::read(record, table<Record>(), obj);
     }

@@ -190,3 +190,19 @@ private:
 };
 
 } // namespace RecordJson
+
+namespace RecordJson {
+
+// Calls fn(key, value) for each member in QJsonObject's order, from either kind of object.
+template <typename Fn> void forEachMember(const QJsonObject &obj, Fn &&fn)
+{
+    for (auto it = obj.constBegin(); it != obj.constEnd(); ++it)
+        fn(it.key(), it.value());
+}
+template <typename Fn> void forEachMember(const Object &obj, Fn &&fn)
+{
+    for (const Object::Member &member : obj.members())
+        fn(member.key, member.value);
+}
+
+} // namespace RecordJson

@@ -20,8 +20,18 @@ QJsonObject Chamfer2DPath::toJson() const
     return obj;
 }
 
-void Chamfer2DPath::fromJson(const QJsonObject &obj)
+template <typename JsonObject> void Chamfer2DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Chamfer2DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Chamfer2DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

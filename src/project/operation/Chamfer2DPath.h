@@ -6,6 +6,10 @@
 
 #include <memory>
 
+namespace RecordJson {
+class Object;
+}
+
 // 2D chamfer (type code 13): bevels along 2D vectors with a V-bit or engraving
 // tool. Lengths in mm.
 class Chamfer2DPath : public Paths
@@ -18,6 +22,9 @@ public:
     QJsonObject toJson() const override;
     // Missing or mistyped keys read as 0, 0.0 or false (so "groupid" absent gives 0).
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     std::unique_ptr<Paths> duplicate() const override
     {
         return std::make_unique<Chamfer2DPath>(*this);

@@ -54,8 +54,18 @@ QJsonObject Chamfer3DPath::toJson() const
     return obj;
 }
 
-void Chamfer3DPath::fromJson(const QJsonObject &obj)
+template <typename JsonObject> void Chamfer3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Chamfer3DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Chamfer3DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

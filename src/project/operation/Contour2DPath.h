@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+}
+
 // 2D contour (type 1): cuts along the chosen 2D vectors, with optional
 // holding tabs (automatic settings in `tab`, placed tabs in the tab list).
 // Lengths in mm.
@@ -27,6 +31,9 @@ public:
     // Missing keys read as 0, 0.0, false or empty (so no "groupid" gives 0,
     // not -1). The mesh id and tab lists are replaced, never appended to.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     void hook() override {}
     std::unique_ptr<Paths> duplicate() const override
     {

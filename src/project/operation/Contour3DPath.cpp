@@ -69,8 +69,18 @@ QJsonObject Contour3DPath::toJson() const
     return obj;
 }
 
-void Contour3DPath::fromJson(const QJsonObject &obj)
+template <typename JsonObject> void Contour3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Contour3DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Contour3DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+}
+
 // 3D contour (type 8): cuts along contours taken from the chosen models or
 // faces and can also clear the material inside them. Holding tabs as in the
 // 2D contour. Lengths in mm, angles in degrees.
@@ -30,6 +34,9 @@ public:
     // not -1). The small-hole flag falls back to the older key
     // "fineHoleInnerContourOnly". Lists are replaced, never appended to.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     void hook() override {}
     std::unique_ptr<Paths> duplicate() const override
     {

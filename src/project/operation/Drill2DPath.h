@@ -6,6 +6,10 @@
 
 #include <memory>
 
+namespace RecordJson {
+class Object;
+}
+
 // 2D drilling (type code 2): drills at the chosen 2D circles. Distances in mm.
 class Drill2DPath : public Paths
 {
@@ -17,6 +21,9 @@ public:
     QJsonObject toJson() const override;
     // Missing or mistyped keys read as 0, 0.0 or false.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     std::unique_ptr<Paths> duplicate() const override
     {
         return std::make_unique<Drill2DPath>(*this);

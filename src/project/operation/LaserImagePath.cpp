@@ -25,8 +25,18 @@ QJsonObject LaserImagePath::toJson() const
     return obj;
 }
 
-void LaserImagePath::fromJson(const QJsonObject &obj)
+template <typename JsonObject> void LaserImagePath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void LaserImagePath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void LaserImagePath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

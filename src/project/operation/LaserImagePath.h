@@ -6,6 +6,10 @@
 
 #include <memory>
 
+namespace RecordJson {
+class Object;
+}
+
 // Laser image engraving (type code 3): engraves a bitmap line by line. Speed
 // in mm/min, power in percent, lengths in mm, angles in degrees.
 class LaserImagePath : public Paths
@@ -21,6 +25,9 @@ public:
     // bidirectional flag: it changes only when "bidirectional" or the old
     // "bidirecttional" is present.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     std::unique_ptr<Paths> duplicate() const override
     {
         return std::make_unique<LaserImagePath>(*this);

@@ -6,6 +6,10 @@
 
 #include <memory>
 
+namespace RecordJson {
+class Object;
+}
+
 // Laser vector engraving (type code 4): burns along the chosen vectors or fills
 // their inside with scan lines. Speed in mm/min, power in percent, lengths in
 // mm, angles in degrees.
@@ -23,6 +27,9 @@ public:
     // of their keys is present (also the old "bidirecttional" and
     // "indentdisatance").
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     std::unique_ptr<Paths> duplicate() const override
     {
         return std::make_unique<LaserVectorPath>(*this);

@@ -25,3 +25,8 @@ void PathDepth::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);
 }
+
+void PathDepth::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}

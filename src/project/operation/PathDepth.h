@@ -2,6 +2,10 @@
 
 #include <QJsonObject>
 
+namespace RecordJson {
+class Object;
+}
+
 // Depth range of an operation, in mm ("depth").
 class PathDepth
 {
@@ -9,6 +13,7 @@ public:
     QJsonObject toJson() const;
     // Missing or mistyped keys read as 0, 0.0 or false.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     double getStartDepth() const { return startDepth; }
     void setStartDepth(double value) { startDepth = value; }

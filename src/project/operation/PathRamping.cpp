@@ -27,3 +27,8 @@ void PathRamping::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);
 }
+
+void PathRamping::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}

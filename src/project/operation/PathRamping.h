@@ -2,6 +2,10 @@
 
 #include <QJsonObject>
 
+namespace RecordJson {
+class Object;
+}
+
 // Ramp entry settings ("Ramping_clear" or "ramping"): angle in degrees, lengths in mm.
 class PathRamping
 {
@@ -9,6 +13,7 @@ public:
     QJsonObject toJson() const;
     // Missing or mistyped keys read as 0, 0.0 or false.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     bool getUseRamping() const { return useRamping; }
     void setUseRamping(bool value) { useRamping = value; }

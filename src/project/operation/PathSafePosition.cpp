@@ -25,3 +25,8 @@ void PathSafePosition::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);
 }
+
+void PathSafePosition::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}

@@ -2,6 +2,10 @@
 
 #include <QJsonObject>
 
+namespace RecordJson {
+class Object;
+}
+
 // Safe (retract) height and start position of an operation, in mm ("safe").
 class PathSafePosition
 {
@@ -9,6 +13,7 @@ public:
     QJsonObject toJson() const;
     // Missing or mistyped keys read as 0, 0.0 or false.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     double getSafeZ() const { return safeZ; }
     void setSafeZ(double value) { safeZ = value; }

@@ -24,3 +24,8 @@ void PathStockMaterial::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);
 }
+
+void PathStockMaterial::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}

@@ -52,6 +52,11 @@ void PathTabs::fromJson(const QJsonObject &obj)
     RecordFields::read(*this, obj);
 }
 
+void PathTabs::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
 PathTabs makeContourTabs(bool tabsOn, bool metal, const PathTabs &base)
 {
     PathTabs tabs = base;

@@ -2,6 +2,10 @@
 
 #include <QJsonObject>
 
+namespace RecordJson {
+class Object;
+}
+
 // Automatic holding-tab settings of contour and tangential cuts ("tab"), lengths in mm.
 class PathTabs
 {
@@ -9,6 +13,7 @@ public:
     QJsonObject toJson() const;
     // Missing or mistyped keys read as 0, 0.0 or false.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     int getSupportTabs() const { return supportTabs; }
     void setSupportTabs(int value) { supportTabs = value; }

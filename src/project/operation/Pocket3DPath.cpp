@@ -29,8 +29,18 @@ QJsonObject Pocket3DPath::toJson() const
     return obj;
 }
 
-void Pocket3DPath::fromJson(const QJsonObject &obj)
+template <typename JsonObject> void Pocket3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Pocket3DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Pocket3DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

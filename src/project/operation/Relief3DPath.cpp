@@ -22,8 +22,18 @@ QJsonObject Relief3DPath::toJson() const
     return obj;
 }
 
-void Relief3DPath::fromJson(const QJsonObject &obj)
+template <typename JsonObject> void Relief3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Relief3DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Relief3DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

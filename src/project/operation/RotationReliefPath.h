@@ -9,6 +9,10 @@
 #include <memory>
 #include <utility>
 
+namespace RecordJson {
+class Object;
+}
+
 // Rotary carving (type 11): carves a model's surface around the rotary axis
 // with one or more tools. Entry i of the allowance and finishing lists belongs
 // to tool i. Lengths in mm.
@@ -24,6 +28,9 @@ public:
     // bIsSquareStockShape changes only when the object holds its key; the
     // stock shape otherwise stays what the project's four-axis stock gave.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     void hook() override {}
     std::unique_ptr<Paths> duplicate() const override
     {

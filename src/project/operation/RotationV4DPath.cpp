@@ -3,6 +3,7 @@
 #include "Tool.h"
 #include "internal/ProjectKeys.h"
 #include "internal/RecordId.h"
+#include "internal/RecordJson.h"
 
 #include <QJsonValue>
 
@@ -97,12 +98,22 @@ QStringList RotationV4DPath::generatedKeys() const
     return {ProjectKeys::rotationV4DProgram, ProjectKeys::rotationV4DTools};
 }
 
-void RotationV4DPath::fromJson(const QJsonObject &obj)
+template <typename JsonObject> void RotationV4DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     setType(PathType::kRotation4D);
     rotationV4DProgram = obj.value(ProjectKeys::rotationV4DProgram).toString().toStdString();
     rotationV4DTools = obj.value(ProjectKeys::rotationV4DTools).toArray();
+}
+
+void RotationV4DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void RotationV4DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }
 
 void RotationV4DPath::completeClone(const Paths &source)

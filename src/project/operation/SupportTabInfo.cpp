@@ -44,6 +44,11 @@ void SupportTabInfo::fromJson(const QJsonObject &obj)
     RecordFields::read(*this, obj);
 }
 
+void SupportTabInfo::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
 QJsonArray supportTabListToJson(const std::vector<SupportTabInfo> &tabs)
 {
     return FieldTable::toValue(tabs).toArray();

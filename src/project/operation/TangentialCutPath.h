@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+}
+
 // Parameters of a tangential (drag-knife) cut (type 17). It holds what a 2D
 // contour holds, as a class of its own so the operation has its own type code,
 // default file, dialog and G-code writer. Lengths in mm.
@@ -28,6 +32,9 @@ public:
     // Missing scalar keys read as 0, 0.0 or false (so "groupid" reads as 0, not
     // -1). The mesh ids and the support tabs are replaced by the object's.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     void hook() override {}
     std::unique_ptr<Paths> duplicate() const override;
 

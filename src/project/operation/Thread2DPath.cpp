@@ -16,8 +16,18 @@ QJsonObject Thread2DPath::toJson() const
     return obj;
 }
 
-void Thread2DPath::fromJson(const QJsonObject &obj)
+template <typename JsonObject> void Thread2DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Thread2DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Thread2DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

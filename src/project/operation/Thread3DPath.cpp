@@ -20,8 +20,18 @@ QJsonObject Thread3DPath::toJson() const
     return obj;
 }
 
-void Thread3DPath::fromJson(const QJsonObject &obj)
+template <typename JsonObject> void Thread3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Thread3DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Thread3DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

@@ -8,6 +8,10 @@
 
 #include <memory>
 
+namespace RecordJson {
+class Object;
+}
+
 // Parameters of a V-carve operation (type 5): the V-bit is the first tool,
 // clearing tools may follow it. Lengths in mm, angles in degrees.
 class VCarvePath : public Paths
@@ -22,6 +26,9 @@ public:
     QJsonObject toJson() const override;
     // Missing keys read as false, 0 or 0.0; the spare tool is left alone.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     void hook() override {}
     std::unique_ptr<Paths> duplicate() const override;
 

@@ -27,6 +27,11 @@ void BaseScheme::fromJson(const QJsonObject &obj)
     RecordFields::read(*this, obj);
 }
 
+void BaseScheme::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
 void RecordFields::Measure::read(const QJsonValue &value, float &member)
 {
     member = value.isUndefined() ? kSchemeNoValue : static_cast<float>(value.toDouble());

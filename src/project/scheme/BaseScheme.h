@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+}
+
 // minCornerRadius / minLineSpacing before the tool recommendation has a value.
 inline constexpr float kSchemeNoValue = -1.0f;
 
@@ -24,4 +28,5 @@ struct BaseScheme
     QJsonObject toJson() const;
     // Replaces every field; lists and the map are emptied first.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

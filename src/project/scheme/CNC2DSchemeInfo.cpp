@@ -27,3 +27,8 @@ void CNC2DSchemeInfo::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);
 }
+
+void CNC2DSchemeInfo::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}

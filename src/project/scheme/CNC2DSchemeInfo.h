@@ -10,6 +10,10 @@
 
 #include <vector>
 
+namespace RecordJson {
+class Object;
+}
+
 // Machining scheme of a 2D milling project: one list of records per operation
 // type, each in the order of the scheme items.
 struct CNC2DSchemeInfo
@@ -23,4 +27,5 @@ struct CNC2DSchemeInfo
     QJsonObject toJson() const;
     // Every list is replaced; a missing key leaves it empty.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

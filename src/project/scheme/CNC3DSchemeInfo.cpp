@@ -28,3 +28,8 @@ void CNC3DSchemeInfo::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);
 }
+
+void CNC3DSchemeInfo::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}

@@ -10,6 +10,10 @@
 
 #include <vector>
 
+namespace RecordJson {
+class Object;
+}
+
 // Machining scheme of a 3D milling project: one list of records per operation
 // type (3D pockets split into roughing and finishing), in scheme-item order.
 struct CNC3DSchemeInfo
@@ -24,4 +28,5 @@ struct CNC3DSchemeInfo
     QJsonObject toJson() const;
     // Every list is replaced; a missing key leaves it empty.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

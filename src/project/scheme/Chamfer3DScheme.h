@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+}
+
 // Scheme record of a 3D chamfer (operation type 14). The flags that start
 // true read as false when a stored record lacks their keys.
 struct Chamfer3DScheme : BaseScheme
@@ -24,4 +28,7 @@ struct Chamfer3DScheme : BaseScheme
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

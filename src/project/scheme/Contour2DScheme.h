@@ -2,6 +2,10 @@
 
 #include "BaseScheme.h"
 
+namespace RecordJson {
+class Object;
+}
+
 // Scheme record of a 2D contour (operation type 1).
 struct Contour2DScheme : BaseScheme
 {
@@ -15,4 +19,7 @@ struct Contour2DScheme : BaseScheme
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

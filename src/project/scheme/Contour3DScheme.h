@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+}
+
 // Scheme record of a 3D contour (operation type 8).
 struct Contour3DScheme : BaseScheme
 {
@@ -25,4 +29,7 @@ struct Contour3DScheme : BaseScheme
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

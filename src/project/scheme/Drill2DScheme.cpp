@@ -23,8 +23,18 @@ QJsonObject Drill2DScheme::toJson() const
     return obj;
 }
 
-void Drill2DScheme::fromJson(const QJsonObject &obj)
+template <typename JsonObject> void Drill2DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Drill2DScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Drill2DScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

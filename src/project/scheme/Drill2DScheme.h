@@ -2,6 +2,10 @@
 
 #include "BaseScheme.h"
 
+namespace RecordJson {
+class Object;
+}
+
 // Scheme record of 2D drilling (operation type 2).
 struct Drill2DScheme : BaseScheme
 {
@@ -13,4 +17,7 @@ struct Drill2DScheme : BaseScheme
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace RecordJson {
+class Object;
+}
+
 // Scheme record of 3D drilling (operation type 10).
 struct Drill3DScheme : BaseScheme
 {
@@ -18,4 +22,7 @@ struct Drill3DScheme : BaseScheme
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

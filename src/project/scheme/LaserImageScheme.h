@@ -2,6 +2,10 @@
 
 #include "BaseScheme.h"
 
+namespace RecordJson {
+class Object;
+}
+
 // Scheme record of laser image work (operation type 3); lstTools stays empty.
 struct LaserImageScheme : BaseScheme
 {
@@ -10,4 +14,7 @@ struct LaserImageScheme : BaseScheme
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

@@ -24,3 +24,8 @@ void LaserSchemeInfo::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);
 }
+
+void LaserSchemeInfo::fromJson(const RecordJson::Object &obj)
+{
+    RecordFields::read(*this, obj);
+}

@@ -7,6 +7,10 @@
 
 #include <vector>
 
+namespace RecordJson {
+class Object;
+}
+
 // Machining scheme of a laser project: one list of records per operation type.
 struct LaserSchemeInfo
 {
@@ -16,4 +20,5 @@ struct LaserSchemeInfo
     QJsonObject toJson() const;
     // Every list is replaced; a missing key leaves it empty.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

@@ -23,8 +23,18 @@ QJsonObject LaserVectorScheme::toJson() const
     return obj;
 }
 
-void LaserVectorScheme::fromJson(const QJsonObject &obj)
+template <typename JsonObject> void LaserVectorScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void LaserVectorScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void LaserVectorScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

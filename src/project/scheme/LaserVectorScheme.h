@@ -2,6 +2,10 @@
 
 #include "BaseScheme.h"
 
+namespace RecordJson {
+class Object;
+}
+
 // Scheme record of laser vector work (operation type 4); lstTools stays empty.
 struct LaserVectorScheme : BaseScheme
 {
@@ -12,4 +16,7 @@ struct LaserVectorScheme : BaseScheme
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

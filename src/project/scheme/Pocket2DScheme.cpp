@@ -23,8 +23,18 @@ QJsonObject Pocket2DScheme::toJson() const
     return obj;
 }
 
-void Pocket2DScheme::fromJson(const QJsonObject &obj)
+template <typename JsonObject> void Pocket2DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Pocket2DScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Pocket2DScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

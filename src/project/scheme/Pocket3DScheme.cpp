@@ -22,8 +22,18 @@ QJsonObject Pocket3DScheme::toJson() const
     return obj;
 }
 
-void Pocket3DScheme::fromJson(const QJsonObject &obj)
+template <typename JsonObject> void Pocket3DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Pocket3DScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Pocket3DScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

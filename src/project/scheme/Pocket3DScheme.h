@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace RecordJson {
+class Object;
+}
+
 // Scheme record of a 3D pocket, roughing or finishing (operation type 7).
 struct Pocket3DScheme : BaseScheme
 {
@@ -17,4 +21,7 @@ struct Pocket3DScheme : BaseScheme
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

@@ -6,6 +6,10 @@
 
 #include <vector>
 
+namespace RecordJson {
+class Object;
+}
+
 // Machining scheme of a 3D relief project; the records carry only the common part.
 struct Relief3DSchemeInfo
 {
@@ -16,4 +20,5 @@ struct Relief3DSchemeInfo
     QJsonObject toJson() const;
     // Every list is replaced; a missing key leaves it empty.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

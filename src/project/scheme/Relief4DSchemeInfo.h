@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+}
+
 // Machining scheme of a four-axis relief project: one record, edited by the
 // four-axis relief form. Both flags start true but read as false when a
 // stored record lacks them. Lengths in mm.
@@ -26,4 +30,5 @@ struct Relief4DSchemeInfo
     QJsonObject toJson() const;
     // Replaces every field; the lists are emptied first.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

@@ -29,8 +29,18 @@ QJsonObject Thread2DScheme::toJson() const
     return obj;
 }
 
-void Thread2DScheme::fromJson(const QJsonObject &obj)
+template <typename JsonObject> void Thread2DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Thread2DScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Thread2DScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

@@ -2,6 +2,10 @@
 
 #include "BaseScheme.h"
 
+namespace RecordJson {
+class Object;
+}
+
 // Scheme record of a 2D thread (operation type 9), optionally with a pilot hole.
 struct Thread2DScheme : BaseScheme
 {
@@ -19,4 +23,7 @@ struct Thread2DScheme : BaseScheme
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

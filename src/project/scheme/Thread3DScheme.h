@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace RecordJson {
+class Object;
+}
+
 // Scheme record of a 3D thread (operation type 12), optionally with a pilot hole.
 struct Thread3DScheme : BaseScheme
 {
@@ -18,4 +22,7 @@ struct Thread3DScheme : BaseScheme
 
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };
