@@ -63,6 +63,9 @@ int utf8Sequence(const unsigned char *p, const unsigned char *end)
     return length;
 }
 
+// Objects of up to this many members are searched key by key, by hash.
+constexpr std::uint32_t kScannedMembers = 48;
+
 } // namespace
 
 class Parser
@@ -104,8 +107,13 @@ private:
 
     void skipSpace()
     {
-        while (m_p != m_end && isSpace(*m_p))
+        // Indented documents are mostly runs of spaces.
+        static const char kSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        while (m_p != m_end && isSpace(*m_p)) {
             ++m_p;
+            while (m_end - m_p >= 8 && std::memcmp(m_p, kSpaces, 8) == 0)
+                m_p += 8;
+        }
     }
 
     bool push(Document::Kind kind, std::uint32_t &index)
@@ -333,7 +341,6 @@ private:
         if (!push(Document::Object_, index))
             return false;
         const std::size_t firstKey = m_pendingKeys.size();
-        bool sorted = true;
         skipSpace();
         if (m_p != m_end && *m_p == '}') {
             ++m_p;
@@ -345,18 +352,13 @@ private:
                 if (!parseString())
                     return false;
                 const std::uint32_t key = std::uint32_t(m_doc.m_nodes.size() - 1);
-                if (sorted) {
-                    const Document::Node &k = m_doc.m_nodes[key];
-                    if (k.flag) {
-                        sorted = false;
-                    } else if (m_pendingKeys.size() > firstKey) {
-                        const Document::Node &prev = m_doc.m_nodes[m_pendingKeys.back()];
-                        const int order = std::memcmp(m_begin + prev.offset, m_begin + k.offset,
-                                                      std::min(prev.count, k.count));
-                        sorted = order < 0 || (order == 0 && prev.count < k.count);
-                    }
-                }
-                m_pendingKeys.push_back(key);
+                const Document::Node &k = m_doc.m_nodes[key];
+                // An escaped key is hashed as its bytes stand: it is compared as text.
+                if (k.flag)
+                    m_pendingKeys.push_back({key, 0u, Document::kEscapedKey});
+                else
+                    m_pendingKeys.push_back(
+                        {key, Document::hashOf(m_begin + k.offset, k.count), k.count});
                 skipSpace();
                 if (m_p == m_end || *m_p != ':')
                     return fail("missing colon");
@@ -385,10 +387,28 @@ private:
         node.count = std::uint32_t(m_pendingKeys.size() - firstKey);
         node.end = std::uint32_t(m_doc.m_nodes.size());
         node.offset = std::uint32_t(m_doc.m_keys.size());
-        node.flag = sorted;
+        node.flag = node.count > kScannedMembers && sortedKeys(firstKey);
         m_doc.m_keys.insert(m_doc.m_keys.end(), m_pendingKeys.begin() + std::ptrdiff_t(firstKey),
                             m_pendingKeys.end());
         m_pendingKeys.resize(firstKey);
+        return true;
+    }
+
+    // The pending keys from `first` on are plain and strictly ascending.
+    bool sortedKeys(std::size_t first) const
+    {
+        for (std::size_t i = first; i < m_pendingKeys.size(); ++i) {
+            const Document::Node &k = m_doc.m_nodes[m_pendingKeys[i].index];
+            if (k.flag)
+                return false;
+            if (i == first)
+                continue;
+            const Document::Node &prev = m_doc.m_nodes[m_pendingKeys[i - 1].index];
+            const int order = std::memcmp(m_begin + prev.offset, m_begin + k.offset,
+                                          std::min(prev.count, k.count));
+            if (order > 0 || (order == 0 && prev.count >= k.count))
+                return false;
+        }
         return true;
     }
 
@@ -397,7 +417,7 @@ private:
     const char *m_begin = nullptr;
     const char *m_p = nullptr;
     const char *m_end = nullptr;
-    std::vector<std::uint32_t> m_pendingKeys;
+    std::vector<Document::Key> m_pendingKeys;
 };
 
 std::shared_ptr<const Document> Document::parse(QByteArray bytes, QString *error,
@@ -475,6 +495,15 @@ QString Document::text(const Node &node) const
         }
     }
     return out;
+}
+
+std::uint32_t Document::hashOf(const char *key, std::size_t length)
+{
+    // FNV-1a.
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < length; ++i)
+        hash = (hash ^ static_cast<unsigned char>(key[i])) * 16777619u;
+    return hash;
 }
 
 bool Document::keyEquals(std::uint32_t keyIndex, const char *key, int length) const
@@ -649,19 +678,20 @@ Value Object::lookup(const char *key, int length) const
     if (!m_doc || m_count == 0)
         return Value();
     const Document::Node &self = m_doc->node(m_index);
-    const std::uint32_t *keys = m_doc->m_keys.data() + self.offset;
+    const Document::Key *keys = m_doc->m_keys.data() + self.offset;
+    const char *base = m_doc->m_bytes.constData();
     if (self.flag) {
-        // Plain ascending keys: a binary search on their bytes.
+        // Many plain ascending keys: a binary search on their bytes.
         std::uint32_t lo = 0, hi = m_count;
-        const char *base = m_doc->m_bytes.constData();
         while (lo < hi) {
             const std::uint32_t mid = (lo + hi) / 2;
-            const Document::Node &k = m_doc->node(keys[mid]);
-            int order = std::memcmp(base + k.offset, key, std::min<std::size_t>(k.count, std::size_t(length)));
+            const Document::Node &k = m_doc->node(keys[mid].index);
+            int order = std::memcmp(base + k.offset, key,
+                                    std::min<std::size_t>(k.count, std::size_t(length)));
             if (order == 0)
                 order = int(k.count) < length ? -1 : (int(k.count) > length ? 1 : 0);
             if (order == 0)
-                return Value(m_doc, keys[mid] + 1);
+                return Value(m_doc, keys[mid].index + 1);
             if (order < 0)
                 lo = mid + 1;
             else
@@ -670,9 +700,17 @@ Value Object::lookup(const char *key, int length) const
         return Value();
     }
     // From the end: a repeated key reads as its last value.
+    const std::uint32_t hash = Document::hashOf(key, std::size_t(length));
     for (std::uint32_t i = m_count; i-- > 0;) {
-        if (m_doc->keyEquals(keys[i], key, length))
-            return Value(m_doc, keys[i] + 1);
+        const Document::Key &k = keys[i];
+        if (k.length == Document::kEscapedKey) {
+            if (m_doc->keyEquals(k.index, key, length))
+                return Value(m_doc, k.index + 1);
+        } else if (k.hash == hash && k.length == std::uint32_t(length)
+                   && std::memcmp(base + m_doc->node(k.index).offset, key, std::size_t(length))
+                          == 0) {
+            return Value(m_doc, k.index + 1);
+        }
     }
     return Value();
 }
@@ -700,12 +738,27 @@ std::vector<Object::Member> Object::members() const
     if (!m_doc)
         return members;
     const Document::Node &self = m_doc->node(m_index);
-    const std::uint32_t *keys = m_doc->m_keys.data() + self.offset;
+    const Document::Key *keys = m_doc->m_keys.data() + self.offset;
     members.reserve(m_count);
-    for (std::uint32_t i = 0; i < m_count; ++i)
-        members.push_back({m_doc->text(m_doc->node(keys[i])), Value(m_doc, keys[i] + 1)});
+    for (std::uint32_t i = 0; i < m_count; ++i) {
+        members.push_back(
+            {m_doc->text(m_doc->node(keys[i].index)), Value(m_doc, keys[i].index + 1)});
+    }
     // Plain keys in ascending bytes are in code point order, QJsonObject's order.
-    if (self.flag)
+    bool ascending = true;
+    const char *base = m_doc->m_bytes.constData();
+    for (std::uint32_t i = 0; i < m_count && ascending; ++i) {
+        const Document::Node &k = m_doc->node(keys[i].index);
+        if (k.flag) {
+            ascending = false;
+        } else if (i > 0) {
+            const Document::Node &prev = m_doc->node(keys[i - 1].index);
+            const int order = std::memcmp(base + prev.offset, base + k.offset,
+                                          std::min(prev.count, k.count));
+            ascending = order < 0 || (order == 0 && prev.count < k.count);
+        }
+    }
+    if (ascending)
         return members;
     // QJsonObject's order (code points); of repeated keys the last stays.
     std::vector<std::pair<QVector<uint>, std::size_t>> order;

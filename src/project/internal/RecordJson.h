@@ -163,8 +163,8 @@ private:
     struct Node
     {
         Kind kind = Null;
-        // Strings: the bytes hold escapes; objects: the keys are plain (no escapes) and
-        // strictly ascending, so unique.
+        // Strings: the bytes hold escapes; objects (of many members only): the keys are
+        // plain (no escapes) and strictly ascending, so unique.
         bool flag = false;
         // Containers: how many members or elements; strings: byte length.
         std::uint32_t count = 0;
@@ -185,8 +185,18 @@ private:
 
     QByteArray m_bytes;
     std::vector<Node> m_nodes;
-    // For each object, the node indexes of its keys, in document order.
-    std::vector<std::uint32_t> m_keys;
+    // For each object, its keys in document order: where each key's node is, and a hash of
+    // its bytes that spares most comparisons.
+    struct Key
+    {
+        std::uint32_t index;
+        std::uint32_t hash;
+        // Byte length; kEscapedKey for a key with escapes, compared as text.
+        std::uint32_t length;
+    };
+    static constexpr std::uint32_t kEscapedKey = 0xffffffffu;
+    static std::uint32_t hashOf(const char *key, std::size_t length);
+    std::vector<Key> m_keys;
 };
 
 } // namespace RecordJson
