@@ -121,6 +121,40 @@ QJsonObject DesignItem::toJson() const
     return obj;
 }
 
+void DesignItem::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordJson::ArrayWriter imageArray(out.depth() + 1);
+    for (const Graphics *graphics : images) {
+        if (!graphics)
+            continue;
+        RecordJson::ObjectWriter child(imageArray.depth() + 1);
+        graphics->writeJson(child);
+        imageArray.append(child);
+    }
+
+    RecordJson::ArrayWriter pathArray(out.depth() + 1);
+    for (const Paths *record : path) {
+        if (!record)
+            continue;
+        if (!Paths::isKnownType(record->getType())) {
+            // A reader would not know what to build from it.
+            qCWarning(lcProject) << "Design item" << id << "skips operation record"
+                                 << QString::fromStdString(record->getId()) << "of type"
+                                 << record->getType();
+            continue;
+        }
+        RecordJson::ObjectWriter child(pathArray.depth() + 1);
+        record->writeJson(child);
+        pathArray.append(child);
+    }
+    for (const QJsonValue &unknown : arrUnknownPaths)
+        pathArray.append(unknown);
+
+    RecordFields::write(*this, out);
+    out.insert(ProjectKeys::images, imageArray);
+    out.insert(ProjectKeys::path, pathArray);
+}
+
 template <typename JsonObject> void DesignItem::readJson(const JsonObject &obj)
 {
     RecordFields::read(*this, obj);

@@ -10,6 +10,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 class Graphics;
@@ -46,6 +47,7 @@ public:
 
     // Null entries in either list are left out.
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Replaces the whole content. An operation record without an id gets a new
     // braced UUID.
     void fromJson(const QJsonObject &obj);

@@ -9,6 +9,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // One layer of a design item, or one group of 3D models of the project: a set
@@ -17,6 +18,7 @@ class Graphics
 {
 public:
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Reads every field; missing values give 0, false, empty texts and an
     // invalid colour. "color" is a colour name such as #RRGGBB or #AARRGGBB.
     void fromJson(const QJsonObject &obj);

@@ -36,6 +36,11 @@ QJsonObject MachineInfo::toJson() const
     return obj;
 }
 
+void MachineInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void MachineInfo::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

@@ -6,6 +6,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // The highest spindle speed (rpm) an operation's tool section takes.
@@ -34,6 +35,7 @@ struct MachineInfo
     QString lastUpdateDate;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);
 

@@ -22,6 +22,11 @@ QJsonObject MaterialInfo::toJson() const
     return obj;
 }
 
+void MaterialInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void MaterialInfo::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

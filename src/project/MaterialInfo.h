@@ -6,6 +6,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // A material category (library list entry and the stock's "material").
@@ -18,6 +19,7 @@ struct MaterialInfo
     QString lastUpdateDate;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);
 };

@@ -23,6 +23,11 @@ QJsonObject MaterialObject::toJson() const
     return obj;
 }
 
+void MaterialObject::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void MaterialObject::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

@@ -5,6 +5,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // A material within a category (library list entry and the stock's "materialobj").
@@ -17,6 +18,7 @@ struct MaterialObject
     bool bfenrikofficial = true; // false for the user's own entries
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);
 };

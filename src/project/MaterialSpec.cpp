@@ -28,6 +28,11 @@ QJsonObject MaterialSpec::toJson() const
     return obj;
 }
 
+void MaterialSpec::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void MaterialSpec::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

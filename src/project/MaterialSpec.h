@@ -5,6 +5,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // A stock size offered for a material: shape and dimensions (library list
@@ -23,6 +24,7 @@ struct MaterialSpec
     bool bfenrikoffical = false; // key spelt without the second "i"
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);
 

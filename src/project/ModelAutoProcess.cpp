@@ -22,6 +22,11 @@ QJsonObject ModelAutoProcess::toJson() const
     return obj;
 }
 
+void ModelAutoProcess::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void ModelAutoProcess::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

@@ -22,6 +22,11 @@ QJsonObject ModelInfo::toJson() const
     return obj;
 }
 
+void ModelInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void ModelInfo::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

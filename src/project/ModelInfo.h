@@ -4,6 +4,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Size of the imported model and the depth the machining must reach, in mm;
@@ -16,6 +17,7 @@ struct ModelInfo
     float requiredCutDepth = 0.0f;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);
 };

@@ -1,5 +1,6 @@
 #include "Paths.h"
 
+#include "internal/FieldTable.h"
 #include "internal/JsonLists.h"
 #include "internal/ProjectKeys.h"
 #include "internal/RecordId.h"
@@ -105,6 +106,34 @@ QJsonObject Paths::toJson() const
     obj.insert(ProjectKeys::stepmesh_face_selection_map,
                faceSelectionMapToJson(stepmesh_face_selection_map));
     return obj;
+}
+
+void Paths::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordJson::ArrayWriter toolArray(out.depth() + 1);
+    for (const Tool *tool : tools) {
+        if (!tool)
+            continue;
+        RecordJson::ObjectWriter child(toolArray.depth() + 1);
+        tool->writeJson(child);
+        toolArray.append(child);
+    }
+
+    out.insert(ProjectKeys::id, fromUtf8(id));
+    out.insert(ProjectKeys::type, type);
+    out.insert(ProjectKeys::pathName, pathName);
+    out.insert(ProjectKeys::showstate, showstate);
+    FieldTable::putValue(out, ProjectKeys::depth, m_depth);
+    FieldTable::putValue(out, ProjectKeys::safe, safe);
+    out.insert(ProjectKeys::tools, toolArray);
+    out.insert(ProjectKeys::selectedmeshes, JsonLists::utf8ToJson(selectedmeshes));
+    out.insert(ProjectKeys::nSelectObjCount, nSelectObjCount);
+    out.insert(ProjectKeys::emPathState, emPathState);
+    out.insert(ProjectKeys::dPathAngle, dPathAngle);
+    out.insert(ProjectKeys::processingTime, processingTime);
+    out.insert(ProjectKeys::gcodemeshuuidmap, meshUuidMapToJson(gcodemeshuuidmap));
+    out.insert(ProjectKeys::stepmesh_face_selection_map,
+               faceSelectionMapToJson(stepmesh_face_selection_map));
 }
 
 template <typename JsonObject> void Paths::readJson(const JsonObject &obj)

@@ -18,6 +18,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 class Tool;
@@ -42,6 +43,8 @@ public:
     Paths &operator=(const Paths &) = delete;
 
     virtual QJsonObject toJson() const;
+    // toJson() straight to a record writer, the same bytes.
+    virtual void writeJson(RecordJson::ObjectWriter &out) const;
     // Base keys first; missing keys read as 0, 0.0, false or empty.
     virtual void fromJson(const QJsonObject &obj);
     virtual void fromJson(const RecordJson::Object &obj);

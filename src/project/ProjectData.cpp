@@ -149,6 +149,59 @@ QJsonObject ProjectData::toJson()
     return obj;
 }
 
+void ProjectData::writeJson(RecordJson::ObjectWriter &out)
+{
+    const QDate today = QDate::currentDate();
+    nSaveDate = today.year() * 10000 + today.month() * 100 + today.day();
+    RecordFields::write(*this, out);
+
+    // Only the group of the project's own kind is stored; the others stay empty.
+    RecordJson::ObjectWriter schemes(out.depth() + 1);
+    auto group = [&](QLatin1String key, bool stored, const auto &scheme) {
+        RecordJson::ObjectWriter child(schemes.depth() + 1);
+        if (stored)
+            scheme.writeJson(child);
+        schemes.insert(key, child);
+    };
+    group(ProjectKeys::SchemeInfo3DRelief, emSchemeType == Scheme3DRelief, relief3DScheme);
+    group(ProjectKeys::SchemeInfo4DRelief, emSchemeType == Scheme4DRelief, relief4DScheme);
+    group(ProjectKeys::SchemeInfo2DCNC, emSchemeType == Scheme2DCNC, cnc2DScheme);
+    group(ProjectKeys::SchemeInfo2DLaser, emSchemeType == Scheme2DLaser, laserScheme);
+    group(ProjectKeys::SchemeInfo3DCNC, emSchemeType == Scheme3DCNC, cnc3DScheme);
+    if (holdsBoard())
+        schemes.insert(ProjectKeys::SchemeInfoPCB, QJsonValue(pcbProject.toJson()));
+    out.insert(ProjectKeys::SchemeInfo, schemes);
+
+    RecordJson::ObjectWriter coordinates(out.depth() + 1);
+    for (const auto &entry : designItems) {
+        if (!entry.second)
+            continue;
+        RecordJson::ObjectWriter child(coordinates.depth() + 1);
+        entry.second->writeJson(child);
+        coordinates.insert(QString::number(entry.first), child);
+    }
+    out.insert(ProjectKeys::lstCoordinate, coordinates);
+
+    RecordJson::ArrayWriter models(out.depth() + 1);
+    for (const auto &graphics : lst3DModels) {
+        if (!graphics)
+            continue;
+        RecordJson::ObjectWriter child(models.depth() + 1);
+        graphics->writeJson(child);
+        models.append(child);
+    }
+    out.insert(ProjectKeys::lst3DModels, models);
+}
+
+QByteArray ProjectData::settingsDocument()
+{
+    RecordJson::ObjectWriter document(1);
+    RecordJson::ObjectWriter project(document.depth() + 1);
+    writeJson(project);
+    document.insert(ProjectKeys::project, project);
+    return document.document();
+}
+
 template <typename JsonObject> void ProjectData::readJson(const JsonObject &obj)
 {
     // Every field is assigned: a missing key gives the empty value, not the

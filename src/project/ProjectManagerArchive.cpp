@@ -15,7 +15,6 @@
 #include <archive/ZipUtil.h>
 #include <platform/AppDataPaths.h>
 #include <platform/Job.h>
-#include <platform/JsonFile.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -24,7 +23,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
@@ -206,12 +204,10 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
     }
 
     m_projectData.strProjectName = target.completeBaseName();
-    QJsonObject document;
-    document.insert(ProjectKeys::project, m_projectData.toJson());
     QVector<ZipSource> members;
     ZipSource settingsMember;
     settingsMember.entryName = ProjectFiles::kProjectMember;
-    settingsMember.data = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    settingsMember.data = m_projectData.settingsDocument();
 #ifdef Q_OS_WIN
     // Written as a text file would be there.
     settingsMember.data.replace("\n", "\r\n");

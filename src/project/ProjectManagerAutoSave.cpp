@@ -10,12 +10,10 @@
 
 #include <platform/AppDataPaths.h>
 #include <platform/Job.h>
-#include <platform/JsonFile.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -82,9 +80,7 @@ void ProjectManager::sltAutoSaveProject()
         restartAutoSaveTimer();
         return;
     }
-    QJsonObject document;
-    document.insert(ProjectKeys::project, m_projectData.toJson());
-    const QByteArray json = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    const QByteArray json = m_projectData.settingsDocument();
     const bool written = projectFile.write(json) == json.size() && projectFile.flush();
     projectFile.close();
     if (!written)

@@ -27,6 +27,11 @@ QJsonObject StockInfo::toJson() const
     return obj;
 }
 
+void StockInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void StockInfo::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

@@ -52,6 +52,11 @@ QJsonObject Tool::toJson() const
     return obj;
 }
 
+void Tool::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void Tool::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

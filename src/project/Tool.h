@@ -12,6 +12,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // A cutting tool (end mill, V-bit, drill, thread mill) with its geometry and
@@ -28,6 +29,7 @@ public:
     // The 28 persisted fields; materialName, image and materialParams stay
     // out of the project file.
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Lenient: missing or mistyped values give empty text or 0. metalDuty
     // (also read from the old "matelDuty" key) and the three thread values
     // change only when their keys are present; materialName, image and

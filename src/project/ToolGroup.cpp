@@ -23,6 +23,11 @@ QJsonObject ToolGroup::toJson() const
     return obj;
 }
 
+void ToolGroup::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void ToolGroup::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

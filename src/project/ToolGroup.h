@@ -8,6 +8,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // One named group of library tools as the tool library's groups tree shows it.
@@ -18,6 +19,7 @@ public:
     // "name", "tools" (one Tool object each), and "id" and "parentId" so the
     // groups tree survives a round trip.
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Replaces the name and the tools. "id" and "parentId" are read only when
     // present, so objects written without them keep the group's current ids.
     void fromJson(const QJsonObject &obj);

@@ -44,6 +44,7 @@
 #include <project/scheme/Relief4DSchemeInfo.h>
 
 #include <project/internal/RecordJson.h>
+#include <project/internal/RecordJsonWriter.h>
 #include <support/JsonCompare.h>
 #include <support/TestData.h>
 
@@ -55,6 +56,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <ostream>
 
 namespace {
@@ -65,6 +67,8 @@ struct GoldenRecord
     std::function<QJsonObject(const QJsonObject &)> readBack;
     // The same, the record read from the object's parsed bytes.
     std::function<QJsonObject(const QJsonObject &)> readBackFromBytes;
+    // The record read from the object, written by QJsonDocument and by the record writer.
+    std::function<std::pair<QByteArray, QByteArray>(const QJsonObject &)> writtenBothWays;
 };
 
 void PrintTo(const GoldenRecord &record, std::ostream *os)
@@ -88,6 +92,13 @@ template <typename Record> GoldenRecord golden(const char *name)
                 if (doc)
                     record.fromJson(doc->root());
                 return record.toJson();
+            },
+            [](const QJsonObject &obj) {
+                Record record;
+                record.fromJson(obj);
+                RecordJson::ObjectWriter out(1);
+                record.writeJson(out);
+                return std::make_pair(QJsonDocument(record.toJson()).toJson(), out.document());
             }};
 }
 
@@ -161,6 +172,18 @@ TEST_P(RecordGolden, ParsedBytesReadAsTheObject)
         const QJsonObject fromObject = GetParam().readBack(obj);
         EXPECT_TRUE(fenrik::test::jsonEqual(fromObject, GetParam().readBackFromBytes(obj)))
             << QJsonDocument(obj).toJson().toStdString();
+    }
+}
+
+// The writer gives QJsonDocument's bytes for the stored record, the defaults and the
+// mistyped record's reading.
+TEST_P(RecordGolden, WriterGivesTheBytesOfQJsonDocument)
+{
+    const QJsonObject stored = loadGolden(GetParam().name).value("stored").toObject();
+    ASSERT_FALSE(stored.isEmpty());
+    for (const QJsonObject &obj : {stored, QJsonObject(), mistyped(stored)}) {
+        const auto [qt, ours] = GetParam().writtenBothWays(obj);
+        EXPECT_EQ(ours, qt);
     }
 }
 

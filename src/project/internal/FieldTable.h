@@ -9,6 +9,7 @@
 #include "FaceSelection.h"
 #include "internal/JsonLists.h"
 #include "internal/RecordJson.h"
+#include "internal/RecordJsonWriter.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -176,10 +177,73 @@ auto fromValue(const V &value, List &list)
     }
 }
 
+// Values written straight to a record writer: plain values and nested records (and lists
+// of them) that can write themselves; anything else through its QJsonValue.
+inline void putValue(RecordJson::ObjectWriter &out, QLatin1String key, bool value)
+{
+    out.insert(key, value);
+}
+inline void putValue(RecordJson::ObjectWriter &out, QLatin1String key, int value)
+{
+    out.insert(key, value);
+}
+inline void putValue(RecordJson::ObjectWriter &out, QLatin1String key, double value)
+{
+    out.insert(key, value);
+}
+inline void putValue(RecordJson::ObjectWriter &out, QLatin1String key, float value)
+{
+    out.insert(key, double(value));
+}
+inline void putValue(RecordJson::ObjectWriter &out, QLatin1String key, const QString &value)
+{
+    out.insert(key, value);
+}
+
+template <int N> struct Rank : Rank<N - 1>
+{
+};
+template <> struct Rank<0>
+{
+};
+
+template <typename Record>
+auto putRanked(RecordJson::ObjectWriter &out, QLatin1String key, const Record &record, Rank<2>)
+    -> decltype(record.writeJson(out))
+{
+    RecordJson::ObjectWriter child(out.depth() + 1);
+    record.writeJson(child);
+    out.insert(key, child);
+}
+template <typename List>
+auto putRanked(RecordJson::ObjectWriter &out, QLatin1String key, const List &list, Rank<1>)
+    -> decltype(list.begin()->writeJson(out), void())
+{
+    RecordJson::ArrayWriter array(out.depth() + 1);
+    for (const auto &record : list) {
+        RecordJson::ObjectWriter child(array.depth() + 1);
+        record.writeJson(child);
+        array.append(child);
+    }
+    out.insert(key, array);
+}
+template <typename T>
+void putRanked(RecordJson::ObjectWriter &out, QLatin1String key, const T &member, Rank<0>)
+{
+    out.insert(key, toValue(member));
+}
+template <typename T> void putValue(RecordJson::ObjectWriter &out, QLatin1String key, const T &member)
+{
+    putRanked(out, key, member, Rank<2>());
+}
+
 // The kind of value a field holds. Plain uses the member type's conversions
 // above; the others are for the few values stored another way.
 struct Plain
 {
+    // A codec that writes its values another way says false, so that the record writer
+    // writes what write() gives.
+    static constexpr bool kPlainWrite = true;
     template <typename T> static QJsonValue write(const T &member) { return toValue(member); }
     template <typename V, typename T> static void read(const V &value, T &member)
     {
@@ -221,6 +285,7 @@ struct TrueWhenAbsent : Plain
 // Text stored and read without surrounding white space.
 struct Trimmed : Plain
 {
+    static constexpr bool kPlainWrite = false;
     static QJsonValue write(const QString &member) { return member.trimmed(); }
     template <typename V> static void read(const V &value, QString &member)
     {
@@ -232,6 +297,7 @@ struct Trimmed : Plain
 // rather than "". The lenient decoder skips characters outside the alphabet.
 struct Base64 : Plain
 {
+    static constexpr bool kPlainWrite = false;
     static QJsonValue write(const QByteArray &bytes)
     {
         if (bytes.isEmpty())
@@ -258,6 +324,8 @@ template <typename Record> struct Field
     void (*read)(Record &record, const QJsonValue &value);
     // The same read from a parsed document's view.
     void (*readView)(Record &record, const RecordJson::Value &value);
+    // The write straight to a record writer.
+    void (*put)(const Record &record, RecordJson::ObjectWriter &out, QLatin1String key);
     Absent absent = Absent::Empty;
     // Read instead when `key` is absent (an older spelling); never written.
     QLatin1String olderKey{};
@@ -281,6 +349,12 @@ Field<Record> field(QLatin1String key, Absent absent = Absent::Empty,
             [](Record &record, const QJsonValue &value) { Codec::read(value, record.*Member); },
             [](Record &record, const RecordJson::Value &value) {
                 Codec::read(value, record.*Member);
+            },
+            [](const Record &record, RecordJson::ObjectWriter &out, QLatin1String key) {
+                if constexpr (Codec::kPlainWrite)
+                    putValue(out, key, record.*Member);
+                else
+                    out.insert(key, Codec::write(record.*Member));
             },
             absent, olderKey};
 }
@@ -309,6 +383,13 @@ void write(const Record &record, const Fields<Record> &fields, QJsonObject &obj)
 {
     for (const Field<Record> &f : fields)
         obj.insert(f.key, f.write(record));
+}
+
+template <typename Record>
+void write(const Record &record, const Fields<Record> &fields, RecordJson::ObjectWriter &out)
+{
+    for (const Field<Record> &f : fields)
+        f.put(record, out, f.key);
 }
 
 template <typename Record>

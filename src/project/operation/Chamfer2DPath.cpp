@@ -20,6 +20,12 @@ QJsonObject Chamfer2DPath::toJson() const
     return obj;
 }
 
+void Chamfer2DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Chamfer2DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

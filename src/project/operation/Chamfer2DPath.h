@@ -8,6 +8,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // 2D chamfer (type code 13): bevels along 2D vectors with a V-bit or engraving
@@ -20,6 +21,7 @@ public:
     Chamfer2DPath(const Chamfer2DPath &other) = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing or mistyped keys read as 0, 0.0 or false (so "groupid" absent gives 0).
     void fromJson(const QJsonObject &obj) override;
     void fromJson(const RecordJson::Object &obj) override;

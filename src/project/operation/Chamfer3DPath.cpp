@@ -54,6 +54,12 @@ QJsonObject Chamfer3DPath::toJson() const
     return obj;
 }
 
+void Chamfer3DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Chamfer3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

@@ -11,6 +11,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // 3D chamfer (type code 14): bevels model edges, either along a chamfer face the
@@ -25,6 +26,7 @@ public:
     Chamfer3DPath(const Chamfer3DPath &other);
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing or mistyped keys read as 0, 0.0, false or an empty list (so
     // "alreadyChamfer" absent gives false). chooseType, appliedFromDialog and
     // sceneNameLists are not stored and stay as they are.

@@ -16,6 +16,12 @@ QJsonObject Contour2DPath::toJson() const
     return obj;
 }
 
+void Contour2DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Contour2DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

@@ -14,6 +14,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // 2D contour (type 1): cuts along the chosen 2D vectors, with optional
@@ -28,6 +29,7 @@ public:
     ~Contour2DPath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing keys read as 0, 0.0, false or empty (so no "groupid" gives 0,
     // not -1). The mesh id and tab lists are replaced, never appended to.
     void fromJson(const QJsonObject &obj) override;

@@ -69,6 +69,12 @@ QJsonObject Contour3DPath::toJson() const
     return obj;
 }
 
+void Contour3DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Contour3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

@@ -14,6 +14,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // 3D contour (type 8): cuts along contours taken from the chosen models or
@@ -30,6 +31,7 @@ public:
     ~Contour3DPath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing keys read as 0, 0.0, false or empty (so no "groupid" gives 0,
     // not -1). The small-hole flag falls back to the older key
     // "fineHoleInnerContourOnly". Lists are replaced, never appended to.

@@ -16,6 +16,12 @@ QJsonObject Drill2DPath::toJson() const
     return obj;
 }
 
+void Drill2DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Drill2DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

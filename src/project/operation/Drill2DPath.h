@@ -8,6 +8,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // 2D drilling (type code 2): drills at the chosen 2D circles. Distances in mm.
@@ -19,6 +20,7 @@ public:
     Drill2DPath(const Drill2DPath &other) = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing or mistyped keys read as 0, 0.0 or false.
     void fromJson(const QJsonObject &obj) override;
     void fromJson(const RecordJson::Object &obj) override;

@@ -20,6 +20,12 @@ QJsonObject Drill3DPath::toJson() const
     return obj;
 }
 
+void Drill3DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Drill3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

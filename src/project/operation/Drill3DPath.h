@@ -8,6 +8,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // 3D drilling (type code 10): drills the holes found on 3D models. Distances in mm.
@@ -19,6 +20,7 @@ public:
     Drill3DPath(const Drill3DPath &other) = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing or mistyped keys read as 0, 0.0 or false.
     void fromJson(const QJsonObject &obj) override;
     void fromJson(const RecordJson::Object &obj) override;

@@ -25,6 +25,12 @@ QJsonObject LaserImagePath::toJson() const
     return obj;
 }
 
+void LaserImagePath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void LaserImagePath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

@@ -8,6 +8,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Laser image engraving (type code 3): engraves a bitmap line by line. Speed
@@ -21,6 +22,7 @@ public:
 
     // Floats are widened to double, so 0.1f is written as 0.10000000149011612.
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing or mistyped keys read as 0, 0.0 or false, except the
     // bidirectional flag: it changes only when "bidirectional" or the old
     // "bidirecttional" is present.

@@ -27,6 +27,12 @@ QJsonObject LaserVectorPath::toJson() const
     return obj;
 }
 
+void LaserVectorPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void LaserVectorPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

@@ -8,6 +8,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Laser vector engraving (type code 4): burns along the chosen vectors or fills
@@ -22,6 +23,7 @@ public:
 
     // Floats are widened to double, so 0.1f is written as 0.10000000149011612.
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing or mistyped keys read as 0, 0.0 or false, except the
     // bidirectional flag and the indent distance: they change only when one
     // of their keys is present (also the old "bidirecttional" and

@@ -21,6 +21,11 @@ QJsonObject PathDepth::toJson() const
     return obj;
 }
 
+void PathDepth::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void PathDepth::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

@@ -23,6 +23,11 @@ QJsonObject PathRamping::toJson() const
     return obj;
 }
 
+void PathRamping::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void PathRamping::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

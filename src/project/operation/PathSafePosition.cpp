@@ -21,6 +21,11 @@ QJsonObject PathSafePosition::toJson() const
     return obj;
 }
 
+void PathSafePosition::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void PathSafePosition::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

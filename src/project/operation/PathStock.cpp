@@ -40,6 +40,11 @@ QJsonObject PathStock::toJson() const
     return obj;
 }
 
+void PathStock::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void PathStock::readJson(const JsonObject &obj)
 {
     RecordFields::read(*this, obj);

@@ -6,6 +6,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // The stock an operation's toolpaths are previewed on, in mm; three-axis and
@@ -14,6 +15,7 @@ class PathStock
 {
 public:
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Files without the rotary keys read the three-axis values for them.
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);

@@ -20,6 +20,11 @@ QJsonObject PathStockMaterial::toJson() const
     return obj;
 }
 
+void PathStockMaterial::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void PathStockMaterial::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

@@ -6,6 +6,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // The library material of an operation's stock and its picture.
@@ -13,6 +14,7 @@ class PathStockMaterial
 {
 public:
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);
 

@@ -47,6 +47,11 @@ QJsonObject PathTabs::toJson() const
     return obj;
 }
 
+void PathTabs::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void PathTabs::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

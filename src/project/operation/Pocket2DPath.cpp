@@ -25,6 +25,12 @@ QJsonObject Pocket2DPath::toJson() const
     return obj;
 }
 
+void Pocket2DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Pocket2DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

@@ -9,6 +9,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // 2D pocket (type 0): clears the inside of the chosen closed 2D shapes down
@@ -22,6 +23,7 @@ public:
     ~Pocket2DPath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     void fromJson(const QJsonObject &obj) override;
     void fromJson(const RecordJson::Object &obj) override;
     // Both readers above, written once.

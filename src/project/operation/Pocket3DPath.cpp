@@ -29,6 +29,12 @@ QJsonObject Pocket3DPath::toJson() const
     return obj;
 }
 
+void Pocket3DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Pocket3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

@@ -22,6 +22,12 @@ QJsonObject Relief3DPath::toJson() const
     return obj;
 }
 
+void Relief3DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Relief3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

@@ -11,6 +11,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // 3D relief (type 6): carves a model's surface from above with one or more
@@ -26,6 +27,7 @@ public:
     ~Relief3DPath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     void fromJson(const QJsonObject &obj) override;
     void fromJson(const RecordJson::Object &obj) override;
     // Both readers above, written once.

@@ -29,6 +29,12 @@ QJsonObject RotationReliefPath::toJson() const
     return obj;
 }
 
+void RotationReliefPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void RotationReliefPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

@@ -11,6 +11,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Rotary carving (type 11): carves a model's surface around the rotary axis
@@ -25,6 +26,7 @@ public:
     ~RotationReliefPath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // bIsSquareStockShape changes only when the object holds its key; the
     // stock shape otherwise stays what the project's four-axis stock gave.
     void fromJson(const QJsonObject &obj) override;

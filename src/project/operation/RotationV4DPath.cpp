@@ -4,6 +4,7 @@
 #include "internal/ProjectKeys.h"
 #include "internal/RecordId.h"
 #include "internal/RecordJson.h"
+#include "internal/RecordJsonWriter.h"
 
 #include <QJsonValue>
 
@@ -91,6 +92,14 @@ QJsonObject RotationV4DPath::toJson() const
     obj.insert(ProjectKeys::rotationV4DProgram, QString::fromStdString(rotationV4DProgram));
     obj.insert(ProjectKeys::rotationV4DTools, rotationV4DTools);
     return obj;
+}
+
+void RotationV4DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    out.insert(ProjectKeys::rotationV4D, true);
+    out.insert(ProjectKeys::rotationV4DProgram, QString::fromStdString(rotationV4DProgram));
+    out.insert(ProjectKeys::rotationV4DTools, rotationV4DTools);
 }
 
 QStringList RotationV4DPath::generatedKeys() const

@@ -11,6 +11,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // The four-axis job (type 15): one operation that machines the chosen model on
@@ -30,6 +31,7 @@ public:
 
     // Adds "rotationV4D": true, the program and the tools snapshot.
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // The type code stays 15 whatever the object holds.
     void fromJson(const QJsonObject &obj) override;
     void fromJson(const RecordJson::Object &obj) override;

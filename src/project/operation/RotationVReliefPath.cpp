@@ -21,6 +21,12 @@ QJsonObject RotationVReliefPath::toJson() const
     return obj;
 }
 
+void RotationVReliefPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void RotationVReliefPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

@@ -10,6 +10,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Stage parameters of a rotary V relief (type 15, told apart from the
@@ -26,6 +27,7 @@ public:
     ~RotationVReliefPath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Lists are replaced; missing scalar keys read as 0, 0.0 or false.
     void fromJson(const QJsonObject &obj) override;
     void fromJson(const RecordJson::Object &obj) override;

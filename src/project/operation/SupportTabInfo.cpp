@@ -39,6 +39,11 @@ QJsonObject SupportTabInfo::toJson() const
     return obj;
 }
 
+void SupportTabInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void SupportTabInfo::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

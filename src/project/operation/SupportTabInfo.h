@@ -9,6 +9,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // One holding tab on a contour, picked by the user or placed automatically.
@@ -43,6 +44,7 @@ struct SupportTabInfo
 
     // Every key; floats are widened to double.
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Replaces every field; missing or mistyped keys read as 0, 0.0 or empty
     // text, an integer key holding a fraction as 0.
     void fromJson(const QJsonObject &obj);

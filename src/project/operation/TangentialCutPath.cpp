@@ -16,6 +16,12 @@ QJsonObject TangentialCutPath::toJson() const
     return obj;
 }
 
+void TangentialCutPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void TangentialCutPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

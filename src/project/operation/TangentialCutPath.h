@@ -14,6 +14,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Parameters of a tangential (drag-knife) cut (type 17). It holds what a 2D
@@ -29,6 +30,7 @@ public:
     ~TangentialCutPath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing scalar keys read as 0, 0.0 or false (so "groupid" reads as 0, not
     // -1). The mesh ids and the support tabs are replaced by the object's.
     void fromJson(const QJsonObject &obj) override;

@@ -16,6 +16,12 @@ QJsonObject Thread2DPath::toJson() const
     return obj;
 }
 
+void Thread2DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Thread2DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

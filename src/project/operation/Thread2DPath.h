@@ -9,6 +9,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // 2D thread milling (type code 9). Lengths in mm, angles in degrees. The thread
@@ -22,6 +23,7 @@ public:
     Thread2DPath(const Thread2DPath &other) = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Every key is read; missing or mistyped keys give 0, 0.0, false or empty
     // text, so a missing "fencengshu" gives 0 layers and a missing "inSide" an
     // external thread.

@@ -20,6 +20,12 @@ QJsonObject Thread3DPath::toJson() const
     return obj;
 }
 
+void Thread3DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Thread3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

@@ -9,6 +9,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // 3D thread milling (type code 12) of holes and bosses found on models. Lengths
@@ -23,6 +24,7 @@ public:
     Thread3DPath(const Thread3DPath &other) = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Every key is read; missing or mistyped keys give 0, 0.0, false or empty
     // text, so a missing "fencengshu" gives 0 layers and a missing "inSide" an
     // external thread.

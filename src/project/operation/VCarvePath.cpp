@@ -23,6 +23,12 @@ QJsonObject VCarvePath::toJson() const
     return obj;
 }
 
+void VCarvePath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void VCarvePath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

@@ -10,6 +10,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Parameters of a V-carve operation (type 5): the V-bit is the first tool,
@@ -24,6 +25,7 @@ public:
     ~VCarvePath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing keys read as false, 0 or 0.0; the spare tool is left alone.
     void fromJson(const QJsonObject &obj) override;
     void fromJson(const RecordJson::Object &obj) override;

@@ -24,6 +24,12 @@ QJsonObject VToolPath::toJson() const
     return obj;
 }
 
+void VToolPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void VToolPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);

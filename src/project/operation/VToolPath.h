@@ -8,6 +8,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // V-tool operation (type code 16): one V-shaped tool cuts along the chosen
@@ -20,6 +21,7 @@ public:
     VToolPath(const VToolPath &other) = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing or mistyped keys read as 0, 0.0 or false. The record stays of
     // type 16 whatever code the object carries.
     void fromJson(const QJsonObject &obj) override;

@@ -22,6 +22,11 @@ QJsonObject BaseScheme::toJson() const
     return obj;
 }
 
+void BaseScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void BaseScheme::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

@@ -11,6 +11,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // minCornerRadius / minLineSpacing before the tool recommendation has a value.
@@ -26,6 +27,7 @@ struct BaseScheme
     QList<Tool> lstTools;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Replaces every field; lists and the map are emptied first.
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);

@@ -23,6 +23,11 @@ QJsonObject CNC2DSchemeInfo::toJson() const
     return obj;
 }
 
+void CNC2DSchemeInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void CNC2DSchemeInfo::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

@@ -12,6 +12,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Machining scheme of a 2D milling project: one list of records per operation
@@ -25,6 +26,7 @@ struct CNC2DSchemeInfo
     std::vector<Chamfer2DScheme> lstChamfer2DScheme;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Every list is replaced; a missing key leaves it empty.
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);

@@ -24,6 +24,11 @@ QJsonObject CNC3DSchemeInfo::toJson() const
     return obj;
 }
 
+void CNC3DSchemeInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void CNC3DSchemeInfo::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

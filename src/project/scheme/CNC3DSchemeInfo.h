@@ -12,6 +12,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Machining scheme of a 3D milling project: one list of records per operation
@@ -26,6 +27,7 @@ struct CNC3DSchemeInfo
     std::vector<Chamfer3DScheme> lstChamfer3DScheme;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Every list is replaced; a missing key leaves it empty.
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);

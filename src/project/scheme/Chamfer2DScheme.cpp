@@ -23,6 +23,12 @@ QJsonObject Chamfer2DScheme::toJson() const
     return obj;
 }
 
+void Chamfer2DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Chamfer2DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);

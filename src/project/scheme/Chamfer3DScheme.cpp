@@ -23,6 +23,12 @@ QJsonObject Chamfer3DScheme::toJson() const
     return obj;
 }
 
+void Chamfer3DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Chamfer3DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);

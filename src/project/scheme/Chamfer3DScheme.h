@@ -9,6 +9,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Scheme record of a 3D chamfer (operation type 14). The flags that start
@@ -27,6 +28,7 @@ struct Chamfer3DScheme : BaseScheme
     QString cutterID;        // Tool id of the chamfer tool
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);
     // Both readers above, written once.

@@ -25,6 +25,12 @@ QJsonObject Contour2DScheme::toJson() const
     return obj;
 }
 
+void Contour2DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Contour2DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);

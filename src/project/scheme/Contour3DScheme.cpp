@@ -24,6 +24,12 @@ QJsonObject Contour3DScheme::toJson() const
     return obj;
 }
 
+void Contour3DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Contour3DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);

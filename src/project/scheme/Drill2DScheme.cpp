@@ -23,6 +23,12 @@ QJsonObject Drill2DScheme::toJson() const
     return obj;
 }
 
+void Drill2DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Drill2DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);

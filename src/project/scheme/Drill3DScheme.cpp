@@ -22,6 +22,12 @@ QJsonObject Drill3DScheme::toJson() const
     return obj;
 }
 
+void Drill3DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Drill3DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);

@@ -6,6 +6,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Scheme record of 3D drilling (operation type 10).
@@ -21,6 +22,7 @@ struct Drill3DScheme : BaseScheme
     QString drillMethod;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);
     // Both readers above, written once.

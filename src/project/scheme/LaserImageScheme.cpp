@@ -14,6 +14,12 @@ QJsonObject LaserImageScheme::toJson() const
     return obj;
 }
 
+void LaserImageScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void LaserImageScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);

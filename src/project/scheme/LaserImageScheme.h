@@ -4,6 +4,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Scheme record of laser image work (operation type 3); lstTools stays empty.
@@ -13,6 +14,7 @@ struct LaserImageScheme : BaseScheme
     double power = 0.0;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);
     // Both readers above, written once.

@@ -20,6 +20,11 @@ QJsonObject LaserSchemeInfo::toJson() const
     return obj;
 }
 
+void LaserSchemeInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void LaserSchemeInfo::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

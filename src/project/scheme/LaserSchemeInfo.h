@@ -9,6 +9,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Machining scheme of a laser project: one list of records per operation type.
@@ -18,6 +19,7 @@ struct LaserSchemeInfo
     std::vector<LaserImageScheme> lstLaserImageScheme;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Every list is replaced; a missing key leaves it empty.
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);

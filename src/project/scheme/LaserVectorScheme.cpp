@@ -23,6 +23,12 @@ QJsonObject LaserVectorScheme::toJson() const
     return obj;
 }
 
+void LaserVectorScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void LaserVectorScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);

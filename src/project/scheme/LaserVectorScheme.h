@@ -4,6 +4,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Scheme record of laser vector work (operation type 4); lstTools stays empty.
@@ -15,6 +16,7 @@ struct LaserVectorScheme : BaseScheme
     int laserMode = 0;          // 0 line, 1 fill
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);
     // Both readers above, written once.

@@ -23,6 +23,12 @@ QJsonObject Pocket2DScheme::toJson() const
     return obj;
 }
 
+void Pocket2DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Pocket2DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);

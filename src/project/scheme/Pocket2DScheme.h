@@ -4,6 +4,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Scheme record of a 2D pocket (operation type 0).
@@ -18,6 +19,7 @@ struct Pocket2DScheme : BaseScheme
     float minLineSpacing = kSchemeNoValue;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);
     // Both readers above, written once.

@@ -22,6 +22,12 @@ QJsonObject Pocket3DScheme::toJson() const
     return obj;
 }
 
+void Pocket3DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Pocket3DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);

@@ -6,6 +6,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Scheme record of a 3D pocket, roughing or finishing (operation type 7).
@@ -20,6 +21,7 @@ struct Pocket3DScheme : BaseScheme
     float minCornerRadius = kSchemeNoValue;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);
     // Both readers above, written once.

@@ -27,6 +27,11 @@ QJsonObject Relief4DSchemeInfo::toJson() const
     return obj;
 }
 
+void Relief4DSchemeInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void Relief4DSchemeInfo::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);

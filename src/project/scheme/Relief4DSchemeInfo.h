@@ -10,6 +10,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Machining scheme of a four-axis relief project: one record, edited by the
@@ -28,6 +29,7 @@ struct Relief4DSchemeInfo
     QList<Tool> lstFineTools;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Replaces every field; the lists are emptied first.
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);

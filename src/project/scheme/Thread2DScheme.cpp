@@ -29,6 +29,12 @@ QJsonObject Thread2DScheme::toJson() const
     return obj;
 }
 
+void Thread2DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Thread2DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);

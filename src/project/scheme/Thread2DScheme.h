@@ -4,6 +4,7 @@
 
 namespace RecordJson {
 class Object;
+class ObjectWriter;
 }
 
 // Scheme record of a 2D thread (operation type 9), optionally with a pilot hole.
@@ -22,6 +23,7 @@ struct Thread2DScheme : BaseScheme
     float minLineSpacing = kSchemeNoValue;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
     void fromJson(const RecordJson::Object &obj);
     // Both readers above, written once.

@@ -24,6 +24,12 @@ QJsonObject Thread3DScheme::toJson() const
     return obj;
 }
 
+void Thread3DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
 template <typename JsonObject> void Thread3DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
