@@ -1,7 +1,7 @@
 // Saving and opening a large project (200 design items, 1000 operation
 // records) against plain zipping and unzipping of the same archive content, each beside
-// its reference in the same run; and reading the project settings from their bytes
-// against Qt's JSON object tree read the same way.
+// its reference in the same run; and reading and writing the project settings against
+// Qt's JSON object tree read and written the same way.
 
 #include "ProjectTestSupport.h"
 #include "SampleProject.h"
@@ -155,6 +155,21 @@ void ReadSettings(benchmark::State &state)
         "x_qt");
 }
 
+// The settings member's bytes as a save writes them, beside Qt's object tree of the same
+// project written by QJsonDocument ("x_qt": ours over that).
+void WriteSettings(benchmark::State &state)
+{
+    ProjectData &data = workspace().manager.projectData();
+    besideReference(
+        state, [&] { benchmark::DoNotOptimize(data.settingsDocument()); },
+        [&] {
+            QJsonObject document;
+            document.insert(ProjectKeys::project, data.toJson());
+            benchmark::DoNotOptimize(QJsonDocument(document).toJson(QJsonDocument::Indented));
+        },
+        "x_qt");
+}
+
 void ZipMembers(benchmark::State &state)
 {
     Workspace &w = workspace();
@@ -203,3 +218,4 @@ BENCHMARK(OpenProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnzipArchive)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnzipCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadSettings)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteSettings)->Unit(benchmark::kMillisecond);

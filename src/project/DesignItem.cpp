@@ -129,7 +129,7 @@ void DesignItem::writeJson(RecordJson::ObjectWriter &out) const
             continue;
         RecordJson::ObjectWriter child(imageArray.depth() + 1);
         graphics->writeJson(child);
-        imageArray.append(child);
+        imageArray.append(std::move(child));
     }
 
     RecordJson::ArrayWriter pathArray(out.depth() + 1);
@@ -145,14 +145,14 @@ void DesignItem::writeJson(RecordJson::ObjectWriter &out) const
         }
         RecordJson::ObjectWriter child(pathArray.depth() + 1);
         record->writeJson(child);
-        pathArray.append(child);
+        pathArray.append(std::move(child));
     }
     for (const QJsonValue &unknown : arrUnknownPaths)
         pathArray.append(unknown);
 
     RecordFields::write(*this, out);
-    out.insert(ProjectKeys::images, imageArray);
-    out.insert(ProjectKeys::path, pathArray);
+    out.insert(ProjectKeys::images, std::move(imageArray));
+    out.insert(ProjectKeys::path, std::move(pathArray));
 }
 
 template <typename JsonObject> void DesignItem::readJson(const JsonObject &obj)

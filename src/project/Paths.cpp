@@ -116,7 +116,7 @@ void Paths::writeJson(RecordJson::ObjectWriter &out) const
             continue;
         RecordJson::ObjectWriter child(toolArray.depth() + 1);
         tool->writeJson(child);
-        toolArray.append(child);
+        toolArray.append(std::move(child));
     }
 
     out.insert(ProjectKeys::id, fromUtf8(id));
@@ -125,7 +125,7 @@ void Paths::writeJson(RecordJson::ObjectWriter &out) const
     out.insert(ProjectKeys::showstate, showstate);
     FieldTable::putValue(out, ProjectKeys::depth, m_depth);
     FieldTable::putValue(out, ProjectKeys::safe, safe);
-    out.insert(ProjectKeys::tools, toolArray);
+    out.insert(ProjectKeys::tools, std::move(toolArray));
     out.insert(ProjectKeys::selectedmeshes, JsonLists::utf8ToJson(selectedmeshes));
     out.insert(ProjectKeys::nSelectObjCount, nSelectObjCount);
     out.insert(ProjectKeys::emPathState, emPathState);

@@ -161,7 +161,7 @@ void ProjectData::writeJson(RecordJson::ObjectWriter &out)
         RecordJson::ObjectWriter child(schemes.depth() + 1);
         if (stored)
             scheme.writeJson(child);
-        schemes.insert(key, child);
+        schemes.insert(key, std::move(child));
     };
     group(ProjectKeys::SchemeInfo3DRelief, emSchemeType == Scheme3DRelief, relief3DScheme);
     group(ProjectKeys::SchemeInfo4DRelief, emSchemeType == Scheme4DRelief, relief4DScheme);
@@ -170,7 +170,7 @@ void ProjectData::writeJson(RecordJson::ObjectWriter &out)
     group(ProjectKeys::SchemeInfo3DCNC, emSchemeType == Scheme3DCNC, cnc3DScheme);
     if (holdsBoard())
         schemes.insert(ProjectKeys::SchemeInfoPCB, QJsonValue(pcbProject.toJson()));
-    out.insert(ProjectKeys::SchemeInfo, schemes);
+    out.insert(ProjectKeys::SchemeInfo, std::move(schemes));
 
     RecordJson::ObjectWriter coordinates(out.depth() + 1);
     for (const auto &entry : designItems) {
@@ -178,9 +178,9 @@ void ProjectData::writeJson(RecordJson::ObjectWriter &out)
             continue;
         RecordJson::ObjectWriter child(coordinates.depth() + 1);
         entry.second->writeJson(child);
-        coordinates.insert(QString::number(entry.first), child);
+        coordinates.insert(QString::number(entry.first), std::move(child));
     }
-    out.insert(ProjectKeys::lstCoordinate, coordinates);
+    out.insert(ProjectKeys::lstCoordinate, std::move(coordinates));
 
     RecordJson::ArrayWriter models(out.depth() + 1);
     for (const auto &graphics : lst3DModels) {
@@ -188,9 +188,9 @@ void ProjectData::writeJson(RecordJson::ObjectWriter &out)
             continue;
         RecordJson::ObjectWriter child(models.depth() + 1);
         graphics->writeJson(child);
-        models.append(child);
+        models.append(std::move(child));
     }
-    out.insert(ProjectKeys::lst3DModels, models);
+    out.insert(ProjectKeys::lst3DModels, std::move(models));
 }
 
 QByteArray ProjectData::settingsDocument()
@@ -198,7 +198,7 @@ QByteArray ProjectData::settingsDocument()
     RecordJson::ObjectWriter document(1);
     RecordJson::ObjectWriter project(document.depth() + 1);
     writeJson(project);
-    document.insert(ProjectKeys::project, project);
+    document.insert(ProjectKeys::project, std::move(project));
     return document.document();
 }
 

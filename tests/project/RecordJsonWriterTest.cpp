@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <utility>
 
 namespace {
 
@@ -66,6 +70,30 @@ TEST(RecordJsonWriter, ValuesWrittenAsQJsonDocument)
     EXPECT_EQ(ourBytes(QJsonObject()), qtBytes(QJsonObject()));
 }
 
+// Numbers of every magnitude, and the bits of random doubles, as QJsonDocument writes them.
+TEST(RecordJsonWriter, RandomNumbersWrittenAsQJsonDocument)
+{
+    std::mt19937_64 random(85);
+    std::uniform_real_distribution<double> mantissa(-1000.0, 1000.0);
+    std::uniform_int_distribution<int> exponent(-330, 308);
+    QJsonArray list;
+    for (int i = 0; i < 4000; ++i) {
+        list.append(mantissa(random));
+        list.append(mantissa(random) * std::pow(10.0, exponent(random)));
+        list.append(std::round(mantissa(random) * 1000.0) / 1000.0);
+        const std::uint64_t bits = random();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        list.append(d);
+    }
+    for (int p = -325; p <= 308; ++p) {
+        for (double m : {1.0, 1.5, 9.999, 1.234567, -5.0})
+            list.append(m * std::pow(10.0, p));
+    }
+    const QJsonObject obj{{QStringLiteral("numbers"), list}};
+    EXPECT_EQ(ourBytes(obj), qtBytes(obj));
+}
+
 TEST(RecordJsonWriter, SampleProjectWrittenAsQJsonDocument)
 {
     const QJsonObject sample = fenrik::test::sampleProjectJson(3, 4);
@@ -104,25 +132,26 @@ TEST(RecordJsonWriter, ObjectWriterOrdersAsQJsonObject)
     RecordJson::ObjectWriter child(ours.depth() + 1);
     child.insert(QLatin1String("y"), 1);
     child.insert(QLatin1String("x"), QJsonObject{{QStringLiteral("k"), QJsonArray{}}});
-    ours.insert(QLatin1String("child"), child);
+    ours.insert(QLatin1String("child"), std::move(child));
     qt.insert(QLatin1String("child"),
               QJsonObject{{QStringLiteral("y"), 1},
                           {QStringLiteral("x"), QJsonObject{{QStringLiteral("k"), QJsonArray{}}}}});
-    RecordJson::ObjectWriter numbered(ours.depth() + 1);
-    ours.insert(QStringLiteral("10"), numbered);
-    ours.insert(QStringLiteral("9"), numbered);
+    RecordJson::ObjectWriter ten(ours.depth() + 1);
+    RecordJson::ObjectWriter nine(ours.depth() + 1);
+    ours.insert(QStringLiteral("10"), std::move(ten));
+    ours.insert(QStringLiteral("9"), std::move(nine));
     qt.insert(QStringLiteral("10"), QJsonObject());
     qt.insert(QStringLiteral("9"), QJsonObject());
 
     RecordJson::ArrayWriter items(ours.depth() + 1);
     RecordJson::ObjectWriter item(items.depth() + 1);
     item.insert(QLatin1String("k"), 1);
-    items.append(item);
+    items.append(std::move(item));
     items.append(QJsonValue(2));
-    ours.insert(QLatin1String("items"), items);
+    ours.insert(QLatin1String("items"), std::move(items));
     qt.insert(QLatin1String("items"), QJsonArray{QJsonObject{{QStringLiteral("k"), 1}}, 2});
     RecordJson::ArrayWriter none(ours.depth() + 1);
-    ours.insert(QLatin1String("none"), none);
+    ours.insert(QLatin1String("none"), std::move(none));
     qt.insert(QLatin1String("none"), QJsonArray());
 
     EXPECT_EQ(ours.document(), qtBytes(qt));

@@ -213,7 +213,7 @@ auto putRanked(RecordJson::ObjectWriter &out, QLatin1String key, const Record &r
 {
     RecordJson::ObjectWriter child(out.depth() + 1);
     record.writeJson(child);
-    out.insert(key, child);
+    out.insert(key, std::move(child));
 }
 template <typename List>
 auto putRanked(RecordJson::ObjectWriter &out, QLatin1String key, const List &list, Rank<1>)
@@ -223,9 +223,9 @@ auto putRanked(RecordJson::ObjectWriter &out, QLatin1String key, const List &lis
     for (const auto &record : list) {
         RecordJson::ObjectWriter child(array.depth() + 1);
         record.writeJson(child);
-        array.append(child);
+        array.append(std::move(child));
     }
-    out.insert(key, array);
+    out.insert(key, std::move(array));
 }
 template <typename T>
 void putRanked(RecordJson::ObjectWriter &out, QLatin1String key, const T &member, Rank<0>)

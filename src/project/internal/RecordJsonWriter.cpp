@@ -29,14 +29,20 @@ void appendEscape(QByteArray &out, ushort unit)
     out.append(text, 6);
 }
 
+// Printable ASCII with nothing to escape.
+bool isPlainKey(QLatin1String key)
+{
+    for (int i = 0; i < key.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(key.data()[i]);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
 void appendLatin1Key(QByteArray &out, QLatin1String key)
 {
-    bool plain = true;
-    for (int i = 0; i < key.size() && plain; ++i) {
-        const unsigned char c = static_cast<unsigned char>(key.data()[i]);
-        plain = c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
-    }
-    if (plain) {
+    if (isPlainKey(key)) {
         out += '"';
         out.append(key.data(), key.size());
         out += '"';
@@ -59,7 +65,123 @@ bool keyLess(const QLatin1String &a, const QString &ownedA, const QLatin1String 
     return left < right;
 }
 
+// QByteArray::number(value, 'g', QLocale::FloatingPointShortest), from the shortest digits
+// that read back as the value: the exponent form where it is the shorter one.
+void appendShortest(QByteArray &out, double value)
+{
+    char buf[40];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const char *p = buf;
+    const char *end = result.ptr;
+    if (*p == '-') {
+        out += '-';
+        ++p;
+    }
+    const char *e = static_cast<const char *>(std::memchr(p, 'e', std::size_t(end - p)));
+    char digits[24];
+    int length = 0;
+    digits[length++] = *p;
+    if (p + 1 < e && p[1] == '.') {
+        for (const char *d = p + 2; d < e; ++d)
+            digits[length++] = *d;
+    }
+    while (length > 1 && digits[length - 1] == '0')
+        --length;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
+    const int decpt = exponent + 1;
+    int cutoff = 6;
+    if (decpt > 0) {
+        cutoff = length + 4;
+        cutoff += decpt <= 10 ? 1 : (decpt > 100 ? 2 : 1);
+        if (length > decpt)
+            ++cutoff;
+    }
+    if (decpt != length && (decpt <= -4 || decpt > cutoff)) {
+        out += digits[0];
+        if (length > 1) {
+            out += '.';
+            out.append(digits + 1, length - 1);
+        }
+        const int shown = decpt - 1;
+        out += shown < 0 ? "e-" : "e+";
+        const int magnitude = shown < 0 ? -shown : shown;
+        if (magnitude < 10)
+            out += '0';
+        char text[8];
+        const auto written = std::to_chars(text, text + sizeof text, magnitude);
+        out.append(text, int(written.ptr - text));
+    } else if (decpt <= 0) {
+        out += "0.";
+        out.append(-decpt, '0');
+        out.append(digits, length);
+    } else if (decpt >= length) {
+        out.append(digits, length);
+        out.append(decpt - length, '0');
+    } else {
+        out.append(digits, decpt);
+        out += '.';
+        out.append(digits + decpt, length - decpt);
+    }
+}
+
 } // namespace
+
+void Pieces::append(const char *data, int size)
+{
+    if (size <= 0)
+        return;
+    if (!m_tailOwned) {
+        m_parts.emplace_back();
+        m_parts.back().reserve(std::max(size, 256));
+        m_tailOwned = true;
+    }
+    m_parts.back().append(data, size);
+}
+
+void Pieces::reserve(int size)
+{
+    if (!m_tailOwned) {
+        m_parts.emplace_back();
+        m_tailOwned = true;
+    }
+    QByteArray &tail = m_parts.back();
+    if (tail.capacity() - tail.size() < size)
+        tail.reserve(tail.size() + size);
+}
+
+void Pieces::appendSpaces(int count)
+{
+    static const char kSpaces[] = "                                                                ";
+    while (count > 0) {
+        const int n = std::min(count, int(sizeof kSpaces) - 1);
+        append(kSpaces, n);
+        count -= n;
+    }
+}
+
+void Pieces::take(Pieces &&other)
+{
+    if (other.m_parts.empty())
+        return;
+    for (QByteArray &part : other.m_parts)
+        m_parts.push_back(std::move(part));
+    m_tailOwned = false;
+    other.m_parts.clear();
+    other.m_tailOwned = false;
+}
+
+QByteArray Pieces::flat() const
+{
+    qsizetype total = 0;
+    for (const QByteArray &part : m_parts)
+        total += part.size();
+    QByteArray out;
+    out.reserve(int(total));
+    for (const QByteArray &part : m_parts)
+        out += part;
+    return out;
+}
 
 void appendNumber(QByteArray &out, double value)
 {
@@ -77,9 +199,13 @@ void appendNumber(QByteArray &out, double value)
         out.append(digits, int(result.ptr - digits));
         return;
     }
-    // Whole numbers up to 2^64 in plain digits, the others in the shortest form.
-    const char format = whole && magnitude <= 18446744073709551616.0 ? 'f' : 'g';
-    out += QByteArray::number(value, format, QLocale::FloatingPointShortest);
+    // Whole numbers up to 2^64 in plain digits (rare: Qt's own conversion), the others in
+    // the shortest form.
+    if (whole && magnitude <= 18446744073709551616.0) {
+        out += QByteArray::number(value, 'f', QLocale::FloatingPointShortest);
+        return;
+    }
+    appendShortest(out, value);
 }
 
 void appendString(QByteArray &out, const QString &text)
@@ -190,6 +316,10 @@ void appendValue(QByteArray &out, const QJsonValue &value, int depth)
 
 QByteArray &ObjectWriter::begin(QLatin1String key)
 {
+    if (m_members.empty()) {
+        m_values.reserve(512);
+        m_members.reserve(32);
+    }
     Member member;
     member.key = key;
     member.offset = m_values.size();
@@ -234,27 +364,55 @@ void ObjectWriter::insert(QLatin1String key, const QJsonValue &value)
     m_members.back().length = m_values.size() - m_members.back().offset;
 }
 
-void ObjectWriter::insert(QLatin1String key, const ObjectWriter &child)
+void ObjectWriter::beginChild(QLatin1String key, const QString &ownedKey, Pieces &&text)
 {
-    begin(key) += child.finish();
-    m_members.back().length = m_values.size() - m_members.back().offset;
+    if (m_members.empty())
+        m_members.reserve(32);
+    Member member;
+    member.key = key;
+    member.ownedKey = ownedKey;
+    member.child = int(m_children.size());
+    m_children.push_back(std::move(text));
+    m_members.push_back(std::move(member));
 }
 
-void ObjectWriter::insert(QLatin1String key, const ArrayWriter &child)
+void ObjectWriter::insert(QLatin1String key, ObjectWriter &&child)
 {
-    begin(key) += child.finish();
-    m_members.back().length = m_values.size() - m_members.back().offset;
+    Pieces text;
+    child.finishInto(text);
+    beginChild(key, QString(), std::move(text));
 }
 
-void ObjectWriter::insert(const QString &key, const ObjectWriter &child)
+void ObjectWriter::insert(QLatin1String key, ArrayWriter &&child)
 {
-    begin(QLatin1String());
-    m_members.back().ownedKey = key.isNull() ? QString(QLatin1String("")) : key;
-    m_values += child.finish();
-    m_members.back().length = m_values.size() - m_members.back().offset;
+    Pieces text;
+    child.finishInto(text);
+    beginChild(key, QString(), std::move(text));
 }
 
-QByteArray ObjectWriter::finish() const
+void ObjectWriter::insert(const QString &key, ObjectWriter &&child)
+{
+    Pieces text;
+    child.finishInto(text);
+    beginChild(QLatin1String(), key.isNull() ? QString(QLatin1String("")) : key, std::move(text));
+}
+
+QByteArray ObjectWriter::finish()
+{
+    Pieces out;
+    finishInto(out);
+    return out.flat();
+}
+
+QByteArray ObjectWriter::document()
+{
+    Pieces out;
+    finishInto(out);
+    out.append('\n');
+    return out.flat();
+}
+
+void ObjectWriter::finishInto(Pieces &out)
 {
     std::vector<std::size_t> order(m_members.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
@@ -277,55 +435,81 @@ QByteArray ObjectWriter::finish() const
         if (m_members[order[i]].length != kRemoved)
             kept.push_back(order[i]);
     }
-    QByteArray out;
-    out.reserve(m_values.size() + int(kept.size()) * (4 * m_depth + 24) + 8);
-    out += "{\n";
+    out.reserve(m_values.size() + int(kept.size()) * (4 * m_depth + 32) + 8);
+    out.append("{\n", 2);
+    QByteArray key;
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        const Member &member = m_members[kept[i]];
-        appendIndent(out, m_depth);
-        if (member.ownedKey.isNull())
-            appendLatin1Key(out, member.key);
+        Member &member = m_members[kept[i]];
+        out.appendSpaces(4 * m_depth);
+        if (member.ownedKey.isNull() && isPlainKey(member.key)) {
+            out.append('"');
+            out.append(member.key.data(), member.key.size());
+            out.append("\": ", 3);
+        } else {
+            key.clear();
+            if (member.ownedKey.isNull())
+                appendLatin1Key(key, member.key);
+            else
+                appendString(key, member.ownedKey);
+            key += ": ";
+            out.append(key);
+        }
+        if (member.child >= 0)
+            out.take(std::move(m_children[std::size_t(member.child)]));
         else
-            appendString(out, member.ownedKey);
-        out += ": ";
-        out.append(m_values.constData() + member.offset, member.length);
-        out += i + 1 < kept.size() ? ",\n" : "\n";
+            out.append(m_values.constData() + member.offset, member.length);
+        if (i + 1 < kept.size())
+            out.append(",\n", 2);
+        else
+            out.append('\n');
     }
-    appendIndent(out, m_depth - 1);
-    out += '}';
-    return out;
+    out.appendSpaces(4 * (m_depth - 1));
+    out.append('}');
+    m_members.clear();
+    m_children.clear();
+    m_values.clear();
 }
+
+
 
 void ArrayWriter::next()
 {
     if (m_count++ > 0)
-        m_items += ",\n";
-    appendIndent(m_items, m_depth);
+        m_items.append(",\n", 2);
+    m_items.appendSpaces(4 * m_depth);
 }
 
 void ArrayWriter::append(const QJsonValue &value)
 {
     next();
-    appendValue(m_items, value, m_depth);
+    m_scratch.clear();
+    appendValue(m_scratch, value, m_depth);
+    m_items.append(m_scratch);
 }
 
-void ArrayWriter::append(const ObjectWriter &child)
+void ArrayWriter::append(ObjectWriter &&child)
 {
     next();
-    m_items += child.finish();
+    child.finishInto(m_items);
 }
 
-QByteArray ArrayWriter::finish() const
+QByteArray ArrayWriter::finish()
 {
-    QByteArray out;
-    out.reserve(m_items.size() + 4 * m_depth + 4);
-    out += "[\n";
-    out += m_items;
-    if (m_count > 0)
-        out += '\n';
-    appendIndent(out, m_depth - 1);
-    out += ']';
-    return out;
+    Pieces out;
+    finishInto(out);
+    return out.flat();
+}
+
+void ArrayWriter::finishInto(Pieces &out)
+{
+    out.append("[\n", 2);
+    const bool any = m_count > 0;
+    out.take(std::move(m_items));
+    if (any)
+        out.append('\n');
+    out.appendSpaces(4 * (m_depth - 1));
+    out.append(']');
+    m_count = 0;
 }
 
 } // namespace RecordJson

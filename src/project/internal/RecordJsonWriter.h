@@ -21,6 +21,27 @@ namespace RecordJson {
 
 class ArrayWriter;
 
+// Written text as a list of pieces, so that a nested object's text is moved into its
+// parent rather than copied at each level; made flat once, at the end.
+class Pieces
+{
+public:
+    void append(const char *data, int size);
+    void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
+    void append(char c) { append(&c, 1); }
+    void appendSpaces(int count);
+    // Room for `size` more bytes in the last part.
+    void reserve(int size);
+    // Moves the pieces of `other` after these.
+    void take(Pieces &&other);
+    QByteArray flat() const;
+
+private:
+    std::vector<QByteArray> m_parts;
+    // The last part may still grow: it is not another writer's.
+    bool m_tailOwned = false;
+};
+
 // The members of one object at a nesting level (the top object's members are at 1).
 class ObjectWriter
 {
@@ -36,16 +57,18 @@ public:
     void insert(QLatin1String key, const QJsonValue &value);
     void insert(QLatin1String key, const QJsonObject &value) { insert(key, QJsonValue(value)); }
     void insert(QLatin1String key, const QJsonArray &value) { insert(key, QJsonValue(value)); }
-    // An object or array written one level down (made with depth() + 1).
-    void insert(QLatin1String key, const ObjectWriter &child);
-    void insert(QLatin1String key, const ArrayWriter &child);
+    // An object or array written one level down (made with depth() + 1); its text is
+    // taken, leaving it empty.
+    void insert(QLatin1String key, ObjectWriter &&child);
+    void insert(QLatin1String key, ArrayWriter &&child);
     // A key that is not a constant (a number, a mesh name).
-    void insert(const QString &key, const ObjectWriter &child);
+    void insert(const QString &key, ObjectWriter &&child);
 
     // The object's text from "{" to "}", without a line break after it.
-    QByteArray finish() const;
+    QByteArray finish();
+    void finishInto(Pieces &out);
     // The whole document, as QJsonDocument::toJson(Indented) ends it.
-    QByteArray document() const { return finish() + '\n'; }
+    QByteArray document();
 
 private:
     struct Member
@@ -54,12 +77,16 @@ private:
         QString ownedKey; // set when the key is not a constant
         int offset = 0;
         int length = 0;
+        // A nested object or array: its text in m_children.
+        int child = -1;
     };
     QByteArray &begin(QLatin1String key);
+    void beginChild(QLatin1String key, const QString &ownedKey, Pieces &&text);
 
     int m_depth;
     QByteArray m_values;
     std::vector<Member> m_members;
+    std::vector<Pieces> m_children;
 };
 
 class ArrayWriter
@@ -69,15 +96,17 @@ public:
 
     int depth() const { return m_depth; }
     void append(const QJsonValue &value);
-    void append(const ObjectWriter &child);
-    QByteArray finish() const;
+    void append(ObjectWriter &&child);
+    QByteArray finish();
+    void finishInto(Pieces &out);
 
 private:
     void next();
 
     int m_depth;
     int m_count = 0;
-    QByteArray m_items;
+    Pieces m_items;
+    QByteArray m_scratch;
 };
 
 // A value as the Indented format writes it, nested objects and arrays at `depth`.
