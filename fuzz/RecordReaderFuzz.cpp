@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     RecordJson::Limits limits;
     limits.depth = 64;
     limits.values = 4096;
+    limits.stringBytes = 1024;
     const auto doc = RecordJson::Document::parse(bytes, nullptr, limits);
     if (!doc) {
         // Refused past the bounds only, or as Qt refuses it.

@@ -150,6 +150,11 @@ TEST(RecordJson, RefusesPastItsBounds)
     EXPECT_FALSE(RecordJson::Document::parse("{\"a\":1,\"b\":[2]}", &error, limits));
     EXPECT_FALSE(error.isEmpty());
     limits = RecordJson::Limits();
+    limits.stringBytes = 4;
+    EXPECT_TRUE(RecordJson::Document::parse("{\"abcd\":\"a\\nb\"}", nullptr, limits));
+    EXPECT_FALSE(RecordJson::Document::parse("{\"a\":\"abcde\"}", nullptr, limits));
+    EXPECT_FALSE(RecordJson::Document::parse("{\"abcde\":1}", nullptr, limits));
+    limits = RecordJson::Limits();
     limits.depth = 3;
     EXPECT_TRUE(RecordJson::Document::parse("{\"a\":[[1]]}", nullptr, limits));
     EXPECT_FALSE(RecordJson::Document::parse("{\"a\":[[[1]]]}", nullptr, limits));

@@ -272,6 +272,8 @@ private:
                 return fail("invalid UTF-8 string");
             m_p += length;
         }
+        if (std::size_t(m_p - start) > m_limits.stringBytes)
+            return fail("text too long");
         std::uint32_t index;
         if (!push(Document::String, index))
             return false;

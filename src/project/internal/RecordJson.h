@@ -137,8 +137,11 @@ struct Limits
 {
     // Nesting of objects and arrays, the top object counted (as QJsonDocument allows).
     int depth = 1024;
-    // Values, keys counted, in the whole document.
+    // Values, keys counted, in the whole document (so members of an object and elements of
+    // an array too).
     std::uint32_t values = std::uint32_t(1) << 24;
+    // Bytes of one text or key, as written (escapes counted as written).
+    std::uint32_t stringBytes = std::uint32_t(1) << 28;
 };
 
 class Document
