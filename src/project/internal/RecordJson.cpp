@@ -501,11 +501,20 @@ QString Document::text(const Node &node) const
 
 std::uint32_t Document::hashOf(const char *key, std::size_t length)
 {
-    // FNV-1a.
-    std::uint32_t hash = 2166136261u;
-    for (std::size_t i = 0; i < length; ++i)
-        hash = (hash ^ static_cast<unsigned char>(key[i])) * 16777619u;
-    return hash;
+    // The length and the first and last eight bytes: cheap for every key of a document,
+    // and keys that share all three are told apart by their bytes.
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (length >= 8) {
+        std::memcpy(&head, key, 8);
+        std::memcpy(&tail, key + length - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < length; ++i)
+            head = (head << 8) | static_cast<unsigned char>(key[i]);
+    }
+    std::uint64_t mixed = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full) ^ length;
+    mixed ^= mixed >> 29;
+    return std::uint32_t(mixed ^ (mixed >> 32));
 }
 
 bool Document::keyEquals(std::uint32_t keyIndex, const char *key, int length) const
