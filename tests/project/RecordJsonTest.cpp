@@ -128,6 +128,20 @@ TEST(RecordJson, ReadsAndRefusesAsQJsonDocument)
     expectSameAsQt(QByteArray("{\"a\":1}\0", 8));
 }
 
+// Text read in blocks of bytes: a quote, an escape, a byte past ASCII or a bad byte at
+// every place of a long run.
+TEST(RecordJson, LongTextReadAsQJsonDocument)
+{
+    const char *const specials[] = {"\\\"", "\\n", "\\u00e9", "\xc3\xa9", "\xe2\x82\xac",
+                                    "\xf0\x9f\x98\x80", "\xc3", "\x80", "\x01", "\\"};
+    for (const char *special : specials) {
+        for (int before = 0; before < 20; ++before) {
+            const QByteArray text = QByteArray(before, 'a') + special + QByteArray(19 - before, 'b');
+            expectSameAsQt("{\"" + text + "\":\"" + text + "\",\"k\":\"" + text + "\"}");
+        }
+    }
+}
+
 TEST(RecordJson, NestingBoundAsQJsonDocument)
 {
     for (int depth : {1022, 1023, 1024, 1025, 5000}) {

@@ -236,6 +236,19 @@ private:
         const char *start = m_p;
         bool escaped = false;
         while (true) {
+            // Eight plain bytes at a time: no quote, no backslash, nothing past ASCII.
+            while (m_end - m_p >= 8) {
+                std::uint64_t v;
+                std::memcpy(&v, m_p, 8);
+                constexpr std::uint64_t ones = 0x0101010101010101ull;
+                constexpr std::uint64_t highs = 0x8080808080808080ull;
+                const std::uint64_t quote = v ^ (ones * '"');
+                const std::uint64_t slash = v ^ (ones * '\\');
+                const std::uint64_t stop = ((quote - ones) & ~quote) | ((slash - ones) & ~slash) | v;
+                if (stop & highs)
+                    break;
+                m_p += 8;
+            }
             if (m_p == m_end)
                 return fail("unterminated string");
             const unsigned char c = static_cast<unsigned char>(*m_p);
