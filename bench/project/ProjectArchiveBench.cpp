@@ -1,12 +1,16 @@
 // Saving and opening a large project (200 design items, 1000 operation
 // records) against plain zipping and unzipping of the same archive content, each beside
-// its reference in the same run.
+// its reference in the same run; and reading and writing the project settings against
+// Qt's JSON object tree read and written the same way.
 
 #include "ProjectTestSupport.h"
 #include "SampleProject.h"
 
 #include <archive/ZipUtil.h>
+#include <project/internal/RecordJson.h>
+#include <project/internal/ProjectKeys.h>
 
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -14,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -34,6 +39,10 @@ struct Workspace
         // The archive's members, as plain files, for the zip anchors.
         members = dir.path() + "/members";
         ZipUtil::extractAll(archive, members);
+        QFile settingsFile(members + QLatin1Char('/') + ProjectFiles::kProjectMember);
+        if (!settingsFile.open(QIODevice::ReadOnly))
+            qFatal("the benchmark project has no settings member");
+        settings = settingsFile.readAll();
     }
 
     QTemporaryDir dir;
@@ -41,6 +50,7 @@ struct Workspace
     fenrik::test::FreshProjectManager manager;
     QString archive;
     QString members;
+    QByteArray settings;
 };
 
 Workspace &workspace()
@@ -67,7 +77,8 @@ double processSeconds()
 // the reference's (the goal: at most 2), "cpu_x_zip" the same in processor time, which a
 // loaded machine disturbs less.
 template <typename Ours, typename Reference>
-void besideReference(benchmark::State &state, Ours &&ours, Reference &&reference)
+void besideReference(benchmark::State &state, Ours &&ours, Reference &&reference,
+                     const char *ratio = "x_zip")
 {
     double oursSeconds = 0.0, referenceSeconds = 0.0;
     double oursCpu = 0.0, referenceCpu = 0.0;
@@ -85,8 +96,9 @@ void besideReference(benchmark::State &state, Ours &&ours, Reference &&reference
         referenceSeconds += secondsSince(referenceStart);
         state.ResumeTiming();
     }
-    state.counters["x_zip"] = referenceSeconds > 0.0 ? oursSeconds / referenceSeconds : 0.0;
-    state.counters["cpu_x_zip"] = referenceCpu > 0.0 ? oursCpu / referenceCpu : 0.0;
+    state.counters[ratio] = referenceSeconds > 0.0 ? oursSeconds / referenceSeconds : 0.0;
+    state.counters[std::string("cpu_") + ratio] =
+        referenceCpu > 0.0 ? oursCpu / referenceCpu : 0.0;
 }
 
 void SaveProject(benchmark::State &state)
@@ -119,6 +131,43 @@ void OpenProject(benchmark::State &state)
             QDir(target).removeRecursively();
             benchmark::DoNotOptimize(ZipUtil::extractAll(w.archive, target));
         });
+}
+
+// The settings member read into the project as an open reads it, beside Qt's object tree
+// of the same bytes read into the project ("x_qt": ours over that).
+void ReadSettings(benchmark::State &state)
+{
+    Workspace &w = workspace();
+    ProjectData data;
+    besideReference(
+        state,
+        [&] {
+            const auto doc = RecordJson::Document::parse(w.settings);
+            if (!doc)
+                state.SkipWithError("the settings do not parse");
+            else
+                data.fromJson(doc->root().value(ProjectKeys::project).toObject());
+        },
+        [&] {
+            const QJsonObject document = QJsonDocument::fromJson(w.settings).object();
+            data.fromJson(document.value(ProjectKeys::project).toObject());
+        },
+        "x_qt");
+}
+
+// The settings member's bytes as a save writes them, beside Qt's object tree of the same
+// project written by QJsonDocument ("x_qt": ours over that).
+void WriteSettings(benchmark::State &state)
+{
+    ProjectData &data = workspace().manager.projectData();
+    besideReference(
+        state, [&] { benchmark::DoNotOptimize(data.settingsDocument()); },
+        [&] {
+            QJsonObject document;
+            document.insert(ProjectKeys::project, data.toJson());
+            benchmark::DoNotOptimize(QJsonDocument(document).toJson(QJsonDocument::Indented));
+        },
+        "x_qt");
 }
 
 void ZipMembers(benchmark::State &state)
@@ -168,3 +217,5 @@ BENCHMARK(ZipCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnzipArchive)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnzipCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadSettings)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteSettings)->Unit(benchmark::kMillisecond);

@@ -121,34 +121,79 @@ QJsonObject DesignItem::toJson() const
     return obj;
 }
 
-void DesignItem::fromJson(const QJsonObject &obj)
+void DesignItem::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordJson::ArrayWriter imageArray(out.depth() + 1);
+    for (const Graphics *graphics : images) {
+        if (!graphics)
+            continue;
+        RecordJson::ObjectWriter child(imageArray.depth() + 1);
+        graphics->writeJson(child);
+        imageArray.append(std::move(child));
+    }
+
+    RecordJson::ArrayWriter pathArray(out.depth() + 1);
+    for (const Paths *record : path) {
+        if (!record)
+            continue;
+        if (!Paths::isKnownType(record->getType())) {
+            // A reader would not know what to build from it.
+            qCWarning(lcProject) << "Design item" << id << "skips operation record"
+                                 << QString::fromStdString(record->getId()) << "of type"
+                                 << record->getType();
+            continue;
+        }
+        RecordJson::ObjectWriter child(pathArray.depth() + 1);
+        record->writeJson(child);
+        pathArray.append(std::move(child));
+    }
+    for (const QJsonValue &unknown : arrUnknownPaths)
+        pathArray.append(unknown);
+
+    RecordFields::write(*this, out);
+    out.insert(ProjectKeys::images, std::move(imageArray));
+    out.insert(ProjectKeys::path, std::move(pathArray));
+}
+
+template <typename JsonObject> void DesignItem::readJson(const JsonObject &obj)
 {
     RecordFields::read(*this, obj);
 
     deleteOwned();
     arrUnknownPaths = QJsonArray();
 
-    const QJsonArray imageArray = obj.value(ProjectKeys::images).toArray();
-    for (const QJsonValue &element : imageArray) {
+    const auto imageArray = obj.value(ProjectKeys::images).toArray();
+    for (const auto &element : imageArray) {
         auto graphics = std::make_unique<Graphics>();
         graphics->fromJson(element.toObject());
         images.append(graphics.release());
     }
 
-    const QJsonArray pathArray = obj.value(ProjectKeys::path).toArray();
-    for (int index = 0; index < pathArray.size(); ++index) {
-        const QJsonValue element = pathArray.at(index);
+    const auto pathArray = obj.value(ProjectKeys::path).toArray();
+    int index = -1;
+    for (const auto &element : pathArray) {
+        ++index;
         std::unique_ptr<Paths> record = Paths::createFromJson(element.toObject());
         if (!record) {
             qCInfo(lcProject) << "Design item keeps operation record" << index
                               << "of unknown type unchanged";
-            arrUnknownPaths.append(element);
+            arrUnknownPaths.append(QJsonValue(element));
             continue;
         }
         if (record->getId().empty())
             record->setId(newBracedUuid());
         path.append(record.release());
     }
+}
+
+void DesignItem::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void DesignItem::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }
 
 int DesignItem::getId() const

@@ -8,6 +8,11 @@
 #include <memory>
 #include <string>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 class Graphics;
 class Paths;
 
@@ -42,9 +47,13 @@ public:
 
     // Null entries in either list are left out.
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Replaces the whole content. An operation record without an id gets a new
     // braced UUID.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 
     int getId() const;
     void setId(int value);

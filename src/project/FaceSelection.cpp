@@ -1,5 +1,7 @@
 #include "FaceSelection.h"
 
+#include "internal/RecordJson.h"
+
 #include <QJsonArray>
 #include <QString>
 
@@ -19,22 +21,35 @@ QJsonObject faceSelectionMapToJson(const FaceSelectionMap &map)
     return obj;
 }
 
-FaceSelectionMap faceSelectionMapFromJson(const QJsonValue &value)
+namespace {
+
+template <typename Value> FaceSelectionMap mapFromJson(const Value &value)
 {
     FaceSelectionMap map;
-    const QJsonObject obj = value.toObject();
-    for (auto it = obj.constBegin(); it != obj.constEnd(); ++it) {
-        if (!it.value().isArray())
-            continue;
+    RecordJson::forEachMember(value.toObject(), [&](const QString &key, const auto &member) {
+        if (!member.isArray())
+            return;
         std::vector<int> faces;
-        for (const QJsonValue &element : it.value().toArray()) {
+        for (const auto &element : member.toArray()) {
             // A fractional or non-numeric index reads as 0 and is dropped.
             const int face = element.toInt();
             if (face > 0)
                 faces.push_back(face);
         }
         if (!faces.empty())
-            map[it.key().toStdString()] = std::move(faces);
-    }
+            map[key.toStdString()] = std::move(faces);
+    });
     return map;
+}
+
+} // namespace
+
+FaceSelectionMap faceSelectionMapFromJson(const QJsonValue &value)
+{
+    return mapFromJson(value);
+}
+
+FaceSelectionMap faceSelectionMapFromJson(const RecordJson::Value &value)
+{
+    return mapFromJson(value);
 }

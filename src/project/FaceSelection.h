@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Value;
+}
+
 // Faces picked on each mesh: mesh identifier (UTF-8) to face indices. Face
 // indices are 1-based; 0 means "no face" and is never stored.
 using FaceSelectionMap = std::map<std::string, std::vector<int>>;
@@ -16,3 +20,4 @@ using FaceSelectionMap = std::map<std::string, std::vector<int>>;
 QJsonObject faceSelectionMapToJson(const FaceSelectionMap &map);
 // Members that are not arrays, and members without a positive index, are skipped.
 FaceSelectionMap faceSelectionMapFromJson(const QJsonValue &value);
+FaceSelectionMap faceSelectionMapFromJson(const RecordJson::Value &value);

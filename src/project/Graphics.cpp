@@ -7,6 +7,7 @@ namespace {
 // A colour by name: "#rrggbb", or "#aarrggbb" when not opaque.
 struct ColorName : FieldTable::Plain
 {
+    static constexpr bool kPlainWrite = false;
     static QJsonValue write(const QColor &color)
     {
         // An invalid colour would otherwise be written as "#000000" and come
@@ -49,7 +50,17 @@ QJsonObject Graphics::toJson() const
     return obj;
 }
 
+void Graphics::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void Graphics::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void Graphics::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

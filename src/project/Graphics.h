@@ -7,15 +7,22 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // One layer of a design item, or one group of 3D models of the project: a set
 // of scene meshes with a colour and state flags. A plain value type.
 class Graphics
 {
 public:
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Reads every field; missing values give 0, false, empty texts and an
     // invalid colour. "color" is a colour name such as #RRGGBB or #AARRGGBB.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     int getId() const;
     void setId(int value);

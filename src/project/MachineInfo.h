@@ -4,6 +4,11 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // The highest spindle speed (rpm) an operation's tool section takes.
 inline constexpr int kSpindleSpeedLimit = 20000;
 
@@ -30,7 +35,9 @@ struct MachineInfo
     QString lastUpdateDate;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     // The highest spindle speed (rpm) an operation may run on this machine: its maxRPM when
     // known and below kSpindleSpeedLimit, else that limit. What a tool section shows and what a

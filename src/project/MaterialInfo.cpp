@@ -22,7 +22,17 @@ QJsonObject MaterialInfo::toJson() const
     return obj;
 }
 
+void MaterialInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void MaterialInfo::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void MaterialInfo::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

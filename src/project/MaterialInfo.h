@@ -4,6 +4,11 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // A material category (library list entry and the stock's "material").
 struct MaterialInfo
 {
@@ -14,5 +19,7 @@ struct MaterialInfo
     QString lastUpdateDate;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

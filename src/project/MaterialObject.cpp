@@ -23,7 +23,17 @@ QJsonObject MaterialObject::toJson() const
     return obj;
 }
 
+void MaterialObject::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void MaterialObject::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void MaterialObject::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

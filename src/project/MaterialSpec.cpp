@@ -28,7 +28,17 @@ QJsonObject MaterialSpec::toJson() const
     return obj;
 }
 
+void MaterialSpec::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void MaterialSpec::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void MaterialSpec::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

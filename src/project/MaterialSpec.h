@@ -3,6 +3,11 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // A stock size offered for a material: shape and dimensions (library list
 // entry and the stock's "materialspec").
 struct MaterialSpec
@@ -19,7 +24,9 @@ struct MaterialSpec
     bool bfenrikoffical = false; // key spelt without the second "i"
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     // The entry for a stock of the user's own size, outside the library's list.
     static constexpr char kOtherId[] = "other_id";

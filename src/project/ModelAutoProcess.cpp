@@ -22,7 +22,17 @@ QJsonObject ModelAutoProcess::toJson() const
     return obj;
 }
 
+void ModelAutoProcess::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void ModelAutoProcess::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void ModelAutoProcess::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

@@ -2,6 +2,11 @@
 
 #include <QJsonObject>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // What is done automatically to an imported model; "stModelAutoProcess".
 struct ModelAutoProcess
 {
@@ -11,5 +16,7 @@ struct ModelAutoProcess
     bool bAutoAlign2D = true;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

@@ -22,7 +22,17 @@ QJsonObject ModelInfo::toJson() const
     return obj;
 }
 
+void ModelInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void ModelInfo::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void ModelInfo::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

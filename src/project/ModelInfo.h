@@ -2,6 +2,11 @@
 
 #include <QJsonObject>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Size of the imported model and the depth the machining must reach, in mm;
 // "stModelInfo". Single precision, widened to double in JSON.
 struct ModelInfo
@@ -12,5 +17,7 @@ struct ModelInfo
     float requiredCutDepth = 0.0f;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

@@ -21,6 +21,7 @@
 #include "operation/VCarvePath.h"
 #include "operation/VToolPath.h"
 #include "internal/ProjectKeys.h"
+#include "internal/RecordJson.h"
 
 #include <QJsonValue>
 
@@ -66,9 +67,9 @@ const Kind kRotationVRelief = {"RotationVReliefPath", &make<RotationVReliefPath>
 
 // The code whose value equals the stored "type", or -1. Only JSON numbers
 // count, so "3" (a string) or 2.5 name no kind.
-int storedTypeCode(const QJsonObject &obj)
+template <typename JsonObject> int storedTypeCode(const JsonObject &obj)
 {
-    const QJsonValue value = obj.value(ProjectKeys::type);
+    const auto value = obj.value(ProjectKeys::type);
     if (!value.isDouble())
         return -1;
     const double number = value.toDouble();
@@ -79,7 +80,7 @@ int storedTypeCode(const QJsonObject &obj)
     return -1;
 }
 
-const Kind *kindForJson(const QJsonObject &obj)
+template <typename JsonObject> const Kind *kindForJson(const JsonObject &obj)
 {
     const int code = storedTypeCode(obj);
     if (code < 0)
@@ -103,7 +104,9 @@ QString Paths::kindNameForJson(const QJsonObject &obj)
     return kind ? QString::fromLatin1(kind->name) : QString();
 }
 
-std::unique_ptr<Paths> Paths::createFromJson(const QJsonObject &obj)
+namespace {
+
+template <typename JsonObject> std::unique_ptr<Paths> createRecord(const JsonObject &obj)
 {
     const Kind *kind = kindForJson(obj);
     if (!kind)
@@ -111,6 +114,18 @@ std::unique_ptr<Paths> Paths::createFromJson(const QJsonObject &obj)
     std::unique_ptr<Paths> record = kind->maker();
     record->fromJson(obj);
     return record;
+}
+
+} // namespace
+
+std::unique_ptr<Paths> Paths::createFromJson(const QJsonObject &obj)
+{
+    return createRecord(obj);
+}
+
+std::unique_ptr<Paths> Paths::createFromJson(const RecordJson::Object &obj)
+{
+    return createRecord(obj);
 }
 
 std::unique_ptr<Paths> Paths::createForType(int type)

@@ -1,11 +1,13 @@
 #include "Paths.h"
 
+#include "internal/FieldTable.h"
 #include "internal/JsonLists.h"
 #include "internal/ProjectKeys.h"
 #include "internal/RecordId.h"
 
 #include "ProjectManager.h"
 #include "Tool.h"
+#include "internal/RecordJson.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -35,17 +37,17 @@ QJsonObject meshUuidMapToJson(const std::map<int, std::vector<std::string>> &map
     return obj;
 }
 
-std::map<int, std::vector<std::string>> meshUuidMapFromJson(const QJsonValue &value)
+template <typename Value>
+std::map<int, std::vector<std::string>> meshUuidMapFromJson(const Value &value)
 {
     std::map<int, std::vector<std::string>> map;
-    const QJsonObject obj = value.toObject();
-    for (auto it = obj.constBegin(); it != obj.constEnd(); ++it) {
-        if (!it.value().isArray())
-            continue;
+    RecordJson::forEachMember(value.toObject(), [&](const QString &key, const auto &member) {
+        if (!member.isArray())
+            return;
         // A name that is not a decimal number gives key 0; a later member
         // with the same key wins.
-        map[it.key().toInt(nullptr, 10)] = JsonLists::utf8FromJson(it.value());
-    }
+        map[key.toInt(nullptr, 10)] = JsonLists::utf8FromJson(member);
+    });
     return map;
 }
 
@@ -106,7 +108,35 @@ QJsonObject Paths::toJson() const
     return obj;
 }
 
-void Paths::fromJson(const QJsonObject &obj)
+void Paths::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordJson::ArrayWriter toolArray(out.depth() + 1);
+    for (const Tool *tool : tools) {
+        if (!tool)
+            continue;
+        RecordJson::ObjectWriter child(toolArray.depth() + 1);
+        tool->writeJson(child);
+        toolArray.append(std::move(child));
+    }
+
+    out.insert(ProjectKeys::id, fromUtf8(id));
+    out.insert(ProjectKeys::type, type);
+    out.insert(ProjectKeys::pathName, pathName);
+    out.insert(ProjectKeys::showstate, showstate);
+    FieldTable::putValue(out, ProjectKeys::depth, m_depth);
+    FieldTable::putValue(out, ProjectKeys::safe, safe);
+    out.insert(ProjectKeys::tools, std::move(toolArray));
+    out.insert(ProjectKeys::selectedmeshes, JsonLists::utf8ToJson(selectedmeshes));
+    out.insert(ProjectKeys::nSelectObjCount, nSelectObjCount);
+    out.insert(ProjectKeys::emPathState, emPathState);
+    out.insert(ProjectKeys::dPathAngle, dPathAngle);
+    out.insert(ProjectKeys::processingTime, processingTime);
+    out.insert(ProjectKeys::gcodemeshuuidmap, meshUuidMapToJson(gcodemeshuuidmap));
+    out.insert(ProjectKeys::stepmesh_face_selection_map,
+               faceSelectionMapToJson(stepmesh_face_selection_map));
+}
+
+template <typename JsonObject> void Paths::readJson(const JsonObject &obj)
 {
     id = toUtf8(obj.value(ProjectKeys::id).toString());
     type = obj.value(ProjectKeys::type).toInt();
@@ -116,7 +146,7 @@ void Paths::fromJson(const QJsonObject &obj)
     safe.fromJson(obj.value(ProjectKeys::safe).toObject());
 
     clearTools();
-    for (const QJsonValue &element : obj.value(ProjectKeys::tools).toArray()) {
+    for (const auto &element : obj.value(ProjectKeys::tools).toArray()) {
         auto tool = std::make_unique<Tool>();
         tool->fromJson(element.toObject());
         tools.append(tool.get());
@@ -133,6 +163,16 @@ void Paths::fromJson(const QJsonObject &obj)
     keepPassTools();
     stepmesh_face_selection_map =
         faceSelectionMapFromJson(obj.value(ProjectKeys::stepmesh_face_selection_map));
+}
+
+void Paths::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Paths::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }
 
 void Paths::hook() {}

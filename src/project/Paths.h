@@ -16,6 +16,11 @@
 #include <utility>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 class Tool;
 
 // Base of the operation parameter records (pocket, contour, drilling, ...):
@@ -38,8 +43,13 @@ public:
     Paths &operator=(const Paths &) = delete;
 
     virtual QJsonObject toJson() const;
+    // toJson() straight to a record writer, the same bytes.
+    virtual void writeJson(RecordJson::ObjectWriter &out) const;
     // Base keys first; missing keys read as 0, 0.0, false or empty.
     virtual void fromJson(const QJsonObject &obj);
+    virtual void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     virtual void hook();
     // A new record of the same class made by its copy constructor: same
     // parameters and id, no generation results. The caller owns it.
@@ -151,6 +161,7 @@ public:
     // A new record of that class, filled by fromJson(); null when no class
     // fits. The caller owns it.
     static std::unique_ptr<Paths> createFromJson(const QJsonObject &obj);
+    static std::unique_ptr<Paths> createFromJson(const RecordJson::Object &obj);
     // A default-constructed record of the class for a type code (code 15:
     // RotationV4DPath); null for unknown codes.
     static std::unique_ptr<Paths> createForType(int type);

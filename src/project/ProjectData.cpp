@@ -149,13 +149,66 @@ QJsonObject ProjectData::toJson()
     return obj;
 }
 
-void ProjectData::fromJson(const QJsonObject &obj)
+void ProjectData::writeJson(RecordJson::ObjectWriter &out)
+{
+    const QDate today = QDate::currentDate();
+    nSaveDate = today.year() * 10000 + today.month() * 100 + today.day();
+    RecordFields::write(*this, out);
+
+    // Only the group of the project's own kind is stored; the others stay empty.
+    RecordJson::ObjectWriter schemes(out.depth() + 1);
+    auto group = [&](QLatin1String key, bool stored, const auto &scheme) {
+        RecordJson::ObjectWriter child(schemes.depth() + 1);
+        if (stored)
+            scheme.writeJson(child);
+        schemes.insert(key, std::move(child));
+    };
+    group(ProjectKeys::SchemeInfo3DRelief, emSchemeType == Scheme3DRelief, relief3DScheme);
+    group(ProjectKeys::SchemeInfo4DRelief, emSchemeType == Scheme4DRelief, relief4DScheme);
+    group(ProjectKeys::SchemeInfo2DCNC, emSchemeType == Scheme2DCNC, cnc2DScheme);
+    group(ProjectKeys::SchemeInfo2DLaser, emSchemeType == Scheme2DLaser, laserScheme);
+    group(ProjectKeys::SchemeInfo3DCNC, emSchemeType == Scheme3DCNC, cnc3DScheme);
+    if (holdsBoard())
+        schemes.insert(ProjectKeys::SchemeInfoPCB, QJsonValue(pcbProject.toJson()));
+    out.insert(ProjectKeys::SchemeInfo, std::move(schemes));
+
+    RecordJson::ObjectWriter coordinates(out.depth() + 1);
+    for (const auto &entry : designItems) {
+        if (!entry.second)
+            continue;
+        RecordJson::ObjectWriter child(coordinates.depth() + 1);
+        entry.second->writeJson(child);
+        coordinates.insert(QString::number(entry.first), std::move(child));
+    }
+    out.insert(ProjectKeys::lstCoordinate, std::move(coordinates));
+
+    RecordJson::ArrayWriter models(out.depth() + 1);
+    for (const auto &graphics : lst3DModels) {
+        if (!graphics)
+            continue;
+        RecordJson::ObjectWriter child(models.depth() + 1);
+        graphics->writeJson(child);
+        models.append(std::move(child));
+    }
+    out.insert(ProjectKeys::lst3DModels, std::move(models));
+}
+
+QByteArray ProjectData::settingsDocument()
+{
+    RecordJson::ObjectWriter document(1);
+    RecordJson::ObjectWriter project(document.depth() + 1);
+    writeJson(project);
+    document.insert(ProjectKeys::project, std::move(project));
+    return document.document();
+}
+
+template <typename JsonObject> void ProjectData::readJson(const JsonObject &obj)
 {
     // Every field is assigned: a missing key gives the empty value, not the
     // constructor default, so files of older versions read predictably.
     RecordFields::read(*this, obj);
 
-    const QJsonObject schemes = obj.value(ProjectKeys::SchemeInfo).toObject();
+    const auto schemes = obj.value(ProjectKeys::SchemeInfo).toObject();
     pcbProject = PcbProjectState();
     switch (emSchemeType) {
     case Scheme2DCNC:
@@ -205,23 +258,33 @@ void ProjectData::fromJson(const QJsonObject &obj)
     }
 
     designItems.clear();
-    const QJsonObject coordinates = obj.value(ProjectKeys::lstCoordinate).toObject();
-    for (auto it = coordinates.constBegin(); it != coordinates.constEnd(); ++it) {
-        bool ok = false;
-        int key = it.key().toInt(&ok, 10);
-        if (!ok)
-            key = 0;
-        auto item = std::make_unique<DesignItem>();
-        item->fromJson(it.value().toObject());
-        designItems[key] = std::move(item);
-    }
+    RecordJson::forEachMember(obj.value(ProjectKeys::lstCoordinate).toObject(),
+                              [&](const QString &name, const auto &value) {
+                                  bool ok = false;
+                                  int key = name.toInt(&ok, 10);
+                                  if (!ok)
+                                      key = 0;
+                                  auto item = std::make_unique<DesignItem>();
+                                  item->fromJson(value.toObject());
+                                  designItems[key] = std::move(item);
+                              });
 
     lst3DModels.clear();
-    const QJsonArray models = obj.value(ProjectKeys::lst3DModels).toArray();
-    for (const QJsonValue &model : models) {
+    const auto models = obj.value(ProjectKeys::lst3DModels).toArray();
+    for (const auto &model : models) {
         auto graphics = std::make_unique<Graphics>();
         graphics->fromJson(model.toObject());
         lst3DModels.push_back(std::move(graphics));
     }
 
+}
+
+void ProjectData::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void ProjectData::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

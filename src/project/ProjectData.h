@@ -21,6 +21,11 @@
 #include <memory>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 class DesignItem;
 class Graphics;
 
@@ -52,10 +57,18 @@ public:
 
     // Stores today's date in nSaveDate first, hence not const.
     QJsonObject toJson();
+    // toJson() straight to a record writer, the same bytes.
+    void writeJson(RecordJson::ObjectWriter &out);
+    // The text of a project settings file: {"project": toJson()}, indented, as
+    // QJsonDocument writes it.
+    QByteArray settingsDocument();
     // A board project, or a project made from one: once its operations are generated it is
     // a custom one, and its layers, holes and outline are still what they machine.
     bool holdsBoard() const { return emSchemeType == SchemePCB || !pcbProject.sources.isEmpty(); }
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 
     // Rebuilds lstClamDiameter from the collet codes of vecClamDiameter.
     void updateClampDiameters();

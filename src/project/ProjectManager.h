@@ -21,6 +21,10 @@ class QImage;
 class QTimer;
 class SceneStore;
 
+namespace RecordJson {
+class Document;
+}
+
 // A project archive read by ProjectManager::readProjectArchive (or an auto-save read by
 // readAutoSaveProject) and not yet applied: its unpacked members, its settings and its
 // prepared scene.
@@ -30,7 +34,8 @@ struct ProjectOpening
     // Where the members were unpacked; removed once the opening is applied or dropped.
     // Empty for an auto-save, which is read in place.
     QString staging;
-    QJsonObject document;
+    // The settings member, parsed; null until it is read.
+    std::shared_ptr<const RecordJson::Document> document;
     // Null when the archive has no scene member.
     std::shared_ptr<PreparedScene> scene;
     // A user text, translated, when the read failed.

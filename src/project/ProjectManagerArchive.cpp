@@ -10,11 +10,11 @@
 #include "SceneStore.h"
 #include "internal/Log.h"
 #include "internal/ProjectKeys.h"
+#include "internal/RecordJson.h"
 
 #include <archive/ZipUtil.h>
 #include <platform/AppDataPaths.h>
 #include <platform/Job.h>
-#include <platform/JsonFile.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -23,7 +23,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
@@ -205,12 +204,10 @@ bool ProjectManager::saveProjectFile(const QString &path, QString &error)
     }
 
     m_projectData.strProjectName = target.completeBaseName();
-    QJsonObject document;
-    document.insert(ProjectKeys::project, m_projectData.toJson());
     QVector<ZipSource> members;
     ZipSource settingsMember;
     settingsMember.entryName = ProjectFiles::kProjectMember;
-    settingsMember.data = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    settingsMember.data = m_projectData.settingsDocument();
 #ifdef Q_OS_WIN
     // Written as a text file would be there.
     settingsMember.data.replace("\n", "\r\n");
@@ -341,7 +338,7 @@ ProjectOpening ProjectManager::readProjectArchive(const QString &path, const Zip
     const auto settings = members.constFind(ProjectFiles::kProjectMember);
     QString parseError;
     if (settings == members.cend()
-        || !parseJsonObject(*settings, opening.document, &parseError)) {
+        || !(opening.document = RecordJson::Document::parse(*settings, &parseError))) {
         qCWarning(lcProject) << "Cannot read project settings of" << path << ":"
                              << (parseError.isEmpty() ? QStringLiteral("no settings member")
                                                       : parseError);
@@ -393,7 +390,7 @@ bool ProjectManager::applyProjectOpening(ProjectOpening &opening, QString &error
     if (!adoptOpenedScene(opening, tr(kMsgContentIncomplete), error))
         return false;
     const QDir stagingFolder(opening.staging);
-    m_projectData.fromJson(opening.document.value(ProjectKeys::project).toObject());
+    m_projectData.fromJson(opening.document->root().value(ProjectKeys::project).toObject());
     m_projectData.strProjectName = QFileInfo(opening.path).completeBaseName();
     checkStockMaterial();
 

@@ -6,15 +6,14 @@
 #include "SceneStore.h"
 #include "internal/Log.h"
 #include "internal/ProjectKeys.h"
+#include "internal/RecordJson.h"
 
 #include <platform/AppDataPaths.h>
 #include <platform/Job.h>
-#include <platform/JsonFile.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -81,9 +80,7 @@ void ProjectManager::sltAutoSaveProject()
         restartAutoSaveTimer();
         return;
     }
-    QJsonObject document;
-    document.insert(ProjectKeys::project, m_projectData.toJson());
-    const QByteArray json = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    const QByteArray json = m_projectData.settingsDocument();
     const bool written = projectFile.write(json) == json.size() && projectFile.flush();
     projectFile.close();
     if (!written)
@@ -163,7 +160,7 @@ ProjectOpening ProjectManager::readAutoSaveProject(SceneStore *store, JobContext
     QFile projectFile(folder.filePath(ProjectFiles::kAutoSaveProject));
     // Read as bytes, as an opened project is.
     if (!projectFile.open(QIODevice::ReadOnly) ||
-        !parseJsonObject(projectFile.readAll(), opening.document)) {
+        !(opening.document = RecordJson::Document::parse(projectFile.readAll()))) {
         opening.error = tr(kMsgAutoSaveUnreadable);
         return opening;
     }
@@ -188,7 +185,7 @@ bool ProjectManager::applyAutoSaveProject(ProjectOpening &opening, QString &erro
     }
     if (!adoptOpenedScene(opening, tr(kMsgAutoSaveUnreadable), error))
         return false;
-    m_projectData.fromJson(opening.document.value(ProjectKeys::project).toObject());
+    m_projectData.fromJson(opening.document->root().value(ProjectKeys::project).toObject());
     checkStockMaterial();
     removeAutoSaveProject();
     m_untitled = true;

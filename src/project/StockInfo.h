@@ -6,6 +6,11 @@
 
 #include <QJsonObject>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // The stock (workpiece blank) of a project and its material; "stStockInfo".
 struct StockInfo
 {
@@ -20,5 +25,7 @@ struct StockInfo
     MaterialSpec materialspec;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

@@ -52,7 +52,17 @@ QJsonObject Tool::toJson() const
     return obj;
 }
 
+void Tool::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void Tool::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void Tool::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

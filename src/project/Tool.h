@@ -10,6 +10,11 @@
 
 #include <utility>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // A cutting tool (end mill, V-bit, drill, thread mill) with its geometry and
 // the cutting values in use. A plain value: copy it freely and pass it by
 // value in queued signals (register it with qRegisterMetaType<Tool>() first).
@@ -24,11 +29,13 @@ public:
     // The 28 persisted fields; materialName, image and materialParams stay
     // out of the project file.
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Lenient: missing or mistyped values give empty text or 0. metalDuty
     // (also read from the old "matelDuty" key) and the three thread values
     // change only when their keys are present; materialName, image and
     // materialParams are never touched.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     QString getId() const { return id; }
     void setId(const QString &value) { id = value; }

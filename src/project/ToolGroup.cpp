@@ -23,7 +23,17 @@ QJsonObject ToolGroup::toJson() const
     return obj;
 }
 
+void ToolGroup::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void ToolGroup::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void ToolGroup::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

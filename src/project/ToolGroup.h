@@ -6,6 +6,11 @@
 #include <QList>
 #include <QString>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // One named group of library tools as the tool library's groups tree shows it.
 // A plain value: copies share the tool list until one of them changes it.
 class ToolGroup
@@ -14,9 +19,11 @@ public:
     // "name", "tools" (one Tool object each), and "id" and "parentId" so the
     // groups tree survives a round trip.
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Replaces the name and the tools. "id" and "parentId" are read only when
     // present, so objects written without them keep the group's current ids.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     QList<Tool> getTools() const { return tools; }
     void setTools(const QList<Tool> &value) { tools = value; }

@@ -7,6 +7,7 @@
 #include <project/Tool.h>
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Pocket2DPath.h>
+#include <project/internal/RecordJson.h>
 
 #include <support/JsonCompare.h>
 #include <support/QtPrinters.h>
@@ -547,4 +548,62 @@ TEST(ProjectData, ReadsAHandWrittenProjectFieldByField)
     EXPECT_EQ(tab.lineseg_endx, 20.0f);
     EXPECT_EQ(tab.intersect_pointx, 10.0f);
     EXPECT_EQ(tab.normaly, -1.0f);
+}
+
+namespace {
+
+QByteArray settingsThroughQt(ProjectData &data)
+{
+    QJsonObject document;
+    document.insert(QStringLiteral("project"), data.toJson());
+    return QJsonDocument(document).toJson(QJsonDocument::Indented);
+}
+
+} // namespace
+
+// The settings file written by the record writer holds QJsonDocument's bytes, for the
+// hand-written project, the sample and a project of each kind.
+TEST(ProjectData, SettingsDocumentHoldsTheBytesOfQJsonDocument)
+{
+    {
+        ProjectData data;
+        data.fromJson(handWrittenProject());
+        EXPECT_EQ(data.settingsDocument(), settingsThroughQt(data));
+    }
+    for (int kind : {-1, 0, 1, 2, 3, 4, 5, 30, 40}) {
+        SCOPED_TRACE(kind);
+        ProjectData data;
+        fenrik::test::loadSampleProject(data, 3, 4);
+        data.emSchemeType = kind;
+        EXPECT_EQ(data.settingsDocument(), settingsThroughQt(data));
+    }
+    ProjectData empty;
+    EXPECT_EQ(empty.settingsDocument(), settingsThroughQt(empty));
+}
+
+// Old files still open: a project read from the bytes of a file holds what it holds read
+// through QJsonDocument.
+TEST(ProjectData, ReadsFromParsedBytesAsFromTheObject)
+{
+    const QJsonObject handWritten = handWrittenProject();
+    ProjectData sample;
+    fenrik::test::loadSampleProject(sample, 3, 4);
+    const QByteArray sampleBytes = sample.settingsDocument();
+    for (const QByteArray &bytes :
+         {QJsonDocument(handWritten).toJson(), QJsonDocument(handWritten).toJson(QJsonDocument::Compact), sampleBytes}) {
+        const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+        const QJsonObject project = object.contains(QStringLiteral("project"))
+                                        ? object.value(QStringLiteral("project")).toObject()
+                                        : object;
+        ProjectData fromObject;
+        fromObject.fromJson(project);
+        const auto doc = RecordJson::Document::parse(bytes);
+        ASSERT_TRUE(doc);
+        const RecordJson::Object root = doc->root();
+        ProjectData fromBytes;
+        fromBytes.fromJson(root.contains(QLatin1String("project"))
+                               ? root.value(QLatin1String("project")).toObject()
+                               : root);
+        EXPECT_EQ(fromBytes.settingsDocument(), fromObject.settingsDocument());
+    }
 }

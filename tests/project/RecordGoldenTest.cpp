@@ -43,16 +43,20 @@
 #include <project/scheme/LaserVectorScheme.h>
 #include <project/scheme/Relief4DSchemeInfo.h>
 
+#include <project/internal/RecordJson.h>
+#include <project/internal/RecordJsonWriter.h>
 #include <support/JsonCompare.h>
 #include <support/TestData.h>
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <ostream>
 
 namespace {
@@ -61,6 +65,10 @@ struct GoldenRecord
 {
     const char *name; // the record class, also the file name
     std::function<QJsonObject(const QJsonObject &)> readBack;
+    // The same, the record read from the object's parsed bytes.
+    std::function<QJsonObject(const QJsonObject &)> readBackFromBytes;
+    // The record read from the object, written by QJsonDocument and by the record writer.
+    std::function<std::pair<QByteArray, QByteArray>(const QJsonObject &)> writtenBothWays;
 };
 
 void PrintTo(const GoldenRecord &record, std::ostream *os)
@@ -71,10 +79,26 @@ void PrintTo(const GoldenRecord &record, std::ostream *os)
 // A fresh record of the class reads obj and writes itself.
 template <typename Record> GoldenRecord golden(const char *name)
 {
-    return {name, [](const QJsonObject &obj) {
+    return {name,
+            [](const QJsonObject &obj) {
                 Record record;
                 record.fromJson(obj);
                 return record.toJson();
+            },
+            [](const QJsonObject &obj) {
+                const auto doc = RecordJson::Document::parse(QJsonDocument(obj).toJson());
+                EXPECT_TRUE(doc);
+                Record record;
+                if (doc)
+                    record.fromJson(doc->root());
+                return record.toJson();
+            },
+            [](const QJsonObject &obj) {
+                Record record;
+                record.fromJson(obj);
+                RecordJson::ObjectWriter out(1);
+                record.writeJson(out);
+                return std::make_pair(QJsonDocument(record.toJson()).toJson(), out.document());
             }};
 }
 
@@ -103,6 +127,64 @@ TEST_P(RecordGolden, EmptyObjectReadsAsTheStoredDefaults)
     const QJsonObject expected = loadGolden(GetParam().name).value("fromEmptyObject").toObject();
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_TRUE(fenrik::test::jsonEqual(expected, GetParam().readBack(QJsonObject())));
+}
+
+// Every value replaced by one of another type: numbers by text, text by a number, flags
+// by a number, lists by an object and objects by a list.
+QJsonObject mistyped(const QJsonObject &obj)
+{
+    QJsonObject out;
+    for (auto it = obj.constBegin(); it != obj.constEnd(); ++it) {
+        const QJsonValue v = it.value();
+        QJsonValue other;
+        if (v.isDouble())
+            other = QString::number(v.toDouble());
+        else if (v.isString())
+            other = 2.5;
+        else if (v.isBool())
+            other = 1;
+        else if (v.isArray())
+            other = QJsonObject{{QStringLiteral("0"), 1}};
+        else if (v.isObject())
+            other = QJsonArray{mistyped(v.toObject())};
+        else
+            other = false;
+        out.insert(it.key(), other);
+    }
+    return out;
+}
+
+// Stored, empty, mistyped and (with each list and object's insides mistyped) half-mistyped
+// objects read the same from the parsed bytes as from the object.
+TEST_P(RecordGolden, ParsedBytesReadAsTheObject)
+{
+    const QJsonObject stored = loadGolden(GetParam().name).value("stored").toObject();
+    ASSERT_FALSE(stored.isEmpty());
+    QJsonObject inner = stored;
+    for (auto it = inner.begin(); it != inner.end(); ++it) {
+        if (it.value().isObject())
+            it.value() = mistyped(it.value().toObject());
+        else if (it.value().isArray() && !it.value().toArray().isEmpty()
+                 && it.value().toArray().at(0).isObject())
+            it.value() = QJsonArray{mistyped(it.value().toArray().at(0).toObject())};
+    }
+    for (const QJsonObject &obj : {stored, QJsonObject(), mistyped(stored), inner}) {
+        const QJsonObject fromObject = GetParam().readBack(obj);
+        EXPECT_TRUE(fenrik::test::jsonEqual(fromObject, GetParam().readBackFromBytes(obj)))
+            << QJsonDocument(obj).toJson().toStdString();
+    }
+}
+
+// The writer gives QJsonDocument's bytes for the stored record, the defaults and the
+// mistyped record's reading.
+TEST_P(RecordGolden, WriterGivesTheBytesOfQJsonDocument)
+{
+    const QJsonObject stored = loadGolden(GetParam().name).value("stored").toObject();
+    ASSERT_FALSE(stored.isEmpty());
+    for (const QJsonObject &obj : {stored, QJsonObject(), mistyped(stored)}) {
+        const auto [qt, ours] = GetParam().writtenBothWays(obj);
+        EXPECT_EQ(ours, qt);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

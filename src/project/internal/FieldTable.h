@@ -8,6 +8,8 @@
 
 #include "FaceSelection.h"
 #include "internal/JsonLists.h"
+#include "internal/RecordJson.h"
+#include "internal/RecordJsonWriter.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -85,57 +87,57 @@ inline QJsonValue toValue(const FaceSelectionMap &map)
     return faceSelectionMapToJson(map);
 }
 
-inline void fromValue(const QJsonValue &value, bool &member)
+template <typename V> void fromValue(const V &value, bool &member)
 {
     member = value.toBool();
 }
-inline void fromValue(const QJsonValue &value, int &member)
+template <typename V> void fromValue(const V &value, int &member)
 {
     member = value.toInt();
 }
-inline void fromValue(const QJsonValue &value, double &member)
+template <typename V> void fromValue(const V &value, double &member)
 {
     member = value.toDouble();
 }
-inline void fromValue(const QJsonValue &value, float &member)
+template <typename V> void fromValue(const V &value, float &member)
 {
     member = static_cast<float>(value.toDouble());
 }
-inline void fromValue(const QJsonValue &value, QString &member)
+template <typename V> void fromValue(const V &value, QString &member)
 {
     member = value.toString();
 }
-inline void fromValue(const QJsonValue &value, std::string &member)
+template <typename V> void fromValue(const V &value, std::string &member)
 {
     member = value.toString().toStdString();
 }
-inline void fromValue(const QJsonValue &value, QList<double> &list)
+template <typename V> void fromValue(const V &value, QList<double> &list)
 {
     list = JsonLists::doublesFromJson(value);
 }
-inline void fromValue(const QJsonValue &value, QList<float> &list)
+template <typename V> void fromValue(const V &value, QList<float> &list)
 {
     list = JsonLists::floatsFromJson(value);
 }
-inline void fromValue(const QJsonValue &value, QList<bool> &list)
+template <typename V> void fromValue(const V &value, QList<bool> &list)
 {
     list = JsonLists::boolsFromJson(value);
 }
-inline void fromValue(const QJsonValue &value, QVector<int> &list)
+template <typename V> void fromValue(const V &value, QVector<int> &list)
 {
     list.clear();
-    for (const QJsonValue &element : value.toArray())
+    for (const auto &element : value.toArray())
         list.append(element.toInt());
 }
-inline void fromValue(const QJsonValue &value, std::vector<std::string> &list)
+template <typename V> void fromValue(const V &value, std::vector<std::string> &list)
 {
     list = JsonLists::utf8FromJson(value);
 }
-inline void fromValue(const QJsonValue &value, QList<std::string> &list)
+template <typename V> void fromValue(const V &value, QList<std::string> &list)
 {
     list = JsonLists::utf8FromJson<QList<std::string>>(value);
 }
-inline void fromValue(const QJsonValue &value, FaceSelectionMap &map)
+template <typename V> void fromValue(const V &value, FaceSelectionMap &map)
 {
     map = faceSelectionMapFromJson(value);
 }
@@ -147,8 +149,8 @@ auto toValue(const Record &record) -> decltype(QJsonValue(record.toJson()))
 {
     return record.toJson();
 }
-template <typename Record>
-auto fromValue(const QJsonValue &value, Record &record) -> decltype(record.fromJson(QJsonObject()))
+template <typename V, typename Record>
+auto fromValue(const V &value, Record &record) -> decltype(record.fromJson(value.toObject()))
 {
     record.fromJson(value.toObject());
 }
@@ -162,25 +164,88 @@ auto toValue(const List &list) -> decltype(list.begin()->toJson(), QJsonValue())
         array.append(record.toJson());
     return array;
 }
-template <typename List>
-auto fromValue(const QJsonValue &value, List &list)
-    -> decltype(std::declval<typename List::value_type &>().fromJson(QJsonObject()))
+template <typename V, typename List>
+auto fromValue(const V &value, List &list)
+    -> decltype(std::declval<typename List::value_type &>().fromJson(value.toObject()))
 {
-    const QJsonArray array = value.toArray();
+    const auto array = value.toArray();
     list.clear();
-    for (const QJsonValue &element : array) {
+    for (const auto &element : array) {
         typename List::value_type record;
         record.fromJson(element.toObject());
         list.push_back(std::move(record));
     }
 }
 
+// Values written straight to a record writer: plain values and nested records (and lists
+// of them) that can write themselves; anything else through its QJsonValue.
+inline void putValue(RecordJson::ObjectWriter &out, QLatin1String key, bool value)
+{
+    out.insert(key, value);
+}
+inline void putValue(RecordJson::ObjectWriter &out, QLatin1String key, int value)
+{
+    out.insert(key, value);
+}
+inline void putValue(RecordJson::ObjectWriter &out, QLatin1String key, double value)
+{
+    out.insert(key, value);
+}
+inline void putValue(RecordJson::ObjectWriter &out, QLatin1String key, float value)
+{
+    out.insert(key, double(value));
+}
+inline void putValue(RecordJson::ObjectWriter &out, QLatin1String key, const QString &value)
+{
+    out.insert(key, value);
+}
+
+template <int N> struct Rank : Rank<N - 1>
+{
+};
+template <> struct Rank<0>
+{
+};
+
+template <typename Record>
+auto putRanked(RecordJson::ObjectWriter &out, QLatin1String key, const Record &record, Rank<2>)
+    -> decltype(record.writeJson(out))
+{
+    RecordJson::ObjectWriter child(out.depth() + 1);
+    record.writeJson(child);
+    out.insert(key, std::move(child));
+}
+template <typename List>
+auto putRanked(RecordJson::ObjectWriter &out, QLatin1String key, const List &list, Rank<1>)
+    -> decltype(list.begin()->writeJson(out), void())
+{
+    RecordJson::ArrayWriter array(out.depth() + 1);
+    for (const auto &record : list) {
+        RecordJson::ObjectWriter child(array.depth() + 1);
+        record.writeJson(child);
+        array.append(std::move(child));
+    }
+    out.insert(key, std::move(array));
+}
+template <typename T>
+void putRanked(RecordJson::ObjectWriter &out, QLatin1String key, const T &member, Rank<0>)
+{
+    out.insert(key, toValue(member));
+}
+template <typename T> void putValue(RecordJson::ObjectWriter &out, QLatin1String key, const T &member)
+{
+    putRanked(out, key, member, Rank<2>());
+}
+
 // The kind of value a field holds. Plain uses the member type's conversions
 // above; the others are for the few values stored another way.
 struct Plain
 {
+    // A codec that writes its values another way says false, so that the record writer
+    // writes what write() gives.
+    static constexpr bool kPlainWrite = true;
     template <typename T> static QJsonValue write(const T &member) { return toValue(member); }
-    template <typename T> static void read(const QJsonValue &value, T &member)
+    template <typename V, typename T> static void read(const V &value, T &member)
     {
         fromValue(value, member);
     }
@@ -190,7 +255,7 @@ struct Plain
 // its reader leaves alone take the new record's defaults.
 struct FreshRecord : Plain
 {
-    template <typename T> static void read(const QJsonValue &value, T &member)
+    template <typename V, typename T> static void read(const V &value, T &member)
     {
         T record;
         record.fromJson(value.toObject());
@@ -201,14 +266,17 @@ struct FreshRecord : Plain
 // A flag that is true unless stored as the JSON value false.
 struct TrueUnlessFalse : Plain
 {
-    static void read(const QJsonValue &value, bool &member) { member = value.toBool(true); }
+    template <typename V> static void read(const V &value, bool &member)
+    {
+        member = value.toBool(true);
+    }
 };
 
 // A flag that is true when its key is absent, else its boolean value (a
 // mistyped value reads as false).
 struct TrueWhenAbsent : Plain
 {
-    static void read(const QJsonValue &value, bool &member)
+    template <typename V> static void read(const V &value, bool &member)
     {
         member = value.isUndefined() || value.toBool();
     }
@@ -217,8 +285,9 @@ struct TrueWhenAbsent : Plain
 // Text stored and read without surrounding white space.
 struct Trimmed : Plain
 {
+    static constexpr bool kPlainWrite = false;
     static QJsonValue write(const QString &member) { return member.trimmed(); }
-    static void read(const QJsonValue &value, QString &member)
+    template <typename V> static void read(const V &value, QString &member)
     {
         member = value.toString().trimmed();
     }
@@ -228,13 +297,14 @@ struct Trimmed : Plain
 // rather than "". The lenient decoder skips characters outside the alphabet.
 struct Base64 : Plain
 {
+    static constexpr bool kPlainWrite = false;
     static QJsonValue write(const QByteArray &bytes)
     {
         if (bytes.isEmpty())
             return QJsonValue(QJsonValue::Null);
         return QString::fromLatin1(bytes.toBase64());
     }
-    static void read(const QJsonValue &value, QByteArray &bytes)
+    template <typename V> static void read(const V &value, QByteArray &bytes)
     {
         bytes = QByteArray::fromBase64(value.toString().toLatin1());
     }
@@ -252,6 +322,10 @@ template <typename Record> struct Field
     QLatin1String key;
     QJsonValue (*write)(const Record &record);
     void (*read)(Record &record, const QJsonValue &value);
+    // The same read from a parsed document's view.
+    void (*readView)(Record &record, const RecordJson::Value &value);
+    // The write straight to a record writer.
+    void (*put)(const Record &record, RecordJson::ObjectWriter &out, QLatin1String key);
     Absent absent = Absent::Empty;
     // Read instead when `key` is absent (an older spelling); never written.
     QLatin1String olderKey{};
@@ -273,6 +347,15 @@ Field<Record> field(QLatin1String key, Absent absent = Absent::Empty,
 {
     return {key, [](const Record &record) { return Codec::write(record.*Member); },
             [](Record &record, const QJsonValue &value) { Codec::read(value, record.*Member); },
+            [](Record &record, const RecordJson::Value &value) {
+                Codec::read(value, record.*Member);
+            },
+            [](const Record &record, RecordJson::ObjectWriter &out, QLatin1String key) {
+                if constexpr (Codec::kPlainWrite)
+                    putValue(out, key, record.*Member);
+                else
+                    out.insert(key, Codec::write(record.*Member));
+            },
             absent, olderKey};
 }
 
@@ -302,17 +385,35 @@ void write(const Record &record, const Fields<Record> &fields, QJsonObject &obj)
         obj.insert(f.key, f.write(record));
 }
 
-// Reads every field in table order.
 template <typename Record>
-void read(Record &record, const Fields<Record> &fields, const QJsonObject &obj)
+void write(const Record &record, const Fields<Record> &fields, RecordJson::ObjectWriter &out)
+{
+    for (const Field<Record> &f : fields)
+        f.put(record, out, f.key);
+}
+
+template <typename Record>
+void readField(const Field<Record> &f, Record &record, const QJsonValue &value)
+{
+    f.read(record, value);
+}
+template <typename Record>
+void readField(const Field<Record> &f, Record &record, const RecordJson::Value &value)
+{
+    f.readView(record, value);
+}
+
+// Reads every field in table order, from a QJsonObject or a document's view.
+template <typename Record, typename Object>
+void read(Record &record, const Fields<Record> &fields, const Object &obj)
 {
     for (const Field<Record> &f : fields) {
-        QJsonValue value = obj.value(f.key);
+        auto value = obj.value(f.key);
         if (value.isUndefined() && f.olderKey.size() > 0)
             value = obj.value(f.olderKey);
         if (value.isUndefined() && f.absent == Absent::KeepMember)
             continue;
-        f.read(record, value);
+        readField(f, record, value);
     }
 }
 

@@ -24,10 +24,10 @@ template <typename List> QJsonArray utf8ToJson(const List &list)
     return array;
 }
 
-template <typename List = std::vector<std::string>> List utf8FromJson(const QJsonValue &value)
+template <typename List = std::vector<std::string>, typename V> List utf8FromJson(const V &value)
 {
     List list;
-    for (const QJsonValue &element : value.toArray()) {
+    for (const auto &element : value.toArray()) {
         const QByteArray bytes = element.toString().toUtf8();
         list.push_back(std::string(bytes.constData(), std::size_t(bytes.size())));
     }
@@ -47,26 +47,26 @@ template <typename T> QJsonArray valuesToJson(const QList<T> &list)
     return array;
 }
 
-inline QList<double> doublesFromJson(const QJsonValue &value)
+template <typename V> QList<double> doublesFromJson(const V &value)
 {
     QList<double> list;
-    for (const QJsonValue &element : value.toArray())
+    for (const auto &element : value.toArray())
         list.append(element.toDouble());
     return list;
 }
 
-inline QList<float> floatsFromJson(const QJsonValue &value)
+template <typename V> QList<float> floatsFromJson(const V &value)
 {
     QList<float> list;
-    for (const QJsonValue &element : value.toArray())
+    for (const auto &element : value.toArray())
         list.append(float(element.toDouble()));
     return list;
 }
 
-inline QList<bool> boolsFromJson(const QJsonValue &value)
+template <typename V> QList<bool> boolsFromJson(const V &value)
 {
     QList<bool> list;
-    for (const QJsonValue &element : value.toArray())
+    for (const auto &element : value.toArray())
         list.append(element.toBool());
     return list;
 }

@@ -35,7 +35,12 @@ struct RecordFields
     {
         FieldTable::write(record, writeTable<Record>(), obj);
     }
-    template <typename Record> static void read(Record &record, const QJsonObject &obj)
+    template <typename Record>
+    static void write(const Record &record, RecordJson::ObjectWriter &out)
+    {
+        FieldTable::write(record, writeTable<Record>(), out);
+    }
+    template <typename Record, typename Object> static void read(Record &record, const Object &obj)
     {
         FieldTable::read(record, table<Record>(), obj);
     }

@@ -20,8 +20,24 @@ QJsonObject Chamfer2DPath::toJson() const
     return obj;
 }
 
-void Chamfer2DPath::fromJson(const QJsonObject &obj)
+void Chamfer2DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Chamfer2DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Chamfer2DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Chamfer2DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

@@ -6,6 +6,11 @@
 
 #include <memory>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // 2D chamfer (type code 13): bevels along 2D vectors with a V-bit or engraving
 // tool. Lengths in mm.
 class Chamfer2DPath : public Paths
@@ -16,8 +21,12 @@ public:
     Chamfer2DPath(const Chamfer2DPath &other) = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing or mistyped keys read as 0, 0.0 or false (so "groupid" absent gives 0).
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     std::unique_ptr<Paths> duplicate() const override
     {
         return std::make_unique<Chamfer2DPath>(*this);

@@ -54,8 +54,24 @@ QJsonObject Chamfer3DPath::toJson() const
     return obj;
 }
 
-void Chamfer3DPath::fromJson(const QJsonObject &obj)
+void Chamfer3DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Chamfer3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Chamfer3DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Chamfer3DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

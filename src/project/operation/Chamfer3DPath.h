@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // 3D chamfer (type code 14): bevels model edges, either along a chamfer face the
 // model already has or on a flat (sharp) edge. Lengths in mm; mesh ids UTF-8.
 class Chamfer3DPath : public Paths
@@ -21,10 +26,14 @@ public:
     Chamfer3DPath(const Chamfer3DPath &other);
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing or mistyped keys read as 0, 0.0, false or an empty list (so
     // "alreadyChamfer" absent gives false). chooseType, appliedFromDialog and
     // sceneNameLists are not stored and stay as they are.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     std::unique_ptr<Paths> duplicate() const override
     {
         return std::make_unique<Chamfer3DPath>(*this);

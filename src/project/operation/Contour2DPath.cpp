@@ -16,8 +16,24 @@ QJsonObject Contour2DPath::toJson() const
     return obj;
 }
 
-void Contour2DPath::fromJson(const QJsonObject &obj)
+void Contour2DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Contour2DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Contour2DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Contour2DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // 2D contour (type 1): cuts along the chosen 2D vectors, with optional
 // holding tabs (automatic settings in `tab`, placed tabs in the tab list).
 // Lengths in mm.
@@ -24,9 +29,13 @@ public:
     ~Contour2DPath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing keys read as 0, 0.0, false or empty (so no "groupid" gives 0,
     // not -1). The mesh id and tab lists are replaced, never appended to.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     void hook() override {}
     std::unique_ptr<Paths> duplicate() const override
     {

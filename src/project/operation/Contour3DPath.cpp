@@ -69,8 +69,24 @@ QJsonObject Contour3DPath::toJson() const
     return obj;
 }
 
-void Contour3DPath::fromJson(const QJsonObject &obj)
+void Contour3DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Contour3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Contour3DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Contour3DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // 3D contour (type 8): cuts along contours taken from the chosen models or
 // faces and can also clear the material inside them. Holding tabs as in the
 // 2D contour. Lengths in mm, angles in degrees.
@@ -26,10 +31,14 @@ public:
     ~Contour3DPath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing keys read as 0, 0.0, false or empty (so no "groupid" gives 0,
     // not -1). The small-hole flag falls back to the older key
     // "fineHoleInnerContourOnly". Lists are replaced, never appended to.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     void hook() override {}
     std::unique_ptr<Paths> duplicate() const override
     {

@@ -16,8 +16,24 @@ QJsonObject Drill2DPath::toJson() const
     return obj;
 }
 
-void Drill2DPath::fromJson(const QJsonObject &obj)
+void Drill2DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Drill2DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Drill2DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Drill2DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

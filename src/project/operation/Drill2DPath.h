@@ -6,6 +6,11 @@
 
 #include <memory>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // 2D drilling (type code 2): drills at the chosen 2D circles. Distances in mm.
 class Drill2DPath : public Paths
 {
@@ -15,8 +20,12 @@ public:
     Drill2DPath(const Drill2DPath &other) = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing or mistyped keys read as 0, 0.0 or false.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     std::unique_ptr<Paths> duplicate() const override
     {
         return std::make_unique<Drill2DPath>(*this);

@@ -20,8 +20,24 @@ QJsonObject Drill3DPath::toJson() const
     return obj;
 }
 
-void Drill3DPath::fromJson(const QJsonObject &obj)
+void Drill3DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Drill3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Drill3DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Drill3DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

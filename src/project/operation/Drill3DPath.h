@@ -6,6 +6,11 @@
 
 #include <memory>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // 3D drilling (type code 10): drills the holes found on 3D models. Distances in mm.
 class Drill3DPath : public Paths
 {
@@ -15,8 +20,12 @@ public:
     Drill3DPath(const Drill3DPath &other) = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing or mistyped keys read as 0, 0.0 or false.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     std::unique_ptr<Paths> duplicate() const override
     {
         return std::make_unique<Drill3DPath>(*this);

@@ -25,8 +25,24 @@ QJsonObject LaserImagePath::toJson() const
     return obj;
 }
 
-void LaserImagePath::fromJson(const QJsonObject &obj)
+void LaserImagePath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void LaserImagePath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void LaserImagePath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void LaserImagePath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

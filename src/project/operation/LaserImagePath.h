@@ -6,6 +6,11 @@
 
 #include <memory>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Laser image engraving (type code 3): engraves a bitmap line by line. Speed
 // in mm/min, power in percent, lengths in mm, angles in degrees.
 class LaserImagePath : public Paths
@@ -17,10 +22,14 @@ public:
 
     // Floats are widened to double, so 0.1f is written as 0.10000000149011612.
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing or mistyped keys read as 0, 0.0 or false, except the
     // bidirectional flag: it changes only when "bidirectional" or the old
     // "bidirecttional" is present.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     std::unique_ptr<Paths> duplicate() const override
     {
         return std::make_unique<LaserImagePath>(*this);

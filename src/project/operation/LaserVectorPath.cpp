@@ -27,11 +27,27 @@ QJsonObject LaserVectorPath::toJson() const
     return obj;
 }
 
-void LaserVectorPath::fromJson(const QJsonObject &obj)
+void LaserVectorPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void LaserVectorPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
     // Misspelt key of older files, a flag there: read as 1 mm when true.
     if (!obj.contains(ProjectKeys::fIndentDistance) && obj.contains(ProjectKeys::indentdisatance))
         fIndentDistance = obj.value(ProjectKeys::indentdisatance).toBool() ? 1.0f : 0.0f;
+}
+
+void LaserVectorPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void LaserVectorPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

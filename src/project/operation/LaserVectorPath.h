@@ -6,6 +6,11 @@
 
 #include <memory>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Laser vector engraving (type code 4): burns along the chosen vectors or fills
 // their inside with scan lines. Speed in mm/min, power in percent, lengths in
 // mm, angles in degrees.
@@ -18,11 +23,15 @@ public:
 
     // Floats are widened to double, so 0.1f is written as 0.10000000149011612.
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing or mistyped keys read as 0, 0.0 or false, except the
     // bidirectional flag and the indent distance: they change only when one
     // of their keys is present (also the old "bidirecttional" and
     // "indentdisatance").
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     std::unique_ptr<Paths> duplicate() const override
     {
         return std::make_unique<LaserVectorPath>(*this);

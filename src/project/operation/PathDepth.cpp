@@ -21,7 +21,17 @@ QJsonObject PathDepth::toJson() const
     return obj;
 }
 
+void PathDepth::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void PathDepth::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void PathDepth::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

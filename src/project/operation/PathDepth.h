@@ -2,13 +2,20 @@
 
 #include <QJsonObject>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Depth range of an operation, in mm ("depth").
 class PathDepth
 {
 public:
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Missing or mistyped keys read as 0, 0.0 or false.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     double getStartDepth() const { return startDepth; }
     void setStartDepth(double value) { startDepth = value; }

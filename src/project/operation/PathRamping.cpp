@@ -23,7 +23,17 @@ QJsonObject PathRamping::toJson() const
     return obj;
 }
 
+void PathRamping::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void PathRamping::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void PathRamping::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

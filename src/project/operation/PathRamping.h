@@ -2,13 +2,20 @@
 
 #include <QJsonObject>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Ramp entry settings ("Ramping_clear" or "ramping"): angle in degrees, lengths in mm.
 class PathRamping
 {
 public:
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Missing or mistyped keys read as 0, 0.0 or false.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     bool getUseRamping() const { return useRamping; }
     void setUseRamping(bool value) { useRamping = value; }

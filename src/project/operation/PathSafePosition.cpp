@@ -21,7 +21,17 @@ QJsonObject PathSafePosition::toJson() const
     return obj;
 }
 
+void PathSafePosition::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void PathSafePosition::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void PathSafePosition::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

@@ -2,13 +2,20 @@
 
 #include <QJsonObject>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Safe (retract) height and start position of an operation, in mm ("safe").
 class PathSafePosition
 {
 public:
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Missing or mistyped keys read as 0, 0.0 or false.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     double getSafeZ() const { return safeZ; }
     void setSafeZ(double value) { safeZ = value; }

@@ -40,7 +40,12 @@ QJsonObject PathStock::toJson() const
     return obj;
 }
 
-void PathStock::fromJson(const QJsonObject &obj)
+void PathStock::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void PathStock::readJson(const JsonObject &obj)
 {
     RecordFields::read(*this, obj);
 
@@ -52,4 +57,14 @@ void PathStock::fromJson(const QJsonObject &obj)
     }
     if (length4d < kMinRotarySize && width4d < kMinRotarySize && height4d < kMinRotarySize)
         bProcessing4DType = false;
+}
+
+void PathStock::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void PathStock::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

@@ -4,14 +4,23 @@
 
 #include <QJsonObject>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // The stock an operation's toolpaths are previewed on, in mm; three-axis and
 // rotary sizes side by side.
 class PathStock
 {
 public:
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Files without the rotary keys read the three-axis values for them.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 
     double getLength() const { return length; }
     void setLength(double value) { length = value; }

@@ -20,7 +20,17 @@ QJsonObject PathStockMaterial::toJson() const
     return obj;
 }
 
+void PathStockMaterial::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void PathStockMaterial::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void PathStockMaterial::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

@@ -4,12 +4,19 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // The library material of an operation's stock and its picture.
 class PathStockMaterial
 {
 public:
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     QString getId() const { return id; }
     void setId(const QString &value) { id = value; }

@@ -47,7 +47,17 @@ QJsonObject PathTabs::toJson() const
     return obj;
 }
 
+void PathTabs::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void PathTabs::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void PathTabs::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

@@ -2,13 +2,20 @@
 
 #include <QJsonObject>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Automatic holding-tab settings of contour and tangential cuts ("tab"), lengths in mm.
 class PathTabs
 {
 public:
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Missing or mistyped keys read as 0, 0.0 or false.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 
     int getSupportTabs() const { return supportTabs; }
     void setSupportTabs(int value) { supportTabs = value; }

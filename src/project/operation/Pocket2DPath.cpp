@@ -25,8 +25,24 @@ QJsonObject Pocket2DPath::toJson() const
     return obj;
 }
 
-void Pocket2DPath::fromJson(const QJsonObject &obj)
+void Pocket2DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Pocket2DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Pocket2DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Pocket2DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

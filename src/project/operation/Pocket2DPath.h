@@ -7,6 +7,11 @@
 
 #include <memory>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // 2D pocket (type 0): clears the inside of the chosen closed 2D shapes down
 // to the record's depth. Lengths in mm, angles in degrees.
 class Pocket2DPath : public Paths
@@ -18,7 +23,11 @@ public:
     ~Pocket2DPath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     void hook() override {}
     std::unique_ptr<Paths> duplicate() const override
     {

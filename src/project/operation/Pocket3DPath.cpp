@@ -29,8 +29,24 @@ QJsonObject Pocket3DPath::toJson() const
     return obj;
 }
 
-void Pocket3DPath::fromJson(const QJsonObject &obj)
+void Pocket3DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Pocket3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Pocket3DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Pocket3DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

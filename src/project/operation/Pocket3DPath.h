@@ -9,6 +9,11 @@
 #include <memory>
 #include <utility>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // 3D pocket (type 7): clears material from the chosen models with one or more
 // tools in turn. Entry i of the allowance and finishing lists belongs to tool
 // i; the record does not keep their lengths equal to the tool count. Lengths
@@ -22,7 +27,11 @@ public:
     ~Pocket3DPath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     void hook() override {}
     std::unique_ptr<Paths> duplicate() const override
     {

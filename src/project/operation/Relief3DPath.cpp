@@ -22,8 +22,24 @@ QJsonObject Relief3DPath::toJson() const
     return obj;
 }
 
-void Relief3DPath::fromJson(const QJsonObject &obj)
+void Relief3DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Relief3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Relief3DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Relief3DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

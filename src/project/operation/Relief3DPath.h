@@ -9,6 +9,11 @@
 #include <memory>
 #include <utility>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // 3D relief (type 6): carves a model's surface from above with one or more
 // tools. Entry i of the allowance and finishing lists belongs to tool i. The
 // rest-machining choice lives in the base record and is not stored. Lengths
@@ -22,7 +27,11 @@ public:
     ~Relief3DPath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     void hook() override {}
     std::unique_ptr<Paths> duplicate() const override
     {

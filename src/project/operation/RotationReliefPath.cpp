@@ -29,8 +29,24 @@ QJsonObject RotationReliefPath::toJson() const
     return obj;
 }
 
-void RotationReliefPath::fromJson(const QJsonObject &obj)
+void RotationReliefPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void RotationReliefPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void RotationReliefPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void RotationReliefPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

@@ -9,6 +9,11 @@
 #include <memory>
 #include <utility>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Rotary carving (type 11): carves a model's surface around the rotary axis
 // with one or more tools. Entry i of the allowance and finishing lists belongs
 // to tool i. Lengths in mm.
@@ -21,9 +26,13 @@ public:
     ~RotationReliefPath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // bIsSquareStockShape changes only when the object holds its key; the
     // stock shape otherwise stays what the project's four-axis stock gave.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     void hook() override {}
     std::unique_ptr<Paths> duplicate() const override
     {

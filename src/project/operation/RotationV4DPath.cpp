@@ -3,6 +3,8 @@
 #include "Tool.h"
 #include "internal/ProjectKeys.h"
 #include "internal/RecordId.h"
+#include "internal/RecordJson.h"
+#include "internal/RecordJsonWriter.h"
 
 #include <QJsonValue>
 
@@ -92,17 +94,35 @@ QJsonObject RotationV4DPath::toJson() const
     return obj;
 }
 
+void RotationV4DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    out.insert(ProjectKeys::rotationV4D, true);
+    out.insert(ProjectKeys::rotationV4DProgram, QString::fromStdString(rotationV4DProgram));
+    out.insert(ProjectKeys::rotationV4DTools, rotationV4DTools);
+}
+
 QStringList RotationV4DPath::generatedKeys() const
 {
     return {ProjectKeys::rotationV4DProgram, ProjectKeys::rotationV4DTools};
 }
 
-void RotationV4DPath::fromJson(const QJsonObject &obj)
+template <typename JsonObject> void RotationV4DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     setType(PathType::kRotation4D);
     rotationV4DProgram = obj.value(ProjectKeys::rotationV4DProgram).toString().toStdString();
     rotationV4DTools = obj.value(ProjectKeys::rotationV4DTools).toArray();
+}
+
+void RotationV4DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void RotationV4DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }
 
 void RotationV4DPath::completeClone(const Paths &source)

@@ -9,6 +9,11 @@
 #include <memory>
 #include <string>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // The four-axis job (type 15): one operation that machines the chosen model on
 // the rotary axis in a rough, a middle and a finish stage with exactly three
 // tools. It keeps the generated G-code program together with a JSON snapshot
@@ -26,8 +31,12 @@ public:
 
     // Adds "rotationV4D": true, the program and the tools snapshot.
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // The type code stays 15 whatever the object holds.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     std::unique_ptr<Paths> duplicate() const override;
     // The program and its tools snapshot.
     QStringList generatedKeys() const override;

@@ -21,10 +21,26 @@ QJsonObject RotationVReliefPath::toJson() const
     return obj;
 }
 
-void RotationVReliefPath::fromJson(const QJsonObject &obj)
+void RotationVReliefPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void RotationVReliefPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void RotationVReliefPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void RotationVReliefPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }
 
 std::unique_ptr<Paths> RotationVReliefPath::duplicate() const

@@ -8,6 +8,11 @@
 
 #include <memory>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Stage parameters of a rotary V relief (type 15, told apart from the
 // four-axis job by its "pocket_strategy" key): per-stage allowances and
 // finishing flags, strategy, limit boundary and clearing ramp. Lengths in mm,
@@ -22,8 +27,12 @@ public:
     ~RotationVReliefPath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Lists are replaced; missing scalar keys read as 0, 0.0 or false.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     void hook() override {}
     std::unique_ptr<Paths> duplicate() const override;
 

@@ -39,7 +39,17 @@ QJsonObject SupportTabInfo::toJson() const
     return obj;
 }
 
+void SupportTabInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void SupportTabInfo::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void SupportTabInfo::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // One holding tab on a contour, picked by the user or placed automatically.
 // A plain value; lengths in mm, points in work coordinates. Every field is
 // one key of the tab's JSON object, named after the field.
@@ -39,9 +44,11 @@ struct SupportTabInfo
 
     // Every key; floats are widened to double.
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Replaces every field; missing or mistyped keys read as 0, 0.0 or empty
     // text, an integer key holding a fraction as 0.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };
 
 // The "support_tab_list" array: one object per tab in list order.

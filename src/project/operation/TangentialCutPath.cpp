@@ -16,10 +16,26 @@ QJsonObject TangentialCutPath::toJson() const
     return obj;
 }
 
-void TangentialCutPath::fromJson(const QJsonObject &obj)
+void TangentialCutPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void TangentialCutPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void TangentialCutPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void TangentialCutPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }
 
 std::unique_ptr<Paths> TangentialCutPath::duplicate() const

@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Parameters of a tangential (drag-knife) cut (type 17). It holds what a 2D
 // contour holds, as a class of its own so the operation has its own type code,
 // default file, dialog and G-code writer. Lengths in mm.
@@ -25,9 +30,13 @@ public:
     ~TangentialCutPath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing scalar keys read as 0, 0.0 or false (so "groupid" reads as 0, not
     // -1). The mesh ids and the support tabs are replaced by the object's.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     void hook() override {}
     std::unique_ptr<Paths> duplicate() const override;
 

@@ -16,8 +16,24 @@ QJsonObject Thread2DPath::toJson() const
     return obj;
 }
 
-void Thread2DPath::fromJson(const QJsonObject &obj)
+void Thread2DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Thread2DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Thread2DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Thread2DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

@@ -20,8 +20,24 @@ QJsonObject Thread3DPath::toJson() const
     return obj;
 }
 
-void Thread3DPath::fromJson(const QJsonObject &obj)
+void Thread3DPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Thread3DPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Thread3DPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Thread3DPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

@@ -7,6 +7,11 @@
 
 #include <memory>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // 3D thread milling (type code 12) of holes and bosses found on models. Lengths
 // in mm, angles in degrees. The thread jobs take the nominal diameter,
 // pitch and pilot hole from the thread tool; the matching fields here are
@@ -19,10 +24,14 @@ public:
     Thread3DPath(const Thread3DPath &other) = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Every key is read; missing or mistyped keys give 0, 0.0, false or empty
     // text, so a missing "fencengshu" gives 0 layers and a missing "inSide" an
     // external thread.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     void hook() override {}
     std::unique_ptr<Paths> duplicate() const override
     {

@@ -23,10 +23,26 @@ QJsonObject VCarvePath::toJson() const
     return obj;
 }
 
-void VCarvePath::fromJson(const QJsonObject &obj)
+void VCarvePath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void VCarvePath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void VCarvePath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void VCarvePath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }
 
 std::unique_ptr<Paths> VCarvePath::duplicate() const

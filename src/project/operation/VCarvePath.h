@@ -8,6 +8,11 @@
 
 #include <memory>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Parameters of a V-carve operation (type 5): the V-bit is the first tool,
 // clearing tools may follow it. Lengths in mm, angles in degrees.
 class VCarvePath : public Paths
@@ -20,8 +25,12 @@ public:
     ~VCarvePath() override = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing keys read as false, 0 or 0.0; the spare tool is left alone.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     void hook() override {}
     std::unique_ptr<Paths> duplicate() const override;
 

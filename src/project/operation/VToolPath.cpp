@@ -24,10 +24,26 @@ QJsonObject VToolPath::toJson() const
     return obj;
 }
 
-void VToolPath::fromJson(const QJsonObject &obj)
+void VToolPath::writeJson(RecordJson::ObjectWriter &out) const
+{
+    Paths::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void VToolPath::readJson(const JsonObject &obj)
 {
     Paths::fromJson(obj);
     RecordFields::read(*this, obj);
     // Older files may carry another code; this record is always a V-tool job.
     setType(PathType::kVTool);
+}
+
+void VToolPath::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void VToolPath::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

@@ -6,6 +6,11 @@
 
 #include <memory>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // V-tool operation (type code 16): one V-shaped tool cuts along the chosen
 // vectors in passes of stepDepth. Lengths in mm.
 class VToolPath : public Paths
@@ -16,9 +21,13 @@ public:
     VToolPath(const VToolPath &other) = default;
 
     QJsonObject toJson() const override;
+    void writeJson(RecordJson::ObjectWriter &out) const override;
     // Missing or mistyped keys read as 0, 0.0 or false. The record stays of
     // type 16 whatever code the object carries.
     void fromJson(const QJsonObject &obj) override;
+    void fromJson(const RecordJson::Object &obj) override;
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
     std::unique_ptr<Paths> duplicate() const override { return std::make_unique<VToolPath>(*this); }
 
     double getStepDepth() const { return stepDepth; }

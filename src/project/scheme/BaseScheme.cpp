@@ -22,7 +22,17 @@ QJsonObject BaseScheme::toJson() const
     return obj;
 }
 
+void BaseScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void BaseScheme::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void BaseScheme::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // minCornerRadius / minLineSpacing before the tool recommendation has a value.
 inline constexpr float kSchemeNoValue = -1.0f;
 
@@ -22,6 +27,8 @@ struct BaseScheme
     QList<Tool> lstTools;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Replaces every field; lists and the map are emptied first.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

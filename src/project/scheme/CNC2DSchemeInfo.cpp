@@ -23,7 +23,17 @@ QJsonObject CNC2DSchemeInfo::toJson() const
     return obj;
 }
 
+void CNC2DSchemeInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void CNC2DSchemeInfo::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void CNC2DSchemeInfo::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

@@ -10,6 +10,11 @@
 
 #include <vector>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Machining scheme of a 2D milling project: one list of records per operation
 // type, each in the order of the scheme items.
 struct CNC2DSchemeInfo
@@ -21,6 +26,8 @@ struct CNC2DSchemeInfo
     std::vector<Chamfer2DScheme> lstChamfer2DScheme;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Every list is replaced; a missing key leaves it empty.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

@@ -24,7 +24,17 @@ QJsonObject CNC3DSchemeInfo::toJson() const
     return obj;
 }
 
+void CNC3DSchemeInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void CNC3DSchemeInfo::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void CNC3DSchemeInfo::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

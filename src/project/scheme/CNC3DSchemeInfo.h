@@ -10,6 +10,11 @@
 
 #include <vector>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Machining scheme of a 3D milling project: one list of records per operation
 // type (3D pockets split into roughing and finishing), in scheme-item order.
 struct CNC3DSchemeInfo
@@ -22,6 +27,8 @@ struct CNC3DSchemeInfo
     std::vector<Chamfer3DScheme> lstChamfer3DScheme;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Every list is replaced; a missing key leaves it empty.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

@@ -23,8 +23,24 @@ QJsonObject Chamfer2DScheme::toJson() const
     return obj;
 }
 
-void Chamfer2DScheme::fromJson(const QJsonObject &obj)
+void Chamfer2DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Chamfer2DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Chamfer2DScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Chamfer2DScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

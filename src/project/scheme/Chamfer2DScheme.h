@@ -2,6 +2,11 @@
 
 #include "BaseScheme.h"
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Scheme record of a 2D chamfer (operation type 13).
 struct Chamfer2DScheme : BaseScheme
 {
@@ -11,5 +16,9 @@ struct Chamfer2DScheme : BaseScheme
     Tool toolSelected;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

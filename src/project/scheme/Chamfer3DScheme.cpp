@@ -23,8 +23,24 @@ QJsonObject Chamfer3DScheme::toJson() const
     return obj;
 }
 
-void Chamfer3DScheme::fromJson(const QJsonObject &obj)
+void Chamfer3DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Chamfer3DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Chamfer3DScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Chamfer3DScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Scheme record of a 3D chamfer (operation type 14). The flags that start
 // true read as false when a stored record lacks their keys.
 struct Chamfer3DScheme : BaseScheme
@@ -23,5 +28,9 @@ struct Chamfer3DScheme : BaseScheme
     QString cutterID;        // Tool id of the chamfer tool
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

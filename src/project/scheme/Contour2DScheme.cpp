@@ -25,8 +25,24 @@ QJsonObject Contour2DScheme::toJson() const
     return obj;
 }
 
-void Contour2DScheme::fromJson(const QJsonObject &obj)
+void Contour2DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Contour2DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Contour2DScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Contour2DScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

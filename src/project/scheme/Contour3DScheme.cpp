@@ -24,8 +24,24 @@ QJsonObject Contour3DScheme::toJson() const
     return obj;
 }
 
-void Contour3DScheme::fromJson(const QJsonObject &obj)
+void Contour3DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Contour3DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Contour3DScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Contour3DScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

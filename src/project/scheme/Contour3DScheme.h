@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Scheme record of a 3D contour (operation type 8).
 struct Contour3DScheme : BaseScheme
 {
@@ -24,5 +29,9 @@ struct Contour3DScheme : BaseScheme
     QString cutterID;           // Tool id of the contour tool
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

@@ -23,8 +23,24 @@ QJsonObject Drill2DScheme::toJson() const
     return obj;
 }
 
-void Drill2DScheme::fromJson(const QJsonObject &obj)
+void Drill2DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Drill2DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Drill2DScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Drill2DScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

@@ -2,6 +2,11 @@
 
 #include "BaseScheme.h"
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Scheme record of 2D drilling (operation type 2).
 struct Drill2DScheme : BaseScheme
 {
@@ -12,5 +17,9 @@ struct Drill2DScheme : BaseScheme
     Tool toolSelected;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

@@ -22,8 +22,24 @@ QJsonObject Drill3DScheme::toJson() const
     return obj;
 }
 
-void Drill3DScheme::fromJson(const QJsonObject &obj)
+void Drill3DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Drill3DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Drill3DScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Drill3DScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

@@ -4,6 +4,11 @@
 
 #include <QString>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Scheme record of 3D drilling (operation type 10).
 struct Drill3DScheme : BaseScheme
 {
@@ -17,5 +22,9 @@ struct Drill3DScheme : BaseScheme
     QString drillMethod;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

@@ -14,8 +14,24 @@ QJsonObject LaserImageScheme::toJson() const
     return obj;
 }
 
-void LaserImageScheme::fromJson(const QJsonObject &obj)
+void LaserImageScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void LaserImageScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void LaserImageScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void LaserImageScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

@@ -2,6 +2,11 @@
 
 #include "BaseScheme.h"
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Scheme record of laser image work (operation type 3); lstTools stays empty.
 struct LaserImageScheme : BaseScheme
 {
@@ -9,5 +14,9 @@ struct LaserImageScheme : BaseScheme
     double power = 0.0;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

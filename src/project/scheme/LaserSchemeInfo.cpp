@@ -20,7 +20,17 @@ QJsonObject LaserSchemeInfo::toJson() const
     return obj;
 }
 
+void LaserSchemeInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void LaserSchemeInfo::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void LaserSchemeInfo::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

@@ -7,6 +7,11 @@
 
 #include <vector>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Machining scheme of a laser project: one list of records per operation type.
 struct LaserSchemeInfo
 {
@@ -14,6 +19,8 @@ struct LaserSchemeInfo
     std::vector<LaserImageScheme> lstLaserImageScheme;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Every list is replaced; a missing key leaves it empty.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

@@ -23,8 +23,24 @@ QJsonObject LaserVectorScheme::toJson() const
     return obj;
 }
 
-void LaserVectorScheme::fromJson(const QJsonObject &obj)
+void LaserVectorScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void LaserVectorScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void LaserVectorScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void LaserVectorScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

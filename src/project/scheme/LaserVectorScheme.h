@@ -2,6 +2,11 @@
 
 #include "BaseScheme.h"
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Scheme record of laser vector work (operation type 4); lstTools stays empty.
 struct LaserVectorScheme : BaseScheme
 {
@@ -11,5 +16,9 @@ struct LaserVectorScheme : BaseScheme
     int laserMode = 0;          // 0 line, 1 fill
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

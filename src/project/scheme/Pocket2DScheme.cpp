@@ -23,8 +23,24 @@ QJsonObject Pocket2DScheme::toJson() const
     return obj;
 }
 
-void Pocket2DScheme::fromJson(const QJsonObject &obj)
+void Pocket2DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Pocket2DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Pocket2DScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Pocket2DScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

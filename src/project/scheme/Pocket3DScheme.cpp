@@ -22,8 +22,24 @@ QJsonObject Pocket3DScheme::toJson() const
     return obj;
 }
 
-void Pocket3DScheme::fromJson(const QJsonObject &obj)
+void Pocket3DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Pocket3DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Pocket3DScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Pocket3DScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

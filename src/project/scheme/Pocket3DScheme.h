@@ -4,6 +4,11 @@
 
 #include <QString>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Scheme record of a 3D pocket, roughing or finishing (operation type 7).
 struct Pocket3DScheme : BaseScheme
 {
@@ -16,5 +21,9 @@ struct Pocket3DScheme : BaseScheme
     float minCornerRadius = kSchemeNoValue;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

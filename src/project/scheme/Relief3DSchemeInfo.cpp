@@ -21,7 +21,17 @@ QJsonObject Relief3DSchemeInfo::toJson() const
     return obj;
 }
 
+void Relief3DSchemeInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void Relief3DSchemeInfo::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void Relief3DSchemeInfo::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

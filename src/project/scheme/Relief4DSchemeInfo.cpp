@@ -27,7 +27,17 @@ QJsonObject Relief4DSchemeInfo::toJson() const
     return obj;
 }
 
+void Relief4DSchemeInfo::writeJson(RecordJson::ObjectWriter &out) const
+{
+    RecordFields::write(*this, out);
+}
+
 void Relief4DSchemeInfo::fromJson(const QJsonObject &obj)
+{
+    RecordFields::read(*this, obj);
+}
+
+void Relief4DSchemeInfo::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Machining scheme of a four-axis relief project: one record, edited by the
 // four-axis relief form. Both flags start true but read as false when a
 // stored record lacks them. Lengths in mm.
@@ -24,6 +29,8 @@ struct Relief4DSchemeInfo
     QList<Tool> lstFineTools;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     // Replaces every field; the lists are emptied first.
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
 };

@@ -29,8 +29,24 @@ QJsonObject Thread2DScheme::toJson() const
     return obj;
 }
 
-void Thread2DScheme::fromJson(const QJsonObject &obj)
+void Thread2DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Thread2DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Thread2DScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Thread2DScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

@@ -2,6 +2,11 @@
 
 #include "BaseScheme.h"
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Scheme record of a 2D thread (operation type 9), optionally with a pilot hole.
 struct Thread2DScheme : BaseScheme
 {
@@ -18,5 +23,9 @@ struct Thread2DScheme : BaseScheme
     float minLineSpacing = kSchemeNoValue;
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

@@ -24,8 +24,24 @@ QJsonObject Thread3DScheme::toJson() const
     return obj;
 }
 
-void Thread3DScheme::fromJson(const QJsonObject &obj)
+void Thread3DScheme::writeJson(RecordJson::ObjectWriter &out) const
+{
+    BaseScheme::writeJson(out);
+    RecordFields::write(*this, out);
+}
+
+template <typename JsonObject> void Thread3DScheme::readJson(const JsonObject &obj)
 {
     BaseScheme::fromJson(obj);
     RecordFields::read(*this, obj);
+}
+
+void Thread3DScheme::fromJson(const QJsonObject &obj)
+{
+    readJson(obj);
+}
+
+void Thread3DScheme::fromJson(const RecordJson::Object &obj)
+{
+    readJson(obj);
 }

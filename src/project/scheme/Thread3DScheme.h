@@ -4,6 +4,11 @@
 
 #include <QString>
 
+namespace RecordJson {
+class Object;
+class ObjectWriter;
+}
+
 // Scheme record of a 3D thread (operation type 12), optionally with a pilot hole.
 struct Thread3DScheme : BaseScheme
 {
@@ -17,5 +22,9 @@ struct Thread3DScheme : BaseScheme
     QString drillID;             // Tool id of the pilot-hole tool, stored trimmed
 
     QJsonObject toJson() const;
+    void writeJson(RecordJson::ObjectWriter &out) const;
     void fromJson(const QJsonObject &obj);
+    void fromJson(const RecordJson::Object &obj);
+    // Both readers above, written once.
+    template <typename JsonObject> void readJson(const JsonObject &obj);
 };

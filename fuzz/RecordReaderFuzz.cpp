@@ -1,0 +1,87 @@
+// libFuzzer target for the reader of project settings: any bytes must be read or refused
+// as QJsonDocument reads or refuses them, without crashing, and a project read from the
+// parsed bytes must equal the project read from Qt's object of the same bytes.
+
+#include <project/ProjectData.h>
+#include <project/internal/RecordJson.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Records read without an id are given a fresh random one, by either reader.
+QJsonValue withoutFreshIds(const QJsonValue &value)
+{
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue &element : value.toArray())
+            array.append(withoutFreshIds(element));
+        return array;
+    }
+    if (!value.isObject())
+        return value;
+    QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString text = it.value().toString();
+        if (it.key() == QLatin1String("id") && text.size() == 38 && text.startsWith(QLatin1Char('{')))
+            it.value() = QStringLiteral("{}");
+        else
+            it.value() = withoutFreshIds(it.value());
+    }
+    return object;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // Per-input log lines would only slow the search down.
+    QLoggingCategory::setFilterRules(QStringLiteral("fenrik.*=false"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+    QJsonParseError error;
+    const QJsonDocument qt = QJsonDocument::fromJson(bytes, &error);
+    const bool qtRead = error.error == QJsonParseError::NoError && qt.isObject();
+    // Small bounds, so that the search reaches them.
+    RecordJson::Limits limits;
+    limits.depth = 64;
+    limits.values = 4096;
+    limits.stringBytes = 1024;
+    const auto doc = RecordJson::Document::parse(bytes, nullptr, limits);
+    if (!doc) {
+        // Refused past the bounds only, or as Qt refuses it.
+        if (qtRead && !RecordJson::Document::parse(bytes))
+            std::abort();
+        return 0;
+    }
+    if (!qtRead) {
+        std::fprintf(stderr, "accepted what QJsonDocument refuses: %s\n",
+                     qPrintable(error.errorString()));
+        std::abort();
+    }
+
+    const QJsonObject object = qt.object();
+    ProjectData fromObject;
+    fromObject.fromJson(object.value(QStringLiteral("project")).toObject());
+    ProjectData fromBytes;
+    fromBytes.fromJson(doc->root().value(QLatin1String("project")).toObject());
+    const QJsonValue expected = withoutFreshIds(fromObject.toJson());
+    const QJsonValue got = withoutFreshIds(fromBytes.toJson());
+    if (expected != got) {
+        std::fprintf(stderr, "the parsed bytes read another project:\n%s\n---\n%s\n",
+                     QJsonDocument(expected.toObject()).toJson().constData(),
+                     QJsonDocument(got.toObject()).toJson().constData());
+        std::abort();
+    }
+    return 0;
+}

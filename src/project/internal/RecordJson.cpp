@@ -1,0 +1,812 @@
+#include "internal/RecordJson.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace RecordJson {
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Length of the well-formed UTF-8 sequence at `p` (a lead byte of 0x80 or more), or 0:
+// overlong forms, surrogates and code points past U+10FFFF are refused, as Qt refuses them.
+int utf8Sequence(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char lead = p[0];
+    int length = 0;
+    unsigned min = 0;
+    unsigned code = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+        min = 0x80;
+        code = lead & 0x1f;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        min = 0x800;
+        code = lead & 0x0f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        min = 0x10000;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (end - p < length)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xc0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3f);
+    }
+    if (code < min || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        return 0;
+    return length;
+}
+
+// Objects of up to this many members are searched key by key, by hash.
+constexpr std::uint32_t kScannedMembers = 48;
+
+} // namespace
+
+class Parser
+{
+public:
+    Parser(Document &doc, const Limits &limits) : m_doc(doc), m_limits(limits) {}
+
+    bool run()
+    {
+        const QByteArray &bytes = m_doc.m_bytes;
+        m_begin = bytes.constData();
+        m_p = m_begin;
+        m_end = m_begin + bytes.size();
+        // As QJsonDocument does, a byte order mark is passed over.
+        if (m_end - m_p >= 3 && std::memcmp(m_p, "\xef\xbb\xbf", 3) == 0)
+            m_p += 3;
+        m_doc.m_nodes.reserve(std::min<std::size_t>(std::size_t(bytes.size()) / 8 + 16,
+                                                    m_limits.values));
+        skipSpace();
+        if (m_p == m_end || *m_p != '{')
+            return fail("the document is not an object");
+        if (!parseValue(0))
+            return false;
+        skipSpace();
+        if (m_p != m_end)
+            return fail("garbage at the end of the document");
+        return true;
+    }
+
+    QString error;
+
+private:
+    bool fail(const char *why)
+    {
+        if (error.isEmpty())
+            error = QString::fromLatin1("%1 at offset %2").arg(QLatin1String(why)).arg(m_p - m_begin);
+        return false;
+    }
+
+    void skipSpace()
+    {
+        // Indented documents are mostly runs of spaces.
+        static const char kSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        while (m_p != m_end && isSpace(*m_p)) {
+            ++m_p;
+            while (m_end - m_p >= 8 && std::memcmp(m_p, kSpaces, 8) == 0)
+                m_p += 8;
+        }
+    }
+
+    bool push(Document::Kind kind, std::uint32_t &index)
+    {
+        if (m_doc.m_nodes.size() >= m_limits.values)
+            return fail("too many values");
+        index = std::uint32_t(m_doc.m_nodes.size());
+        m_doc.m_nodes.emplace_back();
+        m_doc.m_nodes.back().kind = kind;
+        return true;
+    }
+
+    bool parseValue(int depth)
+    {
+        if (m_p == m_end)
+            return fail("unterminated document");
+        switch (*m_p) {
+        case '{':
+            return parseObject(depth + 1);
+        case '[':
+            return parseArray(depth + 1);
+        case '"':
+            return parseString();
+        case 't':
+            return parseLiteral("true", Document::True);
+        case 'f':
+            return parseLiteral("false", Document::False);
+        case 'n':
+            return parseLiteral("null", Document::Null);
+        default:
+            return parseNumber();
+        }
+    }
+
+    bool parseLiteral(const char *word, Document::Kind kind)
+    {
+        const std::size_t length = std::strlen(word);
+        if (std::size_t(m_end - m_p) < length || std::memcmp(m_p, word, length) != 0)
+            return fail("illegal value");
+        m_p += length;
+        std::uint32_t index;
+        if (!push(kind, index))
+            return false;
+        m_doc.m_nodes[index].end = index + 1;
+        return true;
+    }
+
+    // The token QJsonDocument takes for a number; it is then read whole or refused.
+    bool parseNumber()
+    {
+        const char *start = m_p;
+        bool isInt = true;
+        if (m_p != m_end && *m_p == '-')
+            ++m_p;
+        if (m_p != m_end && *m_p == '0') {
+            ++m_p;
+        } else {
+            while (m_p != m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+        }
+        if (m_p != m_end && *m_p == '.') {
+            isInt = false;
+            ++m_p;
+            while (m_p != m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+        }
+        if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
+            isInt = false;
+            ++m_p;
+            if (m_p != m_end && (*m_p == '-' || *m_p == '+'))
+                ++m_p;
+            while (m_p != m_end && *m_p >= '0' && *m_p <= '9')
+                ++m_p;
+        }
+        if (m_p == m_end)
+            return fail("unterminated number");
+        std::uint32_t index;
+        if (!push(Document::Integer, index))
+            return false;
+        Document::Node &node = m_doc.m_nodes[index];
+        node.end = index + 1;
+        if (isInt) {
+            qint64 n = 0;
+            const auto [ptr, ec] = std::from_chars(start, m_p, n);
+            if (ec == std::errc() && ptr == m_p) {
+                node.integer = n;
+                return true;
+            }
+        }
+        node.kind = Document::Double;
+        double d = 0.0;
+        const auto [ptr, ec] = std::from_chars(start, m_p, d);
+        if (ec == std::errc() && ptr == m_p)
+            return setNumber(node, d);
+        // The forms the plain reader leaves (out of range, tiny): Qt's own conversion decides.
+        bool ok = false;
+        d = QByteArray::fromRawData(start, int(m_p - start)).toDouble(&ok);
+        if (!ok)
+            return fail("illegal number");
+        return setNumber(node, d);
+    }
+
+    // A whole number that fits is held as an integer, as QJsonDocument holds it (so -0.0
+    // reads as 0).
+    static bool setNumber(Document::Node &node, double d)
+    {
+        if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && d == std::trunc(d)) {
+            node.kind = Document::Integer;
+            node.integer = qint64(d);
+        } else {
+            node.number = d;
+        }
+        return true;
+    }
+
+    // Scans a string; its node holds the bytes between the quotes, escapes undone on reading.
+    bool parseString()
+    {
+        ++m_p;
+        const char *start = m_p;
+        bool escaped = false;
+        while (true) {
+            // Eight plain bytes at a time: no quote, no backslash, nothing past ASCII.
+            while (m_end - m_p >= 8) {
+                std::uint64_t v;
+                std::memcpy(&v, m_p, 8);
+                constexpr std::uint64_t ones = 0x0101010101010101ull;
+                constexpr std::uint64_t highs = 0x8080808080808080ull;
+                const std::uint64_t quote = v ^ (ones * '"');
+                const std::uint64_t slash = v ^ (ones * '\\');
+                const std::uint64_t stop = ((quote - ones) & ~quote) | ((slash - ones) & ~slash) | v;
+                if (stop & highs)
+                    break;
+                m_p += 8;
+            }
+            if (m_p == m_end)
+                return fail("unterminated string");
+            const unsigned char c = static_cast<unsigned char>(*m_p);
+            if (c == '"')
+                break;
+            if (c == '\\') {
+                escaped = true;
+                ++m_p;
+                if (m_p == m_end)
+                    return fail("unterminated string");
+                const unsigned char e = static_cast<unsigned char>(*m_p);
+                if (e == 'u') {
+                    if (m_end - m_p < 5)
+                        return fail("illegal escape");
+                    for (int i = 1; i <= 4; ++i) {
+                        if (hexDigit(m_p[i]) < 0)
+                            return fail("illegal escape");
+                    }
+                    m_p += 5;
+                } else if (e >= 0x80) {
+                    return fail("invalid UTF-8 string");
+                } else {
+                    ++m_p;
+                }
+                continue;
+            }
+            if (c < 0x80) {
+                ++m_p;
+                continue;
+            }
+            const int length = utf8Sequence(reinterpret_cast<const unsigned char *>(m_p),
+                                            reinterpret_cast<const unsigned char *>(m_end));
+            if (length == 0)
+                return fail("invalid UTF-8 string");
+            m_p += length;
+        }
+        if (std::size_t(m_p - start) > m_limits.stringBytes)
+            return fail("text too long");
+        std::uint32_t index;
+        if (!push(Document::String, index))
+            return false;
+        Document::Node &node = m_doc.m_nodes[index];
+        node.end = index + 1;
+        node.flag = escaped;
+        node.offset = std::uint32_t(start - m_begin);
+        node.count = std::uint32_t(m_p - start);
+        ++m_p;
+        return true;
+    }
+
+    bool enter(int depth)
+    {
+        if (depth > m_limits.depth)
+            return fail("too deeply nested");
+        return true;
+    }
+
+    bool parseArray(int depth)
+    {
+        if (!enter(depth))
+            return false;
+        ++m_p;
+        std::uint32_t index;
+        if (!push(Document::Array_, index))
+            return false;
+        std::uint32_t count = 0;
+        skipSpace();
+        if (m_p != m_end && *m_p == ']') {
+            ++m_p;
+        } else {
+            while (true) {
+                skipSpace();
+                if (!parseValue(depth))
+                    return false;
+                ++count;
+                skipSpace();
+                if (m_p == m_end)
+                    return fail("unterminated array");
+                if (*m_p == ',') {
+                    ++m_p;
+                    skipSpace();
+                    if (m_p != m_end && *m_p == ']')
+                        return fail("value missing after a comma");
+                    continue;
+                }
+                if (*m_p == ']') {
+                    ++m_p;
+                    break;
+                }
+                return fail("missing comma in array");
+            }
+        }
+        Document::Node &node = m_doc.m_nodes[index];
+        node.count = count;
+        node.end = std::uint32_t(m_doc.m_nodes.size());
+        return true;
+    }
+
+    bool parseObject(int depth)
+    {
+        if (!enter(depth))
+            return false;
+        ++m_p;
+        std::uint32_t index;
+        if (!push(Document::Object_, index))
+            return false;
+        const std::size_t firstKey = m_pendingKeys.size();
+        skipSpace();
+        if (m_p != m_end && *m_p == '}') {
+            ++m_p;
+        } else {
+            while (true) {
+                skipSpace();
+                if (m_p == m_end || *m_p != '"')
+                    return fail("missing key");
+                if (!parseString())
+                    return false;
+                const std::uint32_t key = std::uint32_t(m_doc.m_nodes.size() - 1);
+                const Document::Node &k = m_doc.m_nodes[key];
+                // An escaped key is hashed as its bytes stand: it is compared as text.
+                if (k.flag)
+                    m_pendingKeys.push_back({key, 0u, Document::kEscapedKey});
+                else
+                    m_pendingKeys.push_back(
+                        {key, Document::hashOf(m_begin + k.offset, k.count), k.count});
+                skipSpace();
+                if (m_p == m_end || *m_p != ':')
+                    return fail("missing colon");
+                ++m_p;
+                skipSpace();
+                if (!parseValue(depth))
+                    return false;
+                skipSpace();
+                if (m_p == m_end)
+                    return fail("unterminated object");
+                if (*m_p == ',') {
+                    ++m_p;
+                    skipSpace();
+                    if (m_p != m_end && *m_p == '}')
+                        return fail("member missing after a comma");
+                    continue;
+                }
+                if (*m_p == '}') {
+                    ++m_p;
+                    break;
+                }
+                return fail("missing comma in object");
+            }
+        }
+        Document::Node &node = m_doc.m_nodes[index];
+        node.count = std::uint32_t(m_pendingKeys.size() - firstKey);
+        node.end = std::uint32_t(m_doc.m_nodes.size());
+        node.offset = std::uint32_t(m_doc.m_keys.size());
+        node.flag = node.count > kScannedMembers && sortedKeys(firstKey);
+        m_doc.m_keys.insert(m_doc.m_keys.end(), m_pendingKeys.begin() + std::ptrdiff_t(firstKey),
+                            m_pendingKeys.end());
+        m_pendingKeys.resize(firstKey);
+        return true;
+    }
+
+    // The pending keys from `first` on are plain and strictly ascending.
+    bool sortedKeys(std::size_t first) const
+    {
+        for (std::size_t i = first; i < m_pendingKeys.size(); ++i) {
+            const Document::Node &k = m_doc.m_nodes[m_pendingKeys[i].index];
+            if (k.flag)
+                return false;
+            if (i == first)
+                continue;
+            const Document::Node &prev = m_doc.m_nodes[m_pendingKeys[i - 1].index];
+            const int order = std::memcmp(m_begin + prev.offset, m_begin + k.offset,
+                                          std::min(prev.count, k.count));
+            if (order > 0 || (order == 0 && prev.count >= k.count))
+                return false;
+        }
+        return true;
+    }
+
+    Document &m_doc;
+    const Limits &m_limits;
+    const char *m_begin = nullptr;
+    const char *m_p = nullptr;
+    const char *m_end = nullptr;
+    std::vector<Document::Key> m_pendingKeys;
+};
+
+std::shared_ptr<const Document> Document::parse(QByteArray bytes, QString *error,
+                                                const Limits &limits)
+{
+    // Offsets are 32-bit.
+    if (bytes.size() >= INT_MAX) {
+        if (error)
+            *error = QStringLiteral("the document is too large");
+        return nullptr;
+    }
+    auto doc = std::shared_ptr<Document>(new Document);
+    doc->m_bytes = std::move(bytes);
+    Parser parser(*doc, limits);
+    if (!parser.run()) {
+        if (error)
+            *error = parser.error;
+        return nullptr;
+    }
+    doc->m_nodes.shrink_to_fit();
+    return doc;
+}
+
+Object Document::root() const
+{
+    return Value(this, 0).toObject();
+}
+
+QString Document::text(const Node &node) const
+{
+    const char *p = m_bytes.constData() + node.offset;
+    const char *end = p + node.count;
+    if (!node.flag)
+        return QString::fromUtf8(p, int(node.count));
+    QString out;
+    out.reserve(int(node.count));
+    while (p != end) {
+        const char *run = p;
+        while (p != end && *p != '\\')
+            ++p;
+        if (p != run)
+            out += QString::fromUtf8(run, int(p - run));
+        if (p == end)
+            break;
+        ++p; // the backslash; the scan made sure an escape follows
+        const char e = *p++;
+        switch (e) {
+        case 'b':
+            out += QLatin1Char('\b');
+            break;
+        case 'f':
+            out += QLatin1Char('\f');
+            break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        case 'u': {
+            ushort unit = 0;
+            for (int i = 0; i < 4; ++i)
+                unit = ushort((unit << 4) | hexDigit(p[i]));
+            p += 4;
+            out += QChar(unit);
+            break;
+        }
+        default:
+            // Any other escaped character stands for itself, as QJsonDocument reads it.
+            out += QLatin1Char(e);
+            break;
+        }
+    }
+    return out;
+}
+
+std::uint32_t Document::hashOf(const char *key, std::size_t length)
+{
+    // The length and the first and last eight bytes: cheap for every key of a document,
+    // and keys that share all three are told apart by their bytes.
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (length >= 8) {
+        std::memcpy(&head, key, 8);
+        std::memcpy(&tail, key + length - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < length; ++i)
+            head = (head << 8) | static_cast<unsigned char>(key[i]);
+    }
+    std::uint64_t mixed = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full) ^ length;
+    mixed ^= mixed >> 29;
+    return std::uint32_t(mixed ^ (mixed >> 32));
+}
+
+bool Document::keyEquals(std::uint32_t keyIndex, const char *key, int length) const
+{
+    const Node &k = m_nodes[keyIndex];
+    if (!k.flag)
+        return int(k.count) == length
+               && std::memcmp(m_bytes.constData() + k.offset, key, std::size_t(length)) == 0;
+    return text(k) == QString::fromUtf8(key, length);
+}
+
+QJsonValue::Type Value::type() const
+{
+    if (!m_doc)
+        return QJsonValue::Undefined;
+    switch (m_doc->node(m_index).kind) {
+    case Document::Null:
+        return QJsonValue::Null;
+    case Document::False:
+    case Document::True:
+        return QJsonValue::Bool;
+    case Document::Integer:
+    case Document::Double:
+        return QJsonValue::Double;
+    case Document::String:
+        return QJsonValue::String;
+    case Document::Array_:
+        return QJsonValue::Array;
+    case Document::Object_:
+        return QJsonValue::Object;
+    }
+    return QJsonValue::Undefined;
+}
+
+bool Value::toBool(bool defaultValue) const
+{
+    if (!m_doc)
+        return defaultValue;
+    const Document::Kind kind = m_doc->node(m_index).kind;
+    if (kind == Document::True)
+        return true;
+    if (kind == Document::False)
+        return false;
+    return defaultValue;
+}
+
+int Value::toInt(int defaultValue) const
+{
+    if (!m_doc)
+        return defaultValue;
+    const Document::Node &n = m_doc->node(m_index);
+    if (n.kind == Document::Integer)
+        return n.integer >= INT_MIN && n.integer <= INT_MAX ? int(n.integer) : defaultValue;
+    if (n.kind == Document::Double) {
+        // Only a whole number in range is an int, as QJsonValue has it.
+        if (n.number >= double(INT_MIN) && n.number <= double(INT_MAX) && int(n.number) == n.number)
+            return int(n.number);
+    }
+    return defaultValue;
+}
+
+double Value::toDouble(double defaultValue) const
+{
+    if (!m_doc)
+        return defaultValue;
+    const Document::Node &n = m_doc->node(m_index);
+    if (n.kind == Document::Integer)
+        return double(n.integer);
+    if (n.kind == Document::Double)
+        return n.number;
+    return defaultValue;
+}
+
+QString Value::toString(const QString &defaultValue) const
+{
+    if (!m_doc || m_doc->node(m_index).kind != Document::String)
+        return defaultValue;
+    return m_doc->text(m_doc->node(m_index));
+}
+
+Object Value::toObject() const
+{
+    Object object;
+    if (m_doc && m_doc->node(m_index).kind == Document::Object_) {
+        object.m_doc = m_doc;
+        object.m_index = m_index;
+        object.m_count = m_doc->node(m_index).count;
+    }
+    return object;
+}
+
+Array Value::toArray() const
+{
+    Array array;
+    if (m_doc && m_doc->node(m_index).kind == Document::Array_) {
+        array.m_doc = m_doc;
+        array.m_index = m_index;
+        array.m_count = m_doc->node(m_index).count;
+    }
+    return array;
+}
+
+QJsonValue Value::toQJson() const
+{
+    if (!m_doc)
+        return QJsonValue(QJsonValue::Undefined);
+    const Document::Node &n = m_doc->node(m_index);
+    switch (n.kind) {
+    case Document::Null:
+        return QJsonValue(QJsonValue::Null);
+    case Document::False:
+        return false;
+    case Document::True:
+        return true;
+    case Document::Integer:
+        return QJsonValue(n.integer);
+    case Document::Double:
+        return n.number;
+    case Document::String:
+        return m_doc->text(n);
+    case Document::Array_:
+        return toArray().toQJson();
+    case Document::Object_:
+        return toObject().toQJson();
+    }
+    return QJsonValue();
+}
+
+Array::const_iterator &Array::const_iterator::operator++()
+{
+    m_index = m_doc->node(m_index).end;
+    --m_left;
+    return *this;
+}
+
+Array::const_iterator Array::begin() const
+{
+    const_iterator it;
+    it.m_doc = m_doc;
+    it.m_index = m_index + 1;
+    it.m_left = m_count;
+    return it;
+}
+
+Array::const_iterator Array::end() const
+{
+    const_iterator it;
+    it.m_doc = m_doc;
+    return it;
+}
+
+Value Array::at(int i) const
+{
+    if (i < 0 || std::uint32_t(i) >= m_count)
+        return Value();
+    std::uint32_t index = m_index + 1;
+    for (int k = 0; k < i; ++k)
+        index = m_doc->node(index).end;
+    return Value(m_doc, index);
+}
+
+QJsonArray Array::toQJson() const
+{
+    QJsonArray array;
+    for (const Value &element : *this)
+        array.append(element.toQJson());
+    return array;
+}
+
+Value Object::lookup(const char *key, int length) const
+{
+    if (!m_doc || m_count == 0)
+        return Value();
+    const Document::Node &self = m_doc->node(m_index);
+    const Document::Key *keys = m_doc->m_keys.data() + self.offset;
+    const char *base = m_doc->m_bytes.constData();
+    if (self.flag) {
+        // Many plain ascending keys: a binary search on their bytes.
+        std::uint32_t lo = 0, hi = m_count;
+        while (lo < hi) {
+            const std::uint32_t mid = (lo + hi) / 2;
+            const Document::Node &k = m_doc->node(keys[mid].index);
+            int order = std::memcmp(base + k.offset, key,
+                                    std::min<std::size_t>(k.count, std::size_t(length)));
+            if (order == 0)
+                order = int(k.count) < length ? -1 : (int(k.count) > length ? 1 : 0);
+            if (order == 0)
+                return Value(m_doc, keys[mid].index + 1);
+            if (order < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return Value();
+    }
+    // From the end: a repeated key reads as its last value.
+    const std::uint32_t hash = Document::hashOf(key, std::size_t(length));
+    for (std::uint32_t i = m_count; i-- > 0;) {
+        const Document::Key &k = keys[i];
+        if (k.length == Document::kEscapedKey) {
+            if (m_doc->keyEquals(k.index, key, length))
+                return Value(m_doc, k.index + 1);
+        } else if (k.hash == hash && k.length == std::uint32_t(length)
+                   && std::memcmp(base + m_doc->node(k.index).offset, key, std::size_t(length))
+                          == 0) {
+            return Value(m_doc, k.index + 1);
+        }
+    }
+    return Value();
+}
+
+Value Object::value(QLatin1String key) const
+{
+    // Latin-1 past ASCII is not UTF-8: those keys are compared as text.
+    const char *data = key.data();
+    for (int i = 0; i < key.size(); ++i) {
+        if (static_cast<unsigned char>(data[i]) >= 0x80)
+            return value(QString(key));
+    }
+    return lookup(data, key.size());
+}
+
+Value Object::value(const QString &key) const
+{
+    const QByteArray utf8 = key.toUtf8();
+    return lookup(utf8.constData(), utf8.size());
+}
+
+std::vector<Object::Member> Object::members() const
+{
+    std::vector<Member> members;
+    if (!m_doc)
+        return members;
+    const Document::Node &self = m_doc->node(m_index);
+    const Document::Key *keys = m_doc->m_keys.data() + self.offset;
+    members.reserve(m_count);
+    for (std::uint32_t i = 0; i < m_count; ++i) {
+        members.push_back(
+            {m_doc->text(m_doc->node(keys[i].index)), Value(m_doc, keys[i].index + 1)});
+    }
+    // Plain keys in ascending bytes are in code point order, QJsonObject's order.
+    bool ascending = true;
+    const char *base = m_doc->m_bytes.constData();
+    for (std::uint32_t i = 0; i < m_count && ascending; ++i) {
+        const Document::Node &k = m_doc->node(keys[i].index);
+        if (k.flag) {
+            ascending = false;
+        } else if (i > 0) {
+            const Document::Node &prev = m_doc->node(keys[i - 1].index);
+            const int order = std::memcmp(base + prev.offset, base + k.offset,
+                                          std::min(prev.count, k.count));
+            ascending = order < 0 || (order == 0 && prev.count < k.count);
+        }
+    }
+    if (ascending)
+        return members;
+    // QJsonObject's order (code points); of repeated keys the last stays.
+    std::vector<std::pair<QVector<uint>, std::size_t>> order;
+    order.reserve(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i)
+        order.emplace_back(members[i].key.toUcs4(), i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<Member> unique;
+    unique.reserve(members.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i + 1 < order.size() && order[i + 1].first == order[i].first)
+            continue;
+        unique.push_back(std::move(members[order[i].second]));
+    }
+    return unique;
+}
+
+QJsonObject Object::toQJson() const
+{
+    QJsonObject object;
+    for (const Member &member : members())
+        object.insert(member.key, member.value.toQJson());
+    return object;
+}
+
+} // namespace RecordJson

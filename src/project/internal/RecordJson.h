@@ -1,0 +1,221 @@
+#pragma once
+
+// A read-only view of a parsed JSON document, for reading records straight from
+// the bytes of a project file. One pass checks the whole document and lays its
+// values out in a flat list; text is decoded only when a reader asks for it.
+//
+// Value, Object and Array answer as QJsonValue, QJsonObject and QJsonArray do
+// (the same lenient conversions, the last of repeated keys, keys visited in
+// QJsonObject's order), so a record's reader can be written once for both. Each
+// also converts to its Qt counterpart, for readers that keep a value as it is.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLatin1String>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace RecordJson {
+
+class Document;
+class Object;
+class Array;
+
+class Value
+{
+public:
+    Value() = default;
+
+    QJsonValue::Type type() const;
+    bool isUndefined() const { return !m_doc; }
+    bool isNull() const { return type() == QJsonValue::Null; }
+    bool isBool() const { return type() == QJsonValue::Bool; }
+    bool isDouble() const { return type() == QJsonValue::Double; }
+    bool isString() const { return type() == QJsonValue::String; }
+    bool isArray() const { return type() == QJsonValue::Array; }
+    bool isObject() const { return type() == QJsonValue::Object; }
+
+    bool toBool(bool defaultValue = false) const;
+    int toInt(int defaultValue = 0) const;
+    double toDouble(double defaultValue = 0.0) const;
+    QString toString() const { return toString(QString()); }
+    QString toString(const QString &defaultValue) const;
+    Object toObject() const;
+    Array toArray() const;
+
+    QJsonValue toQJson() const;
+    operator QJsonValue() const { return toQJson(); }
+
+private:
+    friend class Document;
+    friend class Object;
+    friend class Array;
+    Value(const Document *doc, std::uint32_t index) : m_doc(doc), m_index(index) {}
+
+    const Document *m_doc = nullptr;
+    std::uint32_t m_index = 0;
+};
+
+class Array
+{
+public:
+    Array() = default;
+
+    int size() const { return int(m_count); }
+    int count() const { return size(); }
+    bool isEmpty() const { return m_count == 0; }
+    // Elements are walked in order; at() walks from the start.
+    Value at(int i) const;
+
+    class const_iterator
+    {
+    public:
+        Value operator*() const { return Value(m_doc, m_index); }
+        const_iterator &operator++();
+        bool operator==(const const_iterator &other) const { return m_left == other.m_left; }
+        bool operator!=(const const_iterator &other) const { return m_left != other.m_left; }
+
+    private:
+        friend class Array;
+        const Document *m_doc = nullptr;
+        std::uint32_t m_index = 0;
+        std::uint32_t m_left = 0;
+    };
+    const_iterator begin() const;
+    const_iterator end() const;
+
+    QJsonArray toQJson() const;
+    operator QJsonArray() const { return toQJson(); }
+
+private:
+    friend class Value;
+    const Document *m_doc = nullptr;
+    std::uint32_t m_index = 0;
+    std::uint32_t m_count = 0;
+};
+
+class Object
+{
+public:
+    Object() = default;
+
+    int size() const { return int(m_count); }
+    bool isEmpty() const { return m_count == 0; }
+    Value value(QLatin1String key) const;
+    Value value(const QString &key) const;
+    bool contains(QLatin1String key) const { return !value(key).isUndefined(); }
+    bool contains(const QString &key) const { return !value(key).isUndefined(); }
+
+    struct Member
+    {
+        QString key;
+        Value value;
+    };
+    // The members as QJsonObject holds them: keys in its order, a repeated key once
+    // with its last value.
+    std::vector<Member> members() const;
+
+    QJsonObject toQJson() const;
+    operator QJsonObject() const { return toQJson(); }
+
+private:
+    friend class Value;
+    friend class Document;
+    Value lookup(const char *key, int length) const;
+
+    const Document *m_doc = nullptr;
+    std::uint32_t m_index = 0;
+    std::uint32_t m_count = 0;
+};
+
+// Bounds a document must keep before any of it is laid out.
+struct Limits
+{
+    // Nesting of objects and arrays, the top object counted (as QJsonDocument allows).
+    int depth = 1024;
+    // Values, keys counted, in the whole document (so members of an object and elements of
+    // an array too).
+    std::uint32_t values = std::uint32_t(1) << 24;
+    // Bytes of one text or key, as written (escapes counted as written).
+    std::uint32_t stringBytes = std::uint32_t(1) << 28;
+};
+
+class Document
+{
+public:
+    // Strict parse of a whole document whose top level is an object: it accepts what
+    // QJsonDocument accepts and refuses what it refuses. Nothing is kept on failure;
+    // `error` gets a short reason.
+    static std::shared_ptr<const Document> parse(QByteArray bytes, QString *error = nullptr,
+                                                 const Limits &limits = Limits());
+
+    Object root() const;
+
+private:
+    friend class Value;
+    friend class Object;
+    friend class Array;
+    friend class Parser;
+
+    enum Kind : std::uint8_t { Null, False, True, Integer, Double, String, Array_, Object_ };
+
+    struct Node
+    {
+        Kind kind = Null;
+        // Strings: the bytes hold escapes; objects (of many members only): the keys are
+        // plain (no escapes) and strictly ascending, so unique.
+        bool flag = false;
+        // Containers: how many members or elements; strings: byte length.
+        std::uint32_t count = 0;
+        // The index past this value and everything inside it.
+        std::uint32_t end = 0;
+        // Strings: where the bytes start; objects: where their members' key indexes start.
+        std::uint32_t offset = 0;
+        union {
+            qint64 integer;
+            double number = 0.0;
+        };
+    };
+
+    const Node &node(std::uint32_t index) const { return m_nodes[index]; }
+    QString text(const Node &node) const;
+    // The key of a member, at `keyIndex`, equals `key`.
+    bool keyEquals(std::uint32_t keyIndex, const char *key, int length) const;
+
+    QByteArray m_bytes;
+    std::vector<Node> m_nodes;
+    // For each object, its keys in document order: where each key's node is, and a hash of
+    // its bytes that spares most comparisons.
+    struct Key
+    {
+        std::uint32_t index;
+        std::uint32_t hash;
+        // Byte length; kEscapedKey for a key with escapes, compared as text.
+        std::uint32_t length;
+    };
+    static constexpr std::uint32_t kEscapedKey = 0xffffffffu;
+    static std::uint32_t hashOf(const char *key, std::size_t length);
+    std::vector<Key> m_keys;
+};
+
+} // namespace RecordJson
+
+namespace RecordJson {
+
+// Calls fn(key, value) for each member in QJsonObject's order, from either kind of object.
+template <typename Fn> void forEachMember(const QJsonObject &obj, Fn &&fn)
+{
+    for (auto it = obj.constBegin(); it != obj.constEnd(); ++it)
+        fn(it.key(), it.value());
+}
+template <typename Fn> void forEachMember(const Object &obj, Fn &&fn)
+{
+    for (const Object::Member &member : obj.members())
+        fn(member.key, member.value);
+}
+
+} // namespace RecordJson

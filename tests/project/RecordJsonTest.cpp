@@ -1,0 +1,186 @@
+// The record reader's view of a document against QJsonDocument's on the same bytes:
+// the same documents accepted and refused, the same values and conversions.
+
+#include "SampleProject.h"
+#include <project/internal/RecordJson.h>
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QJsonObject qtObject(const QByteArray &bytes, bool *ok)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    *ok = error.error == QJsonParseError::NoError && doc.isObject();
+    return doc.object();
+}
+
+// Every value of `ours` converts as the matching one of Qt's does.
+void expectSameValue(const RecordJson::Value &ours, const QJsonValue &qt, const QString &where)
+{
+    SCOPED_TRACE(where.toStdString());
+    ASSERT_EQ(ours.type(), qt.type());
+    EXPECT_EQ(ours.toBool(true), qt.toBool(true));
+    EXPECT_EQ(ours.toBool(false), qt.toBool(false));
+    EXPECT_EQ(ours.toInt(-7), qt.toInt(-7));
+    const double d = ours.toDouble(-7.5);
+    EXPECT_EQ(d, qt.toDouble(-7.5));
+    EXPECT_EQ(std::signbit(d), std::signbit(qt.toDouble(-7.5)));
+    EXPECT_EQ(ours.toString(QStringLiteral("-")), qt.toString(QStringLiteral("-")));
+    if (qt.isArray()) {
+        const QJsonArray array = qt.toArray();
+        const RecordJson::Array view = ours.toArray();
+        ASSERT_EQ(view.size(), array.size());
+        int i = 0;
+        for (const RecordJson::Value &element : view) {
+            expectSameValue(element, array.at(i), where + QLatin1Char('[') + QString::number(i) + QLatin1Char(']'));
+            expectSameValue(view.at(i), array.at(i), where);
+            ++i;
+        }
+    }
+    if (qt.isObject()) {
+        const QJsonObject object = qt.toObject();
+        const RecordJson::Object view = ours.toObject();
+        const auto members = view.members();
+        ASSERT_EQ(int(members.size()), object.size());
+        auto it = object.constBegin();
+        for (const auto &member : members) {
+            EXPECT_EQ(member.key, it.key());
+            expectSameValue(member.value, it.value(), where + QLatin1Char('.') + member.key);
+            expectSameValue(view.value(member.key), it.value(), where + QLatin1Char('.') + member.key);
+            ++it;
+        }
+    }
+}
+
+void expectSameAsQt(const QByteArray &bytes)
+{
+    SCOPED_TRACE(bytes.left(200).toStdString());
+    bool qtOk = false;
+    const QJsonObject qt = qtObject(bytes, &qtOk);
+    QString error;
+    const auto doc = RecordJson::Document::parse(bytes, &error);
+    ASSERT_EQ(doc != nullptr, qtOk) << error.toStdString();
+    if (!doc)
+        return;
+    // Built by inserts, as toQJson() builds it: a parsed object may order keys past the
+    // Basic Multilingual Plane otherwise.
+    QJsonObject rebuilt;
+    for (auto it = qt.constBegin(); it != qt.constEnd(); ++it)
+        rebuilt.insert(it.key(), it.value());
+    EXPECT_EQ(doc->root().toQJson(), rebuilt);
+    // Every member through its lookup.
+    for (auto it = qt.constBegin(); it != qt.constEnd(); ++it)
+        expectSameValue(doc->root().value(it.key()), it.value(), it.key());
+    EXPECT_TRUE(doc->root().value(QLatin1String("no such key")).isUndefined());
+}
+
+TEST(RecordJson, ReadsAndRefusesAsQJsonDocument)
+{
+    const char *const documents[] = {
+        "{}", " \r\n\t{ } \n", "\xef\xbb\xbf{\"a\":1}", "[1]", "\"a\"", "", "   ", "{", "}",
+        "{\"a\":1,\"a\":2}", "{\"b\":1,\"a\":2,\"b\":3}", "{\"a\":1} x", "{\"a\":1,}", "{,}",
+        "{\"a\" 1}", "{\"a\":}", "{a:1}", "{\"a\":1 \"b\":2}", "\f{\"a\":1}", "{\"a\":1}\f",
+        // numbers
+        "{\"a\":0,\"b\":-0,\"c\":-0.0,\"d\":0.0,\"e\":1e5,\"f\":1E+2,\"g\":-0e-0,\"h\":0.}",
+        "{\"a\":9007199254740992,\"b\":-9007199254740992}",
+        "{\"a\":-9223372036854775809,\"b\":12345678901234567890123,\"c\":1e19}",
+        "{\"a\":2147483647,\"b\":2147483648,\"c\":-2147483648,\"d\":-2147483649,\"e\":3.5}",
+        "{\"a\":2147483647.0,\"b\":2147483648.0,\"c\":-2147483648.0,\"d\":3.0,\"e\":1e300}",
+        "{\"a\":4.9e-324,\"b\":2.2250738585072014e-308,\"c\":1.7976931348623157e308}",
+        "{\"a\":1e-320,\"b\":0e999999,\"c\":0.1,\"d\":0.30000000000000004,\"e\":123.456e-7}",
+        "{\"a\":.5}", "{\"a\":-.5}", "{\"a\":1.}", "{\"a\":1.e5}", "{\"a\":1e400}",
+        "{\"a\":1e-400}", "{\"a\":-1e400}", "{\"a\":1e}", "{\"a\":1e+}", "{\"a\":+1}",
+        "{\"a\":00}", "{\"a\":-01}", "{\"a\":01}", "{\"a\":1e5.5}", "{\"a\":0x10}",
+        "{\"a\":Infinity}", "{\"a\":NaN}", "{\"a\":-}", "{\"a\":.}", "{\"a\":-.}", "{\"a\":.e1}",
+        "{\"a\":1", "{\"a\":-",
+        // literals
+        "{\"a\":true,\"b\":false,\"c\":null}", "{\"a\":tru}", "{\"a\":nul}", "{\"a\":True}",
+        "{\"a\":truex}",
+        // strings
+        "{\"a\":\"x\x01y\",\"b\":\"\x7f\",\"c\":\"\t\"}", "{\"a\":\"\xef\xbf\xbf\"}",
+        "{\"a\":\"\\ud800\"}", "{\"a\":\"\\uDE00\\uD83D\"}", "{\"a\":\"\\uD83D\\uDE00\"}",
+        "{\"a\":\"\\uD83Dx\"}", "{\"a\":\"\\u00e9\\u0000\\/\\\\\\\"\\b\\f\\n\\r\\t\"}",
+        "{\"a\":\"\\x\\q\\ \"}", "{\"a\":\"\\\xc3\xa9\"}", "{\"a\":\"\\u12\"}", "{\"a\":\"\\u12g4\"}",
+        "{\"a\":\"ab", "{\"a\":\"\\", "{\"a\":\"\\u", "{\"a\":\"\xed\xa0\x80\"}",
+        "{\"a\":\"\xc0\x80\"}", "{\"a\":\"\xc1\xbf\"}", "{\"a\":\"\xe0\x9f\xbf\"}",
+        "{\"a\":\"\xf0\x8f\xbf\xbf\"}", "{\"a\":\"\xf4\x90\x80\x80\"}", "{\"a\":\"\xf5\x80\x80\x80\"}",
+        "{\"a\":\"\x80\"}", "{\"a\":\"\xc3\"}", "{\"a\":\"\xe2\x82\"}", "{\"a\":\"\xff\"}",
+        "{\"a\":\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"}",
+        // keys
+        "{\"\":1}", "{\"\\u0061\":1,\"a\":2}", "{\"a\":1,\"\\u0061\":2}", "{\"\xc3\xa9\":1,\"z\":2}",
+        "{\"\xef\xbd\x81\":1,\"\xf0\x9f\x98\x80\":2}", "{\"b\":1,\"a\":2}", "{\"ab\":1,\"a\":2}",
+        "{\"a\":1,\"ab\":2,\"b\":3}", "{\"\\u00e9\":1,\"\xc3\xa9\":2}",
+        // containers
+        "{\"a\":[],\"b\":{},\"c\":[[],{}],\"d\":[1,\"x\",null,true,[2,[3]],{\"e\":[4]}]}",
+        "{\"a\":[1,]}", "{\"a\":[,1]}", "{\"a\":[1 2]}", "{\"a\":[1}", "{\"a\":{\"b\":1]}",
+        "{\"a\":{\"b\":{\"c\":{\"d\":[1,2,{\"e\":\"f\"}]}},\"g\":2},\"h\":[{\"i\":1},{\"i\":2}]}",
+    };
+    for (const char *document : documents)
+        expectSameAsQt(QByteArray(document));
+    // An embedded NUL byte, inside a string and after the document.
+    expectSameAsQt(QByteArray("{\"a\":\"x\0y\"}", 11));
+    expectSameAsQt(QByteArray("{\"a\":1}\0", 8));
+}
+
+// Text read in blocks of bytes: a quote, an escape, a byte past ASCII or a bad byte at
+// every place of a long run.
+TEST(RecordJson, LongTextReadAsQJsonDocument)
+{
+    const char *const specials[] = {"\\\"", "\\n", "\\u00e9", "\xc3\xa9", "\xe2\x82\xac",
+                                    "\xf0\x9f\x98\x80", "\xc3", "\x80", "\x01", "\\"};
+    for (const char *special : specials) {
+        for (int before = 0; before < 20; ++before) {
+            const QByteArray text = QByteArray(before, 'a') + special + QByteArray(19 - before, 'b');
+            expectSameAsQt("{\"" + text + "\":\"" + text + "\",\"k\":\"" + text + "\"}");
+        }
+    }
+}
+
+TEST(RecordJson, NestingBoundAsQJsonDocument)
+{
+    for (int depth : {1022, 1023, 1024, 1025, 5000}) {
+        SCOPED_TRACE(depth);
+        const QByteArray doc =
+            "{\"a\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+        bool qtOk = false;
+        qtObject(doc, &qtOk);
+        EXPECT_EQ(RecordJson::Document::parse(doc) != nullptr, qtOk);
+    }
+}
+
+TEST(RecordJson, RefusesPastItsBounds)
+{
+    RecordJson::Limits limits;
+    limits.values = 5;
+    // The object, two keys and two values: five.
+    EXPECT_TRUE(RecordJson::Document::parse("{\"a\":1,\"b\":2}", nullptr, limits));
+    QString error;
+    EXPECT_FALSE(RecordJson::Document::parse("{\"a\":1,\"b\":[2]}", &error, limits));
+    EXPECT_FALSE(error.isEmpty());
+    limits = RecordJson::Limits();
+    limits.stringBytes = 4;
+    EXPECT_TRUE(RecordJson::Document::parse("{\"abcd\":\"a\\nb\"}", nullptr, limits));
+    EXPECT_FALSE(RecordJson::Document::parse("{\"a\":\"abcde\"}", nullptr, limits));
+    EXPECT_FALSE(RecordJson::Document::parse("{\"abcde\":1}", nullptr, limits));
+    limits = RecordJson::Limits();
+    limits.depth = 3;
+    EXPECT_TRUE(RecordJson::Document::parse("{\"a\":[[1]]}", nullptr, limits));
+    EXPECT_FALSE(RecordJson::Document::parse("{\"a\":[[[1]]]}", nullptr, limits));
+}
+
+TEST(RecordJson, SampleProjectReadsAsQJsonDocument)
+{
+    const QJsonObject sample = fenrik::test::sampleProjectJson(3, 4);
+    for (auto format : {QJsonDocument::Indented, QJsonDocument::Compact}) {
+        const QByteArray bytes = QJsonDocument(sample).toJson(format);
+        expectSameAsQt(bytes);
+    }
+}
+
+} // namespace
