@@ -14,9 +14,10 @@
 //
 // The width check of a side column by column (PcbIsolationColumns) beside the whole board's, for
 // the shipped engraving bits' widths: "agree" the widths both answer alike, "ratio" the
-// columns' time over the whole board's; on dan and the Protel board with its edge also beside
-// Boost.Geometry's opening by the narrowest bit ("opening_area_off_mm2"). "suitability" is the
-// strategy page's whole question for one side, four bits and the 1 mm corn's coverage.
+// columns' time over the whole board's; on eaglecad1 also beside Boost.Geometry's opening by
+// the narrowest bit ("opening_area_off_mm2"; Boost's buffers take minutes on dan and run past
+// twenty on the Protel board). "suitability" is the strategy page's whole question for one side: four bits
+// and the 1 mm corn's coverage.
 //
 // Beside the clearance, in the same run, an independent reference: Boost.Geometry's distance
 // between the layer's separate copper polygons and to the board edge, pairs found through an
@@ -579,7 +580,7 @@ BENCHMARK_CAPTURE(isolationColumns, uwe, std::string("uwe/example.gbr"), Referen
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK_CAPTURE(isolationColumns, eagle, std::string("eaglecad1/top-cop.gbx"), Reference::None)
+BENCHMARK_CAPTURE(isolationColumns, eagle, std::string("eaglecad1/top-cop.gbx"), Reference::Boost)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
@@ -588,7 +589,7 @@ BENCHMARK_CAPTURE(isolationColumns, hellboard, std::string("hellboard/hellboard.
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK_CAPTURE(isolationColumns, dan, std::string("dan/top.gbx"), Reference::Boost)
+BENCHMARK_CAPTURE(isolationColumns, dan, std::string("dan/top.gbx"), Reference::None)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
@@ -599,7 +600,7 @@ BENCHMARK_CAPTURE(isolationColumns, protel, std::string("protel-pnp/SE_SG_IF_V2.
     ->Iterations(1);
 BENCHMARK_CAPTURE(isolationColumns, protel_edge,
                   std::string("protel-pnp/SE_SG_IF_V2.GTL|protel-pnp/SE_SG_IF_V2.GM1"),
-                  Reference::Boost)
+                  Reference::None)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
