@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <numeric>
 
 namespace {
@@ -619,13 +621,13 @@ Clip::PathsD PcbIsolationColumns::reachable(double toolDiameter) const
     return pcbUnion(parts);
 }
 
-PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
-                                                const Clip::PathsD &outline, int side,
-                                                const std::vector<double> &widths,
-                                                double coverageToolDiameter,
-                                                const PcbPercentProgress &progress,
-                                                std::int32_t copperCount,
-                                                std::int32_t outlineCount)
+namespace {
+
+PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                                       int side, const std::vector<double> &widths,
+                                       double coverageToolDiameter,
+                                       const PcbPercentProgress &progress, std::int32_t copperCount,
+                                       std::int32_t outlineCount)
 {
     PcbToolSuitabilityResult result;
     reportPercent(progress, 5);
@@ -691,6 +693,102 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
     }
     reportPercent(progress, 95);
     result.ok = true;
+    return result;
+}
+
+// The last few sides analysed, with the answers: the strategy pages ask again of the same
+// copper when they are opened again (a reopened project, the other side and back), each time
+// for seconds. Kept whole, so a question is only answered from here when it is the same.
+struct SuitabilityQuestion
+{
+    Clip::PathsD copper, outline;
+    int side = 0;
+    std::vector<double> widths;
+    double coverage = 0.0;
+    std::int32_t copperCount = 0, outlineCount = 0;
+
+    bool operator==(const SuitabilityQuestion &o) const
+    {
+        const auto samePaths = [](const Clip::PathsD &a, const Clip::PathsD &b) {
+            if (a.size() != b.size())
+                return false;
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                if (a[i].size() != b[i].size())
+                    return false;
+                for (std::size_t k = 0; k < a[i].size(); ++k)
+                    if (a[i][k].x != b[i][k].x || a[i][k].y != b[i][k].y)
+                        return false;
+            }
+            return true;
+        };
+        const auto sameDoubles = [](const std::vector<double> &a, const std::vector<double> &b) {
+            if (a.size() != b.size())
+                return false;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i]))))
+                    return false;
+            return true;
+        };
+        return side == o.side && copperCount == o.copperCount && outlineCount == o.outlineCount &&
+               (coverage == o.coverage || (std::isnan(coverage) && std::isnan(o.coverage))) &&
+               sameDoubles(widths, o.widths) && samePaths(outline, o.outline) &&
+               samePaths(copper, o.copper);
+    }
+};
+
+constexpr std::size_t kRememberedSides = 4;
+
+std::mutex &answersMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::list<std::pair<SuitabilityQuestion, PcbToolSuitabilityResult>> &answers()
+{
+    static std::list<std::pair<SuitabilityQuestion, PcbToolSuitabilityResult>> a;
+    return a;
+}
+
+} // namespace
+
+void pcbForgetCopperSuitability()
+{
+    const std::lock_guard<std::mutex> lock(answersMutex());
+    answers().clear();
+}
+
+PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                const std::vector<double> &widths,
+                                                double coverageToolDiameter,
+                                                const PcbPercentProgress &progress,
+                                                std::int32_t copperCount, std::int32_t outlineCount)
+{
+    SuitabilityQuestion question{copper,      outline,     side, widths, coverageToolDiameter,
+                                 copperCount, outlineCount};
+    {
+        const std::lock_guard<std::mutex> lock(answersMutex());
+        auto &known = answers();
+        for (auto it = known.begin(); it != known.end(); ++it)
+            if (it->first == question) {
+                known.splice(known.begin(), known, it);
+                const PcbToolSuitabilityResult result = known.front().second;
+                for (int percent : {5, 15, 80, 95})
+                    reportPercent(progress, percent);
+                return result;
+            }
+    }
+    PcbToolSuitabilityResult result = suitabilityOf(
+        copper, outline, side, widths, coverageToolDiameter, progress, copperCount, outlineCount);
+    // Failures carry a message in the language of the moment: they are quick to find again.
+    if (result.ok) {
+        const std::lock_guard<std::mutex> lock(answersMutex());
+        auto &known = answers();
+        known.emplace_front(std::move(question), result);
+        if (known.size() > kRememberedSides)
+            known.pop_back();
+    }
     return result;
 }
 

@@ -103,7 +103,8 @@ private:
 };
 
 // copper: the side's copper region; outline: the board's contours; the counts are what the
-// reader read, for the coverage record.
+// reader read, for the coverage record. A question asked lately is answered from memory (see
+// pcbForgetCopperSuitability).
 PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
                                                 const Clip::PathsD &outline, int side,
                                                 const std::vector<double> &widths,
@@ -130,6 +131,11 @@ PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::
                                         int side, double toolDiameter, JobContext &job,
                                         std::int32_t copperCount = 0,
                                         std::int32_t outlineCount = 0);
+
+// The analysis remembers the answers for the last few sides it was asked about and gives them
+// again, at once, for the same copper, outline, widths and coverage tool: the strategy pages
+// ask again whenever they are shown. This forgets them (for measuring the analysis itself).
+void pcbForgetCopperSuitability();
 
 // A percent progress that reports to job as a fraction and throws JobCancelled once it is
 // cancelled: for the analyses that report in percent.

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <tuple>
 
 namespace bg = boost::geometry;
 using BgPoint = bg::model::d2::point_xy<double>;
@@ -169,9 +170,11 @@ TEST(PcbCopperSuitability, StopReachesIntoTheOffsetsOfAWidth)
     const Clip::PathsD pads = roundPads();
     const Clip::PathsD board{rect(0, 0, 50, 34)};
     const std::vector<double> widths{0.6, 0.3};
+    pcbForgetCopperSuitability();
     StopAtAsk whole(0);
     const PcbToolSuitabilityResult done =
         analyzeToolSuitability(pads, board, 1, widths, 1.0, whole, 160, 1);
+    pcbForgetCopperSuitability();
     const PcbToolSuitabilityResult plain = analyzeToolSuitability(pads, board, 1, widths, 1.0);
     ASSERT_TRUE(done.ok);
     EXPECT_EQ(done.selectedIndex, plain.selectedIndex);
@@ -181,6 +184,7 @@ TEST(PcbCopperSuitability, StopReachesIntoTheOffsetsOfAWidth)
     for (int at : {1, whole.reports + 1, whole.asks / 3, whole.asks - 1}) {
         SCOPED_TRACE(at);
         StopAtAsk job(at);
+        pcbForgetCopperSuitability();
         EXPECT_THROW(analyzeToolSuitability(pads, board, 1, widths, 1.0, job, 160, 1),
                      JobCancelled);
         EXPECT_EQ(job.asks, at);
@@ -189,6 +193,38 @@ TEST(PcbCopperSuitability, StopReachesIntoTheOffsetsOfAWidth)
     StopAtAsk coverage(0);
     measureCopperCoverage(pads, board, 1, 1.0, coverage, 160, 1);
     EXPECT_GT(coverage.asks, coverage.reports + 80) << coverage.asks;
+}
+
+// Asked again of the same side, the analysis answers at once with the answer it gave; a stopped
+// run is not remembered, and other copper, widths or side are worked out again.
+TEST(PcbCopperSuitability, TheSameQuestionIsAnsweredFromMemory)
+{
+    const Clip::PathsD pads = roundPads();
+    const Clip::PathsD board{rect(0, 0, 50, 34)};
+    const std::vector<double> widths{0.6, 0.3};
+    pcbForgetCopperSuitability();
+    StopAtAsk stopped(5);
+    EXPECT_THROW(analyzeToolSuitability(pads, board, 1, widths, 1.0, stopped, 160, 1),
+                 JobCancelled);
+    StopAtAsk first(0);
+    const PcbToolSuitabilityResult a = analyzeToolSuitability(pads, board, 1, widths, 1.0, first);
+    ASSERT_TRUE(a.ok);
+    EXPECT_GT(first.asks, 20);
+    StopAtAsk again(0);
+    const PcbToolSuitabilityResult b = analyzeToolSuitability(pads, board, 1, widths, 1.0, again);
+    EXPECT_LE(again.asks, 4);
+    EXPECT_EQ(b.selectedIndex, a.selectedIndex);
+    EXPECT_EQ(b.coverage.reachableArea, a.coverage.reachableArea);
+    EXPECT_EQ(b.coverage.clearanceArea, a.coverage.clearanceArea);
+    Clip::PathsD moved = pads;
+    moved.back().front().x += 0.01;
+    for (const auto &[copper, side, ws] :
+         {std::make_tuple(moved, 1, widths), std::make_tuple(pads, 2, widths),
+          std::make_tuple(pads, 1, std::vector<double>{0.6, 0.31})}) {
+        StopAtAsk other(0);
+        EXPECT_TRUE(analyzeToolSuitability(copper, board, side, ws, 1.0, other).ok);
+        EXPECT_GT(other.asks, 20);
+    }
 }
 
 TEST(PcbCopperSuitability, ProgressRunsFromFiveToNinetyFive)
