@@ -12,6 +12,13 @@
 // (the clearing the isolation pocket cuts, from the region's largest part with its holes)
 // report "longest_check_ms", the longest wait between two Stop asks.
 //
+// The width check of a side column by column (PcbIsolationColumns) beside the whole board's, for
+// the shipped engraving bits' widths: "agree" the widths both answer alike, "ratio" the
+// columns' time over the whole board's; on eaglecad1 also beside Boost.Geometry's opening by
+// the narrowest bit ("opening_area_off_mm2"; Boost's buffers take minutes on dan and run past
+// twenty on the Protel board). "suitability" is the strategy page's whole question for one side: four bits
+// and the 1 mm corn's coverage.
+//
 // Beside the clearance, in the same run, an independent reference: Boost.Geometry's distance
 // between the layer's separate copper polygons and to the board edge, pairs found through an
 // R-tree of polygon boxes pruned by the best distance so far. It answers a looser question
@@ -71,10 +78,23 @@ const Layer *layer(const std::string &name)
     if (found != cache.end())
         return found->second.copper.empty() ? nullptr : &found->second;
     Layer &l = cache[name];
-    const QString path = QStringLiteral("/usr/share/doc/gerbv/examples/") + QString::fromStdString(name);
+    // "copper|edge": the board is the middle of the edge file's line, whose width is 0.127.
+    const std::size_t bar = name.find('|');
+    const QString folder = QStringLiteral("/usr/share/doc/gerbv/examples/");
+    const QString path = folder + QString::fromStdString(name.substr(0, bar));
     PcbFabricationFile file;
     if (!QFileInfo::exists(path) || !readPcbFabricationFile(file, path))
         return nullptr;
+    PcbBounds edge;
+    if (bar != std::string::npos) {
+        PcbFabricationFile edgeFile;
+        const QString edgePath = folder + QString::fromStdString(name.substr(bar + 1));
+        if (!QFileInfo::exists(edgePath) || !readPcbFabricationFile(edgeFile, edgePath))
+            return nullptr;
+        for (const FabricationShape &shape : buildLayerShapes(edgeFile))
+            for (const ShapePoint &p : shape.points)
+                edge.add({p.x, p.y});
+    }
     PcbBounds box;
     for (const FabricationShape &shape : buildLayerShapes(file)) {
         const std::size_t n = shape.points.size();
@@ -89,8 +109,18 @@ const Layer *layer(const std::string &name)
     if (!reconstructPcbContours(l.segments, identity, PcbContourLayerKind::Copper, contours, nullptr))
         return nullptr;
     l.copper = pcbMergeObjectContours({contours});
-    l.board = {{{box.minX - 1.5, box.minY - 1.5}, {box.maxX + 1.5, box.minY - 1.5},
-                {box.maxX + 1.5, box.maxY + 1.5}, {box.minX - 1.5, box.maxY + 1.5}}};
+    if (bar != std::string::npos) {
+        const double in = 0.0635;
+        l.board = {{{edge.minX + in, edge.minY + in},
+                    {edge.maxX - in, edge.minY + in},
+                    {edge.maxX - in, edge.maxY - in},
+                    {edge.minX + in, edge.maxY - in}}};
+    } else {
+        l.board = {{{box.minX - 1.5, box.minY - 1.5},
+                    {box.maxX + 1.5, box.minY - 1.5},
+                    {box.maxX + 1.5, box.maxY + 1.5},
+                    {box.minX - 1.5, box.maxY + 1.5}}};
+    }
     Clip::PathsD all = l.copper;
     all.insert(all.end(), l.board.begin(), l.board.end());
     l.edges = buildContourEdges(all).size();
@@ -369,6 +399,99 @@ void isolationRings(benchmark::State &state, std::string name, double radius, do
     state.counters["longest_check_ms"] = job.longest;
 }
 
+// The strategy page's question for one side: the four shipped engraving bits' widths at the
+// default depth (0.1/20, 0.1/30, 0.2/30, 0.3/60 with the 0.01 margin) and the 1 mm corn's
+// coverage.
+void suitability(benchmark::State &state, std::string name)
+{
+    const Layer *l = layer(name);
+    if (!l) {
+        state.SkipWithError("gerbv's example is not installed");
+        return;
+    }
+    const std::vector<double> widths{0.1276, 0.1368, 0.2368, 0.3677};
+    PcbToolSuitabilityResult r;
+    for (auto _ : state)
+        r = analyzeToolSuitability(l->copper, l->board, 1, widths, 1.0);
+    state.counters["selected"] = r.selectedIndex;
+    state.counters["edges"] = double(l->edges);
+}
+
+// The shipped bits' widths checked column by column beside the whole-board check, each timed,
+// on one side: "agree" counts the widths both answer alike, "passed" those that pass, "ratio"
+// is the columns' time over the whole board's.
+void isolationColumns(benchmark::State &state, std::string name, Reference against)
+{
+    const Layer *l = layer(name);
+    if (!l) {
+        state.SkipWithError("gerbv's example is not installed");
+        return;
+    }
+    const std::vector<double> widths{0.05, 0.1276, 0.1368, 0.2368, 0.3677};
+    const Clip::PathsD board = pcbUnion(l->board);
+    const Clip::PathsD copper = pcbIntersection(board, l->copper);
+    const Clip::PathsD region = pcbDifference(board, copper);
+    const PathBoundsIndex index(copper);
+    const std::vector<Clip::PathsD> copperPolygons = unionToPolygons(copper);
+    const std::vector<Clip::PathsD> polygons = unionToPolygons(region);
+    double whole = 0.0, columns = 0.0;
+    int agree = 0, passed = 0;
+    std::size_t count = 0;
+    for (auto _ : state) {
+        agree = passed = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        const PcbIsolationColumns cut(board, index, copperPolygons, region, polygons,
+                                      widths.back());
+        count = cut.columns();
+        std::vector<bool> answers;
+        for (double w : widths)
+            answers.push_back(cut.isolates(w));
+        const auto t1 = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            const bool reference =
+                toolWidthIsolatesCopper(board, index, copperPolygons, region, polygons, widths[i],
+                                        {}, PcbIsolationCheck::Located);
+            agree += reference == answers[i] ? 1 : 0;
+            passed += reference ? 1 : 0;
+            if (reference != answers[i])
+                std::fprintf(stderr, "%s width %.4f: whole %d, columns %d\n", name.c_str(),
+                             widths[i], int(reference), int(answers[i]));
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        columns = std::chrono::duration<double>(t1 - t0).count();
+        whole = std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(columns);
+        if (against == Reference::Boost) {
+            // Boost's opening of the clearance by the narrowest bit, beside the columns' own.
+            const double w = widths[1];
+            const BgMulti clearance = toBoost(region);
+            const bg::strategy::buffer::join_round join(360);
+            const bg::strategy::buffer::end_round end(360);
+            const bg::strategy::buffer::point_circle circle(360);
+            const bg::strategy::buffer::side_straight side;
+            const auto t3 = std::chrono::steady_clock::now();
+            BgMulti shrunk, grown, opening;
+            bg::buffer(clearance, shrunk, bg::strategy::buffer::distance_symmetric<double>(-w / 2),
+                       side, join, end, circle);
+            bg::buffer(shrunk, grown, bg::strategy::buffer::distance_symmetric<double>(w / 2), side,
+                       join, end, circle);
+            bg::intersection(grown, clearance, opening);
+            const auto t4 = std::chrono::steady_clock::now();
+            state.counters["boost_opening_s"] = std::chrono::duration<double>(t4 - t3).count();
+            state.counters["opening_area_off_mm2"] =
+                std::fabs(cut.reachableArea(w) - bg::area(opening));
+            state.counters["opening_mm2"] = bg::area(opening);
+        }
+    }
+    state.counters["widths"] = double(widths.size());
+    state.counters["agree"] = agree;
+    state.counters["passed"] = passed;
+    state.counters["columns"] = double(count);
+    state.counters["whole_s"] = whole;
+    state.counters["columns_s"] = columns;
+    state.counters["ratio"] = whole > 0.0 ? columns / whole : 0.0;
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(reconstruct, ekf2_l1, std::string("ekf2/l1.grb"))->Unit(benchmark::kMillisecond);
@@ -450,6 +573,58 @@ BENCHMARK_CAPTURE(isolationOffset, ekf2_groups, std::string("ekf2/l1.grb"), 0.1,
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(isolationRings, protel_0_2, std::string("protel-pnp/SE_SG_IF_V2.GTL"), 0.1, 0.04)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+BENCHMARK_CAPTURE(isolationColumns, uwe, std::string("uwe/example.gbr"), Reference::None)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(isolationColumns, eagle, std::string("eaglecad1/top-cop.gbx"), Reference::Boost)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(isolationColumns, hellboard, std::string("hellboard/hellboard.front.gbr"),
+                  Reference::None)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(isolationColumns, dan, std::string("dan/top.gbx"), Reference::None)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(isolationColumns, protel, std::string("protel-pnp/SE_SG_IF_V2.GTL"),
+                  Reference::None)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(isolationColumns, protel_edge,
+                  std::string("protel-pnp/SE_SG_IF_V2.GTL|protel-pnp/SE_SG_IF_V2.GM1"),
+                  Reference::None)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(isolationColumns, protel_bottom_edge,
+                  std::string("protel-pnp/SE_SG_IF_V2.GBL|protel-pnp/SE_SG_IF_V2.GM1"),
+                  Reference::None)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(isolationColumns, ekf2, std::string("ekf2/l1.grb"), Reference::None)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(suitability, dan, std::string("dan/top.gbx"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(suitability, protel, std::string("protel-pnp/SE_SG_IF_V2.GTL"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(suitability, protel_edge,
+                  std::string("protel-pnp/SE_SG_IF_V2.GTL|protel-pnp/SE_SG_IF_V2.GM1"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(suitability, ekf2, std::string("ekf2/l1.grb"))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -259,7 +259,10 @@ PcbClearanceResult copperClearance(const Clip::PathsD &copper, const Clip::Paths
     if (!validateClearanceRequest(side, maximumRelevantWidth, triggerWidth, result.message))
         return result;
     checkIn(job, 0.0);
-    const Clip::PathsD region = pcbDifference(outline, copper);
+    const Clip::PathsD region = pcbClearanceRegion(outline, copper, [job] {
+        if (job)
+            job->throwIfCancelled();
+    });
     checkIn(job, 0.01);
     if (!hasPositiveArea(region)) {
         result.message = pcbNoClearanceRegionText(side);

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <numeric>
 
 namespace {
@@ -231,13 +233,401 @@ bool toolWidthIsolatesCopper(const Clip::PathsD &board, const PathBoundsIndex &c
     return !hasPositiveArea(pcbInflate(leftover, -0.001));
 }
 
-PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
-                                                const Clip::PathsD &outline, int side,
-                                                const std::vector<double> &widths,
-                                                double coverageToolDiameter,
-                                                const PcbPercentProgress &progress,
-                                                std::int32_t copperCount,
-                                                std::int32_t outlineCount)
+namespace {
+
+// Columns of about this many region points each, at most kMaxIsolationColumns; a column is
+// kept some times wider than the margin it reads beside it.
+constexpr std::size_t kIsolationColumnPoints = 4096;
+constexpr std::size_t kMaxIsolationColumns = 64;
+constexpr double kColumnsPerMargin = 6.0;
+// How far past a column its region is read: twice the widest width (the opening reads one
+// width round a point, the leftover's reach another) and some to spare.
+constexpr double kColumnSpare = 0.05;
+// The intersection's grid: seams on it stay where they are through every clip.
+constexpr double kSeamGrid = 16384.0;
+constexpr double kOnSeam = 1e-9;
+
+Clip::PathD columnBox(double x0, double y0, double x1, double y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+// The polygons (outer boundary, then its holes) of one clipping call.
+std::vector<Clip::PathsD> clipToPolygons(Clip::ClipType type, const Clip::PathsD &subjects,
+                                         const Clip::PathsD &clips)
+{
+    Clip::ClipperD clipper(kPcbClipPrecision);
+    clipper.AddSubject(subjects);
+    clipper.AddClip(clips);
+    Clip::PolyTreeD tree;
+    if (!clipper.Execute(type, Clip::FillRule::EvenOdd, tree))
+        return {};
+    // As unionToPolygons walks its tree: the clip's tree is a union already.
+    std::vector<std::pair<const Clip::PolyPathD *, unsigned>> stack{{&tree, 0u}};
+    std::vector<Clip::PathsD> polygons;
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        if (depth % 2 == 1) {
+            Clip::PathsD polygon{node->Polygon()};
+            for (const auto &child : *node)
+                polygon.push_back(child->Polygon());
+            if (netArea(polygon) > 1e-8)
+                polygons.push_back(std::move(polygon));
+        }
+        for (const auto &child : *node)
+            stack.push_back({child.get(), depth + 1});
+    }
+    return polygons;
+}
+
+std::size_t findRoot(std::vector<std::size_t> &parent, std::size_t i)
+{
+    while (parent[i] != i) {
+        parent[i] = parent[parent[i]];
+        i = parent[i];
+    }
+    return i;
+}
+
+// A stretch of a seam a patch lies along.
+struct SeamRun
+{
+    double from;
+    double to;
+    std::size_t patch;
+};
+
+void addSeamRuns(const Clip::PathsD &polygon, double seam, std::size_t patch,
+                 std::vector<SeamRun> &runs)
+{
+    for (const Clip::PathD &path : polygon)
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const Clip::PointD &a = path[i], &b = path[(i + 1) % path.size()];
+            if (std::fabs(a.x - seam) < kOnSeam && std::fabs(b.x - seam) < kOnSeam && a.y != b.y)
+                runs.push_back({std::min(a.y, b.y), std::max(a.y, b.y), patch});
+        }
+}
+
+bool touchesSeam(const Clip::PathsD &polygon, double left, double right, bool hasLeft,
+                 bool hasRight)
+{
+    for (const Clip::PathD &path : polygon)
+        for (const Clip::PointD &p : path)
+            if ((hasLeft && std::fabs(p.x - left) < kOnSeam) ||
+                (hasRight && std::fabs(p.x - right) < kOnSeam))
+                return true;
+    return false;
+}
+
+} // namespace
+
+struct PcbIsolationColumns::Data
+{
+    const Clip::PathsD &board;
+    const PathBoundsIndex &copper;
+    const std::vector<Clip::PathsD> &copperPolygons;
+    const Clip::PathsD &region;
+    const std::vector<Clip::PathsD> &regionPolygons;
+    double widest = 0.0;
+    double margin = 0.0;
+    struct Column
+    {
+        double left = 0.0, right = 0.0;
+        // Whether left and right are seams to a neighbour rather than the far sides.
+        bool hasLeft = false, hasRight = false;
+        Clip::PathD own;
+        // The region within the margin of the column, the region and the board in it.
+        Clip::PathsD near, region, board;
+        // The copper polygons whose inner point lies in the column, with those points.
+        std::vector<std::size_t> copper;
+        std::vector<Clip::PointD> copperPoints;
+    };
+    std::vector<Column> columns;
+    // A copper polygon without an inner point: the columns cannot place it.
+    bool unplacedCopper = false;
+    mutable std::unique_ptr<PolygonLocator> clearance;
+
+    Data(const Clip::PathsD &b, const PathBoundsIndex &c, const std::vector<Clip::PathsD> &cp,
+         const Clip::PathsD &r, const std::vector<Clip::PathsD> &rp)
+        : board(b), copper(c), copperPolygons(cp), region(r), regionPolygons(rp)
+    {
+    }
+
+    // The opening of the region in column k, good to one width short of the margin.
+    Clip::PathsD opened(const Column &column, double width) const
+    {
+        const Clip::PathsD shrunk = pcbInflate(column.near, -width / 2.0);
+        if (!hasPositiveArea(shrunk))
+            return {};
+        return pcbIntersection(pcbInflate(shrunk, width / 2.0), column.near);
+    }
+
+    bool wholeBoard(double width, const std::function<void(double)> &fraction) const
+    {
+        return toolWidthIsolatesCopper(board, copper, copperPolygons, region, regionPolygons, width,
+                                       fraction, PcbIsolationCheck::Located);
+    }
+
+    bool isolates(double width, const std::function<void(double)> &fraction) const;
+};
+
+PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBoundsIndex &copper,
+                                         const std::vector<Clip::PathsD> &copperPolygons,
+                                         const Clip::PathsD &region,
+                                         const std::vector<Clip::PathsD> &regionPolygons,
+                                         double widestWidth, std::size_t columns)
+    : d(std::make_unique<Data>(board, copper, copperPolygons, region, regionPolygons))
+{
+    d->widest = std::isfinite(widestWidth) ? std::max(widestWidth, 0.0) : 0.0;
+    d->margin = 2.0 * d->widest + kColumnSpare;
+    std::size_t points = 0;
+    PcbBounds all;
+    for (const Clip::PathD &path : region) {
+        points += path.size();
+        for (const Clip::PointD &p : path)
+            all.add(p);
+    }
+    const double span = all.maxX - all.minX;
+    std::size_t count = std::min(kMaxIsolationColumns, points / kIsolationColumnPoints + 1);
+    if (span > 0.0)
+        count = std::min(count, std::size_t(std::max(1.0, span / (kColumnsPerMargin * d->margin))));
+    if (columns > 0)
+        count = std::min(columns, kMaxIsolationColumns);
+    if (!(span > 0.0) || !std::isfinite(span))
+        count = 1;
+    const double bottom = all.minY - d->margin - 1.0, top = all.maxY + d->margin + 1.0;
+    // Each copper polygon is placed by a point inside it, which must not lie on a seam: pads
+    // are often centred on round numbers a seam may meet.
+    std::vector<Clip::PointD> copperPoints(copperPolygons.size());
+    std::vector<char> placed(copperPolygons.size(), 0);
+    std::vector<double> pointXs;
+    for (std::size_t i = 0; i < copperPolygons.size(); ++i)
+        if (interiorPoint(copperPolygons[i], copperPoints[i])) {
+            placed[i] = 1;
+            pointXs.push_back(copperPoints[i].x);
+        } else {
+            d->unplacedCopper = true;
+        }
+    std::sort(pointXs.begin(), pointXs.end());
+    const double step = span / double(count);
+    const auto seam = [&](std::size_t k) {
+        double x = std::round((all.minX + step * double(k)) * kSeamGrid) / kSeamGrid;
+        for (int tries = 0; tries < 64; ++tries) {
+            const auto near = std::lower_bound(pointXs.begin(), pointXs.end(), x - 1e-6);
+            if (near == pointXs.end() || *near > x + 1e-6)
+                break;
+            x += 7.0 / kSeamGrid;
+        }
+        return x;
+    };
+    const PathBoundsIndex regionIndex(region);
+    const PathBoundsIndex boardIndex(board);
+    d->columns.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        Data::Column &c = d->columns[k];
+        c.hasLeft = k > 0;
+        c.hasRight = k + 1 < count;
+        c.left = c.hasLeft ? seam(k) : all.minX - d->margin - 1.0;
+        c.right = c.hasRight ? seam(k + 1) : all.maxX + d->margin + 1.0;
+        c.own = columnBox(c.left, bottom, c.right, top);
+        PcbBounds near;
+        near.add({c.left - d->margin, bottom});
+        near.add({c.right + d->margin, top});
+        c.near = pcbIntersection(regionIndex.overlapping(near),
+                                 {columnBox(near.minX, near.minY, near.maxX, near.maxY)});
+        c.region = pcbIntersection(c.near, {c.own});
+        c.board = pcbIntersection(boardIndex.overlapping(PcbBounds::of(c.own)), {c.own});
+    }
+    for (std::size_t i = 0; i < copperPolygons.size(); ++i) {
+        if (!placed[i])
+            continue;
+        const Clip::PointD inside = copperPoints[i];
+        std::size_t k = 0;
+        while (k + 1 < count && inside.x >= d->columns[k].right)
+            ++k;
+        d->columns[k].copper.push_back(i);
+        d->columns[k].copperPoints.push_back(inside);
+    }
+}
+
+PcbIsolationColumns::~PcbIsolationColumns() = default;
+
+std::size_t PcbIsolationColumns::columns() const
+{
+    return d->columns.size();
+}
+
+bool PcbIsolationColumns::isolates(double width, const std::function<void(double)> &fraction) const
+{
+    return d->isolates(width, fraction);
+}
+
+bool PcbIsolationColumns::Data::isolates(double width,
+                                         const std::function<void(double)> &fraction) const
+{
+    if (!(width <= widest) || unplacedCopper)
+        return wholeBoard(width, fraction);
+    if (!clearance)
+        clearance = std::make_unique<PolygonLocator>(regionPolygons);
+    const std::size_t n = columns.size();
+    std::vector<char> touched(regionPolygons.size(), 0);
+    // Every swept part, for the clearance polygons no part's point was placed in.
+    Clip::PathsD sweptParts;
+    bool anySwept = false;
+    // The patches of all columns, joined where they meet along a seam.
+    std::vector<std::size_t> parent;
+    std::vector<int> held;
+    std::vector<std::vector<SeamRun>> seamRuns(n > 0 ? 2 * n : 0);
+    Clip::PathsD seamLeftover;
+    for (std::size_t k = 0; k < n; ++k) {
+        Utility::throwIfRingLevelsCancelled();
+        const Column &column = columns[k];
+        const Clip::PathsD opening = opened(column, width);
+        const std::vector<Clip::PathsD> parts =
+            opening.empty() ? std::vector<Clip::PathsD>()
+                            : clipToPolygons(Clip::ClipType::Intersection, opening, {column.own});
+        // Each swept part lies in one clearance polygon.
+        for (const Clip::PathsD &part : parts) {
+            anySwept = anySwept || hasPositiveArea(part);
+            Clip::PointD inside;
+            if (interiorPoint(part, inside)) {
+                const std::ptrdiff_t i = clearance->find(inside);
+                if (i >= 0)
+                    touched[std::size_t(i)] = 1;
+            }
+            sweptParts.insert(sweptParts.end(), part.begin(), part.end());
+        }
+        Clip::PathsD swept;
+        for (const Clip::PathsD &part : parts)
+            swept.insert(swept.end(), part.begin(), part.end());
+
+        // Unmilled patches: each copper polygon in the patch holding its point.
+        const std::vector<Clip::PathsD> patches =
+            clipToPolygons(Clip::ClipType::Difference, column.board, swept);
+        const std::size_t first = parent.size();
+        for (std::size_t j = 0; j < patches.size(); ++j) {
+            parent.push_back(first + j);
+            held.push_back(0);
+            if (column.hasLeft)
+                addSeamRuns(patches[j], column.left, first + j, seamRuns[2 * k]);
+            if (column.hasRight)
+                addSeamRuns(patches[j], column.right, first + j, seamRuns[2 * k + 1]);
+        }
+        {
+            PolygonLocator unmilled(patches);
+            for (const Clip::PointD &p : column.copperPoints) {
+                const std::ptrdiff_t j = unmilled.find(p);
+                if (j < 0)
+                    return wholeBoard(width, fraction);
+                if (++held[first + std::size_t(j)] > 1)
+                    return false;
+            }
+        }
+
+        // Clearance far from the tool's path, judged whole: a part on a seam goes on with
+        // the seam's other parts.
+        const Clip::PathsD reach = pcbInflate(opening, width + 0.001);
+        Clip::PathsD inner;
+        for (const Clip::PathsD &piece :
+             clipToPolygons(Clip::ClipType::Difference, column.region, reach)) {
+            const PcbBounds b = PcbBounds::of(piece.front());
+            if (b.maxX - b.minX > kLeftoverSize || b.maxY - b.minY > kLeftoverSize)
+                return false;
+            Clip::PathsD &to =
+                touchesSeam(piece, column.left, column.right, column.hasLeft, column.hasRight)
+                    ? seamLeftover
+                    : inner;
+            to.insert(to.end(), piece.begin(), piece.end());
+        }
+        if (!inner.empty() && hasPositiveArea(pcbInflate(inner, -0.001)))
+            return false;
+        report(fraction, 0.9 * double(k + 1) / double(n));
+    }
+    if (!anySwept)
+        return false;
+    // Patches lying along one stretch of a seam from both sides are one patch.
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        std::vector<SeamRun> &a = seamRuns[2 * k + 1], &b = seamRuns[2 * (k + 1)];
+        const auto byFrom = [](const SeamRun &x, const SeamRun &y) { return x.from < y.from; };
+        std::sort(a.begin(), a.end(), byFrom);
+        std::sort(b.begin(), b.end(), byFrom);
+        std::size_t j = 0;
+        for (const SeamRun &r : a) {
+            while (j < b.size() && b[j].to <= r.from + kOnSeam)
+                ++j;
+            for (std::size_t m = j; m < b.size() && b[m].from < r.to - kOnSeam; ++m) {
+                if (std::min(r.to, b[m].to) - std::max(r.from, b[m].from) <= kOnSeam)
+                    continue;
+                const std::size_t ra = findRoot(parent, r.patch);
+                const std::size_t rb = findRoot(parent, b[m].patch);
+                if (ra == rb)
+                    continue;
+                parent[std::max(ra, rb)] = std::min(ra, rb);
+                held[std::min(ra, rb)] += held[std::max(ra, rb)];
+                if (held[std::min(ra, rb)] > 1)
+                    return false;
+            }
+        }
+    }
+    // Every clearance polygon touched by the tool.
+    const PathBoundsIndex sweptIndex(sweptParts);
+    for (std::size_t i = 0; i < regionPolygons.size(); ++i)
+        if (!touched[i] && !polygonTouchedByClipping(regionPolygons[i], sweptIndex))
+            return false;
+    report(fraction, 0.95);
+    // The leftovers met along the seams, whole.
+    if (!seamLeftover.empty()) {
+        for (const Clip::PathsD &piece : unionToPolygons(seamLeftover)) {
+            const PcbBounds b = PcbBounds::of(piece.front());
+            if (b.maxX - b.minX > kLeftoverSize || b.maxY - b.minY > kLeftoverSize)
+                return false;
+        }
+        if (hasPositiveArea(pcbInflate(pcbUnion(seamLeftover), -0.001)))
+            return false;
+    }
+    return true;
+}
+
+double PcbIsolationColumns::reachableArea(double toolDiameter,
+                                          const std::function<void(double)> &fraction) const
+{
+    if (!(toolDiameter <= 2.0 * d->widest))
+        return netArea(reachableRegion(d->region, toolDiameter));
+    double area = 0.0;
+    for (std::size_t k = 0; k < d->columns.size(); ++k) {
+        Utility::throwIfRingLevelsCancelled();
+        const Data::Column &column = d->columns[k];
+        const Clip::PathsD opening = d->opened(column, toolDiameter);
+        if (!opening.empty())
+            area += netArea(pcbIntersection(opening, {column.own}));
+        report(fraction, double(k + 1) / double(d->columns.size()));
+    }
+    return area;
+}
+
+Clip::PathsD PcbIsolationColumns::reachable(double toolDiameter) const
+{
+    if (!(toolDiameter <= 2.0 * d->widest))
+        return reachableRegion(d->region, toolDiameter);
+    Clip::PathsD parts;
+    for (const Data::Column &column : d->columns) {
+        const Clip::PathsD opening = d->opened(column, toolDiameter);
+        if (opening.empty())
+            continue;
+        const Clip::PathsD own = pcbIntersection(opening, {column.own});
+        parts.insert(parts.end(), own.begin(), own.end());
+    }
+    return pcbUnion(parts);
+}
+
+namespace {
+
+PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::PathsD &outline,
+                                       int side, const std::vector<double> &widths,
+                                       double coverageToolDiameter,
+                                       const PcbPercentProgress &progress, std::int32_t copperCount,
+                                       std::int32_t outlineCount)
 {
     PcbToolSuitabilityResult result;
     reportPercent(progress, 5);
@@ -270,12 +660,16 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
         n ? unionToPolygons(boardCopper) : std::vector<Clip::PathsD>();
     const std::vector<Clip::PathsD> polygons =
         n ? unionToPolygons(region) : std::vector<Clip::PathsD>();
+    const bool measureCoverage = validCoverageDiameter(coverageToolDiameter);
+    double widest = n ? widths[order.front()] : 0.0;
+    if (measureCoverage)
+        widest = std::max(widest, coverageToolDiameter / 2.0);
+    const PcbIsolationColumns columns(board, copperIndex, copperPolygons, region, polygons, widest);
     for (std::size_t j = 0; j < n; ++j) {
         const auto fraction = [&](double f) {
             reportPercent(progress, 15 + int((double(j) + f) * 65.0 / double(n)));
         };
-        if (toolWidthIsolatesCopper(board, copperIndex, copperPolygons, region, polygons,
-                                    widths[order[j]], fraction)) {
+        if (columns.isolates(widths[order[j]], fraction)) {
             result.selectedIndex = static_cast<std::int32_t>(order[j]);
             break;
         }
@@ -283,7 +677,7 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
     }
     reportPercent(progress, 80);
 
-    if (validCoverageDiameter(coverageToolDiameter)) {
+    if (measureCoverage) {
         PcbCoverageResult &coverage = result.coverage;
         coverage.toolDiameter = coverageToolDiameter;
         coverage.boardArea = netArea(board);
@@ -291,14 +685,110 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
         coverage.copperContourCount = copperCount;
         coverage.outlineContourCount = outlineCount;
         // Long on a large board: a Stop is heard between its steps.
-        coverage.reachableArea =
-            std::min(netArea(reachableRegion(region, coverageToolDiameter,
-                                             [&](int step) { reportPercent(progress, 80 + 5 * step); })),
-                     coverage.clearanceArea);
+        coverage.reachableArea = std::min(
+            columns.reachableArea(coverageToolDiameter,
+                                  [&](double f) { reportPercent(progress, 80 + int(15.0 * f)); }),
+            coverage.clearanceArea);
         coverage.ok = true;
     }
     reportPercent(progress, 95);
     result.ok = true;
+    return result;
+}
+
+// The last few sides analysed, with the answers: the strategy pages ask again of the same
+// copper when they are opened again (a reopened project, the other side and back), each time
+// for seconds. Kept whole, so a question is only answered from here when it is the same.
+struct SuitabilityQuestion
+{
+    Clip::PathsD copper, outline;
+    int side = 0;
+    std::vector<double> widths;
+    double coverage = 0.0;
+    std::int32_t copperCount = 0, outlineCount = 0;
+
+    bool operator==(const SuitabilityQuestion &o) const
+    {
+        const auto samePaths = [](const Clip::PathsD &a, const Clip::PathsD &b) {
+            if (a.size() != b.size())
+                return false;
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                if (a[i].size() != b[i].size())
+                    return false;
+                for (std::size_t k = 0; k < a[i].size(); ++k)
+                    if (a[i][k].x != b[i][k].x || a[i][k].y != b[i][k].y)
+                        return false;
+            }
+            return true;
+        };
+        const auto sameDoubles = [](const std::vector<double> &a, const std::vector<double> &b) {
+            if (a.size() != b.size())
+                return false;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i]))))
+                    return false;
+            return true;
+        };
+        return side == o.side && copperCount == o.copperCount && outlineCount == o.outlineCount &&
+               (coverage == o.coverage || (std::isnan(coverage) && std::isnan(o.coverage))) &&
+               sameDoubles(widths, o.widths) && samePaths(outline, o.outline) &&
+               samePaths(copper, o.copper);
+    }
+};
+
+constexpr std::size_t kRememberedSides = 4;
+
+std::mutex &answersMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::list<std::pair<SuitabilityQuestion, PcbToolSuitabilityResult>> &answers()
+{
+    static std::list<std::pair<SuitabilityQuestion, PcbToolSuitabilityResult>> a;
+    return a;
+}
+
+} // namespace
+
+void pcbForgetCopperSuitability()
+{
+    const std::lock_guard<std::mutex> lock(answersMutex());
+    answers().clear();
+}
+
+PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
+                                                const Clip::PathsD &outline, int side,
+                                                const std::vector<double> &widths,
+                                                double coverageToolDiameter,
+                                                const PcbPercentProgress &progress,
+                                                std::int32_t copperCount, std::int32_t outlineCount)
+{
+    SuitabilityQuestion question{copper,      outline,     side, widths, coverageToolDiameter,
+                                 copperCount, outlineCount};
+    {
+        const std::lock_guard<std::mutex> lock(answersMutex());
+        auto &known = answers();
+        for (auto it = known.begin(); it != known.end(); ++it)
+            if (it->first == question) {
+                known.splice(known.begin(), known, it);
+                const PcbToolSuitabilityResult result = known.front().second;
+                for (int percent : {5, 15, 80, 95})
+                    reportPercent(progress, percent);
+                return result;
+            }
+    }
+    PcbToolSuitabilityResult result = suitabilityOf(
+        copper, outline, side, widths, coverageToolDiameter, progress, copperCount, outlineCount);
+    // Failures carry a message in the language of the moment: they are quick to find again.
+    if (result.ok) {
+        const std::lock_guard<std::mutex> lock(answersMutex());
+        auto &known = answers();
+        known.emplace_front(std::move(question), result);
+        if (known.size() > kRememberedSides)
+            known.pop_back();
+    }
     return result;
 }
 

@@ -571,6 +571,108 @@ Clip::PathsD PathBoundsIndex::overlapping(const PcbBounds &box) const
     return out;
 }
 
+namespace {
+
+// Whether segments a-b and c-d meet or come within a hair of each other.
+bool segmentsMeet(const Clip::PointD &a, const Clip::PointD &b, const Clip::PointD &c,
+                  const Clip::PointD &d)
+{
+    constexpr double kHair = 1e-9;
+    const auto side = [](const Clip::PointD &p, const Clip::PointD &q, const Clip::PointD &r) {
+        return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    };
+    const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
+    const auto near = [&](const Clip::PointD &p, const Clip::PointD &q, const Clip::PointD &r) {
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        const double len2 = dx * dx + dy * dy;
+        double t = len2 > 0.0 ? ((r.x - p.x) * dx + (r.y - p.y) * dy) / len2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        return std::hypot(p.x + t * dx - r.x, p.y + t * dy - r.y) <= kHair;
+    };
+    return near(c, d, a) || near(c, d, b) || near(a, b, c) || near(a, b, d);
+}
+
+} // namespace
+
+Clip::PathsD pcbClearanceRegion(const Clip::PathsD &outline, const Clip::PathsD &copper,
+                                const std::function<void()> &step)
+{
+    const Clip::PathsD board = pcbUnion(outline);
+    // The board's edges with their boxes; a board has few.
+    struct Edge
+    {
+        Clip::PointD a, b;
+        PcbBounds box;
+    };
+    std::vector<Edge> edges;
+    for (const Clip::PathD &path : board)
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            Edge e{path[i], path[(i + 1) % path.size()], {}};
+            e.box.add(e.a);
+            e.box.add(e.b);
+            edges.push_back(e);
+        }
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge &x, const Edge &y) { return x.box.minX < y.box.minX; });
+    double widestEdge = 0.0;
+    for (const Edge &e : edges)
+        widestEdge = std::max(widestEdge, e.box.maxX - e.box.minX);
+    bool crossing = false;
+    Clip::PathsD region = board;
+    Clip::PathsD inside;
+    for (std::size_t k = 0; k < copper.size() && !crossing; ++k) {
+        if (step && k % 256 == 255)
+            step();
+        const Clip::PathD &path = copper[k];
+        if (path.size() < 3)
+            continue;
+        const PcbBounds box = PcbBounds::of(path);
+        auto first = std::lower_bound(edges.begin(), edges.end(), box.minX - widestEdge,
+                                      [](const Edge &e, double x) { return e.box.minX < x; });
+        for (auto e = first; e != edges.end() && e->box.minX <= box.maxX && !crossing; ++e) {
+            if (!pcbBoxesOverlap(e->box, box))
+                continue;
+            for (std::size_t i = 0; i < path.size() && !crossing; ++i) {
+                const Clip::PointD &a = path[i], &b = path[(i + 1) % path.size()];
+                PcbBounds s;
+                s.add(a);
+                s.add(b);
+                crossing = pcbBoxesOverlap(e->box, s) && segmentsMeet(a, b, e->a, e->b);
+            }
+        }
+        if (crossing)
+            break;
+        int in = 0;
+        for (const Clip::PathD &ring : board) {
+            const Clip::PointInPolygonResult r = Clip::PointInPolygon(path.front(), ring);
+            if (r == Clip::PointInPolygonResult::IsOn)
+                crossing = true;
+            else if (r == Clip::PointInPolygonResult::IsInside)
+                ++in;
+        }
+        if (in % 2 == 1)
+            inside.push_back(path);
+    }
+    // A board ring inside a copper contour (copper round the whole board) is clipped.
+    for (const Clip::PathD &ring : board) {
+        for (std::size_t k = 0; k < copper.size() && !crossing && !ring.empty(); ++k) {
+            const Clip::PathD &path = copper[k];
+            const PcbBounds box = PcbBounds::of(path);
+            const Clip::PointD &p = ring.front();
+            if (path.size() >= 3 && p.x >= box.minX && p.x <= box.maxX && p.y >= box.minY &&
+                p.y <= box.maxY)
+                crossing = Clip::PointInPolygon(p, path) != Clip::PointInPolygonResult::IsOutside;
+        }
+    }
+    if (!crossing && netArea(board) - netArea(inside) > kPositiveArea) {
+        region.insert(region.end(), inside.begin(), inside.end());
+        return region;
+    }
+    return pcbDifference(outline, copper);
+}
+
 Clip::PathsD pcbUnion(const Clip::PathsD &subjects)
 {
     return Clip::Union(subjects, Clip::FillRule::EvenOdd, kPcbClipPrecision);

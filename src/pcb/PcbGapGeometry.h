@@ -139,6 +139,15 @@ private:
     mutable std::atomic<std::size_t> plainAnswers_{0};
 };
 
+// The board (the even-odd union of the outline) minus the copper. Where no copper contour
+// meets an outline contour, each copper contour lies wholly inside or outside the board: the
+// board's contours and those of the copper inside it, together, are that region under the
+// even-odd rule, with no clipping of the whole side (seconds on a large board, with no Stop
+// inside). Otherwise, or when that leaves no area, pcbDifference of the board and the copper.
+// step, when given, is called between groups of copper contours, as often as every 256.
+Clip::PathsD pcbClearanceRegion(const Clip::PathsD &outline, const Clip::PathsD &copper,
+                                const std::function<void()> &step = {});
+
 // The clipping calls as the analyses make them.
 Clip::PathsD pcbUnion(const Clip::PathsD &subjects);
 Clip::PathsD pcbIntersection(const Clip::PathsD &subjects, const Clip::PathsD &clips);

@@ -380,3 +380,77 @@ TEST(PcbCopperClearance, ProgressAndStopThroughTheJob)
                                           at, widest, widestAt, none, clear, stopping),
                  JobCancelled);
 }
+
+// The clearance region made without clipping, where no copper meets the board's edge, holds the
+// points the clipped difference holds: pads, a pad inside a pour's hole, copper off the board,
+// and real layers; copper across or on the edge is clipped as before.
+TEST(PcbCopperClearance, ClearanceRegionWithoutClippingHoldsWhatTheClipHolds)
+{
+    struct Case
+    {
+        const char *name;
+        Clip::PathsD outline, copper;
+    };
+    Clip::PathD hole = rect(5, 5, 8, 8);
+    std::reverse(hole.begin(), hole.end());
+    std::vector<Case> cases{
+        {"pads", {rect(0, 0, 20, 10)}, {rect(3, 3, 6, 7), rect(6.3, 3, 9, 7)}},
+        {"pour", {rect(0, 0, 20, 20)}, {rect(2, 2, 18, 18), hole, rect(6, 6, 7, 7)}},
+        {"off the board", {rect(0, 0, 20, 10)}, {rect(3, 3, 6, 7), rect(30, 3, 33, 7)}},
+        {"across the edge", {rect(0, 0, 20, 10)}, {rect(3, 3, 6, 7), rect(18, 3, 23, 7)}},
+        {"on the edge", {rect(0, 0, 20, 10)}, {rect(0, 3, 6, 7)}},
+        {"two outlines",
+         {rect(0, 0, 20, 10), rect(0, 0, 20, 10), rect(30, 0, 40, 10)},
+         {rect(32, 3, 35, 7)}},
+        {"round the board",
+         {rect(0, 0, 20, 10)},
+         {rect(-1, -1, 21, 11), rect(-0.5, -0.5, 20.5, 10.5), rect(3, 3, 6, 7)}},
+    };
+    for (const char *name : {"uwe/example.gbr", "dan/top.gbx", "protel-pnp/SE_SG_IF_V2.GTL"}) {
+        RealLayer layer;
+        if (readLayer(name, layer)) {
+            pcbtest::cropLayerMiddle(layer, 10);
+            cases.push_back({name, layer.board, layer.copper});
+        }
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int steps = 0;
+        const Clip::PathsD ours = pcbClearanceRegion(c.outline, c.copper, [&] { ++steps; });
+        const Clip::PathsD clipped = pcbDifference(c.outline, c.copper);
+        EXPECT_NEAR(netArea(unionToPolygons(ours).empty() ? Clip::PathsD() : pcbUnion(ours)),
+                    netArea(clipped), 1e-6);
+        const RegionContainment a(ours), b(clipped);
+        PcbBounds box;
+        for (const Clip::PathD &path : c.outline)
+            for (const Clip::PointD &p : path)
+                box.add(p);
+        int differ = 0, inside = 0;
+        for (int i = 0; i <= 200; ++i)
+            for (int j = 0; j <= 200; ++j) {
+                const Clip::PointD p{box.minX + (box.maxX - box.minX) * (i + 0.37) / 201.0,
+                                     box.minY + (box.maxY - box.minY) * (j + 0.61) / 201.0};
+                const bool in = a.locatePlain(p) == Clip::PointInPolygonResult::IsInside;
+                differ += in != (b.locatePlain(p) == Clip::PointInPolygonResult::IsInside);
+                inside += in;
+            }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(steps, int(c.copper.size() / 256));
+    }
+}
+
+// Stop is heard while the clearance region is made, before any gap is searched.
+TEST(PcbCopperClearance, StopIsHeardWhileTheRegionIsMade)
+{
+    const Clip::PathsD copper = padField();
+    const Clip::PathsD board{rect(0, 0, 20, 20)};
+    for (int after : {1, 2, 3}) {
+        SCOPED_TRACE(after);
+        CountingJob stopping(after);
+        EXPECT_THROW(measureCopperClearance(copper, board, 1, 1.0, 0.0, stopping), JobCancelled);
+        EXPECT_EQ(stopping.checks, after + 1);
+        // The first check-in reports; the region's own asks report nothing.
+        EXPECT_EQ(stopping.fractions.size(), 1u);
+    }
+}

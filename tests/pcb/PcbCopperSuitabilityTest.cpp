@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
+#include <tuple>
 
 namespace bg = boost::geometry;
 using BgPoint = bg::model::d2::point_xy<double>;
@@ -168,18 +170,21 @@ TEST(PcbCopperSuitability, StopReachesIntoTheOffsetsOfAWidth)
     const Clip::PathsD pads = roundPads();
     const Clip::PathsD board{rect(0, 0, 50, 34)};
     const std::vector<double> widths{0.6, 0.3};
+    pcbForgetCopperSuitability();
     StopAtAsk whole(0);
     const PcbToolSuitabilityResult done =
         analyzeToolSuitability(pads, board, 1, widths, 1.0, whole, 160, 1);
+    pcbForgetCopperSuitability();
     const PcbToolSuitabilityResult plain = analyzeToolSuitability(pads, board, 1, widths, 1.0);
     ASSERT_TRUE(done.ok);
     EXPECT_EQ(done.selectedIndex, plain.selectedIndex);
     EXPECT_EQ(done.selectedIndex, 0);
-    // Each report asks once; each offset of the region asks per pad.
-    EXPECT_GT(whole.asks, whole.reports + 200) << whole.asks;
+    // Each report asks once; each column of a width and each offset of the region ask again.
+    EXPECT_GT(whole.asks, 10 * whole.reports) << whole.asks;
     for (int at : {1, whole.reports + 1, whole.asks / 3, whole.asks - 1}) {
         SCOPED_TRACE(at);
         StopAtAsk job(at);
+        pcbForgetCopperSuitability();
         EXPECT_THROW(analyzeToolSuitability(pads, board, 1, widths, 1.0, job, 160, 1),
                      JobCancelled);
         EXPECT_EQ(job.asks, at);
@@ -188,6 +193,38 @@ TEST(PcbCopperSuitability, StopReachesIntoTheOffsetsOfAWidth)
     StopAtAsk coverage(0);
     measureCopperCoverage(pads, board, 1, 1.0, coverage, 160, 1);
     EXPECT_GT(coverage.asks, coverage.reports + 80) << coverage.asks;
+}
+
+// Asked again of the same side, the analysis answers at once with the answer it gave; a stopped
+// run is not remembered, and other copper, widths or side are worked out again.
+TEST(PcbCopperSuitability, TheSameQuestionIsAnsweredFromMemory)
+{
+    const Clip::PathsD pads = roundPads();
+    const Clip::PathsD board{rect(0, 0, 50, 34)};
+    const std::vector<double> widths{0.6, 0.3};
+    pcbForgetCopperSuitability();
+    StopAtAsk stopped(5);
+    EXPECT_THROW(analyzeToolSuitability(pads, board, 1, widths, 1.0, stopped, 160, 1),
+                 JobCancelled);
+    StopAtAsk first(0);
+    const PcbToolSuitabilityResult a = analyzeToolSuitability(pads, board, 1, widths, 1.0, first);
+    ASSERT_TRUE(a.ok);
+    EXPECT_GT(first.asks, 20);
+    StopAtAsk again(0);
+    const PcbToolSuitabilityResult b = analyzeToolSuitability(pads, board, 1, widths, 1.0, again);
+    EXPECT_LE(again.asks, 4);
+    EXPECT_EQ(b.selectedIndex, a.selectedIndex);
+    EXPECT_EQ(b.coverage.reachableArea, a.coverage.reachableArea);
+    EXPECT_EQ(b.coverage.clearanceArea, a.coverage.clearanceArea);
+    Clip::PathsD moved = pads;
+    moved.back().front().x += 0.01;
+    for (const auto &[copper, side, ws] :
+         {std::make_tuple(moved, 1, widths), std::make_tuple(pads, 2, widths),
+          std::make_tuple(pads, 1, std::vector<double>{0.6, 0.31})}) {
+        StopAtAsk other(0);
+        EXPECT_TRUE(analyzeToolSuitability(copper, board, side, ws, 1.0, other).ok);
+        EXPECT_GT(other.asks, 20);
+    }
 }
 
 TEST(PcbCopperSuitability, ProgressRunsFromFiveToNinetyFive)
@@ -288,4 +325,158 @@ TEST(PcbCopperSuitability, PlacedAndClippedRulesAgree)
     // Both answers occur, so the comparison can tell the ways apart.
     EXPECT_GT(passed, 0);
     EXPECT_GT(failed, 0);
+}
+
+namespace {
+
+// The column-wise check against the whole board's, for each width, in the given numbers of
+// columns (0 for the automatic count).
+void compareColumns(const Clip::PathsD &outline, const Clip::PathsD &copper,
+                    const std::vector<double> &widths, std::vector<std::size_t> counts, int &passed,
+                    int &failed)
+{
+    const Clip::PathsD board = pcbUnion(outline);
+    const Clip::PathsD boardCopper = pcbIntersection(board, copper);
+    const Clip::PathsD region = pcbDifference(board, boardCopper);
+    const PathBoundsIndex index(boardCopper);
+    const std::vector<Clip::PathsD> copperPolygons = unionToPolygons(boardCopper);
+    const std::vector<Clip::PathsD> polygons = unionToPolygons(region);
+    std::vector<std::unique_ptr<PcbIsolationColumns>> cuts;
+    for (std::size_t columns : counts) {
+        cuts.push_back(std::make_unique<PcbIsolationColumns>(
+            board, index, copperPolygons, region, polygons,
+            *std::max_element(widths.begin(), widths.end()), columns));
+        if (columns > 0)
+            EXPECT_EQ(cuts.back()->columns(), columns);
+    }
+    for (double width : widths) {
+        const bool whole = toolWidthIsolatesCopper(board, index, copperPolygons, region, polygons,
+                                                   width, {}, PcbIsolationCheck::Located);
+        for (const auto &cut : cuts)
+            EXPECT_EQ(cut->isolates(width), whole)
+                << "width " << width << ", " << cut->columns() << " columns";
+        (whole ? passed : failed) += 1;
+    }
+}
+
+// The shipped engraving bits' widths at the default depth, and a finer one.
+const std::vector<double> kBitWidths{0.05, 0.1276, 0.1368, 0.2368, 0.3677};
+
+} // namespace
+
+// Worked column by column, with patches joined across the seams, each width gets the whole
+// board's answer: pads whose narrow gap, leftover or own area lies across a seam, the random
+// boards with clearance islands and pours, and windows of real layers cut into columns.
+TEST(PcbCopperSuitability, ColumnsAnswerAsTheWholeBoard)
+{
+    int passed = 0, failed = 0;
+    // Two columns meet at x = 10: a 0.15 gap on the seam (0.2 joins the pads across it), a pad
+    // across it, and a 0.1 slot ending on it (leftover for the wide tool, whole only together).
+    const Clip::PathsD board{rect(0, 0, 20, 10)};
+    compareColumns(board, {rect(3, 3, 9.925, 7), rect(10.075, 3, 17, 7)}, {0.1, 0.2, 0.3}, {2},
+                   passed, failed);
+    compareColumns(board, {rect(8, 3, 12, 7), rect(12.15, 3, 15, 7)}, {0.1, 0.2}, {2}, passed,
+                   failed);
+    compareColumns(
+        board,
+        pcbMergeObjectContours({{rect(6, 3, 14, 5), rect(6, 5.1, 14, 7), rect(6, 4.9, 9.99, 5.2)}}),
+        {0.05, 0.2}, {2}, passed, failed);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(testing::Message() << "board " << round);
+        Clip::PathsD copper;
+        for (int i = 0; i < 16; ++i) {
+            const double x = 2 + 20 * u(random), y = 2 + 20 * u(random), r = 0.4 + u(random);
+            copper.push_back(rect(x, y, x + 2 * r, y + 2 * r));
+            if (i % 2 == 0)
+                copper.push_back(rect(x + 0.3, y + 0.3, x + 2 * r - 0.3, y + 2 * r - 0.3));
+        }
+        if (round % 2 == 1) {
+            copper.push_back(rect(1, 1, 25, 25));
+            copper.push_back(rect(12, 12, 15, 15));
+            copper.push_back(rect(13, 13, 14, 14));
+        }
+        compareColumns({rect(0, 0, 26, 26)}, pcbMergeObjectContours({copper}),
+                       {0.05, 0.15, 0.25, 0.4}, {5}, passed, failed);
+    }
+    struct Window
+    {
+        const char *name;
+        double size;
+    };
+    for (const Window &w :
+         {Window{"uwe/example.gbr", 0.0}, Window{"dan/top.gbx", 12.0},
+          Window{"protel-pnp/SE_SG_IF_V2.GTL", 8.0}, Window{"ekf2/l1.grb", 5.0}}) {
+        SCOPED_TRACE(w.name);
+        pcbtest::RealLayer layer;
+        if (!pcbtest::readLayer(w.name, layer))
+            continue;
+        if (w.size > 0.0)
+            pcbtest::cropLayerMiddle(layer, w.size);
+        compareColumns(layer.board, layer.copper, kBitWidths, {0, 6}, passed, failed);
+    }
+    EXPECT_GT(passed, 0);
+    EXPECT_GT(failed, 0);
+}
+
+// The region a tool reaches, put together from its columns, against Boost.Geometry's opening of
+// the same clearance, and its area as the columns add it up.
+TEST(PcbCopperSuitability, ColumnsReachWhatBoostsOpeningReaches)
+{
+    pcbtest::RealLayer layer;
+    if (!pcbtest::readLayer("dan/top.gbx", layer))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    pcbtest::cropLayerMiddle(layer, 6.0);
+    const Clip::PathsD board = pcbUnion(layer.board);
+    const Clip::PathsD copper = pcbIntersection(board, layer.copper);
+    const Clip::PathsD region = pcbDifference(board, copper);
+    const PathBoundsIndex index(copper);
+    const std::vector<Clip::PathsD> copperPolygons = unionToPolygons(copper);
+    const std::vector<Clip::PathsD> polygons = unionToPolygons(region);
+    const PcbIsolationColumns cut(board, index, copperPolygons, region, polygons, 0.3, 4);
+
+    BgMulti clearance;
+    for (const Clip::PathsD &polygon : polygons) {
+        BgPolygon p;
+        for (std::size_t k = 0; k < polygon.size(); ++k) {
+            auto &ring = k == 0 ? p.outer() : (p.inners().emplace_back(), p.inners().back());
+            for (const Clip::PointD &q : polygon[k])
+                bg::append(ring, BgPoint(q.x, q.y));
+        }
+        bg::correct(p);
+        clearance.push_back(std::move(p));
+    }
+    const bg::strategy::buffer::join_round join(360);
+    const bg::strategy::buffer::end_round end(360);
+    const bg::strategy::buffer::point_circle circle(360);
+    const bg::strategy::buffer::side_straight side;
+    for (double d : {0.2, 0.6}) {
+        SCOPED_TRACE(d);
+        BgMulti shrunk, grown, opening;
+        bg::buffer(clearance, shrunk, bg::strategy::buffer::distance_symmetric<double>(-d / 2),
+                   side, join, end, circle);
+        bg::buffer(shrunk, grown, bg::strategy::buffer::distance_symmetric<double>(d / 2), side,
+                   join, end, circle);
+        bg::intersection(grown, clearance, opening);
+        const Clip::PathsD ours = cut.reachable(d);
+        BgMulti mine;
+        for (const Clip::PathsD &polygon : unionToPolygons(ours)) {
+            BgPolygon p;
+            for (std::size_t k = 0; k < polygon.size(); ++k) {
+                auto &ring = k == 0 ? p.outer() : (p.inners().emplace_back(), p.inners().back());
+                for (const Clip::PointD &q : polygon[k])
+                    bg::append(ring, BgPoint(q.x, q.y));
+            }
+            bg::correct(p);
+            mine.push_back(std::move(p));
+        }
+        BgMulti apart;
+        bg::sym_difference(mine, opening, apart);
+        const double area = bg::area(opening);
+        ASSERT_GT(area, 1.0);
+        EXPECT_LT(bg::area(apart), 1e-4 * area) << bg::area(apart) << " of " << area;
+        EXPECT_NEAR(netArea(ours), area, 1e-4 * area);
+        EXPECT_NEAR(cut.reachableArea(d), netArea(reachableRegion(region, d)), 1e-6 * area);
+    }
 }

@@ -188,6 +188,7 @@ TEST(PcbCopperToolRecommendation, ProgressAndStopThroughTheJob)
 {
     const Clip::PathsD copper{rect(5, 5, 10, 15), rect(10.25, 5, 15, 15)};
     const Clip::PathsD outline{rect(0, 0, 30, 20)};
+    pcbForgetCopperSuitability();
     StoppableJob job;
     const PcbCopperToolRecommendation r = recommendCopperTools(
         library(), true, 0.05, pcbContourAnalyses(copper, outline, 1, job), job);
@@ -204,6 +205,8 @@ TEST(PcbCopperToolRecommendation, ProgressAndStopThroughTheJob)
         SCOPED_TRACE(stopAt);
         StoppableJob stopping;
         stopping.stopAt = stopAt;
+        // Each stop in the middle of the analysis itself, not of its remembered answer.
+        pcbForgetCopperSuitability();
         EXPECT_THROW(recommendCopperTools(library(), true, 0.05,
                                           pcbContourAnalyses(copper, outline, 1, stopping),
                                           stopping),
