@@ -1,9 +1,10 @@
 #include "StockEntries.h"
 
+#include <gcode/text/GcodeNumbers.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <iomanip>
 #include <locale>
 #include <optional>
 #include <sstream>
@@ -90,9 +91,10 @@ std::string feedEntriesIntoStock(const std::string &program, double stockRadius,
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
     }
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << std::fixed << std::setprecision(5);
+    std::string out;
+    const auto word = [](char letter, double value) {
+        return std::string(" ") + gcode::fixedWord(letter, value, 5);
+    };
     const double reach = stockRadius + clearance;
     double x = 0, y = 0, z = 0, a = 0;
     bool seen[4] = {false, false, false, false};
@@ -128,19 +130,19 @@ std::string feedEntriesIntoStock(const std::string &program, double stockRadius,
                     std::fabs(side) < reach ? std::sqrt(reach * reach - side * side) : -1.0;
                 if (alongAxis && tz < z && enters > tz && enters < z) {
                     // A way down: rapid to the stock, then feed.
-                    out << "G0 Z" << enters << "\n";
-                    out << "G1 Z" << tz << " F" << feed << "\n";
+                    out += "G0" + word('Z', enters) + "\n";
+                    out += "G1" + word('Z', tz) + word('F', feed) + "\n";
                 } else {
-                    out << "G1";
+                    out += "G1";
                     if (m.x)
-                        out << " X" << *m.x;
+                        out += word('X', *m.x);
                     if (m.y)
-                        out << " Y" << *m.y;
+                        out += word('Y', *m.y);
                     if (m.z)
-                        out << " Z" << *m.z;
+                        out += word('Z', *m.z);
                     if (m.a)
-                        out << " A" << *m.a;
-                    out << " F" << feed << "\n";
+                        out += word('A', *m.a);
+                    out += word('F', feed) + "\n";
                 }
                 // A move after it that relies on G0 being modal gets it back.
                 for (std::size_t n = k + 1; n < lines.size(); ++n) {
@@ -148,7 +150,7 @@ std::string feedEntriesIntoStock(const std::string &program, double stockRadius,
                     if (next.mode >= 0)
                         break;
                     if (names(next)) {
-                        out << "G0\n";
+                        out += "G0\n";
                         break;
                     }
                 }
@@ -156,7 +158,7 @@ std::string feedEntriesIntoStock(const std::string &program, double stockRadius,
             }
         }
         if (!mended)
-            out << text << "\n";
+            out += text + "\n";
         if (moves) {
             afterFeed = mode == 1 || mended;
             if (m.x) {
@@ -177,7 +179,7 @@ std::string feedEntriesIntoStock(const std::string &program, double stockRadius,
             }
         }
     }
-    return out.str();
+    return out;
 }
 
 } // namespace fouraxis
