@@ -181,15 +181,16 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         if (!joined) {
             // Left out rather than failing the whole plan: the layers after it are still
             // tried from the same end.
+            const float cut = pathCutLength(layerPoses);
             LayerStatistics &row = plan.layer_statistics[m];
             row.layer_unjoined = true;
             ++row.unjoined_components;
-            row.unjoined_cut_length_mm += pathCutLength(layerPoses);
+            row.unjoined_cut_length_mm += cut;
             std::ostringstream line;
             line << "Slice " << plan.layers[m].slice_index
                  << " left out: no collision-free transfer from slice "
                  << plan.layers[previous].slice_index << " reaches it (" << std::fixed
-                 << std::setprecision(3) << pathCutLength(layerPoses) << " mm of cut)";
+                 << std::setprecision(3) << cut << " mm of cut)";
             pipelineLine(log, line.str());
             continue;
         }
