@@ -1,13 +1,12 @@
 #include "LaserSources.h"
 
+#include "CamShapes.h"
+
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
-#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/PictureExchange.h>
 #include <render/scene/Scene.h>
-
-#include <glm/matrix.hpp>
 
 #include <cmath>
 #include <utility>
@@ -63,8 +62,7 @@ std::vector<toolpath::LaserOutlineData> laserOutlinesOf(const std::vector<Mesh *
                                                         Scene *scene)
 {
     std::vector<toolpath::LaserOutlineData> outlines;
-    AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
-    const glm::mat4 toWork = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
+    const glm::mat4 toWork = scene ? workFrameOf(*scene) : glm::mat4(1.0f);
     for (Mesh *mesh : meshes) {
         if (!mesh)
             continue;
