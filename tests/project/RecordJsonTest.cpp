@@ -106,7 +106,7 @@ TEST(RecordJson, ReadsAndRefusesAsQJsonDocument)
         "{\"a\":\"x\x01y\",\"b\":\"\x7f\",\"c\":\"\t\"}", "{\"a\":\"\xef\xbf\xbf\"}",
         "{\"a\":\"\\ud800\"}", "{\"a\":\"\\uDE00\\uD83D\"}", "{\"a\":\"\\uD83D\\uDE00\"}",
         "{\"a\":\"\\uD83Dx\"}", "{\"a\":\"\\u00e9\\u0000\\/\\\\\\\"\\b\\f\\n\\r\\t\"}",
-        "{\"a\":\"\\x\\q\\ \"}", "{\"a\":\"\\\xc3\xa9\"}", "{\"a\":\"\\u12\"}", "{\"a\":\"\\u12g4\"}",
+        "{\"a\":\"\\x\\q\\ \"}", "{\"a\":\"\\\xe6u0061\"}", "{\"b\":\"\xef\xbb\xbf\xef\xbb\xbfx\",\"c\":\"\\n\xef\xbb\xbfy\",\"d\":\"\xef\xbb\xbfz\\n\"}", "{\"a\":\"\\\xc3\xa9\"}", "{\"a\":\"\\u12\"}", "{\"a\":\"\\u12g4\"}",
         "{\"a\":\"ab", "{\"a\":\"\\", "{\"a\":\"\\u", "{\"a\":\"\xed\xa0\x80\"}",
         "{\"a\":\"\xc0\x80\"}", "{\"a\":\"\xc1\xbf\"}", "{\"a\":\"\xe0\x9f\xbf\"}",
         "{\"a\":\"\xf0\x8f\xbf\xbf\"}", "{\"a\":\"\xf4\x90\x80\x80\"}", "{\"a\":\"\xf5\x80\x80\x80\"}",
@@ -126,6 +126,15 @@ TEST(RecordJson, ReadsAndRefusesAsQJsonDocument)
     // An embedded NUL byte, inside a string and after the document.
     expectSameAsQt(QByteArray("{\"a\":\"x\0y\"}", 11));
     expectSameAsQt(QByteArray("{\"a\":1}\0", 8));
+    // A backslash before a byte past ASCII: read as QJsonDocument reads it, a key of it too.
+    // Such a key holds a lone surrogate, so it has no UTF-8 spelling to be looked up by.
+    const QByteArray oddKeys("{\"\\\xff\":1,\"b\\\x80\":2}");
+    bool qtOk = false;
+    const QJsonObject qt = qtObject(oddKeys, &qtOk);
+    ASSERT_TRUE(qtOk);
+    const auto doc = RecordJson::Document::parse(oddKeys);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->root().toQJson(), qt);
 }
 
 // Text read in blocks of bytes: a quote, an escape, a byte past ASCII or a bad byte at

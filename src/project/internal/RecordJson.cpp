@@ -12,6 +12,12 @@ namespace RecordJson {
 
 namespace {
 
+// A byte order mark at the start of a text, which QString::fromUtf8 drops.
+bool startsWithMark(const char *p, std::size_t length)
+{
+    return length >= 3 && std::memcmp(p, "\xef\xbb\xbf", 3) == 0;
+}
+
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -268,9 +274,8 @@ private:
                             return fail("illegal escape");
                     }
                     m_p += 5;
-                } else if (e >= 0x80) {
-                    return fail("invalid UTF-8 string");
                 } else {
+                    // Any other byte stands for itself, one past ASCII too (see text()).
                     ++m_p;
                 }
                 continue;
@@ -461,6 +466,23 @@ Object Document::root() const
     return Value(this, 0).toObject();
 }
 
+namespace {
+
+// QString::fromUtf8 drops a byte order mark at the start of what it is given. QJsonDocument
+// reads a text without escapes that way too, but one with escapes character by character,
+// keeping every mark: so the runs between escapes keep theirs.
+QString utf8Text(const char *p, int length)
+{
+    int marks = 0;
+    while (startsWithMark(p + 3 * marks, std::size_t(length - 3 * marks)))
+        ++marks;
+    if (marks == 0)
+        return QString::fromUtf8(p, length);
+    return QString(marks, QChar(0xfeff)) + QString::fromUtf8(p + 3 * marks, length - 3 * marks);
+}
+
+} // namespace
+
 QString Document::text(const Node &node) const
 {
     const char *p = m_bytes.constData() + node.offset;
@@ -474,7 +496,7 @@ QString Document::text(const Node &node) const
         while (p != end && *p != '\\')
             ++p;
         if (p != run)
-            out += QString::fromUtf8(run, int(p - run));
+            out += utf8Text(run, int(p - run));
         if (p == end)
             break;
         ++p; // the backslash; the scan made sure an escape follows
@@ -504,8 +526,16 @@ QString Document::text(const Node &node) const
             break;
         }
         default:
-            // Any other escaped character stands for itself, as QJsonDocument reads it.
-            out += QLatin1Char(e);
+            // Any other escaped character stands for itself, as QJsonDocument reads it. A
+            // byte past ASCII it widens as a signed char to a code point past Unicode, and
+            // writes the surrogate pair its arithmetic gives: the same two units here.
+            if (static_cast<unsigned char>(e) >= 0x80) {
+                const std::uint32_t point = std::uint32_t(std::int32_t(static_cast<signed char>(e)));
+                out += QChar(ushort((point >> 10) + 0xd7c0));
+                out += QChar(ushort((point % 0x400) + 0xdc00));
+            } else {
+                out += QLatin1Char(e);
+            }
             break;
         }
     }
