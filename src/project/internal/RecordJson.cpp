@@ -784,19 +784,30 @@ std::vector<Object::Member> Object::members() const
     }
     if (ascending)
         return members;
-    // QJsonObject's order (code points); of repeated keys the last stays.
-    std::vector<std::pair<QVector<uint>, std::size_t>> order;
+    // QJsonObject's order as its parser leaves it: code points, except between two keys
+    // with escapes, which it holds as UTF-16 and compares by code unit (a key past U+FFFF
+    // then comes before one from U+E000). Of repeated keys the last stays.
+    struct Sorted
+    {
+        QVector<uint> codePoints;
+        bool escaped;
+        std::size_t index;
+    };
+    std::vector<Sorted> order;
     order.reserve(members.size());
     for (std::size_t i = 0; i < members.size(); ++i)
-        order.emplace_back(members[i].key.toUcs4(), i);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+        order.push_back({members[i].key.toUcs4(), m_doc->node(keys[i].index).flag, i});
+    std::stable_sort(order.begin(), order.end(), [&](const Sorted &a, const Sorted &b) {
+        if (a.escaped && b.escaped)
+            return members[a.index].key < members[b.index].key;
+        return a.codePoints < b.codePoints;
+    });
     std::vector<Member> unique;
     unique.reserve(members.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i + 1 < order.size() && order[i + 1].first == order[i].first)
+        if (i + 1 < order.size() && order[i + 1].codePoints == order[i].codePoints)
             continue;
-        unique.push_back(std::move(members[order[i].second]));
+        unique.push_back(std::move(members[order[i].index]));
     }
     return unique;
 }
