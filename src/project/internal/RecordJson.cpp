@@ -268,9 +268,9 @@ private:
                             return fail("illegal escape");
                     }
                     m_p += 5;
-                } else if (e >= 0x80) {
-                    return fail("invalid UTF-8 string");
                 } else {
+                    // Any other byte, one past ASCII too, is taken alone as QJsonDocument
+                    // takes it; what follows it is read as UTF-8 again.
                     ++m_p;
                 }
                 continue;
@@ -504,8 +504,15 @@ QString Document::text(const Node &node) const
             break;
         }
         default:
-            // Any other escaped character stands for itself, as QJsonDocument reads it.
-            out += QLatin1Char(e);
+            // Any other escaped character stands for itself, as QJsonDocument reads it. A byte
+            // past ASCII it widens as a signed char and stores as the pair of that "code point".
+            if (static_cast<unsigned char>(e) >= 0x80) {
+                const uint code = uint(int(static_cast<signed char>(e)));
+                out += QChar(QChar::highSurrogate(code));
+                out += QChar(QChar::lowSurrogate(code));
+            } else {
+                out += QLatin1Char(e);
+            }
             break;
         }
     }
