@@ -64,8 +64,7 @@ public:
     // A key that is not a constant (a number, a mesh name).
     void insert(const QString &key, ObjectWriter &&child);
 
-    // The object's text from "{" to "}", without a line break after it.
-    QByteArray finish();
+    // Moves the object's text from "{" to "}", without a line break after it, to `out`.
     void finishInto(Pieces &out);
     // The whole document, as QJsonDocument::toJson(Indented) ends it.
     QByteArray document();
@@ -97,7 +96,6 @@ public:
     int depth() const { return m_depth; }
     void append(const QJsonValue &value);
     void append(ObjectWriter &&child);
-    QByteArray finish();
     void finishInto(Pieces &out);
 
 private:
