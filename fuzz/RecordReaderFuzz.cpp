@@ -1,6 +1,7 @@
 // libFuzzer target for the reader of project settings: any bytes must be read or refused
 // as QJsonDocument reads or refuses them, without crashing, and a project read from the
-// parsed bytes must equal the project read from Qt's object of the same bytes.
+// parsed bytes must equal the project read from Qt's object of the same bytes and be written
+// by the record writer as QJsonDocument writes it.
 
 #include <project/ProjectData.h>
 #include <project/internal/RecordJson.h>
@@ -85,6 +86,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::fprintf(stderr, "the parsed bytes read another project:\n%s\n---\n%s\n",
                      QJsonDocument(expected.toObject()).toJson().constData(),
                      QJsonDocument(got.toObject()).toJson().constData());
+        std::abort();
+    }
+    // The project read from the bytes is written by the record writer as QJsonDocument writes it.
+    QJsonObject document;
+    document.insert(QStringLiteral("project"), fromBytes.toJson());
+    const QByteArray qtText = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    const QByteArray ourText = fromBytes.settingsDocument();
+    if (ourText != qtText) {
+        std::fprintf(stderr, "the record writer wrote other bytes:\n%s\n---\n%s\n",
+                     qtText.constData(), ourText.constData());
         std::abort();
     }
     return 0;

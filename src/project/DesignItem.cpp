@@ -125,11 +125,8 @@ void DesignItem::writeJson(RecordJson::ObjectWriter &out) const
 {
     RecordJson::ArrayWriter imageArray(out.depth() + 1);
     for (const Graphics *graphics : images) {
-        if (!graphics)
-            continue;
-        RecordJson::ObjectWriter child(imageArray.depth() + 1);
-        graphics->writeJson(child);
-        imageArray.append(std::move(child));
+        if (graphics)
+            imageArray.appendRecord(*graphics);
     }
 
     RecordJson::ArrayWriter pathArray(out.depth() + 1);
@@ -143,9 +140,7 @@ void DesignItem::writeJson(RecordJson::ObjectWriter &out) const
                                  << record->getType();
             continue;
         }
-        RecordJson::ObjectWriter child(pathArray.depth() + 1);
-        record->writeJson(child);
-        pathArray.append(std::move(child));
+        pathArray.appendRecord(*record);
     }
     for (const QJsonValue &unknown : arrUnknownPaths)
         pathArray.append(unknown);

@@ -112,11 +112,8 @@ void Paths::writeJson(RecordJson::ObjectWriter &out) const
 {
     RecordJson::ArrayWriter toolArray(out.depth() + 1);
     for (const Tool *tool : tools) {
-        if (!tool)
-            continue;
-        RecordJson::ObjectWriter child(toolArray.depth() + 1);
-        tool->writeJson(child);
-        toolArray.append(std::move(child));
+        if (tool)
+            toolArray.appendRecord(*tool);
     }
 
     out.insert(ProjectKeys::id, fromUtf8(id));

@@ -174,21 +174,15 @@ void ProjectData::writeJson(RecordJson::ObjectWriter &out)
 
     RecordJson::ObjectWriter coordinates(out.depth() + 1);
     for (const auto &entry : designItems) {
-        if (!entry.second)
-            continue;
-        RecordJson::ObjectWriter child(coordinates.depth() + 1);
-        entry.second->writeJson(child);
-        coordinates.insert(QString::number(entry.first), std::move(child));
+        if (entry.second)
+            coordinates.insertRecord(QString::number(entry.first), *entry.second);
     }
     out.insert(ProjectKeys::lstCoordinate, std::move(coordinates));
 
     RecordJson::ArrayWriter models(out.depth() + 1);
     for (const auto &graphics : lst3DModels) {
-        if (!graphics)
-            continue;
-        RecordJson::ObjectWriter child(models.depth() + 1);
-        graphics->writeJson(child);
-        models.append(std::move(child));
+        if (graphics)
+            models.appendRecord(*graphics);
     }
     out.insert(ProjectKeys::lst3DModels, std::move(models));
 }
@@ -196,9 +190,7 @@ void ProjectData::writeJson(RecordJson::ObjectWriter &out)
 QByteArray ProjectData::settingsDocument()
 {
     RecordJson::ObjectWriter document(1);
-    RecordJson::ObjectWriter project(document.depth() + 1);
-    writeJson(project);
-    document.insert(ProjectKeys::project, std::move(project));
+    document.insertRecord(ProjectKeys::project, *this);
     return document.document();
 }
 

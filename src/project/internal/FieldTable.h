@@ -211,20 +211,15 @@ template <typename Record>
 auto putRanked(RecordJson::ObjectWriter &out, QLatin1String key, const Record &record, Rank<2>)
     -> decltype(record.writeJson(out))
 {
-    RecordJson::ObjectWriter child(out.depth() + 1);
-    record.writeJson(child);
-    out.insert(key, std::move(child));
+    out.insertRecord(key, record);
 }
 template <typename List>
 auto putRanked(RecordJson::ObjectWriter &out, QLatin1String key, const List &list, Rank<1>)
     -> decltype(list.begin()->writeJson(out), void())
 {
     RecordJson::ArrayWriter array(out.depth() + 1);
-    for (const auto &record : list) {
-        RecordJson::ObjectWriter child(array.depth() + 1);
-        record.writeJson(child);
-        array.append(std::move(child));
-    }
+    for (const auto &record : list)
+        array.appendRecord(record);
     out.insert(key, std::move(array));
 }
 template <typename T>

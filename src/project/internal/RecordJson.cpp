@@ -275,7 +275,8 @@ private:
                     }
                     m_p += 5;
                 } else {
-                    // Any other byte stands for itself, one past ASCII too (see text()).
+                    // Any other byte, one past ASCII too, is taken alone as QJsonDocument
+                    // takes it; what follows it is read as UTF-8 again.
                     ++m_p;
                 }
                 continue;
@@ -526,13 +527,12 @@ QString Document::text(const Node &node) const
             break;
         }
         default:
-            // Any other escaped character stands for itself, as QJsonDocument reads it. A
-            // byte past ASCII it widens as a signed char to a code point past Unicode, and
-            // writes the surrogate pair its arithmetic gives: the same two units here.
+            // Any other escaped character stands for itself, as QJsonDocument reads it. A byte
+            // past ASCII it widens as a signed char and stores as the pair of that "code point".
             if (static_cast<unsigned char>(e) >= 0x80) {
-                const std::uint32_t point = std::uint32_t(std::int32_t(static_cast<signed char>(e)));
-                out += QChar(ushort((point >> 10) + 0xd7c0));
-                out += QChar(ushort((point % 0x400) + 0xdc00));
+                const uint code = uint(int(static_cast<signed char>(e)));
+                out += QChar(QChar::highSurrogate(code));
+                out += QChar(QChar::lowSurrogate(code));
             } else {
                 out += QLatin1Char(e);
             }
@@ -814,19 +814,30 @@ std::vector<Object::Member> Object::members() const
     }
     if (ascending)
         return members;
-    // QJsonObject's order (code points); of repeated keys the last stays.
-    std::vector<std::pair<QVector<uint>, std::size_t>> order;
+    // QJsonObject's order as its parser leaves it: code points, except between two keys
+    // with escapes, which it holds as UTF-16 and compares by code unit (a key past U+FFFF
+    // then comes before one from U+E000). Of repeated keys the last stays.
+    struct Sorted
+    {
+        QVector<uint> codePoints;
+        bool escaped;
+        std::size_t index;
+    };
+    std::vector<Sorted> order;
     order.reserve(members.size());
     for (std::size_t i = 0; i < members.size(); ++i)
-        order.emplace_back(members[i].key.toUcs4(), i);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+        order.push_back({members[i].key.toUcs4(), m_doc->node(keys[i].index).flag, i});
+    std::stable_sort(order.begin(), order.end(), [&](const Sorted &a, const Sorted &b) {
+        if (a.escaped && b.escaped)
+            return members[a.index].key < members[b.index].key;
+        return a.codePoints < b.codePoints;
+    });
     std::vector<Member> unique;
     unique.reserve(members.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i + 1 < order.size() && order[i + 1].first == order[i].first)
+        if (i + 1 < order.size() && order[i + 1].codePoints == order[i].codePoints)
             continue;
-        unique.push_back(std::move(members[order[i].second]));
+        unique.push_back(std::move(members[order[i].index]));
     }
     return unique;
 }

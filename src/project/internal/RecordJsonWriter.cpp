@@ -397,13 +397,6 @@ void ObjectWriter::insert(const QString &key, ObjectWriter &&child)
     beginChild(QLatin1String(), key.isNull() ? QString(QLatin1String("")) : key, std::move(text));
 }
 
-QByteArray ObjectWriter::finish()
-{
-    Pieces out;
-    finishInto(out);
-    return out.flat();
-}
-
 QByteArray ObjectWriter::document()
 {
     Pieces out;
@@ -470,8 +463,6 @@ void ObjectWriter::finishInto(Pieces &out)
     m_values.clear();
 }
 
-
-
 void ArrayWriter::next()
 {
     if (m_count++ > 0)
@@ -491,13 +482,6 @@ void ArrayWriter::append(ObjectWriter &&child)
 {
     next();
     child.finishInto(m_items);
-}
-
-QByteArray ArrayWriter::finish()
-{
-    Pieces out;
-    finishInto(out);
-    return out.flat();
 }
 
 void ArrayWriter::finishInto(Pieces &out)

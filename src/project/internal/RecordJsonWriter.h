@@ -63,9 +63,15 @@ public:
     void insert(QLatin1String key, ArrayWriter &&child);
     // A key that is not a constant (a number, a mesh name).
     void insert(const QString &key, ObjectWriter &&child);
+    // A record that writes itself through writeJson(), one level down.
+    template <typename Key, typename Record> void insertRecord(const Key &key, Record &record)
+    {
+        ObjectWriter child(m_depth + 1);
+        record.writeJson(child);
+        insert(key, std::move(child));
+    }
 
-    // The object's text from "{" to "}", without a line break after it.
-    QByteArray finish();
+    // Moves the object's text from "{" to "}", without a line break after it, to `out`.
     void finishInto(Pieces &out);
     // The whole document, as QJsonDocument::toJson(Indented) ends it.
     QByteArray document();
@@ -97,7 +103,13 @@ public:
     int depth() const { return m_depth; }
     void append(const QJsonValue &value);
     void append(ObjectWriter &&child);
-    QByteArray finish();
+    // A record that writes itself through writeJson(), as one element.
+    template <typename Record> void appendRecord(Record &record)
+    {
+        ObjectWriter child(m_depth + 1);
+        record.writeJson(child);
+        append(std::move(child));
+    }
     void finishInto(Pieces &out);
 
 private:
