@@ -252,35 +252,6 @@ Clip::PathD columnBox(double x0, double y0, double x1, double y1)
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
-// The polygons (outer boundary, then its holes) of one clipping call.
-std::vector<Clip::PathsD> clipToPolygons(Clip::ClipType type, const Clip::PathsD &subjects,
-                                         const Clip::PathsD &clips)
-{
-    Clip::ClipperD clipper(kPcbClipPrecision);
-    clipper.AddSubject(subjects);
-    clipper.AddClip(clips);
-    Clip::PolyTreeD tree;
-    if (!clipper.Execute(type, Clip::FillRule::EvenOdd, tree))
-        return {};
-    // As unionToPolygons walks its tree: the clip's tree is a union already.
-    std::vector<std::pair<const Clip::PolyPathD *, unsigned>> stack{{&tree, 0u}};
-    std::vector<Clip::PathsD> polygons;
-    while (!stack.empty()) {
-        const auto [node, depth] = stack.back();
-        stack.pop_back();
-        if (depth % 2 == 1) {
-            Clip::PathsD polygon{node->Polygon()};
-            for (const auto &child : *node)
-                polygon.push_back(child->Polygon());
-            if (netArea(polygon) > 1e-8)
-                polygons.push_back(std::move(polygon));
-        }
-        for (const auto &child : *node)
-            stack.push_back({child.get(), depth + 1});
-    }
-    return polygons;
-}
-
 std::size_t findRoot(std::vector<std::size_t> &parent, std::size_t i)
 {
     while (parent[i] != i) {
