@@ -680,18 +680,6 @@ struct SuitabilityQuestion
 
     bool operator==(const SuitabilityQuestion &o) const
     {
-        const auto samePaths = [](const Clip::PathsD &a, const Clip::PathsD &b) {
-            if (a.size() != b.size())
-                return false;
-            for (std::size_t i = 0; i < a.size(); ++i) {
-                if (a[i].size() != b[i].size())
-                    return false;
-                for (std::size_t k = 0; k < a[i].size(); ++k)
-                    if (a[i][k].x != b[i][k].x || a[i][k].y != b[i][k].y)
-                        return false;
-            }
-            return true;
-        };
         const auto sameDoubles = [](const std::vector<double> &a, const std::vector<double> &b) {
             if (a.size() != b.size())
                 return false;
@@ -702,8 +690,7 @@ struct SuitabilityQuestion
         };
         return side == o.side && copperCount == o.copperCount && outlineCount == o.outlineCount &&
                (coverage == o.coverage || (std::isnan(coverage) && std::isnan(o.coverage))) &&
-               sameDoubles(widths, o.widths) && samePaths(outline, o.outline) &&
-               samePaths(copper, o.copper);
+               sameDoubles(widths, o.widths) && outline == o.outline && copper == o.copper;
     }
 };
 
