@@ -252,35 +252,6 @@ Clip::PathD columnBox(double x0, double y0, double x1, double y1)
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
-// The polygons (outer boundary, then its holes) of one clipping call.
-std::vector<Clip::PathsD> clipToPolygons(Clip::ClipType type, const Clip::PathsD &subjects,
-                                         const Clip::PathsD &clips)
-{
-    Clip::ClipperD clipper(kPcbClipPrecision);
-    clipper.AddSubject(subjects);
-    clipper.AddClip(clips);
-    Clip::PolyTreeD tree;
-    if (!clipper.Execute(type, Clip::FillRule::EvenOdd, tree))
-        return {};
-    // As unionToPolygons walks its tree: the clip's tree is a union already.
-    std::vector<std::pair<const Clip::PolyPathD *, unsigned>> stack{{&tree, 0u}};
-    std::vector<Clip::PathsD> polygons;
-    while (!stack.empty()) {
-        const auto [node, depth] = stack.back();
-        stack.pop_back();
-        if (depth % 2 == 1) {
-            Clip::PathsD polygon{node->Polygon()};
-            for (const auto &child : *node)
-                polygon.push_back(child->Polygon());
-            if (netArea(polygon) > 1e-8)
-                polygons.push_back(std::move(polygon));
-        }
-        for (const auto &child : *node)
-            stack.push_back({child.get(), depth + 1});
-    }
-    return polygons;
-}
-
 std::size_t findRoot(std::vector<std::size_t> &parent, std::size_t i)
 {
     while (parent[i] != i) {
@@ -709,18 +680,6 @@ struct SuitabilityQuestion
 
     bool operator==(const SuitabilityQuestion &o) const
     {
-        const auto samePaths = [](const Clip::PathsD &a, const Clip::PathsD &b) {
-            if (a.size() != b.size())
-                return false;
-            for (std::size_t i = 0; i < a.size(); ++i) {
-                if (a[i].size() != b[i].size())
-                    return false;
-                for (std::size_t k = 0; k < a[i].size(); ++k)
-                    if (a[i][k].x != b[i][k].x || a[i][k].y != b[i][k].y)
-                        return false;
-            }
-            return true;
-        };
         const auto sameDoubles = [](const std::vector<double> &a, const std::vector<double> &b) {
             if (a.size() != b.size())
                 return false;
@@ -731,8 +690,7 @@ struct SuitabilityQuestion
         };
         return side == o.side && copperCount == o.copperCount && outlineCount == o.outlineCount &&
                (coverage == o.coverage || (std::isnan(coverage) && std::isnan(o.coverage))) &&
-               sameDoubles(widths, o.widths) && samePaths(outline, o.outline) &&
-               samePaths(copper, o.copper);
+               sameDoubles(widths, o.widths) && outline == o.outline && copper == o.copper;
     }
 };
 

@@ -414,11 +414,19 @@ bool areContourNeighbours(const ContourEdge &a, const ContourEdge &b, double d)
 
 std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours)
 {
+    return clipToPolygons(Clip::ClipType::Union, contours, {});
+}
+
+std::vector<Clip::PathsD> clipToPolygons(Clip::ClipType type, const Clip::PathsD &subjects,
+                                         const Clip::PathsD &clips)
+{
     Clip::ClipperD clipper(kPcbClipPrecision);
-    clipper.AddSubject(contours);
+    clipper.AddSubject(subjects);
+    if (!clips.empty())
+        clipper.AddClip(clips);
     Clip::PolyTreeD tree;
     std::vector<Clip::PathsD> polygons;
-    if (!clipper.Execute(Clip::ClipType::Union, Clip::FillRule::EvenOdd, tree))
+    if (!clipper.Execute(type, Clip::FillRule::EvenOdd, tree))
         return polygons;
     visitPolygons(tree, 0, polygons);
     return polygons;

@@ -73,6 +73,9 @@ bool areContourNeighbours(const ContourEdge &a, const ContourEdge &b, double d);
 // Outer boundaries each followed by its holes, from the even-odd union; polygons of no area
 // dropped.
 std::vector<Clip::PathsD> unionToPolygons(const Clip::PathsD &contours);
+// The same polygons of one even-odd clipping call of the subjects by the clips.
+std::vector<Clip::PathsD> clipToPolygons(Clip::ClipType type, const Clip::PathsD &subjects,
+                                         const Clip::PathsD &clips);
 // pcbInflate of a closed region, the same area worked out in columns across a large one.
 Clip::PathsD pcbInflateByColumns(const Clip::PathsD &region, double delta);
 // The part of the region a round tool of that diameter sweeps staying inside it (the

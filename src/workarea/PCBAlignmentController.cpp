@@ -923,9 +923,7 @@ void PCBAlignmentController::setRegistrationPinsEnabled(bool enabled)
 
 void PCBAlignmentController::setRegistrationPinDiameter(double diameterMm)
 {
-    const StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
-    const RegistrationPinStockFrame frame =
-        registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height);
+    const RegistrationPinStockFrame frame = currentStockFrame();
     editRegistrationPins([&frame, diameterMm](PcbRegistrationPins &pins) {
         ::setRegistrationPinDiameter(pins, frame, diameterMm);
     });
@@ -971,9 +969,7 @@ void PCBAlignmentController::refreshPages()
         return;
     const ProjectData &project = ProjectManager::instance()->projectData();
     const PcbProjectState &pcb = project.pcbProject;
-    const StockInfo &stock = project.stStockInfo;
-    const bool stockValid =
-        registrationPinStockFrame(stock.StockShape, stock.length, stock.width, stock.height).valid;
+    const bool stockValid = currentStockFrame().valid;
     const int mode = static_cast<int>(pcb.boardMode);
     const bool doubleSided = pcb.boardMode == PcbBoardMode::DoubleSided;
     for (int i = 0; i < m_pageStack->count(); ++i) {

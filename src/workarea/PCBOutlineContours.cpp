@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kLinesDrawMode = 1;
-
 bool appendUnseen(const std::vector<Mesh *> &leaves, std::set<std::string> &seen,
                   std::vector<Mesh *> &out)
 {
@@ -109,7 +107,7 @@ PcbPlacementMatrix worldOf(const Mesh &mesh)
 
 bool lineMeshWorldSegments(Mesh *mesh, std::vector<float> &xyz, PcbPlacementMatrix &world)
 {
-    if (!mesh || !mesh->geometry || mesh->geometry->drawMode != kLinesDrawMode)
+    if (!mesh || !mesh->geometry || mesh->geometry->drawMode != kDrawLines)
         return false;
     updateWorldMatrixChain(mesh);
     xyz = flatPositions(*mesh);
@@ -119,7 +117,7 @@ bool lineMeshWorldSegments(Mesh *mesh, std::vector<float> &xyz, PcbPlacementMatr
 
 std::vector<PcbOutlineContour> extractClosedContours(Mesh *mesh)
 {
-    if (!mesh || !mesh->geometry || mesh->geometry->drawMode != kLinesDrawMode)
+    if (!mesh || !mesh->geometry || mesh->geometry->drawMode != kDrawLines)
         return {};
     updateWorldMatrixChain(mesh);
     return pcbClosedContours(flatPositions(*mesh), worldOf(*mesh));
@@ -159,7 +157,7 @@ PcbOutlineDetection detectOutlineContours(const ProjectData &project, int side,
 bool extractSelectedContour(Mesh *mesh, PcbSelectedContour &contour, QString *message)
 {
     contour = PcbSelectedContour();
-    if (!mesh || !mesh->geometry || mesh->geometry->drawMode != kLinesDrawMode) {
+    if (!mesh || !mesh->geometry || mesh->geometry->drawMode != kDrawLines) {
         if (message)
             *message = pcbContourNotLinesText();
         return false;

@@ -21,13 +21,11 @@ const char *const kFindNone = QT_TRANSLATE_NOOP(
     "PcbOutlineDatums",
     "No mapped Outline or usable closed contour was found. Registration pins are unavailable.");
 
-constexpr int kLinesDrawMode = 1;
-
 // The mesh's vertex pairs in world coordinates; empty for anything but separate lines.
 std::vector<PcbWorldSegment> worldSegments(Mesh *mesh)
 {
     std::vector<PcbWorldSegment> out;
-    if (!mesh->geometry || mesh->geometry->drawMode != kLinesDrawMode)
+    if (!mesh->geometry || mesh->geometry->drawMode != kDrawLines)
         return out;
     const std::vector<glm::vec3> &p = mesh->geometry->position.values;
     if (p.size() < 2 || p.size() % 2 != 0)

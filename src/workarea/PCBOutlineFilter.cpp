@@ -44,15 +44,6 @@ void appendContoursOf(const std::vector<Mesh *> &lines, std::vector<PcbOutlineCo
     }
 }
 
-std::vector<float> flatPositions(const Mesh &mesh)
-{
-    std::vector<float> xyz;
-    xyz.reserve(mesh.geometry->position.values.size() * 3);
-    for (const glm::vec3 &p : mesh.geometry->position.values)
-        xyz.insert(xyz.end(), {p.x, p.y, p.z});
-    return xyz;
-}
-
 } // namespace
 
 std::vector<Mesh *> collectFallbackOutlineMeshes(const PcbOutlineFallback &fallback, Scene *scene)
@@ -130,12 +121,11 @@ std::string outlineFilteredMeshName(Mesh *mesh, int side,
     fullyRemoved = false;
     if (!mesh || !mesh->geometry)
         return std::string();
-    if (mesh->geometry->drawMode != kDrawLines)
-        return mesh->id;
-    updateWorldMatrixChain(mesh);
+    std::vector<float> xyz;
     PcbPlacementMatrix world{};
-    std::memcpy(world.data(), &mesh->worldMatrix[0][0], sizeof(float) * 16);
-    const PcbFilteredLines filtered = pcbFilterOutlineSegments(flatPositions(*mesh), world, outline);
+    if (!lineMeshWorldSegments(mesh, xyz, world))
+        return mesh->id;
+    const PcbFilteredLines filtered = pcbFilterOutlineSegments(xyz, world, outline);
     if (filtered.removed.empty())
         return mesh->id;
     if (filtered.fullyRemoved) {

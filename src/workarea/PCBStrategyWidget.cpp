@@ -33,11 +33,10 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
-
-#include <cmath>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {

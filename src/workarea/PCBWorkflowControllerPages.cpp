@@ -616,12 +616,10 @@ void PCBWorkflowController::refreshNavigation()
 {
     for (int i = 1; i < m_schemePages.size(); ++i) {
         QWidget *page = m_schemePages[i];
-        const bool enabled = canLeavePage(i);
         const bool generate = isFinalPage(i);
-        // A Generate held back names what Generate would refuse.
+        // A Generate held back names what Generate would refuse, from the one check.
         QString held;
-        if (generate && !enabled)
-            checkPcbGenerationPlan(&held);
+        const bool enabled = generate ? checkPcbGenerationPlan(&held) : canLeavePage(i);
         if (auto *mapping = qobject_cast<PCBLayerMappingPanel *>(page))
             mapping->buttons()->setNextState(enabled, generate, held);
         else if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page))

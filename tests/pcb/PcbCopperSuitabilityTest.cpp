@@ -359,6 +359,23 @@ void compareColumns(const Clip::PathsD &outline, const Clip::PathsD &copper,
     }
 }
 
+// Polygons with their holes as Boost.Geometry's.
+BgMulti toBoost(const std::vector<Clip::PathsD> &polygons)
+{
+    BgMulti out;
+    for (const Clip::PathsD &polygon : polygons) {
+        BgPolygon p;
+        for (std::size_t k = 0; k < polygon.size(); ++k) {
+            auto &ring = k == 0 ? p.outer() : (p.inners().emplace_back(), p.inners().back());
+            for (const Clip::PointD &q : polygon[k])
+                bg::append(ring, BgPoint(q.x, q.y));
+        }
+        bg::correct(p);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
 // The shipped engraving bits' widths at the default depth, and a finer one.
 const std::vector<double> kBitWidths{0.05, 0.1276, 0.1368, 0.2368, 0.3677};
 
@@ -436,17 +453,7 @@ TEST(PcbCopperSuitability, ColumnsReachWhatBoostsOpeningReaches)
     const std::vector<Clip::PathsD> polygons = unionToPolygons(region);
     const PcbIsolationColumns cut(board, index, copperPolygons, region, polygons, 0.3, 4);
 
-    BgMulti clearance;
-    for (const Clip::PathsD &polygon : polygons) {
-        BgPolygon p;
-        for (std::size_t k = 0; k < polygon.size(); ++k) {
-            auto &ring = k == 0 ? p.outer() : (p.inners().emplace_back(), p.inners().back());
-            for (const Clip::PointD &q : polygon[k])
-                bg::append(ring, BgPoint(q.x, q.y));
-        }
-        bg::correct(p);
-        clearance.push_back(std::move(p));
-    }
+    const BgMulti clearance = toBoost(polygons);
     const bg::strategy::buffer::join_round join(360);
     const bg::strategy::buffer::end_round end(360);
     const bg::strategy::buffer::point_circle circle(360);
@@ -460,17 +467,7 @@ TEST(PcbCopperSuitability, ColumnsReachWhatBoostsOpeningReaches)
                    join, end, circle);
         bg::intersection(grown, clearance, opening);
         const Clip::PathsD ours = cut.reachable(d);
-        BgMulti mine;
-        for (const Clip::PathsD &polygon : unionToPolygons(ours)) {
-            BgPolygon p;
-            for (std::size_t k = 0; k < polygon.size(); ++k) {
-                auto &ring = k == 0 ? p.outer() : (p.inners().emplace_back(), p.inners().back());
-                for (const Clip::PointD &q : polygon[k])
-                    bg::append(ring, BgPoint(q.x, q.y));
-            }
-            bg::correct(p);
-            mine.push_back(std::move(p));
-        }
+        const BgMulti mine = toBoost(unionToPolygons(ours));
         BgMulti apart;
         bg::sym_difference(mine, opening, apart);
         const double area = bg::area(opening);
