@@ -26,6 +26,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -260,7 +261,10 @@ PCBStrategyWidget::CardParts PCBStrategyWidget::cardSkeleton(int layerType, bool
     parts.title->setWordWrap(true);
     parts.title->setTextFormat(Qt::PlainText);
     parts.title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    headerRow->addWidget(parts.title, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    // Aligned in its cell, a wrapping label keeps the narrow width of its size hint and cuts
+    // its last lines: it fills the cell and aligns its text instead.
+    parts.title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    headerRow->addWidget(parts.title, 1);
     column->addWidget(parts.header);
     parts.body = new QWidget(parts.card);
     parts.body->setObjectName(QStringLiteral("strategyCardBody"));
@@ -452,6 +456,7 @@ void PCBStrategyWidget::rebuildCards()
         verticalLayoutStrategies->addStretch(1);
         labelEmpty->setVisible(count == 0);
         scrollArea->setVisible(count > 0);
+        settleCards();
         syncExpandAllState();
         return;
     }
@@ -481,8 +486,23 @@ void PCBStrategyWidget::rebuildCards()
     verticalLayoutStrategies->addStretch(1);
     labelEmpty->setVisible(count == 0);
     scrollArea->setVisible(count > 0);
+    settleCards();
     updateSummary();
     syncExpandAllState();
+}
+
+// Cards added to a page that is up are shown by a queued call, and each of their nested rows
+// then asks its parent for room one event turn after the other: until the last turn the rows
+// were drawn over each other in too low a card. Shown here, the cards take their room at once.
+void PCBStrategyWidget::settleCards()
+{
+    if (!scrollAreaWidgetContents->isVisible())
+        return;
+    for (QFrame *card : scrollAreaWidgetContents->findChildren<QFrame *>(
+             QStringLiteral("strategyCard"), Qt::FindDirectChildrenOnly))
+        card->show();
+    verticalLayoutStrategies->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void PCBStrategyWidget::buildProcessCard(int type, const PcbLayerStrategy &strategy)

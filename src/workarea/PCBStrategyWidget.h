@@ -59,6 +59,7 @@ public:
     // Brings the document in step with the mapped layers and rebuilds the cards.
     void refreshStrategyCards();
     void rebuildCards();
+    void settleCards();
     int cardCount() const;
     // Marks the cards of the layer type as failed in the last generation and scrolls the
     // first of them into view; 0 does nothing.

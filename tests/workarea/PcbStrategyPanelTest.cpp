@@ -18,6 +18,7 @@
 #include <sections/SectionModals.h>
 #include <widgets/UnitDoubleSpinBox.h>
 #include <widgets/UnitSpinBox.h>
+#include <widgets/WidgetResources.h>
 #include <workarea/PCBOutlineState.h>
 #include <workarea/PCBStrategyWidget.h>
 
@@ -26,13 +27,18 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QJsonArray>
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTranslator>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -746,28 +752,98 @@ TEST_F(PcbStrategyPanel, AReadOnlyBoardShowsEveryCardWithItsControlsDisabled)
 namespace controllertest {
 namespace {
 
-// Shown at its own size, every card gets at least the height its contents need, however
-// many cards there are: the scroll area scrolls instead of squeezing them.
+// The squeezes a user sees in a card: a control given less height than it needs, a label cut
+// short of its text, or two of the card's rows drawn over each other.
+QStringList squeezedRows(QFrame *card)
+{
+    QStringList faults;
+    QList<QWidget *> shown;
+    for (QWidget *w : card->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->width() <= 0 || w->height() <= 0)
+            continue;
+        const QString name =
+            QStringLiteral("%1 %2").arg(QLatin1String(w->metaObject()->className()), w->objectName());
+        if (w->layout() && w->height() < w->layout()->minimumSize().height())
+            faults << name + QStringLiteral(" is lower than its rows");
+        const bool leaf = qobject_cast<QLabel *>(w) || qobject_cast<QAbstractButton *>(w)
+                          || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w);
+        if (!leaf)
+            continue;
+        shown << w;
+        // A height the widget was given on purpose is its own.
+        const int needed = std::min(w->hasHeightForWidth() ? w->heightForWidth(w->width())
+                                                           : w->minimumSizeHint().height(),
+                                    w->maximumHeight());
+        auto *label = qobject_cast<QLabel *>(w);
+        if (w->height() < needed)
+            faults << QStringLiteral("%1 \"%2\" is %3 px high of %4")
+                          .arg(name, label ? label->text() : QString())
+                          .arg(w->height())
+                          .arg(needed);
+        if (label && !label->wordWrap() && !label->text().isEmpty()
+            && label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+            faults << name + QStringLiteral(" cuts \"") + label->text() + QLatin1Char('"');
+    }
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j) {
+            QWidget *a = shown[i];
+            QWidget *b = shown[j];
+            if (a->isAncestorOf(b) || b->isAncestorOf(a))
+                continue;
+            const QRect ra(a->mapTo(card, QPoint(0, 0)), a->size());
+            const QRect rb(b->mapTo(card, QPoint(0, 0)), b->size());
+            if (ra.intersects(rb))
+                faults << QStringLiteral("%1 \"%2\" over %3 \"%4\"")
+                              .arg(QLatin1String(a->metaObject()->className()), a->objectName(),
+                                   QLatin1String(b->metaObject()->className()), b->objectName());
+        }
+    return faults;
+}
+
+// Shown at the size the board road's window gives it, with the program's style sheet, in
+// English and in Chinese, every card gets the height its rows need, however many cards there
+// are, from the first event turn on, and also when the cards are made again while the page is
+// up (as the copper tools' analysis does): the scroll area scrolls instead of squeezing them.
 TEST_F(PcbStrategyPanel, ShownCardsAreNeverSqueezed)
 {
-    addLayer(PcbSourceSide::Top, PcbLayerType::Copper);
+    registerWidgetResources();
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper, QStringLiteral("SE_SG_IF_V2.GTL"));
     addLayer(PcbSourceSide::Top, PcbLayerType::Silkscreen);
     addLayer(PcbSourceSide::Top, PcbLayerType::Soldermask);
-    auto panel = page(1);
-    panel->resize(360, 720);
-    panel->show();
-    for (int i = 0; i < 3; ++i)
+    addLayer(PcbSourceSide::Top, PcbLayerType::Outline, QStringLiteral("SE_SG_IF_V2.GM1"));
+    for (const char *language : {"", "zh_CN"}) {
+        SCOPED_TRACE(language);
+        QTranslator translator;
+        if (*language) {
+            ASSERT_TRUE(translator.load(
+                QStringLiteral(":/translations/FenrikStudio_%1.qm").arg(QLatin1String(language))));
+            QCoreApplication::installTranslator(&translator);
+        }
+        // As in the window: a page of the side panel's stack, made while another page is up.
+        QStackedWidget stack;
+        stack.setStyleSheet(programStyleSheet());
+        stack.addWidget(new QWidget(&stack));
+        PCBStrategyWidget *panel = page(1).release();
+        stack.addWidget(panel);
+        stack.resize(352, 760);
+        stack.show();
         QCoreApplication::processEvents();
-    if (!qEnvironmentVariableIsEmpty("FENRIK_PANEL_SHOT"))
-        panel->grab().save(qEnvironmentVariable("FENRIK_PANEL_SHOT"));
-    ASSERT_GE(cards(panel.get()).size(), 4);
-    for (QFrame *c : cards(panel.get())) {
-        SCOPED_TRACE(c->property("pcbLayerType").toInt());
-        EXPECT_GE(c->height(), c->minimumSizeHint().height());
-        for (QWidget *w : c->findChildren<QWidget *>())
-            if (w->isVisible() && w->layout())
-                EXPECT_GE(w->height(), w->layout()->minimumSize().height())
-                    << w->metaObject()->className() << " " << w->objectName().toStdString();
+        panel->refreshStrategyCards();
+        stack.setCurrentWidget(panel);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "first shown" : "made again while shown");
+            if (round == 1)
+                panel->refreshStrategyCards();
+            QCoreApplication::processEvents();
+            ASSERT_GE(cards(panel).size(), 4);
+            for (QFrame *c : cards(panel)) {
+                SCOPED_TRACE(c->property("pcbLayerType").toInt());
+                EXPECT_GE(c->height(), c->minimumSizeHint().height());
+                const QStringList faults = squeezedRows(c);
+                EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+            }
+        }
+        QCoreApplication::removeTranslator(&translator);
     }
 }
 

@@ -284,9 +284,13 @@ void DevicesConnectDlg::sltRefreshDeviceList()
     }
     m_previousEntries = m_entries;
     QList<DeviceEntry> entries;
+    // Where the presence service runs, the USB rows are its own: they wait for the name
+    // probes. Discovery's records of the same devices carry no kernel name, and before the
+    // service's first look they would list every machine as an unknown device.
+    UsbPresenceService *presence = m_pMachineControl ? m_pMachineControl->usbPresence() : nullptr;
     QList<DiscoveredDevice> usb;
     for (const DiscoveredDevice &device : found) {
-        if (device.kind == int(ConnectionType::Usb))
+        if (device.kind == int(ConnectionType::Usb) && !presence)
             usb.append(device);
     }
     std::sort(usb.begin(), usb.end(), [](const DiscoveredDevice &a, const DiscoveredDevice &b) {
@@ -335,8 +339,7 @@ void DevicesConnectDlg::sltRefreshDeviceList()
                 m_unsavedNetworkDevices.append(device);
         }
     }
-    if (m_pMachineControl && m_pMachineControl->usbPresence()
-        && !m_pMachineControl->usbPresence()->devices().isEmpty())
+    if (presence)
         mergeUsbPresenceDevices();
     else
         on_btnSearch_clicked();

@@ -15,11 +15,41 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 
 namespace fenrik::test {
 namespace {
+
+// The stand-in bus whose list the presence monitor's thread cannot read until the test lets
+// it: the list is opened before the service's first look, as on a loaded machine.
+class HeldPresenceUsb : public FakeUsbBackend
+{
+public:
+    ssize_t getDeviceList(libusb_context *context, libusb_device ***list) override
+    {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            std::unique_lock<std::mutex> lock(m_hold);
+            m_released.wait(lock, [this] { return m_open; });
+        }
+        return FakeUsbBackend::getDeviceList(context, list);
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_hold);
+            m_open = true;
+        }
+        m_released.notify_all();
+    }
+
+private:
+    std::mutex m_hold;
+    std::condition_variable m_released;
+    bool m_open = false;
+};
 
 class MainWindowUsbNames : public WindowTest, public ::testing::WithParamInterface<int>
 {
@@ -40,6 +70,7 @@ protected:
     {
         // A held probe runs on the pool: let it end before the fixture it counts in goes.
         releaseProbes();
+        usb.release();
         WindowTest::TearDown();
         QThreadPool::globalInstance()->waitForDone();
         translator.setLanguage(0);
@@ -101,7 +132,7 @@ protected:
     void releaseProbes() { probeGate.release(DevicesConnectDlg::kUsbProbeAttempts); }
 
     QTemporaryDir kernel;
-    FakeUsbBackend usb;
+    HeldPresenceUsb usb;
     std::atomic<int> probeCalls{0};
     QSemaphore probeGate;
     Translator translator{QCoreApplication::applicationDirPath()};
@@ -115,6 +146,11 @@ TEST_P(MainWindowUsbNames, MachinesAreListedByTheirKernelNames)
     nameInKernel(QStringLiteral("1-3"), "Q7 Mill");
     DevicesConnectDlg *list = openDeviceList();
     ASSERT_TRUE(list);
+    // Before the presence service has looked, the other scanners' records of the two are not
+    // listed in its place: they know no kernel name and would show both as unknown devices.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(usbRows(list).isEmpty()) << usbRows(list).join(',').toStdString();
+    usb.release();
     // The named machine comes first; the other only after the third probe found nothing.
     QStringList rows;
     const bool shown = waitUntil([&] { return !usbRows(list).isEmpty(); }, 10000);
@@ -139,6 +175,7 @@ TEST_P(MainWindowUsbNames, MachinesAreListedByTheirKernelNames)
 TEST_P(MainWindowUsbNames, AnUnnamedMachineWaitsForTheProbes)
 {
     usb.plug(FakeUsbBackend::bulkDevice(0x303A, 0x4002, 1, {2}, QString()));
+    usb.release();
     DevicesConnectDlg *list = openDeviceList();
     ASSERT_TRUE(list);
     // The kernel names it after the first probe, before they give up: it is listed by that
