@@ -244,6 +244,93 @@ protected:
         return loops;
     }
 
+    // Runs an operation's job to its end; a calculated record is marked so.
+    std::int32_t calculate(Paths &record)
+    {
+        std::optional<std::int32_t> answer;
+        const std::int32_t started =
+            controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
+        if (started != DesignAreaController::kJobStarted)
+            return started;
+        EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
+        if (answer == 0)
+            record.setPathState(1);
+        return answer.value_or(toolpath::kGenerationFailed);
+    }
+
+    // Each operation's program on its own, by name.
+    std::map<QString, std::string> programs(const QList<Paths *> &records)
+    {
+        std::map<QString, std::string> out;
+        for (Paths *record : records) {
+            SCOPED_TRACE(record->getPathName().toStdString());
+            EXPECT_EQ(calculate(*record), 0);
+            QString error;
+            out[record->getPathName()] = controller->exportGcode({record}, 0, false, &error, false);
+            EXPECT_FALSE(out[record->getPathName()].empty()) << error.toStdString();
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+        return out;
+    }
+
+    // A small board generated and each operation calculated and exported: two pads, a track,
+    // the edge as a 0.1 mm line, two holes, the copper isolated with a 0.5 mm mill.
+    struct MadeBoard
+    {
+        PcbGenerationContext run;
+        QList<Paths *> records;
+        std::map<QString, std::string> before;
+        std::set<std::string> hidden; // the loops the operations machine, not saved
+    };
+    void makeSmallBoard(const QTemporaryDir &dir, MadeBoard &made)
+    {
+        const auto write = [&dir](const QString &name, const QByteArray &text) {
+            QFile file(dir.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text);
+            return dir.filePath(name);
+        };
+        const QString copper =
+            write("reopen-F_Cu.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,4.0X4.0*%\n%ADD12C,0.3*%\n"
+                                     "D10*\nX10000000Y10000000D03*\nX16000000Y10000000D03*\n"
+                                     "D12*\nX2000000Y5000000D02*\nX24000000Y5000000D01*\nM02*\n");
+        const QString edge =
+            write("reopen-Edge_Cuts.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,0.1*%\nD11*\nX0Y0D02*\n"
+                                          "X26000000Y0D01*\nX26000000Y20000000D01*\n"
+                                          "X0Y20000000D01*\nX0Y0D01*\nM02*\n");
+        const QString holes = write("reopen-PTH.drl", "M48\nMETRIC\nT1C0.8\n%\nT1\nX10.0Y10.0\n"
+                                                      "X16.0Y10.0\nM30\n");
+        ProjectData &project = manager->projectData();
+        ASSERT_TRUE(workflow->importFiles({copper, edge, holes}));
+        planBoard();
+        std::unique_ptr<Tool> mill = flatTool(0.5, 40, QStringLiteral("Isolation 0.5"));
+        QList<Tool> tools = library.officialGroups[1].getTools();
+        tools << *mill;
+        library.officialGroups[1].setTools(tools);
+        for (PcbLayerStrategy &s : project.pcbProject.layerStrategies)
+            if (s.layerType == PcbLayerType::Copper) {
+                s.machiningEnabled = true;
+                s.toolId = mill->getId();
+            }
+        QString message;
+        ASSERT_TRUE(made.run.prepare(controller, &message)) << message.toStdString();
+        PcbGenerationTables tables;
+        made.records = buildBoardOperations(project, scene, tables, &message, &library);
+        ASSERT_EQ(made.records.size(), 3) << message.toStdString();
+        for (Paths *record : made.records)
+            made.run.registerOperation(record, tables.sides.value(record),
+                                       tables.categories.value(record));
+        ASSERT_TRUE(made.run.commitExecutionCoordinates(made.records, controller, &message))
+            << message.toStdString();
+        made.before = programs(made.records);
+        ASSERT_EQ(made.before.size(), 3u);
+        for (const Paths *record : made.records)
+            for (const std::string &id : record->getSelectedMeshes())
+                if (scene->layerOf(scene->findMeshRecursive(id)) == SceneLayer::NoSave)
+                    made.hidden.insert(id);
+        ASSERT_FALSE(made.hidden.empty()) << "the operations machine no hidden loops";
+    }
+
     QStackedWidget stack;
     QWidget view;
     std::unique_ptr<PCBWorkflowController> workflow;
@@ -662,9 +749,6 @@ TEST_F(PcbBoardGeneration, ATwoSidedBoardsLaidOutPinsAreDrilledWhereTheyStand)
     EXPECT_NEAR(dowels[0].y, -75.0, 1e-3);
 }
 
-// A board generated, its operations calculated and exported, saved, and reopened into a scene
-// that holds nothing of this run (the hidden meshes the operations machine are not saved):
-// made again from the layers, every operation finds its objects and the same programs come.
 // A board saved by the version whose hidden loops took random ids: at the opening its loops
 // cannot be found by those ids. Nothing is lost and nothing is made from less than it names:
 // every operation is still there, the drilling (which names the drill layer itself) writes the
@@ -674,79 +758,12 @@ TEST_F(PcbBoardGeneration, OperationsNamingLoopsOfAnEarlierVersionAreKeptAndNotM
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const auto write = [&dir](const QString &name, const QByteArray &text) {
-        QFile file(dir.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return dir.filePath(name);
-    };
-    // Two pads, a track, the edge as a 0.1 mm line, two holes.
-    const QString copper =
-        write("reopen-F_Cu.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,4.0X4.0*%\n%ADD12C,0.3*%\n"
-                                 "D10*\nX10000000Y10000000D03*\nX16000000Y10000000D03*\n"
-                                 "D12*\nX2000000Y5000000D02*\nX24000000Y5000000D01*\nM02*\n");
-    const QString edge =
-        write("reopen-Edge_Cuts.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,0.1*%\nD11*\nX0Y0D02*\n"
-                                      "X26000000Y0D01*\nX26000000Y20000000D01*\n"
-                                      "X0Y20000000D01*\nX0Y0D01*\nM02*\n");
-    const QString holes = write("reopen-PTH.drl", "M48\nMETRIC\nT1C0.8\n%\nT1\nX10.0Y10.0\n"
-                                                  "X16.0Y10.0\nM30\n");
-    ProjectData &project = manager->projectData();
-    ASSERT_TRUE(workflow->importFiles({copper, edge, holes}));
-    planBoard();
-    std::unique_ptr<Tool> mill = flatTool(0.5, 40, QStringLiteral("Isolation 0.5"));
-    QList<Tool> tools = library.officialGroups[1].getTools();
-    tools << *mill;
-    library.officialGroups[1].setTools(tools);
-    for (PcbLayerStrategy &s : project.pcbProject.layerStrategies)
-        if (s.layerType == PcbLayerType::Copper) {
-            s.machiningEnabled = true;
-            s.toolId = mill->getId();
-        }
-
-    const auto calculate = [this](Paths &record) {
-        std::optional<std::int32_t> answer;
-        const std::int32_t started =
-            controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
-        if (started != DesignAreaController::kJobStarted)
-            return started;
-        EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
-        if (answer == 0)
-            record.setPathState(1);
-        return answer.value_or(toolpath::kGenerationFailed);
-    };
-    // Each operation's program on its own, by name.
-    const auto programs = [&](const QList<Paths *> &records) {
-        std::map<QString, std::string> out;
-        for (Paths *record : records) {
-            SCOPED_TRACE(record->getPathName().toStdString());
-            EXPECT_EQ(calculate(*record), 0);
-            QString error;
-            out[record->getPathName()] = controller->exportGcode({record}, 0, false, &error, false);
-            EXPECT_FALSE(out[record->getPathName()].empty()) << error.toStdString();
-            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        }
-        return out;
-    };
-
-    PcbGenerationContext run;
-    QString message;
-    ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
-    PcbGenerationTables tables;
-    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
-    ASSERT_EQ(records.size(), 3) << message.toStdString();
-    for (Paths *record : records)
-        run.registerOperation(record, tables.sides.value(record), tables.categories.value(record));
-    ASSERT_TRUE(run.commitExecutionCoordinates(records, controller, &message))
-        << message.toStdString();
-    const std::map<QString, std::string> before = programs(records);
-    ASSERT_EQ(before.size(), 3u);
-    std::set<std::string> hidden;
-    for (const Paths *record : records)
-        for (const std::string &id : record->getSelectedMeshes())
-            if (scene->layerOf(scene->findMeshRecursive(id)) == SceneLayer::NoSave)
-                hidden.insert(id);
-    ASSERT_FALSE(hidden.empty()) << "the operations machine no hidden loops";
+    MadeBoard made;
+    makeSmallBoard(dir, made);
+    if (HasFatalFailure())
+        return;
+    QList<Paths *> &records = made.records;
+    const std::map<QString, std::string> &before = made.before;
 
     std::set<std::string> hiddenNamed;
     for (Paths *record : records) {
@@ -792,83 +809,19 @@ TEST_F(PcbBoardGeneration, OperationsNamingLoopsOfAnEarlierVersionAreKeptAndNotM
     }
 }
 
+// A board generated, its operations calculated and exported, saved, and reopened into a scene
+// that holds nothing of this run (the hidden meshes the operations machine are not saved):
+// made again from the layers, every operation finds its objects and the same programs come.
 TEST_F(PcbBoardGeneration, AReopenedBoardRecalculatesAndExportsTheSamePrograms)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const auto write = [&dir](const QString &name, const QByteArray &text) {
-        QFile file(dir.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        return dir.filePath(name);
-    };
-    // Two pads, a track, the edge as a 0.1 mm line, two holes.
-    const QString copper =
-        write("reopen-F_Cu.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,4.0X4.0*%\n%ADD12C,0.3*%\n"
-                                 "D10*\nX10000000Y10000000D03*\nX16000000Y10000000D03*\n"
-                                 "D12*\nX2000000Y5000000D02*\nX24000000Y5000000D01*\nM02*\n");
-    const QString edge =
-        write("reopen-Edge_Cuts.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,0.1*%\nD11*\nX0Y0D02*\n"
-                                      "X26000000Y0D01*\nX26000000Y20000000D01*\n"
-                                      "X0Y20000000D01*\nX0Y0D01*\nM02*\n");
-    const QString holes = write("reopen-PTH.drl", "M48\nMETRIC\nT1C0.8\n%\nT1\nX10.0Y10.0\n"
-                                                  "X16.0Y10.0\nM30\n");
-    ProjectData &project = manager->projectData();
-    ASSERT_TRUE(workflow->importFiles({copper, edge, holes}));
-    planBoard();
-    std::unique_ptr<Tool> mill = flatTool(0.5, 40, QStringLiteral("Isolation 0.5"));
-    QList<Tool> tools = library.officialGroups[1].getTools();
-    tools << *mill;
-    library.officialGroups[1].setTools(tools);
-    for (PcbLayerStrategy &s : project.pcbProject.layerStrategies)
-        if (s.layerType == PcbLayerType::Copper) {
-            s.machiningEnabled = true;
-            s.toolId = mill->getId();
-        }
-
-    const auto calculate = [this](Paths &record) {
-        std::optional<std::int32_t> answer;
-        const std::int32_t started =
-            controller->startShapeJob(record, [&answer](std::int32_t a) { answer = a; });
-        if (started != DesignAreaController::kJobStarted)
-            return started;
-        EXPECT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
-        if (answer == 0)
-            record.setPathState(1);
-        return answer.value_or(toolpath::kGenerationFailed);
-    };
-    // Each operation's program on its own, by name.
-    const auto programs = [&](const QList<Paths *> &records) {
-        std::map<QString, std::string> out;
-        for (Paths *record : records) {
-            SCOPED_TRACE(record->getPathName().toStdString());
-            EXPECT_EQ(calculate(*record), 0);
-            QString error;
-            out[record->getPathName()] = controller->exportGcode({record}, 0, false, &error, false);
-            EXPECT_FALSE(out[record->getPathName()].empty()) << error.toStdString();
-            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        }
-        return out;
-    };
-
-    PcbGenerationContext run;
-    QString message;
-    ASSERT_TRUE(run.prepare(controller, &message)) << message.toStdString();
-    PcbGenerationTables tables;
-    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
-    ASSERT_EQ(records.size(), 3) << message.toStdString();
-    for (Paths *record : records)
-        run.registerOperation(record, tables.sides.value(record), tables.categories.value(record));
-    ASSERT_TRUE(run.commitExecutionCoordinates(records, controller, &message))
-        << message.toStdString();
-    const std::map<QString, std::string> before = programs(records);
-    ASSERT_EQ(before.size(), 3u);
-    std::set<std::string> hidden;
-    for (const Paths *record : records)
-        for (const std::string &id : record->getSelectedMeshes())
-            if (scene->layerOf(scene->findMeshRecursive(id)) == SceneLayer::NoSave)
-                hidden.insert(id);
-    ASSERT_FALSE(hidden.empty()) << "the operations machine no hidden loops";
+    MadeBoard made;
+    makeSmallBoard(dir, made);
+    if (HasFatalFailure())
+        return;
+    const std::map<QString, std::string> &before = made.before;
+    const std::set<std::string> &hidden = made.hidden;
 
     manager->setSceneStore(controller);
     const auto noStore = qScopeGuard([this] { manager->setSceneStore(nullptr); });
