@@ -260,7 +260,9 @@ PCBStrategyWidget::CardParts PCBStrategyWidget::cardSkeleton(int layerType, bool
     parts.title->setWordWrap(true);
     parts.title->setTextFormat(Qt::PlainText);
     parts.title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    headerRow->addWidget(parts.title, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    // No horizontal alignment: an aligned label keeps its narrow word-wrap hint, which broke
+    // a title of three words onto a second line the header cut off.
+    headerRow->addWidget(parts.title, 1, Qt::AlignVCenter);
     column->addWidget(parts.header);
     parts.body = new QWidget(parts.card);
     parts.body->setObjectName(QStringLiteral("strategyCardBody"));
