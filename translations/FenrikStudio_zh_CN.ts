@@ -3384,7 +3384,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="+9" />
-        <source>Image、Vector(*.jpg *.jpeg *.bmp *.png *.dxf *.svg)</source>
+        <source>Image, Vector(*.jpg *.jpeg *.bmp *.png *.dxf *.svg)</source>
         <translation>图片|矢量(*.jpg *.jpeg *.bmp *.png *.dxf *.svg)</translation>
     </message>
     <message>

@@ -26,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QSet>
@@ -296,6 +297,8 @@ void SchemeStepWidget::applyStepHeader()
     lblSchemeStepImage->setStyleSheet(
         QStringLiteral("border-image: url(%1); background: transparent; border-radius: 8px;")
             .arg(QLatin1String(header.picture)));
+    // A step whose picture is not shipped would open on an empty frame above its text.
+    lblSchemeStepImage->setHidden(!QFile::exists(QLatin1String(header.picture)));
     listWidget->setSpacing(8);
 }
 

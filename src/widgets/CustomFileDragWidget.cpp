@@ -35,7 +35,7 @@ const char *const kFilterAllTypes = QT_TRANSLATE_NOOP(
     "*.art *.cmp *.sol *.gm3 *.gbs *.gts *.gto *.gtp *.gm1 *.gm4 *.xln *.drl *.pcb *.wt5 *.txt "
     "*.rou *.gml *.gcode)");
 const char *const kFilterImageVector = QT_TRANSLATE_NOOP(
-    "CustomFileDragWidget", "Image、Vector(*.jpg *.jpeg *.bmp *.png *.dxf *.svg)");
+    "CustomFileDragWidget", "Image, Vector(*.jpg *.jpeg *.bmp *.png *.dxf *.svg)");
 const char *const kFilterCad =
     QT_TRANSLATE_NOOP("CustomFileDragWidget", "CAD(*.stl *.step *.stp *.obj)");
 const char *const kFilterPcb =

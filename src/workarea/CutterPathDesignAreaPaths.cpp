@@ -378,6 +378,9 @@ std::int32_t CutterPathDesignArea::waitForOperationJob(
         loop.exec();
     disconnect(progress);
     onCalculationBusy(false);
+    // The job's previews are in the scene: the still view draws them now, not when the mouse
+    // next comes over it.
+    m_view->requestFrame();
     return answer.value_or(toolpath::kGenerationStopped);
 }
 

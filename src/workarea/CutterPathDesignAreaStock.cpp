@@ -86,6 +86,8 @@ void CutterPathDesignArea::applyStockToScene()
     controller->resizeGrid(float(stock.length), float(width), float(height), cuboid,
                            !project.b4DType);
     controller->updateStockVolume();
+    // The still view shows the new stock now, not when the mouse next comes over it.
+    m_view->requestFrame();
 }
 
 int CutterPathDesignArea::sltUpdatePathInfoList()

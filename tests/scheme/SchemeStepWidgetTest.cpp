@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -119,6 +120,10 @@ TEST_F(SchemeStep, TheHeaderNamesTheStepsOperation)
     SchemeStepWidget cnc(config(Scheme3DCNC, 8));
     EXPECT_TRUE(relief.findChild<QLabel *>("lblSchemeStepImage")->styleSheet().contains("3D_ReliefContour"));
     EXPECT_TRUE(cnc.findChild<QLabel *>("lblSchemeStepImage")->styleSheet().contains("3D_Contour.png"));
+    // A picture that is not shipped leaves no empty frame above the step's text.
+    SchemeStepWidget pocket(config(Scheme2DCNC, 0));
+    EXPECT_EQ(pocket.findChild<QLabel *>("lblSchemeStepImage")->isHidden(),
+              !QFile::exists(QStringLiteral(":/images/PathImage/2D_Pocket.png")));
 }
 
 TEST_F(SchemeStep, ItemsAreNumberedAndRenumberedAfterADelete)

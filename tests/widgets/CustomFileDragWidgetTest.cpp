@@ -253,7 +253,7 @@ TEST(CustomFileDragWidget, DialogFiltersPerType)
         QString filter;
     };
     const std::vector<Case> cases = {
-        {1, QStringLiteral("Image\u3001Vector(*.jpg *.jpeg *.bmp *.png *.dxf *.svg)")},
+        {1, QStringLiteral("Image, Vector(*.jpg *.jpeg *.bmp *.png *.dxf *.svg)")},
         {2, QStringLiteral("CAD(*.stl *.step *.stp *.obj)")},
         {3, pcb},
         {4, QStringLiteral("STEP(*.step *.stp)")},

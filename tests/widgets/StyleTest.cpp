@@ -596,7 +596,7 @@ const std::vector<ShownText> &shownTexts()
         {"file drop area title", [] { return CustomFileDragWidget().windowTitle(); }, "Select File",
          "选择文件", "選擇文件"},
         {"file drop area image filter", [] { return CustomFileDragWidget::dialogFilter(1); },
-         "Image、Vector(*.jpg *.jpeg *.bmp *.png *.dxf *.svg)",
+         "Image, Vector(*.jpg *.jpeg *.bmp *.png *.dxf *.svg)",
          "图片|矢量(*.jpg *.jpeg *.bmp *.png *.dxf *.svg)",
          "圖片|矢量(*.jpg *.jpeg *.bmp *.png *.dxf *.svg)"},
         {"message list preview toggle", floatingToggleText, "Show All", "显示全部", "顯示全部"},

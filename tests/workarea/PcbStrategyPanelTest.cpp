@@ -221,6 +221,31 @@ TEST_F(PcbStrategyPanel, EachPageShowsTheCardsOfItsMappedProcesses)
     }
 }
 
+// "Board Outline Setup" and "Solder Mask Opening" broke onto a second line that the card's
+// header cut off, in a side panel with room for them on one.
+TEST_F(PcbStrategyPanel, CardTitlesShowWholeOnOneLineInTheSidePanel)
+{
+    addLayer(PcbSourceSide::Top, PcbLayerType::Soldermask);
+    addLayer(PcbSourceSide::Top, PcbLayerType::Silkscreen);
+    addLayer(PcbSourceSide::Top, PcbLayerType::Copper);
+    auto panel = page(1);
+    panel->resize(360, 900);
+    panel->show();
+    QCoreApplication::processEvents();
+    int titles = 0;
+    for (QFrame *c : cards(panel.get())) {
+        QLabel *title = c->findChild<QLabel *>("strategyTitle");
+        ASSERT_NE(title, nullptr);
+        SCOPED_TRACE(title->text().toStdString());
+        if (!title->isVisible())
+            continue;
+        ++titles;
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width());
+        EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+    }
+    EXPECT_GE(titles, 3);
+}
+
 TEST_F(PcbStrategyPanel, ASwitchedOffProcessHidesItsSettingsAndAsksForNothing)
 {
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper, QStringLiteral("<b>top</b>.gtl"));

@@ -419,7 +419,11 @@ TEST_P(MainWindowRoad, ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening)
 
     BasePathWgt *pocket = addOperation(PathType::kPocket2D, {closed.front()});
     ASSERT_NE(pocket, nullptr);
+    // The still view showed new toolpaths only when the mouse next passed over it: the end of
+    // the calculation draws them.
+    ASSERT_TRUE(waitUntil([this] { return !view->frameScheduled(); }, 30000));
     Paths *pocketRecord = generate(pocket, flat, 1.0);
+    EXPECT_TRUE(view->frameScheduled());
     pocket->closeDialog();
     BasePathWgt *contour = addOperation(PathType::kContour2D, {closed.front()});
     ASSERT_NE(contour, nullptr);

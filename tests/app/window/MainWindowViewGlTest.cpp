@@ -1050,6 +1050,21 @@ TEST_F(MainWindowView, TheWorkAreaDrawsNothingWhileIdle)
     ASSERT_TRUE(waitUntil([&] { return view->framesDrawn() > idle; }));
 }
 
+// A new stock size came into the still view only when the mouse next passed over it: the set-up
+// page's edit draws it at once.
+TEST_F(MainWindowView, AStockChangeIsDrawnAtOnce)
+{
+    ASSERT_TRUE(waitUntil([this] { return !view->frameScheduled(); }, 30000))
+        << "the view keeps drawing";
+    for (int turn = 0; turn < 50; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ASSERT_FALSE(view->frameScheduled());
+    const int idle = view->framesDrawn();
+    area->sltStockSizeChanged(120.0, 80.0, 12.0, 50.0, 1);
+    EXPECT_TRUE(view->frameScheduled());
+    ASSERT_TRUE(waitUntil([&] { return view->framesDrawn() > idle; }));
+}
+
 TEST_F(MainWindowView, TheBuiltProgramOpensTheSavedProjectAndDrawsTheModels)
 {
     importModels();
