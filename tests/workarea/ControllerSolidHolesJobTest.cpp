@@ -10,7 +10,6 @@
 
 #include <cam/RecordRequests.h>
 #include <cam/Thread3DHoles.h>
-#include <preview/ToolpathBuilder.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/Chamfer3DPath.h>
@@ -169,25 +168,6 @@ class SolidThreadsJob : public SolidHolesJob, public ::testing::WithParamInterfa
 {
 };
 
-// The sites the window's builder measured and those of the job, field by field.
-void expectSameSites(const cam::Thread3DInput &window, const cam::Thread3DInput &job)
-{
-    EXPECT_EQ(window.foundCode, job.foundCode);
-    ASSERT_EQ(window.sites.size(), job.sites.size());
-    for (std::size_t i = 0; i < window.sites.size(); ++i) {
-        const cam::Thread3DSite &a = window.sites[i], &b = job.sites[i];
-        SCOPED_TRACE(i);
-        EXPECT_EQ(a.measured, b.measured);
-        EXPECT_EQ(a.centre, b.centre);
-        EXPECT_EQ(a.diameter, b.diameter);
-        EXPECT_EQ(a.outline, b.outline);
-        EXPECT_EQ(a.startDepth, b.startDepth);
-        EXPECT_EQ(a.endDepth, b.endDepth);
-        EXPECT_EQ(a.classified, b.classified);
-        EXPECT_EQ(a.internal, b.internal);
-    }
-}
-
 TEST_P(SolidThreadsJob, TheThreadsOfARealPartAreFoundOnTheJob)
 {
     if (!QFileInfo::exists(QString::fromLatin1(kLinkRods)))
@@ -220,18 +200,24 @@ TEST_P(SolidThreadsJob, TheThreadsOfARealPartAreFoundOnTheJob)
         ASSERT_EQ(cam::thread3DRequest(record, ProjectManager::instance()->projectData().machine,
                                        request),
                   0);
-        for (const std::vector<int> &ids : {every, threaded}) {
+        // Every face: what the job makes of fillets, sides and floors beside the walls. Then
+        // the wider hole and the two bosses: a hole and two bosses measured, in visit order.
+        for (const auto &[ids, sites] : {std::pair{every, 31u}, std::pair{threaded, 3u}}) {
             SCOPED_TRACE(ids.size());
             faces->selectedFaces = ids;
             faces->pickedFace = -1;
-            toolpath::ToolpathBuilder builder(scene);
-            builder.setInputMeshes({faces});
-            cam::Thread3DInput window, job;
-            const std::int32_t windowCode = builder.thread3DInput(request, window);
+            cam::Thread3DInput job;
             const cam::Drill3DModels models = slicer::drill3DModelsOf(scene, {faces});
-            EXPECT_EQ(cam::thread3DSites(models, request, job), windowCode);
-            expectSameSites(window, job);
-            EXPECT_FALSE(job.sites.empty());
+            EXPECT_EQ(cam::thread3DSites(models, request, job), 0);
+            EXPECT_EQ(job.sites.size(), sites);
+            if (ids == threaded) {
+                std::size_t holes = 0;
+                for (const cam::Thread3DSite &site : job.sites) {
+                    EXPECT_TRUE(site.measured && site.classified);
+                    holes += site.internal ? 1 : 0;
+                }
+                EXPECT_EQ(holes, 1u);
+            }
         }
         faces->selectedFaces.clear();
 
