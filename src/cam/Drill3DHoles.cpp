@@ -35,21 +35,6 @@ std::vector<std::int32_t> selectedFaceIds(const PocketMesh &model)
     return cam::selectedFaceIds(model.selectedFaces, model.pickedFace);
 }
 
-// The model's face records in the work frame with its holes grouped along the work z, as the
-// scene keeps them for the current coordinate node; none without records.
-std::vector<FaceRecord> workRecords(const PocketScene &scene, const PocketMesh &model)
-{
-    if (model.kind != kFaceMeshKind || !model.data || model.data->faceRecords.empty())
-        return {};
-    const MeshData &g = *model.data;
-    const features::UcsTransform t =
-        features::makeUcsTransform(model.worldMatrix, scene.hasNode ? &scene.nodeWorld : nullptr);
-    std::vector<FaceRecord> records = features::transformFaceRecords(t, g.faceRecords);
-    features::computeUcsFaceBounds(g.positions, g.faceIds, t.modelToUcs, records);
-    features::groupCoaxialHoles(g.faceRecords, g.faceAdjacency, records);
-    return records;
-}
-
 // The record of a hole face of a numbered hole group; none otherwise.
 const FaceRecord *groupedHoleFace(const std::vector<FaceRecord> &records, std::int32_t id)
 {
@@ -240,6 +225,19 @@ std::vector<glm::vec3> modelCorners(const PocketScene &scene)
 
 } // namespace
 
+std::vector<FaceRecord> workFaceRecords(const PocketScene &scene, const PocketMesh &model)
+{
+    if (model.kind != kFaceMeshKind || !model.data || model.data->faceRecords.empty())
+        return {};
+    const MeshData &g = *model.data;
+    const features::UcsTransform t =
+        features::makeUcsTransform(model.worldMatrix, scene.hasNode ? &scene.nodeWorld : nullptr);
+    std::vector<FaceRecord> records = features::transformFaceRecords(t, g.faceRecords);
+    features::computeUcsFaceBounds(g.positions, g.faceIds, t.modelToUcs, records);
+    features::groupCoaxialHoles(g.faceRecords, g.faceAdjacency, records);
+    return records;
+}
+
 std::int32_t drill3DHoles(const Drill3DModels &models, const PathGenParams &params,
                           Drill3DInput &input, JobContext *job)
 {
@@ -261,7 +259,7 @@ std::int32_t drill3DHoles(const Drill3DModels &models, const PathGenParams &para
     std::vector<FaceFeature> found;
     for (std::size_t i : faceModels) {
         checkStop(job);
-        records[i] = workRecords(scene, scene.meshes[i]);
+        records[i] = workFaceRecords(scene, scene.meshes[i]);
         appendFeatures(i, scene.meshes[i], records[i], found);
     }
     // Faces were chosen, fillets or sides, and none of them is a hole's: saying nothing was

@@ -34,6 +34,10 @@ struct Drill3DModels
 std::int32_t drill3DHoles(const Drill3DModels &models, const toolpath::PathGenParams &params,
                           Drill3DInput &input, JobContext *job = nullptr);
 
+// The model's face records in the user frame with its holes grouped along its z, as the scene
+// keeps them for the current coordinate node; none for a model without records.
+std::vector<FaceRecord> workFaceRecords(const PocketScene &scene, const PocketMesh &model);
+
 // The holes drilled for a feature (faces of one hole): the feature itself when the selection
 // holds all its faces, else the selected faces of it in connected pieces.
 std::vector<std::vector<std::int32_t>>

@@ -15,11 +15,6 @@ std::int32_t runThreadRequest(ToolpathBuilder &builder, Thread2DPathRequest &req
     return builder.generateThread2D(request);
 }
 
-std::int32_t runThreadRequest(ToolpathBuilder &builder, Thread3DPathRequest &request)
-{
-    return builder.generateThread3D(request);
-}
-
 } // namespace
 
 template <typename Request>
@@ -83,6 +78,5 @@ ThreadPathGenerator<Request>::groupClosedMeshes(const std::vector<Mesh *> &meshe
 }
 
 template class ThreadPathGenerator<Thread2DPathRequest>;
-template class ThreadPathGenerator<Thread3DPathRequest>;
 
 } // namespace toolpath

@@ -33,7 +33,7 @@ public:
     double getProcessingTime() const;
     void setRequest(const Request &request);
     // Removes the previews named in the map and mills the request's threads; returns a
-    // ThreadResult. The request keeps what the run wrote into it (3D: the last hole's depths).
+    // ThreadResult. The request keeps what the run wrote into it.
     std::int32_t generate(Request &request);
     // The request of the last setRequest or generate.
     const Request &getRequest() const { return request; }
@@ -50,9 +50,7 @@ private:
 };
 
 using Thread2DPathGenerator = ThreadPathGenerator<Thread2DPathRequest>;
-using Thread3DPathGenerator = ThreadPathGenerator<Thread3DPathRequest>;
 
 extern template class ThreadPathGenerator<Thread2DPathRequest>;
-extern template class ThreadPathGenerator<Thread3DPathRequest>;
 
 } // namespace toolpath

@@ -38,7 +38,6 @@ class ClipperHelper;
 namespace cam {
 class DrillSceneTriangles;
 struct Drill3DInput;
-struct Thread3DInput;
 struct ReliefMeshPiece;
 }
 
@@ -122,12 +121,6 @@ public:
     // kInvalidRequest for values the levels cannot be built from, kNoHoleChosen when faces are
     // selected but none of them is known as a hole's (fillets, sides), else 0.
     MeshNameMap generateDrill3DForWorkArea(PathGenParams &params, std::int32_t &result);
-    // The input of cam::generateThread3D from the input models' selected faces: the holes and
-    // bosses recognised, classified, measured and put in visit order. The code is a refusal of
-    // the request or the selection found before any cut (a ThreadResult), else 0; a run with no
-    // site to cut answers input.foundCode.
-    std::int32_t thread3DInput(const struct Thread3DPathRequest &request,
-                               cam::Thread3DInput &input);
 
     void setInputMeshes(std::vector<Mesh *> meshes);
     void setMeshNameMap(const MeshNameMap &names);
@@ -316,13 +309,6 @@ public:
     // preview named under layer 0. Returns a ThreadResult (cam/ThreadPathRequest.h); previews made
     // before a failure or a stop stay named.
     std::int32_t generateThread2D(struct Thread2DPathRequest &request);
-    // The 3D thread run over the selected faces of the input solids (kind 1024): each hole
-    // feature of the selection is a hole or a boss, measured from its faces. Writes the depths
-    // of the last hole into request.params.
-    std::int32_t generateThread3D(struct Thread3DPathRequest &request);
-    // Where the 3D thread run finds hole features and face records; null: the face selection
-    // (HoleFeatures.h).
-    void setHoleFeatureSource(std::shared_ptr<const class HoleFeatureSource> source);
 
     // -- relief boundary, mesh queries, tab markers --
 
@@ -658,10 +644,7 @@ private:
     bool bEdgeStartFromTop = false;
 
     // -- private: threads --
-    std::int32_t runThreadEntry(struct ThreadPathRequestBase &request, bool solids);
     std::int32_t threadHoles2D(const struct Thread2DPathRequest &request);
-    std::int32_t threadHoles3D(struct Thread3DPathRequest &request);
-    std::shared_ptr<const HoleFeatureSource> holeFeatureSource;
 
     // -- private: relief boundary, mesh queries, tab markers --
 

@@ -6,14 +6,15 @@
 
 #include <cam/RecordRequests.h>
 #include <cam/Thread3DGenerator.h>
+#include <cam/Thread3DHoles.h>
 #include <cam/ThreadPathRequest.h>
 #include <platform/Job.h>
-#include <preview/ToolpathBuilder.h>
 #include <project/ProjectManager.h>
 #include <project/Tool.h>
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/Thread3DPath.h>
 #include <render/primitives/Mesh.h>
+#include <slicer/PocketSnapshot.h>
 
 #include <memory>
 
@@ -53,16 +54,23 @@ std::int32_t DesignAreaController::prepareThread3DOperation(Thread3DPath &record
     toolpath::Thread3DPathRequest request;
     if (const std::int32_t refused = thread3DRequest(record, request))
         return refused;
-    toolpath::ToolpathBuilder *builder = pathBuilder();
-    builder->setInputMeshes(std::move(models));
-    cam::Thread3DInput input;
-    if (const std::int32_t refused = builder->thread3DInput(request, input))
-        return refused;
-    if (input.sites.empty())
-        return input.foundCode != 0 ? input.foundCode : kNothingGenerated;
+    // Only the copies are taken here: the holes are recognised and measured on the job.
     op.what = "3D thread";
-    auto snapshot = std::make_shared<const cam::Thread3DInput>(std::move(input));
-    op.run = [snapshot](JobContext &job) { return cam::generateThread3D(*snapshot, job); };
+    auto snapshot =
+        std::make_shared<const cam::Drill3DModels>(slicer::drill3DModelsOf(m_scene.get(), models));
+    op.run = [snapshot, request](JobContext &job) {
+        cam::Thread3DInput input;
+        cam::OperationResult none;
+        none.code = cam::thread3DSites(*snapshot, request, input, &job);
+        if (none.code != 0)
+            return none;
+        if (input.sites.empty()) {
+            // Nothing to cut: the code of what was left out, or nothing generated.
+            none.code = input.foundCode;
+            return none;
+        }
+        return cam::generateThread3D(input, job);
+    };
     // The thread codes share numbers with the shared stop and failure: their own tell them.
     op.stoppedAnswer = toolpath::kThreadGenerationStopped;
     op.failedAnswer = toolpath::kThreadGenerationFailed;

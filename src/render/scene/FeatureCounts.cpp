@@ -46,32 +46,18 @@ features::FaceIdSet chosenSet(const std::vector<Mesh *> &meshes, const features:
 
 // Walks the mesh's thread walls over the selected ids: whole walls, parts of partly selected
 // hole walls, then the ids no wall covers.
-template <typename Whole, typename Part, typename Single>
+template <typename Whole, typename Other>
 void visitThreadSelection(Mesh *mesh, Scene *scene, const std::vector<std::int32_t> &ids,
-                          Whole whole, Part part, Single single)
+                          Whole whole, Other other)
 {
-    const std::set<std::int32_t> selected(ids.begin(), ids.end());
-    std::set<std::int32_t> covered;
-    for (const ThreadWallGroup &wall : buildThreadWallGroups(mesh, scene)) {
-        std::vector<std::int32_t> chosen;
-        for (std::int32_t f : wall.faces)
-            if (selected.count(f))
-                chosen.push_back(f);
-        if (chosen.empty())
-            continue;
-        if (wall.fromHole && chosen.size() < wall.faces.size()) {
-            for (const auto &p : connectedSelectedParts(mesh, wall, selected)) {
-                covered.insert(p.begin(), p.end());
-                part(p);
-            }
-        } else {
-            covered.insert(wall.faces.begin(), wall.faces.end());
-            whole(wall);
-        }
+    const std::vector<ThreadWallGroup> walls = buildThreadWallGroups(mesh, scene);
+    for (const features::ThreadSelectionPiece &piece :
+         features::threadSelectionPieces(walls, ids, mesh->faceAdjacency)) {
+        if (piece.wall >= 0)
+            whole(walls[static_cast<std::size_t>(piece.wall)]);
+        else
+            other(piece.faces);
     }
-    for (std::int32_t id : ids)
-        if (!covered.count(id))
-            single(id);
 }
 
 // An outward wall's axis in the frame of its height range (the user coordinates): the wall
@@ -156,7 +142,7 @@ std::int32_t countThreadFeatures(Scene *scene, const features::FaceIdSet &set)
         }
         visitThreadSelection(
             mesh, scene, ids, [&](const ThreadWallGroup &) { ++n; },
-            [&](const std::vector<std::int32_t> &) { ++n; }, [&](std::int32_t) { ++n; });
+            [&](const std::vector<std::int32_t> &) { ++n; });
     }
     return n;
 }
@@ -175,39 +161,6 @@ std::int32_t countMeshSelection(Scene *scene, const std::vector<Mesh *> &meshes,
     if (!byFeatures)
         return countSelectedFaces(meshes);
     return countFeatures(scene, faceIdSetFromMeshes(meshes), true);
-}
-
-std::vector<std::vector<std::int32_t>>
-connectedSelectedParts(const Mesh *mesh, const ThreadWallGroup &wall,
-                       const std::set<std::int32_t> &selected)
-{
-    std::vector<std::vector<std::int32_t>> parts;
-    if (!mesh || wall.faces.empty() || selected.empty())
-        return parts;
-    std::set<std::int32_t> inWall;
-    for (std::int32_t f : wall.faces)
-        if (selected.count(f))
-            inWall.insert(f);
-    std::set<std::int32_t> visited;
-    for (std::int32_t f : wall.faces) {
-        if (!inWall.count(f) || !visited.insert(f).second)
-            continue;
-        std::vector<std::int32_t> part;
-        std::vector<std::int32_t> stack{f};
-        while (!stack.empty()) {
-            const std::int32_t x = stack.back();
-            stack.pop_back();
-            part.push_back(x);
-            if (x < 1 || static_cast<std::size_t>(x) > mesh->faceAdjacency.size())
-                continue;
-            for (std::int32_t y : mesh->faceAdjacency[static_cast<std::size_t>(x) - 1])
-                if (inWall.count(y) && visited.insert(y).second)
-                    stack.push_back(y);
-        }
-        std::sort(part.begin(), part.end());
-        parts.push_back(std::move(part));
-    }
-    return parts;
 }
 
 std::int32_t countSelectedFeatures(Scene *scene, ChooserCountKind kind,
@@ -324,8 +277,7 @@ std::vector<SelectedObject> buildThreadObjectList(Scene *scene, const std::vecto
                     if (!wall.fromHole && wall.hasAxis)
                         setUcsAxis(*m, wall, *o);
                 },
-                [&](const std::vector<std::int32_t> &part) { add(part); },
-                [&](std::int32_t id) { add({id}); });
+                [&](const std::vector<std::int32_t> &faces) { add(faces); });
         }
         if (objects.size() == before)
             add({});

@@ -42,11 +42,6 @@ std::int32_t countThreadFeatures(Scene *scene, const features::FaceIdSet &set);
 std::int32_t countSelectedFaces(const std::vector<Mesh *> &meshes);
 std::int32_t countMeshSelection(Scene *scene, const std::vector<Mesh *> &meshes, bool byFeatures);
 
-// The selected faces of the wall, split into edge-connected parts in the order of the wall.
-std::vector<std::vector<std::int32_t>>
-connectedSelectedParts(const Mesh *mesh, const ThreadWallGroup &wall,
-                       const std::set<std::int32_t> &selected);
-
 // The count a chooser of the kind shows for the selection (the face set when it has entries,
 // else the meshes' own selections), falling back to the stored choice, recordCount and then
 // objectCount.
