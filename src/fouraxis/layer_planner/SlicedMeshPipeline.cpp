@@ -227,6 +227,7 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         if (!paths[m].empty())
             queue.push_back(m);
     std::vector<int> deferrals(count, 0);
+    std::vector<std::size_t> stranded;
     while (!queue.empty()) {
         if (job && job->cancelled())
             throw JobCancelled();
@@ -250,7 +251,15 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
             plan.poses.insert(plan.poses.end(), tail.begin(), tail.end());
             joined.push_back(dead);
         }
-        leaveOut(m, dead.layer);
+        stranded.push_back(m);
+    }
+    // A run of layers the plan could not enter from its side may still be entered from its
+    // far end, once everything else is planned.
+    for (auto it = stranded.rbegin(); it != stranded.rend(); ++it) {
+        if (job && job->cancelled())
+            throw JobCancelled();
+        if (!tryJoin(*it, std::nullopt))
+            leaveOut(*it, joined.back().layer);
     }
     plan.planning_seconds = pipelineSeconds(start);
     if (job)
