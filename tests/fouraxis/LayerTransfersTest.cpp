@@ -108,6 +108,45 @@ TEST(LayerTransfers, TheRotaryTransferTurnsTheShortWay)
     EXPECT_GT(maxRadius(lifted.poses), 19.9f);
 }
 
+// An end handed a whole turn on from the start, as a layer planned on its own unwraps it: the
+// tool goes round the cylinder the long way, 350 to 730 degrees, and comes down onto the end
+// without turning; coming down with that turn still to make would spin it through the part.
+TEST(LayerTransfers, TheCylinderTurnLandsOnTheEndsOwnAngle)
+{
+    auto params = fouraxistest::finishPlannerParams(tridexel::makeFlatCutter(2, 20));
+    params.atomic_spacing_mm = 0.5f;
+    params.retract_distance_mm = 2;
+    const lp::AtomLayer layer = circleWithSpoke();
+    const auto shared = lp::collectLayerAtoms(layer);
+    const lp::ToolPose p = radialPose(350);
+    for (int turns : {1, -1}) {
+        SCOPED_TRACE(turns);
+        lp::ToolPose q = radialPose(10);
+        q.angle_unwrapped = lp::unwrapAngleNear(q.angle, p.angle_unwrapped) + turns * 360 * kDegree;
+        const lp::TransferMotion m = lp::planSafeTransfer(
+            p, q, lp::collectObstacleAtoms(layer, p, params), lp::collectObstacleAtoms(layer, q, params),
+            shared, params);
+        ASSERT_TRUE(m.ok);
+        float lo = 1e9f, hi = -1e9f;
+        const lp::ToolPose *previous = &p;
+        for (const lp::ToolPose &x : m.poses) {
+            EXPECT_TRUE(lp::poseClearOfAtoms(x, shared, params));
+            EXPECT_LE(std::fabs(x.angle_unwrapped - previous->angle_unwrapped), 5 * kDegree + 1e-4f);
+            lo = std::min(lo, x.angle_unwrapped);
+            hi = std::max(hi, x.angle_unwrapped);
+            previous = &x;
+        }
+        EXPECT_NEAR(m.poses.back().angle_unwrapped, q.angle_unwrapped, 1e-4f);
+        EXPECT_NEAR(hi - lo, 380 * kDegree - (turns > 0 ? 0 : 40 * kDegree), 1e-3f);
+        // Every turn is made out on the cylinder.
+        for (const lp::ToolPose &x : m.poses)
+            if (std::hypot(x.cl[0], x.cl[1]) < 30)
+                EXPECT_TRUE(std::fabs(x.angle_unwrapped - p.angle_unwrapped) < 1e-4f ||
+                            std::fabs(x.angle_unwrapped - q.angle_unwrapped) < 1e-4f)
+                    << x.angle_unwrapped;
+    }
+}
+
 TEST(LayerTransfers, BlockedEndsAndBadInputsFindNothing)
 {
     auto params = fouraxistest::finishPlannerParams(tridexel::makeFlatCutter(2, 20));

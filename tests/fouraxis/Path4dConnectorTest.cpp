@@ -198,7 +198,8 @@ TEST(Path4dConnector, SegmentDirectionsAgainstBruteForce)
 
 // The moves the connector plans between cutting runs, and its cutting links, sampled every
 // 0.05 mm and 0.5 degrees with FCL's tool shrunk by the check's step: no contact with the
-// layer's atoms. The transfer checks can fail: LayerTransfers shows it on motor.stl.
+// layer's atoms. Every chain of these layers is joined: a transfer round the safe cylinder
+// lands on the end's own unwrapped angle, so none spins through the part on the way down.
 TEST(Path4dConnector, ConnectedLayersOfRealPartsKeepClear)
 {
     const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
@@ -219,8 +220,6 @@ TEST(Path4dConnector, ConnectedLayersOfRealPartsKeepClear)
             const fouraxistest::FclReference reference(fouraxistest::atomStrips(s.layer));
             for (const StrategyCase &c : kStrategies) {
                 p.connection_strategy = c.strategy;
-                // Chains in a bore the tool cannot leave have no safe transfer at all: they are
-                // left out, and what is joined keeps clear.
                 lp::UnjoinedCuts left;
                 const lp::Path4d path = lp::connectLayer(s.layer, s.segments, p, true, &left);
                 unjoined += left.components > 0;
@@ -234,8 +233,7 @@ TEST(Path4dConnector, ConnectedLayersOfRealPartsKeepClear)
     if (parts == 0)
         GTEST_SKIP() << "no sample part is installed";
     EXPECT_GT(layersDone, 3);
-    EXPECT_GT(unjoined, 0);
-    EXPECT_LT(unjoined, layersDone);
+    EXPECT_EQ(unjoined, 0);
     EXPECT_GT(moves, 100);
 }
 

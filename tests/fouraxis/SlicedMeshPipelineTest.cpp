@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -100,8 +101,8 @@ TEST(SlicedMeshPipeline, AWholePartIsTheSameOnAnyThreadsAndKeepsClear)
 }
 
 // Real layers hold pieces no safe transfer reaches (bores the tool cannot leave): Figure 9
-// on sh1 finds no tour through a layer's segments, and on sh2 no transfer from the plan
-// reaches some layers. The plan still ends, leaving them out: each counted in its layer's row,
+// on sh1 finds no tour through a layer's segments, and over sh1's layers 2.5 mm apart no
+// transfer from the plan reaches some layers. The plan still ends, leaving them out: each counted in its layer's row,
 // told on the progress lines, and what it keeps clear of every layer's atoms by FCL.
 TEST(SlicedMeshPipeline, PiecesNoSafeTransferReachesAreLeftOutAndTold)
 {
@@ -109,11 +110,13 @@ TEST(SlicedMeshPipeline, PiecesNoSafeTransferReachesAreLeftOutAndTold)
     {
         const char *part;
         lp::LayerConnectionStrategy strategy;
+        float layerHeight;
         bool wholeLayers;
     };
     int parts = 0;
-    for (const Case &c : {Case{"sh1.stl", lp::LayerConnectionStrategy::Figure9EndpointTsp, false},
-                          Case{"sh2.stl", lp::LayerConnectionStrategy::Path4dClosedContours, true}}) {
+    for (const Case &c :
+         {Case{"sh1.stl", lp::LayerConnectionStrategy::Figure9EndpointTsp, 6, false},
+          Case{"sh1.stl", lp::LayerConnectionStrategy::Path4dClosedContours, 2.5f, true}}) {
         SCOPED_TRACE(c.part);
         const auto triangles =
             fouraxistest::packagedPart(std::string("/usr/share/opencascade/data/stl/") + c.part);
@@ -123,7 +126,7 @@ TEST(SlicedMeshPipeline, PiecesNoSafeTransferReachesAreLeftOutAndTold)
         const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
         auto params = fouraxistest::finishPlannerParams(tool);
         params.requested_slice_direction = {1, 0, 0};
-        params.layer_height_mm = 6;
+        params.layer_height_mm = c.layerHeight;
         params.atomic_spacing_mm = 0.8f;
         params.retract_distance_mm = 3;
         params.min_mds_segment_length_mm = 2;
@@ -165,6 +168,50 @@ TEST(SlicedMeshPipeline, PiecesNoSafeTransferReachesAreLeftOutAndTold)
     }
     if (parts == 0)
         GTEST_SKIP() << "no sample part is installed";
+}
+
+// Over sh2's 41 layers 2.5 mm apart, with the tool's radius under the layer height, every
+// layer is joined: a layer whose end the tool could not leave cut off the layers after it, and
+// transfers round the cylinder spun the tool through the part coming down to an end whose
+// unwrapped angle was a turn away. What is joined keeps clear of every layer's atoms by FCL.
+TEST(SlicedMeshPipeline, EveryLayerOfAThinSlicedPartIsJoined)
+{
+    const auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/sh2.stl");
+    if (!triangles)
+        GTEST_SKIP() << "sh2.stl is not installed";
+    const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
+    auto params = fouraxistest::finishPlannerParams(tool);
+    params.requested_slice_direction = {1, 0, 0};
+    params.layer_height_mm = 2.5f;
+    params.atomic_spacing_mm = 0.8f;
+    params.retract_distance_mm = 3;
+    params.min_mds_segment_length_mm = 2;
+    params.connection_strategy = lp::LayerConnectionStrategy::Path4dClosedContours;
+    ASSERT_LE(params.tool_tip_radius_mm, params.layer_height_mm);
+    std::ostringstream log;
+    const lp::SlicedMeshPlan plan =
+        lp::planSlicedMesh(params, fouraxistest::plannerMeshOf(*triangles), &log);
+    ASSERT_GT(plan.layers.size(), 30u);
+    std::set<std::int32_t> planned;
+    for (const lp::ToolPose &p : plan.poses)
+        if (p.motion == lp::PoseMotion::Cut)
+            planned.insert(p.layer);
+    for (const lp::LayerStatistics &row : plan.layer_statistics) {
+        EXPECT_FALSE(row.layer_unjoined) << "slice " << row.layer;
+        if (row.path_segments > 0)
+            EXPECT_TRUE(planned.count(row.layer)) << "slice " << row.layer;
+    }
+    EXPECT_EQ(log.str().find(" left out: no collision-free transfer"), std::string::npos)
+        << log.str();
+    lp::AtomLayer everything;
+    for (const lp::AtomLayer &layer : plan.layers)
+        everything.contours.insert(everything.contours.end(), layer.contours.begin(),
+                                   layer.contours.end());
+    const fouraxistest::FclReference reference(fouraxistest::atomStrips(everything));
+    int checked = 0;
+    EXPECT_EQ(
+        fouraxistest::plannedMovesInContact(reference, tool, plan.poses, 0.5 + 0.0025, checked), 0);
+    EXPECT_GT(checked, 100);
 }
 
 // A shaft about X with a groove 10 mm wide and 4 deep: radius 10, 6 from x = 15 to 25, 10.

@@ -65,6 +65,45 @@ float transferCheckStep(const SlicePlannerParams &params)
                     0.005f);
 }
 
+// From a lifted pose out to the safe cylinder, the poses after l up to the cylinder: straight
+// out radially, turning on the way; else along the tool's own axis until the whole tool
+// stands beyond clearRadius, turned about its tip there to point outward, and radially out.
+// A pose off the axis whose tool points far from its radial direction turns through the part
+// on the straight way out. Beyond clearRadius with the tool pointing away from the axis the
+// turn stays outside, as the tool points away all through it. Empty when neither is clear.
+Path4d legsToCylinder(const ToolPose &l, float radius, float clearRadius,
+                      const std::vector<const ContourAtom *> &atoms,
+                      const SlicePlannerParams &params, float step)
+{
+    const ToolPose s = radialRetractPose(radius, l);
+    if (isStraightMoveClear(l, s, atoms, params, step))
+        return {s};
+    const float cx = l.cl[0], cy = l.cl[1];
+    const float along = cx * l.dir[0] + cy * l.dir[1];
+    const float disc = along * along - (cx * cx + cy * cy) + clearRadius * clearRadius;
+    const float t = std::max(0.0f, -along + std::sqrt(std::max(disc, 0.0f)));
+    Path4d out;
+    const ToolPose *from = &l;
+    if (t > 1e-4f) {
+        out.push_back(liftedPose(l, t));
+        if (!isStraightMoveClear(l, out.back(), atoms, params, step))
+            return {};
+        from = &out.back();
+    }
+    ToolPose turned = *from;
+    turned.angle = wrapAngle(std::atan2(turned.cl[1], turned.cl[0]));
+    turned.angle_unwrapped = unwrapAngleNear(turned.angle, l.angle_unwrapped);
+    turned.dir = directionFromAngle(turned.angle);
+    if (!isStraightMoveClear(*from, turned, atoms, params, step))
+        return {};
+    const ToolPose outside = radialRetractPose(radius, turned);
+    if (!isStraightMoveClear(turned, outside, atoms, params, step))
+        return {};
+    out.push_back(turned);
+    out.push_back(outside);
+    return out;
+}
+
 } // namespace
 
 TransferMotion planSafeTransfer(const ToolPose &p, const ToolPose &q,
@@ -109,19 +148,22 @@ TransferMotion planSafeTransfer(const ToolPose &p, const ToolPose &q,
 
     const ToolPose l1 = liftedPose(p, retract);
     ToolPose l2 = liftedPose(q, retract);
-    const ToolPose s1 = radialRetractPose(radius, l1);
-    ToolPose s2 = radialRetractPose(radius, l2);
-    const float turn = wrapPi(s2.angle - s1.angle);
-    s2.angle_unwrapped = s1.angle_unwrapped + turn;
-    // Coming in from the cylinder keeps the turn it went round with: an end whose unwrapped
-    // angle disagrees by whole turns spins on the way down to it, where that is checked.
-    l2.angle_unwrapped = unwrapAngleNear(l2.angle, s2.angle_unwrapped);
     if (!isStraightMoveClear(p, l1, startAtoms, params, step) ||
         !isStraightMoveClear(l2, q, endAtoms, params, step))
         return motion;
-    if (!isStraightMoveClear(l1, s1, sharedAtoms, params, step) ||
-        !isStraightMoveClear(s2, l2, sharedAtoms, params, step))
+    const float clearRadius =
+        reach + std::max(params.tool_tip_radius_mm, params.tool_shank_radius_mm) + 1.0f;
+    const Path4d out = legsToCylinder(l1, radius, clearRadius, sharedAtoms, params, step);
+    // The way in is a way out from q's lifted pose, run backwards. It keeps q's own unwrapped
+    // angle and the arc takes up whatever turn is left, even the long way round: going the
+    // short way round left whole turns for the plunge into q, which spun the tool through the
+    // part there.
+    Path4d in = legsToCylinder(l2, radius, clearRadius, sharedAtoms, params, step);
+    if (out.empty() || in.empty())
         return motion;
+    std::reverse(in.begin(), in.end());
+    const ToolPose &s1 = out.back(), &s2 = in.front();
+    const float turn = s2.angle_unwrapped - s1.angle_unwrapped;
     const int n = std::max(1, int(std::ceil(std::fabs(turn) / kFiveDegrees)));
     Path4d arc{s1};
     for (int i = 1; i <= n; ++i) {
@@ -140,12 +182,23 @@ TransferMotion planSafeTransfer(const ToolPose &p, const ToolPose &q,
             return motion;
         arc.push_back(pose);
     }
-    std::vector<Leg> legs{{&p, &l1, PoseMotion::Retract, true},
-                          {&l1, &s1, PoseMotion::Retract, true}};
+    // The arc's last pose is s2 but for rounding; the way in starts from it.
+    in.front() = arc.back();
+    std::vector<Leg> legs;
+    const ToolPose *from = &p;
+    const auto leg = [&](const ToolPose &to, PoseMotion m, bool includeEnd) {
+        legs.push_back({from, &to, m, includeEnd});
+        from = &to;
+    };
+    leg(l1, PoseMotion::Retract, true);
+    for (const ToolPose &x : out)
+        leg(x, PoseMotion::Retract, true);
     for (std::size_t i = 1; i < arc.size(); ++i)
-        legs.push_back({&arc[i - 1], &arc[i], PoseMotion::Retract, true});
-    legs.push_back({&s2, &l2, PoseMotion::Retract, true});
-    legs.push_back({&l2, &q, PoseMotion::Transfer, false});
+        leg(arc[i], PoseMotion::Retract, true);
+    for (std::size_t i = 1; i < in.size(); ++i)
+        leg(in[i], PoseMotion::Retract, true);
+    leg(l2, PoseMotion::Retract, true);
+    leg(q, PoseMotion::Transfer, false);
     if (!emitLegs(motion.poses, legs, params))
         return TransferMotion{};
     motion.length_mm = transferPathLength(p, q, motion.poses);

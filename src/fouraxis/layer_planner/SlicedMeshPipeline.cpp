@@ -15,6 +15,7 @@
 #include "../internal/ParallelItems.h"
 
 #include <chrono>
+#include <deque>
 #include <iomanip>
 #include <mutex>
 #include <optional>
@@ -147,56 +148,119 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         materialLayers = buildPlanningLayers(frameMesh, params, nullptr, nullptr, 1);
     const std::vector<const ContourAtom *> all =
         collectAllLayerAtoms(materialLayers.empty() ? plan.layers : materialLayers);
-    std::size_t previous = 0;
-    for (std::size_t m = 0; m < count; ++m) {
+    // Each joined layer and where its transfer begins in the plan, so a layer can be taken
+    // back out.
+    struct Joined
+    {
+        std::size_t layer;
+        std::size_t begin;
+    };
+    std::vector<Joined> joined;
+    // The transfer from the plan's end to layer m entered one way or the other, unwrapped near
+    // that end; not ok when neither is clear.
+    const auto transferTo = [&](std::size_t m, bool backwards, Path4d &candidate) {
+        const std::size_t previous = joined.back().layer;
+        const ToolPose &last = plan.poses.back();
+        candidate = backwards ? reversePath4d(paths[m]) : paths[m];
+        const float shift = unwrapAngleNear(candidate.front().angle, last.angle_unwrapped) -
+                            candidate.front().angle_unwrapped;
+        for (ToolPose &p : candidate)
+            p.angle_unwrapped += shift;
+        return planSafeTransfer(
+            last, candidate.front(), obstaclesAcrossLayers(plan.layers, previous, all, last, params),
+            obstaclesAcrossLayers(plan.layers, m, all, candidate.front(), params), all, params);
+    };
+    const auto append = [&](std::size_t m, const TransferMotion &t, const Path4d &candidate) {
+        joined.push_back({m, plan.poses.size()});
+        plan.poses.insert(plan.poses.end(), t.poses.begin(), t.poses.end());
+        plan.poses.insert(plan.poses.end(), candidate.begin(), candidate.end());
+    };
+    // Joins layer m either way round; with a layer to go on to, the way whose end reaches it
+    // comes first.
+    const auto tryJoin = [&](std::size_t m, std::optional<std::size_t> next) {
+        if (plan.poses.empty()) {
+            joined.push_back({m, 0});
+            plan.poses = paths[m];
+            return true;
+        }
+        std::optional<std::pair<TransferMotion, Path4d>> fallback;
+        for (bool backwards : {false, true}) {
+            Path4d candidate;
+            TransferMotion t = transferTo(m, backwards, candidate);
+            if (!t.ok)
+                continue;
+            append(m, t, candidate);
+            if (!next)
+                return true;
+            Path4d ahead;
+            if (transferTo(*next, false, ahead).ok || transferTo(*next, true, ahead).ok)
+                return true;
+            plan.poses.resize(joined.back().begin);
+            joined.pop_back();
+            if (!fallback)
+                fallback.emplace(std::move(t), std::move(candidate));
+        }
+        if (!fallback)
+            return false;
+        append(m, fallback->first, fallback->second);
+        return true;
+    };
+    const auto leaveOut = [&](std::size_t m, std::size_t from) {
+        // Left out rather than failing the whole plan: the layers after it are still tried.
+        const float cut = pathCutLength(paths[m]);
+        LayerStatistics &row = plan.layer_statistics[m];
+        row.layer_unjoined = true;
+        ++row.unjoined_components;
+        row.unjoined_cut_length_mm += cut;
+        std::ostringstream line;
+        line << "Slice " << plan.layers[m].slice_index
+             << " left out: no collision-free transfer from slice "
+             << plan.layers[from].slice_index << " reaches it (" << std::fixed
+             << std::setprecision(3) << cut << " mm of cut)";
+        pipelineLine(log, line.str());
+    };
+    // A layer whose end the tool cannot leave would cut off every layer after it. When one
+    // fails to join, the layer before it is taken back out and the plan tried again without
+    // it; that layer waits until the others are planned, where it is joined the way round
+    // that leaves the tool a way on, and at the very end its end does no harm.
+    std::deque<std::size_t> queue;
+    for (std::size_t m = 0; m < count; ++m)
+        if (!paths[m].empty())
+            queue.push_back(m);
+    std::vector<int> deferrals(count, 0);
+    std::vector<std::size_t> stranded;
+    while (!queue.empty()) {
         if (job && job->cancelled())
             throw JobCancelled();
-        Path4d &layerPoses = paths[m];
-        if (layerPoses.empty())
+        const std::size_t m = queue.front();
+        queue.pop_front();
+        std::optional<std::size_t> next;
+        if (deferrals[m] > 0 && !queue.empty())
+            next = queue.front();
+        if (tryJoin(m, next))
             continue;
-        if (plan.poses.empty()) {
-            plan.poses = layerPoses;
-            previous = m;
-            continue;
-        }
-        const ToolPose &last = plan.poses.back();
-        const auto startAtoms = obstaclesAcrossLayers(plan.layers, previous, all, last, params);
-        std::optional<TransferMotion> joined;
-        Path4d chosen;
-        for (bool backwards : {false, true}) {
-            Path4d candidate = backwards ? reversePath4d(layerPoses) : layerPoses;
-            const float shift = unwrapAngleNear(candidate.front().angle, last.angle_unwrapped) -
-                                candidate.front().angle_unwrapped;
-            for (ToolPose &p : candidate)
-                p.angle_unwrapped += shift;
-            TransferMotion t = planSafeTransfer(
-                last, candidate.front(), startAtoms,
-                obstaclesAcrossLayers(plan.layers, m, all, candidate.front(), params), all, params);
-            if (t.ok) {
-                joined = std::move(t);
-                chosen = std::move(candidate);
-                break;
+        const Joined dead = joined.back();
+        if (deferrals[dead.layer] < 2) {
+            Path4d tail(plan.poses.begin() + std::ptrdiff_t(dead.begin), plan.poses.end());
+            plan.poses.resize(dead.begin);
+            joined.pop_back();
+            if (tryJoin(m, next)) {
+                ++deferrals[dead.layer];
+                queue.push_back(dead.layer);
+                continue;
             }
+            plan.poses.insert(plan.poses.end(), tail.begin(), tail.end());
+            joined.push_back(dead);
         }
-        if (!joined) {
-            // Left out rather than failing the whole plan: the layers after it are still
-            // tried from the same end.
-            const float cut = pathCutLength(layerPoses);
-            LayerStatistics &row = plan.layer_statistics[m];
-            row.layer_unjoined = true;
-            ++row.unjoined_components;
-            row.unjoined_cut_length_mm += cut;
-            std::ostringstream line;
-            line << "Slice " << plan.layers[m].slice_index
-                 << " left out: no collision-free transfer from slice "
-                 << plan.layers[previous].slice_index << " reaches it (" << std::fixed
-                 << std::setprecision(3) << cut << " mm of cut)";
-            pipelineLine(log, line.str());
-            continue;
-        }
-        plan.poses.insert(plan.poses.end(), joined->poses.begin(), joined->poses.end());
-        plan.poses.insert(plan.poses.end(), chosen.begin(), chosen.end());
-        previous = m;
+        stranded.push_back(m);
+    }
+    // A run of layers the plan could not enter from its side may still be entered from its
+    // far end, once everything else is planned.
+    for (auto it = stranded.rbegin(); it != stranded.rend(); ++it) {
+        if (job && job->cancelled())
+            throw JobCancelled();
+        if (!tryJoin(*it, std::nullopt))
+            leaveOut(*it, joined.back().layer);
     }
     plan.planning_seconds = pipelineSeconds(start);
     if (job)
