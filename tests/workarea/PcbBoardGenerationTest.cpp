@@ -28,6 +28,7 @@
 #include <workarea/PCBStrategySync.h>
 #include <workarea/PCBWorkflowController.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -1198,6 +1199,73 @@ TEST_F(PcbBoardGeneration, TheCopperAnalysisMeasuresInsideTheEdgeThePocketIsBoun
     ASSERT_TRUE(gap.ok) << gap.message.toStdString();
     EXPECT_TRUE(gap.triggerHit);
     EXPECT_NEAR(gap.minimumWidth, 0.1, 0.001);
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+// The Protel board's copper pocketed with the 0.1 mm engraving bit: the work area's pocket job
+// machines it whole. The time it takes is told, not held.
+TEST_F(PcbBoardGeneration, TheProtelCopperPocketsWithTheEngravingBit)
+{
+    if (!QFile::exists(kBoard + ".GTL"))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({kBoard + ".GTL", kBoard + ".GM1"}));
+    planBoard();
+    Tool engrave = boardTool(QStringLiteral("copper-engrave-0.1-20"), 3, 3.175, 38);
+    engrave.setTipDiameter(0.1);
+    engrave.setAngle(20.0);
+    engrave.setHalfAngle(10.0);
+    // The starter library's cutting values of the bit in FR4.
+    engrave.setStepOver(50);
+    engrave.setStepOverMM(0.05);
+    engrave.setStepDown(0.2);
+    ToolGroup group;
+    group.setName(QStringLiteral("Copper"));
+    group.setTools({engrave});
+    library.officialGroups << group;
+    for (PcbLayerStrategy &s : project.pcbProject.layerStrategies) {
+        s.machiningEnabled = s.layerType == PcbLayerType::Copper;
+        if (s.layerType == PcbLayerType::Copper) {
+            s.toolId = engrave.getId();
+            s.parameters.insert(QStringLiteral("copperToolIds"), QJsonArray{engrave.getId()});
+        }
+    }
+    PcbGenerationTables tables;
+    QString message;
+    QElapsedTimer clock;
+    clock.start();
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    RecordProperty("generation_ms", int(clock.elapsed()));
+    ASSERT_EQ(records.size(), 1) << message.toStdString();
+    auto *pocket = dynamic_cast<Pocket2DPath *>(records.front());
+    ASSERT_NE(pocket, nullptr);
+    clock.restart();
+    ASSERT_EQ(controller->assemblePocket2DJob(*pocket), 0);
+    RecordProperty("pocket_ms", int(clock.elapsed()));
+    // The moves drawn, told as one hash so a faster job can be held to the same ones.
+    std::uint64_t hash = 1469598103934665603ull;
+    std::size_t moves = 0;
+    for (const auto &entry : pocket->getGcodeMeshUuidMap())
+        for (const Mesh *mesh : scene->findMeshesRecursive(entry.second)) {
+            if (!mesh || !mesh->geometry)
+                continue;
+            for (const glm::vec3 &p : mesh->geometry->position.values) {
+                for (float v : {p.x, p.y, p.z}) {
+                    hash ^= std::uint64_t(std::llround(double(v) * 1e4));
+                    hash *= 1099511628211ull;
+                }
+                ++moves;
+            }
+        }
+    RecordProperty("moves", int(moves));
+    RecordProperty("moves_hash", QString::number(hash, 16).toStdString());
+    EXPECT_GT(moves, 1000u);
+    qDeleteAll(records);
 }
 
 } // namespace
