@@ -438,10 +438,9 @@ bool parseClipPieceId(const std::string &id, std::string &loop, int &side)
 }
 
 // A loop mesh's ring (its segments' starts) and height.
-Clip::PathD loopRing(const std::string &id, Scene *scene, float *z = nullptr)
+Clip::PathD loopRing(const Mesh *mesh, float *z = nullptr)
 {
     Clip::PathD ring;
-    const Mesh *mesh = scene->findMeshRecursive(id);
     if (!mesh || !mesh->geometry)
         return ring;
     const auto &values = mesh->geometry->position.values;
@@ -459,7 +458,7 @@ Clip::PathsD copperBoard(const ProjectData &project, int side, Scene *scene)
     const QStringList edge = boardEdgeMeshIds(project, side, scene);
     if (edge.isEmpty())
         return {};
-    const Clip::PathD ring = loopRing(edge.front().toStdString(), scene);
+    const Clip::PathD ring = loopRing(scene->findMeshRecursive(edge.front().toStdString()));
     if (ring.size() < 3)
         return {};
     return Clip::InflatePaths({ring}, -0.001, Clip::JoinType::Miter, Clip::EndType::Polygon, 2.0,
@@ -484,18 +483,18 @@ bool ringWithin(const Clip::PathD &ring, const Clip::PathsD &board)
 }
 
 // The pieces of a copper loop within the board, as loop meshes; their ids.
-std::vector<std::string> clipLoopToBoard(const std::string &loop, int side,
-                                         const Clip::PathsD &board, Scene *scene)
+std::vector<std::string> clipLoopToBoard(const Mesh *mesh, int side, const Clip::PathsD &board,
+                                         Scene *scene)
 {
     float z = 0.0f;
-    const Clip::PathD ring = loopRing(loop, scene, &z);
+    const Clip::PathD ring = loopRing(mesh, &z);
     if (ring.size() < 3 || board.empty())
         return {};
     const Clip::PathsD pieces = Clip::Intersection({ring}, board, Clip::FillRule::EvenOdd, 4);
-    const Mesh *mesh = scene->findMeshRecursive(loop);
+    const std::string loop = mesh->id;
     return addLoopMeshes(
         pieces, z, [&](std::size_t made) { return clipPieceId(loop, side, made); },
-        mesh ? mesh->name : std::string(), scene);
+        mesh->name, scene);
 }
 
 } // namespace
@@ -587,14 +586,19 @@ QStringList PcbSceneGeometry::filterCopperMeshesForSide(int side, const QStringL
     const Clip::PathsD board = copperBoard(m_project, side, m_scene);
     if (board.empty())
         return loops;
+    std::vector<std::string> wanted;
+    wanted.reserve(std::size_t(loops.size()));
+    for (const QString &id : loops)
+        wanted.push_back(id.toStdString());
+    const std::vector<Mesh *> meshes = m_scene->findMeshesRecursive(wanted);
     QStringList out;
-    for (const QString &id : loops) {
-        const std::string loop = id.toStdString();
-        if (ringWithin(loopRing(loop, m_scene), board)) {
-            out << id;
+    for (int i = 0; i < loops.size(); ++i) {
+        const Mesh *mesh = meshes[std::size_t(i)];
+        if (!mesh || ringWithin(loopRing(mesh), board)) {
+            out << loops[i];
             continue;
         }
-        const std::vector<std::string> pieces = clipLoopToBoard(loop, side, board, m_scene);
+        const std::vector<std::string> pieces = clipLoopToBoard(mesh, side, board, m_scene);
         if (pieces.empty())
             ++m_copperLeftOut;
         else
@@ -726,7 +730,8 @@ bool restoreDerivedMesh(ProjectData &project, const std::string &id, Scene *scen
     if (std::string loop; parseClipPieceId(id, loop, side)) {
         if (!restoreDerivedMesh(project, loop, scene, depth + 1))
             return false;
-        clipLoopToBoard(loop, side, copperBoard(project, side, scene), scene);
+        clipLoopToBoard(scene->findMeshRecursive(loop), side, copperBoard(project, side, scene),
+                        scene);
     } else if (parseLoopMeshId(id, source, copper)) {
         if (!restoreDerivedMesh(project, source, scene, depth + 1))
             return false;

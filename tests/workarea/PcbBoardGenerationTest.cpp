@@ -1246,6 +1246,7 @@ TEST_F(PcbBoardGeneration, TheProtelCopperPocketsWithTheEngravingBit)
     QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
     RecordProperty("generation_ms", int(clock.elapsed()));
     ASSERT_EQ(records.size(), 1) << message.toStdString();
+    RecordProperty("notice", message.toStdString());
     auto *pocket = dynamic_cast<Pocket2DPath *>(records.front());
     ASSERT_NE(pocket, nullptr);
     clock.restart();
