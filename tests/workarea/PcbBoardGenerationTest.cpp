@@ -1391,6 +1391,26 @@ TEST_F(PcbBoardGeneration, CopperAcrossTheBoardEdgeIsMachinedWithinItAndTold)
     }
     RecordProperty("cutting_points", int(points));
     EXPECT_GT(points, 10u);
+
+    // Loops are not saved: the piece is made again from its loop and the edge, as it was.
+    std::string pieceId;
+    std::vector<glm::vec3> was;
+    for (const std::string &id : pocket->getSelectedMeshes())
+        if (id.rfind("pcb-clip:", 0) == 0)
+            pieceId = id;
+    ASSERT_FALSE(pieceId.empty());
+    Mesh *made = scene->findMeshRecursive(pieceId);
+    ASSERT_NE(made, nullptr);
+    was = made->geometry->position.values;
+    scene->removeMesh(made);
+    ASSERT_EQ(scene->findMeshRecursive(pieceId), nullptr);
+    project.designItems[0]->setPathList(records);
+    const auto giveBack = qScopeGuard([&] { project.designItems[0]->setPathList({}); });
+    EXPECT_EQ(restorePcbDerivedMeshes(project, controller), 0);
+    const Mesh *again = scene->findMeshRecursive(pieceId);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->geometry->position.values, was);
+    project.designItems[0]->setPathList({});
     qDeleteAll(records);
 }
 
