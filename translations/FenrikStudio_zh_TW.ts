@@ -261,7 +261,7 @@
         <translation>在雕刻表面的同時旋轉工件，適合圓柱形或類似形狀的模型。</translation>
     </message>
     <message>
-        <location line="+17" />
+        <location line="+18" />
         <source>Dialog</source>
         <translation>對話框</translation>
     </message>
@@ -4210,7 +4210,7 @@ Then press Confirm to continue.</source>
     </message>
     <message>
         <location line="-22" />
-        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+403" />
+        <location filename="../src/workarea/CutterPathDesignAreaPaths.cpp" line="+370" />
         <source>Calculation Processing...(</source>
         <translation>正在計算...(</translation>
     </message>
@@ -4984,7 +4984,7 @@ The toolpaths made before it are kept in the operations list and can be exported
         <translation>無法為頂部清理輪廓挖槽生成一個或多個完整的外輪廓。請返回挖槽粗加工，檢查所選模型。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/CutterPathDesignAreaSchemeBack.cpp" line="+1" />
+        <location filename="../src/workarea/CutterPathDesignAreaSchemeBack.cpp" line="+15" />
         <source>Back to the steps</source>
         <translation>返回步驟</translation>
     </message>
@@ -5669,7 +5669,7 @@ Switched to milling.</source>
 <context>
     <name>FourAxisJob</name>
     <message>
-        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+37" />
+        <location filename="../src/fouraxis/job/FourAxisJob.cpp" line="+38" />
         <source>Preparing four-axis mesh</source>
         <translation>正在準備四軸網格</translation>
     </message>
@@ -7291,7 +7291,7 @@ Apply automatic clearance?</source>
         <translation>語言設定將在下次啟動應用程式時生效。</translation>
     </message>
     <message>
-        <location filename="../src/app/MainWindowTexts.h" line="+9" />
+        <location filename="../src/app/internal/MainWindowTexts.h" line="+9" />
         <location filename="../src/app/MainWindowUi.cpp" line="-34" />
         <source>FenrikStudio</source>
         <translation>FenrikStudio</translation>
@@ -8834,7 +8834,7 @@ attached to the tool</source>
 <context>
     <name>PCBAlignmentController</name>
     <message>
-        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+397" />
+        <location filename="../src/workarea/PCBAlignmentController.cpp" line="+420" />
         <source>Bottom aligned to Top reference: X %1 mm, Y %2 mm.</source>
         <translation>底面已對齊到頂面參考：X %1 mm，Y %2 mm。</translation>
     </message>
@@ -9230,7 +9230,7 @@ attached to the tool</source>
 <context>
     <name>PCBStrategyWidget</name>
     <message>
-        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+370" />
+        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+374" />
         <source>%1 processes  ·  %2 enabled</source>
         <translation>%1 個工序  ·  已啟用 %2 個</translation>
     </message>
@@ -9249,7 +9249,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 重複孔只會加工一次。原始檔案和圖層保持不變。</translation>
     </message>
     <message>
-        <location line="+174" />
+        <location line="+242" />
         <source>PCB Machining Strategy</source>
         <translation>PCB 加工策略</translation>
     </message>
@@ -9350,18 +9350,18 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+2" />
-        <location line="+524" />
+        <location line="+535" />
         <source>Dowel Pins</source>
         <translation>定位銷</translation>
     </message>
     <message>
-        <location line="-522" />
-        <location line="+1128" />
+        <location line="-533" />
+        <location line="+1139" />
         <source>Outline Layer</source>
         <translation>外形層</translation>
     </message>
     <message>
-        <location line="-1126" />
+        <location line="-1137" />
         <source>PCB Layer</source>
         <translation>PCB 圖層</translation>
     </message>
@@ -9377,13 +9377,13 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+11" />
-        <location line="+594" />
+        <location line="+605" />
         <location line="+10" />
         <source> mm</source>
         <translation> mm</translation>
     </message>
     <message>
-        <location line="-575" />
+        <location line="-586" />
         <location line="+12" />
         <source>Select</source>
         <translation>選擇</translation>
@@ -9416,48 +9416,48 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+0" />
-        <location line="+332" />
+        <location line="+343" />
         <location line="+456" />
         <source>Enable machining</source>
         <translation>啟用加工</translation>
     </message>
     <message>
-        <location line="-752" />
-        <location line="+152" />
+        <location line="-763" />
+        <location line="+163" />
         <source>End Depth</source>
         <translation>結束深度</translation>
     </message>
     <message>
-        <location line="-102" />
-        <location line="+728" />
+        <location line="-113" />
+        <location line="+739" />
         <source>Enable Tab</source>
         <translation>啟用連接橋</translation>
     </message>
     <message>
-        <location line="-714" />
-        <location line="+718" />
+        <location line="-725" />
+        <location line="+729" />
         <source>Machining tool</source>
         <translation>加工刀具</translation>
     </message>
     <message>
-        <location line="-709" />
+        <location line="-720" />
         <location line="+1" />
         <source>Add second tool</source>
         <translation>新增第二把刀具</translation>
     </message>
     <message>
         <location line="+30" />
-        <location line="+321" />
+        <location line="+332" />
         <source>Delete tool</source>
         <translation>刪除刀具</translation>
     </message>
     <message>
-        <location line="-320" />
+        <location line="-331" />
         <source>Delete this tool from the machining strategy?</source>
         <translation>從加工策略中刪除此刀具？</translation>
     </message>
     <message>
-        <location line="+74" />
+        <location line="+85" />
         <source>Hole diameters are unavailable; the source-level drill strategy is saved.</source>
         <translation>孔徑不可用；已儲存檔案級鑽孔策略。</translation>
     </message>
@@ -9630,7 +9630,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>加工前請在%1策略頁設定板框。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="+1" />
+        <location filename="../src/workarea/PCBStrategyWidget.cpp" line="-74" />
         <source>The chosen engraving tool cuts %1 mm at a depth of %2 mm and does not isolate every copper feature.</source>
         <translation>所選雕刻刀具在 %2 mm 深度下切寬 %1 mm，無法隔離所有銅層特徵。</translation>
     </message>
@@ -9668,7 +9668,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>場景中缺少頂面或底面加工座標系。</translation>
     </message>
     <message>
-        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+39" />
+        <location filename="../src/workarea/PCBWorkflowControllerPages.cpp" line="+41" />
         <location filename="../src/workarea/PCBWorkflowControllerSources.cpp" line="+30" />
         <location filename="../src/workarea/PCBWorkflowControllerStrategy.cpp" line="+24" />
         <source>Tip</source>
@@ -9853,6 +9853,11 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <location line="+2" />
         <source>PCB bottom outline</source>
         <translation>PCB 底面外形</translation>
+    </message>
+    <message>
+        <location filename="../src/workarea/PCBBoardGeneration.cpp" line="+506" />
+        <source>Copper crosses the board edge: %1 copper shapes were cut at the edge and %2 lying outside the board were left out. Only the copper inside the board is machined.</source>
+        <translation>銅層越過了板邊：%1 個銅形狀在板邊處被截斷，%2 個位於板外的銅形狀被略去。只加工板內的銅。</translation>
     </message>
 </context>
 <context>
@@ -10136,7 +10141,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+1" />
-        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+172" />
+        <location filename="../src/workarea/DesignAreaControllerExport.cpp" line="+179" />
         <source>Clearance Height</source>
         <translation>安全高度</translation>
     </message>
@@ -11189,7 +11194,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbGenerationPlan</name>
     <message>
-        <location filename="../src/pcb/PcbGenerationPlan.cpp" line="+17" />
+        <location filename="../src/pcb/PcbGenerationPlan.cpp" line="+13" />
         <source>Enable at least one PCB machining process.</source>
         <translation>請至少啟用一項 PCB 加工工序。</translation>
     </message>
@@ -11529,7 +11534,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>PcbPageButtons</name>
     <message>
-        <location filename="../src/workarea/PCBSchemePages.cpp" line="+65" />
+        <location filename="../src/workarea/PCBSchemePages.cpp" line="+71" />
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -12696,7 +12701,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
 <context>
     <name>ProjectManager</name>
     <message>
-        <location filename="../src/project/ProjectManagerArchive.cpp" line="+91" />
+        <location filename="../src/project/ProjectManagerArchive.cpp" line="+90" />
         <location line="+78" />
         <source>Unable to create the destination folder.</source>
         <translation>無法建立目標資料夾。</translation>
@@ -12777,7 +12782,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>儲存二進位檔案出錯！</translation>
     </message>
     <message>
-        <location line="+90" />
+        <location line="+88" />
         <location line="+147" />
         <location filename="../src/project/ProjectManagerRecent.cpp" line="+66" />
         <location line="+24" />
@@ -12785,7 +12790,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>專案檔案路徑為空</translation>
     </message>
     <message>
-        <location line="-405" />
+        <location line="-403" />
         <source>Failed to extract project file, the file may be corrupted</source>
         <translation>解壓專案檔案失敗，檔案可能已損毀</translation>
     </message>
@@ -12810,32 +12815,32 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>專案檔案內容不完整或已損毀</translation>
     </message>
     <message>
-        <location line="+295" />
+        <location line="+293" />
         <source>Failed to read project configuration, the project file may be corrupted</source>
         <translation>讀取專案設定失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="-310" />
+        <location line="-308" />
         <source>Failed to extract project thumbnail, the project file may be corrupted</source>
         <translation>擷取專案縮圖失敗，專案檔案可能已損毀</translation>
     </message>
     <message>
-        <location line="+414" />
+        <location line="+412" />
         <source>Project thumbnail data is empty</source>
         <translation>專案縮圖資料為空</translation>
     </message>
     <message>
-        <location line="-411" />
+        <location line="-409" />
         <source>Failed to decode project thumbnail image</source>
         <translation>解碼專案縮圖失敗</translation>
     </message>
     <message>
-        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+158" />
+        <location filename="../src/project/ProjectManagerAutoSave.cpp" line="+155" />
         <source>No auto-saved project file found</source>
         <translation>找不到自動儲存的專案檔案</translation>
     </message>
     <message>
-        <location line="-135" />
+        <location line="-133" />
         <source>Failed to read auto-saved project, the file may be corrupted</source>
         <translation>讀取自動儲存的專案失敗，檔案可能已損毀</translation>
     </message>

@@ -107,6 +107,8 @@ QList<Paths *> PCBStrategy::buildPaths(ISchemeContext *)
     for (const Paths *path : paths)
         m_generation->registerOperation(path, tables.sides.value(path, 0),
                                         tables.categories.value(path, 0));
+    // With operations the message tells what the generation left out (copper beyond the edge).
+    m_lastNotice = paths.isEmpty() ? QString() : error;
     if (paths.isEmpty()) {
         m_lastError = error;
         qCWarning(lcScheme) << "PCB toolpaths were not built:" << error;

@@ -309,6 +309,7 @@ bool SchemeSession::generateOperations()
             return strategy->commitPaths(done, controller);
         };
     hooks.emptyReason = strategy->lastError();
+    hooks.doneNotice = strategy->lastNotice();
     hooks.contoursFromBodies = milling;
     hooks.smallHoleContours = [](const std::vector<std::string> &bodies) {
         return CNC3DSchemeServices::instance().smallHoleContours(bodies);

@@ -93,6 +93,8 @@ public:
 
     // Why the last buildPaths gave nothing although the scheme had entries.
     QString lastError() const { return m_lastError; }
+    // What the user is to be told of the last buildPaths' records; empty: nothing.
+    QString lastNotice() const { return m_lastNotice; }
 
 protected:
     SchemeStrategy() = default;
@@ -108,6 +110,7 @@ protected:
     QList<Paths *> failedOrDone(QList<Paths *> &out);
 
     QString m_lastError;
+    QString m_lastNotice;
 
 private:
     bool prepareRecord(Paths &record);

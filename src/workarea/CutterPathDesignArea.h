@@ -254,6 +254,8 @@ public:
         std::function<bool(const QList<Paths *> &)> commit;
         // Shown instead of the plain failure when there are no records.
         QString emptyReason;
+        // Told once the records are handed over; empty: nothing to tell.
+        QString doneNotice;
         // A 3D milling run: its 3D contours cut along outlines made from their bodies, and the
         // hole contours of a Pocket Rough item are made once for its bodies.
         bool contoursFromBodies = false;

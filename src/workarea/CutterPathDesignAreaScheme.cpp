@@ -247,6 +247,8 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     if (m_pProgressDlg)
         m_pProgressDlg->hide();
     manager->setProjectModified(true);
+    if (!hooks.doneNotice.isEmpty())
+        tellUser(tr(kWarning), hooks.doneNotice);
     if (keep)
         return answer;
     if (failedIndex)

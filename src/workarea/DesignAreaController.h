@@ -207,6 +207,8 @@ public:
     std::vector<Mesh *> uniqueMeshesByUuid(const std::vector<std::string> &uuids) const;
     // showAll false: the toolpath preview of that uuid shows its cutting (blue) moves only.
     void setPathMeshShowAllMoves(const std::string &uuid, bool showAll);
+    // The previews show their cutting moves only (one walk of the scene for all of them).
+    void showOnlyCuttingMoves(const std::map<std::int32_t, std::vector<std::string>> &names);
     // The 2D pocket's requests, one per tool in list order (the first leads with the spiral):
     // 0, kNoTool or kRampingInvalid (requests then empty).
     static std::int32_t pocket2DRequests(const Pocket2DPath &record,

@@ -120,11 +120,18 @@ const cam::StoredLayers &DesignAreaController::toolpathsOf(const Paths &record) 
 
 void DesignAreaController::storeToolpathsFromPreviews(const Paths &record) const
 {
+    // One walk of the scene for all previews: a walk each took a board's thousands of them
+    // minutes.
+    std::vector<std::string> all;
+    for (const auto &entry : record.getGcodeMeshUuidMap())
+        all.insert(all.end(), entry.second.begin(), entry.second.end());
+    const std::vector<Mesh *> found = m_scene->findMeshesRecursive(all);
+    std::size_t next = 0;
     cam::StoredLayers layers;
     for (const auto &[key, uuids] : record.getGcodeMeshUuidMap()) {
         std::vector<cam::StoredToolpath> &into = layers[key];
         for (const std::string &uuid : uuids) {
-            Mesh *mesh = m_scene->findMeshRecursive(uuid);
+            Mesh *mesh = found[next++];
             // A preview that is gone holds nothing to write; its name stays, so the entry
             // matches the record's map.
             cam::StoredToolpath t;

@@ -435,8 +435,6 @@ std::int32_t DesignAreaController::storeJobResult(Paths &record, const toolpath:
     record.setGcodeMeshUuidMap(names);
     record.setProcessingTime(seconds);
     storeToolpathsFromPreviews(record);
-    for (const auto &entry : names)
-        for (const std::string &uuid : entry.second)
-            setPathMeshShowAllMoves(uuid, false);
+    showOnlyCuttingMoves(names);
     return 0;
 }

@@ -108,6 +108,17 @@ void DesignAreaController::setPathMeshShowAllMoves(const std::string &uuid, bool
         material->showOnlySlowMove = !showAll;
 }
 
+void DesignAreaController::showOnlyCuttingMoves(
+    const std::map<std::int32_t, std::vector<std::string>> &names)
+{
+    std::vector<std::string> uuids;
+    for (const auto &entry : names)
+        uuids.insert(uuids.end(), entry.second.begin(), entry.second.end());
+    for (Mesh *mesh : m_scene->findMeshesRecursive(uuids))
+        if (auto *material = mesh ? dynamic_cast<GCodeMaterial *>(mesh->material) : nullptr)
+            material->showOnlySlowMove = true;
+}
+
 toolpath::ToolpathBuilder *DesignAreaController::pathBuilder()
 {
     if (pathBuilderSource)
@@ -169,9 +180,7 @@ std::int32_t DesignAreaController::assemblePocket2DJob(Pocket2DPath &record)
     record.setGcodeMeshUuidMap(names);
     record.setProcessingTime(builder->getProcessingTime());
     storeToolpathsFromPreviews(record);
-    for (const auto &entry : names)
-        for (const std::string &uuid : entry.second)
-            setPathMeshShowAllMoves(uuid, false);
+    showOnlyCuttingMoves(names);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "PCBStrategySync.h"
 #include "PCBWorkflowController.h"
 
+#include <geometry/Clipper.h>
 #include <pcb/PcbCopperContours.h>
 #include <pcb/PcbGeneratedOutline.h>
 #include <pcb/PcbOutlineCenterline.h>
@@ -26,6 +27,8 @@
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicLineMaterial.h>
 #include <render/scene/Scene.h>
+
+#include <QCoreApplication>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -405,6 +408,107 @@ QStringList closedLoopMeshIds(const QStringList &ids, bool copper, Scene *scene)
     return out.ids();
 }
 
+namespace {
+
+const char *const kClipIdMark = "pcb-clip:";
+
+// "pcb-clip:<side>:<n>:<loop id>", the n-th piece of a copper loop within the side's board
+// edge: made again from the loop and the edge after a reopening.
+std::string clipPieceId(const std::string &loop, int side, std::size_t index)
+{
+    return std::string(kClipIdMark) + std::to_string(side) + ":" + std::to_string(index) + ":" +
+           loop;
+}
+
+bool parseClipPieceId(const std::string &id, std::string &loop, int &side)
+{
+    const std::size_t head = std::strlen(kClipIdMark);
+    if (id.rfind(kClipIdMark, 0) != 0 || id.size() < head + 5 ||
+        (id[head] != '1' && id[head] != '2') || id[head + 1] != ':')
+        return false;
+    const std::size_t end = id.find(':', head + 2);
+    if (end == std::string::npos || end == head + 2 || end + 1 >= id.size())
+        return false;
+    for (std::size_t i = head + 2; i < end; ++i)
+        if (id[i] < '0' || id[i] > '9')
+            return false;
+    side = id[head] - '0';
+    loop = id.substr(end + 1);
+    return true;
+}
+
+// A loop mesh's ring (its segments' starts) and height.
+Clip::PathD loopRing(const Mesh *mesh, float *z = nullptr)
+{
+    Clip::PathD ring;
+    if (!mesh || !mesh->geometry)
+        return ring;
+    const auto &values = mesh->geometry->position.values;
+    for (std::size_t i = 0; i < values.size(); i += 2)
+        ring.push_back({values[i].x, values[i].y});
+    if (z && !values.empty())
+        *z = values.front().z;
+    return ring;
+}
+
+// The board a side's copper is pocketed within, kept a micrometre inside its edge so that
+// copper clipped to it does not share the edge's line: empty without an edge.
+Clip::PathsD copperBoard(const ProjectData &project, int side, Scene *scene)
+{
+    const QStringList edge = boardEdgeMeshIds(project, side, scene);
+    if (edge.isEmpty())
+        return {};
+    const Clip::PathD ring = loopRing(scene->findMeshRecursive(edge.front().toStdString()));
+    if (ring.size() < 3)
+        return {};
+    return Clip::InflatePaths({ring}, -0.001, Clip::JoinType::Miter, Clip::EndType::Polygon, 2.0,
+                              4);
+}
+
+bool ringWithin(const Clip::PathD &ring, const Clip::PathsD &board)
+{
+    for (const Clip::PointD &p : ring) {
+        int crossings = 0;
+        for (const Clip::PathD &b : board)
+            crossings += Clip::PointInPolygon(p, b) == Clip::PointInPolygonResult::IsInside;
+        if (crossings % 2 == 0)
+            return false;
+    }
+    // A board corner inside the copper: the copper reaches round it.
+    for (const Clip::PathD &b : board)
+        for (const Clip::PointD &p : b)
+            if (Clip::PointInPolygon(p, ring) != Clip::PointInPolygonResult::IsOutside)
+                return false;
+    return true;
+}
+
+// The pieces of a copper loop within the board, as loop meshes; their ids.
+std::vector<std::string> clipLoopToBoard(const Mesh *mesh, int side, const Clip::PathsD &board,
+                                         Scene *scene)
+{
+    float z = 0.0f;
+    const Clip::PathD ring = loopRing(mesh, &z);
+    if (ring.size() < 3 || board.empty())
+        return {};
+    const Clip::PathsD pieces = Clip::Intersection({ring}, board, Clip::FillRule::EvenOdd, 4);
+    const std::string loop = mesh->id;
+    return addLoopMeshes(
+        pieces, z, [&](std::size_t made) { return clipPieceId(loop, side, made); },
+        mesh->name, scene);
+}
+
+} // namespace
+
+QString pcbCopperClippedText(int pieces, int dropped)
+{
+    return QCoreApplication::translate(
+               "PCBWorkflowController",
+               "Copper crosses the board edge: %1 copper shapes were cut at the edge and %2 lying "
+               "outside the board were left out. Only the copper inside the board is machined.")
+        .arg(pieces)
+        .arg(dropped);
+}
+
 PcbSceneGeometry::PcbSceneGeometry(ProjectData &project, Scene *scene)
     : m_project(project), m_scene(scene)
 {
@@ -476,7 +580,33 @@ QStringList PcbSceneGeometry::filterCopperMeshesForSide(int side, const QStringL
         if (!one.empty())
             kept << id;
     }
-    return closedLoopMeshIds(kept, true, m_scene);
+    const QStringList loops = closedLoopMeshIds(kept, true, m_scene);
+    // The pocket is bounded by the board: copper beyond the edge is cut off there, or the
+    // rings would cross the edge's and nothing could be pocketed.
+    const Clip::PathsD board = copperBoard(m_project, side, m_scene);
+    if (board.empty())
+        return loops;
+    std::vector<std::string> wanted;
+    wanted.reserve(std::size_t(loops.size()));
+    for (const QString &id : loops)
+        wanted.push_back(id.toStdString());
+    const std::vector<Mesh *> meshes = m_scene->findMeshesRecursive(wanted);
+    QStringList out;
+    for (int i = 0; i < loops.size(); ++i) {
+        const Mesh *mesh = meshes[std::size_t(i)];
+        if (!mesh || ringWithin(loopRing(mesh), board)) {
+            out << loops[i];
+            continue;
+        }
+        const std::vector<std::string> pieces = clipLoopToBoard(mesh, side, board, m_scene);
+        if (pieces.empty())
+            ++m_copperLeftOut;
+        else
+            ++m_copperCut;
+        for (const std::string &piece : pieces)
+            out << QString::fromStdString(piece);
+    }
+    return out;
 }
 
 PcbOutlineSideStatus PcbSceneGeometry::outlineStatusForSide(int side)
@@ -522,7 +652,11 @@ QList<Paths *> buildBoardOperations(ProjectData &project, Scene *scene,
     inputs.project = &project;
     inputs.library = library ? library : &installed;
     inputs.geometry = &geometry;
-    return buildPcbOperations(inputs, tables, message);
+    QList<Paths *> records = buildPcbOperations(inputs, tables, message);
+    if (!records.isEmpty() && (geometry.copperCut() > 0 || geometry.copperLeftOut() > 0))
+        setPcbMessage(message,
+                      pcbCopperClippedText(geometry.copperCut(), geometry.copperLeftOut()));
+    return records;
 }
 
 void invalidateDrillOperations(ProjectData &project, int side, const QList<PcbDrillGroup> &groups,
@@ -593,7 +727,12 @@ bool restoreDerivedMesh(ProjectData &project, const std::string &id, Scene *scen
     std::string source;
     bool copper = false;
     int side = 0;
-    if (parseLoopMeshId(id, source, copper)) {
+    if (std::string loop; parseClipPieceId(id, loop, side)) {
+        if (!restoreDerivedMesh(project, loop, scene, depth + 1))
+            return false;
+        clipLoopToBoard(scene->findMeshRecursive(loop), side, copperBoard(project, side, scene),
+                        scene);
+    } else if (parseLoopMeshId(id, source, copper)) {
         if (!restoreDerivedMesh(project, source, scene, depth + 1))
             return false;
         closedLoopMeshIds({QString::fromStdString(source)}, copper, scene);

@@ -30,11 +30,19 @@ public:
     QStringList outlineMeshIdsForSide(int side) override;
     QStringList filterCopperMeshesForSide(int side, const QStringList &ids) override;
     PcbOutlineSideStatus outlineStatusForSide(int side) override;
+    // Copper loops the board edge cut, and loops left out wholly beyond it.
+    int copperCut() const { return m_copperCut; }
+    int copperLeftOut() const { return m_copperLeftOut; }
 
 private:
     ProjectData &m_project;
     Scene *m_scene;
+    int m_copperCut = 0;
+    int m_copperLeftOut = 0;
 };
+
+// What the copper pocket left of copper crossing the board edge, for the user.
+QString pcbCopperClippedText(int pieces, int dropped);
 
 // The engines cut inside or along one closed line per object, while a board layer's mesh holds
 // many loops as separate segments: each loop of the meshes as a hidden closed line mesh of its
@@ -58,7 +66,7 @@ QStringList boardEdgeMeshIds(const ProjectData &project, int side, Scene *scene)
 QStringList manualOutlineMeshIds(const ProjectData &project, int side, Scene *scene);
 
 // The board's operations with the library (the installed one when not given), or none with the
-// reason in message.
+// reason in message; with operations, message tells of copper the board edge cut off.
 QList<Paths *> buildBoardOperations(ProjectData &project, Scene *scene,
                                     PcbGenerationTables &tables, QString *message,
                                     const PcbToolLibrary *library = nullptr);
@@ -68,5 +76,4 @@ QList<Paths *> buildBoardOperations(ProjectData &project, Scene *scene,
 // inside it) is to be generated again, its toolpaths hidden.
 void invalidateDrillOperations(ProjectData &project, int side, const QList<PcbDrillGroup> &groups,
                                DesignAreaController *controller);
-PcbDrillInvalidation sceneDrillInvalidation(ProjectData &project,
-                                            DesignAreaController *controller);
+PcbDrillInvalidation sceneDrillInvalidation(ProjectData &project, DesignAreaController *controller);

@@ -28,6 +28,7 @@
 #include <workarea/PCBStrategySync.h>
 #include <workarea/PCBWorkflowController.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -37,6 +38,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
 
 #include <glm/geometric.hpp>
 
@@ -1151,6 +1156,215 @@ TEST_F(PcbBoardGeneration, TheCopperAnalysisMeasuresInsideTheEdgeThePocketIsBoun
     ASSERT_TRUE(gap.ok) << gap.message.toStdString();
     EXPECT_TRUE(gap.triggerHit);
     EXPECT_NEAR(gap.minimumWidth, 0.1, 0.001);
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+// The Protel board's copper pocketed with the 0.1 mm engraving bit: the work area's pocket job
+// machines it whole. The time it takes is told, not held.
+TEST_F(PcbBoardGeneration, TheProtelCopperPocketsWithTheEngravingBit)
+{
+    if (!QFile::exists(kBoard + ".GTL"))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({kBoard + ".GTL", kBoard + ".GM1"}));
+    planBoard();
+    Tool engrave = boardTool(QStringLiteral("copper-engrave-0.1-20"), 3, 3.175, 38);
+    engrave.setTipDiameter(0.1);
+    engrave.setAngle(20.0);
+    engrave.setHalfAngle(10.0);
+    // The starter library's cutting values of the bit in FR4.
+    engrave.setStepOver(50);
+    engrave.setStepOverMM(0.05);
+    engrave.setStepDown(0.2);
+    ToolGroup group;
+    group.setName(QStringLiteral("Copper"));
+    group.setTools({engrave});
+    library.officialGroups << group;
+    for (PcbLayerStrategy &s : project.pcbProject.layerStrategies) {
+        s.machiningEnabled = s.layerType == PcbLayerType::Copper;
+        if (s.layerType == PcbLayerType::Copper) {
+            s.toolId = engrave.getId();
+            s.parameters.insert(QStringLiteral("copperToolIds"), QJsonArray{engrave.getId()});
+        }
+    }
+    PcbGenerationTables tables;
+    QString message;
+    QElapsedTimer clock;
+    clock.start();
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    RecordProperty("generation_ms", int(clock.elapsed()));
+    ASSERT_EQ(records.size(), 1) << message.toStdString();
+    RecordProperty("notice", message.toStdString());
+    auto *pocket = dynamic_cast<Pocket2DPath *>(records.front());
+    ASSERT_NE(pocket, nullptr);
+    clock.restart();
+    ASSERT_EQ(controller->assemblePocket2DJob(*pocket), 0);
+    RecordProperty("pocket_ms", int(clock.elapsed()));
+    // The moves drawn, told as one hash so a faster job can be held to the same ones.
+    std::uint64_t hash = 1469598103934665603ull;
+    std::size_t moves = 0;
+    for (const auto &entry : pocket->getGcodeMeshUuidMap())
+        for (const Mesh *mesh : scene->findMeshesRecursive(entry.second)) {
+            if (!mesh || !mesh->geometry)
+                continue;
+            for (const glm::vec3 &p : mesh->geometry->position.values) {
+                for (float v : {p.x, p.y, p.z}) {
+                    hash ^= std::uint64_t(std::llround(double(v) * 1e4));
+                    hash *= 1099511628211ull;
+                }
+                ++moves;
+            }
+        }
+    RecordProperty("moves", int(moves));
+    RecordProperty("moves_hash", QString::number(hash, 16).toStdString());
+    EXPECT_GT(moves, 1000u);
+    qDeleteAll(records);
+}
+
+} // namespace
+} // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+// Pads on a board 26 mm wide: one inside, one across the edge (x 24-28), one wholly beyond it
+// (x 30-34). The copper pocket is bounded by the board: it machines the copper inside the edge,
+// the pad across it cut off at the edge (the piece it clears around is the pad's part within the
+// board, as Boost.Geometry takes it), the pad beyond left out, and tells the user so. The cuts
+// stay on the board and off the copper. Kept whole, the crossing pad's ring crossed the edge's
+// and the pocket refused it all.
+TEST_F(PcbBoardGeneration, CopperAcrossTheBoardEdgeIsMachinedWithinItAndTold)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&dir](const QString &name, const QByteArray &text) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return dir.filePath(name);
+    };
+    const QString copper = write("over-F_Cu.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,4.0X4.0*%\nD10*\n"
+                                                  "X10000000Y10000000D03*\n"
+                                                  "X26000000Y10000000D03*\n"
+                                                  "X32000000Y10000000D03*\nM02*\n");
+    const QString edge =
+        write("over-Edge_Cuts.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,0.1*%\nD11*\nX0Y0D02*\n"
+                                    "X26000000Y0D01*\nX26000000Y20000000D01*\n"
+                                    "X0Y20000000D01*\nX0Y0D01*\nM02*\n");
+    ProjectData &project = manager->projectData();
+    ASSERT_TRUE(workflow->importFiles({copper, edge}));
+    planBoard();
+    std::unique_ptr<Tool> mill = flatTool(0.5, 40, QStringLiteral("Isolation 0.5"));
+    QList<Tool> tools = library.officialGroups[1].getTools();
+    tools << *mill;
+    library.officialGroups[1].setTools(tools);
+    for (PcbLayerStrategy &s : project.pcbProject.layerStrategies)
+        if (s.layerType == PcbLayerType::Copper) {
+            s.machiningEnabled = true;
+            s.toolId = mill->getId();
+        } else {
+            s.machiningEnabled = false;
+        }
+    PcbGenerationTables tables;
+    QString message;
+    QList<Paths *> records = buildBoardOperations(project, scene, tables, &message, &library);
+    ASSERT_EQ(records.size(), 1) << message.toStdString();
+    EXPECT_EQ(message, pcbCopperClippedText(1, 1));
+    auto *pocket = dynamic_cast<Pocket2DPath *>(records.front());
+    ASSERT_NE(pocket, nullptr);
+
+    // The loops the pocket names, in world mm: the board's edge is the widest.
+    namespace bg = boost::geometry;
+    using BPoint = bg::model::d2::point_xy<double>;
+    using BPolygon = bg::model::polygon<BPoint>;
+    std::vector<BPolygon> loops;
+    for (Mesh *mesh : scene->findMeshesRecursive(pocket->getSelectedMeshes())) {
+        ASSERT_NE(mesh, nullptr);
+        BPolygon ring;
+        const auto &values = mesh->geometry->position.values;
+        for (std::size_t i = 0; i < values.size(); i += 2)
+            ring.outer().emplace_back(values[i].x, values[i].y);
+        bg::correct(ring);
+        loops.push_back(ring);
+    }
+    ASSERT_EQ(loops.size(), 3u) << "the edge, the pad inside and the crossing pad's piece";
+    std::sort(loops.begin(), loops.end(), [](const BPolygon &a, const BPolygon &b) {
+        return bg::area(a) > bg::area(b);
+    });
+    BPolygon pad;
+    bg::read_wkt("POLYGON((24 8,24 12,28 12,28 8,24 8))", pad);
+    bg::correct(pad);
+    std::vector<BPolygon> within;
+    bg::intersection(pad, loops[0], within);
+    ASSERT_EQ(within.size(), 1u);
+    // The piece is the pad within the board, to the micrometre it keeps inside the edge.
+    const BPolygon &piece = bg::area(loops[1]) < bg::area(loops[2]) ? loops[1] : loops[2];
+    std::vector<BPolygon> apart;
+    bg::sym_difference(piece, within.front(), apart);
+    double differs = 0.0;
+    for (const BPolygon &p : apart)
+        differs += bg::area(p);
+    EXPECT_NEAR(bg::area(within.front()), 2.05 * 4.0, 1e-3);
+    EXPECT_LT(differs, 0.01) << "piece area " << bg::area(piece);
+
+    ASSERT_EQ(controller->assemblePocket2DJob(*pocket), 0);
+    // The cutting moves' points (the lowest ones) stay on the board, a radius off the copper.
+    std::vector<glm::vec3> cuts;
+    const double radius = 0.25;
+    for (const auto &entry : pocket->getGcodeMeshUuidMap())
+        for (Mesh *mesh : scene->findMeshesRecursive(entry.second)) {
+            if (!mesh || !mesh->geometry)
+                continue;
+            std::vector<Mesh *> chain;
+            for (Mesh *up = mesh; up; up = up->parent)
+                chain.push_back(up);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                (*it)->updateMatrixWorld();
+            for (const glm::vec3 &v : mesh->geometry->position.values) {
+                cuts.emplace_back(mesh->worldMatrix * glm::vec4(v, 1.0f));
+            }
+        }
+    ASSERT_FALSE(cuts.empty());
+    float lowest = cuts.front().z;
+    for (const glm::vec3 &w : cuts)
+        lowest = std::min(lowest, w.z);
+    std::size_t points = 0;
+    for (const glm::vec3 &w : cuts) {
+        if (w.z > lowest + 0.01f)
+            continue;
+        const BPoint at(w.x, w.y);
+        ++points;
+        EXPECT_TRUE(bg::within(at, loops[0])) << w.x << "," << w.y;
+        EXPECT_GT(bg::distance(at, pad), radius - 0.01) << w.x << "," << w.y;
+    }
+    RecordProperty("cutting_points", int(points));
+    EXPECT_GT(points, 10u);
+
+    // Loops are not saved: the piece is made again from its loop and the edge, as it was.
+    std::string pieceId;
+    std::vector<glm::vec3> was;
+    for (const std::string &id : pocket->getSelectedMeshes())
+        if (id.rfind("pcb-clip:", 0) == 0)
+            pieceId = id;
+    ASSERT_FALSE(pieceId.empty());
+    Mesh *made = scene->findMeshRecursive(pieceId);
+    ASSERT_NE(made, nullptr);
+    was = made->geometry->position.values;
+    scene->removeMesh(made);
+    ASSERT_EQ(scene->findMeshRecursive(pieceId), nullptr);
+    project.designItems[0]->setPathList(records);
+    const auto giveBack = qScopeGuard([&] { project.designItems[0]->setPathList({}); });
+    EXPECT_EQ(restorePcbDerivedMeshes(project, controller), 0);
+    const Mesh *again = scene->findMeshRecursive(pieceId);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->geometry->position.values, was);
+    project.designItems[0]->setPathList({});
+    qDeleteAll(records);
 }
 
 } // namespace
