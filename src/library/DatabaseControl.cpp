@@ -239,9 +239,9 @@ MaterialObject materialFromRow(const QSqlRecord &row)
 
 // The ninth column is g_ID in the official table but the row date in the
 // user's, so only official rows take it.
-MaterialSpec specFromRow(const QSqlRecord &row, bool official)
+MaterialStockSize specFromRow(const QSqlRecord &row, bool official)
 {
-    MaterialSpec specRecord;
+    MaterialStockSize specRecord;
     specRecord.materialSpecId = at(row, 0).toString();
     specRecord.materialObjId = at(row, 1).toString();
     specRecord.materialName = at(row, 2).toString();
@@ -383,7 +383,7 @@ bool DatabaseControl::loadMaterials(QList<MaterialObject> &materials)
     return true;
 }
 
-bool DatabaseControl::loadMaterialSpecs(QList<MaterialSpec> &materialSpecs)
+bool DatabaseControl::loadMaterialSpecs(QList<MaterialStockSize> &materialSpecs)
 {
     if (!openForRead(true))
         return false;
@@ -402,10 +402,11 @@ bool DatabaseControl::loadMaterialSpecs(QList<MaterialSpec> &materialSpecs)
         // Without the official table the list still holds the previous read;
         // drop its user entries so repeated reloads do not pile them up.
         if (officialResult == Select::TableMissing) {
-            materialSpecs.erase(
-                std::remove_if(materialSpecs.begin(), materialSpecs.end(),
-                               [](const MaterialSpec &specRecord) { return !specRecord.bfenrikoffical; }),
-                materialSpecs.end());
+            materialSpecs.erase(std::remove_if(materialSpecs.begin(), materialSpecs.end(),
+                                               [](const MaterialStockSize &specRecord) {
+                                                   return !specRecord.bfenrikoffical;
+                                               }),
+                                materialSpecs.end());
         }
         while (query.next())
             materialSpecs.append(specFromRow(query.record(), false));

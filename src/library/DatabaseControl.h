@@ -3,7 +3,7 @@
 #include <project/MachineInfo.h>
 #include <project/MaterialInfo.h>
 #include <project/MaterialObject.h>
-#include <project/MaterialSpec.h>
+#include <project/MaterialStockSize.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -50,7 +50,7 @@ public:
     bool loadMaterials(QList<MaterialObject> &materials);
     // When t_MaterialSpecs is missing the official entries already in the list
     // are kept and only the user's entries are read again.
-    bool loadMaterialSpecs(QList<MaterialSpec> &materialSpecs);
+    bool loadMaterialSpecs(QList<MaterialStockSize> &materialSpecs);
 
     // Library stamps from the first row of t_SystemParameters; empty when the
     // database cannot be opened, the query fails or there is no row.

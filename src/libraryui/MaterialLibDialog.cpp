@@ -242,7 +242,7 @@ void MaterialLibDialog::showSpecs(const QString &materialId)
 {
     m_materialId = materialId;
     listWidget_MaterialSpec->clear();
-    for (const MaterialSpec &stock : LibraryLists::instance().materialSpecs) {
+    for (const MaterialStockSize &stock : LibraryLists::instance().materialSpecs) {
         if (stock.materialObjId != materialId)
             continue;
         auto *row = new QListWidgetItem(stock.materialName, listWidget_MaterialSpec);
@@ -321,7 +321,7 @@ void MaterialLibDialog::on_listWidget_MaterialSpec_currentItemChanged(QListWidge
         return;
     }
     const QString id = current->data(Qt::UserRole).toString();
-    for (const MaterialSpec &stock : LibraryLists::instance().materialSpecs) {
+    for (const MaterialStockSize &stock : LibraryLists::instance().materialSpecs) {
         if (stock.materialSpecId != id)
             continue;
         lineEdit_name->setText(stock.materialName);

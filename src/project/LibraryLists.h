@@ -3,7 +3,7 @@
 #include "MachineInfo.h"
 #include "MaterialInfo.h"
 #include "MaterialObject.h"
-#include "MaterialSpec.h"
+#include "MaterialStockSize.h"
 
 #include <QList>
 
@@ -25,7 +25,7 @@ public:
     QList<MachineInfo> machineTypes;
     QList<MaterialInfo> materialCategories;
     QList<MaterialObject> materials;
-    QList<MaterialSpec> materialSpecs;
+    QList<MaterialStockSize> materialSpecs;
 
 private:
     LibraryLists() = default;

@@ -194,8 +194,9 @@ void ProjectDefaultConfig::applyMaterial(const QJsonObject &material, StockInfo 
     const QString objectId = material.value(ProjectKeys::materialObjId).toString();
     const QString infoId = material.value(ProjectKeys::materialInfoId).toString();
 
-    if (!sizeId.isEmpty() && sizeId != QLatin1String(MaterialSpec::kOtherId)) {
-        const MaterialSpec *sizeRecord = findById(lists.materialSpecs, sizeId, &MaterialSpec::materialSpecId);
+    if (!sizeId.isEmpty() && sizeId != QLatin1String(MaterialStockSize::kOtherId)) {
+        const MaterialStockSize *sizeRecord =
+            findById(lists.materialSpecs, sizeId, &MaterialStockSize::materialSpecId);
         const MaterialObject *object =
             sizeRecord ? findById(lists.materials, sizeRecord->materialObjId, &MaterialObject::materialId) : nullptr;
         const MaterialInfo *info =
@@ -215,14 +216,14 @@ void ProjectDefaultConfig::applyMaterial(const QJsonObject &material, StockInfo 
     if (object && objectInfo) {
         stock.materialobj = *object;
         stock.material = *objectInfo;
-        stock.materialspec = MaterialSpec();
-        stock.materialspec = MaterialSpec::other();
+        stock.materialspec = MaterialStockSize();
+        stock.materialspec = MaterialStockSize::other();
         return;
     }
     if (const MaterialInfo *info = findById(lists.materialCategories, infoId, &MaterialInfo::id)) {
         stock.material = *info;
         stock.materialobj = MaterialObject();
-        stock.materialspec = MaterialSpec();
+        stock.materialspec = MaterialStockSize();
     }
 }
 

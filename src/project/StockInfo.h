@@ -2,7 +2,7 @@
 
 #include "MaterialInfo.h"
 #include "MaterialObject.h"
-#include "MaterialSpec.h"
+#include "MaterialStockSize.h"
 
 #include <QJsonObject>
 
@@ -22,7 +22,7 @@ struct StockInfo
     bool bUsingMaterialSize = false;
     MaterialInfo material;
     MaterialObject materialobj;
-    MaterialSpec materialspec;
+    MaterialStockSize materialspec;
 
     QJsonObject toJson() const;
     void writeJson(RecordJson::ObjectWriter &out) const;

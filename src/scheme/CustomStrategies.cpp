@@ -51,7 +51,7 @@ bool PCBStrategy::loadInitialPcbStock(StockInfo &stock)
         return false;
     const LibraryLists &library = LibraryLists::instance();
     for (const char *id : {kInitialPcbStockId, kShippedPcbStockId})
-        for (const MaterialSpec &size : library.materialSpecs) {
+        for (const MaterialStockSize &size : library.materialSpecs) {
             if (size.materialSpecId != QLatin1String(id))
                 continue;
             const MaterialObject *material = nullptr;

@@ -61,7 +61,7 @@ LibraryLists &library()
     return LibraryLists::instance();
 }
 
-int shapeOfStockSize(const MaterialSpec &size)
+int shapeOfStockSize(const MaterialStockSize &size)
 {
     return size.shape == QLatin1String("R") ? StockBlock : StockRoundBar;
 }
@@ -401,7 +401,7 @@ bool ProjectBasicInfoWidget::chooseBoardMaterial(StockInfo &stock) const
     return false;
 }
 
-bool ProjectBasicInfoWidget::stockSizeFitsProject(const MaterialSpec &size) const
+bool ProjectBasicInfoWidget::stockSizeFitsProject(const MaterialStockSize &size) const
 {
     const int kind = project().emSchemeType;
     return size.shape == QLatin1String("R") || kind == Scheme4DRelief || kind == SchemeCustom4D;
@@ -431,7 +431,7 @@ void ProjectBasicInfoWidget::loadProjectInfo()
     }
     if (stock.materialspec.materialSpecId.isEmpty() && !stock.materialobj.materialId.isEmpty()) {
         bool found = false;
-        for (const MaterialSpec &size : lists.materialSpecs) {
+        for (const MaterialStockSize &size : lists.materialSpecs) {
             if (size.materialObjId == stock.materialobj.materialId && stockSizeFitsProject(size)) {
                 stock.materialspec = size;
                 stock.StockShape = shapeOfStockSize(size);
@@ -444,7 +444,7 @@ void ProjectBasicInfoWidget::loadProjectInfo()
             }
         }
         if (!found)
-            stock.materialspec.materialName = QLatin1String(MaterialSpec::kOtherName);
+            stock.materialspec.materialName = QLatin1String(MaterialStockSize::kOtherName);
     }
     if (ProjectDefaultConfig::completeMachine(prj)) {
         // The device row is the record's position, bounded by the three rows offered.
@@ -578,10 +578,10 @@ void ProjectBasicInfoWidget::fillMaterialCombo(const QString &categoryId)
 void ProjectBasicInfoWidget::fillSpecCombo(const QString &materialId)
 {
     cmbMaterial_3->clear();
-    cmbMaterial_3->addItem(tr("other"), QLatin1String(MaterialSpec::kOtherId));
+    cmbMaterial_3->addItem(tr("other"), QLatin1String(MaterialStockSize::kOtherId));
     if (materialId.isEmpty())
         return;
-    for (const MaterialSpec &size : library().materialSpecs) {
+    for (const MaterialStockSize &size : library().materialSpecs) {
         if (size.materialObjId == materialId && stockSizeFitsProject(size))
             cmbMaterial_3->addItem(size.materialName, size.materialSpecId);
     }
@@ -648,13 +648,13 @@ void ProjectBasicInfoWidget::sltCmbMaterial_3IndexChanged(int index)
         return;
     StockInfo &stock = project().stStockInfo;
     const QString id = cmbMaterial_3->itemData(index).toString();
-    if (id == QLatin1String(MaterialSpec::kOtherId)) {
-        stock.materialspec = MaterialSpec::other();
+    if (id == QLatin1String(MaterialStockSize::kOtherId)) {
+        stock.materialspec = MaterialStockSize::other();
         emit sigProjectDataModified();
         return;
     }
-    const MaterialSpec *found = nullptr;
-    for (const MaterialSpec &size : library().materialSpecs) {
+    const MaterialStockSize *found = nullptr;
+    for (const MaterialStockSize &size : library().materialSpecs) {
         if (size.materialSpecId == id) {
             found = &size;
             break;
@@ -662,7 +662,7 @@ void ProjectBasicInfoWidget::sltCmbMaterial_3IndexChanged(int index)
     }
     if (!found)
         return;
-    const MaterialSpec size = *found;
+    const MaterialStockSize size = *found;
     stock.materialspec = size;
     const int previousShape = stock.StockShape;
     stock.StockShape = shapeOfStockSize(size);
@@ -907,10 +907,10 @@ void ProjectBasicInfoWidget::refreshFromLibrary(bool emitSize)
         }
         return nullptr;
     };
-    const MaterialSpec *size = nullptr;
+    const MaterialStockSize *size = nullptr;
     if (!stock.materialspec.materialSpecId.isEmpty() &&
-        stock.materialspec.materialSpecId != QLatin1String(MaterialSpec::kOtherId)) {
-        for (const MaterialSpec &candidate : lists.materialSpecs) {
+        stock.materialspec.materialSpecId != QLatin1String(MaterialStockSize::kOtherId)) {
+        for (const MaterialStockSize &candidate : lists.materialSpecs) {
             if (candidate.materialSpecId == stock.materialspec.materialSpecId) {
                 size = &candidate;
                 break;
@@ -947,7 +947,7 @@ void ProjectBasicInfoWidget::refreshFromLibrary(bool emitSize)
                 }
             }
         }
-        stock.materialspec = MaterialSpec::other();
+        stock.materialspec = MaterialStockSize::other();
     }
 
     const QList<QWidget *> controls = {cmbMaterial, cmbMaterial_2, cmbMaterial_3, cmbShape,
@@ -963,7 +963,8 @@ void ProjectBasicInfoWidget::refreshFromLibrary(bool emitSize)
     fillSpecCombo(cmbMaterial_2->currentData().toString());
     const int sizeRow = cmbMaterial_3->findData(stock.materialspec.materialSpecId);
     cmbMaterial_3->setCurrentIndex(
-        sizeRow >= 0 ? sizeRow : cmbMaterial_3->findData(QLatin1String(MaterialSpec::kOtherId)));
+        sizeRow >= 0 ? sizeRow
+                     : cmbMaterial_3->findData(QLatin1String(MaterialStockSize::kOtherId)));
     showCategoryPicture();
     cmbShape->setCurrentIndex(stock.StockShape);
     dspbLength->setValue(stock.length);

@@ -13,7 +13,7 @@ class QRadioButton;
 class QScrollArea;
 class QVBoxLayout;
 class UnitDoubleSpinBox;
-struct MaterialSpec;
+struct MaterialStockSize;
 struct StockInfo;
 
 // Stock shape codes of "StockShape".
@@ -85,7 +85,7 @@ private:
     void fillCategoryCombo(bool force);
     void fillMaterialCombo(const QString &categoryId);
     void fillSpecCombo(const QString &materialId);
-    bool stockSizeFitsProject(const MaterialSpec &size) const;
+    bool stockSizeFitsProject(const MaterialStockSize &size) const;
     // Whether the project's machine carries a spindle with collets (not a laser head).
     bool projectHasSpindle() const;
     // For a board project without a stock material: the library's FR4 board material, as a

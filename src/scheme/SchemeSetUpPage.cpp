@@ -8,7 +8,7 @@
 #include <widgets/CustomFileDragWidget.h>
 
 #include <operations/KnifePathControl.h>
-#include <project/MaterialSpec.h>
+#include <project/MaterialStockSize.h>
 #include <project/ProjectDefaultConfig.h>
 #include <project/ProjectManager.h>
 #include <sections/SectionModals.h>
@@ -83,7 +83,7 @@ SchemeSetUpPage::SchemeSetUpPage(CutterPathDesignArea *area) : m_area(area)
         connect(pcb, &PCBWorkflowController::sigStockTooSmall, this,
                 [this](double length, double width) {
                     StockInfo &stock = ProjectManager::instance()->projectData().stStockInfo;
-                    stock.materialspec = MaterialSpec::other();
+                    stock.materialspec = MaterialStockSize::other();
                     // The blank keeps its thickness; a bar without one is as thick as it is wide.
                     const double height = stock.height > 0 ? stock.height : stock.diameter;
                     storeStockSize(length, width, height, stock.diameter, StockBlock);

@@ -92,9 +92,9 @@ MaterialObject materialNamed(const QString &id)
     return material;
 }
 
-MaterialSpec specNamed(const QString &id, bool official)
+MaterialStockSize specNamed(const QString &id, bool official)
 {
-    MaterialSpec specRecord;
+    MaterialStockSize specRecord;
     specRecord.materialSpecId = id;
     specRecord.bfenrikoffical = official;
     return specRecord;
@@ -124,10 +124,10 @@ QStringList ids(const QList<MaterialObject> &list)
     return out;
 }
 
-QStringList ids(const QList<MaterialSpec> &list)
+QStringList ids(const QList<MaterialStockSize> &list)
 {
     QStringList out;
-    for (const MaterialSpec &s : list)
+    for (const MaterialStockSize &s : list)
         out.append(s.materialSpecId);
     return out;
 }
@@ -445,7 +445,7 @@ TEST_F(CatalogueReads, NullColumnsReadAsEmptyOrZero)
     QList<MachineInfo> machines;
     QList<MaterialInfo> categories;
     QList<MaterialObject> materials;
-    QList<MaterialSpec> specs;
+    QList<MaterialStockSize> specs;
     ASSERT_TRUE(control().loadMachineTypes(machines));
     ASSERT_TRUE(control().loadMaterialCategories(categories));
     ASSERT_TRUE(control().loadMaterials(materials));
@@ -524,7 +524,7 @@ TEST_F(CatalogueReads, SpecsListOfficialRowsBeforeTheUsersAndOnlyOfficialCarryGI
     insertSpec("t_CustomerMaterialSpecs", QStringLiteral("u-1"),
                QStringLiteral("2024-05-01T08:30:00Z"));
 
-    QList<MaterialSpec> specs{specNamed(QStringLiteral("stale"), true)};
+    QList<MaterialStockSize> specs{specNamed(QStringLiteral("stale"), true)};
     EXPECT_TRUE(control().loadMaterialSpecs(specs));
     EXPECT_EQ(ids(specs), (QStringList{"s-1", "s-2", "u-1"}));
     ASSERT_EQ(specs.size(), 3);
@@ -544,7 +544,7 @@ TEST_F(CatalogueReads, SpecsListOfficialRowsBeforeTheUsersAndOnlyOfficialCarryGI
 TEST_F(CatalogueReads, EmptyOfficialSpecsStillReplaceTheList)
 {
     insertSpec("t_CustomerMaterialSpecs", QStringLiteral("u-1"), QString());
-    QList<MaterialSpec> specs{specNamed(QStringLiteral("stale"), true)};
+    QList<MaterialStockSize> specs{specNamed(QStringLiteral("stale"), true)};
     EXPECT_TRUE(control().loadMaterialSpecs(specs));
     EXPECT_EQ(ids(specs), QStringList{QStringLiteral("u-1")});
 }
@@ -555,8 +555,8 @@ TEST_F(CatalogueReads, SpecsWithoutOfficialTableKeepOfficialEntriesAndRereadTheU
     insertSpec("t_CustomerMaterialSpecs", QStringLiteral("u-1"), QString());
     insertSpec("t_CustomerMaterialSpecs", QStringLiteral("u-2"), QString());
 
-    QList<MaterialSpec> specs{specNamed(QStringLiteral("o-old"), true),
-                              specNamed(QStringLiteral("u-old"), false)};
+    QList<MaterialStockSize> specs{specNamed(QStringLiteral("o-old"), true),
+                                   specNamed(QStringLiteral("u-old"), false)};
     EXPECT_TRUE(control().loadMaterialSpecs(specs));
     EXPECT_EQ(ids(specs), (QStringList{"o-old", "u-1", "u-2"}));
     // A second read must not pile the user's rows up again.
@@ -595,7 +595,7 @@ TEST_F(CatalogueReads, MissingTableKeepsTheListAndReportsSuccess)
          }},
         {"DROP TABLE t_MaterialSpecs; DROP TABLE t_CustomerMaterialSpecs",
          [](DatabaseControl &c, QStringList &out) {
-             QList<MaterialSpec> list{specNamed(QStringLiteral("kept"), false)};
+             QList<MaterialStockSize> list{specNamed(QStringLiteral("kept"), false)};
              const bool ok = c.loadMaterialSpecs(list);
              out = ids(list);
              return ok;
@@ -647,7 +647,7 @@ TEST_F(DatabaseSchema, UnopenableDatabaseKeepsListsAndReportsFailure)
     QList<MachineInfo> machines{machineNamed(QStringLiteral("kept"))};
     QList<MaterialInfo> categories{categoryNamed(QStringLiteral("kept"))};
     QList<MaterialObject> materials{materialNamed(QStringLiteral("kept"))};
-    QList<MaterialSpec> specs{specNamed(QStringLiteral("kept"), false)};
+    QList<MaterialStockSize> specs{specNamed(QStringLiteral("kept"), false)};
     LogCapture log({kLibraryCategory});
     EXPECT_FALSE(control.loadMachineTypes(machines));
     EXPECT_FALSE(control.loadMaterialCategories(categories));

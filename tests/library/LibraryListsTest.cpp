@@ -29,7 +29,7 @@ Snapshot snapshot()
         s.categories.append(c.id);
     for (const MaterialObject &m : lists.materials)
         s.materials.append(m.materialId);
-    for (const MaterialSpec &sp : lists.materialSpecs)
+    for (const MaterialStockSize &sp : lists.materialSpecs)
         s.specs.append(sp.materialSpecId);
     return s;
 }
@@ -43,7 +43,7 @@ void fillWithStaleEntries()
     category.id = QStringLiteral("stale");
     MaterialObject material;
     material.materialId = QStringLiteral("stale");
-    MaterialSpec specRecord;
+    MaterialStockSize specRecord;
     specRecord.materialSpecId = QStringLiteral("stale");
     specRecord.bfenrikoffical = true;
     lists.machineTypes = {machine};

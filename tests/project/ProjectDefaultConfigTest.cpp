@@ -48,11 +48,11 @@ protected:
         orphan.materialId = "orphan";
         orphan.materialInfoId = "cat-gone";
         lists.materials = {oak, orphan};
-        MaterialSpec board;
+        MaterialStockSize board;
         board.materialSpecId = "oak-board";
         board.materialObjId = "oak";
         board.materialName = "Oak board";
-        MaterialSpec lost;
+        MaterialStockSize lost;
         lost.materialSpecId = "lost-board";
         lost.materialObjId = "not-there";
         lists.materialSpecs = {board, lost};

@@ -121,7 +121,7 @@ private:
     QList<MachineInfo> m_machines;
     QList<MaterialInfo> m_categories;
     QList<MaterialObject> m_materials;
-    QList<MaterialSpec> m_specs;
+    QList<MaterialStockSize> m_specs;
 };
 
 } // namespace fenrik::test

@@ -6,7 +6,7 @@
 #include <project/MachineInfo.h>
 #include <project/MaterialInfo.h>
 #include <project/MaterialObject.h>
-#include <project/MaterialSpec.h>
+#include <project/MaterialStockSize.h>
 #include <project/ModelAutoProcess.h>
 #include <project/ModelInfo.h>
 #include <project/StockInfo.h>
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         golden<Contour3DScheme>("Contour3DScheme"), golden<Chamfer3DScheme>("Chamfer3DScheme"),
         golden<Relief4DSchemeInfo>("Relief4DSchemeInfo"), golden<MachineInfo>("MachineInfo"),
         golden<MaterialInfo>("MaterialInfo"), golden<MaterialObject>("MaterialObject"),
-        golden<MaterialSpec>("MaterialSpec"), golden<ModelInfo>("ModelInfo"),
+        golden<MaterialStockSize>("MaterialStockSize"), golden<ModelInfo>("ModelInfo"),
         golden<ModelAutoProcess>("ModelAutoProcess"), golden<StockInfo>("StockInfo"),
         golden<Tool>("Tool")),
     [](const ::testing::TestParamInfo<GoldenRecord> &paramInfo) {

@@ -31,9 +31,10 @@ MachineInfo machine(const QString &id, const QString &gid)
     return info;
 }
 
-MaterialSpec spec(const QString &id, const QString &material, const QString &shape, double size)
+MaterialStockSize stockSize(const QString &id, const QString &material, const QString &shape,
+                            double size)
 {
-    MaterialSpec s;
+    MaterialStockSize s;
     s.materialSpecId = id;
     s.materialObjId = material;
     s.materialName = id;
@@ -72,8 +73,9 @@ protected:
         alu.materialInfoId = "cat-alu";
         alu.materialSubcategoryName = "6061";
         lists.materials = {oak, alu};
-        lists.materialSpecs = {spec("oak-bar", "oak", "C", 30), spec("oak-block", "oak", "R", 50),
-                               spec("alu-bar", "6061", "C", 10)};
+        lists.materialSpecs = {stockSize("oak-bar", "oak", "C", 30),
+                               stockSize("oak-block", "oak", "R", 50),
+                               stockSize("alu-bar", "6061", "C", 10)};
         lists.machineTypes = {machine("m0", "S1"), machine("m1", "S2"), machine("m2", "Q7")};
         ProjectManager::instance()->setProjectOpen(true);
     }
@@ -95,7 +97,7 @@ protected:
         QList<MachineInfo> machines;
         QList<MaterialInfo> categories;
         QList<MaterialObject> materials;
-        QList<MaterialSpec> specs;
+        QList<MaterialStockSize> specs;
     } saved;
     SchemeProjectFixture fixture;
     ProjectBasicInfoWidget form;

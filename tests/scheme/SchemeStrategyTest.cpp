@@ -207,24 +207,24 @@ TEST(SchemeStrategyPcb, ANewBoardStartsOnItsPagesAndTheInitialBoardStock)
     MaterialObject material;
     material.materialId = QStringLiteral("mat-1");
     material.materialInfoId = category.id;
-    MaterialSpec size;
+    MaterialStockSize size;
     size.materialSpecId = QLatin1String(PCBStrategy::kInitialPcbStockId);
     size.materialObjId = material.materialId;
     size.length = 150;
     size.width = 100;
     size.height = 1.6;
     size.diameter = 0;
-    MaterialSpec orphan = size;
+    MaterialStockSize orphan = size;
     orphan.materialObjId = QStringLiteral("gone");
     orphan.length = 999;
     // The shipped library's board, second to the initial stock's id.
-    MaterialSpec shipped = size;
+    MaterialStockSize shipped = size;
     shipped.materialSpecId = QLatin1String(PCBStrategy::kShippedPcbStockId);
     shipped.length = 160;
     const struct
     {
         const char *name;
-        QList<MaterialSpec> sizes;
+        QList<MaterialStockSize> sizes;
         bool defaultsFile;
         double length;
         bool warned;

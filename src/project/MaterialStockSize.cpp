@@ -1,10 +1,10 @@
-#include "MaterialSpec.h"
+#include "MaterialStockSize.h"
 
 #include "internal/RecordFields.h"
 
-template <> FieldTable::Fields<MaterialSpec> RecordFields::fields<MaterialSpec>()
+template <> FieldTable::Fields<MaterialStockSize> RecordFields::fields<MaterialStockSize>()
 {
-    using R = MaterialSpec;
+    using R = MaterialStockSize;
     using FieldTable::field;
     namespace Key = ProjectKeys;
     return {
@@ -21,31 +21,31 @@ template <> FieldTable::Fields<MaterialSpec> RecordFields::fields<MaterialSpec>(
     };
 }
 
-QJsonObject MaterialSpec::toJson() const
+QJsonObject MaterialStockSize::toJson() const
 {
     QJsonObject obj;
     RecordFields::write(*this, obj);
     return obj;
 }
 
-void MaterialSpec::writeJson(RecordJson::ObjectWriter &out) const
+void MaterialStockSize::writeJson(RecordJson::ObjectWriter &out) const
 {
     RecordFields::write(*this, out);
 }
 
-void MaterialSpec::fromJson(const QJsonObject &obj)
+void MaterialStockSize::fromJson(const QJsonObject &obj)
 {
     RecordFields::read(*this, obj);
 }
 
-void MaterialSpec::fromJson(const RecordJson::Object &obj)
+void MaterialStockSize::fromJson(const RecordJson::Object &obj)
 {
     RecordFields::read(*this, obj);
 }
 
-MaterialSpec MaterialSpec::other()
+MaterialStockSize MaterialStockSize::other()
 {
-    MaterialSpec size;
+    MaterialStockSize size;
     size.materialSpecId = QLatin1String(kOtherId);
     size.materialName = QLatin1String(kOtherName);
     return size;

@@ -6,11 +6,11 @@
 namespace RecordJson {
 class Object;
 class ObjectWriter;
-}
+} // namespace RecordJson
 
 // A stock size offered for a material: shape and dimensions (library list
 // entry and the stock's "materialspec").
-struct MaterialSpec
+struct MaterialStockSize
 {
     QString materialSpecId;
     QString materialObjId; // id of its MaterialObject
@@ -31,5 +31,5 @@ struct MaterialSpec
     // The entry for a stock of the user's own size, outside the library's list.
     static constexpr char kOtherId[] = "other_id";
     static constexpr char kOtherName[] = "other";
-    static MaterialSpec other();
+    static MaterialStockSize other();
 };
