@@ -239,21 +239,21 @@ MaterialObject materialFromRow(const QSqlRecord &row)
 
 // The ninth column is g_ID in the official table but the row date in the
 // user's, so only official rows take it.
-MaterialStockSize specFromRow(const QSqlRecord &row, bool official)
+MaterialStockSize stockSizeFromRow(const QSqlRecord &row, bool official)
 {
-    MaterialStockSize specRecord;
-    specRecord.materialSpecId = at(row, 0).toString();
-    specRecord.materialObjId = at(row, 1).toString();
-    specRecord.materialName = at(row, 2).toString();
-    specRecord.shape = at(row, 3).toString();
-    specRecord.length = at(row, 4).toDouble();
-    specRecord.width = at(row, 5).toDouble();
-    specRecord.height = at(row, 6).toDouble();
-    specRecord.diameter = at(row, 7).toDouble();
+    MaterialStockSize stockSize;
+    stockSize.materialSpecId = at(row, 0).toString();
+    stockSize.materialObjId = at(row, 1).toString();
+    stockSize.materialName = at(row, 2).toString();
+    stockSize.shape = at(row, 3).toString();
+    stockSize.length = at(row, 4).toDouble();
+    stockSize.width = at(row, 5).toDouble();
+    stockSize.height = at(row, 6).toDouble();
+    stockSize.diameter = at(row, 7).toDouble();
     if (official)
-        specRecord.gId = at(row, 8).toString();
-    specRecord.bfenrikoffical = official;
-    return specRecord;
+        stockSize.gId = at(row, 8).toString();
+    stockSize.bfenrikoffical = official;
+    return stockSize;
 }
 
 // Runs the common catalogue read on one table: the list is replaced only when
@@ -387,7 +387,7 @@ bool DatabaseControl::loadMaterialSpecs(QList<MaterialStockSize> &materialSpecs)
 {
     if (!openForRead(true))
         return false;
-    const auto official = [](const QSqlRecord &row) { return specFromRow(row, true); };
+    const auto official = [](const QSqlRecord &row) { return stockSizeFromRow(row, true); };
     const Select officialResult =
         replaceFrom(database, kMaterialSpecsTable, kSelectMaterialSpecs, materialSpecs, official);
     if (officialResult == Select::Failed)
@@ -403,13 +403,13 @@ bool DatabaseControl::loadMaterialSpecs(QList<MaterialStockSize> &materialSpecs)
         // drop its user entries so repeated reloads do not pile them up.
         if (officialResult == Select::TableMissing) {
             materialSpecs.erase(std::remove_if(materialSpecs.begin(), materialSpecs.end(),
-                                               [](const MaterialStockSize &specRecord) {
-                                                   return !specRecord.bfenrikoffical;
+                                               [](const MaterialStockSize &stockSize) {
+                                                   return !stockSize.bfenrikoffical;
                                                }),
                                 materialSpecs.end());
         }
         while (query.next())
-            materialSpecs.append(specFromRow(query.record(), false));
+            materialSpecs.append(stockSizeFromRow(query.record(), false));
     }
     query.finish();
     database.close();

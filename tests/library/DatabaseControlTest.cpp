@@ -92,12 +92,12 @@ MaterialObject materialNamed(const QString &id)
     return material;
 }
 
-MaterialStockSize specNamed(const QString &id, bool official)
+MaterialStockSize stockSizeNamed(const QString &id, bool official)
 {
-    MaterialStockSize specRecord;
-    specRecord.materialSpecId = id;
-    specRecord.bfenrikoffical = official;
-    return specRecord;
+    MaterialStockSize stockSize;
+    stockSize.materialSpecId = id;
+    stockSize.bfenrikoffical = official;
+    return stockSize;
 }
 
 QStringList ids(const QList<MachineInfo> &list)
@@ -445,11 +445,11 @@ TEST_F(CatalogueReads, NullColumnsReadAsEmptyOrZero)
     QList<MachineInfo> machines;
     QList<MaterialInfo> categories;
     QList<MaterialObject> materials;
-    QList<MaterialStockSize> specs;
+    QList<MaterialStockSize> stockSizes;
     ASSERT_TRUE(control().loadMachineTypes(machines));
     ASSERT_TRUE(control().loadMaterialCategories(categories));
     ASSERT_TRUE(control().loadMaterials(materials));
-    ASSERT_TRUE(control().loadMaterialSpecs(specs));
+    ASSERT_TRUE(control().loadMaterialSpecs(stockSizes));
 
     ASSERT_EQ(machines.size(), 1);
     EXPECT_TRUE(machines[0].model.isEmpty());
@@ -469,11 +469,11 @@ TEST_F(CatalogueReads, NullColumnsReadAsEmptyOrZero)
     EXPECT_TRUE(materials[0].materialSubcategoryName.isEmpty());
     EXPECT_TRUE(materials[0].bfenrikofficial);
 
-    ASSERT_EQ(specs.size(), 2);
-    EXPECT_TRUE(specs[0].shape.isEmpty());
-    EXPECT_TRUE(specs[0].gId.isEmpty());
-    EXPECT_EQ(specs[0].diameter, 0.0);
-    EXPECT_EQ(specs[1].length, 0.0);
+    ASSERT_EQ(stockSizes.size(), 2);
+    EXPECT_TRUE(stockSizes[0].shape.isEmpty());
+    EXPECT_TRUE(stockSizes[0].gId.isEmpty());
+    EXPECT_EQ(stockSizes[0].diameter, 0.0);
+    EXPECT_EQ(stockSizes[1].length, 0.0);
 }
 
 TEST_F(CatalogueReads, CategoriesAreReadByPositionWithoutTheirDate)
@@ -524,29 +524,29 @@ TEST_F(CatalogueReads, SpecsListOfficialRowsBeforeTheUsersAndOnlyOfficialCarryGI
     insertSpec("t_CustomerMaterialSpecs", QStringLiteral("u-1"),
                QStringLiteral("2024-05-01T08:30:00Z"));
 
-    QList<MaterialStockSize> specs{specNamed(QStringLiteral("stale"), true)};
-    EXPECT_TRUE(control().loadMaterialSpecs(specs));
-    EXPECT_EQ(ids(specs), (QStringList{"s-1", "s-2", "u-1"}));
-    ASSERT_EQ(specs.size(), 3);
-    EXPECT_EQ(specs[0].gId, QStringLiteral("G-1"));
-    EXPECT_TRUE(specs[0].bfenrikoffical);
-    EXPECT_TRUE(specs[1].bfenrikoffical);
-    EXPECT_TRUE(specs[2].gId.isEmpty());
-    EXPECT_FALSE(specs[2].bfenrikoffical);
-    EXPECT_EQ(specs[2].materialObjId, QStringLiteral("mat-1"));
-    EXPECT_EQ(specs[2].materialName, QStringLiteral("Block u-1"));
-    EXPECT_EQ(specs[2].shape, QStringLiteral("R"));
-    EXPECT_DOUBLE_EQ(specs[2].length, 100.5);
-    EXPECT_DOUBLE_EQ(specs[2].width, 50.0);
-    EXPECT_DOUBLE_EQ(specs[2].height, 20.0);
+    QList<MaterialStockSize> stockSizes{stockSizeNamed(QStringLiteral("stale"), true)};
+    EXPECT_TRUE(control().loadMaterialSpecs(stockSizes));
+    EXPECT_EQ(ids(stockSizes), (QStringList{"s-1", "s-2", "u-1"}));
+    ASSERT_EQ(stockSizes.size(), 3);
+    EXPECT_EQ(stockSizes[0].gId, QStringLiteral("G-1"));
+    EXPECT_TRUE(stockSizes[0].bfenrikoffical);
+    EXPECT_TRUE(stockSizes[1].bfenrikoffical);
+    EXPECT_TRUE(stockSizes[2].gId.isEmpty());
+    EXPECT_FALSE(stockSizes[2].bfenrikoffical);
+    EXPECT_EQ(stockSizes[2].materialObjId, QStringLiteral("mat-1"));
+    EXPECT_EQ(stockSizes[2].materialName, QStringLiteral("Block u-1"));
+    EXPECT_EQ(stockSizes[2].shape, QStringLiteral("R"));
+    EXPECT_DOUBLE_EQ(stockSizes[2].length, 100.5);
+    EXPECT_DOUBLE_EQ(stockSizes[2].width, 50.0);
+    EXPECT_DOUBLE_EQ(stockSizes[2].height, 20.0);
 }
 
 TEST_F(CatalogueReads, EmptyOfficialSpecsStillReplaceTheList)
 {
     insertSpec("t_CustomerMaterialSpecs", QStringLiteral("u-1"), QString());
-    QList<MaterialStockSize> specs{specNamed(QStringLiteral("stale"), true)};
-    EXPECT_TRUE(control().loadMaterialSpecs(specs));
-    EXPECT_EQ(ids(specs), QStringList{QStringLiteral("u-1")});
+    QList<MaterialStockSize> stockSizes{stockSizeNamed(QStringLiteral("stale"), true)};
+    EXPECT_TRUE(control().loadMaterialSpecs(stockSizes));
+    EXPECT_EQ(ids(stockSizes), QStringList{QStringLiteral("u-1")});
 }
 
 TEST_F(CatalogueReads, SpecsWithoutOfficialTableKeepOfficialEntriesAndRereadTheUsers)
@@ -555,13 +555,13 @@ TEST_F(CatalogueReads, SpecsWithoutOfficialTableKeepOfficialEntriesAndRereadTheU
     insertSpec("t_CustomerMaterialSpecs", QStringLiteral("u-1"), QString());
     insertSpec("t_CustomerMaterialSpecs", QStringLiteral("u-2"), QString());
 
-    QList<MaterialStockSize> specs{specNamed(QStringLiteral("o-old"), true),
-                                   specNamed(QStringLiteral("u-old"), false)};
-    EXPECT_TRUE(control().loadMaterialSpecs(specs));
-    EXPECT_EQ(ids(specs), (QStringList{"o-old", "u-1", "u-2"}));
+    QList<MaterialStockSize> stockSizes{stockSizeNamed(QStringLiteral("o-old"), true),
+                                        stockSizeNamed(QStringLiteral("u-old"), false)};
+    EXPECT_TRUE(control().loadMaterialSpecs(stockSizes));
+    EXPECT_EQ(ids(stockSizes), (QStringList{"o-old", "u-1", "u-2"}));
     // A second read must not pile the user's rows up again.
-    EXPECT_TRUE(control().loadMaterialSpecs(specs));
-    EXPECT_EQ(ids(specs), (QStringList{"o-old", "u-1", "u-2"}));
+    EXPECT_TRUE(control().loadMaterialSpecs(stockSizes));
+    EXPECT_EQ(ids(stockSizes), (QStringList{"o-old", "u-1", "u-2"}));
 }
 
 TEST_F(CatalogueReads, MissingTableKeepsTheListAndReportsSuccess)
@@ -595,7 +595,7 @@ TEST_F(CatalogueReads, MissingTableKeepsTheListAndReportsSuccess)
          }},
         {"DROP TABLE t_MaterialSpecs; DROP TABLE t_CustomerMaterialSpecs",
          [](DatabaseControl &c, QStringList &out) {
-             QList<MaterialStockSize> list{specNamed(QStringLiteral("kept"), false)};
+             QList<MaterialStockSize> list{stockSizeNamed(QStringLiteral("kept"), false)};
              const bool ok = c.loadMaterialSpecs(list);
              out = ids(list);
              return ok;
@@ -647,18 +647,18 @@ TEST_F(DatabaseSchema, UnopenableDatabaseKeepsListsAndReportsFailure)
     QList<MachineInfo> machines{machineNamed(QStringLiteral("kept"))};
     QList<MaterialInfo> categories{categoryNamed(QStringLiteral("kept"))};
     QList<MaterialObject> materials{materialNamed(QStringLiteral("kept"))};
-    QList<MaterialStockSize> specs{specNamed(QStringLiteral("kept"), false)};
+    QList<MaterialStockSize> stockSizes{stockSizeNamed(QStringLiteral("kept"), false)};
     LogCapture log({kLibraryCategory});
     EXPECT_FALSE(control.loadMachineTypes(machines));
     EXPECT_FALSE(control.loadMaterialCategories(categories));
     EXPECT_FALSE(control.loadMaterials(materials));
-    EXPECT_FALSE(control.loadMaterialSpecs(specs));
+    EXPECT_FALSE(control.loadMaterialSpecs(stockSizes));
     EXPECT_TRUE(control.customerLastUpdate().isEmpty());
     EXPECT_TRUE(control.officialLastUpdate().isEmpty());
     EXPECT_EQ(ids(machines), QStringList{QStringLiteral("kept")});
     EXPECT_EQ(ids(categories), QStringList{QStringLiteral("kept")});
     EXPECT_EQ(ids(materials), QStringList{QStringLiteral("kept")});
-    EXPECT_EQ(ids(specs), QStringList{QStringLiteral("kept")});
+    EXPECT_EQ(ids(stockSizes), QStringList{QStringLiteral("kept")});
     const QStringList lines = log.messagesIn(kLibraryCategory);
     EXPECT_EQ(lines.size(), 6);
     EXPECT_TRUE(anyStartsWith(lines, QStringLiteral("Error: Failed to connect database.")));

@@ -16,7 +16,7 @@ struct Snapshot
     QStringList machines;
     QStringList categories;
     QStringList materials;
-    QStringList specs;
+    QStringList stockSizes;
 };
 
 Snapshot snapshot()
@@ -30,7 +30,7 @@ Snapshot snapshot()
     for (const MaterialObject &m : lists.materials)
         s.materials.append(m.materialId);
     for (const MaterialStockSize &sp : lists.materialSpecs)
-        s.specs.append(sp.materialSpecId);
+        s.stockSizes.append(sp.materialSpecId);
     return s;
 }
 
@@ -43,13 +43,13 @@ void fillWithStaleEntries()
     category.id = QStringLiteral("stale");
     MaterialObject material;
     material.materialId = QStringLiteral("stale");
-    MaterialStockSize specRecord;
-    specRecord.materialSpecId = QStringLiteral("stale");
-    specRecord.bfenrikoffical = true;
+    MaterialStockSize stockSize;
+    stockSize.materialSpecId = QStringLiteral("stale");
+    stockSize.bfenrikoffical = true;
     lists.machineTypes = {machine};
     lists.materialCategories = {category};
     lists.materials = {material};
-    lists.materialSpecs = {specRecord};
+    lists.materialSpecs = {stockSize};
 }
 
 void clearLists()
@@ -110,7 +110,7 @@ TEST_F(LibraryListsReload, FillsAllFourListsInOneReload)
     EXPECT_EQ(s.machines, QStringList{QStringLiteral("mt-1")});
     EXPECT_EQ(s.categories, QStringList{QStringLiteral("c-1")});
     EXPECT_EQ(s.materials, (QStringList{"m-1", "u-1"}));
-    EXPECT_EQ(s.specs, (QStringList{"s-1", "us-1"}));
+    EXPECT_EQ(s.stockSizes, (QStringList{"s-1", "us-1"}));
     const LibraryLists &lists = LibraryLists::instance();
     EXPECT_DOUBLE_EQ(lists.machineTypes[0].maxRPM, 24000.0);
     EXPECT_FALSE(lists.materials[1].bfenrikofficial);
@@ -150,12 +150,12 @@ TEST_P(LibraryListsBrokenTable, KeepsThatListAndReloadsTheOthers)
     expected.machines = QStringList{QStringLiteral("mt-1")};
     expected.categories = QStringList{QStringLiteral("c-1")};
     expected.materials = QStringList{"m-1", "u-1"};
-    expected.specs = QStringList{"s-1", "us-1"};
+    expected.stockSizes = QStringList{"s-1", "us-1"};
     expected.*(c.keptList) = kStale;
     EXPECT_EQ(s.machines, expected.machines);
     EXPECT_EQ(s.categories, expected.categories);
     EXPECT_EQ(s.materials, expected.materials);
-    EXPECT_EQ(s.specs, expected.specs);
+    EXPECT_EQ(s.stockSizes, expected.stockSizes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,7 +205,7 @@ TEST_F(LibraryListsReload, RepeatedReloadsDoNotDuplicateEntries)
     reloadLibraryLists(connectionName());
     const Snapshot s = snapshot();
     EXPECT_EQ(s.materials, (QStringList{"m-1", "u-1"}));
-    EXPECT_EQ(s.specs, QStringList{QStringLiteral("us-1")});
+    EXPECT_EQ(s.stockSizes, QStringList{QStringLiteral("us-1")});
 }
 
 TEST_F(LibraryListsReload, UnopenableDatabaseLeavesAllListsUntouched)
@@ -217,7 +217,7 @@ TEST_F(LibraryListsReload, UnopenableDatabaseLeavesAllListsUntouched)
     EXPECT_EQ(s.machines, kStale);
     EXPECT_EQ(s.categories, kStale);
     EXPECT_EQ(s.materials, kStale);
-    EXPECT_EQ(s.specs, kStale);
+    EXPECT_EQ(s.stockSizes, kStale);
 }
 
 } // namespace

@@ -103,7 +103,7 @@ public:
         : m_machines(LibraryLists::instance().machineTypes),
           m_categories(LibraryLists::instance().materialCategories),
           m_materials(LibraryLists::instance().materials),
-          m_specs(LibraryLists::instance().materialSpecs)
+          m_stockSizes(LibraryLists::instance().materialSpecs)
     {
     }
     ~LibraryListsGuard()
@@ -112,7 +112,7 @@ public:
         lists.machineTypes = m_machines;
         lists.materialCategories = m_categories;
         lists.materials = m_materials;
-        lists.materialSpecs = m_specs;
+        lists.materialSpecs = m_stockSizes;
     }
     LibraryListsGuard(const LibraryListsGuard &) = delete;
     LibraryListsGuard &operator=(const LibraryListsGuard &) = delete;
@@ -121,7 +121,7 @@ private:
     QList<MachineInfo> m_machines;
     QList<MaterialInfo> m_categories;
     QList<MaterialObject> m_materials;
-    QList<MaterialStockSize> m_specs;
+    QList<MaterialStockSize> m_stockSizes;
 };
 
 } // namespace fenrik::test

@@ -85,7 +85,7 @@ protected:
         lists.machineTypes = saved.machines;
         lists.materialCategories = saved.categories;
         lists.materials = saved.materials;
-        lists.materialSpecs = saved.specs;
+        lists.materialSpecs = saved.stockSizes;
         ProjectManager::instance()->setProjectOpen(false);
         ProjectManager::instance()->setProjectModified(false);
     }
@@ -97,7 +97,7 @@ protected:
         QList<MachineInfo> machines;
         QList<MaterialInfo> categories;
         QList<MaterialObject> materials;
-        QList<MaterialStockSize> specs;
+        QList<MaterialStockSize> stockSizes;
     } saved;
     SchemeProjectFixture fixture;
     ProjectBasicInfoWidget form;
