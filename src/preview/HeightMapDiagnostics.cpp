@@ -1,4 +1,5 @@
 #include "HeightMapDiagnostics.h"
+#include "internal/Log.h"
 
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/GCodeMaterial.h>
@@ -12,13 +13,10 @@
 #include <glm/mat4x4.hpp>
 #include <glm/matrix.hpp>
 
-#include <QLoggingCategory>
 #include <QString>
 
 #include <memory>
 #include <stdexcept>
-
-Q_LOGGING_CATEGORY(lcDiagnostics, "fenrik.preview.diagnostics")
 
 namespace preview {
 
@@ -137,7 +135,7 @@ std::vector<std::string> showZigzag(fbvh::BVHHelper &helper, Scene &scene, const
                                     int skipPasses)
 {
     if (!helper.knifeMap) {
-        qCWarning(lcDiagnostics, "%s", kKnifeNotReady);
+        qCWarning(lcPreviewDiagnostics, "%s", kKnifeNotReady);
         return {};
     }
     const Box3 box =
@@ -147,7 +145,7 @@ std::vector<std::string> showZigzag(fbvh::BVHHelper &helper, Scene &scene, const
     try {
         addPolylinePreviewMesh(scene, helper.zigzagPoints(box, top, skipPasses), helper.meshIds);
     } catch (const std::exception &e) {
-        qCWarning(lcDiagnostics) << "zig-zag not built:" << e.what();
+        qCWarning(lcPreviewDiagnostics) << "zig-zag not built:" << e.what();
     }
     return helper.meshIds;
 }
@@ -156,7 +154,7 @@ std::vector<std::string> showZigzagRoughing(fbvh::FBVH &generator, Scene &scene,
                                             const Box3 &workArea, int skipPasses)
 {
     if (!generator.knifeMap) {
-        qCWarning(lcDiagnostics, "%s", kKnifeNotReady);
+        qCWarning(lcPreviewDiagnostics, "%s", kKnifeNotReady);
         return {};
     }
     const Box3 box =
@@ -166,7 +164,7 @@ std::vector<std::string> showZigzagRoughing(fbvh::FBVH &generator, Scene &scene,
         addPolylinePreviewMesh(scene, generator.zigzagRoughingPoints(box, workArea, skipPasses),
                                generator.meshIds);
     } catch (const std::exception &e) {
-        qCWarning(lcDiagnostics) << "zig-zag roughing not built:" << e.what();
+        qCWarning(lcPreviewDiagnostics) << "zig-zag roughing not built:" << e.what();
     }
     return generator.meshIds;
 }
@@ -178,7 +176,7 @@ bool writeCylinderDepthMap(fbvh::FBVH &generator, Scene &scene, const std::vecto
     if (outputPath.empty()) {
         if (error)
             *error = "no file given for the cylinder depth map";
-        qCWarning(lcDiagnostics, "cylinder depth map not built: no file given");
+        qCWarning(lcPreviewDiagnostics, "cylinder depth map not built: no file given");
         return false;
     }
     glm::vec3 pivot(0.0f);
@@ -190,7 +188,7 @@ bool writeCylinderDepthMap(fbvh::FBVH &generator, Scene &scene, const std::vecto
     } catch (const std::exception &e) {
         if (error)
             *error = e.what();
-        qCWarning(lcDiagnostics) << "cylinder depth map not built:" << e.what();
+        qCWarning(lcPreviewDiagnostics) << "cylinder depth map not built:" << e.what();
         return false;
     }
     return fbvh::writeCylinderDepthMapFile(map, outputPath, error);

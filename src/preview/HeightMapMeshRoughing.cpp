@@ -2,6 +2,7 @@
 // meshes' own triangles, roughed in facing layers and levels per tool. No build chooses it.
 
 #include "HeightMapPreviewBuilder.h"
+#include "internal/Log.h"
 #include "internal/ReliefTargets.h"
 
 #include <render/primitives/Geometry.h>
@@ -10,7 +11,6 @@
 #include <render/scene/Scene.h>
 #include <toolpath/heightmap/FBVH.h>
 
-#include <QLoggingCategory>
 
 #include <glm/matrix.hpp>
 
@@ -19,8 +19,6 @@
 namespace toolpath {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRoughing, "fenrik.preview.relief")
 
 // The triangles of the meshes (models and face sets) in the work frame; an index past its
 // positions drops its triangle.
@@ -137,10 +135,10 @@ std::int32_t HeightMapPreviewBuilder::runMeshRoughing(const PathGenParams &q)
             break;
         }
     } catch (const std::invalid_argument &e) {
-        qCWarning(lcRoughing) << "mesh roughing refused its values:" << e.what();
+        qCWarning(lcPreviewRelief) << "mesh roughing refused its values:" << e.what();
         return kInvalidRequest;
     } catch (const std::exception &e) {
-        qCWarning(lcRoughing) << "mesh roughing failed:" << e.what();
+        qCWarning(lcPreviewRelief) << "mesh roughing failed:" << e.what();
         return kGenerationFailed;
     }
     return kGenerationDone;

@@ -1,4 +1,5 @@
 #include "HeightMapPreviewBuilder.h"
+#include "internal/Log.h"
 
 #include "ToolpathMesh.h"
 
@@ -13,7 +14,6 @@
 #include <toolpath/Toolpath.h>
 #include <toolpath/heightmap/FBVH.h>
 
-#include <QLoggingCategory>
 
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
@@ -27,8 +27,6 @@
 namespace toolpath {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRelief, "fenrik.preview.relief")
 
 constexpr double kFirstEstimate = 3210.0;
 
@@ -90,10 +88,10 @@ MeshNameMap HeightMapPreviewBuilder::build(const PathGenParams &request, std::in
         else
             result = runParallelStrategy(request);
     } catch (const std::invalid_argument &e) {
-        qCWarning(lcRelief) << "relief refused its values:" << e.what();
+        qCWarning(lcPreviewRelief) << "relief refused its values:" << e.what();
         result = kInvalidRequest;
     } catch (const std::exception &e) {
-        qCWarning(lcRelief) << "relief failed:" << e.what();
+        qCWarning(lcPreviewRelief) << "relief failed:" << e.what();
         result = kGenerationFailed;
     }
     if (generator)

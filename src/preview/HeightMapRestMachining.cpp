@@ -2,6 +2,7 @@
 // tri-dexel stock, as a hidden mesh the rest passes are trimmed by; then the parallel run.
 
 #include "HeightMapPreviewBuilder.h"
+#include "internal/Log.h"
 
 #include "PartMeshBvh.h"
 
@@ -15,7 +16,6 @@
 #include <render/scene/Sigs.h>
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QThread>
 #include <QScopeGuard>
 
@@ -28,8 +28,6 @@
 namespace toolpath {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcRest, "fenrik.preview.relief")
 
 constexpr float kDexelCellSize = 0.6f;
 
@@ -67,12 +65,12 @@ std::int32_t HeightMapPreviewBuilder::simulateRestStock(const PathGenParams &q, 
     residual = nullptr;
     AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
     if (!node || !programSource || !simulationFactory) {
-        qCWarning(lcRest) << "rest machining: no simulation of the source toolpaths";
+        qCWarning(lcPreviewRelief) << "rest machining: no simulation of the source toolpaths";
         return kReliefRestFailed;
     }
     const std::string program = programSource(q.referencePathIds);
     if (program.empty()) {
-        qCWarning(lcRest) << "rest machining: the source toolpaths give no program";
+        qCWarning(lcPreviewRelief) << "rest machining: the source toolpaths give no program";
         return kReliefRestFailed;
     }
     std::unique_ptr<TriDexelSimulation> simulation = simulationFactory();
@@ -82,7 +80,7 @@ std::int32_t HeightMapPreviewBuilder::simulateRestStock(const PathGenParams &q, 
     TriDexelStatus status;
     if (const std::int32_t loaded =
             waitFor([](const TriDexelStatus &s) { return s.ready; }, *simulation, status)) {
-        qCWarning(lcRest) << "rest machining: the simulation did not load:"
+        qCWarning(lcPreviewRelief) << "rest machining: the simulation did not load:"
                           << QString::fromStdString(status.statusText);
         return loaded;
     }
@@ -91,7 +89,7 @@ std::int32_t HeightMapPreviewBuilder::simulateRestStock(const PathGenParams &q, 
         return s.ready && !s.playing && s.currentMove >= s.moveCount;
     };
     if (const std::int32_t played = waitFor(ended, *simulation, status)) {
-        qCWarning(lcRest) << "rest machining: the simulation did not end:"
+        qCWarning(lcPreviewRelief) << "rest machining: the simulation did not end:"
                           << QString::fromStdString(status.statusText);
         return played;
     }

@@ -3,6 +3,7 @@
 // the red outline meshes the next tool regroups and the grey path mesh in the scene.
 
 #include "MultiToolPocketPreviewBuilder.h"
+#include "internal/Log.h"
 #include "ToolpathBuilder.h"
 
 #include <render/primitives/AxisGeometry.h>
@@ -16,7 +17,6 @@
 #include <glm/matrix.hpp>
 #include <glm/vec4.hpp>
 
-#include <QLoggingCategory>
 
 #include <cstddef>
 #include <exception>
@@ -24,8 +24,6 @@
 namespace toolpath {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPocketPreview, "fenrik.preview.pocket")
 
 constexpr const char *kOutlineMeshName = "tempmesh";
 constexpr const char *kPathMeshName = "gcode_polyline";
@@ -138,7 +136,7 @@ void MultiToolPocketPreviewBuilder::makePathMesh(LayerPassSettings settings)
             kept.push_back(p);
     }
     if (kept.empty()) {
-        qCInfo(lcPocketPreview) << kNoVerticesNote;
+        qCInfo(lcPreviewPocket) << kNoVerticesNote;
         return;
     }
     std::vector<glm::vec3> positions;

@@ -2,6 +2,7 @@
 // roughing run no build chooses.
 
 #include "SelectionHeightMapPreviewBuilder.h"
+#include "internal/Log.h"
 #include "internal/ReliefTargets.h"
 
 #include "PartMeshBvh.h"
@@ -14,7 +15,6 @@
 
 #include <QString>
 
-#include <QLoggingCategory>
 
 #include <glm/matrix.hpp>
 
@@ -24,8 +24,6 @@
 namespace toolpath {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSelectionRoughing, "fenrik.preview.relief")
 
 constexpr float kTolerance = 0.02f;
 
@@ -229,10 +227,10 @@ std::int32_t SelectionHeightMapPreviewBuilder::runMeshRoughing(const PathGenPara
     try {
         meshRoughing(q);
     } catch (const std::invalid_argument &e) {
-        qCWarning(lcSelectionRoughing) << "selection mesh roughing refused its values:" << e.what();
+        qCWarning(lcPreviewRelief) << "selection mesh roughing refused its values:" << e.what();
         return kInvalidRequest;
     } catch (const std::exception &e) {
-        qCWarning(lcSelectionRoughing) << "selection mesh roughing failed:" << e.what();
+        qCWarning(lcPreviewRelief) << "selection mesh roughing failed:" << e.what();
         return kGenerationFailed;
     }
     return kGenerationDone;

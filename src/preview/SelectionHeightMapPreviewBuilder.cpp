@@ -1,4 +1,5 @@
 #include "SelectionHeightMapPreviewBuilder.h"
+#include "internal/Log.h"
 
 #include "ToolpathMesh.h"
 #include "TriangleUnionOutlines.h"
@@ -15,7 +16,6 @@
 #include <toolpath/Toolpath.h>
 #include <toolpath/heightmap/FBVH.h>
 
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +27,6 @@
 namespace toolpath {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSelectionRelief, "fenrik.preview.relief")
 
 // Degrees per radian as the display block has always stored it (pi/180 in single precision).
 constexpr float kRadiansPerDegree = 0.017453292f;
@@ -72,10 +70,10 @@ std::vector<std::string> SelectionHeightMapPreviewBuilder::build(const PathGenPa
     try {
         result = runOffsetStrategy(request);
     } catch (const std::invalid_argument &e) {
-        qCWarning(lcSelectionRelief) << "selection relief refused its values:" << e.what();
+        qCWarning(lcPreviewRelief) << "selection relief refused its values:" << e.what();
         result = kInvalidRequest;
     } catch (const std::exception &e) {
-        qCWarning(lcSelectionRelief) << "selection relief failed:" << e.what();
+        qCWarning(lcPreviewRelief) << "selection relief failed:" << e.what();
         result = kGenerationFailed;
     }
     if (generator)

@@ -1,4 +1,5 @@
 #include "ToolpathBuilder.h"
+#include "internal/Log.h"
 
 #include "MeshNesting.h"
 #include "ToolpathMesh.h"
@@ -23,7 +24,6 @@
 #include <glm/matrix.hpp>
 #include <glm/mat4x4.hpp>
 
-#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QString>
 
@@ -34,8 +34,6 @@
 namespace toolpath {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcBuilder, "fenrik.preview.builder")
 
 
 // The regions of the meshes, given the index of each one's smallest enclosing mesh.
@@ -189,7 +187,7 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool 
             Sigs::instance()->progressVisible(false);
             releaseOwnedMeshes(entry == Entry::Plain || entry == Entry::SupportAware);
         } catch (const std::exception &e) {
-            qCWarning(lcBuilder) << "ending a generation failed:" << e.what();
+            qCWarning(lcPreviewBuilder) << "ending a generation failed:" << e.what();
         }
     });
     beginRun();
@@ -211,10 +209,10 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool 
             return generateDrill3DGroups(params);
         }
     } catch (const GenerationStopped &) {
-        qCInfo(lcBuilder) << "generation stopped by the user";
+        qCInfo(lcPreviewBuilder) << "generation stopped by the user";
         return kGenerationStopped;
     } catch (const std::exception &e) {
-        qCWarning(lcBuilder) << "generation failed:" << e.what();
+        qCWarning(lcPreviewBuilder) << "generation failed:" << e.what();
     }
     return kGenerationFailed;
 }
@@ -284,7 +282,7 @@ void ToolpathBuilder::storePassPreview(const PathGenParams &params)
 std::string ToolpathBuilder::placeMovesPreview(const std::vector<PathMove> &merged)
 {
     if (merged.empty()) {
-        qCDebug(lcBuilder) << "no valid vertices generated!";
+        qCDebug(lcPreviewBuilder) << "no valid vertices generated!";
         return {};
     }
     return placeToolpathPreview(std::make_shared<Toolpath>(previewSegments(merged)));

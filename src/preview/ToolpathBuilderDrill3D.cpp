@@ -1,6 +1,7 @@
 // 3D drilling: holes chosen as faces of solid models.
 
 #include "ToolpathBuilder.h"
+#include "internal/Log.h"
 
 #include "FeatureQueries.h"
 #include <cam/Drill3DGenerator.h>
@@ -21,7 +22,6 @@
 
 #include <glm/matrix.hpp>
 
-#include <QLoggingCategory>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -35,8 +35,6 @@ namespace toolpath {
 using cam::DrillSceneTriangles;
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcBuilderHoles, "fenrik.preview.builder")
 
 // More levels than this in one hole is a request error, not a hole.
 constexpr double kMostDrillLevels = 100000.0;
@@ -257,7 +255,7 @@ std::int32_t ToolpathBuilder::drillHole(Mesh *model, const PathGenParams &params
     // below the bottom has nothing to drill: stepping on would cut below the hole.
     const double span = (double(params.offset) - zLow) - params.startDepth;
     if (!(span > 0.0)) {
-        qCWarning(lcBuilderHoles) << "hole of" << model->id.c_str()
+        qCWarning(lcPreviewBuilder) << "hole of" << model->id.c_str()
                                   << "skipped: the start depth lies at or below its bottom";
         return kGenerationDone;
     }

@@ -3,6 +3,7 @@
 // onto XY. Every walk reads a mesh's indices only after checking them against its positions.
 
 #include "ToolpathBuilder.h"
+#include "internal/Log.h"
 
 #include <cam/ModelOutlines.h>
 #include <cam/Relief3DGenerator.h>
@@ -13,7 +14,6 @@
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
 
-#include <QLoggingCategory>
 
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
@@ -31,8 +31,6 @@
 namespace toolpath {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcMeshQueries, "fenrik.preview.builder")
 
 
 bool isLineMeshWithPoints(const Mesh &mesh)
@@ -355,7 +353,7 @@ std::int32_t ToolpathBuilder::generateGroupsWithDefaults(std::int32_t pattern, d
             storePassPreview(PathGenParams());
         }
     } catch (const std::exception &e) {
-        qCWarning(lcMeshQueries) << "group generation failed:" << e.what();
+        qCWarning(lcPreviewBuilder) << "group generation failed:" << e.what();
         return kGenerationFailed;
     }
     return kGenerationDone;

@@ -2,6 +2,7 @@
 // so the region and ring code can be watched on screen.
 
 #include "ToolpathBuilder.h"
+#include "internal/Log.h"
 
 #include "MergeGroups.h"
 #include "MeshNesting.h"
@@ -18,7 +19,6 @@
 #include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/RingClosures.h>
 
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +27,6 @@
 namespace toolpath {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPreviews, "fenrik.preview.builder.previews")
 
 constexpr char kTestPreviewName[] = "gcode_test";
 constexpr char kClipperPreviewName[] = "gcode_clipper";
@@ -248,7 +246,7 @@ std::vector<std::string> ToolpathBuilder::clipperTestPreview(const PathGenParams
         if (!input)
             return lstNames;
         resetContours({input});
-        qCDebug(lcPreviews) << "clipper test" << QString::fromStdString(input->name);
+        qCDebug(lcPreviewMeshes) << "clipper test" << QString::fromStdString(input->name);
         std::vector<glm::vec3> positions;
         for (const FlaggedContour &contour : lstContours) {
             Polylines auxiliary;

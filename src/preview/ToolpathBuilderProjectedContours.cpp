@@ -3,6 +3,7 @@
 // line meshes under the node.
 
 #include "SectionLineMesh.h"
+#include "internal/Log.h"
 #include "ToolpathBuilder.h"
 #include "TriangleUnionOutlines.h"
 
@@ -21,7 +22,6 @@
 
 #include <glm/matrix.hpp>
 
-#include <QLoggingCategory>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -33,8 +33,6 @@
 namespace toolpath {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcContours, "fenrik.preview.builder.contours")
 
 constexpr char kProjectContourName[] = "project_contour";
 constexpr char kProjectContourColour[] = "#FF00D9";
@@ -112,7 +110,7 @@ std::vector<ProjectedOutline> unitedOutlines(const std::vector<ProjectedOutline>
         united =
             Utility::unionPaths64Parallel(std::move(paths), std::thread::hardware_concurrency());
     } catch (const GeometryError &e) {
-        qCWarning(lcContours) << "outline union failed:" << e.what();
+        qCWarning(lcPreviewContours) << "outline union failed:" << e.what();
         return {};
     }
     std::vector<ProjectedOutline> out;
@@ -147,7 +145,7 @@ std::vector<ProjectedOutline> triangleFootprint(const Utility::ClipperHelper &he
             united = helper.cleanRegions(united);
         return united;
     } catch (const GeometryError &e) {
-        qCWarning(lcContours) << "footprint union failed:" << e.what();
+        qCWarning(lcPreviewContours) << "footprint union failed:" << e.what();
         return {};
     }
 }

@@ -2,6 +2,7 @@
 // group, the levels of one mesh and the dispatch that drives them.
 
 #include "SceneSelectionGeneration.h"
+#include "internal/Log.h"
 #include "ToolpathBuilder.h"
 
 #include <geometry/Clipper.h>
@@ -12,7 +13,6 @@
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
 
-#include <QLoggingCategory>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -22,8 +22,6 @@
 namespace toolpath {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSelection, "fenrik.preview.builder")
 
 constexpr std::int32_t kSelectionEngravingTool = 3;
 // The widest drill marker of a selection run; small holes get one that fits them.
@@ -215,10 +213,10 @@ std::int32_t ToolpathBuilder::generateFromSelection(PathGenParams &params,
             return generateGroups(selection, params, false, &records);
         }
     } catch (const GenerationStopped &) {
-        qCInfo(lcSelection) << "selection generation stopped by the user";
+        qCInfo(lcPreviewBuilder) << "selection generation stopped by the user";
         return kGenerationStopped;
     } catch (const std::exception &e) {
-        qCWarning(lcSelection) << "selection generation failed:" << e.what();
+        qCWarning(lcPreviewBuilder) << "selection generation failed:" << e.what();
     }
     return kGenerationFailed;
 }

@@ -1,4 +1,5 @@
 #include "ToolpathBuilder.h"
+#include "internal/Log.h"
 
 #include "CamShapes.h"
 #include <cam/Thread2DGenerator.h>
@@ -8,7 +9,6 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/Sigs.h>
 
-#include <QLoggingCategory>
 #include <QScopeGuard>
 
 #include <atomic>
@@ -18,12 +18,6 @@
 
 namespace toolpath {
 
-namespace {
-
-Q_LOGGING_CATEGORY(lcThreads, "fenrik.preview.threads")
-
-} // namespace
-
 std::int32_t ToolpathBuilder::generateThread2D(Thread2DPathRequest &request)
 {
     const auto endRun = qScopeGuard([] {
@@ -31,7 +25,7 @@ std::int32_t ToolpathBuilder::generateThread2D(Thread2DPathRequest &request)
         try {
             Sigs::instance()->progressVisible(false);
         } catch (const std::exception &e) {
-            qCWarning(lcThreads) << "ending a thread run failed:" << e.what();
+            qCWarning(lcPreviewThreads) << "ending a thread run failed:" << e.what();
         }
     });
     beginRun();
@@ -41,10 +35,10 @@ std::int32_t ToolpathBuilder::generateThread2D(Thread2DPathRequest &request)
     try {
         return threadHoles2D(request);
     } catch (const GenerationStopped &) {
-        qCInfo(lcThreads) << "thread generation stopped by the user";
+        qCInfo(lcPreviewThreads) << "thread generation stopped by the user";
         return kThreadGenerationStopped;
     } catch (const std::exception &e) {
-        qCWarning(lcThreads) << "thread generation failed:" << e.what();
+        qCWarning(lcPreviewThreads) << "thread generation failed:" << e.what();
         return kThreadGenerationFailed;
     }
 }

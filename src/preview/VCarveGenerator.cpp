@@ -1,4 +1,5 @@
 #include "VCarveGenerator.h"
+#include "internal/Log.h"
 
 #include "CamShapes.h"
 #include "ToolpathMesh.h"
@@ -11,7 +12,6 @@
 #include <glm/matrix.hpp>
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QString>
 #include <QThread>
@@ -25,8 +25,6 @@
 namespace toolpath {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcVCarve, "fenrik.preview.vcarve")
 
 // How often the GUI thread serves its events while a group is carved.
 constexpr int kServeMs = 20;
@@ -81,22 +79,22 @@ MeshNameMap VCarveGenerator::run(std::int32_t &result)
         try {
             hub->progressVisible(false);
         } catch (const std::exception &e) {
-            qCWarning(lcVCarve) << "ending a V-carve run failed:" << e.what();
+            qCWarning(lcPreviewVCarve) << "ending a V-carve run failed:" << e.what();
         }
     });
     try {
         result = carveAndPlace(extractOutlines());
     } catch (const VCarveStopped &) {
         m_lastError = "stopped by the user";
-        qCInfo(lcVCarve) << "V-carve stopped by the user";
+        qCInfo(lcPreviewVCarve) << "V-carve stopped by the user";
         result = kGenerationStopped;
     } catch (const std::invalid_argument &e) {
         m_lastError = e.what();
-        qCWarning(lcVCarve) << "V-carve refused its values:" << e.what();
+        qCWarning(lcPreviewVCarve) << "V-carve refused its values:" << e.what();
         result = kInvalidRequest;
     } catch (const std::exception &e) {
         m_lastError = e.what();
-        qCWarning(lcVCarve) << "V-carve failed:" << e.what();
+        qCWarning(lcPreviewVCarve) << "V-carve failed:" << e.what();
         result = kGenerationFailed;
     }
     return m_meshIds;

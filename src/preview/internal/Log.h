@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The toolpath builders: selections, mesh queries and the 3D drilling's holes.
+Q_DECLARE_LOGGING_CATEGORY(lcPreviewBuilder)
+// The preview meshes a builder leaves in the scene.
+Q_DECLARE_LOGGING_CATEGORY(lcPreviewMeshes)
+// Contours projected onto models.
+Q_DECLARE_LOGGING_CATEGORY(lcPreviewContours)
+// The height-map relief, its roughing and rest machining.
+Q_DECLARE_LOGGING_CATEGORY(lcPreviewRelief)
+// The height map's diagnostic dumps.
+Q_DECLARE_LOGGING_CATEGORY(lcPreviewDiagnostics)
+// Thread milling previews.
+Q_DECLARE_LOGGING_CATEGORY(lcPreviewThreads)
+// The multi-tool pocket preview.
+Q_DECLARE_LOGGING_CATEGORY(lcPreviewPocket)
+// V-carving.
+Q_DECLARE_LOGGING_CATEGORY(lcPreviewVCarve)
