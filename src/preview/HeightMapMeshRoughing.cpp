@@ -11,7 +11,6 @@
 #include <render/scene/Scene.h>
 #include <toolpath/heightmap/FBVH.h>
 
-
 #include <glm/matrix.hpp>
 
 #include <stdexcept>

@@ -14,7 +14,6 @@
 #include <toolpath/Toolpath.h>
 #include <toolpath/heightmap/FBVH.h>
 
-
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 

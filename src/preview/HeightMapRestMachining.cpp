@@ -81,7 +81,7 @@ std::int32_t HeightMapPreviewBuilder::simulateRestStock(const PathGenParams &q, 
     if (const std::int32_t loaded =
             waitFor([](const TriDexelStatus &s) { return s.ready; }, *simulation, status)) {
         qCWarning(lcPreviewRelief) << "rest machining: the simulation did not load:"
-                          << QString::fromStdString(status.statusText);
+                                   << QString::fromStdString(status.statusText);
         return loaded;
     }
     simulation->play();
@@ -90,7 +90,7 @@ std::int32_t HeightMapPreviewBuilder::simulateRestStock(const PathGenParams &q, 
     };
     if (const std::int32_t played = waitFor(ended, *simulation, status)) {
         qCWarning(lcPreviewRelief) << "rest machining: the simulation did not end:"
-                          << QString::fromStdString(status.statusText);
+                                   << QString::fromStdString(status.statusText);
         return played;
     }
     TriDexelResultMesh result;

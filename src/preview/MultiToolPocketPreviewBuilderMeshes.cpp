@@ -17,7 +17,6 @@
 #include <glm/matrix.hpp>
 #include <glm/vec4.hpp>
 
-
 #include <cstddef>
 #include <exception>
 

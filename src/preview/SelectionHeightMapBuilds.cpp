@@ -15,7 +15,6 @@
 
 #include <QString>
 
-
 #include <glm/matrix.hpp>
 
 #include <exception>

@@ -16,7 +16,6 @@
 #include <toolpath/Toolpath.h>
 #include <toolpath/heightmap/FBVH.h>
 
-
 #include <algorithm>
 #include <cmath>
 #include <exception>

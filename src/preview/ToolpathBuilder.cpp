@@ -35,7 +35,6 @@ namespace toolpath {
 
 namespace {
 
-
 // The regions of the meshes, given the index of each one's smallest enclosing mesh.
 std::vector<std::vector<Mesh *>> groupsOfParents(const std::vector<Mesh *> &meshes,
                                                  const std::vector<std::int32_t> &parents)

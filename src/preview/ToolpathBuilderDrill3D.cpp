@@ -256,7 +256,7 @@ std::int32_t ToolpathBuilder::drillHole(Mesh *model, const PathGenParams &params
     const double span = (double(params.offset) - zLow) - params.startDepth;
     if (!(span > 0.0)) {
         qCWarning(lcPreviewBuilder) << "hole of" << model->id.c_str()
-                                  << "skipped: the start depth lies at or below its bottom";
+                                    << "skipped: the start depth lies at or below its bottom";
         return kGenerationDone;
     }
     const double stepDown = std::fabs(double(params.stepDown));

@@ -14,7 +14,6 @@
 #include <toolpath/path/PassRequest.h>
 #include <toolpath/path/PathHelper.h>
 
-
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
 
@@ -31,7 +30,6 @@
 namespace toolpath {
 
 namespace {
-
 
 bool isLineMeshWithPoints(const Mesh &mesh)
 {

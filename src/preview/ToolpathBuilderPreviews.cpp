@@ -19,7 +19,6 @@
 #include <toolpath/path/OffsetRingWorkers.h>
 #include <toolpath/path/RingClosures.h>
 
-
 #include <algorithm>
 #include <cmath>
 #include <random>
