@@ -19,9 +19,12 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QIcon>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -350,6 +353,25 @@ TEST_F(KnifePathControlTest, AddDialogAddsTheClickedType)
     EXPECT_EQ(records().at(0)->getSelectedMeshes(), std::vector<std::string>{"outline"});
     // The 3D operations find their objects in the models.
     EXPECT_TRUE(records().at(1)->getSelectedMeshes().empty());
+}
+
+TEST_F(KnifePathControlTest, EveryAddDialogCardShowsItsOperationsPicture)
+{
+    AddKnifeTypeDlg dialog;
+    for (int type : {0, 1, 2, 9, 13, 4, 3, 16, 6, 7, 8, 10, 14, 12, 11}) {
+        QToolButton *button = dialog.typeButton(type);
+        ASSERT_NE(button, nullptr) << type;
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << type;
+        // A picture that is not shipped gives an icon with nothing to draw.
+        const QImage picture = button->icon().pixmap(button->iconSize()).toImage();
+        ASSERT_FALSE(picture.isNull()) << type;
+        // Line art: a drawing, not one flat colour.
+        QSet<QRgb> colours;
+        for (int y = 0; y < picture.height(); y += 4)
+            for (int x = 0; x < picture.width(); x += 4)
+                colours.insert(picture.pixel(x, y));
+        EXPECT_GT(colours.size(), 4) << type;
+    }
 }
 
 TEST_F(KnifePathControlTest, PressOnACardMakesItActiveAndTheProjectsCurrentRecord)

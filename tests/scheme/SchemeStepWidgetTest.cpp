@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -120,10 +121,44 @@ TEST_F(SchemeStep, TheHeaderNamesTheStepsOperation)
     SchemeStepWidget cnc(config(Scheme3DCNC, 8));
     EXPECT_TRUE(relief.findChild<QLabel *>("lblSchemeStepImage")->styleSheet().contains("3D_ReliefContour"));
     EXPECT_TRUE(cnc.findChild<QLabel *>("lblSchemeStepImage")->styleSheet().contains("3D_Contour.png"));
-    // A picture that is not shipped leaves no empty frame above the step's text.
-    SchemeStepWidget pocket(config(Scheme2DCNC, 0));
-    EXPECT_EQ(pocket.findChild<QLabel *>("lblSchemeStepImage")->isHidden(),
-              !QFile::exists(QStringLiteral(":/images/PathImage/2D_Pocket.png")));
+}
+
+TEST_F(SchemeStep, EveryStepShowsItsOperationsPicture)
+{
+    struct Case
+    {
+        int kind;
+        int type;
+        bool finishing;
+        const char *picture;
+    };
+    const Case cases[] = {
+        {Scheme2DCNC, 0, false, "2D_Pocket.png"},
+        {Scheme2DCNC, 1, false, "2D_Contour.png"},
+        {Scheme2DCNC, 2, false, "2D_Drilling.png"},
+        {Scheme2DCNC, 3, false, "Laser_Image.png"},
+        {Scheme2DCNC, 4, false, "Laser_Vector.png"},
+        {Scheme3DRelief, 6, true, "3D_Relief.png"},
+        {Scheme3DRelief, 6, false, "3D_Relief.png"},
+        {Scheme3DCNC, 7, true, "3D_PocketFinishing.png"},
+        {Scheme3DCNC, 7, false, "3D_PocketRough.png"},
+        {Scheme3DRelief, 8, false, "3D_ReliefContour.png"},
+        {Scheme3DCNC, 8, false, "3D_Contour.png"},
+        {Scheme2DCNC, 9, false, "2D_Thread.png"},
+        {Scheme3DCNC, 10, false, "3D_Drilling.png"},
+        {Scheme3DCNC, 12, false, "3D_Thread.png"},
+        {Scheme2DCNC, 13, false, "2D_Chamfer.png"},
+        {Scheme3DCNC, 14, false, "3D_Chamfer.png"},
+    };
+    for (const Case &c : cases) {
+        SchemeStepWidget step(config(c.kind, c.type, c.finishing));
+        auto *picture = step.findChild<QLabel *>("lblSchemeStepImage");
+        EXPECT_TRUE(picture->styleSheet().contains(QLatin1String(c.picture))) << c.picture;
+        EXPECT_FALSE(picture->isHidden()) << c.picture;
+        // Drawn at the frame's size, so the frame shows it unstretched.
+        const QImage image(QStringLiteral(":/images/PathImage/") + QLatin1String(c.picture));
+        EXPECT_EQ(image.size(), picture->size()) << c.picture;
+    }
 }
 
 TEST_F(SchemeStep, ItemsAreNumberedAndRenumberedAfterADelete)
@@ -483,6 +518,26 @@ TEST_P(CoverageScreens, TheQuestionIsTranslated)
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
         box.grab().save(dir + QStringLiteral("/finishing_coverage_%1.png").arg(GetParam()));
+    }
+}
+
+// The step pages a person looks at, with their pictures, in both languages.
+TEST_P(CoverageScreens, StepPagesShowTheirPictures)
+{
+    const fenrik::test::ScreenLanguage language(GetParam());
+    ASSERT_TRUE(language.loaded(GetParam()));
+    const QString dir = qEnvironmentVariable("FENRIK_SCREENSHOT_DIR");
+    for (const auto &[type, name] : {std::pair{0, "pocket_2d"}, {7, "pocket_rough_3d"}}) {
+        SchemeStepWidget step(config(type == 0 ? Scheme2DCNC : Scheme3DCNC, type));
+        step.resize(900, 620);
+        step.show();
+        QApplication::processEvents();
+        auto *picture = step.findChild<QLabel *>("lblSchemeStepImage");
+        EXPECT_TRUE(picture->isVisible()) << name;
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            step.grab().save(dir + QStringLiteral("/step_%1_%2.png").arg(QLatin1String(name), GetParam()));
+        }
     }
 }
 
