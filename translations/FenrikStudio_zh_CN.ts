@@ -9457,6 +9457,11 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>从加工策略中删除此刀具？</translation>
     </message>
     <message>
+        <location line="+19" />
+        <source>Confirm the board outline first: the copper tools are chosen once it is set.</source>
+        <translation>请先确认板框：确认后再选择铜层刀具。</translation>
+    </message>
+    <message>
         <location line="+85" />
         <source>Hole diameters are unavailable; the source-level drill strategy is saved.</source>
         <translation>孔径不可用；已保存文件级钻孔策略。</translation>

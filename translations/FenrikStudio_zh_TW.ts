@@ -9457,6 +9457,11 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>從加工策略中刪除此刀具？</translation>
     </message>
     <message>
+        <location line="+19" />
+        <source>Confirm the board outline first: the copper tools are chosen once it is set.</source>
+        <translation>請先確認板框：確認後再選擇銅層刀具。</translation>
+    </message>
+    <message>
         <location line="+85" />
         <source>Hole diameters are unavailable; the source-level drill strategy is saved.</source>
         <translation>孔徑不可用；已儲存檔案級鑽孔策略。</translation>

@@ -288,7 +288,11 @@ bool pcbCopperOutlineUsable(const PcbProjectState &state, PcbOutlineServices &ou
     const int e = pcbEffectiveOutlineSide(state);
     if (e == 0)
         return false;
-    const PcbOutlineSideStatus s = pcbOutlineStatusForSide(state, e, outline);
+    return pcbCopperOutlineUsable(pcbOutlineStatusForSide(state, e, outline));
+}
+
+bool pcbCopperOutlineUsable(const PcbOutlineSideStatus &s)
+{
     return (s.mappedOutlineAvailable && s.contourMode == 1) || (s.ready && !s.inferred);
 }
 

@@ -14,6 +14,7 @@
 
 class PcbOutlineServices;
 class ProjectData;
+struct PcbOutlineSideStatus;
 struct PcbToolLibrary;
 
 struct PcbStrategySyncResult
@@ -43,6 +44,8 @@ bool pcbStoreSideDrillGroups(PcbProjectState &state, int side, QList<PcbDrillGro
 
 // The copper analysis may run: the outline is a mapped single line, or set and not guessed.
 bool pcbCopperOutlineUsable(const PcbProjectState &state, PcbOutlineServices &outline);
+// The same rule on the status of the effective outline side, already read.
+bool pcbCopperOutlineUsable(const PcbOutlineSideStatus &effectiveSide);
 
 // The copper analysis of a side is due: a writable board whose copper strategy is switched
 // on, has files and no tools yet, with a usable outline.

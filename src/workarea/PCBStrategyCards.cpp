@@ -15,6 +15,7 @@
 #include <pcb/PcbHoleGroups.h>
 #include <pcb/PcbOutlineState.h>
 #include <pcb/PcbProcessParameters.h>
+#include <pcb/PcbStrategySync.h>
 #include <pcb/PcbToolRules.h>
 #include <project/PcbProjectState.h>
 #include <project/ProjectData.h>
@@ -461,6 +462,9 @@ void PCBStrategyWidget::rebuildCards()
         return;
     }
     const PcbOutlineSideStatus status = outlineStatus(m_side);
+    m_copperToolsChoosable =
+        outlineSide != 0 &&
+        pcbCopperOutlineUsable(outlineSide == m_side ? status : outlineStatus(outlineSide));
     if (status.sideInUse && (m_side == 1 || status.isOutlineSide)) {
         buildOutlineSetupCard(status);
         count = 1;
@@ -589,7 +593,10 @@ void PCBStrategyWidget::onCopperDepthEdited(double value)
 void PCBStrategyWidget::buildToolSection(int type, const PcbLayerStrategy &strategy,
                                          QVBoxLayout *layout, QWidget *card, QCheckBox *enable)
 {
-    const bool locked = readOnly();
+    // The copper's tools are dropped while the outline is not confirmed (the synchronisation
+    // does so at every showing), so none is offered until it is: a pick would be lost unseen.
+    const bool waiting = type == kCardCopper && !m_copperToolsChoosable;
+    const bool locked = readOnly() || waiting;
     auto *section = new QWidget(card);
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
@@ -670,6 +677,15 @@ void PCBStrategyWidget::buildToolSection(int type, const PcbLayerStrategy &strat
             combo->show();
             addSecond->hide();
         });
+    }
+    if (waiting) {
+        auto *wait = new QLabel(tr("Confirm the board outline first: the copper tools are "
+                                   "chosen once it is set."),
+                                section);
+        wait->setObjectName(QStringLiteral("copperToolsWaitForOutline"));
+        wait->setWordWrap(true);
+        wait->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        column->addWidget(wait);
     }
     if (type == kCardCopper) {
         // Under the tools it speaks of. Analysis texts are plain: numbers and tool names only.

@@ -188,6 +188,8 @@ private:
     bool m_analysing = false;
     bool m_bulkCollapse = false;
     bool m_outlineSelecting = false;
+    // The board outline is confirmed, so copper tools may be chosen (set by each rebuild).
+    bool m_copperToolsChoosable = false;
     bool m_autoOutlineSelectionTried = false;
     QPointer<QWidget> m_scrollAnchor;
     int m_anchorOffset = 0;

@@ -314,3 +314,69 @@ TEST_F(PcbStrategyCopperJob, NoRunWithoutAUsableOutlineOrOnAReadOnlyBoard)
 
 } // namespace
 } // namespace controllertest
+
+namespace controllertest {
+namespace {
+
+// The page's synchronisation drops the copper's tools while the board outline is not
+// confirmed, at every showing. A bit picked by hand then was gone after Previous and Next, so
+// none is offered until the outline is confirmed; after that a pick outlives leaving the page.
+TEST_F(PcbStrategyCopperJob, CopperToolsAreChosenOnceTheOutlineIsConfirmedAndOutliveThePage)
+{
+    PcbSource &edge = manager->projectData().pcbProject.sources.last();
+    edge.layerType = PcbLayerType::Ignore;
+    const auto settle = [] {
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+    };
+    const auto slot = [this] {
+        return panel->findChild<CutterCmbWgt *>(QStringLiteral("strategyToolSlot0"));
+    };
+    const auto waitNote = [this] {
+        return panel->findChild<QLabel *>(QStringLiteral("copperToolsWaitForOutline"));
+    };
+    panel->show();
+    settle();
+    ASSERT_FALSE(panel->isAnalysing());
+    ASSERT_TRUE(copper());
+    ASSERT_TRUE(slot());
+    EXPECT_FALSE(slot()->isEnabled()) << "no pick the next showing would drop";
+    ASSERT_TRUE(waitNote());
+    EXPECT_TRUE(waitNote()->isVisible());
+    EXPECT_EQ(waitNote()->text(), "Confirm the board outline first: the copper tools are chosen "
+                                  "once it is set.");
+    auto *addSecond = panel->findChild<QPushButton *>(QStringLiteral("btnAddCopperTool"));
+    ASSERT_TRUE(addSecond);
+    EXPECT_FALSE(addSecond->isEnabled());
+
+    // The outline mapped: the next showing recommends, and the user's pick then stays.
+    panel->hide();
+    edge.layerType = PcbLayerType::Outline;
+    panel->show();
+    ASSERT_TRUE(waitFinished());
+    settle();
+    EXPECT_EQ(pcbCopperToolIds(*copper()), QStringList{"E-1"});
+    EXPECT_EQ(waitNote(), nullptr);
+    ASSERT_TRUE(slot());
+    EXPECT_TRUE(slot()->isEnabled());
+    QList<Tool> tools = library.group.getTools();
+    Tool other = tools[0];
+    other.setId(QStringLiteral("E-2"));
+    other.setToolName(QStringLiteral("Engraving 0.1 30"));
+    tools << other;
+    library.group.setTools(tools);
+    finished.clear();
+    emit slot()->sigCutterChanged(other);
+    ASSERT_TRUE(waitFinished());
+    ASSERT_EQ(pcbCopperToolIds(*copper()), QStringList{"E-2"});
+    // Previous, then Next.
+    panel->hide();
+    panel->show();
+    settle();
+    EXPECT_EQ(pcbCopperToolIds(*copper()), QStringList{"E-2"});
+    ASSERT_TRUE(slot());
+    EXPECT_EQ(slot()->currentCutter().getId(), "E-2");
+}
+
+} // namespace
+} // namespace controllertest

@@ -278,6 +278,8 @@ TEST_F(PcbStrategyPanel, ASwitchedOffProcessHidesItsSettingsAndAsksForNothing)
 TEST_F(PcbStrategyPanel, TheCopperSecondSlotFollowsItsSwitchAndItsStoredTool)
 {
     addLayer(PcbSourceSide::Top, PcbLayerType::Copper);
+    // Copper tools are chosen around a confirmed outline.
+    addLayer(PcbSourceSide::Top, PcbLayerType::Outline);
     const struct
     {
         const char *name;
