@@ -138,6 +138,11 @@ struct SolidStamp
 // Empty (width 0) for a map without a solid. Up to threadCap threads (0: as many as OpenMP
 // has) make the grids.
 SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap = 1);
+// The stamp of the solid mirrored through the tip: across the plane y = 0 (rows and phases
+// along Y reversed: the stamp of a map whose Y extent is the original's negated) and/or
+// z = 0 (every interval negated, in rising order again). Exact: mirrored back, it is the
+// original.
+SolidStamp mirroredSolidStamp(const SolidStamp &stamp, bool alongY, bool alongZ);
 // A grid of countX x countY columns of cell `cell`, column (0, 0) from (minX, minY): the
 // stock a solid stamp is placed on, in whatever unit the map has.
 struct StampGrid

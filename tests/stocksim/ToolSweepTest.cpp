@@ -1,14 +1,17 @@
 // Material removal along moves: the column subtraction, the stamp and its neighbour rule, the
-// eligibility of moves, the banded parallel step and the stop flag.
+// solid stamp and its mirrors, the eligibility of moves, the banded parallel step and the stop
+// flag.
 
 #include "GeneratedPrograms.h"
 
+#include <stocksim/ToolSolids.h>
 #include <stocksim/ToolSweep.h>
 
 #include <omp.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -504,6 +507,100 @@ TEST(ToolSweep, RastersOnAnyNumberOfThreadsCutWhatOneThreadCuts)
     const DexelColumn &under = plunged.at(std::uint64_t(down.position[0] / plunged.cellSize),
                                           std::uint64_t(down.position[1] / plunged.cellSize));
     EXPECT_EQ(under.segmentCount, 0);
+}
+
+// A body turned by the A axis in cells of one, as the in-program simulator lays out its map:
+// a flat end or a ball on a shank, radius 12 and 40 long, the map reaching 12 each way
+// across X from the tip, or 3 further on one side, and to the body's ends along Y.
+ToolDexelMap turnedMap(bool ball, double degrees, bool centred)
+{
+    ToolDexelMap map;
+    map.cellSize = 1.0f;
+    const double a = degrees * M_PI / 180.0;
+    map.solidAxis = {0.0f, float(-std::sin(a)), float(std::cos(a))};
+    if (ball) {
+        map.solidRadii = {0.0f, 6.8f, 9.4f, 11.2f, 12.0f, 12.0f};
+        map.solidHeights = {0.0f, 2.0f, 4.5f, 7.0f, 12.0f, 40.0f};
+    } else {
+        map.solidRadii = {12.0f, 12.0f};
+        map.solidHeights = {0.0f, 40.0f};
+    }
+    const double ey = 40.0 * double(map.solidAxis[1]);
+    const int minX = -12, maxX = centred ? 12 : 15;
+    const int minY = int(std::floor(std::min(ey, 0.0) - 12.0));
+    const int maxY = int(std::ceil(std::max(ey, 0.0) + 12.0));
+    map.countX = std::uint64_t(maxX - minX + 1);
+    map.countY = std::uint64_t(maxY - minY + 1);
+    map.minX = float(minX) - 0.5f;
+    map.maxX = float(maxX) + 0.5f;
+    map.minY = float(minY) - 0.5f;
+    map.maxY = float(maxY) + 0.5f;
+    return map;
+}
+
+std::vector<std::array<float, 2>> stampColumn(const SolidStamp &stamp, int grid, std::int64_t j,
+                                              std::int64_t k)
+{
+    const std::vector<std::uint32_t> &first = stamp.first[std::size_t(grid)];
+    const std::size_t c = std::size_t(j * stamp.width + k);
+    return {stamp.spans.begin() + first[c], stamp.spans.begin() + first[c + 1]};
+}
+
+// Every column of every phase grid is the solid's own intervals along its centre line, where
+// the layout puts it, whether half the grids were mirrored (a map centred on the tip across
+// X) or all made; the mirrors through the tip along Y and Z are the stamps of the mirrored
+// body, and mirrored back they are the stamp again.
+TEST(SolidStamp, ColumnsAndMirrorsAreTheTurnedBodysOwn)
+{
+    constexpr int n = SolidStamp::kPhases;
+    for (const bool ball : {false, true})
+        for (const double degrees : {0.0, 37.0, 90.0})
+            for (const bool centred : {true, false}) {
+                const ToolDexelMap map = turnedMap(ball, degrees, centred);
+                const SolidStamp stamp = solidStampOf(map);
+                ASSERT_EQ(stamp.width, std::int64_t(map.countX) + 2);
+                std::size_t solid = 0;
+                for (int v = 0; v < n * n; ++v)
+                    for (std::int64_t j = 0; j < stamp.height; ++j)
+                        for (std::int64_t k = 0; k < stamp.width; ++k) {
+                            const double x = double(map.minX) + (double(k) - (v % n + 0.5) / n);
+                            const double y = double(map.minY) + (double(j) - (v / n + 0.5) / n);
+                            const DexelColumn c = solidColumnAt(map.solidRadii, map.solidHeights,
+                                                                map.solidAxis, x, y);
+                            const std::vector<std::array<float, 2>> own(
+                                c.segments.begin(), c.segments.begin() + c.segmentCount);
+                            ASSERT_EQ(stampColumn(stamp, v, j, k), own)
+                                << ball << " " << degrees << " " << centred << " grid " << v << " ("
+                                << k << ", " << j << ")";
+                            solid += own.empty() ? 0 : 1;
+                        }
+                ASSERT_GT(solid, std::size_t(stamp.width * stamp.height));
+
+                ToolDexelMap acrossY = map;
+                acrossY.solidAxis[1] = -map.solidAxis[1];
+                acrossY.minY = -map.maxY;
+                acrossY.maxY = -map.minY;
+                const SolidStamp y = mirroredSolidStamp(stamp, true, false);
+                const SolidStamp madeY = solidStampOf(acrossY);
+                EXPECT_EQ(y.first, madeY.first);
+                EXPECT_EQ(y.spans, madeY.spans);
+
+                ToolDexelMap acrossZ = map;
+                acrossZ.solidAxis[2] = -map.solidAxis[2];
+                const SolidStamp z = mirroredSolidStamp(stamp, false, true);
+                const SolidStamp madeZ = solidStampOf(acrossZ);
+                EXPECT_EQ(z.first, madeZ.first);
+                ASSERT_EQ(z.spans.size(), madeZ.spans.size());
+                for (std::size_t i = 0; i < z.spans.size(); ++i)
+                    for (int e = 0; e < 2; ++e)
+                        ASSERT_NEAR(z.spans[i][std::size_t(e)], madeZ.spans[i][std::size_t(e)],
+                                    1e-4f);
+
+                const SolidStamp back =
+                    mirroredSolidStamp(mirroredSolidStamp(stamp, true, true), true, true);
+                EXPECT_EQ(back.first, stamp.first);
+                EXPECT_EQ(back.spans, stamp.spans);
+            }
 }
 
 } // namespace
