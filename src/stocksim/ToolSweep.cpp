@@ -263,6 +263,8 @@ SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap)
         std::vector<std::uint32_t> &first = stamp.first[std::size_t(v)];
         std::vector<std::array<float, 2>> &spans = own[std::size_t(v)];
         first.reserve(std::size_t(cells) + 1);
+        // Mostly one interval a column: no regrowing on the way.
+        spans.reserve(std::size_t(cells));
         for (std::int64_t j = 0; j < stamp.height; ++j) {
             const double y = double(map.minY) + (double(j) - fy) * s;
             for (std::int64_t k = 0; k < stamp.width; ++k) {
@@ -304,41 +306,6 @@ SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap)
                            own[std::size_t(v)].end());
     }
     return stamp;
-}
-
-SolidStamp mirroredSolidStamp(const SolidStamp &stamp, bool alongY, bool alongZ)
-{
-    SolidStamp out;
-    out.width = stamp.width;
-    out.height = stamp.height;
-    out.spans.reserve(stamp.spans.size());
-    constexpr int n = SolidStamp::kPhases;
-    for (int v = 0; v < n * n; ++v) {
-        const int from = alongY ? (n - 1 - v / n) * n + v % n : v;
-        const std::vector<std::uint32_t> &first = stamp.first[std::size_t(from)];
-        std::vector<std::uint32_t> &into = out.first[std::size_t(v)];
-        if (first.empty())
-            continue;
-        into.reserve(first.size());
-        for (std::int64_t j = 0; j < stamp.height; ++j) {
-            const std::int64_t row = alongY ? stamp.height - 1 - j : j;
-            for (std::int64_t k = 0; k < stamp.width; ++k) {
-                const std::size_t c = std::size_t(row * stamp.width + k);
-                into.push_back(std::uint32_t(out.spans.size()));
-                const std::array<float, 2> *b = stamp.spans.data() + first[c];
-                const std::array<float, 2> *e = stamp.spans.data() + first[c + 1];
-                if (!alongZ)
-                    out.spans.insert(out.spans.end(), b, e);
-                else
-                    while (e != b) {
-                        --e;
-                        out.spans.push_back({-(*e)[1], -(*e)[0]});
-                    }
-            }
-        }
-        into.push_back(std::uint32_t(out.spans.size()));
-    }
-    return out;
 }
 
 void prepareSolidStamp(const ToolDexelMap &map, int threadCap)

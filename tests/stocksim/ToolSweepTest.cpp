@@ -546,10 +546,27 @@ std::vector<std::array<float, 2>> stampColumn(const SolidStamp &stamp, int grid,
     return {stamp.spans.begin() + first[c], stamp.spans.begin() + first[c + 1]};
 }
 
+// The columns a stamp placed with its tip at (px, py) on a grid of 80 x 140 cells cuts, with
+// their intervals, in the order met.
+std::vector<std::pair<std::pair<std::int64_t, std::int64_t>, std::vector<std::array<float, 2>>>>
+placed(const ToolDexelMap &map, const SolidStamp &stamp, double px, double py, StampMirror mirror)
+{
+    std::vector<std::pair<std::pair<std::int64_t, std::int64_t>, std::vector<std::array<float, 2>>>>
+        out;
+    forEachSolidStampColumn(
+        map, stamp, px, py, StampGrid{0.0, 0.0, 1.0, 80, 140}, RowBand{0, 140},
+        [&](std::int64_t x, std::int64_t y, const std::array<float, 2> *b,
+            const std::array<float, 2> *e) {
+            out.push_back({{x, y}, {b, e}});
+        },
+        mirror);
+    return out;
+}
+
 // Every column of every phase grid is the solid's own intervals along its centre line, where
 // the layout puts it, whether half the grids were mirrored (a map centred on the tip across
-// X) or all made; the mirrors through the tip along Y and Z are the stamps of the mirrored
-// body, and mirrored back they are the stamp again.
+// X) or all made; placed as the solid mirrored through the tip along Y and Z, the stamp cuts
+// what the mirrored body's own does.
 TEST(SolidStamp, ColumnsAndMirrorsAreTheTurnedBodysOwn)
 {
     constexpr int n = SolidStamp::kPhases;
@@ -576,30 +593,35 @@ TEST(SolidStamp, ColumnsAndMirrorsAreTheTurnedBodysOwn)
                         }
                 ASSERT_GT(solid, std::size_t(stamp.width * stamp.height));
 
-                ToolDexelMap acrossY = map;
-                acrossY.solidAxis[1] = -map.solidAxis[1];
-                acrossY.minY = -map.maxY;
-                acrossY.maxY = -map.minY;
-                const SolidStamp y = mirroredSolidStamp(stamp, true, false);
-                const SolidStamp madeY = solidStampOf(acrossY);
-                EXPECT_EQ(y.first, madeY.first);
-                EXPECT_EQ(y.spans, madeY.spans);
-
-                ToolDexelMap acrossZ = map;
-                acrossZ.solidAxis[2] = -map.solidAxis[2];
-                const SolidStamp z = mirroredSolidStamp(stamp, false, true);
-                const SolidStamp madeZ = solidStampOf(acrossZ);
-                EXPECT_EQ(z.first, madeZ.first);
-                ASSERT_EQ(z.spans.size(), madeZ.spans.size());
-                for (std::size_t i = 0; i < z.spans.size(); ++i)
-                    for (int e = 0; e < 2; ++e)
-                        ASSERT_NEAR(z.spans[i][std::size_t(e)], madeZ.spans[i][std::size_t(e)],
-                                    1e-4f);
-
-                const SolidStamp back =
-                    mirroredSolidStamp(mirroredSolidStamp(stamp, true, true), true, true);
-                EXPECT_EQ(back.first, stamp.first);
-                EXPECT_EQ(back.spans, stamp.spans);
+                // The stamp placed as the solid mirrored along Y, Z or both cuts the columns
+                // the mirrored solid's own stamp does.
+                for (const StampMirror mirror : {StampMirror{true, false}, StampMirror{false, true},
+                                                 StampMirror{true, true}}) {
+                    ToolDexelMap across = map;
+                    if (mirror.alongY) {
+                        across.solidAxis[1] = -map.solidAxis[1];
+                        across.minY = -map.maxY;
+                        across.maxY = -map.minY;
+                    }
+                    if (mirror.alongZ)
+                        across.solidAxis[2] = -map.solidAxis[2];
+                    const SolidStamp own = solidStampOf(across);
+                    for (const double offset : {0.1, 0.35, 0.6, 0.85}) {
+                        const auto read = placed(across, stamp, 40 + offset, 70 - offset, mirror);
+                        const auto made = placed(across, own, 40 + offset, 70 - offset, {});
+                        ASSERT_EQ(read.size(), made.size());
+                        ASSERT_GT(read.size(), 100u);
+                        for (std::size_t i = 0; i < read.size(); ++i) {
+                            ASSERT_EQ(read[i].first, made[i].first);
+                            ASSERT_EQ(read[i].second.size(), made[i].second.size());
+                            for (std::size_t q = 0; q < read[i].second.size(); ++q)
+                                for (std::size_t e = 0; e < 2; ++e)
+                                    ASSERT_NEAR(read[i].second[q][e], made[i].second[q][e],
+                                                mirror.alongZ ? 1e-4f : 0.0f)
+                                        << degrees << " " << mirror.alongY << mirror.alongZ;
+                        }
+                    }
+                }
             }
 }
 
