@@ -256,6 +256,7 @@ SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap)
     const int workers =
         threadsForWork(std::min<std::int64_t>(made, cells * made / 16384), threadCap);
     const auto gridOf = [&](int i) { return mirrored ? i / (n / 2) * n + i % (n / 2) : i; };
+    const SolidColumns solid(map.solidRadii, map.solidHeights, map.solidAxis);
 #pragma omp parallel for num_threads(workers) schedule(dynamic, 1)
     for (int i = 0; i < made; ++i) {
         const int v = gridOf(i);
@@ -269,10 +270,7 @@ SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap)
             const double y = double(map.minY) + (double(j) - fy) * s;
             for (std::int64_t k = 0; k < stamp.width; ++k) {
                 first.push_back(std::uint32_t(spans.size()));
-                const DexelColumn c = solidColumnAt(map.solidRadii, map.solidHeights, map.solidAxis,
-                                                    xAt(k, v % n), y);
-                for (int q = 0; q < c.segmentCount; ++q)
-                    spans.push_back(c.segments[std::size_t(q)]);
+                solid.append(xAt(k, v % n), y, spans);
             }
         }
         first.push_back(std::uint32_t(spans.size()));
