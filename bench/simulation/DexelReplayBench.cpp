@@ -1,6 +1,6 @@
-// The in-program dexel simulator: moves cut per second on a pocket program, and one frame of
-// each OpenCL caster (textured, depth only) at 640 x 480 and of the simulator's CPU frame
-// for that viewport (512 x 384).
+// The in-program dexel simulator: moves cut per second on a pocket program and on a four-axis
+// program meeting 360 angles, and one frame of each OpenCL caster (textured, depth only) at
+// 640 x 480 and of the simulator's CPU frame for that viewport (512 x 384).
 #include <simulation/dexel/DexelGpuRender.h>
 #include <simulation/dexel/DexelSimulator.h>
 #include <simulation/dexel/DexelVolumeExport.h>
@@ -63,6 +63,27 @@ void BM_CutMoves(benchmark::State &state)
         benchmark::Counter(double(moves) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CutMoves)->Unit(benchmark::kMillisecond);
+
+// A four-axis program turning a 6 mm flat end through 360 whole degrees while it moves along
+// the bar: every move a solid of its own, made when first met. On one thread and on all.
+void BM_RotaryAngles(benchmark::State &state)
+{
+    std::string program = ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=8\n"
+                          "T1 M3 S1000\nG0 X0 Y0 Z12 A0\n";
+    for (int i = 0; i < 360; ++i)
+        program += "G1 X" + std::to_string(i * 0.1) + " Y0 Z8 A" + std::to_string(i) + " F500\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        DexelSimulator sim;
+        sim.threadCap = int(state.range(0));
+        sim.gridSize = {38.0f, 0, 0};
+        sim.load(program, true);
+        state.ResumeTiming();
+        sim.runAll();
+        benchmark::DoNotOptimize(sim.volume()->columns.data());
+    }
+}
+BENCHMARK(BM_RotaryAngles)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond);
 
 void BM_Frame(benchmark::State &state)
 {

@@ -358,16 +358,38 @@ void quadraticBelowZero(double a, double b, double c, double lo, double hi,
 
 } // namespace
 
-DexelColumn solidColumnAt(const std::vector<float> &radii, const std::vector<float> &heights,
-                          Vec3 axis, double x, double y)
+SolidColumns::SolidColumns(const std::vector<float> &radii, const std::vector<float> &heights,
+                           Vec3 axis)
+    : m_ax(axis[0]), m_ay(axis[1]), m_az(axis[2])
 {
-    DexelColumn column;
     if (!isValidSolidProfile(radii, heights))
-        return column;
-    const double ax = axis[0], ay = axis[1], az = axis[2];
+        return;
+    m_valid = true;
+    // Each piece of the profile holds what lies within its radius, linear in the axial place,
+    // over its axial range; what does not depend on the line is worked out here.
+    for (std::size_t i = 0; i + 1 < radii.size(); ++i) {
+        Piece p;
+        p.h0 = heights[i];
+        p.h1 = heights[i + 1];
+        if (!(p.h1 > p.h0))
+            continue;
+        const double widest = std::max(radii[i], radii[i + 1]);
+        p.reach2 = widest * widest * (1.0 + 1e-9) + 1e-12;
+        p.r0 = radii[i];
+        p.k = (double(radii[i + 1]) - radii[i]) / (p.h1 - p.h0);
+        p.m1 = p.k * m_az;
+        p.a = 1.0 - m_az * m_az - p.m1 * p.m1;
+        m_pieces.push_back(p);
+    }
+}
+
+int SolidColumns::append(double x, double y, std::vector<std::array<float, 2>> &out) const
+{
+    if (!m_valid)
+        return 0;
+    const double ax = m_ax, ay = m_ay, az = m_az;
     // Along the line (x, y, z): the axial place t = t0 + az z, the squared distance from the
-    // axis x^2 + y^2 + z^2 - t^2. Each piece of the profile holds what lies within its radius,
-    // linear in t, over its axial range.
+    // axis x^2 + y^2 + z^2 - t^2.
     const double t0 = x * ax + y * ay;
     const double rho2 = x * x + y * y;
     const double inf = std::numeric_limits<double>::infinity();
@@ -378,34 +400,32 @@ DexelColumn solidColumnAt(const std::vector<float> &radii, const std::vector<flo
     // Kept between calls: a stamp asks for tens of thousands of columns.
     thread_local std::vector<std::array<double, 2>> pieces;
     pieces.clear();
-    for (std::size_t i = 0; i + 1 < radii.size(); ++i) {
-        const double h0 = heights[i], h1 = heights[i + 1];
-        if (!(h1 > h0))
-            continue;
-        const double widest = std::max(radii[i], radii[i + 1]);
-        if (nearest2 > widest * widest * (1.0 + 1e-9) + 1e-12)
+    for (const Piece &p : m_pieces) {
+        if (nearest2 > p.reach2)
             continue;
         double lo = -inf, hi = inf;
         if (std::fabs(az) > 1e-12) {
-            lo = (h0 - t0) / az;
-            hi = (h1 - t0) / az;
+            lo = (p.h0 - t0) / az;
+            hi = (p.h1 - t0) / az;
             if (lo > hi)
                 std::swap(lo, hi);
-        } else if (t0 < h0 || t0 > h1) {
+        } else if (t0 < p.h0 || t0 > p.h1) {
             continue;
         }
-        const double k = (double(radii[i + 1]) - radii[i]) / (h1 - h0);
-        const double m0 = radii[i] + k * (t0 - h0);
-        const double m1 = k * az;
-        quadraticBelowZero(1.0 - az * az - m1 * m1, -2.0 * (t0 * az + m0 * m1),
-                           rho2 - t0 * t0 - m0 * m0, lo, hi, pieces);
+        const double m0 = p.r0 + p.k * (t0 - p.h0);
+        quadraticBelowZero(p.a, -2.0 * (t0 * az + m0 * p.m1), rho2 - t0 * t0 - m0 * m0, lo, hi,
+                           pieces);
     }
-    std::sort(pieces.begin(), pieces.end());
+    if (pieces.size() > 1)
+        std::sort(pieces.begin(), pieces.end());
+    int count = 0;
     double lo = 0.0, hi = 0.0;
     bool open = false;
     auto close = [&]() {
-        if (open && std::isfinite(lo) && std::isfinite(hi))
-            column.append(float(lo), float(hi));
+        if (open && std::isfinite(lo) && std::isfinite(hi) && count < DexelColumn::kMaxSegments) {
+            out.push_back({float(lo), float(hi)});
+            ++count;
+        }
     };
     for (const auto &piece : pieces) {
         if (open && piece[0] <= hi + 1e-9) {
@@ -418,6 +438,18 @@ DexelColumn solidColumnAt(const std::vector<float> &radii, const std::vector<flo
         open = true;
     }
     close();
+    return count;
+}
+
+DexelColumn solidColumnAt(const std::vector<float> &radii, const std::vector<float> &heights,
+                          Vec3 axis, double x, double y)
+{
+    thread_local std::vector<std::array<float, 2>> spans;
+    spans.clear();
+    SolidColumns(radii, heights, axis).append(x, y, spans);
+    DexelColumn column;
+    for (const auto &s : spans)
+        column.append(s[0], s[1]);
     return column;
 }
 

@@ -72,6 +72,24 @@ void setCutterEnd(ToolDexelMap &map, const CncTool &tool, Vec3 axis);
 // for an invalid profile.
 DexelColumn solidColumnAt(const std::vector<float> &radii, const std::vector<float> &heights,
                           Vec3 axis, double x, double y);
+// solidColumnAt for many lines through one solid: the profile checked and its pieces worked
+// out once.
+class SolidColumns
+{
+public:
+    SolidColumns(const std::vector<float> &radii, const std::vector<float> &heights, Vec3 axis);
+    // Appends the intervals solidColumnAt gives for the line (x, y) to out; their count.
+    int append(double x, double y, std::vector<std::array<float, 2>> &out) const;
+
+private:
+    struct Piece
+    {
+        double h0, h1, reach2, r0, k, m1, a;
+    };
+    double m_ax, m_ay, m_az;
+    bool m_valid = false;
+    std::vector<Piece> m_pieces;
+};
 ToolDexelMap buildToolMap(const CncTool &tool, float cellSize, int radialSegments, Vec3 axis);
 ToolDexelMap buildShankMap(const CncTool &tool, float top, float clearance, float cellSize,
                            int radialSegments, Vec3 axis);

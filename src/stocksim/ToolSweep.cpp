@@ -238,29 +238,59 @@ SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap)
     constexpr int grids = n * n;
     const double s = map.cellSize;
     const std::int64_t cells = stamp.width * stamp.height;
+    const auto xAt = [&](std::int64_t k, int phaseX) {
+        return double(map.minX) + (double(k) - (phaseX + 0.5) / n) * s;
+    };
+    // A solid whose axis stays in the plane x = 0 (any A-axis turn) is its own mirror across
+    // it: on a map centred on the tip, column k of phase p is column width - 1 - k of phase
+    // n - 1 - p with x negated, so half the grids are copies. Only where every mirrored x
+    // comes out exactly, so the copies are the columns themselves.
+    bool mirrored = map.solidAxis[0] == 0.0f;
+    for (std::int64_t k = 0; mirrored && k < stamp.width; ++k)
+        for (int p = 0; p < n; ++p)
+            mirrored = mirrored && xAt(stamp.width - 1 - k, n - 1 - p) == -xAt(k, p);
     // A long tool tilted for the A axis takes tens of milliseconds a grid: the grids are made
     // side by side, each with its own intervals, then laid end to end.
     std::array<std::vector<std::array<float, 2>>, grids> own;
+    const int made = mirrored ? grids / 2 : grids;
     const int workers =
-        threadsForWork(std::min<std::int64_t>(grids, cells * grids / 16384), threadCap);
+        threadsForWork(std::min<std::int64_t>(made, cells * made / 16384), threadCap);
+    const auto gridOf = [&](int i) { return mirrored ? i / (n / 2) * n + i % (n / 2) : i; };
+    const SolidColumns solid(map.solidRadii, map.solidHeights, map.solidAxis);
 #pragma omp parallel for num_threads(workers) schedule(dynamic, 1)
-    for (int v = 0; v < grids; ++v) {
-        const double fx = (v % n + 0.5) / n, fy = (v / n + 0.5) / n;
+    for (int i = 0; i < made; ++i) {
+        const int v = gridOf(i);
+        const double fy = (v / n + 0.5) / n;
         std::vector<std::uint32_t> &first = stamp.first[std::size_t(v)];
         std::vector<std::array<float, 2>> &spans = own[std::size_t(v)];
         first.reserve(std::size_t(cells) + 1);
+        // Mostly one interval a column: no regrowing on the way.
+        spans.reserve(std::size_t(cells));
         for (std::int64_t j = 0; j < stamp.height; ++j) {
             const double y = double(map.minY) + (double(j) - fy) * s;
             for (std::int64_t k = 0; k < stamp.width; ++k) {
-                const double x = double(map.minX) + (double(k) - fx) * s;
                 first.push_back(std::uint32_t(spans.size()));
-                const DexelColumn c =
-                    solidColumnAt(map.solidRadii, map.solidHeights, map.solidAxis, x, y);
-                for (int i = 0; i < c.segmentCount; ++i)
-                    spans.push_back(c.segments[std::size_t(i)]);
+                solid.append(xAt(k, v % n), y, spans);
             }
         }
         first.push_back(std::uint32_t(spans.size()));
+    }
+    for (int i = 0; mirrored && i < made; ++i) {
+        const int from = gridOf(i);
+        const int to = from / n * n + (n - 1 - from % n);
+        const std::vector<std::uint32_t> &first = stamp.first[std::size_t(from)];
+        const std::vector<std::array<float, 2>> &spans = own[std::size_t(from)];
+        std::vector<std::uint32_t> &into = stamp.first[std::size_t(to)];
+        std::vector<std::array<float, 2>> &copy = own[std::size_t(to)];
+        into.reserve(first.size());
+        copy.reserve(spans.size());
+        for (std::int64_t j = 0; j < stamp.height; ++j)
+            for (std::int64_t k = stamp.width - 1; k >= 0; --k) {
+                const std::size_t c = std::size_t(j * stamp.width + k);
+                into.push_back(std::uint32_t(copy.size()));
+                copy.insert(copy.end(), spans.begin() + first[c], spans.begin() + first[c + 1]);
+            }
+        into.push_back(std::uint32_t(copy.size()));
     }
     std::size_t total = 0;
     for (const auto &spans : own)

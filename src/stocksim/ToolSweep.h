@@ -148,13 +148,23 @@ struct StampGrid
     std::int64_t countX = 0;
     std::int64_t countY = 0;
 };
+// The solid a stamp stands for mirrored through the tip: across y = 0 (the map placing it is
+// then the mirrored solid's, its Y extent the stamp's negated) and/or across z = 0.
+struct StampMirror
+{
+    bool alongY = false;
+    bool alongZ = false;
+};
 // Calls cut(x, y, first, last) for every column (x, y) of the grid's rows [rows.begin,
 // rows.end) that the stamp, placed with the tip at (px, py), reaches: first..last are the
 // solid's intervals along that column's centre line, relative to the tip's height, never
-// empty. Nothing for a point that is not finite or a stamp wholly off the grid.
+// empty. Nothing for a point that is not finite or a stamp wholly off the grid. With a
+// mirror, the mirrored solid's columns: rows and phases along Y read backwards, intervals
+// negated in rising order.
 template <class Cut>
 void forEachSolidStampColumn(const ToolDexelMap &map, const SolidStamp &solid, double px, double py,
-                             const StampGrid &grid, RowBand rows, Cut &&cut)
+                             const StampGrid &grid, RowBand rows, Cut &&cut,
+                             StampMirror mirror = {})
 {
     const double s = grid.cell;
     const std::int64_t r0 = std::max<std::int64_t>(rows.begin, 0);
@@ -172,18 +182,30 @@ void forEachSolidStampColumn(const ToolDexelMap &map, const SolidStamp &solid, d
     const int n = SolidStamp::kPhases;
     const int phaseX = std::clamp(int((gx0 - fx0) * n), 0, n - 1);
     const int phaseY = std::clamp(int((gy0 - fy0) * n), 0, n - 1);
-    const std::vector<std::uint32_t> &first = solid.first[std::size_t(phaseY * n + phaseX)];
+    const int gridY = mirror.alongY ? n - 1 - phaseY : phaseY;
+    const std::vector<std::uint32_t> &first = solid.first[std::size_t(gridY * n + phaseX)];
     const std::int64_t j0 = std::max<std::int64_t>(0, r0 - y0 + 1);
     const std::int64_t j1 = std::min<std::int64_t>(solid.height, r1 - y0 + 1);
     const std::int64_t k0 = std::max<std::int64_t>(0, 1 - x0);
     const std::int64_t k1 = std::min<std::int64_t>(solid.width, grid.countX - x0 + 1);
-    for (std::int64_t j = j0; j < j1; ++j)
+    std::array<std::array<float, 2>, DexelColumn::kMaxSegments> flipped;
+    for (std::int64_t j = j0; j < j1; ++j) {
+        const std::int64_t row = mirror.alongY ? solid.height - 1 - j : j;
         for (std::int64_t k = k0; k < k1; ++k) {
-            const std::size_t c = std::size_t(j * solid.width + k);
+            const std::size_t c = std::size_t(row * solid.width + k);
             const std::uint32_t b = first[c], e = first[c + 1];
-            if (b != e)
+            if (b == e)
+                continue;
+            if (!mirror.alongZ) {
                 cut(x0 + k - 1, y0 + j - 1, solid.spans.data() + b, solid.spans.data() + e);
+                continue;
+            }
+            const std::size_t count = std::min<std::size_t>(e - b, flipped.size());
+            for (std::size_t q = 0; q < count; ++q)
+                flipped[q] = {-solid.spans[e - 1 - q][1], -solid.spans[e - 1 - q][0]};
+            cut(x0 + k - 1, y0 + j - 1, flipped.data(), flipped.data() + count);
         }
+    }
 }
 // Makes and keeps the map's solid stamp unless it has one. Simulation thread only: the cuts
 // on the workers read it.

@@ -1,14 +1,17 @@
 // Material removal along moves: the column subtraction, the stamp and its neighbour rule, the
-// eligibility of moves, the banded parallel step and the stop flag.
+// solid stamp and its mirrors, the eligibility of moves, the banded parallel step and the stop
+// flag.
 
 #include "GeneratedPrograms.h"
 
+#include <stocksim/ToolSolids.h>
 #include <stocksim/ToolSweep.h>
 
 #include <omp.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -504,6 +507,122 @@ TEST(ToolSweep, RastersOnAnyNumberOfThreadsCutWhatOneThreadCuts)
     const DexelColumn &under = plunged.at(std::uint64_t(down.position[0] / plunged.cellSize),
                                           std::uint64_t(down.position[1] / plunged.cellSize));
     EXPECT_EQ(under.segmentCount, 0);
+}
+
+// A body turned by the A axis in cells of one, as the in-program simulator lays out its map:
+// a flat end or a ball on a shank, radius 12 and 40 long, the map reaching 12 each way
+// across X from the tip, or 3 further on one side, and to the body's ends along Y.
+ToolDexelMap turnedMap(bool ball, double degrees, bool centred)
+{
+    ToolDexelMap map;
+    map.cellSize = 1.0f;
+    const double a = degrees * M_PI / 180.0;
+    map.solidAxis = {0.0f, float(-std::sin(a)), float(std::cos(a))};
+    if (ball) {
+        map.solidRadii = {0.0f, 6.8f, 9.4f, 11.2f, 12.0f, 12.0f};
+        map.solidHeights = {0.0f, 2.0f, 4.5f, 7.0f, 12.0f, 40.0f};
+    } else {
+        map.solidRadii = {12.0f, 12.0f};
+        map.solidHeights = {0.0f, 40.0f};
+    }
+    const double ey = 40.0 * double(map.solidAxis[1]);
+    const int minX = -12, maxX = centred ? 12 : 15;
+    const int minY = int(std::floor(std::min(ey, 0.0) - 12.0));
+    const int maxY = int(std::ceil(std::max(ey, 0.0) + 12.0));
+    map.countX = std::uint64_t(maxX - minX + 1);
+    map.countY = std::uint64_t(maxY - minY + 1);
+    map.minX = float(minX) - 0.5f;
+    map.maxX = float(maxX) + 0.5f;
+    map.minY = float(minY) - 0.5f;
+    map.maxY = float(maxY) + 0.5f;
+    return map;
+}
+
+std::vector<std::array<float, 2>> stampColumn(const SolidStamp &stamp, int grid, std::int64_t j,
+                                              std::int64_t k)
+{
+    const std::vector<std::uint32_t> &first = stamp.first[std::size_t(grid)];
+    const std::size_t c = std::size_t(j * stamp.width + k);
+    return {stamp.spans.begin() + first[c], stamp.spans.begin() + first[c + 1]};
+}
+
+// The columns a stamp placed with its tip at (px, py) on a grid of 80 x 140 cells cuts, with
+// their intervals, in the order met.
+std::vector<std::pair<std::pair<std::int64_t, std::int64_t>, std::vector<std::array<float, 2>>>>
+placed(const ToolDexelMap &map, const SolidStamp &stamp, double px, double py, StampMirror mirror)
+{
+    std::vector<std::pair<std::pair<std::int64_t, std::int64_t>, std::vector<std::array<float, 2>>>>
+        out;
+    forEachSolidStampColumn(
+        map, stamp, px, py, StampGrid{0.0, 0.0, 1.0, 80, 140}, RowBand{0, 140},
+        [&](std::int64_t x, std::int64_t y, const std::array<float, 2> *b,
+            const std::array<float, 2> *e) {
+            out.push_back({{x, y}, {b, e}});
+        },
+        mirror);
+    return out;
+}
+
+// Every column of every phase grid is the solid's own intervals along its centre line, where
+// the layout puts it, whether half the grids were mirrored (a map centred on the tip across
+// X) or all made; placed as the solid mirrored through the tip along Y and Z, the stamp cuts
+// what the mirrored body's own does.
+TEST(SolidStamp, ColumnsAndMirrorsAreTheTurnedBodysOwn)
+{
+    constexpr int n = SolidStamp::kPhases;
+    for (const bool ball : {false, true})
+        for (const double degrees : {0.0, 37.0, 90.0})
+            for (const bool centred : {true, false}) {
+                const ToolDexelMap map = turnedMap(ball, degrees, centred);
+                const SolidStamp stamp = solidStampOf(map);
+                ASSERT_EQ(stamp.width, std::int64_t(map.countX) + 2);
+                std::size_t solid = 0;
+                for (int v = 0; v < n * n; ++v)
+                    for (std::int64_t j = 0; j < stamp.height; ++j)
+                        for (std::int64_t k = 0; k < stamp.width; ++k) {
+                            const double x = double(map.minX) + (double(k) - (v % n + 0.5) / n);
+                            const double y = double(map.minY) + (double(j) - (v / n + 0.5) / n);
+                            const DexelColumn c = solidColumnAt(map.solidRadii, map.solidHeights,
+                                                                map.solidAxis, x, y);
+                            const std::vector<std::array<float, 2>> own(
+                                c.segments.begin(), c.segments.begin() + c.segmentCount);
+                            ASSERT_EQ(stampColumn(stamp, v, j, k), own)
+                                << ball << " " << degrees << " " << centred << " grid " << v << " ("
+                                << k << ", " << j << ")";
+                            solid += own.empty() ? 0 : 1;
+                        }
+                ASSERT_GT(solid, std::size_t(stamp.width * stamp.height));
+
+                // The stamp placed as the solid mirrored along Y, Z or both cuts the columns
+                // the mirrored solid's own stamp does.
+                for (const StampMirror mirror : {StampMirror{true, false}, StampMirror{false, true},
+                                                 StampMirror{true, true}}) {
+                    ToolDexelMap across = map;
+                    if (mirror.alongY) {
+                        across.solidAxis[1] = -map.solidAxis[1];
+                        across.minY = -map.maxY;
+                        across.maxY = -map.minY;
+                    }
+                    if (mirror.alongZ)
+                        across.solidAxis[2] = -map.solidAxis[2];
+                    const SolidStamp own = solidStampOf(across);
+                    for (const double offset : {0.1, 0.35, 0.6, 0.85}) {
+                        const auto read = placed(across, stamp, 40 + offset, 70 - offset, mirror);
+                        const auto made = placed(across, own, 40 + offset, 70 - offset, {});
+                        ASSERT_EQ(read.size(), made.size());
+                        ASSERT_GT(read.size(), 100u);
+                        for (std::size_t i = 0; i < read.size(); ++i) {
+                            ASSERT_EQ(read[i].first, made[i].first);
+                            ASSERT_EQ(read[i].second.size(), made[i].second.size());
+                            for (std::size_t q = 0; q < read[i].second.size(); ++q)
+                                for (std::size_t e = 0; e < 2; ++e)
+                                    ASSERT_NEAR(read[i].second[q][e], made[i].second[q][e],
+                                                mirror.alongZ ? 1e-4f : 0.0f)
+                                        << degrees << " " << mirror.alongY << mirror.alongZ;
+                        }
+                    }
+                }
+            }
 }
 
 } // namespace

@@ -145,6 +145,8 @@ void DexelSimulator::placeVolume()
 void DexelSimulator::buildToolCache()
 {
     m_built.clear();
+    m_stampHolders.clear();
+    m_classes.clear();
     m_stampBytes = 0;
     for (auto &[number, angles] : m_toolCache) {
         std::set<float> distinct;
@@ -167,6 +169,7 @@ void DexelSimulator::buildToolCache()
             std::unique_ptr<Tool> solid = makeToolSolid(spec);
             solid->setPose(0, 0, 0, angle);
             solid->checkFootprint();
+            m_classes[{number, solid->classAngle()}].push_back(solid.get());
             angles.emplace(angle, std::move(solid));
         }
     }
@@ -186,16 +189,22 @@ Tool &DexelSimulator::solidFor(const SimMove &m)
     return *found->second;
 }
 
-void DexelSimulator::buildSolids(const std::vector<Tool *> &solids, int threads)
+void DexelSimulator::buildSolids(const std::vector<SolidClass> &classes, int threads)
 {
-    // A four-axis program turns its tool to hundreds of angles, each a solid of its own.
+    // A four-axis program turns its tool to hundreds of angles, each a solid of its own; the
+    // four of a quarter-turn class are mirrors of one another.
     std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
     std::mutex failureLock;
     const auto work = [&] {
-        for (std::size_t i = next++; i < solids.size(); i = next++) {
+        for (std::size_t i = next++; i < classes.size(); i = next++) {
             try {
-                solids[i]->buildFootprint();
+                const Tool *source = classes[i].source;
+                for (Tool *solid : classes[i].solids) {
+                    solid->buildFootprint(source);
+                    if (!source)
+                        source = solid;
+                }
             } catch (...) {
                 const std::lock_guard<std::mutex> lock(failureLock);
                 if (!failure)
@@ -204,7 +213,7 @@ void DexelSimulator::buildSolids(const std::vector<Tool *> &solids, int threads)
         }
     };
     std::vector<std::thread> team;
-    for (int t = 1; t < std::min(threads, int(solids.size())); ++t)
+    for (int t = 1; t < std::min(threads, int(classes.size())); ++t)
         team.emplace_back(work);
     work();
     for (std::thread &t : team)
@@ -226,25 +235,47 @@ void DexelSimulator::cutMoves(int begin, int end)
     const int cap = threadCap > 0 ? std::min(threadCap, hardware) : hardware;
     std::vector<Tool *> fresh;
     std::set<const Tool *> used;
+    std::vector<SolidClass> classes;
+    std::map<std::pair<int, float>, std::size_t> classOf;
     for (int i = begin; i < end; ++i) {
-        Tool &tool = solidFor(m_moves[std::size_t(i)]);
-        if (used.insert(&tool).second && tool.needsBuild())
-            fresh.push_back(&tool);
+        const SimMove &m = m_moves[std::size_t(i)];
+        Tool &tool = solidFor(m);
+        if (!used.insert(&tool).second || !tool.needsBuild())
+            continue;
+        fresh.push_back(&tool);
+        const std::pair<int, float> key{m.tool, tool.classAngle()};
+        const auto [at, added] = classOf.emplace(key, classes.size());
+        if (added) {
+            classes.emplace_back();
+            for (const Tool *kept : m_classes[key])
+                if (!kept->needsBuild()) {
+                    classes.back().source = kept;
+                    break;
+                }
+        }
+        classes[at->second].solids.push_back(&tool);
     }
-    buildSolids(fresh, cap);
+    buildSolids(classes, cap);
     // The solids used here move to the back; the longest unused go first once the stamps
     // outgrow their budget.
     std::stable_partition(m_built.begin(), m_built.end(),
                           [&](const Tool *t) { return used.count(t) == 0; });
+    // A stamp shared by solids of one class counts once, and is freed with its last holder.
     for (Tool *t : fresh) {
         m_built.push_back(t);
-        m_stampBytes += t->stampBytes();
+        if (m_stampHolders[t->stampKey()]++ == 0)
+            m_stampBytes += t->stampBytes();
     }
     std::size_t dropped = 0;
     while (m_stampBytes > stampBudget && dropped < m_built.size() &&
            used.count(m_built[dropped]) == 0) {
-        m_stampBytes -= m_built[dropped]->stampBytes();
-        m_built[dropped]->releaseStamp();
+        Tool *t = m_built[dropped];
+        const auto held = m_stampHolders.find(t->stampKey());
+        if (held != m_stampHolders.end() && --held->second == 0) {
+            m_stampBytes -= t->stampBytes();
+            m_stampHolders.erase(held);
+        }
+        t->releaseStamp();
         ++dropped;
     }
     m_built.erase(m_built.begin(), m_built.begin() + std::ptrdiff_t(dropped));

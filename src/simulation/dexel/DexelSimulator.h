@@ -144,9 +144,16 @@ public:
 private:
     void buildToolCache();
     Tool &solidFor(const SimMove &move);
-    // Makes the solids' stamps side by side on up to `threads` threads; rethrows the first
-    // failure.
-    static void buildSolids(const std::vector<Tool *> &solids, int threads);
+    // Solids of one quarter-turn class to make: sharing the stamp of `source` (one made
+    // before, or null) or of the first of them.
+    struct SolidClass
+    {
+        const Tool *source = nullptr;
+        std::vector<Tool *> solids;
+    };
+    // Makes the classes' stamps side by side on up to `threads` threads, each class on one;
+    // rethrows the first failure.
+    static void buildSolids(const std::vector<SolidClass> &classes, int threads);
     // Moves [begin, end) in order, on up to threadCap threads.
     void cutMoves(int begin, int end);
     void cutChunk(int n);
@@ -162,8 +169,12 @@ private:
     bool m_fourAxis = false;
     std::map<int, SimToolSpec> m_toolSpecs;
     std::map<int, std::map<float, std::unique_ptr<Tool>>> m_toolCache;
-    // Solids of the cache holding a stamp, the longest unused first, and what they hold.
+    // The cache's solids by tool number and class angle.
+    std::map<std::pair<int, float>, std::vector<Tool *>> m_classes;
+    // Solids of the cache holding a stamp, the longest unused first, how many hold each
+    // stamp, and what the stamps hold.
     std::vector<Tool *> m_built;
+    std::map<const void *, std::size_t> m_stampHolders;
     std::size_t m_stampBytes = 0;
     Box3 m_programBox;
     SimCamera m_camera;

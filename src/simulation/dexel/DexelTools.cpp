@@ -116,8 +116,24 @@ void Tool::setLength(double length)
 float Tool::setPose(float x, float y, float z, float angleDegrees)
 {
     m_position = {x, y, z};
-    const float a = angleDegrees * kDegrees;
-    m_axis = {0.0, double(-std::sin(a)), double(std::cos(a))};
+    // (0, -sin a, cos a) is (0, -sin c, -cos c) at c = 180 - a, (0, sin c, -cos c) at
+    // a - 180 and (0, sin c, cos c) at 360 - a.
+    double turn = std::fmod(double(angleDegrees), 360.0);
+    if (turn < 0.0)
+        turn += 360.0;
+    m_flipY = turn > 180.0;
+    m_flipZ = turn > 90.0 && turn <= 270.0;
+    const double c = turn <= 90.0    ? turn
+                     : turn <= 180.0 ? 180.0 - turn
+                     : turn <= 270.0 ? turn - 180.0
+                                     : 360.0 - turn;
+    // Tenths of a degree, as programs and the solid cache hold them, stay one class however
+    // the float of 236.6 lands from 180.
+    const double tenth = std::round(c * 10.0) / 10.0;
+    m_classAngle = float(std::abs(c - tenth) < 1e-4 ? tenth : c);
+    const float a = m_classAngle * kDegrees;
+    m_axis = {0.0, double(-std::sin(a)) * (m_flipY ? -1.0 : 1.0),
+              double(std::cos(a)) * (m_flipZ ? -1.0 : 1.0)};
     if (angleDegrees != m_lastAngle)
         m_dirty = true;
     m_lastAngle = angleDegrees;
@@ -184,7 +200,7 @@ void Tool::checkFootprint() const
         throw std::length_error(kFootprintTooLarge);
 }
 
-void Tool::buildFootprint()
+void Tool::buildFootprint(const Tool *shareWith)
 {
     if (!needsBuild())
         return;
@@ -214,8 +230,29 @@ void Tool::buildFootprint()
         v /= kDexelCell;
 
     m_footprint.clear();
-    // One thread: the simulator builds the solids a slice of moves meets side by side.
-    stocksim::prepareSolidStamp(m_map, 1);
+    // Every solid of a class holds its class's own solid in [0, 90] and cuts with it mirrored:
+    // one stamp for the four, the same whichever made it.
+    const bool shares = shareWith && shareWith != this && !shareWith->needsBuild() &&
+                        shareWith->m_classAngle == m_classAngle && shareWith->m_type == m_type &&
+                        shareWith->m_map.solidRadii == m_map.solidRadii &&
+                        shareWith->m_map.solidHeights == m_map.solidHeights;
+    if (shares) {
+        m_map.solidCache = shareWith->m_map.solidCache;
+    } else if (!m_flipY && !m_flipZ) {
+        // One thread: the simulator builds the solids a slice of moves meets side by side.
+        stocksim::prepareSolidStamp(m_map, 1);
+    } else {
+        stocksim::ToolDexelMap unturned = m_map;
+        if (m_flipY) {
+            unturned.minY = -m_map.maxY;
+            unturned.maxY = -m_map.minY;
+            unturned.solidAxis[1] = -m_map.solidAxis[1];
+        }
+        if (m_flipZ)
+            unturned.solidAxis[2] = -m_map.solidAxis[2];
+        m_map.solidCache =
+            std::make_shared<stocksim::SolidStamp>(stocksim::solidStampOf(unturned, 1));
+    }
     m_dirty = false;
 }
 
@@ -284,7 +321,8 @@ void Tool::cut(CompressedVolume &volume, double px, double py, double pz, int ro
             tool.count = int(std::min<std::ptrdiff_t>(e - b, kDexelSegments));
             std::copy(b, b + tool.count, tool.intervals.begin());
             subtractDexelInterval(column, tool, z);
-        });
+        },
+        {m_flipY, m_flipZ});
 }
 
 void Tool::cutAtPose(CompressedVolume &volume) const

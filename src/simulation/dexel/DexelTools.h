@@ -25,18 +25,27 @@ public:
     virtual ~Tool() = default;
 
     // Position (cells) and angle (degrees about +X); the axis turns from +Z to
-    // (0, -sin a, cos a). Marks the footprint stale when this tool's angle changed.
+    // (0, -sin a, cos a), taken as the axis at the angle's quarter-turn class's angle in
+    // [0, 90] mirrored along Y and/or Z, so the solids of one class are exact mirrors of one
+    // another. Marks the footprint stale when this tool's angle changed.
     float setPose(float x, float y, float z, float angleDegrees);
-    // Rebuilds the stamp that cuts when stale or empty. Throws std::length_error for a body
-    // wider than any G-code tool.
-    void buildFootprint();
+    // Rebuilds the stamp that cuts when stale or empty: the class's solid at its angle in
+    // [0, 90], which this one cuts with mirrored. With `shareWith`, a solid of the same body
+    // and class holding its stamp, that stamp is shared instead of made again; it is the same
+    // either way. Throws std::length_error for a body wider than any G-code tool.
+    void buildFootprint(const Tool *shareWith = nullptr);
+    // The stamp held, shared by the solids of a class that were built from one another; null
+    // when none.
+    const void *stampKey() const { return m_map.solidCache.get(); }
+    // The angle in [0, 90] of this pose's class: a, 180 - a, a - 180 or 360 - a.
+    float classAngle() const { return m_classAngle; }
     // Throws std::length_error, as buildFootprint would, for a body at this pose wider than
     // any G-code tool.
     void checkFootprint() const;
     // Whether buildFootprint has something to do.
     bool needsBuild() const { return m_dirty || !m_map.solidCache; }
-    // Memory the stamp holds (the inspection footprint aside), and its release: the next
-    // build makes it again.
+    // Memory the stamp holds (the inspection footprint aside; whole, though other solids may
+    // share it), and its release: the next build makes it again.
     std::size_t stampBytes() const;
     void releaseStamp();
     void cutAtPose(CompressedVolume &volume) const;
@@ -102,6 +111,9 @@ private:
     double m_length;
     // This tool's last angle: a tool posed at another tool's angle still rebuilds.
     float m_lastAngle = -10000.0f;
+    float m_classAngle = 0.0f;
+    bool m_flipY = false;
+    bool m_flipZ = false;
 };
 
 // A ball end and above it a cylinder up to `length` from the tip.

@@ -87,8 +87,8 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
 }
 
 // The volume as the milling library keeps one, in millimetres from its corner: the form the
-// surface extraction reads.
-stocksim::CompressVolume millingVolume(const CompressedVolume &volume)
+// surface extraction reads. With firstOnly, each column's first interval alone.
+stocksim::CompressVolume millingVolume(const CompressedVolume &volume, bool firstOnly)
 {
     stocksim::CompressVolume out;
     out.countX = std::uint64_t(std::max(volume.width, 0));
@@ -99,10 +99,25 @@ stocksim::CompressVolume millingVolume(const CompressedVolume &volume)
     out.columns.resize(volume.columns.size());
     for (std::size_t i = 0; i < volume.columns.size(); ++i) {
         const DexelColumn &c = volume.columns[i];
-        for (int k = 0; k < c.count; ++k)
+        for (int k = 0; k < (firstOnly ? std::min(c.count, 1) : c.count); ++k)
             out.columns[i].append(c.intervals[std::size_t(k)][0] * kMm,
                                   c.intervals[std::size_t(k)][1] * kMm);
     }
+    return out;
+}
+
+VolumeBoxes surfaceOf(const CompressedVolume &volume, bool firstOnly)
+{
+    VolumeBoxes out;
+    if (volume.width <= 0 || volume.height <= 0 || volume.columns.empty())
+        return out;
+    const stocksim::CompressVolume v = millingVolume(volume, firstOnly);
+    const SurfaceMesh mesh = buildSurfaceMesh(extractSurfaceQuads(v), surfaceGridTolerance(v));
+    out.vertices = mesh.vertices;
+    out.indices.reserve(mesh.triangles.size() * 3);
+    for (const auto &t : mesh.triangles)
+        for (const std::int32_t i : t)
+            out.indices.push_back(std::uint32_t(i));
     return out;
 }
 
@@ -140,22 +155,12 @@ VolumeBoxes volumeBoxes(const CompressedVolume &volume, bool allIntervals)
 
 bool writeStlTop(const CompressedVolume &volume, const QString &path, QString *error)
 {
-    return write(path, stlBytes(volumeBoxes(volume, false)), error);
+    return write(path, stlBytes(surfaceOf(volume, true)), error);
 }
 
 VolumeBoxes volumeSurface(const CompressedVolume &volume)
 {
-    VolumeBoxes out;
-    if (volume.width <= 0 || volume.height <= 0 || volume.columns.empty())
-        return out;
-    const stocksim::CompressVolume v = millingVolume(volume);
-    const SurfaceMesh mesh = buildSurfaceMesh(extractSurfaceQuads(v), surfaceGridTolerance(v));
-    out.vertices = mesh.vertices;
-    out.indices.reserve(mesh.triangles.size() * 3);
-    for (const auto &t : mesh.triangles)
-        for (const std::int32_t i : t)
-            out.indices.push_back(std::uint32_t(i));
-    return out;
+    return surfaceOf(volume, false);
 }
 
 bool writeStlAll(const CompressedVolume &volume, const QString &path, QString *error)

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-// The in-program simulator's volume taken out for inspection: its surface or boxes of the
-// columns as binary STL, and the column tops as a greyscale TGA or raw floats. Millimetres
-// (cells x 0.1) from the volume's corner. Every writer takes an explicit path, writes the
-// user's own file through a temporary one (a failed write keeps the previous file) and
-// returns false with `error` set when it fails.
+// The in-program simulator's volume taken out for inspection: its closed surface as binary
+// STL, boxes of the columns for drawing, and the column tops as a greyscale TGA or raw
+// floats. Millimetres (cells x 0.1) from the volume's corner. Every writer takes an explicit
+// path, writes the user's own file through a temporary one (a failed write keeps the previous
+// file) and returns false with `error` set when it fails.
 namespace DexelNS {
 
 struct VolumeBoxes
@@ -31,7 +31,8 @@ VolumeBoxes volumeBoxes(const CompressedVolume &volume, bool allIntervals);
 // Empty for a volume without columns. Throws std::length_error past 32-bit indices.
 VolumeBoxes volumeSurface(const CompressedVolume &volume);
 
-// The first intervals' boxes (volumeBoxes without allIntervals), for a quick look.
+// The first intervals alone, for a quick look: their closed surface as volumeSurface makes
+// it, a 2-manifold like the whole stock's.
 bool writeStlTop(const CompressedVolume &volume, const QString &path, QString *error = nullptr);
 // The stock itself: volumeSurface, a closed 2-manifold a repair tool leaves alone.
 bool writeStlAll(const CompressedVolume &volume, const QString &path, QString *error = nullptr);

@@ -93,9 +93,12 @@ void DexelVoxelRebuilder::writeObj(const std::string &path) const
     if (!hasMesh())
         return;
     ResultFile file(path, "obj");
-    // The dot, whatever the user's locale: a decimal comma would make other coordinates.
+    // The dot, whatever the user's locale: a decimal comma would make other coordinates. Every
+    // digit a float holds: at six, the columns drawn apart a few hundred-thousandths of a
+    // millimetre meet again and the surface is no longer closed.
     std::ostringstream text;
     text.imbue(std::locale::classic());
+    text.precision(std::numeric_limits<float>::max_digits10);
     const auto drain = [&](bool always) {
         if (always || text.tellp() >= std::streamoff(kChunk)) {
             file.write(text.str());

@@ -422,15 +422,17 @@ TEST(DexelSimulator, TicksRenderWithTheViewCameraAtTheirPace)
 }
 
 // Threads cut bands of rows each, every column still in program order, and make the solids of
-// a four-axis program's angles side by side: the stock comes out byte for byte as one thread
-// cuts it, at once or tick by tick.
+// a four-axis program's angles side by side, a quarter-turn class each: the stock comes out
+// byte for byte as one thread cuts it, at once or tick by tick.
 TEST(DexelSimulator, ThreadsCutTheSameStockAsOne)
 {
-    // A flat end turned three degrees a move round the bar while it moves along it.
+    // A flat end turned twelve degrees a move round the bar while it moves along it: solids of
+    // every quadrant, mirrored from one another.
     std::string rotary = ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=8\n"
                          "T1 M3 S1000\nG0 X0 Y0 Z12 A0\n";
     for (int i = 0; i <= 30; ++i)
-        rotary += "G1 X" + std::to_string(i * 0.6) + " Y0 Z8 A" + std::to_string(3 * i) + " F500\n";
+        rotary +=
+            "G1 X" + std::to_string(i * 0.6) + " Y0 Z8 A" + std::to_string(12 * i) + " F500\n";
     for (const std::string &text : {stocksimtest::combinedProgram(), rotary}) {
         const auto stockOf = [&](int threads, int perTick) {
             DexelSimulator sim;
@@ -521,6 +523,74 @@ TEST(DexelTools, ATurnedToolLiesAlongItsAxis)
         const DexelColumn *c = flat.footprintCell(x, y);
         EXPECT_TRUE(!c || c->count == 0) << x << ", " << y;
     }
+}
+
+// The solids of angles a quarter-turn class apart (a, 180 - a, 180 + a, 360 - a) are mirrors
+// of one another: one sharing the stamp of any of them cuts byte for byte what one made
+// afresh does, and the body lies along (0, -sin a, cos a) in every quadrant.
+TEST(DexelTools, SolidsOfAQuarterTurnClassCutAsTheirMirrors)
+{
+    const auto cut = [](const Tool &tool) {
+        CompressedVolume v(120, 120, 120);
+        tool.cutAt(v, 60.3f, 59.8f, 60.1f);
+        return v.columns;
+    };
+    for (const float base : {30.0f, 56.6f, 90.0f}) {
+        const std::vector<float> turns = {base, 180.0f - base, 180.0f + base, 360.0f - base};
+        for (const float angle : turns) {
+            ToolSphere made(1.5, 4.0);
+            made.setPose(0, 0, 0, angle);
+            made.buildFootprint();
+            EXPECT_FLOAT_EQ(made.classAngle(), base) << angle;
+            const std::vector<DexelColumn> own = cut(made);
+            // The tip and a point up the body are cut, the point as far the other way is not.
+            const double a = double(angle) * M_PI / 180.0;
+            const auto stockAt = [&](double along) {
+                const int y = int(std::floor(59.8 - along * std::sin(a)));
+                const float z = float(60.1 + along * std::cos(a));
+                const DexelColumn &c = own[std::size_t(y * 120 + 60)];
+                for (int k = 0; k < c.count; ++k)
+                    if (z >= c.intervals[std::size_t(k)][0] && z <= c.intervals[std::size_t(k)][1])
+                        return true;
+                return false;
+            };
+            EXPECT_FALSE(stockAt(30.0)) << angle;
+            EXPECT_TRUE(stockAt(-30.0)) << angle;
+            for (const float other : turns) {
+                ToolSphere source(1.5, 4.0);
+                source.setPose(0, 0, 0, other);
+                source.buildFootprint();
+                ToolSphere mirrored(1.5, 4.0);
+                mirrored.setPose(0, 0, 0, angle);
+                mirrored.buildFootprint(&source);
+                EXPECT_EQ(mirrored.stampKey(), source.stampKey()) << angle << " from " << other;
+                const std::vector<DexelColumn> theirs = cut(mirrored);
+                EXPECT_EQ(std::memcmp(theirs.data(), own.data(), own.size() * sizeof(DexelColumn)),
+                          0)
+                    << angle << " from " << other;
+            }
+        }
+    }
+}
+
+// Cuts at the four angles of one class hold one stamp between them, counted once.
+TEST(DexelSimulator, AQuarterTurnClassHoldsOneStamp)
+{
+    std::string text = ";@FNK|TOOL|number=1|type=Flat End|diameter=6|flutelength=8\n"
+                       "T1 M3 S1000\n";
+    for (const char *a : {"30", "150", "210", "330"})
+        text += std::string("G0 X0 Y0 Z12 A") + a + "\nG1 Z8 F500\nG1 X2\n";
+    DexelSimulator sim;
+    sim.gridSize = {4.2f, 0, 0};
+    sim.load(text, true);
+    sim.runAll();
+    const auto &angles = sim.toolCache().at(1);
+    ASSERT_EQ(angles.size(), 4u);
+    const Tool &first = *angles.begin()->second;
+    ASSERT_NE(first.stampKey(), nullptr);
+    for (const auto &[angle, solid] : angles)
+        EXPECT_EQ(solid->stampKey(), first.stampKey()) << angle;
+    EXPECT_EQ(sim.stampBytes(), first.stampBytes());
 }
 
 // Material of the dexel simulator's stock inside the stock box against the tri-dexel stock of

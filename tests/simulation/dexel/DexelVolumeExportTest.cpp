@@ -1,5 +1,5 @@
-// The in-program simulator's exports: box STL files whose facets all face out of their box,
-// the stock's closed surface as admesh reads it,
+// The in-program simulator's exports: the boxes drawn of its columns, whose facets all face
+// out of their box, the stock's closed surface and its first intervals' as admesh reads them,
 // the greyscale and raw images of the column tops, and the CPU ray caster.
 #include "../../stocksim/GeneratedPrograms.h"
 #include "MeshChecks.h"
@@ -78,18 +78,30 @@ void expectOutward(const VolumeBoxes &boxes)
     }
 }
 
+// The facets as written, each with its own three corners.
+SurfaceMesh meshOf(const std::vector<StlFacet> &facets)
+{
+    SurfaceMesh mesh;
+    for (const StlFacet &f : facets) {
+        const auto base = std::int32_t(mesh.vertices.size());
+        for (const auto &v : f.v)
+            mesh.vertices.push_back({v[0], v[1], v[2]});
+        mesh.triangles.push_back({base, base + 1, base + 2});
+    }
+    return mesh;
+}
+
 TEST(DexelVolumeExport, StlBoxesFaceOutward)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     CompressedVolume tall(2, 1, 50);
+    ASSERT_EQ(volumeBoxes(tall, false).indices.size(), 3u * 24u);
+    expectOutward(volumeBoxes(tall, false));
     const QString top = folder.filePath(QStringLiteral("top.stl"));
     ASSERT_TRUE(writeStlTop(tall, top));
-    const std::vector<StlFacet> facets = readStl(top);
-    ASSERT_EQ(facets.size(), 24u);
-    expectOutward(volumeBoxes(tall, false));
     float hi[3] = {0, 0, 0};
-    for (const StlFacet &f : facets)
+    for (const StlFacet &f : readStl(top))
         for (const auto &v : f.v)
             for (int a = 0; a < 3; ++a)
                 hi[a] = std::max(hi[a], v[a]);
@@ -99,8 +111,7 @@ TEST(DexelVolumeExport, StlBoxesFaceOutward)
 
     // One millimetre or less: only the caps.
     CompressedVolume flat(2, 1, 8);
-    ASSERT_TRUE(writeStlTop(flat, top));
-    EXPECT_EQ(readStl(top).size(), 8u);
+    EXPECT_EQ(volumeBoxes(flat, false).indices.size(), 3u * 8u);
 
     // Every interval of a split column is a box of its own.
     tall.columns[0] = DexelColumn{};
@@ -122,6 +133,57 @@ TEST(DexelVolumeExport, StlBoxesFaceOutward)
             glm::normalize(glm::cross(glm::make_vec3(f.v[1]) - a, glm::make_vec3(f.v[2]) - a));
         EXPECT_NEAR(glm::dot(n, glm::make_vec3(f.normal)), 1.0f, 1e-5f);
     }
+}
+
+// The first intervals of columns in a checkerboard of heights, whose tall ones touch their
+// diagonal neighbours along an edge, one starting above the bottom, one split (its upper piece
+// left out) and one empty, are written as one closed 2-manifold: two facets on every edge, no
+// handle where columns touch, admesh repairs nothing, and the volume is the first intervals'.
+TEST(DexelVolumeExport, FirstIntervalsExportAsAClosedManifoldThatAdmeshLeavesAlone)
+{
+    CompressedVolume v(4, 3, 50);
+    const float heights[3][4] = {{40, 12, 40, 12}, {12, 40, 12, 40}, {40, 12, 40, 0}};
+    double material = 0;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 4; ++i) {
+            DexelColumn &c = *v.column(i, j);
+            c.clear();
+            const float bottom = i == 2 && j == 0 ? 5.0f : 0.0f;
+            if (heights[j][i] > 0)
+                c.append(bottom, heights[j][i]);
+            if (i == 1 && j == 2)
+                c.append(20, 45);
+            material += double(c.count > 0 ? heights[j][i] - bottom : 0.0f);
+        }
+    material *= 0.001;
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString stl = folder.filePath(QStringLiteral("top.stl"));
+    ASSERT_TRUE(writeStlTop(v, stl));
+    const SurfaceMesh mesh = meshOf(readStl(stl));
+    EXPECT_EQ(closedMeshFault(mesh), "");
+    const EdgeCounts counts = edgeCounts(mesh);
+    EXPECT_EQ(counts.mostFacesOnAnEdge, 2u);
+    EXPECT_EQ(counts.edgesOfTwoFaces, counts.edges);
+    EXPECT_EQ(2 * counts.edges, 3 * counts.faces);
+    // One piece without handles: the columns touching along edges are kept apart.
+    EXPECT_EQ(
+        std::int64_t(counts.vertices) - std::int64_t(counts.edges) + std::int64_t(counts.faces), 2);
+    // Side faces are drawn in by at most 0.00004 mm at the 17 inner cell sides, 0.5 mm^2 each
+    // at most: what they hold is all the volume may lack.
+    const double drawnIn = 17 * 0.5 * 4e-5;
+    const double written = stlFileVolume(stl);
+    EXPECT_LE(written, material + 1e-9);
+    EXPECT_GE(written, material - drawnIn);
+    if (QStandardPaths::findExecutable(QStringLiteral("admesh")).isEmpty())
+        GTEST_SKIP() << "admesh is not installed (scripts/install-deps)";
+    const std::map<std::string, double> report = admeshReport(stl);
+    ASSERT_EQ(report.count("Number of facets"), 1u);
+    EXPECT_EQ(report.at("Number of facets"), double(counts.faces));
+    EXPECT_EQ(admeshRepairs(report), "");
+    // admesh sums the volume in single precision.
+    EXPECT_NEAR(report.at("Volume"), written, 1e-3 * material);
 }
 
 TEST(DexelVolumeExport, TopImagesAndFailures)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +24,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -49,6 +53,48 @@ protected:
     QTemporaryDir dir;
     QString file(const char *name) const { return dir.filePath(QLatin1String(name)); }
 };
+
+// The edges of an OBJ's faces, between consecutive outline points as read back, that are
+// not met exactly once the other way round by another face, or join a point to itself: none
+// on a closed 2-manifold. Its points must be the mesh's own, as floats.
+std::size_t unmatchedObjEdges(const std::string &text, const SurfaceMesh &mesh,
+                              std::size_t *edgeCount)
+{
+    std::istringstream obj(text);
+    // In double, so the sort below is no copy of MeshChecks' (an unoptimised instance of it
+    // would slow every closed-mesh check of the program).
+    std::vector<std::array<double, 3>> points;
+    std::vector<std::pair<std::array<double, 3>, std::array<double, 3>>> edges;
+    std::size_t moved = 0;
+    for (std::string line; std::getline(obj, line);) {
+        std::istringstream fields(line.substr(std::min<std::size_t>(2, line.size())));
+        if (line.rfind("v ", 0) == 0) {
+            std::array<float, 3> p{};
+            fields >> p[0] >> p[1] >> p[2];
+            moved +=
+                points.size() < mesh.vertices.size() && p == mesh.vertices[points.size()] ? 0 : 1;
+            points.push_back({p[0], p[1], p[2]});
+        } else if (line.rfind("f ", 0) == 0) {
+            std::vector<std::size_t> face;
+            for (std::size_t index = 0; fields >> index;)
+                face.push_back(index - 1);
+            for (std::size_t k = 0; k < face.size(); ++k)
+                edges.push_back({points.at(face[k]), points.at(face[(k + 1) % face.size()])});
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    std::size_t unmatched = 0;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const auto [from, to] = std::equal_range(edges.begin(), edges.end(),
+                                                 std::make_pair(edges[i].second, edges[i].first));
+        const bool single = (i == 0 || edges[i - 1] != edges[i]) &&
+                            (i + 1 == edges.size() || edges[i + 1] != edges[i]);
+        unmatched += single && to - from == 1 && edges[i].first != edges[i].second ? 0 : 1;
+    }
+    EXPECT_EQ(moved, 0u) << "points of " << points.size() << " written elsewhere";
+    *edgeCount = edges.size();
+    return unmatched;
+}
 
 TEST_F(DexelVoxelRebuilderTest, TheFinalStockOfAGeneratedProgramIsAClosedMesh)
 {
@@ -79,7 +125,8 @@ TEST_F(DexelVoxelRebuilderTest, TheFinalStockOfAGeneratedProgramIsAClosedMesh)
     }
 
     // OBJ: as many vertex lines as vertices, one face line per quad listing its outline.
-    std::istringstream obj(readAll(file("stock.obj")));
+    const std::string objText = readAll(file("stock.obj"));
+    std::istringstream obj(objText);
     std::size_t vertexLines = 0, faceLines = 0, faceIndices = 0;
     for (std::string line; std::getline(obj, line);) {
         if (line.rfind("v ", 0) == 0)
@@ -89,6 +136,9 @@ TEST_F(DexelVoxelRebuilderTest, TheFinalStockOfAGeneratedProgramIsAClosedMesh)
             faceIndices += std::size_t(std::count(line.begin(), line.end(), ' '));
         }
     }
+    std::size_t faceEdges = 0;
+    EXPECT_EQ(unmatchedObjEdges(objText, result.mesh, &faceEdges), 0u) << "of " << faceEdges;
+    EXPECT_GT(faceEdges, 1000u);
     EXPECT_EQ(vertexLines, result.mesh.vertices.size());
     EXPECT_EQ(faceLines, result.mesh.quads.size());
     std::size_t outlineIndices = 0;

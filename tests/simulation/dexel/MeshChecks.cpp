@@ -64,6 +64,33 @@ std::string closedMeshFault(const SurfaceMesh &mesh)
     return {};
 }
 
+EdgeCounts edgeCounts(const SurfaceMesh &mesh)
+{
+    std::vector<Point> points;
+    std::vector<std::pair<Point, Point>> edges;
+    for (const auto &t : mesh.triangles)
+        for (int k = 0; k < 3; ++k) {
+            const Point a = mesh.vertices.at(std::size_t(t[std::size_t(k)]));
+            const Point b = mesh.vertices.at(std::size_t(t[std::size_t((k + 1) % 3)]));
+            points.push_back(a);
+            edges.push_back(std::minmax(a, b));
+        }
+    std::sort(points.begin(), points.end());
+    std::sort(edges.begin(), edges.end());
+    EdgeCounts out;
+    out.vertices = std::size_t(std::unique(points.begin(), points.end()) - points.begin());
+    out.faces = mesh.triangles.size();
+    for (auto run = edges.begin(); run != edges.end();) {
+        const auto runEnd = std::upper_bound(run, edges.end(), *run);
+        const std::size_t faces = std::size_t(runEnd - run);
+        ++out.edges;
+        out.mostFacesOnAnEdge = std::max(out.mostFacesOnAnEdge, faces);
+        out.edgesOfTwoFaces += faces == 2 ? 1 : 0;
+        run = runEnd;
+    }
+    return out;
+}
+
 double enclosedVolume(const SurfaceMesh &mesh)
 {
     double sum = 0.0;

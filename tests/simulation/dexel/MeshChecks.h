@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -11,6 +12,18 @@
 // builder chose): every directed triangle edge meets the same edge the other way round, each
 // edge belongs to exactly two triangles, and no triangle is degenerate. Empty text when the mesh is closed, else the first fault.
 std::string closedMeshFault(const SurfaceMesh &mesh);
+// Counts on vertex positions alone: distinct points, distinct undirected edges, triangles,
+// and the most triangles meeting at one edge. A closed 2-manifold has 2 on every edge, 3F = 2E,
+// and V - E + F = 2 for each piece without handles.
+struct EdgeCounts
+{
+    std::size_t vertices = 0;
+    std::size_t edges = 0;
+    std::size_t faces = 0;
+    std::size_t mostFacesOnAnEdge = 0;
+    std::size_t edgesOfTwoFaces = 0;
+};
+EdgeCounts edgeCounts(const SurfaceMesh &mesh);
 // The volume the triangles enclose (divergence theorem), mm^3.
 double enclosedVolume(const SurfaceMesh &mesh);
 // The material of the volume's columns, mm^3.
