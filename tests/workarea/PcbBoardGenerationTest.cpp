@@ -42,6 +42,8 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
+#include <boost/geometry/geometries/segment.hpp>
+#include <boost/geometry/index/rtree.hpp>
 
 #include <glm/geometric.hpp>
 
@@ -1223,6 +1225,87 @@ TEST_F(PcbBoardGeneration, TheProtelCopperPocketsWithTheEngravingBit)
     RecordProperty("moves", int(moves));
     RecordProperty("moves_hash", QString::number(hash, 16).toStdString());
     EXPECT_GT(moves, 1000u);
+
+    // Against Boost.Geometry: the cutting points (the lowest ones) stay inside the board and at
+    // least the bit's cut at the copper depth (half of 0.1176 mm) off every copper loop.
+    namespace bg = boost::geometry;
+    namespace bgi = boost::geometry::index;
+    using BPoint = bg::model::d2::point_xy<double>;
+    using BPolygon = bg::model::polygon<BPoint>;
+    using BSegment = bg::model::segment<BPoint>;
+    std::vector<BPolygon> loops;
+    for (Mesh *mesh : scene->findMeshesRecursive(pocket->getSelectedMeshes())) {
+        ASSERT_NE(mesh, nullptr);
+        BPolygon ring;
+        const auto &values = mesh->geometry->position.values;
+        for (std::size_t i = 0; i < values.size(); i += 2)
+            ring.outer().emplace_back(values[i].x, values[i].y);
+        bg::correct(ring);
+        loops.push_back(ring);
+    }
+    ASSERT_GT(loops.size(), 100u);
+    std::sort(loops.begin(), loops.end(),
+              [](const BPolygon &a, const BPolygon &b) { return bg::area(a) > bg::area(b); });
+    std::vector<BSegment> copperEdges;
+    for (std::size_t k = 1; k < loops.size(); ++k) {
+        const auto &ring = loops[k].outer();
+        for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+            copperEdges.emplace_back(ring[i], ring[i + 1]);
+    }
+    const bgi::rtree<BSegment, bgi::quadratic<16>> copperTree(copperEdges);
+    bgi::rtree<std::pair<bg::model::box<BPoint>, std::size_t>, bgi::quadratic<16>> copperBoxes;
+    for (std::size_t k = 1; k < loops.size(); ++k)
+        copperBoxes.insert({bg::return_envelope<bg::model::box<BPoint>>(loops[k]), k});
+    std::vector<glm::vec3> cuts;
+    for (const auto &entry : pocket->getGcodeMeshUuidMap())
+        for (Mesh *mesh : scene->findMeshesRecursive(entry.second)) {
+            if (!mesh || !mesh->geometry)
+                continue;
+            std::vector<Mesh *> chain;
+            for (Mesh *up = mesh; up; up = up->parent)
+                chain.push_back(up);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                (*it)->updateMatrixWorld();
+            for (const glm::vec3 &v : mesh->geometry->position.values)
+                cuts.emplace_back(mesh->worldMatrix * glm::vec4(v, 1.0f));
+        }
+    float lowest = cuts.front().z;
+    for (const glm::vec3 &w : cuts)
+        lowest = std::min(lowest, w.z);
+    const double reach = 0.1176 / 2.0 - 0.002;
+    std::size_t checked = 0, offBoard = 0, onCopper = 0;
+    double nearest = 1e9;
+    // Every 31st point for the distance (the rings' points lie micrometres apart); a
+    // point that far from every copper edge is in copper only when a copper loop's hole does
+    // not hold it too (even-odd), asked of fewer points, as it walks whole loops.
+    for (std::size_t i = 0; i < cuts.size(); i += 31) {
+        const glm::vec3 &w = cuts[i];
+        if (w.z > lowest + 0.01f)
+            continue;
+        ++checked;
+        const BPoint at(w.x, w.y);
+        std::vector<BSegment> near;
+        copperTree.query(bgi::nearest(at, 1), std::back_inserter(near));
+        const double gap = near.empty() ? 1e9 : bg::distance(at, near.front());
+        nearest = std::min(nearest, gap);
+        bool inside = false;
+        if (checked % 16 == 0) {
+            if (!bg::within(at, loops[0]))
+                ++offBoard;
+            std::vector<std::pair<bg::model::box<BPoint>, std::size_t>> holding;
+            copperBoxes.query(bgi::contains(at), std::back_inserter(holding));
+            for (const auto &h : holding)
+                if (bg::within(at, loops[h.second]))
+                    inside = !inside;
+        }
+        if (gap < reach || inside)
+            ++onCopper;
+    }
+    RecordProperty("cutting_points_checked", int(checked));
+    RecordProperty("nearest_copper_mm", QString::number(nearest, 'f', 4).toStdString());
+    EXPECT_GT(checked, 20000u);
+    EXPECT_EQ(offBoard, 0u);
+    EXPECT_EQ(onCopper, 0u) << "nearest " << nearest;
     qDeleteAll(records);
 }
 
