@@ -245,6 +245,32 @@ PathsD InflatePathsByGroups(const PathsD &paths, double delta, JoinType joinType
     return Bridge::fromEngine(out, scale);
 }
 
+PathsD InflatePathsByColumns(const PathsD &paths, double delta, JoinType joinType, EndType endType,
+                             double miterLimit, int precision, double arcTolerance)
+{
+    const double scale = Bridge::offsetScale(precision, "InflatePathsByColumns");
+    if (delta == 0.0)
+        return paths;
+    const ClipperLib::Paths in = Bridge::toEngine(paths, scale, "InflatePathsByColumns");
+    return Bridge::fromEngine(Bridge::inflateByColumns(in, delta * scale, joinType, endType,
+                                                       miterLimit, arcTolerance * scale,
+                                                       "InflatePathsByColumns"),
+                              scale);
+}
+
+double InflatedAreaByColumns(const PathsD &paths, double delta, JoinType joinType,
+                             EndType endType, double miterLimit, int precision,
+                             double arcTolerance)
+{
+    const double scale = Bridge::offsetScale(precision, "InflatedAreaByColumns");
+    if (delta == 0.0)
+        return Area(paths);
+    const ClipperLib::Paths in = Bridge::toEngine(paths, scale, "InflatedAreaByColumns");
+    return Bridge::inflatedAreaByColumns(in, delta * scale, joinType, endType, miterLimit,
+                                         arcTolerance * scale, "InflatedAreaByColumns") /
+           (scale * scale);
+}
+
 Paths64 InflatePaths(const Paths64 &paths, double delta, JoinType joinType, EndType endType,
                      double miterLimit, double arcTolerance)
 {

@@ -100,6 +100,19 @@ Paths64 InflatePaths(const Paths64 &paths, double delta, JoinType joinType, EndT
 // the thread's ring-offset job is asked to stop (Utility::RingLevelJobScope).
 PathsD InflatePathsByGroups(const PathsD &paths, double delta, JoinType joinType, EndType endType,
                             double miterLimit = 2.0, int precision = 2, double arcTolerance = 0.0);
+// The same set of closed paths offset a vertical column of the plane at a time: each column
+// offsets the paths within reach of it and keeps its own part, and the parts are joined along
+// the column lines, so a connected region of a whole board (one outline around thousands of
+// islands, which no grouping splits) costs about what its columns cost. The rings' order and
+// their first vertices may differ from InflatePaths', points by a unit of the precision where
+// the engine rounds; small sets and open end types are offset in one run. Between columns the
+// thread's ring-offset job is asked to stop (Utility::RingLevelJobScope).
+PathsD InflatePathsByColumns(const PathsD &paths, double delta, JoinType joinType, EndType endType,
+                             double miterLimit = 2.0, int precision = 2, double arcTolerance = 0.0);
+// Area(InflatePaths(...)) before any simplification, the columns' parts summed unjoined.
+double InflatedAreaByColumns(const PathsD &paths, double delta, JoinType joinType,
+                             EndType endType, double miterLimit = 2.0, int precision = 2,
+                             double arcTolerance = 0.0);
 
 // Removes vertices closer than epsilon to the line through their neighbours, nearest first.
 // Paths of fewer than four points come back unchanged; an open path keeps both end points.

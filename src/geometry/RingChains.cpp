@@ -30,6 +30,13 @@ Clip::PathsD offsetLevel(const Clip::PathsD &paths, double delta, Clip::JoinType
                                0.001, true);
 }
 
+Clip::PathsD offsetLevelByColumns(const Clip::PathsD &paths, double delta, int precision)
+{
+    return Clip::SimplifyPaths(Clip::InflatePathsByColumns(paths, delta, Clip::JoinType::Round,
+                                                           Clip::EndType::Polygon, 2.0, precision),
+                               0.001, true);
+}
+
 bool holdsSmallRing(const Clip::PathsD &paths, double limit)
 {
     return std::any_of(paths.begin(), paths.end(),
@@ -490,11 +497,11 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
     ClipperHelper &helper = *state.clipperHelper;
     const double F = state.offset_first;
     const double R = state.second_radio;
-    // A level of a whole board takes several offsets of a quarter second each: Stop is asked
-    // before every one.
+    // A whole board's level is one region around thousands of islands: its offsets go a
+    // column at a time, with Stop asked before every column.
     auto offset = [&](const Clip::PathsD &x, double delta) {
         throwIfRingLevelsCancelled();
-        return offsetLevel(x, delta, Clip::JoinType::Round, 2.0, state.precision);
+        return offsetLevelByColumns(x, delta, state.precision);
     };
     Clip::PathsD P = paths;
     double d = distance;
@@ -517,10 +524,13 @@ void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int co
         } else {
             // A first ring that moved much more than a step would leave material: take a
             // smaller step instead.
-            const Clip::PathsD Q = offset(P, F * kFactor04);
-            const Clip::PathsD B = offset(L, -D);
-            if (std::fabs(Clip::Area(B) - Clip::Area(P)) >= F * F * kRingPi * 4) {
-                L = Q;
+            // Only the area of the ring grown back is asked, so its columns are not joined;
+            // the smaller step is offset only when it is taken.
+            throwIfRingLevelsCancelled();
+            const double grown = Clip::InflatedAreaByColumns(
+                L, -D, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, state.precision);
+            if (std::fabs(grown - Clip::Area(P)) >= F * F * kRingPi * 4) {
+                L = offset(P, F * kFactor04);
                 d = F * kFactor04;
                 c = d;
             } else {

@@ -191,8 +191,7 @@ bool chordInsideIndexedRegion(const Clip::PointD &p, const Clip::PointD &q,
         const Clip::PointD sample{p.x + (q.x - p.x) * i / 16.0, p.y + (q.y - p.y) * i / 16.0};
         int inside = 0;
         for (std::size_t c : region.containing(sample)) {
-            const Clip::PointInPolygonResult r =
-                Clip::PointInPolygon(sample, region.contours()[c]);
+            const Clip::PointInPolygonResult r = Clip::PointInPolygon(sample, region.contours()[c]);
             if (r == Clip::PointInPolygonResult::IsOn)
                 return false;
             if (r == Clip::PointInPolygonResult::IsInside)
@@ -465,7 +464,9 @@ Clip::PathsD pcbInflateByColumns(const Clip::PathsD &region, double delta)
     const double step = (all.maxX - all.minX) / double(columns);
     // On the clipping grid, so neighbouring columns meet on one line.
     const double grid = std::pow(10.0, -kPcbClipPrecision);
-    const auto seam = [&](std::size_t k) { return std::round((all.minX + step * double(k)) / grid) * grid; };
+    const auto seam = [&](std::size_t k) {
+        return std::round((all.minX + step * double(k)) / grid) * grid;
+    };
     const double bottom = all.minY - margin - 1.0, top = all.maxY + margin + 1.0;
     const PathBoundsIndex index(region);
     Clip::PathsD kept;
@@ -627,54 +628,67 @@ Clip::PathsD pcbClearanceRegion(const Clip::PathsD &outline, const Clip::PathsD 
     double widestEdge = 0.0;
     for (const Edge &e : edges)
         widestEdge = std::max(widestEdge, e.box.maxX - e.box.minX);
-    bool crossing = false;
-    Clip::PathsD region = board;
+    // Copper meeting, crossing or surrounding the board's edge is clipped from the board
+    // alone; the rest lies wholly inside the board (added under the even-odd rule, which
+    // reads (board - across) xor inside as board - copper) or wholly outside it.
+    Clip::PathsD across;
     Clip::PathsD inside;
-    for (std::size_t k = 0; k < copper.size() && !crossing; ++k) {
+    std::vector<bool> taken(copper.size(), false);
+    for (std::size_t k = 0; k < copper.size(); ++k) {
         if (step && k % 256 == 255)
             step();
         const Clip::PathD &path = copper[k];
         if (path.size() < 3)
             continue;
         const PcbBounds box = PcbBounds::of(path);
+        bool meets = false;
         auto first = std::lower_bound(edges.begin(), edges.end(), box.minX - widestEdge,
                                       [](const Edge &e, double x) { return e.box.minX < x; });
-        for (auto e = first; e != edges.end() && e->box.minX <= box.maxX && !crossing; ++e) {
+        for (auto e = first; e != edges.end() && e->box.minX <= box.maxX && !meets; ++e) {
             if (!pcbBoxesOverlap(e->box, box))
                 continue;
-            for (std::size_t i = 0; i < path.size() && !crossing; ++i) {
+            for (std::size_t i = 0; i < path.size() && !meets; ++i) {
                 const Clip::PointD &a = path[i], &b = path[(i + 1) % path.size()];
                 PcbBounds s;
                 s.add(a);
                 s.add(b);
-                crossing = pcbBoxesOverlap(e->box, s) && segmentsMeet(a, b, e->a, e->b);
+                meets = pcbBoxesOverlap(e->box, s) && segmentsMeet(a, b, e->a, e->b);
             }
         }
-        if (crossing)
-            break;
         int in = 0;
         for (const Clip::PathD &ring : board) {
+            if (meets)
+                break;
             const Clip::PointInPolygonResult r = Clip::PointInPolygon(path.front(), ring);
             if (r == Clip::PointInPolygonResult::IsOn)
-                crossing = true;
+                meets = true;
             else if (r == Clip::PointInPolygonResult::IsInside)
                 ++in;
         }
-        if (in % 2 == 1)
+        if (meets) {
+            across.push_back(path);
+            taken[k] = true;
+        } else if (in % 2 == 1) {
             inside.push_back(path);
-    }
-    // A board ring inside a copper contour (copper round the whole board) is clipped.
-    for (const Clip::PathD &ring : board) {
-        for (std::size_t k = 0; k < copper.size() && !crossing && !ring.empty(); ++k) {
-            const Clip::PathD &path = copper[k];
-            const PcbBounds box = PcbBounds::of(path);
-            const Clip::PointD &p = ring.front();
-            if (path.size() >= 3 && p.x >= box.minX && p.x <= box.maxX && p.y >= box.minY &&
-                p.y <= box.maxY)
-                crossing = Clip::PointInPolygon(p, path) != Clip::PointInPolygonResult::IsOutside;
         }
     }
-    if (!crossing && netArea(board) - netArea(inside) > kPositiveArea) {
+    // A board ring inside a copper contour (copper round the whole board).
+    for (const Clip::PathD &ring : board) {
+        for (std::size_t k = 0; k < copper.size() && !ring.empty(); ++k) {
+            const Clip::PathD &path = copper[k];
+            if (taken[k] || path.size() < 3)
+                continue;
+            const PcbBounds box = PcbBounds::of(path);
+            const Clip::PointD &p = ring.front();
+            if (p.x >= box.minX && p.x <= box.maxX && p.y >= box.minY && p.y <= box.maxY &&
+                Clip::PointInPolygon(p, path) != Clip::PointInPolygonResult::IsOutside) {
+                across.push_back(path);
+                taken[k] = true;
+            }
+        }
+    }
+    Clip::PathsD region = across.empty() ? board : pcbDifference(outline, across);
+    if (netArea(region) - netArea(inside) > kPositiveArea) {
         region.insert(region.end(), inside.begin(), inside.end());
         return region;
     }

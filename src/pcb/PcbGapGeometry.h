@@ -142,12 +142,13 @@ private:
     mutable std::atomic<std::size_t> plainAnswers_{0};
 };
 
-// The board (the even-odd union of the outline) minus the copper. Where no copper contour
-// meets an outline contour, each copper contour lies wholly inside or outside the board: the
-// board's contours and those of the copper inside it, together, are that region under the
-// even-odd rule, with no clipping of the whole side (seconds on a large board, with no Stop
-// inside). Otherwise, or when that leaves no area, pcbDifference of the board and the copper.
-// step, when given, is called between groups of copper contours, as often as every 256.
+// The board (the even-odd union of the outline) minus the copper. A copper contour that
+// meets no outline contour and surrounds none lies wholly inside or outside the board: the
+// board's contours, minus only the copper contours that meet or surround its edge (a small
+// clip, where the whole side's took seconds on a large board with no Stop inside), and those
+// of the copper inside it, together, are that region under the even-odd rule. When that
+// leaves no area, pcbDifference of the board and all the copper. step, when given, is called
+// between groups of copper contours, as often as every 256.
 Clip::PathsD pcbClearanceRegion(const Clip::PathsD &outline, const Clip::PathsD &copper,
                                 const std::function<void()> &step = {});
 

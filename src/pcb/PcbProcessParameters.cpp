@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +110,32 @@ QStringList pcbCopperToolIds(const PcbLayerStrategy &strategy)
     if (ids.isEmpty() && !strategy.toolId.isEmpty())
         ids << strategy.toolId;
     return ids;
+}
+
+namespace {
+
+const QString kCopperToolNoteKey = QStringLiteral("copperToolNote");
+
+} // namespace
+
+void pcbSetCopperToolNote(PcbLayerStrategy &strategy, const QString &note)
+{
+    if (note.isEmpty()) {
+        strategy.parameters.remove(kCopperToolNoteKey);
+        return;
+    }
+    strategy.parameters.insert(
+        kCopperToolNoteKey,
+        QJsonObject{{QStringLiteral("toolIds"), stringListToJsonArray(pcbCopperToolIds(strategy))},
+                    {QStringLiteral("text"), note}});
+}
+
+QString pcbCopperToolNote(const PcbLayerStrategy &strategy)
+{
+    const QJsonObject note = strategy.parameters.value(kCopperToolNoteKey).toObject();
+    if (jsonArrayToStringList(note.value(QStringLiteral("toolIds"))) != pcbCopperToolIds(strategy))
+        return {};
+    return note.value(QStringLiteral("text")).toString();
 }
 
 double pcbEndDepthMm(const PcbLayerStrategy &strategy)

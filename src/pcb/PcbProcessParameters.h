@@ -32,6 +32,12 @@ bool pcbHasRegistrationPinHoles(const PcbProjectState &state, int side);
 
 // The copper strategy's tools, one per slot: "copperToolIds", else toolId alone.
 QStringList pcbCopperToolIds(const PcbLayerStrategy &strategy);
+// The note the copper card shows under its tools (a recommendation's warning, or why a bit
+// picked by hand does not isolate), kept in the strategy's "copperToolNote" beside the tools
+// it speaks of, so it is saved and reopened with them. It holds while those are still the
+// strategy's tools: changed or cleared tools leave it unsaid. An empty note removes it.
+void pcbSetCopperToolNote(PcbLayerStrategy &strategy, const QString &note);
+QString pcbCopperToolNote(const PcbLayerStrategy &strategy);
 // The default end depths, mm.
 inline constexpr double kPcbCopperEndDepthMm = 0.05;
 inline constexpr double kPcbSoldermaskEndDepthMm = 0.2;

@@ -689,6 +689,10 @@ void PCBStrategyWidget::buildToolSection(int type, const PcbLayerStrategy &strat
     }
     if (type == kCardCopper) {
         // Under the tools it speaks of. Analysis texts are plain: numbers and tool names only.
+        // A saved note of the strategy's tools comes back with a reopened board.
+        const QString saved = pcbCopperToolNote(strategy);
+        if (!saved.isEmpty())
+            m_copperNote = saved;
         auto *note = new QLabel(m_copperNote, section);
         note->setObjectName(QStringLiteral("copperToolNote"));
         note->setTextFormat(Qt::PlainText);

@@ -658,6 +658,11 @@ bool PCBStrategyWidget::analyseCopperTools()
                                                  m_designArea ? m_designArea->scene() : nullptr);
                 stored = pcbStoreCopperAnalysis(data.pcbProject, side, snapshot,
                                                 result.value->toolIds, services);
+                // The warning is kept with the tools it speaks of, and saved with them.
+                if (stored)
+                    if (PcbLayerStrategy *copper =
+                            pcbFindLayerStrategy(data.pcbProject, side, PcbLayerType::Copper))
+                        pcbSetCopperToolNote(*copper, result.value->warning);
             }
             // Tools found for a strategy that changed meanwhile are dropped; the changed one
             // is analysed again, once the page still shows it.
@@ -708,17 +713,27 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
                                       g.copperContourCount, g.outlineContourCount)
                 .suitability({width}, 1.0, {});
         },
-        [this, side, width, depth](JobResult<PcbToolSuitabilityResult> result) {
+        [this, side, width, depth, toolId](JobResult<PcbToolSuitabilityResult> result) {
             m_analysing = false;
             copperAnalysisBar->hide();
             if (!result.ok() || side != m_side)
                 return;
             const bool isolates = result.value->ok && result.value->selectedIndex == 0;
-            showCopperNote(isolates ? QString()
-                                    : tr("The chosen engraving tool cuts %1 mm at a depth of %2 "
-                                         "mm and does not isolate every copper feature.")
-                                          .arg(width, 0, 'f', 3)
-                                          .arg(depth, 0, 'f', 2));
+            const QString note = isolates
+                                     ? QString()
+                                     : tr("The chosen engraving tool cuts %1 mm at a depth of %2 "
+                                          "mm and does not isolate every copper feature.")
+                                           .arg(width, 0, 'f', 3)
+                                           .arg(depth, 0, 'f', 2);
+            showCopperNote(note);
+            // Saved with the strategy while the bit is still one of its tools.
+            PcbLayerStrategy *copper =
+                pcbFindLayerStrategy(panelProject().pcbProject, side, PcbLayerType::Copper);
+            if (copper && pcbCopperToolIds(*copper).contains(toolId) &&
+                pcbCopperToolNote(*copper) != note) {
+                pcbSetCopperToolNote(*copper, note);
+                markModified();
+            }
             emit sigCopperAnalysisFinished(false);
         });
     if (!started) {

@@ -39,7 +39,7 @@ Clip::PathD rect(double x0, double y0, double x1, double y1)
 // A U-shaped copper contour whose arms are 0.2 apart and 5 long.
 Clip::PathD slotShape(double x, double y)
 {
-    return {{x, y},         {x + 2.2, y},     {x + 2.2, y + 6}, {x + 1.2, y + 6},
+    return {{x, y},           {x + 2.2, y},     {x + 2.2, y + 6}, {x + 1.2, y + 6},
             {x + 1.2, y + 1}, {x + 1.0, y + 1}, {x + 1.0, y + 6}, {x, y + 6}};
 }
 
@@ -71,30 +71,59 @@ TEST(PcbCopperClearance, FixtureTable)
         Clip::PointD location;
         bool triggerHit;
     } cases[] = {
-        {"two rectangles 0.3 apart", {rect(5, 5, 8, 8), rect(8.3, 5, 11, 8)}, 1.0, 0.1, true,
-         0.3, {8.15, 5.0}, false},
-        {"trigger 0.5", {rect(5, 5, 8, 8), rect(8.3, 5, 11, 8)}, 1.0, 0.5, true, 0.3,
-         {8.15, 5.0}, true},
-        {"per contour", {rect(5, 5, 8, 8), rect(8.3, 5, 11, 8)}, 1.0, 0.0, true, 0.3,
-         {8.15, 5.0}, false},
+        {"two rectangles 0.3 apart",
+         {rect(5, 5, 8, 8), rect(8.3, 5, 11, 8)},
+         1.0,
+         0.1,
+         true,
+         0.3,
+         {8.15, 5.0},
+         false},
+        {"trigger 0.5",
+         {rect(5, 5, 8, 8), rect(8.3, 5, 11, 8)},
+         1.0,
+         0.5,
+         true,
+         0.3,
+         {8.15, 5.0},
+         true},
+        {"per contour",
+         {rect(5, 5, 8, 8), rect(8.3, 5, 11, 8)},
+         1.0,
+         0.0,
+         true,
+         0.3,
+         {8.15, 5.0},
+         false},
         {"one pad far from everything", {rect(5, 5, 8, 8)}, 1.0, 0.0, true, 1.0, {0, 0}, false},
-        {"a slot 0.2 wide inside one contour", {slotShape(5, 5)}, 1.0, 0.0, true, 0.2,
-         {6.1, 6.0}, false},
+        {"a slot 0.2 wide inside one contour",
+         {slotShape(5, 5)},
+         1.0,
+         0.0,
+         true,
+         0.2,
+         {6.1, 6.0},
+         false},
         // Corners of one contour are no gap: a lone triangle near nothing.
         {"a sharp corner", {{{5, 5}, {9, 5.2}, {5, 5.4}}}, 1.0, 0.0, true, 1.0, {0, 0}, false},
         // The chord of the 0.9 gap between the outer pads crosses the thin middle one, whose
         // own gaps (0.3 and 0.5) are what is found.
         {"a chord across a third feature",
-         {rect(5, 5, 8, 8), rect(8.3, 4, 8.4, 9), rect(8.9, 5, 12, 8)}, 1.0, 0.0, true, 0.3,
-         {8.15, 5.0}, false},
+         {rect(5, 5, 8, 8), rect(8.3, 4, 8.4, 9), rect(8.9, 5, 12, 8)},
+         1.0,
+         0.0,
+         true,
+         0.3,
+         {8.15, 5.0},
+         false},
         {"trigger at the maximum", {rect(5, 5, 8, 8)}, 1.0, 1.0, false, 0, {0, 0}, false},
         {"trigger too small to measure", {rect(5, 5, 8, 8)}, 1.0, 0.0005, false, 0, {0, 0}, false},
-        {"copper over the whole board", {rect(-1, -1, 21, 21)}, 1.0, 0.0, false, 0, {0, 0},
-         false},
+        {"copper over the whole board", {rect(-1, -1, 21, 21)}, 1.0, 0.0, false, 0, {0, 0}, false},
     };
     for (const auto &c : cases) {
         for (PcbGapSearch search : {PcbGapSearch::Sweep, PcbGapSearch::Indexed}) {
-            SCOPED_TRACE(testing::Message() << c.name << (search == PcbGapSearch::Sweep ? " sweep" : " indexed"));
+            SCOPED_TRACE(testing::Message()
+                         << c.name << (search == PcbGapSearch::Sweep ? " sweep" : " indexed"));
             const PcbClearanceResult r =
                 measureCopperClearance(c.copper, board, 1, c.maximum, c.trigger, search);
             ASSERT_EQ(r.ok, c.ok) << r.message.toStdString();
@@ -114,10 +143,11 @@ TEST(PcbCopperClearance, FixtureTable)
 
 TEST(PcbCopperClearance, MessagesNameTheSide)
 {
-    const PcbClearanceResult r = measureCopperClearance({rect(5, 5, 8, 8)}, {rect(0, 0, 20, 20)},
-                                                        2, 1.0, 0.0005);
-    EXPECT_EQ(r.message,
-              QStringLiteral("The Bottom PCB copper isolation route widths could not be measured."));
+    const PcbClearanceResult r =
+        measureCopperClearance({rect(5, 5, 8, 8)}, {rect(0, 0, 20, 20)}, 2, 1.0, 0.0005);
+    EXPECT_EQ(
+        r.message,
+        QStringLiteral("The Bottom PCB copper isolation route widths could not be measured."));
     EXPECT_EQ(measureCopperClearance({}, {rect(0, 0, 1, 1)}, 3, 1.0, 0.0).message,
               QStringLiteral("Select a Top or Bottom side for PCB clearance analysis."));
     EXPECT_EQ(measureCopperClearance({}, {rect(0, 0, 1, 1)}, 1, 0.001, 0.0).message,
@@ -164,10 +194,10 @@ TEST(PcbCopperClearance, RealCopperAgainstBoostDistances)
         EXPECT_LE(perContour.minimumWidth, reference + 0.001);
         EXPECT_GT(perContour.minimumWidth, 0.001);
         // The narrowest gap runs through what is milled.
-        EXPECT_TRUE(chordInsideRegion(
-            {perContour.minimumLocation.x - 1e-4, perContour.minimumLocation.y},
-            {perContour.minimumLocation.x + 1e-4, perContour.minimumLocation.y},
-            pcbDifference(layer.board, layer.copper)));
+        EXPECT_TRUE(
+            chordInsideRegion({perContour.minimumLocation.x - 1e-4, perContour.minimumLocation.y},
+                              {perContour.minimumLocation.x + 1e-4, perContour.minimumLocation.y},
+                              pcbDifference(layer.board, layer.copper)));
 
         // A trigger below every gap finds the same minimum; one above it stops there.
         const PcbClearanceResult trigger = measureCopperClearance(
@@ -411,6 +441,16 @@ TEST(PcbCopperClearance, ClearanceRegionWithoutClippingHoldsWhatTheClipHolds)
         if (readLayer(name, layer)) {
             pcbtest::cropLayerMiddle(layer, 10);
             cases.push_back({name, layer.board, layer.copper});
+            // The board's edge drawn through the copper: only what meets it is clipped.
+            PcbBounds box;
+            for (const Clip::PathD &path : layer.board)
+                for (const Clip::PointD &p : path)
+                    box.add(p);
+            const double w = box.maxX - box.minX, h = box.maxY - box.minY;
+            cases.push_back({"cut through the copper",
+                             {rect(box.minX + 0.23 * w, box.minY + 0.19 * h, box.maxX - 0.21 * w,
+                                   box.maxY - 0.17 * h)},
+                             layer.copper});
         }
     }
     for (const Case &c : cases) {

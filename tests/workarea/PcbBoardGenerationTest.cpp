@@ -42,6 +42,8 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
+#include <boost/geometry/geometries/segment.hpp>
+#include <boost/geometry/index/rtree.hpp>
 
 #include <glm/geometric.hpp>
 
@@ -74,8 +76,8 @@ std::vector<Hole> gerbvHoles(const QString &file)
         return holes;
     const QString out = dir.filePath(QStringLiteral("holes.drl"));
     QProcess process;
-    process.start(gerbv, {QStringLiteral("-x"), QStringLiteral("drill"), QStringLiteral("-o"),
-                          out, file});
+    process.start(gerbv,
+                  {QStringLiteral("-x"), QStringLiteral("drill"), QStringLiteral("-o"), out, file});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return holes;
     QFile text(out);
@@ -96,8 +98,8 @@ std::vector<Hole> gerbvHoles(const QString &file)
         else if (const auto s = select.match(line); s.hasMatch())
             current = diameters[s.captured(1).toInt()];
         else if (const auto h = hit.match(line); h.hasMatch())
-            holes.push_back({h.captured(1).toDouble() * 25.4e-4, h.captured(2).toDouble() * 25.4e-4,
-                             current});
+            holes.push_back(
+                {h.captured(1).toDouble() * 25.4e-4, h.captured(2).toDouble() * 25.4e-4, current});
     }
     return holes;
 }
@@ -182,17 +184,16 @@ protected:
                                      sceneHoleMeshResolver(project, scene, side));
         }
         for (PcbLayerStrategy &s : project.pcbProject.layerStrategies) {
-            s.machiningEnabled = s.layerType == PcbLayerType::Drill ||
-                                 s.layerType == PcbLayerType::Outline;
+            s.machiningEnabled =
+                s.layerType == PcbLayerType::Drill || s.layerType == PcbLayerType::Outline;
             if (s.layerType == PcbLayerType::Outline)
                 s.toolId = QStringLiteral("corn-1.0");
         }
         for (PcbDrillGroup &g : project.pcbProject.drillGroups)
             g.machiningEnabled = true;
     }
-    std::vector<Hole> drilledHoles(const QList<Paths *> &records,
-                                   const PcbGenerationTables &tables, int &outlines,
-                                   int side = 1);
+    std::vector<Hole> drilledHoles(const QList<Paths *> &records, const PcbGenerationTables &tables,
+                                   int &outlines, int side = 1);
     // Each closed loop of the line meshes, in world coordinates: its centre and width.
     std::vector<Hole> loopsOf(const std::vector<std::string> &ids) const
     {
@@ -233,9 +234,9 @@ protected:
                 parent[std::size_t(find(int(i)))] = find(int(i + 1));
             std::map<int, std::array<double, 4>> boxes;
             for (std::size_t i = 0; i < points.size(); ++i) {
-                auto [it, added] = boxes.emplace(find(int(i)), std::array<double, 4>{
-                                                                   points[i].x, points[i].y,
-                                                                   points[i].x, points[i].y});
+                auto [it, added] =
+                    boxes.emplace(find(int(i)), std::array<double, 4>{points[i].x, points[i].y,
+                                                                      points[i].x, points[i].y});
                 auto &b = it->second;
                 b[0] = std::min(b[0], double(points[i].x));
                 b[1] = std::min(b[1], double(points[i].y));
@@ -243,8 +244,8 @@ protected:
                 b[3] = std::max(b[3], double(points[i].y));
             }
             for (const auto &[root, b] : boxes)
-                loops.push_back({(b[0] + b[2]) / 2, (b[1] + b[3]) / 2,
-                                 std::max(b[2] - b[0], b[3] - b[1])});
+                loops.push_back(
+                    {(b[0] + b[2]) / 2, (b[1] + b[3]) / 2, std::max(b[2] - b[0], b[3] - b[1])});
         }
         return loops;
     }
@@ -368,7 +369,8 @@ std::vector<Hole> PcbBoardGeneration::drilledHoles(const QList<Paths *> &records
             continue;
         }
         const Tool *tool = record->getTools().front();
-        const double cut = tool->getToolType() == 5 ? tool->getDrillDiameter() : tool->getDiameter();
+        const double cut =
+            tool->getToolType() == 5 ? tool->getDrillDiameter() : tool->getDiameter();
         for (const Hole &h : loopsOf(record->getSelectedMeshes())) {
             made.push_back(h);
             // Plunged holes match their drill (to the rounding of small holes); pockets are
@@ -457,10 +459,9 @@ TEST_F(PcbBoardGeneration, EveryHoleOfTheToolTableIsDrilledOnceAtItsSize)
             continue;
         const std::vector<Hole> loops = loopsOf(record->getSelectedMeshes());
         ASSERT_FALSE(loops.empty());
-        const Hole edge = *std::max_element(loops.begin(), loops.end(),
-                                            [](const Hole &a, const Hole &b) {
-                                                return a.diameter < b.diameter;
-                                            });
+        const Hole edge =
+            *std::max_element(loops.begin(), loops.end(),
+                              [](const Hole &a, const Hole &b) { return a.diameter < b.diameter; });
         const auto within = [&edge](const Hole &h) {
             return std::fabs(h.x - edge.x) < edge.diameter / 2 &&
                    std::fabs(h.y - edge.y) < edge.diameter / 2;
@@ -528,9 +529,10 @@ TEST_F(PcbBoardGeneration, TheIsolationPocketClearsAroundTheCopperAndNeverCutsIt
         file.write(text);
         return dir.filePath(name);
     };
-    const QString copper = write("tiny-F_Cu.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,4.0X4.0*%\nD10*\n"
-                                                  "X10000000Y10000000D03*\n"
-                                                  "X16000000Y10000000D03*\nM02*\n");
+    const QString copper =
+        write("tiny-F_Cu.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,4.0X4.0*%\nD10*\n"
+                               "X10000000Y10000000D03*\n"
+                               "X16000000Y10000000D03*\nM02*\n");
     const QString edge =
         write("tiny-Edge_Cuts.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,0.1*%\nD11*\nX0Y0D02*\n"
                                     "X26000000Y0D01*\nX26000000Y20000000D01*\n"
@@ -790,8 +792,7 @@ TEST_F(PcbBoardGeneration, OperationsNamingLoopsOfAnEarlierVersionAreKeptAndNotM
     manager->clearProject();
     ASSERT_TRUE(manager->openProjectFile(saved, error)) << error.toStdString();
     scene = controller->scene();
-    EXPECT_EQ(restorePcbDerivedMeshes(manager->projectData(), controller),
-              int(hiddenNamed.size()));
+    EXPECT_EQ(restorePcbDerivedMeshes(manager->projectData(), controller), int(hiddenNamed.size()));
     QList<Paths *> reopened;
     for (const auto &entry : manager->projectData().designItems)
         if (entry.second)
@@ -858,8 +859,8 @@ TEST_F(PcbBoardGeneration, AReopenedBoardRecalculatesAndExportsTheSamePrograms)
         EXPECT_EQ(is.size(), was.size()) << name.toStdString();
         for (int i = 0; i < std::min(was.size(), is.size()); ++i)
             if (was[i] != is[i]) {
-                ADD_FAILURE() << name.toStdString() << " line " << i << ": "
-                              << was[i].toStdString() << " became " << is[i].toStdString();
+                ADD_FAILURE() << name.toStdString() << " line " << i << ": " << was[i].toStdString()
+                              << " became " << is[i].toStdString();
                 break;
             }
     }
@@ -1028,10 +1029,9 @@ TEST_F(PcbBoardGeneration, AnEdgeDrawnAsALineIsCutOnceAlongItsMiddle)
     ASSERT_EQ(records.front()->getType(), PathType::kContour2D);
     const std::vector<Hole> loops = loopsOf(records.front()->getSelectedMeshes());
     ASSERT_FALSE(loops.empty());
-    const auto board = std::max_element(loops.begin(), loops.end(),
-                                        [](const Hole &a, const Hole &b) {
-                                            return a.diameter < b.diameter;
-                                        });
+    const auto board =
+        std::max_element(loops.begin(), loops.end(),
+                         [](const Hole &a, const Hole &b) { return a.diameter < b.diameter; });
     EXPECT_NEAR(board->diameter, high[0] - low[0], 0.01);
     for (auto loop = loops.begin(); loop != loops.end(); ++loop)
         if (loop != board)
@@ -1039,7 +1039,6 @@ TEST_F(PcbBoardGeneration, AnEdgeDrawnAsALineIsCutOnceAlongItsMiddle)
                 << "a second cut beside the edge, " << loop->diameter << " mm wide";
     qDeleteAll(records);
 }
-
 
 // The Protel board's copper isolated with the tools its page recommends (the 1 mm corn and the
 // 0.1 mm 20-degree engraving bit), its holes drilled and its edge cut: the generation adds a
@@ -1103,7 +1102,8 @@ TEST_F(PcbBoardGeneration, TheBoardsLoopAndToolpathMeshesShareTheirPrograms)
                 if (!mesh || !mesh->geometry || mesh->geometry->position.values.empty())
                     continue;
                 ++previews;
-                EXPECT_TRUE(sharesItsProgram(mesh)) << (mesh->material ? mesh->material->name : std::string());
+                EXPECT_TRUE(sharesItsProgram(mesh))
+                    << (mesh->material ? mesh->material->name : std::string());
             }
     }
     EXPECT_GT(copperLoops, 1000u);
@@ -1223,6 +1223,87 @@ TEST_F(PcbBoardGeneration, TheProtelCopperPocketsWithTheEngravingBit)
     RecordProperty("moves", int(moves));
     RecordProperty("moves_hash", QString::number(hash, 16).toStdString());
     EXPECT_GT(moves, 1000u);
+
+    // Against Boost.Geometry: the cutting points (the lowest ones) stay inside the board and at
+    // least the bit's cut at the copper depth (half of 0.1176 mm) off every copper loop.
+    namespace bg = boost::geometry;
+    namespace bgi = boost::geometry::index;
+    using BPoint = bg::model::d2::point_xy<double>;
+    using BPolygon = bg::model::polygon<BPoint>;
+    using BSegment = bg::model::segment<BPoint>;
+    std::vector<BPolygon> loops;
+    for (Mesh *mesh : scene->findMeshesRecursive(pocket->getSelectedMeshes())) {
+        ASSERT_NE(mesh, nullptr);
+        BPolygon ring;
+        const auto &values = mesh->geometry->position.values;
+        for (std::size_t i = 0; i < values.size(); i += 2)
+            ring.outer().emplace_back(values[i].x, values[i].y);
+        bg::correct(ring);
+        loops.push_back(ring);
+    }
+    ASSERT_GT(loops.size(), 100u);
+    std::sort(loops.begin(), loops.end(),
+              [](const BPolygon &a, const BPolygon &b) { return bg::area(a) > bg::area(b); });
+    std::vector<BSegment> copperEdges;
+    for (std::size_t k = 1; k < loops.size(); ++k) {
+        const auto &ring = loops[k].outer();
+        for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+            copperEdges.emplace_back(ring[i], ring[i + 1]);
+    }
+    const bgi::rtree<BSegment, bgi::quadratic<16>> copperTree(copperEdges);
+    bgi::rtree<std::pair<bg::model::box<BPoint>, std::size_t>, bgi::quadratic<16>> copperBoxes;
+    for (std::size_t k = 1; k < loops.size(); ++k)
+        copperBoxes.insert({bg::return_envelope<bg::model::box<BPoint>>(loops[k]), k});
+    std::vector<glm::vec3> cuts;
+    for (const auto &entry : pocket->getGcodeMeshUuidMap())
+        for (Mesh *mesh : scene->findMeshesRecursive(entry.second)) {
+            if (!mesh || !mesh->geometry)
+                continue;
+            std::vector<Mesh *> chain;
+            for (Mesh *up = mesh; up; up = up->parent)
+                chain.push_back(up);
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                (*it)->updateMatrixWorld();
+            for (const glm::vec3 &v : mesh->geometry->position.values)
+                cuts.emplace_back(mesh->worldMatrix * glm::vec4(v, 1.0f));
+        }
+    float lowest = cuts.front().z;
+    for (const glm::vec3 &w : cuts)
+        lowest = std::min(lowest, w.z);
+    const double reach = 0.1176 / 2.0 - 0.002;
+    std::size_t checked = 0, offBoard = 0, onCopper = 0;
+    double nearest = 1e9;
+    // Every 31st point for the distance (the rings' points lie micrometres apart); a
+    // point that far from every copper edge is in copper only when a copper loop's hole does
+    // not hold it too (even-odd), asked of fewer points, as it walks whole loops.
+    for (std::size_t i = 0; i < cuts.size(); i += 31) {
+        const glm::vec3 &w = cuts[i];
+        if (w.z > lowest + 0.01f)
+            continue;
+        ++checked;
+        const BPoint at(w.x, w.y);
+        std::vector<BSegment> near;
+        copperTree.query(bgi::nearest(at, 1), std::back_inserter(near));
+        const double gap = near.empty() ? 1e9 : bg::distance(at, near.front());
+        nearest = std::min(nearest, gap);
+        bool inside = false;
+        if (checked % 16 == 0) {
+            if (!bg::within(at, loops[0]))
+                ++offBoard;
+            std::vector<std::pair<bg::model::box<BPoint>, std::size_t>> holding;
+            copperBoxes.query(bgi::contains(at), std::back_inserter(holding));
+            for (const auto &h : holding)
+                if (bg::within(at, loops[h.second]))
+                    inside = !inside;
+        }
+        if (gap < reach || inside)
+            ++onCopper;
+    }
+    RecordProperty("cutting_points_checked", int(checked));
+    RecordProperty("nearest_copper_mm", QString::number(nearest, 'f', 4).toStdString());
+    EXPECT_GT(checked, 20000u);
+    EXPECT_EQ(offBoard, 0u);
+    EXPECT_EQ(onCopper, 0u) << "nearest " << nearest;
     qDeleteAll(records);
 }
 
@@ -1248,10 +1329,11 @@ TEST_F(PcbBoardGeneration, CopperAcrossTheBoardEdgeIsMachinedWithinItAndTold)
         file.write(text);
         return dir.filePath(name);
     };
-    const QString copper = write("over-F_Cu.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,4.0X4.0*%\nD10*\n"
-                                                  "X10000000Y10000000D03*\n"
-                                                  "X26000000Y10000000D03*\n"
-                                                  "X32000000Y10000000D03*\nM02*\n");
+    const QString copper =
+        write("over-F_Cu.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,4.0X4.0*%\nD10*\n"
+                               "X10000000Y10000000D03*\n"
+                               "X26000000Y10000000D03*\n"
+                               "X32000000Y10000000D03*\nM02*\n");
     const QString edge =
         write("over-Edge_Cuts.gbr", "%FSLAX46Y46*%\n%MOMM*%\n%ADD11C,0.1*%\nD11*\nX0Y0D02*\n"
                                     "X26000000Y0D01*\nX26000000Y20000000D01*\n"
@@ -1293,9 +1375,8 @@ TEST_F(PcbBoardGeneration, CopperAcrossTheBoardEdgeIsMachinedWithinItAndTold)
         loops.push_back(ring);
     }
     ASSERT_EQ(loops.size(), 3u) << "the edge, the pad inside and the crossing pad's piece";
-    std::sort(loops.begin(), loops.end(), [](const BPolygon &a, const BPolygon &b) {
-        return bg::area(a) > bg::area(b);
-    });
+    std::sort(loops.begin(), loops.end(),
+              [](const BPolygon &a, const BPolygon &b) { return bg::area(a) > bg::area(b); });
     BPolygon pad;
     bg::read_wkt("POLYGON((24 8,24 12,28 12,28 8,24 8))", pad);
     bg::correct(pad);

@@ -17,6 +17,9 @@
 
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QJsonArray>
 
 #include <functional>
 
@@ -182,6 +185,56 @@ TEST_F(PcbStrategyCopperJob, AToolWiderThanTheNarrowestGapIsSaidOnTheCard)
     EXPECT_FALSE(note->isHidden());
     EXPECT_EQ(note->text(), panel->copperNote());
     EXPECT_EQ(note->textFormat(), Qt::PlainText);
+}
+
+// The card's warning is kept with the tools it speaks of: saved and reopened with the board,
+// the reopened card says it again without a new analysis; once the tools change it is not
+// said of them.
+TEST_F(PcbStrategyCopperJob, TheCardsWarningIsSavedAndReopenedWithItsTools)
+{
+    QList<Tool> tools = library.group.getTools();
+    tools[0].setTipDiameter(0.3);
+    library.group.setTools(tools);
+    panel->show();
+    ASSERT_TRUE(waitUntil([this] { return panel->isAnalysing() || !finished.isEmpty(); }));
+    ASSERT_TRUE(waitFinished());
+    ASSERT_TRUE(copper());
+    const QString warning = panel->copperNote();
+    ASSERT_FALSE(warning.isEmpty());
+    EXPECT_EQ(pcbCopperToolNote(*copper()), warning);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString saved = dir.filePath(QStringLiteral("warned.fks"));
+    manager->setSceneStore(controller);
+    const auto noStore = qScopeGuard([this] { manager->setSceneStore(nullptr); });
+    QString error;
+    ASSERT_TRUE(manager->saveProjectFile(saved, error)) << error.toStdString();
+    panel.reset();
+    manager->clearProject();
+    ASSERT_TRUE(copper() == nullptr);
+    ASSERT_TRUE(manager->openProjectFile(saved, error)) << error.toStdString();
+    ASSERT_TRUE(copper());
+    EXPECT_EQ(copper()->toolId, "E-1");
+    EXPECT_EQ(pcbCopperToolNote(*copper()), warning);
+    finished.clear();
+    panel = std::make_unique<PCBStrategyWidget>();
+    panel->setDesignArea(controller);
+    panel->configure(static_cast<int>(manager->projectData().pcbProject.boardMode), 1);
+    panel->show();
+    auto *note = panel->findChild<QLabel *>("copperToolNote");
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), warning);
+    EXPECT_FALSE(panel->isAnalysing()) << "the stored tools are not analysed again";
+
+    // Other tools: the warning is not theirs.
+    PcbLayerStrategy changedTools = *copper();
+    changedTools.parameters.insert("copperToolIds", QJsonArray{"E-2"});
+    changedTools.toolId = "E-2";
+    EXPECT_TRUE(pcbCopperToolNote(changedTools).isEmpty());
+    pcbSetCopperToolNote(changedTools, QString());
+    EXPECT_FALSE(changedTools.parameters.contains("copperToolNote"));
 }
 
 // A bit the user picks is held to the same rules: one that cuts wider than the 0.3 mm gap is

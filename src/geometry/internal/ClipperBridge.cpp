@@ -205,9 +205,7 @@ bool executeWithOpen(const ClipperLib::Paths &subjects, const ClipperLib::Paths 
     return execute(subjects, clips, type, rule, closed);
 }
 
-// Index of the path holding the bottom-most vertex (largest y, then smallest x) among paths
-// that can bound a region; -1 when there is none. Its orientation tells outer from hole.
-static int lowestClosedPath(const ClipperLib::Paths &paths)
+int lowestClosedPath(const ClipperLib::Paths &paths)
 {
     int best = -1;
     ClipperLib::IntPoint bottom;

@@ -58,6 +58,24 @@ ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, 
                                   EndType endType, double miterLimit, double arcTolerance,
                                   const char *operation, bool repair = true);
 
+// The same set, a large set of closed rings offset a vertical column of the plane at a time:
+// each column offsets only the rings within its reach and keeps what lies in it, and the
+// kept parts are joined again along the column lines, so no engine sweep crosses the whole
+// set. The thread's ring-offset job is asked before each column. Small sets, open end types
+// and sets whose winding a column could not tell alone are offset in one run.
+ClipperLib::Paths inflateByColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType,
+                                   EndType endType, double miterLimit, double arcTolerance,
+                                   const char *operation);
+// The signed area (in scaled units squared) of inflate's result, summed over the same
+// columns without joining them.
+double inflatedAreaByColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType,
+                             EndType endType, double miterLimit, double arcTolerance,
+                             const char *operation);
+
+// Index of the path holding the bottom-most vertex (largest y, then smallest x) among paths
+// that can bound a region; -1 when there is none. Its orientation tells outer from hole.
+int lowestClosedPath(const ClipperLib::Paths &paths);
+
 [[noreturn]] void fail(const char *operation, const std::string &what);
 
 } // namespace Clip::Bridge

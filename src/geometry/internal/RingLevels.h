@@ -31,6 +31,8 @@ constexpr double kNarrowCheckArcTolerance = 0.01;
 // SimplifyPaths by 0.001.
 Clip::PathsD offsetLevel(const Clip::PathsD &paths, double delta, Clip::JoinType joinType,
                          double miterLimit, int precision, double arcTolerance = 0.0);
+// The same with round joins, offset by columns (Clip::InflatePathsByColumns).
+Clip::PathsD offsetLevelByColumns(const Clip::PathsD &paths, double delta, int precision);
 // Whether any ring's absolute area is below limit.
 bool holdsSmallRing(const Clip::PathsD &paths, double limit);
 // Sorts rings by the distance of their first point from the start point.

@@ -1,0 +1,233 @@
+// Offsets of a large ring set a vertical column of the plane at a time. The engine's sweep
+// carries every edge its scan line crosses, so one run over a whole board crosses the board's
+// width of edges on every line; in a column only the edges near it.
+
+#include "internal/ClipperBridge.h"
+
+#include "RingLevelStop.h"
+#include "internal/RingRepair.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace Clip::Bridge {
+
+namespace {
+
+// Below this many vertices one run is cheap enough; above it each column gets about
+// kColumnPoints of them.
+constexpr std::size_t kColumnMinPoints = 16384;
+constexpr std::size_t kColumnPoints = 4096;
+constexpr std::size_t kMaxColumns = 64;
+constexpr ClipperLib::cInt kOpenEnd = std::numeric_limits<ClipperLib::cInt>::max();
+
+// Where the edge a-b crosses the vertical line x. Worked out from the endpoints taken left
+// to right, so the two columns beside a line find the same point on the same edge.
+ClipperLib::IntPoint crossing(ClipperLib::IntPoint a, ClipperLib::IntPoint b, ClipperLib::cInt x)
+{
+    if (b.X < a.X)
+        std::swap(a, b);
+    const long double t = static_cast<long double>(x - a.X) / static_cast<long double>(b.X - a.X);
+    const long double y = static_cast<long double>(a.Y) + t * static_cast<long double>(b.Y - a.Y);
+    return {x, static_cast<ClipperLib::cInt>(std::llround(y))};
+}
+
+// The part of ring on one side of the vertical line x (the right side when right, line
+// included): where the ring leaves that side and comes back, its exit and entry are joined
+// along the line, which encloses nothing beyond it.
+void keepSide(const ClipperLib::Path &ring, ClipperLib::cInt x, bool right, ClipperLib::Path &out)
+{
+    out.clear();
+    const auto in = [x, right](const ClipperLib::IntPoint &p) {
+        return right ? p.X >= x : p.X <= x;
+    };
+    const auto push = [&out](const ClipperLib::IntPoint &p) {
+        if (out.empty() || out.back().X != p.X || out.back().Y != p.Y)
+            out.push_back(p);
+    };
+    ClipperLib::IntPoint p = ring.back();
+    for (const ClipperLib::IntPoint &q : ring) {
+        const bool pIn = in(p);
+        const bool qIn = in(q);
+        if (pIn && qIn) {
+            push(q);
+        } else if (pIn) {
+            push(p.X == x ? p : crossing(p, q, x));
+        } else if (qIn) {
+            push(q.X == x ? q : crossing(p, q, x));
+            push(q);
+        }
+        p = q;
+    }
+    while (out.size() > 1 && out.front().X == out.back().X && out.front().Y == out.back().Y)
+        out.pop_back();
+}
+
+// The part of ring in lo <= x <= hi (kOpenEnd for no bound), appended to out when it still
+// encloses something.
+void keepBetween(const ClipperLib::Path &ring, ClipperLib::cInt lo, ClipperLib::cInt hi,
+                 ClipperLib::Paths &out, ClipperLib::Path &scratch, ClipperLib::Path &part)
+{
+    ClipperLib::cInt minX = ring.front().X;
+    ClipperLib::cInt maxX = minX;
+    for (const ClipperLib::IntPoint &p : ring) {
+        minX = std::min(minX, p.X);
+        maxX = std::max(maxX, p.X);
+    }
+    const bool openLo = lo == -kOpenEnd;
+    const bool openHi = hi == kOpenEnd;
+    if ((!openLo && maxX < lo) || (!openHi && minX > hi))
+        return;
+    if ((openLo || minX >= lo) && (openHi || maxX <= hi)) {
+        out.push_back(ring);
+        return;
+    }
+    const ClipperLib::Path *from = &ring;
+    if (!openLo && minX < lo) {
+        keepSide(*from, lo, true, scratch);
+        from = &scratch;
+    }
+    if (!openHi && maxX > hi) {
+        keepSide(*from, hi, false, part);
+        from = &part;
+    }
+    if (from->size() >= 3 && ClipperLib::Area(*from) != 0.0)
+        out.push_back(*from);
+}
+
+struct ColumnPlan
+{
+    ClipperLib::Paths rings;
+    // Interior column lines, strictly increasing.
+    std::vector<ClipperLib::cInt> lines;
+    ClipperLib::cInt margin = 0;
+    bool holeLowest = false;
+};
+
+// False when the set is better offset in one run.
+bool planColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType, EndType endType,
+                 double miterLimit, ColumnPlan &plan)
+{
+    if (endType != EndType::Polygon || !std::isfinite(delta) || std::fabs(delta) > kMaxCoord)
+        return false;
+    std::size_t points = 0;
+    for (const ClipperLib::Path &path : paths)
+        if (path.size() >= 3)
+            points += path.size();
+    if (points < kColumnMinPoints)
+        return false;
+    for (const ClipperLib::Path &path : paths)
+        if (path.size() >= 3)
+            plan.rings.push_back(path);
+    const int lowest = lowestClosedPath(plan.rings);
+    if (lowest < 0)
+        return false;
+    plan.holeLowest = ClipperLib::Area(plan.rings[std::size_t(lowest)]) < 0;
+    // How far an offset reaches from its ring, as the groups take it, and a little more.
+    const double joinReach = joinType == JoinType::Miter    ? std::max(miterLimit, 2.0)
+                             : joinType == JoinType::Square ? 1.5
+                                                            : 1.0;
+    plan.margin = ClipperLib::cInt(std::ceil(std::fabs(delta) * joinReach)) + 24;
+    // Lines between equal shares of the vertices, from a sample of their x.
+    const std::size_t columns = std::min(kMaxColumns, points / kColumnPoints);
+    const std::size_t stride = std::max<std::size_t>(1, points / (columns * 64));
+    std::vector<ClipperLib::cInt> xs;
+    xs.reserve(points / stride + 1);
+    std::size_t k = 0;
+    for (const ClipperLib::Path &ring : plan.rings)
+        for (const ClipperLib::IntPoint &p : ring)
+            if (k++ % stride == 0)
+                xs.push_back(p.X);
+    std::sort(xs.begin(), xs.end());
+    for (std::size_t c = 1; c < columns; ++c) {
+        const ClipperLib::cInt line = xs[c * xs.size() / columns];
+        if (plan.lines.empty() || line > plan.lines.back())
+            plan.lines.push_back(line);
+    }
+    return !plan.lines.empty();
+}
+
+// Offsets each column's share and hands its kept parts to take. False when a column's
+// lowest ring is turned against the set's (its winding cannot be told alone).
+template <typename Take>
+bool offsetColumns(const ColumnPlan &plan, double delta, JoinType joinType, double miterLimit,
+                   double arcTolerance, const char *operation, Take take)
+{
+    ClipperLib::Paths share;
+    ClipperLib::Paths kept;
+    ClipperLib::Path scratch, part;
+    for (std::size_t c = 0; c <= plan.lines.size(); ++c) {
+        // A whole board's level is many columns: Stop reaches in between them.
+        Utility::throwIfRingLevelsCancelled();
+        const ClipperLib::cInt lo = c == 0 ? -kOpenEnd : plan.lines[c - 1];
+        const ClipperLib::cInt hi = c == plan.lines.size() ? kOpenEnd : plan.lines[c];
+        share.clear();
+        for (const ClipperLib::Path &ring : plan.rings)
+            keepBetween(ring, lo == -kOpenEnd ? lo : lo - plan.margin,
+                        hi == kOpenEnd ? hi : hi + plan.margin, share, scratch, part);
+        const int lowest = lowestClosedPath(share);
+        if (lowest < 0)
+            continue;
+        if ((ClipperLib::Area(share[std::size_t(lowest)]) < 0) != plan.holeLowest)
+            return false;
+        kept.clear();
+        for (const ClipperLib::Path &ring : inflate(share, delta, joinType, EndType::Polygon,
+                                                    miterLimit, arcTolerance, operation, false))
+            keepBetween(ring, lo, hi, kept, scratch, part);
+        take(kept);
+    }
+    return true;
+}
+
+} // namespace
+
+ClipperLib::Paths inflateByColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType,
+                                   EndType endType, double miterLimit, double arcTolerance,
+                                   const char *operation)
+{
+    ColumnPlan plan;
+    if (!planColumns(paths, delta, joinType, endType, miterLimit, plan))
+        return inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation);
+    ClipperLib::Paths parts;
+    if (!offsetColumns(plan, delta, joinType, miterLimit, arcTolerance, operation,
+                       [&parts](ClipperLib::Paths &kept) {
+                           for (ClipperLib::Path &ring : kept)
+                               parts.push_back(std::move(ring));
+                       }))
+        return inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation);
+    // The repair the one run makes also joins the parts: their edges along a column line,
+    // laid there by both columns in opposite directions, fall away.
+    if (plan.holeLowest)
+        for (ClipperLib::Path &ring : parts)
+            std::reverse(ring.begin(), ring.end());
+    ClipperLib::Paths solution = repairRings(parts, false).rings;
+    if (plan.holeLowest)
+        for (ClipperLib::Path &ring : solution)
+            std::reverse(ring.begin(), ring.end());
+    return solution;
+}
+
+double inflatedAreaByColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType,
+                             EndType endType, double miterLimit, double arcTolerance,
+                             const char *operation)
+{
+    const auto areaOf = [](const ClipperLib::Paths &rings) {
+        double area = 0.0;
+        for (const ClipperLib::Path &ring : rings)
+            area += ClipperLib::Area(ring);
+        return area;
+    };
+    ColumnPlan plan;
+    if (planColumns(paths, delta, joinType, endType, miterLimit, plan)) {
+        double area = 0.0;
+        if (offsetColumns(plan, delta, joinType, miterLimit, arcTolerance, operation,
+                          [&](const ClipperLib::Paths &kept) { area += areaOf(kept); }))
+            return area;
+    }
+    return areaOf(
+        inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation, false));
+}
+
+} // namespace Clip::Bridge

@@ -1,0 +1,205 @@
+// Offsets a column at a time against the one-run offset of the same set, compared by
+// Boost.Geometry: the same region, valid rings, and Stop asked between the columns.
+
+#include "GeometryTestSupport.h"
+
+#include <geometry/Clipper.h>
+#include <geometry/RingLevelStop.h>
+#include <platform/Job.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+using namespace GeometryTest;
+
+namespace {
+
+Clip::PathD circle(double cx, double cy, double r, int n, bool cw)
+{
+    Clip::PathD ring;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2.0 * M_PI * k / n;
+        ring.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    if (cw)
+        std::reverse(ring.begin(), ring.end());
+    return ring;
+}
+
+// A board's copper pocket region: the board with a grid of pads as holes, long tracks across
+// many columns, a pour with islands inside it, pads a little apart at random so the columns'
+// lines fall on every kind of place. Over the column threshold.
+Clip::PathsD boardRegion()
+{
+    Clip::PathsD region{rect(0, 0, 60, 40)};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jitter(-0.2, 0.2);
+    for (int i = 0; i < 38; ++i)
+        for (int j = 0; j < 22; ++j) {
+            const double x = 2.0 + i * 1.5 + jitter(random);
+            const double y = 2.0 + j * 1.5 + jitter(random);
+            if (x > 20 && x < 34 && y > 12 && y < 26)
+                continue;
+            region.push_back(circle(x, y, 0.45, 28, true));
+        }
+    // Tracks between rows of pads, the width of the gaps narrowed to 0.12 mm.
+    for (int j = 0; j < 4; ++j)
+        region.push_back(rect(1.0, 2.6 + j * 1.5, 57.5, 0.28, true));
+    // A pour with islands in its holes.
+    region.push_back(rect(21, 13, 12, 12, true));
+    for (int k = 0; k < 5; ++k) {
+        region.push_back(circle(23 + k * 2.0, 19, 0.8, 40, false));
+        region.push_back(circle(23 + k * 2.0, 19, 0.3, 20, true));
+    }
+    return region;
+}
+
+std::size_t pointsOf(const Clip::PathsD &paths)
+{
+    std::size_t n = 0;
+    for (const Clip::PathD &p : paths)
+        n += p.size();
+    return n;
+}
+
+Clip::PathsD reversed(Clip::PathsD paths)
+{
+    for (Clip::PathD &p : paths)
+        std::reverse(p.begin(), p.end());
+    return paths;
+}
+
+// The rings of ours with no ring of reference of the same orientation, bounds (within two
+// units of the engine's grid) and area (within those two units along its bounds), each reference
+// ring matched once.
+std::size_t unmatchedRings(const Clip::PathsD &ours, const Clip::PathsD &reference)
+{
+    struct Box
+    {
+        double minX, minY, maxX, maxY, area;
+        bool used = false;
+    };
+    const auto boxOf = [](const Clip::PathD &ring) {
+        Box b{ring[0].x, ring[0].y, ring[0].x, ring[0].y, Clip::Area(ring)};
+        for (const Clip::PointD &p : ring) {
+            b.minX = std::min(b.minX, p.x);
+            b.minY = std::min(b.minY, p.y);
+            b.maxX = std::max(b.maxX, p.x);
+            b.maxY = std::max(b.maxY, p.y);
+        }
+        return b;
+    };
+    std::vector<Box> boxes;
+    for (const Clip::PathD &ring : reference)
+        boxes.push_back(boxOf(ring));
+    std::sort(boxes.begin(), boxes.end(),
+              [](const Box &a, const Box &b) { return a.minX < b.minX; });
+    constexpr double kUnits = 2e-4;
+    std::size_t unmatched = 0;
+    for (const Clip::PathD &ring : ours) {
+        const Box b = boxOf(ring);
+        const double span = (b.maxX - b.minX) + (b.maxY - b.minY);
+        auto it = std::lower_bound(boxes.begin(), boxes.end(), b.minX - kUnits,
+                                   [](const Box &box, double x) { return box.minX < x; });
+        bool found = false;
+        for (; it != boxes.end() && it->minX <= b.minX + kUnits && !found; ++it)
+            if (!it->used && std::fabs(it->minY - b.minY) <= kUnits &&
+                std::fabs(it->maxX - b.maxX) <= kUnits && std::fabs(it->maxY - b.maxY) <= kUnits &&
+                (it->area > 0) == (b.area > 0) && std::fabs(it->area - b.area) <= kUnits * span)
+                found = it->used = true;
+        if (!found)
+            ++unmatched;
+    }
+    return unmatched;
+}
+
+// Says stop from the given ask on (never at 0), counting the asks.
+class StopAtAsk : public JobContext
+{
+public:
+    explicit StopAtAsk(int at) : m_at(at) {}
+    bool cancelled() const override { return ++asks >= m_at && m_at > 0; }
+    void progress(double, const QString &) override {}
+    mutable int asks = 0;
+
+private:
+    int m_at;
+};
+
+} // namespace
+
+TEST(ColumnOffset, ABoardRegionOffsetByColumnsIsTheOneRunOffset)
+{
+    const Clip::PathsD region = boardRegion();
+    ASSERT_GT(pointsOf(region), 20000u) << "the fixture must be offset by columns";
+    for (double delta : {-0.05, -0.3, 0.05, 0.25}) {
+        SCOPED_TRACE(delta);
+        const Clip::PathsD whole = Clip::InflatePaths(region, delta, Clip::JoinType::Round,
+                                                      Clip::EndType::Polygon, 2.0, 4);
+        const Clip::PathsD columns = Clip::InflatePathsByColumns(
+            region, delta, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, 4);
+        // Boost's validity check takes seconds on a set this size: asked of one growth, where
+        // the columns' parts meet and join most.
+        if (delta == 0.05)
+            EXPECT_EQ(invalidReason(columns), "");
+        EXPECT_EQ(columns.size(), whole.size());
+        // What either holds beyond the other, by Boost: rounding at the engine's unit only.
+        // Ring by ring, the engine's rounding apart: a column's sweep rounds where it crosses
+        // other edges on other scan lines than the whole set's does.
+        EXPECT_EQ(unmatchedRings(columns, whole), 0u);
+        EXPECT_NEAR(Clip::Area(columns), Clip::Area(whole), 1e-5 * double(whole.size()));
+        EXPECT_NEAR(Clip::InflatedAreaByColumns(region, delta, Clip::JoinType::Round,
+                                                Clip::EndType::Polygon, 2.0, 4),
+                    Clip::Area(whole), 1e-5 * double(whole.size()));
+
+        // Turned round, the set is offset as the engine would: holes grow where outers shrink.
+        const Clip::PathsD turned = Clip::InflatePathsByColumns(
+            reversed(region), delta, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, 4);
+        EXPECT_EQ(turned.size(), whole.size());
+        EXPECT_EQ(unmatchedRings(reversed(turned), whole), 0u);
+    }
+}
+
+TEST(ColumnOffset, SmallSetsAndOpenPathsAreOffsetInOneRun)
+{
+    const Clip::PathsD small{rect(0, 0, 10, 10), circle(5, 5, 1, 64, true)};
+    EXPECT_EQ(
+        Clip::InflatePathsByColumns(small, -0.2, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0,
+                                    4),
+        Clip::InflatePaths(small, -0.2, Clip::JoinType::Round, Clip::EndType::Polygon, 2.0, 4));
+    const Clip::PathsD line{{{0, 0}, {10, 0}, {10, 5}}};
+    EXPECT_EQ(
+        Clip::InflatePathsByColumns(line, 0.5, Clip::JoinType::Round, Clip::EndType::Round, 2.0, 4),
+        Clip::InflatePaths(line, 0.5, Clip::JoinType::Round, Clip::EndType::Round, 2.0, 4));
+}
+
+// Stop reaches in between the columns of one offset under a job's scope, and the asking ends
+// where it said stop.
+TEST(ColumnOffset, StopIsAskedBetweenTheColumnsOfOneOffset)
+{
+    const Clip::PathsD region = boardRegion();
+    const auto offset = [&region] {
+        return Clip::InflatePathsByColumns(region, -0.05, Clip::JoinType::Round,
+                                           Clip::EndType::Polygon, 2.0, 4);
+    };
+    StopAtAsk whole(0);
+    {
+        const Utility::RingLevelJobScope scope(whole);
+        offset();
+    }
+    // A column for about every four thousand vertices.
+    EXPECT_GE(whole.asks, int(pointsOf(region) / 4096));
+    for (int at : {1, 2, whole.asks / 2, whole.asks}) {
+        SCOPED_TRACE(at);
+        StopAtAsk job(at);
+        const Utility::RingLevelJobScope scope(job);
+        EXPECT_THROW(offset(), JobCancelled);
+        EXPECT_EQ(job.asks, at);
+    }
+    StopAtAsk unasked(1);
+    EXPECT_NO_THROW(offset());
+    EXPECT_EQ(unasked.asks, 0);
+}
