@@ -100,61 +100,106 @@ TEST(SlicedMeshPipeline, AWholePartIsTheSameOnAnyThreadsAndKeepsClear)
     EXPECT_GT(cuts, 100);
 }
 
-// Real layers hold pieces no safe transfer reaches (bores the tool cannot leave): Figure 9
-// on sh1 finds no tour through a layer's segments, and over sh1's layers 2.5 mm apart no
-// transfer from the plan reaches some layers. The plan still ends, leaving them out: each counted in its layer's row,
-// told on the progress lines, and what it keeps clear of every layer's atoms by FCL.
+// Real layers hold pieces and whole layers no safe transfer reaches: over motor's layers 2.5 mm
+// apart, some of its sections hold pockets entered only from one side, with both ends of a
+// layer's path deep inside, and bores the tool cannot leave. The plan still ends, leaving them
+// out: each counted in its layer's row, told on the progress lines, and what it keeps clear of
+// every layer's atoms by FCL, the ways back along a layer to where its tool can leave included.
 TEST(SlicedMeshPipeline, PiecesNoSafeTransferReachesAreLeftOutAndTold)
 {
-    struct Case
-    {
-        const char *part;
-        lp::LayerConnectionStrategy strategy;
-        float layerHeight;
-        bool wholeLayers;
-    };
+    const auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/motor.stl");
+    if (!triangles)
+        GTEST_SKIP() << "motor.stl is not installed";
+    const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
+    auto params = fouraxistest::finishPlannerParams(tool);
+    params.requested_slice_direction = {1, 0, 0};
+    params.layer_height_mm = 2.5f;
+    params.atomic_spacing_mm = 0.8f;
+    params.retract_distance_mm = 3;
+    params.min_mds_segment_length_mm = 2;
+    params.connection_strategy = lp::LayerConnectionStrategy::Path4dClosedContours;
+    std::ostringstream log;
+    const lp::SlicedMeshPlan plan =
+        lp::planSlicedMesh(params, fouraxistest::plannerMeshOf(*triangles), &log);
+    std::uint64_t pieces = 0, layersOut = 0;
+    float left = 0;
+    std::set<std::int32_t> planned;
+    for (const lp::ToolPose &p : plan.poses)
+        planned.insert(p.layer);
+    for (const lp::LayerStatistics &row : plan.layer_statistics) {
+        pieces += row.unjoined_components;
+        layersOut += row.layer_unjoined;
+        left += row.unjoined_cut_length_mm;
+        if (row.layer_unjoined) {
+            EXPECT_NE(log.str().find("Slice " + std::to_string(row.layer) +
+                                     " left out: no collision-free transfer from slice "),
+                      std::string::npos);
+            EXPECT_FALSE(planned.count(row.layer)) << "a pose of a layer left out";
+        }
+    }
+    EXPECT_GT(pieces, layersOut);
+    EXPECT_GT(layersOut, 0u);
+    // Most of the layers are joined: their ends in the pockets are left the way the tool came.
+    EXPECT_LT(layersOut, plan.layers.size() / 8);
+    EXPECT_GT(left, 1.0f);
+    EXPECT_NE(log.str().find("left out, no safe transfer reaches"), std::string::npos)
+        << log.str();
+    int linked = 0;
+    for (const lp::ToolPose &p : plan.poses)
+        linked += p.motion == lp::PoseMotion::Cut && p.direct_link;
+    EXPECT_GT(linked, 0);
+    ASSERT_GT(plan.poses.size(), 10000u);
+    lp::AtomLayer everything;
+    for (const lp::AtomLayer &layer : plan.layers)
+        everything.contours.insert(everything.contours.end(), layer.contours.begin(),
+                                   layer.contours.end());
+    const fouraxistest::FclReference reference(fouraxistest::atomStrips(everything));
+    int checked = 0;
+    EXPECT_EQ(
+        fouraxistest::plannedMovesInContact(reference, tool, plan.poses, 0.5 + 0.0025, checked), 0);
+    EXPECT_GT(checked, 1000);
+}
+
+// Over sh2's 41 layers and sh1's 26, 2.5 mm apart, with the tool's radius under the layer
+// height, every layer is joined: a layer whose end the tool could not leave cut off the layers
+// after it, transfers round the cylinder spun the tool through the part coming down to an end
+// whose unwrapped angle was a turn away, and an end whose shank's far end stood just short of
+// material could not be lifted along its axis (sh1 left 16 layers out). What is joined keeps
+// clear of every layer's atoms by FCL.
+TEST(SlicedMeshPipeline, EveryLayerOfAThinSlicedPartIsJoined)
+{
     int parts = 0;
-    for (const Case &c :
-         {Case{"sh1.stl", lp::LayerConnectionStrategy::Figure9EndpointTsp, 6, false},
-          Case{"sh1.stl", lp::LayerConnectionStrategy::Path4dClosedContours, 2.5f, true}}) {
-        SCOPED_TRACE(c.part);
+    for (const char *part : {"sh2.stl", "sh1.stl"}) {
+        SCOPED_TRACE(part);
         const auto triangles =
-            fouraxistest::packagedPart(std::string("/usr/share/opencascade/data/stl/") + c.part);
+            fouraxistest::packagedPart(std::string("/usr/share/opencascade/data/stl/") + part);
         if (!triangles)
             continue;
         ++parts;
         const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
         auto params = fouraxistest::finishPlannerParams(tool);
         params.requested_slice_direction = {1, 0, 0};
-        params.layer_height_mm = c.layerHeight;
+        params.layer_height_mm = 2.5f;
         params.atomic_spacing_mm = 0.8f;
         params.retract_distance_mm = 3;
         params.min_mds_segment_length_mm = 2;
-        params.connection_strategy = c.strategy;
+        params.connection_strategy = lp::LayerConnectionStrategy::Path4dClosedContours;
+        ASSERT_LE(params.tool_tip_radius_mm, params.layer_height_mm);
         std::ostringstream log;
         const lp::SlicedMeshPlan plan =
             lp::planSlicedMesh(params, fouraxistest::plannerMeshOf(*triangles), &log);
-        std::uint64_t pieces = 0, layersOut = 0;
-        float left = 0;
+        ASSERT_GT(plan.layers.size(), 20u);
+        std::set<std::int32_t> planned;
+        for (const lp::ToolPose &p : plan.poses)
+            if (p.motion == lp::PoseMotion::Cut)
+                planned.insert(p.layer);
         for (const lp::LayerStatistics &row : plan.layer_statistics) {
-            pieces += row.unjoined_components;
-            layersOut += row.layer_unjoined;
-            left += row.unjoined_cut_length_mm;
-            if (row.layer_unjoined)
-                EXPECT_NE(log.str().find("Slice " + std::to_string(row.layer) +
-                                         " left out: no collision-free transfer from slice "),
-                          std::string::npos);
-            if (row.layer_unjoined)
-                for (const lp::ToolPose &p : plan.poses)
-                    ASSERT_NE(p.layer, row.layer) << "a pose of a layer left out";
+            EXPECT_FALSE(row.layer_unjoined) << "slice " << row.layer;
+            if (row.path_segments > 0)
+                EXPECT_TRUE(planned.count(row.layer)) << "slice " << row.layer;
         }
-        EXPECT_GT(pieces, 0u);
-        EXPECT_GT(left, 1.0f);
-        EXPECT_EQ(layersOut > 0, c.wholeLayers);
-        if (!c.wholeLayers)
-            EXPECT_NE(log.str().find("left out, no safe transfer reaches"), std::string::npos)
-                << log.str();
-        ASSERT_GT(plan.poses.size(), 1000u);
+        EXPECT_EQ(log.str().find(" left out: no collision-free transfer"), std::string::npos)
+            << log.str();
         lp::AtomLayer everything;
         for (const lp::AtomLayer &layer : plan.layers)
             everything.contours.insert(everything.contours.end(), layer.contours.begin(),
@@ -164,54 +209,10 @@ TEST(SlicedMeshPipeline, PiecesNoSafeTransferReachesAreLeftOutAndTold)
         EXPECT_EQ(fouraxistest::plannedMovesInContact(reference, tool, plan.poses, 0.5 + 0.0025,
                                                       checked),
                   0);
-        EXPECT_GT(checked, 50);
+        EXPECT_GT(checked, 100);
     }
     if (parts == 0)
         GTEST_SKIP() << "no sample part is installed";
-}
-
-// Over sh2's 41 layers 2.5 mm apart, with the tool's radius under the layer height, every
-// layer is joined: a layer whose end the tool could not leave cut off the layers after it, and
-// transfers round the cylinder spun the tool through the part coming down to an end whose
-// unwrapped angle was a turn away. What is joined keeps clear of every layer's atoms by FCL.
-TEST(SlicedMeshPipeline, EveryLayerOfAThinSlicedPartIsJoined)
-{
-    const auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/sh2.stl");
-    if (!triangles)
-        GTEST_SKIP() << "sh2.stl is not installed";
-    const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
-    auto params = fouraxistest::finishPlannerParams(tool);
-    params.requested_slice_direction = {1, 0, 0};
-    params.layer_height_mm = 2.5f;
-    params.atomic_spacing_mm = 0.8f;
-    params.retract_distance_mm = 3;
-    params.min_mds_segment_length_mm = 2;
-    params.connection_strategy = lp::LayerConnectionStrategy::Path4dClosedContours;
-    ASSERT_LE(params.tool_tip_radius_mm, params.layer_height_mm);
-    std::ostringstream log;
-    const lp::SlicedMeshPlan plan =
-        lp::planSlicedMesh(params, fouraxistest::plannerMeshOf(*triangles), &log);
-    ASSERT_GT(plan.layers.size(), 30u);
-    std::set<std::int32_t> planned;
-    for (const lp::ToolPose &p : plan.poses)
-        if (p.motion == lp::PoseMotion::Cut)
-            planned.insert(p.layer);
-    for (const lp::LayerStatistics &row : plan.layer_statistics) {
-        EXPECT_FALSE(row.layer_unjoined) << "slice " << row.layer;
-        if (row.path_segments > 0)
-            EXPECT_TRUE(planned.count(row.layer)) << "slice " << row.layer;
-    }
-    EXPECT_EQ(log.str().find(" left out: no collision-free transfer"), std::string::npos)
-        << log.str();
-    lp::AtomLayer everything;
-    for (const lp::AtomLayer &layer : plan.layers)
-        everything.contours.insert(everything.contours.end(), layer.contours.begin(),
-                                   layer.contours.end());
-    const fouraxistest::FclReference reference(fouraxistest::atomStrips(everything));
-    int checked = 0;
-    EXPECT_EQ(
-        fouraxistest::plannedMovesInContact(reference, tool, plan.poses, 0.5 + 0.0025, checked), 0);
-    EXPECT_GT(checked, 100);
 }
 
 // A shaft about X with a groove 10 mm wide and 4 deep: radius 10, 6 from x = 15 to 25, 10.

@@ -148,61 +148,98 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         materialLayers = buildPlanningLayers(frameMesh, params, nullptr, nullptr, 1);
     const std::vector<const ContourAtom *> all =
         collectAllLayerAtoms(materialLayers.empty() ? plan.layers : materialLayers);
-    // Each joined layer and where its transfer begins in the plan, so a layer can be taken
-    // back out.
+    // Each joined layer, where its transfer begins in the plan and where its own poses begin,
+    // so a layer can be taken back out.
     struct Joined
     {
         std::size_t layer;
         std::size_t begin;
+        std::size_t path;
+        bool backwards;
     };
     std::vector<Joined> joined;
-    // The transfer from the plan's end to layer m entered one way or the other, unwrapped near
-    // that end; not ok when neither is clear.
-    const auto transferTo = [&](std::size_t m, bool backwards, Path4d &candidate) {
-        const std::size_t previous = joined.back().layer;
-        const ToolPose &last = plan.poses.back();
-        candidate = backwards ? reversePath4d(paths[m]) : paths[m];
-        const float shift = unwrapAngleNear(candidate.front().angle, last.angle_unwrapped) -
-                            candidate.front().angle_unwrapped;
-        for (ToolPose &p : candidate)
-            p.angle_unwrapped += shift;
-        return planSafeTransfer(
-            last, candidate.front(), obstaclesAcrossLayers(plan.layers, previous, all, last, params),
-            obstaclesAcrossLayers(plan.layers, m, all, candidate.front(), params), all, params);
+    // A way into layer m: back along the plan's last layer to where the tool leaves it, the
+    // transfer, and the layer entered one way or the other, unwrapped near where it is left.
+    struct Join
+    {
+        Path4d back;
+        TransferMotion transfer;
+        Path4d layer;
+        bool backwards = false;
     };
-    const auto append = [&](std::size_t m, const TransferMotion &t, const Path4d &candidate) {
-        joined.push_back({m, plan.poses.size()});
-        plan.poses.insert(plan.poses.end(), t.poses.begin(), t.poses.end());
-        plan.poses.insert(plan.poses.end(), candidate.begin(), candidate.end());
+    const auto transferFrom = [&](std::size_t i, std::size_t m, const Path4d &entered) {
+        const std::size_t previous = joined.back().layer;
+        const ToolPose &last = plan.poses[i];
+        std::optional<Join> join(std::in_place);
+        join->layer = entered;
+        const float shift = unwrapAngleNear(entered.front().angle, last.angle_unwrapped) -
+                            entered.front().angle_unwrapped;
+        for (ToolPose &p : join->layer)
+            p.angle_unwrapped += shift;
+        join->transfer = planSafeTransfer(
+            last, join->layer.front(),
+            obstaclesAcrossLayers(plan.layers, previous, all, last, params),
+            obstaclesAcrossLayers(plan.layers, m, all, join->layer.front(), params), all, params);
+        if (!join->transfer.ok)
+            return std::optional<Join>();
+        // The way back runs the layer's own moves backwards, each pose taking the labels of
+        // the move that now reaches it; its cuts are links over what is already cut.
+        for (std::size_t k = plan.poses.size() - 1; k > i; --k) {
+            ToolPose p = plan.poses[k - 1];
+            p.motion = plan.poses[k].motion;
+            p.direct_link = p.motion == PoseMotion::Cut;
+            join->back.push_back(p);
+        }
+        return join;
+    };
+    // The layer's end may stand where no transfer leaves from: in a pocket whose shape lets
+    // the tool in at one place only. Then the tool goes back along the layer to the latest
+    // place it came down onto the layer, which it can leave the way it came.
+    const auto transferTo = [&](std::size_t m, bool backwards) {
+        const Joined &last = joined.back();
+        const Path4d entered = backwards ? reversePath4d(paths[m]) : paths[m];
+        std::optional<Join> join = transferFrom(plan.poses.size() - 1, m, entered);
+        for (std::size_t i = plan.poses.size() - 1; !join && i-- > last.path;)
+            if (i == last.path || (plan.poses[i].motion == PoseMotion::Cut &&
+                                   plan.poses[i - 1].motion != PoseMotion::Cut))
+                join = transferFrom(i, m, entered);
+        if (join)
+            join->backwards = backwards;
+        return join;
+    };
+    const auto append = [&](std::size_t m, const Join &join) {
+        const std::size_t begin = plan.poses.size();
+        plan.poses.insert(plan.poses.end(), join.back.begin(), join.back.end());
+        plan.poses.insert(plan.poses.end(), join.transfer.poses.begin(), join.transfer.poses.end());
+        joined.push_back({m, begin, plan.poses.size(), join.backwards});
+        plan.poses.insert(plan.poses.end(), join.layer.begin(), join.layer.end());
     };
     // Joins layer m either way round; with a layer to go on to, the way whose end reaches it
     // comes first.
     const auto tryJoin = [&](std::size_t m, std::optional<std::size_t> next) {
         if (plan.poses.empty()) {
-            joined.push_back({m, 0});
+            joined.push_back({m, 0, 0, false});
             plan.poses = paths[m];
             return true;
         }
-        std::optional<std::pair<TransferMotion, Path4d>> fallback;
+        std::optional<Join> fallback;
         for (bool backwards : {false, true}) {
-            Path4d candidate;
-            TransferMotion t = transferTo(m, backwards, candidate);
-            if (!t.ok)
+            std::optional<Join> join = transferTo(m, backwards);
+            if (!join)
                 continue;
-            append(m, t, candidate);
+            append(m, *join);
             if (!next)
                 return true;
-            Path4d ahead;
-            if (transferTo(*next, false, ahead).ok || transferTo(*next, true, ahead).ok)
+            if (transferTo(*next, false) || transferTo(*next, true))
                 return true;
             plan.poses.resize(joined.back().begin);
             joined.pop_back();
             if (!fallback)
-                fallback.emplace(std::move(t), std::move(candidate));
+                fallback = std::move(join);
         }
         if (!fallback)
             return false;
-        append(m, fallback->first, fallback->second);
+        append(m, *fallback);
         return true;
     };
     const auto leaveOut = [&](std::size_t m, std::size_t from) {
