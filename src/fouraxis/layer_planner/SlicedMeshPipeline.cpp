@@ -15,14 +15,18 @@
 #include "../internal/ParallelItems.h"
 
 #include <chrono>
+#include <cmath>
 #include <deque>
 #include <iomanip>
+#include <limits>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include <omp.h>
 
@@ -146,8 +150,51 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
     std::vector<AtomLayer> materialLayers;
     if (planningLayerWindow(params) > 1)
         materialLayers = buildPlanningLayers(frameMesh, params, nullptr, nullptr, 1);
-    const std::vector<const ContourAtom *> all =
-        collectAllLayerAtoms(materialLayers.empty() ? plan.layers : materialLayers);
+    const std::vector<AtomLayer> &material = materialLayers.empty() ? plan.layers : materialLayers;
+    // A transfer between two layers keeps to the heights between them, so only the material
+    // within a tool's radius of those heights can meet it: the rest is left out of its lists,
+    // which gives the same answers at a fraction of the cost. The atom farthest from the axis
+    // stays in each list, as the safe cylinder's radius is taken from it.
+    struct Heights
+    {
+        float low, high;
+    };
+    std::vector<Heights> heights;
+    const ContourAtom *farthest = nullptr;
+    float farthestRadius = -1.0f;
+    for (const AtomLayer &layer : material) {
+        Heights h{std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+        for (const auto &contour : layer.contours)
+            for (const ContourAtom &atom : contour) {
+                h.low = std::fmin(h.low, std::fmin(atom.contact_start[2], atom.contact_end[2]));
+                h.high = std::fmax(h.high, std::fmax(atom.contact_start[2], atom.contact_end[2]));
+                const float r = std::hypot(atom.contact_mid[0], atom.contact_mid[1]);
+                if (r > farthestRadius) {
+                    farthestRadius = r;
+                    farthest = &atom;
+                }
+            }
+        heights.push_back(h);
+    }
+    const float slack = std::fmax(params.tool_tip_radius_mm, params.tool_shank_radius_mm) + 1.0f;
+    const auto materialBetween = [&](float z0, float z1) {
+        const float low = std::fmin(z0, z1) - slack, high = std::fmax(z0, z1) + slack;
+        std::vector<const ContourAtom *> out;
+        bool hasFarthest = false;
+        for (std::size_t k = 0; k < material.size(); ++k) {
+            // Not a test that a NaN height passes: such a layer is always taken.
+            if (heights[k].high < low || heights[k].low > high)
+                continue;
+            for (const auto &contour : material[k].contours)
+                for (const ContourAtom &atom : contour) {
+                    out.push_back(&atom);
+                    hasFarthest = hasFarthest || &atom == farthest;
+                }
+        }
+        if (farthest && !hasFarthest)
+            out.push_back(farthest);
+        return out;
+    };
     // Each joined layer, where its transfer begins in the plan and where its own poses begin,
     // so a layer can be taken back out.
     struct Joined
@@ -176,10 +223,13 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
                             entered.front().angle_unwrapped;
         for (ToolPose &p : join->layer)
             p.angle_unwrapped += shift;
+        const std::vector<const ContourAtom *> shared =
+            materialBetween(last.cl[2], join->layer.front().cl[2]);
         join->transfer = planSafeTransfer(
             last, join->layer.front(),
-            obstaclesAcrossLayers(plan.layers, previous, all, last, params),
-            obstaclesAcrossLayers(plan.layers, m, all, join->layer.front(), params), all, params);
+            obstaclesAcrossLayers(plan.layers, previous, shared, last, params),
+            obstaclesAcrossLayers(plan.layers, m, shared, join->layer.front(), params), shared,
+            params);
         if (!join->transfer.ok)
             return std::optional<Join>();
         // The way back runs the layer's own moves backwards, each pose taking the labels of
@@ -195,8 +245,16 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
     // The layer's end may stand where no transfer leaves from: in a pocket whose shape lets
     // the tool in at one place only. Then the tool goes back along the layer to the latest
     // place it came down onto the layer, which it can leave the way it came.
+    // What a join reads is the last layer's poses, fixed by that layer, its way round and its
+    // first unwrapped angle: a join that failed from them fails again, and is not planned twice.
+    using JoinKey = std::tuple<std::size_t, bool, float, std::size_t, bool>;
+    std::set<JoinKey> failed;
     const auto transferTo = [&](std::size_t m, bool backwards) {
         const Joined &last = joined.back();
+        const JoinKey key{last.layer, last.backwards, plan.poses[last.path].angle_unwrapped, m,
+                          backwards};
+        if (failed.count(key))
+            return std::optional<Join>();
         const Path4d entered = backwards ? reversePath4d(paths[m]) : paths[m];
         std::optional<Join> join = transferFrom(plan.poses.size() - 1, m, entered);
         for (std::size_t i = plan.poses.size() - 1; !join && i-- > last.path;)
@@ -205,6 +263,8 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
                 join = transferFrom(i, m, entered);
         if (join)
             join->backwards = backwards;
+        else
+            failed.insert(key);
         return join;
     };
     const auto append = [&](std::size_t m, const Join &join) {
