@@ -37,7 +37,10 @@ TEST(SlicedMeshPipeline, NoLayerIsAnError)
 
 // A real part planned whole on one thread and on four gives the same path; every move it plans
 // between cutting runs and between layers, sampled every 0.05 mm and 0.5 degrees with FCL's
-// tool shrunk by the check's step, keeps off the atoms of all layers.
+// tool shrunk by the check's step, keeps off the atoms of all layers. All its 26 layers 2.5 mm
+// apart are joined: 16 were left out while an end whose shank's far end stood just short of
+// material could only be lifted along its axis, and a layer's end no transfer left cut off
+// the layers after it.
 TEST(SlicedMeshPipeline, AWholePartIsTheSameOnAnyThreadsAndKeepsClear)
 {
     const auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/sh1.stl");
@@ -46,7 +49,7 @@ TEST(SlicedMeshPipeline, AWholePartIsTheSameOnAnyThreadsAndKeepsClear)
     const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
     auto params = fouraxistest::finishPlannerParams(tool);
     params.requested_slice_direction = {1, 0, 0};
-    params.layer_height_mm = 6;
+    params.layer_height_mm = 2.5f;
     params.atomic_spacing_mm = 0.8f;
     params.retract_distance_mm = 3;
     params.min_mds_segment_length_mm = 2;
@@ -68,8 +71,20 @@ TEST(SlicedMeshPipeline, AWholePartIsTheSameOnAnyThreadsAndKeepsClear)
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
         ASSERT_EQ(a[i].cl, b[i].cl) << i;
+        ASSERT_EQ(a[i].dir, b[i].dir) << i;
         ASSERT_EQ(a[i].angle_unwrapped, b[i].angle_unwrapped) << i;
         ASSERT_EQ(a[i].motion, b[i].motion) << i;
+        ASSERT_EQ(a[i].direct_link, b[i].direct_link) << i;
+    }
+    ASSERT_EQ(plans[0].layer_statistics.size(), plans[1].layer_statistics.size());
+    for (std::size_t l = 0; l < plans[0].layer_statistics.size(); ++l) {
+        const lp::LayerStatistics &x = plans[0].layer_statistics[l],
+                                  &y = plans[1].layer_statistics[l];
+        EXPECT_FALSE(x.layer_unjoined) << "slice " << x.layer;
+        EXPECT_TRUE(x.layer_unjoined == y.layer_unjoined &&
+                    x.unjoined_components == y.unjoined_components &&
+                    x.unjoined_cut_length_mm == y.unjoined_cut_length_mm)
+            << "slice " << x.layer;
     }
     lp::AtomLayer everything;
     for (const lp::AtomLayer &layer : plans[0].layers)
@@ -117,7 +132,6 @@ TEST(SlicedMeshPipeline, PiecesNoSafeTransferReachesAreLeftOutAndTold)
     params.atomic_spacing_mm = 0.8f;
     params.retract_distance_mm = 3;
     params.min_mds_segment_length_mm = 2;
-    params.connection_strategy = lp::LayerConnectionStrategy::Path4dClosedContours;
     std::ostringstream log;
     const lp::SlicedMeshPlan plan =
         lp::planSlicedMesh(params, fouraxistest::plannerMeshOf(*triangles), &log);
@@ -160,59 +174,48 @@ TEST(SlicedMeshPipeline, PiecesNoSafeTransferReachesAreLeftOutAndTold)
     EXPECT_GT(checked, 1000);
 }
 
-// Over sh2's 41 layers and sh1's 26, 2.5 mm apart, with the tool's radius under the layer
-// height, every layer is joined: a layer whose end the tool could not leave cut off the layers
-// after it, transfers round the cylinder spun the tool through the part coming down to an end
-// whose unwrapped angle was a turn away, and an end whose shank's far end stood just short of
-// material could not be lifted along its axis (sh1 left 16 layers out). What is joined keeps
-// clear of every layer's atoms by FCL.
+// Over sh2's 41 layers 2.5 mm apart, with the tool's radius under the layer height, every
+// layer is joined: a layer whose end the tool could not leave cut off the layers after it, and
+// transfers round the cylinder spun the tool through the part coming down to an end whose
+// unwrapped angle was a turn away. What is joined keeps clear of every layer's atoms by FCL.
 TEST(SlicedMeshPipeline, EveryLayerOfAThinSlicedPartIsJoined)
 {
-    int parts = 0;
-    for (const char *part : {"sh2.stl", "sh1.stl"}) {
-        SCOPED_TRACE(part);
-        const auto triangles =
-            fouraxistest::packagedPart(std::string("/usr/share/opencascade/data/stl/") + part);
-        if (!triangles)
-            continue;
-        ++parts;
-        const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
-        auto params = fouraxistest::finishPlannerParams(tool);
-        params.requested_slice_direction = {1, 0, 0};
-        params.layer_height_mm = 2.5f;
-        params.atomic_spacing_mm = 0.8f;
-        params.retract_distance_mm = 3;
-        params.min_mds_segment_length_mm = 2;
-        params.connection_strategy = lp::LayerConnectionStrategy::Path4dClosedContours;
-        ASSERT_LE(params.tool_tip_radius_mm, params.layer_height_mm);
-        std::ostringstream log;
-        const lp::SlicedMeshPlan plan =
-            lp::planSlicedMesh(params, fouraxistest::plannerMeshOf(*triangles), &log);
-        ASSERT_GT(plan.layers.size(), 20u);
-        std::set<std::int32_t> planned;
-        for (const lp::ToolPose &p : plan.poses)
-            if (p.motion == lp::PoseMotion::Cut)
-                planned.insert(p.layer);
-        for (const lp::LayerStatistics &row : plan.layer_statistics) {
-            EXPECT_FALSE(row.layer_unjoined) << "slice " << row.layer;
-            if (row.path_segments > 0)
-                EXPECT_TRUE(planned.count(row.layer)) << "slice " << row.layer;
-        }
-        EXPECT_EQ(log.str().find(" left out: no collision-free transfer"), std::string::npos)
-            << log.str();
-        lp::AtomLayer everything;
-        for (const lp::AtomLayer &layer : plan.layers)
-            everything.contours.insert(everything.contours.end(), layer.contours.begin(),
-                                       layer.contours.end());
-        const fouraxistest::FclReference reference(fouraxistest::atomStrips(everything));
-        int checked = 0;
-        EXPECT_EQ(fouraxistest::plannedMovesInContact(reference, tool, plan.poses, 0.5 + 0.0025,
-                                                      checked),
-                  0);
-        EXPECT_GT(checked, 100);
+    const auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/sh2.stl");
+    if (!triangles)
+        GTEST_SKIP() << "sh2.stl is not installed";
+    const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
+    auto params = fouraxistest::finishPlannerParams(tool);
+    params.requested_slice_direction = {1, 0, 0};
+    params.layer_height_mm = 2.5f;
+    params.atomic_spacing_mm = 0.8f;
+    params.retract_distance_mm = 3;
+    params.min_mds_segment_length_mm = 2;
+    params.connection_strategy = lp::LayerConnectionStrategy::Path4dClosedContours;
+    ASSERT_LE(params.tool_tip_radius_mm, params.layer_height_mm);
+    std::ostringstream log;
+    const lp::SlicedMeshPlan plan =
+        lp::planSlicedMesh(params, fouraxistest::plannerMeshOf(*triangles), &log);
+    ASSERT_GT(plan.layers.size(), 30u);
+    std::set<std::int32_t> planned;
+    for (const lp::ToolPose &p : plan.poses)
+        if (p.motion == lp::PoseMotion::Cut)
+            planned.insert(p.layer);
+    for (const lp::LayerStatistics &row : plan.layer_statistics) {
+        EXPECT_FALSE(row.layer_unjoined) << "slice " << row.layer;
+        if (row.path_segments > 0)
+            EXPECT_TRUE(planned.count(row.layer)) << "slice " << row.layer;
     }
-    if (parts == 0)
-        GTEST_SKIP() << "no sample part is installed";
+    EXPECT_EQ(log.str().find(" left out: no collision-free transfer"), std::string::npos)
+        << log.str();
+    lp::AtomLayer everything;
+    for (const lp::AtomLayer &layer : plan.layers)
+        everything.contours.insert(everything.contours.end(), layer.contours.begin(),
+                                   layer.contours.end());
+    const fouraxistest::FclReference reference(fouraxistest::atomStrips(everything));
+    int checked = 0;
+    EXPECT_EQ(
+        fouraxistest::plannedMovesInContact(reference, tool, plan.poses, 0.5 + 0.0025, checked), 0);
+    EXPECT_GT(checked, 100);
 }
 
 // A shaft about X with a groove 10 mm wide and 4 deep: radius 10, 6 from x = 15 to 25, 10.
