@@ -210,8 +210,9 @@ TEST(LayerTransfers, AnEndWhoseLiftMeetsAWallTurnsAwayFirst)
     EXPECT_EQ(fouraxistest::firstReferenceContact(reference, tool, whole, 0.5 + 0.0025), -1);
     // Without the wall the tool lifts straight away.
     layer.contours.pop_back();
-    const lp::TransferMotion plain =
-        lp::planSafeTransfer(p, q, start, end, lp::collectLayerAtoms(layer), params);
+    const lp::TransferMotion plain = lp::planSafeTransfer(
+        p, q, lp::collectObstacleAtoms(layer, p, params), lp::collectObstacleAtoms(layer, q, params),
+        lp::collectLayerAtoms(layer), params);
     ASSERT_TRUE(plain.ok);
     EXPECT_FLOAT_EQ(plain.poses.front().angle_unwrapped, p.angle_unwrapped);
 }

@@ -115,12 +115,14 @@ TEST(SlicedMeshPipeline, AWholePartIsTheSameOnAnyThreadsAndKeepsClear)
     EXPECT_GT(cuts, 100);
 }
 
-// Real layers hold pieces and whole layers no safe transfer reaches: over motor's layers 2.5 mm
-// apart, some of its sections hold pockets entered only from one side, with both ends of a
-// layer's path deep inside, and bores the tool cannot leave. The plan still ends, leaving them
-// out: each counted in its layer's row, told on the progress lines, and what it keeps clear of
-// every layer's atoms by FCL, the ways back along a layer to where its tool can leave included.
-TEST(SlicedMeshPipeline, PiecesNoSafeTransferReachesAreLeftOutAndTold)
+// Over motor's layers 2.5 mm apart every layer is joined, though several of its sections hold
+// pockets entered only from one side with both ends of a layer's path deep inside: the tool
+// goes back along the layer it leaves to a pose it can leave from, or enters a layer where a
+// transfer reaches it and goes back along it to its first pose (15 layers were left out before,
+// every transfer failing at its first lift). Pieces no transfer reaches at all, in bores the
+// tool cannot leave, are left out, counted in their layer's row and told. What the plan keeps
+// is clear of every layer's atoms by FCL, the ways back along the layers included.
+TEST(SlicedMeshPipeline, EveryLayerOfAPocketedPartIsJoinedAndItsBoresAreTold)
 {
     const auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/motor.stl");
     if (!triangles)
@@ -135,26 +137,22 @@ TEST(SlicedMeshPipeline, PiecesNoSafeTransferReachesAreLeftOutAndTold)
     std::ostringstream log;
     const lp::SlicedMeshPlan plan =
         lp::planSlicedMesh(params, fouraxistest::plannerMeshOf(*triangles), &log);
-    std::uint64_t pieces = 0, layersOut = 0;
+    ASSERT_GT(plan.layers.size(), 80u);
+    std::uint64_t pieces = 0;
     float left = 0;
     std::set<std::int32_t> planned;
     for (const lp::ToolPose &p : plan.poses)
         planned.insert(p.layer);
     for (const lp::LayerStatistics &row : plan.layer_statistics) {
         pieces += row.unjoined_components;
-        layersOut += row.layer_unjoined;
         left += row.unjoined_cut_length_mm;
-        if (row.layer_unjoined) {
-            EXPECT_NE(log.str().find("Slice " + std::to_string(row.layer) +
-                                     " left out: no collision-free transfer from slice "),
-                      std::string::npos);
-            EXPECT_FALSE(planned.count(row.layer)) << "a pose of a layer left out";
-        }
+        EXPECT_FALSE(row.layer_unjoined) << "slice " << row.layer;
+        if (row.path_segments > 0)
+            EXPECT_TRUE(planned.count(row.layer)) << "slice " << row.layer;
     }
-    EXPECT_GT(pieces, layersOut);
-    EXPECT_GT(layersOut, 0u);
-    // Most of the layers are joined: their ends in the pockets are left the way the tool came.
-    EXPECT_LT(layersOut, plan.layers.size() / 8);
+    EXPECT_EQ(log.str().find(" left out: no collision-free transfer"), std::string::npos)
+        << log.str();
+    EXPECT_GT(pieces, 0u);
     EXPECT_GT(left, 1.0f);
     EXPECT_NE(log.str().find("left out, no safe transfer reaches"), std::string::npos)
         << log.str();
@@ -162,7 +160,6 @@ TEST(SlicedMeshPipeline, PiecesNoSafeTransferReachesAreLeftOutAndTold)
     for (const lp::ToolPose &p : plan.poses)
         linked += p.motion == lp::PoseMotion::Cut && p.direct_link;
     EXPECT_GT(linked, 0);
-    ASSERT_GT(plan.poses.size(), 10000u);
     lp::AtomLayer everything;
     for (const lp::AtomLayer &layer : plan.layers)
         everything.contours.insert(everything.contours.end(), layer.contours.begin(),
@@ -172,6 +169,84 @@ TEST(SlicedMeshPipeline, PiecesNoSafeTransferReachesAreLeftOutAndTold)
     EXPECT_EQ(
         fouraxistest::plannedMovesInContact(reference, tool, plan.poses, 0.5 + 0.0025, checked), 0);
     EXPECT_GT(checked, 1000);
+}
+
+fouraxis::MeshCollisionGeometry meshInPlanFrame(const lp::SlicedMeshPlan &plan,
+                                                const std::vector<fouraxis::MeshTriangle> &triangles);
+
+// The side walls of a prism about X from x0 to x1 over a closed polygon in (y, z).
+void addPrism(std::vector<fouraxis::MeshTriangle> &out,
+              const std::vector<std::pair<float, float>> &polygon, float x0, float x1)
+{
+    for (std::size_t k = 0; k < polygon.size(); ++k) {
+        const auto [y0, z0] = polygon[k];
+        const auto [y1, z1] = polygon[(k + 1) % polygon.size()];
+        out.push_back({{std::array<float, 3>{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z1}}});
+        out.push_back({{std::array<float, 3>{x0, y0, z0}, {x1, y1, z1}, {x0, y1, z1}}});
+    }
+}
+
+// A disc 46 in radius from x = 0 to 6, then to 16 a ring 46 out and 2 thick round a block 30
+// square, the ring open by a slit a millimetre wide: the tool fits in the ring's cavity but not
+// through the slit. The sections past the disc hold more cut inside the cavity than round the
+// ring, so their paths lie wholly inside, where no transfer from outside reaches: those layers
+// are left out, each counted and told, and what the plan keeps, the disc's layers, is clear of
+// the whole mesh by FCL.
+TEST(SlicedMeshPipeline, LayersInsideAPocketTheToolCannotEnterAreLeftOutAndTold)
+{
+    const float kPi = 3.1415927f;
+    std::vector<std::pair<float, float>> disc, ring,
+        block{{-15, -15}, {15, -15}, {15, 15}, {-15, 15}};
+    const int n = 64;
+    for (int k = 0; k < n; ++k)
+        disc.push_back({46 * std::cos(2 * kPi * k / n), 46 * std::sin(2 * kPi * k / n)});
+    const float slit = 0.5f / 45;
+    for (int k = 0; k <= n; ++k) {
+        const float a = slit + (2 * kPi - 2 * slit) * float(k) / n;
+        ring.push_back({46 * std::cos(a), 46 * std::sin(a)});
+    }
+    for (int k = n; k >= 0; --k) {
+        const float a = slit + (2 * kPi - 2 * slit) * float(k) / n;
+        ring.push_back({44 * std::cos(a), 44 * std::sin(a)});
+    }
+    std::vector<fouraxis::MeshTriangle> part;
+    addPrism(part, disc, 0, 6);
+    addPrism(part, ring, 6, 16);
+    addPrism(part, block, 6, 16);
+    const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
+    auto params = fouraxistest::finishPlannerParams(tool);
+    params.requested_slice_direction = {1, 0, 0};
+    params.layer_height_mm = 2.5f;
+    params.atomic_spacing_mm = 0.8f;
+    params.retract_distance_mm = 3;
+    params.min_mds_segment_length_mm = 2;
+    std::ostringstream log;
+    const lp::SlicedMeshPlan plan =
+        lp::planSlicedMesh(params, fouraxistest::plannerMeshOf(part), &log);
+    std::set<std::int32_t> planned;
+    for (const lp::ToolPose &p : plan.poses)
+        planned.insert(p.layer);
+    std::uint64_t layersOut = 0, layersIn = 0;
+    for (const lp::LayerStatistics &row : plan.layer_statistics) {
+        if (row.layer_unjoined) {
+            ++layersOut;
+            EXPECT_GT(row.unjoined_cut_length_mm, 500.0f) << "slice " << row.layer;
+            EXPECT_NE(log.str().find("Slice " + std::to_string(row.layer) +
+                                     " left out: no collision-free transfer from slice "),
+                      std::string::npos);
+            EXPECT_FALSE(planned.count(row.layer)) << "a pose of a layer left out";
+        } else if (row.path_segments > 0) {
+            ++layersIn;
+            EXPECT_TRUE(planned.count(row.layer)) << "slice " << row.layer;
+        }
+    }
+    EXPECT_GE(layersOut, 2u) << log.str();
+    EXPECT_GE(layersIn, 2u) << log.str();
+    const fouraxistest::FclReference mesh3d(meshInPlanFrame(plan, part));
+    int moves = 0;
+    EXPECT_EQ(fouraxistest::plannedMovesInContact(mesh3d, tool, plan.poses, 0.5 + 0.0025, moves),
+              0);
+    EXPECT_GT(moves, 10);
 }
 
 // Over sh2's 41 layers 2.5 mm apart, with the tool's radius under the layer height, every

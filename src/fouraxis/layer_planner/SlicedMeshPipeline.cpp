@@ -203,6 +203,7 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         std::size_t begin;
         std::size_t path;
         bool backwards;
+        std::size_t entry; // the pose of the layer's own path the tool came down onto
     };
     std::vector<Joined> joined;
     // A way into layer m: back along the plan's last layer to where the tool leaves it, the
@@ -213,54 +214,116 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         TransferMotion transfer;
         Path4d layer;
         bool backwards = false;
+        std::size_t entry = 0;
     };
-    const auto transferFrom = [&](std::size_t i, std::size_t m, const Path4d &entered) {
+    // The poses of a path before pose k back to pose to, each taking the labels of the move
+    // that now reaches it: the path's own moves run backwards, its cuts as links over what is
+    // already cut.
+    const auto wayBack = [](const Path4d &path, std::size_t k, std::size_t to, Path4d &out) {
+        for (; k > to; --k) {
+            ToolPose p = path[k - 1];
+            p.motion = path[k].motion;
+            p.direct_link = p.motion == PoseMotion::Cut;
+            out.push_back(p);
+        }
+    };
+    // The transfer from plan pose i into pose j of the entered layer. Entered anywhere but at
+    // its first pose, the layer goes back along itself to that pose first and is then cut
+    // whole.
+    const auto transferFrom = [&](std::size_t i, std::size_t m, const Path4d &entered,
+                                  std::size_t j) {
         const std::size_t previous = joined.back().layer;
         const ToolPose &last = plan.poses[i];
         std::optional<Join> join(std::in_place);
-        join->layer = entered;
-        const float shift = unwrapAngleNear(entered.front().angle, last.angle_unwrapped) -
-                            entered.front().angle_unwrapped;
-        for (ToolPose &p : join->layer)
+        Path4d shifted = entered;
+        const float shift = unwrapAngleNear(entered[j].angle, last.angle_unwrapped) -
+                            entered[j].angle_unwrapped;
+        for (ToolPose &p : shifted)
             p.angle_unwrapped += shift;
         const std::vector<const ContourAtom *> shared =
-            materialBetween(last.cl[2], join->layer.front().cl[2]);
+            materialBetween(last.cl[2], shifted[j].cl[2]);
         join->transfer = planSafeTransfer(
-            last, join->layer.front(),
-            obstaclesAcrossLayers(plan.layers, previous, shared, last, params),
-            obstaclesAcrossLayers(plan.layers, m, shared, join->layer.front(), params), shared,
-            params);
+            last, shifted[j], obstaclesAcrossLayers(plan.layers, previous, shared, last, params),
+            obstaclesAcrossLayers(plan.layers, m, shared, shifted[j], params), shared, params);
         if (!join->transfer.ok)
             return std::optional<Join>();
-        // The way back runs the layer's own moves backwards, each pose taking the labels of
-        // the move that now reaches it; its cuts are links over what is already cut.
-        for (std::size_t k = plan.poses.size() - 1; k > i; --k) {
-            ToolPose p = plan.poses[k - 1];
-            p.motion = plan.poses[k].motion;
-            p.direct_link = p.motion == PoseMotion::Cut;
-            join->back.push_back(p);
+        wayBack(plan.poses, plan.poses.size() - 1, i, join->back);
+        if (j == 0) {
+            join->layer = std::move(shifted);
+        } else {
+            join->layer.push_back(shifted[j]);
+            join->layer.back().motion = PoseMotion::Transfer;
+            join->layer.back().direct_link = false;
+            wayBack(shifted, j, 0, join->layer);
+            join->layer.insert(join->layer.end(), shifted.begin() + 1, shifted.end());
         }
         return join;
     };
+    // Where the tool may leave or enter a path other than at its ends, nearest to the given end
+    // first: where it came down onto the path (after a move that is not a cut), then cut poses
+    // whose tool points out from the axis, at most kOutwardTries spread along the path; the
+    // way out or in from these is the shortest. The count of landings comes with them.
+    constexpr std::size_t kOutwardTries = 8;
+    const auto placesOn = [](const Path4d &path, bool fromEnd) {
+        std::vector<std::size_t> landings, outward;
+        for (std::size_t n = 0; n < path.size(); ++n) {
+            const std::size_t k = fromEnd ? path.size() - 1 - n : n;
+            if (k == 0 || k + 1 == path.size())
+                continue;
+            const ToolPose &p = path[k];
+            if (p.motion != PoseMotion::Cut)
+                continue;
+            if (path[k - 1].motion != PoseMotion::Cut) {
+                landings.push_back(k);
+                continue;
+            }
+            const float r = std::hypot(p.cl[0], p.cl[1]);
+            if (r > 0.0f && p.cl[0] * p.dir[0] + p.cl[1] * p.dir[1] >= 0.9f * r)
+                outward.push_back(k);
+        }
+        std::vector<std::size_t> out = landings;
+        const std::size_t stride = std::max<std::size_t>(1, outward.size() / kOutwardTries);
+        for (std::size_t n = 0; n < outward.size(); n += stride)
+            out.push_back(outward[n]);
+        return std::make_pair(out, landings.size());
+    };
     // The layer's end may stand where no transfer leaves from: in a pocket whose shape lets
     // the tool in at one place only. Then the tool goes back along the layer to the latest
-    // place it came down onto the layer, which it can leave the way it came.
-    // What a join reads is the last layer's poses, fixed by that layer, its way round and its
-    // first unwrapped angle: a join that failed from them fails again, and is not planned twice.
-    using JoinKey = std::tuple<std::size_t, bool, float, std::size_t, bool>;
+    // place it can leave from. In the same way a layer whose first pose no transfer reaches is
+    // entered at the first place one reaches, and goes back along itself to its first pose.
+    // What a join reads is the last layer's poses, fixed by that layer, its way round, where
+    // it was entered and that pose's unwrapped angle: a join that failed from them fails
+    // again, and is not planned twice.
+    using JoinKey = std::tuple<std::size_t, bool, std::size_t, float, std::size_t, bool>;
     std::set<JoinKey> failed;
     const auto transferTo = [&](std::size_t m, bool backwards) {
         const Joined &last = joined.back();
-        const JoinKey key{last.layer, last.backwards, plan.poses[last.path].angle_unwrapped, m,
-                          backwards};
+        const JoinKey key{last.layer, last.backwards, last.entry,
+                          plan.poses[last.path].angle_unwrapped, m, backwards};
+        std::optional<Join> join;
         if (failed.count(key))
-            return std::optional<Join>();
+            return join;
         const Path4d entered = backwards ? reversePath4d(paths[m]) : paths[m];
-        std::optional<Join> join = transferFrom(plan.poses.size() - 1, m, entered);
-        for (std::size_t i = plan.poses.size() - 1; !join && i-- > last.path;)
-            if (i == last.path || (plan.poses[i].motion == PoseMotion::Cut &&
-                                   plan.poses[i - 1].motion != PoseMotion::Cut))
-                join = transferFrom(i, m, entered);
+        // plan.poses[last.path .. end] is the last layer as cut, without its way in.
+        const Path4d leaving(plan.poses.begin() + std::ptrdiff_t(last.path), plan.poses.end());
+        auto [exits, exitLandings] = placesOn(leaving, true);
+        auto [entries, entryLandings] = placesOn(entered, false);
+        // The end and the first pose come first, and the first pose is a way out too.
+        exits.insert(exits.begin(), leaving.size() - 1);
+        exits.insert(exits.begin() + std::ptrdiff_t(exitLandings + 1), 0);
+        entries.insert(entries.begin(), 0);
+        exitLandings += 2;
+        entryLandings += 1;
+        // Places where the tool merely points outward are tried only against the other
+        // side's end, so a layer nothing reaches costs a bounded number of tries.
+        for (std::size_t x = 0; !join && x < exits.size(); ++x)
+            for (std::size_t y = 0; !join && y < entries.size(); ++y) {
+                if ((x >= exitLandings && y > 0) || (y >= entryLandings && x > 0))
+                    continue;
+                join = transferFrom(last.path + exits[x], m, entered, entries[y]);
+                if (join)
+                    join->entry = entries[y];
+            }
         if (join)
             join->backwards = backwards;
         else
@@ -271,14 +334,14 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         const std::size_t begin = plan.poses.size();
         plan.poses.insert(plan.poses.end(), join.back.begin(), join.back.end());
         plan.poses.insert(plan.poses.end(), join.transfer.poses.begin(), join.transfer.poses.end());
-        joined.push_back({m, begin, plan.poses.size(), join.backwards});
+        joined.push_back({m, begin, plan.poses.size(), join.backwards, join.entry});
         plan.poses.insert(plan.poses.end(), join.layer.begin(), join.layer.end());
     };
     // Joins layer m either way round; with a layer to go on to, the way whose end reaches it
     // comes first.
     const auto tryJoin = [&](std::size_t m, std::optional<std::size_t> next) {
         if (plan.poses.empty()) {
-            joined.push_back({m, 0, 0, false});
+            joined.push_back({m, 0, 0, false, 0});
             plan.poses = paths[m];
             return true;
         }
