@@ -105,12 +105,14 @@ Path4d legsToCylinder(const ToolPose &l, float radius, float clearRadius,
     return out;
 }
 
-// A pose turned about its tip by the smallest multiple of five degrees either way, up to a
-// quarter turn, from which the lift by h along the new axis is clear, and accepted by accept
-// (which sees the turned and lifted poses). The lift along the pose's own axis is tried first:
-// a path's end may stand with its shank's far end just short of material the accessibility
-// length did not reach, so the plain lift runs into it where a slight turn away leaves freely.
-// The turn keeps the tip where it is and is tested against the same atoms as the lift.
+// The pose itself when its lift by h along its own axis is clear and accept takes it (accept
+// sees the pose and its lifted pose); only when that lift is blocked, the pose turned about its
+// tip by the smallest multiple of five degrees either way, up to a quarter turn, whose lift is
+// clear and which accept takes. A path's end may stand with its shank's far end just short of
+// material the accessibility length did not reach, so the plain lift runs into it where a
+// slight turn away leaves freely. The turn keeps the tip where it is and is tested against the
+// same atoms as the lift. Ends whose lift is clear are not turned: the ways on from a turned
+// lift cost a search most failing transfers would pay for nothing.
 template <typename Accept>
 std::optional<ToolPose> leavingPose(const ToolPose &x, float h,
                                     const std::vector<const ContourAtom *> &atoms,
@@ -129,9 +131,9 @@ std::optional<ToolPose> leavingPose(const ToolPose &x, float h,
             const ToolPose lifted = liftedPose(turned, h);
             if (!isStraightMoveClear(turned, lifted, atoms, params, step))
                 continue;
-            if (k > 0 && !isStraightMoveClear(x, turned, atoms, params, step))
-                continue;
-            if (accept(turned, lifted))
+            if (k == 0)
+                return accept(turned, lifted) ? std::optional<ToolPose>(turned) : std::nullopt;
+            if (isStraightMoveClear(x, turned, atoms, params, step) && accept(turned, lifted))
                 return turned;
         }
     return std::nullopt;

@@ -182,7 +182,7 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         std::vector<const ContourAtom *> out;
         bool hasFarthest = false;
         for (std::size_t k = 0; k < material.size(); ++k) {
-            // Not a test that a NaN height passes: such a layer is always taken.
+            // A NaN height fails both tests, so such a layer is taken.
             if (heights[k].high < low || heights[k].low > high)
                 continue;
             for (const auto &contour : material[k].contours)
@@ -291,6 +291,7 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
     // the tool in at one place only. Then the tool goes back along the layer to the latest
     // place it can leave from. In the same way a layer whose first pose no transfer reaches is
     // entered at the first place one reaches, and goes back along itself to its first pose.
+    //
     // What a join reads is the last layer's poses, fixed by that layer, its way round, where
     // it was entered and that pose's unwrapped angle: a join that failed from them fails
     // again, and is not planned twice.
@@ -310,10 +311,13 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         auto [entries, entryLandings] = placesOn(entered, false);
         // The end and the first pose come first, and the first pose is a way out too.
         exits.insert(exits.begin(), leaving.size() - 1);
-        exits.insert(exits.begin() + std::ptrdiff_t(exitLandings + 1), 0);
+        ++exitLandings;
+        if (leaving.size() > 1) {
+            exits.insert(exits.begin() + std::ptrdiff_t(exitLandings), 0);
+            ++exitLandings;
+        }
         entries.insert(entries.begin(), 0);
-        exitLandings += 2;
-        entryLandings += 1;
+        ++entryLandings;
         // Places where the tool merely points outward are tried only against the other
         // side's end, so a layer nothing reaches costs a bounded number of tries.
         for (std::size_t x = 0; !join && x < exits.size(); ++x)
