@@ -211,8 +211,8 @@ TEST(LayerTransfers, AnEndWhoseLiftMeetsAWallTurnsAwayFirst)
     // Without the wall the tool lifts straight away.
     layer.contours.pop_back();
     const lp::TransferMotion plain = lp::planSafeTransfer(
-        p, q, lp::collectObstacleAtoms(layer, p, params), lp::collectObstacleAtoms(layer, q, params),
-        lp::collectLayerAtoms(layer), params);
+        p, q, lp::collectObstacleAtoms(layer, p, params),
+        lp::collectObstacleAtoms(layer, q, params), lp::collectLayerAtoms(layer), params);
     ASSERT_TRUE(plain.ok);
     EXPECT_FLOAT_EQ(plain.poses.front().angle_unwrapped, p.angle_unwrapped);
 }

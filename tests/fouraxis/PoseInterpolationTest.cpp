@@ -249,16 +249,16 @@ TEST(PoseInterpolation, ATurnMeetsWhatItsFarEndPassesOnTheWay)
         float from, to, atom; // degrees, unwrapped
         bool blocked;
     };
-    for (const Case &c : {Case{45, 135, 90, true}, Case{-45, 45, 0, true},
-                          Case{135, 225, 180, true}, Case{225, 315, 270, true},
-                          Case{405, 495, 90, true}, Case{-135, -225, 180, true},
-                          Case{10, 400, 200, true}, Case{45, 80, 90, false},
-                          Case{100, 135, 90, false}}) {
+    for (const Case &c :
+         {Case{45, 135, 90, true}, Case{-45, 45, 0, true}, Case{135, 225, 180, true},
+          Case{225, 315, 270, true}, Case{405, 495, 90, true}, Case{-135, -225, 180, true},
+          Case{10, 400, 200, true}, Case{45, 80, 90, false}, Case{100, 135, 90, false}}) {
         const lp::ContourAtom atom =
             atomFrom({28.5f * std::cos(c.atom * d), 28.5f * std::sin(c.atom * d), 0},
                      {29.5f * std::cos(c.atom * d), 29.5f * std::sin(c.atom * d), 0});
         const std::vector<const lp::ContourAtom *> atoms{&atom};
-        lp::ToolPose a = poseAt(0, 0, lp::wrapAngle(c.from * d)), b = poseAt(0, 0, lp::wrapAngle(c.to * d));
+        lp::ToolPose a = poseAt(0, 0, lp::wrapAngle(c.from * d)),
+                     b = poseAt(0, 0, lp::wrapAngle(c.to * d));
         a.angle_unwrapped = c.from * d;
         b.angle_unwrapped = c.to * d;
         ASSERT_TRUE(lp::poseClearOfAtoms(a, atoms, params)) << c.from;

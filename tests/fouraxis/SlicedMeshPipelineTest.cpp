@@ -154,8 +154,7 @@ TEST(SlicedMeshPipeline, EveryLayerOfAPocketedPartIsJoinedAndItsBoresAreTold)
         << log.str();
     EXPECT_GT(pieces, 0u);
     EXPECT_GT(left, 1.0f);
-    EXPECT_NE(log.str().find("left out, no safe transfer reaches"), std::string::npos)
-        << log.str();
+    EXPECT_NE(log.str().find("left out, no safe transfer reaches"), std::string::npos) << log.str();
     int linked = 0;
     for (const lp::ToolPose &p : plan.poses)
         linked += p.motion == lp::PoseMotion::Cut && p.direct_link;
@@ -171,8 +170,9 @@ TEST(SlicedMeshPipeline, EveryLayerOfAPocketedPartIsJoinedAndItsBoresAreTold)
     EXPECT_GT(checked, 1000);
 }
 
-fouraxis::MeshCollisionGeometry meshInPlanFrame(const lp::SlicedMeshPlan &plan,
-                                                const std::vector<fouraxis::MeshTriangle> &triangles);
+fouraxis::MeshCollisionGeometry
+meshInPlanFrame(const lp::SlicedMeshPlan &plan,
+                const std::vector<fouraxis::MeshTriangle> &triangles);
 
 // The side walls of a prism about X from x0 to x1 over a closed polygon in (y, z).
 void addPrism(std::vector<fouraxis::MeshTriangle> &out,

@@ -166,7 +166,7 @@ TransferMotion planSafeTransfer(const ToolPose &p, const ToolPose &q,
     // The legs from p through the turned poses the tool leaves p and reaches q by (each only
     // when it differs from its end), the middle legs between, and the plunge into q.
     const auto emitVia = [&](const ToolPose &from, const ToolPose &to,
-                          const std::vector<Leg> &middle) {
+                             const std::vector<Leg> &middle) {
         std::vector<Leg> legs;
         if (turnedAway(p, from))
             legs.push_back({&p, &from, PoseMotion::Retract, true});
@@ -194,8 +194,9 @@ TransferMotion planSafeTransfer(const ToolPose &p, const ToolPose &q,
                 !isStraightMoveClear(l1, l2, sharedAtoms, params, step) ||
                 !isStraightMoveClear(l2, to, endAtoms, params, step))
                 continue;
-            return emitVia(from, to, {{&from, &l1, PoseMotion::Retract, true},
-                                   {&l1, &l2, PoseMotion::Retract, true}})
+            return emitVia(from, to,
+                           {{&from, &l1, PoseMotion::Retract, true},
+                            {&l1, &l2, PoseMotion::Retract, true}})
                        ? 1
                        : -1;
         }

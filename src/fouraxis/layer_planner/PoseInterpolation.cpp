@@ -84,7 +84,8 @@ AxisBox straightMoveBox(const ToolPose &a, const ToolPose &b, float length,
     const double pad = 1e-3 + 1e-5 * l;
     AxisBox box;
     for (std::size_t i = 0; i < 3; ++i) {
-        const double t0 = std::fmin(tip.min[i], tipB.min[i]), t1 = std::fmax(tip.max[i], tipB.max[i]);
+        const double t0 = std::fmin(tip.min[i], tipB.min[i]),
+                     t1 = std::fmax(tip.max[i], tipB.max[i]);
         box.min[i] = float(std::fmin(t0, t0 + l * lo[i]) - pad);
         box.max[i] = float(std::fmax(t1, t1 + l * hi[i]) + pad);
     }

@@ -236,8 +236,8 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         const ToolPose &last = plan.poses[i];
         std::optional<Join> join(std::in_place);
         Path4d shifted = entered;
-        const float shift = unwrapAngleNear(entered[j].angle, last.angle_unwrapped) -
-                            entered[j].angle_unwrapped;
+        const float shift =
+            unwrapAngleNear(entered[j].angle, last.angle_unwrapped) - entered[j].angle_unwrapped;
         for (ToolPose &p : shifted)
             p.angle_unwrapped += shift;
         const std::vector<const ContourAtom *> shared =
