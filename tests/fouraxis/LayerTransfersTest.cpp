@@ -168,6 +168,55 @@ TEST(LayerTransfers, BlockedEndsAndBadInputsFindNothing)
     EXPECT_FALSE(lp::planSafeTransfer(p, q, {}, {}, {}, params).ok);
 }
 
+// A path's end standing with its tool's far end a millimetre short of a wall, as far as the
+// accessibility length reached: its lift along its own axis runs into the wall, so the
+// transfer failed at its first step. Turned ten degrees about its tip it lifts clear; the
+// whole motion keeps off the circle and the wall by FCL.
+TEST(LayerTransfers, AnEndWhoseLiftMeetsAWallTurnsAwayFirst)
+{
+    const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
+    auto params = fouraxistest::finishPlannerParams(tool);
+    params.atomic_spacing_mm = 0.5f;
+    params.retract_distance_mm = 3;
+    lp::AtomLayer layer = circleWithSpoke();
+    layer.contours.push_back({atomFrom({1.5f, 31.05f, 0}, {-1.5f, 31.05f, 0})});
+    const auto shared = lp::collectLayerAtoms(layer);
+    const lp::ToolPose p = radialPose(90), q = radialPose(200);
+    const auto start = lp::collectObstacleAtoms(layer, p, params);
+    const auto end = lp::collectObstacleAtoms(layer, q, params);
+    ASSERT_TRUE(lp::poseClearOfAtoms(p, start, params));
+    lp::ToolPose lifted = p;
+    lifted.cl[1] += 3;
+    ASSERT_FALSE(lp::isStraightMoveClearAtToolStep(p, lifted, start, params));
+
+    const lp::TransferMotion m = lp::planSafeTransfer(p, q, start, end, shared, params);
+    ASSERT_TRUE(m.ok);
+    // The turn about the tip comes first, away from the wall's near end.
+    const lp::ToolPose &first = m.poses.front();
+    EXPECT_FLOAT_EQ(first.cl[0], p.cl[0]);
+    EXPECT_FLOAT_EQ(first.cl[1], p.cl[1]);
+    EXPECT_GT(std::fabs(m.poses.back().angle_unwrapped - p.angle_unwrapped), 0);
+    float turned = 0;
+    for (const lp::ToolPose &x : m.poses)
+        if (x.cl == p.cl)
+            turned = std::max(turned, std::fabs(x.angle_unwrapped - p.angle_unwrapped));
+    EXPECT_NEAR(turned, 10 * kDegree, 1e-4f);
+    lp::Path4d whole{p};
+    whole.insert(whole.end(), m.poses.begin(), m.poses.end());
+    whole.push_back(q);
+    whole.back().angle_unwrapped = whole[whole.size() - 2].angle_unwrapped +
+                                   lp::wrapPi(q.angle - whole[whole.size() - 2].angle);
+    const fouraxistest::FclReference reference(fouraxistest::atomStrips(layer));
+    EXPECT_EQ(fouraxistest::firstReferenceContact(reference, tool, whole, 0.5 + 0.0025), -1);
+    // Without the wall the tool lifts straight away.
+    layer.contours.pop_back();
+    const lp::TransferMotion plain = lp::planSafeTransfer(
+        p, q, lp::collectObstacleAtoms(layer, p, params),
+        lp::collectObstacleAtoms(layer, q, params), lp::collectLayerAtoms(layer), params);
+    ASSERT_TRUE(plain.ok);
+    EXPECT_FLOAT_EQ(plain.poses.front().angle_unwrapped, p.angle_unwrapped);
+}
+
 TEST(LayerTransfers, EndpointTransfersDirectOrRetracted)
 {
     auto params = fouraxistest::finishPlannerParams(tridexel::makeFlatCutter(2, 20));

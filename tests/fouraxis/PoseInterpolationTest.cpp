@@ -236,6 +236,38 @@ TEST(PoseInterpolation, ALongToolTurningOverAThinAtomIsBlocked)
                                                    atoms, params));
 }
 
+// A tool 0.5 in radius and 30 long turning about its tip sweeps its far end past the extremes
+// its two ends reach: a short radial atom 29 out where the turn passes a quarter (or a whole
+// turn) stands beyond both end poses' boxes, and the move still meets it. A turn that stops
+// short of it is clear.
+TEST(PoseInterpolation, ATurnMeetsWhatItsFarEndPassesOnTheWay)
+{
+    const auto params = finishParams(tridexel::makeFlatCutter(1, 30));
+    const float d = kPi / 180;
+    struct Case
+    {
+        float from, to, atom; // degrees, unwrapped
+        bool blocked;
+    };
+    for (const Case &c :
+         {Case{45, 135, 90, true}, Case{-45, 45, 0, true}, Case{135, 225, 180, true},
+          Case{225, 315, 270, true}, Case{405, 495, 90, true}, Case{-135, -225, 180, true},
+          Case{10, 400, 200, true}, Case{45, 80, 90, false}, Case{100, 135, 90, false}}) {
+        const lp::ContourAtom atom =
+            atomFrom({28.5f * std::cos(c.atom * d), 28.5f * std::sin(c.atom * d), 0},
+                     {29.5f * std::cos(c.atom * d), 29.5f * std::sin(c.atom * d), 0});
+        const std::vector<const lp::ContourAtom *> atoms{&atom};
+        lp::ToolPose a = poseAt(0, 0, lp::wrapAngle(c.from * d)),
+                     b = poseAt(0, 0, lp::wrapAngle(c.to * d));
+        a.angle_unwrapped = c.from * d;
+        b.angle_unwrapped = c.to * d;
+        ASSERT_TRUE(lp::poseClearOfAtoms(a, atoms, params)) << c.from;
+        ASSERT_TRUE(lp::poseClearOfAtoms(b, atoms, params)) << c.to;
+        EXPECT_EQ(!lp::isStraightMoveClearAtToolStep(a, b, atoms, params), c.blocked)
+            << c.from << " to " << c.to << " past " << c.atom;
+    }
+}
+
 TEST(PoseInterpolation, RetractsAndDirectionBins)
 {
     lp::ToolPose p = poseAt(3, 4, 1.0f);

@@ -37,7 +37,10 @@ TEST(SlicedMeshPipeline, NoLayerIsAnError)
 
 // A real part planned whole on one thread and on four gives the same path; every move it plans
 // between cutting runs and between layers, sampled every 0.05 mm and 0.5 degrees with FCL's
-// tool shrunk by the check's step, keeps off the atoms of all layers.
+// tool shrunk by the check's step, keeps off the atoms of all layers. All its 26 layers 2.5 mm
+// apart are joined: 16 were left out while an end whose shank's far end stood just short of
+// material could only be lifted along its axis, and a layer's end no transfer left cut off
+// the layers after it.
 TEST(SlicedMeshPipeline, AWholePartIsTheSameOnAnyThreadsAndKeepsClear)
 {
     const auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/sh1.stl");
@@ -46,7 +49,7 @@ TEST(SlicedMeshPipeline, AWholePartIsTheSameOnAnyThreadsAndKeepsClear)
     const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
     auto params = fouraxistest::finishPlannerParams(tool);
     params.requested_slice_direction = {1, 0, 0};
-    params.layer_height_mm = 6;
+    params.layer_height_mm = 2.5f;
     params.atomic_spacing_mm = 0.8f;
     params.retract_distance_mm = 3;
     params.min_mds_segment_length_mm = 2;
@@ -68,8 +71,20 @@ TEST(SlicedMeshPipeline, AWholePartIsTheSameOnAnyThreadsAndKeepsClear)
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
         ASSERT_EQ(a[i].cl, b[i].cl) << i;
+        ASSERT_EQ(a[i].dir, b[i].dir) << i;
         ASSERT_EQ(a[i].angle_unwrapped, b[i].angle_unwrapped) << i;
         ASSERT_EQ(a[i].motion, b[i].motion) << i;
+        ASSERT_EQ(a[i].direct_link, b[i].direct_link) << i;
+    }
+    ASSERT_EQ(plans[0].layer_statistics.size(), plans[1].layer_statistics.size());
+    for (std::size_t l = 0; l < plans[0].layer_statistics.size(); ++l) {
+        const lp::LayerStatistics &x = plans[0].layer_statistics[l],
+                                  &y = plans[1].layer_statistics[l];
+        EXPECT_FALSE(x.layer_unjoined) << "slice " << x.layer;
+        EXPECT_TRUE(x.layer_unjoined == y.layer_unjoined &&
+                    x.unjoined_components == y.unjoined_components &&
+                    x.unjoined_cut_length_mm == y.unjoined_cut_length_mm)
+            << "slice " << x.layer;
     }
     lp::AtomLayer everything;
     for (const lp::AtomLayer &layer : plans[0].layers)
@@ -100,74 +115,138 @@ TEST(SlicedMeshPipeline, AWholePartIsTheSameOnAnyThreadsAndKeepsClear)
     EXPECT_GT(cuts, 100);
 }
 
-// Real layers hold pieces no safe transfer reaches (bores the tool cannot leave): Figure 9
-// on sh1 finds no tour through a layer's segments, and over sh1's layers 2.5 mm apart no
-// transfer from the plan reaches some layers. The plan still ends, leaving them out: each counted in its layer's row,
-// told on the progress lines, and what it keeps clear of every layer's atoms by FCL.
-TEST(SlicedMeshPipeline, PiecesNoSafeTransferReachesAreLeftOutAndTold)
+// Over motor's layers 2.5 mm apart every layer is joined, though several of its sections hold
+// pockets entered only from one side with both ends of a layer's path deep inside: the tool
+// goes back along the layer it leaves to a pose it can leave from, or enters a layer where a
+// transfer reaches it and goes back along it to its first pose (15 layers were left out before,
+// every transfer failing at its first lift). Pieces no transfer reaches at all, in bores the
+// tool cannot leave, are left out, counted in their layer's row and told. What the plan keeps
+// is clear of every layer's atoms by FCL, the ways back along the layers included.
+TEST(SlicedMeshPipeline, EveryLayerOfAPocketedPartIsJoinedAndItsBoresAreTold)
 {
-    struct Case
-    {
-        const char *part;
-        lp::LayerConnectionStrategy strategy;
-        float layerHeight;
-        bool wholeLayers;
-    };
-    int parts = 0;
-    for (const Case &c :
-         {Case{"sh1.stl", lp::LayerConnectionStrategy::Figure9EndpointTsp, 6, false},
-          Case{"sh1.stl", lp::LayerConnectionStrategy::Path4dClosedContours, 2.5f, true}}) {
-        SCOPED_TRACE(c.part);
-        const auto triangles =
-            fouraxistest::packagedPart(std::string("/usr/share/opencascade/data/stl/") + c.part);
-        if (!triangles)
-            continue;
-        ++parts;
-        const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
-        auto params = fouraxistest::finishPlannerParams(tool);
-        params.requested_slice_direction = {1, 0, 0};
-        params.layer_height_mm = c.layerHeight;
-        params.atomic_spacing_mm = 0.8f;
-        params.retract_distance_mm = 3;
-        params.min_mds_segment_length_mm = 2;
-        params.connection_strategy = c.strategy;
-        std::ostringstream log;
-        const lp::SlicedMeshPlan plan =
-            lp::planSlicedMesh(params, fouraxistest::plannerMeshOf(*triangles), &log);
-        std::uint64_t pieces = 0, layersOut = 0;
-        float left = 0;
-        for (const lp::LayerStatistics &row : plan.layer_statistics) {
-            pieces += row.unjoined_components;
-            layersOut += row.layer_unjoined;
-            left += row.unjoined_cut_length_mm;
-            if (row.layer_unjoined)
-                EXPECT_NE(log.str().find("Slice " + std::to_string(row.layer) +
-                                         " left out: no collision-free transfer from slice "),
-                          std::string::npos);
-            if (row.layer_unjoined)
-                for (const lp::ToolPose &p : plan.poses)
-                    ASSERT_NE(p.layer, row.layer) << "a pose of a layer left out";
-        }
-        EXPECT_GT(pieces, 0u);
-        EXPECT_GT(left, 1.0f);
-        EXPECT_EQ(layersOut > 0, c.wholeLayers);
-        if (!c.wholeLayers)
-            EXPECT_NE(log.str().find("left out, no safe transfer reaches"), std::string::npos)
-                << log.str();
-        ASSERT_GT(plan.poses.size(), 1000u);
-        lp::AtomLayer everything;
-        for (const lp::AtomLayer &layer : plan.layers)
-            everything.contours.insert(everything.contours.end(), layer.contours.begin(),
-                                       layer.contours.end());
-        const fouraxistest::FclReference reference(fouraxistest::atomStrips(everything));
-        int checked = 0;
-        EXPECT_EQ(fouraxistest::plannedMovesInContact(reference, tool, plan.poses, 0.5 + 0.0025,
-                                                      checked),
-                  0);
-        EXPECT_GT(checked, 50);
+    const auto triangles = fouraxistest::packagedPart("/usr/share/opencascade/data/stl/motor.stl");
+    if (!triangles)
+        GTEST_SKIP() << "motor.stl is not installed";
+    const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
+    auto params = fouraxistest::finishPlannerParams(tool);
+    params.requested_slice_direction = {1, 0, 0};
+    params.layer_height_mm = 2.5f;
+    params.atomic_spacing_mm = 0.8f;
+    params.retract_distance_mm = 3;
+    params.min_mds_segment_length_mm = 2;
+    std::ostringstream log;
+    const lp::SlicedMeshPlan plan =
+        lp::planSlicedMesh(params, fouraxistest::plannerMeshOf(*triangles), &log);
+    ASSERT_GT(plan.layers.size(), 80u);
+    std::uint64_t pieces = 0;
+    float left = 0;
+    std::set<std::int32_t> planned;
+    for (const lp::ToolPose &p : plan.poses)
+        planned.insert(p.layer);
+    for (const lp::LayerStatistics &row : plan.layer_statistics) {
+        pieces += row.unjoined_components;
+        left += row.unjoined_cut_length_mm;
+        EXPECT_FALSE(row.layer_unjoined) << "slice " << row.layer;
+        if (row.path_segments > 0)
+            EXPECT_TRUE(planned.count(row.layer)) << "slice " << row.layer;
     }
-    if (parts == 0)
-        GTEST_SKIP() << "no sample part is installed";
+    EXPECT_EQ(log.str().find(" left out: no collision-free transfer"), std::string::npos)
+        << log.str();
+    EXPECT_GT(pieces, 0u);
+    EXPECT_GT(left, 1.0f);
+    EXPECT_NE(log.str().find("left out, no safe transfer reaches"), std::string::npos) << log.str();
+    int linked = 0;
+    for (const lp::ToolPose &p : plan.poses)
+        linked += p.motion == lp::PoseMotion::Cut && p.direct_link;
+    EXPECT_GT(linked, 0);
+    lp::AtomLayer everything;
+    for (const lp::AtomLayer &layer : plan.layers)
+        everything.contours.insert(everything.contours.end(), layer.contours.begin(),
+                                   layer.contours.end());
+    const fouraxistest::FclReference reference(fouraxistest::atomStrips(everything));
+    int checked = 0;
+    EXPECT_EQ(
+        fouraxistest::plannedMovesInContact(reference, tool, plan.poses, 0.5 + 0.0025, checked), 0);
+    EXPECT_GT(checked, 1000);
+}
+
+fouraxis::MeshCollisionGeometry
+meshInPlanFrame(const lp::SlicedMeshPlan &plan,
+                const std::vector<fouraxis::MeshTriangle> &triangles);
+
+// The side walls of a prism about X from x0 to x1 over a closed polygon in (y, z).
+void addPrism(std::vector<fouraxis::MeshTriangle> &out,
+              const std::vector<std::pair<float, float>> &polygon, float x0, float x1)
+{
+    for (std::size_t k = 0; k < polygon.size(); ++k) {
+        const auto [y0, z0] = polygon[k];
+        const auto [y1, z1] = polygon[(k + 1) % polygon.size()];
+        out.push_back({{std::array<float, 3>{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z1}}});
+        out.push_back({{std::array<float, 3>{x0, y0, z0}, {x1, y1, z1}, {x0, y1, z1}}});
+    }
+}
+
+// A disc 46 in radius from x = 0 to 6, then to 16 a ring 46 out and 2 thick round a block 30
+// square, the ring open by a slit a millimetre wide: the tool fits in the ring's cavity but not
+// through the slit. The sections past the disc hold more cut inside the cavity than round the
+// ring, so their paths lie wholly inside, where no transfer from outside reaches: those layers
+// are left out, each counted and told, and what the plan keeps, the disc's layers, is clear of
+// the whole mesh by FCL.
+TEST(SlicedMeshPipeline, LayersInsideAPocketTheToolCannotEnterAreLeftOutAndTold)
+{
+    const float kPi = 3.1415927f;
+    std::vector<std::pair<float, float>> disc, ring,
+        block{{-15, -15}, {15, -15}, {15, 15}, {-15, 15}};
+    const int n = 64;
+    for (int k = 0; k < n; ++k)
+        disc.push_back({46 * std::cos(2 * kPi * k / n), 46 * std::sin(2 * kPi * k / n)});
+    const float slit = 0.5f / 45;
+    for (int k = 0; k <= n; ++k) {
+        const float a = slit + (2 * kPi - 2 * slit) * float(k) / n;
+        ring.push_back({46 * std::cos(a), 46 * std::sin(a)});
+    }
+    for (int k = n; k >= 0; --k) {
+        const float a = slit + (2 * kPi - 2 * slit) * float(k) / n;
+        ring.push_back({44 * std::cos(a), 44 * std::sin(a)});
+    }
+    std::vector<fouraxis::MeshTriangle> part;
+    addPrism(part, disc, 0, 6);
+    addPrism(part, ring, 6, 16);
+    addPrism(part, block, 6, 16);
+    const tridexel::CutterShape tool = tridexel::makeFlatCutter(2, 20);
+    auto params = fouraxistest::finishPlannerParams(tool);
+    params.requested_slice_direction = {1, 0, 0};
+    params.layer_height_mm = 2.5f;
+    params.atomic_spacing_mm = 0.8f;
+    params.retract_distance_mm = 3;
+    params.min_mds_segment_length_mm = 2;
+    std::ostringstream log;
+    const lp::SlicedMeshPlan plan =
+        lp::planSlicedMesh(params, fouraxistest::plannerMeshOf(part), &log);
+    std::set<std::int32_t> planned;
+    for (const lp::ToolPose &p : plan.poses)
+        planned.insert(p.layer);
+    std::uint64_t layersOut = 0, layersIn = 0;
+    for (const lp::LayerStatistics &row : plan.layer_statistics) {
+        if (row.layer_unjoined) {
+            ++layersOut;
+            EXPECT_GT(row.unjoined_cut_length_mm, 500.0f) << "slice " << row.layer;
+            EXPECT_NE(log.str().find("Slice " + std::to_string(row.layer) +
+                                     " left out: no collision-free transfer from slice "),
+                      std::string::npos);
+            EXPECT_FALSE(planned.count(row.layer)) << "a pose of a layer left out";
+        } else if (row.path_segments > 0) {
+            ++layersIn;
+            EXPECT_TRUE(planned.count(row.layer)) << "slice " << row.layer;
+        }
+    }
+    EXPECT_GE(layersOut, 2u) << log.str();
+    EXPECT_GE(layersIn, 2u) << log.str();
+    const fouraxistest::FclReference mesh3d(meshInPlanFrame(plan, part));
+    int moves = 0;
+    EXPECT_EQ(fouraxistest::plannedMovesInContact(mesh3d, tool, plan.poses, 0.5 + 0.0025, moves),
+              0);
+    EXPECT_GT(moves, 10);
 }
 
 // Over sh2's 41 layers 2.5 mm apart, with the tool's radius under the layer height, every

@@ -13,6 +13,7 @@ namespace {
 
 constexpr float kFiveDegrees = 0.08726647f;
 constexpr float kTwoPiF = 6.2831855f;
+constexpr int kLeavingTurns = 18; // a quarter turn in steps of five degrees
 
 ToolPose liftedPose(const ToolPose &x, float h)
 {
@@ -104,6 +105,50 @@ Path4d legsToCylinder(const ToolPose &l, float radius, float clearRadius,
     return out;
 }
 
+// The pose itself when its lift by h along its own axis is clear and accept takes it (accept
+// sees the pose and its lifted pose); only when that lift is blocked, the pose turned about its
+// tip by the smallest multiple of five degrees either way, up to a quarter turn, whose lift is
+// clear and which accept takes. A path's end may stand with its shank's far end just short of
+// material the accessibility length did not reach, so the plain lift runs into it where a
+// slight turn away leaves freely. The turn keeps the tip where it is and is tested against the
+// same atoms as the lift. Ends whose lift is clear are not turned: the ways on from a turned
+// lift cost a search most failing transfers would pay for nothing.
+template <typename Accept>
+std::optional<ToolPose> leavingPose(const ToolPose &x, float h,
+                                    const std::vector<const ContourAtom *> &atoms,
+                                    const SlicePlannerParams &params, float step, Accept &&accept)
+{
+    for (int k = 0; k <= kLeavingTurns; ++k)
+        for (int side : {1, -1}) {
+            if (k == 0 && side < 0)
+                continue;
+            ToolPose turned = x;
+            if (k > 0) {
+                turned.motion = PoseMotion::Retract;
+                turned.angle_unwrapped = x.angle_unwrapped + float(side * k) * kFiveDegrees;
+                setPoseAngle(turned, wrapAngle(turned.angle_unwrapped));
+            }
+            const ToolPose lifted = liftedPose(turned, h);
+            if (!isStraightMoveClear(turned, lifted, atoms, params, step))
+                continue;
+            if (k == 0)
+                return accept(turned, lifted) ? std::optional<ToolPose>(turned) : std::nullopt;
+            if (isStraightMoveClear(x, turned, atoms, params, step) && accept(turned, lifted))
+                return turned;
+        }
+    return std::nullopt;
+}
+
+bool anyWay(const ToolPose &, const ToolPose &)
+{
+    return true;
+}
+
+bool turnedAway(const ToolPose &from, const ToolPose &turned)
+{
+    return turned.angle_unwrapped != from.angle_unwrapped;
+}
+
 } // namespace
 
 TransferMotion planSafeTransfer(const ToolPose &p, const ToolPose &q,
@@ -118,25 +163,53 @@ TransferMotion planSafeTransfer(const ToolPose &p, const ToolPose &q,
     if (!poseIsFinite(p) || !poseIsFinite(q) || !std::isfinite(retract) || !(retract > 0.0f))
         return motion;
     const float step = transferCheckStep(params);
-
-    // Phase 1: lift, shift, plunge.
-    for (float h = retract; h <= 3.0f * retract + 1e-5f;
-         h += std::max(0.25f * retract, 5.0f)) {
-        const ToolPose l1 = liftedPose(p, h), l2 = liftedPose(q, h);
-        if (!isStraightMoveClear(p, l1, startAtoms, params, step) ||
-            !isStraightMoveClear(l1, l2, sharedAtoms, params, step) ||
-            !isStraightMoveClear(l2, q, endAtoms, params, step))
-            continue;
-        if (!emitLegs(motion.poses,
-                      {{&p, &l1, PoseMotion::Retract, true},
-                       {&l1, &l2, PoseMotion::Retract, true},
-                       {&l2, &q, PoseMotion::Transfer, false}},
-                      params))
-            return TransferMotion{};
+    // The legs from p through the turned poses the tool leaves p and reaches q by (each only
+    // when it differs from its end), the middle legs between, and the plunge into q.
+    const auto emitVia = [&](const ToolPose &from, const ToolPose &to,
+                             const std::vector<Leg> &middle) {
+        std::vector<Leg> legs;
+        if (turnedAway(p, from))
+            legs.push_back({&p, &from, PoseMotion::Retract, true});
+        legs.insert(legs.end(), middle.begin(), middle.end());
+        if (turnedAway(q, to)) {
+            legs.push_back({legs.back().to, &to, PoseMotion::Transfer, true});
+            legs.push_back({&to, &q, PoseMotion::Transfer, false});
+        } else {
+            legs.push_back({legs.back().to, &q, PoseMotion::Transfer, false});
+        }
+        if (!emitLegs(motion.poses, legs, params))
+            return false;
         motion.length_mm = transferPathLength(p, q, motion.poses);
         motion.ok = true;
-        return motion;
-    }
+        return true;
+    };
+
+    // Phase 1: lift, shift, plunge; from the ends as they stand, then turned where their own
+    // lift is blocked.
+    const auto liftAndShift = [&](const ToolPose &from, const ToolPose &to) {
+        for (float h = retract; h <= 3.0f * retract + 1e-5f;
+             h += std::max(0.25f * retract, 5.0f)) {
+            const ToolPose l1 = liftedPose(from, h), l2 = liftedPose(to, h);
+            if (!isStraightMoveClear(from, l1, startAtoms, params, step) ||
+                !isStraightMoveClear(l1, l2, sharedAtoms, params, step) ||
+                !isStraightMoveClear(l2, to, endAtoms, params, step))
+                continue;
+            return emitVia(from, to,
+                           {{&from, &l1, PoseMotion::Retract, true},
+                            {&l1, &l2, PoseMotion::Retract, true}})
+                       ? 1
+                       : -1;
+        }
+        return 0;
+    };
+    if (const int done = liftAndShift(p, q))
+        return done > 0 ? motion : TransferMotion{};
+    const std::optional<ToolPose> pLeave =
+        leavingPose(p, retract, startAtoms, params, step, anyWay);
+    const std::optional<ToolPose> qLeave = leavingPose(q, retract, endAtoms, params, step, anyWay);
+    if (pLeave && qLeave && (turnedAway(p, *pLeave) || turnedAway(q, *qLeave)))
+        if (const int done = liftAndShift(*pLeave, *qLeave))
+            return done > 0 ? motion : TransferMotion{};
 
     // Phase 2: round the safe cylinder, beyond every shared atom by the tool's whole length.
     float reach = 0.0f;
@@ -145,22 +218,29 @@ TransferMotion planSafeTransfer(const ToolPose &p, const ToolPose &q,
     const float radius = reach + params.tool_length_mm + params.tool_shank_radius_mm + 5.0f;
     if (!std::isfinite(radius))
         return motion;
-
-    const ToolPose l1 = liftedPose(p, retract);
-    ToolPose l2 = liftedPose(q, retract);
-    if (!isStraightMoveClear(p, l1, startAtoms, params, step) ||
-        !isStraightMoveClear(l2, q, endAtoms, params, step))
-        return motion;
     const float clearRadius =
         reach + std::max(params.tool_tip_radius_mm, params.tool_shank_radius_mm) + 1.0f;
-    const Path4d out = legsToCylinder(l1, radius, clearRadius, sharedAtoms, params, step);
-    // The way in is a way out from q's lifted pose, run backwards. It keeps q's own unwrapped
-    // angle and the arc takes up whatever turn is left, even the long way round: going the
-    // short way round left whole turns for the plunge into q, which spun the tool through the
-    // part there.
-    Path4d in = legsToCylinder(l2, radius, clearRadius, sharedAtoms, params, step);
-    if (out.empty() || in.empty())
+    // Each end is left by its lift and the legs out to the cylinder, turned first where either
+    // is blocked. The way in is a way out from q's lifted pose, run backwards. It keeps q's own
+    // unwrapped angle and the arc takes up whatever turn is left, even the long way round:
+    // going the short way round left whole turns for the plunge into q, which spun the tool
+    // through the part there.
+    Path4d out, in;
+    const std::optional<ToolPose> from =
+        leavingPose(p, retract, startAtoms, params, step, [&](const ToolPose &, const ToolPose &l) {
+            out = legsToCylinder(l, radius, clearRadius, sharedAtoms, params, step);
+            return !out.empty();
+        });
+    if (!from)
         return motion;
+    const std::optional<ToolPose> to =
+        leavingPose(q, retract, endAtoms, params, step, [&](const ToolPose &, const ToolPose &l) {
+            in = legsToCylinder(l, radius, clearRadius, sharedAtoms, params, step);
+            return !in.empty();
+        });
+    if (!to)
+        return motion;
+    const ToolPose l1 = liftedPose(*from, retract), l2 = liftedPose(*to, retract);
     std::reverse(in.begin(), in.end());
     const ToolPose &s1 = out.back(), &s2 = in.front();
     const float turn = s2.angle_unwrapped - s1.angle_unwrapped;
@@ -185,24 +265,21 @@ TransferMotion planSafeTransfer(const ToolPose &p, const ToolPose &q,
     // The arc's last pose is s2 but for rounding; the way in starts from it.
     in.front() = arc.back();
     std::vector<Leg> legs;
-    const ToolPose *from = &p;
-    const auto leg = [&](const ToolPose &to, PoseMotion m, bool includeEnd) {
-        legs.push_back({from, &to, m, includeEnd});
-        from = &to;
+    const ToolPose *last = &*from;
+    const auto leg = [&](const ToolPose &next) {
+        legs.push_back({last, &next, PoseMotion::Retract, true});
+        last = &next;
     };
-    leg(l1, PoseMotion::Retract, true);
+    leg(l1);
     for (const ToolPose &x : out)
-        leg(x, PoseMotion::Retract, true);
+        leg(x);
     for (std::size_t i = 1; i < arc.size(); ++i)
-        leg(arc[i], PoseMotion::Retract, true);
+        leg(arc[i]);
     for (std::size_t i = 1; i < in.size(); ++i)
-        leg(in[i], PoseMotion::Retract, true);
-    leg(l2, PoseMotion::Retract, true);
-    leg(q, PoseMotion::Transfer, false);
-    if (!emitLegs(motion.poses, legs, params))
+        leg(in[i]);
+    leg(l2);
+    if (!emitVia(*from, *to, legs))
         return TransferMotion{};
-    motion.length_mm = transferPathLength(p, q, motion.poses);
-    motion.ok = true;
     return motion;
 }
 

@@ -25,7 +25,9 @@ struct TransferMotion
 
 // Lift along the tool at growing heights (retract distance up to three times it), shift and
 // plunge; else out along the tool, radially onto a cylinder clear of every shared atom and the
-// tool's whole length, round it in steps of at most 5 degrees the short way, and back. Moves
+// tool's whole length, round it in steps of at most 5 degrees, and back. An end whose own lift
+// (or way out to the cylinder) is blocked is first turned about its tip, by the least multiple
+// of 5 degrees up to a quarter turn that frees it. Moves
 // from p are tested against startAtoms, moves into q against endAtoms, the rest against
 // sharedAtoms. Never throws; not ok when nothing clear was found or the inputs are not finite.
 TransferMotion planSafeTransfer(const ToolPose &p, const ToolPose &q,

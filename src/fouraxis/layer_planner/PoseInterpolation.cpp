@@ -16,6 +16,7 @@ namespace fouraxis::layerplanner {
 namespace {
 
 constexpr double kMaxMoveSamples = 1e6;
+constexpr double kPi = 3.14159265358979323846;
 
 float poseTipDistance(const ToolPose &a, const ToolPose &b)
 {
@@ -36,6 +37,59 @@ double moveSampleCount(float value)
     if (!(double(value) <= kMaxMoveSamples))
         return -1.0;
     return std::ceil(double(value));
+}
+
+// The range of cos u and sin u over u between u0 and u1, a little wider than exact.
+void directionRange(float u0, float u1, double lo[2], double hi[2])
+{
+    const double a = std::fmin(u0, u1), b = std::fmax(u0, u1);
+    constexpr double pad = 1e-4;
+    if (!(b - a < 2.0 * kPi)) {
+        lo[0] = lo[1] = -1.0 - pad;
+        hi[0] = hi[1] = 1.0 + pad;
+        return;
+    }
+    lo[0] = std::fmin(std::cos(a), std::cos(b));
+    hi[0] = std::fmax(std::cos(a), std::cos(b));
+    lo[1] = std::fmin(std::sin(a), std::sin(b));
+    hi[1] = std::fmax(std::sin(a), std::sin(b));
+    // Each quarter turn inside the range is where one component peaks.
+    for (double k = std::ceil(a / (0.5 * kPi)); k * 0.5 * kPi <= b; k += 1.0) {
+        const int q = int(std::fmod(std::fmod(k, 4.0) + 4.0, 4.0));
+        if (q == 0)
+            hi[0] = 1.0;
+        else if (q == 1)
+            hi[1] = 1.0;
+        else if (q == 2)
+            lo[0] = -1.0;
+        else
+            lo[1] = -1.0;
+    }
+    for (int i = 0; i < 2; ++i) {
+        lo[i] -= pad;
+        hi[i] += pad;
+    }
+}
+
+// A box holding the tool box of every pose between a and b, tip and angle interpolated.
+AxisBox straightMoveBox(const ToolPose &a, const ToolPose &b, float length,
+                        const SlicePlannerParams &params)
+{
+    const AxisBox tip = toolAxisBox(a, 0.0f, params), tipB = toolAxisBox(b, 0.0f, params);
+    double lo[3], hi[3];
+    directionRange(a.angle_unwrapped, b.angle_unwrapped, lo, hi);
+    lo[2] = hi[2] = 0.0;
+    const double l = std::fmax(double(length), 0.0);
+    // Rounding of the samples' interpolation stays far below this.
+    const double pad = 1e-3 + 1e-5 * l;
+    AxisBox box;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double t0 = std::fmin(tip.min[i], tipB.min[i]),
+                     t1 = std::fmax(tip.max[i], tipB.max[i]);
+        box.min[i] = float(std::fmin(t0, t0 + l * lo[i]) - pad);
+        box.max[i] = float(std::fmax(t1, t1 + l * hi[i]) + pad);
+    }
+    return box;
 }
 
 } // namespace
@@ -137,12 +191,20 @@ bool isStraightMoveClear(const ToolPose &a, const ToolPose &b,
     if (lengthSteps < 0 || turnSteps < 0 || sweepSteps < 0)
         return false;
     const int count = int(std::max({2.0, lengthSteps, turnSteps, sweepSteps}));
+    // A sample can only hit an atom whose box meets its tool box, and every sample's tool box
+    // lies in the move's: the atoms outside it are passed over once, not once a sample.
+    const AxisBox moveBox = straightMoveBox(a, b, params.tool_length_mm, params);
+    thread_local std::vector<const ContourAtom *> near;
+    near.clear();
+    for (const ContourAtom *atom : atoms)
+        if (boxesOverlap(moveBox, atomBox(*atom)))
+            near.push_back(atom);
     for (int i = 1; i < count; ++i) {
         const ToolPose p =
             interpolatePose(a, b, float(i) / float(count), PoseMotion::Transfer, params);
         if (!poseIsFinite(p))
             return false;
-        for (const ContourAtom *atom : atoms)
+        for (const ContourAtom *atom : near)
             if (atomHitsToolAtLength(*atom, p, params, params.tool_length_mm))
                 return false;
     }

@@ -15,14 +15,18 @@
 #include "../internal/ParallelItems.h"
 
 #include <chrono>
+#include <cmath>
 #include <deque>
 #include <iomanip>
+#include <limits>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include <omp.h>
 
@@ -146,63 +150,223 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
     std::vector<AtomLayer> materialLayers;
     if (planningLayerWindow(params) > 1)
         materialLayers = buildPlanningLayers(frameMesh, params, nullptr, nullptr, 1);
-    const std::vector<const ContourAtom *> all =
-        collectAllLayerAtoms(materialLayers.empty() ? plan.layers : materialLayers);
-    // Each joined layer and where its transfer begins in the plan, so a layer can be taken
-    // back out.
+    const std::vector<AtomLayer> &material = materialLayers.empty() ? plan.layers : materialLayers;
+    // A transfer between two layers keeps to the heights between them, so only the material
+    // within a tool's radius of those heights can meet it: the rest is left out of its lists,
+    // which gives the same answers at a fraction of the cost. The atom farthest from the axis
+    // stays in each list, as the safe cylinder's radius is taken from it.
+    struct Heights
+    {
+        float low, high;
+    };
+    std::vector<Heights> heights;
+    const ContourAtom *farthest = nullptr;
+    float farthestRadius = -1.0f;
+    for (const AtomLayer &layer : material) {
+        Heights h{std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+        for (const auto &contour : layer.contours)
+            for (const ContourAtom &atom : contour) {
+                h.low = std::fmin(h.low, std::fmin(atom.contact_start[2], atom.contact_end[2]));
+                h.high = std::fmax(h.high, std::fmax(atom.contact_start[2], atom.contact_end[2]));
+                const float r = std::hypot(atom.contact_mid[0], atom.contact_mid[1]);
+                if (r > farthestRadius) {
+                    farthestRadius = r;
+                    farthest = &atom;
+                }
+            }
+        heights.push_back(h);
+    }
+    const float slack = std::fmax(params.tool_tip_radius_mm, params.tool_shank_radius_mm) + 1.0f;
+    const auto materialBetween = [&](float z0, float z1) {
+        const float low = std::fmin(z0, z1) - slack, high = std::fmax(z0, z1) + slack;
+        std::vector<const ContourAtom *> out;
+        bool hasFarthest = false;
+        for (std::size_t k = 0; k < material.size(); ++k) {
+            // A NaN height fails both tests, so such a layer is taken.
+            if (heights[k].high < low || heights[k].low > high)
+                continue;
+            for (const auto &contour : material[k].contours)
+                for (const ContourAtom &atom : contour) {
+                    out.push_back(&atom);
+                    hasFarthest = hasFarthest || &atom == farthest;
+                }
+        }
+        if (farthest && !hasFarthest)
+            out.push_back(farthest);
+        return out;
+    };
+    // Each joined layer, where its transfer begins in the plan and where its own poses begin,
+    // so a layer can be taken back out.
     struct Joined
     {
         std::size_t layer;
         std::size_t begin;
+        std::size_t path;
+        bool backwards;
+        std::size_t entry; // the pose of the layer's own path the tool came down onto
     };
     std::vector<Joined> joined;
-    // The transfer from the plan's end to layer m entered one way or the other, unwrapped near
-    // that end; not ok when neither is clear.
-    const auto transferTo = [&](std::size_t m, bool backwards, Path4d &candidate) {
-        const std::size_t previous = joined.back().layer;
-        const ToolPose &last = plan.poses.back();
-        candidate = backwards ? reversePath4d(paths[m]) : paths[m];
-        const float shift = unwrapAngleNear(candidate.front().angle, last.angle_unwrapped) -
-                            candidate.front().angle_unwrapped;
-        for (ToolPose &p : candidate)
-            p.angle_unwrapped += shift;
-        return planSafeTransfer(
-            last, candidate.front(), obstaclesAcrossLayers(plan.layers, previous, all, last, params),
-            obstaclesAcrossLayers(plan.layers, m, all, candidate.front(), params), all, params);
+    // A way into layer m: back along the plan's last layer to where the tool leaves it, the
+    // transfer, and the layer entered one way or the other, unwrapped near where it is left.
+    struct Join
+    {
+        Path4d back;
+        TransferMotion transfer;
+        Path4d layer;
+        bool backwards = false;
+        std::size_t entry = 0;
     };
-    const auto append = [&](std::size_t m, const TransferMotion &t, const Path4d &candidate) {
-        joined.push_back({m, plan.poses.size()});
-        plan.poses.insert(plan.poses.end(), t.poses.begin(), t.poses.end());
-        plan.poses.insert(plan.poses.end(), candidate.begin(), candidate.end());
+    // The poses of a path before pose k back to pose to, each taking the labels of the move
+    // that now reaches it: the path's own moves run backwards, its cuts as links over what is
+    // already cut.
+    const auto wayBack = [](const Path4d &path, std::size_t k, std::size_t to, Path4d &out) {
+        for (; k > to; --k) {
+            ToolPose p = path[k - 1];
+            p.motion = path[k].motion;
+            p.direct_link = p.motion == PoseMotion::Cut;
+            out.push_back(p);
+        }
+    };
+    // The transfer from plan pose i into pose j of the entered layer. Entered anywhere but at
+    // its first pose, the layer goes back along itself to that pose first and is then cut
+    // whole.
+    const auto transferFrom = [&](std::size_t i, std::size_t m, const Path4d &entered,
+                                  std::size_t j) {
+        const std::size_t previous = joined.back().layer;
+        const ToolPose &last = plan.poses[i];
+        std::optional<Join> join(std::in_place);
+        Path4d shifted = entered;
+        const float shift =
+            unwrapAngleNear(entered[j].angle, last.angle_unwrapped) - entered[j].angle_unwrapped;
+        for (ToolPose &p : shifted)
+            p.angle_unwrapped += shift;
+        const std::vector<const ContourAtom *> shared =
+            materialBetween(last.cl[2], shifted[j].cl[2]);
+        join->transfer = planSafeTransfer(
+            last, shifted[j], obstaclesAcrossLayers(plan.layers, previous, shared, last, params),
+            obstaclesAcrossLayers(plan.layers, m, shared, shifted[j], params), shared, params);
+        if (!join->transfer.ok)
+            return std::optional<Join>();
+        wayBack(plan.poses, plan.poses.size() - 1, i, join->back);
+        if (j == 0) {
+            join->layer = std::move(shifted);
+        } else {
+            join->layer.push_back(shifted[j]);
+            join->layer.back().motion = PoseMotion::Transfer;
+            join->layer.back().direct_link = false;
+            wayBack(shifted, j, 0, join->layer);
+            join->layer.insert(join->layer.end(), shifted.begin() + 1, shifted.end());
+        }
+        return join;
+    };
+    // Where the tool may leave or enter a path other than at its ends, nearest to the given end
+    // first: where it came down onto the path (after a move that is not a cut), then cut poses
+    // whose tool points out from the axis, at most kOutwardTries spread along the path; the
+    // way out or in from these is the shortest. The count of landings comes with them.
+    constexpr std::size_t kOutwardTries = 8;
+    const auto placesOn = [](const Path4d &path, bool fromEnd) {
+        std::vector<std::size_t> landings, outward;
+        for (std::size_t n = 0; n < path.size(); ++n) {
+            const std::size_t k = fromEnd ? path.size() - 1 - n : n;
+            if (k == 0 || k + 1 == path.size())
+                continue;
+            const ToolPose &p = path[k];
+            if (p.motion != PoseMotion::Cut)
+                continue;
+            if (path[k - 1].motion != PoseMotion::Cut) {
+                landings.push_back(k);
+                continue;
+            }
+            const float r = std::hypot(p.cl[0], p.cl[1]);
+            if (r > 0.0f && p.cl[0] * p.dir[0] + p.cl[1] * p.dir[1] >= 0.9f * r)
+                outward.push_back(k);
+        }
+        std::vector<std::size_t> out = landings;
+        const std::size_t stride = std::max<std::size_t>(1, outward.size() / kOutwardTries);
+        for (std::size_t n = 0; n < outward.size(); n += stride)
+            out.push_back(outward[n]);
+        return std::make_pair(out, landings.size());
+    };
+    // The layer's end may stand where no transfer leaves from: in a pocket whose shape lets
+    // the tool in at one place only. Then the tool goes back along the layer to the latest
+    // place it can leave from. In the same way a layer whose first pose no transfer reaches is
+    // entered at the first place one reaches, and goes back along itself to its first pose.
+    //
+    // What a join reads is the last layer's poses, fixed by that layer, its way round, where
+    // it was entered and that pose's unwrapped angle: a join that failed from them fails
+    // again, and is not planned twice.
+    using JoinKey = std::tuple<std::size_t, bool, std::size_t, float, std::size_t, bool>;
+    std::set<JoinKey> failed;
+    const auto transferTo = [&](std::size_t m, bool backwards) {
+        const Joined &last = joined.back();
+        const JoinKey key{last.layer, last.backwards, last.entry,
+                          plan.poses[last.path].angle_unwrapped, m, backwards};
+        std::optional<Join> join;
+        if (failed.count(key))
+            return join;
+        const Path4d entered = backwards ? reversePath4d(paths[m]) : paths[m];
+        // plan.poses[last.path .. end] is the last layer as cut, without its way in.
+        const Path4d leaving(plan.poses.begin() + std::ptrdiff_t(last.path), plan.poses.end());
+        auto [exits, exitLandings] = placesOn(leaving, true);
+        auto [entries, entryLandings] = placesOn(entered, false);
+        // The end and the first pose come first, and the first pose is a way out too.
+        exits.insert(exits.begin(), leaving.size() - 1);
+        ++exitLandings;
+        if (leaving.size() > 1) {
+            exits.insert(exits.begin() + std::ptrdiff_t(exitLandings), 0);
+            ++exitLandings;
+        }
+        entries.insert(entries.begin(), 0);
+        ++entryLandings;
+        // Places where the tool merely points outward are tried only against the other
+        // side's end, so a layer nothing reaches costs a bounded number of tries.
+        for (std::size_t x = 0; !join && x < exits.size(); ++x)
+            for (std::size_t y = 0; !join && y < entries.size(); ++y) {
+                if ((x >= exitLandings && y > 0) || (y >= entryLandings && x > 0))
+                    continue;
+                join = transferFrom(last.path + exits[x], m, entered, entries[y]);
+                if (join)
+                    join->entry = entries[y];
+            }
+        if (join)
+            join->backwards = backwards;
+        else
+            failed.insert(key);
+        return join;
+    };
+    const auto append = [&](std::size_t m, const Join &join) {
+        const std::size_t begin = plan.poses.size();
+        plan.poses.insert(plan.poses.end(), join.back.begin(), join.back.end());
+        plan.poses.insert(plan.poses.end(), join.transfer.poses.begin(), join.transfer.poses.end());
+        joined.push_back({m, begin, plan.poses.size(), join.backwards, join.entry});
+        plan.poses.insert(plan.poses.end(), join.layer.begin(), join.layer.end());
     };
     // Joins layer m either way round; with a layer to go on to, the way whose end reaches it
     // comes first.
     const auto tryJoin = [&](std::size_t m, std::optional<std::size_t> next) {
         if (plan.poses.empty()) {
-            joined.push_back({m, 0});
+            joined.push_back({m, 0, 0, false, 0});
             plan.poses = paths[m];
             return true;
         }
-        std::optional<std::pair<TransferMotion, Path4d>> fallback;
+        std::optional<Join> fallback;
         for (bool backwards : {false, true}) {
-            Path4d candidate;
-            TransferMotion t = transferTo(m, backwards, candidate);
-            if (!t.ok)
+            std::optional<Join> join = transferTo(m, backwards);
+            if (!join)
                 continue;
-            append(m, t, candidate);
+            append(m, *join);
             if (!next)
                 return true;
-            Path4d ahead;
-            if (transferTo(*next, false, ahead).ok || transferTo(*next, true, ahead).ok)
+            if (transferTo(*next, false) || transferTo(*next, true))
                 return true;
             plan.poses.resize(joined.back().begin);
             joined.pop_back();
             if (!fallback)
-                fallback.emplace(std::move(t), std::move(candidate));
+                fallback = std::move(join);
         }
         if (!fallback)
             return false;
-        append(m, fallback->first, fallback->second);
+        append(m, *fallback);
         return true;
     };
     const auto leaveOut = [&](std::size_t m, std::size_t from) {
