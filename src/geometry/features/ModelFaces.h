@@ -1,0 +1,41 @@
+#pragma once
+
+// One face-numbered model as recognition reads it: its face records in its own coordinates
+// and in the user frame (+Z the tool axis, holes grouped), the matrix between the two and the
+// faces' neighbours. The scene fills it from a mesh; a job from its plain copy. Views of the
+// owner's values, which must outlive it and not change while it is read. Any thread.
+
+#include "FaceChoice.h"
+
+#include "../mesh/FaceRecord.h"
+
+#include <glm/mat4x4.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace features {
+
+struct ModelFaces
+{
+    std::string id; // the key of face-id sets
+    const std::vector<FaceRecord> *modelRecords = nullptr;
+    const std::vector<FaceRecord> *ucsRecords = nullptr;
+    glm::mat4 ucsMatrix{1.0f}; // model to user coordinates, as ucsRecords were made with
+    const std::vector<std::vector<std::int32_t>> *adjacency = nullptr; // face f at f - 1
+
+    // The values viewed; empty where none is given.
+    const std::vector<FaceRecord> &records() const;
+    const std::vector<FaceRecord> &ucs() const;
+    const std::vector<std::vector<std::int32_t>> &neighbours() const;
+};
+
+// Fills the model a face-id set names by key; false when the key names none usable.
+using ModelLookup = std::function<bool(const std::string &key, ModelFaces &model)>;
+
+// The user record of a hole face of a numbered hole group; none otherwise.
+const FaceRecord *groupedHoleFace(const ModelFaces &model, std::int32_t id);
+
+} // namespace features

@@ -1,0 +1,123 @@
+// Holes recognised on a model's plain records, with no scene: measured in the user frame and
+// told blind from through.
+
+#include "FacePatches.h"
+
+#include <geometry/features/HoleFeatures.h>
+#include <geometry/features/MeshFaceRecords.h>
+#include <geometry/features/UcsFaceRecords.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace features;
+
+namespace {
+
+// A flat disc of radius r round (cx, cy) at height z, facing up unless flip.
+std::function<glm::dvec3(double, double)> discPatch(double r, double z, double cx, double cy)
+{
+    return [=](double u, double v) {
+        const double a = 2 * kPatchPi * u;
+        return glm::dvec3(cx + v * r * std::cos(a), cy + v * r * std::sin(a), z);
+    };
+}
+
+// Face 1, 2: the wall of a blind hole of radius 2 at the origin, 10 deep, face 3 its floor;
+// face 4, 5: the wall of a through hole of radius 1 at x = 10, 6 deep.
+struct TwoHoles
+{
+    FacePatches parts;
+    std::vector<FaceRecord> records;
+    std::vector<std::vector<std::int32_t>> neighbours;
+    std::vector<FaceRecord> ucs;
+    ModelFaces model;
+
+    explicit TwoHoles(const glm::mat4 &world)
+    {
+        parts.patch(cylinderPatch(2.0, 0.0, kPatchPi, 0.0, 10.0), 16, 2, true);
+        parts.patch(cylinderPatch(2.0, kPatchPi, 2 * kPatchPi, 0.0, 10.0), 16, 2, true);
+        parts.patch(discPatch(2.0, 0.0, 0.0, 0.0), 32, 2);
+        parts.patch(cylinderPatch(1.0, 0.0, kPatchPi, 4.0, 10.0, 10.0), 16, 2, true);
+        parts.patch(cylinderPatch(1.0, kPatchPi, 2 * kPatchPi, 4.0, 10.0, 10.0), 16, 2, true);
+        EXPECT_TRUE(buildFaceRecordsFromMesh(parts.mesh, 0, records, neighbours));
+        const UcsTransform t = makeUcsTransform(world, nullptr);
+        ucs = userFaceRecords(t, records, neighbours, parts.mesh.positions, parts.mesh.faceIds);
+        model.id = "plate";
+        model.modelRecords = &records;
+        model.ucsRecords = &ucs;
+        model.ucsMatrix = t.modelToUcs;
+        model.adjacency = &neighbours;
+    }
+};
+
+const HoleFeature *holeWith(const std::vector<HoleFeature> &holes, std::int32_t face)
+{
+    const auto it = std::find_if(holes.begin(), holes.end(), [&](const HoleFeature &h) {
+        return std::binary_search(h.faceIds.begin(), h.faceIds.end(), face);
+    });
+    return it == holes.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+TEST(HoleFeatures, BlindAndThroughHolesAreMeasuredInTheUserFrame)
+{
+    // Raised by 5 and turned about z: sizes stay, the openings move with the model.
+    const glm::mat4 world = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 5)),
+                                        float(kPatchPi / 2), glm::vec3(0, 0, 1));
+    const TwoHoles plate(world);
+    const std::vector<HoleFeature> holes = holeFeaturesOf(plate.model);
+    ASSERT_EQ(holes.size(), 2u);
+
+    const HoleFeature *blind = holeWith(holes, 1);
+    ASSERT_NE(blind, nullptr);
+    EXPECT_EQ(blind->faceIds, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(blind->meshId, "plate");
+    EXPECT_NEAR(blind->diameter, 4.0, 1e-3);
+    EXPECT_NEAR(blind->depth, 10.0, 1e-3);
+    EXPECT_FALSE(blind->isThrough);
+    EXPECT_NEAR(blind->top.x, 0.0, 1e-3);
+    EXPECT_NEAR(blind->top.y, 0.0, 1e-3);
+    EXPECT_NEAR(blind->top.z, 15.0, 1e-3);
+    EXPECT_NEAR(blind->axis.z, 1.0, 1e-6);
+
+    const HoleFeature *through = holeWith(holes, 4);
+    ASSERT_NE(through, nullptr);
+    EXPECT_EQ(through->faceIds, (std::vector<std::int32_t>{4, 5}));
+    EXPECT_NEAR(through->diameter, 2.0, 1e-3);
+    EXPECT_NEAR(through->depth, 6.0, 1e-3);
+    EXPECT_TRUE(through->isThrough);
+    // x = 10 turned a quarter about z lies at y = 10.
+    EXPECT_NEAR(through->top.x, 0.0, 1e-3);
+    EXPECT_NEAR(through->top.y, 10.0, 1e-3);
+    EXPECT_NEAR(through->top.z, 15.0, 1e-3);
+    EXPECT_NE(blind->holeGroup, through->holeGroup);
+}
+
+TEST(HoleFeatures, SetTakesTheHolesItTouchesOnceFromModelsItNames)
+{
+    const TwoHoles plate(glm::mat4(1.0f));
+    int asked = 0;
+    const ModelLookup lookup = [&](const std::string &key, ModelFaces &model) {
+        ++asked;
+        if (key != "plate")
+            return false;
+        model = plate.model;
+        return true;
+    };
+    // The floor and a wall face of the blind hole, a face no model has, an unknown model.
+    const std::vector<HoleFeature> holes =
+        holeFeatures({{"plate", {3, 2, 2, 99}}, {"other", {4}}, {"", {1}}}, lookup);
+    ASSERT_EQ(holes.size(), 1u);
+    EXPECT_EQ(holes[0].faceIds, (std::vector<std::int32_t>{1, 2}));
+    // The empty key names no model and is not asked for.
+    EXPECT_EQ(asked, 2);
+
+    EXPECT_TRUE(holeFeatures({{"plate", {3}}}, lookup).empty());
+    ModelFaces none;
+    EXPECT_TRUE(holeFeaturesOf(none).empty());
+}
