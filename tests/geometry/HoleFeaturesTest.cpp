@@ -1,9 +1,10 @@
-// Holes recognised on a model's plain records, with no scene: measured in the user frame and
-// told blind from through.
+// Holes recognised on a model's plain records, with no scene: measured in the user frame, told
+// blind from through, and their sizes and groups in a face-id set.
 
 #include "FacePatches.h"
 
 #include <geometry/features/HoleFeatures.h>
+#include <geometry/features/HoleSizes.h>
 #include <geometry/features/MeshFaceRecords.h>
 #include <geometry/features/UcsFaceRecords.h>
 
@@ -17,7 +18,7 @@ using namespace features;
 
 namespace {
 
-// A flat disc of radius r round (cx, cy) at height z, facing up unless flip.
+// A flat disc of radius r round (cx, cy) at height z; its triangles face down unless flipped.
 std::function<glm::dvec3(double, double)> discPatch(double r, double z, double cx, double cy)
 {
     return [=](double u, double v) {
@@ -40,7 +41,7 @@ struct TwoHoles
     {
         parts.patch(cylinderPatch(2.0, 0.0, kPatchPi, 0.0, 10.0), 16, 2, true);
         parts.patch(cylinderPatch(2.0, kPatchPi, 2 * kPatchPi, 0.0, 10.0), 16, 2, true);
-        parts.patch(discPatch(2.0, 0.0, 0.0, 0.0), 32, 2);
+        parts.patch(discPatch(2.0, 0.0, 0.0, 0.0), 32, 2, true);
         parts.patch(cylinderPatch(1.0, 0.0, kPatchPi, 4.0, 10.0, 10.0), 16, 2, true);
         parts.patch(cylinderPatch(1.0, kPatchPi, 2 * kPatchPi, 4.0, 10.0, 10.0), 16, 2, true);
         EXPECT_TRUE(buildFaceRecordsFromMesh(parts.mesh, 0, records, neighbours));
@@ -80,6 +81,7 @@ TEST(HoleFeatures, BlindAndThroughHolesAreMeasuredInTheUserFrame)
     EXPECT_NEAR(blind->diameter, 4.0, 1e-3);
     EXPECT_NEAR(blind->depth, 10.0, 1e-3);
     EXPECT_FALSE(blind->isThrough);
+    EXPECT_TRUE(blind->hasFlatBottom);
     EXPECT_NEAR(blind->top.x, 0.0, 1e-3);
     EXPECT_NEAR(blind->top.y, 0.0, 1e-3);
     EXPECT_NEAR(blind->top.z, 15.0, 1e-3);
@@ -91,6 +93,7 @@ TEST(HoleFeatures, BlindAndThroughHolesAreMeasuredInTheUserFrame)
     EXPECT_NEAR(through->diameter, 2.0, 1e-3);
     EXPECT_NEAR(through->depth, 6.0, 1e-3);
     EXPECT_TRUE(through->isThrough);
+    EXPECT_FALSE(through->hasFlatBottom);
     // x = 10 turned a quarter about z lies at y = 10.
     EXPECT_NEAR(through->top.x, 0.0, 1e-3);
     EXPECT_NEAR(through->top.y, 10.0, 1e-3);
@@ -120,4 +123,36 @@ TEST(HoleFeatures, SetTakesTheHolesItTouchesOnceFromModelsItNames)
     EXPECT_TRUE(holeFeatures({{"plate", {3}}}, lookup).empty());
     ModelFaces none;
     EXPECT_TRUE(holeFeaturesOf(none).empty());
+}
+
+TEST(HoleSizes, SizesAndGroupsOfASetOnPlainRecords)
+{
+    const TwoHoles plate(glm::mat4(1.0f));
+    const ModelLookup lookup = [&](const std::string &key, ModelFaces &model) {
+        if (key != "plate")
+            return false;
+        model = plate.model;
+        return true;
+    };
+    const FaceIdSet all{{"plate", {1, 2, 3, 4, 5}}, {"other", {1}}};
+    const std::vector<HoleSize> sizes = holeSizeList(all, lookup);
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_NEAR(sizes[0].diameter, 2.0, 1e-3);
+    EXPECT_NEAR(sizes[0].depth, 6.0, 1e-3);
+    EXPECT_FALSE(sizes[0].isBlind);
+    EXPECT_EQ(sizes[0].count, 1);
+    EXPECT_NEAR(sizes[1].diameter, 4.0, 1e-3);
+    EXPECT_NEAR(sizes[1].depth, 10.0, 1e-3);
+    EXPECT_TRUE(sizes[1].isBlind);
+    EXPECT_EQ(sizes[1].count, 1);
+
+    const std::vector<HoleGroupKey> keys = holeGroupKeys(all, lookup);
+    ASSERT_EQ(keys.size(), 2u);
+    const std::int32_t blindGroup = findFaceRecord(plate.ucs, 1)->holeGroup;
+    // Without the blind hole's group its wall goes; its floor is no hole face and stays, and a
+    // key of a model the lookup does not find keeps its entry.
+    const FaceIdSet rest = withoutHoleGroups(all, {{"plate", blindGroup}}, lookup);
+    EXPECT_EQ(rest, (FaceIdSet{{"plate", {3, 4, 5}}, {"other", {1}}}));
+    EXPECT_EQ(holeSizeList(rest, lookup).size(), 1u);
+    EXPECT_EQ(withoutHoleGroups(all, {}, lookup), all);
 }

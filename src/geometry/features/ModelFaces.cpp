@@ -24,9 +24,9 @@ const std::vector<std::vector<std::int32_t>> &ModelFaces::neighbours() const
     return adjacency ? *adjacency : kNoNeighbours;
 }
 
-const FaceRecord *groupedHoleFace(const ModelFaces &model, std::int32_t id)
+const FaceRecord *groupedHoleFace(const std::vector<FaceRecord> &ucsRecords, std::int32_t id)
 {
-    const FaceRecord *r = id > 0 ? findFaceRecord(model.ucs(), id) : nullptr;
+    const FaceRecord *r = id > 0 ? findFaceRecord(ucsRecords, id) : nullptr;
     return r && r->isHoleFace && r->holeGroup > 0 ? r : nullptr;
 }
 

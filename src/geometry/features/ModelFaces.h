@@ -35,7 +35,8 @@ struct ModelFaces
 // Fills the model a face-id set names by key; false when the key names none usable.
 using ModelLookup = std::function<bool(const std::string &key, ModelFaces &model)>;
 
-// The user record of a hole face of a numbered hole group; none otherwise.
-const FaceRecord *groupedHoleFace(const ModelFaces &model, std::int32_t id);
+// The user record (among a model's user records) of a hole face of a numbered hole group; none
+// otherwise.
+const FaceRecord *groupedHoleFace(const std::vector<FaceRecord> &ucsRecords, std::int32_t id);
 
 } // namespace features

@@ -5,6 +5,7 @@
 #include "../../primitives/Mesh.h"
 
 #include <geometry/features/FaceChoice.h>
+#include <geometry/features/ModelFaces.h>
 #include <geometry/mesh/FaceRecord.h>
 
 #include <algorithm>
@@ -26,8 +27,7 @@ inline bool isModelMesh(const Mesh *mesh)
 // The user record of a hole face of a numbered hole group; none otherwise.
 inline const FaceRecord *groupedHoleFace(const Mesh &mesh, std::int32_t id)
 {
-    const FaceRecord *r = id > 0 ? findFaceRecord(mesh.ucsFaceRecords, id) : nullptr;
-    return r && r->isHoleFace && r->holeGroup > 0 ? r : nullptr;
+    return features::groupedHoleFace(mesh.ucsFaceRecords, id);
 }
 
 // The ascending ids of the group's hole faces.
