@@ -82,7 +82,14 @@ features::ModelFaces modelFacesOf(const Mesh &mesh)
     model.modelRecords = &mesh.faceRecords;
     model.ucsRecords = &mesh.ucsFaceRecords;
     model.ucsMatrix = mesh.ucsMatrix;
+    model.ucsCurrent = mesh.ucsFacesValid;
     model.adjacency = &mesh.faceAdjacency;
+    model.faceCount = mesh.faceCount;
+    if (mesh.geometry) {
+        model.positions = &mesh.geometry->position.values;
+        model.indices = &mesh.geometry->indices.values;
+        model.faceIds = &mesh.geometry->face_id.values;
+    }
     return model;
 }
 

@@ -48,14 +48,7 @@ inline const features::FaceMatchSettings &matchSettings()
     return *features::FeatureCache::instance().settings;
 }
 
-// A face id stored as a float in a geometry: a whole number above 0, else 0. Scene files may
-// hold anything there.
-inline std::int32_t storedFaceId(float value)
-{
-    if (!std::isfinite(value) || value < 1.0f || value != std::floor(value) || value > 2.0e9f)
-        return 0;
-    return static_cast<std::int32_t>(value);
-}
+using features::storedFaceId;
 
 // A model mesh met without face records gets them (from its STEP file or its triangles)
 // before a query reads them.
