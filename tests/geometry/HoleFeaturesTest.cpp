@@ -1,12 +1,10 @@
 // Holes recognised on a model's plain records, with no scene: measured in the user frame, told
 // blind from through, and their sizes and groups in a face-id set.
 
-#include "FacePatches.h"
+#include "FeatureModels.h"
 
 #include <geometry/features/HoleFeatures.h>
 #include <geometry/features/HoleSizes.h>
-#include <geometry/features/MeshFaceRecords.h>
-#include <geometry/features/UcsFaceRecords.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -17,43 +15,6 @@
 using namespace features;
 
 namespace {
-
-// A flat disc of radius r round (cx, cy) at height z; its triangles face down unless flipped.
-std::function<glm::dvec3(double, double)> discPatch(double r, double z, double cx, double cy)
-{
-    return [=](double u, double v) {
-        const double a = 2 * kPatchPi * u;
-        return glm::dvec3(cx + v * r * std::cos(a), cy + v * r * std::sin(a), z);
-    };
-}
-
-// Face 1, 2: the wall of a blind hole of radius 2 at the origin, 10 deep, face 3 its floor;
-// face 4, 5: the wall of a through hole of radius 1 at x = 10, 6 deep.
-struct TwoHoles
-{
-    FacePatches parts;
-    std::vector<FaceRecord> records;
-    std::vector<std::vector<std::int32_t>> neighbours;
-    std::vector<FaceRecord> ucs;
-    ModelFaces model;
-
-    explicit TwoHoles(const glm::mat4 &world)
-    {
-        parts.patch(cylinderPatch(2.0, 0.0, kPatchPi, 0.0, 10.0), 16, 2, true);
-        parts.patch(cylinderPatch(2.0, kPatchPi, 2 * kPatchPi, 0.0, 10.0), 16, 2, true);
-        parts.patch(discPatch(2.0, 0.0, 0.0, 0.0), 32, 2, true);
-        parts.patch(cylinderPatch(1.0, 0.0, kPatchPi, 4.0, 10.0, 10.0), 16, 2, true);
-        parts.patch(cylinderPatch(1.0, kPatchPi, 2 * kPatchPi, 4.0, 10.0, 10.0), 16, 2, true);
-        EXPECT_TRUE(buildFaceRecordsFromMesh(parts.mesh, 0, records, neighbours));
-        const UcsTransform t = makeUcsTransform(world, nullptr);
-        ucs = userFaceRecords(t, records, neighbours, parts.mesh.positions, parts.mesh.faceIds);
-        model.id = "plate";
-        model.modelRecords = &records;
-        model.ucsRecords = &ucs;
-        model.ucsMatrix = t.modelToUcs;
-        model.adjacency = &neighbours;
-    }
-};
 
 const HoleFeature *holeWith(const std::vector<HoleFeature> &holes, std::int32_t face)
 {

@@ -1,55 +1,15 @@
 // Pocket floors on a model's plain records, with no scene: the floor closed by walls, its size
 // and depth in the user frame, and narrow pockets left out of the flat faces of a model.
 
-#include "FacePatches.h"
+#include "FeatureModels.h"
 
-#include <geometry/features/MeshFaceRecords.h>
 #include <geometry/features/PocketFloors.h>
-#include <geometry/features/UcsFaceRecords.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <gtest/gtest.h>
 
 using namespace features;
-
-namespace {
-
-// Face 1 the floor at z = 0 of a pocket `width` wide (along y) and 10 long, faces 2 to 5 its
-// walls up to z = 5.
-struct WalledPocket
-{
-    FacePatches parts;
-    std::vector<FaceRecord> records;
-    std::vector<std::vector<std::int32_t>> neighbours;
-    std::vector<FaceRecord> ucs;
-    ModelFaces model;
-    glm::mat4 toUcs{1.0f};
-
-    WalledPocket(double width, const glm::mat4 &world)
-    {
-        const double l = 10.0, h = 5.0;
-        parts.patch([=](double u, double v) { return glm::dvec3(u * l, v * width, 0.0); }, 2, 2);
-        parts.patch([=](double u, double v) { return glm::dvec3(u * l, 0.0, v * h); }, 2, 1);
-        parts.patch([=](double u, double v) { return glm::dvec3(u * l, width, v * h); }, 2, 1);
-        parts.patch([=](double u, double v) { return glm::dvec3(0.0, u * width, v * h); }, 2, 1);
-        parts.patch([=](double u, double v) { return glm::dvec3(l, u * width, v * h); }, 2, 1);
-        EXPECT_TRUE(buildFaceRecordsFromMesh(parts.mesh, 0, records, neighbours));
-        const UcsTransform t = makeUcsTransform(world, nullptr);
-        toUcs = t.modelToUcs;
-        ucs = userFaceRecords(t, records, neighbours, parts.mesh.positions, parts.mesh.faceIds);
-        model.id = "pocket";
-        model.modelRecords = &records;
-        model.ucsRecords = &ucs;
-        model.ucsMatrix = t.modelToUcs;
-        model.adjacency = &neighbours;
-        model.positions = &parts.mesh.positions;
-        model.indices = &parts.mesh.indices;
-        model.faceIds = &parts.mesh.faceIds;
-    }
-};
-
-} // namespace
 
 TEST(PocketFloors, FloorClosedByWallsIsMeasuredInTheUserFrame)
 {

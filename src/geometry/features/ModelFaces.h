@@ -20,6 +20,8 @@
 
 namespace features {
 
+inline constexpr double kDegree = 0.017453292519943295; // radians
+
 struct ModelFaces
 {
     std::string id; // the key of face-id sets

@@ -16,8 +16,6 @@ namespace features {
 
 namespace {
 
-constexpr double kDegree = 0.017453292519943295; // radians
-
 struct FiniteBox
 {
     bool valid = false;

@@ -15,8 +15,8 @@
 class Mesh;
 class Scene;
 
-// The mesh's records, user copy, matrix, neighbours and triangles as recognition reads them: views
-// of the mesh, valid while it lives and its records and geometry stay as they are.
+// The mesh's records, user copy, matrix, neighbours and triangles as recognition reads them:
+// views of the mesh, valid while it lives and its records and geometry stay as they are.
 features::ModelFaces modelFacesOf(const Mesh &mesh);
 
 // Updates the world matrices from the root down to the mesh. Nothing for null.

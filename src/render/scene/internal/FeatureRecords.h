@@ -17,7 +17,7 @@ class Scene;
 
 namespace featurerecords {
 
-constexpr double kDegree = 0.017453292519943295; // radians
+using features::kDegree;
 
 inline bool isModelMesh(const Mesh *mesh)
 {
