@@ -1,9 +1,11 @@
 // Holes recognised on a model's plain records, with no scene: measured in the user frame, told
-// blind from through, and their sizes and groups in a face-id set.
+// blind from through, their sizes and groups in a face-id set, their bottom outlines and the
+// model's shells.
 
 #include "FeatureModels.h"
 
 #include <geometry/features/HoleFeatures.h>
+#include <geometry/features/HoleOutlines.h>
 #include <geometry/features/HoleSizes.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -116,4 +118,41 @@ TEST(HoleSizes, SizesAndGroupsOfASetOnPlainRecords)
     EXPECT_EQ(rest, (FaceIdSet{{"plate", {3, 4, 5}}, {"other", {1}}}));
     EXPECT_EQ(holeSizeList(rest, lookup).size(), 1u);
     EXPECT_EQ(withoutHoleGroups(all, {}, lookup), all);
+}
+
+TEST(HoleOutlines, EachTouchedHoleGivesItsRimAtItsBottom)
+{
+    const TwoHoles plate(glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 1)));
+    // The through hole first: the faces reach it first.
+    const std::vector<RecognisedHoleOutline> outlines =
+        holeOutlines(plate.model, plate.toUcs, {5, 3, 1, 4});
+    ASSERT_EQ(outlines.size(), 2u);
+    const struct
+    {
+        double radius, cx, bottom;
+        bool flat;
+    } expected[] = {{1.0, 10.0, 5.0, false}, {2.0, 0.0, 1.0, true}};
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const RecognisedHoleOutline &o = outlines[k];
+        EXPECT_EQ(o.meshName, "plate");
+        EXPECT_EQ(o.hasFlatBottom, expected[k].flat);
+        EXPECT_NEAR(o.bottomZ, expected[k].bottom, 1e-5);
+        // Both halves' rims, their shared seam points once.
+        EXPECT_EQ(o.points.size(), 32u);
+        double previous = -10.0;
+        for (const OutlinePoint &p : o.points) {
+            EXPECT_NEAR(std::hypot(p.x - expected[k].cx, p.y), expected[k].radius, 1e-4);
+            EXPECT_NEAR(p.z, expected[k].bottom, 1e-5);
+            const double angle = std::atan2(p.y, p.x - expected[k].cx);
+            EXPECT_GT(angle, previous);
+            previous = angle;
+        }
+    }
+    EXPECT_TRUE(holeOutlines(plate.model, plate.toUcs, {3}).empty());
+
+    EXPECT_EQ(modelShells(plate.model), (std::vector<FaceIds>{{1, 2, 3}, {4, 5}}));
+    ModelFaces counted = plate.model;
+    counted.faceCount = 6;
+    EXPECT_TRUE(modelShells(counted).empty());
 }

@@ -5,6 +5,7 @@
 #include "../../primitives/Mesh.h"
 
 #include <geometry/features/FaceChoice.h>
+#include <geometry/features/HoleOutlines.h>
 #include <geometry/features/ModelFaces.h>
 #include <geometry/mesh/FaceRecord.h>
 
@@ -33,13 +34,7 @@ inline const FaceRecord *groupedHoleFace(const Mesh &mesh, std::int32_t id)
 // The ascending ids of the group's hole faces.
 inline std::vector<std::int32_t> holeGroupFaceIds(const Mesh &mesh, std::int32_t group)
 {
-    std::vector<std::int32_t> ids;
-    for (const FaceRecord &r : mesh.ucsFaceRecords)
-        if (r.isHoleFace && r.holeGroup == group && r.faceId > 0)
-            ids.push_back(r.faceId);
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
+    return features::holeGroupFaceIds(mesh.ucsFaceRecords, group);
 }
 
 // The face-matching settings the process's face choice works with.
