@@ -120,6 +120,17 @@ TEST(HoleSizes, SizesAndGroupsOfASetOnPlainRecords)
     EXPECT_EQ(withoutHoleGroups(all, {}, lookup), all);
 }
 
+TEST(HoleSizes, ChosenFacesMakeOneObjectPerHoleAndPerOtherFace)
+{
+    const TwoHoles plate(glm::mat4(1.0f));
+    const std::vector<std::int32_t> chosen{3, 2, 4, 1, 5};
+    EXPECT_EQ(holeObjectsOf(plate.ucs, chosen),
+              (std::vector<std::vector<std::int32_t>>{{3}, {1, 2}, {4, 5}}));
+    EXPECT_EQ(countHoleObjects(plate.ucs, chosen), 3);
+    // Without records every face stands alone.
+    EXPECT_EQ(countHoleObjects({}, chosen), 5);
+}
+
 TEST(HoleOutlines, EachTouchedHoleGivesItsRimAtItsBottom)
 {
     const TwoHoles plate(glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 1)));
