@@ -40,15 +40,10 @@ void selectSingleFace(Mesh *mesh, Scene *scene, std::int32_t faceId, std::vector
 bool isFinishingWallFace(const FaceRecord *face);
 bool isPickedFinishingWallFace(Mesh *mesh, Scene *scene);
 
-// The face chain of the picked face joins the selection: connected faces of its orientation
-// class, reachable from the top, when chain selection is on.
+// The face chain of the picked face joins the selection (geometry/features/FaceGrowth.h), when
+// chain selection is on.
 void selectFaceChain(Mesh *mesh, Scene *scene);
 
-// 0 hole wall, 1 boss wall, 2 upward floor, 3 other face at a height, 4 nothing to match.
-std::int32_t featureClass(const FaceRecord *face, const features::FaceMatchSettings &settings);
-// A downward horizontal plane within 1 of the mesh's lowest centroid height.
-bool isBottomFace(const FaceRecord &face, const features::FaceMatchSettings &settings,
-                  double lowestCentroid);
 // The faces of the picked face's class at its height (holes: of its radius and depth) join
 // the selection, when feature selection is on.
 void selectSimilarFeatures(Mesh *mesh, Scene *scene);
