@@ -55,3 +55,30 @@ TEST(FaceGrowth, HoleWallsOfSimilarSizeJoinThePick)
     settings.allowShadedFace = true;
     EXPECT_EQ(similarFeatureFaces(covered, 4, settings, false).added, (Ids{4}));
 }
+
+TEST(FaceGrowth, SameBoundsTakeFacesOfTheReferencesHeightAndSize)
+{
+    const WalledPocket pocket(4.0, glm::mat4(1.0f));
+    const FaceRecord &side = *findFaceRecord(pocket.ucs, 2);
+    const struct
+    {
+        bool centreZ, size, finishing;
+        Ids faces;
+    } cases[] = {
+        {false, false, false, {}},
+        {true, false, false, {2, 3, 4, 5}}, // every wall is centred at z = 2.5
+        {false, true, false, {2, 3}},       // the long sides; a turned box counts alike
+        {true, true, false, {2, 3}},
+        {true, false, true, {}}, // walls are finishing walls
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.faces.size());
+        FaceMatchSettings settings;
+        settings.sameBoundsCenterZ = c.centreZ;
+        settings.sameBoundsSize = c.size;
+        EXPECT_EQ(sameBoundsFaces(pocket.ucs, side, settings, c.finishing), c.faces);
+    }
+    FaceRecord unbounded = side;
+    unbounded.boxValid = false;
+    EXPECT_FALSE(isFaceBoxValid(unbounded));
+}

@@ -226,4 +226,45 @@ FaceGrowth similarFeatureFaces(const ModelFaces &model, std::int32_t picked,
     return growth;
 }
 
+bool isFaceBoxValid(const FaceRecord &face)
+{
+    if (!face.boxValid)
+        return false;
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(face.boxMin[k]) || !std::isfinite(face.boxMax[k]) ||
+            face.boxMin[k] > face.boxMax[k])
+            return false;
+    return true;
+}
+
+bool hasSameBounds(const FaceRecord &face, const FaceRecord &reference,
+                   const FaceMatchSettings &settings)
+{
+    auto near = [](double a, double b) { return std::fabs(a - b) <= 0.001; };
+    if (!(settings.sameBoundsCenterZ || settings.sameBoundsSize) || !isFaceBoxValid(reference) ||
+        !isFaceBoxValid(face))
+        return false;
+    const glm::dvec3 a = reference.boxMax - reference.boxMin;
+    const glm::dvec3 b = face.boxMax - face.boxMin;
+    if (settings.sameBoundsCenterZ &&
+        !near(reference.boxMin.z + a.z * 0.5, face.boxMin.z + b.z * 0.5))
+        return false;
+    if (settings.sameBoundsSize && !(near(a.z, b.z) && ((near(a.x, b.x) && near(a.y, b.y)) ||
+                                                        (near(a.x, b.y) && near(a.y, b.x)))))
+        return false;
+    return true;
+}
+
+std::vector<std::int32_t> sameBoundsFaces(const std::vector<FaceRecord> &ucsRecords,
+                                          const FaceRecord &reference,
+                                          const FaceMatchSettings &settings, bool finishingFilter)
+{
+    std::vector<std::int32_t> ids;
+    for (const FaceRecord &q : ucsRecords)
+        if (q.faceId > 0 && !(finishingFilter && isFinishingWall(q, settings)) &&
+            hasSameBounds(q, reference, settings))
+            ids.push_back(q.faceId);
+    return ids;
+}
+
 } // namespace features

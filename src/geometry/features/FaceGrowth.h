@@ -1,9 +1,9 @@
 #pragma once
 
 // What a picked face grows into on a model while a Surface choice runs: its chain of connected
-// faces of one orientation class, or the faces of its feature class at its height (holes: of
-// its radius and depth). Read on the user records, with current top shading when the settings
-// use it. Plain values; any thread.
+// faces of one orientation class, the faces of its feature class at its height (holes: of its
+// radius and depth), or the faces with boxes like its own. Read on the user records, with
+// current top shading when the settings use it. Plain values; any thread.
 
 #include "FaceChoice.h"
 #include "ModelFaces.h"
@@ -42,5 +42,19 @@ FaceGrowth faceChain(const ModelFaces &model, std::int32_t picked,
 // shaded pick alone.
 FaceGrowth similarFeatureFaces(const ModelFaces &model, std::int32_t picked,
                                const FaceMatchSettings &settings, bool finishingFilter);
+
+// Set, finite and not inverted in x, y and z.
+bool isFaceBoxValid(const FaceRecord &face);
+
+// Whether the face's box has the reference's centre height and/or size (within 0.001, the
+// size also turned a quarter), as the settings' same-bounds switches ask; false with both off.
+bool hasSameBounds(const FaceRecord &face, const FaceRecord &reference,
+                   const FaceMatchSettings &settings);
+
+// The model's faces whose boxes match the reference's, in record order; finishingFilter leaves
+// out finishing walls.
+std::vector<std::int32_t> sameBoundsFaces(const std::vector<FaceRecord> &ucsRecords,
+                                          const FaceRecord &reference,
+                                          const FaceMatchSettings &settings, bool finishingFilter);
 
 } // namespace features

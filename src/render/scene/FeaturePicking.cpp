@@ -269,17 +269,6 @@ void selectSimilarFeatures(Mesh *mesh, Scene *scene)
                                                     finishingFilterOn()));
 }
 
-bool isFaceBoxValid(const FaceRecord &face)
-{
-    if (!face.boxValid)
-        return false;
-    for (int k = 0; k < 3; ++k)
-        if (!std::isfinite(face.boxMin[k]) || !std::isfinite(face.boxMax[k]) ||
-            face.boxMin[k] > face.boxMax[k])
-            return false;
-    return true;
-}
-
 bool selectSameBoundsFaces(Mesh *mesh, Scene *scene, int operation, std::vector<Mesh *> *list)
 {
     if (!mesh || mesh->pickedFace < 1 || !updateMeshUcsFaces(mesh, scene))
@@ -292,26 +281,11 @@ bool selectSameBoundsFaces(Mesh *mesh, Scene *scene, int operation, std::vector<
     std::vector<Mesh *> meshes = collectVisibleModelMeshes(scene);
     if (std::find(meshes.begin(), meshes.end(), mesh) == meshes.end())
         meshes.push_back(mesh);
-    auto near = [](double a, double b) { return std::fabs(a - b) <= 0.001; };
-    auto matches = [&](const FaceRecord &q) {
-        if (!(s.sameBoundsCenterZ || s.sameBoundsSize) || !isFaceBoxValid(reference) ||
-            !isFaceBoxValid(q))
-            return false;
-        const glm::dvec3 a = reference.boxMax - reference.boxMin;
-        const glm::dvec3 b = q.boxMax - q.boxMin;
-        if (s.sameBoundsCenterZ && !near(reference.boxMin.z + a.z * 0.5, q.boxMin.z + b.z * 0.5))
-            return false;
-        if (s.sameBoundsSize && !(near(a.z, b.z) && ((near(a.x, b.x) && near(a.y, b.y)) ||
-                                                     (near(a.x, b.y) && near(a.y, b.x)))))
-            return false;
-        return true;
-    };
     std::vector<std::vector<std::int32_t>> ids(meshes.size());
     for (std::size_t k = 0; k < meshes.size(); ++k) {
         if (!wall)
-            for (const FaceRecord &q : meshes[k]->ucsFaceRecords)
-                if (q.faceId > 0 && !isFinishingWallFace(&q) && matches(q))
-                    ids[k].push_back(q.faceId);
+            ids[k] = features::sameBoundsFaces(meshes[k]->ucsFaceRecords, reference, s,
+                                               finishingFilterOn());
         if (meshes[k] == mesh && !contains(ids[k], picked))
             ids[k].push_back(picked);
     }

@@ -9,6 +9,7 @@
 #include "../FeatureSelection.h"
 
 #include <geometry/features/FaceChoice.h>
+#include <geometry/features/FaceGrowth.h>
 #include <geometry/mesh/FaceRecord.h>
 
 #include <cstdint>
@@ -48,8 +49,7 @@ void selectFaceChain(Mesh *mesh, Scene *scene);
 // the selection, when feature selection is on.
 void selectSimilarFeatures(Mesh *mesh, Scene *scene);
 
-// Set, finite and not inverted in x, y and z.
-bool isFaceBoxValid(const FaceRecord &face);
+using features::isFaceBoxValid;
 // The faces of every visible model whose box has the picked face's centre height and/or size:
 // operation 0 replaces the selections, 1 adds, 2 removes. False without a picked face or
 // current records.
