@@ -6,8 +6,6 @@
 // copy. Views of the owner's values, which must outlive it and not change while it is read.
 // Any thread.
 
-#include "FaceChoice.h"
-
 #include "../mesh/FaceRecord.h"
 
 #include <glm/mat4x4.hpp>
