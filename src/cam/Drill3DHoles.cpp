@@ -232,10 +232,7 @@ std::vector<FaceRecord> workFaceRecords(const PocketScene &scene, const PocketMe
     const MeshData &g = *model.data;
     const features::UcsTransform t =
         features::makeUcsTransform(model.worldMatrix, scene.hasNode ? &scene.nodeWorld : nullptr);
-    std::vector<FaceRecord> records = features::transformFaceRecords(t, g.faceRecords);
-    features::computeUcsFaceBounds(g.positions, g.faceIds, t.modelToUcs, records);
-    features::groupCoaxialHoles(g.faceRecords, g.faceAdjacency, records);
-    return records;
+    return features::userFaceRecords(t, g.faceRecords, g.faceAdjacency, g.positions, g.faceIds);
 }
 
 std::int32_t drill3DHoles(const Drill3DModels &models, const PathGenParams &params,

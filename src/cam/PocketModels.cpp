@@ -305,10 +305,9 @@ std::vector<WorkFace> PocketScene::faces(std::size_t i) const
     t.ucsToModel = glm::inverse(t.modelToUcs);
     t.toolAxis = features::normalizeOr(glm::vec3(t.ucsToModel * glm::vec4(0, 0, 1, 0)),
                                        glm::vec3(0.0f, 0.0f, 1.0f));
-    std::vector<FaceRecord> work = features::transformFaceRecords(t, g.faceRecords);
-    features::computeUcsFaceBounds(g.positions, g.faceIds, t.modelToUcs, work);
     // Holes along the work frame's z, as the tool meets them.
-    features::groupCoaxialHoles(g.faceRecords, g.faceAdjacency, work);
+    const std::vector<FaceRecord> work =
+        features::userFaceRecords(t, g.faceRecords, g.faceAdjacency, g.positions, g.faceIds);
     std::vector<WorkFace> found;
     found.reserve(work.size());
     for (const FaceRecord &r : work) {

@@ -7,6 +7,12 @@
 
 #include <import/step/StepReader.h>
 
+#include <geometry/features/HoleFeatures.h>
+#include <geometry/features/PocketFloors.h>
+#include <geometry/features/UcsFaceRecords.h>
+#include <geometry/features/VerticalWalls.h>
+
+#include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/FeatureCounts.h>
 #include <render/scene/internal/FeaturePicking.h>
@@ -229,6 +235,91 @@ TEST_F(HoleFeaturesStep, PlateHolesMatchOpenCascadesCylinders)
         found += static_cast<std::size_t>(n);
     }
     EXPECT_EQ(found, holes.size());
+}
+
+// A job's plain copy of a turned, moved part (its triangles, face records and placement, as the
+// copy for the 3D drilling takes them) recognises exactly the holes, walls and floors the scene
+// finds on the mesh: the recognition needs no scene.
+TEST_F(HoleFeaturesStep, PlainCopyRecognisesWhatTheSceneFinds)
+{
+    Mesh *faces = import(platePath());
+    ASSERT_NE(faces, nullptr);
+    Mesh *root = faces->parent;
+    ASSERT_NE(root, nullptr);
+    root->rotate(glm::angleAxis(0.7f, glm::vec3(0, 0, 1)), false);
+    root->setPosition(glm::vec3(12, -4, 3));
+    root->updateMatrixWorld();
+    ASSERT_TRUE(updateMeshUcsFaces(faces, &scene));
+
+    // The copy, taken before the scene is asked anything more.
+    MeshData copy;
+    copy.positions = faces->geometry->position.values;
+    copy.indices = faces->geometry->indices.values;
+    copy.faceIds = faces->geometry->face_id.values;
+    copy.faceRecords = faces->faceRecords;
+    copy.faceAdjacency = faces->faceAdjacency;
+    const glm::mat4 world = faces->worldMatrix;
+    const std::string id = faces->id;
+
+    const features::UcsTransform t = features::makeUcsTransform(world, nullptr);
+    const std::vector<FaceRecord> ucs = features::userFaceRecords(
+        t, copy.faceRecords, copy.faceAdjacency, copy.positions, copy.faceIds);
+    features::ModelFaces model;
+    model.id = id;
+    model.modelRecords = &copy.faceRecords;
+    model.ucsRecords = &ucs;
+    model.ucsMatrix = t.modelToUcs;
+    model.adjacency = &copy.faceAdjacency;
+    model.positions = &copy.positions;
+    model.indices = &copy.indices;
+    model.faceIds = &copy.faceIds;
+
+    const std::vector<SceneHoleFeature> sceneHoles = holeFeaturesOf(faces, &scene);
+    const std::vector<features::HoleFeature> plainHoles = features::holeFeaturesOf(model);
+    ASSERT_EQ(plainHoles.size(), sceneHoles.size());
+    ASSERT_EQ(plainHoles.size(), static_cast<std::size_t>(HolePlate::kThroughHoles + 2));
+    for (std::size_t k = 0; k < plainHoles.size(); ++k) {
+        SCOPED_TRACE(k);
+        const features::HoleFeature &a = plainHoles[k];
+        const SceneHoleFeature &b = sceneHoles[k];
+        EXPECT_EQ(a.meshId, b.meshId);
+        EXPECT_EQ(a.holeGroup, b.holeGroup);
+        EXPECT_EQ(a.faceIds, b.faceIds);
+        EXPECT_EQ(a.diameter, b.diameter);
+        EXPECT_EQ(a.depth, b.depth);
+        EXPECT_EQ(a.axis, b.axis);
+        EXPECT_EQ(a.top, b.top);
+        EXPECT_EQ(a.isThrough, b.isThrough);
+        EXPECT_EQ(a.hasFlatBottom, b.hasFlatBottom);
+    }
+
+    // Walls without shading on both sides: the copy carries none.
+    WallCollectOptions options;
+    options.useTopShading = options.dropShaded = false;
+    options.filterHoleDiameter = false;
+    const std::vector<WallFeature> sceneWalls = collectAllWalls(faces, &scene, options);
+    const std::vector<WallFeature> plainWalls = features::collectWalls(
+        model, t.modelToUcs, options, nullptr, features::FaceMatchSettings(), false);
+    ASSERT_FALSE(plainWalls.empty());
+    ASSERT_EQ(plainWalls.size(), sceneWalls.size());
+    for (std::size_t k = 0; k < plainWalls.size(); ++k) {
+        EXPECT_EQ(plainWalls[k].faceIds, sceneWalls[k].faceIds);
+        EXPECT_EQ(plainWalls[k].zMin, sceneWalls[k].zMin);
+        EXPECT_EQ(plainWalls[k].zMax, sceneWalls[k].zMax);
+        EXPECT_EQ(plainWalls[k].diameter, sceneWalls[k].diameter);
+    }
+
+    const std::vector<PocketFloor> sceneFloors = pocketFloors(faces, &scene, faceIdsOf(faces), true);
+    const std::vector<PocketFloor> plainFloors = features::pocketFloors(
+        model, t.modelToUcs, faceIdsOf(faces), true, features::FaceMatchSettings());
+    ASSERT_FALSE(plainFloors.empty());
+    ASSERT_EQ(plainFloors.size(), sceneFloors.size());
+    for (std::size_t k = 0; k < plainFloors.size(); ++k) {
+        EXPECT_EQ(plainFloors[k].faceIds, sceneFloors[k].faceIds);
+        EXPECT_EQ(plainFloors[k].floorZ, sceneFloors[k].floorZ);
+        EXPECT_EQ(plainFloors[k].width, sceneFloors[k].width);
+        EXPECT_EQ(plainFloors[k].isHoleBottom, sceneFloors[k].isHoleBottom);
+    }
 }
 
 TEST_F(HoleFeaturesStep, InstalledPartHolesMatchOpenCascadesCylinders)

@@ -299,4 +299,82 @@ threadSelectionPieces(const std::vector<ThreadWallGroup> &walls,
     return pieces;
 }
 
+namespace {
+
+double holeRadiusOf(const FaceRecord &r)
+{
+    return r.holeRadius > 0.01 ? r.holeRadius : r.radius;
+}
+
+double holeDepthOf(const FaceRecord &r)
+{
+    return r.holeDepth > 0.01 ? r.holeDepth : r.height;
+}
+
+} // namespace
+
+bool isSimilarHole(const FaceRecord &face, const FaceRecord &reference, bool sameMesh,
+                   const FeatureCache &choice)
+{
+    if (choice.matchSameDiameter || choice.matchSameDepth) {
+        bool result = true;
+        if (choice.matchSameDiameter)
+            result = std::fabs(2 * (holeRadiusOf(face) - holeRadiusOf(reference))) <= 0.1;
+        if (!choice.matchSameDepth)
+            return result;
+        return result && std::fabs(holeDepthOf(face) - holeDepthOf(reference)) <= 0.1;
+    }
+    return choice.matchAllSimilar || (sameMesh && face.holeGroup == reference.holeGroup);
+}
+
+bool isHoleGroupExcluded(const FeatureCache &choice, const std::string &meshId,
+                         std::int32_t holeGroup)
+{
+    const std::vector<HoleGroupKey> &excluded = choice.excludedHoles;
+    if (meshId.empty() || holeGroup <= 0 || excluded.empty())
+        return false;
+    return std::binary_search(excluded.begin(), excluded.end(), HoleGroupKey{meshId, holeGroup},
+                              compareNameKey);
+}
+
+std::vector<std::int32_t> similarHoleFaces(const std::vector<FaceRecord> &ucsRecords,
+                                           const std::string &meshId, const FaceRecord &reference,
+                                           bool sameMesh, bool skipExcluded,
+                                           const FeatureCache &choice)
+{
+    std::vector<std::int32_t> ids;
+    std::unordered_set<std::int32_t> seen;
+    for (const FaceRecord &r : ucsRecords) {
+        const std::int32_t g = r.holeGroup;
+        if (!r.isHoleFace || g <= 0 || !seen.insert(g).second)
+            continue;
+        if (skipExcluded && isHoleGroupExcluded(choice, meshId, g))
+            continue;
+        if (isHoleGroupShaded(ucsRecords, g) || !isSimilarHole(r, reference, sameMesh, choice))
+            continue;
+        for (const FaceRecord &f : ucsRecords)
+            if (f.holeGroup == g && f.faceId > 0)
+                ids.push_back(f.faceId);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+bool isSimilarThreadWall(const ThreadWallGroup &wall, const ThreadWallGroup &reference,
+                         std::int32_t pickedFaceId, bool sameMesh, const FeatureCache &choice)
+{
+    if (wall.fromHole != reference.fromHole)
+        return false;
+    if (choice.matchSameDiameter || choice.matchSameDepth) {
+        if (choice.matchSameDiameter && std::fabs(2 * (wall.radius - reference.radius)) > 0.1)
+            return false;
+        return !(choice.matchSameDepth &&
+                 std::fabs(std::fabs(wall.axialMax - wall.axialMin) -
+                           std::fabs(reference.axialMax - reference.axialMin)) > 0.1);
+    }
+    return choice.matchAllSimilar ||
+           (sameMesh && std::binary_search(wall.faces.begin(), wall.faces.end(), pickedFaceId));
+}
+
 } // namespace features

@@ -4,12 +4,15 @@
 // of vertical holes and outward cylindrical walls (bosses, shafts) that close round their
 // axis, and how a face selection falls into them. Plain values; any thread.
 
+#include "FaceChoice.h"
+
 #include "../mesh/FaceRecord.h"
 
 #include <glm/vec3.hpp>
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace features {
@@ -73,5 +76,26 @@ std::vector<ThreadSelectionPiece>
 threadSelectionPieces(const std::vector<ThreadWallGroup> &walls,
                       const std::vector<std::int32_t> &ids,
                       const std::vector<std::vector<std::int32_t>> &adjacency);
+
+// Whether the face is a hole like the reference under the choice's match switches (same
+// diameter, same depth, all similar; else only the reference's own hole on the same model).
+bool isSimilarHole(const FaceRecord &face, const FaceRecord &reference, bool sameMesh,
+                   const FeatureCache &choice);
+
+// Whether the choice excludes the hole group of the model (by key).
+bool isHoleGroupExcluded(const FeatureCache &choice, const std::string &meshId,
+                         std::int32_t holeGroup);
+
+// The faces, ascending, of the model's unshaded hole groups like the reference face, skipping
+// the groups the choice excludes when skipExcluded. ucsRecords carry current top shading.
+std::vector<std::int32_t> similarHoleFaces(const std::vector<FaceRecord> &ucsRecords,
+                                           const std::string &meshId, const FaceRecord &reference,
+                                           bool sameMesh, bool skipExcluded,
+                                           const FeatureCache &choice);
+
+// Whether the wall is like the reference wall under the choice's match switches; without
+// them only the wall holding the picked face of the same model.
+bool isSimilarThreadWall(const ThreadWallGroup &wall, const ThreadWallGroup &reference,
+                         std::int32_t pickedFaceId, bool sameMesh, const FeatureCache &choice);
 
 } // namespace features

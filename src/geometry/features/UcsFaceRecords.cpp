@@ -381,4 +381,16 @@ bool projectedHoleDiameter(const glm::mat4 &m, const FaceRecord &face, double ra
     return std::isfinite(diameter) && diameter > 0.01;
 }
 
+std::vector<FaceRecord> userFaceRecords(const UcsTransform &t,
+                                        const std::vector<FaceRecord> &modelRecords,
+                                        const std::vector<std::vector<std::int32_t>> &neighbours,
+                                        const std::vector<glm::vec3> &positions,
+                                        const std::vector<float> &faceIds)
+{
+    std::vector<FaceRecord> ucs = transformFaceRecords(t, modelRecords);
+    computeUcsFaceBounds(positions, faceIds, t.modelToUcs, ucs);
+    groupCoaxialHoles(modelRecords, neighbours, ucs);
+    return ucs;
+}
+
 } // namespace features

@@ -56,6 +56,15 @@ void groupCoaxialHoles(const std::vector<FaceRecord> &modelRecords,
                        const std::vector<std::vector<std::int32_t>> &neighbours,
                        std::vector<FaceRecord> &ucsRecords);
 
+// The records of a face-numbered model in the user frame as recognition reads them: taken
+// through t, bounded by the model's vertices (positions and per-vertex face ids, none for a
+// model without triangles) and with the coaxial holes along the user z grouped.
+std::vector<FaceRecord> userFaceRecords(const UcsTransform &t,
+                                        const std::vector<FaceRecord> &modelRecords,
+                                        const std::vector<std::vector<std::int32_t>> &neighbours,
+                                        const std::vector<glm::vec3> &positions,
+                                        const std::vector<float> &faceIds);
+
 // The diameter a circle of radius round the face's axis shows under m (the smaller stretch);
 // false when radius is not above 0.01 or the result is not.
 bool projectedHoleDiameter(const glm::mat4 &m, const FaceRecord &face, double radius,

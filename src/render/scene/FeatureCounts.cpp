@@ -7,6 +7,7 @@
 
 #include "../primitives/Mesh.h"
 
+#include <geometry/features/HoleSizes.h>
 #include <geometry/features/UcsFaceRecords.h>
 
 #include <glm/geometric.hpp>
@@ -17,8 +18,6 @@
 
 namespace {
 
-using featurerecords::groupedHoleFace;
-using featurerecords::holeGroupFaceIds;
 using featurerecords::isModelMesh;
 
 std::vector<std::int32_t> distinctPositive(const std::vector<std::int32_t> &ids)
@@ -116,12 +115,7 @@ std::int32_t countFeatures(Scene *scene, const features::FaceIdSet &set, bool us
             n += static_cast<std::int32_t>(ids.size());
             continue;
         }
-        std::set<std::int32_t> groups;
-        for (std::int32_t id : ids) {
-            const FaceRecord *r = groupedHoleFace(*mesh, id);
-            if (!r || groups.insert(r->holeGroup).second)
-                ++n;
-        }
+        n += features::countHoleObjects(mesh->ucsFaceRecords, ids);
     }
     return n;
 }
@@ -231,17 +225,11 @@ std::vector<SelectedObject> buildFeatureObjectList(Scene *scene, const std::vect
         const std::size_t before = objects.size();
         if (isModelMesh(m)) {
             updateMeshUcsFaces(m, scene);
-            std::set<std::int32_t> groups;
-            for (std::int32_t id : selectedFaceIdsOf(m)) {
+            for (std::vector<std::int32_t> &faces :
+                 features::holeObjectsOf(m->ucsFaceRecords, selectedFaceIdsOf(m))) {
                 SelectedObject o;
                 o.mesh = m;
-                if (const FaceRecord *r = groupedHoleFace(*m, id)) {
-                    if (!groups.insert(r->holeGroup).second)
-                        continue;
-                    o.faceIds = holeGroupFaceIds(*m, r->holeGroup);
-                }
-                if (o.faceIds.empty())
-                    o.faceIds = {id};
+                o.faceIds = std::move(faces);
                 objects.push_back(std::move(o));
             }
         }

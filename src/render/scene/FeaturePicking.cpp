@@ -10,11 +10,11 @@
 #include "../primitives/Mesh.h"
 
 #include <geometry/features/FaceChoice.h>
+#include <geometry/features/FaceGrowth.h>
 #include <geometry/features/FaceSets.h>
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <set>
 
 namespace {
@@ -53,47 +53,24 @@ void markChangedWhenChoosing()
         state().markSelectionChanged();
 }
 
+// The finishing wall filter holds vertical faces back from a Surface choice's growth.
+bool finishingFilterOn()
+{
+    return state().finishingWallFilter && state().mode == FaceSelectionMode::Surface &&
+           settings().active;
+}
+
+// Takes the faces a pick's growth drops out of the selection, then adds those it gained.
+void applyGrowth(Mesh *mesh, const features::FaceGrowth &growth)
+{
+    deselectFaces(mesh, growth.removed);
+    if (growth.adds)
+        addSelectedFaces(mesh, growth.added);
+}
+
 bool contains(const std::vector<int> &list, int id)
 {
     return std::find(list.begin(), list.end(), id) != list.end();
-}
-
-// The chain's orientation class: a cone at least as steep as the vertical angle is oblique.
-std::int32_t chainClass(const FaceRecord &face)
-{
-    return features::featureOrientation(face, settings().verticalAngle);
-}
-
-bool isChainNeighbour(const FaceRecord *seed, const FaceRecord *r, const FaceRecord *u)
-{
-    if (!r || !u || chainClass(*r) != chainClass(*u))
-        return false;
-    if (chainClass(*r) == Face::HORIZ) {
-        if (r->surfaceKind != SurfaceKind::Plane || u->surfaceKind != SurfaceKind::Plane)
-            return false;
-        const double lr = glm::length(glm::dvec3(r->axis));
-        const double lu = glm::length(glm::dvec3(u->axis));
-        if (!(lr >= 1e-6) || !(lu >= 1e-6) ||
-            std::fabs(glm::dot(glm::dvec3(r->axis), glm::dvec3(u->axis))) / (lr * lu) <= 0.9659)
-            return false;
-    }
-    if (!settings().chainSameHeight)
-        return true;
-    auto valid = [](const FaceRecord *f) {
-        return std::isfinite(f->zMin) && std::isfinite(f->zMax) && f->zMin <= f->zMax;
-    };
-    if (valid(seed) && valid(u) &&
-        std::fabs((seed->zMax - seed->zMin) - (u->zMax - u->zMin)) <= 0.5 &&
-        std::fabs(seed->zMin - u->zMin) <= 0.5 && std::fabs(seed->zMax - u->zMax) <= 0.5)
-        return true;
-    const double t = settings().radiusRatioTolerance;
-    return seed->surfaceKind == SurfaceKind::Torus && r->surfaceKind == SurfaceKind::Torus &&
-           u->surfaceKind == SurfaceKind::Torus && seed->blendMark == r->blendMark &&
-           r->blendMark == u->blendMark && features::isSameCurvedSurface(seed, r, t) &&
-           features::isSameCurvedSurface(r, u, t) && features::isSameCurvedSurface(seed, u, t) &&
-           valid(seed) && valid(u) &&
-           (std::fabs(seed->zMax - u->zMax) <= 0.5 || std::fabs(seed->zMin - u->zMin) <= 0.5) &&
-           std::min(seed->zMax, u->zMax) - std::max(seed->zMin, u->zMin) >= -0.5;
 }
 
 // Runs the expansion from the picked face alone and answers what it selected; the mesh's
@@ -254,14 +231,7 @@ void selectSingleFace(Mesh *mesh, Scene *scene, std::int32_t faceId, std::vector
 
 bool isFinishingWallFace(const FaceRecord *face)
 {
-    const features::FaceMatchSettings &s = settings();
-    if (!state().finishingWallFilter || state().mode != FaceSelectionMode::Surface || !s.active ||
-        !face)
-        return false;
-    if (face->surfaceKind == SurfaceKind::Cone &&
-        s.verticalAngle <= std::fabs(face->semiAngle) * 57.29577951308232)
-        return false;
-    return Face::isInclinedBy(*face, s.verticalAngle) == Face::VERT;
+    return finishingFilterOn() && face && features::isFinishingWall(*face, settings());
 }
 
 bool isPickedFinishingWallFace(Mesh *mesh, Scene *scene)
@@ -282,94 +252,8 @@ void selectFaceChain(Mesh *mesh, Scene *scene)
     if (s.useTopShading && !updateTopShading(mesh, scene, s.verticalAngle, s.verticalAngle, 0,
                                              topshading::kTagChain, true))
         return;
-    const std::vector<FaceRecord> &records = mesh->ucsFaceRecords;
-    const FaceRecord *seed = findFaceRecord(records, mesh->pickedFace);
-    if (!seed)
-        return;
-    const std::vector<const FaceRecord *> table = buildFaceIndexById(mesh, records, 0);
-    const auto at = static_cast<std::size_t>(mesh->pickedFace);
-    if (at >= table.size() || !table[at])
-        return;
-    auto hidden = [&](const FaceRecord *f) {
-        return isTopShadingBlocked(mesh, f, table, s, s.useTopShading);
-    };
-    if (hidden(seed)) {
-        if (s.allowShadedFace)
-            addSelectedFaces(mesh, {seed->faceId});
-        else
-            deselectFaces(mesh, {seed->faceId});
-        return;
-    }
-    std::vector<char> visited(table.size(), 0);
-    std::vector<std::int32_t> result{seed->faceId};
-    visited[at] = 1;
-    std::deque<std::int32_t> queue{seed->faceId};
-    while (!queue.empty()) {
-        const std::int32_t c = queue.front();
-        queue.pop_front();
-        if (c <= 0 || static_cast<std::size_t>(c) >= table.size() || !table[c])
-            continue;
-        const FaceRecord *r = table[c];
-        if (r->faceId <= 0 || static_cast<std::size_t>(r->faceId) > mesh->faceAdjacency.size())
-            continue;
-        for (std::int32_t m : mesh->faceAdjacency[static_cast<std::size_t>(r->faceId) - 1]) {
-            if (m <= 0 || static_cast<std::size_t>(m) >= table.size() || visited[m] || !table[m])
-                continue;
-            const FaceRecord *u = table[m];
-            if (isFinishingWallFace(u)) {
-                visited[m] = 1;
-            } else if (isChainNeighbour(seed, r, u)) {
-                visited[m] = 1;
-                if (!hidden(u)) {
-                    result.push_back(m);
-                    queue.push_back(m);
-                }
-            }
-        }
-    }
-    addSelectedFaces(mesh, result);
-}
-
-std::int32_t featureClass(const FaceRecord *face, const features::FaceMatchSettings &settings)
-{
-    if (!face)
-        return 4;
-    const std::int32_t o = Face::isInclinedBy(*face, settings.verticalAngle);
-    const bool vertical = o == Face::VERT;
-    const bool shallowCone = face->surfaceKind == SurfaceKind::Cone &&
-                             std::fabs(face->semiAngle) * 57.29577951308232 < settings.coneAngle;
-    switch (face->surfaceKind) {
-    case SurfaceKind::Plane: {
-        if (o == Face::OBLIQ)
-            return 3;
-        if (o == Face::VERT)
-            return 4;
-        const double len = glm::length(glm::dvec3(face->axis));
-        return len > 0 && face->axis.z / len > 0.5 ? 2 : 4;
-    }
-    case SurfaceKind::Cylinder:
-        if (vertical)
-            return face->facesInward ? 0 : 1;
-        return face->blendMark == 2 || !face->facesInward ? 3 : 4;
-    case SurfaceKind::Cone:
-        if (!shallowCone)
-            return 3;
-        if (vertical)
-            return face->facesInward ? 0 : 1;
-        return face->facesInward ? 4 : 3;
-    default:
-        return 3;
-    }
-}
-
-bool isBottomFace(const FaceRecord &face, const features::FaceMatchSettings &settings,
-                  double lowestCentroid)
-{
-    if (face.surfaceKind != SurfaceKind::Plane ||
-        Face::isInclinedBy(face, settings.verticalAngle) != Face::HORIZ)
-        return false;
-    const double len = glm::length(glm::dvec3(face.axis));
-    return len > 0 && face.axis.z / len < -0.5 && face.centroid.z <= lowestCentroid + 1.0;
+    applyGrowth(mesh, features::faceChain(modelFacesOf(*mesh), mesh->pickedFace, s,
+                                          finishingFilterOn()));
 }
 
 void selectSimilarFeatures(Mesh *mesh, Scene *scene)
@@ -381,72 +265,8 @@ void selectSimilarFeatures(Mesh *mesh, Scene *scene)
     if (s.useTopShading &&
         !updateTopShading(mesh, scene, 1.0, s.coneAngle, 1, topshading::kTagFeature, true))
         return;
-    const std::vector<FaceRecord> &records = mesh->ucsFaceRecords;
-    const int picked = mesh->pickedFace;
-    const FaceRecord *p = findFaceRecord(records, picked);
-    if (!p)
-        return;
-    const std::vector<const FaceRecord *> table = buildFaceIndexById(mesh, records, 0);
-    double lowest = INFINITY;
-    for (const FaceRecord &r : records)
-        lowest = std::min(lowest, static_cast<double>(r.centroid.z));
-    auto alone = [&](bool keep) {
-        if (keep)
-            addSelectedFaces(mesh, {picked});
-        else
-            deselectFaces(mesh, {picked});
-    };
-    if (isBottomFace(*p, s, lowest)) {
-        alone(!s.useTopShading || (p->topShaded && s.allowShadedFace));
-        return;
-    }
-    const std::int32_t e = featureClass(p, s);
-    if (s.useTopShading && p->topShaded) {
-        alone(s.allowShadedFace);
-        return;
-    }
-    auto depth = [](const FaceRecord &x) {
-        return x.height > 0.01 ? x.height : 2 * std::fabs(x.axisPoint.z - x.centroid.z);
-    };
-    std::vector<std::int32_t> result{picked};
-    for (const FaceRecord &r : records) {
-        if (r.faceId == picked || isFinishingWallFace(&r) || isBottomFace(r, s, lowest))
-            continue;
-        const std::int32_t m = featureClass(&r, s);
-        if (m != e || e == 4)
-            continue;
-        if (e == 0) {
-            if (r.radius > 1e-6 && p->radius > 1e-6 &&
-                std::fabs(r.radius - p->radius) <= s.holeRadiusTolerance &&
-                std::fabs(depth(r) - depth(*p)) <= s.holeDepthTolerance)
-                result.push_back(r.faceId);
-        } else if (std::fabs(r.centroid.z - p->centroid.z) <= s.featureHeightTolerance) {
-            result.push_back(r.faceId);
-        }
-    }
-    if (s.useTopShading) {
-        std::vector<std::int32_t> shaded;
-        for (std::int32_t id : result)
-            if (id > 0 && static_cast<std::size_t>(id) < table.size() && table[id] &&
-                table[id]->topShaded)
-                shaded.push_back(id);
-        result.erase(std::remove_if(result.begin(), result.end(),
-                                    [&](std::int32_t id) { return contains(shaded, id); }),
-                     result.end());
-        deselectFaces(mesh, shaded);
-    }
-    addSelectedFaces(mesh, result);
-}
-
-bool isFaceBoxValid(const FaceRecord &face)
-{
-    if (!face.boxValid)
-        return false;
-    for (int k = 0; k < 3; ++k)
-        if (!std::isfinite(face.boxMin[k]) || !std::isfinite(face.boxMax[k]) ||
-            face.boxMin[k] > face.boxMax[k])
-            return false;
-    return true;
+    applyGrowth(mesh, features::similarFeatureFaces(modelFacesOf(*mesh), mesh->pickedFace, s,
+                                                    finishingFilterOn()));
 }
 
 bool selectSameBoundsFaces(Mesh *mesh, Scene *scene, int operation, std::vector<Mesh *> *list)
@@ -461,26 +281,11 @@ bool selectSameBoundsFaces(Mesh *mesh, Scene *scene, int operation, std::vector<
     std::vector<Mesh *> meshes = collectVisibleModelMeshes(scene);
     if (std::find(meshes.begin(), meshes.end(), mesh) == meshes.end())
         meshes.push_back(mesh);
-    auto near = [](double a, double b) { return std::fabs(a - b) <= 0.001; };
-    auto matches = [&](const FaceRecord &q) {
-        if (!(s.sameBoundsCenterZ || s.sameBoundsSize) || !isFaceBoxValid(reference) ||
-            !isFaceBoxValid(q))
-            return false;
-        const glm::dvec3 a = reference.boxMax - reference.boxMin;
-        const glm::dvec3 b = q.boxMax - q.boxMin;
-        if (s.sameBoundsCenterZ && !near(reference.boxMin.z + a.z * 0.5, q.boxMin.z + b.z * 0.5))
-            return false;
-        if (s.sameBoundsSize && !(near(a.z, b.z) && ((near(a.x, b.x) && near(a.y, b.y)) ||
-                                                     (near(a.x, b.y) && near(a.y, b.x)))))
-            return false;
-        return true;
-    };
     std::vector<std::vector<std::int32_t>> ids(meshes.size());
     for (std::size_t k = 0; k < meshes.size(); ++k) {
         if (!wall)
-            for (const FaceRecord &q : meshes[k]->ucsFaceRecords)
-                if (q.faceId > 0 && !isFinishingWallFace(&q) && matches(q))
-                    ids[k].push_back(q.faceId);
+            ids[k] = features::sameBoundsFaces(meshes[k]->ucsFaceRecords, reference, s,
+                                               finishingFilterOn());
         if (meshes[k] == mesh && !contains(ids[k], picked))
             ids[k].push_back(picked);
     }

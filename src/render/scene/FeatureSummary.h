@@ -1,11 +1,12 @@
 #pragma once
 
-// Whole-selection services of feature recognition: how many separate bodies (shells) the
-// named objects' models hold, the bottom outline of every hole a face choice touches, and a
-// face choice shown as the scene's selection. Face-id sets and names are mesh uuids. GUI
-// thread.
+// Whole-selection services of feature recognition on the scene: how many separate bodies
+// (shells) the named objects' models hold and the bottom outline of every hole a face choice
+// touches (geometry/features/HoleOutlines.h), and a face choice shown as the scene's
+// selection. Face-id sets and names are mesh uuids. GUI thread.
 
 #include <geometry/features/FaceChoice.h>
+#include <geometry/features/HoleOutlines.h>
 
 #include <cstdint>
 #include <string>
@@ -35,19 +36,8 @@ struct FeatureSummary
     std::vector<SummaryObject> objects;
 };
 
-struct OutlinePoint
-{
-    float x = 0.0f, y = 0.0f, z = 0.0f; // user coordinates
-};
-
-struct RecognisedHoleOutline
-{
-    std::string meshName; // the face-id set's key
-    std::int32_t holeGroup = -1;
-    bool hasFlatBottom = false;
-    double bottomZ = 0.0;
-    std::vector<OutlinePoint> points; // counter-clockwise round their centre
-};
+using features::OutlinePoint;
+using features::RecognisedHoleOutline;
 
 // The shells of each named object's models, edge-connected faces each; invalid as a whole
 // when a name is not found or a model has no usable neighbour lists.

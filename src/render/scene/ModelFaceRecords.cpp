@@ -75,6 +75,24 @@ void forSelectedModels(Scene *scene, const features::FaceIdSet &set, Each each)
 
 } // namespace
 
+features::ModelFaces modelFacesOf(const Mesh &mesh)
+{
+    features::ModelFaces model;
+    model.id = mesh.id;
+    model.modelRecords = &mesh.faceRecords;
+    model.ucsRecords = &mesh.ucsFaceRecords;
+    model.ucsMatrix = mesh.ucsMatrix;
+    model.ucsCurrent = mesh.ucsFacesValid;
+    model.adjacency = &mesh.faceAdjacency;
+    model.faceCount = mesh.faceCount;
+    if (mesh.geometry) {
+        model.positions = &mesh.geometry->position.values;
+        model.indices = &mesh.geometry->indices.values;
+        model.faceIds = &mesh.geometry->face_id.values;
+    }
+    return model;
+}
+
 void updateWorldMatrixChain(Mesh *mesh)
 {
     if (!mesh)
@@ -117,14 +135,12 @@ bool updateMeshUcsFaces(Mesh *mesh, Scene *scene)
     if (mesh->ucsFacesValid && mesh->ucsFaceRecords.size() == mesh->faceRecords.size() &&
         sameMatrix(t.modelToUcs, mesh->ucsMatrix))
         return true;
-    std::vector<FaceRecord> ucs = features::transformFaceRecords(t, mesh->faceRecords);
-    if (mesh->geometry)
-        features::computeUcsFaceBounds(mesh->geometry->position.values,
-                                       mesh->geometry->face_id.values, t.modelToUcs, ucs);
-    else
-        features::computeUcsFaceBounds({}, {}, t.modelToUcs, ucs);
-    features::groupCoaxialHoles(mesh->faceRecords, mesh->faceAdjacency, ucs);
-    mesh->ucsFaceRecords = std::move(ucs);
+    static const std::vector<glm::vec3> noPositions;
+    static const std::vector<float> noFaceIds;
+    mesh->ucsFaceRecords = features::userFaceRecords(
+        t, mesh->faceRecords, mesh->faceAdjacency,
+        mesh->geometry ? mesh->geometry->position.values : noPositions,
+        mesh->geometry ? mesh->geometry->face_id.values : noFaceIds);
     mesh->ucsMatrix = t.modelToUcs;
     mesh->ucsFacesValid = true;
     return true;

@@ -6,6 +6,7 @@
 
 #include <geometry/features/FaceChoice.h>
 #include <geometry/features/FaceSets.h>
+#include <geometry/features/ModelFaces.h>
 #include <geometry/features/UcsFaceRecords.h>
 
 #include <string>
@@ -13,6 +14,10 @@
 
 class Mesh;
 class Scene;
+
+// The mesh's records, user copy, matrix, neighbours and triangles as recognition reads them:
+// views of the mesh, valid while it lives and its records and geometry stay as they are.
+features::ModelFaces modelFacesOf(const Mesh &mesh);
 
 // Updates the world matrices from the root down to the mesh. Nothing for null.
 void updateWorldMatrixChain(Mesh *mesh);

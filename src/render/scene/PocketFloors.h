@@ -1,10 +1,11 @@
 #pragma once
 
-// Pocket floors of model meshes (horizontal faces closed all round by walls rising from them)
-// and the faces of one kind on whole objects, cleaned of tiny pocket floors and small hole
-// bottoms. User coordinates; face-id sets keyed by mesh uuid. GUI thread.
+// Pocket floors of model meshes (geometry/features/PocketFloors.h) with their records made
+// current and the process's match settings, and the faces of one kind on whole objects with
+// top shading applied. User coordinates; face-id sets keyed by mesh uuid. GUI thread.
 
 #include <geometry/features/FaceChoice.h>
+#include <geometry/features/PocketFloors.h>
 #include <geometry/mesh/FaceRecord.h>
 
 #include <cstdint>
@@ -14,28 +15,8 @@
 class Mesh;
 class Scene;
 
-struct PocketFloor
-{
-    std::string meshName; // Mesh::id, by which the scene finds the mesh
-    std::int32_t firstFaceId = -1;
-    std::vector<std::int32_t> faceIds;
-    std::vector<std::int32_t> wallFaceIds;
-    bool isHoleBottom = false;
-    std::int32_t holeGroup = -1;
-    double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
-    double width = 0.0;
-    double floorZ = 0.0;
-    double topZ = 0.0;
-    double depth = 0.0;
-};
-
-enum class FaceKindFilter : std::int32_t
-{
-    CurvedNonVertical = 0,
-    InclinedPlanes = 1,
-    HorizontalPlanes = 2,
-    NonVertical = 3,
-};
+using features::FaceKindFilter;
+using features::PocketFloor;
 
 // The floors among the faces, by smallest face id; upwardOnly keeps upward flat faces only.
 std::vector<PocketFloor> pocketFloors(Mesh *mesh, Scene *scene,

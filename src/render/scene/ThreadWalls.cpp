@@ -9,12 +9,7 @@
 
 #include <geometry/features/FaceChoice.h>
 
-#include <glm/geometric.hpp>
-
 #include <algorithm>
-#include <cmath>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -29,16 +24,6 @@ void sortUnique(std::vector<std::int32_t> &ids)
 bool shadeForHoles(Mesh *mesh, Scene *scene, const char *tag)
 {
     return updateTopShading(mesh, scene, 1.0, 1.0, 1, tag, true);
-}
-
-double holeRadiusOf(const FaceRecord &r)
-{
-    return r.holeRadius > 0.01 ? r.holeRadius : r.radius;
-}
-
-double holeDepthOf(const FaceRecord &r)
-{
-    return r.holeDepth > 0.01 ? r.holeDepth : r.height;
 }
 
 bool acceptsHoleWall(Mesh *mesh, Scene *scene, const ThreadWallGroup &wall)
@@ -61,25 +46,12 @@ std::vector<ThreadWallGroup> buildThreadWallGroups(Mesh *mesh, Scene *scene)
 
 bool isSimilarHole(const FaceRecord &face, const FaceRecord &reference, bool sameMesh)
 {
-    const features::FeatureCache &state = features::FeatureCache::instance();
-    if (state.matchSameDiameter || state.matchSameDepth) {
-        bool result = true;
-        if (state.matchSameDiameter)
-            result = std::fabs(2 * (holeRadiusOf(face) - holeRadiusOf(reference))) <= 0.1;
-        if (!state.matchSameDepth)
-            return result;
-        return result && std::fabs(holeDepthOf(face) - holeDepthOf(reference)) <= 0.1;
-    }
-    return state.matchAllSimilar || (sameMesh && face.holeGroup == reference.holeGroup);
+    return features::isSimilarHole(face, reference, sameMesh, features::FeatureCache::instance());
 }
 
 bool isHoleGroupExcluded(const std::string &meshId, std::int32_t holeGroup)
 {
-    const auto &excluded = features::FeatureCache::instance().excludedHoles;
-    if (meshId.empty() || holeGroup <= 0 || excluded.empty())
-        return false;
-    return std::binary_search(excluded.begin(), excluded.end(),
-                              features::HoleGroupKey{meshId, holeGroup}, features::compareNameKey);
+    return features::isHoleGroupExcluded(features::FeatureCache::instance(), meshId, holeGroup);
 }
 
 bool isSelectableThreadHole(Mesh *mesh, Scene *scene, std::int32_t faceId)
@@ -109,22 +81,8 @@ std::vector<std::int32_t> findSimilarThreadHoleFaces(Mesh *mesh, Scene *scene,
     if (!isModelMesh(mesh) || !mesh->isVisible() || !updateMeshUcsFaces(mesh, scene) ||
         !shadeForHoles(mesh, scene, topshading::kTagThreadHole))
         return ids;
-    const std::vector<FaceRecord> &records = mesh->ucsFaceRecords;
-    std::unordered_set<std::int32_t> seen;
-    for (const FaceRecord &r : records) {
-        const std::int32_t g = r.holeGroup;
-        if (!r.isHoleFace || g <= 0 || !seen.insert(g).second)
-            continue;
-        if (skipExcluded && isHoleGroupExcluded(mesh->id, g))
-            continue;
-        if (isHoleGroupShaded(records, g) || !isSimilarHole(r, reference, sameMesh))
-            continue;
-        for (const FaceRecord &f : records)
-            if (f.holeGroup == g && f.faceId > 0)
-                ids.push_back(f.faceId);
-    }
-    sortUnique(ids);
-    return ids;
+    return features::similarHoleFaces(mesh->ucsFaceRecords, mesh->id, reference, sameMesh,
+                                      skipExcluded, features::FeatureCache::instance());
 }
 
 std::vector<std::int32_t> findSimilarThreadWallFaces(Mesh *mesh, Scene *scene,
@@ -134,23 +92,11 @@ std::vector<std::int32_t> findSimilarThreadWallFaces(Mesh *mesh, Scene *scene,
     std::vector<std::int32_t> ids;
     if (!isModelMesh(mesh) || !mesh->isVisible())
         return ids;
-    const features::FeatureCache &state = features::FeatureCache::instance();
+    const features::FeatureCache &choice = features::FeatureCache::instance();
     for (const ThreadWallGroup &wall : buildThreadWallGroups(mesh, scene)) {
         if (wall.faces.empty() || !acceptsHoleWall(mesh, scene, wall) ||
-            wall.fromHole != reference.fromHole)
+            !features::isSimilarThreadWall(wall, reference, pickedFaceId, sameMesh, choice))
             continue;
-        if (state.matchSameDiameter || state.matchSameDepth) {
-            if (state.matchSameDiameter && std::fabs(2 * (wall.radius - reference.radius)) > 0.1)
-                continue;
-            if (state.matchSameDepth &&
-                std::fabs(std::fabs(wall.axialMax - wall.axialMin) -
-                          std::fabs(reference.axialMax - reference.axialMin)) > 0.1)
-                continue;
-        } else if (!state.matchAllSimilar &&
-                   !(sameMesh &&
-                     std::binary_search(wall.faces.begin(), wall.faces.end(), pickedFaceId))) {
-            continue;
-        }
         ids.insert(ids.end(), wall.faces.begin(), wall.faces.end());
     }
     sortUnique(ids);

@@ -5,11 +5,13 @@
 // kept in the mesh per mode and reused while the model, the user coordinate system and the
 // angles stay the same. GUI thread, unlocked, like the meshes.
 
+#include <geometry/features/ShadingRules.h>
+
+#include <glm/vec3.hpp>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <glm/vec3.hpp>
 
 class Mesh;
 class Scene;
@@ -56,40 +58,20 @@ bool ensureFeatureTopShading(Mesh *mesh, Scene *scene);
 // Forgets the mesh's face-list entry and a failed STEP route; part of clearFaceDerivedCaches.
 void forgetTopShadingOf(const Mesh *mesh);
 
-// Decisions built on the shading of mesh->ucsFaceRecords, for walls, chains, features and holes.
+// Decisions built on the shading of mesh->ucsFaceRecords (geometry/features/ShadingRules.h);
+// a null mesh reads as one without records.
 
-struct FaceRecord;
-namespace features {
-struct FaceMatchSettings;
-}
+using features::isUpwardFlatFace;
 
-// Whether other occurs in the neighbour list of id (mesh->faceAdjacency).
 bool areFacesAdjacent(const Mesh *mesh, std::int32_t id, std::int32_t otherId);
-
-// Records by id (entry 0 unused, null where no record has the id), sized by the largest of
-// minimumId, the mesh's face count, the records' ids and the neighbours' ids; a later record
-// with the same id wins.
 std::vector<const FaceRecord *> buildFaceIndexById(const Mesh *mesh,
                                                    const std::vector<FaceRecord> &records,
                                                    std::int32_t minimumId);
-
-// Whether the shading face does not make a vertical face unreachable: another vertical face,
-// or for a plane wall an adjacent oblique blend, sphere, cone, torus or freeform face.
 bool isShadingFaceIgnorable(const Mesh *mesh, const FaceRecord *face, const FaceRecord *shading,
                             const features::FaceMatchSettings &settings);
-
-// Whether a tool coming from the top cannot reach the face: a downward plane always, a
-// vertical face when a shading face that counts lies above it, others when shaded.
 bool isTopShadingBlocked(const Mesh *mesh, const FaceRecord *face,
                          const std::vector<const FaceRecord *> &table,
                          const features::FaceMatchSettings &settings, bool enabled);
-
-// A horizontal plane facing up.
-bool isUpwardFlatFace(const FaceRecord &face, const features::FaceMatchSettings &settings);
-
-// The ids (ascending) of hole group `group`, with its diameter in user coordinates and whether
-// it has a flat bottom; false when the group is missing, narrower than minimumDiameter (0.1
-// when not finite), or, with requireUnshaded, any face of it is shaded.
 bool collectHoleGroupFaces(const Mesh *mesh, std::int32_t group, std::vector<std::int32_t> &ids,
                            double *diameter, bool *flatBottom, double minimumDiameter,
                            bool requireUnshaded);

@@ -1,10 +1,11 @@
 #pragma once
 
-// The vertical walls of model meshes in the user coordinate system: upright faces merged
-// where they meet, each with its height range, kind, closure, visibility from above and, for a
-// hole wall, its diameter. Face-id sets are keyed by mesh uuid. GUI thread.
+// The vertical walls of model meshes (geometry/features/VerticalWalls.h) with their records and
+// top shading made current and the process's match settings; the walls of face-id sets and
+// whole objects and the tallest of them. Face-id sets are keyed by mesh uuid. GUI thread.
 
 #include <geometry/features/FaceChoice.h>
+#include <geometry/features/VerticalWalls.h>
 #include <geometry/mesh/FaceRecord.h>
 
 #include <glm/mat4x4.hpp>
@@ -17,60 +18,15 @@
 class Mesh;
 class Scene;
 
-enum class WallKind : std::int32_t
-{
-    PlanarWall = 0,
-    CylinderWall = 1,
-    HoleWall = 2,
-};
-
-struct WallFeature
-{
-    std::int32_t faceId = -1; // smallest face of the wall
-    std::vector<std::int32_t> faceIds;
-    WallKind kind = WallKind::PlanarWall;
-    SurfaceKind surfaceKind = SurfaceKind::Unset;
-    bool isHoleWall = false;
-    bool isClosed = false;
-    bool isNarrowCone = false;
-    bool topVisible = true;
-    bool topShaded = false;
-    std::int32_t shadingFaceId = -1;
-    bool hasHeightRange = false;
-    double height = 0.0;
-    double zMin = 0.0;
-    double zMax = 0.0;
-    bool hasDiameter = false;
-    double diameter = 0.0;
-};
+using features::WallCollectOptions;
+using features::WallFeature;
+using features::WallKind;
 
 struct SceneWallFeature
 {
     Mesh *mesh = nullptr; // not owned
     std::string meshName; // Mesh::id, by which the scene finds the mesh
     WallFeature wall;
-};
-
-struct WallCollectOptions
-{
-    bool allowPlanar = true;
-    bool allowCylinder = true;
-    bool allowHoleWall = true;
-    bool allowClosed = true;
-    bool allowOpen = true;
-    bool allowNarrowCones = true;
-    bool allowFreeform = false;
-    bool useTopShading = true;
-    bool dropShaded = true;
-    bool filterHeight = false;
-    double minHeight = 0.0;
-    double maxHeight = -1.0; // below 0: no limit
-    bool filterHoleDiameter = true;
-    double minHoleDiameter = 3.2; // 3.2: holes of the large size class
-    bool excludeFullHeight = false;
-    features::FaceIdSet excludedFaces; // by mesh uuid
-    bool requireAdjacent = false;
-    features::FaceIdSet adjacentFaces; // by mesh uuid
 };
 
 // Whether the face is a wall candidate, with its kind and whether it is a narrow cone.

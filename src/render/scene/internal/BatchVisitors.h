@@ -10,6 +10,7 @@
 #include "../VerticalWalls.h"
 
 #include <geometry/features/FaceChoice.h>
+#include <geometry/features/HoleRecords.h>
 
 #include <glm/vec2.hpp>
 
@@ -21,22 +22,7 @@
 class Mesh;
 class Scene;
 
-// One hole group of a model, measured in the user coordinate system.
-struct SelectableHoleRecord
-{
-    std::string meshName; // Mesh::id, by which the scene finds the mesh
-    std::int32_t holeGroup = -1;
-    double diameter = 0.0;
-    double depth = 0.0; // top - bottom
-    bool hasFlatBottom = false;
-    std::vector<std::int32_t> faceIds;       // ascending
-    std::vector<std::int32_t> bottomFaceIds; // flat-bottomed holes only
-    double top = 0.0;
-    double bottom = 0.0;
-    double centerX = 0.0;
-    double centerY = 0.0;
-    bool centerValid = false;
-};
+using features::SelectableHoleRecord;
 
 namespace batchvisit {
 
@@ -132,8 +118,6 @@ struct VisibleMeshVisitor
     void operator()(Mesh *mesh) const;
 };
 
-// The smallest squared plan distance of p to the closed contour (last point joined to the
-// first); the largest finite double for an empty contour.
-double squaredDistanceToContour(const glm::dvec2 &p, const std::vector<glm::dvec2> &contour);
+using features::squaredDistanceToContour;
 
 } // namespace batchvisit

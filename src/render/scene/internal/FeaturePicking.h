@@ -9,6 +9,7 @@
 #include "../FeatureSelection.h"
 
 #include <geometry/features/FaceChoice.h>
+#include <geometry/features/FaceGrowth.h>
 #include <geometry/mesh/FaceRecord.h>
 
 #include <cstdint>
@@ -40,21 +41,15 @@ void selectSingleFace(Mesh *mesh, Scene *scene, std::int32_t faceId, std::vector
 bool isFinishingWallFace(const FaceRecord *face);
 bool isPickedFinishingWallFace(Mesh *mesh, Scene *scene);
 
-// The face chain of the picked face joins the selection: connected faces of its orientation
-// class, reachable from the top, when chain selection is on.
+// The face chain of the picked face joins the selection (geometry/features/FaceGrowth.h), when
+// chain selection is on.
 void selectFaceChain(Mesh *mesh, Scene *scene);
 
-// 0 hole wall, 1 boss wall, 2 upward floor, 3 other face at a height, 4 nothing to match.
-std::int32_t featureClass(const FaceRecord *face, const features::FaceMatchSettings &settings);
-// A downward horizontal plane within 1 of the mesh's lowest centroid height.
-bool isBottomFace(const FaceRecord &face, const features::FaceMatchSettings &settings,
-                  double lowestCentroid);
 // The faces of the picked face's class at its height (holes: of its radius and depth) join
 // the selection, when feature selection is on.
 void selectSimilarFeatures(Mesh *mesh, Scene *scene);
 
-// Set, finite and not inverted in x, y and z.
-bool isFaceBoxValid(const FaceRecord &face);
+using features::isFaceBoxValid;
 // The faces of every visible model whose box has the picked face's centre height and/or size:
 // operation 0 replaces the selections, 1 adds, 2 removes. False without a picked face or
 // current records.

@@ -5,6 +5,8 @@
 #include "../../primitives/Mesh.h"
 
 #include <geometry/features/FaceChoice.h>
+#include <geometry/features/HoleOutlines.h>
+#include <geometry/features/ModelFaces.h>
 #include <geometry/mesh/FaceRecord.h>
 
 #include <algorithm>
@@ -16,7 +18,7 @@ class Scene;
 
 namespace featurerecords {
 
-constexpr double kDegree = 0.017453292519943295; // radians
+using features::kDegree;
 
 inline bool isModelMesh(const Mesh *mesh)
 {
@@ -26,20 +28,13 @@ inline bool isModelMesh(const Mesh *mesh)
 // The user record of a hole face of a numbered hole group; none otherwise.
 inline const FaceRecord *groupedHoleFace(const Mesh &mesh, std::int32_t id)
 {
-    const FaceRecord *r = id > 0 ? findFaceRecord(mesh.ucsFaceRecords, id) : nullptr;
-    return r && r->isHoleFace && r->holeGroup > 0 ? r : nullptr;
+    return features::groupedHoleFace(mesh.ucsFaceRecords, id);
 }
 
 // The ascending ids of the group's hole faces.
 inline std::vector<std::int32_t> holeGroupFaceIds(const Mesh &mesh, std::int32_t group)
 {
-    std::vector<std::int32_t> ids;
-    for (const FaceRecord &r : mesh.ucsFaceRecords)
-        if (r.isHoleFace && r.holeGroup == group && r.faceId > 0)
-            ids.push_back(r.faceId);
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
+    return features::holeGroupFaceIds(mesh.ucsFaceRecords, group);
 }
 
 // The face-matching settings the process's face choice works with.
@@ -48,14 +43,7 @@ inline const features::FaceMatchSettings &matchSettings()
     return *features::FeatureCache::instance().settings;
 }
 
-// A face id stored as a float in a geometry: a whole number above 0, else 0. Scene files may
-// hold anything there.
-inline std::int32_t storedFaceId(float value)
-{
-    if (!std::isfinite(value) || value < 1.0f || value != std::floor(value) || value > 2.0e9f)
-        return 0;
-    return static_cast<std::int32_t>(value);
-}
+using features::storedFaceId;
 
 // A model mesh met without face records gets them (from its STEP file or its triangles)
 // before a query reads them.
