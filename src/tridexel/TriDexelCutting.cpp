@@ -372,16 +372,21 @@ std::optional<TriDexelBox> cutSweepIntoBand(const TriDexelStock &stock, DexelGri
     std::optional<RayRange> parts[3];
     for (std::uint64_t iv = r0; iv < r1; ++iv) {
         const auto [u0, u1] = reach.columns(double(iv), c0, c1);
+        const double fv = double(iv);
+        // The filter's own origin, summed in another order than o's: within its slack.
+        const Vec3 oRow{o00[0] + fv * dv[0], o00[1] + fv * dv[1], o00[2] + fv * dv[2]};
         for (std::uint64_t iu = u0; iu < u1; ++iu) {
             DexelIntervals &list = grid.dexels[iu + iv * grid.nu];
             if (list.empty())
                 continue;
+            const double fu = double(iu);
+            if (filter.active &&
+                !filter.mayCut({oRow[0] + fu * du[0], oRow[1] + fu * du[1], oRow[2] + fu * du[2]},
+                               list))
+                continue;
             const Vec3 P = dexelBasePoint(grid, iu, iv);
-            const double fu = double(iu), fv = double(iv);
             const Vec3 o{o00[0] + fu * du[0] + fv * dv[0], o00[1] + fu * du[1] + fv * dv[1],
                          o00[2] + fu * du[2] + fv * dv[2]};
-            if (filter.active && !filter.mayCut(o, list))
-                continue;
             int n = 0;
             const auto cylinder = [&](double r, double z0, double z1) {
                 return rayCylinderRange(o, d, r, z0, z1);
