@@ -72,21 +72,244 @@ struct AssemblySection
     double z0, z1, r0, r1;
 };
 
+double crossZ(const Vec3 &a, const Vec3 &b)
+{
+    return a[0] * b[1] - a[1] * b[0];
+}
+
+// Which columns of a row can meet a sweep whose parts all lie within radius of its axis: a
+// ray passes the axis at |cross(o, d)_z| / |d_xy|, linear in the column. A rotated cutter's box
+// spans most of a grid across its axis while the cutter crosses a strip of it.
+struct ColumnReach
+{
+    bool bounded = false;
+    double base = 0, perRow = 0, perColumn = 0, width = 0;
+
+    std::pair<std::uint64_t, std::uint64_t> columns(double row, std::uint64_t c0,
+                                                    std::uint64_t c1) const
+    {
+        if (!bounded || c0 >= c1)
+            return {c0, c1};
+        const double a = base + row * perRow;
+        if (perColumn == 0)
+            return std::fabs(a) <= width ? std::pair{c0, c1} : std::pair{c0, c0};
+        double lo = (-width - a) / perColumn, hi = (width - a) / perColumn;
+        if (lo > hi)
+            std::swap(lo, hi);
+        lo = std::max(std::floor(lo) - 1, double(c0));
+        hi = std::min(std::ceil(hi) + 2, double(c1));
+        if (!(lo < hi))
+            return {c0, c0};
+        return {std::uint64_t(lo), std::uint64_t(hi)};
+    }
+};
+
+// A shape holding one part of the widened cutter, in the cutter frame, for a cheap first look:
+// a cylinder about the axis, or a sphere on it, each cut to z >= zLo (the axial bound
+// included) and z <= zHi.
+struct Hull
+{
+    bool sphere = false;
+    double radius = 0, centre = 0, zLo = 0, zHi = 0;
+};
+
+// Rejects the dexels whose material no part of the sweep can reach, by ranges along the ray
+// that hold the parts' own ranges with room to spare; what is left goes through the exact ray
+// tests. Most dexels a sweep visits were cleared by the sweeps just before it.
+struct HullFilter
+{
+    bool active = false;
+    int count = 0;
+    Hull hulls[3];
+    Vec3 d{};
+    double invG = 0, invDz = 0, len = 0;
+    double slackSquared = 0, slackT = 0;
+    bool flat = false; // across the axis, as the ray tests take it: z stays put along the ray
+
+    void add(bool sphere, double radius, double centre, double z0, double z1, double axial)
+    {
+        Hull &h = hulls[count++];
+        h.sphere = sphere;
+        h.radius = radius;
+        h.centre = centre;
+        h.zLo = std::max(z0, -axial);
+        h.zHi = z1;
+    }
+
+    // True when some part may reach material of the list. The ranges are a centre and a squared
+    // half width, held against the material without a square root.
+    bool mayCut(const Vec3 &o, const DexelIntervals &list) const
+    {
+        const double front = list.front().first, back = list.back().second;
+        for (int k = 0; k < count; ++k) {
+            const Hull &h = hulls[k];
+            double lo = -std::numeric_limits<double>::infinity(), hi = -lo;
+            if (flat) {
+                if (o[2] < h.zLo - slackT || o[2] > h.zHi + slackT)
+                    continue;
+            } else {
+                double a = (h.zLo - o[2]) * invDz, b = (h.zHi - o[2]) * invDz;
+                if (a > b)
+                    std::swap(a, b);
+                lo = a - slackT * (2 + std::fabs(a));
+                hi = b + slackT * (2 + std::fabs(b));
+                if (hi < front || lo > back)
+                    continue;
+            }
+            const double r2 = h.radius * h.radius;
+            double centre, halfSquared;
+            if (h.sphere) {
+                const double qz = o[2] - h.centre;
+                const double dq = d[0] * o[0] + d[1] * o[1] + d[2] * qz;
+                const double q2 = o[0] * o[0] + o[1] * o[1] + qz * qz;
+                const double w2 = dq * dq - (q2 - r2);
+                if (w2 < -slackSquared)
+                    continue;
+                centre = -dq;
+                halfSquared = std::max(w2, 0.0) + slackSquared;
+            } else {
+                const double cross = o[0] * d[1] - o[1] * d[0];
+                const double w2 = r2 - cross * cross * invG;
+                if (w2 < -slackSquared)
+                    continue;
+                centre = -(o[0] * d[0] + o[1] * d[1]) * invG;
+                halfSquared = (std::max(w2, 0.0) + slackSquared) * invG;
+            }
+            for (const auto &[is, ie] : list) {
+                if (is > hi || ie < lo)
+                    continue;
+                const double above = is - slackT - centre, below = centre - slackT - ie;
+                if ((above <= 0 || above * above <= halfSquared) &&
+                    (below <= 0 || below * below <= halfSquared))
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+
+// The widest radius of the parts cutSweepIntoBand cuts, as they are given to the ray tests.
+ColumnReach columnReach(const TriDexelCutterParams &c, double b, double axial, double hBall,
+                        double rh, double s, double zc, const Vec3 &o00, const Vec3 &du,
+                        const Vec3 &dv, const Vec3 &d, const DexelGrid &grid, HullFilter &filter)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double radius = 0;
+    switch (c.kind) {
+    case 1:
+        radius = c.radius + b;
+        filter.add(false, radius, 0, -b, c.fluteLength + b, axial);
+        break;
+    case 0:
+        radius = c.radius + b;
+        filter.add(true, radius, c.radius, -kInf, kInf, axial);
+        filter.add(false, radius, 0, c.radius - b, c.fluteLength + b, axial);
+        break;
+    default: {
+        if (c.kind == 2) {
+            // The ball's range is cut to its cylinder's.
+            radius = c.tipRadius + b;
+            filter.add(false, radius, 0, -b, std::min(c.fluteLength, hBall) + b, axial);
+        }
+        const double zTop = std::min(c.fluteLength, zc);
+        if (zTop > hBall) {
+            // The cone's range lies within its outer cylinder's, as rayConeRange finds it.
+            const double r0 = rh - s * hBall + (1 + s) * b;
+            const double z0 = hBall - b, z1 = zTop + b;
+            const double outer = std::max(r0 + s * z0, r0 + s * z1);
+            radius = std::max(radius, outer);
+            filter.add(false, outer, 0, z0, z1, axial);
+        }
+        if (c.fluteLength > zc) {
+            radius = std::max(radius, c.radius + b);
+            filter.add(false, c.radius + b, 0, zc - b, c.fluteLength + b, axial);
+        }
+        break;
+    }
+    }
+    ColumnReach reach;
+    const double g = d[0] * d[0] + d[1] * d[1];
+    // Along the axis (or nearly) every column of the box may be inside.
+    if (!(g >= 1e-12) || !std::isfinite(radius))
+        return reach;
+    const double len = std::sqrt(g);
+    // Slack well beyond the rounding of the cross products and of the ray tests near tangency.
+    const double extent = length(o00) + double(grid.nu) * length(du) + double(grid.nv) * length(dv);
+    reach.base = crossZ(o00, d);
+    reach.perRow = crossZ(dv, d);
+    reach.perColumn = crossZ(du, d);
+    reach.width = (std::max(radius, 0.0) + 1e-6) * len + 1e-9 * (1 + extent);
+    reach.bounded = std::isfinite(reach.base) && std::isfinite(reach.perRow) &&
+                    std::isfinite(reach.perColumn) && std::isfinite(reach.width);
+    // Squared distances are off by about 1e-16 of extent squared, and a range's end near a
+    // tangent by the square root of that: the filter allows ten million times more.
+    filter.d = d;
+    filter.invG = 1 / g;
+    filter.len = len;
+    filter.flat = std::fabs(d[2]) < 1e-14;
+    filter.invDz = filter.flat ? 0 : 1 / d[2];
+    filter.slackSquared = 1e-9 * (1 + extent * extent);
+    filter.slackT = 1e-9 * (1 + extent) / len;
+    bool finite = std::isfinite(filter.invG) && std::isfinite(filter.invDz) &&
+                  std::isfinite(filter.slackSquared) && std::isfinite(filter.slackT);
+    for (int k = 0; k < filter.count; ++k) {
+        const Hull &h = filter.hulls[k];
+        finite = finite && std::isfinite(h.radius) && h.radius >= 0 && std::isfinite(h.centre) &&
+                 !std::isnan(h.zLo) && !std::isnan(h.zHi);
+    }
+    filter.active = reach.bounded && finite;
+    return reach;
+}
+
 } // namespace
 
 bool subtractDexelInterval(DexelIntervals &list, double t0, double t1)
 {
     if (!std::isfinite(t0) || !std::isfinite(t1) || t0 >= t1)
         return false;
-    bool hit = false;
-    for (const auto &[s, e] : list) {
-        if (!(t0 >= e || t1 <= s)) {
-            hit = true;
-            break;
+    const auto overlaps = [&](const std::pair<double, double> &v) {
+        return !(t0 >= v.second || t1 <= v.first);
+    };
+    const std::size_t n = list.size();
+    std::size_t first = 0;
+    while (first < n && !overlaps(list[first]))
+        ++first;
+    if (first == n)
+        return false;
+    // A sorted list meets the cut in one run of intervals and keeps at most the start of the
+    // first and the end of the last: changed where it stands, without a new list.
+    std::size_t end = first + 1;
+    while (end < n && overlaps(list[end]))
+        ++end;
+    bool oneRun = true;
+    for (std::size_t k = end; k < n && oneRun; ++k)
+        oneRun = !overlaps(list[k]);
+    std::pair<double, double> kept[2];
+    std::size_t count = 0;
+    for (std::size_t k = first; k < end && oneRun; ++k) {
+        const auto [s, e] = list[k];
+        if (t0 > s) {
+            oneRun = count < 2;
+            if (oneRun)
+                kept[count++] = {s, std::min(t0, e)};
+        }
+        if (t1 < e && oneRun) {
+            oneRun = count < 2;
+            if (oneRun)
+                kept[count++] = {std::max(s, t1), e};
         }
     }
-    if (!hit)
-        return false;
+    if (oneRun) {
+        const std::size_t run = end - first;
+        for (std::size_t k = 0; k < std::min(count, run); ++k)
+            list[first + k] = kept[k];
+        if (count < run)
+            list.erase(list.begin() + std::ptrdiff_t(first + count),
+                       list.begin() + std::ptrdiff_t(end));
+        else if (count > run)
+            list.insert(list.begin() + std::ptrdiff_t(end), kept[run]);
+        return true;
+    }
     DexelIntervals next;
     next.reserve(list.size() + 1);
     for (const auto &[s, e] : list) {
@@ -143,14 +366,25 @@ std::optional<TriDexelBox> cutSweepIntoBand(const TriDexelStock &stock, DexelGri
     const Vec3 du = rotateByQuaternion(sweep.inverseRotation, stepU);
     const Vec3 dv = rotateByQuaternion(sweep.inverseRotation, stepV);
 
+    HullFilter filter;
+    const ColumnReach reach =
+        columnReach(c, b, axial, hBall, rh, s, zc, o00, du, dv, d, grid, filter);
     std::optional<RayRange> parts[3];
     for (std::uint64_t iv = r0; iv < r1; ++iv) {
-        for (std::uint64_t iu = c0; iu < c1; ++iu) {
+        const auto [u0, u1] = reach.columns(double(iv), c0, c1);
+        const double fv = double(iv);
+        // The filter's own origin, summed in another order than o's: within its slack.
+        const Vec3 oRow{o00[0] + fv * dv[0], o00[1] + fv * dv[1], o00[2] + fv * dv[2]};
+        for (std::uint64_t iu = u0; iu < u1; ++iu) {
             DexelIntervals &list = grid.dexels[iu + iv * grid.nu];
             if (list.empty())
                 continue;
+            const double fu = double(iu);
+            if (filter.active &&
+                !filter.mayCut({oRow[0] + fu * du[0], oRow[1] + fu * du[1], oRow[2] + fu * du[2]},
+                               list))
+                continue;
             const Vec3 P = dexelBasePoint(grid, iu, iv);
-            const double fu = double(iu), fv = double(iv);
             const Vec3 o{o00[0] + fu * du[0] + fv * dv[0], o00[1] + fu * du[1] + fv * dv[1],
                          o00[2] + fu * du[2] + fv * dv[2]};
             int n = 0;

@@ -99,13 +99,19 @@ void cut(RayMaterial &ray, double from, double to)
         ++last;
     // Slivers the sampled placements leave between them would pile up into thousands of
     // intervals on a ray; a micrometre of material is none.
-    RayMaterial kept;
+    std::pair<double, double> kept[2];
+    std::size_t count = 0;
     if (first->first < from - kSliver)
-        kept.emplace_back(first->first, from);
+        kept[count++] = {first->first, from};
     if (std::prev(last)->second > to + kSliver)
-        kept.emplace_back(to, std::prev(last)->second);
-    const auto at = ray.erase(first, last);
-    ray.insert(at, kept.begin(), kept.end());
+        kept[count++] = {to, std::prev(last)->second};
+    // In place: the ray is cut millions of times.
+    const auto run = std::size_t(last - first);
+    std::copy(kept, kept + std::min(count, run), first);
+    if (count < run)
+        ray.erase(first + std::ptrdiff_t(count), last);
+    else if (count > run)
+        ray.insert(last, kept[run]);
 }
 
 // The range of t >= 0 with lo <= k t + c <= hi, intersected with [t0, t1].
@@ -231,8 +237,10 @@ std::vector<RapidContact> cutProgramFromStock(SweptStock &stock, const std::stri
                 first = int(std::floor((base + lo) / stock.angleStep)) - 1;
                 last = int(std::ceil((base + hi) / stock.angleStep)) + 1;
             }
-            for (int k = first; k <= last; ++k) {
-                const int j = ((k % rayCount) + rayCount) % rayCount;
+            int j = first % rayCount;
+            if (j < 0)
+                j += rayCount;
+            for (int k = first; k <= last; ++k, j = j + 1 == rayCount ? 0 : j + 1) {
                 const double ux = cosines[std::size_t(j)], uy = sines[std::size_t(j)];
                 const double along = ux * dx + uy * dy, side = ux * ex + uy * ey;
                 double t0 = 0, t1 = std::numeric_limits<double>::infinity();

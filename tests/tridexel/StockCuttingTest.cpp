@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,56 @@ TEST(TriDexelCutting, SubtractInterval)
     EXPECT_EQ(split, (DexelIntervals{{-5, 0}, {10, 20}}));
 }
 
+// The list rebuilt interval by interval: what a cut leaves, for any list.
+bool subtractByRebuilding(DexelIntervals &list, double t0, double t1)
+{
+    if (!std::isfinite(t0) || !std::isfinite(t1) || t0 >= t1)
+        return false;
+    DexelIntervals next;
+    bool hit = false;
+    for (const auto &[s, e] : list) {
+        if (t0 >= e || t1 <= s) {
+            next.emplace_back(s, e);
+            continue;
+        }
+        hit = true;
+        if (t0 > s)
+            next.emplace_back(s, std::min(t0, e));
+        if (t1 < e)
+            next.emplace_back(std::max(s, t1), e);
+    }
+    list = next;
+    return hit;
+}
+
+// Sorted lists with touching and empty intervals, and unsorted ones, cut anywhere: the list
+// changed in place is the list rebuilt.
+TEST(TriDexelCutting, SubtractIntervalLeavesWhatRebuildingTheListLeaves)
+{
+    std::mt19937 random(7);
+    const auto at = [&] { return double(int(random() % 41) - 20) / 2; };
+    int splits = 0, merges = 0;
+    for (int round = 0; round < 20000; ++round) {
+        DexelIntervals list;
+        for (std::size_t n = random() % 5; n > 0; --n) {
+            const double a = at(), b = at();
+            list.emplace_back(std::min(a, b), std::max(a, b));
+        }
+        if (random() % 4 != 0)
+            std::sort(list.begin(), list.end());
+        const double t0 = at(), t1 = random() % 8 == 0 ? t0 : at();
+        DexelIntervals expected = list;
+        const bool hit = subtractByRebuilding(expected, t0, t1);
+        DexelIntervals changed = list;
+        ASSERT_EQ(subtractDexelInterval(changed, t0, t1), hit);
+        ASSERT_EQ(changed, expected) << round;
+        splits += expected.size() > list.size() ? 1 : 0;
+        merges += expected.size() + 1 < list.size() ? 1 : 0;
+    }
+    EXPECT_GT(splits, 100);
+    EXPECT_GT(merges, 100);
+}
+
 TEST(TriDexelCutting, RotationHelpers)
 {
     const Quat q{std::cos(0.3), std::sin(0.3), 0, 0};
@@ -200,6 +251,189 @@ TEST(TriDexelCutting, ShortMovesMakeOneSweepAndRapidsNone)
     EXPECT_EQ(cut.gridZ.dexels, one.gridZ.dexels);
     EXPECT_EQ(cut.gridX.dexels, one.gridX.dexels);
     EXPECT_EQ(cut.gridY.dexels, one.gridY.dexels);
+}
+
+// The widened cutter of the sweep taken out of every dexel of its box in rows [firstRow,
+// endRow), part by part, each dexel through the exact ray tests.
+std::optional<TriDexelBox> cutEveryDexel(const TriDexelStock &stock, DexelGrid &grid,
+                                         const TriDexelSweep &sweep, std::uint64_t firstRow,
+                                         std::uint64_t endRow)
+{
+    const TriDexelCutterParams &c = sweep.cutter;
+    const CutterShape shape = cutterShapeOf(c);
+    const double a = c.taperHalfAngle * M_PI / 180;
+    const double s = c.kind == 2 || c.kind == 3 ? std::tan(a) : 1.0;
+    double hBall = 0;
+    if (shape.kind == TaperedBallEnd)
+        hBall =
+            shape.variant == 2 ? shape.tipDiameter / 2 : (1 - std::sin(a)) * shape.tipDiameter / 2;
+    const double rh = cutterRadiusAt(shape, hBall);
+    const double zc = s > 0 ? (c.radius - rh) / s + hBall : INFINITY;
+    const double b = sweep.motionBound, L = c.fluteLength;
+    const std::size_t ca = grid.axis == 0 ? 1 : 0, ra = grid.axis == 2 ? 1 : 2;
+    const auto [c0, c1] = cellRangeWide(grid.cell, sweep.cutterBox.min[ca], sweep.cutterBox.max[ca],
+                                        grid.uMin, grid.nu);
+    const auto [r0, r1] = cellRangeWide(grid.cell, sweep.cutterBox.min[ra], sweep.cutterBox.max[ra],
+                                        grid.vMin, grid.nv);
+    Vec3 axis{}, stepU{}, stepV{};
+    axis[grid.axis] = 1;
+    stepU[ca] = grid.cell;
+    stepV[ra] = grid.cell;
+    const Vec3 d = rotateByQuaternion(sweep.inverseRotation, axis);
+    const Vec3 p00 = dexelBasePoint(grid, 0, 0);
+    const Vec3 o00 = rotateByQuaternion(
+        sweep.inverseRotation,
+        {p00[0] - sweep.position[0], p00[1] - sweep.position[1], p00[2] - sweep.position[2]});
+    const Vec3 du = rotateByQuaternion(sweep.inverseRotation, stepU);
+    const Vec3 dv = rotateByQuaternion(sweep.inverseRotation, stepV);
+    std::optional<TriDexelBox> changed;
+    for (std::uint64_t iv = std::max(firstRow, r0); iv < std::min(endRow, r1); ++iv) {
+        for (std::uint64_t iu = c0; iu < c1; ++iu) {
+            DexelIntervals &list = grid.dexels[iu + iv * grid.nu];
+            const double fu = double(iu), fv = double(iv);
+            const Vec3 o{o00[0] + fu * du[0] + fv * dv[0], o00[1] + fu * du[1] + fv * dv[1],
+                         o00[2] + fu * du[2] + fv * dv[2]};
+            std::vector<std::optional<RayRange>> parts;
+            if (c.kind == 1) {
+                parts.push_back(rayCylinderRange(o, d, c.radius + b, -b, L + b));
+            } else if (c.kind == 0) {
+                parts.push_back(raySphereRange(o, d, {0, 0, c.radius}, c.radius + b));
+                parts.push_back(rayCylinderRange(o, d, c.radius + b, c.radius - b, L + b));
+            } else {
+                if (c.kind == 2) {
+                    const auto ball = raySphereRange(o, d, {0, 0, c.tipRadius}, c.tipRadius + b);
+                    const auto cyl =
+                        rayCylinderRange(o, d, c.tipRadius + b, -b, std::min(L, hBall) + b);
+                    if (ball && cyl)
+                        parts.push_back(
+                            std::max(ball->first, cyl->first) < std::min(ball->second, cyl->second)
+                                ? std::optional<RayRange>({std::max(ball->first, cyl->first),
+                                                           std::min(ball->second, cyl->second)})
+                                : std::nullopt);
+                }
+                if (std::min(L, zc) > hBall)
+                    parts.push_back(rayConeRange(o, d, rh - s * hBall + (1 + s) * b, s, hBall - b,
+                                                 std::min(L, zc) + b));
+                if (L > zc)
+                    parts.push_back(rayCylinderRange(o, d, c.radius + b, zc - b, L + b));
+            }
+            for (const auto &part : parts) {
+                if (!part || list.empty())
+                    continue;
+                double t0 = part->first, t1 = part->second;
+                if (std::fabs(d[2]) < 1e-14) {
+                    if (o[2] < -sweep.axialBound)
+                        continue;
+                } else if (d[2] > 0) {
+                    t0 = std::max(t0, (-sweep.axialBound - o[2]) / d[2]);
+                } else {
+                    t1 = std::min(t1, (-sweep.axialBound - o[2]) / d[2]);
+                }
+                double lo = INFINITY, hi = -INFINITY;
+                for (const auto &[is, ie] : list) {
+                    if (std::max(is, t0) < std::min(ie, t1)) {
+                        lo = std::min(lo, std::max(is, t0));
+                        hi = std::max(hi, std::min(ie, t1));
+                    }
+                }
+                if (t0 >= t1)
+                    continue;
+                if (stock.dirtyBlocks.empty()) {
+                    subtractDexelInterval(list, t0, t1);
+                } else if (lo < hi && subtractDexelInterval(list, t0, t1)) {
+                    Vec3 p0 = dexelBasePoint(grid, iu, iv), p1 = p0;
+                    p0[grid.axis] += lo;
+                    p1[grid.axis] += hi;
+                    unionBox(changed, TriDexelBox{{std::min(p0[0], p1[0]), std::min(p0[1], p1[1]),
+                                                   std::min(p0[2], p1[2])},
+                                                  {std::max(p0[0], p1[0]), std::max(p0[1], p1[1]),
+                                                   std::max(p0[2], p1[2])}});
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+// Sweeps of every cutter kind, turned every way (about the bar's axis, along a grid's rays or
+// nearly so, and about any axis), cut one after another into the bands of the three grids of
+// a bar: each dexel is left as cutting every dexel of the sweep's box leaves it, to the bit,
+// and so is the box of what was removed.
+TEST(TriDexelCutting, ATurnedSweepCutsAsCuttingEveryDexelOfItsBoxDoes)
+{
+    std::mt19937 random(11);
+    const auto uniform = [&](double lo, double hi) {
+        return lo + (hi - lo) * double(random() % 1000001) / 1e6;
+    };
+    TriDexelLoadOptions blocks;
+    blocks.reuseMeshBlocks = true;
+    const TriDexelBox bar{{-6, -8, -8}, {6, 8, 8}};
+    for (const bool blockMode : {false, true}) {
+        SCOPED_TRACE(blockMode);
+        TriDexelStock fast(bar, 0.25, true, blockMode ? blocks : TriDexelLoadOptions{});
+        TriDexelStock every = fast;
+        const TriDexelStock uncut = fast;
+        ASSERT_EQ(!fast.dirtyBlocks.empty(), blockMode);
+        for (int k = 0; k < 120; ++k) {
+            TriDexelSweep sw;
+            sw.cutting = true;
+            sw.cutter.kind = int(random() % 4);
+            sw.cutter.radius = uniform(0.5, 2.5);
+            sw.cutter.tipRadius = sw.cutter.kind == 2 ? uniform(0.05, sw.cutter.radius) : 0;
+            sw.cutter.taperHalfAngle = sw.cutter.kind >= 2 ? uniform(3, 30) : 0;
+            sw.cutter.taperFromCorner = random() % 2 == 0;
+            sw.cutter.fluteLength = uniform(1, 40);
+            double ax = 1, ay = 0, az = 0, turn = uniform(-M_PI, M_PI);
+            if (k % 4 == 1) {
+                // Along one of the grids' rays, to within nothing or a hair.
+                ax = random() % 2;
+                ay = 1 - ax;
+                turn = double(random() % 4) * M_PI / 2 + (random() % 2 ? uniform(-1e-7, 1e-7) : 0);
+            } else if (k % 4 >= 2) {
+                ax = uniform(-1, 1);
+                ay = uniform(-1, 1);
+                az = uniform(-1, 1);
+            }
+            const double n = std::sqrt(ax * ax + ay * ay + az * az);
+            const Quat q{std::cos(turn / 2), std::sin(turn / 2) * ax / n,
+                         std::sin(turn / 2) * ay / n, std::sin(turn / 2) * az / n};
+            sw.rotation = q;
+            sw.inverseRotation = {q[0], -q[1], -q[2], -q[3]};
+            sw.position = {uniform(-7, 7), uniform(-9, 9), uniform(-9, 9)};
+            sw.motionBound = random() % 3 == 0 ? 0 : uniform(0, 0.3);
+            sw.axialBound = uniform(0, sw.motionBound);
+            sw.cutterBox = cylinderBoxInPose(sw.cutter.radius, 0, sw.cutter.fluteLength,
+                                             sw.position, q, sw.motionBound);
+            for (int g = 0; g < 3; ++g) {
+                DexelGrid &a = g == 0 ? fast.gridX : g == 1 ? fast.gridY : fast.gridZ;
+                DexelGrid &b = g == 0 ? every.gridX : g == 1 ? every.gridY : every.gridZ;
+                for (std::uint64_t row = 0; row < a.nv; row += 16) {
+                    const std::uint64_t end = std::min<std::uint64_t>(row + 16, a.nv);
+                    const auto cut = cutSweepIntoBand(fast, a, sw, row, end);
+                    const auto reference = cutEveryDexel(every, b, sw, row, end);
+                    ASSERT_EQ(cut.has_value(), reference.has_value()) << k << " " << g;
+                    if (cut) {
+                        EXPECT_EQ(cut->min, reference->min);
+                        EXPECT_EQ(cut->max, reference->max);
+                    }
+                }
+                ASSERT_EQ(a.dexels, b.dexels) << k << " " << g;
+            }
+        }
+        // The sweeps left the bar in pieces.
+        for (const DexelGrid *g : {&fast.gridX, &fast.gridY, &fast.gridZ}) {
+            const DexelGrid &before = g == &fast.gridX   ? uncut.gridX
+                                      : g == &fast.gridY ? uncut.gridY
+                                                         : uncut.gridZ;
+            std::size_t split = 0, changed = 0;
+            for (std::size_t i = 0; i < g->dexels.size(); ++i) {
+                split += g->dexels[i].size() > 1 ? 1 : 0;
+                changed += g->dexels[i] != before.dexels[i] ? 1 : 0;
+            }
+            EXPECT_GT(split, 100u);
+            EXPECT_GT(changed, g->dexels.size() / 4);
+        }
+    }
 }
 
 // Everything a cut leaves in the stock, to the byte.
