@@ -149,6 +149,20 @@ TEST_F(MainWidgetTest, DrawsNothingWhileNothingChangesAndAFrameAfterAnEdit)
             ASSERT_TRUE(fenrik::test::waitUntil([&] { return widget->framesDrawn() > before; }));
             ASSERT_TRUE(fenrik::test::waitUntil([&] { return !widget->frameScheduled(); }, 20000));
         }
+        // The camera turned, as a load or a Fit All turns it: the hover pick answered for the
+        // old camera, so the view draws on until it answers again; with the cursor elsewhere
+        // there is no hover to catch up with, and one frame is all.
+        {
+            Camera &camera = *widget->app()->camera;
+            camera.eye += glm::vec3(5.0f, -3.0f, 2.0f);
+            const int before = widget->framesDrawn();
+            widget->requestFrame();
+            ASSERT_TRUE(fenrik::test::waitUntil([&] { return !widget->frameScheduled(); }, 20000));
+            if (cursorOnTheView)
+                EXPECT_GT(widget->framesDrawn(), before + 1);
+            else
+                EXPECT_EQ(widget->framesDrawn(), before + 1);
+        }
 
         // A mouse move over the view draws until the hover has caught up, then stops.
         const int beforeMove = widget->framesDrawn();

@@ -152,9 +152,13 @@ void MainWidget::paintGL()
     }
     emit updateuistatus();
     lastFrameTime = now;
-    // A settled hover ends the follow-ups; so does their count, when picks never answer.
-    if (followUpFrames > 0)
-        followUpFrames = application && application->isHoverSettled() ? 0 : followUpFrames - 1;
+    // A settled hover ends the follow-ups; so does their count, when picks never answer, and a
+    // cursor off the view, which has no hover to catch up with (a board's frame costs a
+    // software GL half a second).
+    if (followUpFrames > 0) {
+        const bool caughtUp = application && (application->isHoverSettled() || !cursorOver());
+        followUpFrames = caughtUp ? 0 : followUpFrames - 1;
+    }
     rescheduleRepaint(false);
 }
 

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -24,6 +25,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -185,6 +187,11 @@ class WindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Xvfb starts its pointer in the middle of the screen, over the 3D view of a window
+        // shown there, where no user rests it: the view then draws for a hover nobody sees.
+        // Clicks and moves reach the view as events of their own.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
         resetManager();
         window = new MainWindow(nullptr);
         // The work area may register its own store; the fake keeps archives independent of it.
