@@ -26,9 +26,9 @@ std::vector<Clip::PathsD> groupContours(const Clip::PathsD &contours)
         if (Clip::Area(path) < 0.0)
             std::reverse(counterClockwise.back().begin(), counterClockwise.back().end());
     }
-    const GpuPreview::ContourTree tree = GpuPreview::ContourTree::build(counterClockwise);
+    const geometry::ContourTree tree = geometry::ContourTree::build(counterClockwise);
     std::vector<Clip::PathsD> groups;
-    for (const GpuPreview::ContourNode *outer : tree.collect(1)) {
+    for (const geometry::ContourNode *outer : tree.collect(1)) {
         Clip::PathsD group{outer->polygon};
         for (const auto &hole : outer->children)
             group.emplace_back(hole->polygon.rbegin(), hole->polygon.rend());
