@@ -28,10 +28,10 @@ bool finite(const std::array<float, 3> &p)
 
 // Every line makes at most 10000 arc pieces, and the rotary pieces of one line share a budget
 // of 10000 more (plus the one repeated start of each split pair).
-void checkProgram(const stocksim::CNC &cnc, std::size_t lines)
+void checkProgram(const gcode::CNC &cnc, std::size_t lines)
 {
     require(cnc.moves.size() <= lines * 20001, "more moves than the input calls for");
-    for (const stocksim::CncMove &m : cnc.moves) {
+    for (const gcode::CncMove &m : cnc.moves) {
         require(finite(m.position) && finite(m.localPosition), "a move is not finite");
         require(m.power >= 0.0f && m.power <= 1.0f, "power outside 0..1");
     }
@@ -39,10 +39,10 @@ void checkProgram(const stocksim::CNC &cnc, std::size_t lines)
 
 void readProgram(const std::string &text, int mode, std::size_t lines)
 {
-    stocksim::CNC cnc;
+    gcode::CNC cnc;
     try {
         std::istringstream in(text);
-        stocksim::parseCncProgram(cnc, in, "fuzz", mode);
+        gcode::parseCncProgram(cnc, in, "fuzz", mode);
     } catch (const GcodeError &) {
     }
     checkProgram(cnc, lines);

@@ -202,8 +202,8 @@ void programReader(benchmark::State &state, const Input *input)
         const std::int64_t before = benchheap::startHeapPeak();
         const Clock::time_point start = Clock::now();
         TextStream in(input->text);
-        stocksim::CNC cnc;
-        if (!readOrRefuse(state, [&] { stocksim::parseCncProgram(cnc, in, "bench", 1); }))
+        gcode::CNC cnc;
+        if (!readOrRefuse(state, [&] { gcode::parseCncProgram(cnc, in, "bench", 1); }))
             break;
         benchmark::DoNotOptimize(cnc.moves.data());
         setCounters(state, *input, before, secondsSince(start));

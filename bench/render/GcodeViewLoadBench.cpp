@@ -63,8 +63,8 @@ struct Input
 void readProgram(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
-    stocksim::CNC cnc;
-    stocksim::parseCncProgram(cnc, in, path, 1);
+    gcode::CNC cnc;
+    gcode::parseCncProgram(cnc, in, path, 1);
     benchmark::DoNotOptimize(cnc.moves.data());
 }
 

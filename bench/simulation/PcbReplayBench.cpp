@@ -24,10 +24,10 @@ constexpr double kBoardY = 80.0;
 constexpr double kBoardZ = 1.6;
 constexpr float kDepth = 1.5f;
 
-CncMove boardMove(const char *command, float x, float y, float z)
+gcode::CncMove boardMove(const char *command, float x, float y, float z)
 {
-    CncMove m;
-    m.command = stocksim::motionOfWord(command).value();
+    gcode::CncMove m;
+    m.command = gcode::motionOfWord(command).value();
     m.position = {x, y, z};
     m.toolNumber = 1;
     m.toolpathNumber = 1;
@@ -41,7 +41,7 @@ std::shared_ptr<const PcbSurfaceProgram> isolationProgram(double &pathMm)
     p->sizeY = kBoardY;
     p->sizeZ = kBoardZ;
     p->maxTextureSize = 16384;
-    CncTool tool;
+    gcode::CncTool tool;
     tool.number = 1;
     tool.type = "flat end";
     tool.diameter = 0.2f;
@@ -75,9 +75,9 @@ double plainPassSeconds(const PcbSurfaceProgram &program, float cell, int column
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<float> cells(std::size_t(columns) * std::size_t(rows), 4 * cell);
     for (std::size_t i = 1; i < program.moves.size(); ++i) {
-        const CncMove &a = program.moves[i - 1];
-        const CncMove &b = program.moves[i];
-        if (b.command != stocksim::CncMotion::G1)
+        const gcode::CncMove &a = program.moves[i - 1];
+        const gcode::CncMove &b = program.moves[i];
+        if (b.command != gcode::CncMotion::G1)
             continue;
         const double x0 = a.position[0], y0 = a.position[1];
         const double dx = b.position[0] - x0, dy = b.position[1] - y0;

@@ -45,13 +45,13 @@ constexpr float kCell = 0.1f;
 
 struct Program
 {
-    CNC cnc;
+    gcode::CNC cnc;
     CompressData data;
     // The same with maps that stand for no known tool: the neighbour rule's.
     CompressData plain;
 };
 
-void reshape(CncTool &tool, int shape)
+void reshape(gcode::CncTool &tool, int shape)
 {
     if (shape == 1) {
         tool.type = "engraving";
@@ -70,13 +70,13 @@ const Program &program(int which, int shape)
         Program p;
         p.cnc = stocksimtest::readProgram(text);
         if (shape != 0)
-            for (CncTool &tool : p.cnc.tools)
+            for (gcode::CncTool &tool : p.cnc.tools)
                 reshape(tool, shape);
         p.data = CompressData(CompressVolume(stocksimtest::kStockLength, stocksimtest::kStockWidth,
                                              stocksimtest::kStockHeight, kCell, false));
         p.data.moves = p.cnc.moves;
         p.data.totalMoves = std::int32_t(p.data.moves.size());
-        for (const CncTool &tool : p.cnc.tools) {
+        for (const gcode::CncTool &tool : p.cnc.tools) {
             ToolDexelMap &map = p.data.cuttingToolMaps[tool.number][0];
             map = buildToolMap(tool, kCell, kRadialSegments, toolAxisDirection(0, false));
             // Made once per tool and kept with its map as in a session; the copies each run
@@ -111,7 +111,7 @@ const Program &program(int which, int shape)
 
 // The underside above the tip at distance r from the axis: the round tools' own, the others'
 // from their profile.
-double profileHeight(const CncTool &tool, double r)
+double profileHeight(const gcode::CncTool &tool, double r)
 {
     const double radius = tool.diameter / 2.0;
     if (r > radius)
@@ -137,13 +137,13 @@ void bruteForce(const Program &p, std::vector<float> &top)
     const CompressVolume &grid = p.data;
     const long nx = long(grid.countX), ny = long(grid.countY);
     const double s = grid.cellSize;
-    const std::vector<CncMove> &moves = p.cnc.moves;
+    const std::vector<gcode::CncMove> &moves = p.cnc.moves;
     for (std::size_t i = 1; i < moves.size(); ++i) {
-        const CncMove &m = moves[i], &prev = moves[i - 1];
-        if (m.command == stocksim::CncMotion::G0 || m.toolNumber <= 0 || m.toolNumber != prev.toolNumber ||
-            m.toolpathNumber != prev.toolpathNumber)
+        const gcode::CncMove &m = moves[i], &prev = moves[i - 1];
+        if (m.command == gcode::CncMotion::G0 || m.toolNumber <= 0 ||
+            m.toolNumber != prev.toolNumber || m.toolpathNumber != prev.toolpathNumber)
             continue;
-        const CncTool &tool = p.cnc.tools.at(p.cnc.toolIndex.at(m.toolNumber));
+        const gcode::CncTool &tool = p.cnc.tools.at(p.cnc.toolIndex.at(m.toolNumber));
         const double radius = tool.diameter / 2.0;
         const double d[3] = {double(m.position[0]) - prev.position[0],
                              double(m.position[1]) - prev.position[1],

@@ -42,13 +42,13 @@ float surface(float x, float y)
 }
 
 // Rows along X 0.1 mm apart, each of 1000 moves of 0.1 mm, back and forth.
-std::vector<CncMove> raster()
+std::vector<gcode::CncMove> raster()
 {
-    std::vector<CncMove> moves;
+    std::vector<gcode::CncMove> moves;
     moves.reserve(std::size_t(kRows) * kMovesPerRow + 2);
     auto add = [&](const char *command, float x, float y, float z) {
-        CncMove m;
-        m.command = stocksim::motionOfWord(command).value();
+        gcode::CncMove m;
+        m.command = gcode::motionOfWord(command).value();
         m.position = {x, y, z};
         m.toolNumber = 1;
         m.toolpathNumber = 1;
@@ -66,9 +66,9 @@ std::vector<CncMove> raster()
     return moves;
 }
 
-CncTool ballNose()
+gcode::CncTool ballNose()
 {
-    CncTool t;
+    gcode::CncTool t;
     t.number = 1;
     t.type = "ball nose";
     t.diameter = 2 * kBallRadius;
@@ -91,13 +91,13 @@ const CompressData &pristine()
 }
 
 // The z-buffer: every sample lowers each column its ball covers.
-void bruteForce(std::vector<float> &top, const std::vector<CncMove> &moves)
+void bruteForce(std::vector<float> &top, const std::vector<gcode::CncMove> &moves)
 {
     const long n = long(kSize / kCell + 0.5f);
     const double s = kCell, r = kBallRadius;
     for (std::size_t i = 1; i < moves.size(); ++i) {
-        const CncMove &a = moves[i - 1], &b = moves[i];
-        if (b.command == stocksim::CncMotion::G0)
+        const gcode::CncMove &a = moves[i - 1], &b = moves[i];
+        if (b.command == gcode::CncMotion::G0)
             continue;
         const double d[3] = {double(b.position[0]) - a.position[0],
                              double(b.position[1]) - a.position[1],

@@ -58,7 +58,7 @@ void DexelCutting(benchmark::State &state)
 {
     const float cell = float(state.range(0)) / 100.0f;
     omp_set_num_threads(int(state.range(1)));
-    const stocksim::CNC cnc = stocksimtest::readProgram(program());
+    const gcode::CNC cnc = stocksimtest::readProgram(program());
     for (auto _ : state) {
         stocksim::DexelMillingSession session;
         session.StartCNCFinalResult(cnc, cell, 256, 1 << 30, false, {});

@@ -6,6 +6,7 @@
 
 #include <platform/Job.h>
 #include <toolpath/Toolpath.h>
+#include <toolpath/ToolpathError.h>
 #include <toolpath/fitting/ToolHeights.h>
 #include <toolpath/heightmap/FBVH.h>
 #include <toolpath/path/PathHelper.h>
@@ -410,6 +411,9 @@ OperationResult generateRelief3D(const Relief3DInput &input, JobContext &job)
         code = run.run();
     } catch (const JobCancelled &) {
         throw;
+    } catch (const ToolpathArgumentError &e) {
+        qCWarning(lcCamRelief) << "relief refused its values:" << e.what();
+        code = kInvalidRequest;
     } catch (const std::invalid_argument &e) {
         qCWarning(lcCamRelief) << "relief refused its values:" << e.what();
         code = kInvalidRequest;

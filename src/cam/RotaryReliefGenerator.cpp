@@ -1,6 +1,7 @@
 #include "RotaryReliefGenerator.h"
 
 #include <platform/Job.h>
+#include <toolpath/ToolpathError.h>
 #include <toolpath/heightmap/FBVH.h>
 
 #include <glm/geometric.hpp>
@@ -457,6 +458,9 @@ OperationResult generateRotaryRelief(const RotaryReliefInput &input, JobContext 
     } catch (const RotaryToolRefused &e) {
         reason = e.reason;
         code = toolpath::kRotaryToolRefused;
+    } catch (const ToolpathArgumentError &e) {
+        reason = e.what();
+        code = toolpath::kInvalidRequest;
     } catch (const std::invalid_argument &e) {
         reason = e.what();
         code = toolpath::kInvalidRequest;

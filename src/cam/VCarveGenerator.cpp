@@ -3,6 +3,7 @@
 #include <geometry/Clipper.h>
 #include <geometry/RegionOps.h>
 #include <platform/Job.h>
+#include <toolpath/ToolpathError.h>
 #include <toolpath/vcarve/ContourGroups.h>
 
 #include <glm/geometric.hpp>
@@ -176,6 +177,8 @@ VCarvePlan planVCarve(const Clip::PathsD &outlines, const std::vector<PathGenPar
         plan.chains = vcarveChainOrderOptions();
         plan.limits = vcarveLimits(*vbit);
         plan.groups = engine.group(simplified);
+    } catch (const ToolpathArgumentError &e) {
+        return refuse(kInvalidRequest, e.what());
     } catch (const std::invalid_argument &e) {
         return refuse(kInvalidRequest, e.what());
     }
@@ -250,6 +253,11 @@ OperationResult generateVCarve(const VCarveInput &input, JobContext &job)
         job.throwIfCancelled();
         try {
             groups.push_back(carvePlannedGroup(plan, i, input.requests, input.engine, &job));
+        } catch (const ToolpathArgumentError &e) {
+            OperationResult refused;
+            refused.code = kInvalidRequest;
+            refused.refusal = e.what();
+            return refused;
         } catch (const std::invalid_argument &e) {
             OperationResult refused;
             refused.code = kInvalidRequest;

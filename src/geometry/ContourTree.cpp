@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-namespace GpuPreview {
+namespace geometry {
 
 namespace {
 
@@ -218,4 +218,4 @@ std::vector<Clip::PathsD> ContourTree::regions(std::uint8_t outerFlag) const
     return result;
 }
 
-} // namespace GpuPreview
+} // namespace geometry

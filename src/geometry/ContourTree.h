@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace GpuPreview {
+namespace geometry {
 
 // One contour of the forest. A parent owns its children.
 struct ContourNode
@@ -74,4 +74,4 @@ private:
     std::unique_ptr<ContourNode> holder_;
 };
 
-} // namespace GpuPreview
+} // namespace geometry

@@ -186,7 +186,7 @@ void MachineDiagramWidget::updateFromStatus()
     if (trackOrigin)
         followOrigin(QPointF(status.machinePos.x - status.workPos.x,
                              status.machinePos.y - status.workPos.y));
-    MachineVariableTable &vars = stocksim::CNC::vars();
+    MachineVariableTable &vars = gcode::CNC::vars();
     const double ymax = vars.value("ymax");
     const double xmax = vars.value("xmax");
     const double ymin = vars.value("ymin");

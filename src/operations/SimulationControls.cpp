@@ -509,7 +509,7 @@ void SimulationControls::startMilling()
 
 void SimulationControls::takeProgramFilters()
 {
-    const stocksim::CNC &cnc = m_view->programRecord();
+    const gcode::CNC &cnc = m_view->programRecord();
     fillToolFilter(m_toolFilter, cnc, true);
     fillToolpathFilter(m_toolpathFilter, cnc, true);
     m_view->setLineFilters(m_toolFilter, m_toolpathFilter);

@@ -176,7 +176,7 @@ int SimulationView::surfaceKind() const
     return m_scene->display.surfaceKind;
 }
 
-const stocksim::CNC &SimulationView::programRecord() const
+const gcode::CNC &SimulationView::programRecord() const
 {
     return m_scene->cnc;
 }
@@ -358,7 +358,7 @@ void SimulationView::takeRenderer()
 
 void SimulationView::setProgram(const std::string &program)
 {
-    m_scene->cnc = stocksim::CNC();
+    m_scene->cnc = gcode::CNC();
     m_scene->toolFilter.clear();
     m_scene->toolpathFilter.clear();
     m_scene->overlaysReleased = false;
@@ -367,7 +367,7 @@ void SimulationView::setProgram(const std::string &program)
             m_scene->cnc.readCncText(program, "preview.nc");
     } catch (const std::exception &) {
         // The visualizer reports the program's error; the view draws no lines or tools.
-        m_scene->cnc = stocksim::CNC();
+        m_scene->cnc = gcode::CNC();
     }
     m_programText = program;
     // A board is shaded as one only when flat: not turned, not on a bar.

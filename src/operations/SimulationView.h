@@ -18,10 +18,13 @@
 class DexelDisplay;
 struct ToolpathLineBuffer;
 
+namespace gcode {
+struct CNC;
+}
+
 namespace stocksim {
 class DexelVisualizer;
 class PreviewRenderer;
-struct CNC;
 struct MillingPreviewDelta;
 } // namespace stocksim
 
@@ -62,7 +65,7 @@ public:
     void setSurfaceKind(int kind);
     int surfaceKind() const;
     // The program record the lines and tools are drawn from (empty before a program).
-    const stocksim::CNC &programRecord() const;
+    const gcode::CNC &programRecord() const;
     // Tool and toolpath number -> shown; an empty filter shows all. The lines are rebuilt.
     void setLineFilters(const std::map<std::int32_t, bool> &tools,
                         const std::map<std::int32_t, bool> &toolpaths);

@@ -168,7 +168,7 @@ void SimulationView::paintCpu()
         camera.sceneMax = s.stockMax;
         inputs.shadingDepthOffset = shadingDepthOffset(camera, view);
         inputs.maxDepth = triDexelMaxDepth(s.stockMin, s.stockMax, float(kCpuCellSize));
-        inputs.burnMarks = s.cnc.toolIndex.count(stocksim::kLaserToolNumber) > 0;
+        inputs.burnMarks = s.cnc.toolIndex.count(gcode::kLaserToolNumber) > 0;
         s.stockShading.draw(s.cpuStock, inputs, true, kCpuStockBase);
     }
     if (m_showTool && s.cpuStatus.cutterVisible) {

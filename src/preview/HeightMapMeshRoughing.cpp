@@ -9,6 +9,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
+#include <toolpath/ToolpathError.h>
 #include <toolpath/heightmap/FBVH.h>
 
 #include <glm/matrix.hpp>
@@ -133,6 +134,9 @@ std::int32_t HeightMapPreviewBuilder::runMeshRoughing(const PathGenParams &q)
         default:
             break;
         }
+    } catch (const ToolpathArgumentError &e) {
+        qCWarning(lcPreviewRelief) << "mesh roughing refused its values:" << e.what();
+        return kInvalidRequest;
     } catch (const std::invalid_argument &e) {
         qCWarning(lcPreviewRelief) << "mesh roughing refused its values:" << e.what();
         return kInvalidRequest;

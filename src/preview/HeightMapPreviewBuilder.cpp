@@ -12,6 +12,7 @@
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 #include <toolpath/Toolpath.h>
+#include <toolpath/ToolpathError.h>
 #include <toolpath/heightmap/FBVH.h>
 
 #include <glm/geometric.hpp>
@@ -86,6 +87,9 @@ MeshNameMap HeightMapPreviewBuilder::build(const PathGenParams &request, std::in
             result = runOffsetStrategy(request);
         else
             result = runParallelStrategy(request);
+    } catch (const ToolpathArgumentError &e) {
+        qCWarning(lcPreviewRelief) << "relief refused its values:" << e.what();
+        result = kInvalidRequest;
     } catch (const std::invalid_argument &e) {
         qCWarning(lcPreviewRelief) << "relief refused its values:" << e.what();
         result = kInvalidRequest;

@@ -10,6 +10,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
+#include <toolpath/ToolpathError.h>
 #include <toolpath/fitting/ToolHeights.h>
 #include <toolpath/heightmap/FBVH.h>
 
@@ -225,6 +226,9 @@ std::int32_t SelectionHeightMapPreviewBuilder::runMeshRoughing(const PathGenPara
             return kReliefToolRefused;
     try {
         meshRoughing(q);
+    } catch (const ToolpathArgumentError &e) {
+        qCWarning(lcPreviewRelief) << "selection mesh roughing refused its values:" << e.what();
+        return kInvalidRequest;
     } catch (const std::invalid_argument &e) {
         qCWarning(lcPreviewRelief) << "selection mesh roughing refused its values:" << e.what();
         return kInvalidRequest;

@@ -14,6 +14,7 @@
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 #include <toolpath/Toolpath.h>
+#include <toolpath/ToolpathError.h>
 #include <toolpath/heightmap/FBVH.h>
 
 #include <algorithm>
@@ -68,6 +69,9 @@ std::vector<std::string> SelectionHeightMapPreviewBuilder::build(const PathGenPa
     std::int32_t result = kGenerationDone;
     try {
         result = runOffsetStrategy(request);
+    } catch (const ToolpathArgumentError &e) {
+        qCWarning(lcPreviewRelief) << "selection relief refused its values:" << e.what();
+        result = kInvalidRequest;
     } catch (const std::invalid_argument &e) {
         qCWarning(lcPreviewRelief) << "selection relief refused its values:" << e.what();
         result = kInvalidRequest;

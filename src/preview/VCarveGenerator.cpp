@@ -8,6 +8,7 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
+#include <toolpath/ToolpathError.h>
 
 #include <glm/matrix.hpp>
 
@@ -88,6 +89,10 @@ MeshNameMap VCarveGenerator::run(std::int32_t &result)
         m_lastError = "stopped by the user";
         qCInfo(lcPreviewVCarve) << "V-carve stopped by the user";
         result = kGenerationStopped;
+    } catch (const ToolpathArgumentError &e) {
+        m_lastError = e.what();
+        qCWarning(lcPreviewVCarve) << "V-carve refused its values:" << e.what();
+        result = kInvalidRequest;
     } catch (const std::invalid_argument &e) {
         m_lastError = e.what();
         qCWarning(lcPreviewVCarve) << "V-carve refused its values:" << e.what();

@@ -17,22 +17,22 @@
 
 class Mesh;
 
-namespace GpuPreview {
+namespace slicer {
 
 using MeshVisitor = std::function<void(Mesh *)>;
 
 // Flat faces facing direction, by height, from separate triangles in the meshes' own
 // coordinates.
-MeshVisitor collectFlatHeightAreas(glm::vec3 direction, FlatHeightMap &heights);
+MeshVisitor collectFlatHeightAreas(glm::vec3 direction, geometry::FlatHeightMap &heights);
 // Triangles in world coordinates, zOffset added to every z.
-MeshVisitor collectWorldTriangles(float zOffset, std::vector<WorldTriangle> &triangles);
-MeshVisitor collectTriangleNormals(std::vector<TriangleNormal> &normals);
+MeshVisitor collectWorldTriangles(float zOffset, std::vector<geometry::WorldTriangle> &triangles);
+MeshVisitor collectTriangleNormals(std::vector<geometry::TriangleNormal> &normals);
 // Heights of vertical faces in world coordinates.
-MeshVisitor collectWallHeights(WallHeightSet &heights);
-MeshVisitor collectTriangleRecords(std::vector<TriangleRecord> &records);
+MeshVisitor collectWallHeights(geometry::WallHeightSet &heights);
+MeshVisitor collectTriangleRecords(std::vector<geometry::TriangleRecord> &records);
 // Faces of every mesh moved by transform times the mesh's world matrix into faces; vertices
 // weld within one mesh only. A mesh whose index list is bad throws GeometryError after the
 // meshes before it were added.
-MeshVisitor buildHalfEdgeFaces(glm::mat4 transform, HalfEdgeMesh &faces);
+MeshVisitor buildHalfEdgeFaces(glm::mat4 transform, geometry::HalfEdgeMesh &faces);
 
-} // namespace GpuPreview
+} // namespace slicer

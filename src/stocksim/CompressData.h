@@ -27,7 +27,7 @@ struct CompressData : CompressVolume
     // Shank, stop collar and spindle, indexed by CollisionKind.
     std::array<ToolMapSet, kCollisionKinds> partMaps;
     std::array<bool, kCollisionKinds> partPresent{};
-    std::vector<CncMove> moves;
+    std::vector<gcode::CncMove> moves;
     bool rotaryProgram = false;
     std::int32_t totalMoves = 0;
     std::int32_t nextMove = 0;

@@ -173,11 +173,11 @@ void DexelMillingSession::StartContent(const std::string &content, float cellSiz
 
 namespace {
 
-Loader stockBuildLoader(DexelMillingSession::Impl *impl, const CNC &cnc, float cellSize,
+Loader stockBuildLoader(DexelMillingSession::Impl *impl, const gcode::CNC &cnc, float cellSize,
                         bool bottomSide, const std::map<int, ToolAssemblyProfile> &profiles)
 {
     // Shared so that the loader stays copyable; only the simulation thread reads them.
-    auto program = std::make_shared<const CNC>(cnc);
+    auto program = std::make_shared<const gcode::CNC>(cnc);
     auto holders = std::make_shared<const std::map<int, ToolAssemblyProfile>>(profiles);
     return [impl, program, holders, cellSize, bottomSide]() {
         std::shared_ptr<CompressData> result;
@@ -191,7 +191,7 @@ Loader stockBuildLoader(DexelMillingSession::Impl *impl, const CNC &cnc, float c
 
 } // namespace
 
-void DexelMillingSession::StartCNC(const CNC &cnc, float cellSize, int baseMovesPerStep,
+void DexelMillingSession::StartCNC(const gcode::CNC &cnc, float cellSize, int baseMovesPerStep,
                                    int progressIntervalMoves, bool bottomSide,
                                    const std::map<int, ToolAssemblyProfile> &profiles)
 {
@@ -200,8 +200,9 @@ void DexelMillingSession::StartCNC(const CNC &cnc, float cellSize, int baseMoves
                 progressIntervalMoves, false);
 }
 
-void DexelMillingSession::StartCNCFinalResult(const CNC &cnc, float cellSize, int baseMovesPerStep,
-                                              int progressIntervalMoves, bool bottomSide,
+void DexelMillingSession::StartCNCFinalResult(const gcode::CNC &cnc, float cellSize,
+                                              int baseMovesPerStep, int progressIntervalMoves,
+                                              bool bottomSide,
                                               const std::map<int, ToolAssemblyProfile> &profiles)
 {
     d->paused = false;

@@ -11,9 +11,12 @@
 #include <memory>
 #include <string>
 
+namespace gcode {
+struct CNC;
+}
+
 namespace stocksim {
 
-struct CNC;
 class SessionClock;
 class ToolMapSource;
 
@@ -60,10 +63,11 @@ public:
     void StartContent(const std::string &content, float cellSize, int baseMovesPerStep,
                       int progressIntervalMoves, const std::string &name);
     // Interactive run of a parsed program, starting paused. cnc and profiles are copied.
-    void StartCNC(const CNC &cnc, float cellSize, int baseMovesPerStep, int progressIntervalMoves,
-                  bool bottomSide, const std::map<int, ToolAssemblyProfile> &profiles);
+    void StartCNC(const gcode::CNC &cnc, float cellSize, int baseMovesPerStep,
+                  int progressIntervalMoves, bool bottomSide,
+                  const std::map<int, ToolAssemblyProfile> &profiles);
     // The whole program at once: no pacing, no deltas, progress every progressIntervalMoves.
-    void StartCNCFinalResult(const CNC &cnc, float cellSize, int baseMovesPerStep,
+    void StartCNCFinalResult(const gcode::CNC &cnc, float cellSize, int baseMovesPerStep,
                              int progressIntervalMoves, bool bottomSide,
                              const std::map<int, ToolAssemblyProfile> &profiles);
     // Stops and joins the run (its error is swallowed); the state becomes Idle.

@@ -86,7 +86,7 @@ struct ShankNeed
 class MapPreparation
 {
 public:
-    MapPreparation(const CNC &cnc, bool bottomSide, float cellSize,
+    MapPreparation(const gcode::CNC &cnc, bool bottomSide, float cellSize,
                    const std::map<int, ToolAssemblyProfile> &profiles, const CompressVolume &stock,
                    const std::atomic<bool> *cancel, ToolMapSource &source)
         : m_cnc(cnc), m_bottom(bottomSide), m_cell(cellSize), m_profiles(profiles), m_stock(stock),
@@ -113,17 +113,17 @@ private:
 
     bool needsPass()
     {
-        const std::vector<CncMove> &moves = m_cnc.moves;
+        const std::vector<gcode::CncMove> &moves = m_cnc.moves;
         for (std::size_t i = 0; i < moves.size(); ++i) {
             if (i % 1024 == 0 && cancelled(m_cancel))
                 return false;
-            const CncMove &move = moves[i];
+            const gcode::CncMove &move = moves[i];
             if (i == 0 || move.toolNumber <= 0)
                 continue;
-            const CncMove &previous = moves[i - 1];
+            const gcode::CncMove &previous = moves[i - 1];
             const float a = normalizeAngle(move.a);
             const std::int32_t key = angleKey(a);
-            const bool feeds = move.command != CncMotion::G0;
+            const bool feeds = move.command != gcode::CncMotion::G0;
             if (feeds && (!move.laserMode || move.laserOn) &&
                 previous.toolNumber == move.toolNumber &&
                 previous.toolpathNumber == move.toolpathNumber &&
@@ -132,7 +132,7 @@ private:
             if (move.laserMode ||
                 previous.toolNumber != move.toolNumber)
                 continue;
-            const CncTool &tool = findCncTool(m_cnc, move.toolNumber);
+            const gcode::CncTool &tool = findCncTool(m_cnc, move.toolNumber);
             const Vec3 axis = toolAxisDirection(a, m_bottom);
             const Vec3 start = m_cnc.rotary ? move.position : previous.position;
             const Vec3 end = move.position;
@@ -183,7 +183,7 @@ private:
 
     bool cuttingMaps()
     {
-        for (const CncTool &tool : m_cnc.tools) {
+        for (const gcode::CncTool &tool : m_cnc.tools) {
             if (cancelled(m_cancel))
                 return false;
             const auto used = m_usedAngles.find(tool.number);
@@ -220,7 +220,7 @@ private:
 
     bool shankMaps()
     {
-        for (const CncTool &tool : m_cnc.tools) {
+        for (const gcode::CncTool &tool : m_cnc.tools) {
             if (cancelled(m_cancel))
                 return false;
             const auto needs = m_shankNeeds.find(tool.number);
@@ -308,7 +308,7 @@ private:
         return true;
     }
 
-    const CNC &m_cnc;
+    const gcode::CNC &m_cnc;
     const bool m_bottom;
     const float m_cell;
     const std::map<int, ToolAssemblyProfile> &m_profiles;
@@ -323,7 +323,7 @@ private:
 
 } // namespace
 
-CompressVolume createStockVolume(const CNC &cnc, float cellSize)
+CompressVolume createStockVolume(const gcode::CNC &cnc, float cellSize)
 {
     if (cnc.hasStock) {
         const BoundingBox &b = cnc.stockBox;
@@ -338,7 +338,7 @@ CompressVolume createStockVolume(const CNC &cnc, float cellSize)
     throw std::runtime_error(messages::kNoBounds);
 }
 
-void buildStockData(std::shared_ptr<CompressData> &result, const CNC &cnc, bool bottomSide,
+void buildStockData(std::shared_ptr<CompressData> &result, const gcode::CNC &cnc, bool bottomSide,
                     float cellSize, const std::map<int, ToolAssemblyProfile> &profiles,
                     const StockReadyCallback &stockReady, const std::atomic<bool> *cancelFlag,
                     ToolMapSource *source)
@@ -401,7 +401,7 @@ std::shared_ptr<CompressData> loadStockFromFile(const std::string &path, float c
     // A missing program is an error: it is never looked for in other folders.
     if (!std::filesystem::exists(std::filesystem::u8path(path)))
         throw std::runtime_error(messages::kFileNotFound + path);
-    CNC cnc;
+    gcode::CNC cnc;
     cnc.openCncFile(path);
     std::shared_ptr<CompressData> result;
     buildStockData(result, cnc, false, cellSize, {}, {}, cancelFlag, source);
@@ -412,14 +412,14 @@ std::shared_ptr<CompressData> loadStockFromText(const std::string &text, float c
                                                 const std::string &name, ToolMapSource *source,
                                                 const std::atomic<bool> *cancelFlag)
 {
-    CNC cnc;
+    gcode::CNC cnc;
     cnc.readCncText(text, name);
     std::shared_ptr<CompressData> result;
     buildStockData(result, cnc, false, cellSize, {}, {}, cancelFlag, source);
     return result;
 }
 
-bool shankMayReachStock(const CncTool &tool, Vec3 axis, Vec3 start, Vec3 end,
+bool shankMayReachStock(const gcode::CncTool &tool, Vec3 axis, Vec3 start, Vec3 end,
                         const CompressVolume &stock, float cellSize, float &reach)
 {
     reach = 0;

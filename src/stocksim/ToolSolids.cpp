@@ -76,7 +76,7 @@ std::vector<ProfilePoint> profilePart(const ToolAssemblyProfile &profile, unsign
     return {};
 }
 
-const CncTool &findCncTool(const CNC &cnc, std::int32_t number)
+const gcode::CncTool &findCncTool(const gcode::CNC &cnc, std::int32_t number)
 {
     const auto it = cnc.toolIndex.find(number);
     if (it == cnc.toolIndex.end() || it->second >= cnc.tools.size())
@@ -84,7 +84,7 @@ const CncTool &findCncTool(const CNC &cnc, std::int32_t number)
     return cnc.tools[it->second];
 }
 
-bool hasCuttingProfile(const CncTool &tool)
+bool hasCuttingProfile(const gcode::CncTool &tool)
 {
     return tool.type != "laser" && std::isfinite(tool.fluteLength) && tool.fluteLength > 0 &&
            !tool.cuttingRadii.empty();
@@ -103,8 +103,8 @@ Vec3 toolAxisDirection(float angle, bool bottomSide)
     return {0.0f, s / length, c / length};
 }
 
-void buildShankProfile(const CncTool &tool, float top, float clearance, std::vector<float> &xs,
-                       std::vector<float> &ys)
+void buildShankProfile(const gcode::CncTool &tool, float top, float clearance,
+                       std::vector<float> &xs, std::vector<float> &ys)
 {
     xs.clear();
     ys.clear();
@@ -453,7 +453,7 @@ DexelColumn solidColumnAt(const std::vector<float> &radii, const std::vector<flo
     return column;
 }
 
-void setCutterEnd(ToolDexelMap &map, const CncTool &tool, Vec3 axis)
+void setCutterEnd(ToolDexelMap &map, const gcode::CncTool &tool, Vec3 axis)
 {
     map.end = CutterEnd::None;
     map.endRadius = 0;
@@ -486,7 +486,7 @@ void setCutterEnd(ToolDexelMap &map, const CncTool &tool, Vec3 axis)
     }
 }
 
-ToolDexelMap buildToolMap(const CncTool &tool, float cellSize, int radialSegments, Vec3 axis)
+ToolDexelMap buildToolMap(const gcode::CncTool &tool, float cellSize, int radialSegments, Vec3 axis)
 {
     ToolDexelMap map = meshToDexelMap(
         buildRevolutionMesh(tool.cuttingRadii, tool.cuttingHeights, radialSegments, axis),
@@ -496,7 +496,7 @@ ToolDexelMap buildToolMap(const CncTool &tool, float cellSize, int radialSegment
     return map;
 }
 
-ToolDexelMap buildShankMap(const CncTool &tool, float top, float clearance, float cellSize,
+ToolDexelMap buildShankMap(const gcode::CncTool &tool, float top, float clearance, float cellSize,
                            int radialSegments, Vec3 axis)
 {
     std::vector<float> xs, ys;

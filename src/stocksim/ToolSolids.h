@@ -36,8 +36,8 @@ STOCKSIM_EXPORT void splitProfilePart(const std::vector<ProfilePoint> &polyline,
 std::vector<ProfilePoint> profilePart(const ToolAssemblyProfile &profile, unsigned kind);
 
 // Throws std::out_of_range "tool number not found." for a number the table lacks.
-const CncTool &findCncTool(const CNC &cnc, std::int32_t number);
-bool hasCuttingProfile(const CncTool &tool);
+const gcode::CncTool &findCncTool(const gcode::CNC &cnc, std::int32_t number);
+bool hasCuttingProfile(const gcode::CncTool &tool);
 
 // Unit tool axis at A = angle degrees: (0, sin A, cos A), or (0, sin A, -1) normalised for a
 // program machined from below.
@@ -45,8 +45,8 @@ Vec3 toolAxisDirection(float angle, bool bottomSide);
 
 // The shank outline above the flutes up to height top, widened by clearance; empty when the
 // tool has no cutting profile or its flutes reach top.
-void buildShankProfile(const CncTool &tool, float top, float clearance, std::vector<float> &xs,
-                       std::vector<float> &ys);
+void buildShankProfile(const gcode::CncTool &tool, float top, float clearance,
+                       std::vector<float> &xs, std::vector<float> &ys);
 
 // The shortest rotation taking +Y onto the axis.
 Mat3 axisFrame(Vec3 axis);
@@ -66,7 +66,7 @@ DexelColumn dexelColumnFromHits(std::vector<float> hits, float tolerance);
 // Marks the map as the flat end or whole ball the tool's profile is, standing along +Z;
 // leaves it None for any other profile or axis. Keeps the cutting profile and the axis as the
 // map's solid whenever the profile is valid.
-void setCutterEnd(ToolDexelMap &map, const CncTool &tool, Vec3 axis);
+void setCutterEnd(ToolDexelMap &map, const gcode::CncTool &tool, Vec3 axis);
 // The intervals of the line x, y (along +Z, tip at the origin) inside the profile revolved
 // about the unit axis through the origin: sorted, merged, the lowest kMaxSegments kept. Empty
 // for an invalid profile.
@@ -90,8 +90,9 @@ private:
     bool m_valid = false;
     std::vector<Piece> m_pieces;
 };
-ToolDexelMap buildToolMap(const CncTool &tool, float cellSize, int radialSegments, Vec3 axis);
-ToolDexelMap buildShankMap(const CncTool &tool, float top, float clearance, float cellSize,
+ToolDexelMap buildToolMap(const gcode::CncTool &tool, float cellSize, int radialSegments,
+                          Vec3 axis);
+ToolDexelMap buildShankMap(const gcode::CncTool &tool, float top, float clearance, float cellSize,
                            int radialSegments, Vec3 axis);
 
 // The map swept from p to q with its tip on the moving point touches the stock box.

@@ -25,9 +25,9 @@ constexpr float kShortestPiece = 1e-5f;
 constexpr std::int64_t kMostSamples = 100'000'000;
 
 // "G0" to "G3"; asked of every move, so without four string comparisons.
-bool isCutting(CncMotion c)
+bool isCutting(gcode::CncMotion c)
 {
-    return c != CncMotion::G0;
+    return c != gcode::CncMotion::G0;
 }
 
 bool stopped(const std::atomic<bool> *stop)
@@ -1128,8 +1128,8 @@ std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t i
 {
     if (index < 1 || index >= std::int32_t(data.moves.size()))
         return std::nullopt;
-    const CncMove &move = data.moves[std::size_t(index)];
-    const CncMove &previous = data.moves[std::size_t(index) - 1];
+    const gcode::CncMove &move = data.moves[std::size_t(index)];
+    const gcode::CncMove &previous = data.moves[std::size_t(index) - 1];
     if (move.toolNumber <= 0 || previous.toolNumber != move.toolNumber ||
         previous.toolpathNumber != move.toolpathNumber ||
         previous.rotaryToolpath != move.rotaryToolpath)
@@ -1153,8 +1153,8 @@ std::optional<PreparedMove> prepareMove(const CompressData &data, std::int32_t i
     prepared.start = move.rotaryToolpath ? move.position : previous.position;
     // It runs on the top: its burns show as marks of even depth below it.
     if (move.laserMode) {
-        prepared.end[2] -= kLaserMarkDepth;
-        prepared.start[2] -= kLaserMarkDepth;
+        prepared.end[2] -= gcode::kLaserMarkDepth;
+        prepared.start[2] -= gcode::kLaserMarkDepth;
     }
     for (const ToolDexelMap *&part : prepared.partMaps)
         if (part && !toolMapOverlapsStock(data, *part, prepared.start, prepared.end))

@@ -111,7 +111,7 @@ struct SourceCursor
     double pace = 1;
 };
 
-constexpr int kLaserTool = stocksim::kLaserToolNumber;
+constexpr int kLaserTool = gcode::kLaserToolNumber;
 
 struct ParseState
 {
@@ -369,8 +369,8 @@ void ParseState::readWords(std::string_view line, std::uint64_t lineNumber)
     Vec3 to = next;
     bool rapid = motion == 0;
     if (laserMode) {
-        from[2] -= stocksim::kLaserMarkDepth;
-        to[2] -= stocksim::kLaserMarkDepth;
+        from[2] -= gcode::kLaserMarkDepth;
+        to[2] -= gcode::kLaserMarkDepth;
         const auto power = lastWordValue(words, 'S');
         rapid = rapid || !laserOn || (power && !(*power > 0));
     }

@@ -216,7 +216,7 @@ TEST_F(GcodeView, ProgramIsDrawnInItsColoursWithArcsFittedToItsExtent)
         saveScreenshot(page->grab().toImage(), QStringLiteral("gcode_view_program_") + language);
 
         // Moves are drawn where the reader placed them on the stock.
-        const stocksim::CncMove &first = viewer->program()->moves.front();
+        const gcode::CncMove &first = viewer->program()->moves.front();
         const glm::vec3 shift(first.position[0] - first.localPosition[0],
                               first.position[1] - first.localPosition[1],
                               first.position[2] - first.localPosition[2]);
@@ -290,7 +290,7 @@ TEST_F(GcodeView, ProgramsOfTheWritersAreDrawnWithTheirArcsAndTurns)
     ASSERT_TRUE(open(path));
     const QImage frame = view()->grabFramebuffer();
     saveScreenshot(page->grab().toImage(), QStringLiteral("gcode_view_writers_en"));
-    const stocksim::CncMove &last = view()->viewer()->program()->moves.back();
+    const gcode::CncMove &last = view()->viewer()->program()->moves.back();
     const glm::vec3 shift(last.position[0] - last.localPosition[0],
                           last.position[1] - last.localPosition[1],
                           last.position[2] - last.localPosition[2]);
@@ -310,7 +310,7 @@ TEST_F(GcodeView, ProgramsOfTheWritersAreDrawnWithTheirArcsAndTurns)
     // The turned moves leave the plane z = 10 on both sides of the axis.
     float lowest = 1e9f;
     float highest = -1e9f;
-    for (const stocksim::CncMove &move : view()->viewer()->program()->moves) {
+    for (const gcode::CncMove &move : view()->viewer()->program()->moves) {
         lowest = std::min(lowest, move.localPosition[2]);
         highest = std::max(highest, move.localPosition[2]);
     }
@@ -560,7 +560,7 @@ TEST_F(GcodeView, PreviewTakesTheMultisampledCoreFormatTheMachineMakes)
     ASSERT_TRUE(open(path));
     const QImage frame = view()->grabFramebuffer();
     saveScreenshot(frame, QStringLiteral("gcode_view_multisampled"));
-    const stocksim::CncMove &first = view()->viewer()->program()->moves.front();
+    const gcode::CncMove &first = view()->viewer()->program()->moves.front();
     const glm::vec3 shift(first.position[0] - first.localPosition[0],
                           first.position[1] - first.localPosition[1],
                           first.position[2] - first.localPosition[2]);

@@ -14,11 +14,11 @@
 
 namespace {
 
-using stocksim::CNC;
-using stocksim::CncMove;
-using stocksim::CncTool;
-using stocksim::CncMotion;
-using stocksim::motionWord;
+using gcode::CNC;
+using gcode::CncMotion;
+using gcode::CncMove;
+using gcode::CncTool;
+using gcode::motionWord;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -27,7 +27,7 @@ CNC readText(const std::string &text, int mode = 0, bool rotary = false)
     CNC cnc;
     cnc.rotary = rotary;
     std::istringstream in(text);
-    stocksim::parseCncProgram(cnc, in, "test.nc", mode);
+    gcode::parseCncProgram(cnc, in, "test.nc", mode);
     return cnc;
 }
 
@@ -144,13 +144,13 @@ TEST(ToolProfile, TaperedOutlineShowsBallAndTaperBeyondTheFlute)
 
 TEST(ToolKind, CommentWordsGiveTheKind)
 {
-    EXPECT_EQ(stocksim::parseToolKind("(T1 Flat End Mill D=3)"), "flat end");
-    EXPECT_EQ(stocksim::parseToolKind("(T1 something D=3)"), "flat end");
-    EXPECT_EQ(stocksim::parseToolKind("(T1 V-Bit D=3)"), "engraving");
-    EXPECT_EQ(stocksim::parseToolKind("(T1 Ball End Mill D=3)"), "ball nose");
+    EXPECT_EQ(gcode::parseToolKind("(T1 Flat End Mill D=3)"), "flat end");
+    EXPECT_EQ(gcode::parseToolKind("(T1 something D=3)"), "flat end");
+    EXPECT_EQ(gcode::parseToolKind("(T1 V-Bit D=3)"), "engraving");
+    EXPECT_EQ(gcode::parseToolKind("(T1 Ball End Mill D=3)"), "ball nose");
     // "ball nose" is looked for before "tapered ball".
-    EXPECT_EQ(stocksim::parseToolKind("(T1 Tapered Ball Nose D=3)"), "ball nose");
-    EXPECT_EQ(stocksim::parseToolKind("(T1 tapered ball D=3)"), "tapered ball nose");
+    EXPECT_EQ(gcode::parseToolKind("(T1 Tapered Ball Nose D=3)"), "ball nose");
+    EXPECT_EQ(gcode::parseToolKind("(T1 tapered ball D=3)"), "tapered ball nose");
 }
 
 // ---- motion ---------------------------------------------------------------------------------
@@ -578,7 +578,7 @@ TEST_P(BadWordLine, IsSkippedWithANote)
     const BadWordCase &c = GetParam();
     CNC cnc;
     std::istringstream in(c.text);
-    ASSERT_NO_THROW(stocksim::parseCncProgram(cnc, in, "test.nc", 0));
+    ASSERT_NO_THROW(gcode::parseCncProgram(cnc, in, "test.nc", 0));
     ASSERT_EQ(cnc.moves.size(), 2u);
     EXPECT_FLOAT_EQ(cnc.moves.back().localPosition[0] - cnc.moves.front().localPosition[0],
                     c.lastX - 1.0f);

@@ -48,13 +48,13 @@ std::vector<Position> motionParserEnds(const std::string &program)
 
 std::vector<Position> programReaderEnds(const std::string &program)
 {
-    stocksim::CNC cnc;
+    gcode::CNC cnc;
     std::istringstream in(program);
-    stocksim::parseCncProgram(cnc, in, "agree.nc");
+    gcode::parseCncProgram(cnc, in, "agree.nc");
     EXPECT_EQ(cnc.skippedLines, 0);
     std::vector<Position> ends(lineCount(program) + 1, Position{0, 0, 0});
     std::vector<bool> moved(ends.size(), false);
-    for (const stocksim::CncMove &m : cnc.moves) {
+    for (const gcode::CncMove &m : cnc.moves) {
         const std::size_t line = std::size_t(m.sourceLine);
         ends.at(line) = {m.localPosition[0], m.localPosition[1], m.localPosition[2]};
         moved[line] = true;
@@ -90,11 +90,11 @@ std::vector<Position> motionParserPath(const std::string &program)
 
 std::vector<Position> programReaderPath(const std::string &program)
 {
-    stocksim::CNC cnc;
+    gcode::CNC cnc;
     std::istringstream in(program);
-    stocksim::parseCncProgram(cnc, in, "agree.nc");
+    gcode::parseCncProgram(cnc, in, "agree.nc");
     std::vector<Position> path{{0, 0, 0}};
-    for (const stocksim::CncMove &m : cnc.moves)
+    for (const gcode::CncMove &m : cnc.moves)
         path.push_back({m.localPosition[0], m.localPosition[1], m.localPosition[2]});
     return withoutRepeats(path);
 }

@@ -25,7 +25,7 @@ using Box = std::array<float, 6>;
 
 Box publishedBounds()
 {
-    MachineVariableTable &vars = stocksim::CNC::vars();
+    MachineVariableTable &vars = gcode::CNC::vars();
     return {float(vars.value("xmin")), float(vars.value("ymin")), float(vars.value("zmin")),
             float(vars.value("xmax")), float(vars.value("ymax")), float(vars.value("zmax"))};
 }
@@ -578,7 +578,7 @@ public:
     }
 };
 
-bool sameMoves(const stocksim::CncMove &a, const stocksim::CncMove &b)
+bool sameMoves(const gcode::CncMove &a, const gcode::CncMove &b)
 {
     return a.command == b.command && a.position == b.position &&
            a.localPosition == b.localPosition && a.toolNumber == b.toolNumber &&
@@ -651,8 +651,8 @@ TEST(GcodeViewer, RoomClaimedAheadGivesTheSameProgram)
     plain.readSource(in, "pipe");
     plain.finishLoad();
 
-    const std::vector<stocksim::CncMove> &moves = ahead.program()->moves;
-    const std::vector<stocksim::CncMove> &plainMoves = plain.program()->moves;
+    const std::vector<gcode::CncMove> &moves = ahead.program()->moves;
+    const std::vector<gcode::CncMove> &plainMoves = plain.program()->moves;
     ASSERT_EQ(moves.size(), plainMoves.size());
     ASSERT_GT(moves.size(), 1300000u);
     for (std::size_t i = 0; i < moves.size(); ++i)

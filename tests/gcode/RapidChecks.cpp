@@ -14,13 +14,13 @@ namespace gcodetest {
 
 std::vector<RapidStep> programReaderSteps(const std::string &program)
 {
-    stocksim::CNC cnc;
+    gcode::CNC cnc;
     std::istringstream in(program);
-    stocksim::parseCncProgram(cnc, in, "rapids.nc");
+    gcode::parseCncProgram(cnc, in, "rapids.nc");
     EXPECT_EQ(cnc.skippedLines, 0);
     std::vector<RapidStep> steps;
-    for (const stocksim::CncMove &m : cnc.moves)
-        steps.push_back({m.command == stocksim::CncMotion::G0,
+    for (const gcode::CncMove &m : cnc.moves)
+        steps.push_back({m.command == gcode::CncMotion::G0,
                          {m.localPosition[0], m.localPosition[1], m.localPosition[2]},
                          m.toolNumber});
     return steps;

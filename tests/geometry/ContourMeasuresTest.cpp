@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-namespace GpuPreview {
+namespace geometry {
 namespace {
 
 std::vector<glm::vec2> circlePoints(glm::vec2 c, float r, int n, float fromAngle, float span)
@@ -164,4 +164,4 @@ TEST(TolerantOrders, AreasAndMagnitudes)
 }
 
 } // namespace
-} // namespace GpuPreview
+} // namespace geometry

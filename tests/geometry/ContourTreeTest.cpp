@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-namespace GpuPreview {
+namespace geometry {
 namespace {
 
 Clip::PathD square(double x0, double y0, double size, bool counterClockwise = true)
@@ -153,4 +153,4 @@ TEST(ContourTree, LeavesOutShortPathsAndRefusesNonFiniteOnes)
 }
 
 } // namespace
-} // namespace GpuPreview
+} // namespace geometry

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-namespace GpuPreview {
+namespace geometry {
 namespace {
 
 const glm::mat4 kIdentity(1.0f);
@@ -163,4 +163,4 @@ TEST(NormalSpread, SharperConesSpreadMoreAndGiveSmallerValues)
 }
 
 } // namespace
-} // namespace GpuPreview
+} // namespace geometry

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace GpuPreview {
+namespace geometry {
 namespace {
 
 // Two separate triangles (positions 3k..3k+2) of the square [0,s]² at height z, facing +z.
@@ -164,4 +164,4 @@ TEST(GatherSteps, ModuloWindowAndContours)
 }
 
 } // namespace
-} // namespace GpuPreview
+} // namespace geometry

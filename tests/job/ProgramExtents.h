@@ -7,7 +7,7 @@
 // reads; all zero means no program.
 inline void setProgramExtents(double xmin, double ymin, double xmax, double ymax)
 {
-    MachineVariableTable &vars = stocksim::CNC::vars();
+    MachineVariableTable &vars = gcode::CNC::vars();
     vars.setValue("xmin", xmin);
     vars.setValue("ymin", ymin);
     vars.setValue("xmax", xmax);

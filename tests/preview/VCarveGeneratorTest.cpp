@@ -13,6 +13,7 @@
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
+#include <toolpath/ToolpathError.h>
 
 #include <QObject>
 #include <QTimer>
@@ -391,7 +392,7 @@ TEST_F(VCarveGeneratorTest, RefusedValuesAndFailuresEndWithTheirCodesAndNoPrevie
     const Case cases[] = {
         {"refused step",
          [](std::size_t) -> std::vector<VCarveLayer> {
-             throw std::invalid_argument("step_down must be finite and positive");
+             throw ToolpathArgumentError("step_down must be finite and positive");
          },
          kInvalidRequest},
         {"engine failure",
@@ -416,7 +417,7 @@ TEST_F(VCarveGeneratorTest, RefusedValuesAndFailuresEndWithTheirCodesAndNoPrevie
         EXPECT_FALSE(hubLog().busy.back());
     }
     log.carve = [](std::size_t) -> std::vector<VCarveLayer> {
-        throw std::invalid_argument("step_down must be finite and positive");
+        throw ToolpathArgumentError("step_down must be finite and positive");
     };
     run(result);
     EXPECT_NE(generator.lastError().find("step_down"), std::string::npos);

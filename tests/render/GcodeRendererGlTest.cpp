@@ -187,26 +187,26 @@ TEST(GcodeToolPlacement, AQuarterTurnAboutX)
 
 TEST_F(GcodeRendererGl, ToolMeshesAreBuiltFromTheProfilesAndSkipBadOnes)
 {
-    stocksim::CNC program;
-    stocksim::CncTool flat;
+    gcode::CNC program;
+    gcode::CncTool flat;
     flat.number = 1;
     flat.type = "flat end";
     flat.diameter = 6;
     flat.fluteLength = 12;
     flat.buildToolProfile();
-    stocksim::CncTool vbit = flat;
+    gcode::CncTool vbit = flat;
     vbit.number = 2;
     vbit.type = "v-bit";
     vbit.halfAngle = 30;
     vbit.tipDiameter = 0;
     vbit.buildToolProfile();
-    stocksim::CncTool broken = flat;
+    gcode::CncTool broken = flat;
     broken.number = 3;
     broken.outlineRadii = {-1, 2};
     broken.outlineHeights = {0, 1};
-    stocksim::CncTool unnumbered = flat;
+    gcode::CncTool unnumbered = flat;
     unnumbered.number = 0;
-    stocksim::CncTool bare = flat;
+    gcode::CncTool bare = flat;
     bare.number = 4;
     bare.outlineRadii.clear();
     program.tools = {flat, vbit, broken, unnumbered, bare};
@@ -244,7 +244,7 @@ TEST_F(GcodeRendererGl, ViewerProgramDrawsWithItsToolAtTheDisplayLine)
                     "G2 X20 Y10 I-20 J0\n");
     // The reader places the moves on the stock; the offset takes the drawing back to the
     // program's own coordinates.
-    const stocksim::CncMove &last = viewer.program()->moves.back();
+    const gcode::CncMove &last = viewer.program()->moves.back();
     const float shiftX = last.position[0] - last.localPosition[0];
     const float shiftY = last.position[1] - last.localPosition[1];
     GcodeViewerGl view;

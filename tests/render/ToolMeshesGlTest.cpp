@@ -28,8 +28,8 @@ class ToolMeshesGl : public GlTest
 
 TEST_F(ToolMeshesGl, ThePosedToolIsDrawnAndReleasedWithItsMap)
 {
-    stocksim::CNC cnc;
-    stocksim::CncTool tool;
+    gcode::CNC cnc;
+    gcode::CncTool tool;
     tool.number = 2;
     tool.type = "flat end";
     tool.diameter = 6.0f;

@@ -12,9 +12,9 @@ namespace {
 
 using Samples = std::vector<std::pair<float, float>>;
 
-stocksim::CncTool flatTool(std::int32_t number, float diameter, float flute)
+gcode::CncTool flatTool(std::int32_t number, float diameter, float flute)
 {
-    stocksim::CncTool tool;
+    gcode::CncTool tool;
     tool.number = number;
     tool.type = "flat end";
     tool.diameter = diameter;
@@ -56,7 +56,7 @@ std::vector<stocksim::ProfilePoint> outline(std::initializer_list<stocksim::Prof
 
 TEST(ToolMeshes, CutterWithoutHolderIsClosedByAStubAboveTheFlutes)
 {
-    const stocksim::CncTool tool = flatTool(1, 6.0f, 10.0f);
+    const gcode::CncTool tool = flatTool(1, 6.0f, 10.0f);
     const Extent e = extentOf(cuttingToolVertices(tool, false, 0.0f));
     EXPECT_NEAR(e.radius, 3.0f, 1e-4f);
     EXPECT_NEAR(e.zLow, 0.0f, 1e-5f);
@@ -81,7 +81,7 @@ TEST(ToolMeshes, CutterUnderAHolderIsCarriedUpToItByTheShank)
         {6.0f, 0.0f, 4.0f, {{3, 10}}},
     };
     for (const Case &c : cases) {
-        stocksim::CncTool tool;
+        gcode::CncTool tool;
         tool.diameter = 6.0f;
         tool.handleDiameter = c.handleDiameter;
         tool.fluteLength = 10.0f;
@@ -101,7 +101,7 @@ TEST(ToolMeshes, CutterUnderAHolderIsCarriedUpToItByTheShank)
 
 TEST(ToolMeshes, NoProfileGivesNoSamples)
 {
-    stocksim::CncTool tool;
+    gcode::CncTool tool;
     std::vector<float> radii{1}, heights{1};
     cuttingToolDisplayProfile(tool, 0.0f, radii, heights);
     EXPECT_TRUE(radii.empty());
@@ -141,8 +141,8 @@ TEST(ToolMeshes, BottomSideToolsAreBuiltDownwards)
 
 TEST(ToolMeshes, OneSetPerToolNumberTheFirstToolWinning)
 {
-    stocksim::CNC cnc;
-    cnc.tools = {flatTool(1, 6.0f, 10.0f), flatTool(1, 2.0f, 4.0f), stocksim::CncTool{},
+    gcode::CNC cnc;
+    cnc.tools = {flatTool(1, 6.0f, 10.0f), flatTool(1, 2.0f, 4.0f), gcode::CncTool{},
                  flatTool(3, 4.0f, 8.0f)};
     cnc.tools[2].number = 2;
     ToolAssemblyProfileMap profiles;
@@ -169,7 +169,7 @@ TEST(ToolMeshes, OneSetPerToolNumberTheFirstToolWinning)
 
 TEST(ToolMeshes, PoseIsTakenFromTheClampedMove)
 {
-    std::vector<stocksim::CncMove> moves(3);
+    std::vector<gcode::CncMove> moves(3);
     moves[1].toolNumber = 4;
     moves[1].position = {1, 2, 3};
     moves[1].a = 90;

@@ -226,8 +226,8 @@ TEST(ToolStamp, StampedProgramEqualsTheSweptTool)
         GTEST_SKIP() << "FENRIK_SOURCE_DIR unset";
     std::ifstream in(std::string(root) + "/tests/data/gcode/golden/milling.nc");
     ASSERT_TRUE(in);
-    stocksim::CNC cnc;
-    stocksim::parseCncProgram(cnc, in, "milling.nc");
+    gcode::CNC cnc;
+    gcode::parseCncProgram(cnc, in, "milling.nc");
     ASSERT_GT(cnc.moves.size(), 40u);
     // The program's first cuts, from its first move near the stock top, 5 mm into the grid.
     std::vector<std::array<float, 3>> moves;

@@ -7,10 +7,10 @@
 
 namespace {
 
-stocksim::CncMove move(const char *command, glm::vec3 p)
+gcode::CncMove move(const char *command, glm::vec3 p)
 {
-    stocksim::CncMove m;
-    m.command = stocksim::motionOfWord(command).value();
+    gcode::CncMove m;
+    m.command = gcode::motionOfWord(command).value();
     m.position = {p.x, p.y, p.z};
     m.toolNumber = 1;
     m.toolpathNumber = 1;
@@ -35,7 +35,7 @@ class ToolpathLinesGl : public GlTest
 TEST_F(ToolpathLinesGl, TheLinesAreDrawnUpToTheGivenVertexAndNeverThroughTheEye)
 {
     // Perspective from z = 50 toward the origin: a rapid across the view, then a cut.
-    stocksim::CNC cnc;
+    gcode::CNC cnc;
     cnc.moves = {move("G0", {-20, 0, 0}), move("G0", {20, 0, 0}), move("G1", {20, 20, 0})};
     ToolpathLineBuffer buffer = buildToolpathLines(cnc, {}, {}, {});
     ASSERT_EQ(buffer.vertexCount, 4);

@@ -8,10 +8,10 @@
 
 namespace {
 
-stocksim::CncMove move(const char *command, float x, std::int32_t tool, std::int32_t toolpath)
+gcode::CncMove move(const char *command, float x, std::int32_t tool, std::int32_t toolpath)
 {
-    stocksim::CncMove m;
-    m.command = stocksim::motionOfWord(command).value();
+    gcode::CncMove m;
+    m.command = gcode::motionOfWord(command).value();
     m.position = {x, 2.0f * x, 1.0f};
     m.toolNumber = tool;
     m.toolpathNumber = toolpath;
@@ -19,9 +19,9 @@ stocksim::CncMove move(const char *command, float x, std::int32_t tool, std::int
 }
 
 // Two tools in two toolpaths; a move without a tool; a tool change between moves 3 and 4.
-stocksim::CNC program()
+gcode::CNC program()
 {
-    stocksim::CNC cnc;
+    gcode::CNC cnc;
     cnc.tools.resize(2);
     cnc.tools[0].number = 1;
     cnc.tools[1].number = 5;
@@ -33,7 +33,7 @@ stocksim::CNC program()
 
 TEST(ToolpathLines, NumbersOfTheProgramAreCollectedOnce)
 {
-    const stocksim::CNC cnc = program();
+    const gcode::CNC cnc = program();
     EXPECT_EQ(collectToolNumbers(cnc), (std::vector<std::int32_t>{1, 2, 5}));
     EXPECT_EQ(collectToolpathNumbers(cnc), (std::vector<std::int32_t>{1, 2}));
     ToolpathLineFilter filter{{9, true}};
@@ -60,7 +60,7 @@ TEST(ToolpathLines, MovesOfOneToolAndToolpathBecomeColouredSegments)
     EXPECT_EQ(v[7].colour, glm::vec3(0, 0, 1));
 
     std::vector<std::int32_t> one;
-    stocksim::CNC single;
+    gcode::CNC single;
     single.moves = {move("G1", 1, 1, 1)};
     EXPECT_TRUE(toolpathLineVertices(single, {}, {}, {}, one).empty());
     EXPECT_EQ(one, std::vector<std::int32_t>{0});

@@ -22,7 +22,7 @@
 namespace mesh_routines_test {
 namespace {
 
-using Face = GpuPreview::HalfEdgeFace;
+using Face = geometry::HalfEdgeFace;
 
 SliceTriangle triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c)
 {
@@ -192,7 +192,7 @@ TEST(FacesByPlane, BoxFacesLandOnTheirPlanesInTheAxisFrame)
     const MeshData box = fenrik::test::boxMesh({0, 0, 0}, {2, 2, 2});
     // The box stands at x 10 in the world; the axis node sits at x 10 too.
     const glm::mat4 world = glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 0));
-    const GpuPreview::HalfEdgeMesh faces = simulation::collectMeshFaces({{&box, world}}, world);
+    const geometry::HalfEdgeMesh faces = simulation::collectMeshFaces({{&box, world}}, world);
     ASSERT_EQ(faces.faces.size(), 12u);
     EXPECT_EQ(faces.vertices.size(), 8u);
     const auto planes = simulation::boxFacePlanes({&box});
@@ -204,7 +204,7 @@ TEST(FacesByPlane, BoxFacesLandOnTheirPlanesInTheAxisFrame)
             EXPECT_EQ(f->normal, planes[static_cast<std::size_t>(entry.first)].normal);
     }
     // Without the axis frame the faces sit 10 mm away from the x planes.
-    const GpuPreview::HalfEdgeMesh moved =
+    const geometry::HalfEdgeMesh moved =
         simulation::collectMeshFaces({{&box, world}}, glm::mat4(1.0f));
     const auto movedGroups = simulation::groupFacesByPlane(moved, planes);
     EXPECT_EQ(movedGroups.count(0), 0u);
@@ -225,7 +225,7 @@ TEST(TriangleInsideRegion, BoundaryCountsAsInsideTheOuterAndOutsideHoles)
 }
 
 // A flat grid of n x n cells, two triangles each, welded into one face mesh.
-GpuPreview::HalfEdgeMesh gridFaces(int n)
+geometry::HalfEdgeMesh gridFaces(int n)
 {
     MeshData mesh;
     for (int j = 0; j <= n; ++j)
@@ -247,8 +247,8 @@ void unprunedWalk(const Face &face, int budget, std::vector<const Face *> &out)
     if (budget <= 0)
         return;
     std::vector<const Face *> found;
-    for (const GpuPreview::HalfEdge *h : face.edges)
-        for (const GpuPreview::HalfEdge *o : h->destination->outgoing)
+    for (const geometry::HalfEdge *h : face.edges)
+        for (const geometry::HalfEdge *o : h->destination->outgoing)
             if (o->destination == h->origin) {
                 found.push_back(o->face);
                 break;
@@ -262,7 +262,7 @@ void unprunedWalk(const Face &face, int budget, std::vector<const Face *> &out)
 
 TEST(AdjacentFaces, ReachesTheSameFacesAsTheFullWalk)
 {
-    const GpuPreview::HalfEdgeMesh grid = gridFaces(8);
+    const geometry::HalfEdgeMesh grid = gridFaces(8);
     const Face &middle = *grid.faces[70];
     for (int budget : {0, 1, 2, 5, 9}) {
         SCOPED_TRACE(budget);
@@ -282,7 +282,7 @@ TEST(AdjacentFaces, LargeBudgetsStayLinear)
 {
     // Each face walks three neighbours with budgets b-1, b-2, b-3: without pruning a budget
     // of 80 would take some 1.8^80 steps.
-    const GpuPreview::HalfEdgeMesh grid = gridFaces(30);
+    const geometry::HalfEdgeMesh grid = gridFaces(30);
     std::vector<const Face *> out;
     simulation::gatherAdjacentFaces(*grid.faces[0], 80, out);
     EXPECT_GT(out.size(), grid.faces.size() / 2);

@@ -76,7 +76,7 @@ std::vector<SliceTriangle> cylinderTrough(float r)
 // The fitted mean of every vertex with a full ring of six faces (the grid's interior).
 std::vector<float> interiorMeans(const std::vector<SliceTriangle> &records)
 {
-    const GpuPreview::HalfEdgeMesh mesh = simulation::buildHalfEdgeMesh(records);
+    const geometry::HalfEdgeMesh mesh = simulation::buildHalfEdgeMesh(records);
     std::vector<float> means;
     for (const auto &v : mesh.vertices) {
         float m = 0.0f, d = 0.0f;
@@ -194,7 +194,7 @@ TEST(VertexCurvature, DeviceTwinAgreesWithTheDoubleFit)
         SCOPED_TRACE(concave ? "concave" : "convex");
         const std::vector<SliceTriangle> bowl = sphereBowl(3.0f, concave);
         const simulation::VertexCurvature twin = simulation::vertexCurvatureHost(bowl);
-        const GpuPreview::HalfEdgeMesh mesh = simulation::buildHalfEdgeMesh(bowl);
+        const geometry::HalfEdgeMesh mesh = simulation::buildHalfEdgeMesh(bowl);
         ASSERT_EQ(twin.mean.size(), mesh.vertices.size());
         int compared = 0;
         for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
@@ -221,8 +221,8 @@ TEST(VertexCurvature, NearRecordsHoldNineteenFacesAndTheVertex)
         cone.push_back(record({0, 0, 0}, {std::cos(a0), std::sin(a0), 0.3f},
                               {std::cos(a1), std::sin(a1), 0.3f}));
     }
-    const GpuPreview::HalfEdgeMesh mesh = simulation::buildHalfEdgeMesh(cone);
-    const GpuPreview::HalfEdgeVertex &apex = *mesh.vertices[0];
+    const geometry::HalfEdgeMesh mesh = simulation::buildHalfEdgeMesh(cone);
+    const geometry::HalfEdgeVertex &apex = *mesh.vertices[0];
     ASSERT_EQ(apex.outgoing.size(), 30u);
     const simulation::NearInfo_CL near = simulation::nearInfoOf(apex);
     EXPECT_EQ(near.real_near_face, 19);

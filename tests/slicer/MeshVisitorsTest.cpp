@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace GpuPreview {
+namespace slicer {
 namespace {
 
 // One triangle with normals at height z (facing +z), lifted by the local matrix.
@@ -43,25 +43,25 @@ TEST(MeshVisitors, WalkChildrenInOrderBelowAParentWithoutGeometry)
 {
     const auto root = groupOfTwo();
 
-    std::vector<TriangleRecord> records;
+    std::vector<geometry::TriangleRecord> records;
     collectTriangleRecords(records)(root.get());
     ASSERT_EQ(records.size(), 2u);
     // Own coordinates, first child first.
     EXPECT_EQ(records[0].zMin, 1.0f);
     EXPECT_EQ(records[1].zMin, 7.0f);
 
-    std::vector<WorldTriangle> world;
+    std::vector<geometry::WorldTriangle> world;
     collectWorldTriangles(0.25f, world)(root.get());
     ASSERT_EQ(world.size(), 2u);
     EXPECT_EQ(world[0].v[0], glm::vec3(0, 0, 11.25f));
     EXPECT_EQ(world[1].v[1], glm::vec3(7, 0, 17.25f));
 
-    FlatHeightMap flats;
+    geometry::FlatHeightMap flats;
     collectFlatHeightAreas({0, 0, 1}, flats)(root.get());
     ASSERT_EQ(flats.size(), 2u);
     EXPECT_NEAR(flats.at(1.0), 4.0, 1e-9);
 
-    std::vector<TriangleNormal> normals;
+    std::vector<geometry::TriangleNormal> normals;
     collectTriangleNormals(normals)(root.get());
     EXPECT_EQ(normals.size(), 2u);
 }
@@ -74,7 +74,7 @@ TEST(MeshVisitors, WallHeightsComeInWorldCoordinates)
     Mesh wall(g, nullptr, 1);
     wall.localMatrix = glm::translate(glm::mat4(1.0f), {0, 0, 3});
     wall.updateMatrixWorld();
-    WallHeightSet heights;
+    geometry::WallHeightSet heights;
     collectWallHeights(heights)(&wall);
     EXPECT_EQ(std::vector<float>(heights.begin(), heights.end()),
               (std::vector<float>{3.0f, 4.0f, 5.0f}));
@@ -83,7 +83,7 @@ TEST(MeshVisitors, WallHeightsComeInWorldCoordinates)
 TEST(MeshVisitors, HalfEdgeFacesWeldPerMeshInTheGivenFrame)
 {
     const auto root = groupOfTwo();
-    HalfEdgeMesh faces;
+    geometry::HalfEdgeMesh faces;
     // The inverse of a scene transform that lifts by 10: faces come out scene-local.
     buildHalfEdgeFaces(glm::translate(glm::mat4(1.0f), {0, 0, -10}), faces)(root.get());
     ASSERT_EQ(faces.faces.size(), 2u);
@@ -96,10 +96,10 @@ TEST(MeshVisitors, HalfEdgeFacesWeldPerMeshInTheGivenFrame)
     bad->position.setData({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
     bad->indices.setData({0, 1, 2, 0});
     root->children[1]->setGeometry(bad);
-    HalfEdgeMesh partial;
+    geometry::HalfEdgeMesh partial;
     EXPECT_THROW(buildHalfEdgeFaces(glm::mat4(1.0f), partial)(root.get()), GeometryError);
     EXPECT_EQ(partial.faces.size(), 1u);
 }
 
 } // namespace
-} // namespace GpuPreview
+} // namespace slicer

@@ -15,14 +15,14 @@
 
 namespace {
 
-using stocksim::CNC;
-using stocksim::CncMove;
+using gcode::CNC;
+using gcode::CncMove;
 using stocksim::writePreparedProgram;
 
 CncMove sourceMove(const char *command, std::uint64_t line, float x, float y, float z, float a = 0)
 {
     CncMove m;
-    m.command = stocksim::motionOfWord(command).value();
+    m.command = gcode::motionOfWord(command).value();
     m.sourceLine = line;
     m.localPosition = {x, y, z};
     m.a = a;
@@ -193,7 +193,7 @@ TEST(PreparedProgram, ALaserLeavesAnEvenMarkWhereItBurnsAndNoneWhereItOnlyTravel
         const float top = played.topAt(1.0f, 1.0f);
         for (float x : {5.0f, 10.0f, 15.0f})
             for (float y : {5.0f, 15.0f})
-                EXPECT_NEAR(played.topAt(x, y), top - stocksim::kLaserMarkDepth, 0.06f)
+                EXPECT_NEAR(played.topAt(x, y), top - gcode::kLaserMarkDepth, 0.06f)
                     << x << ", " << y;
         for (const auto &[x, y] : {std::pair{16.0f, 10.0f}, std::pair{10.0f, 10.0f},
                                    std::pair{4.0f, 12.0f}, std::pair{10.0f, 6.0f}})

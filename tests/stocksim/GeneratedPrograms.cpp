@@ -182,9 +182,9 @@ std::string combinedProgram()
     return exportOperations({pocketOperation(), contourOperation(), drillingOperation()});
 }
 
-stocksim::CNC readProgram(const std::string &text)
+gcode::CNC readProgram(const std::string &text)
 {
-    stocksim::CNC cnc;
+    gcode::CNC cnc;
     cnc.readCncText(text, "generated.nc");
     return cnc;
 }
@@ -196,19 +196,19 @@ bool sameColumns(const stocksim::CompressVolume &a, const stocksim::CompressVolu
                        a.columns.size() * sizeof(stocksim::DexelColumn)) == 0;
 }
 
-std::vector<double> offsetToolTops(const stocksim::CNC &cnc, std::uint64_t countX,
+std::vector<double> offsetToolTops(const gcode::CNC &cnc, std::uint64_t countX,
                                    std::uint64_t countY, double cell, double stockTop, double by)
 {
     const long nx = long(countX), ny = long(countY);
     std::vector<double> top(std::size_t(nx * ny), stockTop);
     const double s = cell;
     for (std::size_t i = 1; i < cnc.moves.size(); ++i) {
-        const stocksim::CncMove &m = cnc.moves[i];
-        const stocksim::CncMove &prev = cnc.moves[i - 1];
-        if (m.command == stocksim::CncMotion::G0 || m.toolNumber <= 0 || m.toolNumber != prev.toolNumber ||
-            m.toolpathNumber != prev.toolpathNumber)
+        const gcode::CncMove &m = cnc.moves[i];
+        const gcode::CncMove &prev = cnc.moves[i - 1];
+        if (m.command == gcode::CncMotion::G0 || m.toolNumber <= 0 ||
+            m.toolNumber != prev.toolNumber || m.toolpathNumber != prev.toolpathNumber)
             continue;
-        const stocksim::CncTool &tool = cnc.tools.at(cnc.toolIndex.at(m.toolNumber));
+        const gcode::CncTool &tool = cnc.tools.at(cnc.toolIndex.at(m.toolNumber));
         const bool ball = tool.type == "ball nose";
         const double r = tool.diameter / 2.0 + by;
         // Ball: the centre one radius of the real tool above the tip.

@@ -29,14 +29,14 @@ std::string finishingProgram();
 std::string combinedProgram();
 
 // The program read as the main program reads it.
-stocksim::CNC readProgram(const std::string &text);
+gcode::CNC readProgram(const std::string &text);
 
 // The top of every column of a grid of countX x countY cells from the origin after the
 // program's cutting moves, for its round tools grown (by > 0) or shrunk (by < 0) by a distance
 // in every direction, by brute force: every point of each move, every eighth of a cell, lowers
 // every column whose centre the offset tool covers. A ball grows about its centre, a flat
 // end's cylinder in radius and downwards. Tops never go below 0.
-std::vector<double> offsetToolTops(const stocksim::CNC &cnc, std::uint64_t countX,
+std::vector<double> offsetToolTops(const gcode::CNC &cnc, std::uint64_t countX,
                                    std::uint64_t countY, double cell, double stockTop, double by);
 
 // Same grid and byte for byte the same columns.

@@ -49,17 +49,17 @@ TEST(PcbSurfaceReplay, SizesTheGridWithinTheTextureAndCellLimits)
     for (const double bad : {0.0, -1.0, std::nan(""), double(INFINITY)})
         EXPECT_THROW(PcbSurfaceReplay(board(bad, 10)), std::runtime_error);
     // A box of no height is taken as 10 high.
-    CNC cnc;
+    gcode::CNC cnc;
     cnc.hasStock = true;
     cnc.stockBox.extend(0, 0, 0);
     cnc.stockBox.extend(20, 10, 0);
     EXPECT_EQ(buildPcbSurfaceProgram(cnc, 0, 4096).sizeZ, 10.0);
 }
 
-CncMove boardMove(const char *command, float x, float y, float z, int tool = 1)
+gcode::CncMove boardMove(const char *command, float x, float y, float z, int tool = 1)
 {
-    CncMove m;
-    m.command = stocksim::motionOfWord(command).value();
+    gcode::CncMove m;
+    m.command = gcode::motionOfWord(command).value();
     m.position = {x, y, z};
     m.toolNumber = tool;
     m.toolpathNumber = 1;
@@ -70,7 +70,7 @@ CncMove boardMove(const char *command, float x, float y, float z, int tool = 1)
 std::shared_ptr<PcbSurfaceProgram> slot(float depth)
 {
     auto p = board(20, 10, 1024);
-    CncTool tool;
+    gcode::CncTool tool;
     tool.number = 1;
     tool.type = "flat end";
     tool.diameter = 1;
@@ -130,7 +130,7 @@ TEST(PcbSurfaceReplay, ADescendingVBitStampsTheUnionOfItsGrowingDiscs)
     // A 90 degree V: radius equals height. Sinking from 0.2 to 0.8 mm below the copper along
     // x, so its disc on the copper grows from 0.199 to 0.799 mm.
     auto p = board(20, 10, 1024);
-    CncTool tool;
+    gcode::CncTool tool;
     tool.number = 1;
     tool.cuttingRadii = {0.0f, 1.0f};
     tool.cuttingHeights = {0.0f, 1.0f};

@@ -23,7 +23,7 @@
 
 namespace {
 
-using stocksim::CNC;
+using gcode::CNC;
 using stocksim::CompressVolume;
 using stocksim::DexelMillingSession;
 using stocksim::MillingPreviewDelta;

@@ -17,9 +17,9 @@ namespace {
 
 using namespace stocksim;
 
-CNC read(const std::string &text)
+gcode::CNC read(const std::string &text)
 {
-    CNC cnc;
+    gcode::CNC cnc;
     cnc.readCncText(text, "build.nc");
     return cnc;
 }
@@ -47,7 +47,8 @@ public:
     bool fail = false;
 };
 
-std::shared_ptr<CompressData> build(const CNC &cnc, ToolMapSource *source, bool bottom = false,
+std::shared_ptr<CompressData> build(const gcode::CNC &cnc, ToolMapSource *source,
+                                    bool bottom = false,
                                     const std::map<int, ToolAssemblyProfile> &profiles = {})
 {
     std::shared_ptr<CompressData> result;
@@ -73,7 +74,7 @@ TEST(StockBuild, TakesTheStockRecordOrElseTheToolpathExtent)
 
 TEST(StockBuild, RefusesBadBoxesAndCellSizesBeforeAllocating)
 {
-    const CNC ok = read(kHeader + "G1 X1\n");
+    const gcode::CNC ok = read(kHeader + "G1 X1\n");
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const float cell : {0.0f, -0.1f, nan}) {
         std::shared_ptr<CompressData> result;
@@ -87,16 +88,16 @@ TEST(StockBuild, RefusesBadBoxesAndCellSizesBeforeAllocating)
     }
     std::shared_ptr<CompressData> result;
     try {
-        buildStockData(result, CNC(), false, 0.1f, {}, {}, nullptr);
+        buildStockData(result, gcode::CNC(), false, 0.1f, {}, {}, nullptr);
         ADD_FAILURE();
     } catch (const std::invalid_argument &e) {
         EXPECT_STREQ(e.what(), "Dexel stock bounds or cell size are invalid.");
     }
-    CNC line = read("G0 X0 Y0\nG1 X10\n");
+    gcode::CNC line = read("G0 X0 Y0\nG1 X10\n");
     EXPECT_THROW(buildStockData(result, line, false, 0.1f, {}, {}, nullptr), std::invalid_argument);
     // A stock read from a header of the size of a city is refused, not zeroed into the
     // machine's memory.
-    CNC huge = read(";@FNK|STOCK|id=cuboid|length=100000|width=100000|height=10\nG1 X1\n");
+    gcode::CNC huge = read(";@FNK|STOCK|id=cuboid|length=100000|width=100000|height=10\nG1 X1\n");
     try {
         buildStockData(result, huge, false, 0.1f, {}, {}, nullptr);
         ADD_FAILURE();
@@ -107,7 +108,7 @@ TEST(StockBuild, RefusesBadBoxesAndCellSizesBeforeAllocating)
 
 TEST(StockBuild, HandsTheStockOverOnceBeforeAnyMapAndStopsWhenCancelled)
 {
-    const CNC cnc = read(kHeader + "T1 M6\nG0 X1 Y1 Z1\nG1 Z-1\nG1 X5\n");
+    const gcode::CNC cnc = read(kHeader + "T1 M6\nG0 X1 Y1 Z1\nG1 Z-1\nG1 X5\n");
     int calls = 0;
     std::atomic<bool> cancel{false};
     std::shared_ptr<CompressData> result;
@@ -184,7 +185,7 @@ TEST(StockBuild, DeepFeedsNeedAShankMapAndNearHoldersTheirMaps)
 TEST(StockBuild, AProgramFromBelowBuildsItsOwnMapsAlongMinusZ)
 {
     CountingSource source;
-    CNC cnc = read(kHeader + "T1 M6\nG0 X5 Y5 Z1\nG1 Z-1\nG1 X8\n");
+    gcode::CNC cnc = read(kHeader + "T1 M6\nG0 X5 Y5 Z1\nG1 Z-1\nG1 X8\n");
     const auto data = build(cnc, &source, true);
     EXPECT_TRUE(source.requests.empty());
     const ToolDexelMap &map = data->cuttingToolMaps.at(1).at(0);
@@ -196,7 +197,7 @@ TEST(StockBuild, AFailingMapSourceFailsTheBuildUnlessItWasCancelled)
 {
     CountingSource source;
     source.fail = true;
-    const CNC cnc = read(kHeader + "T1 M6\nG0 X1 Y1 Z1\nG1 Z-1\n");
+    const gcode::CNC cnc = read(kHeader + "T1 M6\nG0 X1 Y1 Z1\nG1 Z-1\n");
     std::shared_ptr<CompressData> result;
     try {
         buildStockData(result, cnc, false, 0.1f, {}, {}, nullptr, &source);

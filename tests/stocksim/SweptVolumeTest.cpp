@@ -18,7 +18,7 @@
 
 namespace {
 
-using stocksim::CNC;
+using gcode::CNC;
 using stocksim::CompressVolume;
 using stocksim::DexelMillingSession;
 
@@ -43,7 +43,7 @@ CompressVolume simulateFinal(const CNC &cnc)
 
 // Height of the tool's underside at distance r from its axis, above its tip; +inf outside.
 // scale < 1 shrinks the tool towards its axis.
-double profileHeight(const stocksim::CncTool &tool, double r, double scale)
+double profileHeight(const gcode::CncTool &tool, double r, double scale)
 {
     r /= scale;
     const double radius = tool.diameter / 2.0;
@@ -63,12 +63,12 @@ std::vector<double> bruteForceTops(const CNC &cnc, const CompressVolume &grid, d
     std::vector<double> top(nx * ny, stockTop);
     const double s = grid.cellSize;
     for (std::size_t i = 1; i < cnc.moves.size(); ++i) {
-        const stocksim::CncMove &m = cnc.moves[i];
-        const stocksim::CncMove &prev = cnc.moves[i - 1];
-        if (m.command == stocksim::CncMotion::G0 || m.toolNumber <= 0 || m.toolNumber != prev.toolNumber ||
-            m.toolpathNumber != prev.toolpathNumber)
+        const gcode::CncMove &m = cnc.moves[i];
+        const gcode::CncMove &prev = cnc.moves[i - 1];
+        if (m.command == gcode::CncMotion::G0 || m.toolNumber <= 0 ||
+            m.toolNumber != prev.toolNumber || m.toolpathNumber != prev.toolpathNumber)
             continue;
-        const stocksim::CncTool &tool = cnc.tools.at(cnc.toolIndex.at(m.toolNumber));
+        const gcode::CncTool &tool = cnc.tools.at(cnc.toolIndex.at(m.toolNumber));
         const double radius = tool.diameter / 2.0;
         const double d[3] = {double(m.position[0]) - prev.position[0],
                              double(m.position[1]) - prev.position[1],

@@ -26,10 +26,10 @@ constexpr float kStockSide = 12.0f;
 constexpr float kStockTop = 6.0f;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-CncTool toolOf(const char *type, float diameter, float tip, float halfAngle, float corner,
-               float flutes)
+gcode::CncTool toolOf(const char *type, float diameter, float tip, float halfAngle, float corner,
+                      float flutes)
 {
-    CncTool tool;
+    gcode::CncTool tool;
     tool.number = 1;
     tool.type = type;
     tool.diameter = diameter;
@@ -43,7 +43,7 @@ CncTool toolOf(const char *type, float diameter, float tip, float halfAngle, flo
 
 // The underside of the profile at distance rho from the axis, above the tip: the first
 // height at which the profile's radius reaches rho; +inf beyond its widest.
-double profileUnderside(const CncTool &tool, double rho)
+double profileUnderside(const gcode::CncTool &tool, double rho)
 {
     const std::vector<float> &r = tool.cuttingRadii;
     const std::vector<float> &h = tool.cuttingHeights;
@@ -64,7 +64,7 @@ double profileUnderside(const CncTool &tool, double rho)
 class UndersideTable
 {
 public:
-    UndersideTable(const CncTool &tool, double by) : m_widest(tool.cuttingRadii.back())
+    UndersideTable(const gcode::CncTool &tool, double by) : m_widest(tool.cuttingRadii.back())
     {
         const double d = std::fabs(by);
         m_heights.resize(std::size_t((m_widest + d) / kStep) + 2, kInf);
@@ -108,10 +108,10 @@ private:
     std::vector<double> m_heights;
 };
 
-CncMove cut(float x, float y, float z, const char *word = "G1")
+gcode::CncMove cut(float x, float y, float z, const char *word = "G1")
 {
-    CncMove m;
-    m.command = motionOfWord(word).value();
+    gcode::CncMove m;
+    m.command = gcode::motionOfWord(word).value();
     m.position = {x, y, z};
     m.toolNumber = 1;
     m.toolpathNumber = 1;
@@ -119,10 +119,10 @@ CncMove cut(float x, float y, float z, const char *word = "G1")
 }
 
 // A straight cut, a diagonal ramp, and a polygon of a circle, 0.6 to 1.6 mm deep.
-std::vector<CncMove> program()
+std::vector<gcode::CncMove> program()
 {
-    std::vector<CncMove> moves{cut(2, 2, 10, "G0"), cut(2, 2, 5.2f), cut(10, 2.7f, 5.2f),
-                               cut(3, 9.5f, 4.4f)};
+    std::vector<gcode::CncMove> moves{cut(2, 2, 10, "G0"), cut(2, 2, 5.2f), cut(10, 2.7f, 5.2f),
+                                      cut(3, 9.5f, 4.4f)};
     for (int i = 0; i <= 40; ++i) {
         const double a = 2.0 * M_PI * i / 40;
         moves.push_back(cut(float(7.0 + 2.3 * std::cos(a)), float(6.5 + 2.3 * std::sin(a)),
@@ -131,7 +131,7 @@ std::vector<CncMove> program()
     return moves;
 }
 
-CompressData stockWith(const CncTool &tool, Vec3 axis)
+CompressData stockWith(const gcode::CncTool &tool, Vec3 axis)
 {
     CompressData data(CompressVolume(kStockSide, kStockSide, kStockTop, kCell, false));
     data.cuttingToolMaps[1][0] = buildToolMap(tool, kCell, kRadialSegments, axis);
@@ -150,14 +150,14 @@ void forgetSolid(CompressData &data)
 
 // The top of every column after the moves by brute force, the tool grown or shrunk by `by`:
 // every point of each cut, every 1/16 of a cell, lowers each column whose centre it reaches.
-std::vector<double> sweptTops(const CncTool &tool, const std::vector<CncMove> &moves,
+std::vector<double> sweptTops(const gcode::CncTool &tool, const std::vector<gcode::CncMove> &moves,
                               std::uint64_t nx, std::uint64_t ny, double by)
 {
     const UndersideTable table(tool, by);
     const double reach = table.reach();
     std::vector<double> top(nx * ny, kStockTop);
     for (std::size_t i = 1; i < moves.size(); ++i) {
-        if (moves[i].command == CncMotion::G0)
+        if (moves[i].command == gcode::CncMotion::G0)
             continue;
         const Vec3 a = moves[i - 1].position, b = moves[i].position;
         const double length =
@@ -214,7 +214,7 @@ Misses compareTops(const CompressVolume &v, const std::vector<double> &grown,
 struct Shape
 {
     const char *name;
-    CncTool tool;
+    gcode::CncTool tool;
 };
 
 const Shape kShapes[] = {
@@ -238,8 +238,8 @@ class ToolShapeSweep : public testing::TestWithParam<Shape>
 // of an unknown tool still takes, cuts too deep at the rim, and the check finds it.
 TEST_P(ToolShapeSweep, EveryColumnLiesWithinHalfACellDiagonalOfTheSweptTool)
 {
-    const CncTool &tool = GetParam().tool;
-    const std::vector<CncMove> moves = program();
+    const gcode::CncTool &tool = GetParam().tool;
+    const std::vector<gcode::CncMove> moves = program();
     const double bound = std::sqrt(0.5) * kCell;
     const CompressData probe = stockWith(tool, toolAxisDirection(0, false));
     const std::vector<double> grown = sweptTops(tool, moves, probe.countX, probe.countY, bound);
@@ -262,7 +262,7 @@ TEST_P(ToolShapeSweep, EveryColumnLiesWithinHalfACellDiagonalOfTheSweptTool)
         if (road == BesideAShank) {
             // A shank from 0.5 mm above the tip reaches into the stock on every cut: the
             // moves leave the height field for the column cut, in bands on two threads.
-            CncTool shank = toolOf("flat end", 3.0f, 0, 0, 0, 0.5f);
+            gcode::CncTool shank = toolOf("flat end", 3.0f, 0, 0, 0, 0.5f);
             data.partMaps[Shank][1][0] =
                 buildShankMap(shank, 8, 0, kCell, kRadialSegments, toolAxisDirection(0, false));
             data.ensureCollisionChannel(Shank);
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ToolShapeSweep, testing::ValuesIn(kShapes),
 
 // Signed distance of (radial, axial) to the profile revolved, in the plane through the axis:
 // negative inside. The axis itself bounds nothing.
-double profileDistance(const CncTool &tool, double radial, double axial)
+double profileDistance(const gcode::CncTool &tool, double radial, double axial)
 {
     std::vector<std::pair<double, double>> ring{{0.0, tool.cuttingHeights.front()}};
     for (std::size_t i = 0; i < tool.cuttingRadii.size(); ++i)

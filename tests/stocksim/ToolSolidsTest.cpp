@@ -62,9 +62,9 @@ TEST(ToolSolids, TurnsTheToolAxisWithTheAAxis)
     EXPECT_TRUE(near(toolAxisDirection(90, true), {0, 0.70710677f, -0.70710677f}));
 }
 
-CncTool flatTool(float diameter, float flutes)
+gcode::CncTool flatTool(float diameter, float flutes)
 {
-    CncTool t;
+    gcode::CncTool t;
     t.number = 1;
     t.type = "flat end";
     t.diameter = diameter;
@@ -75,7 +75,7 @@ CncTool flatTool(float diameter, float flutes)
 
 TEST(ToolSolids, ShankRisesFromTheFlutesAndSkipsEqualRadii)
 {
-    CncTool t = flatTool(6, 10);
+    gcode::CncTool t = flatTool(6, 10);
     t.shoulderLength = 15;
     std::vector<float> xs, ys;
     buildShankProfile(t, 20, 0, xs, ys);
@@ -147,7 +147,7 @@ TEST(ToolSolids, VerticalTrianglesAddNoHits)
 
 TEST(ToolSolids, FlatToolMapIsTheCylinderItsRadiusSpans)
 {
-    const CncTool t = flatTool(4, 12);
+    const gcode::CncTool t = flatTool(4, 12);
     const float cell = 0.1f;
     const ToolDexelMap map = buildToolMap(t, cell, kRadialSegments, toolAxisDirection(0, false));
     EXPECT_NEAR(map.lowZ, 0.0f, 1e-5f);
@@ -170,7 +170,7 @@ TEST(ToolSolids, FlatToolMapIsTheCylinderItsRadiusSpans)
 
 TEST(ToolSolids, BallNoseMapFollowsTheBall)
 {
-    CncTool t = flatTool(6, 10);
+    gcode::CncTool t = flatTool(6, 10);
     t.type = "ball nose";
     t.buildToolProfile();
     const ToolDexelMap map = buildToolMap(t, 0.1f, kRadialSegments, toolAxisDirection(0, false));
@@ -206,7 +206,7 @@ TEST(ToolSolids, MarksOnlyUprightFlatEndsAndWholeBallsAsRound)
         {"laser", "laser", 0.2f, 1, 0, CutterEnd::None},
     };
     for (const auto &c : cases) {
-        CncTool tool;
+        gcode::CncTool tool;
         tool.type = c.type;
         tool.diameter = c.diameter;
         tool.fluteLength = c.flutes;
@@ -220,7 +220,7 @@ TEST(ToolSolids, MarksOnlyUprightFlatEndsAndWholeBallsAsRound)
         }
     }
     // From below the tool points down.
-    CncTool ball;
+    gcode::CncTool ball;
     ball.type = "ball nose";
     ball.diameter = 3;
     ball.fluteLength = 20;
@@ -231,7 +231,7 @@ TEST(ToolSolids, MarksOnlyUprightFlatEndsAndWholeBallsAsRound)
 
 TEST(ToolSolids, FindsToolsByNumberAndKnowsCuttingProfiles)
 {
-    CNC cnc;
+    gcode::CNC cnc;
     cnc.tools.push_back(flatTool(3, 5));
     cnc.toolIndex[7] = 0;
     EXPECT_EQ(&findCncTool(cnc, 7), &cnc.tools[0]);
@@ -242,7 +242,7 @@ TEST(ToolSolids, FindsToolsByNumberAndKnowsCuttingProfiles)
         EXPECT_STREQ(e.what(), "tool number not found.");
     }
     EXPECT_TRUE(hasCuttingProfile(cnc.tools[0]));
-    CncTool laser = cnc.tools[0];
+    gcode::CncTool laser = cnc.tools[0];
     laser.type = "laser";
     EXPECT_FALSE(hasCuttingProfile(laser));
 }

@@ -103,7 +103,7 @@ TEST(SubtractToolColumn, AFullColumnSplitKeepsItsTopMaterialAndFillsTheNarrowest
 std::shared_ptr<CompressData> slabWithTool(float cell)
 {
     auto data = std::make_shared<CompressData>(CompressVolume(20.0f, 20.0f, 10.0f, cell, false));
-    CncTool tool;
+    gcode::CncTool tool;
     tool.type = "flat end";
     tool.diameter = 2;
     tool.fluteLength = 20;
@@ -113,10 +113,10 @@ std::shared_ptr<CompressData> slabWithTool(float cell)
     return data;
 }
 
-CncMove move(const char *command, float x, float y, float z, int tool = 1, int toolpath = 1)
+gcode::CncMove move(const char *command, float x, float y, float z, int tool = 1, int toolpath = 1)
 {
-    CncMove m;
-    m.command = stocksim::motionOfWord(command).value();
+    gcode::CncMove m;
+    m.command = gcode::motionOfWord(command).value();
     m.position = {x, y, z};
     m.toolNumber = tool;
     m.toolpathNumber = toolpath;
@@ -244,7 +244,7 @@ TEST(ToolSweep, ARaisedStopFlagAbandonsTheStep)
 TEST(ToolSweep, RecordsWhereTheShankMeetsMaterialWithoutCutting)
 {
     auto data = slabWithTool(0.1f);
-    CncTool shank;
+    gcode::CncTool shank;
     shank.type = "flat end";
     shank.diameter = 2;
     shank.fluteLength = 2;
@@ -272,7 +272,7 @@ namespace {
 CompressData ballRaster(float flutes, float depth, int rows = 30, float stepover = 0.33f)
 {
     CompressData data(CompressVolume(12.0f, 12.0f, 10.0f, 0.1f, false));
-    CncTool tool;
+    gcode::CncTool tool;
     tool.type = "ball nose";
     tool.diameter = 2;
     tool.fluteLength = flutes;
@@ -381,7 +381,7 @@ CompressData steppedRaster(float diameter)
 {
     constexpr float cell = 0.125f;
     CompressData data(CompressVolume(16.0f, 8.0f, 8.0f, cell, false));
-    CncTool tool;
+    gcode::CncTool tool;
     tool.type = "ball nose";
     tool.diameter = diameter;
     tool.fluteLength = 20;
@@ -460,9 +460,9 @@ CompressData ballRasterWithPlunge()
 {
     CompressData data = ballRaster(20.0f, 2.0f);
     const auto middle = data.moves.begin() + 1500;
-    const CncMove at = *(middle - 1);
-    const CncMove down = move("G1", at.position[0], at.position[1], -15.0f);
-    const CncMove up = move("G1", at.position[0], at.position[1], 15.0f);
+    const gcode::CncMove at = *(middle - 1);
+    const gcode::CncMove down = move("G1", at.position[0], at.position[1], -15.0f);
+    const gcode::CncMove up = move("G1", at.position[0], at.position[1], 15.0f);
     data.moves.insert(middle, {down, up});
     data.totalMoves = std::int32_t(data.moves.size());
     return data;
@@ -503,7 +503,7 @@ TEST(ToolSweep, RastersOnAnyNumberOfThreadsCutWhatOneThreadCuts)
     // The plunge and the climb bored through: nothing is left under them.
     CompressData plunged = ballRasterWithPlunge();
     ASSERT_TRUE(advanceMoves(100000, plunged, nullptr, 1, nullptr));
-    const CncMove &down = plunged.moves[1500];
+    const gcode::CncMove &down = plunged.moves[1500];
     const DexelColumn &under = plunged.at(std::uint64_t(down.position[0] / plunged.cellSize),
                                           std::uint64_t(down.position[1] / plunged.cellSize));
     EXPECT_EQ(under.segmentCount, 0);

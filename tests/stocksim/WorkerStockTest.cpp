@@ -17,7 +17,7 @@ using stocksim::CompressVolume;
 using stocksim::DexelMillingSession;
 using stocksim::WorkerToolMapSource;
 
-CompressVolume finalStock(const stocksim::CNC &cnc, std::shared_ptr<stocksim::ToolMapSource> maps)
+CompressVolume finalStock(const gcode::CNC &cnc, std::shared_ptr<stocksim::ToolMapSource> maps)
 {
     DexelMillingSession session(nullptr, std::move(maps));
     session.StartCNCFinalResult(cnc, 0.1f, 256, 1000, false, {});
@@ -32,7 +32,7 @@ CompressVolume finalStock(const stocksim::CNC &cnc, std::shared_ptr<stocksim::To
 
 TEST(WorkerStock, MapsFromTheWorkerCutWhatRasterisedMapsCut)
 {
-    const stocksim::CNC cnc = stocksimtest::readProgram(stocksimtest::combinedProgram());
+    const gcode::CNC cnc = stocksimtest::readProgram(stocksimtest::combinedProgram());
     const CompressVolume cpu = finalStock(cnc, nullptr);
     {
         const ScriptedWorker worker("cache");

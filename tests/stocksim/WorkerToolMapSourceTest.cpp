@@ -26,7 +26,7 @@ using worker_ipc::PacketWriter;
 
 ToolMapRequest ballRequest(std::vector<float> angles)
 {
-    CncTool tool;
+    gcode::CncTool tool;
     tool.number = 3;
     tool.type = "ball nose";
     tool.diameter = 3;

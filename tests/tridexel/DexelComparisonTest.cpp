@@ -90,7 +90,7 @@ TEST_P(DexelComparison, ZDexelsLieWithinHalfACellDiagonalOfTheSweptTool)
     const DexelGrid &z = stock.gridZ;
     ASSERT_NEAR(z.uMin, 0.0, 1e-9);
     ASSERT_NEAR(z.vMin, 0.0, 1e-9);
-    const stocksim::CNC cnc = stocksimtest::readProgram(text);
+    const gcode::CNC cnc = stocksimtest::readProgram(text);
     const double top = stocksimtest::kStockHeight;
     const double reach = std::sqrt(0.5) * h;
     const std::vector<double> grown = stocksimtest::offsetToolTops(cnc, z.nu, z.nv, h, top, reach);

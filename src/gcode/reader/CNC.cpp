@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace stocksim {
+namespace gcode {
 
 namespace {
 
@@ -171,4 +171,4 @@ MachineVariableTable &CNC::vars()
     return table;
 }
 
-} // namespace stocksim
+} // namespace gcode

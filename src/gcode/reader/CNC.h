@@ -13,7 +13,7 @@
 
 class MachineVariableTable;
 
-namespace stocksim {
+namespace gcode {
 
 // How deep a burning laser marks a simulated stock below the height it runs at: the beam
 // runs on the stock's top, where a cutter would remove nothing.
@@ -167,4 +167,4 @@ struct CNC
 // longer than the reader's limit is skipped with a log note. Stops at the thumbnail block.
 void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mode = 0);
 
-} // namespace stocksim
+} // namespace gcode

@@ -24,7 +24,7 @@
 #include <limits>
 #include <optional>
 
-namespace stocksim {
+namespace gcode {
 
 namespace {
 
@@ -1116,4 +1116,4 @@ void parseCncProgram(CNC &cnc, std::istream &in, const std::string &name, int mo
     Reader(cnc, mode, &follower).read(in);
 }
 
-} // namespace stocksim
+} // namespace gcode

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace stocksim {
+namespace gcode {
 
 namespace {
 
@@ -229,4 +229,4 @@ void placeOnStock(CNC &cnc)
     placeBounds(cnc);
 }
 
-} // namespace stocksim
+} // namespace gcode

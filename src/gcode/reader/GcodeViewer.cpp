@@ -26,7 +26,7 @@
 namespace {
 
 // The moves that count and draw: same positive tool and toolpath as the move before.
-bool continuesPath(const stocksim::CncMove &previous, const stocksim::CncMove &move)
+bool continuesPath(const gcode::CncMove &previous, const gcode::CncMove &move)
 {
     return previous.toolNumber >= 1 && move.toolNumber == previous.toolNumber &&
            move.toolpathNumber == previous.toolpathNumber;
@@ -61,8 +61,8 @@ private:
 
 // Adds drawn move `i` to the ranges of drawn moves, the drawn box and the largest drawn line.
 void noteDrawn(std::vector<std::pair<std::size_t, std::size_t>> &ranges, std::size_t i,
-               const stocksim::CncMove &previous, const stocksim::CncMove &move,
-               BoundingBox &box, std::int32_t &maxLine)
+               const gcode::CncMove &previous, const gcode::CncMove &move, BoundingBox &box,
+               std::int32_t &maxLine)
 {
     box.extend(previous.position);
     box.extend(move.position);
@@ -73,7 +73,7 @@ void noteDrawn(std::vector<std::pair<std::size_t, std::size_t>> &ranges, std::si
         ranges.emplace_back(i, i + 1);
 }
 
-GcodeVertex vertexAt(const std::array<float, 3> &p, const stocksim::CncMove &move)
+GcodeVertex vertexAt(const std::array<float, 3> &p, const gcode::CncMove &move)
 {
     GcodeVertex v;
     v.x = p[0];
@@ -89,7 +89,7 @@ GcodeVertex vertexAt(const std::array<float, 3> &p, const stocksim::CncMove &mov
 
 GcodeViewer::GcodeViewer() : m_parser(std::make_unique<GcodeMotionParser>())
 {
-    m_program = std::make_unique<stocksim::CNC>();
+    m_program = std::make_unique<gcode::CNC>();
 }
 
 GcodeViewer::~GcodeViewer() = default;
@@ -143,7 +143,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     m_toolpaths.clear();
     m_parser->reset();
 
-    m_program = std::make_unique<stocksim::CNC>();
+    m_program = std::make_unique<gcode::CNC>();
     m_toolNumbersRead = false;
     // The scan follows the program reader's pass: the text is read once. Its errors come
     // after the reader's, as if it ran second.
@@ -154,7 +154,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     std::vector<GcodeVertex> vertices;
     GcodeText::ListAhead<GcodeVertex> verticesAhead(vertices, 0);
     pass.claimVertices(verticesAhead);
-    stocksim::parseCncProgram(*m_program, in, sourceName, 1, pass);
+    gcode::parseCncProgram(*m_program, in, sourceName, 1, pass);
     if (in.bad() || (in.fail() && !in.eof()))
         throw GcodeError(std::string(GcodeKeys::kReadSourceFailed) + sourceName);
     pass.finish();
@@ -165,10 +165,10 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     // costs a read of all of it. A load shows every tool and toolpath, so a move that
     // continues its path is drawn unless it lies outside the toolpaths of a program that has
     // some: the pass draws those too and is redone as the visibility decides when one occurs.
-    const std::vector<stocksim::CncMove> &moves = m_program->moves;
+    const std::vector<gcode::CncMove> &moves = m_program->moves;
     std::set<std::int32_t> tools;
     std::set<std::int32_t> toolpaths;
-    for (const stocksim::CncTool &tool : m_program->tools)
+    for (const gcode::CncTool &tool : m_program->tools)
         if (tool.number > 0)
             tools.insert(tool.number);
     // The tool of each toolpath's first move with a tool.
@@ -188,7 +188,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     BoundingBox drawnBox;
     bool drewOutsideToolpaths = false;
     for (std::size_t i = 0; i < moves.size(); ++i) {
-        const stocksim::CncMove &move = moves[i];
+        const gcode::CncMove &move = moves[i];
         // Moves come in long runs of one tool and toolpath: a run costs one insertion.
         if (move.toolNumber > 0 && move.toolNumber != lastTool)
             tools.insert(move.toolNumber);
@@ -202,10 +202,10 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
         }
         if (i == 0)
             continue;
-        const stocksim::CncMove &previous = moves[i - 1];
+        const gcode::CncMove &previous = moves[i - 1];
         // Every cut makes the program's extent, with a tool change before it or not: the
         // machine probes and checks where the program cuts. Rapid moves travel above the work.
-        if (move.command != stocksim::CncMotion::G0) {
+        if (move.command != gcode::CncMotion::G0) {
             m_bounds.extend(previous.position);
             m_bounds.extend(move.position);
             m_workBounds.extend(previous.localPosition);
@@ -255,7 +255,7 @@ void GcodeViewer::readSource(std::istream &in, const std::string &sourceName)
     m_parser->toolShapes.clear();
 
     // Only a read that got this far publishes: a failed one leaves the last good bounds.
-    stocksim::CNC::vars().publishProgramBounds(m_bounds);
+    gcode::CNC::vars().publishProgramBounds(m_bounds);
     if (drewOutsideToolpaths && !toolpaths.empty()) {
         vertices.clear();
         geometry = GcodeLineGeometry();
@@ -345,12 +345,12 @@ std::vector<std::int32_t> GcodeViewer::toolNumberCollection() const
     if (!m_program)
         return {};
     std::set<std::int32_t> tools;
-    for (const stocksim::CncTool &tool : m_program->tools)
+    for (const gcode::CncTool &tool : m_program->tools)
         if (tool.number > 0)
             tools.insert(tool.number);
     // Moves come in long runs of one tool: a run costs one insertion.
     std::int32_t lastTool = 0;
-    for (const stocksim::CncMove &move : m_program->moves) {
+    for (const gcode::CncMove &move : m_program->moves) {
         if (move.toolNumber > 0 && move.toolNumber != lastTool)
             tools.insert(move.toolNumber);
         lastTool = move.toolNumber;
@@ -372,13 +372,13 @@ std::size_t GcodeViewer::drawnSegments(GcodeLineGeometry &geometry)
     m_drawnRanges.clear();
     if (!m_program)
         return 0;
-    const std::vector<stocksim::CncMove> &moves = m_program->moves;
+    const std::vector<gcode::CncMove> &moves = m_program->moves;
     BoundingBox box;
     std::size_t segments = 0;
     Shown toolShown(m_toolVisibility);
     Shown toolpathShown(m_toolpathVisibility);
     for (std::size_t i = 1; i < moves.size(); ++i) {
-        const stocksim::CncMove &move = moves[i];
+        const gcode::CncMove &move = moves[i];
         if (!continuesPath(moves[i - 1], move) || !toolShown(move.toolNumber) ||
             !toolpathShown(move.toolpathNumber))
             continue;
@@ -396,7 +396,7 @@ void GcodeViewer::drawnVertices(std::vector<GcodeVertex> &vertices) const
 {
     if (!m_program)
         return;
-    const std::vector<stocksim::CncMove> &moves = m_program->moves;
+    const std::vector<gcode::CncMove> &moves = m_program->moves;
     for (const auto &range : m_drawnRanges) {
         for (std::size_t i = range.first; i < range.second; ++i) {
             const std::array<float, 3> &from = moves[i - 1].position;

@@ -17,7 +17,7 @@
 class GcodeMotionParser;
 struct GcodeToolpathInfo;
 
-namespace stocksim {
+namespace gcode {
 struct CNC;
 }
 
@@ -120,7 +120,7 @@ public:
     // Lines the last scan skipped for a number that does not convert.
     std::int64_t scanSkippedLines() const { return m_scanSkippedLines; }
     float headerMaxFeed() const { return m_headerMaxFeed; }
-    const stocksim::CNC *program() const { return m_program.get(); }
+    const gcode::CNC *program() const { return m_program.get(); }
     // Runs of consecutive drawn moves: (first, end) move indices, ascending, end exclusive.
     const std::vector<std::pair<std::size_t, std::size_t>> &drawnRanges() const
     {
@@ -175,7 +175,7 @@ private:
     BoundingBox m_bounds;
     BoundingBox m_workBounds;
     std::unique_ptr<GcodeMotionParser> m_parser;
-    std::unique_ptr<stocksim::CNC> m_program;
+    std::unique_ptr<gcode::CNC> m_program;
     GcodeLineGeometry m_lineGeometry;
     std::vector<GcodeMotionSegment> m_motionSegments;
     std::int64_t m_scanSkippedLines = 0;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace GpuPreview {
+namespace geometry {
 
 std::optional<glm::dvec3> kasaCircle(const std::vector<glm::dvec2> &points, double minDeterminant)
 {
@@ -115,4 +115,4 @@ HeightContour contourAtHeight(float z, const Clip::PathD &path, bool clockwise,
     return contour;
 }
 
-} // namespace GpuPreview
+} // namespace geometry

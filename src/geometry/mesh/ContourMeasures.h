@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-namespace GpuPreview {
+namespace geometry {
 
 // Radius and centre of a fitted circle; all zero when the fit failed.
 struct CircleFit
@@ -136,4 +136,4 @@ struct TolerantTriangleLess
     }
 };
 
-} // namespace GpuPreview
+} // namespace geometry

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-namespace GpuPreview {
+namespace geometry {
 
 HalfEdgeFace::HalfEdgeFace(HalfEdgeVertex *a, HalfEdgeVertex *b, HalfEdgeVertex *c)
 {
@@ -146,4 +146,4 @@ float vertexNormalSpreadInverse(const HalfEdgeVertex &v)
     return static_cast<float>(std::min(inverse(l1), inverse(l2)));
 }
 
-} // namespace GpuPreview
+} // namespace geometry

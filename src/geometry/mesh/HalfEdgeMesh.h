@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-namespace GpuPreview {
+namespace geometry {
 
 struct HalfEdge;
 class HalfEdgeFace;
@@ -90,4 +90,4 @@ glm::dvec3 vertexNormal(const HalfEdgeVertex &v);
 // zero total weight, or a spread that is not positive in both directions (a flat fan).
 float vertexNormalSpreadInverse(const HalfEdgeVertex &v);
 
-} // namespace GpuPreview
+} // namespace geometry

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace GpuPreview {
+namespace geometry {
 
 namespace {
 
@@ -121,4 +121,4 @@ void appendContourOfPoints(const std::vector<glm::vec3> &points,
     contours.emplace_back(xy);
 }
 
-} // namespace GpuPreview
+} // namespace geometry

@@ -18,7 +18,7 @@
 #include <set>
 #include <vector>
 
-namespace GpuPreview {
+namespace geometry {
 
 // Keys closer than tolerance count as one (an ordered container keeps the first of them).
 struct TolerantLess
@@ -107,4 +107,4 @@ inline bool isNearValue(double x, double reference)
 void appendContourOfPoints(const std::vector<glm::vec3> &points,
                            std::vector<FlaggedContour> &contours);
 
-} // namespace GpuPreview
+} // namespace geometry

@@ -24,7 +24,7 @@ struct SimulationView::Scene
     DexelDisplay display;
     ToolMeshMap toolMeshes;
     ToolpathLineBuffer lines;
-    stocksim::CNC cnc;
+    gcode::CNC cnc;
     bool rebuild = false;
     // No lines and the tool at the origin until the next program.
     bool overlaysReleased = false;

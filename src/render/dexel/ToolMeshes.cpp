@@ -136,7 +136,7 @@ float holderStartHeight(const stocksim::ToolAssemblyProfile *profile)
     return std::isfinite(start) ? start : 0.0f;
 }
 
-void cuttingToolDisplayProfile(const stocksim::CncTool &tool, float holderStart,
+void cuttingToolDisplayProfile(const gcode::CncTool &tool, float holderStart,
                                std::vector<float> &radii, std::vector<float> &heights)
 {
     const bool holder = positive(holderStart);
@@ -204,7 +204,7 @@ std::vector<float> flattenMeshForShading(const MeshData &mesh)
     return out;
 }
 
-std::vector<float> cuttingToolVertices(const stocksim::CncTool &tool, bool bottomSide,
+std::vector<float> cuttingToolVertices(const gcode::CncTool &tool, bool bottomSide,
                                        float holderStart)
 {
     std::vector<float> radii, heights;
@@ -226,8 +226,7 @@ std::vector<float> holderPartVertices(const std::vector<stocksim::ProfilePoint> 
         buildRevolutionMesh(radii, heights, kToolMeshSegments, toolMeshAxis(bottomSide)));
 }
 
-ToolMeshPart buildCuttingToolMesh(const stocksim::CncTool &tool, bool bottomSide,
-                                  float holderStart)
+ToolMeshPart buildCuttingToolMesh(const gcode::CncTool &tool, bool bottomSide, float holderStart)
 {
     return uploadPart(cuttingToolVertices(tool, bottomSide, holderStart),
                       tool_mesh_colors::kCuttingBase, tool_mesh_colors::kCuttingAmbient);
@@ -240,7 +239,7 @@ ToolMeshPart buildHolderPartMesh(const std::vector<stocksim::ProfilePoint> &poly
     return uploadPart(holderPartVertices(polyline, bottomSide), baseColor, ambientColor);
 }
 
-ToolMeshSet buildToolMeshSet(const stocksim::CncTool &tool,
+ToolMeshSet buildToolMeshSet(const gcode::CncTool &tool,
                              const stocksim::ToolAssemblyProfile *profile, bool bottomSide)
 {
     using namespace tool_mesh_colors;
@@ -258,12 +257,12 @@ ToolMeshSet buildToolMeshSet(const stocksim::CncTool &tool,
     return set;
 }
 
-ToolMeshMap buildToolMeshSets(const stocksim::CNC &cnc, bool bottomSide,
+ToolMeshMap buildToolMeshSets(const gcode::CNC &cnc, bool bottomSide,
                               const ToolAssemblyProfileMap &profiles)
 {
     ToolMeshMap meshes;
     try {
-        for (const stocksim::CncTool &tool : cnc.tools) {
+        for (const gcode::CncTool &tool : cnc.tools) {
             if (tool.cuttingRadii.empty() || tool.cuttingHeights.empty() ||
                 meshes.count(tool.number))
                 continue;
@@ -290,12 +289,12 @@ void releaseToolMeshes(ToolMeshMap &meshes)
     meshes.clear();
 }
 
-ToolPose toolPoseAt(const std::vector<stocksim::CncMove> &moves, std::int64_t index, bool visible)
+ToolPose toolPoseAt(const std::vector<gcode::CncMove> &moves, std::int64_t index, bool visible)
 {
     if (moves.empty())
         return {};
     const std::int64_t last = std::int64_t(moves.size()) - 1;
-    const stocksim::CncMove &move = moves[std::size_t(std::clamp<std::int64_t>(index, 0, last))];
+    const gcode::CncMove &move = moves[std::size_t(std::clamp<std::int64_t>(index, 0, last))];
     if (move.toolNumber <= 0)
         return {};
     ToolPose pose;
@@ -306,7 +305,7 @@ ToolPose toolPoseAt(const std::vector<stocksim::CncMove> &moves, std::int64_t in
     return pose;
 }
 
-ToolPose toolPoseForFrame(const std::vector<stocksim::CncMove> &moves, std::int64_t frameStatus,
+ToolPose toolPoseForFrame(const std::vector<gcode::CncMove> &moves, std::int64_t frameStatus,
                           bool visible, const glm::vec3 &stockCenterOffset)
 {
     ToolPose pose = toolPoseAt(moves, frameStatus >= 2 ? frameStatus - 1 : 0, visible);

@@ -12,11 +12,11 @@
 class ShaderProgram;
 struct MeshData;
 
-namespace stocksim {
+namespace gcode {
 struct CNC;
 struct CncMove;
 struct CncTool;
-} // namespace stocksim
+} // namespace gcode
 
 // The tool over the simulated stock: the cutter and, when the tool has a holder outline, its
 // stop collar and spindle, each a lit solid of revolution placed at the tool pose. Vertex
@@ -79,40 +79,38 @@ float holderStartHeight(const stocksim::ToolAssemblyProfile *profile);
 // The cutter's display outline as (radius, height) samples: the cutting profile carried up to
 // the holder by the shank when a holder starts above 0, else the outline closed by a 20 mm
 // stub at full radius. Both empty when the tool has no profile.
-void cuttingToolDisplayProfile(const stocksim::CncTool &tool, float holderStart,
+void cuttingToolDisplayProfile(const gcode::CncTool &tool, float holderStart,
                                std::vector<float> &radii, std::vector<float> &heights);
 // One vertex per triangle corner, each followed by the triangle's unit normal; triangles of no
 // area (|n|^2 < 1e-10) are dropped, their normal being undefined.
 std::vector<float> flattenMeshForShading(const MeshData &mesh);
 // The flattened cutter and holder-part solids. Both throw GeometryError when the samples
 // cannot be revolved; an invalid holder outline gives no vertices.
-std::vector<float> cuttingToolVertices(const stocksim::CncTool &tool, bool bottomSide,
+std::vector<float> cuttingToolVertices(const gcode::CncTool &tool, bool bottomSide,
                                        float holderStart);
 std::vector<float> holderPartVertices(const std::vector<stocksim::ProfilePoint> &polyline,
                                       bool bottomSide);
 
-ToolMeshPart buildCuttingToolMesh(const stocksim::CncTool &tool, bool bottomSide,
-                                  float holderStart);
+ToolMeshPart buildCuttingToolMesh(const gcode::CncTool &tool, bool bottomSide, float holderStart);
 ToolMeshPart buildHolderPartMesh(const std::vector<stocksim::ProfilePoint> &polyline,
                                  bool bottomSide, const glm::vec3 &baseColor,
                                  const glm::vec3 &ambientColor);
 // `profile` may be null: the tool has no holder description.
-ToolMeshSet buildToolMeshSet(const stocksim::CncTool &tool,
+ToolMeshSet buildToolMeshSet(const gcode::CncTool &tool,
                              const stocksim::ToolAssemblyProfile *profile, bool bottomSide);
 // One set per tool number with a cutting profile; the first tool of a number wins. Release
 // the previous map first.
-ToolMeshMap buildToolMeshSets(const stocksim::CNC &cnc, bool bottomSide,
+ToolMeshMap buildToolMeshSets(const gcode::CNC &cnc, bool bottomSide,
                               const ToolAssemblyProfileMap &profiles);
 // Frees every part's GL objects, zeroes names and counts and empties the map.
 void releaseToolMeshes(ToolMeshMap &meshes);
 
 // The pose at move `index` (clamped) in stock coordinates; without moves or a tool there the
 // pose draws nothing.
-ToolPose toolPoseAt(const std::vector<stocksim::CncMove> &moves, std::int64_t index,
-                    bool visible);
+ToolPose toolPoseAt(const std::vector<gcode::CncMove> &moves, std::int64_t index, bool visible);
 // The pose matching the stock a renderer shows at frame status `frameStatus`: the move before
 // that frame, moved by the display offset.
-ToolPose toolPoseForFrame(const std::vector<stocksim::CncMove> &moves, std::int64_t frameStatus,
+ToolPose toolPoseForFrame(const std::vector<gcode::CncMove> &moves, std::int64_t frameStatus,
                           bool visible, const glm::vec3 &stockCenterOffset);
 // Tip translation, then minus A about +X.
 glm::mat4 toolPoseModel(const ToolPose &pose);

@@ -65,38 +65,38 @@ void fill(ToolpathLineFilter &filter, const std::vector<std::int32_t> &numbers, 
 
 } // namespace
 
-std::vector<std::int32_t> collectToolNumbers(const stocksim::CNC &cnc)
+std::vector<std::int32_t> collectToolNumbers(const gcode::CNC &cnc)
 {
     std::set<std::int32_t> numbers;
-    for (const stocksim::CncTool &tool : cnc.tools)
+    for (const gcode::CncTool &tool : cnc.tools)
         if (tool.number > 0)
             numbers.insert(tool.number);
-    for (const stocksim::CncMove &move : cnc.moves)
+    for (const gcode::CncMove &move : cnc.moves)
         if (move.toolNumber > 0)
             numbers.insert(move.toolNumber);
     return {numbers.begin(), numbers.end()};
 }
 
-std::vector<std::int32_t> collectToolpathNumbers(const stocksim::CNC &cnc)
+std::vector<std::int32_t> collectToolpathNumbers(const gcode::CNC &cnc)
 {
     std::set<std::int32_t> numbers;
-    for (const stocksim::CncMove &move : cnc.moves)
+    for (const gcode::CncMove &move : cnc.moves)
         if (move.toolpathNumber > 0)
             numbers.insert(move.toolpathNumber);
     return {numbers.begin(), numbers.end()};
 }
 
-void fillToolFilter(ToolpathLineFilter &filter, const stocksim::CNC &cnc, bool selected)
+void fillToolFilter(ToolpathLineFilter &filter, const gcode::CNC &cnc, bool selected)
 {
     fill(filter, collectToolNumbers(cnc), selected);
 }
 
-void fillToolpathFilter(ToolpathLineFilter &filter, const stocksim::CNC &cnc, bool selected)
+void fillToolpathFilter(ToolpathLineFilter &filter, const gcode::CNC &cnc, bool selected)
 {
     fill(filter, collectToolpathNumbers(cnc), selected);
 }
 
-std::vector<ToolpathLineVertex> toolpathLineVertices(const stocksim::CNC &cnc,
+std::vector<ToolpathLineVertex> toolpathLineVertices(const gcode::CNC &cnc,
                                                      const ToolpathLineFilter &toolFilter,
                                                      const ToolpathLineFilter &toolpathFilter,
                                                      const glm::vec3 &stockCenterOffset,
@@ -110,14 +110,14 @@ std::vector<ToolpathLineVertex> toolpathLineVertices(const stocksim::CNC &cnc,
     std::vector<ToolpathLineVertex> vertices;
     if (n <= 1)
         return vertices;
-    const auto at = [&](const stocksim::CncMove &m) {
+    const auto at = [&](const gcode::CncMove &m) {
         return glm::vec3(m.position[0], m.position[1], m.position[2]) + stockCenterOffset;
     };
     for (std::size_t i = 1; i < n; ++i) {
-        const stocksim::CncMove &p = cnc.moves[i - 1];
-        const stocksim::CncMove &m = cnc.moves[i];
+        const gcode::CncMove &p = cnc.moves[i - 1];
+        const gcode::CncMove &m = cnc.moves[i];
         verticesAfterMove[i] = std::int32_t(vertices.size());
-        const bool rapid = m.command == stocksim::CncMotion::G0;
+        const bool rapid = m.command == gcode::CncMotion::G0;
         if (p.toolNumber <= 0 || p.toolNumber != m.toolNumber ||
             p.toolpathNumber != m.toolpathNumber || !passes(toolFilter, m.toolNumber) ||
             !passes(toolpathFilter, m.toolpathNumber))
@@ -130,8 +130,7 @@ std::vector<ToolpathLineVertex> toolpathLineVertices(const stocksim::CNC &cnc,
     return vertices;
 }
 
-ToolpathLineBuffer buildToolpathLines(const stocksim::CNC &cnc,
-                                      const ToolpathLineFilter &toolFilter,
+ToolpathLineBuffer buildToolpathLines(const gcode::CNC &cnc, const ToolpathLineFilter &toolFilter,
                                       const ToolpathLineFilter &toolpathFilter,
                                       const glm::vec3 &stockCenterOffset)
 {

@@ -10,7 +10,7 @@
 
 class ShaderProgram;
 
-namespace stocksim {
+namespace gcode {
 struct CNC;
 }
 
@@ -60,25 +60,24 @@ struct ToolpathLineCursor
 };
 
 // The distinct positive tool numbers of the tool table and the moves, sorted.
-std::vector<std::int32_t> collectToolNumbers(const stocksim::CNC &cnc);
+std::vector<std::int32_t> collectToolNumbers(const gcode::CNC &cnc);
 // The distinct positive toolpath numbers of the moves, sorted.
-std::vector<std::int32_t> collectToolpathNumbers(const stocksim::CNC &cnc);
+std::vector<std::int32_t> collectToolpathNumbers(const gcode::CNC &cnc);
 // Empties the filter, then enters every number of the program with `selected`.
-void fillToolFilter(ToolpathLineFilter &filter, const stocksim::CNC &cnc, bool selected);
-void fillToolpathFilter(ToolpathLineFilter &filter, const stocksim::CNC &cnc, bool selected);
+void fillToolFilter(ToolpathLineFilter &filter, const gcode::CNC &cnc, bool selected);
+void fillToolpathFilter(ToolpathLineFilter &filter, const gcode::CNC &cnc, bool selected);
 
 // The vertices of the program's lines and, in `verticesAfterMove`, the count after each move.
 // A move makes a segment from the move before it when both have the same positive tool and the
 // same toolpath, both filters pass it and its command is a motion (G0 to G3). Throws
 // std::length_error past 32-bit vertex counts.
-std::vector<ToolpathLineVertex> toolpathLineVertices(const stocksim::CNC &cnc,
+std::vector<ToolpathLineVertex> toolpathLineVertices(const gcode::CNC &cnc,
                                                      const ToolpathLineFilter &toolFilter,
                                                      const ToolpathLineFilter &toolpathFilter,
                                                      const glm::vec3 &stockCenterOffset,
                                                      std::vector<std::int32_t> &verticesAfterMove);
 // The same uploaded; no GL objects when there are no lines or no current context.
-ToolpathLineBuffer buildToolpathLines(const stocksim::CNC &cnc,
-                                      const ToolpathLineFilter &toolFilter,
+ToolpathLineBuffer buildToolpathLines(const gcode::CNC &cnc, const ToolpathLineFilter &toolFilter,
                                       const ToolpathLineFilter &toolpathFilter,
                                       const glm::vec3 &stockCenterOffset);
 void releaseToolpathLines(ToolpathLineBuffer &buffer);

@@ -64,7 +64,7 @@ glm::mat4 GcodeToolMesh::placement(const glm::vec3 &position, float aDegrees)
     return model;
 }
 
-void GcodeToolMesh::buildFromProfile(const stocksim::CncTool &tool, std::int32_t radialSegments)
+void GcodeToolMesh::buildFromProfile(const gcode::CncTool &tool, std::int32_t radialSegments)
 {
     release();
     toolNumber = tool.number;

@@ -17,10 +17,10 @@ constexpr std::int32_t kRadialSegments = 48;
 GcodeToolMeshSet::GcodeToolMeshSet() = default;
 GcodeToolMeshSet::~GcodeToolMeshSet() = default;
 
-void GcodeToolMeshSet::build(const stocksim::CNC &program)
+void GcodeToolMeshSet::build(const gcode::CNC &program)
 {
     clear();
-    for (const stocksim::CncTool &tool : program.tools) {
+    for (const gcode::CncTool &tool : program.tools) {
         if (tool.number <= 0)
             continue;
         if (tool.outlineRadii.empty() || tool.outlineHeights.empty()) {

@@ -170,7 +170,7 @@ void GcodeViewerGl::updateToolPlacement()
         else
             end = middle;
     }
-    const stocksim::CncMove &move = moves[first];
+    const gcode::CncMove &move = moves[first];
     const glm::vec3 position(move.position[0], move.position[1], move.position[2]);
     m_toolMeshes->place(move.toolNumber, position + m_renderer->offset, -move.a);
 }

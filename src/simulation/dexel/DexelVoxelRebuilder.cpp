@@ -39,7 +39,7 @@ bool VoxelGrid::isSolid(std::uint64_t x, std::uint64_t y, std::uint64_t z) const
     return index < occupancy.size() && occupancy[index] != 0;
 }
 
-bool DexelVoxelRebuilder::runFinalResultFromProgram(const stocksim::CNC &cnc, DexelVoxelResult &out,
+bool DexelVoxelRebuilder::runFinalResultFromProgram(const gcode::CNC &cnc, DexelVoxelResult &out,
                                                     const FinalResultOptions &given)
 {
     const bool ok = runFinalResult(cnc, given);
@@ -57,7 +57,7 @@ bool DexelVoxelRebuilder::runFinalResultFromProgram(const stocksim::CNC &cnc, De
 bool DexelVoxelRebuilder::runFinalResultFromFile(const std::string &path, DexelVoxelResult &out,
                                                  const FinalResultOptions &given)
 {
-    stocksim::CNC cnc;
+    gcode::CNC cnc;
     try {
         cnc.openCncFile(path);
     } catch (...) {
@@ -71,7 +71,7 @@ bool DexelVoxelRebuilder::runFinalResultFromFile(const std::string &path, DexelV
 bool DexelVoxelRebuilder::runFinalResultFromText(const std::string &text, DexelVoxelResult &out,
                                                  const FinalResultOptions &given)
 {
-    stocksim::CNC cnc;
+    gcode::CNC cnc;
     try {
         cnc.yUp = false;
         cnc.cylinderStock = given.cylinderStock;
@@ -79,7 +79,7 @@ bool DexelVoxelRebuilder::runFinalResultFromText(const std::string &text, DexelV
         cnc.rotary = given.rotary;
         cnc.flipped = given.flipped;
         std::istringstream in(text);
-        stocksim::parseCncProgram(cnc, in, given.sourceName, 0);
+        gcode::parseCncProgram(cnc, in, given.sourceName, 0);
     } catch (...) {
         resetFinalResult();
         out = DexelVoxelResult{};
@@ -88,7 +88,7 @@ bool DexelVoxelRebuilder::runFinalResultFromText(const std::string &text, DexelV
     return runFinalResultFromProgram(cnc, out, given);
 }
 
-bool DexelVoxelRebuilder::runFinalResult(const stocksim::CNC &cnc, const FinalResultOptions &given)
+bool DexelVoxelRebuilder::runFinalResult(const gcode::CNC &cnc, const FinalResultOptions &given)
 {
     resetFinalResult();
     options = given;

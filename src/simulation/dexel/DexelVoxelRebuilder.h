@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace stocksim {
+namespace gcode {
 struct CNC;
 }
 
@@ -19,14 +19,14 @@ public:
     // The run on a program record, a file or a text. True and `out` filled on success; false
     // and `out` the empty result otherwise (the builder then back at its defaults). Never
     // throw. A file that cannot be opened fails; no other path is tried.
-    bool runFinalResultFromProgram(const stocksim::CNC &cnc, DexelVoxelResult &out,
+    bool runFinalResultFromProgram(const gcode::CNC &cnc, DexelVoxelResult &out,
                                    const FinalResultOptions &given);
     bool runFinalResultFromFile(const std::string &path, DexelVoxelResult &out,
                                 const FinalResultOptions &given);
     bool runFinalResultFromText(const std::string &text, DexelVoxelResult &out,
                                 const FinalResultOptions &given);
     // The run itself, keeping its result in the builder. Never throws.
-    bool runFinalResult(const stocksim::CNC &cnc, const FinalResultOptions &given);
+    bool runFinalResult(const gcode::CNC &cnc, const FinalResultOptions &given);
 
     // Rebuilds the mesh from the volume. Throws std::length_error for a volume whose columns
     // do not fill its grid or a mesh past 32-bit indices.

@@ -15,7 +15,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kArcStep = 0.2;
 constexpr double kFewestArcSteps = 4;
 constexpr double kMostArcSteps = 4096;
-constexpr std::int32_t kLaserTool = kLaserToolNumber;
+constexpr std::int32_t kLaserTool = gcode::kLaserToolNumber;
 // The laser's reach into the stock in the preview: deeper than any mark.
 constexpr double kLaserFluteLength = 10.0;
 constexpr char kTag[] = "@FNK|";
@@ -31,14 +31,14 @@ std::string number(double value)
     return text;
 }
 
-bool isRapid(const CncMove &m)
+bool isRapid(const gcode::CncMove &m)
 {
-    return m.command == stocksim::CncMotion::G0;
+    return m.command == gcode::CncMotion::G0;
 }
 
-bool isArc(const CncMove &m)
+bool isArc(const gcode::CncMove &m)
 {
-    return m.command == stocksim::CncMotion::G2 || m.command == stocksim::CncMotion::G3;
+    return m.command == gcode::CncMotion::G2 || m.command == gcode::CncMotion::G3;
 }
 
 double distance(const std::array<float, 3> &a, const std::array<float, 3> &b)
@@ -49,7 +49,7 @@ double distance(const std::array<float, 3> &a, const std::array<float, 3> &b)
 
 } // namespace
 
-PreparedProgram writePreparedProgram(const CNC &cnc, const std::string &source)
+PreparedProgram writePreparedProgram(const gcode::CNC &cnc, const std::string &source)
 {
     std::ostringstream out;
     bool laserRecord = false;
@@ -75,12 +75,12 @@ PreparedProgram writePreparedProgram(const CNC &cnc, const std::string &source)
             break;
         begin = end + 1;
     }
-    const bool burns = std::any_of(cnc.moves.begin(), cnc.moves.end(), [](const CncMove &m) {
+    const bool burns = std::any_of(cnc.moves.begin(), cnc.moves.end(), [](const gcode::CncMove &m) {
         return m.toolNumber == kLaserTool && m.laserMode && m.laserOn;
     });
     if (burns && !laserRecord) {
         float diameter = 0.1f;
-        for (const CncTool &tool : cnc.tools)
+        for (const gcode::CncTool &tool : cnc.tools)
             if (tool.number == kLaserTool && tool.diameter > 0)
                 diameter = tool.diameter;
         out << ";@FNK|TOOL|number=321|id=laser|name=laser|type=laser|diameter="
@@ -96,8 +96,8 @@ PreparedProgram writePreparedProgram(const CNC &cnc, const std::string &source)
         while (past < count && cnc.moves[past].sourceLine == cnc.moves[first].sourceLine)
             ++past;
         const std::size_t n = past - first;
-        const CncMove &last = cnc.moves[past - 1];
-        const CncMove *prior = first > 0 ? &cnc.moves[first - 1] : nullptr;
+        const gcode::CncMove &last = cnc.moves[past - 1];
+        const gcode::CncMove *prior = first > 0 ? &cnc.moves[first - 1] : nullptr;
         double pace = 1;
         if (!isRapid(last)) {
             const double turn = std::fabs(double(last.a) - (prior ? double(prior->a) : 0.0));
@@ -117,7 +117,7 @@ PreparedProgram writePreparedProgram(const CNC &cnc, const std::string &source)
         }
         const double runs = double(n);
         for (std::size_t j = 0; j < n; ++j) {
-            const CncMove &m = cnc.moves[first + j];
+            const gcode::CncMove &m = cnc.moves[first + j];
             prepared.sourceProgress.push_back({m.sourceLine, double(j + 1) / runs});
             out << ";@FNK|SOURCE|line=" << m.sourceLine << "|begin=" << number(double(j) / runs)
                 << "|end=" << number(double(j + 1) / runs) << "|pace=" << number(pace / runs)
@@ -130,7 +130,7 @@ PreparedProgram writePreparedProgram(const CNC &cnc, const std::string &source)
             // The laser runs a little into the stock throughout, so each burning move leaves
             // an even mark; moves with the beam off or at no power only travel.
             if (m.toolNumber == kLaserTool && m.laserMode) {
-                z -= double(kLaserMarkDepth);
+                z -= double(gcode::kLaserMarkDepth);
                 rapid = rapid || !m.laserOn || !(m.power > 0);
             }
             out << (rapid ? "G0" : "G1") << " X" << number(x) << " Y"
@@ -143,12 +143,12 @@ PreparedProgram writePreparedProgram(const CNC &cnc, const std::string &source)
     return prepared;
 }
 
-std::map<int, ToolAssemblyProfile> buildToolAssemblyProfiles(const CNC &cnc)
+std::map<int, ToolAssemblyProfile> buildToolAssemblyProfiles(const gcode::CNC &cnc)
 {
     const std::vector<ProfilePoint> collar = {{0, 5}, {4, 5}};
     const std::vector<ProfilePoint> spindle = {{4, 6}, {12, 6}, {18, 14}, {20, 14}};
     std::map<int, ToolAssemblyProfile> profiles;
-    for (const CncTool &tool : cnc.tools) {
+    for (const gcode::CncTool &tool : cnc.tools) {
         if (tool.type == "laser" || !std::isfinite(tool.fluteLength) || !(tool.fluteLength > 0) ||
             tool.cuttingRadii.empty())
             continue;
@@ -185,7 +185,7 @@ void GcodePreparation::wait()
 void GcodePreparation::run(const std::string &program, Options options)
 {
     try {
-        auto cnc = std::make_unique<CNC>();
+        auto cnc = std::make_unique<gcode::CNC>();
         cnc->yUp = false;
         cnc->cylinderStock = options.cylinderStock;
         cnc->hasRotaryWords = false;
@@ -216,7 +216,7 @@ bool GcodePreparation::isDone() const
     return m_done;
 }
 
-std::unique_ptr<CNC> GcodePreparation::takeCnc()
+std::unique_ptr<gcode::CNC> GcodePreparation::takeCnc()
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     return std::move(m_cnc);

@@ -35,10 +35,10 @@ struct PreparedProgram
 // one, so the preview does not cut its moves with a default cutter. Laser moves run 0.2 mm
 // into the stock, those that burn as cuts and the others as rapids, so the burns show as
 // marks of even depth.
-PreparedProgram writePreparedProgram(const CNC &cnc, const std::string &source);
+PreparedProgram writePreparedProgram(const gcode::CNC &cnc, const std::string &source);
 
 // Default holder outlines (stop collar and spindle nose) above each cutting tool's shoulder.
-std::map<int, ToolAssemblyProfile> buildToolAssemblyProfiles(const CNC &cnc);
+std::map<int, ToolAssemblyProfile> buildToolAssemblyProfiles(const gcode::CNC &cnc);
 
 // Reads, profiles and prepares one program on a thread of its own. The thread is owned: the
 // destructor waits for it, so a preparation never outlives the driver that started it.
@@ -61,7 +61,7 @@ public:
     void wait();
     // After done: the record (empty when the preparation failed), the profiles, the prepared
     // program and the error text, moved out.
-    std::unique_ptr<CNC> takeCnc();
+    std::unique_ptr<gcode::CNC> takeCnc();
     std::map<int, ToolAssemblyProfile> takeProfiles();
     PreparedProgram takePreparedProgram();
     std::string error() const;
@@ -71,7 +71,7 @@ private:
 
     mutable std::mutex m_lock;
     bool m_done = false;
-    std::unique_ptr<CNC> m_cnc;
+    std::unique_ptr<gcode::CNC> m_cnc;
     std::map<int, ToolAssemblyProfile> m_profiles;
     PreparedProgram m_prepared;
     std::string m_error;

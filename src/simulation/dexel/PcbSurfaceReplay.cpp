@@ -12,9 +12,9 @@ constexpr double kMostCells = 16777216.0; // 2^24
 constexpr double kFinestCell = 0.025;
 constexpr char kInvalidBounds[] = "Invalid PCB surface bounds";
 
-bool cuts(stocksim::CncMotion command)
+bool cuts(gcode::CncMotion command)
 {
-    return command != stocksim::CncMotion::G0;
+    return command != gcode::CncMotion::G0;
 }
 
 std::int32_t clampIndex(double value, std::int32_t hi)
@@ -26,12 +26,12 @@ std::int32_t clampIndex(double value, std::int32_t hi)
 
 } // namespace
 
-PcbSurfaceProgram buildPcbSurfaceProgram(const CNC &cnc, std::int32_t bottomSide,
+PcbSurfaceProgram buildPcbSurfaceProgram(const gcode::CNC &cnc, std::int32_t bottomSide,
                                          std::int32_t maxTextureSize)
 {
     PcbSurfaceProgram p;
     p.moves = cnc.moves;
-    for (const CncTool &tool : cnc.tools)
+    for (const gcode::CncTool &tool : cnc.tools)
         p.tools.emplace(tool.number, tool);
     const BoundingBox &box = cnc.hasStock ? cnc.stockBox : cnc.bounds;
     p.sizeX = double(box.max[0]) - box.min[0];
@@ -81,8 +81,8 @@ bool PcbSurfaceReplay::advance(std::int32_t target, const std::function<bool()> 
     for (std::int32_t i = std::max(m_appliedMoves, 1); i < end; ++i) {
         if (abort && abort())
             return false;
-        const CncMove &previous = m_program->moves[std::size_t(i - 1)];
-        const CncMove &move = m_program->moves[std::size_t(i)];
+        const gcode::CncMove &previous = m_program->moves[std::size_t(i - 1)];
+        const gcode::CncMove &move = m_program->moves[std::size_t(i)];
         if (previous.toolNumber < 1 || previous.toolNumber != move.toolNumber ||
             previous.toolpathNumber != move.toolpathNumber || previous.rotaryToolpath ||
             move.rotaryToolpath || move.laserMode || !cuts(move.command))
@@ -97,8 +97,8 @@ bool PcbSurfaceReplay::advance(std::int32_t target, const std::function<bool()> 
     return true;
 }
 
-bool PcbSurfaceReplay::stampMove(const CncMove &from, const CncMove &to, const CncTool &tool,
-                                 const std::function<bool()> &abort)
+bool PcbSurfaceReplay::stampMove(const gcode::CncMove &from, const gcode::CncMove &to,
+                                 const gcode::CncTool &tool, const std::function<bool()> &abort)
 {
     const std::vector<float> &R = tool.cuttingRadii;
     const std::vector<float> &H = tool.cuttingHeights;

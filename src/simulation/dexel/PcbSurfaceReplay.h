@@ -15,9 +15,9 @@ namespace stocksim {
 // A PCB program as the surface replay needs it: moves, tools and the surface's extent.
 struct PcbSurfaceProgram
 {
-    std::vector<CncMove> moves;
+    std::vector<gcode::CncMove> moves;
     // By number; for a number that occurs twice the first record.
-    std::unordered_map<std::int32_t, CncTool> tools;
+    std::unordered_map<std::int32_t, gcode::CncTool> tools;
     double sizeX = 0;
     double sizeY = 0;
     // 10 when the box has no height.
@@ -26,7 +26,7 @@ struct PcbSurfaceProgram
     std::int32_t maxTextureSize = 0;
 };
 
-PcbSurfaceProgram buildPcbSurfaceProgram(const CNC &cnc, std::int32_t bottomSide,
+PcbSurfaceProgram buildPcbSurfaceProgram(const gcode::CNC &cnc, std::int32_t bottomSide,
                                          std::int32_t maxTextureSize);
 
 // The working map of one program, replayed up to a move index; one thread. Tiles are copied
@@ -50,7 +50,7 @@ public:
 
 private:
     using Tile = PcbSurfaceSnapshot::Tile;
-    bool stampMove(const CncMove &from, const CncMove &to, const CncTool &tool,
+    bool stampMove(const gcode::CncMove &from, const gcode::CncMove &to, const gcode::CncTool &tool,
                    const std::function<bool()> &abort);
     bool stampSegment(double x0, double y0, double x1, double y1, double r0, double r1,
                       const std::function<bool()> &abort);

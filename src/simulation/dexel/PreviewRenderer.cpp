@@ -118,7 +118,7 @@ void PreviewRenderer::postRendererJob(std::int32_t kind, QByteArray payload,
     wakeUp.notify_one();
 }
 
-void PreviewRenderer::setPcbSurfaceProgram(const CNC *cnc, std::int32_t bottomSide,
+void PreviewRenderer::setPcbSurfaceProgram(const gcode::CNC *cnc, std::int32_t bottomSide,
                                            std::int32_t maxTextureSize)
 {
     std::shared_ptr<const PcbSurfaceProgram> program;

@@ -126,7 +126,7 @@ public:
                              bool interacting, PreviewFrame &frame);
     // The program whose copper plane later jobs replay, built here from the record (null: no
     // PCB surface); maxTextureSize bounds the surface's grid.
-    void setPcbSurfaceProgram(const CNC *cnc, std::int32_t bottomSide,
+    void setPcbSurfaceProgram(const gcode::CNC *cnc, std::int32_t bottomSide,
                               std::int32_t maxTextureSize);
     void postPreviewMap(const CompressVolume &volume, const std::array<float, 3> &offset,
                         std::int32_t programPosition);

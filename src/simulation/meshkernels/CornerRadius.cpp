@@ -78,7 +78,7 @@ std::vector<float> cornerCircumradii(const Clip::PathD &path, bool clockwise)
 float minCornerRadiusOfRegions(const Clip::PathsD &contours, std::int32_t turnMode)
 {
     // The forest leaves out paths of fewer than three points.
-    const std::vector<Clip::PathsD> regions = GpuPreview::ContourTree::build(contours).regions(1);
+    const std::vector<Clip::PathsD> regions = geometry::ContourTree::build(contours).regions(1);
     const bool clockwise = turnMode != 0;
     float result = -1.0f;
     const auto take = [&result](const std::vector<float> &radii) {

@@ -90,11 +90,11 @@ std::vector<std::vector<int>> nearTrianglesOnDevice(const std::vector<SliceTrian
 }
 
 // The outgoing half-edge of e's end that comes back to e's start.
-const GpuPreview::HalfEdge *oppositeOf(const GpuPreview::HalfEdge &e)
+const geometry::HalfEdge *oppositeOf(const geometry::HalfEdge &e)
 {
     if (!e.destination)
         return nullptr;
-    for (const GpuPreview::HalfEdge *candidate : e.destination->outgoing)
+    for (const geometry::HalfEdge *candidate : e.destination->outgoing)
         if (candidate && candidate->destination == e.origin)
             return candidate;
     return nullptr;
@@ -238,10 +238,10 @@ std::vector<float> horizontalFaceLevels(const std::vector<const MeshData *> &mes
     return levels;
 }
 
-GpuPreview::HalfEdgeMesh collectMeshFaces(const std::vector<PlacedMesh> &meshes,
-                                          const glm::mat4 &axisWorld)
+geometry::HalfEdgeMesh collectMeshFaces(const std::vector<PlacedMesh> &meshes,
+                                        const glm::mat4 &axisWorld)
 {
-    GpuPreview::HalfEdgeMesh faces;
+    geometry::HalfEdgeMesh faces;
     const glm::mat4 toAxis = glm::inverse(axisWorld);
     for (const PlacedMesh &placed : meshes) {
         if (!placed.mesh || placed.mesh->isLines())
@@ -255,15 +255,15 @@ GpuPreview::HalfEdgeMesh collectMeshFaces(const std::vector<PlacedMesh> &meshes,
                 mesh.indices[k + 2] < mesh.positions.size())
                 indices.insert(indices.end(), mesh.indices.begin() + static_cast<long>(k),
                                mesh.indices.begin() + static_cast<long>(k + 3));
-        GpuPreview::appendHalfEdgeFaces(faces, mesh.positions, indices, toAxis * placed.world);
+        geometry::appendHalfEdgeFaces(faces, mesh.positions, indices, toAxis * placed.world);
     }
     return faces;
 }
 
-std::map<int, std::vector<const GpuPreview::HalfEdgeFace *>> groupFacesByPlane(
-    const GpuPreview::HalfEdgeMesh &mesh, const std::vector<ReferencePlane> &planes)
+std::map<int, std::vector<const geometry::HalfEdgeFace *>>
+groupFacesByPlane(const geometry::HalfEdgeMesh &mesh, const std::vector<ReferencePlane> &planes)
 {
-    std::map<int, std::vector<const GpuPreview::HalfEdgeFace *>> groups;
+    std::map<int, std::vector<const geometry::HalfEdgeFace *>> groups;
     for (const auto &face : mesh.faces) {
         const glm::vec3 start = face->edges[0]->origin->position;
         for (std::size_t p = 0; p < planes.size(); ++p) {
@@ -294,10 +294,10 @@ bool triangleInsideRegion(const Clip::PathsD &region, const SliceTriangle &trian
     return true;
 }
 
-void gatherAdjacentFaces(const GpuPreview::HalfEdgeFace &face, int budget,
-                         std::vector<const GpuPreview::HalfEdgeFace *> &out)
+void gatherAdjacentFaces(const geometry::HalfEdgeFace &face, int budget,
+                         std::vector<const geometry::HalfEdgeFace *> &out)
 {
-    using Face = GpuPreview::HalfEdgeFace;
+    using Face = geometry::HalfEdgeFace;
     std::unordered_set<const Face *> listed(out.begin(), out.end());
     // The largest budget each face was walked with: a walk with less reaches no more.
     std::unordered_map<const Face *, int> walked;
@@ -318,8 +318,8 @@ void gatherAdjacentFaces(const GpuPreview::HalfEdgeFace &face, int budget,
             return;
         walked[f] = b;
         Frame frame{f, b, {nullptr, nullptr, nullptr}, 0, 0};
-        for (const GpuPreview::HalfEdge *e : f->edges) {
-            const GpuPreview::HalfEdge *opposite = e ? oppositeOf(*e) : nullptr;
+        for (const geometry::HalfEdge *e : f->edges) {
+            const geometry::HalfEdge *opposite = e ? oppositeOf(*e) : nullptr;
             if (!opposite || !opposite->face)
                 continue;
             frame.neighbours[frame.count++] = opposite->face;

@@ -300,7 +300,7 @@ float narrowestRegionGap(const Clip::PathsD &contours, bool holesMode, NarrowDis
                          JobContext *context)
 {
     // The forest leaves out paths of fewer than three points; without any, nothing is measured.
-    const GpuPreview::ContourTree forest = GpuPreview::ContourTree::build(contours);
+    const geometry::ContourTree forest = geometry::ContourTree::build(contours);
     // Outer boundaries and islands carry flag 1, holes 0.
     const std::vector<Clip::PathsD> regions = forest.regions(holesMode ? 0 : 1);
     float result = -1.0f;

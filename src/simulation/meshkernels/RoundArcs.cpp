@@ -28,7 +28,7 @@ constexpr double kTallestWall = 1e5;
 glm::vec2 pointAt(const Clip::PathD &contour, std::int64_t i)
 {
     const auto n = static_cast<std::int64_t>(contour.size());
-    const Clip::PointD &p = contour[static_cast<std::size_t>(GpuPreview::positiveModulo(i, n))];
+    const Clip::PointD &p = contour[static_cast<std::size_t>(geometry::positiveModulo(i, n))];
     return glm::vec2(static_cast<float>(p.x), static_cast<float>(p.y));
 }
 
@@ -77,7 +77,7 @@ RoundArc fitArcOfRun(const Clip::PathD &contour, std::int32_t start, std::int32_
     std::vector<glm::vec2> points;
     for (std::int64_t i = std::int64_t{start} + trim; i < std::int64_t{end} - trim; ++i)
         points.push_back(pointAt(contour, i));
-    const GpuPreview::CircleFit fit = GpuPreview::fitCircle(points);
+    const geometry::CircleFit fit = geometry::fitCircle(points);
     arc.radius = fit.radius;
     arc.centerX = fit.centerX;
     arc.centerY = fit.centerY;
@@ -97,7 +97,7 @@ std::vector<RoundArc> findRoundArcs(const Clip::PathD &contour, float minimumRad
         points.emplace_back(p.x, p.y);
     std::vector<float> radius(contour.size());
     for (std::int64_t j = 0; j < n; ++j)
-        radius[static_cast<std::size_t>(j)] = GpuPreview::localRadius(points, n, j);
+        radius[static_cast<std::size_t>(j)] = geometry::localRadius(points, n, j);
 
     bool open = false;
     std::int64_t runStart = 0;

@@ -116,7 +116,7 @@ Point_CL pointOf(const glm::vec3 &v) { return fitPoint(v.x, v.y, v.z); }
 
 struct CurvatureInput
 {
-    GpuPreview::HalfEdgeMesh mesh;
+    geometry::HalfEdgeMesh mesh;
     std::vector<Point_CL> points;
     std::vector<NearInfo_CL> nears;
 };
@@ -133,7 +133,7 @@ CurvatureInput curvatureInput(const std::vector<SliceTriangle> &records)
     return input;
 }
 
-VertexCurvature emptyResult(const GpuPreview::HalfEdgeMesh &mesh)
+VertexCurvature emptyResult(const geometry::HalfEdgeMesh &mesh)
 {
     VertexCurvature result;
     const float none = std::numeric_limits<float>::quiet_NaN();
@@ -204,7 +204,7 @@ std::vector<SliceTriangle> meshTriangleRecords(const std::vector<const MeshData 
     return records;
 }
 
-GpuPreview::HalfEdgeMesh buildHalfEdgeMesh(const std::vector<SliceTriangle> &records)
+geometry::HalfEdgeMesh buildHalfEdgeMesh(const std::vector<SliceTriangle> &records)
 {
     std::vector<glm::vec3> corners;
     std::vector<std::uint32_t> indices;
@@ -216,8 +216,8 @@ GpuPreview::HalfEdgeMesh buildHalfEdgeMesh(const std::vector<SliceTriangle> &rec
             corners.push_back(c);
         }
     }
-    GpuPreview::HalfEdgeMesh mesh;
-    GpuPreview::appendHalfEdgeFaces(mesh, corners, indices, glm::mat4(1.0f));
+    geometry::HalfEdgeMesh mesh;
+    geometry::appendHalfEdgeFaces(mesh, corners, indices, glm::mat4(1.0f));
     return mesh;
 }
 
@@ -253,11 +253,11 @@ bool solveQuadricLeastSquares(const std::vector<std::array<double, 3>> &rows,
     return true;
 }
 
-bool vertexQuadricCurvature(const GpuPreview::HalfEdgeVertex &v, float &mean, float &d)
+bool vertexQuadricCurvature(const geometry::HalfEdgeVertex &v, float &mean, float &d)
 {
     if (v.outgoing.size() < static_cast<std::size_t>(kFewestNeighbours))
         return false;
-    const glm::dvec3 n = GpuPreview::vertexNormal(v);
+    const glm::dvec3 n = geometry::vertexNormal(v);
     if (n == glm::dvec3(0.0) || !std::isfinite(n.x + n.y + n.z))
         return false;
     const glm::dvec3 helper =
@@ -266,7 +266,7 @@ bool vertexQuadricCurvature(const GpuPreview::HalfEdgeVertex &v, float &mean, fl
     const glm::dvec3 t2 = glm::normalize(glm::cross(n, t1));
     std::vector<std::array<double, 3>> rows;
     std::vector<double> rhs;
-    for (const GpuPreview::HalfEdge *e : v.outgoing) {
+    for (const geometry::HalfEdge *e : v.outgoing) {
         const glm::dvec3 delta = glm::dvec3(e->destination->position) - glm::dvec3(v.position);
         const double u = glm::dot(delta, t1);
         const double w = glm::dot(delta, t2);
@@ -283,7 +283,7 @@ bool vertexQuadricCurvature(const GpuPreview::HalfEdgeVertex &v, float &mean, fl
 
 std::vector<float> vertexCurvatureRadii(const std::vector<SliceTriangle> &records)
 {
-    const GpuPreview::HalfEdgeMesh mesh = buildHalfEdgeMesh(records);
+    const geometry::HalfEdgeMesh mesh = buildHalfEdgeMesh(records);
     std::vector<float> radii;
     for (const auto &v : mesh.vertices) {
         float m = 0.0f, d = 0.0f;
@@ -303,11 +303,11 @@ float verticalRoundCornerRadius(const std::vector<const MeshData *> &meshes)
     return std::abs(radii.front());
 }
 
-NearInfo_CL nearInfoOf(const GpuPreview::HalfEdgeVertex &v)
+NearInfo_CL nearInfoOf(const geometry::HalfEdgeVertex &v)
 {
     NearInfo_CL near;
     int faces = 0;
-    for (const GpuPreview::HalfEdge *e : v.outgoing) {
+    for (const geometry::HalfEdge *e : v.outgoing) {
         if (faces == kNearFaces)
             break;
         near.near_points[faces] = pointOf(e->destination->position);

@@ -21,7 +21,7 @@ namespace simulation {
 std::vector<SliceTriangle> meshTriangleRecords(const std::vector<const MeshData *> &meshes);
 
 // Welds the corners (x and y within 0.001, z exact) into a half-edge mesh, one face per record.
-GpuPreview::HalfEdgeMesh buildHalfEdgeMesh(const std::vector<SliceTriangle> &records);
+geometry::HalfEdgeMesh buildHalfEdgeMesh(const std::vector<SliceTriangle> &records);
 
 // Least squares for (a, b, c) over rows (u^2, u w, w^2) and right-hand sides h, through the
 // normal equations and Cramer's rule in double. False when |det| < 1e-12 or the counts differ.
@@ -30,7 +30,7 @@ bool solveQuadricLeastSquares(const std::vector<std::array<double, 3>> &rows,
 
 // The fit at v: false for fewer than three neighbours, no vertex normal (all adjacent faces
 // vertical) or a singular system; otherwise mean = (a + c) / 2 and d = a c - b^2 / 4.
-bool vertexQuadricCurvature(const GpuPreview::HalfEdgeVertex &v, float &mean, float &d);
+bool vertexQuadricCurvature(const geometry::HalfEdgeVertex &v, float &mean, float &d);
 
 // 1/m of every vertex whose fit succeeds with 0.01 < m < 10, smallest first.
 std::vector<float> vertexCurvatureRadii(const std::vector<SliceTriangle> &records);
@@ -50,7 +50,7 @@ struct VertexCurvature
 // The device input of one vertex: its outgoing neighbours with their faces' unit normals and
 // absolute projected areas (at most kNearInfoCapacity - 1 of them, in creation order), then
 // the vertex itself as a last near point.
-NearInfo_CL nearInfoOf(const GpuPreview::HalfEdgeVertex &v);
+NearInfo_CL nearInfoOf(const geometry::HalfEdgeVertex &v);
 
 // The C++ twin of the kernel calcVertexCurvature: the same float arithmetic for one vertex.
 // False (outputs untouched) when the fit has no solution.

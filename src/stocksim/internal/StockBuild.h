@@ -22,7 +22,7 @@ using StockReadyCallback = std::function<void(const std::shared_ptr<CompressData
 
 // The stock box of the record (the STOCK record's, else the toolpath's extent) as a volume
 // from the origin. Throws std::runtime_error without either box, and what the volume throws.
-CompressVolume createStockVolume(const CNC &cnc, float cellSize);
+CompressVolume createStockVolume(const gcode::CNC &cnc, float cellSize);
 
 // Fills result with a new block: stock, moves, then (after stockReady, when given) the tool
 // maps. Top-side maps come from source (the rasteriser on this thread when null); a program
@@ -30,7 +30,7 @@ CompressVolume createStockVolume(const CNC &cnc, float cellSize);
 // parts built so far (no maps). Throws std::invalid_argument / std::length_error for bad
 // boxes, cell sizes and sizes, std::runtime_error for memory and tool map failures, and what
 // the tool lookups throw.
-void buildStockData(std::shared_ptr<CompressData> &result, const CNC &cnc, bool bottomSide,
+void buildStockData(std::shared_ptr<CompressData> &result, const gcode::CNC &cnc, bool bottomSide,
                     float cellSize, const std::map<int, ToolAssemblyProfile> &profiles,
                     const StockReadyCallback &stockReady, const std::atomic<bool> *cancelFlag,
                     ToolMapSource *source = nullptr);
@@ -48,7 +48,7 @@ std::shared_ptr<CompressData> loadStockFromText(const std::string &text, float c
 
 // Whether the shank above the flutes can reach the stock on a move from start to end along
 // the tool axis; reach is how far up the axis it can (0 when not).
-bool shankMayReachStock(const CncTool &tool, Vec3 axis, Vec3 start, Vec3 end,
+bool shankMayReachStock(const gcode::CncTool &tool, Vec3 axis, Vec3 start, Vec3 end,
                         const CompressVolume &stock, float cellSize, float &reach);
 // Whether a holder part's outline swept from start to end can touch the stock box.
 bool partMayReachStock(const std::vector<ProfilePoint> &polyline, Vec3 axis, Vec3 start, Vec3 end,

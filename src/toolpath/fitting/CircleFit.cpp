@@ -159,7 +159,7 @@ bool PointCloud3f::fitCircleAboutAxis(const std::vector<glm::dvec3> &points, con
     across.reserve(points.size());
     for (const glm::dvec3 &p : points)
         across.emplace_back(glm::dot(e1, p - c), glm::dot(e2, p - c));
-    const std::optional<glm::dvec3> circle = GpuPreview::kasaCircle(across, 1e-10);
+    const std::optional<glm::dvec3> circle = geometry::kasaCircle(across, 1e-10);
     if (!circle || !(circle->z >= 0.0))
         return false;
     const glm::dvec2 centre2(circle->x, circle->y);

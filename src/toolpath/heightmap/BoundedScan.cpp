@@ -2,6 +2,7 @@
 #include "internal/TipHeights.h"
 
 #include "path/ContourIntersections.h"
+#include "../ToolpathError.h"
 
 #include <glm/geometric.hpp>
 
@@ -41,7 +42,7 @@ std::vector<glm::vec4> &FBVH::boundedScanPasses(std::vector<glm::vec4> &out,
 {
     out.clear();
     if (!(cellSize > 0.0f) || !(stepOver > 0.0f) || !std::isfinite(stepOver / cellSize))
-        throw std::invalid_argument("scan passes need a positive cell size and step-over");
+        throw ToolpathArgumentError("scan passes need a positive cell size and step-over");
     if (!finishOnly)
         requireStepDown();
     const bool alongRows = scanDirection == 0;
@@ -102,7 +103,7 @@ std::vector<glm::vec4> &FBVH::boundedScanPasses(std::vector<glm::vec4> &out,
         }
         const int next = int(stepOver / cellSize + float(line));
         if (next <= line)
-            throw std::invalid_argument("step-over is too small for the cell size");
+            throw ToolpathArgumentError("step-over is too small for the cell size");
         line = next;
     }
 

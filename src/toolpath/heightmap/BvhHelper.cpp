@@ -2,6 +2,7 @@
 #include "FBVH.h"
 
 #include "internal/Log.h"
+#include "../ToolpathError.h"
 
 #include <platform/FileUtil.h>
 
@@ -181,7 +182,7 @@ void BVHHelper::build(const std::vector<glm::vec3> &triangleVertices)
 void BVHHelper::makeFlatToolMap(float a, float b, float, float h, int skipFill)
 {
     if (!(cellSize > 0.0f) || !std::isfinite(cellSize) || !(a >= 0.0f) || !(b >= 0.0f))
-        throw std::invalid_argument("flat tool map needs a positive cell size and extent");
+        throw ToolpathArgumentError("flat tool map needs a positive cell size and extent");
     const int width = toolMapSide(a, cellSize);
     const int height = toolMapSide(b, cellSize);
     auto map = std::make_unique<KnifeHeightMap>(width, height);
@@ -249,7 +250,7 @@ float BVHHelper::contactHeight(int column, int row) const
 std::vector<glm::vec4> BVHHelper::zigzagPoints(const Box3 &box, float top, int skipPasses)
 {
     if (!knifeMap)
-        throw std::logic_error("knife heightmap is not ready");
+        throw ToolpathError("knife heightmap is not ready");
     int columns = 0, rows = 0;
     if (!box.isEmpty()) {
         columns = accumulatedCount(box.min.x, box.max.x, cellSize);

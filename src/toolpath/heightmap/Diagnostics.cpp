@@ -1,5 +1,6 @@
 #include "BvhHelper.h"
 #include "FBVH.h"
+#include "../ToolpathError.h"
 
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
@@ -15,10 +16,10 @@ std::vector<glm::vec3> FBVH::diagnosticsZigzag(const Box3 &box, const Box3 &work
                                                std::vector<float> &linePositions)
 {
     if (!knifeMap)
-        throw std::logic_error("knife heightmap is not ready");
+        throw ToolpathError("knife heightmap is not ready");
     if (!(cellSize > 0.0f) || !std::isfinite(cellSize) || !(stepOver > 0.0f) ||
         !std::isfinite(stepOver / cellSize))
-        throw std::invalid_argument("the zig-zag needs a positive step-over and cell size");
+        throw ToolpathArgumentError("the zig-zag needs a positive step-over and cell size");
 
     // The grid fill writes the part bounds; this check leaves them as they were.
     const Box3 keptBounds = partBounds;
@@ -91,7 +92,7 @@ CylinderDepthMap FBVH::cylinderDepthMap(const Box3 &mesh, const Box3 &workArea,
                                         const glm::vec3 &pivot)
 {
     if (!(cellSize > 0.0f) || !std::isfinite(cellSize))
-        throw std::invalid_argument("the cylinder depth map needs a positive cell size");
+        throw ToolpathArgumentError("the cylinder depth map needs a positive cell size");
     meshBounds = mesh;
     Box3 all = mesh;
     all.unionWith(workArea);

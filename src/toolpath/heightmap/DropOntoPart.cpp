@@ -1,4 +1,5 @@
 #include "FBVH.h"
+#include "../ToolpathError.h"
 
 #include <simulation/bvh/Bvh.h>
 
@@ -62,9 +63,9 @@ std::vector<std::vector<glm::vec3>>
 FBVH::dropOntoPart(std::vector<std::vector<glm::vec3>> polylines) const
 {
     if (!knifeMap)
-        throw std::invalid_argument("dropping onto the part needs the tool's knife map");
+        throw ToolpathArgumentError("dropping onto the part needs the tool's knife map");
     if (!(cellSize > 0.0f) || !std::isfinite(cellSize))
-        throw std::invalid_argument("dropping onto the part needs a positive cell size");
+        throw ToolpathArgumentError("dropping onto the part needs a positive cell size");
     std::vector<simulation::BVHImp::RayInput> queries;
     std::size_t pointCount = 0;
     for (const auto &polyline : polylines)

@@ -1,6 +1,7 @@
 #include "FBVH.h"
 
 #include "internal/Log.h"
+#include "../ToolpathError.h"
 
 #include <glm/geometric.hpp>
 
@@ -90,7 +91,7 @@ void FBVH::buildKnifeMap(float width, float depth, float angleDegrees, float all
 {
     if (!(cellSize > 0.0f) || !std::isfinite(cellSize) || !std::isfinite(width) ||
         !std::isfinite(depth) || width < 0.0f || depth < 0.0f)
-        throw std::invalid_argument("tool map needs a positive cell size and a tool size");
+        throw ToolpathArgumentError("tool map needs a positive cell size and a tool size");
     const int mapColumns = gridIndex(double(width / cellSize) + 1.5);
     const int rowCount = gridIndex(double(depth / cellSize) + 1.5);
     if (knifeMapTooLarge(mapColumns, rowCount))
@@ -166,7 +167,7 @@ void FBVH::buildBullNoseKnifeMap(float diameter, float cornerRadius, float allow
 {
     if (!(cellSize > 0.0f) || !std::isfinite(cellSize) || !std::isfinite(diameter) ||
         !(diameter >= 0.0f) || !std::isfinite(cornerRadius) || !std::isfinite(allowance))
-        throw std::invalid_argument("tool map needs a positive cell size and a tool size");
+        throw ToolpathArgumentError("tool map needs a positive cell size and a tool size");
     const int size = gridIndex(double(diameter / cellSize) + 1.5);
     if (knifeMapTooLarge(size, size))
         throw std::length_error("tool map is too large for its cell size");

@@ -158,7 +158,7 @@ public:
     // boundsBox's top and stepped levels down through it (roughing, which sets partBounds to
     // the box of the scan points). The last line is scanned even off the step. Every move the
     // grid did not give stays on or above the tip grid. boundaryMode 1 keeps to the grid, any
-    // other mode to the boundary contour. Throws std::invalid_argument without grids or with
+    // other mode to the boundary contour. Throws ToolpathArgumentError without grids or with
     // settings that cannot end (a step-over under one cell, a step-down of 0).
     void roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finishing);
     // Every move of pathPoints in the material (from a point whose w is under 0.1) sampled
@@ -175,7 +175,7 @@ public:
     // one surface-following set (finishOnly) or clipped at falling levels stepDown apart down
     // to the lowest point. Moves the grid did not give (boundary walks, crossings) are kept on
     // or above the tip grid. Ramp entries and a pass along the boundary as the settings say;
-    // every pass ends with w = 1. Throws std::invalid_argument for settings that cannot end.
+    // every pass ends with w = 1. Throws ToolpathArgumentError for settings that cannot end.
     std::vector<glm::vec4> &boundedScanPasses(std::vector<glm::vec4> &out,
                                               const HeightGrid &tipGrid, FlaggedContour contour,
                                               std::int32_t scanDirection, bool finishOnly) const;
@@ -246,7 +246,7 @@ public:
     // the tool (dropToolShape) touches a facet, edge or vertex within its reach, whatever the
     // safe height; a point with no part in reach gets bottomZ. Same polylines, same points, in
     // batches of at most 100000. Without a part every point keeps its z.
-    // Throws std::invalid_argument without a knife map or a usable cellSize.
+    // Throws ToolpathArgumentError without a knife map or a usable cellSize.
     std::vector<std::vector<glm::vec3>> dropOntoPart(
         std::vector<std::vector<glm::vec3>> polylines) const;
     // The same, refined across drops (refineAcrossDrops), then each polyline without the
@@ -256,13 +256,13 @@ public:
         std::vector<std::vector<glm::vec3>> polylines) const;
     // The points of a path raised to where the tool (as dropOntoPart) rests on the part, never
     // lowered; same length and order, in the same batches. Without a part they stay as they
-    // are; with one, a knife map is needed (std::invalid_argument).
+    // are; with one, a knife map is needed (ToolpathArgumentError).
     std::vector<glm::vec4> &dropPointsOntoPart(std::vector<glm::vec4> &out,
                                                std::vector<glm::vec4> points) const;
     // From the part grid alone: the grid's sample at (column, row) with z the highest the knife
     // map's cells rest on the grid's bilinear heights around it (cells whose position lies
     // outside width x height left out) less knifeMaxHeight; -1e30 less that when no cell
-    // counts. Throws std::invalid_argument without a part grid or knife map.
+    // counts. Throws ToolpathArgumentError without a part grid or knife map.
     glm::vec3 toolContactHeightAt(float column, float row, int width, int height) const;
     // Each non-empty polyline with every point's height from the grid's bilinear sample at
     // (x, y) / cellSize, or (WithTool) the tool's contact height over the part grid there;
@@ -281,7 +281,7 @@ public:
     // cut run one pass, all at bottomZ (singlePass) or in layers stepDown apart from topZ down
     // with a last pass at bottomZ, each led in by a ramp entry when rampEnabled. A pattern
     // ending in travel points still emits its last run. Each pass ends with w = 1. Throws
-    // std::invalid_argument for layers that cannot end or would not fit in memory.
+    // ToolpathArgumentError for layers that cannot end or would not fit in memory.
     std::vector<glm::vec4> emitFixedDepthPasses(const std::vector<gcode::PathMove> &points,
                                                 bool singlePass) const;
     // Dropped polylines as passes: each one following the surface, never below bottomZ
@@ -304,7 +304,7 @@ public:
     std::vector<glm::vec3> resampleSegment(const glm::vec3 &a, const glm::vec3 &b) const;
     // The contour (one polyline) and the segment lists (each segment its own polyline; pairs
     // (L0, L1), (L2, L3) ... with segmentPairs, else consecutive points) resampled at height 0.
-    // Each polyline ends at its own end point. Throws std::invalid_argument for a cellSize
+    // Each polyline ends at its own end point. Throws ToolpathArgumentError for a cellSize
     // that is not positive or would give more samples than the generator holds.
     std::vector<std::vector<glm::vec3>> resampleContours(
         const std::vector<glm::dvec2> &contour,
@@ -334,7 +334,7 @@ public:
     // leave the material. Breaks come from the tool-diameter distance, from every left-out
     // point and from every longer link the part rises through (checked by dropping samples of
     // the link). The first level is entered by one ramp after ordering. Throws
-    // std::invalid_argument for settings that cannot end.
+    // ToolpathArgumentError for settings that cannot end.
     std::vector<glm::vec4> emitProjectedPasses(std::vector<std::vector<glm::vec3>> polylines,
                                                bool singlePass, bool segmentPairs);
     // The same over the residual stock: overStock is the same polylines dropped onto the
@@ -344,7 +344,7 @@ public:
     // builder's moves flat at bottomZ (the contour and segment lists are not used); otherwise
     // emitLayerPaths drops the moves' cut runs onto the part (thinned) as surface-following
     // or layered passes, and emitPaths drops the resampled contour and segment lists as
-    // projected passes. The knife map must be built. Throws std::invalid_argument for
+    // projected passes. The knife map must be built. Throws ToolpathArgumentError for
     // settings that cannot end.
     void emitLayerPaths(const std::vector<gcode::PathMove> &points, bool singlePass,
                         bool fixedDepth);
@@ -410,7 +410,7 @@ public:
 
     // The rotary part grid of the roughing route: one inward ray per ring sample, rings from
     // the low end of the part and work area to the far end inclusive; depths clamped as
-    // clampDepth and depthLimitTop say. Throws std::invalid_argument for a cell size that is
+    // clampDepth and depthLimitTop say. Throws ToolpathArgumentError for a cell size that is
     // no positive number and std::length_error for a grid past kMaxGridCells.
     void buildRotaryPartGrid(const RotaryScene &scene);
     // First and last ring the rotary passes machine: where the part is, inside the work area,
@@ -420,7 +420,7 @@ public:
     // the tool (a true 3-D contact test around the axis), walked in rings (alongAxis 0) or in
     // lines along the axis (1), with an entry ramp when rampEnabled. Positions are relative to
     // the pivot; codes are the A angles in thousandths of a degree. Throws
-    // std::invalid_argument without a knife map or with settings that cannot end.
+    // ToolpathArgumentError without a knife map or with settings that cannot end.
     void buildOnGpu(const RotaryScene &scene, int alongAxis);
     // The rotary part grid widened by the knife map: per cell the depth at which the tool,
     // its axis on the cell's inward ray, first touches any part cell around the axis; above
@@ -436,7 +436,7 @@ public:
     // rings firstRow..lastRow (rotaryRowRange's in the one-argument form), never deeper than
     // the widened grid allows; linked, ramped into each layer when rampEnabled, and without
     // interior points of straight runs. Positions are relative to the pivot (the A axis is
-    // the x axis there). Throws std::invalid_argument for missing grids or settings that
+    // the x axis there). Throws ToolpathArgumentError for missing grids or settings that
     // cannot end.
     void rotaryCarvingPasses(int alongAxis);
     void rotaryCarvingPasses(int alongAxis, int firstRow, int lastRow);
@@ -467,7 +467,7 @@ public:
     // box.min.z where nothing is hit), widened by the knife map, then pass rows stepOver apart
     // (at least one row) and the last row, alternating in direction, each point at the highest
     // widened height within half a tool of its row. linePositions gets each pass's y. Throws
-    // std::logic_error without a knife map and std::invalid_argument for a step-over or cell
+    // ToolpathError without a knife map and ToolpathArgumentError for a step-over or cell
     // size that is no positive number.
     std::vector<glm::vec3> diagnosticsZigzag(const Box3 &box, const Box3 &workArea,
                                              std::vector<float> &linePositions);
@@ -480,7 +480,7 @@ public:
     // workArea (its axis along X through the union's centre), one ray per sample: columns
     // steps around (the part's circumference about the pivot in cells, at most 20000) by rows
     // steps along X (the union's length in cells, at most 20000). partGrid is let go: nothing
-    // here fills it. Throws std::invalid_argument for a cell size that is no positive number
+    // here fills it. Throws ToolpathArgumentError for a cell size that is no positive number
     // and std::length_error past kMaxCylinderMapCells.
     CylinderDepthMap cylinderDepthMap(const Box3 &meshBounds, const Box3 &workArea,
                                       const glm::vec3 &pivot);
@@ -508,7 +508,7 @@ private:
         if (depth - float(levels) * stepDown != 0.0f)
             level(box.min.z);
     }
-    // Throws std::invalid_argument unless stepDown is a positive number: levels and layers
+    // Throws ToolpathArgumentError unless stepDown is a positive number: levels and layers
     // would never end.
     void requireStepDown() const;
     // The polyline at a level: points below it raised to it, crossings added, not closed.
@@ -660,7 +660,7 @@ public:
 // A polyline cut into levels step apart below its highest point, down to where a further step
 // would pass its lowest: per level each segment's first point (raised to the level where it
 // lies below it, unless the segment ends on it) and the segment's crossing of the level. The
-// last point of each level has w = 1. Throws std::invalid_argument for a step that is no
+// last point of each level has w = 1. Throws ToolpathArgumentError for a step that is no
 // positive number, std::length_error for more levels than memory holds.
 std::vector<glm::vec4> &layerPolylineByStep(std::vector<glm::vec4> &out,
                                             const std::vector<glm::vec3> &polyline, float step);

@@ -1,4 +1,5 @@
 #include "FBVH.h"
+#include "../ToolpathError.h"
 
 #include <gcode/text/PathMove.h>
 
@@ -31,9 +32,9 @@ bool fixedDepthSameXY(const glm::vec3 &a, const gcode::PathMove &p)
 int FBVH::layerCount(const std::vector<std::vector<glm::vec3>> &polylines) const
 {
     if (!(stepDown > 0.0f) || !std::isfinite(stepDown))
-        throw std::invalid_argument("layered passes need a positive step-down");
+        throw ToolpathArgumentError("layered passes need a positive step-down");
     if (!std::isfinite(topZ) || !std::isfinite(bottomZ))
-        throw std::invalid_argument("layered passes need finite top and bottom levels");
+        throw ToolpathArgumentError("layered passes need finite top and bottom levels");
     const float layers = std::trunc((topZ - bottomZ) / stepDown);
     if (layers <= 0.0f)
         return 0;
@@ -41,7 +42,7 @@ int FBVH::layerCount(const std::vector<std::vector<glm::vec3>> &polylines) const
     for (const auto &polyline : polylines)
         pointCount += polyline.size();
     if (double(layers) * double(pointCount) > kFixedDepthMaxPoints)
-        throw std::invalid_argument("the step-down makes too many layers for the pattern");
+        throw ToolpathArgumentError("the step-down makes too many layers for the pattern");
     return int(layers);
 }
 

@@ -1,6 +1,7 @@
 #include "internal/FootprintFilter.h"
 
 #include "FBVH.h"
+#include "../ToolpathError.h"
 
 #include <geometry/mesh/ThreadPool.h>
 #include <simulation/opencl/ClRuntime.h>
@@ -41,7 +42,7 @@ template <typename Row> void forEachRow(int rows, const Row &row)
 void checkSizes(const HeightGrid &part, const HeightGrid &out)
 {
     if (out.width() != part.width() || out.height() != part.height())
-        throw std::invalid_argument("footprint filter: output grid size differs from the part");
+        throw ToolpathArgumentError("footprint filter: output grid size differs from the part");
 }
 
 } // namespace

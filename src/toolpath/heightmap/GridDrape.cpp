@@ -1,4 +1,5 @@
 #include "FBVH.h"
+#include "../ToolpathError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@ constexpr float kNoToolContact = -1e30f;
 int levelCount(float span, float step, std::size_t pointsPerLevel)
 {
     if (!(step > 0.0f) || !std::isfinite(step))
-        throw std::invalid_argument("layers need a positive step");
+        throw ToolpathArgumentError("layers need a positive step");
     const double levels = std::floor(double(span) / double(step));
     if (!(levels > 0.0))
         return 0; // NaN too
@@ -43,9 +44,9 @@ std::vector<glm::vec4> &FBVH::dropPointsOntoPart(std::vector<glm::vec4> &out,
     if (!bvh || out.empty())
         return out;
     if (!knifeMap)
-        throw std::invalid_argument("dropping onto the part needs the tool's knife map");
+        throw ToolpathArgumentError("dropping onto the part needs the tool's knife map");
     if (!(cellSize > 0.0f) || !std::isfinite(cellSize))
-        throw std::invalid_argument("dropping onto the part needs a positive cell size");
+        throw ToolpathArgumentError("dropping onto the part needs a positive cell size");
     std::vector<simulation::BVHImp::RayInput> queries;
     queries.reserve(out.size());
     for (const glm::vec4 &p : out)
@@ -60,7 +61,7 @@ std::vector<glm::vec4> &FBVH::dropPointsOntoPart(std::vector<glm::vec4> &out,
 glm::vec3 FBVH::toolContactHeightAt(float column, float row, int width, int height) const
 {
     if (!partGrid || !knifeMap)
-        throw std::invalid_argument("the tool's contact height needs a part grid and a knife map");
+        throw ToolpathArgumentError("the tool's contact height needs a part grid and a knife map");
     const KnifeHeightMap &tool = *knifeMap;
     float h = kNoToolContact;
     const float left = column - float(tool.width() / 2), bottom = row - float(tool.height() / 2);
@@ -106,7 +107,7 @@ FBVH::drapePolylinesOnGrid(std::vector<std::vector<glm::vec3>> &out, const Heigh
                            std::vector<std::vector<glm::vec3>> polylines) const
 {
     if (!(cellSize > 0.0f) || !std::isfinite(cellSize))
-        throw std::invalid_argument("draping needs a positive cell size");
+        throw ToolpathArgumentError("draping needs a positive cell size");
     return drapePolylines(out, std::move(polylines), [&](const glm::vec3 &p) {
         return grid.sampleBilinear(p.x / cellSize, p.y / cellSize).z;
     });
@@ -117,9 +118,9 @@ FBVH::drapePolylinesWithTool(std::vector<std::vector<glm::vec3>> &out,
                              std::vector<std::vector<glm::vec3>> polylines) const
 {
     if (!(cellSize > 0.0f) || !std::isfinite(cellSize))
-        throw std::invalid_argument("draping needs a positive cell size");
+        throw ToolpathArgumentError("draping needs a positive cell size");
     if (!partGrid || !knifeMap)
-        throw std::invalid_argument("draping with the tool needs a part grid and a knife map");
+        throw ToolpathArgumentError("draping with the tool needs a part grid and a knife map");
     const int width = partGrid->width(), height = partGrid->height();
     return drapePolylines(out, std::move(polylines), [&](const glm::vec3 &p) {
         return toolContactHeightAt(p.x / cellSize, p.y / cellSize, width, height).z;

@@ -1,4 +1,5 @@
 #include "HeightGrids.h"
+#include "../ToolpathError.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,7 +13,7 @@ namespace {
 std::size_t checkedCells(int width, int height)
 {
     if (width < 0 || height < 0)
-        throw std::invalid_argument("height grid size must not be negative");
+        throw ToolpathArgumentError("height grid size must not be negative");
     const std::uint64_t cells = std::uint64_t(width) * std::uint64_t(height);
     if (cells > kMaxGridCells)
         throw std::length_error("height grid of " + std::to_string(width) + " x " +

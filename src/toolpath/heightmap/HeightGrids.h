@@ -21,7 +21,7 @@ constexpr std::uint64_t kMaxGridCells = std::uint64_t(1) << 28;
 class HeightGrid
 {
 public:
-    // Zero-filled. Throws std::invalid_argument for a negative size and std::length_error past
+    // Zero-filled. Throws ToolpathArgumentError for a negative size and std::length_error past
     // kMaxGridCells.
     HeightGrid(int width, int height);
 

@@ -2,6 +2,7 @@
 #include "internal/TipHeights.h"
 
 #include "path/ContourIntersections.h"
+#include "../ToolpathError.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -28,7 +29,7 @@ std::vector<glm::vec4> ringAround(const Box3 &b, float z, bool yFirst)
 void FBVH::requireStepDown() const
 {
     if (!(stepDown > 0.0f) || !std::isfinite(stepDown))
-        throw std::invalid_argument("stepped levels need a positive step-down");
+        throw ToolpathArgumentError("stepped levels need a positive step-down");
 }
 
 void FBVH::appendPiece(std::vector<glm::vec4> &out, std::vector<glm::vec4> piece,
@@ -62,7 +63,7 @@ std::vector<glm::vec4> &FBVH::layeredPolylinePasses(std::vector<glm::vec4> &out,
         return out;
     requireStepDown();
     if (tipGrid && (!(cellSize > 0.0f) || !std::isfinite(cellSize)))
-        throw std::invalid_argument("levels over a tip grid need a positive cell size");
+        throw ToolpathArgumentError("levels over a tip grid need a positive cell size");
     Box3 box;
     for (const glm::vec3 &p : polyline)
         box.expandByPoint(p);
@@ -126,11 +127,11 @@ std::vector<glm::vec4> &FBVH::facingLayers(std::vector<glm::vec4> &out,
     out.clear();
     requireStepDown();
     if (tipGrid && (!(cellSize > 0.0f) || !std::isfinite(cellSize)))
-        throw std::invalid_argument("layers over a tip grid need a positive cell size");
+        throw ToolpathArgumentError("layers over a tip grid need a positive cell size");
     const float top = boundsBox.max.z, bottom = scanBox.max.z, s = stepDown;
     const float span = (top - bottom) / s;
     if (!std::isfinite(span) || span > 1e6f)
-        throw std::invalid_argument("facing layers: too many layers for the step-down");
+        throw ToolpathArgumentError("facing layers: too many layers for the step-down");
     const int regular = span > 0.0f ? int(span) : 0;
     std::vector<float> heights;
     float z = top;

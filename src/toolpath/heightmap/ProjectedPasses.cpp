@@ -1,4 +1,5 @@
 #include "FBVH.h"
+#include "../ToolpathError.h"
 
 #include <gcode/text/PathMove.h>
 #include <simulation/bvh/Bvh.h>
@@ -125,7 +126,7 @@ FBVH::resampleContours(const std::vector<glm::dvec2> &contour,
                        bool segmentPairs) const
 {
     if (!(cellSize > 0.0f) || !std::isfinite(cellSize))
-        throw std::invalid_argument("resampling needs a positive cell size");
+        throw ToolpathArgumentError("resampling needs a positive cell size");
     const auto point = [](const glm::dvec2 &p) { return glm::vec3(float(p.x), float(p.y), 0.0f); };
     // Count first: the sample count follows from the cell size, which comes from the user.
     double total = 0.0;
@@ -138,7 +139,7 @@ FBVH::resampleContours(const std::vector<glm::dvec2> &contour,
         for (std::size_t i = 1; i < list.size(); i += segmentPairs ? 2 : 1)
             count(list[i - 1], list[i]);
     if (!(total <= kProjectedPointLimit))
-        throw std::invalid_argument("the cell size gives too many samples: " +
+        throw ToolpathArgumentError("the cell size gives too many samples: " +
                                     std::to_string(total));
 
     // Each polyline ends at its own end point, so the tool reaches the end of the pattern
@@ -171,7 +172,7 @@ std::vector<std::vector<glm::vec3>>
 FBVH::splitCutRuns(const std::vector<gcode::PathMove> &points) const
 {
     if (!(cellSize > 0.0f) || !std::isfinite(cellSize))
-        throw std::invalid_argument("resampling needs a positive cell size");
+        throw ToolpathArgumentError("resampling needs a positive cell size");
     const auto position = [](const gcode::PathMove &p) {
         return glm::vec3(float(p.x), float(p.y), float(p.z));
     };
@@ -180,7 +181,7 @@ FBVH::splitCutRuns(const std::vector<gcode::PathMove> &points) const
         total += glm::length(glm::vec2(position(points[j]) - position(points[j - 1]))) /
                      double(cellSize) + 2.0;
     if (!(total <= kProjectedPointLimit))
-        throw std::invalid_argument("the cell size gives too many samples: " +
+        throw ToolpathArgumentError("the cell size gives too many samples: " +
                                     std::to_string(total));
 
     // A run is the travel point a cut starts from, the samples of its cutting moves and the
@@ -306,16 +307,16 @@ FBVH::refineAcrossDrops(std::vector<std::vector<glm::vec3>> dropped,
 void FBVH::requireProjectedSettings(bool layered) const
 {
     if (!(cellSize > 0.0f) || !std::isfinite(cellSize))
-        throw std::invalid_argument("projected passes need a positive cell size");
+        throw ToolpathArgumentError("projected passes need a positive cell size");
     if (!(toolDiameter > 0.0f) || !std::isfinite(toolDiameter))
-        throw std::invalid_argument("projected passes need a positive tool diameter");
+        throw ToolpathArgumentError("projected passes need a positive tool diameter");
     if (layered) {
         requireStepDown();
         if (!std::isfinite(topZ) || !std::isfinite(bottomZ))
-            throw std::invalid_argument("projected layers need finite top and bottom levels");
+            throw ToolpathArgumentError("projected layers need finite top and bottom levels");
     }
     if (rampEnabled && (!(rampLength > 0.0f) || !(rampAngle > 0.0f) || !(stepRampAngle > 0.0f)))
-        throw std::invalid_argument("ramp entries need a positive length and angles");
+        throw ToolpathArgumentError("ramp entries need a positive length and angles");
 }
 
 void FBVH::breakLinksThroughPart(std::vector<glm::vec4> &chain)
@@ -370,7 +371,7 @@ std::vector<glm::vec4> FBVH::projectedChains(Polylines overPart, const Polylines
     for (const auto &polyline : overPart)
         points += double(polyline.size());
     if (!(double(layerCount) * points <= kProjectedPointLimit))
-        throw std::invalid_argument("the step-down gives too many layer points");
+        throw ToolpathArgumentError("the step-down gives too many layer points");
     const auto layers = std::int64_t(layerCount);
     const bool withStock = overStock && !overStock->empty();
 

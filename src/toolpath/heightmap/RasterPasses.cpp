@@ -1,4 +1,5 @@
 #include "FBVH.h"
+#include "../ToolpathError.h"
 
 #include <simulation/bvh/Bvh.h>
 
@@ -22,9 +23,9 @@ constexpr double kMostLiftSamples = double(1u << 28);
 void FBVH::roughingPasses(Box3 boundsBox, std::int32_t scanDirection, bool finishing)
 {
     if (!partGrid || !knifeMap)
-        throw std::invalid_argument("raster passes need the part grid and the tool map");
+        throw ToolpathArgumentError("raster passes need the part grid and the tool map");
     if (!(cellSize > 0.0f) || !(stepOver / cellSize >= 1.0f) || !std::isfinite(stepOver / cellSize))
-        throw std::invalid_argument("raster passes need a step-over of at least one cell");
+        throw ToolpathArgumentError("raster passes need a step-over of at least one cell");
     if (!finishing)
         requireStepDown();
 
@@ -147,7 +148,7 @@ void FBVH::liftPassesOntoPart()
         const glm::vec3 a(pathPoints[k]), b(pathPoints[k + 1]);
         total += std::hypot(b.x - a.x, b.y - a.y) / cellSize + 2.0;
         if (!(total <= kMostLiftSamples))
-            throw std::invalid_argument("the cell size gives too many samples to lift");
+            throw ToolpathArgumentError("the cell size gives too many samples to lift");
         const int steps = std::max(1, int(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / cellSize)));
         std::vector<glm::vec3> samples;
         samples.reserve(std::size_t(steps) + 1);

@@ -1,5 +1,6 @@
 #include "FBVH.h"
 #include "internal/RotaryRoughing.h"
+#include "../ToolpathError.h"
 
 #include <glm/geometric.hpp>
 
@@ -159,7 +160,7 @@ void FBVH::rotaryCarvingPasses(int alongAxis, int firstRow, int lastRow)
 {
     checkRotarySettings();
     if (!knifeMap)
-        throw std::invalid_argument("rotary passes need the tool's knife map");
+        throw ToolpathArgumentError("rotary passes need the tool's knife map");
     const int width = partGrid->width();
     const int ringCount = partGrid->height();
 

@@ -1,4 +1,5 @@
 #include "FBVH.h"
+#include "../ToolpathError.h"
 
 #include <glm/geometric.hpp>
 
@@ -112,10 +113,10 @@ template <typename Body> void forEachRowInParallel(int count, Body &&body)
 void FBVH::widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const
 {
     if (!knifeMap)
-        throw std::invalid_argument("rotary widening needs a knife map");
+        throw ToolpathArgumentError("rotary widening needs a knife map");
     const RadialKnifeProfile profile(*knifeMap, cellSize);
     if (profile.empty())
-        throw std::invalid_argument("knife map covers no cell of the tool");
+        throw ToolpathArgumentError("knife map covers no cell of the tool");
     const int width = part.width();
     const int height = part.height();
     const double radius = 0.5 * rotaryDiameter;
@@ -242,11 +243,11 @@ void FBVH::buildOnGpu(const RotaryScene &scene, int alongAxis)
 {
     requireRotaryCellSize();
     if (!knifeMap)
-        throw std::invalid_argument("rotary finishing needs a knife map");
+        throw ToolpathArgumentError("rotary finishing needs a knife map");
     if (!(stepOver > 0.0f) || !std::isfinite(stepOver))
-        throw std::invalid_argument("rotary finishing needs a positive step-over");
+        throw ToolpathArgumentError("rotary finishing needs a positive step-over");
     if (rampEnabled && (!(stepDown > 0.0f) || !(rampLength > 0.0f) || !(stepRampAngle > 0.0f)))
-        throw std::invalid_argument(
+        throw ToolpathArgumentError(
             "rotary ramp needs a positive step-down, ramp length and ramp angle");
     clearPassData();
     setRotaryFrame(scene, true);

@@ -1,4 +1,5 @@
 #include "FBVH.h"
+#include "../ToolpathError.h"
 
 #include <simulation/bvh/Bvh.h>
 
@@ -125,7 +126,7 @@ double FBVH::rotaryDepthAt(const HeightGrid &grid, double x, double angle, int w
 void FBVH::requireRotaryCellSize() const
 {
     if (!(cellSize > 0.0f) || !std::isfinite(cellSize))
-        throw std::invalid_argument("rotary grid needs a positive cell size");
+        throw ToolpathArgumentError("rotary grid needs a positive cell size");
 }
 
 void FBVH::setRotaryFrame(const RotaryScene &scene, bool startAtWorkArea)

@@ -1,5 +1,6 @@
 #include "FBVH.h"
 #include "internal/RotaryRoughing.h"
+#include "../ToolpathError.h"
 
 #include <glm/geometric.hpp>
 
@@ -32,25 +33,25 @@ void scaleAlongIndex(PassPointTag &t, int alongAxis, bool up)
 void FBVH::checkRotarySettings() const
 {
     if (!partGrid || partGrid->width() < 1 || partGrid->height() < 1)
-        throw std::invalid_argument("rotary passes need a rotary part grid");
+        throw ToolpathArgumentError("rotary passes need a rotary part grid");
     const std::size_t cells = std::size_t(partGrid->width()) * std::size_t(partGrid->height());
     if (samplePoints.size() != cells)
-        throw std::invalid_argument("rotary passes need one sample point per grid cell");
+        throw ToolpathArgumentError("rotary passes need one sample point per grid cell");
     if (!(rotaryDiameter > 0.0) || !std::isfinite(rotaryDiameter))
-        throw std::invalid_argument("rotary passes need a positive stock diameter");
+        throw ToolpathArgumentError("rotary passes need a positive stock diameter");
     if (!(stepDown > 0.0f) || !std::isfinite(stepDown))
-        throw std::invalid_argument("rotary passes need a positive step-down");
+        throw ToolpathArgumentError("rotary passes need a positive step-down");
     if (!(stepOver > 0.0f) || !std::isfinite(stepOver))
-        throw std::invalid_argument("rotary passes need a positive step-over");
+        throw ToolpathArgumentError("rotary passes need a positive step-over");
     if (!(cellSize > 0.0f) || !std::isfinite(cellSize))
-        throw std::invalid_argument("rotary passes need a positive cell size");
+        throw ToolpathArgumentError("rotary passes need a positive cell size");
     if (rotaryLayerCount() > double(kMaxRotaryLayers))
-        throw std::invalid_argument("rotary passes: the step-down gives too many layers");
+        throw ToolpathArgumentError("rotary passes: the step-down gives too many layers");
     if (rampEnabled) {
         if (!(rampLength > 0.0f) || !std::isfinite(rampLength))
-            throw std::invalid_argument("rotary ramps need a positive ramp length");
+            throw ToolpathArgumentError("rotary ramps need a positive ramp length");
         if (!(stepRampAngle > 0.0f) || !std::isfinite(stepRampAngle))
-            throw std::invalid_argument("rotary ramps need a positive ramp angle");
+            throw ToolpathArgumentError("rotary ramps need a positive ramp angle");
     }
 }
 

@@ -22,7 +22,7 @@ std::vector<std::size_t> nearestEntryChain(const std::vector<glm::dvec2> &entry,
     if (count == 0)
         return {};
     if (exits.size() != count)
-        throw std::invalid_argument("nearest entry chain: one exit per entry");
+        throw ToolpathArgumentError("nearest entry chain: one exit per entry");
     glm::dvec2 lo(std::numeric_limits<double>::max());
     glm::dvec2 hi(std::numeric_limits<double>::lowest());
     for (std::size_t i = 0; i < count; ++i) {

@@ -1,6 +1,7 @@
 #include "ContourGroups.h"
 
 #include "internal/MedialGraph.h"
+#include "../ToolpathError.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/ContourTree.h>
@@ -26,9 +27,9 @@ std::vector<Clip::PathsD> groupContours(const Clip::PathsD &contours)
         if (Clip::Area(path) < 0.0)
             std::reverse(counterClockwise.back().begin(), counterClockwise.back().end());
     }
-    const GpuPreview::ContourTree tree = GpuPreview::ContourTree::build(counterClockwise);
+    const geometry::ContourTree tree = geometry::ContourTree::build(counterClockwise);
     std::vector<Clip::PathsD> groups;
-    for (const GpuPreview::ContourNode *outer : tree.collect(1)) {
+    for (const geometry::ContourNode *outer : tree.collect(1)) {
         Clip::PathsD group{outer->polygon};
         for (const auto &hole : outer->children)
             group.emplace_back(hole->polygon.rbegin(), hole->polygon.rend());
@@ -52,7 +53,7 @@ GridCell gridCell(double x, double y, double cellSize)
     const double cx = std::floor(x / cellSize);
     const double cy = std::floor(y / cellSize);
     if (!(std::abs(cx) < kLimit) || !(std::abs(cy) < kLimit))
-        throw std::invalid_argument("medial point (" + std::to_string(x) + ", " +
+        throw ToolpathArgumentError("medial point (" + std::to_string(x) + ", " +
                                     std::to_string(y) + ") is not finite or too far out");
     return {static_cast<std::int64_t>(cx), static_cast<std::int64_t>(cy)};
 }
@@ -73,7 +74,7 @@ std::int32_t MedialGraph::findOrAddNode(const MedialPoint &point)
         }
     }
     if (nodes.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-        throw std::invalid_argument("medial axis has too many polyline ends");
+        throw ToolpathArgumentError("medial axis has too many polyline ends");
     const auto index = static_cast<std::int32_t>(nodes.size());
     Node node;
     node.x = point.x;
@@ -87,7 +88,7 @@ MedialGraph buildMedialGraph(const std::vector<MedialPath> &paths, const ChainOr
 {
     // Negated so that NaN fails too.
     if (!(options.node_merge_tolerance > 0.0))
-        throw std::invalid_argument(VCarveMessages::kNodeMergeTolerance);
+        throw ToolpathArgumentError(VCarveMessages::kNodeMergeTolerance);
     MedialGraph graph;
     graph.tolerance = options.node_merge_tolerance;
     for (const MedialPath &path : paths) {

@@ -31,7 +31,7 @@ struct MedialChain
 // Joins polyline ends within node_merge_tolerance into nodes, cuts the graph at junctions
 // and free ends, starts open chains at their narrow end and orders the chains so that the
 // tool goes on where it stopped whenever a touching chain exists. Throws
-// std::invalid_argument for a tolerance that is out of range (before any work).
+// ToolpathArgumentError for a tolerance that is out of range (before any work).
 std::vector<MedialChain> orderChains(const std::vector<MedialPath> &paths,
                                      const ChainOrderOptions &options);
 

@@ -1,6 +1,7 @@
 #include "MedialAxis.h"
 
 #include "internal/ContourArcs.h"
+#include "../ToolpathError.h"
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
@@ -170,7 +171,7 @@ private:
             path.reserve(contour.size());
             for (const Clip::PointD &p : contour) {
                 if (!std::isfinite(p.x) || !std::isfinite(p.y))
-                    throw std::invalid_argument(kNonFiniteMessage);
+                    throw ToolpathArgumentError(kNonFiniteMessage);
                 const glm::dvec2 q{std::round(p.x * s), std::round(p.y * s)};
                 checkRange(q);
                 const Clip::Point64 key{static_cast<std::int64_t>(q.x),
@@ -393,14 +394,14 @@ private:
 
     [[noreturn]] void refuseEdge() const
     {
-        throw std::invalid_argument("Segment Voronoi medial axis: an edge needs more than " +
+        throw ToolpathArgumentError("Segment Voronoi medial axis: an edge needs more than " +
                                     std::to_string(maxEdgeSamples_) +
                                     " samples for the outline's size; do the contours cross?");
     }
 
     [[noreturn]] static void refuseTotal()
     {
-        throw std::invalid_argument("Segment Voronoi medial axis needs more than " +
+        throw ToolpathArgumentError("Segment Voronoi medial axis needs more than " +
                                     std::to_string(kMaxMedialSamples) +
                                     " samples; line_step is too small for the outline");
     }

@@ -26,7 +26,7 @@ using MedialPath = std::vector<MedialPoint>;
 // The medial axis of the region inside an odd number of contours (closed implicitly, any
 // orientation, crossing one another or themselves allowed), as unordered pieces whose points
 // lie within 1/integer_scale of the region. Empty when the contours bound no area. Throws
-// std::invalid_argument for bad options, non-finite coordinates or an outline whose sampling
+// ToolpathArgumentError for bad options, non-finite coordinates or an outline whose sampling
 // would exceed the sample budget, and std::overflow_error when a scaled coordinate does not
 // fit in 32 bits. Keeps no state; any thread.
 std::vector<MedialPath> computeSegmentVoronoiMedialAxis(const Clip::PathsD &contours,

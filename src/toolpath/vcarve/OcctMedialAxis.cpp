@@ -2,6 +2,7 @@
 
 #include "internal/ContourArcs.h"
 #include "internal/OcctBoundary.h"
+#include "../ToolpathError.h"
 
 #include <geometry/Clipper.h>
 
@@ -50,7 +51,7 @@ void validateContours(const Clip::PathsD &contours)
     for (const Clip::PathD &contour : contours) {
         for (const Clip::PointD &p : contour) {
             if (!std::isfinite(p.x) || !std::isfinite(p.y))
-                throw std::invalid_argument(kNonFiniteContour);
+                throw ToolpathArgumentError(kNonFiniteContour);
         }
     }
 }

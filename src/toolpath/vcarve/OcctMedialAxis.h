@@ -18,7 +18,7 @@ namespace toolpath {
 // boundary curve, or to the contours' own segments where a rebuilt circle passes outside them.
 // Straight bisectors are sampled every line_step, curved ones every curve_step.
 //
-// Throws std::invalid_argument for bad options or non-finite coordinates, and
+// Throws ToolpathArgumentError for bad options or non-finite coordinates, and
 // std::runtime_error with a text beginning "OCCT medial axis: " when the computation fails
 // (OpenCASCADE's own failures included) or would exceed its sample budget. No outer contour,
 // or a face that cannot be made, gives an empty result. When the locus cannot link contours

@@ -42,7 +42,7 @@ std::string number(double value)
 
 [[noreturn]] void refuse(const std::string &what)
 {
-    throw std::invalid_argument("V-carve: " + what);
+    throw ToolpathArgumentError("V-carve: " + what);
 }
 
 void stopIfCancelled(const JobContext *job)

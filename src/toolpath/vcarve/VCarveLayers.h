@@ -62,7 +62,7 @@ TipFit tipFit(const Clip::PathsD &group, double tipRadius);
 
 // The layers of one group (outer outline counter-clockwise, its holes clockwise). records
 // must hold the V-bit (toolType 2, the last such record is used) and may hold one clearing
-// tool (the last record of another type). Throws std::invalid_argument naming the value for
+// tool (the last record of another type). Throws ToolpathArgumentError naming the value for
 // an angle outside (0, 180), a step_down that is not finite and positive, other limits that
 // are not finite, a missing V-bit, or a flat area to clear with a ring step of 0 (a V-bit
 // without tip radius or step-over and no clearing tool, or a clearing tool of radius or

@@ -1,6 +1,7 @@
 #include "VCarveOptions.h"
 
 #include "../fitting/PathGenParams.h"
+#include "../ToolpathError.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -69,18 +70,18 @@ static bool arcFittingValid(const MedialAxisOptions &options)
 void validateSegmentVoronoiOptions(const MedialAxisOptions &options)
 {
     if (!finitePositive(options.line_step))
-        throw std::invalid_argument(VCarveMessages::kLineStep);
+        throw ToolpathArgumentError(VCarveMessages::kLineStep);
     if (!finitePositive(options.integer_scale))
-        throw std::invalid_argument(VCarveMessages::kIntegerScale);
+        throw ToolpathArgumentError(VCarveMessages::kIntegerScale);
     // NaN passes "not less than 0" on purpose: the tolerance is read by no step of the
     // computation, only its sign is checked.
     if (options.coverage_radius_tolerance < 0.0)
-        throw std::invalid_argument(VCarveMessages::kCoverageRadiusTolerance);
+        throw ToolpathArgumentError(VCarveMessages::kCoverageRadiusTolerance);
     if (!std::isfinite(options.collinear_angle_degrees) || options.collinear_angle_degrees < 0.0 ||
         options.collinear_angle_degrees > 90.0)
-        throw std::invalid_argument(VCarveMessages::kCollinearAngle);
+        throw ToolpathArgumentError(VCarveMessages::kCollinearAngle);
     if (options.arc_fitting && !arcFittingValid(options))
-        throw std::invalid_argument(VCarveMessages::kArcFitting);
+        throw ToolpathArgumentError(VCarveMessages::kArcFitting);
 }
 
 void validateOcctMedialAxisOptions(const MedialAxisOptions &options)
@@ -88,15 +89,15 @@ void validateOcctMedialAxisOptions(const MedialAxisOptions &options)
     if (!finitePositive(options.line_step) || !finitePositive(options.curve_step) ||
         !finiteNonNegative(options.point_tolerance) ||
         !finiteNonNegative(options.min_path_length) || !arcFittingValid(options))
-        throw std::invalid_argument(VCarveMessages::kOcctOptions);
+        throw ToolpathArgumentError(VCarveMessages::kOcctOptions);
 }
 
 void validateChainOrderOptions(const ChainOrderOptions &options)
 {
     if (!(options.node_merge_tolerance > 0.0))
-        throw std::invalid_argument(VCarveMessages::kNodeMergeTolerance);
+        throw ToolpathArgumentError(VCarveMessages::kNodeMergeTolerance);
     if (!finiteNonNegative(options.ordering_distance_tolerance))
-        throw std::invalid_argument(VCarveMessages::kOrderingDistanceTolerance);
+        throw ToolpathArgumentError(VCarveMessages::kOrderingDistanceTolerance);
 }
 
 } // namespace toolpath

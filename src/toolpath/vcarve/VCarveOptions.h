@@ -73,7 +73,7 @@ ChainOrderOptions vcarveChainOrderOptions();
 // The V-bit's angle and depth range from its request; single-precision fields widened.
 VCarveLimits vcarveLimits(const PathGenParams &vbit);
 
-// Messages of the option checks, raised as std::invalid_argument.
+// Messages of the option checks, raised as ToolpathArgumentError.
 namespace VCarveMessages {
 inline constexpr char kLineStep[] = "line_step must be finite and positive";
 inline constexpr char kIntegerScale[] = "integer_scale must be finite and positive";
@@ -86,14 +86,14 @@ inline constexpr char kOrderingDistanceTolerance[] =
     "ordering_distance_tolerance must be finite and non-negative";
 } // namespace VCarveMessages
 
-// Option checks of the segment Voronoi computation, in its order; throws std::invalid_argument
+// Option checks of the segment Voronoi computation, in its order; throws ToolpathArgumentError
 // with the first failing check's message. The arc-fitting fields count only when arc_fitting
 // is set.
 void validateSegmentVoronoiOptions(const MedialAxisOptions &options);
 // Option checks of the OpenCASCADE computation: sampling, tolerances and arc fitting together,
-// whatever arc_fitting says; throws std::invalid_argument with kOcctOptions.
+// whatever arc_fitting says; throws ToolpathArgumentError with kOcctOptions.
 void validateOcctMedialAxisOptions(const MedialAxisOptions &options);
-// Throws std::invalid_argument for a non-positive merge tolerance or a negative or non-finite
+// Throws ToolpathArgumentError for a non-positive merge tolerance or a negative or non-finite
 // ordering tolerance.
 void validateChainOrderOptions(const ChainOrderOptions &options);
 

@@ -679,7 +679,7 @@ TEST_P(DexelSimulatorAgainstSweptTool, EveryColumnLiesWithinHalfACellDiagonalOfT
     sim.load(text, true);
     sim.runAll();
     const CompressedVolume &v = *sim.volume();
-    const stocksim::CNC cnc = stocksimtest::readProgram(text);
+    const gcode::CNC cnc = stocksimtest::readProgram(text);
     const double cell = double(kDexelCell);
     const std::uint64_t nx = std::uint64_t(std::lround(stocksimtest::kStockLength / cell));
     const std::uint64_t ny = std::uint64_t(std::lround(stocksimtest::kStockWidth / cell));

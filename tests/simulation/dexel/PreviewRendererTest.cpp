@@ -221,10 +221,10 @@ TEST_F(PreviewRendererTest, WorkerThatCannotStartFailsTheCreation)
                  std::runtime_error);
 }
 
-stocksim::CncMove boardMove(const char *command, float x, float y, float z)
+gcode::CncMove boardMove(const char *command, float x, float y, float z)
 {
-    stocksim::CncMove m;
-    m.command = stocksim::motionOfWord(command).value();
+    gcode::CncMove m;
+    m.command = gcode::motionOfWord(command).value();
     m.position = {x, y, z};
     m.toolNumber = 1;
     m.toolpathNumber = 1;
@@ -232,13 +232,13 @@ stocksim::CncMove boardMove(const char *command, float x, float y, float z)
 }
 
 // A 10 x 10 x 5 mm board whose 1 mm end mill cuts through the copper along y = 5.
-stocksim::CNC boardProgram()
+gcode::CNC boardProgram()
 {
-    stocksim::CNC cnc;
+    gcode::CNC cnc;
     cnc.hasStock = true;
     cnc.stockBox.extend(0, 0, 0);
     cnc.stockBox.extend(10, 10, 5);
-    stocksim::CncTool tool;
+    gcode::CncTool tool;
     tool.number = 1;
     tool.type = "flat end";
     tool.diameter = 1;
@@ -254,7 +254,7 @@ TEST_F(PreviewRendererTest, PcbProgramsHandEachFrameTheSurfaceOfItsMoves)
 {
     auto renderer = PreviewRenderer::createPreviewRenderer(
         nullptr, fenrik::test::builtFile(SHADEHOST));
-    const stocksim::CNC cnc = boardProgram();
+    const gcode::CNC cnc = boardProgram();
     renderer->setPcbSurfaceProgram(&cnc, 0, 1024);
     renderer->postPreviewMap(block(), {0, 0, 0}, 3);
     PreviewFrame frame;
@@ -303,7 +303,7 @@ TEST_F(PreviewRendererTest, ABoardOfNoSizeOnlyLosesItsSurface)
 {
     auto renderer = PreviewRenderer::createPreviewRenderer(
         nullptr, fenrik::test::builtFile(SHADEHOST));
-    stocksim::CNC flat = boardProgram();
+    gcode::CNC flat = boardProgram();
     flat.stockBox = {};
     flat.stockBox.extend(0, 0, 0);
     flat.stockBox.extend(0, 10, 5);

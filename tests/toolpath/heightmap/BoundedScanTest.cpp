@@ -1,4 +1,5 @@
 #include <toolpath/heightmap/FBVH.h>
+#include <toolpath/ToolpathError.h>
 
 #include <gtest/gtest.h>
 
@@ -80,11 +81,11 @@ TEST(BoundedScan, RoughingCutsLevelsDownToTheLowestPoint)
 
     generator.stepDown = 0.0f;
     EXPECT_THROW(generator.boundedScanPasses(out, bumpGrid(), boundary(), 1, false),
-                 std::invalid_argument);
+                 ToolpathArgumentError);
     generator.stepDown = 1.0f;
     generator.stepOver = 0.1f; // under a cell: the next line would be this one
     EXPECT_THROW(generator.boundedScanPasses(out, bumpGrid(), boundary(), 1, true),
-                 std::invalid_argument);
+                 ToolpathArgumentError);
 }
 
 TEST(BoundedScan, ClippingAtALevel)

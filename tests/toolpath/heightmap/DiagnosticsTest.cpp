@@ -5,6 +5,7 @@
 #include "ReliefMeshes.h"
 #include "RotaryTestParts.h"
 
+#include <toolpath/ToolpathError.h>
 #include <toolpath/heightmap/BvhHelper.h>
 #include <toolpath/heightmap/FBVH.h>
 
@@ -81,9 +82,9 @@ TEST(WorkbenchToolMap, RefusesSizesItCannotHoldAndKeepsTheOldMap)
     helper.cellSize = 1e-6f;
     EXPECT_THROW(helper.makeFlatToolMap(5.0f, 5.0f, 0.0f, 0.0f, 0), std::length_error);
     helper.cellSize = 0.0f;
-    EXPECT_THROW(helper.makeFlatToolMap(5.0f, 5.0f, 0.0f, 0.0f, 0), std::invalid_argument);
+    EXPECT_THROW(helper.makeFlatToolMap(5.0f, 5.0f, 0.0f, 0.0f, 0), ToolpathArgumentError);
     helper.cellSize = 1.0f;
-    EXPECT_THROW(helper.makeFlatToolMap(NAN, 5.0f, 0.0f, 0.0f, 0), std::invalid_argument);
+    EXPECT_THROW(helper.makeFlatToolMap(NAN, 5.0f, 0.0f, 0.0f, 0), ToolpathArgumentError);
     ASSERT_TRUE(helper.knifeMap);
     EXPECT_EQ(helper.knifeMap->width(), 6);
     EXPECT_EQ(helper.toolDiameter, 5.0f);
@@ -281,7 +282,7 @@ TEST(WorkbenchZigzag, SkippedPassesEmptyBoxesAndNoToolMap)
     helper.cellSize = 1e-7f;
     EXPECT_THROW(helper.zigzagPoints(box, 300.0f, 0), std::length_error);
     BVHHelper bare;
-    EXPECT_THROW(bare.zigzagPoints(box, 300.0f, 0), std::logic_error);
+    EXPECT_THROW(bare.zigzagPoints(box, 300.0f, 0), ToolpathError);
 }
 
 TEST(WorkbenchZigzag, WorkAreaIsTheGrownSelectionInsideTheGrid)
@@ -384,9 +385,9 @@ TEST(WorkbenchRoughing, StepOverUnderOneCellMakesEveryRowAPass)
     generator.diagnosticsZigzag(box, kGrid, lines);
     EXPECT_EQ(lines.size(), std::size_t(generator.partGrid->height()));
     generator.stepOver = 0.0f;
-    EXPECT_THROW(generator.diagnosticsZigzag(box, kGrid, lines), std::invalid_argument);
+    EXPECT_THROW(generator.diagnosticsZigzag(box, kGrid, lines), ToolpathArgumentError);
     FBVH bare;
-    EXPECT_THROW(bare.zigzagRoughingPoints(box, kGrid, 0), std::logic_error);
+    EXPECT_THROW(bare.zigzagRoughingPoints(box, kGrid, 0), ToolpathError);
 }
 
 // -- cylinder depth map --
@@ -438,7 +439,7 @@ TEST(WorkbenchCylinderMap, RefusesMapsPastItsBoundBeforeCasting)
     const Box3 part = Box3::fromPoints({0, -10, -10}, {20, 10, 10});
     EXPECT_THROW(generator.cylinderDepthMap(part, part, {0, 0, 0}), std::length_error);
     generator.cellSize = -1.0f;
-    EXPECT_THROW(generator.cylinderDepthMap(part, part, {0, 0, 0}), std::invalid_argument);
+    EXPECT_THROW(generator.cylinderDepthMap(part, part, {0, 0, 0}), ToolpathArgumentError);
     generator.cellSize = 1.0f;
     const CylinderDepthMap none = generator.cylinderDepthMap(Box3(), Box3(), {0, 0, 0});
     EXPECT_EQ(none.columns * none.rows, 0);

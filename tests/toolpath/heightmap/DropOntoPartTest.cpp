@@ -5,6 +5,7 @@
 #include "ProjectedFinishChecks.h"
 #include "ReliefMeshes.h"
 
+#include <toolpath/ToolpathError.h>
 #include <toolpath/heightmap/FBVH.h>
 
 #include <import/step/StepReader.h>
@@ -377,10 +378,10 @@ TEST(DropOntoPart, RefusesToDropWithoutAToolOrCellSize)
 {
     FBVH generator;
     generator.setPartTriangles(rollingRelief());
-    EXPECT_THROW(generator.dropOntoPart({{{0, 0, 0}}}), std::invalid_argument);
+    EXPECT_THROW(generator.dropOntoPart({{{0, 0, 0}}}), ToolpathArgumentError);
     generator.buildKnifeMap(2.0f, 2.0f, 0.0f, 0.0f, fbvh::BallEnd, 0.0f, 0.0f);
     generator.cellSize = 0.0f;
-    EXPECT_THROW(generator.dropOntoPart({{{0, 0, 0}}}), std::invalid_argument);
+    EXPECT_THROW(generator.dropOntoPart({{{0, 0, 0}}}), ToolpathArgumentError);
     generator.cellSize = 0.05f;
     EXPECT_TRUE(generator.dropOntoPart({}).empty());
 }

@@ -1,4 +1,5 @@
 #include <toolpath/heightmap/FBVH.h>
+#include <toolpath/ToolpathError.h>
 
 #include <gtest/gtest.h>
 
@@ -205,7 +206,7 @@ TEST(KnifeMap, FollowsEachToolProfile)
     EXPECT_NEAR(tapered.at(20 + 5, 20), 2.0f + 0.3f, 1e-4);
 
     generator.cellSize = 0.0f;
-    EXPECT_THROW(generator.buildKnifeMap(2, 2, 0, 0, BallEnd, 0, 0), std::invalid_argument);
+    EXPECT_THROW(generator.buildKnifeMap(2, 2, 0, 0, BallEnd, 0, 0), ToolpathArgumentError);
     generator.cellSize = 1e-9f;
     EXPECT_THROW(generator.buildKnifeMap(2e4f, 2e4f, 0, 0, BallEnd, 0, 0), std::length_error);
     // A tool record's size alone must not take the memory: 5001 x 5001 cells are refused,
@@ -252,7 +253,7 @@ TEST(HeightGrid, WindowsWrapAlongColumnsAndClampAlongRows)
     EXPECT_EQ(generator.sampleHeight(grid, std::nan(""), 2.5, 1, 1, 0), 0.0);
 
     EXPECT_THROW(HeightGrid(100000, 100000), std::length_error);
-    EXPECT_THROW(HeightGrid(-1, 3), std::invalid_argument);
+    EXPECT_THROW(HeightGrid(-1, 3), ToolpathArgumentError);
 }
 
 TEST(HeightGrid, PassPointsLinesAndRaySetUp)
@@ -485,7 +486,7 @@ TEST(RasterPasses, TheBallFollowsThePartWithoutCuttingIntoIt)
     EXPECT_NEAR(generator.bounds().max.z, 5.0f, 0.01f); // roughing keeps the tips' box
 
     generator.stepOver = 0.05f;
-    EXPECT_THROW(generator.roughingPasses(workArea, 0, true), std::invalid_argument);
+    EXPECT_THROW(generator.roughingPasses(workArea, 0, true), ToolpathArgumentError);
 }
 
 } // namespace fbvhtest

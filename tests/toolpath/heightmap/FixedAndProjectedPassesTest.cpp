@@ -3,6 +3,7 @@
 
 #include "DropCutterOracle.h"
 
+#include <toolpath/ToolpathError.h>
 #include <toolpath/heightmap/FBVH.h>
 
 #include <gcode/text/PathMove.h>
@@ -174,11 +175,11 @@ TEST(FixedDepthPasses, RefusesLayersThatCannotEnd)
     g.topZ = 0.0f;
     g.bottomZ = -5.0f;
     g.stepDown = 0.0f;
-    EXPECT_THROW(g.emitFixedDepthPasses(kTwoRuns, false), std::invalid_argument);
+    EXPECT_THROW(g.emitFixedDepthPasses(kTwoRuns, false), ToolpathArgumentError);
     g.stepDown = std::nanf("");
-    EXPECT_THROW(g.emitFixedDepthPasses(kTwoRuns, false), std::invalid_argument);
+    EXPECT_THROW(g.emitFixedDepthPasses(kTwoRuns, false), ToolpathArgumentError);
     g.stepDown = 1e-9f; // billions of layers
-    EXPECT_THROW(g.emitFixedDepthPasses(kTwoRuns, false), std::invalid_argument);
+    EXPECT_THROW(g.emitFixedDepthPasses(kTwoRuns, false), ToolpathArgumentError);
     EXPECT_EQ(passesOf(g.emitFixedDepthPasses(kTwoRuns, true)).size(), 2u);
 }
 
@@ -258,7 +259,7 @@ TEST(ProjectedLayerPasses, LeavesOutWhatLiesAboveTheStock)
             EXPECT_EQ(q.y, 1.0f);
     EXPECT_TRUE(g.emitProjectedLayerPasses({}, false).empty());
     g.stepDown = 0.0f;
-    EXPECT_THROW(g.emitProjectedLayerPasses(kDeep, false), std::invalid_argument);
+    EXPECT_THROW(g.emitProjectedLayerPasses(kDeep, false), ToolpathArgumentError);
 }
 
 // Dropped runs over a real surface: the single pass rests on it, each layer point lies at the

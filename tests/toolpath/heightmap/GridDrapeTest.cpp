@@ -3,6 +3,7 @@
 
 #include "DropCutterOracle.h"
 
+#include <toolpath/ToolpathError.h>
 #include <toolpath/heightmap/FBVH.h>
 
 #include <geometry/Box3.h>
@@ -99,7 +100,7 @@ TEST(PointDrop, RaisesPathPointsOntoThePartNeverLowering)
     EXPECT_EQ(out[1].z, 40.0f) << "above the part: kept";
 
     generator.knifeMap.reset();
-    EXPECT_THROW(generator.dropPointsOntoPart(out, points), std::invalid_argument);
+    EXPECT_THROW(generator.dropPointsOntoPart(out, points), ToolpathArgumentError);
 }
 
 // A part grid at 0 with one cell raised to 5: the ball's contact height there follows its
@@ -109,7 +110,7 @@ TEST(ToolContactHeight, RestsTheKnifeMapOnThePartGrid)
     FBVH generator;
     generator.cellSize = 0.1f;
     generator.buildKnifeMap(2.0f, 2.0f, 0.0f, 0.0f, fbvh::BallEnd, 0.0f, 0.0f); // 21 x 21
-    EXPECT_THROW(generator.toolContactHeightAt(5, 5, 30, 30), std::invalid_argument);
+    EXPECT_THROW(generator.toolContactHeightAt(5, 5, 30, 30), ToolpathArgumentError);
     generator.partGrid = std::make_unique<HeightGrid>(30, 30);
     for (int r = 0; r < 30; ++r)
         for (int c = 0; c < 30; ++c)
@@ -155,7 +156,7 @@ TEST(Drape, GivesPolylinesTheGridsHeightsAndThinsRunsThatKeepThem)
 
     // With the tool: a flat end on the flat grid rests on it.
     generator.buildKnifeMap(1.0f, 1.0f, 0.0f, 0.0f, fbvh::FlatEnd, 0.0f, 0.0f);
-    EXPECT_THROW(generator.drapePolylinesWithTool(out, {{{1, 1, 0}}}), std::invalid_argument);
+    EXPECT_THROW(generator.drapePolylinesWithTool(out, {{{1, 1, 0}}}), ToolpathArgumentError);
     generator.partGrid = std::make_unique<HeightGrid>(20, 20);
     fill(*generator.partGrid);
     generator.drapePolylinesWithTool(out, {{{3, 3, 0}, {4, 3, 0}}});
@@ -184,9 +185,9 @@ TEST(LayerOperations, CutAPolylineIntoLevelsBelowItsTop)
     EXPECT_TRUE(fbvh::layerPolylineByStep(out, {{0, 0, 5}}, 1.0f).empty());
     EXPECT_TRUE(fbvh::layerPolylineByStep(out, {{0, 0, 5}, {1, 0, 5.5f}}, 1.0f).empty());
     EXPECT_THROW(fbvh::layerPolylineByStep(out, {{0, 0, 0}, {1, 0, 3}}, 0.0f),
-                 std::invalid_argument);
+                 ToolpathArgumentError);
     EXPECT_THROW(fbvh::layerPolylineByStep(out, {{0, 0, 0}, {1, 0, 3}}, std::nanf("")),
-                 std::invalid_argument);
+                 ToolpathArgumentError);
     EXPECT_THROW(fbvh::layerPolylineByStep(out, {{0, 0, 0}, {1, 0, 3e30f}}, 1e-3f),
                  std::length_error);
 }

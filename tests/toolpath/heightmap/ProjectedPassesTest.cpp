@@ -1,4 +1,5 @@
 #include <toolpath/heightmap/FBVH.h>
+#include <toolpath/ToolpathError.h>
 
 #include <toolpath/path/PathMove.h>
 
@@ -78,9 +79,9 @@ TEST(ResampleContours, ContourAndSegmentsEachEndAtTheirEndPoint)
     EXPECT_EQ(chain.size(), 4u); // a one-point contour adds nothing; four consecutive segments
 
     generator.cellSize = 0.0f;
-    EXPECT_THROW(generator.resampleContours(contour, lists, true), std::invalid_argument);
+    EXPECT_THROW(generator.resampleContours(contour, lists, true), ToolpathArgumentError);
     generator.cellSize = 1e-9f; // would ask for billions of samples
-    EXPECT_THROW(generator.resampleContours(contour, lists, true), std::invalid_argument);
+    EXPECT_THROW(generator.resampleContours(contour, lists, true), ToolpathArgumentError);
 }
 
 TEST(SplitCutRuns, EachRunStartsAtItsTravelPointAndIsKeptToTheEnd)
@@ -133,12 +134,12 @@ TEST(ProjectedPasses, LevelsStopAtTheBottomAndFollowTheSurfaceAbove)
     EXPECT_EQ(out.back().w, 1.0f);
 
     generator.stepDown = 0.0f;
-    EXPECT_THROW(generator.emitProjectedPasses({row}, false, false), std::invalid_argument);
+    EXPECT_THROW(generator.emitProjectedPasses({row}, false, false), ToolpathArgumentError);
     generator.stepDown = 1e-9f;
-    EXPECT_THROW(generator.emitProjectedPasses({row}, false, false), std::invalid_argument);
+    EXPECT_THROW(generator.emitProjectedPasses({row}, false, false), ToolpathArgumentError);
     setLayered(generator);
     generator.toolDiameter = 0.0f;
-    EXPECT_THROW(generator.emitProjectedPasses({row}, false, false), std::invalid_argument);
+    EXPECT_THROW(generator.emitProjectedPasses({row}, false, false), ToolpathArgumentError);
 }
 
 TEST(ProjectedPasses, ChainBreaksWhereItLeavesOutAPoint)

@@ -1,5 +1,6 @@
 #include "RotaryTestParts.h"
 
+#include <toolpath/ToolpathError.h>
 #include <toolpath/heightmap/FBVH.h>
 
 #include <gtest/gtest.h>
@@ -182,14 +183,14 @@ TEST(RotaryFinishing, RefusesSettingsThatCannotEnd)
     FBVH::RotaryScene scene;
     scene.workArea = Box3::fromPoints(glm::vec3(0, -5, -5), glm::vec3(10, 5, 5));
     generator.cellSize = 0.1f;
-    EXPECT_THROW(generator.buildOnGpu(scene, 0), std::invalid_argument); // no knife map
+    EXPECT_THROW(generator.buildOnGpu(scene, 0), ToolpathArgumentError); // no knife map
     generator.buildKnifeMap(2.0f, 2.0f, 0.0f, 0.0f, BallEnd, 0.0f, 0.0f);
     generator.stepOver = 0.0f;
-    EXPECT_THROW(generator.buildOnGpu(scene, 0), std::invalid_argument);
+    EXPECT_THROW(generator.buildOnGpu(scene, 0), ToolpathArgumentError);
     generator.stepOver = 1.0f;
     generator.rampEnabled = true;
     generator.rampLength = 0.0f;
-    EXPECT_THROW(generator.buildOnGpu(scene, 0), std::invalid_argument);
+    EXPECT_THROW(generator.buildOnGpu(scene, 0), ToolpathArgumentError);
 }
 
 } // namespace rotaryfinishingtest

@@ -1,5 +1,6 @@
 #include "RotaryTestParts.h"
 
+#include <toolpath/ToolpathError.h>
 #include <toolpath/heightmap/FBVH.h>
 
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ TEST(RotaryPartGrid, RefusesGridsItCannotHoldBeforeAllocating)
     FBVH::RotaryScene scene;
     scene.workArea = boxAround(glm::vec3(0, -10, -10), glm::vec3(20, 10, 10));
     generator.cellSize = 0.0f;
-    EXPECT_THROW(generator.buildRotaryPartGrid(scene), std::invalid_argument);
+    EXPECT_THROW(generator.buildRotaryPartGrid(scene), ToolpathArgumentError);
     // 20000 x 20001 cells (the caps) would want gigabytes of cells and samples.
     generator.cellSize = 1e-4f;
     EXPECT_THROW(generator.buildRotaryPartGrid(scene), std::length_error);

@@ -1,5 +1,6 @@
 #include "RotaryTestParts.h"
 
+#include <toolpath/ToolpathError.h>
 #include <toolpath/heightmap/FBVH.h>
 
 #include <gtest/gtest.h>
@@ -375,8 +376,7 @@ TEST(RotaryRoughing, RefusesSettingsThatCannotEnd)
     for (const RefusalCase &k : cases) {
         auto gen = f.make();
         k.spoil(*gen);
-        EXPECT_THROW(gen->rotaryCarvingPasses(k.alongAxis, 0, f.height - 1),
-                     std::invalid_argument)
+        EXPECT_THROW(gen->rotaryCarvingPasses(k.alongAxis, 0, f.height - 1), ToolpathArgumentError)
             << k.name;
     }
 }

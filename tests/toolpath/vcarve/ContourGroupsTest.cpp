@@ -1,4 +1,5 @@
 #include <toolpath/vcarve/ContourGroups.h>
+#include <toolpath/ToolpathError.h>
 #include <toolpath/vcarve/internal/MedialGraph.h>
 
 #include <geometry/Clipper.h>
@@ -243,7 +244,7 @@ TEST(OrderChains, RefusesBadTolerancesWithTheirMessages)
         try {
             orderChains(input, options(c.merge, c.tie));
             ADD_FAILURE() << "no exception for " << c.merge << ", " << c.tie;
-        } catch (const std::invalid_argument &e) {
+        } catch (const ToolpathArgumentError &e) {
             EXPECT_EQ(e.what(), c.message);
         }
     }
@@ -258,7 +259,7 @@ TEST(OrderChains, RefusesABadTieToleranceBeforeAnyNode)
     try {
         orderChains(paths, options(0.08, -1.0));
         ADD_FAILURE() << "no exception";
-    } catch (const std::invalid_argument &e) {
+    } catch (const ToolpathArgumentError &e) {
         EXPECT_EQ(std::string(e.what()), VCarveMessages::kOrderingDistanceTolerance);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "VCarveOracle.h"
 
+#include <toolpath/ToolpathError.h>
 #include <toolpath/vcarve/MedialAxis.h>
 
 #include <gtest/gtest.h>
@@ -331,7 +332,7 @@ std::string errorText(const Clip::PathsD &contours, const MedialAxisOptions &opt
         toolpath::computeSegmentVoronoiMedialAxis(contours, options);
     } catch (const std::overflow_error &e) {
         return std::string("overflow: ") + e.what();
-    } catch (const std::invalid_argument &e) {
+    } catch (const ToolpathArgumentError &e) {
         return std::string("invalid: ") + e.what();
     }
     return {};

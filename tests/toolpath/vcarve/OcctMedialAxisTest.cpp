@@ -1,5 +1,6 @@
 #include "VCarveOracle.h"
 
+#include <toolpath/ToolpathError.h>
 #include <toolpath/vcarve/MedialAxis.h>
 #include <toolpath/vcarve/OcctMedialAxis.h>
 
@@ -101,7 +102,7 @@ std::string runtimeErrorText(const std::function<void()> &fn)
 {
     try {
         fn();
-    } catch (const std::invalid_argument &e) {
+    } catch (const ToolpathArgumentError &e) {
         return std::string("invalid argument: ") + e.what();
     } catch (const std::runtime_error &e) {
         return e.what();
@@ -477,7 +478,7 @@ TEST(OcctMedialAxis, RefusesNonFiniteCoordinates)
 {
     const double inf = std::numeric_limits<double>::infinity();
     EXPECT_THROW(computeOcctMedialAxis({{{0, 0}, {inf, 0}, {10, 10}}}, MedialAxisOptions()),
-                 std::invalid_argument);
+                 ToolpathArgumentError);
 }
 
 TEST(OcctMedialAxis, LeadingDuplicatePointBreaksTheWireOtherRepeatsAreSkipped)

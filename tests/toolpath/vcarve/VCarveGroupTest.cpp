@@ -4,6 +4,7 @@
 
 #include "VCarveOracle.h"
 
+#include <toolpath/ToolpathError.h>
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/vcarve/ContourGroups.h>
 #include <toolpath/vcarve/VCarveLayers.h>
@@ -149,7 +150,7 @@ TEST(VCarveGroup, RefusesAGroupWithoutAVBit)
     try {
         carve({rectangle(0, 0, 20, 10)}, limitsFor(90.0, 1.0), records);
         ADD_FAILURE() << "carved without a V-bit";
-    } catch (const std::invalid_argument &e) {
+    } catch (const ToolpathArgumentError &e) {
         EXPECT_NE(std::string(e.what()).find("toolType 2"), std::string::npos) << e.what();
     }
 }

@@ -110,7 +110,7 @@ TEST(VCarveLimitsCheck, RefusesAnglesAndStepsThatCannotEndWithTheirValue)
             carveLayers(group, limits(c.angle, c.step), {vbit()}, rectangleAxis(20, 10),
                         vcarveChainOrderOptions());
             ADD_FAILURE() << c.mentions << " accepted";
-        } catch (const std::invalid_argument &e) {
+        } catch (const ToolpathArgumentError &e) {
             EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
         }
     }
@@ -209,7 +209,7 @@ TEST(VCarveLayerLoop, ClearingToolWithoutAStepIsRefusedWhereAFlatAreaIsCleared)
             carveLayers({rect(0, 0, 20, 10)}, limits(90, 1.0, 1.0), c.records,
                         rectangleAxis(20, 10), vcarveChainOrderOptions());
             ADD_FAILURE() << c.mentions << " accepted";
-        } catch (const std::invalid_argument &e) {
+        } catch (const ToolpathArgumentError &e) {
             EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
         }
     }

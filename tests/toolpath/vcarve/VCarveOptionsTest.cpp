@@ -1,4 +1,5 @@
 #include <toolpath/fitting/PathGenParams.h>
+#include <toolpath/ToolpathError.h>
 #include <toolpath/vcarve/VCarveOptions.h>
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ std::string invalidArgumentText(const std::function<void()> &fn)
 {
     try {
         fn();
-    } catch (const std::invalid_argument &e) {
+    } catch (const ToolpathArgumentError &e) {
         return e.what();
     }
     return {};

@@ -13,7 +13,7 @@
 #include <vector>
 
 // The steps of the program reader after its line loop, and the constants both halves share.
-namespace stocksim {
+namespace gcode {
 
 constexpr double kPi = 3.14159265358979323846;
 // Arc and rotary pieces of one move. The 5 degree / 1 mm (arcs) and 1 degree / 0.15 mm / 1 mm
@@ -82,4 +82,4 @@ Placement placementOf(const CNC &cnc);
 // The bounds after the moves were placed: y and z exchanged under yUp.
 void placeBounds(CNC &cnc);
 
-} // namespace stocksim
+} // namespace gcode

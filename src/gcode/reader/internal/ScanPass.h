@@ -15,7 +15,7 @@
 // The viewer's scan of a program, a line at a time: the header's maximum feed, the motion
 // segments of the time estimate and where the thumbnail block lies. It runs on its own over
 // a stream, or follows the program reader's pass so that the text is read once.
-class ScanPass : public stocksim::LineFollower
+class ScanPass : public gcode::LineFollower
 {
 public:
     // Empties the three results, then fills them line by line.

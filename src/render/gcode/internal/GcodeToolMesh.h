@@ -9,7 +9,7 @@
 class ShaderProgram;
 struct MeshData;
 
-namespace stocksim {
+namespace gcode {
 struct CncTool;
 }
 
@@ -26,7 +26,7 @@ public:
 
     // Revolves the tool's outline about +Z, closed at full radius by a 20 mm stub above it,
     // and uploads it. Throws GeometryError when the outline cannot be revolved.
-    void buildFromProfile(const stocksim::CncTool &tool, std::int32_t radialSegments);
+    void buildFromProfile(const gcode::CncTool &tool, std::int32_t radialSegments);
     // Flat-shaded, one vertex per triangle corner; triangles of no area are left out (a
     // pointed tip gives some, and their normal is undefined).
     void upload(const MeshData &mesh);

@@ -10,7 +10,7 @@
 
 class GcodeToolMesh;
 
-namespace stocksim {
+namespace gcode {
 struct CNC;
 }
 
@@ -26,7 +26,7 @@ public:
 
     // Replaces all meshes with one per tool of positive number with an outline (48 segments).
     // A tool whose outline cannot be revolved is logged and left out; the rest are built.
-    void build(const stocksim::CNC &program);
+    void build(const gcode::CNC &program);
     void clear();
     void clearPlacements() { placements.clear(); }
     // Inserts or overwrites the placement of the tool; A in degrees.

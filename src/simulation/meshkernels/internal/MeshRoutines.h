@@ -61,14 +61,14 @@ struct PlacedMesh
 
 // The half-edge faces of the meshes in the frame of an axis node whose world matrix is
 // axisWorld (corners moved by inverse(axisWorld) * world), each mesh welded on its own.
-GpuPreview::HalfEdgeMesh collectMeshFaces(const std::vector<PlacedMesh> &meshes,
-                                          const glm::mat4 &axisWorld);
+geometry::HalfEdgeMesh collectMeshFaces(const std::vector<PlacedMesh> &meshes,
+                                        const glm::mat4 &axisWorld);
 
 // The faces that lie on each plane, by plane index: the face normal within 0.999 (absolute
 // dot product) of the plane's, and the start of its first half-edge less than 1 from the plane.
 // A face goes to the first plane it lies on; planes without faces have no entry.
-std::map<int, std::vector<const GpuPreview::HalfEdgeFace *>> groupFacesByPlane(
-    const GpuPreview::HalfEdgeMesh &mesh, const std::vector<ReferencePlane> &planes);
+std::map<int, std::vector<const geometry::HalfEdgeFace *>>
+groupFacesByPlane(const geometry::HalfEdgeMesh &mesh, const std::vector<ReferencePlane> &planes);
 
 // True when every corner (x and y) lies inside or on the outer boundary (region[0]) and
 // strictly inside none of the holes (the others); an empty region holds nothing.
@@ -79,7 +79,7 @@ bool triangleInsideRegion(const Clip::PathsD &region, const SliceTriangle &trian
 // budget lowered by one more per neighbour. A face is appended once; a face already walked
 // with at least the same budget is not walked again, so the walk stays linear in the faces it
 // reaches.
-void gatherAdjacentFaces(const GpuPreview::HalfEdgeFace &face, int budget,
-                         std::vector<const GpuPreview::HalfEdgeFace *> &out);
+void gatherAdjacentFaces(const geometry::HalfEdgeFace &face, int budget,
+                         std::vector<const geometry::HalfEdgeFace *> &out);
 
 } // namespace simulation

@@ -29,7 +29,7 @@ struct GridCellHash
     }
 };
 
-// Cell of a point for a grid of the given cell size. Throws std::invalid_argument for a point
+// Cell of a point for a grid of the given cell size. Throws ToolpathArgumentError for a point
 // that is not finite or lies too far out for the grid.
 GridCell gridCell(double x, double y, double cellSize);
 
@@ -60,7 +60,7 @@ struct MedialGraph
 };
 
 // Nodes and edges of the paths of two points or more; the paths must outlive the graph.
-// Throws std::invalid_argument for a non-positive node_merge_tolerance.
+// Throws ToolpathArgumentError for a non-positive node_merge_tolerance.
 MedialGraph buildMedialGraph(const std::vector<MedialPath> &paths,
                              const ChainOrderOptions &options);
 

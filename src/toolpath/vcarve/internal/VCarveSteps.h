@@ -22,7 +22,7 @@ constexpr double kRestRidgeHeight = 0.02;
 // Smallest ring step: the clipping grid is 0.01 mm.
 constexpr double kMinRingStep = 0.01;
 
-// tan of half the included angle after the limits' checks; throws std::invalid_argument for
+// tan of half the included angle after the limits' checks; throws ToolpathArgumentError for
 // limits out of range.
 double checkedHalfAngleTan(const VCarveLimits &limits);
 
@@ -109,7 +109,7 @@ void clearFlatArea(VCarveLayer &layer, const std::vector<PathGenParams> &records
                    const JobContext *job = nullptr);
 
 // Index of the V-bit (the last record of toolType 2) and of the clearing tool (the last record
-// of another type, -1 without one). Throws std::invalid_argument without a V-bit.
+// of another type, -1 without one). Throws ToolpathArgumentError without a V-bit.
 std::pair<std::int32_t, std::int32_t> toolIndices(const std::vector<PathGenParams> &records);
 
 // carveGroup after the medial axis: the layer loop over a given axis, the job's Stop seen at
