@@ -282,4 +282,96 @@ TEST(VCarveJob, StopInsideOneLargeGroupEndsTheRunBeforeTheGroupEnds)
     }
 }
 
+TEST(VCarveJob, EveryPathOfASelfTouchingOutlineIsKept)
+{
+    // One outline through two squares that meet at (10, 10): its union has two paths.
+    RecordingEngine engine;
+    cam::VCarveInput in;
+    in.requests = {vbit()};
+    in.shapes = {drawing({{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10},
+                          {0, 10}})};
+    in.engine = engine.engine();
+    InlineJobContext job;
+    EXPECT_EQ(cam::generateVCarve(in, job).code, kGenerationDone);
+    ASSERT_EQ(engine.grouped.size(), 1u);
+    EXPECT_EQ(engine.grouped[0].size(), 2u);
+    EXPECT_NEAR(std::fabs(Clip::Area(engine.grouped[0])), 200.0, 1e-6);
+}
+
+TEST(VCarveJob, TheLastVBitSetsTheLimitsAndTheMedialMethodReachesTheEngine)
+{
+    std::vector<VCarveLimits> limits;
+    std::vector<std::uint32_t> methods;
+    RecordingEngine grouping;
+    cam::VCarveInput in;
+    in.engine = grouping.engine();
+    in.engine.carve = [&](const Clip::PathsD &, const VCarveLimits &l,
+                          const std::vector<PathGenParams> &, const MedialAxisOptions &medial,
+                          const ChainOrderOptions &, const JobContext *) {
+        limits.push_back(l);
+        methods.push_back(medial.medial_axis_method);
+        return std::vector<VCarveLayer>{};
+    };
+    PathGenParams first = vbit();
+    first.toolAngle = 60.0f;
+    PathGenParams last = vbit();
+    last.startDepth = 0.5f;
+    last.stepDown = 2.0f;
+    last.enableLastLayer = true;
+    last.finishStepDown = 3.0f;
+    PathGenParams mill = vbit();
+    mill.toolType = 1;
+    in.requests = {first, last, mill};
+    in.shapes = {drawing({{0, 0}, {20, 0}, {20, 10}, {0, 10}})};
+    in.medialMethod = 1;
+    InlineJobContext job;
+    EXPECT_EQ(cam::generateVCarve(in, job).code, kGenerationDone);
+    ASSERT_EQ(limits.size(), 1u);
+    EXPECT_EQ(limits[0].included_angle_degrees, 90.0);
+    EXPECT_EQ(limits[0].top_depth, 0.5);
+    EXPECT_EQ(limits[0].step_down, 2.0);
+    EXPECT_EQ(limits[0].depth_limit, 3.0);
+    EXPECT_EQ(methods[0], 1u);
+    // Without the flat depth nothing bounds the depth.
+    EXPECT_EQ(vcarveLimits(first).depth_limit, 1000000.0);
+}
+
+TEST(VCarveJob, TheCarvingPathClosesRingsAndLinksOnlyGaps)
+{
+    // The first polyline is a closed ring; a single point cuts nothing.
+    std::vector<VCarvePolyline> lines = {line({{0, 0, -1}, {1, 0, -1}, {1, 1, -1}}, 0),
+                                         line({{0, 0, -1}, {0, 5, -1}}, 0),
+                                         line({{7, 7, -1}}, 0), line({{0, 6, -1}, {0, 7, -1}}, 0)};
+    lines[0].closed = true;
+    const Toolpath closed = cam::carvingPath(lines);
+    const std::vector<glm::vec3> expected = {
+        {0, 0, -1}, {1, 0, -1}, {1, 0, -1}, {1, 1, -1}, {1, 1, -1}, {0, 0, -1}, // ring, closed
+        {0, 0, -1}, {0, 5, -1},                                                 // starts at ring end
+        {0, 5, -1}, {0, 6, -1},                                                 // link over the gap
+        {0, 6, -1}, {0, 7, -1}};
+    EXPECT_EQ(closed.positions, expected);
+    ASSERT_EQ(closed.kinds.size(), expected.size());
+    EXPECT_EQ(closed.kinds[8], MoveKind::Rapid);
+    EXPECT_EQ(closed.kinds[7], MoveKind::Cut);
+    EXPECT_TRUE(closed.consistent());
+}
+
+TEST(VCarveJob, TheTimeEstimateSumsRapidFeedAndPlungeDistances)
+{
+    PathGenParams p = vbit();
+    const std::vector<VCarvePolyline> lines = {
+        line({{0, 0, -1}, {3, 4, -1}}, 0),
+        line({{3, 8, -2}, {3, 9, -2}}, 0),
+    };
+    EXPECT_EQ(cam::carvingTime({}, p), 0.0);
+    // Rapid: |5 - 10| + (4 + |5 + 2| + |-2 + 2 - 5|) = 21; feed: 6 + 5 + 2 + 1 = 14.
+    EXPECT_NEAR(cam::carvingTime(lines, p), 21.0 / 3000 * 60 + 14.0 / 600 * 60, 1e-9);
+    // From a start position the first descent is a plunge and the way there a rapid.
+    p.enableStartPosition = true;
+    p.startX = 0.0f;
+    p.startY = -10.0f;
+    EXPECT_NEAR(cam::carvingTime(lines, p), 31.0 / 3000 * 60 + 8.0 / 600 * 60 + 6.0 / 300 * 60,
+                1e-9);
+}
+
 } // namespace

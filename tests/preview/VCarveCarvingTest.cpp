@@ -1,4 +1,4 @@
-// V-carving through the driver and the real engine, checked against brute force: at every cut
+// V-carving of scene meshes through the carving job and the real engine, checked against brute force: at every cut
 // point the depth is the cone depth r / tan(half angle) for the point's distance r to the
 // outline (or the flat depth where that is set), and no cutting move leaves the outline.
 // Outlines: a rectangle, letters of DejaVu Sans, and drawings read through the DXF import (the
@@ -9,10 +9,11 @@
 #include "LineMeshes.h"
 #include "VCarveOracle.h"
 
-#include <preview/VCarveGenerator.h>
+#include <cam/VCarveGenerator.h>
+#include <preview/CamShapes.h>
 
 #include <geometry/Clipper.h>
-#include <render/primitives/GCodeGeometry.h>
+#include <platform/Job.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
@@ -29,6 +30,7 @@
 #include <functional>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,21 +123,26 @@ protected:
         std::vector<Mesh *> meshes;
         for (const Clip::PathD &path : outline)
             meshes.push_back(addOutline(scene, path));
-        VCarveGenerator generator(&scene);
-        generator.setTargetMeshes(meshes);
-        generator.setParams(records);
-        generator.setMedialAxisMethod(method);
-        Carving c;
-        c.carved = VCarveGenerator::simplifiedOutlines(generator.extractOutlines(), method);
-        const MeshNameMap ids = generator.run(c.result);
-        c.error = generator.lastError();
-        for (const auto &entry : ids)
-            for (const std::string &id : entry.second)
-                if (Mesh *m = scene.findMeshRecursive(id))
-                    if (auto *g = dynamic_cast<GCodeGeometry *>(m->geometry))
-                        c.paths.push_back(*g->sourceToolpath);
+        cam::VCarveInput input = preview::vCarveInputOf(meshes, records, scene);
+        input.medialMethod = method;
         for (Mesh *m : meshes)
             scene.removeMesh(m);
+        Carving c;
+        c.carved =
+            cam::simplifiedOutlines(cam::carvedOutlines(input.shapes, input.workFrame), method);
+        InlineJobContext job;
+        try {
+            const cam::OperationResult made = cam::generateVCarve(input, job);
+            c.result = made.code;
+            c.error = made.refusal;
+            for (const auto &[tool, paths] : made.passes)
+                for (const std::shared_ptr<const Toolpath> &path : paths)
+                    c.paths.push_back(*path);
+        } catch (const std::exception &e) {
+            // What the window answers for an engine failure.
+            c.result = kGenerationFailed;
+            c.error = e.what();
+        }
         return c;
     }
 

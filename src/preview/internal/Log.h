@@ -16,5 +16,3 @@ Q_DECLARE_LOGGING_CATEGORY(lcPreviewDiagnostics)
 Q_DECLARE_LOGGING_CATEGORY(lcPreviewThreads)
 // The multi-tool pocket preview.
 Q_DECLARE_LOGGING_CATEGORY(lcPreviewPocket)
-// V-carving.
-Q_DECLARE_LOGGING_CATEGORY(lcPreviewVCarve)

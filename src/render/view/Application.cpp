@@ -45,7 +45,6 @@
 #include <geometry/PointFrames.h>
 #include <preview/ToolpathBuilder.h>
 #include <preview/MultiToolPocketPreviewBuilder.h>
-#include <preview/VCarveGenerator.h>
 #include <preview/HeightMapPreviewBuilder.h>
 #include <preview/SelectionHeightMapPreviewBuilder.h>
 #include <slicer/AreaSlicer.h>
@@ -119,7 +118,6 @@ Application::Application(std::int32_t width, std::int32_t height,
     TransformGizmo::SetViewportSize(width, height);
     populateScene();
     toolpathBuilder = std::make_unique<toolpath::ToolpathBuilder>(scene);
-    vcarve = std::make_unique<toolpath::VCarveGenerator>(scene);
     logLine("path_generator init");
     for (int i = 0; i < 9; ++i)
         pathObjects.push_back(std::make_unique<SceneService>(scene));
@@ -266,7 +264,6 @@ void Application::setScene(Scene *sharedScene)
         object->scene = scene;
     // The builder's preview names, like the slicer's, are of the old scene.
     toolpathBuilder = std::make_unique<toolpath::ToolpathBuilder>(scene);
-    vcarve = std::make_unique<toolpath::VCarveGenerator>(scene);
     pocketPreview = std::make_unique<toolpath::MultiToolPocketPreviewBuilder>(scene);
     heightMapBuilder = std::make_unique<toolpath::HeightMapPreviewBuilder>(scene);
     selectionHeightMapBuilder = std::make_unique<toolpath::SelectionHeightMapPreviewBuilder>(scene);
@@ -296,7 +293,6 @@ Application::~Application()
     simulationPreview.reset();
     dexelSimulator.reset();
     toolpathBuilder.reset();
-    vcarve.reset();
     pocketPreview.reset();
     heightMapBuilder.reset();
     selectionHeightMapBuilder.reset();

@@ -25,7 +25,6 @@
 class AreaSlicer;
 namespace toolpath {
 class ToolpathBuilder;
-class VCarveGenerator;
 class MultiToolPocketPreviewBuilder;
 class HeightMapPreviewBuilder;
 class SelectionHeightMapPreviewBuilder;
@@ -143,9 +142,6 @@ public:
     // The toolpath builder of the work area's operations, bound to the current scene; a scene
     // change gives a new one.
     toolpath::ToolpathBuilder *pathBuilder() const { return toolpathBuilder.get(); }
-    // The V-carve generator of the work area's V-carve operations, bound to the current scene
-    // like the builder.
-    toolpath::VCarveGenerator *vcarveGenerator() const { return vcarve.get(); }
     // The multi-tool pocket preview builder, bound to the current scene like the builder; no
     // operation runs it yet.
     toolpath::MultiToolPocketPreviewBuilder *pocketPreviewBuilder() const
@@ -220,7 +216,6 @@ public:
     // Null until a dexel replay is started in the view.
     std::unique_ptr<DexelSimulatorLayer> dexelSimulator;
     std::unique_ptr<toolpath::ToolpathBuilder> toolpathBuilder;
-    std::unique_ptr<toolpath::VCarveGenerator> vcarve;
     std::unique_ptr<toolpath::MultiToolPocketPreviewBuilder> pocketPreview;
     std::unique_ptr<toolpath::HeightMapPreviewBuilder> heightMapBuilder;
     std::unique_ptr<toolpath::SelectionHeightMapPreviewBuilder> selectionHeightMapBuilder;

@@ -1,6 +1,7 @@
 #include "MedialAxis.h"
 
 #include "internal/ContourArcs.h"
+#include "internal/StopReader.h"
 #include "../ToolpathError.h"
 
 #include <glm/geometric.hpp>
@@ -100,8 +101,9 @@ struct ScaledOptions
 class SegmentVoronoiMedialAxis
 {
 public:
-    SegmentVoronoiMedialAxis(const Clip::PathsD &contours, const MedialAxisOptions &options)
-        : options_(options), scaled_{options.integer_scale,
+    SegmentVoronoiMedialAxis(const Clip::PathsD &contours, const MedialAxisOptions &options,
+                             const JobContext *job)
+        : options_(options), stop_(job), scaled_{options.integer_scale,
                                      options.line_step * options.integer_scale,
                                      options.point_tolerance * options.integer_scale,
                                      options.arc_fitting_length * options.integer_scale}
@@ -114,18 +116,22 @@ public:
         std::vector<MedialPath> result;
         if (segments_.empty())
             return result;
+        stop_.ask();
         boost::polygon::voronoi_builder<std::int32_t> builder;
         for (const BoundarySegment &s : segments_)
             builder.insert_segment(
                 static_cast<std::int32_t>(s.p0.x), static_cast<std::int32_t>(s.p0.y),
                 static_cast<std::int32_t>(s.p1.x), static_cast<std::int32_t>(s.p1.y));
         builder.construct(&diagram_);
+        stop_.ask();
         degrees_.assign(diagram_.num_vertices(), -1);
 
         std::vector<const VoronoiEdge *> kept;
-        for (const VoronoiEdge &edge : diagram_.edges())
+        for (const VoronoiEdge &edge : diagram_.edges()) {
+            stop_.done();
             if (isMedialEdge(edge))
                 kept.push_back(&edge);
+        }
         // A Voronoi edge of non-crossing segments meets the outline only at its ends, so one
         // interior point tells whether the whole edge lies inside.
         Clip::PathD middles;
@@ -139,10 +145,13 @@ public:
 
         setSampleBounds();
         refuseOversampling(kept, where);
+        stop_.ask();
         for (std::size_t i = 0; i < kept.size(); ++i) {
+            stop_.done();
             if (where[i] == Clip::PointInPolygonResult::IsOutside)
                 continue;
             MedialPath piece = measure(*kept[i], sample(*kept[i]));
+            stop_.done(piece.size());
             if (piece.size() >= 2 && pathLength(piece) >= options_.min_path_length)
                 result.push_back(std::move(piece));
         }
@@ -169,6 +178,7 @@ private:
         for (const Clip::PathD &contour : contours) {
             Clip::Path64 path;
             path.reserve(contour.size());
+            stop_.done(contour.size());
             for (const Clip::PointD &p : contour) {
                 if (!std::isfinite(p.x) || !std::isfinite(p.y))
                     throw ToolpathArgumentError(kNonFiniteMessage);
@@ -196,8 +206,10 @@ private:
     void buildBoundarySegments(const Clip::PathsD &contours)
     {
         const Clip::Paths64 rings = roundedRegion(contours);
+        stop_.ask();
         std::int32_t arcCounter = 0;
         for (std::size_t i = 0; i < rings.size(); ++i) {
+            stop_.done(rings[i].size());
             std::vector<glm::dvec2> kept;
             Clip::PathD keptInput;
             for (const Clip::Point64 &p : rings[i]) {
@@ -492,6 +504,7 @@ private:
     }
 
     const MedialAxisOptions &options_;
+    vcarve::StopReader stop_;
     const ScaledOptions scaled_;
     std::vector<BoundarySegment> segments_;
     Clip::PathsD regionContours_;
@@ -509,10 +522,11 @@ private:
 } // namespace segvoronoi
 
 std::vector<MedialPath> computeSegmentVoronoiMedialAxis(const Clip::PathsD &contours,
-                                                        const MedialAxisOptions &options)
+                                                        const MedialAxisOptions &options,
+                                                        const JobContext *job)
 {
     validateSegmentVoronoiOptions(options);
-    return segvoronoi::SegmentVoronoiMedialAxis(contours, options).compute();
+    return segvoronoi::SegmentVoronoiMedialAxis(contours, options, job).compute();
 }
 
 } // namespace toolpath

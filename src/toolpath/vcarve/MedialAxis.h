@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class JobContext;
+
 namespace toolpath {
 
 // One point of the medial axis: position and distance to the nearest outline element, all in
@@ -28,8 +30,11 @@ using MedialPath = std::vector<MedialPoint>;
 // lie within 1/integer_scale of the region. Empty when the contours bound no area. Throws
 // ToolpathArgumentError for bad options, non-finite coordinates or an outline whose sampling
 // would exceed the sample budget, and std::overflow_error when a scaled coordinate does not
-// fit in 32 bits. Keeps no state; any thread.
+// fit in 32 bits. The job (may be null) is asked for Stop every few thousand points, edges and
+// samples, and JobCancelled ends the computation once it is stopped; the diagram's own
+// construction is one call that is not asked inside. Keeps no state; any thread.
 std::vector<MedialPath> computeSegmentVoronoiMedialAxis(const Clip::PathsD &contours,
-                                                        const MedialAxisOptions &options);
+                                                        const MedialAxisOptions &options,
+                                                        const JobContext *job = nullptr);
 
 } // namespace toolpath

@@ -416,7 +416,8 @@ std::vector<MedialPath> sampleClippedBisectors(const std::vector<BisectorRecord>
                                                const ContourSegments &segments,
                                                const BoundaryCurves &boundary,
                                                const BoundaryCurves &outline,
-                                               const MedialAxisOptions &options, double *offAxis)
+                                               const MedialAxisOptions &options, double *offAxis,
+                                               vcarve::StopReader *stop)
 {
     const double tolerance = std::max(options.point_tolerance, 1e-7);
     if (offAxis)
@@ -432,7 +433,12 @@ std::vector<MedialPath> sampleClippedBisectors(const std::vector<BisectorRecord>
     std::vector<Cut> cuts;
     cuts.reserve(records.size());
     Clip::PathD middles;
+    const auto done = [stop](std::size_t units) {
+        if (stop)
+            stop->done(units);
+    };
     for (const BisectorRecord &record : records) {
+        done(1);
         double lo = record.lo;
         double hi = record.hi;
         if (!record.curve->IsPeriodic()) {
@@ -510,6 +516,7 @@ std::vector<MedialPath> sampleClippedBisectors(const std::vector<BisectorRecord>
             piece.reserve(parameters.size());
             double pieceLength = 0.0;
             for (double u : parameters) {
+                done(1);
                 const gp_Pnt2d p = record.curve->Value(u);
                 double bound = kInfinity;
                 for (const Handle(Geom2d_Geometry) & element : record.elements)

@@ -176,11 +176,12 @@ namespace {
 
 // Bisector arcs of the locus that belong to the inner medial axis, with their node pairs.
 void collectBisectors(const BRepMAT2d_BisectingLocus &locus, const MedialAxisOptions &options,
-                      std::vector<BisectorRecord> &records)
+                      std::vector<BisectorRecord> &records, vcarve::StopReader &stop)
 {
     const Handle(MAT_Graph) graph = locus.Graph();
     const double footTolerance = std::max(options.point_tolerance, 1e-7);
     for (Standard_Integer i = 1; i <= graph->NumberOfArcs(); ++i) {
+        stop.done();
         const Handle(MAT_Arc) arc = graph->Arc(i);
         if (arc.IsNull())
             continue;
@@ -276,8 +277,9 @@ constexpr double kOffAxisTolerance = 1e-5;
 std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &contours,
                                                        const MedialAxisOptions &options,
                                                        ArcEdges arcEdges, const LocusFrame &frame,
-                                                       bool *arcsRebuilt)
+                                                       bool *arcsRebuilt, vcarve::StopReader &stop)
 {
+    stop.ask();
     bool arcBuilt = false;
     // The last counter-clockwise contour bounds the face; clockwise and flat ones are holes.
     std::ptrdiff_t outer = -1;
@@ -295,9 +297,11 @@ std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &conto
     if (!face.IsDone())
         return std::vector<MedialPath>();
     for (const Clip::PathD &contour : contours) {
+        stop.done(contour.size());
         if (!(Clip::Area(contour) > 0.0))
             face.Add(buildContourWire(contour, options, arcEdges, &arcBuilt, frame));
     }
+    stop.ask();
     if (!face.IsDone())
         return std::vector<MedialPath>();
     if (arcsRebuilt)
@@ -312,10 +316,11 @@ std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &conto
         // circles); the polygons the arcs came from link, at the cost of their vertex spokes.
         if (!arcBuilt)
             throw;
-        return computeWithOcct(contours, options, ArcEdges::Keep, frame, nullptr);
+        return computeWithOcct(contours, options, ArcEdges::Keep, frame, nullptr, stop);
     }
     if (!locus.IsDone() || locus.Graph().IsNull())
         throw std::runtime_error(kLocusFailed);
+    stop.ask();
 
     BoundaryCurves boundary;
     for (Standard_Integer c = 1; c <= explorer.NumberOfContours(); ++c) {
@@ -332,7 +337,7 @@ std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &conto
     placed.min_path_length *= frame.scale;
 
     std::vector<BisectorRecord> records;
-    collectBisectors(locus, placed, records);
+    collectBisectors(locus, placed, records, stop);
     if (options.prune_arc_spurs)
         pruneArcSpurs(records, boundary, frame.scale);
 
@@ -348,7 +353,8 @@ std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &conto
     outline.finish();
     double offAxis = 0.0;
     std::vector<MedialPath> axis = sampleClippedBisectors(records, placedContours, segments,
-                                                          boundary, outline, placed, &offAxis);
+                                                          boundary, outline, placed, &offAxis,
+                                                          &stop);
     if (offAxis > kOffAxisTolerance * frame.scale)
         return std::nullopt;
     for (MedialPath &path : axis) {
@@ -408,15 +414,17 @@ double shortestSegment(const Clip::PathsD &contours)
     return shortest;
 }
 
-std::vector<MedialPath> computeAxis(const Clip::PathsD &contours, const MedialAxisOptions &options)
+std::vector<MedialPath> computeAxis(const Clip::PathsD &contours, const MedialAxisOptions &options,
+                                    vcarve::StopReader &stop)
 {
     bool arcsRebuilt = false;
-    if (auto axis =
-            computeWithOcct(contours, options, ArcEdges::Rebuild, LocusFrame(), &arcsRebuilt))
+    if (auto axis = computeWithOcct(contours, options, ArcEdges::Rebuild, LocusFrame(),
+                                    &arcsRebuilt, stop))
         return *axis;
     // The polygons the arcs came from give the locus other events to resolve.
     if (arcsRebuilt) {
-        if (auto axis = computeWithOcct(contours, options, ArcEdges::Keep, LocusFrame(), nullptr))
+        if (auto axis =
+                computeWithOcct(contours, options, ArcEdges::Keep, LocusFrame(), nullptr, stop))
             return *axis;
     }
     const double shortest = shortestSegment(contours);
@@ -426,7 +434,8 @@ std::vector<MedialPath> computeAxis(const Clip::PathsD &contours, const MedialAx
             continue;
         // A frame the library cannot handle is one more that does not resolve the outline.
         try {
-            if (auto axis = computeWithOcct(contours, options, ArcEdges::Rebuild, frame, nullptr))
+            if (auto axis =
+                    computeWithOcct(contours, options, ArcEdges::Rebuild, frame, nullptr, stop))
                 return *axis;
         } catch (const Standard_Failure &) {
         }
@@ -438,14 +447,16 @@ std::vector<MedialPath> computeAxis(const Clip::PathsD &contours, const MedialAx
 } // namespace occt
 
 std::vector<MedialPath> computeOcctMedialAxis(const Clip::PathsD &contours,
-                                              const MedialAxisOptions &options)
+                                              const MedialAxisOptions &options,
+                                              const JobContext *job)
 {
     validateOcctMedialAxisOptions(options);
     occt::validateContours(contours);
     if (contours.empty())
         return {};
     try {
-        return occt::computeAxis(contours, options);
+        vcarve::StopReader stop(job);
+        return occt::computeAxis(contours, options, stop);
     } catch (const Standard_Failure &failure) {
         const char *message = failure.GetMessageString();
         throw std::runtime_error(std::string(occt::kPrefix) +

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class JobContext;
+
 namespace toolpath {
 
 // Inner medial axis of the region bounded by contours (closed, input units; the last
@@ -26,8 +28,11 @@ namespace toolpath {
 // outline (a bisector running on past the axis) is computed again with the arcs as polygons
 // and on scaled copies; when none resolves it, the computation fails with "OCCT medial axis:
 // bisecting locus computation failed" rather than give a partial axis. Runs on the caller's
-// thread and keeps no state between calls.
+// thread and keeps no state between calls. The job (may be null) is asked for Stop between
+// contours, tries and every few thousand bisectors and samples, and JobCancelled ends the
+// computation once it is stopped; the locus's own computation is one call not asked inside.
 std::vector<MedialPath> computeOcctMedialAxis(const Clip::PathsD &contours,
-                                              const MedialAxisOptions &options);
+                                              const MedialAxisOptions &options,
+                                              const JobContext *job = nullptr);
 
 } // namespace toolpath

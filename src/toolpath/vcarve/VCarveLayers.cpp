@@ -684,8 +684,8 @@ std::vector<VCarveLayer> carveGroup(const Clip::PathsD &group, const VCarveLimit
     vcarve::stopIfCancelled(job);
     const std::vector<MedialPath> axis =
         medialOptions.medial_axis_method == 1
-            ? computeOcctMedialAxis(group, medialOptions)
-            : computeSegmentVoronoiMedialAxis(group, medialOptions);
+            ? computeOcctMedialAxis(group, medialOptions, job)
+            : computeSegmentVoronoiMedialAxis(group, medialOptions, job);
     return vcarve::carveLayers(group, limits, records, axis, chainOptions, job);
 }
 

@@ -18,12 +18,15 @@
 #include <platform/Job.h>
 #include <cam/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
-#include <preview/VCarveGenerator.h>
 #include <operations/KnifePathControl.h>
 #include <operations/KnifePathDragWdg.h>
 #include <project/DesignItem.h>
 #include <project/PathType.h>
 #include <project/Paths.h>
+#include <project/Tool.h>
+#include <project/operation/PathDepth.h>
+#include <project/operation/PathSafePosition.h>
+#include <project/operation/VCarvePath.h>
 #include <project/SceneStore.h>
 #include <selection/ChooseObjBtnWgt.h>
 #include <selection/SelectObjectPopupBase.h>
@@ -1319,10 +1322,11 @@ std::vector<Mesh *> lineMeshesOf(Scene *scene)
     return found;
 }
 
-// Text imported through the window and carved by the application's V-carve generator: a run
-// over many letters shows its progress over the window, serves events and ends at Stop without
-// a preview; the full run draws its cuts in the 3D view, and each tool's preview
-// written as G-code reads back on the same path. Grabbed in English and Simplified Chinese.
+// Text imported through the window and carved as the work area carves a V-carve, on the
+// controller's operation job: a run over many letters shows its progress over the window,
+// serves events and ends at Stop without a preview; the full run draws its cuts in the 3D
+// view, and each tool's preview written as G-code reads back on the same path. Grabbed in
+// English and Simplified Chinese.
 TEST_F(MainWindowView, VCarvedTextIsDrawnAndALongCarveStops)
 {
     if (auto *selector = window->findChild<ModeSelectorWidget *>())
@@ -1334,53 +1338,67 @@ TEST_F(MainWindowView, VCarvedTextIsDrawnAndALongCarveStops)
     importThroughDialog(drawing);
     const std::vector<Mesh *> outlines = lineMeshesOf(scene());
     ASSERT_GE(outlines.size(), 11u) << "the letters' outlines and their holes";
-    toolpath::VCarveGenerator *generator = app()->vcarveGenerator();
-    ASSERT_NE(generator, nullptr);
 
-    toolpath::PathGenParams vbit;
-    vbit.toolType = 2;
-    vbit.toolName = "60 V";
-    vbit.toolAngle = 60.0f;
-    vbit.tipRadius = 0.0f; // sharp: the letters' strokes are narrower than the default tip
-    vbit.startDepth = 0.0f;
-    vbit.stepDown = 0.5f;
-    vbit.startZ = 5.0f;
-    vbit.safeZ = 15.0f;
-    vbit.feedRate = 800.0f;
-    vbit.plungeFeedRate = 300.0f;
-    vbit.spindleSpeed = 16000.0f;
+    VCarvePath record;
+    record.setPathName(QStringLiteral("Sign"));
+    std::vector<std::string> chosen;
+    for (const Mesh *mesh : outlines)
+        chosen.push_back(mesh->id);
+    record.setSelectedMeshes(chosen);
+    PathDepth depth;
+    depth.setStartDepth(0.0);
+    depth.setEndDepth(5.0);
+    depth.setFinishStepDown(0.0);
+    record.setDepth(depth);
+    PathSafePosition safe;
+    safe.setSafeZ(15.0);
+    safe.setStartZ(5.0);
+    record.setSafePosition(safe);
+    auto vbit = std::make_unique<Tool>();
+    vbit->setId(QStringLiteral("tool-60v"));
+    vbit->setgID(QStringLiteral("g-60v"));
+    vbit->setToolName(QStringLiteral("60 V"));
+    vbit->setToolNumber(1);
+    vbit->setToolType(2);
+    vbit->setAngle(60.0);
+    vbit->setDiameter(6.0);
+    vbit->setHandleDiameter(6.0);
+    // Sharp: the letters' strokes are narrower than the default tip.
+    vbit->setTipDiameter(0.0);
+    vbit->setFeedrate(800);
+    vbit->setPlungeFeedrate(300);
+    vbit->setSpindleSpeed(16000);
+    vbit->setStickoutLength(20.0);
+    vbit->setShoulderLength(15.0);
+    vbit->setFluteLength(12.0);
+    // Many thin layers in every letter: long enough for the progress to show.
+    vbit->setStepDown(0.01);
+    record.addTool(vbit.release());
 
     const OwnModalHandling ownModal;
     Translator translator(QCoreApplication::applicationDirPath());
     for (const ImportLanguage &shown : importLanguages(QStringLiteral("vcarve_window_progress"))) {
         SCOPED_TRACE(shown.language);
         translator.setLanguage(shown.language);
-        generator->setTargetMeshes(outlines);
-        generator->setMeshIdMap({});
-        generator->setParams({vbit});
         std::int32_t result = 0;
-        toolpath::MeshNameMap names;
-        const bool stopped = runAndStop(shown, [&] { names = generator->run(result); });
+        const bool stopped = runAndStop(shown, [&] { result = area->generateToolpath(&record); });
         EXPECT_TRUE(stopped) << "the run served no event after its progress showed";
-        EXPECT_EQ(result, toolpath::kGenerationStopped) << generator->lastError();
-        EXPECT_TRUE(names.empty()) << "a stopped carve leaves no preview";
+        EXPECT_EQ(result, toolpath::kGenerationStopped);
+        EXPECT_TRUE(record.getGcodeMeshUuidMap().empty()) << "a stopped carve leaves no preview";
         EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
     }
     translator.setLanguage(0);
 
     const QImage before = frame();
     // One layer: the program read back is checked against every preview point.
-    vbit.stepDown = 2.0f;
-    generator->setParams({vbit});
-    generator->setMeshIdMap({});
-    std::int32_t result = 0;
-    const toolpath::MeshNameMap names = generator->run(result);
-    ASSERT_EQ(result, toolpath::kGenerationDone) << generator->lastError();
+    record.getTools().front()->setStepDown(2.0);
+    ASSERT_EQ(area->generateToolpath(&record), 0);
     EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
-    EXPECT_FALSE(Sigs::instance()->calculationStopRequested);
-    EXPECT_GT(generator->totalTime(), 0.0);
+    ASSERT_NE(DesignAreaController::instance()->operationJob(), nullptr);
+    EXPECT_FALSE(DesignAreaController::instance()->operationJob()->isRunning());
+    EXPECT_GT(record.getProcessingTime(), 0.0);
     std::vector<Mesh *> previews;
-    for (const auto &entry : names)
+    for (const auto &entry : record.getGcodeMeshUuidMap())
         for (const std::string &id : entry.second)
             if (Mesh *mesh = scene()->findMeshRecursive(id))
                 previews.push_back(mesh);
@@ -1392,8 +1410,14 @@ TEST_F(MainWindowView, VCarvedTextIsDrawnAndALongCarveStops)
     }
     translator.setLanguage(0);
 
+    // The job carved with the record's requests: its V-bit's writes the program.
+    std::vector<toolpath::PathGenParams> requests;
+    ASSERT_EQ(DesignAreaController::vCarveRequests(record, requests), 0);
+    ASSERT_FALSE(requests.empty());
     for (Mesh *preview : previews)
-        expectProgramOnPath(preview, vbit, std::nullopt);
+        expectProgramOnPath(preview, requests.back(), std::nullopt);
+    // The record goes before the view: its previews with it.
+    DesignAreaController::instance()->removeOperationMeshes(&record);
 }
 
 // The face model (kind 1024) of the imported part.

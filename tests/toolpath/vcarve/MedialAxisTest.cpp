@@ -2,10 +2,12 @@
 // outline: every returned point must lie in the region and carry its true distance to the
 // outline as its radius.
 
+#include "StopAfterAsks.h"
 #include "VCarveOracle.h"
 
 #include <toolpath/ToolpathError.h>
 #include <toolpath/vcarve/MedialAxis.h>
+#include <toolpath/vcarve/internal/StopReader.h>
 
 #include <gtest/gtest.h>
 
@@ -376,6 +378,26 @@ TEST(SegmentVoronoiMedialAxis, RefusesASamplingBeyondTheBudget)
     options.line_step = 0.002;
     const std::string total = errorText({regularPolygon(0, 0, 1000, 4000)}, options);
     EXPECT_NE(total.find("line_step"), std::string::npos) << total;
+}
+
+// A sheet of a hundred letters: Stop is read all through the axis, answered at the very ask it
+// is seen, and reading it changes nothing of the axis.
+TEST(SegmentVoronoiMedialAxis, ReadsStopThroughoutALargeDrawing)
+{
+    Clip::PathsD sheet;
+    for (int row = 0; row < 10; ++row)
+        for (int column = 0; column < 10; ++column)
+            for (Clip::PathD contour : letterA()) {
+                for (Clip::PointD &p : contour)
+                    p = {p.x + 30.0 * column, p.y + 35.0 * row};
+                sheet.push_back(contour);
+            }
+    vcarvetest::expectStopsAtEveryAsk(
+        [&sheet](const JobContext *job) {
+            return toolpath::computeSegmentVoronoiMedialAxis(
+                sheet, toolpath::vcarveMedialAxisOptions(), job);
+        },
+        toolpath::vcarve::StopReader::kStride);
 }
 
 } // namespace medialaxistest

@@ -1,8 +1,10 @@
+#include "StopAfterAsks.h"
 #include "VCarveOracle.h"
 
 #include <toolpath/ToolpathError.h>
 #include <toolpath/vcarve/MedialAxis.h>
 #include <toolpath/vcarve/OcctMedialAxis.h>
+#include <toolpath/vcarve/internal/StopReader.h>
 
 #include <geometry/Clipper.h>
 
@@ -654,6 +656,21 @@ TEST(OcctMedialAxis, GivesTheSegmentVoronoiDepthsWhereBothReachOnCurvedGlyphs)
         expectSameDepths(voronoi, occt, options.line_step, kDepthTolerance + 0.0034, true,
                          "Voronoi to OCCT");
     }
+}
+
+// A long plate with square holes, sampled finely: Stop is read all through the axis, answered
+// at the very ask it is seen, and reading it changes nothing of the axis.
+TEST(OcctMedialAxis, ReadsStopThroughoutALargeDrawing)
+{
+    Clip::PathsD plate{rectangle(0, 0, 200, 20)};
+    for (int k = 0; k < 8; ++k)
+        plate.push_back(reversed(rectangle(10.0 + 24.0 * k, 7.0, 16.0 + 24.0 * k, 13.0)));
+    MedialAxisOptions options = toolpath::vcarveMedialAxisOptions();
+    options.medial_axis_method = 1;
+    options.line_step = 0.01;
+    vcarvetest::expectStopsAtEveryAsk(
+        [&](const JobContext *job) { return computeOcctMedialAxis(plate, options, job); },
+        toolpath::vcarve::StopReader::kStride);
 }
 
 } // namespace occtaxistest

@@ -6,6 +6,7 @@
 
 #include "../MedialAxis.h"
 #include "../VCarveOptions.h"
+#include "StopReader.h"
 #include "../../core/PackedBoxIndex.h"
 
 #include <geometry/ClipTypes.h>
@@ -158,7 +159,7 @@ std::vector<MedialPath>
 sampleClippedBisectors(const std::vector<BisectorRecord> &records, const Clip::PathsD &contours,
                        const ContourSegments &segments, const BoundaryCurves &boundary,
                        const BoundaryCurves &outline, const MedialAxisOptions &options,
-                       double *offAxis = nullptr);
+                       double *offAxis = nullptr, vcarve::StopReader *stop = nullptr);
 
 } // namespace occt
 } // namespace toolpath
