@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -18,6 +20,34 @@ QJsonObject qtObject(const QByteArray &bytes, bool *ok)
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     *ok = error.error == QJsonParseError::NoError && doc.isObject();
     return doc.object();
+}
+
+// The object's values found for a set of keys at once are the ones found one by one: its
+// ASCII keys backwards, each twice, with keys it does not hold before, among and after them.
+void expectSameValues(const RecordJson::Object &ours, const QJsonObject &qt, const QString &where)
+{
+    QByteArrayList names{"", "no such key", "\x01"};
+    for (auto it = qt.constBegin(); it != qt.constEnd(); ++it) {
+        const QString &key = it.key();
+        if (std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+            names.prepend(key.toLatin1());
+            names.prepend(key.toLatin1() + "~");
+            names.append(key.toLatin1());
+        }
+    }
+    names.append("\x7f\x7f");
+    std::vector<QLatin1String> keys;
+    for (const QByteArray &name : names)
+        keys.emplace_back(name.constData(), name.size());
+    const RecordJson::KeySet set(keys);
+    std::vector<RecordJson::Value> found(keys.size());
+    ours.values(set, found.data());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const QString key(keys[i]);
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(found[i].isUndefined(), !qt.contains(key)) << where.toStdString();
+        EXPECT_EQ(found[i].toQJson(), qt.value(key)) << where.toStdString();
+    }
 }
 
 // Every value of `ours` converts as the matching one of Qt's does.
@@ -55,6 +85,7 @@ void expectSameValue(const RecordJson::Value &ours, const QJsonValue &qt, const 
             expectSameValue(view.value(member.key), it.value(), where + QLatin1Char('.') + member.key);
             ++it;
         }
+        expectSameValues(view, object, where);
     }
 }
 
@@ -78,6 +109,7 @@ void expectSameAsQt(const QByteArray &bytes)
     for (auto it = qt.constBegin(); it != qt.constEnd(); ++it)
         expectSameValue(doc->root().value(it.key()), it.value(), it.key());
     EXPECT_TRUE(doc->root().value(QLatin1String("no such key")).isUndefined());
+    expectSameValues(doc->root(), qt, QString());
 }
 
 TEST(RecordJson, ReadsAndRefusesAsQJsonDocument)

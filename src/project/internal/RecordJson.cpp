@@ -1,6 +1,7 @@
 #include "internal/RecordJson.h"
 
 #include <QByteArray>
+#include <QtEndian>
 
 #include <algorithm>
 #include <charconv>
@@ -69,6 +70,29 @@ int utf8Sequence(const unsigned char *p, const unsigned char *end)
     return length;
 }
 
+// Byte order, as the parser checks an object's keys; keys are short, so eight bytes at a
+// time in place beat a call out.
+int compareBytes(const char *a, int aLength, const char *b, int bLength)
+{
+    const int common = std::min(aLength, bLength);
+    int i = 0;
+    for (; i + 8 <= common; i += 8) {
+        quint64 x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+            x = qFromBigEndian(x);
+            y = qFromBigEndian(y);
+            return x < y ? -1 : 1;
+        }
+    }
+    for (; i < common; ++i) {
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    }
+    return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
+}
+
 // Objects of up to this many members are searched key by key, by hash.
 constexpr std::uint32_t kScannedMembers = 48;
 
@@ -88,8 +112,12 @@ public:
         // As QJsonDocument does, a byte order mark is passed over.
         if (m_end - m_p >= 3 && std::memcmp(m_p, "\xef\xbb\xbf", 3) == 0)
             m_p += 3;
+        // Room for the values an indented document can hold; pages never reached stay
+        // untouched, so no copy to the exact size is made at the end.
         m_doc.m_nodes.reserve(std::min<std::size_t>(std::size_t(bytes.size()) / 8 + 16,
                                                     m_limits.values));
+        m_doc.m_keys.reserve(std::min<std::size_t>(std::size_t(bytes.size()) / 16 + 16,
+                                                   m_limits.values));
         skipSpace();
         if (m_p == m_end || *m_p != '{')
             return fail("the document is not an object");
@@ -408,7 +436,7 @@ private:
         node.count = std::uint32_t(m_pendingKeys.size() - firstKey);
         node.end = std::uint32_t(m_doc.m_nodes.size());
         node.offset = std::uint32_t(m_doc.m_keys.size());
-        node.flag = node.count > kScannedMembers && sortedKeys(firstKey);
+        node.flag = sortedKeys(firstKey);
         m_doc.m_keys.insert(m_doc.m_keys.end(), m_pendingKeys.begin() + std::ptrdiff_t(firstKey),
                             m_pendingKeys.end());
         m_pendingKeys.resize(firstKey);
@@ -425,9 +453,9 @@ private:
             if (i == first)
                 continue;
             const Document::Node &prev = m_doc.m_nodes[m_pendingKeys[i - 1].index];
-            const int order = std::memcmp(m_begin + prev.offset, m_begin + k.offset,
-                                          std::min(prev.count, k.count));
-            if (order > 0 || (order == 0 && prev.count >= k.count))
+            if (compareBytes(m_begin + prev.offset, int(prev.count), m_begin + k.offset,
+                             int(k.count))
+                >= 0)
                 return false;
         }
         return true;
@@ -458,7 +486,6 @@ std::shared_ptr<const Document> Document::parse(QByteArray bytes, QString *error
             *error = parser.error;
         return nullptr;
     }
-    doc->m_nodes.shrink_to_fit();
     return doc;
 }
 
@@ -734,16 +761,13 @@ Value Object::lookup(const char *key, int length) const
     const Document::Node &self = m_doc->node(m_index);
     const Document::Key *keys = m_doc->m_keys.data() + self.offset;
     const char *base = m_doc->m_bytes.constData();
-    if (self.flag) {
+    if (self.flag && m_count > kScannedMembers) {
         // Many plain ascending keys: a binary search on their bytes.
         std::uint32_t lo = 0, hi = m_count;
         while (lo < hi) {
             const std::uint32_t mid = (lo + hi) / 2;
             const Document::Node &k = m_doc->node(keys[mid].index);
-            int order = std::memcmp(base + k.offset, key,
-                                    std::min<std::size_t>(k.count, std::size_t(length)));
-            if (order == 0)
-                order = int(k.count) < length ? -1 : (int(k.count) > length ? 1 : 0);
+            const int order = compareBytes(base + k.offset, int(k.count), key, length);
             if (order == 0)
                 return Value(m_doc, keys[mid].index + 1);
             if (order < 0)
@@ -799,20 +823,7 @@ std::vector<Object::Member> Object::members() const
             {m_doc->text(m_doc->node(keys[i].index)), Value(m_doc, keys[i].index + 1)});
     }
     // Plain keys in ascending bytes are in code point order, QJsonObject's order.
-    bool ascending = true;
-    const char *base = m_doc->m_bytes.constData();
-    for (std::uint32_t i = 0; i < m_count && ascending; ++i) {
-        const Document::Node &k = m_doc->node(keys[i].index);
-        if (k.flag) {
-            ascending = false;
-        } else if (i > 0) {
-            const Document::Node &prev = m_doc->node(keys[i - 1].index);
-            const int order = std::memcmp(base + prev.offset, base + k.offset,
-                                          std::min(prev.count, k.count));
-            ascending = order < 0 || (order == 0 && prev.count < k.count);
-        }
-    }
-    if (ascending)
+    if (self.flag)
         return members;
     // QJsonObject's order as its parser leaves it: code points, except between two keys
     // with escapes, which it holds as UTF-16 and compares by code unit (a key past U+FFFF
@@ -840,6 +851,49 @@ std::vector<Object::Member> Object::members() const
         unique.push_back(std::move(members[order[i].index]));
     }
     return unique;
+}
+
+KeySet::KeySet(const std::vector<QLatin1String> &keys) : m_keys(keys)
+{
+    m_sorted.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const QLatin1String key = keys[i];
+        for (int c = 0; c < key.size(); ++c)
+            m_walk = m_walk && static_cast<unsigned char>(key.data()[c]) < 0x80;
+        m_sorted.push_back({key.data(), key.size(), int(i)});
+    }
+    std::stable_sort(m_sorted.begin(), m_sorted.end(), [](const Entry &a, const Entry &b) {
+        return compareBytes(a.data, a.length, b.data, b.length) < 0;
+    });
+}
+
+void Object::values(const KeySet &set, Value *values) const
+{
+    if (!m_doc || !m_doc->node(m_index).flag || !set.m_walk) {
+        for (int i = 0; i < set.size(); ++i)
+            values[i] = value(set.m_keys[std::size_t(i)]);
+        return;
+    }
+    const Document::Key *keys = m_doc->m_keys.data() + m_doc->node(m_index).offset;
+    const char *base = m_doc->m_bytes.constData();
+    std::uint32_t member = 0;
+    for (const KeySet::Entry &wanted : set.m_sorted) {
+        Value found;
+        while (member < m_count) {
+            const Document::Node &k = m_doc->node(keys[member].index);
+            const int order = compareBytes(base + k.offset, int(k.count), wanted.data,
+                                           wanted.length);
+            if (order < 0) {
+                ++member;
+                continue;
+            }
+            // The same key may be wanted twice: the member stays for the next.
+            if (order == 0)
+                found = Value(m_doc, keys[member].index + 1);
+            break;
+        }
+        values[wanted.slot] = found;
+    }
 }
 
 QJsonObject Object::toQJson() const

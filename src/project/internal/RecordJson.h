@@ -24,6 +24,7 @@ namespace RecordJson {
 class Document;
 class Object;
 class Array;
+class KeySet;
 
 class Value
 {
@@ -119,6 +120,10 @@ public:
     // with its last value.
     std::vector<Member> members() const;
 
+    // values[i] = value(the set's key i) for every key of the set. An object whose keys
+    // are in order, as every object we write, is matched in one walk beside the set.
+    void values(const KeySet &keys, Value *values) const;
+
     QJsonObject toQJson() const;
     operator QJsonObject() const { return toQJson(); }
 
@@ -130,6 +135,29 @@ private:
     const Document *m_doc = nullptr;
     std::uint32_t m_index = 0;
     std::uint32_t m_count = 0;
+};
+
+// The keys a reader asks of many objects, put in byte order once.
+class KeySet
+{
+public:
+    explicit KeySet(const std::vector<QLatin1String> &keys);
+
+    int size() const { return int(m_keys.size()); }
+
+private:
+    friend class Object;
+    struct Entry
+    {
+        const char *data;
+        int length;
+        // Where the key stands in the reader's order.
+        int slot;
+    };
+    std::vector<QLatin1String> m_keys;
+    std::vector<Entry> m_sorted;
+    // A key past ASCII (Latin-1 is not UTF-8 there) sends the whole set through value().
+    bool m_walk = true;
 };
 
 // Bounds a document must keep before any of it is laid out.
@@ -166,8 +194,8 @@ private:
     struct Node
     {
         Kind kind = Null;
-        // Strings: the bytes hold escapes; objects (of many members only): the keys are
-        // plain (no escapes) and strictly ascending, so unique.
+        // Strings: the bytes hold escapes; objects: the keys are plain (no escapes) and
+        // strictly ascending, so unique.
         bool flag = false;
         // Containers: how many members or elements; strings: byte length.
         std::uint32_t count = 0;
