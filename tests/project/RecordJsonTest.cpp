@@ -62,6 +62,7 @@ void expectSameValue(const RecordJson::Value &ours, const QJsonValue &qt, const 
     EXPECT_EQ(d, qt.toDouble(-7.5));
     EXPECT_EQ(std::signbit(d), std::signbit(qt.toDouble(-7.5)));
     EXPECT_EQ(ours.toString(QStringLiteral("-")), qt.toString(QStringLiteral("-")));
+    EXPECT_EQ(ours.toStdString(), qt.toString().toStdString());
     if (qt.isArray()) {
         const QJsonArray array = qt.toArray();
         const RecordJson::Array view = ours.toArray();
@@ -86,6 +87,14 @@ void expectSameValue(const RecordJson::Value &ours, const QJsonValue &qt, const 
             ++it;
         }
         expectSameValues(view, object, where);
+        std::size_t visited = 0;
+        RecordJson::forEachMember(view, [&](const QString &key, const RecordJson::Value &value) {
+            ASSERT_LT(visited, members.size());
+            EXPECT_EQ(key, members[visited].key);
+            EXPECT_EQ(value.toQJson(), members[visited].value.toQJson());
+            ++visited;
+        });
+        EXPECT_EQ(visited, members.size());
     }
 }
 

@@ -109,7 +109,7 @@ template <typename V> void fromValue(const V &value, QString &member)
 }
 template <typename V> void fromValue(const V &value, std::string &member)
 {
-    member = value.toString().toStdString();
+    member = RecordJson::utf8Text(value);
 }
 template <typename V> void fromValue(const V &value, QList<double> &list)
 {

@@ -1,6 +1,7 @@
 #include "internal/RecordJson.h"
 
 #include <QByteArray>
+#include <QtAlgorithms>
 #include <QtEndian>
 
 #include <algorithm>
@@ -93,6 +94,27 @@ int compareBytes(const char *a, int aLength, const char *b, int bLength)
     return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
 }
 
+constexpr quint64 kOnes = 0x0101010101010101ull;
+constexpr quint64 kHighs = 0x8080808080808080ull;
+
+quint64 eightBytes(const char *p)
+{
+    quint64 v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Of eight bytes as eightBytes() loads them, how many come before the first with a bit of
+// `marks` set (marks != 0).
+int firstMarkedByte(quint64 marks)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    return int(qCountTrailingZeroBits(marks) / 8);
+#else
+    return int(qCountLeadingZeroBits(marks) / 8);
+#endif
+}
+
 // Objects of up to this many members are searched key by key, by hash.
 constexpr std::uint32_t kScannedMembers = 48;
 
@@ -141,12 +163,18 @@ private:
 
     void skipSpace()
     {
-        // Indented documents are mostly runs of spaces.
-        static const char kSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        // Indented documents are mostly runs of spaces: eight bytes at a time, and the run's
+        // end found in the last eight.
         while (m_p != m_end && isSpace(*m_p)) {
             ++m_p;
-            while (m_end - m_p >= 8 && std::memcmp(m_p, kSpaces, 8) == 0)
+            while (m_end - m_p >= 8) {
+                const quint64 other = eightBytes(m_p) ^ (kOnes * ' ');
+                if (other != 0) {
+                    m_p += firstMarkedByte(other);
+                    break;
+                }
                 m_p += 8;
+            }
         }
     }
 
@@ -270,17 +298,19 @@ private:
         const char *start = m_p;
         bool escaped = false;
         while (true) {
-            // Eight plain bytes at a time: no quote, no backslash, nothing past ASCII.
+            // Eight plain bytes at a time: no quote, no backslash, nothing past ASCII; in the
+            // last eight, straight to the first byte that is not plain.
             while (m_end - m_p >= 8) {
-                std::uint64_t v;
-                std::memcpy(&v, m_p, 8);
-                constexpr std::uint64_t ones = 0x0101010101010101ull;
-                constexpr std::uint64_t highs = 0x8080808080808080ull;
-                const std::uint64_t quote = v ^ (ones * '"');
-                const std::uint64_t slash = v ^ (ones * '\\');
-                const std::uint64_t stop = ((quote - ones) & ~quote) | ((slash - ones) & ~slash) | v;
-                if (stop & highs)
+                const quint64 v = eightBytes(m_p);
+                const quint64 quote = v ^ (kOnes * '"');
+                const quint64 slash = v ^ (kOnes * '\\');
+                // A borrow may mark bytes past a quote or a backslash, never before one.
+                const quint64 stop =
+                    (((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | v) & kHighs;
+                if (stop != 0) {
+                    m_p += firstMarkedByte(stop);
                     break;
+                }
                 m_p += 8;
             }
             if (m_p == m_end)
@@ -665,6 +695,19 @@ QString Value::toString(const QString &defaultValue) const
     return m_doc->text(m_doc->node(m_index));
 }
 
+std::string Value::toStdString() const
+{
+    if (!m_doc || m_doc->node(m_index).kind != Document::String)
+        return std::string();
+    const Document::Node &n = m_doc->node(m_index);
+    const char *p = m_doc->m_bytes.constData() + n.offset;
+    // The parser let only well-formed UTF-8 through, which a QString gives back byte for
+    // byte: but for escapes, and a leading byte order mark QString::fromUtf8 drops.
+    if (n.flag || startsWithMark(p, n.count))
+        return toString().toStdString();
+    return std::string(p, n.count);
+}
+
 Object Value::toObject() const
 {
     Object object;
@@ -808,6 +851,23 @@ Value Object::value(const QString &key) const
 {
     const QByteArray utf8 = key.toUtf8();
     return lookup(utf8.constData(), utf8.size());
+}
+
+bool Object::inOrder() const
+{
+    return m_doc && m_doc->node(m_index).flag;
+}
+
+QString Object::keyText(std::uint32_t member) const
+{
+    const Document::Key &key = m_doc->m_keys[m_doc->node(m_index).offset + member];
+    return m_doc->text(m_doc->node(key.index));
+}
+
+Value Object::memberValue(std::uint32_t member) const
+{
+    const Document::Key &key = m_doc->m_keys[m_doc->node(m_index).offset + member];
+    return Value(m_doc, key.index + 1);
 }
 
 std::vector<Object::Member> Object::members() const

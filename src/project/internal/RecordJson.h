@@ -15,8 +15,11 @@
 #include <QLatin1String>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace RecordJson {
@@ -45,6 +48,9 @@ public:
     double toDouble(double defaultValue = 0.0) const;
     QString toString() const { return toString(QString()); }
     QString toString(const QString &defaultValue) const;
+    // The text in UTF-8, as toString().toStdString() gives it; most are their bytes as
+    // stored.
+    std::string toStdString() const;
     Object toObject() const;
     Array toArray() const;
 
@@ -119,6 +125,8 @@ public:
     // The members as QJsonObject holds them: keys in its order, a repeated key once
     // with its last value.
     std::vector<Member> members() const;
+    // Calls fn(key, value) for each of members(), in its order.
+    template <typename Fn> void forEachMember(Fn &&fn) const;
 
     // values[i] = value(the set's key i) for every key of the set. An object whose keys
     // are in order, as every object we write, is matched in one walk beside the set.
@@ -131,6 +139,10 @@ private:
     friend class Value;
     friend class Document;
     Value lookup(const char *key, int length) const;
+    // The keys are plain and in order: members() holds them as they stand.
+    bool inOrder() const;
+    QString keyText(std::uint32_t member) const;
+    Value memberValue(std::uint32_t member) const;
 
     const Document *m_doc = nullptr;
     std::uint32_t m_index = 0;
@@ -144,6 +156,7 @@ public:
     explicit KeySet(const std::vector<QLatin1String> &keys);
 
     int size() const { return int(m_keys.size()); }
+    QLatin1String key(int i) const { return m_keys[std::size_t(i)]; }
 
 private:
     friend class Object;
@@ -242,8 +255,60 @@ template <typename Fn> void forEachMember(const QJsonObject &obj, Fn &&fn)
 }
 template <typename Fn> void forEachMember(const Object &obj, Fn &&fn)
 {
-    for (const Object::Member &member : obj.members())
+    obj.forEachMember(std::forward<Fn>(fn));
+}
+
+template <typename Fn> void Object::forEachMember(Fn &&fn) const
+{
+    if (inOrder()) {
+        for (std::uint32_t i = 0; i < m_count; ++i)
+            fn(keyText(i), memberValue(i));
+        return;
+    }
+    for (const Member &member : members())
         fn(member.key, member.value);
+}
+
+// The values of a set's keys (at most N) in either kind of object, by their place in the set.
+template <typename JsonObject, std::size_t N> class Found;
+
+template <std::size_t N> class Found<Object, N>
+{
+public:
+    Found(const Object &obj, const KeySet &keys)
+    {
+        Q_ASSERT(std::size_t(keys.size()) <= N);
+        obj.values(keys, m_values.data());
+    }
+    const Value &operator[](std::size_t i) const { return m_values[i]; }
+
+private:
+    std::array<Value, N> m_values;
+};
+
+template <std::size_t N> class Found<QJsonObject, N>
+{
+public:
+    Found(const QJsonObject &obj, const KeySet &keys)
+    {
+        Q_ASSERT(std::size_t(keys.size()) <= N);
+        for (int i = 0; i < keys.size(); ++i)
+            m_values[std::size_t(i)] = obj.value(keys.key(i));
+    }
+    const QJsonValue &operator[](std::size_t i) const { return m_values[i]; }
+
+private:
+    std::array<QJsonValue, N> m_values;
+};
+
+// The text of a value in UTF-8, from either kind of value.
+inline std::string utf8Text(const QJsonValue &value)
+{
+    return value.toString().toStdString();
+}
+inline std::string utf8Text(const Value &value)
+{
+    return value.toStdString();
 }
 
 } // namespace RecordJson
