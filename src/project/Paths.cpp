@@ -12,10 +12,11 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QLatin1String>
-#include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -238,10 +239,14 @@ void Paths::addTool(Tool *tool)
 
 void Paths::clearTools()
 {
-    // The same tool may have been handed in twice; delete it once.
-    const QSet<Tool *> owned(tools.cbegin(), tools.cend());
+    // The same tool may have been handed in twice; delete it once. Records hold a tool or
+    // two, so a sorted list spares building a set for each.
+    std::vector<Tool *> owned(tools.cbegin(), tools.cend());
     tools.clear();
-    qDeleteAll(owned);
+    std::sort(owned.begin(), owned.end());
+    owned.erase(std::unique(owned.begin(), owned.end()), owned.end());
+    for (Tool *tool : owned)
+        delete tool;
 }
 
 void Paths::setGcodeMeshUuidMap(const std::map<int, std::vector<std::string>> &value)
