@@ -182,6 +182,40 @@ TEST(RecordJson, ReadsAndRefusesAsQJsonDocument)
     EXPECT_EQ(doc->root().toQJson(), qt);
 }
 
+// Keys that share their first eight bytes or end inside them, in small objects and in ones
+// searched by halves, in order and not, found one by one and together.
+TEST(RecordJson, KeysSharingTheirStartReadAsQJsonDocument)
+{
+    for (int members : {6, 60}) {
+        for (bool reversed : {false, true}) {
+            QByteArrayList keys;
+            for (int i = 0; i < members; ++i) {
+                const QByteArray n = QByteArray::number(i);
+                switch (i % 3) {
+                case 0:
+                    keys.append("sharedPrefix_" + n);
+                    break;
+                case 1:
+                    keys.append("shared" + n);
+                    break;
+                default:
+                    keys.append(QByteArray("sharedPr").left(1 + i % 8) + n);
+                    break;
+                }
+            }
+            keys.append("sharedPr");
+            keys.append("sharedPrefix_");
+            std::sort(keys.begin(), keys.end());
+            if (reversed)
+                std::reverse(keys.begin(), keys.end());
+            QByteArrayList texts;
+            for (int i = 0; i < keys.size(); ++i)
+                texts.append('"' + keys[i] + "\":" + QByteArray::number(i));
+            expectSameAsQt('{' + texts.join(',') + '}');
+        }
+    }
+}
+
 // Text read in blocks of bytes: a quote, an escape, a byte past ASCII or a bad byte at
 // every place of a long run.
 TEST(RecordJson, LongTextReadAsQJsonDocument)

@@ -115,7 +115,21 @@ int firstMarkedByte(quint64 marks)
 #endif
 }
 
-// Objects of up to this many members are searched key by key, by hash.
+// Byte order of two plain keys, first by their prefixes; `aText` and `bText` give their
+// bytes when the prefixes tie.
+template <typename AText, typename BText>
+int compareKeys(quint64 aPrefix, std::uint32_t aLength, AText &&aText, quint64 bPrefix,
+                std::uint32_t bLength, BText &&bText)
+{
+    if (aPrefix != bPrefix)
+        return aPrefix < bPrefix ? -1 : 1;
+    // A key that ends inside the prefix is the start of the other, or equal to it.
+    if (aLength <= 8 || bLength <= 8)
+        return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
+    return compareBytes(aText() + 8, int(aLength - 8), bText() + 8, int(bLength - 8));
+}
+
+// Objects of up to this many members are searched key by key, by prefix.
 constexpr std::uint32_t kScannedMembers = 48;
 
 } // namespace
@@ -432,12 +446,12 @@ private:
                     return false;
                 const std::uint32_t key = std::uint32_t(m_doc.m_nodes.size() - 1);
                 const Document::Node &k = m_doc.m_nodes[key];
-                // An escaped key is hashed as its bytes stand: it is compared as text.
+                // An escaped key is compared as text.
                 if (k.flag)
-                    m_pendingKeys.push_back({key, 0u, Document::kEscapedKey});
+                    m_pendingKeys.push_back({key, Document::kEscapedKey, 0u});
                 else
                     m_pendingKeys.push_back(
-                        {key, Document::hashOf(m_begin + k.offset, k.count), k.count});
+                        {key, k.count, Document::prefixOf(m_begin + k.offset, k.count, m_end)});
                 skipSpace();
                 if (m_p == m_end || *m_p != ':')
                     return fail("missing colon");
@@ -477,15 +491,16 @@ private:
     bool sortedKeys(std::size_t first) const
     {
         for (std::size_t i = first; i < m_pendingKeys.size(); ++i) {
-            const Document::Node &k = m_doc.m_nodes[m_pendingKeys[i].index];
-            if (k.flag)
+            const Document::Key &k = m_pendingKeys[i];
+            if (k.length == Document::kEscapedKey)
                 return false;
             if (i == first)
                 continue;
-            const Document::Node &prev = m_doc.m_nodes[m_pendingKeys[i - 1].index];
-            if (compareBytes(m_begin + prev.offset, int(prev.count), m_begin + k.offset,
-                             int(k.count))
-                >= 0)
+            const Document::Key &prev = m_pendingKeys[i - 1];
+            const auto text = [this](const Document::Key &key) {
+                return [this, &key] { return m_begin + m_doc.m_nodes[key.index].offset; };
+            };
+            if (compareKeys(prev.prefix, prev.length, text(prev), k.prefix, k.length, text(k)) >= 0)
                 return false;
         }
         return true;
@@ -599,22 +614,16 @@ QString Document::text(const Node &node) const
     return out;
 }
 
-std::uint32_t Document::hashOf(const char *key, std::size_t length)
+quint64 Document::prefixOf(const char *key, std::uint32_t length, const char *end)
 {
-    // The length and the first and last eight bytes: cheap for every key of a document,
-    // and keys that share all three are told apart by their bytes.
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    if (length >= 8) {
-        std::memcpy(&head, key, 8);
-        std::memcpy(&tail, key + length - 8, 8);
-    } else {
-        for (std::size_t i = 0; i < length; ++i)
-            head = (head << 8) | static_cast<unsigned char>(key[i]);
+    if (end - key >= 8) {
+        const quint64 word = qFromBigEndian<quint64>(key);
+        return length >= 8 ? word : (length == 0 ? 0 : word & (~quint64(0) << (64 - 8 * length)));
     }
-    std::uint64_t mixed = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full) ^ length;
-    mixed ^= mixed >> 29;
-    return std::uint32_t(mixed ^ (mixed >> 32));
+    quint64 prefix = 0;
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(length, 8); ++i)
+        prefix |= quint64(static_cast<unsigned char>(key[i])) << (56 - 8 * i);
+    return prefix;
 }
 
 bool Document::keyEquals(std::uint32_t keyIndex, const char *key, int length) const
@@ -804,13 +813,17 @@ Value Object::lookup(const char *key, int length) const
     const Document::Node &self = m_doc->node(m_index);
     const Document::Key *keys = m_doc->m_keys.data() + self.offset;
     const char *base = m_doc->m_bytes.constData();
+    const quint64 prefix = Document::prefixOf(key, std::uint32_t(length), key + length);
+    const auto keyText = [&] { return key; };
     if (self.flag && m_count > kScannedMembers) {
         // Many plain ascending keys: a binary search on their bytes.
         std::uint32_t lo = 0, hi = m_count;
         while (lo < hi) {
             const std::uint32_t mid = (lo + hi) / 2;
-            const Document::Node &k = m_doc->node(keys[mid].index);
-            const int order = compareBytes(base + k.offset, int(k.count), key, length);
+            const Document::Key &k = keys[mid];
+            const int order = compareKeys(
+                k.prefix, k.length, [&] { return base + m_doc->node(k.index).offset; }, prefix,
+                std::uint32_t(length), keyText);
             if (order == 0)
                 return Value(m_doc, keys[mid].index + 1);
             if (order < 0)
@@ -821,15 +834,16 @@ Value Object::lookup(const char *key, int length) const
         return Value();
     }
     // From the end: a repeated key reads as its last value.
-    const std::uint32_t hash = Document::hashOf(key, std::size_t(length));
     for (std::uint32_t i = m_count; i-- > 0;) {
         const Document::Key &k = keys[i];
         if (k.length == Document::kEscapedKey) {
             if (m_doc->keyEquals(k.index, key, length))
                 return Value(m_doc, k.index + 1);
-        } else if (k.hash == hash && k.length == std::uint32_t(length)
-                   && std::memcmp(base + m_doc->node(k.index).offset, key, std::size_t(length))
-                          == 0) {
+        } else if (k.prefix == prefix && k.length == std::uint32_t(length)
+                   && (length <= 8
+                       || std::memcmp(base + m_doc->node(k.index).offset + 8, key + 8,
+                                      std::size_t(length - 8))
+                              == 0)) {
             return Value(m_doc, k.index + 1);
         }
     }
@@ -920,7 +934,9 @@ KeySet::KeySet(const std::vector<QLatin1String> &keys) : m_keys(keys)
         const QLatin1String key = keys[i];
         for (int c = 0; c < key.size(); ++c)
             m_walk = m_walk && static_cast<unsigned char>(key.data()[c]) < 0x80;
-        m_sorted.push_back({key.data(), key.size(), int(i)});
+        m_sorted.push_back({key.data(), key.size(), int(i),
+                            Document::prefixOf(key.data(), std::uint32_t(key.size()),
+                                               key.data() + key.size())});
     }
     std::stable_sort(m_sorted.begin(), m_sorted.end(), [](const Entry &a, const Entry &b) {
         return compareBytes(a.data, a.length, b.data, b.length) < 0;
@@ -940,9 +956,10 @@ void Object::values(const KeySet &set, Value *values) const
     for (const KeySet::Entry &wanted : set.m_sorted) {
         Value found;
         while (member < m_count) {
-            const Document::Node &k = m_doc->node(keys[member].index);
-            const int order = compareBytes(base + k.offset, int(k.count), wanted.data,
-                                           wanted.length);
+            const Document::Key &k = keys[member];
+            const int order = compareKeys(
+                k.prefix, k.length, [&] { return base + m_doc->node(k.index).offset; },
+                wanted.prefix, std::uint32_t(wanted.length), [&] { return wanted.data; });
             if (order < 0) {
                 ++member;
                 continue;

@@ -166,6 +166,7 @@ private:
         int length;
         // Where the key stands in the reader's order.
         int slot;
+        quint64 prefix;
     };
     std::vector<QLatin1String> m_keys;
     std::vector<Entry> m_sorted;
@@ -200,6 +201,7 @@ private:
     friend class Value;
     friend class Object;
     friend class Array;
+    friend class KeySet;
     friend class Parser;
 
     enum Kind : std::uint8_t { Null, False, True, Integer, Double, String, Array_, Object_ };
@@ -229,17 +231,19 @@ private:
 
     QByteArray m_bytes;
     std::vector<Node> m_nodes;
-    // For each object, its keys in document order: where each key's node is, and a hash of
-    // its bytes that spares most comparisons.
+    // For each object, its keys in document order: where each key's node is, and its first
+    // eight bytes as a big-endian number (zeros past its end), which order and tell apart
+    // most keys without reaching their text.
     struct Key
     {
         std::uint32_t index;
-        std::uint32_t hash;
         // Byte length; kEscapedKey for a key with escapes, compared as text.
         std::uint32_t length;
+        quint64 prefix;
     };
     static constexpr std::uint32_t kEscapedKey = 0xffffffffu;
-    static std::uint32_t hashOf(const char *key, std::size_t length);
+    // `end`: how far the bytes may be read, at `key + length` or past it.
+    static quint64 prefixOf(const char *key, std::uint32_t length, const char *end);
     std::vector<Key> m_keys;
 };
 
