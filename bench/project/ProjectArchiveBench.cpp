@@ -1,7 +1,8 @@
 // Saving and opening a large project (200 design items, 1000 operation
 // records) against plain zipping and unzipping of the same archive content, each beside
 // its reference in the same run; and reading and writing the project settings against
-// Qt's JSON object tree read and written the same way.
+// Qt's JSON object tree read and written the same way. The save's thumbnail is drawn at the
+// size and with about the content the work area's capture has.
 
 #include "ProjectTestSupport.h"
 #include "SampleProject.h"
@@ -11,6 +12,9 @@
 #include <project/internal/ProjectKeys.h>
 
 #include <QJsonDocument>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +28,34 @@ namespace {
 
 constexpr int kDesignItems = 200;
 constexpr int kOperationsPerItem = 5;
+
+// The work area writes a 256 x 256 capture of the view as the thumbnail: a picture of
+// shaded models on the view's background, drawn here as the PNG writer gets it.
+class CaptureSceneStore : public fenrik::test::FakeSceneStore
+{
+public:
+    void renderThumbnail(const QString &path) override
+    {
+        constexpr int kSide = 256;
+        QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        QLinearGradient background(0, 0, 0, kSide);
+        background.setColorAt(0.0, QColor(58, 64, 76));
+        background.setColorAt(1.0, QColor(150, 160, 176));
+        painter.fillRect(image.rect(), background);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QRadialGradient shade(QPointF(100, 90), 120);
+        shade.setColorAt(0.0, QColor(236, 214, 170));
+        shade.setColorAt(1.0, QColor(120, 92, 60));
+        painter.setBrush(shade);
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(QRectF(40, 70, 176, 120), 12, 12);
+        painter.setBrush(QColor(90, 140, 210));
+        painter.drawEllipse(QPointF(128, 130), 36, 36);
+        painter.end();
+        image.save(path, "PNG");
+    }
+};
 
 struct Workspace
 {
@@ -46,7 +78,7 @@ struct Workspace
     }
 
     QTemporaryDir dir;
-    fenrik::test::FakeSceneStore scene;
+    CaptureSceneStore scene;
     fenrik::test::FreshProjectManager manager;
     QString archive;
     QString members;

@@ -12,10 +12,11 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QLatin1String>
-#include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -133,33 +134,67 @@ void Paths::writeJson(RecordJson::ObjectWriter &out) const
                faceSelectionMapToJson(stepmesh_face_selection_map));
 }
 
+namespace {
+
+// The keys Paths reads, in the order of StoredKey.
+enum StoredKey {
+    Id,
+    Type,
+    PathName,
+    Showstate,
+    Depth,
+    Safe,
+    Tools,
+    Selectedmeshes,
+    NSelectObjCount,
+    EmPathState,
+    DPathAngle,
+    ProcessingTime,
+    Gcodemeshuuidmap,
+    FaceSelection,
+    kStoredKeys
+};
+
+const RecordJson::KeySet &storedKeys()
+{
+    namespace Key = ProjectKeys;
+    static const RecordJson::KeySet keys({Key::id, Key::type, Key::pathName, Key::showstate,
+                                          Key::depth, Key::safe, Key::tools, Key::selectedmeshes,
+                                          Key::nSelectObjCount, Key::emPathState, Key::dPathAngle,
+                                          Key::processingTime, Key::gcodemeshuuidmap,
+                                          Key::stepmesh_face_selection_map});
+    return keys;
+}
+
+} // namespace
+
 template <typename JsonObject> void Paths::readJson(const JsonObject &obj)
 {
-    id = toUtf8(obj.value(ProjectKeys::id).toString());
-    type = obj.value(ProjectKeys::type).toInt();
-    pathName = obj.value(ProjectKeys::pathName).toString();
-    showstate = obj.value(ProjectKeys::showstate).toBool();
-    m_depth.fromJson(obj.value(ProjectKeys::depth).toObject());
-    safe.fromJson(obj.value(ProjectKeys::safe).toObject());
+    const RecordJson::Found<JsonObject, kStoredKeys> found(obj, storedKeys());
+    id = RecordJson::utf8Text(found[Id]);
+    type = found[Type].toInt();
+    pathName = found[PathName].toString();
+    showstate = found[Showstate].toBool();
+    m_depth.fromJson(found[Depth].toObject());
+    safe.fromJson(found[Safe].toObject());
 
     clearTools();
-    for (const auto &element : obj.value(ProjectKeys::tools).toArray()) {
+    for (const auto &element : found[Tools].toArray()) {
         auto tool = std::make_unique<Tool>();
         tool->fromJson(element.toObject());
         tools.append(tool.get());
         tool.release();
     }
 
-    selectedmeshes = JsonLists::utf8FromJson(obj.value(ProjectKeys::selectedmeshes));
-    nSelectObjCount = obj.value(ProjectKeys::nSelectObjCount).toInt();
-    emPathState = obj.value(ProjectKeys::emPathState).toInt();
+    selectedmeshes = JsonLists::utf8FromJson(found[Selectedmeshes]);
+    nSelectObjCount = found[NSelectObjCount].toInt();
+    emPathState = found[EmPathState].toInt();
     // Missing values read as 0.0, not as the constructor's -1 and 3120.
-    dPathAngle = obj.value(ProjectKeys::dPathAngle).toDouble();
-    processingTime = obj.value(ProjectKeys::processingTime).toDouble();
-    gcodemeshuuidmap = meshUuidMapFromJson(obj.value(ProjectKeys::gcodemeshuuidmap));
+    dPathAngle = found[DPathAngle].toDouble();
+    processingTime = found[ProcessingTime].toDouble();
+    gcodemeshuuidmap = meshUuidMapFromJson(found[Gcodemeshuuidmap]);
     keepPassTools();
-    stepmesh_face_selection_map =
-        faceSelectionMapFromJson(obj.value(ProjectKeys::stepmesh_face_selection_map));
+    stepmesh_face_selection_map = faceSelectionMapFromJson(found[FaceSelection]);
 }
 
 void Paths::fromJson(const QJsonObject &obj)
@@ -204,10 +239,14 @@ void Paths::addTool(Tool *tool)
 
 void Paths::clearTools()
 {
-    // The same tool may have been handed in twice; delete it once.
-    const QSet<Tool *> owned(tools.cbegin(), tools.cend());
+    // The same tool may have been handed in twice; delete it once. Records hold a tool or
+    // two, so a sorted list spares building a set for each.
+    std::vector<Tool *> owned(tools.cbegin(), tools.cend());
     tools.clear();
-    qDeleteAll(owned);
+    std::sort(owned.begin(), owned.end());
+    owned.erase(std::unique(owned.begin(), owned.end()), owned.end());
+    for (Tool *tool : owned)
+        delete tool;
 }
 
 void Paths::setGcodeMeshUuidMap(const std::map<int, std::vector<std::string>> &value)

@@ -589,8 +589,13 @@ TEST(ProjectData, ReadsFromParsedBytesAsFromTheObject)
     ProjectData sample;
     fenrik::test::loadSampleProject(sample, 3, 4);
     const QByteArray sampleBytes = sample.settingsDocument();
+    // The hand-written file as it stands too: its keys are not in our order.
+    QFile file(QDir::cleanPath(fenrik::test::testDataPath(
+        QStringLiteral("../project/data/projects/bracket-2d-milling.json"))));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray asWritten = file.readAll();
     for (const QByteArray &bytes :
-         {QJsonDocument(handWritten).toJson(), QJsonDocument(handWritten).toJson(QJsonDocument::Compact), sampleBytes}) {
+         {QJsonDocument(handWritten).toJson(), QJsonDocument(handWritten).toJson(QJsonDocument::Compact), sampleBytes, asWritten}) {
         const QJsonObject object = QJsonDocument::fromJson(bytes).object();
         const QJsonObject project = object.contains(QStringLiteral("project"))
                                         ? object.value(QStringLiteral("project")).toObject()

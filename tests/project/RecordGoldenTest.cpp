@@ -67,6 +67,8 @@ struct GoldenRecord
     std::function<QJsonObject(const QJsonObject &)> readBack;
     // The same, the record read from the object's parsed bytes.
     std::function<QJsonObject(const QJsonObject &)> readBackFromBytes;
+    // The record read from a document's parsed bytes.
+    std::function<QJsonObject(const QByteArray &)> readBackFromText;
     // The record read from the object, written by QJsonDocument and by the record writer.
     std::function<std::pair<QByteArray, QByteArray>(const QJsonObject &)> writtenBothWays;
 };
@@ -87,6 +89,14 @@ template <typename Record> GoldenRecord golden(const char *name)
             },
             [](const QJsonObject &obj) {
                 const auto doc = RecordJson::Document::parse(QJsonDocument(obj).toJson());
+                EXPECT_TRUE(doc);
+                Record record;
+                if (doc)
+                    record.fromJson(doc->root());
+                return record.toJson();
+            },
+            [](const QByteArray &text) {
+                const auto doc = RecordJson::Document::parse(text);
                 EXPECT_TRUE(doc);
                 Record record;
                 if (doc)
@@ -172,6 +182,89 @@ TEST_P(RecordGolden, ParsedBytesReadAsTheObject)
         const QJsonObject fromObject = GetParam().readBack(obj);
         EXPECT_TRUE(fenrik::test::jsonEqual(fromObject, GetParam().readBackFromBytes(obj)))
             << QJsonDocument(obj).toJson().toStdString();
+    }
+}
+
+// Objects written by hand rather than by us, at every level: keys in another order,
+// keys we do not know, keys left out, and keys repeated (the first time with a value of
+// another type).
+enum class Written
+{
+    Reversed,
+    WithUnknownKeys,
+    EveryThirdLeftOut,
+    Repeated,
+};
+
+QByteArray writtenByHand(const QJsonValue &value, Written how);
+
+QByteArray memberText(const QString &key, const QJsonValue &value, Written how)
+{
+    return QJsonDocument(QJsonArray{key}).toJson(QJsonDocument::Compact).mid(1).chopped(1) + ':'
+           + writtenByHand(value, how);
+}
+
+QByteArray writtenByHand(const QJsonValue &value, Written how)
+{
+    if (value.isArray()) {
+        QByteArrayList elements;
+        for (const QJsonValue &element : value.toArray())
+            elements.append(writtenByHand(element, how));
+        return '[' + elements.join(',') + ']';
+    }
+    if (!value.isObject())
+        return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    const QJsonObject obj = value.toObject();
+    QByteArrayList members;
+    int n = 0;
+    for (auto it = obj.constBegin(); it != obj.constEnd(); ++it, ++n) {
+        switch (how) {
+        case Written::Reversed:
+            members.prepend(memberText(it.key(), it.value(), how));
+            break;
+        case Written::WithUnknownKeys:
+            // Before, between and after the known keys, in byte order still.
+            if (n == 0)
+                members.append(memberText(QStringLiteral("AAA"), 1, how));
+            members.append(memberText(it.key(), it.value(), how));
+            members.append(memberText(it.key() + QStringLiteral("_"), QJsonArray{1}, how));
+            members.append(memberText(it.key() + QStringLiteral("_z"), QStringLiteral("x"), how));
+            break;
+        case Written::EveryThirdLeftOut:
+            if (n % 3 != 1)
+                members.append(memberText(it.key(), it.value(), how));
+            break;
+        case Written::Repeated: {
+            const QJsonValue other =
+                it.value().isString() ? QJsonValue(3) : QJsonValue(QStringLiteral("7"));
+            members.append(memberText(it.key(), other, how));
+            members.append(memberText(it.key(), it.value(), how));
+            break;
+        }
+        }
+    }
+    if (how == Written::WithUnknownKeys)
+        members.append(memberText(QStringLiteral("zzz"), QJsonObject{{"a", 1}}, Written::Reversed));
+    return '{' + members.join(',') + '}';
+}
+
+// QJsonDocument's reading of the same bytes is the reference.
+TEST_P(RecordGolden, HandWrittenBytesReadAsQJsonDocument)
+{
+    const QJsonObject stored = loadGolden(GetParam().name).value("stored").toObject();
+    ASSERT_FALSE(stored.isEmpty());
+    for (Written how : {Written::Reversed, Written::WithUnknownKeys, Written::EveryThirdLeftOut,
+                        Written::Repeated}) {
+        const QByteArray text = writtenByHand(stored, how);
+        SCOPED_TRACE(text.toStdString());
+        QJsonParseError error;
+        const QJsonObject qt = QJsonDocument::fromJson(text, &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError);
+        // Of a repeated key the last value is read. (QJsonDocument's parser keeps the last in
+        // small objects only; in larger ones its sort leaves now the first, now the last.)
+        const QJsonObject expected = how == Written::Repeated ? stored : qt;
+        EXPECT_TRUE(fenrik::test::jsonEqual(GetParam().readBack(expected),
+                                            GetParam().readBackFromText(text)));
     }
 }
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -18,6 +20,34 @@ QJsonObject qtObject(const QByteArray &bytes, bool *ok)
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     *ok = error.error == QJsonParseError::NoError && doc.isObject();
     return doc.object();
+}
+
+// The object's values found for a set of keys at once are the ones found one by one: its
+// ASCII keys backwards, each twice, with keys it does not hold before, among and after them.
+void expectSameValues(const RecordJson::Object &ours, const QJsonObject &qt, const QString &where)
+{
+    QByteArrayList names{"", "no such key", "\x01"};
+    for (auto it = qt.constBegin(); it != qt.constEnd(); ++it) {
+        const QString &key = it.key();
+        if (std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+            names.prepend(key.toLatin1());
+            names.prepend(key.toLatin1() + "~");
+            names.append(key.toLatin1());
+        }
+    }
+    names.append("\x7f\x7f");
+    std::vector<QLatin1String> keys;
+    for (const QByteArray &name : names)
+        keys.emplace_back(name.constData(), name.size());
+    const RecordJson::KeySet set(keys);
+    std::vector<RecordJson::Value> found(keys.size());
+    ours.values(set, found.data());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const QString key(keys[i]);
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(found[i].isUndefined(), !qt.contains(key)) << where.toStdString();
+        EXPECT_EQ(found[i].toQJson(), qt.value(key)) << where.toStdString();
+    }
 }
 
 // Every value of `ours` converts as the matching one of Qt's does.
@@ -32,6 +62,7 @@ void expectSameValue(const RecordJson::Value &ours, const QJsonValue &qt, const 
     EXPECT_EQ(d, qt.toDouble(-7.5));
     EXPECT_EQ(std::signbit(d), std::signbit(qt.toDouble(-7.5)));
     EXPECT_EQ(ours.toString(QStringLiteral("-")), qt.toString(QStringLiteral("-")));
+    EXPECT_EQ(ours.toStdString(), qt.toString().toStdString());
     if (qt.isArray()) {
         const QJsonArray array = qt.toArray();
         const RecordJson::Array view = ours.toArray();
@@ -55,6 +86,15 @@ void expectSameValue(const RecordJson::Value &ours, const QJsonValue &qt, const 
             expectSameValue(view.value(member.key), it.value(), where + QLatin1Char('.') + member.key);
             ++it;
         }
+        expectSameValues(view, object, where);
+        std::size_t visited = 0;
+        RecordJson::forEachMember(view, [&](const QString &key, const RecordJson::Value &value) {
+            ASSERT_LT(visited, members.size());
+            EXPECT_EQ(key, members[visited].key);
+            EXPECT_EQ(value.toQJson(), members[visited].value.toQJson());
+            ++visited;
+        });
+        EXPECT_EQ(visited, members.size());
     }
 }
 
@@ -78,6 +118,7 @@ void expectSameAsQt(const QByteArray &bytes)
     for (auto it = qt.constBegin(); it != qt.constEnd(); ++it)
         expectSameValue(doc->root().value(it.key()), it.value(), it.key());
     EXPECT_TRUE(doc->root().value(QLatin1String("no such key")).isUndefined());
+    expectSameValues(doc->root(), qt, QString());
 }
 
 TEST(RecordJson, ReadsAndRefusesAsQJsonDocument)
@@ -139,6 +180,40 @@ TEST(RecordJson, ReadsAndRefusesAsQJsonDocument)
     const auto doc = RecordJson::Document::parse(oddKeys);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->root().toQJson(), qt);
+}
+
+// Keys that share their first eight bytes or end inside them, in small objects and in ones
+// searched by halves, in order and not, found one by one and together.
+TEST(RecordJson, KeysSharingTheirStartReadAsQJsonDocument)
+{
+    for (int members : {6, 60}) {
+        for (bool reversed : {false, true}) {
+            QByteArrayList keys;
+            for (int i = 0; i < members; ++i) {
+                const QByteArray n = QByteArray::number(i);
+                switch (i % 3) {
+                case 0:
+                    keys.append("sharedPrefix_" + n);
+                    break;
+                case 1:
+                    keys.append("shared" + n);
+                    break;
+                default:
+                    keys.append(QByteArray("sharedPr").left(1 + i % 8) + n);
+                    break;
+                }
+            }
+            keys.append("sharedPr");
+            keys.append("sharedPrefix_");
+            std::sort(keys.begin(), keys.end());
+            if (reversed)
+                std::reverse(keys.begin(), keys.end());
+            QByteArrayList texts;
+            for (int i = 0; i < keys.size(); ++i)
+                texts.append('"' + keys[i] + "\":" + QByteArray::number(i));
+            expectSameAsQt('{' + texts.join(',') + '}');
+        }
+    }
 }
 
 // Text read in blocks of bytes: a quote, an escape, a byte past ASCII or a bad byte at

@@ -183,6 +183,8 @@ TEST(ToolJson, IdentitiesAreRandomUuidsDistinctAcrossThreads)
             const QUuid uuid(id);
             ASSERT_EQ(uuid.version(), QUuid::Random) << id.toStdString();
             ASSERT_EQ(uuid.variant(), QUuid::DCE) << id.toStdString();
+            // Written as QUuid writes it.
+            ASSERT_EQ(uuid.toString(), id);
             seen.insert(id);
         }
     }

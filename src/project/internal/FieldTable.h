@@ -109,7 +109,7 @@ template <typename V> void fromValue(const V &value, QString &member)
 }
 template <typename V> void fromValue(const V &value, std::string &member)
 {
-    member = value.toString().toStdString();
+    member = RecordJson::utf8Text(value);
 }
 template <typename V> void fromValue(const V &value, QList<double> &list)
 {
@@ -398,18 +398,50 @@ void readField(const Field<Record> &f, Record &record, const RecordJson::Value &
     f.readView(record, value);
 }
 
-// Reads every field in table order, from a QJsonObject or a document's view.
-template <typename Record, typename Object>
-void read(Record &record, const Fields<Record> &fields, const Object &obj)
+template <typename Record, typename Object, typename Value>
+void readFound(Record &record, const Field<Record> &f, const Object &obj, Value value)
 {
-    for (const Field<Record> &f : fields) {
-        auto value = obj.value(f.key);
-        if (value.isUndefined() && f.olderKey.size() > 0)
-            value = obj.value(f.olderKey);
-        if (value.isUndefined() && f.absent == Absent::KeepMember)
-            continue;
-        readField(f, record, value);
+    if (value.isUndefined() && f.olderKey.size() > 0)
+        value = obj.value(f.olderKey);
+    if (value.isUndefined() && f.absent == Absent::KeepMember)
+        return;
+    readField(f, record, value);
+}
+
+// Reads every field in table order, from a QJsonObject.
+template <typename Record>
+void read(Record &record, const Fields<Record> &fields, const QJsonObject &obj)
+{
+    for (const Field<Record> &f : fields)
+        readFound(record, f, obj, obj.value(f.key));
+}
+
+// The table's keys, for finding them all in one walk of a document's object.
+template <typename Record> RecordJson::KeySet keysOf(const Fields<Record> &fields)
+{
+    std::vector<QLatin1String> keys;
+    keys.reserve(fields.size());
+    for (const Field<Record> &f : fields)
+        keys.push_back(f.key);
+    return RecordJson::KeySet(keys);
+}
+
+// The same from a document's view: the values are found first, then read in table order.
+template <typename Record>
+void read(Record &record, const Fields<Record> &fields, const RecordJson::KeySet &keys,
+          const RecordJson::Object &obj)
+{
+    constexpr std::size_t kOnStack = 64;
+    RecordJson::Value onStack[kOnStack];
+    std::vector<RecordJson::Value> onHeap;
+    RecordJson::Value *values = onStack;
+    if (fields.size() > kOnStack) {
+        onHeap.resize(fields.size());
+        values = onHeap.data();
     }
+    obj.values(keys, values);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        readFound(record, fields[i], obj, values[i]);
 }
 
 } // namespace FieldTable

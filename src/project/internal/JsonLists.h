@@ -4,6 +4,8 @@
 // that is not an array gives an empty list, and an element of another type
 // reads as 0, false or the empty text and is kept, so positions still match.
 
+#include "internal/RecordJson.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
@@ -27,10 +29,8 @@ template <typename List> QJsonArray utf8ToJson(const List &list)
 template <typename List = std::vector<std::string>, typename V> List utf8FromJson(const V &value)
 {
     List list;
-    for (const auto &element : value.toArray()) {
-        const QByteArray bytes = element.toString().toUtf8();
-        list.push_back(std::string(bytes.constData(), std::size_t(bytes.size())));
-    }
+    for (const auto &element : value.toArray())
+        list.push_back(RecordJson::utf8Text(element));
     return list;
 }
 

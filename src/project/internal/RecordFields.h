@@ -40,9 +40,14 @@ struct RecordFields
     {
         FieldTable::write(record, writeTable<Record>(), out);
     }
-    template <typename Record, typename Object> static void read(Record &record, const Object &obj)
+    template <typename Record> static void read(Record &record, const QJsonObject &obj)
     {
         FieldTable::read(record, table<Record>(), obj);
+    }
+    template <typename Record> static void read(Record &record, const RecordJson::Object &obj)
+    {
+        static const RecordJson::KeySet keys = FieldTable::keysOf(table<Record>());
+        FieldTable::read(record, table<Record>(), keys, obj);
     }
 
     // Operation records.

@@ -1,6 +1,8 @@
 #include "internal/RecordJson.h"
 
 #include <QByteArray>
+#include <QtAlgorithms>
+#include <QtEndian>
 
 #include <algorithm>
 #include <charconv>
@@ -69,7 +71,65 @@ int utf8Sequence(const unsigned char *p, const unsigned char *end)
     return length;
 }
 
-// Objects of up to this many members are searched key by key, by hash.
+// Byte order, as the parser checks an object's keys; keys are short, so eight bytes at a
+// time in place beat a call out.
+int compareBytes(const char *a, int aLength, const char *b, int bLength)
+{
+    const int common = std::min(aLength, bLength);
+    int i = 0;
+    for (; i + 8 <= common; i += 8) {
+        quint64 x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+            x = qFromBigEndian(x);
+            y = qFromBigEndian(y);
+            return x < y ? -1 : 1;
+        }
+    }
+    for (; i < common; ++i) {
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    }
+    return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
+}
+
+constexpr quint64 kOnes = 0x0101010101010101ull;
+constexpr quint64 kHighs = 0x8080808080808080ull;
+
+quint64 eightBytes(const char *p)
+{
+    quint64 v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Of eight bytes as eightBytes() loads them, how many come before the first with a bit of
+// `marks` set (marks != 0).
+int firstMarkedByte(quint64 marks)
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    return int(qCountTrailingZeroBits(marks) / 8);
+#else
+    return int(qCountLeadingZeroBits(marks) / 8);
+#endif
+}
+
+// Byte order of two plain keys, first by their prefixes; `aText` and `bText` give their
+// bytes when the prefixes tie.
+template <typename AText, typename BText>
+int compareKeys(quint64 aPrefix, std::uint32_t aLength, AText &&aText, quint64 bPrefix,
+                std::uint32_t bLength, BText &&bText)
+{
+    if (aPrefix != bPrefix)
+        return aPrefix < bPrefix ? -1 : 1;
+    // A key that ends inside the prefix is the start of the other, or equal to it.
+    if (aLength <= 8 || bLength <= 8)
+        return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
+    return compareBytes(aText() + 8, int(aLength - 8), bText() + 8, int(bLength - 8));
+}
+
+// Objects of up to this many members are searched key by key, by prefix.
 constexpr std::uint32_t kScannedMembers = 48;
 
 } // namespace
@@ -88,8 +148,12 @@ public:
         // As QJsonDocument does, a byte order mark is passed over.
         if (m_end - m_p >= 3 && std::memcmp(m_p, "\xef\xbb\xbf", 3) == 0)
             m_p += 3;
+        // Room for the values an indented document can hold; pages never reached stay
+        // untouched, so no copy to the exact size is made at the end.
         m_doc.m_nodes.reserve(std::min<std::size_t>(std::size_t(bytes.size()) / 8 + 16,
                                                     m_limits.values));
+        m_doc.m_keys.reserve(std::min<std::size_t>(std::size_t(bytes.size()) / 16 + 16,
+                                                   m_limits.values));
         skipSpace();
         if (m_p == m_end || *m_p != '{')
             return fail("the document is not an object");
@@ -113,12 +177,18 @@ private:
 
     void skipSpace()
     {
-        // Indented documents are mostly runs of spaces.
-        static const char kSpaces[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        // Indented documents are mostly runs of spaces: eight bytes at a time, and the run's
+        // end found in the last eight.
         while (m_p != m_end && isSpace(*m_p)) {
             ++m_p;
-            while (m_end - m_p >= 8 && std::memcmp(m_p, kSpaces, 8) == 0)
+            while (m_end - m_p >= 8) {
+                const quint64 other = eightBytes(m_p) ^ (kOnes * ' ');
+                if (other != 0) {
+                    m_p += firstMarkedByte(other);
+                    break;
+                }
                 m_p += 8;
+            }
         }
     }
 
@@ -242,17 +312,19 @@ private:
         const char *start = m_p;
         bool escaped = false;
         while (true) {
-            // Eight plain bytes at a time: no quote, no backslash, nothing past ASCII.
+            // Eight plain bytes at a time: no quote, no backslash, nothing past ASCII; in the
+            // last eight, straight to the first byte that is not plain.
             while (m_end - m_p >= 8) {
-                std::uint64_t v;
-                std::memcpy(&v, m_p, 8);
-                constexpr std::uint64_t ones = 0x0101010101010101ull;
-                constexpr std::uint64_t highs = 0x8080808080808080ull;
-                const std::uint64_t quote = v ^ (ones * '"');
-                const std::uint64_t slash = v ^ (ones * '\\');
-                const std::uint64_t stop = ((quote - ones) & ~quote) | ((slash - ones) & ~slash) | v;
-                if (stop & highs)
+                const quint64 v = eightBytes(m_p);
+                const quint64 quote = v ^ (kOnes * '"');
+                const quint64 slash = v ^ (kOnes * '\\');
+                // A borrow may mark bytes past a quote or a backslash, never before one.
+                const quint64 stop =
+                    (((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | v) & kHighs;
+                if (stop != 0) {
+                    m_p += firstMarkedByte(stop);
                     break;
+                }
                 m_p += 8;
             }
             if (m_p == m_end)
@@ -374,12 +446,12 @@ private:
                     return false;
                 const std::uint32_t key = std::uint32_t(m_doc.m_nodes.size() - 1);
                 const Document::Node &k = m_doc.m_nodes[key];
-                // An escaped key is hashed as its bytes stand: it is compared as text.
+                // An escaped key is compared as text.
                 if (k.flag)
-                    m_pendingKeys.push_back({key, 0u, Document::kEscapedKey});
+                    m_pendingKeys.push_back({key, Document::kEscapedKey, 0u});
                 else
                     m_pendingKeys.push_back(
-                        {key, Document::hashOf(m_begin + k.offset, k.count), k.count});
+                        {key, k.count, Document::prefixOf(m_begin + k.offset, k.count, m_end)});
                 skipSpace();
                 if (m_p == m_end || *m_p != ':')
                     return fail("missing colon");
@@ -408,7 +480,7 @@ private:
         node.count = std::uint32_t(m_pendingKeys.size() - firstKey);
         node.end = std::uint32_t(m_doc.m_nodes.size());
         node.offset = std::uint32_t(m_doc.m_keys.size());
-        node.flag = node.count > kScannedMembers && sortedKeys(firstKey);
+        node.flag = sortedKeys(firstKey);
         m_doc.m_keys.insert(m_doc.m_keys.end(), m_pendingKeys.begin() + std::ptrdiff_t(firstKey),
                             m_pendingKeys.end());
         m_pendingKeys.resize(firstKey);
@@ -419,15 +491,16 @@ private:
     bool sortedKeys(std::size_t first) const
     {
         for (std::size_t i = first; i < m_pendingKeys.size(); ++i) {
-            const Document::Node &k = m_doc.m_nodes[m_pendingKeys[i].index];
-            if (k.flag)
+            const Document::Key &k = m_pendingKeys[i];
+            if (k.length == Document::kEscapedKey)
                 return false;
             if (i == first)
                 continue;
-            const Document::Node &prev = m_doc.m_nodes[m_pendingKeys[i - 1].index];
-            const int order = std::memcmp(m_begin + prev.offset, m_begin + k.offset,
-                                          std::min(prev.count, k.count));
-            if (order > 0 || (order == 0 && prev.count >= k.count))
+            const Document::Key &prev = m_pendingKeys[i - 1];
+            const auto text = [this](const Document::Key &key) {
+                return [this, &key] { return m_begin + m_doc.m_nodes[key.index].offset; };
+            };
+            if (compareKeys(prev.prefix, prev.length, text(prev), k.prefix, k.length, text(k)) >= 0)
                 return false;
         }
         return true;
@@ -458,7 +531,6 @@ std::shared_ptr<const Document> Document::parse(QByteArray bytes, QString *error
             *error = parser.error;
         return nullptr;
     }
-    doc->m_nodes.shrink_to_fit();
     return doc;
 }
 
@@ -542,22 +614,16 @@ QString Document::text(const Node &node) const
     return out;
 }
 
-std::uint32_t Document::hashOf(const char *key, std::size_t length)
+quint64 Document::prefixOf(const char *key, std::uint32_t length, const char *end)
 {
-    // The length and the first and last eight bytes: cheap for every key of a document,
-    // and keys that share all three are told apart by their bytes.
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    if (length >= 8) {
-        std::memcpy(&head, key, 8);
-        std::memcpy(&tail, key + length - 8, 8);
-    } else {
-        for (std::size_t i = 0; i < length; ++i)
-            head = (head << 8) | static_cast<unsigned char>(key[i]);
+    if (end - key >= 8) {
+        const quint64 word = qFromBigEndian<quint64>(key);
+        return length >= 8 ? word : (length == 0 ? 0 : word & (~quint64(0) << (64 - 8 * length)));
     }
-    std::uint64_t mixed = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full) ^ length;
-    mixed ^= mixed >> 29;
-    return std::uint32_t(mixed ^ (mixed >> 32));
+    quint64 prefix = 0;
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(length, 8); ++i)
+        prefix |= quint64(static_cast<unsigned char>(key[i])) << (56 - 8 * i);
+    return prefix;
 }
 
 bool Document::keyEquals(std::uint32_t keyIndex, const char *key, int length) const
@@ -636,6 +702,19 @@ QString Value::toString(const QString &defaultValue) const
     if (!m_doc || m_doc->node(m_index).kind != Document::String)
         return defaultValue;
     return m_doc->text(m_doc->node(m_index));
+}
+
+std::string Value::toStdString() const
+{
+    if (!m_doc || m_doc->node(m_index).kind != Document::String)
+        return std::string();
+    const Document::Node &n = m_doc->node(m_index);
+    const char *p = m_doc->m_bytes.constData() + n.offset;
+    // The parser let only well-formed UTF-8 through, which a QString gives back byte for
+    // byte: but for escapes, and a leading byte order mark QString::fromUtf8 drops.
+    if (n.flag || startsWithMark(p, n.count))
+        return toString().toStdString();
+    return std::string(p, n.count);
 }
 
 Object Value::toObject() const
@@ -734,16 +813,17 @@ Value Object::lookup(const char *key, int length) const
     const Document::Node &self = m_doc->node(m_index);
     const Document::Key *keys = m_doc->m_keys.data() + self.offset;
     const char *base = m_doc->m_bytes.constData();
-    if (self.flag) {
+    const quint64 prefix = Document::prefixOf(key, std::uint32_t(length), key + length);
+    const auto keyText = [&] { return key; };
+    if (self.flag && m_count > kScannedMembers) {
         // Many plain ascending keys: a binary search on their bytes.
         std::uint32_t lo = 0, hi = m_count;
         while (lo < hi) {
             const std::uint32_t mid = (lo + hi) / 2;
-            const Document::Node &k = m_doc->node(keys[mid].index);
-            int order = std::memcmp(base + k.offset, key,
-                                    std::min<std::size_t>(k.count, std::size_t(length)));
-            if (order == 0)
-                order = int(k.count) < length ? -1 : (int(k.count) > length ? 1 : 0);
+            const Document::Key &k = keys[mid];
+            const int order = compareKeys(
+                k.prefix, k.length, [&] { return base + m_doc->node(k.index).offset; }, prefix,
+                std::uint32_t(length), keyText);
             if (order == 0)
                 return Value(m_doc, keys[mid].index + 1);
             if (order < 0)
@@ -754,15 +834,16 @@ Value Object::lookup(const char *key, int length) const
         return Value();
     }
     // From the end: a repeated key reads as its last value.
-    const std::uint32_t hash = Document::hashOf(key, std::size_t(length));
     for (std::uint32_t i = m_count; i-- > 0;) {
         const Document::Key &k = keys[i];
         if (k.length == Document::kEscapedKey) {
             if (m_doc->keyEquals(k.index, key, length))
                 return Value(m_doc, k.index + 1);
-        } else if (k.hash == hash && k.length == std::uint32_t(length)
-                   && std::memcmp(base + m_doc->node(k.index).offset, key, std::size_t(length))
-                          == 0) {
+        } else if (k.prefix == prefix && k.length == std::uint32_t(length)
+                   && (length <= 8
+                       || std::memcmp(base + m_doc->node(k.index).offset + 8, key + 8,
+                                      std::size_t(length - 8))
+                              == 0)) {
             return Value(m_doc, k.index + 1);
         }
     }
@@ -786,6 +867,23 @@ Value Object::value(const QString &key) const
     return lookup(utf8.constData(), utf8.size());
 }
 
+bool Object::inOrder() const
+{
+    return m_doc && m_doc->node(m_index).flag;
+}
+
+QString Object::keyText(std::uint32_t member) const
+{
+    const Document::Key &key = m_doc->m_keys[m_doc->node(m_index).offset + member];
+    return m_doc->text(m_doc->node(key.index));
+}
+
+Value Object::memberValue(std::uint32_t member) const
+{
+    const Document::Key &key = m_doc->m_keys[m_doc->node(m_index).offset + member];
+    return Value(m_doc, key.index + 1);
+}
+
 std::vector<Object::Member> Object::members() const
 {
     std::vector<Member> members;
@@ -799,20 +897,7 @@ std::vector<Object::Member> Object::members() const
             {m_doc->text(m_doc->node(keys[i].index)), Value(m_doc, keys[i].index + 1)});
     }
     // Plain keys in ascending bytes are in code point order, QJsonObject's order.
-    bool ascending = true;
-    const char *base = m_doc->m_bytes.constData();
-    for (std::uint32_t i = 0; i < m_count && ascending; ++i) {
-        const Document::Node &k = m_doc->node(keys[i].index);
-        if (k.flag) {
-            ascending = false;
-        } else if (i > 0) {
-            const Document::Node &prev = m_doc->node(keys[i - 1].index);
-            const int order = std::memcmp(base + prev.offset, base + k.offset,
-                                          std::min(prev.count, k.count));
-            ascending = order < 0 || (order == 0 && prev.count < k.count);
-        }
-    }
-    if (ascending)
+    if (self.flag)
         return members;
     // QJsonObject's order as its parser leaves it: code points, except between two keys
     // with escapes, which it holds as UTF-16 and compares by code unit (a key past U+FFFF
@@ -840,6 +925,52 @@ std::vector<Object::Member> Object::members() const
         unique.push_back(std::move(members[order[i].index]));
     }
     return unique;
+}
+
+KeySet::KeySet(const std::vector<QLatin1String> &keys) : m_keys(keys)
+{
+    m_sorted.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const QLatin1String key = keys[i];
+        for (int c = 0; c < key.size(); ++c)
+            m_walk = m_walk && static_cast<unsigned char>(key.data()[c]) < 0x80;
+        m_sorted.push_back({key.data(), key.size(), int(i),
+                            Document::prefixOf(key.data(), std::uint32_t(key.size()),
+                                               key.data() + key.size())});
+    }
+    std::stable_sort(m_sorted.begin(), m_sorted.end(), [](const Entry &a, const Entry &b) {
+        return compareBytes(a.data, a.length, b.data, b.length) < 0;
+    });
+}
+
+void Object::values(const KeySet &set, Value *values) const
+{
+    if (!m_doc || !m_doc->node(m_index).flag || !set.m_walk) {
+        for (int i = 0; i < set.size(); ++i)
+            values[i] = value(set.m_keys[std::size_t(i)]);
+        return;
+    }
+    const Document::Key *keys = m_doc->m_keys.data() + m_doc->node(m_index).offset;
+    const char *base = m_doc->m_bytes.constData();
+    std::uint32_t member = 0;
+    for (const KeySet::Entry &wanted : set.m_sorted) {
+        Value found;
+        while (member < m_count) {
+            const Document::Key &k = keys[member];
+            const int order = compareKeys(
+                k.prefix, k.length, [&] { return base + m_doc->node(k.index).offset; },
+                wanted.prefix, std::uint32_t(wanted.length), [&] { return wanted.data; });
+            if (order < 0) {
+                ++member;
+                continue;
+            }
+            // The same key may be wanted twice: the member stays for the next.
+            if (order == 0)
+                found = Value(m_doc, keys[member].index + 1);
+            break;
+        }
+        values[wanted.slot] = found;
+    }
 }
 
 QJsonObject Object::toQJson() const

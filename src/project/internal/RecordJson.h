@@ -15,8 +15,11 @@
 #include <QLatin1String>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace RecordJson {
@@ -24,6 +27,7 @@ namespace RecordJson {
 class Document;
 class Object;
 class Array;
+class KeySet;
 
 class Value
 {
@@ -44,6 +48,9 @@ public:
     double toDouble(double defaultValue = 0.0) const;
     QString toString() const { return toString(QString()); }
     QString toString(const QString &defaultValue) const;
+    // The text in UTF-8, as toString().toStdString() gives it; most are their bytes as
+    // stored.
+    std::string toStdString() const;
     Object toObject() const;
     Array toArray() const;
 
@@ -118,6 +125,12 @@ public:
     // The members as QJsonObject holds them: keys in its order, a repeated key once
     // with its last value.
     std::vector<Member> members() const;
+    // Calls fn(key, value) for each of members(), in its order.
+    template <typename Fn> void forEachMember(Fn &&fn) const;
+
+    // values[i] = value(the set's key i) for every key of the set. An object whose keys
+    // are in order, as every object we write, is matched in one walk beside the set.
+    void values(const KeySet &keys, Value *values) const;
 
     QJsonObject toQJson() const;
     operator QJsonObject() const { return toQJson(); }
@@ -126,10 +139,39 @@ private:
     friend class Value;
     friend class Document;
     Value lookup(const char *key, int length) const;
+    // The keys are plain and in order: members() holds them as they stand.
+    bool inOrder() const;
+    QString keyText(std::uint32_t member) const;
+    Value memberValue(std::uint32_t member) const;
 
     const Document *m_doc = nullptr;
     std::uint32_t m_index = 0;
     std::uint32_t m_count = 0;
+};
+
+// The keys a reader asks of many objects, put in byte order once.
+class KeySet
+{
+public:
+    explicit KeySet(const std::vector<QLatin1String> &keys);
+
+    int size() const { return int(m_keys.size()); }
+    QLatin1String key(int i) const { return m_keys[std::size_t(i)]; }
+
+private:
+    friend class Object;
+    struct Entry
+    {
+        const char *data;
+        int length;
+        // Where the key stands in the reader's order.
+        int slot;
+        quint64 prefix;
+    };
+    std::vector<QLatin1String> m_keys;
+    std::vector<Entry> m_sorted;
+    // A key past ASCII (Latin-1 is not UTF-8 there) sends the whole set through value().
+    bool m_walk = true;
 };
 
 // Bounds a document must keep before any of it is laid out.
@@ -159,6 +201,7 @@ private:
     friend class Value;
     friend class Object;
     friend class Array;
+    friend class KeySet;
     friend class Parser;
 
     enum Kind : std::uint8_t { Null, False, True, Integer, Double, String, Array_, Object_ };
@@ -166,8 +209,8 @@ private:
     struct Node
     {
         Kind kind = Null;
-        // Strings: the bytes hold escapes; objects (of many members only): the keys are
-        // plain (no escapes) and strictly ascending, so unique.
+        // Strings: the bytes hold escapes; objects: the keys are plain (no escapes) and
+        // strictly ascending, so unique.
         bool flag = false;
         // Containers: how many members or elements; strings: byte length.
         std::uint32_t count = 0;
@@ -188,17 +231,19 @@ private:
 
     QByteArray m_bytes;
     std::vector<Node> m_nodes;
-    // For each object, its keys in document order: where each key's node is, and a hash of
-    // its bytes that spares most comparisons.
+    // For each object, its keys in document order: where each key's node is, and its first
+    // eight bytes as a big-endian number (zeros past its end), which order and tell apart
+    // most keys without reaching their text.
     struct Key
     {
         std::uint32_t index;
-        std::uint32_t hash;
         // Byte length; kEscapedKey for a key with escapes, compared as text.
         std::uint32_t length;
+        quint64 prefix;
     };
     static constexpr std::uint32_t kEscapedKey = 0xffffffffu;
-    static std::uint32_t hashOf(const char *key, std::size_t length);
+    // `end`: how far the bytes may be read, at `key + length` or past it.
+    static quint64 prefixOf(const char *key, std::uint32_t length, const char *end);
     std::vector<Key> m_keys;
 };
 
@@ -214,8 +259,60 @@ template <typename Fn> void forEachMember(const QJsonObject &obj, Fn &&fn)
 }
 template <typename Fn> void forEachMember(const Object &obj, Fn &&fn)
 {
-    for (const Object::Member &member : obj.members())
+    obj.forEachMember(std::forward<Fn>(fn));
+}
+
+template <typename Fn> void Object::forEachMember(Fn &&fn) const
+{
+    if (inOrder()) {
+        for (std::uint32_t i = 0; i < m_count; ++i)
+            fn(keyText(i), memberValue(i));
+        return;
+    }
+    for (const Member &member : members())
         fn(member.key, member.value);
+}
+
+// The values of a set's keys (at most N) in either kind of object, by their place in the set.
+template <typename JsonObject, std::size_t N> class Found;
+
+template <std::size_t N> class Found<Object, N>
+{
+public:
+    Found(const Object &obj, const KeySet &keys)
+    {
+        Q_ASSERT(std::size_t(keys.size()) <= N);
+        obj.values(keys, m_values.data());
+    }
+    const Value &operator[](std::size_t i) const { return m_values[i]; }
+
+private:
+    std::array<Value, N> m_values;
+};
+
+template <std::size_t N> class Found<QJsonObject, N>
+{
+public:
+    Found(const QJsonObject &obj, const KeySet &keys)
+    {
+        Q_ASSERT(std::size_t(keys.size()) <= N);
+        for (int i = 0; i < keys.size(); ++i)
+            m_values[std::size_t(i)] = obj.value(keys.key(i));
+    }
+    const QJsonValue &operator[](std::size_t i) const { return m_values[i]; }
+
+private:
+    std::array<QJsonValue, N> m_values;
+};
+
+// The text of a value in UTF-8, from either kind of value.
+inline std::string utf8Text(const QJsonValue &value)
+{
+    return value.toString().toStdString();
+}
+inline std::string utf8Text(const Value &value)
+{
+    return value.toStdString();
 }
 
 } // namespace RecordJson

@@ -407,24 +407,26 @@ QByteArray ObjectWriter::document()
 
 void ObjectWriter::finishInto(Pieces &out)
 {
-    std::vector<std::size_t> order(m_members.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const auto less = [&](std::size_t a, std::size_t b) {
         const Member &x = m_members[a];
         const Member &y = m_members[b];
         return keyLess(x.key, x.ownedKey, y.key, y.ownedKey);
-    });
+    };
+    std::vector<std::size_t> order(m_members.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    // Tables insert their keys in order: then there is nothing to sort and no key repeats.
+    bool ascending = true;
+    for (std::size_t i = 1; i < order.size() && ascending; ++i)
+        ascending = less(i - 1, i);
+    if (!ascending)
+        std::stable_sort(order.begin(), order.end(), less);
     // Of a repeated key the last insert stands.
     std::vector<std::size_t> kept;
     kept.reserve(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i + 1 < order.size()) {
-            const Member &x = m_members[order[i]];
-            const Member &y = m_members[order[i + 1]];
-            if (!keyLess(x.key, x.ownedKey, y.key, y.ownedKey)
-                && !keyLess(y.key, y.ownedKey, x.key, x.ownedKey))
-                continue;
-        }
+        if (!ascending && i + 1 < order.size() && !less(order[i], order[i + 1])
+            && !less(order[i + 1], order[i]))
+            continue;
         if (m_members[order[i]].length != kRemoved)
             kept.push_back(order[i]);
     }
