@@ -6,7 +6,7 @@
 
 namespace {
 
-const char *const kContext = "PCBWorkflowController";
+const char *const kAlignmentContext = "PCBWorkflowController";
 const char *const kBothSides = QT_TRANSLATE_NOOP(
     "PCBWorkflowController",
     "Automatic alignment requires PCB objects on both sides. Please align manually.");
@@ -85,17 +85,17 @@ Matrix widen(const PcbPlacementMatrix &m)
 
 QString pcbAlignmentNeedsBothSidesText()
 {
-    return QCoreApplication::translate(kContext, kBothSides);
+    return QCoreApplication::translate(kAlignmentContext, kBothSides);
 }
 
 QString pcbAlignmentNoOriginalText()
 {
-    return QCoreApplication::translate(kContext, kNoOriginal);
+    return QCoreApplication::translate(kAlignmentContext, kNoOriginal);
 }
 
 QString pcbAlignmentDifferentPlacementsText()
 {
-    return QCoreApplication::translate(kContext, kDifferent);
+    return QCoreApplication::translate(kAlignmentContext, kDifferent);
 }
 
 bool pcbPlacementsDiffer(const PcbPlacementMatrix &a, const PcbPlacementMatrix &b)
@@ -117,7 +117,7 @@ PcbAutoAlignmentResult pcbAlignmentFromPlacements(const PcbOutlineDatum &top, do
         for (int r = 0; r < 2; ++r) {
             const size_t i = static_cast<size_t>(c * 4 + r);
             if (!(std::fabs(topPlacement[i] - bottomPlacement[i]) <= 0.00001f)) {
-                result.message = QCoreApplication::translate(kContext, kRotation);
+                result.message = QCoreApplication::translate(kAlignmentContext, kRotation);
                 return result;
             }
         }

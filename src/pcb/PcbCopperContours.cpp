@@ -13,7 +13,7 @@
 namespace {
 
 const char *const kClearanceContext = "PcbClearanceAnalysis";
-const char *const kNoScene =
+const char *const kNoContourScene =
     QT_TRANSLATE_NOOP("PcbClearanceAnalysis", "PCB clearance analysis cannot access the current scene.");
 const char *const kObjectGone =
     QT_TRANSLATE_NOOP("PcbClearanceAnalysis", "A PCB clearance analysis object is no longer available.");
@@ -48,7 +48,7 @@ bool clearanceFail(QString *message, const char *why)
 
 QString pcbClearanceNoSceneText()
 {
-    return clearanceText(kNoScene);
+    return clearanceText(kNoContourScene);
 }
 
 QString pcbClearanceObjectGoneText()

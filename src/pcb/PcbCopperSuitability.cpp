@@ -2,6 +2,7 @@
 
 #include "PcbCopperClearance.h"
 #include "internal/AnalysisTexts.h"
+#include "internal/BoxPath.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/RingLevelStop.h>
@@ -247,11 +248,6 @@ constexpr double kColumnSpare = 0.05;
 constexpr double kSeamGrid = 16384.0;
 constexpr double kOnSeam = 1e-9;
 
-Clip::PathD columnBox(double x0, double y0, double x1, double y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
 std::size_t findRoot(std::vector<std::size_t> &parent, std::size_t i)
 {
     while (parent[i] != i) {
@@ -401,12 +397,12 @@ PcbIsolationColumns::PcbIsolationColumns(const Clip::PathsD &board, const PathBo
         c.hasRight = k + 1 < count;
         c.left = c.hasLeft ? seam(k) : all.minX - d->margin - 1.0;
         c.right = c.hasRight ? seam(k + 1) : all.maxX + d->margin + 1.0;
-        c.own = columnBox(c.left, bottom, c.right, top);
+        c.own = pcbgeometry::boxPath(c.left, bottom, c.right, top);
         PcbBounds near;
         near.add({c.left - d->margin, bottom});
         near.add({c.right + d->margin, top});
         c.near = pcbIntersection(regionIndex.overlapping(near),
-                                 {columnBox(near.minX, near.minY, near.maxX, near.maxY)});
+                                 {pcbgeometry::boxPath(near.minX, near.minY, near.maxX, near.maxY)});
         c.region = pcbIntersection(c.near, {c.own});
         c.board = pcbIntersection(boardIndex.overlapping(PcbBounds::of(c.own)), {c.own});
     }

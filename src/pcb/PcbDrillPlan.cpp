@@ -1,5 +1,7 @@
 #include "PcbDrillPlan.h"
 
+#include "internal/FinitePositive.h"
+
 #include <project/ProjectData.h>
 
 #include <QCoreApplication>
@@ -8,7 +10,7 @@
 
 namespace {
 
-const char *const kPlanContext = "PcbDrillPlan";
+const char *const kDrillPlanContext = "PcbDrillPlan";
 const char *const kUnassigned = QT_TRANSLATE_NOOP(
     "PcbDrillPlan", "Some holes are unassigned. Add or change tools in Drill Layer before calculating.");
 const char *const kDrillLabel = QT_TRANSLATE_NOOP("PcbDrillPlan", "%1 %2 mm drilling group");
@@ -41,12 +43,7 @@ constexpr double kDefaultDowelDepthMm = 8.0;
 
 QString planText(const char *source)
 {
-    return QCoreApplication::translate(kPlanContext, source);
-}
-
-bool finitePositive(double value)
-{
-    return std::isfinite(value) && value > 0.0;
+    return QCoreApplication::translate(kDrillPlanContext, source);
 }
 
 const PcbLayerStrategy *drillStrategyOfSide(const PcbProjectState &state, int side)
@@ -84,7 +81,7 @@ bool readPcbDowelPinDepth(const PcbProjectState &state, int side, double stockTh
                           double &depth, QString *message)
 {
     const double value = registrationPinEndDepth(state, side);
-    if (!finitePositive(value)) {
+    if (!pcbvalues::finitePositive(value)) {
         setPcbMessage(message, planText(kNoDowelDepth));
         return false;
     }
@@ -133,7 +130,7 @@ bool planDrillGroup(const PcbOperationInputs &in, const PcbDrillGroup &group, Pc
     const QString label = planText(group.roundedSmallHoleGroup ? kDrillLabel : kCornLabel)
                               .arg(pcbSideLabel(side))
                               .arg(QString::number(group.nominalToolDiameterMm, 'f', 1));
-    if (group.groupKey.isEmpty() || !finitePositive(group.nominalToolDiameterMm) ||
+    if (group.groupKey.isEmpty() || !pcbvalues::finitePositive(group.nominalToolDiameterMm) ||
         group.features.isEmpty()) {
         setPcbMessage(message, planText(kBadGroup).arg(label));
         return false;
@@ -141,7 +138,7 @@ bool planDrillGroup(const PcbOperationInputs &in, const PcbDrillGroup &group, Pc
     if (!checkPcbTool(*in.library, group.toolId, label, plan.tool, message))
         return false;
     plan.cuttingDiameter = pcbCuttingDiameter(plan.tool);
-    if (!finitePositive(plan.cuttingDiameter))
+    if (!pcbvalues::finitePositive(plan.cuttingDiameter))
         plan.cuttingDiameter = group.nominalToolDiameterMm;
     plan.drillIds.clear();
     plan.pocketIds.clear();

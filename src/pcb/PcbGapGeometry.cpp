@@ -1,5 +1,6 @@
 #include "PcbGapGeometry.h"
 
+#include "internal/BoxPath.h"
 #include "internal/SegmentGrid.h"
 
 #include <geometry/Clipper.h>
@@ -438,11 +439,6 @@ namespace {
 constexpr std::size_t kColumnPoints = 16384;
 constexpr std::size_t kMaxColumns = 64;
 
-Clip::PathD boxPath(double x0, double y0, double x1, double y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
 } // namespace
 
 Clip::PathsD pcbInflateByColumns(const Clip::PathsD &region, double delta)
@@ -480,9 +476,9 @@ Clip::PathsD pcbInflateByColumns(const Clip::PathsD &region, double delta)
         if (local.empty())
             continue;
         const Clip::PathsD cut =
-            pcbIntersection(local, {boxPath(near.minX, near.minY, near.maxX, near.maxY)});
+            pcbIntersection(local, {pcbgeometry::boxPath(near.minX, near.minY, near.maxX, near.maxY)});
         const Clip::PathsD own =
-            pcbIntersection(pcbInflate(cut, delta), {boxPath(left, bottom, right, top)});
+            pcbIntersection(pcbInflate(cut, delta), {pcbgeometry::boxPath(left, bottom, right, top)});
         kept.insert(kept.end(), own.begin(), own.end());
     }
     return pcbUnion(kept);

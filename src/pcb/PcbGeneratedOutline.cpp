@@ -4,11 +4,11 @@
 
 namespace {
 
-const char *const kContext = "PcbGeneratedOutline";
+const char *const kOutlineContext = "PcbGeneratedOutline";
 
-QString text(const char *source)
+QString outlineText(const char *source)
 {
-    return QCoreApplication::translate(kContext, source);
+    return QCoreApplication::translate(kOutlineContext, source);
 }
 
 } // namespace
@@ -98,61 +98,61 @@ QString pcbGeneratedOutlineWord(int bits)
 
 QString pcbOutlineDeletedText()
 {
-    return text(QT_TRANSLATE_NOOP("PcbGeneratedOutline",
+    return outlineText(QT_TRANSLATE_NOOP("PcbGeneratedOutline",
                                   "No board outline is selected. Select contour objects in the "
                                   "canvas, then use the current selection."));
 }
 
 QString pcbOutlineModeDisabledText()
 {
-    return text(QT_TRANSLATE_NOOP("PcbGeneratedOutline", "The board-outline mode is disabled."));
+    return outlineText(QT_TRANSLATE_NOOP("PcbGeneratedOutline", "The board-outline mode is disabled."));
 }
 
 QString pcbOutlineNotDoubleText()
 {
-    return text(
+    return outlineText(
         QT_TRANSLATE_NOOP("PcbGeneratedOutline", "The board-outline mode is not Double line."));
 }
 
 QString pcbOutlineNeedsOneText()
 {
-    return text(QT_TRANSLATE_NOOP(
+    return outlineText(QT_TRANSLATE_NOOP(
         "PcbGeneratedOutline",
         "Select exactly one closed contour object for the single-line board outline."));
 }
 
 QString pcbOutlineNeedsTwoText()
 {
-    return text(QT_TRANSLATE_NOOP(
+    return outlineText(QT_TRANSLATE_NOOP(
         "PcbGeneratedOutline",
         "Select exactly two closed contour objects for the double-line board outline."));
 }
 
 QString pcbOutlineNoSceneText()
 {
-    return text(QT_TRANSLATE_NOOP("PcbGeneratedOutline", "The PCB scene is not available."));
+    return outlineText(QT_TRANSLATE_NOOP("PcbGeneratedOutline", "The PCB scene is not available."));
 }
 
 QString pcbOutlineTooFewEdgesText()
 {
-    return text(QT_TRANSLATE_NOOP("PcbGeneratedOutline",
+    return outlineText(QT_TRANSLATE_NOOP("PcbGeneratedOutline",
                                   "The selected contour does not contain enough usable edges."));
 }
 
 QString pcbCenterlineTooFewEdgesText()
 {
-    return text(QT_TRANSLATE_NOOP(
+    return outlineText(QT_TRANSLATE_NOOP(
         "PcbGeneratedOutline", "The generated centerline does not contain enough usable edges."));
 }
 
 QString pcbSingleOutlineSelectedText()
 {
-    return text(
+    return outlineText(
         QT_TRANSLATE_NOOP("PcbGeneratedOutline", "A single closed board contour is selected."));
 }
 
 QString pcbMirroredOutlineText()
 {
-    return text(QT_TRANSLATE_NOOP("PcbGeneratedOutline",
+    return outlineText(QT_TRANSLATE_NOOP("PcbGeneratedOutline",
                                   "A mirrored single-line board contour is available."));
 }

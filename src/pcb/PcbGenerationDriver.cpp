@@ -21,7 +21,7 @@ namespace {
 const char *const kDriverContext = "PcbGenerationDriver";
 const char *const kCopperName = QT_TRANSLATE_NOOP("PcbGenerationDriver", "Copper");
 const char *const kStepName = QT_TRANSLATE_NOOP("PcbGenerationDriver", "STEP%1_%2");
-const char *const kNoScene = QT_TRANSLATE_NOOP(
+const char *const kNoDriverScene = QT_TRANSLATE_NOOP(
     "PcbGenerationDriver", "The board's layers are not available in the work area.");
 
 constexpr int kCopper = 1;
@@ -153,7 +153,7 @@ QList<Paths *> buildPcbOperations(const PcbOperationInputs &in, PcbGenerationTab
         return out;
     }
     if (!in.geometry || !in.library) {
-        setPcbMessage(message, driverText(kNoScene));
+        setPcbMessage(message, driverText(kNoDriverScene));
         return out;
     }
     const auto fail = [&]() {

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char *const kPlanContext = "PcbGenerationPlan";
+const char *const kGenerationPlanContext = "PcbGenerationPlan";
 const char *const kNoEnabledProcess =
     QT_TRANSLATE_NOOP("PcbGenerationPlan", "Enable at least one PCB machining process.");
 
@@ -16,7 +16,7 @@ const char *const kNoEnabledProcess =
 
 QString pcbNoEnabledProcessText()
 {
-    return QCoreApplication::translate(kPlanContext, kNoEnabledProcess);
+    return QCoreApplication::translate(kGenerationPlanContext, kNoEnabledProcess);
 }
 
 bool pcbResetCopperToolChoices(PcbProjectState &state)

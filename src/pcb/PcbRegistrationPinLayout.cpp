@@ -21,7 +21,7 @@ const char *const kBadX = QT_TRANSLATE_NOOP(
 const char *const kBadY = QT_TRANSLATE_NOOP(
     "PCBAlignmentController", "Y offset must be between %1 and %2 mm for the current stock.");
 
-QString text(const char *source)
+QString layoutText(const char *source)
 {
     return QCoreApplication::translate(kPinContext, source);
 }
@@ -49,12 +49,12 @@ RegistrationPinStockFrame registrationPinStockFrame(int stockShape, double lengt
 {
     RegistrationPinStockFrame frame;
     if (stockShape != 1) {
-        frame.message = text(kNotRectangular);
+        frame.message = layoutText(kNotRectangular);
         return frame;
     }
     for (double size : {length, width, height})
         if (!std::isfinite(size) || size <= 0.0) {
-            frame.message = text(kBadStock);
+            frame.message = layoutText(kBadStock);
             return frame;
         }
     frame.valid = true;
@@ -64,7 +64,7 @@ RegistrationPinStockFrame registrationPinStockFrame(int stockShape, double lengt
     frame.maxY = width / 2.0;
     // Just above the stock's top face, so the pins are not hidden in it.
     frame.topZ = height / 2.0 + 0.02;
-    frame.message = text(kUsing).arg(fixed2(length), fixed2(width));
+    frame.message = layoutText(kUsing).arg(fixed2(length), fixed2(width));
     return frame;
 }
 
@@ -113,11 +113,11 @@ void applyRegistrationPinLayout(PcbRegistrationPins &pins, bool doubleSided,
     const double maxX = registrationPinMaxXInset(frame, pins.diameterMm);
     const double maxY = registrationPinMaxYInset(frame, pins.diameterMm);
     if (!insetValid(pins.datumX, r, maxX)) {
-        pins.layoutError = text(kBadX).arg(fixed2(r), fixed2(std::max(maxX, r)));
+        pins.layoutError = layoutText(kBadX).arg(fixed2(r), fixed2(std::max(maxX, r)));
         return;
     }
     if (!insetValid(pins.datumY, r, maxY)) {
-        pins.layoutError = text(kBadY).arg(fixed2(r), fixed2(std::max(maxY, r)));
+        pins.layoutError = layoutText(kBadY).arg(fixed2(r), fixed2(std::max(maxY, r)));
         return;
     }
     pins.layoutError.clear();

@@ -1,5 +1,7 @@
 #include "PcbToolRules.h"
 
+#include "internal/FinitePositive.h"
+
 #include <library/ToolStore.h>
 #include <toolrec/LibraryToolQueries.h>
 
@@ -25,11 +27,6 @@ bool equalsAnyWord(const QString &text, const QStringList &words)
     return std::any_of(words.begin(), words.end(), [&](const QString &word) {
         return text.compare(word, Qt::CaseInsensitive) == 0;
     });
-}
-
-bool finitePositive(double x)
-{
-    return std::isfinite(x) && x > 0.0;
 }
 
 // A default Tool carries a fresh id; "no tool" here is one without.
@@ -157,9 +154,9 @@ QString recommendedCornToolIdForWidth(const PcbToolLibrary &library, double size
 
 double pcbCuttingDiameter(const Tool &tool)
 {
-    if (tool.getToolType() == PcbToolType::Drill && finitePositive(tool.getDrillDiameter()))
+    if (tool.getToolType() == PcbToolType::Drill && pcbvalues::finitePositive(tool.getDrillDiameter()))
         return tool.getDrillDiameter();
-    if (tool.getToolType() == PcbToolType::Engraving && finitePositive(tool.getTipDiameter()))
+    if (tool.getToolType() == PcbToolType::Engraving && pcbvalues::finitePositive(tool.getTipDiameter()))
         return tool.getTipDiameter();
     return tool.getDiameter();
 }
@@ -167,14 +164,14 @@ double pcbCuttingDiameter(const Tool &tool)
 double pcbKindDiameter(const Tool &tool, PcbToolKind kind)
 {
     if ((kind == PcbToolKind::HoleDrill || kind == PcbToolKind::DowelPinDrill) &&
-        finitePositive(tool.getDrillDiameter()))
+        pcbvalues::finitePositive(tool.getDrillDiameter()))
         return tool.getDrillDiameter();
     return tool.getDiameter();
 }
 
 double roundToHundredth(double x)
 {
-    if (!finitePositive(x))
+    if (!pcbvalues::finitePositive(x))
         return 0.0;
     return std::round(x * 100.0 + 1e-9) / 100.0;
 }
@@ -184,7 +181,7 @@ PcbToolCandidate PcbToolCandidate::fromTool(const Tool &tool)
     PcbToolCandidate candidate;
     candidate.tool = tool;
     candidate.cuttingDiameter = pcbCuttingDiameter(tool);
-    candidate.valid = finitePositive(candidate.cuttingDiameter);
+    candidate.valid = pcbvalues::finitePositive(candidate.cuttingDiameter);
     candidate.isDrill = tool.getToolType() == PcbToolType::Drill;
     candidate.isMill = tool.getToolType() == PcbToolType::FlatEnd;
     return candidate;
@@ -207,7 +204,7 @@ PcbHoleToolMatch PcbToolCandidate::match(const PcbDrillFeature &feature) const
     if (!valid || !feature.isValid())
         return PcbHoleToolMatch::None;
     const double s = feature.featureSizeMm;
-    if (!finitePositive(s))
+    if (!pcbvalues::finitePositive(s))
         return PcbHoleToolMatch::None;
     const double a = roundToHundredth(s);
     if (a <= 0.0)

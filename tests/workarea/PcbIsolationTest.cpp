@@ -1,11 +1,11 @@
-// The isolation pocket of a real board held against gerbv's own raster of the copper: gerbv's
-// "dan" example copper layer inside an edge drawn around it, cut by the work area's pocket job.
-// The tool's discs swept along every cutting move, painted pixel by pixel, must touch no copper
-// pixel (one pixel allowed for the raster's edge), and every copper region that a disc of the
-// tool could part from the others (a distance transform of the raster says where one fits) is
-// left in an island of its own. Rings that keep half the radius from the copper fail the
-// first check, rings that keep twice the radius the second. Skipped where gerbv or its
-// examples are absent.
+// The isolation pocket of real boards held against gerbv's own raster of the copper: gerbv's
+// "dan" and Eagle example copper layers inside an edge drawn around them, cut by the work
+// area's pocket job. The tool's discs swept along every cutting move, painted pixel by pixel,
+// must touch no copper pixel (one pixel allowed for the raster's edge), and every copper region
+// that a disc of the tool could part from the others (a distance transform of the raster says
+// where one fits) is left in an island of its own. Rings that keep half the radius from the
+// copper fail the first check, rings that keep twice the radius the second. Skipped where gerbv
+// or its examples are absent.
 
 #include "ControllerFixture.h"
 
@@ -37,10 +37,15 @@
 namespace controllertest {
 namespace {
 
-const QString kBoardCopper = QStringLiteral("/usr/share/doc/gerbv/examples/dan/top.gbx");
-// The board's edge around its copper in the file's inches, and the raster's resolution: the
-// tool's 0.3 mm are 5.9 pixels.
-constexpr double kCropLeft = -0.15, kCropBottom = -0.15, kCropSize = 3.4;
+// A board's copper layer and the square crop (inches) the edge is drawn around.
+struct IsolationCrop
+{
+    const char *copper;
+    double left, bottom, size;
+    // Also the pockets that keep half and twice the radius, which the checks must catch.
+    bool withFaults;
+};
+// The raster's resolution: the tool's 0.2 mm are 3.9 pixels.
 constexpr int kDpi = 500;
 
 // gerbv's raster of the files over the window (inches) at kDpi, lit where drawn; null where
@@ -206,6 +211,9 @@ protected:
     // flat tool of the diameter; its pocket input in input. False (with a failure) when not.
     bool preparePocket(const QString &copper, const QString &edge, double diameter,
                        cam::Pocket2DInput &input);
+    // The crop's edge drawn around its copper and cut by the pocket, held against gerbv's
+    // raster of the same copper.
+    void holdAgainstGerbv(const IsolationCrop &crop);
     // The cutting moves of the result below the board's top, in world mm.
     std::vector<Cut> cutsOf(const cam::OperationResult &made) const;
     // The discs of the radius along the cuts against the copper raster; world = pixel * scale
@@ -359,22 +367,23 @@ SweepCheck PcbIsolation::sweep(const std::vector<Cut> &cuts, double radius, cons
     return out;
 }
 
-TEST_F(PcbIsolation, TheSweptToolNeverCutsGerbvsCopperAndPartsEveryRegion)
+void PcbIsolation::holdAgainstGerbv(const IsolationCrop &crop)
 {
-    if (!QFile::exists(kBoardCopper))
+    const QString boardCopper = QString::fromLatin1(crop.copper);
+    if (!QFile::exists(boardCopper))
         GTEST_SKIP() << "gerbv's examples are not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // The crop's edge, a thin line around it, under the names a board's files have.
     const QString copper = dir.filePath(QStringLiteral("crop.GTL"));
     const QString edge = dir.filePath(QStringLiteral("crop.GM1"));
-    ASSERT_TRUE(QFile::copy(kBoardCopper, copper));
+    ASSERT_TRUE(QFile::copy(boardCopper, copper));
     {
         QFile file(edge);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        const int l = int(std::lround(kCropLeft * 1000)), b = int(std::lround(kCropBottom * 1000));
-        const int r = l + int(std::lround(kCropSize * 1000)),
-                  t = b + int(std::lround(kCropSize * 1000));
+        const int l = int(std::lround(crop.left * 1000)), b = int(std::lround(crop.bottom * 1000));
+        const int r = l + int(std::lround(crop.size * 1000)),
+                  t = b + int(std::lround(crop.size * 1000));
         file.write(QStringLiteral("%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.004*%\nD10*\n"
                                   "X%1Y%2D02*\nX%3Y%2D01*\nX%3Y%4D01*\nX%1Y%4D01*\nX%1Y%2D01*\n"
                                   "M02*\n")
@@ -387,10 +396,10 @@ TEST_F(PcbIsolation, TheSweptToolNeverCutsGerbvsCopperAndPartsEveryRegion)
     // A little beyond the crop, so that the edge line is seen whole.
     const double margin = 0.02;
     const QImage metalImage =
-        gerbvRaster({copper}, kCropLeft - margin, kCropBottom - margin, kCropSize + 2 * margin,
+        gerbvRaster({copper}, crop.left - margin, crop.bottom - margin, crop.size + 2 * margin,
                     dir.filePath(QStringLiteral("copper.png")));
     const QImage edgeImage =
-        gerbvRaster({edge}, kCropLeft - margin, kCropBottom - margin, kCropSize + 2 * margin,
+        gerbvRaster({edge}, crop.left - margin, crop.bottom - margin, crop.size + 2 * margin,
                     dir.filePath(QStringLiteral("edge.png")));
     if (metalImage.isNull() || edgeImage.isNull())
         GTEST_SKIP() << "gerbv cannot raster the layer here";
@@ -436,7 +445,7 @@ TEST_F(PcbIsolation, TheSweptToolNeverCutsGerbvsCopperAndPartsEveryRegion)
             hi = glm::max(hi, glm::dvec2(wp.x, wp.y));
         }
     }
-    const double outer = (kCropSize + 0.004) * 25.4;
+    const double outer = (crop.size + 0.004) * 25.4;
     ASSERT_NEAR(hi.x - lo.x, outer, 0.01);
     ASSERT_NEAR(hi.y - lo.y, outer, 0.01);
     // Pixel centres: the outer side lies half a pixel beyond the outermost lit pixel.
@@ -453,6 +462,10 @@ TEST_F(PcbIsolation, TheSweptToolNeverCutsGerbvsCopperAndPartsEveryRegion)
     // The board between the copper is cleared, not just skirted.
     EXPECT_GT(good.sweptPixels, int(metal.cells.size() / 10));
 
+    if (!crop.withFaults) {
+        qDeleteAll(records);
+        return;
+    }
     // Rings that keep half the radius from the copper: the same check sees the copper cut.
     cam::Pocket2DInput close = input;
     close.primary.toolRadius /= 2;
@@ -469,6 +482,20 @@ TEST_F(PcbIsolation, TheSweptToolNeverCutsGerbvsCopperAndPartsEveryRegion)
     EXPECT_EQ(joined.copperCut, 0);
     EXPECT_GT(joined.sharedIslands, 0);
     qDeleteAll(records);
+}
+
+// gerbv's "dan" example whole.
+TEST_F(PcbIsolation, TheSweptToolNeverCutsGerbvsCopperAndPartsEveryRegion)
+{
+    holdAgainstGerbv({"/usr/share/doc/gerbv/examples/dan/top.gbx", -0.15, -0.15, 3.4, true});
+}
+
+// gerbv's Eagle example whole: octagon and oblong pads in rows with traces between them. The
+// dan board shows the checks catch a pocket too close or too far.
+TEST_F(PcbIsolation, TheEagleBoardIsPartedWithoutCuttingCopper)
+{
+    holdAgainstGerbv(
+        {"/usr/share/doc/gerbv/examples/eaglecad1/top-cop.gbx", -0.1, -0.1, 4.1, false});
 }
 
 } // namespace
