@@ -102,6 +102,10 @@ struct KnifeFaults
     std::size_t cuts = 0;
     std::size_t lifts = 0;
     std::size_t turnsDown = 0; // corners turned in the material
+    // Corners between two cuts, told by the directions of the written cuts: lifted at though
+    // within the swivel limit, or turned through down though sharper.
+    std::size_t needlessLifts = 0;
+    std::size_t sharpTurnsDown = 0;
     bool coversEveryOutline = true;
 };
 
@@ -129,12 +133,18 @@ KnifeFaults measureKnife(const gcodetest::Program &program,
     bool down = false;
     bool haveBlade = false;
     double bladeAtLastCut = 0.0;
+    // The last cut, and whether the knife lifted since.
+    bool haveCut = false;
+    bool liftedSince = false;
+    glm::dvec3 lastEnd(0.0);
+    double lastDirection = 0.0, lastSlack = 0.0;
     for (const gcodetest::Move &m : program.moves) {
         const bool atDepth = std::abs(m.to.z - cutZ) < 1e-6;
         if (!atDepth) {
             if (down && m.to.z > cutZ + 1e-6) {
                 ++f.lifts;
                 haveBlade = false;
+                liftedSince = true;
             }
             down = false;
             continue;
@@ -151,6 +161,20 @@ KnifeFaults measureKnife(const gcodetest::Program &program,
         ++touched[which];
         const double rounding = std::atan(2.0 * kHalfHundredth / length) * 180.0 / kPi + 0.005;
         f.worstAngle = std::max(f.worstAngle, turnBetween(m.c, bladeAngleOf(dx, dy)) - rounding);
+        const double direction = bladeAngleOf(dx, dy);
+        if (haveCut && std::hypot(m.from.x - lastEnd.x, m.from.y - lastEnd.y) < 1e-3) {
+            const double corner = turnBetween(lastDirection, direction);
+            const double slack = rounding + lastSlack;
+            if (liftedSince && corner + slack < kSwivelLimit)
+                ++f.needlessLifts;
+            if (!liftedSince && corner - slack > kSwivelLimit)
+                ++f.sharpTurnsDown;
+        }
+        haveCut = true;
+        liftedSince = false;
+        lastEnd = m.to;
+        lastDirection = direction;
+        lastSlack = rounding;
         if (haveBlade) {
             const double turn = turnBetween(bladeAtLastCut, m.c);
             if (turn > 1e-6)
@@ -169,6 +193,7 @@ struct KnifeDrawing
 {
     const char *path;
     std::size_t outlines; // closed outlines the tests' reader finds
+    bool gentleCorners;   // corners within the swivel limit, turned in the material
 };
 
 void PrintTo(const KnifeDrawing &d, std::ostream *os)
@@ -217,19 +242,24 @@ TEST_P(KnifeOnDrawings, CutsFollowTheOutlinesWithTheBladeAlongTheCut)
     EXPECT_LE(f.worstDistance, kHalfHundredth + 1e-4);
     EXPECT_LE(f.worstAngle, 0.0);
     EXPECT_LE(f.worstTurnDown, kSwivelLimit + 0.01);
+    EXPECT_EQ(f.sharpTurnsDown, 0u) << "corners past the swivel limit turned in the material";
+    EXPECT_EQ(f.needlessLifts, 0u) << "lifts at corners within the swivel limit";
     EXPECT_TRUE(f.coversEveryOutline) << "an outline of the drawing is not cut";
     EXPECT_GT(f.lifts, 0u);
+    if (d.gentleCorners) {
+        EXPECT_GT(f.turnsDown, f.cuts / 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Packaged, KnifeOnDrawings,
     ::testing::Values(
         // Squares and octagons in a frame, corners the knife must lift at.
-        KnifeDrawing{"/usr/share/openscad/testdata/dxf/polygon-concave-hole.dxf", 2},
+        KnifeDrawing{"/usr/share/openscad/testdata/dxf/polygon-concave-hole.dxf", 2, false},
         // Corners of 20 to 40 degrees: past the swivel limit, though not by much.
-        KnifeDrawing{"/usr/share/openscad/testdata/dxf/polygon-concave.dxf", 1},
+        KnifeDrawing{"/usr/share/openscad/testdata/dxf/polygon-concave.dxf", 1, false},
         // Circles: small turns made in the material.
-        KnifeDrawing{"/usr/share/openscad/testdata/dxf/circle-advanced.dxf", 13}));
+        KnifeDrawing{"/usr/share/openscad/testdata/dxf/circle-advanced.dxf", 13, true}));
 
 // ---------------------------------------------------------------------------------------------
 // Laser image
