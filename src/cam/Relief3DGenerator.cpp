@@ -4,6 +4,7 @@
 #include "ReliefBoundary.h"
 #include "internal/Log.h"
 
+#include <gcode/export/GcodeExport.h>
 #include <platform/Job.h>
 #include <toolpath/Toolpath.h>
 #include <toolpath/ToolpathError.h>
@@ -344,14 +345,16 @@ std::int32_t ReliefRun::simulateRestStock()
         qCWarning(lcCamRelief) << "rest machining: no simulation of the source toolpaths";
         return kReliefRestFailed;
     }
-    if (in.restProgram.empty()) {
+    const std::string program = reliefRestProgram(in.restSources);
+    job.throwIfCancelled();
+    if (program.empty()) {
         qCWarning(lcCamRelief) << "rest machining: the source toolpaths give no program";
         return kReliefRestFailed;
     }
     std::unique_ptr<TriDexelSimulation> sim = in.restSimulation();
     if (!sim)
         return kReliefRestFailed;
-    sim->load(in.restProgram, kDexelCellSize);
+    sim->load(program, kDexelCellSize);
     TriDexelStatus status;
     if (const std::int32_t loaded =
             waitFor([](const TriDexelStatus &s) { return s.ready; }, *sim, status)) {
@@ -401,6 +404,29 @@ std::int32_t ReliefRun::simulateRestStock()
 }
 
 } // namespace
+
+std::string reliefRestProgram(const ReliefRestSources &sources)
+{
+    if (sources.operations.empty())
+        return {};
+    gcode::ExportProject project = sources.project;
+    project.arcFitting = false;
+    gcode::ExportOptions options;
+    options.mode = 0;
+    // Only simulated: the sources' material is what counts, not where their rapids run.
+    options.forMachine = false;
+    gcode::ExportResult result;
+    try {
+        result = gcode::exportProgram(project, sources.operations, options);
+    } catch (const std::exception &e) {
+        qCWarning(lcCamRelief).noquote()
+            << "rest machining: the sources cannot be written:" << e.what();
+        return {};
+    }
+    if (result.status != gcode::ExportStatus::Done)
+        return {};
+    return std::move(result.text);
+}
 
 OperationResult generateRelief3D(const Relief3DInput &input, JobContext &job)
 {

@@ -8,6 +8,7 @@
 #include "ReliefRules.h"
 #include "TriDexelSimulation.h"
 
+#include <gcode/export/ExportSnapshot.h>
 #include <geometry/FlaggedContour.h>
 #include <toolpath/fitting/PathGenParams.h>
 
@@ -62,6 +63,19 @@ struct ReliefZRange
     float high = 0.0f;
 };
 
+// The source toolpaths of a rest machining as the export reads them: the project and the
+// source operations with the toolpath values the store keeps for them.
+struct ReliefRestSources
+{
+    gcode::ExportProject project;
+    std::vector<gcode::ExportOperation> operations;
+};
+
+// The program of the sources as the export writes one only simulated (mode 0, no thumbnail,
+// rapids not held to the stock top): the moves the tri-dexel simulation replays. Empty without
+// an operation, or when the writers refuse one or a four-axis job is not alone. Any thread.
+std::string reliefRestProgram(const ReliefRestSources &sources);
+
 // Everything a relief run reads, copied from the record, its tools and the scene.
 struct Relief3DInput
 {
@@ -82,10 +96,10 @@ struct Relief3DInput
     // parallel run).
     ReliefZRange modelsZ;
 
-    // Rest machining (the primary's useReferencePaths with sources named): the program of the
-    // source toolpaths as the export writes it, simulated on a fresh tri-dexel stock the
-    // factory makes on the job's thread; the stock left bounds the first tool's passes.
-    std::string restProgram;
+    // Rest machining (the primary's useReferencePaths with sources named): the source
+    // toolpaths, written by reliefRestProgram on the job's thread and simulated on a fresh
+    // tri-dexel stock the factory makes there; the stock left bounds the first tool's passes.
+    ReliefRestSources restSources;
     std::function<std::unique_ptr<toolpath::TriDexelSimulation>()> restSimulation;
     // The current axis node's world matrix: the simulated stock comes back in the scene's
     // frame.

@@ -296,6 +296,13 @@ public:
     // rapids would run at or below the stock's top, or what the writers refuse.
     std::string exportGcode(const QList<Paths *> &records, int mode, bool arcFitting,
                             QString *error = nullptr, bool forMachine = true);
+    // What exportGcode writes: the project and the records' operations with their stored
+    // toolpaths, and the sorted objects of the thumbnail when pictured is given. False, with
+    // the reason in error, for what exportGcode refuses before writing.
+    bool exportSnapshots(const QList<Paths *> &records, int mode, bool arcFitting, QString *error,
+                         bool forMachine, gcode::ExportProject &project,
+                         std::vector<gcode::ExportOperation> &operations,
+                         std::vector<std::string> *pictured = nullptr) const;
     std::string previewGcode(const QList<Paths *> &records, QString *error = nullptr);
     static std::string generateGcode(const QList<Paths *> &records, int mode,
                                      QString *error = nullptr);

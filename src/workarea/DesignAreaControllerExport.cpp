@@ -160,20 +160,15 @@ std::string DesignAreaController::writeGcodeHeader(const QList<Paths *> &records
     return gcode::writeGcodeHeader(exportProjectSnapshot(), operations);
 }
 
-std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int mode,
-                                              bool arcFitting, QString *error, bool forMachine)
+bool DesignAreaController::exportSnapshots(const QList<Paths *> &records, int mode, bool arcFitting,
+                                           QString *error, bool forMachine,
+                                           gcode::ExportProject &project,
+                                           std::vector<gcode::ExportOperation> &operations,
+                                           std::vector<std::string> *pictured) const
 {
-    setError(error, QString());
-    // A second export from the first one's progress events would share its records.
-    if (bExporting) {
-        setError(error, QStringLiteral("an export is already running"));
-        return {};
-    }
-    const ExportGuard guard(bExporting);
-
-    gcode::ExportProject project = exportProjectSnapshot();
+    project = exportProjectSnapshot();
     project.arcFitting = arcFitting;
-    std::vector<gcode::ExportOperation> operations;
+    operations.clear();
     std::vector<std::string> selected;
     std::vector<std::string> previews;
     for (const Paths *record : records) {
@@ -194,14 +189,14 @@ std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int
                 setError(error,
                          QCoreApplication::translate("DesignAreaController", kNotCalculatedText)
                              .arg(record->getPathName()));
-                return {};
+                return false;
             }
             // New feeds or numbers on passes made for other tools.
             if (toolsChangedSincePasses(*record)) {
                 setError(error,
                          QCoreApplication::translate("DesignAreaController", kToolsChangedText)
                              .arg(record->getPathName()));
-                return {};
+                return false;
             }
         }
         for (const std::string &uuid : record->getSelectedMeshes())
@@ -231,18 +226,41 @@ std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int
             qCWarning(lcWorkarea).noquote()
                 << "G-code export refused: a safe height is not above the stock top:" << text;
             setError(error, text);
-            return {};
+            return false;
         }
     }
+
+    if (pictured) {
+        *pictured = selected.empty() ? previews : selected;
+        std::sort(pictured->begin(), pictured->end());
+        pictured->erase(std::unique(pictured->begin(), pictured->end()), pictured->end());
+    }
+    return true;
+}
+
+std::string DesignAreaController::exportGcode(const QList<Paths *> &records, int mode,
+                                              bool arcFitting, QString *error, bool forMachine)
+{
+    setError(error, QString());
+    // A second export from the first one's progress events would share its records.
+    if (bExporting) {
+        setError(error, QStringLiteral("an export is already running"));
+        return {};
+    }
+    const ExportGuard guard(bExporting);
+
+    gcode::ExportProject project;
+    std::vector<gcode::ExportOperation> operations;
+    std::vector<std::string> pictured;
+    if (!exportSnapshots(records, mode, arcFitting, error, forMachine, project, operations,
+                         &pictured))
+        return {};
 
     gcode::ExportOptions options;
     options.mode = mode;
     options.forMachine = forMachine;
     // The work area's progress display counts the operations written.
     options.operationStarted = [](int number) { Sigs::instance()->progressStep(number); };
-    std::vector<std::string> pictured = selected.empty() ? previews : selected;
-    std::sort(pictured.begin(), pictured.end());
-    pictured.erase(std::unique(pictured.begin(), pictured.end()), pictured.end());
     if (imageRenderer && !pictured.empty()) {
         const QImage image = imageRenderer(m_scene->expandToSelectableUuids(pictured),
                                            kThumbnailWidth, kThumbnailHeight);

@@ -71,8 +71,11 @@ std::int32_t DesignAreaController::prepareRelief3DOperation(Relief3DPath &record
         preview::relief3DInputOf(*m_scene, uniqueMeshesByUuid(record.getSelectedMeshes()),
                                  requests.front(), std::move(further));
     if (taken.primary.useReferencePaths && !taken.primary.referencePathIds.empty()) {
-        // Only simulated: the sources' material is what counts, not where their rapids run.
-        taken.restProgram = exportGcode(record.getRestMachiningPaths(), 0, false, nullptr, false);
+        // The job writes them as a program only simulated; sources the export refuses give
+        // none, and the rest run fails.
+        if (!exportSnapshots(record.getRestMachiningPaths(), 0, false, nullptr, false,
+                             taken.restSources.project, taken.restSources.operations))
+            taken.restSources = cam::ReliefRestSources();
         // A fresh simulation on the job's thread, the program's own unless a caller supplied
         // another.
         taken.restSimulation =

@@ -246,7 +246,13 @@ TEST_F(ReliefTest, ARestRunTrimsByItsSimulatedStockAsTheBuilderDoesAndStopsInThe
     q.referencePathIds = {"earlier"};
     const std::string program = "G0 Z5\nG1 X10 F100\n";
     cam::Relief3DInput input = preview::relief3DInputOf(scene, {model}, q, {});
-    input.restProgram = program;
+    // One source whose program the export writes as it is: a four-axis job alone.
+    gcode::ExportOperation source;
+    source.fourAxisJob = true;
+    source.pathState = 1;
+    source.fourAxisProgram = program;
+    input.restSources.operations = {source};
+    ASSERT_FALSE(cam::reliefRestProgram(input.restSources).empty());
     input.restSimulation = [] { return std::make_unique<SlabSimulation>(true); };
     InlineJobContext job;
     const cam::OperationResult made = cam::generateRelief3D(input, job);
@@ -285,7 +291,7 @@ TEST_F(ReliefTest, ARestRunTrimsByItsSimulatedStockAsTheBuilderDoesAndStopsInThe
     input.restSimulation = nullptr;
     EXPECT_EQ(cam::generateRelief3D(input, job).code, cam::kReliefRestFailed);
     input.restSimulation = [] { return std::make_unique<SlabSimulation>(true); };
-    input.restProgram.clear();
+    input.restSources = cam::ReliefRestSources();
     EXPECT_EQ(cam::generateRelief3D(input, job).code, cam::kReliefRestFailed);
 }
 

@@ -203,12 +203,14 @@ float ballFloor(const std::vector<glm::vec3> &tips, float r, float x, float y)
 class RecordingSimulation final : public toolpath::TriDexelSimulation
 {
 public:
-    explicit RecordingSimulation(std::vector<toolpath::TriDexelStatus> &seen)
-        : inner(toolpath::makeTriDexelSessionSimulation()), ends(seen)
+    RecordingSimulation(std::vector<toolpath::TriDexelStatus> &seen,
+                        std::vector<std::string> &programs)
+        : inner(toolpath::makeTriDexelSessionSimulation()), ends(seen), loaded(programs)
     {
     }
     void load(const std::string &program, float cellSize) override
     {
+        loaded.push_back(program);
         inner->load(program, cellSize);
     }
     toolpath::TriDexelStatus status() const override { return inner->status(); }
@@ -222,6 +224,7 @@ public:
 private:
     std::unique_ptr<toolpath::TriDexelSimulation> inner;
     std::vector<toolpath::TriDexelStatus> &ends;
+    std::vector<std::string> &loaded;
 };
 
 // A big ball first, then a small one over the same ramp, on the program's own simulation of
@@ -257,8 +260,9 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
     ASSERT_FALSE(first.empty());
 
     std::vector<toolpath::TriDexelStatus> ends;
-    controller->reliefSimulationFactory = [&ends] {
-        return std::make_unique<RecordingSimulation>(ends);
+    std::vector<std::string> programs;
+    controller->reliefSimulationFactory = [&ends, &programs] {
+        return std::make_unique<RecordingSimulation>(ends, programs);
     };
     std::unique_ptr<Relief3DPath> record = roughing();
     record->setRestMachiningPaths({earlier.get()});
@@ -323,6 +327,13 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
     EXPECT_EQ(ends.size(), 2u);
     EXPECT_EQ(cutPoints(*scene, *record), rest);
     EXPECT_EQ(record->getProcessingTime(), builderTime);
+    // The job got the sources' stored toolpaths and wrote them itself: the program the export
+    // writes of them, byte for byte, as the builder loaded.
+    ASSERT_EQ(programs.size(), 2u);
+    const std::string exported = controller->exportGcode({earlier.get()}, 0, false, nullptr, false);
+    ASSERT_FALSE(exported.empty());
+    EXPECT_EQ(programs[0], exported);
+    EXPECT_EQ(programs[1], exported);
 }
 
 TEST_F(ControllerReliefScene, TheJobWritesTheProgramTheGuiThreadsBuildWrites)
