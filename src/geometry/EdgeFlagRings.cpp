@@ -5,7 +5,7 @@
 #include "Clipper.h"
 #include "GeometryError.h"
 #include "RegionOps.h"
-#include "RingChainState.h"
+#include "internal/RingChainState.h"
 #include "internal/AnchoredRingChain.h"
 #include "internal/Log.h"
 #include "internal/PathTools.h"

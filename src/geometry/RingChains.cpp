@@ -1,6 +1,6 @@
 // The contour-parallel ring procedure in its loop and level-per-step forms.
 
-#include "RingChainState.h"
+#include "internal/RingChainState.h"
 
 #include "ClipperHelper.h"
 #include "Clipper.h"

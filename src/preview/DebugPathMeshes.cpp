@@ -1,4 +1,4 @@
-#include "DebugPathMeshes.h"
+#include "internal/DebugPathMeshes.h"
 
 #include "ToolpathBuilder.h"
 

@@ -1,4 +1,4 @@
-#include "DexelVolumeScene.h"
+#include "internal/DexelVolumeScene.h"
 
 #include <render/primitives/Mesh.h>
 #include <render/scene/MeshRef.h>

@@ -1,4 +1,4 @@
-#include "DexelVoxelMesh.h"
+#include "internal/DexelVoxelMesh.h"
 
 #include <render/primitives/Material.h>
 #include <render/primitives/Mesh.h>

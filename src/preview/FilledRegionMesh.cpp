@@ -1,4 +1,4 @@
-#include "FilledRegionMesh.h"
+#include "internal/FilledRegionMesh.h"
 
 #include <toolpath/path/FilledRegions.h>
 

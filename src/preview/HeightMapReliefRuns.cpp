@@ -4,7 +4,7 @@
 #include "HeightMapPreviewBuilder.h"
 #include "internal/ReliefTargets.h"
 
-#include "PartMeshBvh.h"
+#include "internal/PartMeshBvh.h"
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>

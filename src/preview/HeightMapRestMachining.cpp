@@ -4,7 +4,7 @@
 #include "HeightMapPreviewBuilder.h"
 #include "internal/Log.h"
 
-#include "PartMeshBvh.h"
+#include "internal/PartMeshBvh.h"
 
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>

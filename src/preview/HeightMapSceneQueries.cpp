@@ -3,7 +3,7 @@
 
 #include "HeightMapPreviewBuilder.h"
 
-#include "TriangleUnionOutlines.h"
+#include "internal/TriangleUnionOutlines.h"
 
 #include <cam/ModelOutlines.h>
 #include <render/primitives/Mesh.h>

@@ -1,4 +1,4 @@
-#include "MergeGroups.h"
+#include "internal/MergeGroups.h"
 
 #include <toolpath/ToolpathError.h>
 

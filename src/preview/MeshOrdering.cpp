@@ -1,4 +1,4 @@
-#include "MeshOrdering.h"
+#include "internal/MeshOrdering.h"
 
 #include <toolpath/fitting/PathGenParams.h>
 

@@ -1,4 +1,4 @@
-#include "OutlineProbes.h"
+#include "internal/OutlineProbes.h"
 
 #include <geometry/FlaggedContour.h>
 #include <geometry/mesh/ContourSampling.h>

@@ -1,4 +1,4 @@
-#include "PartMeshBvh.h"
+#include "internal/PartMeshBvh.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/FlaggedContour.h>

@@ -1,4 +1,4 @@
-#include "SectionLineMesh.h"
+#include "internal/SectionLineMesh.h"
 
 #include <cam/PocketSections.h>
 

@@ -5,7 +5,7 @@
 #include "internal/Log.h"
 #include "internal/ReliefTargets.h"
 
-#include "PartMeshBvh.h"
+#include "internal/PartMeshBvh.h"
 
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>

@@ -2,7 +2,7 @@
 #include "internal/Log.h"
 
 #include "ToolpathMesh.h"
-#include "TriangleUnionOutlines.h"
+#include "internal/TriangleUnionOutlines.h"
 
 #include <geometry/ClipperHelper.h>
 #include <render/primitives/GCodeGeometry.h>

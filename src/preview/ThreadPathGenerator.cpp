@@ -1,4 +1,4 @@
-#include "ThreadPathGenerator.h"
+#include "internal/ThreadPathGenerator.h"
 
 #include <render/scene/MeshColor.h>
 

@@ -1,6 +1,6 @@
 // The builder's thin entries to the GPU mesh analyses, for the diagnostics workbench.
 
-#include "MeshAnalyses.h"
+#include "internal/MeshAnalyses.h"
 #include "ToolpathBuilder.h"
 
 #include <render/primitives/Mesh.h>

@@ -4,7 +4,7 @@
 
 #include "ToolpathBuilder.h"
 
-#include "SectionLineMesh.h"
+#include "internal/SectionLineMesh.h"
 
 #include <cam/SlicePasses.h>
 #include <render/primitives/Mesh.h>

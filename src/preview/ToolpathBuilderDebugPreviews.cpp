@@ -3,7 +3,7 @@
 
 #include "ToolpathBuilder.h"
 
-#include "FilledRegionMesh.h"
+#include "internal/FilledRegionMesh.h"
 #include "ToolpathMesh.h"
 
 #include <geometry/Clipper.h>

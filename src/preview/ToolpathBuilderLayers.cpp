@@ -3,7 +3,7 @@
 // groups and meshes.
 
 #include "CamShapes.h"
-#include "MeshOrdering.h"
+#include "internal/MeshOrdering.h"
 #include "ToolpathBuilder.h"
 
 #include <cam/ShapeGroups.h>

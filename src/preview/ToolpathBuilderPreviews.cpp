@@ -4,7 +4,7 @@
 #include "ToolpathBuilder.h"
 #include "internal/Log.h"
 
-#include "MergeGroups.h"
+#include "internal/MergeGroups.h"
 #include "MeshNesting.h"
 
 #include <geometry/ClipperHelper.h>

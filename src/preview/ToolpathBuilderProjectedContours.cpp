@@ -2,10 +2,10 @@
 // their facing faces or the union of their triangles, filtered, selected and drawn as closed
 // line meshes under the node.
 
-#include "SectionLineMesh.h"
+#include "internal/SectionLineMesh.h"
 #include "internal/Log.h"
 #include "ToolpathBuilder.h"
-#include "TriangleUnionOutlines.h"
+#include "internal/TriangleUnionOutlines.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/GeometryError.h>

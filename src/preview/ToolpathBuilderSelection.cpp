@@ -1,7 +1,7 @@
 // Generation over the scene's selection into the caller's records: the clipped layers of a
 // group, the levels of one mesh and the dispatch that drives them.
 
-#include "SceneSelectionGeneration.h"
+#include "internal/SceneSelectionGeneration.h"
 #include "internal/Log.h"
 #include "ToolpathBuilder.h"
 

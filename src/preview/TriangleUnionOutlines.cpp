@@ -1,4 +1,4 @@
-#include "TriangleUnionOutlines.h"
+#include "internal/TriangleUnionOutlines.h"
 
 #include <geometry/ClipperHelper.h>
 #include <render/primitives/Geometry.h>

@@ -2,7 +2,7 @@
 #include "FourAxisFixtures.h"
 
 #include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/AtomAccessibility.h>
+#include <fouraxis/layer_planner/internal/AtomAccessibility.h>
 #include <fouraxis/layer_planner/AtomLayers.h>
 #include <fouraxis/layer_planner/SliceFrame.h>
 #include <fouraxis/radial/MeshSlicer.h>

@@ -1,4 +1,4 @@
-#include <fouraxis/layers/BridgeCleanup.h>
+#include <fouraxis/layers/internal/BridgeCleanup.h>
 
 #include <gtest/gtest.h>
 

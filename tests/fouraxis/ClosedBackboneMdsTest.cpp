@@ -3,9 +3,9 @@
 
 #include <fouraxis/layer_planner/AngleHelpers.h>
 #include <fouraxis/layer_planner/AtomLayers.h>
-#include <fouraxis/layer_planner/ClosedBackboneMds.h>
-#include <fouraxis/layer_planner/PoseInterpolation.h>
-#include <fouraxis/layer_planner/SegmentPoses.h>
+#include <fouraxis/layer_planner/internal/ClosedBackboneMds.h>
+#include <fouraxis/layer_planner/internal/PoseInterpolation.h>
+#include <fouraxis/layer_planner/internal/SegmentPoses.h>
 #include <fouraxis/layer_planner/SliceFrame.h>
 #include <fouraxis/radial/MeshSlicer.h>
 #include <platform/Job.h>

@@ -1,9 +1,9 @@
 #include "FourAxisFixtures.h"
 #include "LayerPlannerFixtures.h"
 
-#include <fouraxis/layer_planner/AtomAccessibility.h>
+#include <fouraxis/layer_planner/internal/AtomAccessibility.h>
 #include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/ClosedContourMds.h>
+#include <fouraxis/layer_planner/internal/ClosedContourMds.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "FourAxisFixtures.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
-#include <fouraxis/radial/ClosedRoughingLoops.h>
+#include <fouraxis/radial/internal/ClosedRoughingLoops.h>
 #include <fouraxis/radial/MeshSlicer.h>
-#include <fouraxis/radial/MiddleSlices.h>
-#include <fouraxis/radial/PlanningFrame.h>
-#include <fouraxis/radial/SliceLayers.h>
+#include <fouraxis/radial/internal/MiddleSlices.h>
+#include <fouraxis/radial/internal/PlanningFrame.h>
+#include <fouraxis/radial/internal/SliceLayers.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "FinishFixtures.h"
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/finish/ClosedMdsFinishWriter.h>
+#include <fouraxis/finish/internal/ClosedMdsFinishWriter.h>
 
 #include <platform/Job.h>
 

@@ -1,10 +1,10 @@
-#include <fouraxis/radial/ClosedLoopOrientation.h>
-#include <fouraxis/radial/ClosedRoughingLoops.h>
-#include <fouraxis/radial/MiddleSlices.h>
-#include <fouraxis/radial/RadialPoses.h>
-#include <fouraxis/radial/RoughingLoopConnection.h>
-#include <fouraxis/radial/SegmentIndex.h>
-#include <fouraxis/radial/SliceLayers.h>
+#include <fouraxis/radial/internal/ClosedLoopOrientation.h>
+#include <fouraxis/radial/internal/ClosedRoughingLoops.h>
+#include <fouraxis/radial/internal/MiddleSlices.h>
+#include <fouraxis/radial/internal/RadialPoses.h>
+#include <fouraxis/radial/internal/RoughingLoopConnection.h>
+#include <fouraxis/radial/internal/SegmentIndex.h>
+#include <fouraxis/radial/internal/SliceLayers.h>
 
 #include <geometry/Clipper.h>
 

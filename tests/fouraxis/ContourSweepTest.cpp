@@ -2,9 +2,9 @@
 #include "LayerPlannerFixtures.h"
 
 #include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/ContourSweep.h>
-#include <fouraxis/layer_planner/PoseInterpolation.h>
-#include <fouraxis/layer_planner/SegmentPoses.h>
+#include <fouraxis/layer_planner/internal/ContourSweep.h>
+#include <fouraxis/layer_planner/internal/PoseInterpolation.h>
+#include <fouraxis/layer_planner/internal/SegmentPoses.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <fouraxis/layers/DetourSplicing.h>
+#include <fouraxis/layers/internal/DetourSplicing.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/dexel/CylindricalDexelField.h>
+#include <fouraxis/dexel/internal/CylindricalDexelField.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "FourAxisFixtures.h"
 #include "LayerPlannerFixtures.h"
 
-#include <fouraxis/layer_planner/Figure9Circuit.h>
-#include <fouraxis/layer_planner/PoseInterpolation.h>
+#include <fouraxis/layer_planner/internal/Figure9Circuit.h>
+#include <fouraxis/layer_planner/internal/PoseInterpolation.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "FourAxisFixtures.h"
 
 #include <fouraxis/collision/ToolPoseQuery.h>
-#include <fouraxis/layers/FinishConnections.h>
+#include <fouraxis/layers/internal/FinishConnections.h>
 
 #include <tridexel/CutterShape.h>
 

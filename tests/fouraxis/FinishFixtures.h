@@ -3,7 +3,7 @@
 #include "FclReference.h"
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
-#include <fouraxis/collision/RetractRuns.h>
+#include <fouraxis/collision/internal/RetractRuns.h>
 #include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/layers/CombinedMds.h>
 #include <fouraxis/sections/LayeredSections.h>

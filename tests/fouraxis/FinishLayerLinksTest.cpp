@@ -3,7 +3,7 @@
 #include "FourAxisFixtures.h"
 
 #include <fouraxis/collision/ToolPoseQuery.h>
-#include <fouraxis/finish/FinishLayerLinks.h>
+#include <fouraxis/finish/internal/FinishLayerLinks.h>
 
 #include <gtest/gtest.h>
 

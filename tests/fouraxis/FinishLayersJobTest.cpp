@@ -1,8 +1,8 @@
 #include "FclReference.h"
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/finish/ClosedMdsFinishWriter.h>
-#include <fouraxis/layers/FinishConnections.h>
+#include <fouraxis/finish/internal/ClosedMdsFinishWriter.h>
+#include <fouraxis/layers/internal/FinishConnections.h>
 
 #include <platform/Job.h>
 #include <tridexel/CutterShape.h>

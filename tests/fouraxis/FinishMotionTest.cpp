@@ -1,6 +1,6 @@
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/layers/FinishMotion.h>
+#include <fouraxis/layers/internal/FinishMotion.h>
 
 #include <tridexel/CutterShape.h>
 

@@ -4,7 +4,7 @@
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/ToolBody.h>
-#include <fouraxis/job/FinishStage.h>
+#include <fouraxis/job/internal/FinishStage.h>
 #include <fouraxis/job/FourAxisJob.h>
 #include <fouraxis/job/StageRecords.h>
 

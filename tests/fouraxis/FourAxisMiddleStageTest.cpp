@@ -5,15 +5,15 @@
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/ToolBody.h>
-#include <fouraxis/combine/StockEntries.h>
-#include <fouraxis/dexel/StockAfterProgram.h>
+#include <fouraxis/combine/internal/StockEntries.h>
+#include <fouraxis/dexel/internal/StockAfterProgram.h>
 #include <fouraxis/job/FourAxisJob.h>
-#include <fouraxis/job/MiddleStage.h>
+#include <fouraxis/job/internal/MiddleStage.h>
 #include <fouraxis/job/RoughStage.h>
-#include <fouraxis/layers/PlaneFrame.h>
+#include <fouraxis/layers/internal/PlaneFrame.h>
 #include <fouraxis/job/StageRecords.h>
 #include <fouraxis/middletool/MiddleFileStages.h>
-#include <fouraxis/middletool/MiddleSliceSafety.h>
+#include <fouraxis/middletool/internal/MiddleSliceSafety.h>
 
 #include <platform/Job.h>
 #include <support/LogCapture.h>

@@ -5,7 +5,7 @@
 #include "FourAxisFixtures.h"
 
 #include <fouraxis/layers/ConnectedBoundaries.h>
-#include <fouraxis/layers/PlaneFrame.h>
+#include <fouraxis/layers/internal/PlaneFrame.h>
 #include <fouraxis/sections/LayeredSections.h>
 
 #include <geometry/Clipper.h>

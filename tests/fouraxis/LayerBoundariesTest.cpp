@@ -1,5 +1,5 @@
 #include <fouraxis/layers/ConnectedBoundaries.h>
-#include <fouraxis/layers/PlaneFrame.h>
+#include <fouraxis/layers/internal/PlaneFrame.h>
 
 #include <geometry/Clipper.h>
 #include <platform/Job.h>

@@ -1,10 +1,10 @@
 #include "FclReference.h"
 #include "LayerPlannerFixtures.h"
 
-#include <fouraxis/layer_planner/LayerCombination.h>
-#include <fouraxis/layer_planner/MdsDecomposition.h>
-#include <fouraxis/layer_planner/Path4dConnector.h>
-#include <fouraxis/layer_planner/PoseInterpolation.h>
+#include <fouraxis/layer_planner/internal/LayerCombination.h>
+#include <fouraxis/layer_planner/internal/MdsDecomposition.h>
+#include <fouraxis/layer_planner/internal/Path4dConnector.h>
+#include <fouraxis/layer_planner/internal/PoseInterpolation.h>
 
 #include <gtest/gtest.h>
 

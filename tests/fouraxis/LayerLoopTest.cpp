@@ -1,6 +1,6 @@
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/layers/LayerLoop.h>
+#include <fouraxis/layers/internal/LayerLoop.h>
 
 #include <tridexel/CutterShape.h>
 

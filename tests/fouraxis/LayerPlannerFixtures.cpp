@@ -4,9 +4,9 @@
 #include "FourAxisFixtures.h"
 
 #include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/AtomAccessibility.h>
-#include <fouraxis/layer_planner/MdsDecomposition.h>
-#include <fouraxis/layer_planner/PlanningLayers.h>
+#include <fouraxis/layer_planner/internal/AtomAccessibility.h>
+#include <fouraxis/layer_planner/internal/MdsDecomposition.h>
+#include <fouraxis/layer_planner/internal/PlanningLayers.h>
 #include <fouraxis/layer_planner/SliceFrame.h>
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "FourAxisFixtures.h"
 #include "LayerPlannerFixtures.h"
 
-#include <fouraxis/layer_planner/AtomAccessibility.h>
+#include <fouraxis/layer_planner/internal/AtomAccessibility.h>
 #include <fouraxis/layer_planner/AngleHelpers.h>
 #include <fouraxis/layer_planner/AtomLayers.h>
-#include <fouraxis/layer_planner/MdsDecomposition.h>
-#include <fouraxis/layer_planner/PoseInterpolation.h>
-#include <fouraxis/layer_planner/SegmentPoses.h>
+#include <fouraxis/layer_planner/internal/MdsDecomposition.h>
+#include <fouraxis/layer_planner/internal/PoseInterpolation.h>
+#include <fouraxis/layer_planner/internal/SegmentPoses.h>
 #include <fouraxis/layer_planner/SliceFrame.h>
 
 #include <gtest/gtest.h>

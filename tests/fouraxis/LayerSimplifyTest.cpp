@@ -1,4 +1,4 @@
-#include <fouraxis/radial/LayerSimplify.h>
+#include <fouraxis/radial/internal/LayerSimplify.h>
 
 #include <gtest/gtest.h>
 

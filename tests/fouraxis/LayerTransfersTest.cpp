@@ -4,9 +4,9 @@
 
 #include <fouraxis/layer_planner/AngleHelpers.h>
 #include <fouraxis/layer_planner/AtomToolTests.h>
-#include <fouraxis/layer_planner/LayerTransfers.h>
-#include <fouraxis/layer_planner/PoseInterpolation.h>
-#include <fouraxis/layer_planner/SegmentPoses.h>
+#include <fouraxis/layer_planner/internal/LayerTransfers.h>
+#include <fouraxis/layer_planner/internal/PoseInterpolation.h>
+#include <fouraxis/layer_planner/internal/SegmentPoses.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "LayerPlannerFixtures.h"
 
-#include <fouraxis/layer_planner/AtomAccessibility.h>
-#include <fouraxis/layer_planner/MdsDecomposition.h>
+#include <fouraxis/layer_planner/internal/AtomAccessibility.h>
+#include <fouraxis/layer_planner/internal/MdsDecomposition.h>
 
 #include <gtest/gtest.h>
 

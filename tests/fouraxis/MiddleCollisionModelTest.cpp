@@ -2,7 +2,7 @@
 #include "FinishFixtures.h"
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/middletool/MiddleCollisionModel.h>
+#include <fouraxis/middletool/internal/MiddleCollisionModel.h>
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "FourAxisFixtures.h"
 #include "MiddleConnectionFixtures.h"
 
-#include <fouraxis/middletool/ConnectMiddlePaths.h>
-#include <fouraxis/middletool/MiddleTransfers.h>
-#include <fouraxis/middletool/PathDirections.h>
+#include <fouraxis/middletool/internal/ConnectMiddlePaths.h>
+#include <fouraxis/middletool/internal/MiddleTransfers.h>
+#include <fouraxis/middletool/internal/PathDirections.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "MiddleToolPartFixtures.h"
 
-#include <fouraxis/middletool/MiddleDiagnosticsCsv.h>
+#include <fouraxis/middletool/internal/MiddleDiagnosticsCsv.h>
 #include <fouraxis/middletool/MiddleRegionRecords.h>
-#include <fouraxis/middletool/MiddleSliceSafety.h>
+#include <fouraxis/middletool/internal/MiddleSliceSafety.h>
 
 #include <QDir>
 #include <QTemporaryDir>

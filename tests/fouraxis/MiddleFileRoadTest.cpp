@@ -3,7 +3,7 @@
 #include "FourAxisFixtures.h"
 
 #include <fouraxis/middletool/MiddleFileStages.h>
-#include <fouraxis/middletool/MiddleFinishWriter.h>
+#include <fouraxis/middletool/internal/MiddleFinishWriter.h>
 #include <fouraxis/middletool/Stage3Segment.h>
 
 #include <QDir>

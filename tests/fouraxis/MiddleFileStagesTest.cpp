@@ -1,12 +1,12 @@
 #include "MiddleToolPartFixtures.h"
 
-#include <fouraxis/middletool/ConnectMiddlePaths.h>
+#include <fouraxis/middletool/internal/ConnectMiddlePaths.h>
 #include <fouraxis/middletool/MiddleFileStages.h>
-#include <fouraxis/middletool/MiddleFinishWriter.h>
-#include <fouraxis/middletool/MiddleRegionPartition.h>
+#include <fouraxis/middletool/internal/MiddleFinishWriter.h>
+#include <fouraxis/middletool/internal/MiddleRegionPartition.h>
 #include <fouraxis/middletool/MiddleRegionsCsv.h>
-#include <fouraxis/middletool/MiddleSliceSafety.h>
-#include <fouraxis/middletool/Stage3Segments.h>
+#include <fouraxis/middletool/internal/MiddleSliceSafety.h>
+#include <fouraxis/middletool/internal/Stage3Segments.h>
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 #include "FclReference.h"
 #include "MiddleConnectionFixtures.h"
 
-#include <fouraxis/middletool/ConnectMiddlePaths.h>
-#include <fouraxis/middletool/MiddleFinishWriter.h>
+#include <fouraxis/middletool/internal/ConnectMiddlePaths.h>
+#include <fouraxis/middletool/internal/MiddleFinishWriter.h>
 
 #include <QDir>
 #include <QFile>

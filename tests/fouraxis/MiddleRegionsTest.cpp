@@ -1,6 +1,6 @@
-#include <fouraxis/middletool/MiddleRegionPartition.h>
+#include <fouraxis/middletool/internal/MiddleRegionPartition.h>
 #include <fouraxis/middletool/MiddleRegionsCsv.h>
-#include <fouraxis/middletool/PassGeometry.h>
+#include <fouraxis/middletool/internal/PassGeometry.h>
 
 #include <platform/Job.h>
 

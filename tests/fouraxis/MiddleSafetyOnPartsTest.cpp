@@ -1,13 +1,13 @@
 #include "FourAxisFixtures.h"
 #include "MiddleToolPartFixtures.h"
 
-#include <fouraxis/middletool/FinishingGapBridges.h>
-#include <fouraxis/middletool/MiddleRegionPartition.h>
-#include <fouraxis/middletool/MiddleSliceSafety.h>
-#include <fouraxis/middletool/Stage3Segments.h>
-#include <fouraxis/radial/MiddleSlices.h>
-#include <fouraxis/radial/PlanningFrame.h>
-#include <fouraxis/radial/SliceLayers.h>
+#include <fouraxis/middletool/internal/FinishingGapBridges.h>
+#include <fouraxis/middletool/internal/MiddleRegionPartition.h>
+#include <fouraxis/middletool/internal/MiddleSliceSafety.h>
+#include <fouraxis/middletool/internal/Stage3Segments.h>
+#include <fouraxis/radial/internal/MiddleSlices.h>
+#include <fouraxis/radial/internal/PlanningFrame.h>
+#include <fouraxis/radial/internal/SliceLayers.h>
 
 #include <gtest/gtest.h>
 

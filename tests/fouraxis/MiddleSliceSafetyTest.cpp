@@ -1,5 +1,5 @@
-#include <fouraxis/middletool/FinishingGapBridges.h>
-#include <fouraxis/middletool/MiddleSliceSafety.h>
+#include <fouraxis/middletool/internal/FinishingGapBridges.h>
+#include <fouraxis/middletool/internal/MiddleSliceSafety.h>
 
 #include <platform/Job.h>
 

@@ -2,9 +2,9 @@
 
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/radial/MiddleSlices.h>
-#include <fouraxis/radial/PlanningFrame.h>
-#include <fouraxis/radial/SliceLayers.h>
+#include <fouraxis/radial/internal/MiddleSlices.h>
+#include <fouraxis/radial/internal/PlanningFrame.h>
+#include <fouraxis/radial/internal/SliceLayers.h>
 
 #include <map>
 #include <utility>

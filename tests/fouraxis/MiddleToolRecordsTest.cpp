@@ -1,5 +1,5 @@
 #include <fouraxis/middletool/MiddleRegionRecords.h>
-#include <fouraxis/middletool/MiddleToolPlan.h>
+#include <fouraxis/middletool/internal/MiddleToolPlan.h>
 #include <fouraxis/middletool/Stage3Segment.h>
 
 #include <gtest/gtest.h>

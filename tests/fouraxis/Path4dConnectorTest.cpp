@@ -3,9 +3,9 @@
 #include "LayerPlannerFixtures.h"
 
 #include <fouraxis/layer_planner/AngleHelpers.h>
-#include <fouraxis/layer_planner/Figure9Circuit.h>
-#include <fouraxis/layer_planner/Path4dConnector.h>
-#include <fouraxis/layer_planner/PoseInterpolation.h>
+#include <fouraxis/layer_planner/internal/Figure9Circuit.h>
+#include <fouraxis/layer_planner/internal/Path4dConnector.h>
+#include <fouraxis/layer_planner/internal/PoseInterpolation.h>
 
 #include <gtest/gtest.h>
 

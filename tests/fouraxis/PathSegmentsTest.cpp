@@ -1,5 +1,5 @@
-#include <fouraxis/radial/FreeDirections.h>
-#include <fouraxis/radial/PathSegments.h>
+#include <fouraxis/radial/internal/FreeDirections.h>
+#include <fouraxis/radial/internal/PathSegments.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <fouraxis/radial/PlannerSummary.h>
-#include <fouraxis/radial/SliceLayers.h>
+#include <fouraxis/radial/internal/PlannerSummary.h>
+#include <fouraxis/radial/internal/SliceLayers.h>
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 // with the planner's own OBJ reader, so no library the sanitizer cannot see starts threads.
 
 #include <fouraxis/collision/MeshCollisionGeometry.h>
-#include <fouraxis/layer_planner/ClosedBackboneMds.h>
+#include <fouraxis/layer_planner/internal/ClosedBackboneMds.h>
 #include <fouraxis/layer_planner/LayerProfiles.h>
 #include <fouraxis/layer_planner/ProfileContraction.h>
 #include <fouraxis/layer_planner/SliceFrame.h>
 #include <fouraxis/layer_planner/SlicedMeshPipeline.h>
 #include <fouraxis/radial/MeshSlicer.h>
-#include <fouraxis/radial/ObjMeshReader.h>
+#include <fouraxis/radial/internal/ObjMeshReader.h>
 #include <platform/Job.h>
 
 #include <gtest/gtest.h>

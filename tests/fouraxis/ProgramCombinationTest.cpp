@@ -1,7 +1,7 @@
 #include "CombinedProgramChecks.h"
 
 #include <fouraxis/combine/FourAxisProgramCombination.h>
-#include <fouraxis/combine/StockEntries.h>
+#include <fouraxis/combine/internal/StockEntries.h>
 #include <fouraxis/internal/CombinationLines.h>
 
 #include <gtest/gtest.h>

@@ -6,15 +6,15 @@
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/internal/EndpointTour.h>
-#include <fouraxis/radial/FinishingLayers.h>
-#include <fouraxis/radial/FinishingMotions.h>
+#include <fouraxis/radial/internal/FinishingLayers.h>
+#include <fouraxis/radial/internal/FinishingMotions.h>
 #include <fouraxis/radial/FourAxisGcode.h>
-#include <fouraxis/radial/LayerLinks.h>
-#include <fouraxis/radial/LayerTours.h>
-#include <fouraxis/radial/RadialPoses.h>
+#include <fouraxis/radial/internal/LayerLinks.h>
+#include <fouraxis/radial/internal/LayerTours.h>
+#include <fouraxis/radial/internal/RadialPoses.h>
 #include <fouraxis/radial/RadialRoughing.h>
-#include <fouraxis/radial/SegmentIndex.h>
-#include <fouraxis/radial/SliceLayers.h>
+#include <fouraxis/radial/internal/SegmentIndex.h>
+#include <fouraxis/radial/internal/SliceLayers.h>
 
 #include <gtest/gtest.h>
 

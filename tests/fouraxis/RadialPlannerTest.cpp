@@ -1,14 +1,14 @@
-#include <fouraxis/radial/ComponentConnection.h>
-#include <fouraxis/radial/CoverageGrid.h>
+#include <fouraxis/radial/internal/ComponentConnection.h>
+#include <fouraxis/radial/internal/CoverageGrid.h>
 #include <fouraxis/radial/FourAxisGcode.h>
-#include <fouraxis/radial/PlannerTransfers.h>
-#include <fouraxis/radial/PlanningFrame.h>
-#include <fouraxis/radial/RadialCoverage.h>
-#include <fouraxis/radial/RadialPoses.h>
+#include <fouraxis/radial/internal/PlannerTransfers.h>
+#include <fouraxis/radial/internal/PlanningFrame.h>
+#include <fouraxis/radial/internal/RadialCoverage.h>
+#include <fouraxis/radial/internal/RadialPoses.h>
 #include <fouraxis/radial/RadialRoughing.h>
-#include <fouraxis/radial/RadialSurfaceField.h>
-#include <fouraxis/radial/SegmentIndex.h>
-#include <fouraxis/radial/SliceLayers.h>
+#include <fouraxis/radial/internal/RadialSurfaceField.h>
+#include <fouraxis/radial/internal/SegmentIndex.h>
+#include <fouraxis/radial/internal/SliceLayers.h>
 
 #include <platform/Job.h>
 

@@ -6,9 +6,9 @@
 #include <fouraxis/collision/ToolPoseQuery.h>
 #include <fouraxis/combine/FourAxisProgramCombination.h>
 #include <fouraxis/radial/FourAxisGcode.h>
-#include <fouraxis/radial/PlanningFrame.h>
+#include <fouraxis/radial/internal/PlanningFrame.h>
 #include <fouraxis/radial/RadialRoughing.h>
-#include <fouraxis/radial/SliceLayers.h>
+#include <fouraxis/radial/internal/SliceLayers.h>
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/collision/ToolBody.h>
 #include <fouraxis/collision/ToolPoseQuery.h>
-#include <fouraxis/radial/RadialPoses.h>
+#include <fouraxis/radial/internal/RadialPoses.h>
 #include <fouraxis/radial/RadialRoughing.h>
-#include <fouraxis/radial/ResearchCoverage.h>
-#include <fouraxis/radial/SliceLayers.h>
+#include <fouraxis/radial/internal/ResearchCoverage.h>
+#include <fouraxis/radial/internal/SliceLayers.h>
 
 #include <platform/Job.h>
 

@@ -1,4 +1,4 @@
-#include <fouraxis/layers/PlaneFrame.h>
+#include <fouraxis/layers/internal/PlaneFrame.h>
 #include <fouraxis/middle/ResidualRegions.h>
 #include <fouraxis/job/StageRecords.h>
 

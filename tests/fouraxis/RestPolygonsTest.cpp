@@ -1,4 +1,4 @@
-#include <fouraxis/middletool/RestPolygons.h>
+#include <fouraxis/middletool/internal/RestPolygons.h>
 
 #include <geometry/Clipper.h>
 

@@ -1,7 +1,7 @@
 #include "FclReference.h"
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/collision/RetractRuns.h>
+#include <fouraxis/collision/internal/RetractRuns.h>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <fouraxis/layer_planner/AngleHelpers.h>
 #include <fouraxis/layer_planner/AtomToolTests.h>
 #include <fouraxis/layer_planner/LayerProfiles.h>
-#include <fouraxis/layer_planner/SafeContourMds.h>
+#include <fouraxis/layer_planner/internal/SafeContourMds.h>
 #include <fouraxis/layer_planner/SliceFrame.h>
 #include <fouraxis/radial/MeshSlicer.h>
 

@@ -1,7 +1,7 @@
 #include "FclReference.h"
 #include "FourAxisFixtures.h"
 
-#include <fouraxis/collision/SafeTransfer.h>
+#include <fouraxis/collision/internal/SafeTransfer.h>
 #include <fouraxis/collision/SweepChecks.h>
 #include <fouraxis/collision/ToolPoseQuery.h>
 

@@ -1,6 +1,6 @@
-#include <fouraxis/radial/FreeDirections.h>
-#include <fouraxis/radial/RadialPoses.h>
-#include <fouraxis/radial/SegmentPoses.h>
+#include <fouraxis/radial/internal/FreeDirections.h>
+#include <fouraxis/radial/internal/RadialPoses.h>
+#include <fouraxis/radial/internal/SegmentPoses.h>
 
 #include <gtest/gtest.h>
 

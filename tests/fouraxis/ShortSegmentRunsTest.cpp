@@ -1,4 +1,4 @@
-#include <fouraxis/layer_planner/ShortSegmentRuns.h>
+#include <fouraxis/layer_planner/internal/ShortSegmentRuns.h>
 
 #include <gtest/gtest.h>
 

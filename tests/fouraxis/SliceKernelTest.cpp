@@ -1,5 +1,5 @@
 #include <fouraxis/layers/CombinedMds.h>
-#include <fouraxis/layers/SliceKernel.h>
+#include <fouraxis/layers/internal/SliceKernel.h>
 
 #include <tridexel/CutterShape.h>
 

@@ -3,7 +3,7 @@
 #include <fouraxis/layer_planner/AngleHelpers.h>
 #include <fouraxis/layer_planner/AtomRecords.h>
 #include <fouraxis/layer_planner/SliceFrame.h>
-#include <fouraxis/layers/PlaneFrame.h>
+#include <fouraxis/layers/internal/PlaneFrame.h>
 #include <fouraxis/radial/MeshSlicer.h>
 
 #include <gtest/gtest.h>

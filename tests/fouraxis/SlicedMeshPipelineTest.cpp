@@ -3,9 +3,9 @@
 #include "LayerPlannerFixtures.h"
 
 #include <fouraxis/layer_planner/AtomToolTests.h>
-#include <fouraxis/layer_planner/MdsCombination.h>
-#include <fouraxis/layer_planner/PlanningLayers.h>
-#include <fouraxis/layer_planner/PoseInterpolation.h>
+#include <fouraxis/layer_planner/internal/MdsCombination.h>
+#include <fouraxis/layer_planner/internal/PlanningLayers.h>
+#include <fouraxis/layer_planner/internal/PoseInterpolation.h>
 #include <fouraxis/collision/MeshCollisionGeometry.h>
 #include <fouraxis/layer_planner/SlicedMeshPipeline.h>
 

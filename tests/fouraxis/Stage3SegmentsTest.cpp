@@ -1,5 +1,5 @@
 #include <fouraxis/middletool/MiddleRegionRecords.h>
-#include <fouraxis/middletool/Stage3Segments.h>
+#include <fouraxis/middletool/internal/Stage3Segments.h>
 
 #include <platform/Job.h>
 

@@ -2,14 +2,14 @@
 #include "FourAxisFixtures.h"
 #include "LayerPlannerFixtures.h"
 
-#include <fouraxis/layer_planner/AtomAccessibility.h>
+#include <fouraxis/layer_planner/internal/AtomAccessibility.h>
 #include <fouraxis/layer_planner/AngleHelpers.h>
 #include <fouraxis/layer_planner/AtomLayers.h>
-#include <fouraxis/layer_planner/ClosedContourMds.h>
-#include <fouraxis/layer_planner/SegmentPoses.h>
+#include <fouraxis/layer_planner/internal/ClosedContourMds.h>
+#include <fouraxis/layer_planner/internal/SegmentPoses.h>
 #include <fouraxis/layer_planner/SliceFrame.h>
-#include <fouraxis/layer_planner/PoseInterpolation.h>
-#include <fouraxis/layer_planner/TransitionSplit.h>
+#include <fouraxis/layer_planner/internal/PoseInterpolation.h>
+#include <fouraxis/layer_planner/internal/TransitionSplit.h>
 #include <fouraxis/radial/MeshSlicer.h>
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include <geometry/GeometryError.h>
 #include <geometry/mesh/MeshSlicer.h>
-#include <geometry/mesh/SlicePlanes.h>
+#include <geometry/mesh/internal/SlicePlanes.h>
 #include <geometry/mesh/TriangleList.h>
 
 #include <platform/Job.h>

@@ -1,7 +1,7 @@
 #include "GeometryTestSupport.h"
 
 #include <geometry/GeometryError.h>
-#include <geometry/mesh/DentaFill.h>
+#include <geometry/mesh/internal/DentaFill.h>
 #include <geometry/mesh/MeshSlicer.h>
 #include <geometry/mesh/OuterShell.h>
 #include <import/mesh/StlFile.h>

@@ -4,7 +4,7 @@
 
 #include <geometry/ClipperHelper.h>
 #include <geometry/Clipper.h>
-#include <geometry/RingChainState.h>
+#include <geometry/internal/RingChainState.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <preview/DexelVolumeScene.h>
-#include <preview/DexelVoxelMesh.h>
+#include <preview/internal/DexelVolumeScene.h>
+#include <preview/internal/DexelVoxelMesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <simulation/dexel/CompressedVolume.h>

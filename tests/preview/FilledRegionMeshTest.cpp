@@ -1,4 +1,4 @@
-#include <preview/FilledRegionMesh.h>
+#include <preview/internal/FilledRegionMesh.h>
 #include <toolpath/path/FilledRegions.h>
 
 #include <render/primitives/Geometry.h>

@@ -1,4 +1,4 @@
-#include <preview/MergeGroups.h>
+#include <preview/internal/MergeGroups.h>
 
 #include <toolpath/ToolpathError.h>
 

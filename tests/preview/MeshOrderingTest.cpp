@@ -1,6 +1,6 @@
 #include "LineMeshes.h"
 
-#include <preview/MeshOrdering.h>
+#include <preview/internal/MeshOrdering.h>
 #include <toolpath/fitting/PathGenParams.h>
 
 #include <render/primitives/Mesh.h>

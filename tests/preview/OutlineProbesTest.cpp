@@ -1,8 +1,8 @@
 // Outlines moved along their vertex normals: to a distance at a height, and outwards until the
 // part surface has dropped to a height.
 
-#include <preview/OutlineProbes.h>
-#include <preview/PartMeshBvh.h>
+#include <preview/internal/OutlineProbes.h>
+#include <preview/internal/PartMeshBvh.h>
 
 #include <render/primitives/AxisGeometry.h>
 #include <render/primitives/Geometry.h>

@@ -1,7 +1,7 @@
 // The height-map generator's part built from scene meshes: in the work frame, and never kept
 // once the part is gone.
 
-#include <preview/PartMeshBvh.h>
+#include <preview/internal/PartMeshBvh.h>
 
 #include <render/primitives/CubeGeometry.h>
 #include <render/primitives/Geometry.h>

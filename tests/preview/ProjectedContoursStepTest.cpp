@@ -6,7 +6,7 @@
 
 #include <import/step/StepReader.h>
 #include <preview/ToolpathBuilder.h>
-#include <preview/TriangleUnionOutlines.h>
+#include <preview/internal/TriangleUnionOutlines.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>

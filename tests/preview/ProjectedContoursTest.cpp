@@ -5,7 +5,7 @@
 #include "ContourParts.h"
 
 #include <preview/ToolpathBuilder.h>
-#include <preview/TriangleUnionOutlines.h>
+#include <preview/internal/TriangleUnionOutlines.h>
 
 #include <render/primitives/AxisGeometry.h>
 #include <render/primitives/Geometry.h>

@@ -6,7 +6,7 @@
 #include "ReliefScene.h"
 
 #include <preview/SelectionHeightMapPreviewBuilder.h>
-#include <preview/TriangleUnionOutlines.h>
+#include <preview/internal/TriangleUnionOutlines.h>
 
 #include <render/primitives/GCodeGeometry.h>
 #include <render/scene/Sigs.h>

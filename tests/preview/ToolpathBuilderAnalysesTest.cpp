@@ -1,6 +1,6 @@
 #include "LineMeshes.h"
 
-#include <preview/MeshAnalyses.h>
+#include <preview/internal/MeshAnalyses.h>
 #include <preview/ToolpathBuilder.h>
 
 #include <render/primitives/Geometry.h>

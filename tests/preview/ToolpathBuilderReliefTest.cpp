@@ -3,7 +3,7 @@
 
 #include "LineMeshes.h"
 
-#include <preview/DebugPathMeshes.h>
+#include <preview/internal/DebugPathMeshes.h>
 #include <preview/ToolpathBuilder.h>
 
 #include <render/primitives/GCodeGeometry.h>

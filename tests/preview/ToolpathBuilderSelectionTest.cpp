@@ -1,6 +1,6 @@
 #include "LineMeshes.h"
 
-#include <preview/SceneSelectionGeneration.h>
+#include <preview/internal/SceneSelectionGeneration.h>
 #include <preview/ToolpathBuilder.h>
 
 #include <render/primitives/DrillGeometry.h>

@@ -3,7 +3,7 @@
 #include <gcode/export/GcodeExport.h>
 #include <gcode/reader/GcodeMotionParser.h>
 #include <cam/Thread3DHoles.h>
-#include <preview/ThreadPathGenerator.h>
+#include <preview/internal/ThreadPathGenerator.h>
 #include <cam/ThreadPathRequest.h>
 #include <preview/ToolpathBuilder.h>
 

@@ -1,6 +1,6 @@
-#include "RetractRuns.h"
+#include "internal/RetractRuns.h"
 
-#include "../layers/FinishMotion.h"
+#include "../layers/internal/FinishMotion.h"
 
 #include "SweepChecks.h"
 #include "ToolPoseQuery.h"

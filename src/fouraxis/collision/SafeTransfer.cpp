@@ -1,4 +1,4 @@
-#include "SafeTransfer.h"
+#include "internal/SafeTransfer.h"
 
 #include "SweepChecks.h"
 #include "ToolPoseQuery.h"

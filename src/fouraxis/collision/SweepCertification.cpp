@@ -1,4 +1,4 @@
-#include "SweepCertification.h"
+#include "internal/SweepCertification.h"
 
 #include "internal/ParallelItems.h"
 

@@ -1,4 +1,4 @@
-#include "StockEntries.h"
+#include "internal/StockEntries.h"
 
 #include <gcode/text/GcodeNumbers.h>
 

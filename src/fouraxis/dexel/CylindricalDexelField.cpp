@@ -1,4 +1,4 @@
-#include "CylindricalDexelField.h"
+#include "internal/CylindricalDexelField.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "StockAfterProgram.h"
+#include "internal/StockAfterProgram.h"
 
 #include "../internal/ParallelItems.h"
 

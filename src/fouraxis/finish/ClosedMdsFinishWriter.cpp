@@ -1,11 +1,11 @@
-#include "ClosedMdsFinishWriter.h"
+#include "internal/ClosedMdsFinishWriter.h"
 
 #include "../collision/SweepChecks.h"
 #include "../collision/ToolPoseQuery.h"
 #include "../internal/Numbers.h"
 #include "../internal/ParallelItems.h"
-#include "../layers/FinishMotion.h"
-#include "../radial/LayerSimplify.h"
+#include "../layers/internal/FinishMotion.h"
+#include "../radial/internal/LayerSimplify.h"
 #include "../internal/Log.h"
 
 #include <platform/FileUtil.h>

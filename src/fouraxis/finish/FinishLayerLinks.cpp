@@ -1,6 +1,6 @@
-#include "FinishLayerLinks.h"
+#include "internal/FinishLayerLinks.h"
 
-#include "../collision/SafeTransfer.h"
+#include "../collision/internal/SafeTransfer.h"
 #include "../collision/SweepChecks.h"
 #include "../internal/Numbers.h"
 #include "../internal/Log.h"

@@ -1,15 +1,15 @@
-#include "FinishStage.h"
+#include "internal/FinishStage.h"
 
 #include "../collision/ToolBody.h"
-#include "../finish/FinishLayerLinks.h"
+#include "../finish/internal/FinishLayerLinks.h"
 #include "../layer_planner/AtomRecords.h"
-#include "../layer_planner/ClosedBackboneMds.h"
+#include "../layer_planner/internal/ClosedBackboneMds.h"
 #include "../layer_planner/LayerProfiles.h"
-#include "../layer_planner/SafeContourMds.h"
-#include "../layers/BridgeCleanup.h"
+#include "../layer_planner/internal/SafeContourMds.h"
+#include "../layers/internal/BridgeCleanup.h"
 #include "../layers/ConnectedBoundaries.h"
-#include "../layers/DetourSplicing.h"
-#include "../layers/FinishConnections.h"
+#include "../layers/internal/DetourSplicing.h"
+#include "../layers/internal/FinishConnections.h"
 #include "../internal/Log.h"
 
 #include <platform/Job.h>

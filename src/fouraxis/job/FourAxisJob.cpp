@@ -1,16 +1,16 @@
 #include "FourAxisJob.h"
 
-#include "FinishStage.h"
-#include "MiddleStage.h"
+#include "internal/FinishStage.h"
+#include "internal/MiddleStage.h"
 #include "RoughStage.h"
 #include "StageRecords.h"
-#include "WorkingFolder.h"
+#include "internal/WorkingFolder.h"
 
 #include "../collision/MeshCollisionGeometry.h"
 #include "../collision/SweepChecks.h"
 #include "../collision/ToolBody.h"
-#include "../combine/StockEntries.h"
-#include "../dexel/StockAfterProgram.h"
+#include "../combine/internal/StockEntries.h"
+#include "../dexel/internal/StockAfterProgram.h"
 #include "../radial/PlannerMesh.h"
 
 #include <platform/Job.h>

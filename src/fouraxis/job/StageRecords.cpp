@@ -1,6 +1,6 @@
 #include "StageRecords.h"
 
-#include "../finish/ClosedMdsFinishWriter.h"
+#include "../finish/internal/ClosedMdsFinishWriter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "WorkingFolder.h"
+#include "internal/WorkingFolder.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "AngleHelpers.h"
 
-#include "../radial/RadialPoses.h"
+#include "../radial/internal/RadialPoses.h"
 
 #include <cmath>
 #include <stdexcept>

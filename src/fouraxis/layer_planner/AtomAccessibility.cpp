@@ -1,9 +1,9 @@
-#include "AtomAccessibility.h"
+#include "internal/AtomAccessibility.h"
 
 #include "AngleHelpers.h"
 
 #include "../collision/ToolPoseQuery.h"
-#include "../radial/RadialPoses.h"
+#include "../radial/internal/RadialPoses.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "AngleHelpers.h"
 #include "SliceFrame.h"
 
-#include "../layers/PlaneFrame.h"
-#include "../radial/SliceLayers.h"
+#include "../layers/internal/PlaneFrame.h"
+#include "../radial/internal/SliceLayers.h"
 
 #include <algorithm>
 #include <chrono>

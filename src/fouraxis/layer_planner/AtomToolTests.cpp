@@ -2,7 +2,7 @@
 
 #include "AngleHelpers.h"
 
-#include "../radial/RadialPoses.h"
+#include "../radial/internal/RadialPoses.h"
 
 #include <algorithm>
 #include <cmath>

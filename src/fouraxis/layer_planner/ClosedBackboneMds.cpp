@@ -1,11 +1,11 @@
-#include "ClosedBackboneMds.h"
+#include "internal/ClosedBackboneMds.h"
 
-#include "AtomAccessibility.h"
+#include "internal/AtomAccessibility.h"
 #include "AtomCollisionBvh.h"
 #include "AtomLayers.h"
-#include "ClosedContourMds.h"
+#include "internal/ClosedContourMds.h"
 #include "SliceFrame.h"
-#include "TransitionSplit.h"
+#include "internal/TransitionSplit.h"
 
 #include "../internal/ParallelItems.h"
 

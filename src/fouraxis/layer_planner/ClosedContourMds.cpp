@@ -1,9 +1,9 @@
-#include "ClosedContourMds.h"
+#include "internal/ClosedContourMds.h"
 
 #include "AngleHelpers.h"
 #include "AtomToolTests.h"
 
-#include "../radial/RadialPoses.h"
+#include "../radial/internal/RadialPoses.h"
 
 #include <array>
 #include <cmath>

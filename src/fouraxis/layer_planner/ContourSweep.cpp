@@ -1,10 +1,10 @@
-#include "ContourSweep.h"
+#include "internal/ContourSweep.h"
 
 #include "AngleHelpers.h"
 #include "AtomToolTests.h"
-#include "LayerTransfers.h"
-#include "PoseInterpolation.h"
-#include "SegmentPoses.h"
+#include "internal/LayerTransfers.h"
+#include "internal/PoseInterpolation.h"
+#include "internal/SegmentPoses.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "Figure9Circuit.h"
+#include "internal/Figure9Circuit.h"
 
-#include "Path4dConnector.h"
-#include "PoseInterpolation.h"
-#include "SegmentPoses.h"
+#include "internal/Path4dConnector.h"
+#include "internal/PoseInterpolation.h"
+#include "internal/SegmentPoses.h"
 
 #include "../internal/EndpointTour.h"
 

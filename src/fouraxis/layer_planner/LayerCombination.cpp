@@ -1,12 +1,12 @@
-#include "LayerCombination.h"
+#include "internal/LayerCombination.h"
 
-#include "Figure9Circuit.h"
-#include "MdsDecomposition.h"
-#include "Path4dConnector.h"
-#include "Path4dEndpoints.h"
-#include "PoseInterpolation.h"
-#include "SegmentPoses.h"
-#include "ShortSegmentRuns.h"
+#include "internal/Figure9Circuit.h"
+#include "internal/MdsDecomposition.h"
+#include "internal/Path4dConnector.h"
+#include "internal/Path4dEndpoints.h"
+#include "internal/PoseInterpolation.h"
+#include "internal/SegmentPoses.h"
+#include "internal/ShortSegmentRuns.h"
 
 #include <algorithm>
 #include <cmath>

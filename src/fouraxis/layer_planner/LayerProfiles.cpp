@@ -3,7 +3,7 @@
 #include "SliceFrame.h"
 
 #include "../internal/ParallelItems.h"
-#include "../layers/PlaneFrame.h"
+#include "../layers/internal/PlaneFrame.h"
 
 #include <algorithm>
 #include <chrono>

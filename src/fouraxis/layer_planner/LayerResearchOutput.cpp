@@ -1,6 +1,6 @@
-#include "LayerResearchOutput.h"
+#include "internal/LayerResearchOutput.h"
 
-#include "../radial/RadialPoses.h"
+#include "../radial/internal/RadialPoses.h"
 
 #include <platform/FileUtil.h>
 

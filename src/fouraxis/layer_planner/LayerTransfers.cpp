@@ -1,7 +1,7 @@
-#include "LayerTransfers.h"
+#include "internal/LayerTransfers.h"
 
 #include "AngleHelpers.h"
-#include "PoseInterpolation.h"
+#include "internal/PoseInterpolation.h"
 
 #include <algorithm>
 #include <cmath>

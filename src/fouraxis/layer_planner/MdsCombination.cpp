@@ -1,11 +1,11 @@
-#include "MdsCombination.h"
+#include "internal/MdsCombination.h"
 
-#include "AtomAccessibility.h"
-#include "Figure9Circuit.h"
-#include "LayerCombination.h"
-#include "MdsDecomposition.h"
-#include "PlanningLayers.h"
-#include "ShortSegmentRuns.h"
+#include "internal/AtomAccessibility.h"
+#include "internal/Figure9Circuit.h"
+#include "internal/LayerCombination.h"
+#include "internal/MdsDecomposition.h"
+#include "internal/PlanningLayers.h"
+#include "internal/ShortSegmentRuns.h"
 #include "SliceFrame.h"
 
 #include "../internal/ParallelItems.h"

@@ -1,4 +1,4 @@
-#include "MdsDecomposition.h"
+#include "internal/MdsDecomposition.h"
 
 #include <algorithm>
 #include <cmath>

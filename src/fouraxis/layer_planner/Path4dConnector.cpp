@@ -1,7 +1,7 @@
-#include "Path4dConnector.h"
+#include "internal/Path4dConnector.h"
 
-#include "LayerTransfers.h"
-#include "PoseInterpolation.h"
+#include "internal/LayerTransfers.h"
+#include "internal/PoseInterpolation.h"
 
 #include <cmath>
 #include <iomanip>

@@ -1,10 +1,10 @@
-#include "Path4dEndpoints.h"
+#include "internal/Path4dEndpoints.h"
 
 #include "AngleHelpers.h"
 #include "AtomToolTests.h"
-#include "LayerTransfers.h"
-#include "PoseInterpolation.h"
-#include "SegmentPoses.h"
+#include "internal/LayerTransfers.h"
+#include "internal/PoseInterpolation.h"
+#include "internal/SegmentPoses.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "PlanningLayers.h"
+#include "internal/PlanningLayers.h"
 
 #include "AtomLayers.h"
 #include "SliceFrame.h"
 
-#include "../radial/PlanningFrame.h"
+#include "../radial/internal/PlanningFrame.h"
 #include <platform/Job.h>
 #include "../sections/LayeredSections.h"
 

@@ -1,11 +1,11 @@
-#include "PoseInterpolation.h"
+#include "internal/PoseInterpolation.h"
 
 #include "AngleHelpers.h"
 #include "AtomToolTests.h"
-#include "MdsDecomposition.h"
+#include "internal/MdsDecomposition.h"
 
 #include "../collision/SweepChecks.h"
-#include "../radial/RadialPoses.h"
+#include "../radial/internal/RadialPoses.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "ProfileContraction.h"
 
-#include "../layers/PlaneFrame.h"
+#include "../layers/internal/PlaneFrame.h"
 
 #include <algorithm>
 #include <chrono>

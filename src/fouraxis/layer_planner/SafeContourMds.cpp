@@ -1,9 +1,9 @@
-#include "SafeContourMds.h"
+#include "internal/SafeContourMds.h"
 
-#include "AtomAccessibility.h"
+#include "internal/AtomAccessibility.h"
 #include "AtomLayers.h"
-#include "MdsDecomposition.h"
-#include "PlanningLayers.h"
+#include "internal/MdsDecomposition.h"
+#include "internal/PlanningLayers.h"
 #include "SliceFrame.h"
 
 #include "../internal/ParallelItems.h"

@@ -1,11 +1,11 @@
-#include "SegmentPoses.h"
+#include "internal/SegmentPoses.h"
 
 #include "AngleHelpers.h"
 #include "AtomToolTests.h"
-#include "MdsDecomposition.h"
-#include "PoseInterpolation.h"
+#include "internal/MdsDecomposition.h"
+#include "internal/PoseInterpolation.h"
 
-#include "../radial/RadialPoses.h"
+#include "../radial/internal/RadialPoses.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ShortSegmentRuns.h"
+#include "internal/ShortSegmentRuns.h"
 
 #include <stdexcept>
 

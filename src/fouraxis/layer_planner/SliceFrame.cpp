@@ -1,8 +1,8 @@
 #include "SliceFrame.h"
 
 #include "../internal/ParallelItems.h"
-#include "../layers/PlaneFrame.h"
-#include "../radial/PlanningFrame.h"
+#include "../layers/internal/PlaneFrame.h"
+#include "../radial/internal/PlanningFrame.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "TransitionSplit.h"
+#include "internal/TransitionSplit.h"
 
-#include "PoseInterpolation.h"
-#include "SegmentPoses.h"
+#include "internal/PoseInterpolation.h"
+#include "internal/SegmentPoses.h"
 
 #include "../collision/SweepChecks.h"
 #include "../collision/ToolPoseQuery.h"
-#include "../radial/RadialPoses.h"
+#include "../radial/internal/RadialPoses.h"
 
 #include <algorithm>
 #include <cmath>

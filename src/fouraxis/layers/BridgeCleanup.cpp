@@ -1,7 +1,7 @@
-#include "BridgeCleanup.h"
+#include "internal/BridgeCleanup.h"
 
-#include "PlaneFrame.h"
-#include "SliceKernel.h"
+#include "internal/PlaneFrame.h"
+#include "internal/SliceKernel.h"
 
 #include "../internal/ParallelItems.h"
 

@@ -1,6 +1,6 @@
 #include "ConnectedBoundaries.h"
 
-#include "PlaneFrame.h"
+#include "internal/PlaneFrame.h"
 
 #include "../internal/ParallelItems.h"
 

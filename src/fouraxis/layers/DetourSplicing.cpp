@@ -1,8 +1,8 @@
-#include "DetourSplicing.h"
+#include "internal/DetourSplicing.h"
 
-#include "LayerLoop.h"
-#include "PlaneFrame.h"
-#include "SliceKernel.h"
+#include "internal/LayerLoop.h"
+#include "internal/PlaneFrame.h"
+#include "internal/SliceKernel.h"
 
 #include <algorithm>
 #include <cmath>

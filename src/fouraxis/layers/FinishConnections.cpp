@@ -1,11 +1,11 @@
-#include "FinishConnections.h"
+#include "internal/FinishConnections.h"
 
-#include "FinishMotion.h"
-#include "LayerLoop.h"
-#include "PlaneFrame.h"
-#include "SliceKernel.h"
+#include "internal/FinishMotion.h"
+#include "internal/LayerLoop.h"
+#include "internal/PlaneFrame.h"
+#include "internal/SliceKernel.h"
 
-#include "../collision/SafeTransfer.h"
+#include "../collision/internal/SafeTransfer.h"
 #include "../collision/SweepChecks.h"
 #include "../collision/ToolPoseQuery.h"
 #include "../internal/Numbers.h"

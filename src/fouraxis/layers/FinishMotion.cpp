@@ -1,4 +1,4 @@
-#include "FinishMotion.h"
+#include "internal/FinishMotion.h"
 
 #include "../collision/SweepChecks.h"
 #include "../internal/Numbers.h"

@@ -1,6 +1,6 @@
-#include "LayerLoop.h"
+#include "internal/LayerLoop.h"
 
-#include "../collision/SafeTransfer.h"
+#include "../collision/internal/SafeTransfer.h"
 #include "../collision/SweepChecks.h"
 #include "../collision/ToolPoseQuery.h"
 

@@ -1,4 +1,4 @@
-#include "PlaneFrame.h"
+#include "internal/PlaneFrame.h"
 
 #include <geometry/Clipper.h>
 

@@ -1,4 +1,4 @@
-#include "SliceKernel.h"
+#include "internal/SliceKernel.h"
 
 #include <algorithm>
 #include <cmath>

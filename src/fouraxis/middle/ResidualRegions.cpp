@@ -1,15 +1,15 @@
 #include "ResidualRegions.h"
 
 #include "../internal/ParallelItems.h"
-#include "../job/FinishStage.h"
-#include "../layer_planner/ClosedBackboneMds.h"
+#include "../job/internal/FinishStage.h"
+#include "../layer_planner/internal/ClosedBackboneMds.h"
 #include "../layer_planner/LayerProfiles.h"
-#include "../layer_planner/SafeContourMds.h"
+#include "../layer_planner/internal/SafeContourMds.h"
 #include "../layers/ConnectedBoundaries.h"
-#include "../layers/DetourSplicing.h"
+#include "../layers/internal/DetourSplicing.h"
 #include "../layer_planner/SliceFrame.h"
-#include "../layers/PlaneFrame.h"
-#include "../middletool/RestPolygons.h"
+#include "../layers/internal/PlaneFrame.h"
+#include "../middletool/internal/RestPolygons.h"
 
 #include <geometry/Clipper.h>
 

@@ -1,8 +1,8 @@
-#include "ConnectMiddlePaths.h"
+#include "internal/ConnectMiddlePaths.h"
 
-#include "MiddleCollisionModel.h"
-#include "MiddleTransfers.h"
-#include "PathDirections.h"
+#include "internal/MiddleCollisionModel.h"
+#include "internal/MiddleTransfers.h"
+#include "internal/PathDirections.h"
 #include "Stage3Segment.h"
 
 #include "../internal/Numbers.h"

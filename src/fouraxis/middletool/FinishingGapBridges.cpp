@@ -1,4 +1,4 @@
-#include "FinishingGapBridges.h"
+#include "internal/FinishingGapBridges.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "MiddleRegionPartition.h"
+#include "internal/MiddleRegionPartition.h"
 
-#include "PassGeometry.h"
+#include "internal/PassGeometry.h"
 
 #include <algorithm>
 #include <cmath>

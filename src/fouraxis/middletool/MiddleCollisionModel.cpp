@@ -1,4 +1,4 @@
-#include "MiddleCollisionModel.h"
+#include "internal/MiddleCollisionModel.h"
 
 #include "../collision/SweepChecks.h"
 #include "../collision/ToolBody.h"

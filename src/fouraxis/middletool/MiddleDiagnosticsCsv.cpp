@@ -1,6 +1,6 @@
-#include "MiddleDiagnosticsCsv.h"
+#include "internal/MiddleDiagnosticsCsv.h"
 
-#include "RestPolygons.h"
+#include "internal/RestPolygons.h"
 
 #include <platform/FileUtil.h>
 

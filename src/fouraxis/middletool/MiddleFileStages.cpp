@@ -1,8 +1,8 @@
 #include "MiddleFileStages.h"
 
-#include "ConnectMiddlePaths.h"
-#include "MiddleFinishWriter.h"
-#include "MiddleRegionPartition.h"
+#include "internal/ConnectMiddlePaths.h"
+#include "internal/MiddleFinishWriter.h"
+#include "internal/MiddleRegionPartition.h"
 #include "MiddleRegionsCsv.h"
 #include "Stage3Segment.h"
 

@@ -1,8 +1,8 @@
-#include "MiddleFinishWriter.h"
+#include "internal/MiddleFinishWriter.h"
 
 #include "Stage3Segment.h"
 
-#include "../finish/ClosedMdsFinishWriter.h"
+#include "../finish/internal/ClosedMdsFinishWriter.h"
 #include "../internal/Numbers.h"
 
 #include <gcode/text/GcodeNumbers.h>

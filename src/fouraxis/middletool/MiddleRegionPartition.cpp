@@ -1,6 +1,6 @@
-#include "MiddleRegionPartition.h"
+#include "internal/MiddleRegionPartition.h"
 
-#include "PassGeometry.h"
+#include "internal/PassGeometry.h"
 #include "../internal/Log.h"
 
 #include <platform/Job.h>

@@ -1,6 +1,6 @@
-#include "MiddleSliceSafety.h"
+#include "internal/MiddleSliceSafety.h"
 
-#include "FinishingGapBridges.h"
+#include "internal/FinishingGapBridges.h"
 
 #include "internal/ParallelItems.h"
 #include "internal/Log.h"

@@ -1,4 +1,4 @@
-#include "MiddleToolPlan.h"
+#include "internal/MiddleToolPlan.h"
 
 #include <algorithm>
 #include <cmath>

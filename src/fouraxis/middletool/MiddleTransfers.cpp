@@ -1,4 +1,4 @@
-#include "MiddleTransfers.h"
+#include "internal/MiddleTransfers.h"
 
 #include "Stage3Segment.h"
 

@@ -1,4 +1,4 @@
-#include "PassGeometry.h"
+#include "internal/PassGeometry.h"
 
 #include <algorithm>
 #include <cmath>

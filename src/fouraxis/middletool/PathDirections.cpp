@@ -1,4 +1,4 @@
-#include "PathDirections.h"
+#include "internal/PathDirections.h"
 
 #include "../internal/Numbers.h"
 #include "../internal/ParallelItems.h"

@@ -1,6 +1,6 @@
-#include "RestPolygons.h"
+#include "internal/RestPolygons.h"
 
-#include "../layers/PlaneFrame.h"
+#include "../layers/internal/PlaneFrame.h"
 
 #include <geometry/Clipper.h>
 

@@ -1,8 +1,8 @@
-#include "Stage3Segments.h"
+#include "internal/Stage3Segments.h"
 
-#include "RestPolygons.h"
+#include "internal/RestPolygons.h"
 
-#include "../layers/PlaneFrame.h"
+#include "../layers/internal/PlaneFrame.h"
 
 #include <platform/FileUtil.h>
 #include <platform/Job.h>

@@ -1,10 +1,10 @@
-#include "ClosedLoopOrientation.h"
+#include "internal/ClosedLoopOrientation.h"
 
-#include "PlannerTransfers.h"
-#include "RadialPoses.h"
-#include "RadialSurfaceField.h"
-#include "SegmentIndex.h"
-#include "SliceLayers.h"
+#include "internal/PlannerTransfers.h"
+#include "internal/RadialPoses.h"
+#include "internal/RadialSurfaceField.h"
+#include "internal/SegmentIndex.h"
+#include "internal/SliceLayers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "ClosedRoughingLoops.h"
+#include "internal/ClosedRoughingLoops.h"
 
-#include "ClosedLoopOrientation.h"
-#include "RadialPoses.h"
-#include "RadialSurfaceField.h"
-#include "RoughingLoopConnection.h"
-#include "SliceLayers.h"
+#include "internal/ClosedLoopOrientation.h"
+#include "internal/RadialPoses.h"
+#include "internal/RadialSurfaceField.h"
+#include "internal/RoughingLoopConnection.h"
+#include "internal/SliceLayers.h"
 
 #include <geometry/Clipper.h>
 

@@ -1,8 +1,8 @@
-#include "ComponentConnection.h"
+#include "internal/ComponentConnection.h"
 
-#include "PlannerTransfers.h"
-#include "RadialPoses.h"
-#include "SliceLayers.h"
+#include "internal/PlannerTransfers.h"
+#include "internal/RadialPoses.h"
+#include "internal/SliceLayers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "FinishingMotions.h"
+#include "internal/FinishingMotions.h"
 
-#include "LayerLinks.h"
-#include "PlannerTransfers.h"
-#include "RadialPoses.h"
-#include "SegmentPoses.h"
-#include "SliceLayers.h"
+#include "internal/LayerLinks.h"
+#include "internal/PlannerTransfers.h"
+#include "internal/RadialPoses.h"
+#include "internal/SegmentPoses.h"
+#include "internal/SliceLayers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "FreeDirections.h"
+#include "internal/FreeDirections.h"
 
-#include "PlannerTransfers.h"
-#include "RadialPoses.h"
-#include "RadialSurfaceField.h"
-#include "SegmentIndex.h"
+#include "internal/PlannerTransfers.h"
+#include "internal/RadialPoses.h"
+#include "internal/RadialSurfaceField.h"
+#include "internal/SegmentIndex.h"
 
 #include <algorithm>
 #include <cmath>

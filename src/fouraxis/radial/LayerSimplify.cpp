@@ -1,4 +1,4 @@
-#include "LayerSimplify.h"
+#include "internal/LayerSimplify.h"
 
 #include <algorithm>
 #include <cmath>

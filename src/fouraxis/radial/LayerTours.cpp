@@ -1,11 +1,11 @@
-#include "LayerTours.h"
+#include "internal/LayerTours.h"
 
-#include "ComponentConnection.h"
-#include "LayerLinks.h"
-#include "PlannerTransfers.h"
-#include "RadialPoses.h"
-#include "SegmentPoses.h"
-#include "SliceLayers.h"
+#include "internal/ComponentConnection.h"
+#include "internal/LayerLinks.h"
+#include "internal/PlannerTransfers.h"
+#include "internal/RadialPoses.h"
+#include "internal/SegmentPoses.h"
+#include "internal/SliceLayers.h"
 #include "../internal/Log.h"
 
 #include <algorithm>

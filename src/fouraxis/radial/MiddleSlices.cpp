@@ -1,8 +1,8 @@
-#include "MiddleSlices.h"
+#include "internal/MiddleSlices.h"
 
-#include "ClosedRoughingLoops.h"
-#include "SegmentIndex.h"
-#include "SliceLayers.h"
+#include "internal/ClosedRoughingLoops.h"
+#include "internal/SegmentIndex.h"
+#include "internal/SliceLayers.h"
 
 #include "internal/ParallelItems.h"
 

@@ -1,4 +1,4 @@
-#include "ObjMeshReader.h"
+#include "internal/ObjMeshReader.h"
 
 #include <geometry/mesh/MeshFileBounds.h>
 

@@ -1,4 +1,4 @@
-#include "PathSegments.h"
+#include "internal/PathSegments.h"
 
 #include <cmath>
 

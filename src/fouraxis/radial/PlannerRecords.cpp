@@ -1,6 +1,6 @@
 #include "PlannerRecords.h"
 
-#include "SliceLayers.h"
+#include "internal/SliceLayers.h"
 
 #include <algorithm>
 #include <cmath>

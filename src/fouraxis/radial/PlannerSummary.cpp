@@ -1,6 +1,6 @@
-#include "PlannerSummary.h"
+#include "internal/PlannerSummary.h"
 
-#include "RadialPoses.h"
+#include "internal/RadialPoses.h"
 
 #include <platform/FileUtil.h>
 

@@ -1,8 +1,8 @@
-#include "PlannerTransfers.h"
+#include "internal/PlannerTransfers.h"
 
-#include "RadialPoses.h"
-#include "RadialSurfaceField.h"
-#include "SliceLayers.h"
+#include "internal/RadialPoses.h"
+#include "internal/RadialSurfaceField.h"
+#include "internal/SliceLayers.h"
 
 #include <algorithm>
 #include <cmath>

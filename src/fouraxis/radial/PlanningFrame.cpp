@@ -1,4 +1,4 @@
-#include "PlanningFrame.h"
+#include "internal/PlanningFrame.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,8 +1,8 @@
-#include "RadialCoverage.h"
+#include "internal/RadialCoverage.h"
 
-#include "CoverageGrid.h"
-#include "RadialPoses.h"
-#include "SliceLayers.h"
+#include "internal/CoverageGrid.h"
+#include "internal/RadialPoses.h"
+#include "internal/SliceLayers.h"
 
 #include <platform/Job.h>
 

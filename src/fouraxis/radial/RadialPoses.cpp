@@ -1,7 +1,7 @@
-#include "RadialPoses.h"
+#include "internal/RadialPoses.h"
 
-#include "CoverageGrid.h"
-#include "SliceLayers.h"
+#include "internal/CoverageGrid.h"
+#include "internal/SliceLayers.h"
 
 #include <algorithm>
 #include <cmath>

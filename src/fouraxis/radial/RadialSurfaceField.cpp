@@ -1,7 +1,7 @@
-#include "RadialSurfaceField.h"
+#include "internal/RadialSurfaceField.h"
 
-#include "RadialPoses.h"
-#include "SliceLayers.h"
+#include "internal/RadialPoses.h"
+#include "internal/SliceLayers.h"
 
 #include <algorithm>
 #include <cmath>

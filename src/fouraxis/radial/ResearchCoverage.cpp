@@ -1,7 +1,7 @@
-#include "ResearchCoverage.h"
+#include "internal/ResearchCoverage.h"
 
-#include "RadialPoses.h"
-#include "SliceLayers.h"
+#include "internal/RadialPoses.h"
+#include "internal/SliceLayers.h"
 
 #include <platform/Job.h>
 

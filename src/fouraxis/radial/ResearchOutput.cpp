@@ -2,7 +2,7 @@
 
 #include "FourAxisGcode.h"
 
-#include "RadialPoses.h"
+#include "internal/RadialPoses.h"
 
 #include <platform/FileUtil.h>
 

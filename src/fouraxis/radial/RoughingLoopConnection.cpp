@@ -1,9 +1,9 @@
-#include "RoughingLoopConnection.h"
+#include "internal/RoughingLoopConnection.h"
 
-#include "PlannerTransfers.h"
-#include "RadialPoses.h"
-#include "RadialSurfaceField.h"
-#include "SliceLayers.h"
+#include "internal/PlannerTransfers.h"
+#include "internal/RadialPoses.h"
+#include "internal/RadialSurfaceField.h"
+#include "internal/SliceLayers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "SegmentIndex.h"
+#include "internal/SegmentIndex.h"
 
-#include "RadialPoses.h"
-#include "SliceLayers.h"
+#include "internal/RadialPoses.h"
+#include "internal/SliceLayers.h"
 
 #include <algorithm>
 #include <cfloat>

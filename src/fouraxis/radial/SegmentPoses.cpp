@@ -1,6 +1,6 @@
-#include "SegmentPoses.h"
+#include "internal/SegmentPoses.h"
 
-#include "RadialPoses.h"
+#include "internal/RadialPoses.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "SliceLayers.h"
+#include "internal/SliceLayers.h"
 
 #include <geometry/Clipper.h>
 

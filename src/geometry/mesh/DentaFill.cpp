@@ -1,4 +1,4 @@
-#include "DentaFill.h"
+#include "internal/DentaFill.h"
 
 #include "ThreadPool.h"
 

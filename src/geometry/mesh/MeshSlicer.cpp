@@ -1,6 +1,6 @@
 #include "MeshSlicer.h"
 
-#include "SlicePlanes.h"
+#include "internal/SlicePlanes.h"
 #include "TriangleList.h"
 
 #include <glm/mat4x4.hpp>

@@ -1,6 +1,6 @@
 #include "OuterShell.h"
 
-#include "DentaFill.h"
+#include "internal/DentaFill.h"
 #include "StepOuterShell.h"
 
 #include "../internal/Log.h"

@@ -1,4 +1,4 @@
-#include "SlicePlanes.h"
+#include "internal/SlicePlanes.h"
 
 #include "../internal/Log.h"
 

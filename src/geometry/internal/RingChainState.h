@@ -1,0 +1,53 @@
+#pragma once
+
+#include "../ClipTypes.h"
+
+#include <glm/vec2.hpp>
+
+#include <vector>
+
+namespace Utility {
+
+class ClipperHelper;
+
+// Working state of the contour-parallel ring procedure: a prepared region (outer boundary
+// counter-clockwise, holes clockwise) is offset level by level and each new ring is filed
+// into a chain of nested rings. One state serves one builder call on one thread.
+struct RingChainState
+{
+    int precision = 4;
+    Clip::JoinType joinType = Clip::JoinType::Round;
+    double miterLimit = 2.0;
+    bool firstLevel = true;
+    double currentDistance = 0.0;
+    // Step between levels; the loop form may lower it for all later levels.
+    double offset = 0.0;
+    double offset_first = 0.0;
+    // offset_first x 1.8 (single precision): the loop form's cap on a level's distance.
+    double firstLimit = 0.0;
+    // Above 0: the first level also emits finishing contours to the helper's list.
+    double second_radio = 0.0;
+    bool startUnset = true;
+    // Orders the rings of a level and seeds the first hole chain; kept in single precision.
+    glm::vec2 startPoint{0.0f, 0.0f};
+    std::vector<Clip::PathsD> outerChains;
+    std::vector<Clip::PathsD> holeChains;
+    // A link between two successive rings of a chain must not cross it.
+    Clip::PathsD referenceRegion;
+    // Receives the finishing contours; not owned, must outlive the run.
+    ClipperHelper *clipperHelper = nullptr;
+};
+
+// Loop form: count levels (none for count 0 or less) starting at the given distance, with
+// distance adaptation, a stall test and the first level's finishing contours.
+void runRingChainLevels(RingChainState &state, const Clip::PathsD &paths, int count,
+                        double distance);
+// Level-per-step form without stall test and with its own distance adaptation.
+void runRingGroupLevels(RingChainState &state, const Clip::PathsD &paths, int count,
+                        double distance);
+
+// Ring order of a level: nearer first point to the start point first. Throws GeometryError
+// for a ring without points.
+bool startDistanceLess(const glm::vec2 &startPoint, const Clip::PathD &a, const Clip::PathD &b);
+
+} // namespace Utility
