@@ -1,6 +1,6 @@
 #include "Auth0Manager.h"
 
-#include "LocalServer.h"
+#include "internal/LocalServer.h"
 #include "TokenStore.h"
 #include "internal/Log.h"
 #include "internal/SameSecret.h"

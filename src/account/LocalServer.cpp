@@ -1,4 +1,4 @@
-#include "LocalServer.h"
+#include "internal/LocalServer.h"
 
 #include "internal/Log.h"
 #include "internal/SameSecret.h"

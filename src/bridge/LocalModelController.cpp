@@ -1,6 +1,6 @@
 #include "LocalModelController.h"
 
-#include "LocalModelService.h"
+#include "internal/LocalModelService.h"
 #include "internal/BridgeHttp.h"
 #include "internal/Log.h"
 

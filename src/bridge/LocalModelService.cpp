@@ -1,4 +1,4 @@
-#include "LocalModelService.h"
+#include "internal/LocalModelService.h"
 
 #include "internal/BridgeHttp.h"
 #include "internal/Log.h"

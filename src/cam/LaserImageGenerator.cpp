@@ -1,7 +1,7 @@
 #include "LaserImageGenerator.h"
 
 #include "LaserRaster.h"
-#include "StoppableWork.h"
+#include "internal/StoppableWork.h"
 
 #include <gcode/export/ExportSnapshot.h>
 #include <platform/Job.h>

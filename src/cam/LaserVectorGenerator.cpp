@@ -1,6 +1,6 @@
 #include "LaserVectorGenerator.h"
 
-#include "StoppableWork.h"
+#include "internal/StoppableWork.h"
 
 #include <platform/Job.h>
 #include <toolpath/ToolpathError.h>

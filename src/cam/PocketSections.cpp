@@ -1,6 +1,6 @@
 #include "PocketSections.h"
 
-#include "StoppableWork.h"
+#include "internal/StoppableWork.h"
 
 #include <geometry/ClipperHelper.h>
 #include <geometry/ContourRebuild.h>

@@ -1,4 +1,4 @@
-#include "StoppableWork.h"
+#include "internal/StoppableWork.h"
 
 #include <utility>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "Thread3DGenerator.h"
 
-#include "ThreadSites.h"
+#include "internal/ThreadSites.h"
 
 #include <platform/Job.h>
 

@@ -1,6 +1,6 @@
 #include "Thread3DHoles.h"
 
-#include "ThreadSites.h"
+#include "internal/ThreadSites.h"
 
 #include <geometry/SplitBvh.h>
 #include <geometry/features/ThreadWalls.h>

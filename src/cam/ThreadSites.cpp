@@ -1,4 +1,4 @@
-#include "ThreadSites.h"
+#include "internal/ThreadSites.h"
 
 #include "MoveSegments.h"
 

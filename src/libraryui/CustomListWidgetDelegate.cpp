@@ -1,4 +1,4 @@
-#include "CustomListWidgetDelegate.h"
+#include "internal/CustomListWidgetDelegate.h"
 
 #include <widgets/ExpandableListWidget.h>
 

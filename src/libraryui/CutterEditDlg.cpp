@@ -1,6 +1,6 @@
-#include "CutterEditDlg.h"
+#include "internal/CutterEditDlg.h"
 
-#include "CustomListWidgetDelegate.h"
+#include "internal/CustomListWidgetDelegate.h"
 #include "internal/Log.h"
 #include "internal/Resources.h"
 #include "internal/ToolPictures.h"

@@ -4,7 +4,7 @@
 
 #include "CutterLibWgt.h"
 
-#include "CutterEditDlg.h"
+#include "internal/CutterEditDlg.h"
 #include "internal/Log.h"
 #include "internal/Resources.h"
 #include "internal/ToolGroupLists.h"

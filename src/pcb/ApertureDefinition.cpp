@@ -1,4 +1,4 @@
-#include "ApertureDefinition.h"
+#include "internal/ApertureDefinition.h"
 
 #include "PcbFabricationFile.h"
 #include "internal/TextRuns.h"

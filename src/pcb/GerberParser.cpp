@@ -1,6 +1,6 @@
 #include "GerberParser.h"
 
-#include "ApertureDefinition.h"
+#include "internal/ApertureDefinition.h"
 #include "PcbFabricationFile.h"
 #include "PcbReadError.h"
 #include "internal/TextRuns.h"

@@ -1,4 +1,4 @@
-#include "PcbCopperStrategyChecks.h"
+#include "internal/PcbCopperStrategyChecks.h"
 
 #include "PcbCopperToolRecommendation.h"
 #include "PcbProcessParameters.h"

@@ -1,4 +1,4 @@
-#include "PcbDrillPlan.h"
+#include "internal/PcbDrillPlan.h"
 
 #include "internal/FinitePositive.h"
 

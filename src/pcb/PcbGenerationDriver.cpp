@@ -1,10 +1,10 @@
 #include "PcbGenerationDriver.h"
 
-#include "PcbCopperStrategyChecks.h"
+#include "internal/PcbCopperStrategyChecks.h"
 #include "PcbCopperToolRecommendation.h"
 #include "PcbGenerationPlan.h"
 #include "PcbLaserOperations.h"
-#include "PcbMechanicalOperations.h"
+#include "internal/PcbMechanicalOperations.h"
 #include "PcbOutlineState.h"
 #include "PcbSolderMaskOperations.h"
 

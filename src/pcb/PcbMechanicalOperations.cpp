@@ -1,4 +1,4 @@
-#include "PcbMechanicalOperations.h"
+#include "internal/PcbMechanicalOperations.h"
 
 #include <project/Paths.h>
 #include <project/ProjectData.h>

@@ -1,4 +1,4 @@
-#include "RecognitionDiagnostics.h"
+#include "internal/RecognitionDiagnostics.h"
 
 #include <platform/FileUtil.h>
 #include <stockfinder/Scene.h>

@@ -1,6 +1,6 @@
 #include "WorkpieceRecognition.h"
 
-#include "RecognitionDiagnostics.h"
+#include "internal/RecognitionDiagnostics.h"
 
 #include <stockfinder/Scene.h>
 

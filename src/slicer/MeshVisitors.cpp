@@ -1,4 +1,4 @@
-#include "MeshVisitors.h"
+#include "internal/MeshVisitors.h"
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>

@@ -1,4 +1,4 @@
-#include "ControllerGeometry.h"
+#include "internal/ControllerGeometry.h"
 
 #include <algorithm>
 #include <array>

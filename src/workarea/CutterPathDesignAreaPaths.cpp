@@ -3,8 +3,8 @@
 #include "CutterPathDesignArea.h"
 
 #include "DesignAreaController.h"
-#include "OperationBounds.h"
-#include "PCBSharedOutline.h"
+#include "internal/OperationBounds.h"
+#include "internal/PCBSharedOutline.h"
 #include "internal/Log.h"
 #include "internal/SceneNames.h"
 

@@ -1,7 +1,7 @@
 // The 3D pocket job: one request per tool of the operation, the first leading; the record's
 // models and objects taken off the scene for the headless run.
 #include "DesignAreaController.h"
-#include "FaceSelectionScope.h"
+#include "internal/FaceSelectionScope.h"
 
 #include "internal/JobFields.h"
 #include "internal/ToolRequests.h"

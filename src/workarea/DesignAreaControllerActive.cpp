@@ -2,7 +2,7 @@
 // out of the selection), so that the faces and edges chosen on them stand out.
 #include "DesignAreaController.h"
 
-#include "SceneWalks.h"
+#include "internal/SceneWalks.h"
 #include "internal/SceneNames.h"
 
 #include <project/operation/Chamfer3DPath.h>

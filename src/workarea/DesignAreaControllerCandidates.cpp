@@ -3,8 +3,8 @@
 // for all of them.
 #include "DesignAreaController.h"
 
-#include "ControllerGeometry.h"
-#include "SceneWalks.h"
+#include "internal/ControllerGeometry.h"
+#include "internal/SceneWalks.h"
 
 #include <render/primitives/CircleGeometry.h>
 #include <render/primitives/Geometry.h>

@@ -2,7 +2,7 @@
 // or along the outlines of solid models' faces, all operation jobs
 // (DesignAreaControllerShapeJobs.cpp).
 #include "DesignAreaController.h"
-#include "FaceSelectionScope.h"
+#include "internal/FaceSelectionScope.h"
 
 #include <cam/RecordRequests.h>
 #include <project/ProjectManager.h>

@@ -1,7 +1,7 @@
 // The contour jobs' requests and the 3D contour: one tool at the 2D contours of solid models.
 // The 2D profile runs as an operation job (DesignAreaControllerShapeJobs.cpp).
 #include "DesignAreaController.h"
-#include "FaceSelectionScope.h"
+#include "internal/FaceSelectionScope.h"
 
 #include "internal/JobFields.h"
 

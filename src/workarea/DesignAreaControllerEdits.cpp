@@ -2,7 +2,7 @@
 // undoable steps, clones outside the history, undo and redo.
 #include "DesignAreaController.h"
 
-#include "SceneWalks.h"
+#include "internal/SceneWalks.h"
 #include "internal/Log.h"
 #include "internal/SceneNames.h"
 

@@ -2,7 +2,7 @@
 // objects following the design item's layer list.
 #include "DesignAreaController.h"
 
-#include "SceneWalks.h"
+#include "internal/SceneWalks.h"
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>

@@ -3,7 +3,7 @@
 // entries that went.
 #include "DesignAreaController.h"
 
-#include "SceneWalks.h"
+#include "internal/SceneWalks.h"
 #include "internal/SceneMeshIndex.h"
 #include "internal/SceneNames.h"
 

@@ -1,7 +1,7 @@
 // Toolpath previews left in the scene when the project has no operation any more.
 #include "DesignAreaController.h"
 
-#include "SceneWalks.h"
+#include "internal/SceneWalks.h"
 
 #include <project/DesignItem.h>
 #include <project/ProjectData.h>

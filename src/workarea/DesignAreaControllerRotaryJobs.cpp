@@ -1,7 +1,7 @@
 // The rotary relief job: one request per tool of the operation, the first leading, carved on
 // the operation job (DesignAreaControllerShapeJobs.cpp).
 #include "DesignAreaController.h"
-#include "FaceSelectionScope.h"
+#include "internal/FaceSelectionScope.h"
 
 #include "internal/JobFields.h"
 #include "internal/ToolRequests.h"

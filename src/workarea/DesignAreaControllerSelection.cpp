@@ -2,7 +2,7 @@
 // and the 3D view's render application hold.
 #include "DesignAreaController.h"
 
-#include "SceneWalks.h"
+#include "internal/SceneWalks.h"
 #include "internal/SceneNames.h"
 
 #include <project/Graphics.h>

@@ -5,7 +5,7 @@
 // previews.
 #include "DesignAreaController.h"
 
-#include "FaceSelectionScope.h"
+#include "internal/FaceSelectionScope.h"
 
 #include "internal/Log.h"
 

@@ -1,7 +1,7 @@
 // Single outlines classed as circles or rectangles, and the size of a mesh's box in a frame.
 #include "DesignAreaController.h"
 
-#include "ControllerGeometry.h"
+#include "internal/ControllerGeometry.h"
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>

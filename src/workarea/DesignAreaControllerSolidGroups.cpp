@@ -2,7 +2,7 @@
 // lying at one height grouped by height, and what lies between two such level meshes.
 #include "DesignAreaController.h"
 
-#include "SceneWalks.h"
+#include "internal/SceneWalks.h"
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>

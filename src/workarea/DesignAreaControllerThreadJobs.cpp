@@ -2,7 +2,7 @@
 // and bosses of solid models' selected faces, both operation jobs
 // (DesignAreaControllerShapeJobs.cpp).
 #include "DesignAreaController.h"
-#include "FaceSelectionScope.h"
+#include "internal/FaceSelectionScope.h"
 
 #include <cam/RecordRequests.h>
 #include <cam/Thread3DGenerator.h>

@@ -1,4 +1,4 @@
-#include "FaceSelectionScope.h"
+#include "internal/FaceSelectionScope.h"
 
 #include <project/Paths.h>
 #include <render/primitives/Mesh.h>

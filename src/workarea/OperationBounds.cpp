@@ -1,4 +1,4 @@
-#include "OperationBounds.h"
+#include "internal/OperationBounds.h"
 
 #include <project/PathType.h>
 #include <project/Paths.h>

@@ -1,6 +1,6 @@
-#include "OutlineShapeGroups.h"
+#include "internal/OutlineShapeGroups.h"
 
-#include "ControllerGeometry.h"
+#include "internal/ControllerGeometry.h"
 #include "DesignAreaController.h"
 
 #include <render/primitives/Geometry.h>

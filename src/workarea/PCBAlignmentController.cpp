@@ -2,9 +2,9 @@
 
 #include "DesignAreaController.h"
 #include "PCBAlignmentWidget.h"
-#include "PCBAutoAlignment.h"
-#include "PCBDerivedGraphics.h"
-#include "PCBLayerVisibility.h"
+#include "internal/PCBAutoAlignment.h"
+#include "internal/PCBDerivedGraphics.h"
+#include "internal/PCBLayerVisibility.h"
 #include "PCBRegistrationPinMeshes.h"
 #include "internal/Log.h"
 #include "internal/PcbSceneMeshes.h"

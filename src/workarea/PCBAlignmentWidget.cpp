@@ -1,7 +1,7 @@
 #include "PCBAlignmentWidget.h"
 
-#include "PCBMillimeterInput.h"
-#include "PCBRegistrationPinDiameterSpinBox.h"
+#include "internal/PCBMillimeterInput.h"
+#include "internal/PCBRegistrationPinDiameterSpinBox.h"
 
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>

@@ -1,7 +1,7 @@
-#include "PCBAutoAlignment.h"
+#include "internal/PCBAutoAlignment.h"
 
-#include "PCBLayerPlacement.h"
-#include "PCBOutlineDatums.h"
+#include "internal/PCBLayerPlacement.h"
+#include "internal/PCBOutlineDatums.h"
 #include "internal/PcbSceneMeshes.h"
 #include "internal/SceneNames.h"
 

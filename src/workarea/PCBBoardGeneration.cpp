@@ -2,12 +2,12 @@
 
 #include "DesignAreaController.h"
 
-#include "PCBDerivedGraphics.h"
-#include "PCBGeneratedOutline.h"
-#include "PCBLayerGeometry.h"
-#include "PCBOutlineContours.h"
+#include "internal/PCBDerivedGraphics.h"
+#include "internal/PCBGeneratedOutline.h"
+#include "internal/PCBLayerGeometry.h"
+#include "internal/PCBOutlineContours.h"
 #include "PCBOutlineFilter.h"
-#include "PCBOutlineState.h"
+#include "internal/PCBOutlineState.h"
 #include "PCBStrategySync.h"
 #include "PCBWorkflowController.h"
 

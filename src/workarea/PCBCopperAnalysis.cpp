@@ -1,9 +1,9 @@
-#include "PCBCopperAnalysis.h"
+#include "internal/PCBCopperAnalysis.h"
 
 #include "PCBBoardGeneration.h"
-#include "PCBGeneratedOutline.h"
-#include "PCBLayerGeometry.h"
-#include "PCBOutlineContours.h"
+#include "internal/PCBGeneratedOutline.h"
+#include "internal/PCBLayerGeometry.h"
+#include "internal/PCBOutlineContours.h"
 #include "PCBOutlineFilter.h"
 
 #include <pcb/PcbCopperContours.h>

@@ -1,4 +1,4 @@
-#include "PCBDerivedGraphics.h"
+#include "internal/PCBDerivedGraphics.h"
 
 #include "PCBWorkflowController.h"
 #include "internal/PcbSceneMeshes.h"

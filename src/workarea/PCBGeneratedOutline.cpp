@@ -1,9 +1,9 @@
-#include "PCBGeneratedOutline.h"
+#include "internal/PCBGeneratedOutline.h"
 
-#include "PCBDerivedGraphics.h"
-#include "PCBOutlineContours.h"
-#include "PCBOutlinePlacement.h"
-#include "PCBOutlineState.h"
+#include "internal/PCBDerivedGraphics.h"
+#include "internal/PCBOutlineContours.h"
+#include "internal/PCBOutlinePlacement.h"
+#include "internal/PCBOutlineState.h"
 
 #include <pcb/PcbOutlineCenterline.h>
 #include <pcb/PcbOutlineState.h>

@@ -1,10 +1,10 @@
 #include "PCBGenerationContext.h"
 
 #include "DesignAreaController.h"
-#include "PCBGeneratedOutline.h"
-#include "PCBLayerPlacement.h"
-#include "PCBLayerVisibility.h"
-#include "PCBSharedOutline.h"
+#include "internal/PCBGeneratedOutline.h"
+#include "internal/PCBLayerPlacement.h"
+#include "internal/PCBLayerVisibility.h"
+#include "internal/PCBSharedOutline.h"
 
 #include <project/DesignItem.h>
 #include <project/Paths.h>

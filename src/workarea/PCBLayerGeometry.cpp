@@ -1,4 +1,4 @@
-#include "PCBLayerGeometry.h"
+#include "internal/PCBLayerGeometry.h"
 
 #include "PCBOutlineFilter.h"
 

@@ -1,7 +1,7 @@
 #include "PCBLayerMappingPanel.h"
 
 #include "MiddleElideLabel.h"
-#include "PCBMappingComboBox.h"
+#include "internal/PCBMappingComboBox.h"
 #include "PCBSchemePages.h"
 #include "PCBWorkflowController.h"
 

@@ -1,7 +1,7 @@
-#include "PCBLayerPlacement.h"
+#include "internal/PCBLayerPlacement.h"
 
 #include "DesignAreaController.h"
-#include "PCBSharedOutline.h"
+#include "internal/PCBSharedOutline.h"
 #include "PCBWorkflowController.h"
 #include "internal/PcbSceneMeshes.h"
 

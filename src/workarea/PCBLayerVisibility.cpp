@@ -1,4 +1,4 @@
-#include "PCBLayerVisibility.h"
+#include "internal/PCBLayerVisibility.h"
 
 #include "DesignAreaController.h"
 #include "PCBWorkflowController.h"

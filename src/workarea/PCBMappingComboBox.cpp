@@ -1,4 +1,4 @@
-#include "PCBMappingComboBox.h"
+#include "internal/PCBMappingComboBox.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

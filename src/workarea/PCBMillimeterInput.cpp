@@ -1,4 +1,4 @@
-#include "PCBMillimeterInput.h"
+#include "internal/PCBMillimeterInput.h"
 
 #include <QDoubleSpinBox>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "PCBOutlineContours.h"
+#include "internal/PCBOutlineContours.h"
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>

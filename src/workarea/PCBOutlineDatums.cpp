@@ -1,4 +1,4 @@
-#include "PCBOutlineDatums.h"
+#include "internal/PCBOutlineDatums.h"
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>

@@ -1,7 +1,7 @@
 #include "PCBOutlineFilter.h"
 
-#include "PCBGeneratedOutline.h"
-#include "PCBOutlineContours.h"
+#include "internal/PCBGeneratedOutline.h"
+#include "internal/PCBOutlineContours.h"
 
 #include <pcb/PcbOutlineFilter.h>
 #include <pcb/PcbOutlineState.h>

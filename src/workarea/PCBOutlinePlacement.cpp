@@ -1,8 +1,8 @@
-#include "PCBOutlinePlacement.h"
+#include "internal/PCBOutlinePlacement.h"
 
-#include "PCBAutoAlignment.h"
-#include "PCBLayerPlacement.h"
-#include "PCBOutlineContours.h"
+#include "internal/PCBAutoAlignment.h"
+#include "internal/PCBLayerPlacement.h"
+#include "internal/PCBOutlineContours.h"
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>

@@ -1,9 +1,9 @@
-#include "PCBOutlineState.h"
+#include "internal/PCBOutlineState.h"
 
-#include "PCBDerivedGraphics.h"
-#include "PCBGeneratedOutline.h"
-#include "PCBOutlineContours.h"
-#include "PCBOutlineDatums.h"
+#include "internal/PCBDerivedGraphics.h"
+#include "internal/PCBGeneratedOutline.h"
+#include "internal/PCBOutlineContours.h"
+#include "internal/PCBOutlineDatums.h"
 
 #include <project/Graphics.h>
 #include <project/ProjectData.h>

@@ -1,4 +1,4 @@
-#include "PCBRegistrationPinDiameterSpinBox.h"
+#include "internal/PCBRegistrationPinDiameterSpinBox.h"
 
 #include <project/PcbProjectState.h>
 

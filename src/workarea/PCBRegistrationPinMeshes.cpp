@@ -1,6 +1,6 @@
 #include "PCBRegistrationPinMeshes.h"
 
-#include "PCBDerivedGraphics.h"
+#include "internal/PCBDerivedGraphics.h"
 
 #include <render/primitives/CircleGeometry.h>
 #include <render/primitives/Mesh.h>

@@ -1,7 +1,7 @@
-#include "PCBSharedOutline.h"
+#include "internal/PCBSharedOutline.h"
 
 #include "DesignAreaController.h"
-#include "PCBLayerPlacement.h"
+#include "internal/PCBLayerPlacement.h"
 #include "internal/PcbSceneMeshes.h"
 
 #include <project/DesignItem.h>

@@ -7,7 +7,7 @@
 
 #include "DesignAreaController.h"
 #include "PCBBoardGeneration.h"
-#include "PCBOutlineState.h"
+#include "internal/PCBOutlineState.h"
 #include "PCBStrategySync.h"
 
 #include <operations/CutterCmbWgt.h>

@@ -1,7 +1,7 @@
 #include "PCBStrategySync.h"
 
-#include "PCBOutlineContours.h"
-#include "PCBOutlineState.h"
+#include "internal/PCBOutlineContours.h"
+#include "internal/PCBOutlineState.h"
 
 #include <project/Graphics.h>
 #include <project/ProjectData.h>

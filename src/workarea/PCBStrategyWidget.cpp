@@ -2,8 +2,8 @@
 
 #include "DesignAreaController.h"
 #include "PCBBoardGeneration.h"
-#include "PCBCopperAnalysis.h"
-#include "PCBOutlineState.h"
+#include "internal/PCBCopperAnalysis.h"
+#include "internal/PCBOutlineState.h"
 #include "PCBSchemePages.h"
 #include "PCBStrategySync.h"
 

@@ -3,7 +3,7 @@
 #include "DesignAreaController.h"
 #include "PCBAlignmentController.h"
 #include "PCBAlignmentWidget.h"
-#include "PCBLayerVisibility.h"
+#include "internal/PCBLayerVisibility.h"
 #include "PCBSchemePages.h"
 
 #include <project/PcbProjectState.h>

@@ -4,7 +4,7 @@
 #include "PCBWorkflowController.h"
 
 #include "DesignAreaController.h"
-#include "PcbImportDriver.h"
+#include "internal/PcbImportDriver.h"
 #include "internal/Log.h"
 #include "internal/PcbSceneMeshes.h"
 #include "internal/SceneNames.h"

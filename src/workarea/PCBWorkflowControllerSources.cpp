@@ -4,7 +4,7 @@
 #include "PCBWorkflowController.h"
 
 #include "DesignAreaController.h"
-#include "PCBLayerVisibility.h"
+#include "internal/PCBLayerVisibility.h"
 #include "PCBSchemePages.h"
 
 #include "internal/PcbSceneMeshes.h"

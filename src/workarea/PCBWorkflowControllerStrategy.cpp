@@ -5,9 +5,9 @@
 #include "PCBWorkflowController.h"
 
 #include "DesignAreaController.h"
-#include "PCBGeneratedOutline.h"
-#include "PCBLayerVisibility.h"
-#include "PCBOutlineState.h"
+#include "internal/PCBGeneratedOutline.h"
+#include "internal/PCBLayerVisibility.h"
+#include "internal/PCBOutlineState.h"
 #include "PCBStrategyWidget.h"
 
 #include <pcb/PcbOutlineState.h>

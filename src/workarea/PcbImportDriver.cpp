@@ -1,7 +1,7 @@
-#include "PcbImportDriver.h"
+#include "internal/PcbImportDriver.h"
 
 #include "DesignAreaController.h"
-#include "PCBLayerVisibility.h"
+#include "internal/PCBLayerVisibility.h"
 
 #include <pcb/PcbFileClassification.h>
 #include <pcb/PcbImportMessages.h>

@@ -1,4 +1,4 @@
-#include "SceneWalks.h"
+#include "internal/SceneWalks.h"
 
 #include <render/primitives/Material.h>
 #include <render/primitives/Mesh.h>

@@ -1,4 +1,4 @@
-#include <account/LocalServer.h>
+#include <account/internal/LocalServer.h>
 #include <support/FreePort.h>
 #include <support/RawHttpClient.h>
 #include <support/Wait.h>

@@ -1,6 +1,6 @@
 #include "BridgeTestSupport.h"
 
-#include <bridge/LocalModelService.h>
+#include <bridge/internal/LocalModelService.h>
 #include <platform/LoopbackPeer.h>
 #include <support/TempAppData.h>
 

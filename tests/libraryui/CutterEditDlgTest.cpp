@@ -1,6 +1,6 @@
 #include "ToolPictureCheck.h"
 
-#include <libraryui/CutterEditDlg.h>
+#include <libraryui/internal/CutterEditDlg.h>
 
 #include <project/LibraryLists.h>
 

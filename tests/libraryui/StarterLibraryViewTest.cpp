@@ -2,7 +2,7 @@
 
 #include <library/LibraryListsReload.h>
 #include <library/StarterLibrary.h>
-#include <libraryui/CutterEditDlg.h>
+#include <libraryui/internal/CutterEditDlg.h>
 #include <libraryui/CutterLibWgt.h>
 #include <libraryui/MaterialLibDialog.h>
 

@@ -3,7 +3,7 @@
 
 #include "PcbTestSupport.h"
 
-#include <pcb/ApertureDefinition.h>
+#include <pcb/internal/ApertureDefinition.h>
 #include <pcb/GerberParser.h>
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbReadError.h>

@@ -3,7 +3,7 @@
 
 #include "PcbGenerationTestSupport.h"
 
-#include <pcb/PcbCopperStrategyChecks.h>
+#include <pcb/internal/PcbCopperStrategyChecks.h>
 
 #include <gtest/gtest.h>
 

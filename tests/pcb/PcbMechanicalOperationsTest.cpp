@@ -3,7 +3,7 @@
 // where, the refusals with their texts and failing cards, and that a failed creation leaves
 // nothing behind.
 
-#include <pcb/PcbMechanicalOperations.h>
+#include <pcb/internal/PcbMechanicalOperations.h>
 
 #include <project/DesignItem.h>
 #include <project/Graphics.h>

@@ -1,4 +1,4 @@
-#include <recognition/RecognitionDiagnostics.h>
+#include <recognition/internal/RecognitionDiagnostics.h>
 #include <stockfinder/Scene.h>
 
 #include <support/LogCapture.h>

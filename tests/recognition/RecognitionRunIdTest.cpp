@@ -1,5 +1,5 @@
 // Runs under a system locale whose digits are not ASCII (see CMakeLists.txt).
-#include <recognition/RecognitionDiagnostics.h>
+#include <recognition/internal/RecognitionDiagnostics.h>
 
 #include <gtest/gtest.h>
 

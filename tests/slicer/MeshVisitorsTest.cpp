@@ -1,4 +1,4 @@
-#include <slicer/MeshVisitors.h>
+#include <slicer/internal/MeshVisitors.h>
 
 #include <geometry/GeometryError.h>
 #include <render/primitives/Geometry.h>

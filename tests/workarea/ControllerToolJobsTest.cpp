@@ -27,7 +27,7 @@
 #include <project/operation/VToolPath.h>
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
-#include <workarea/FaceSelectionScope.h>
+#include <workarea/internal/FaceSelectionScope.h>
 
 #include <QCoreApplication>
 #include <QTranslator>

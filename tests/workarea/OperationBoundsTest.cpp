@@ -1,7 +1,7 @@
 // The bounds that keep an operation's generation finite: each value past them is refused with
 // a sentence naming it, and the values users cut with pass.
 
-#include <workarea/OperationBounds.h>
+#include <workarea/internal/OperationBounds.h>
 
 #include <project/PathType.h>
 #include <project/Tool.h>

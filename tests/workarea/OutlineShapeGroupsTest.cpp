@@ -1,7 +1,7 @@
 // Circles and rectangles among the scene's outlines, grouped by radius and by size.
 #include "ControllerFixture.h"
 
-#include <workarea/OutlineShapeGroups.h>
+#include <workarea/internal/OutlineShapeGroups.h>
 
 #include <cmath>
 

@@ -5,8 +5,8 @@
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
 #include <workarea/PCBAlignmentWidget.h>
-#include <workarea/PCBMillimeterInput.h>
-#include <workarea/PCBRegistrationPinDiameterSpinBox.h>
+#include <workarea/internal/PCBMillimeterInput.h>
+#include <workarea/internal/PCBRegistrationPinDiameterSpinBox.h>
 
 #include <QApplication>
 #include <QCheckBox>

@@ -21,10 +21,10 @@
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/PCBBoardGeneration.h>
-#include <workarea/PCBCopperAnalysis.h>
+#include <workarea/internal/PCBCopperAnalysis.h>
 #include <workarea/PCBGenerationContext.h>
-#include <workarea/PCBOutlineState.h>
-#include <workarea/PCBSharedOutline.h>
+#include <workarea/internal/PCBOutlineState.h>
+#include <workarea/internal/PCBSharedOutline.h>
 #include <workarea/PCBStrategySync.h>
 #include <workarea/PCBWorkflowController.h>
 

@@ -15,12 +15,12 @@
 #include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/view/ViewCube.h>
-#include <workarea/PCBAutoAlignment.h>
-#include <workarea/PCBDerivedGraphics.h>
-#include <workarea/PCBLayerPlacement.h>
-#include <workarea/PCBLayerVisibility.h>
+#include <workarea/internal/PCBAutoAlignment.h>
+#include <workarea/internal/PCBDerivedGraphics.h>
+#include <workarea/internal/PCBLayerPlacement.h>
+#include <workarea/internal/PCBLayerVisibility.h>
 #include <workarea/PCBSchemePages.h>
-#include <workarea/PCBSharedOutline.h>
+#include <workarea/internal/PCBSharedOutline.h>
 
 namespace controllertest {
 namespace {

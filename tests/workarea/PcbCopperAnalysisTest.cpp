@@ -7,7 +7,7 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
-#include <workarea/PCBCopperAnalysis.h>
+#include <workarea/internal/PCBCopperAnalysis.h>
 
 #include <gtest/gtest.h>
 

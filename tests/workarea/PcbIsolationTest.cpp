@@ -17,7 +17,7 @@
 #include <project/ToolGroup.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <workarea/PCBBoardGeneration.h>
-#include <workarea/PCBOutlineState.h>
+#include <workarea/internal/PCBOutlineState.h>
 #include <workarea/PCBStrategySync.h>
 #include <workarea/PCBWorkflowController.h>
 

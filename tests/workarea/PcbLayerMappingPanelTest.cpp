@@ -6,7 +6,7 @@
 #include <widgets/WidgetResources.h>
 #include <workarea/MiddleElideLabel.h>
 #include <workarea/PCBLayerMappingPanel.h>
-#include <workarea/PCBMappingComboBox.h>
+#include <workarea/internal/PCBMappingComboBox.h>
 #include <workarea/PCBSchemePages.h>
 
 #include <QApplication>

@@ -15,13 +15,13 @@
 #include <render/primitives/Geometry.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/ModelFaceRecords.h>
-#include <workarea/PCBDerivedGraphics.h>
+#include <workarea/internal/PCBDerivedGraphics.h>
 #include <workarea/PCBGenerationContext.h>
-#include <workarea/PCBGeneratedOutline.h>
-#include <workarea/PCBOutlineContours.h>
+#include <workarea/internal/PCBGeneratedOutline.h>
+#include <workarea/internal/PCBOutlineContours.h>
 #include <workarea/PCBOutlineFilter.h>
-#include <workarea/PCBOutlinePlacement.h>
-#include <workarea/PCBOutlineState.h>
+#include <workarea/internal/PCBOutlinePlacement.h>
+#include <workarea/internal/PCBOutlineState.h>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>

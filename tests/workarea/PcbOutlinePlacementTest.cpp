@@ -8,7 +8,7 @@
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
-#include <workarea/PCBOutlinePlacement.h>
+#include <workarea/internal/PCBOutlinePlacement.h>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>

@@ -12,7 +12,7 @@
 #include <project/operation/LaserVectorPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/ToolGroup.h>
-#include <workarea/PCBLayerGeometry.h>
+#include <workarea/internal/PCBLayerGeometry.h>
 #include <workarea/PCBStrategySync.h>
 #include <workarea/PCBWorkflowController.h>
 

@@ -21,9 +21,9 @@
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/PCBBoardGeneration.h>
 #include <workarea/PCBGenerationContext.h>
-#include <workarea/PCBDerivedGraphics.h>
+#include <workarea/internal/PCBDerivedGraphics.h>
 #include <workarea/PCBLayerMappingPanel.h>
-#include <workarea/PCBLayerPlacement.h>
+#include <workarea/internal/PCBLayerPlacement.h>
 #include <workarea/PCBRegistrationPinMeshes.h>
 #include <workarea/PCBSchemePages.h>
 #include <workarea/PCBWorkflowController.h>

@@ -19,7 +19,7 @@
 #include <widgets/UnitDoubleSpinBox.h>
 #include <widgets/UnitSpinBox.h>
 #include <widgets/WidgetResources.h>
-#include <workarea/PCBOutlineState.h>
+#include <workarea/internal/PCBOutlineState.h>
 #include <workarea/PCBStrategyWidget.h>
 
 #include <QCheckBox>

@@ -20,10 +20,10 @@
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBWorkflowController.h>
-#include <workarea/PCBDerivedGraphics.h>
+#include <workarea/internal/PCBDerivedGraphics.h>
 #include <workarea/PCBOutlineFilter.h>
 #include <workarea/PCBRegistrationPinMeshes.h>
-#include <workarea/PCBSharedOutline.h>
+#include <workarea/internal/PCBSharedOutline.h>
 
 #include <QAction>
 #include <QCheckBox>

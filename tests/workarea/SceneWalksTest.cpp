@@ -1,8 +1,8 @@
 // The controller's scene walks, its small plane geometry and its scene queries.
 #include "ControllerFixture.h"
 
-#include <workarea/ControllerGeometry.h>
-#include <workarea/SceneWalks.h>
+#include <workarea/internal/ControllerGeometry.h>
+#include <workarea/internal/SceneWalks.h>
 
 #include <project/Graphics.h>
 #include <render/primitives/Geometry.h>

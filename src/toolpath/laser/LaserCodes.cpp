@@ -1,4 +1,4 @@
-#include "LaserCodes.h"
+#include "internal/LaserCodes.h"
 
 #include "../path/PathHelper.h"
 

@@ -1,4 +1,4 @@
-#include <toolpath/laser/LaserCodes.h>
+#include <toolpath/laser/internal/LaserCodes.h>
 #include <toolpath/path/PathHelper.h>
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // latter collects each feature's scene meshes. Plain values; GUI thread (the document has no
 // lock).
 
-#include "PcbOperationRecords.h"
+#include "../PcbOperationRecords.h"
 
 #include <project/Tool.h>
 

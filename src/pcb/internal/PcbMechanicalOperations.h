@@ -6,7 +6,7 @@
 // or nothing. Plain values; GUI thread (the document has no lock).
 
 #include "PcbDrillPlan.h"
-#include "PcbOperationRecords.h"
+#include "../PcbOperationRecords.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 // in the library in the order they cut (widest first), and whether the strategy can be
 // generated at all (side, tools, depth, copper geometry and a board outline). GUI thread only.
 
-#include "PcbOperationRecords.h"
+#include "../PcbOperationRecords.h"
 
 #include <project/Tool.h>
 

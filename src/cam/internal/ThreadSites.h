@@ -4,8 +4,8 @@
 // the holes in, the checks before any hole is looked at, each site's helical passes and the
 // run's moves. Plain functions; any thread.
 
-#include "OperationResult.h"
-#include "ThreadPathRequest.h"
+#include "../OperationResult.h"
+#include "../ThreadPathRequest.h"
 
 #include <toolpath/path/PathMove.h>
 #include <toolpath/path/ThreadPasses.h>
