@@ -147,6 +147,50 @@ void BM_FrameInstancedLines1MSegments(benchmark::State &state)
 }
 BENCHMARK(BM_FrameInstancedLines1MSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A board as the import lays it out: thousands of pad and track outlines, each a mesh of its
+// own with its own wide-line material, about 300,000 segments in all (colour and depth pass).
+void BM_FrameBoardOutlines300kSegments(benchmark::State &state)
+{
+    if (!glContext) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run)");
+        return;
+    }
+    constexpr int kOutlines = 5000;
+    constexpr int kSides = 60;
+    Camera camera = benchCamera();
+    std::vector<std::unique_ptr<Mesh>> outlines;
+    outlines.reserve(kOutlines);
+    for (int i = 0; i < kOutlines; ++i) {
+        const glm::vec3 centre(-100.0f + 2.8f * static_cast<float>(i % 72),
+                               -100.0f + 2.8f * static_cast<float>(i / 72), 0.0f);
+        std::vector<glm::vec3> points;
+        points.reserve(kSides * 2);
+        for (int k = 0; k < kSides; ++k) {
+            const float a0 = 6.2831853f * static_cast<float>(k) / kSides;
+            const float a1 = 6.2831853f * static_cast<float>(k + 1) / kSides;
+            points.push_back(centre + glm::vec3(std::cos(a0), std::sin(a0), 0.0f));
+            points.push_back(centre + glm::vec3(std::cos(a1), std::sin(a1), 0.0f));
+        }
+        auto *material = new MeshInstanceLineMaterial(glm::vec3(0.8f, 0.6f, 0.2f));
+        material->lineWidth = 1.5f;
+        outlines.push_back(std::make_unique<Mesh>(new Line3DGeometry(points), material,
+                                                  MeshKind::Ordinary));
+    }
+    QOpenGLFunctions *gl = glContext->functions();
+    gl->glEnable(GL_DEPTH_TEST);
+    for (auto &mesh : outlines)
+        mesh->draw(&camera, false, 0);
+    gl->glFinish();
+    for (auto _ : state) {
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (auto &mesh : outlines)
+            mesh->draw(&camera, false, 0);
+        gl->glFinish();
+    }
+    state.counters["segments"] = static_cast<double>(kOutlines * kSides);
+}
+BENCHMARK(BM_FrameBoardOutlines300kSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The per-frame CPU rebuild of the instance records alone (no GL).
 void BM_InstanceRebuild1MSegments(benchmark::State &state)
 {

@@ -193,3 +193,35 @@ TEST_F(LineMaterialGl, GCodeLinesShowTheirVertexColours)
     path.draw(&camera, false, 0);
     EXPECT_EQ(colourAt(128 - 40), colourAt(128 + 40));
 }
+
+// A list that grows and shrinks between frames draws every segment it has and none it had.
+TEST_F(LineMaterialGl, InstancedLinesFollowTheSegmentCountFromFrameToFrame)
+{
+    Camera camera = topCamera();
+    auto *material = new MeshInstanceLineMaterial(glm::vec3(1, 1, 1));
+    material->lineWidth = 3.0f;
+    Mesh strokes(new Line3DGeometry({{-30, 0, 0}, {30, 0, 0}}), material, MeshKind::Ordinary);
+    const auto rowsWith = [&](int count) {
+        std::vector<glm::vec3> points;
+        std::vector<std::uint32_t> order;
+        for (int k = 0; k < count; ++k) {
+            const float y = -57.0f + 6.0f * float(k);
+            points.push_back({-30, y, 0});
+            points.push_back({30, y, 0});
+            order.push_back(static_cast<std::uint32_t>(2 * k));
+            order.push_back(static_cast<std::uint32_t>(2 * k + 1));
+        }
+        strokes.geometry->position.setData(points);
+        strokes.geometry->indices.setData(order);
+        clear();
+        strokes.draw(&camera, false, 0);
+        return coveredRows(image(), 128);
+    };
+    const int one = rowsWith(1);
+    EXPECT_GE(one, 2);
+    EXPECT_LE(one, 6);
+    // Twelve pixels apart and three wide: each of the twenty shows on its own.
+    EXPECT_GE(rowsWith(20), 20 * 2);
+    EXPECT_LE(rowsWith(2), 2 * one);
+    EXPECT_GE(rowsWith(20), 20 * 2);
+}

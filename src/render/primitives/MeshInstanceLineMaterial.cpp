@@ -16,8 +16,7 @@ using namespace fenrik::render::internal;
 
 namespace {
 
-const char *const kMeshInstanceLineMaterialVertex = R"(layout(location = 0) in vec2 quad_coord;
-layout(location = 1) in vec3 line_start;
+const char *const kMeshInstanceLineMaterialVertex = R"(layout(location = 1) in vec3 line_start;
 layout(location = 2) in vec3 line_end;
 layout(location = 3) in vec2 line_distance;
 uniform mat4 view;
@@ -34,8 +33,9 @@ flat out float line_length;
 float safeW(float w) { return abs(w) > 1e-6 ? w : (w < 0.0 ? -1e-6 : 1e-6); }
 void main()
 {
-    float t = quad_coord.x;
-    float side = quad_coord.y;
+    // Each segment is four vertices in a row: the corner comes from the index.
+    float t = float(gl_VertexID & 1);
+    float side = float(gl_VertexID & 2) - 1.0;
     vec4 view0 = view * model * vec4(line_start, 1.0);
     vec4 view1 = view * model * vec4(line_end, 1.0);
     vec4 clip0 = projection * view0;
@@ -179,11 +179,12 @@ MeshInstanceLineMaterial::~MeshInstanceLineMaterial()
 
 void MeshInstanceLineMaterial::releaseGl()
 {
-    releaseGlObject(ownerContext, GlObject::Buffer, quadBuffer);
+    releaseGlObject(ownerContext, GlObject::Buffer, indexBuffer);
     releaseGlObject(ownerContext, GlObject::Buffer, instanceBuffer);
     releaseGlObject(ownerContext, GlObject::VertexArray, vertexArray);
-    quadBuffer = instanceBuffer = vertexArray = 0;
+    indexBuffer = instanceBuffer = vertexArray = 0;
     uploadedBytes = 0;
+    m_indexedSegments = 0;
     m_uploaded.clear();
 }
 
@@ -262,13 +263,14 @@ bool MeshInstanceLineMaterial::drawInstanced(Geometry *geometry, Camera *camera,
     if (vertexArray == 0) {
         ownerContext = currentGlContext();
         glGenVertexArrays(1, &vertexArray);
-        const float quad[] = {0.0f, -1.0f, 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 1.0f};
-        glGenBuffers(1, &quadBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+        glGenBuffers(1, &indexBuffer);
         glGenBuffers(1, &instanceBuffer);
     }
     rebuildInstances(*geometry, *camera, model);
+    // Four vertices and six indices a segment must stay countable in GL's types.
+    if (instances.size() > static_cast<std::size_t>(std::numeric_limits<GLsizei>::max() / 6))
+        instances.clear();
+    glBindVertexArray(vertexArray);
     // Rewriting a buffer a queued draw reads makes the driver finish that draw first: with
     // thousands of outlines in a board, every frame waited for each of them in turn.
     const bool same = instances.size() == m_uploaded.size() &&
@@ -276,15 +278,37 @@ bool MeshInstanceLineMaterial::drawInstanced(Geometry *geometry, Camera *camera,
                        std::memcmp(instances.data(), m_uploaded.data(),
                                   instances.size() * sizeof(InstanceSegment)) == 0);
     if (!instances.empty() && !same) {
-        uploadedBytes = instances.size() * sizeof(InstanceSegment);
+        // Every segment four times, once per corner of its quad: one plain draw then takes
+        // the whole list. Drawn as instances of a four-vertex quad, a software rasterizer
+        // ran its vertex stage once per segment, which made a board's frame take most of
+        // a second.
+        std::vector<InstanceSegment> corners;
+        corners.reserve(instances.size() * 4);
+        for (const InstanceSegment &segment : instances)
+            corners.insert(corners.end(), 4, segment);
+        uploadedBytes = corners.size() * sizeof(InstanceSegment);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uploadedBytes), instances.data(),
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uploadedBytes), corners.data(),
                      GL_STREAM_DRAW);
         m_uploaded = instances;
     }
-    if (!instances.empty() &&
-        instances.size() <= static_cast<std::size_t>(std::numeric_limits<GLsizei>::max())) {
-        const auto count = static_cast<GLsizei>(instances.size());
+    if (instances.size() > m_indexedSegments) {
+        // Two triangles a segment in the order of the strip it was before: 0 1 2, 2 1 3.
+        std::vector<std::uint32_t> indices;
+        indices.reserve(instances.size() * 6);
+        for (std::size_t i = 0; i < instances.size(); ++i) {
+            const auto base = static_cast<std::uint32_t>(i * 4);
+            indices.insert(indices.end(),
+                           {base, base + 1, base + 2, base + 2, base + 1, base + 3});
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        m_indexedSegments = instances.size();
+    }
+    if (!instances.empty()) {
+        const auto count = static_cast<GLsizei>(instances.size() * 6);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -310,31 +334,24 @@ bool MeshInstanceLineMaterial::drawInstanced(Geometry *geometry, Camera *camera,
             program.setFloat("u_dashSize", dashSize);
             program.setFloat("u_gapSize", gapSize);
         }
-        glBindVertexArray(vertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
-        glVertexAttribDivisor(0, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         const GLsizei stride = sizeof(InstanceSegment);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        glVertexAttribDivisor(1, 1);
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void *>(12));
-        glVertexAttribDivisor(2, 1);
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void *>(24));
-        glVertexAttribDivisor(3, 1);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
         if (saved.depthMask) {
             // Only the solid core of the stroke writes depth.
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             glDepthMask(GL_TRUE);
             program.setInt("u_depthPass", 1);
-            glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
             program.setInt("u_depthPass", 0);
         }
     }

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-// One segment of an instanced line draw, as laid out in the instance buffer
-// (32 bytes): model-space ends and the cumulative screen distance in pixels
-// at each end.
+// One segment of a wide-line draw (32 bytes): model-space ends and the
+// cumulative screen distance in pixels at each end. The vertex buffer holds
+// each four times, one per corner of the segment's quad.
 struct InstanceSegment
 {
     glm::vec3 start;
@@ -19,7 +19,7 @@ struct InstanceSegment
 };
 
 // Line lists drawn as anti-aliased strokes of constant pixel width with round
-// caps and screen-space dashes: one instanced quad per segment. The mesh draw
+// caps and screen-space dashes: one quad per segment, all of a list in one draw. The mesh draw
 // calls drawInstanced for line geometries with this material. The GL objects
 // are made at the first draw and deleted with the material.
 class MeshInstanceLineMaterial : public MeshBasicLineMaterial
@@ -43,7 +43,7 @@ public:
 
     std::vector<InstanceSegment> instances;
     unsigned int vertexArray = 0;
-    unsigned int quadBuffer = 0;
+    unsigned int indexBuffer = 0;
     unsigned int instanceBuffer = 0;
     std::uint64_t uploadedBytes = 0;
 
@@ -53,4 +53,6 @@ private:
     std::uint64_t ownerContext = 0;
     // What the instance buffer holds: a view that does not move draws it again as it is.
     std::vector<InstanceSegment> m_uploaded;
+    // How many segments the index buffer covers (its pattern does not depend on the segments).
+    std::size_t m_indexedSegments = 0;
 };
