@@ -450,6 +450,13 @@ bool lowerThan(const ClipperLib::IntPoint &a, const ClipperLib::IntPoint &b)
 
 } // namespace
 
+double joinReach(JoinType joinType, double miterLimit)
+{
+    return joinType == JoinType::Miter    ? std::max(miterLimit, 2.0)
+           : joinType == JoinType::Square ? 1.5
+                                          : 1.0;
+}
+
 ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                                   EndType endType, double miterLimit, double arcTolerance,
                                   const char *operation, bool repair)
@@ -477,11 +484,8 @@ ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, 
     if (reversed)
         for (ClipperLib::Path &ring : rings)
             std::reverse(ring.begin(), ring.end());
-    // How far an offset reaches from its ring: the joins' corners, a little to spare.
-    const double joinReach = joinType == JoinType::Miter    ? std::max(miterLimit, 2.0)
-                             : joinType == JoinType::Square ? 1.5
-                                                            : 1.0;
-    const double reach = std::fabs(delta) * joinReach + 8.0;
+    // How far an offset reaches from its ring, a little to spare.
+    const double reach = std::fabs(delta) * joinReach(joinType, miterLimit) + 8.0;
     const std::vector<std::vector<std::size_t>> clusters = offsetClusters(rings, reach);
     if (clusters.size() < 2)
         return inflate(paths, delta, joinType, endType, miterLimit, arcTolerance, operation,

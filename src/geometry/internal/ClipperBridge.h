@@ -57,6 +57,8 @@ ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType
 ClipperLib::Paths inflateByGroups(const ClipperLib::Paths &paths, double delta, JoinType joinType,
                                   EndType endType, double miterLimit, double arcTolerance,
                                   const char *operation, bool repair = true);
+// How far an offset by delta reaches from its ring, in units of delta: the joins' corners.
+double joinReach(JoinType joinType, double miterLimit);
 
 // The same set, a large set of closed rings offset a vertical column of the plane at a time:
 // each column offsets only the rings within its reach and keeps what lies in it, and the

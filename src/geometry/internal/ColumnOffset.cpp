@@ -126,10 +126,8 @@ bool planColumns(const ClipperLib::Paths &paths, double delta, JoinType joinType
         return false;
     plan.holeLowest = ClipperLib::Area(plan.rings[std::size_t(lowest)]) < 0;
     // How far an offset reaches from its ring, as the groups take it, and a little more.
-    const double joinReach = joinType == JoinType::Miter    ? std::max(miterLimit, 2.0)
-                             : joinType == JoinType::Square ? 1.5
-                                                            : 1.0;
-    plan.margin = ClipperLib::cInt(std::ceil(std::fabs(delta) * joinReach)) + 24;
+    plan.margin =
+        ClipperLib::cInt(std::ceil(std::fabs(delta) * joinReach(joinType, miterLimit))) + 24;
     // Lines between equal shares of the vertices, from a sample of their x.
     const std::size_t columns = std::min(kMaxColumns, points / kColumnPoints);
     const std::size_t stride = std::max<std::size_t>(1, points / (columns * 64));
