@@ -18,13 +18,6 @@ using featurerecords::isModelMesh;
 
 } // namespace
 
-std::vector<std::int32_t> holeGroupFaceIds(const Mesh *mesh, std::int32_t group)
-{
-    if (!mesh || group <= 0)
-        return {};
-    return features::holeGroupFaceIds(mesh->ucsFaceRecords, group);
-}
-
 FeatureSummary buildFeatureSummary(Scene *scene, const std::vector<std::string> &names)
 {
     FeatureSummary summary;

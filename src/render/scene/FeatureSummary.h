@@ -48,9 +48,6 @@ FeatureSummary buildFeatureSummary(Scene *scene, const std::vector<std::string> 
 std::vector<RecognisedHoleOutline> recognizedFeatureList(Scene *scene,
                                                          const features::FaceIdSet &set);
 
-// The ascending ids of the group's hole faces in the user records; empty for null or group <= 0.
-std::vector<std::int32_t> holeGroupFaceIds(const Mesh *mesh, std::int32_t group);
-
 // Makes the set the face selection of its visible models and selects them (telling the hub);
 // the number of faces selected. Nothing is selected when no face is.
 std::int32_t applyToScene(Scene *scene, const features::FaceIdSet &set);

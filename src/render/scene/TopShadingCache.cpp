@@ -244,12 +244,6 @@ buildFaceIndexById(const Mesh *mesh, const std::vector<FaceRecord> &records, std
     return features::buildFaceIndexById(facesOrNone(mesh), records, minimumId);
 }
 
-bool isShadingFaceIgnorable(const Mesh *mesh, const FaceRecord *face, const FaceRecord *shading,
-                            const features::FaceMatchSettings &settings)
-{
-    return features::isShadingFaceIgnorable(facesOrNone(mesh), face, shading, settings);
-}
-
 bool isTopShadingBlocked(const Mesh *mesh, const FaceRecord *face,
                          const std::vector<const FaceRecord *> &table,
                          const features::FaceMatchSettings &settings, bool enabled)

@@ -67,8 +67,6 @@ bool areFacesAdjacent(const Mesh *mesh, std::int32_t id, std::int32_t otherId);
 std::vector<const FaceRecord *> buildFaceIndexById(const Mesh *mesh,
                                                    const std::vector<FaceRecord> &records,
                                                    std::int32_t minimumId);
-bool isShadingFaceIgnorable(const Mesh *mesh, const FaceRecord *face, const FaceRecord *shading,
-                            const features::FaceMatchSettings &settings);
 bool isTopShadingBlocked(const Mesh *mesh, const FaceRecord *face,
                          const std::vector<const FaceRecord *> &table,
                          const features::FaceMatchSettings &settings, bool enabled);

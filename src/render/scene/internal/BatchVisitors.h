@@ -118,6 +118,4 @@ struct VisibleMeshVisitor
     void operator()(Mesh *mesh) const;
 };
 
-using features::squaredDistanceToContour;
-
 } // namespace batchvisit

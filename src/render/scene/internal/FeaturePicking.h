@@ -49,7 +49,6 @@ void selectFaceChain(Mesh *mesh, Scene *scene);
 // the selection, when feature selection is on.
 void selectSimilarFeatures(Mesh *mesh, Scene *scene);
 
-using features::isFaceBoxValid;
 // The faces of every visible model whose box has the picked face's centre height and/or size:
 // operation 0 replaces the selections, 1 adds, 2 removes. False without a picked face or
 // current records.

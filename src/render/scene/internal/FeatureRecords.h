@@ -31,12 +31,6 @@ inline const FaceRecord *groupedHoleFace(const Mesh &mesh, std::int32_t id)
     return features::groupedHoleFace(mesh.ucsFaceRecords, id);
 }
 
-// The ascending ids of the group's hole faces.
-inline std::vector<std::int32_t> holeGroupFaceIds(const Mesh &mesh, std::int32_t group)
-{
-    return features::holeGroupFaceIds(mesh.ucsFaceRecords, group);
-}
-
 // The face-matching settings the process's face choice works with.
 inline const features::FaceMatchSettings &matchSettings()
 {
