@@ -64,22 +64,6 @@ std::vector<WallFeature> collectAllWalls(Mesh *mesh, Scene *scene,
     return collectWalls(mesh, scene, options, nullptr);
 }
 
-std::vector<std::int32_t> collectWallFaceIds(Mesh *mesh, Scene *scene,
-                                             const WallCollectOptions &options)
-{
-    std::vector<std::int32_t> ids;
-    for (const WallFeature &w : collectWalls(mesh, scene, options, nullptr)) {
-        if (!w.faceIds.empty()) {
-            for (std::int32_t id : w.faceIds)
-                if (id > 0)
-                    ids.push_back(id);
-        } else if (w.faceId > 0) {
-            ids.push_back(w.faceId);
-        }
-    }
-    return ids;
-}
-
 std::vector<SceneWallFeature> collectSetWalls(Scene *scene, const features::FaceIdSet &set,
                                               const WallCollectOptions &options)
 {

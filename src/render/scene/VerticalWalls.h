@@ -43,9 +43,6 @@ std::vector<WallFeature> collectWalls(Mesh *mesh, Scene *scene, const WallCollec
                                       const std::set<std::int32_t> *filter = nullptr);
 std::vector<WallFeature> collectAllWalls(Mesh *mesh, Scene *scene,
                                          const WallCollectOptions &options);
-// The faces of every wall, wall by wall.
-std::vector<std::int32_t> collectWallFaceIds(Mesh *mesh, Scene *scene,
-                                             const WallCollectOptions &options);
 // The walls of the set's visible models, of the set's faces only.
 std::vector<SceneWallFeature> collectSetWalls(Scene *scene, const features::FaceIdSet &set,
                                               const WallCollectOptions &options);
