@@ -1,6 +1,7 @@
 #include "internal/ApertureDefinition.h"
 
 #include "PcbFabricationFile.h"
+#include "internal/FinitePositive.h"
 #include "internal/TextRuns.h"
 
 #include <cmath>
@@ -228,7 +229,7 @@ double standardHole(std::string_view statement, const Aperture &aperture)
     if (field.empty())
         return 0.0;
     const double hole = parseDouble(field);
-    return std::isfinite(hole) && hole > 0.0 ? hole : 0.0;
+    return pcbvalues::finitePositive(hole) ? hole : 0.0;
 }
 
 } // namespace

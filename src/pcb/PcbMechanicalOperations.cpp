@@ -1,5 +1,7 @@
 #include "internal/PcbMechanicalOperations.h"
 
+#include "internal/FinitePositive.h"
+
 #include <project/Paths.h>
 #include <project/ProjectData.h>
 #include <project/operation/Contour2DPath.h>
@@ -125,7 +127,7 @@ bool checkMechanicalProcesses(const PcbOperationInputs &in, QString *message, in
         return true;
     }
     const double stock = in.stockThickness();
-    if (!(std::isfinite(stock) && stock > 0.0)) {
+    if (!pcbvalues::finitePositive(stock)) {
         setPcbMessage(message, mechanicalText(kNoStock));
         return false;
     }

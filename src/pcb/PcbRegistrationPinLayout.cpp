@@ -1,5 +1,7 @@
 #include "PcbRegistrationPinLayout.h"
 
+#include "internal/FinitePositive.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -38,8 +40,7 @@ bool insetValid(double inset, double r, double max)
 
 double usableDiameter(double diameter)
 {
-    return std::isfinite(diameter) && diameter > 0.0 ? diameter
-                                                     : PcbRegistrationPins::kDefaultDiameterMm;
+    return pcbvalues::finitePositive(diameter) ? diameter : PcbRegistrationPins::kDefaultDiameterMm;
 }
 
 } // namespace
@@ -53,7 +54,7 @@ RegistrationPinStockFrame registrationPinStockFrame(int stockShape, double lengt
         return frame;
     }
     for (double size : {length, width, height})
-        if (!std::isfinite(size) || size <= 0.0) {
+        if (!pcbvalues::finitePositive(size)) {
             frame.message = layoutText(kBadStock);
             return frame;
         }
@@ -162,7 +163,7 @@ void setRegistrationPinDiameter(PcbRegistrationPins &pins, const RegistrationPin
                                 double diameter)
 {
     pins.diameterMm = diameter;
-    if (!frame.valid || !std::isfinite(diameter) || diameter <= 0.0)
+    if (!frame.valid || !pcbvalues::finitePositive(diameter))
         return;
     const double r = diameter / 2.0;
     const double maxX = registrationPinMaxXInset(frame, diameter);

@@ -349,7 +349,8 @@ bool pcbCopperAnalysisDue(const PcbProjectState &state, int side, PcbOutlineServ
 }
 
 bool pcbStoreCopperAnalysis(PcbProjectState &state, int side, const PcbLayerStrategy &snapshot,
-                            const QStringList &toolIds, PcbOutlineServices &outline)
+                            const QStringList &toolIds, PcbOutlineServices &outline,
+                            const QString &warning)
 {
     PcbLayerStrategy *copper = pcbFindLayerStrategy(state, side, PcbLayerType::Copper);
     if (toolIds.isEmpty() || !copper || state.preservedNewerSchema ||
@@ -360,5 +361,6 @@ bool pcbStoreCopperAnalysis(PcbProjectState &state, int side, const PcbLayerStra
     copper->parameters.insert(QStringLiteral("copperToolIds"), stringListToJsonArray(toolIds));
     copper->parameters.insert(QStringLiteral("copperSecondToolVisible"), toolIds.size() > 1);
     copper->toolId = toolIds.first();
+    pcbSetCopperToolNote(*copper, warning);
     return true;
 }

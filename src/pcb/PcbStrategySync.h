@@ -52,6 +52,8 @@ bool pcbCopperOutlineUsable(const PcbOutlineSideStatus &effectiveSide);
 bool pcbCopperAnalysisDue(const PcbProjectState &state, int side, PcbOutlineServices &outline);
 // Stores the recommended tools when nothing the analysis started from changed meanwhile:
 // the same strategy, still on, with the same files and parameters, still without tools, and
-// the outline still usable. True when stored.
+// the outline still usable. The analysis's warning, when given, is kept with the tools (see
+// pcbSetCopperToolNote). True when stored.
 bool pcbStoreCopperAnalysis(PcbProjectState &state, int side, const PcbLayerStrategy &snapshot,
-                            const QStringList &toolIds, PcbOutlineServices &outline);
+                            const QStringList &toolIds, PcbOutlineServices &outline,
+                            const QString &warning = QString());

@@ -656,13 +656,10 @@ bool PCBStrategyWidget::analyseCopperTools()
                 ProjectData &data = panelProject();
                 PcbSceneOutlineServices services(data,
                                                  m_designArea ? m_designArea->scene() : nullptr);
-                stored = pcbStoreCopperAnalysis(data.pcbProject, side, snapshot,
-                                                result.value->toolIds, services);
                 // The warning is kept with the tools it speaks of, and saved with them.
-                if (stored)
-                    if (PcbLayerStrategy *copper =
-                            pcbFindLayerStrategy(data.pcbProject, side, PcbLayerType::Copper))
-                        pcbSetCopperToolNote(*copper, result.value->warning);
+                stored = pcbStoreCopperAnalysis(data.pcbProject, side, snapshot,
+                                                result.value->toolIds, services,
+                                                result.value->warning);
             }
             // Tools found for a strategy that changed meanwhile are dropped; the changed one
             // is analysed again, once the page still shows it.
