@@ -75,41 +75,6 @@ double carvingTime(const std::vector<toolpath::VCarvePolyline> &polylines,
 // (kind Rapid, flag 1 on both points) between polylines that do not meet.
 toolpath::Toolpath carvingPath(const std::vector<toolpath::VCarvePolyline> &polylines);
 
-// A carving split into the groups the engine carves one by one, before any is carved.
-struct VCarvePlan
-{
-    // kGenerationDone, or kNoMachinableRegion (no closed outline, no V-bit) or kInvalidRequest
-    // (the engine refused the V-bit's values) with the English reason.
-    std::int32_t code = toolpath::kGenerationDone;
-    std::string refusal;
-    std::vector<Clip::PathsD> groups;
-    toolpath::VCarveLimits limits;
-    toolpath::MedialAxisOptions medial;
-    toolpath::ChainOrderOptions chains;
-};
-// The plan of carving the outlines (work frame) with the requests: their simplified outlines
-// grouped by the engine, the last V-bit's limits. Throws what the grouping throws besides
-// ToolpathArgumentError and std::invalid_argument.
-VCarvePlan planVCarve(const Clip::PathsD &outlines,
-                      const std::vector<toolpath::PathGenParams> &requests,
-                      std::uint32_t medialMethod, const VCarveEngine &engine);
-// One group carved: its layers and where the tip fitted it.
-struct CarvedGroup
-{
-    std::vector<toolpath::VCarveLayer> layers;
-    toolpath::TipFit fit = toolpath::TipFit::Everywhere;
-};
-// Carves group i of the plan with the engine, which sees the job's Stop inside the group.
-// Throws what the engine throws.
-CarvedGroup carvePlannedGroup(const VCarvePlan &plan, std::size_t i,
-                              const std::vector<toolpath::PathGenParams> &requests,
-                              const VCarveEngine &engine, const JobContext *job = nullptr);
-// The carved groups (in plan order) as one toolpath per tool that cut, every group's layer 0
-// first, then every layer 1, and so on; the time estimate and the tip's fit over all groups.
-// Throws std::out_of_range for a polyline of a tool the requests lack.
-OperationResult carvedToolpaths(std::vector<CarvedGroup> groups,
-                                const std::vector<toolpath::PathGenParams> &requests);
-
 // Carves the input: kGenerationDone with one toolpath per tool that cut (layer = tool index,
 // maybe none), kNoMachinableRegion (no coordinate node, no closed outline, no V-bit) or
 // kInvalidRequest (the engine refused the tool or step values), the English reason in

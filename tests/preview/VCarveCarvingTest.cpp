@@ -1,6 +1,7 @@
-// V-carving of scene meshes through the carving job and the real engine, checked against brute force: at every cut
-// point the depth is the cone depth r / tan(half angle) for the point's distance r to the
-// outline (or the flat depth where that is set), and no cutting move leaves the outline.
+// V-carving of scene meshes through the carving job and the real engine, checked against
+// brute force: at every cut point the depth is the cone depth r / tan(half angle) for the
+// point's distance r to the outline (or the flat depth where that is set), and no cutting
+// move leaves the outline.
 // Outlines: a rectangle, letters of DejaVu Sans, and drawings read through the DXF import (the
 // tree's own and openscad-testing-data's); the font and those drawings are skipped when not
 // installed.
