@@ -514,6 +514,8 @@ void roundToolGrids(HeightStamp &stamp, const ToolDexelMap &map, float cellSize)
     const double r = map.endRadius;
     const bool ball = map.end == CutterEnd::Ball;
     const bool round = map.end != CutterEnd::None;
+    const SolidColumns solid(map.solidRadii, map.solidHeights, map.solidAxis);
+    std::vector<std::array<float, 2>> column;
     for (int py = 0; py < n; ++py)
         for (int px = 0; px < n; ++px) {
             const std::size_t v = std::size_t(py * n + px);
@@ -533,11 +535,10 @@ void roundToolGrids(HeightStamp &stamp, const ToolDexelMap &map, float cellSize)
                             continue;
                         bottom = ball ? float(r - std::sqrt(r * r - rho2)) : 0.0f;
                     } else {
-                        const DexelColumn c =
-                            solidColumnAt(map.solidRadii, map.solidHeights, map.solidAxis, x, y);
-                        if (c.segmentCount <= 0)
+                        column.clear();
+                        if (solid.append(x, y, column) <= 0)
                             continue;
-                        bottom = c.segments[0][0];
+                        bottom = column[0][0];
                     }
                     grid[std::size_t(j * stamp.width + k)] = bottom;
                     lo = std::min(lo, std::int32_t(k));

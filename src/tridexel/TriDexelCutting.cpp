@@ -122,7 +122,7 @@ struct HullFilter
     int count = 0;
     Hull hulls[3];
     Vec3 d{};
-    double invG = 0, invDz = 0, len = 0;
+    double invG = 0, invDz = 0;
     double slackSquared = 0, slackT = 0;
     bool flat = false; // across the axis, as the ray tests take it: z stays put along the ray
 
@@ -245,7 +245,6 @@ ColumnReach columnReach(const TriDexelCutterParams &c, double b, double axial, d
     // tangent by the square root of that: the filter allows ten million times more.
     filter.d = d;
     filter.invG = 1 / g;
-    filter.len = len;
     filter.flat = std::fabs(d[2]) < 1e-14;
     filter.invDz = filter.flat ? 0 : 1 / d[2];
     filter.slackSquared = 1e-9 * (1 + extent * extent);

@@ -204,10 +204,16 @@ TransferMotion planSafeTransfer(const ToolPose &p, const ToolPose &q,
     };
     if (const int done = liftAndShift(p, q))
         return done > 0 ? motion : TransferMotion{};
+    // An end no turn lets the tool lift from has no way round the cylinder either, which
+    // leaves by the same lifts.
     const std::optional<ToolPose> pLeave =
         leavingPose(p, retract, startAtoms, params, step, anyWay);
+    if (!pLeave)
+        return motion;
     const std::optional<ToolPose> qLeave = leavingPose(q, retract, endAtoms, params, step, anyWay);
-    if (pLeave && qLeave && (turnedAway(p, *pLeave) || turnedAway(q, *qLeave)))
+    if (!qLeave)
+        return motion;
+    if (turnedAway(p, *pLeave) || turnedAway(q, *qLeave))
         if (const int done = liftAndShift(*pLeave, *qLeave))
             return done > 0 ? motion : TransferMotion{};
 

@@ -5,6 +5,7 @@
 #include "internal/MdsDecomposition.h"
 
 #include "../collision/SweepChecks.h"
+#include "../internal/Numbers.h"
 #include "../radial/internal/RadialPoses.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ namespace fouraxis::layerplanner {
 namespace {
 
 constexpr double kMaxMoveSamples = 1e6;
-constexpr double kPi = 3.14159265358979323846;
+using detail::kPi;
 
 float poseTipDistance(const ToolPose &a, const ToolPose &b)
 {

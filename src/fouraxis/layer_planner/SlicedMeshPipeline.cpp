@@ -21,8 +21,8 @@
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -64,16 +64,6 @@ std::vector<const ContourAtom *> obstaclesAcrossLayers(const std::vector<AtomLay
 }
 
 } // namespace
-
-std::vector<const ContourAtom *> collectAllLayerAtoms(const std::vector<AtomLayer> &layers)
-{
-    std::vector<const ContourAtom *> out;
-    for (const AtomLayer &layer : layers) {
-        const auto atoms = collectLayerAtoms(layer);
-        out.insert(out.end(), atoms.begin(), atoms.end());
-    }
-    return out;
-}
 
 SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh &mesh,
                               std::ostream *log, JobContext *job)

@@ -30,7 +30,4 @@ namespace fouraxis::layerplanner {
 SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &params, const PlannerMesh &mesh,
                               std::ostream *log = nullptr, JobContext *job = nullptr);
 
-// Every atom of every layer, layer by layer.
-std::vector<const ContourAtom *> collectAllLayerAtoms(const std::vector<AtomLayer> &layers);
-
 } // namespace fouraxis::layerplanner

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -278,13 +279,15 @@ const std::vector<DexelColumn> &Tool::footprint() const
     if (!m_footprint.empty() || !m_map.solidCache)
         return m_footprint;
     m_footprint.reserve(std::size_t(footprintWidth()) * std::size_t(footprintHeight()));
+    const stocksim::SolidColumns solid(m_map.solidRadii, m_map.solidHeights, m_map.solidAxis);
+    std::vector<std::array<float, 2>> spans;
     for (int y = minY; y <= maxY; ++y)
         for (int x = minX; x <= maxX; ++x) {
-            const stocksim::DexelColumn solid = stocksim::solidColumnAt(
-                m_map.solidRadii, m_map.solidHeights, m_map.solidAxis, x, y);
+            spans.clear();
+            solid.append(x, y, spans);
             DexelColumn cell;
-            for (int k = 0; k < solid.segmentCount; ++k)
-                cell.append(solid.segments[std::size_t(k)][0], solid.segments[std::size_t(k)][1]);
+            for (const auto &s : spans)
+                cell.append(s[0], s[1]);
             m_footprint.push_back(cell);
         }
     return m_footprint;
