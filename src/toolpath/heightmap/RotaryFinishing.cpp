@@ -188,6 +188,77 @@ void FBVH::widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const
     });
 }
 
+void FBVH::prepareRotaryDrops()
+{
+    rotaryDrops = RotaryDrops();
+    rotaryDrops.tool = dropToolShape();
+    if (rotaryDrops.tool.empty() || rows <= 0)
+        return;
+    const double reach = rotaryDrops.tool.reach();
+    const double spacing = rotaryRowSpacing();
+    if (!(reach > 0.0) || !std::isfinite(reach) || !(spacing > 0.0))
+        return;
+    const glm::dvec3 pivot(-rotaryOrigin);
+    rotaryDrops.byRow.resize(std::size_t(rows));
+    rotaryDrops.triangles.reserve(triangles.size());
+    for (const BvhTriangle &t : triangles) {
+        const DropTriangle d{glm::dvec3(t.vertex0()) - pivot, glm::dvec3(t.vertex1()) - pivot,
+                             glm::dvec3(t.vertex2()) - pivot};
+        const double lo = std::min({d.a.x, d.b.x, d.c.x}) - reach;
+        const double hi = std::max({d.a.x, d.b.x, d.c.x}) + reach;
+        const double first = std::ceil((lo - double(rotaryStart.x)) / spacing);
+        const double last = std::floor((hi - double(rotaryStart.x)) / spacing);
+        if (last < 0.0 || first > double(rows - 1))
+            continue;
+        const auto index = std::uint32_t(rotaryDrops.triangles.size());
+        rotaryDrops.triangles.push_back(d);
+        for (int r = int(std::max(first, 0.0)); r <= int(std::min(last, double(rows - 1))); ++r)
+            rotaryDrops.byRow[std::size_t(r)].push_back(index);
+    }
+}
+
+double FBVH::rotaryDropDepth(int column, int row) const
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    if (std::size_t(row) >= rotaryDrops.byRow.size())
+        return none;
+    const glm::vec4 &s =
+        samplePoints[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+    const double sampleRadius = std::hypot(double(s.y), double(s.z));
+    if (!(sampleRadius > 0.0))
+        return none;
+    // The point's radial frame: up along the radius through it, across in the ring's plane.
+    const double uy = double(s.y) / sampleRadius;
+    const double uz = double(s.z) / sampleRadius;
+    const double x = double(rotaryStart.x) + double(s.x);
+    const ToolShape &tool = rotaryDrops.tool;
+    const double reach = tool.reach();
+    double best = -std::numeric_limits<double>::infinity();
+    for (const std::uint32_t k : rotaryDrops.byRow[std::size_t(row)]) {
+        const DropTriangle &w = rotaryDrops.triangles[k];
+        const auto turn = [&](const glm::dvec3 &q) {
+            return glm::dvec3(q.x, q.z * uy - q.y * uz, q.y * uy + q.z * uz);
+        };
+        const DropTriangle t{turn(w.a), turn(w.b), turn(w.c)};
+        // Behind the axis or out of reach across it: no contact above what is reached.
+        if (std::max({t.a.z, t.b.z, t.c.z}) + tool.lowestHeight(0.0) < best)
+            continue;
+        const double minX = std::min({t.a.x, t.b.x, t.c.x});
+        const double maxX = std::max({t.a.x, t.b.x, t.c.x});
+        const double minY = std::min({t.a.y, t.b.y, t.c.y});
+        const double maxY = std::max({t.a.y, t.b.y, t.c.y});
+        const double dx = std::max({minX - x, 0.0, x - maxX});
+        const double dy = std::max({minY, 0.0, -maxY});
+        if (dx * dx + dy * dy > reach * reach)
+            continue;
+        for (const ToolPiece &piece : tool.pieces)
+            best = std::max(best, pieceContact(piece, t, x, 0.0, best));
+    }
+    if (!std::isfinite(best))
+        return none;
+    return 0.5 * rotaryDiameter - (best + tool.allowance);
+}
+
 namespace {
 
 // One classified pass point of the finishing walk.
@@ -213,7 +284,22 @@ void FBVH::appendRotaryPoint(int column, int row, int turn, bool closing, int wi
     const glm::vec3 axisPoint(o.x, 0.0f, 0.0f);
     glm::vec3 window3;
     windowMinHeight(window3, widened, column, row, window, alongColumns);
-    const double h = double(window3.z);
+    double h = double(window3.z);
+    // The tool's own height from the triangles; the window's other cells may only lift it.
+    const double exact = rotaryDropDepth(column, row);
+    if (std::isfinite(exact)) {
+        double others = std::numeric_limits<double>::infinity();
+        for (int k = window / -2; window != 1 && k <= window / 2; ++k) {
+            if (k == 0)
+                continue;
+            const int cc = alongColumns ? ((column + k) % columns + columns) % columns : column;
+            const int rr = alongColumns ? row : std::clamp(row + k, 0, rows - 1);
+            others = std::min(others, double(widened.cellAt(cc, rr).z));
+        }
+        h = std::min(exact, others);
+        if (clampDepth)
+            h = std::min(h, double(depthLimitTop) + 0.5 * rotaryDiameter);
+    }
     const double radius = 0.5 * rotaryDiameter;
     RotaryPoint p;
     p.origin = o;
@@ -298,6 +384,7 @@ void FBVH::buildOnGpu(const RotaryScene &scene, int alongAxis)
     widenRotaryGrid(*partGrid, widened);
     if (checkStop)
         checkStop();
+    prepareRotaryDrops();
 
     const double cellsPerStep = double(stepOver) / double(cellSize);
     const int g = int(std::clamp(cellsPerStep, 1.0, double(std::max(columns, rows))));
