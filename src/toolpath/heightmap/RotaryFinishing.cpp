@@ -198,8 +198,11 @@ void FBVH::prepareRotaryDrops()
     const double spacing = rotaryRowSpacing();
     if (!(reach > 0.0) || !std::isfinite(reach) || !(spacing > 0.0))
         return;
+    const int sectors = RotaryDrops::kSectors;
+    const double sectorAngle = kFinishTwoPi / sectors;
     const glm::dvec3 pivot(-rotaryOrigin);
-    rotaryDrops.byRow.resize(std::size_t(rows));
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
+    std::vector<char> reached(std::size_t(sectors), 0);
     rotaryDrops.triangles.reserve(triangles.size());
     for (const BvhTriangle &t : triangles) {
         const DropTriangle d{glm::dvec3(t.vertex0()) - pivot, glm::dvec3(t.vertex1()) - pivot,
@@ -210,17 +213,64 @@ void FBVH::prepareRotaryDrops()
         const double last = std::floor((hi - double(rotaryStart.x)) / spacing);
         if (last < 0.0 || first > double(rows - 1))
             continue;
+        // The angles about the axis whose radial line passes within the reach of the
+        // triangle, on its side of the axis or through the axis from the far side.
+        const glm::dvec2 v[3] = {{d.a.y, d.a.z}, {d.b.y, d.b.z}, {d.c.y, d.c.z}};
+        double nearest = std::numeric_limits<double>::infinity();
+        double sides[3];
+        for (int e = 0; e < 3; ++e) {
+            const glm::dvec2 p = v[e];
+            const glm::dvec2 q = v[(e + 1) % 3];
+            const glm::dvec2 pq = q - p;
+            const double len2 = glm::dot(pq, pq);
+            const double f = len2 > 0.0 ? std::clamp(-glm::dot(p, pq) / len2, 0.0, 1.0) : 0.0;
+            nearest = std::min(nearest, glm::length(p + f * pq));
+            sides[e] = p.x * q.y - p.y * q.x;
+        }
+        const bool around = (sides[0] >= 0.0 && sides[1] >= 0.0 && sides[2] >= 0.0) ||
+                            (sides[0] <= 0.0 && sides[1] <= 0.0 && sides[2] <= 0.0);
+        std::fill(reached.begin(), reached.end(), char(around || nearest <= reach ? 1 : 0));
+        if (!reached[0]) {
+            const auto angle = [](const glm::dvec2 &p) { return std::atan2(p.x, p.y); };
+            const auto wrap = [](double x) { return std::remainder(x, kFinishTwoPi); };
+            const double a0 = angle(v[0]);
+            const double d1 = wrap(angle(v[1]) - a0);
+            const double d2 = wrap(angle(v[2]) - a0);
+            const double widen = std::asin(std::min(1.0, reach / nearest)) + 1e-9;
+            const double from = a0 + std::min({0.0, d1, d2}) - widen;
+            const double to = a0 + std::max({0.0, d1, d2}) + widen;
+            for (const double turn : {0.0, 0.5 * kFinishTwoPi}) {
+                const long k0 = long(std::floor((from + turn) / sectorAngle));
+                const long k1 = long(std::floor((to + turn) / sectorAngle));
+                for (long k = k0; k <= std::min(k1, k0 + sectors - 1); ++k)
+                    reached[std::size_t(((k % sectors) + sectors) % sectors)] = 1;
+            }
+        }
         const auto index = std::uint32_t(rotaryDrops.triangles.size());
         rotaryDrops.triangles.push_back(d);
         for (int r = int(std::max(first, 0.0)); r <= int(std::min(last, double(rows - 1))); ++r)
-            rotaryDrops.byRow[std::size_t(r)].push_back(index);
+            for (int k = 0; k < sectors; ++k)
+                if (reached[std::size_t(k)])
+                    entries.emplace_back(
+                        std::uint64_t(r) * std::uint64_t(sectors) + std::uint64_t(k), index);
     }
+    std::sort(entries.begin(), entries.end());
+    rotaryDrops.offsets.assign(std::size_t(rows) * std::size_t(sectors) + 1, 0);
+    rotaryDrops.listed.reserve(entries.size());
+    for (const auto &[key, index] : entries) {
+        ++rotaryDrops.offsets[std::size_t(key) + 1];
+        rotaryDrops.listed.push_back(index);
+    }
+    for (std::size_t k = 1; k < rotaryDrops.offsets.size(); ++k)
+        rotaryDrops.offsets[k] += rotaryDrops.offsets[k - 1];
 }
 
 double FBVH::rotaryDropDepth(int column, int row) const
 {
     const double none = std::numeric_limits<double>::quiet_NaN();
-    if (std::size_t(row) >= rotaryDrops.byRow.size())
+    const int sectors = RotaryDrops::kSectors;
+    if (rotaryDrops.offsets.size() != std::size_t(rows) * std::size_t(sectors) + 1 || row < 0 ||
+        row >= rows || column < 0 || column >= columns)
         return none;
     const glm::vec4 &s =
         samplePoints[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
@@ -231,11 +281,16 @@ double FBVH::rotaryDropDepth(int column, int row) const
     const double uy = double(s.y) / sampleRadius;
     const double uz = double(s.z) / sampleRadius;
     const double x = double(rotaryStart.x) + double(s.x);
+    double around = std::atan2(uy, uz);
+    if (around < 0.0)
+        around += kFinishTwoPi;
+    const int sector = std::clamp(int(around / (kFinishTwoPi / sectors)), 0, sectors - 1);
+    const std::size_t key = std::size_t(row) * std::size_t(sectors) + std::size_t(sector);
     const ToolShape &tool = rotaryDrops.tool;
     const double reach = tool.reach();
     double best = -std::numeric_limits<double>::infinity();
-    for (const std::uint32_t k : rotaryDrops.byRow[std::size_t(row)]) {
-        const DropTriangle &w = rotaryDrops.triangles[k];
+    for (std::uint32_t n = rotaryDrops.offsets[key]; n < rotaryDrops.offsets[key + 1]; ++n) {
+        const DropTriangle &w = rotaryDrops.triangles[rotaryDrops.listed[n]];
         const auto turn = [&](const glm::dvec3 &q) {
             return glm::dvec3(q.x, q.z * uy - q.y * uz, q.y * uy + q.z * uz);
         };
