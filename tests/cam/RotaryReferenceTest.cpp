@@ -29,9 +29,6 @@ using toolpath::PathGenParams;
 // The toolpath values are checked, before any writer rounds them.
 constexpr double kTolerance = 0.01;
 
-// The rotary grids' cell, in mm.
-constexpr double kRotaryCell = 0.05;
-
 // A small sphere with a hole through it from assimp's test models.
 constexpr const char *kSphereWithHole = "/usr/share/assimp/models/STL/sphereWithHole.stl";
 
@@ -158,13 +155,7 @@ TEST(RotaryReliefOnMesh, ToolsRestOnThePartAndNeverBelowIt)
     const RadialFaults finish =
         radialDrops(*made.passes.at(1).front(), triangles, droporacle::ballTool(0.3), true);
     EXPECT_GT(finish.checked, 1000u);
-    // Within a grid cell of the surface at least.
-    EXPECT_LE(finish.deepest, kRotaryCell + kTolerance);
-    EXPECT_LE(finish.highest, kRotaryCell + kTolerance);
-    if (finish.deepest > kTolerance || finish.highest > kTolerance)
-        GTEST_SKIP() << "open fault: the finishing walk samples the part on its 0.05 mm grid "
-                        "and is off the surface by up to a cell on steep flanks: "
-                     << finish.deepest << " mm below, " << finish.highest << " mm above";
+    // Every finishing point is dropped onto the triangles, not read off the 0.05 mm grid.
     EXPECT_LE(finish.deepest, kTolerance);
     EXPECT_LE(finish.highest, kTolerance);
 }

@@ -713,7 +713,7 @@ TEST_F(ControllerToolExport, TurningAStepPartsReliefOnTheRotaryAxis)
     const std::string program = exportAndReadBack(record, false, readback::Frame::Rotary, true);
     // In the rotary frame (x, A, radius): from the 7.5 mm part's far end back to x 0 in 17
     // turns, down from the safe height onto the corner's radius, the chords on the turning part.
-    expectStatistics(program, {"rotary relief", 2880, 313.008, {0, 0, 0}, {7.45, 6120, 15}},
+    expectStatistics(program, {"rotary relief", 2839, 312.607, {0, 0, 0}, {7.45, 6120, 15}},
                      readback::Frame::Rotary);
 }
 

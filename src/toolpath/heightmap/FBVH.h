@@ -577,6 +577,23 @@ private:
     // The distances along count rays over the triangles (-1 for a miss), in device batches.
     std::vector<float> castRays(std::size_t count,
                                 const std::function<Ray(std::size_t)> &rayAt) const;
+    // The finishing walk's exact drops: the triangles (pivot-relative) listed by the ring and
+    // the sector of angles they may touch (listed[offsets[key] .. offsets[key + 1]), key
+    // row * kSectors + sector), and the tool. The grid alone misses surface between its
+    // samples.
+    struct RotaryDrops
+    {
+        static constexpr int kSectors = 64;
+        std::vector<DropTriangle> triangles;
+        std::vector<std::uint32_t> offsets;
+        std::vector<std::uint32_t> listed;
+        ToolShape tool;
+    };
+    void prepareRotaryDrops();
+    // The depth below the cylinder at which the tool over a sample first touches the part,
+    // or NaN where nothing lies within its reach.
+    double rotaryDropDepth(int column, int row) const;
+    RotaryDrops rotaryDrops;
     void appendRotaryPoint(int column, int row, int turn, bool closing, int window,
                            bool alongColumns, const HeightGrid &widened, double feed,
                            bool first);

@@ -188,6 +188,132 @@ void FBVH::widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const
     });
 }
 
+void FBVH::prepareRotaryDrops()
+{
+    rotaryDrops = RotaryDrops();
+    rotaryDrops.tool = dropToolShape();
+    if (rotaryDrops.tool.empty() || rows <= 0)
+        return;
+    const double reach = rotaryDrops.tool.reach();
+    const double spacing = rotaryRowSpacing();
+    if (!(reach > 0.0) || !std::isfinite(reach) || !(spacing > 0.0))
+        return;
+    const int sectors = RotaryDrops::kSectors;
+    const double sectorAngle = kFinishTwoPi / sectors;
+    const glm::dvec3 pivot(-rotaryOrigin);
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
+    std::vector<char> reached(std::size_t(sectors), 0);
+    rotaryDrops.triangles.reserve(triangles.size());
+    for (const BvhTriangle &t : triangles) {
+        const DropTriangle d{glm::dvec3(t.vertex0()) - pivot, glm::dvec3(t.vertex1()) - pivot,
+                             glm::dvec3(t.vertex2()) - pivot};
+        const double lo = std::min({d.a.x, d.b.x, d.c.x}) - reach;
+        const double hi = std::max({d.a.x, d.b.x, d.c.x}) + reach;
+        const double first = std::ceil((lo - double(rotaryStart.x)) / spacing);
+        const double last = std::floor((hi - double(rotaryStart.x)) / spacing);
+        if (last < 0.0 || first > double(rows - 1))
+            continue;
+        // The angles about the axis whose radial line passes within the reach of the
+        // triangle, on its side of the axis or through the axis from the far side.
+        const glm::dvec2 v[3] = {{d.a.y, d.a.z}, {d.b.y, d.b.z}, {d.c.y, d.c.z}};
+        double nearest = std::numeric_limits<double>::infinity();
+        double sides[3];
+        for (int e = 0; e < 3; ++e) {
+            const glm::dvec2 p = v[e];
+            const glm::dvec2 q = v[(e + 1) % 3];
+            const glm::dvec2 pq = q - p;
+            const double len2 = glm::dot(pq, pq);
+            const double f = len2 > 0.0 ? std::clamp(-glm::dot(p, pq) / len2, 0.0, 1.0) : 0.0;
+            nearest = std::min(nearest, glm::length(p + f * pq));
+            sides[e] = p.x * q.y - p.y * q.x;
+        }
+        const bool around = (sides[0] >= 0.0 && sides[1] >= 0.0 && sides[2] >= 0.0) ||
+                            (sides[0] <= 0.0 && sides[1] <= 0.0 && sides[2] <= 0.0);
+        std::fill(reached.begin(), reached.end(), char(around || nearest <= reach ? 1 : 0));
+        if (!reached[0]) {
+            const auto angle = [](const glm::dvec2 &p) { return std::atan2(p.x, p.y); };
+            const auto wrap = [](double x) { return std::remainder(x, kFinishTwoPi); };
+            const double a0 = angle(v[0]);
+            const double d1 = wrap(angle(v[1]) - a0);
+            const double d2 = wrap(angle(v[2]) - a0);
+            const double widen = std::asin(std::min(1.0, reach / nearest)) + 1e-9;
+            const double from = a0 + std::min({0.0, d1, d2}) - widen;
+            const double to = a0 + std::max({0.0, d1, d2}) + widen;
+            for (const double turn : {0.0, 0.5 * kFinishTwoPi}) {
+                const long k0 = long(std::floor((from + turn) / sectorAngle));
+                const long k1 = long(std::floor((to + turn) / sectorAngle));
+                for (long k = k0; k <= std::min(k1, k0 + sectors - 1); ++k)
+                    reached[std::size_t(((k % sectors) + sectors) % sectors)] = 1;
+            }
+        }
+        const auto index = std::uint32_t(rotaryDrops.triangles.size());
+        rotaryDrops.triangles.push_back(d);
+        for (int r = int(std::max(first, 0.0)); r <= int(std::min(last, double(rows - 1))); ++r)
+            for (int k = 0; k < sectors; ++k)
+                if (reached[std::size_t(k)])
+                    entries.emplace_back(
+                        std::uint64_t(r) * std::uint64_t(sectors) + std::uint64_t(k), index);
+    }
+    std::sort(entries.begin(), entries.end());
+    rotaryDrops.offsets.assign(std::size_t(rows) * std::size_t(sectors) + 1, 0);
+    rotaryDrops.listed.reserve(entries.size());
+    for (const auto &[key, index] : entries) {
+        ++rotaryDrops.offsets[std::size_t(key) + 1];
+        rotaryDrops.listed.push_back(index);
+    }
+    for (std::size_t k = 1; k < rotaryDrops.offsets.size(); ++k)
+        rotaryDrops.offsets[k] += rotaryDrops.offsets[k - 1];
+}
+
+double FBVH::rotaryDropDepth(int column, int row) const
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const int sectors = RotaryDrops::kSectors;
+    if (rotaryDrops.offsets.size() != std::size_t(rows) * std::size_t(sectors) + 1 || row < 0 ||
+        row >= rows || column < 0 || column >= columns)
+        return none;
+    const glm::vec4 &s =
+        samplePoints[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+    const double sampleRadius = std::hypot(double(s.y), double(s.z));
+    if (!(sampleRadius > 0.0))
+        return none;
+    // The point's radial frame: up along the radius through it, across in the ring's plane.
+    const double uy = double(s.y) / sampleRadius;
+    const double uz = double(s.z) / sampleRadius;
+    const double x = double(rotaryStart.x) + double(s.x);
+    double around = std::atan2(uy, uz);
+    if (around < 0.0)
+        around += kFinishTwoPi;
+    const int sector = std::clamp(int(around / (kFinishTwoPi / sectors)), 0, sectors - 1);
+    const std::size_t key = std::size_t(row) * std::size_t(sectors) + std::size_t(sector);
+    const ToolShape &tool = rotaryDrops.tool;
+    const double reach = tool.reach();
+    double best = -std::numeric_limits<double>::infinity();
+    for (std::uint32_t n = rotaryDrops.offsets[key]; n < rotaryDrops.offsets[key + 1]; ++n) {
+        const DropTriangle &w = rotaryDrops.triangles[rotaryDrops.listed[n]];
+        const auto turn = [&](const glm::dvec3 &q) {
+            return glm::dvec3(q.x, q.z * uy - q.y * uz, q.y * uy + q.z * uz);
+        };
+        const DropTriangle t{turn(w.a), turn(w.b), turn(w.c)};
+        // Behind the axis or out of reach across it: no contact above what is reached.
+        if (std::max({t.a.z, t.b.z, t.c.z}) + tool.lowestHeight(0.0) < best)
+            continue;
+        const double minX = std::min({t.a.x, t.b.x, t.c.x});
+        const double maxX = std::max({t.a.x, t.b.x, t.c.x});
+        const double minY = std::min({t.a.y, t.b.y, t.c.y});
+        const double maxY = std::max({t.a.y, t.b.y, t.c.y});
+        const double dx = std::max({minX - x, 0.0, x - maxX});
+        const double dy = std::max({minY, 0.0, -maxY});
+        if (dx * dx + dy * dy > reach * reach)
+            continue;
+        for (const ToolPiece &piece : tool.pieces)
+            best = std::max(best, pieceContact(piece, t, x, 0.0, best));
+    }
+    if (!std::isfinite(best))
+        return none;
+    return 0.5 * rotaryDiameter - (best + tool.allowance);
+}
+
 namespace {
 
 // One classified pass point of the finishing walk.
@@ -213,7 +339,22 @@ void FBVH::appendRotaryPoint(int column, int row, int turn, bool closing, int wi
     const glm::vec3 axisPoint(o.x, 0.0f, 0.0f);
     glm::vec3 window3;
     windowMinHeight(window3, widened, column, row, window, alongColumns);
-    const double h = double(window3.z);
+    double h = double(window3.z);
+    // The tool's own height from the triangles; the window's other cells may only lift it.
+    const double exact = rotaryDropDepth(column, row);
+    if (std::isfinite(exact)) {
+        double others = std::numeric_limits<double>::infinity();
+        for (int k = window / -2; window != 1 && k <= window / 2; ++k) {
+            if (k == 0)
+                continue;
+            const int cc = alongColumns ? ((column + k) % columns + columns) % columns : column;
+            const int rr = alongColumns ? row : std::clamp(row + k, 0, rows - 1);
+            others = std::min(others, double(widened.cellAt(cc, rr).z));
+        }
+        h = std::min(exact, others);
+        if (clampDepth)
+            h = std::min(h, double(depthLimitTop) + 0.5 * rotaryDiameter);
+    }
     const double radius = 0.5 * rotaryDiameter;
     RotaryPoint p;
     p.origin = o;
@@ -298,6 +439,7 @@ void FBVH::buildOnGpu(const RotaryScene &scene, int alongAxis)
     widenRotaryGrid(*partGrid, widened);
     if (checkStop)
         checkStop();
+    prepareRotaryDrops();
 
     const double cellsPerStep = double(stepOver) / double(cellSize);
     const int g = int(std::clamp(cellsPerStep, 1.0, double(std::max(columns, rows))));

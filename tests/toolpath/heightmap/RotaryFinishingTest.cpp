@@ -103,12 +103,13 @@ TEST_P(RotaryFinishing, BallTouchesTheModelAndNeverCutsIntoIt)
         }
     }
     EXPECT_GT(contacts, 1000u);
-    // The part is seen through samples 0.1 apart: an edge between two of them (the groove's
-    // rims, the facet's sides) stands above what they show by up to a fifth of that.
-    EXPECT_GE(closest, ballRadius - 0.02);
-    // Lines along the axis take the least depth over a step-wide strip of columns (1 mm here),
-    // so on the facet's flanks they ride above its lowest point.
-    EXPECT_LE(farthest, ballRadius + (k.alongAxis != 0 ? 0.2 : 0.05));
+    // Each point's height is the tool dropped onto the triangles, not read off the 0.1 mm
+    // samples: an edge between two of them (the groove's rims, the facet's sides) is still
+    // touched, never cut.
+    EXPECT_GE(closest, ballRadius - 1e-3) << "closest " << closest;
+    // Rings rest on the part. Lines along the axis also keep above the least depth over a
+    // step-wide strip of columns (1 mm here), so on the facet's flanks they ride above it.
+    EXPECT_LE(farthest, ballRadius + (k.alongAxis != 0 ? 0.2 : 1e-3)) << "farthest " << farthest;
 
     // The entry point comes down to the safe height, never into the part.
     EXPECT_FLOAT_EQ(points.front().y, 0.0f);
