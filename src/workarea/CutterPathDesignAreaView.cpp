@@ -109,11 +109,8 @@ QWidget *CutterPathDesignArea::buildViewColumn()
     m_lblMousePos = statusLabel(bar, "lblMousePos");
     m_lblGraphPos = statusLabel(bar, "lblGraphPos");
     m_lblGraphSize = statusLabel(bar, "lblGraphSize");
-    // The mouse text changes with every frame: it takes what the others leave, but never less
-    // than a readable start, and the mode help keeps room for its first words.
+    // The mouse text changes with every frame: it takes what the others leave.
     m_lblMousePos->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_lblMousePos->setMinimumWidth(100);
-    m_lblGraphSize->setMinimumWidth(200);
     row->addWidget(m_lblMousePos, 1);
     row->addWidget(m_lblGraphPos);
     row->addWidget(m_lblGraphSize);

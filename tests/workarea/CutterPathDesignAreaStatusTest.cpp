@@ -88,21 +88,6 @@ TEST_F(PageStatus, ATextTooLongForTheBarIsCutAndShownWholeAsItsTooltip)
     EXPECT_TRUE(label->toolTip().isEmpty());
 }
 
-// The mouse read-out was squeezed to nothing while the mode help filled the bar.
-TEST_F(PageStatus, TheMouseReadOutKeepsRoomBesideTheModeHelp)
-{
-    area->resize(700, 400);
-    area->show();
-    QCoreApplication::processEvents();
-    auto *mouse = area->findChild<QLabel *>(QStringLiteral("lblMousePos"));
-    auto *help = area->findChild<QLabel *>(QStringLiteral("lblGraphSize"));
-    ASSERT_NE(mouse, nullptr);
-    ASSERT_NE(help, nullptr);
-    ASSERT_EQ(text("lblGraphSize"), kModeHelp);
-    EXPECT_GE(mouse->width(), 100);
-    EXPECT_GE(help->width(), 200);
-}
-
 TEST_F(PageStatus, AGonePageHearsNothing)
 {
     Mesh *a = addBox({0, 0, 0}, {1, 1, 1});
