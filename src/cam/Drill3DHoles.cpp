@@ -1,6 +1,7 @@
 #include "Drill3DHoles.h"
 
 #include <geometry/FinitePoint.h>
+#include <geometry/features/HoleOutlines.h>
 #include <geometry/features/UcsFaceRecords.h>
 #include <geometry/mesh/FaceRecord.h>
 #include <platform/Job.h>
@@ -33,26 +34,6 @@ void checkStop(JobContext *job)
 std::vector<std::int32_t> selectedFaceIds(const PocketMesh &model)
 {
     return cam::selectedFaceIds(model.selectedFaces, model.pickedFace);
-}
-
-// The record of a hole face of a numbered hole group; none otherwise.
-const FaceRecord *groupedHoleFace(const std::vector<FaceRecord> &records, std::int32_t id)
-{
-    const FaceRecord *r = id > 0 ? findFaceRecord(records, id) : nullptr;
-    return r && r->isHoleFace && r->holeGroup > 0 ? r : nullptr;
-}
-
-// The ascending ids of the group's hole faces.
-std::vector<std::int32_t> holeGroupFaceIds(const std::vector<FaceRecord> &records,
-                                           std::int32_t group)
-{
-    std::vector<std::int32_t> ids;
-    for (const FaceRecord &r : records)
-        if (r.isHoleFace && r.holeGroup == group && r.faceId > 0)
-            ids.push_back(r.faceId);
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return ids;
 }
 
 // The records know the face and say it is no hole's: a fillet, a boss, a plain side.
@@ -94,14 +75,14 @@ void appendFeatures(std::size_t index, const PocketMesh &model,
     std::unordered_set<std::int32_t> groups;
     for (std::int32_t id : selectedFaceIds(model)) {
         std::vector<std::int32_t> faces;
-        if (const FaceRecord *r = groupedHoleFace(records, id)) {
+        if (const FaceRecord *r = features::groupedHoleFace(records, id)) {
             if (!groups.insert(r->holeGroup).second)
                 continue;
-            faces = holeGroupFaceIds(records, r->holeGroup);
+            faces = features::holeGroupFaceIds(records, r->holeGroup);
         }
         if (faces.empty())
             faces = {id};
-        if (faces.size() == 1 && !groupedHoleFace(records, faces.front()))
+        if (faces.size() == 1 && !features::groupedHoleFace(records, faces.front()))
             others.push_back(faces.front());
         else
             features.push_back({index, std::move(faces)});
@@ -114,7 +95,7 @@ void appendFeatures(std::size_t index, const PocketMesh &model,
             features.begin() + static_cast<std::ptrdiff_t>(first), features.end(),
             [&](const FaceFeature &f) {
                 return std::any_of(f.faces.begin(), f.faces.end(), [&](std::int32_t h) {
-                    return groupedHoleFace(records, h) && areNeighbours(adjacency, id, h);
+                    return features::groupedHoleFace(records, h) && areNeighbours(adjacency, id, h);
                 });
             });
         if (hole == features.end()) {
