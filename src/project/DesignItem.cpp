@@ -16,6 +16,22 @@ std::string newBracedUuid()
     return newRecordId().toStdString();
 }
 
+
+// Null records and records of no known kind are left out of what is written:
+// a reader would not know what to build from the latter.
+bool storable(int itemId, const Paths *record)
+{
+    if (!record)
+        return false;
+    if (!Paths::isKnownType(record->getType())) {
+        qCWarning(lcProject) << "Design item" << itemId << "skips operation record"
+                             << QString::fromStdString(record->getId()) << "of type"
+                             << record->getType();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // The images and operation records are written and read by hand: they own
@@ -100,15 +116,8 @@ QJsonObject DesignItem::toJson() const
 
     QJsonArray pathArray;
     for (const Paths *record : path) {
-        if (!record)
+        if (!storable(id, record))
             continue;
-        if (!Paths::isKnownType(record->getType())) {
-            // A reader would not know what to build from it.
-            qCWarning(lcProject) << "Design item" << id << "skips operation record"
-                                 << QString::fromStdString(record->getId()) << "of type"
-                                 << record->getType();
-            continue;
-        }
         pathArray.append(record->toJson());
     }
     for (const QJsonValue &unknown : arrUnknownPaths)
@@ -131,15 +140,8 @@ void DesignItem::writeJson(RecordJson::ObjectWriter &out) const
 
     RecordJson::ArrayWriter pathArray(out.depth() + 1);
     for (const Paths *record : path) {
-        if (!record)
+        if (!storable(id, record))
             continue;
-        if (!Paths::isKnownType(record->getType())) {
-            // A reader would not know what to build from it.
-            qCWarning(lcProject) << "Design item" << id << "skips operation record"
-                                 << QString::fromStdString(record->getId()) << "of type"
-                                 << record->getType();
-            continue;
-        }
         pathArray.appendRecord(*record);
     }
     for (const QJsonValue &unknown : arrUnknownPaths)
