@@ -455,6 +455,7 @@ bool PcbIsolationColumns::Data::isolates(double width,
             opening.empty() ? std::vector<Clip::PathsD>()
                             : clipToPolygons(Clip::ClipType::Intersection, opening, {column.own});
         // Each swept part lies in one clearance polygon.
+        Clip::PathsD swept;
         for (const Clip::PathsD &part : parts) {
             anySwept = anySwept || hasPositiveArea(part);
             Clip::PointD inside;
@@ -463,11 +464,9 @@ bool PcbIsolationColumns::Data::isolates(double width,
                 if (i >= 0)
                     touched[std::size_t(i)] = 1;
             }
-            sweptParts.insert(sweptParts.end(), part.begin(), part.end());
-        }
-        Clip::PathsD swept;
-        for (const Clip::PathsD &part : parts)
             swept.insert(swept.end(), part.begin(), part.end());
+        }
+        sweptParts.insert(sweptParts.end(), swept.begin(), swept.end());
 
         // Unmilled patches: each copper polygon in the patch holding its point.
         const std::vector<Clip::PathsD> patches =
