@@ -8,9 +8,12 @@
 
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
+#include <widgets/BaseRoundedWgt.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QVariant>
 
@@ -61,10 +64,14 @@ PCBWorkflowController::PCBWorkflowController(DesignAreaController *designArea,
             [this](bool active) {
                 if (active)
                     exitTopObjectsMove();
+                else if (m_capturedDuringPinPlacement)
+                    exitCapturedMove();
                 showPinPlacement(active);
                 emit sigRegistrationPinPlacementModeChanged(active);
             });
     connect(m_alignment, &PCBAlignmentController::sigCenterAlignmentRequested, this, [this] {
+        // The centre alignment works in the move dialog itself.
+        exitCapturedMove();
         exitTopObjectsMove();
         emit sigCenterAlignmentRequested();
     });
@@ -75,12 +82,78 @@ PCBWorkflowController::PCBWorkflowController(DesignAreaController *designArea,
     connect(m_alignment, &PCBAlignmentController::sigValidityMayHaveChanged, this,
             &PCBWorkflowController::sigMappingValidityChanged);
     if (pageStack)
-        // A centre alignment belongs to the page it was started on.
-        connect(pageStack, &QStackedWidget::currentChanged, this,
-                [this] { m_alignment->stopCenterAlignment(true); });
+        // A centre alignment and an in-view move belong to the page they were started on.
+        connect(pageStack, &QStackedWidget::currentChanged, this, [this] {
+            exitCapturedMove();
+            m_alignment->stopCenterAlignment(true);
+        });
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
 }
 
-PCBWorkflowController::~PCBWorkflowController() = default;
+PCBWorkflowController::~PCBWorkflowController()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+bool PCBWorkflowController::movesInView(bool &forPins) const
+{
+    forPins = false;
+    const ProjectData &project = ProjectManager::instance()->projectData();
+    if (project.emSchemeType != SchemePCB || !project.bCurSchemeWidget || !m_pageStack ||
+        !m_pageStack->isVisible() || m_alignment->hasCenterAlignmentSession())
+        return false;
+    const int kind = pcbAlignmentPageMode(m_pageStack->currentWidget());
+    forPins = kind == 1 && m_alignment->isRegistrationPinPlacementActive();
+    return kind == 2 || forPins;
+}
+
+bool PCBWorkflowController::eventFilter(QObject *watched, QEvent *event)
+{
+    // Every event of the program passes here: the type first, the project only for shows.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show) {
+        auto *widget = watched->isWidgetType() ? static_cast<QWidget *>(watched) : nullptr;
+        if (m_host && widget && widget->parentWidget() == m_host) {
+            bool forPins = false;
+            if (widget->inherits("MoveDlg") && movesInView(forPins)) {
+                m_capturedMoveDialog = widget;
+                m_capturedDuringPinPlacement = forPins;
+                widget->hide();
+                return true;
+            }
+            if (m_capturedMoveDialog && widget != m_capturedMoveDialog &&
+                qobject_cast<BaseRoundedWgt *>(widget))
+                exitCapturedMove();
+        }
+    } else if (m_capturedMoveDialog) {
+        if (type == QEvent::Hide && (watched == m_pageStack || watched == m_host)) {
+            exitCapturedMove();
+        } else if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && m_host &&
+                   watched->isWidgetType() &&
+                   static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            // Escape is also the work area's cancel shortcut: then only the override is sent.
+            auto *widget = static_cast<QWidget *>(watched);
+            if (widget == m_host || m_host->isAncestorOf(widget))
+                exitCapturedMove();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PCBWorkflowController::exitCapturedMove()
+{
+    // Taken first: what the closing sets off may come back here.
+    const QPointer<QWidget> dialog = m_capturedMoveDialog;
+    const bool forPins = m_capturedDuringPinPlacement;
+    m_capturedMoveDialog = nullptr;
+    m_capturedDuringPinPlacement = false;
+    if (forPins && m_alignment->isRegistrationPinPlacementActive())
+        m_alignment->finishRegistrationPinPlacement();
+    if (dialog)
+        QMetaObject::invokeMethod(dialog, "sltCloseWindow");
+}
 
 void PCBWorkflowController::registerPage(QWidget *page)
 {
@@ -301,6 +374,11 @@ void PCBWorkflowController::updateMenuState(QWidget *menuBar, QAction *action, i
     const bool gated = board && m_pageStack && pageIndex >= 0 && pageIndex < m_pageStack->count();
     const int kind = gated ? pcbAlignmentPageMode(m_pageStack->widget(pageIndex)) : 0;
     const bool readOnly = readOnlyDocument();
+    // Only the page that moves in the view keeps the move dialog it took over.
+    const bool movesInView =
+        !readOnly && (kind == 2 || (kind == 1 && m_alignment->isRegistrationPinPlacementActive()));
+    if (!movesInView)
+        exitCapturedMove();
     for (QAbstractButton *button : menuBar->findChildren<QAbstractButton *>()) {
         const QString name = button->objectName();
         if (!name.startsWith(QLatin1String("MenuBtn_")) || name == QLatin1String("MenuBtn_Basic"))

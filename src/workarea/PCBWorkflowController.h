@@ -3,8 +3,9 @@
 #include <functional>
 
 // The board workflow of a circuit-board project as the work area sees it: it owns the
-// in-view alignment, reports the alignment modes that need the work area's move tool, gates
-// the tool menu on the alignment pages, and takes the picks of a centre alignment.
+// in-view alignment, reports the alignment modes that need the work area's move tool, keeps
+// its move dialog out of sight while the board is moved in the view, gates the tool menu on
+// the alignment pages, and takes the picks of a centre alignment.
 // GUI thread only.
 
 #include "PcbWorkflowHooks.h"
@@ -71,6 +72,11 @@ public:
     void endPinPlacementMode() override;
     void beginPinDrag() override;
     void updateMenuState(QWidget *menuBar, QAction *action, int pageIndex) override;
+    // The move dialog the alignment took over and keeps hidden while the user moves in the
+    // view, null when none.
+    QWidget *capturedMoveDialog() const { return m_capturedMoveDialog.data(); }
+    // Closes the taken-over move dialog; a pin placement that was its reason ends with it.
+    void exitCapturedMove();
     bool isDocumentReadOnly() const override;
     void startAlignmentMode(int pageMode) override;
     void refreshTopMoveSelection() override;
@@ -159,6 +165,11 @@ public:
     // Ends every in-view alignment mode and shows again what the workflow hid.
     void reset();
 
+protected:
+    // Takes over the work area's move dialog while an alignment moves in the view, and lets
+    // it go when the user turns to something else.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // Previous on the first board step, and Next on the final one.
     void sigBackToSetUpRequested();
@@ -179,6 +190,9 @@ signals:
 private:
     void onTopObjectsMoveRequested(PCBAlignmentWidget *page, bool active);
     void onCenterAlignmentToggled(bool active);
+    // The shown alignment moves in the view rather than in the move dialog: the Bottom page,
+    // or the Top page while it places the pins (then forPins), never in a centre alignment.
+    bool movesInView(bool &forPins) const;
     void exitTopObjectsMove();
     void endTopObjectsMove();
     // The pin-placement buttons of the pages follow the mode.
@@ -212,6 +226,8 @@ private:
     QStringList m_importMessages;
     QStringList m_importedFiles;
     QList<QPointer<QWidget>> m_schemePages;
+    QPointer<QWidget> m_capturedMoveDialog;
+    bool m_capturedDuringPinPlacement = false;
 };
 
 // 1, 2 or 3 when a mesh id of the entry starts "pcb-derived-<n>:" (ids in order, n from 1),

@@ -14,6 +14,7 @@
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
 #include <render/scene/Sigs.h>
+#include <render/view/MainWidget.h>
 #include <widgets/MenuListWidget.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBAlignmentController.h>
@@ -31,6 +32,11 @@
 #include <QStackedWidget>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace controllertest {
 namespace {
@@ -147,22 +153,20 @@ TEST_F(PcbAlignmentMove, TheTopObjectsMoveOpensTheMoveToolAndEndsWhenItCloses)
 
 TEST_F(PcbAlignmentMove, AnEndingMoveClosesOnlyTheDialogItHad)
 {
+    addLayer(PcbSourceSide::Top, addBox({40, 20, 0}, {10, 6, 1}), 313);
     panel->setCurrentWidget(top);
-    // Laid out on the stock as entering the page does.
-    pcb->alignmentController()->refreshRegistrationPins();
-    ASSERT_TRUE(pcb->alignmentController()->beginRegistrationPinPlacement());
+    top->findChild<QPushButton *>("btnMoveTopObjects")->click();
     nextTurn();
     ASSERT_TRUE(moveOpen());
-    EXPECT_EQ(target(), 1);
+    EXPECT_EQ(target(), 2);
     // Another move's end leaves it open.
-    area->endPcbMoveTarget(2);
+    area->endPcbMoveTarget(1);
     area->endPcbMoveTarget(3);
     EXPECT_TRUE(moveOpen());
-    EXPECT_EQ(target(), 1);
-    pcb->endPinPlacementMode();
+    EXPECT_EQ(target(), 2);
+    pcb->exitTopObjectsMoveMode();
     EXPECT_FALSE(moveOpen());
     EXPECT_EQ(target(), 0);
-    EXPECT_FALSE(pcb->alignmentController()->isRegistrationPinPlacementActive());
 
     // A centre alignment that is not running opens nothing.
     area->openMoveToolForPcb(3);
@@ -278,10 +282,12 @@ TEST_F(PcbAlignmentMove, TheToolMenuFollowsTheAlignmentPage)
     pcb->alignmentController()->refreshRegistrationPins();
     ASSERT_TRUE(pcb->alignmentController()->beginRegistrationPinPlacement());
     nextTurn();
-    ASSERT_EQ(target(), 1) << "the workflow's own opening keeps its pin placement";
+    ASSERT_EQ(pcb->capturedMoveDialog(), host->moveDialog())
+        << "the workflow's own opening keeps its pin placement";
     EXPECT_TRUE(pcb->alignmentController()->isRegistrationPinPlacementActive());
     host->sltMenubuttonClickedById(1, {});
     EXPECT_FALSE(pcb->alignmentController()->isRegistrationPinPlacementActive());
+    EXPECT_EQ(pcb->capturedMoveDialog(), nullptr);
     EXPECT_FALSE(moveOpen());
 }
 
@@ -296,11 +302,15 @@ TEST_F(PcbAlignmentMove, ThePinButtonPlacesRegistrationPins)
     alignment->refreshRegistrationPins();
     ASSERT_TRUE(pins->isEnabled());
 
+    auto *moveButton = host->menu()->findChild<QAbstractButton *>("MenuBtn_Move");
+    ASSERT_NE(moveButton, nullptr);
     pins->click();
     EXPECT_TRUE(alignment->isRegistrationPinPlacementActive());
     nextTurn();
-    ASSERT_TRUE(moveOpen());
-    EXPECT_EQ(target(), 1);
+    // The pin is dragged in the view: the move tool is on, its dialog out of sight.
+    EXPECT_EQ(pcb->capturedMoveDialog(), host->moveDialog());
+    EXPECT_FALSE(moveOpen());
+    EXPECT_TRUE(moveButton->isChecked());
     // The opened tool holds the left pin, alone, for the drag.
     Mesh *left = pcbpins::previewPin(scene, 0);
     ASSERT_NE(left, nullptr);
@@ -309,6 +319,44 @@ TEST_F(PcbAlignmentMove, ThePinButtonPlacesRegistrationPins)
     pins->click();
     EXPECT_FALSE(alignment->isRegistrationPinPlacementActive());
     EXPECT_FALSE(moveOpen());
+    EXPECT_EQ(pcb->capturedMoveDialog(), nullptr);
+    EXPECT_FALSE(moveButton->isChecked()) << "the move tool went with the placement";
+
+    // Let go after a drag: the pins are placed there and the tool closes.
+    pins->click();
+    nextTurn();
+    ASSERT_EQ(pcb->capturedMoveDialog(), host->moveDialog());
+    const double before = manager->projectData().pcbProject.registrationPins.positions.value(0).x;
+    left->updateMatrixWorld();
+    left->setMatrix(
+        glm::translate(glm::mat4(1.0f), glm::vec3(3.0f, 0.0f, 0.0f)) * left->worldMatrix, true);
+    pcb->onObjectsMoved();
+    EXPECT_FALSE(alignment->isRegistrationPinPlacementActive());
+    EXPECT_FALSE(pins->isChecked());
+    EXPECT_NEAR(manager->projectData().pcbProject.registrationPins.positions.value(0).x,
+                before + 3.0, 1e-4);
+    EXPECT_EQ(pcb->capturedMoveDialog(), nullptr);
+    EXPECT_FALSE(moveButton->isChecked());
+
+    // The work area hidden meanwhile: the placement the hidden dialog served ends with it.
+    pins->click();
+    nextTurn();
+    ASSERT_EQ(pcb->capturedMoveDialog(), host->moveDialog());
+    area->hide();
+    EXPECT_FALSE(alignment->isRegistrationPinPlacementActive());
+    EXPECT_FALSE(pins->isChecked());
+    EXPECT_EQ(pcb->capturedMoveDialog(), nullptr);
+    area->show();
+
+    // Escape in the work area ends the placement the hidden dialog served.
+    pins->click();
+    nextTurn();
+    ASSERT_EQ(pcb->capturedMoveDialog(), host->moveDialog());
+    QTest::keyClick(area->view(), Qt::Key_Escape);
+    EXPECT_FALSE(alignment->isRegistrationPinPlacementActive());
+    EXPECT_FALSE(pins->isChecked());
+    EXPECT_EQ(pcb->capturedMoveDialog(), nullptr);
+    EXPECT_FALSE(moveButton->isChecked());
 
     // Ended elsewhere (the move button starting the top-objects move): the button goes off.
     pins->click();
@@ -322,6 +370,160 @@ TEST_F(PcbAlignmentMove, ThePinButtonPlacesRegistrationPins)
     pins->click();
     EXPECT_FALSE(alignment->isRegistrationPinPlacementActive()) << "a read-only document";
     EXPECT_FALSE(pins->isChecked());
+}
+
+// The Bottom side is moved in the view: the move dialog the tool opens is hidden at once and
+// the tool stays on, until Escape in the work area closes it for good.
+TEST_F(PcbAlignmentMove, TheBottomPageMovesInTheViewWithTheMoveDialogHidden)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, topPad, 341);
+    addLayer(PcbSourceSide::Bottom, bottomPad, 342);
+    auto *moveButton = host->menu()->findChild<QAbstractButton *>("MenuBtn_Move");
+    ASSERT_NE(moveButton, nullptr);
+    panel->setCurrentWidget(bottom);
+    moveButton->click();
+    EXPECT_EQ(pcb->capturedMoveDialog(), host->moveDialog());
+    EXPECT_FALSE(moveOpen());
+    EXPECT_TRUE(moveButton->isChecked()) << "the move tool is on";
+    EXPECT_EQ(scene->selection, std::vector<Mesh *>{bottomPad}) << "the Bottom side moves";
+    // Changed board data keeps the Bottom page's move.
+    emit pcb->sigMappingValidityChanged();
+    nextTurn();
+    EXPECT_EQ(pcb->capturedMoveDialog(), host->moveDialog());
+    EXPECT_FALSE(moveOpen());
+
+    // Escape in another window is none of its business.
+    QWidget elsewhere;
+    elsewhere.setFocusPolicy(Qt::StrongFocus);
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    elsewhere.setFocus();
+    QTest::keyClick(&elsewhere, Qt::Key_Escape);
+    EXPECT_EQ(pcb->capturedMoveDialog(), host->moveDialog());
+    // In the work area the key is the cancel shortcut, which the dialogs' filters never see.
+    QApplication::setActiveWindow(area.get());
+    area->view()->setFocus();
+    QTest::keyClick(area->view(), Qt::Key_Escape);
+    EXPECT_EQ(pcb->capturedMoveDialog(), nullptr);
+    EXPECT_FALSE(moveButton->isChecked()) << "closed, not only hidden";
+    EXPECT_FALSE(moveOpen());
+
+    // On the Top page without pin placement the dialog is the move.
+    panel->setCurrentWidget(top);
+    moveButton->click();
+    EXPECT_TRUE(moveOpen());
+    EXPECT_EQ(pcb->capturedMoveDialog(), nullptr);
+    EXPECT_EQ(target(), 2);
+}
+
+// A taken-over move dialog is closed when the user turns to something else.
+TEST_F(PcbAlignmentMove, AHiddenMoveDialogClosesWhenTheUserTurnsElsewhere)
+{
+    Mesh *topPad = addBox({40, 20, 0}, {10, 6, 1});
+    Mesh *bottomPad = addBox({3, 5, 0}, {10, 6, 1});
+    addLayer(PcbSourceSide::Top, topPad, 351);
+    addLayer(PcbSourceSide::Bottom, bottomPad, 352);
+    auto *moveButton = host->menu()->findChild<QAbstractButton *>("MenuBtn_Move");
+    auto *mirrorButton = host->menu()->findChild<QAbstractButton *>("MenuBtn_Mirror");
+    ASSERT_TRUE(moveButton && mirrorButton);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> turn;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"another page", [&] { panel->setCurrentWidget(top); }, [] {}},
+        {"the pages hidden",
+         [&] {
+             panel->hide();
+             panel->show();
+         },
+         [] {}},
+        {"the work area hidden",
+         [&] {
+             area->hide();
+             area->show();
+         },
+         [] {}},
+        {"another tool's dialog", [&] { mirrorButton->click(); },
+         [&] { EXPECT_TRUE(host->mirrorDialog()->isVisible()); }},
+        {"a read-only document",
+         [&] {
+             manager->projectData().pcbProject.preservedNewerSchema = true;
+             emit pcb->sigMappingValidityChanged();
+             manager->projectData().pcbProject.preservedNewerSchema = false;
+         },
+         [&] {
+             EXPECT_FALSE(moveButton->isEnabled());
+             emit pcb->sigMappingValidityChanged();
+         }},
+        {"the centre alignment",
+         [&] { bottom->findChild<QPushButton *>("btnCenterAlignBottom")->click(); },
+         [&] {
+             // Its own dialog shows: the alignment's steps are read in it.
+             nextTurn();
+             EXPECT_TRUE(moveOpen());
+             EXPECT_EQ(target(), 3);
+             EXPECT_EQ(pcb->capturedMoveDialog(), nullptr);
+             pcb->endCenterAlignment();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        host->closeEditDialogs(false);
+        panel->setCurrentWidget(bottom);
+        moveButton->click();
+        ASSERT_EQ(pcb->capturedMoveDialog(), host->moveDialog());
+        c.turn();
+        EXPECT_EQ(pcb->capturedMoveDialog(), nullptr);
+        EXPECT_FALSE(moveButton->isChecked());
+        c.check();
+    }
+}
+
+// Where the dialog is the move, its showing is left alone.
+TEST_F(PcbAlignmentMove, TheMoveDialogShowsWhereTheBoardIsNotMovedInTheView)
+{
+    addLayer(PcbSourceSide::Top, addBox({40, 20, 0}, {10, 6, 1}), 361);
+    addLayer(PcbSourceSide::Bottom, addBox({3, 5, 0}, {10, 6, 1}), 362);
+    ProjectData &project = manager->projectData();
+    struct Case
+    {
+        const char *what;
+        std::function<void()> arrange;
+        std::function<void()> restore;
+    };
+    const Case cases[] = {
+        {"another kind of project", [&] { project.emSchemeType = Scheme2DCNC; },
+         [&] { project.emSchemeType = SchemePCB; }},
+        {"the board's pages not the shown part", [&] { project.bCurSchemeWidget = false; },
+         [&] { project.bCurSchemeWidget = true; }},
+        {"the page stack hidden", [&] { panel->hide(); }, [&] { panel->show(); }},
+        {"the Top page without pin placement", [&] { panel->setCurrentWidget(top); }, [] {}},
+        {"a centre alignment running",
+         [&] { bottom->findChild<QPushButton *>("btnCenterAlignBottom")->click(); },
+         [&] { pcb->endCenterAlignment(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        panel->setCurrentWidget(bottom);
+        c.arrange();
+        host->moveDialog()->show();
+        EXPECT_TRUE(moveOpen());
+        EXPECT_EQ(pcb->capturedMoveDialog(), nullptr);
+        host->moveDialog()->hide();
+        c.restore();
+        nextTurn();
+        host->closeEditDialogs(false);
+    }
+    // The same show on the Bottom page is taken over.
+    panel->setCurrentWidget(bottom);
+    host->moveDialog()->show();
+    EXPECT_FALSE(moveOpen());
+    EXPECT_EQ(pcb->capturedMoveDialog(), host->moveDialog());
 }
 
 // After the set-up page a board goes through its mapping and alignment pages, in order; the
