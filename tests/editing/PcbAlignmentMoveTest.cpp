@@ -484,6 +484,41 @@ TEST_F(PcbAlignmentMove, AHiddenMoveDialogClosesWhenTheUserTurnsElsewhere)
     }
 }
 
+// The workflow on its own, without the work area's menu gating behind it: the page's change
+// and the end of the pin placement that was the reason each end the capture.
+TEST_F(PcbAlignmentMove, APageChangeOrTheEndOfThePinPlacementEndsTheCapture)
+{
+    QWidget hostWidget;
+    auto *pages = new QStackedWidget(&hostWidget);
+    auto *ownTop = new PCBAlignmentWidget(1);
+    auto *ownBottom = new PCBAlignmentWidget(2);
+    pages->addWidget(ownTop);
+    pages->addWidget(ownBottom);
+    auto *dialog = new MoveDlg(&hostWidget);
+    dialog->hide();
+    QWidget ownView;
+    PCBWorkflowController workflow(controller, pages, &hostWidget, &ownView);
+    workflow.registerPage(ownTop);
+    workflow.registerPage(ownBottom);
+    hostWidget.show();
+
+    pages->setCurrentWidget(ownBottom);
+    dialog->show();
+    ASSERT_EQ(workflow.capturedMoveDialog(), dialog);
+    EXPECT_FALSE(dialog->isVisible());
+    pages->setCurrentWidget(ownTop);
+    EXPECT_EQ(workflow.capturedMoveDialog(), nullptr);
+
+    PCBAlignmentController *alignment = workflow.alignmentController();
+    alignment->refreshRegistrationPins();
+    ASSERT_TRUE(alignment->beginRegistrationPinPlacement());
+    dialog->show();
+    ASSERT_EQ(workflow.capturedMoveDialog(), dialog);
+    alignment->finishRegistrationPinPlacement();
+    EXPECT_EQ(workflow.capturedMoveDialog(), nullptr);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
 // Where the dialog is the move, its showing is left alone.
 TEST_F(PcbAlignmentMove, TheMoveDialogShowsWhereTheBoardIsNotMovedInTheView)
 {
