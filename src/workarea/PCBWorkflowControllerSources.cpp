@@ -170,6 +170,7 @@ bool PCBWorkflowController::takePendingChange()
 
 void PCBWorkflowController::reset()
 {
+    exitCapturedMove();
     endPinPlacementMode();
     exitTopObjectsMove();
     m_alignment->leaveAlignment();

@@ -484,8 +484,9 @@ TEST_F(PcbAlignmentMove, AHiddenMoveDialogClosesWhenTheUserTurnsElsewhere)
     }
 }
 
-// The workflow on its own, without the work area's menu gating behind it: the page's change
-// and the end of the pin placement that was the reason each end the capture.
+// The workflow on its own, without the work area's menu gating behind it: the page's change,
+// the workflow's reset and the end of the pin placement that was the reason each end the
+// capture.
 TEST_F(PcbAlignmentMove, APageChangeOrTheEndOfThePinPlacementEndsTheCapture)
 {
     QWidget hostWidget;
@@ -508,6 +509,13 @@ TEST_F(PcbAlignmentMove, APageChangeOrTheEndOfThePinPlacementEndsTheCapture)
     EXPECT_FALSE(dialog->isVisible());
     pages->setCurrentWidget(ownTop);
     EXPECT_EQ(workflow.capturedMoveDialog(), nullptr);
+    // Leaving the board's pages ends it as well.
+    pages->setCurrentWidget(ownBottom);
+    dialog->show();
+    ASSERT_EQ(workflow.capturedMoveDialog(), dialog);
+    workflow.reset();
+    EXPECT_EQ(workflow.capturedMoveDialog(), nullptr);
+    pages->setCurrentWidget(ownTop);
 
     PCBAlignmentController *alignment = workflow.alignmentController();
     alignment->refreshRegistrationPins();

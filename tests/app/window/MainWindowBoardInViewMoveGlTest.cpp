@@ -112,6 +112,12 @@ TEST_P(MainWindowBoardInViewMove, TheBottomSideIsDraggedInTheViewWithTheMoveDial
     ASSERT_NE(workflow, nullptr);
     auto *moveButton = area->findChild<QAbstractButton *>(QStringLiteral("MenuBtn_Move"));
     ASSERT_TRUE(moveButton && moveButton->isEnabled());
+    // The page's menu: the move, the mirror and the history; nothing else.
+    for (const char *name : {"MenuBtn_Add", "MenuBtn_Create", "MenuBtn_Scale", "MenuBtn_Mirror"}) {
+        auto *button = area->findChild<QAbstractButton *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->isEnabled(), qstrcmp(name, "MenuBtn_Mirror") == 0) << name;
+    }
     QWidget *dialog = nullptr;
     for (QWidget *w : area->findChildren<QWidget *>())
         if (w->inherits("MoveDlg"))
