@@ -1,6 +1,8 @@
 // A two-sided board in the shown window, lined up on its Bottom alignment page by dragging the
 // Bottom side with the Move tool's gizmo in the 3D view: the tool's dialog stays out of sight
-// the whole time, and Escape ends the tool. Pictures in English and Simplified Chinese.
+// the whole time, and Escape ends the tool; back on the Top page the registration pins are
+// placed the same way, and the Top side's own move shows the dialog. Pictures in English and
+// Simplified Chinese.
 
 #include "../../workarea/WorkAreaViewProbe.h"
 #include "StarterWindowTest.h"
@@ -10,8 +12,10 @@
 #include <render/view/MainWidget.h>
 #include <scheme/SchemeSetUpPage.h>
 #include <workarea/CutterPathDesignArea.h>
+#include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/PCBLayerMappingPanel.h>
+#include <workarea/PCBRegistrationPinMeshes.h>
 #include <workarea/PCBWorkflowController.h>
 
 #include <QAbstractButton>
@@ -25,16 +29,19 @@
 
 #include <glm/geometric.hpp>
 
+#include <cmath>
+
 namespace fenrik::test {
 namespace {
 
-// A 30 mm board: a pad on each side and the edge around them, in millimetres.
+// A 150 × 90 mm board, as large as the stock less the pins' insets so that the view's fit
+// holds the pins: a pad on each side and the edge around them, in millimetres.
 const char *const kTopCopper = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,4.0X4.0*%\nD10*\n"
                                "X10000000Y10000000D03*\nM02*\n";
 const char *const kBottomCopper = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10R,6.0X3.0*%\nD10*\n"
                                   "X20000000Y15000000D03*\nM02*\n";
 const char *const kEdge = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nX0Y0D02*\n"
-                          "X30000000Y0D01*\nX30000000Y30000000D01*\nX0Y30000000D01*\nX0Y0D01*\n"
+                          "X150000000Y0D01*\nX150000000Y90000000D01*\nX0Y90000000D01*\nX0Y0D01*\n"
                           "M02*\n";
 
 bool writeFile(const QString &path, const char *text)
@@ -169,6 +176,62 @@ TEST_P(MainWindowBoardInViewMove, TheBottomSideIsDraggedInTheViewWithTheMoveDial
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(app.gizmoController->shown);
     shoot(QStringLiteral("board_bottom_move_ended"));
+
+    // Back on the Top page the registration pins are placed the same way: the left pin is
+    // dragged with the gizmo and the dialog stays out of sight; the page's button ends it.
+    stack(area)->currentWidget()->findChild<QPushButton *>("btnAlignmentPrevious")->click();
+    QCoreApplication::processEvents();
+    auto *topPage = qobject_cast<PCBAlignmentWidget *>(stack(area)->currentWidget());
+    ASSERT_TRUE(topPage && topPage->pageKind() == 1);
+    // The Top side's move stops first: the pins are placed on their own.
+    workflow->exitTopObjectsMoveMode();
+    QCoreApplication::processEvents();
+    auto *placePins = topPage->findChild<QPushButton *>("btnPickRegistrationPinPosition");
+    ASSERT_TRUE(placePins && placePins->isEnabled());
+    const PcbRegistrationPins &pins =
+        ProjectManager::instance()->projectData().pcbProject.registrationPins;
+    ASSERT_EQ(pins.positions.size(), 2);
+    const double pinBefore = pins.positions.value(0).x;
+    QTest::mouseClick(placePins, Qt::LeftButton);
+    Mesh *handlePin = pcbpins::previewPin(DesignAreaController::instance()->scene(), 0);
+    ASSERT_NE(handlePin, nullptr);
+    ASSERT_TRUE(waitUntil(
+        [handlePin] {
+            return DesignAreaController::instance()->scene()->selection ==
+                   std::vector<Mesh *>{handlePin};
+        },
+        10000))
+        << "the Move tool takes the left pin";
+    EXPECT_EQ(workflow->capturedMoveDialog(), dialog);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(moveButton->isChecked());
+    area->findChild<QAction *>(QStringLiteral("actionFitAll"))->trigger();
+    view->grabFramebuffer();
+    const QPoint pinGrip = gizmoHandlePixel(app, view->width(), view->height());
+    ASSERT_GE(pinGrip.x(), 0) << "no gizmo handle on the pin";
+    send(QEvent::MouseMove, pinGrip, Qt::NoButton);
+    send(QEvent::MouseButtonPress, pinGrip, Qt::LeftButton);
+    for (int i = 1; i <= 6; ++i)
+        send(QEvent::MouseMove, pinGrip + QPoint(8 * i, -6 * i), Qt::LeftButton);
+    shoot(QStringLiteral("board_pins_dragged_in_view"));
+    send(QEvent::MouseButtonRelease, pinGrip + QPoint(48, -36), Qt::NoButton);
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    if (workflow->alignmentController()->isRegistrationPinPlacementActive())
+        QTest::mouseClick(placePins, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(workflow->alignmentController()->isRegistrationPinPlacementActive());
+    EXPECT_GT(std::abs(pins.positions.value(0).x - pinBefore), 1.0) << "the pins were placed";
+    EXPECT_EQ(workflow->capturedMoveDialog(), nullptr);
+    EXPECT_FALSE(moveButton->isChecked());
+    EXPECT_FALSE(dialog->isVisible());
+
+    // The Top side's own move is made in the dialog.
+    QTest::mouseClick(moveButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(workflow->capturedMoveDialog(), nullptr);
+    shoot(QStringLiteral("board_top_move_dialog"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainWindowBoardInViewMove,
