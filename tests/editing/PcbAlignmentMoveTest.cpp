@@ -1,6 +1,6 @@
 // The work area's move tool lent to a board's alignment moves: opened a turn after the
 // request, marked with the move it serves, closed when that move ends, and ending the move
-// when the user closes it.
+// when the user closes it; its dialog kept out of sight while the board is moved in the view.
 
 #include "ControllerFixture.h"
 
