@@ -5,6 +5,9 @@
 #include <platform/Job.h>
 #include <project/DesignItem.h>
 #include <project/LibraryLists.h>
+#include <project/Paths.h>
+#include <project/ProjectData.h>
+#include <project/Tool.h>
 #include <archive/ZipUtil.h>
 
 #include <support/DiskFaults.h>
@@ -14,12 +17,14 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -96,6 +101,136 @@ TEST_F(ProjectArchive, SavedProjectOpensWithTheSameSettings)
     EXPECT_TRUE(other.isProjectOpen());
     EXPECT_FALSE(other.isUntitled());
     EXPECT_EQ(other.projectFilePath(), path);
+}
+
+namespace {
+
+// Every stored value moved off its default, by a seed so that records differ from each other:
+// a field that a save or an open drops, mixes up or rounds shows. The keys that pick a record's
+// class stay.
+QJsonValue varied(const QJsonValue &value, int seed, const QString &key = QString())
+{
+    if (key == QLatin1String("type") || key == QLatin1String("rotationV4D"))
+        return value;
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return !value.toBool();
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        // Eighths are exact in binary, so a written number reads back as it was only if the
+        // writer and the reader get every digit right.
+        return d == std::trunc(d) ? d + 1 + seed % 5 : d + 0.125 * (1 + seed % 7) + 1e-9 * seed;
+    }
+    case QJsonValue::String:
+        return value.toString() + QStringLiteral("-%1").arg(seed);
+    case QJsonValue::Array: {
+        QJsonArray out;
+        int i = 0;
+        for (const QJsonValue &element : value.toArray())
+            out.append(varied(element, seed + i++));
+        return out;
+    }
+    case QJsonValue::Object: {
+        QJsonObject out;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            out.insert(it.key(), varied(it.value(), seed, it.key()));
+        return out;
+    }
+    default:
+        return value;
+    }
+}
+
+// `over`'s members on top of `base`'s.
+QJsonObject overlaid(QJsonObject base, const QJsonObject &over)
+{
+    for (auto it = over.constBegin(); it != over.constEnd(); ++it)
+        base.insert(it.key(), it.value());
+    return base;
+}
+
+// The sample project with operations of every kind, each holding every key its class writes
+// (tools every key of theirs), all moved off their defaults.
+QJsonObject variedLargeProject(int designItems)
+{
+    constexpr int kEveryKind = 18;
+    QJsonObject project = sampleProjectJson(designItems, kEveryKind);
+    QJsonObject coordinates = project.value("lstCoordinate").toObject();
+    const QJsonObject toolDefaults = Tool().toJson();
+    int seed = 0;
+    for (auto item = coordinates.begin(); item != coordinates.end(); ++item) {
+        QJsonObject itemObject = item.value().toObject();
+        QJsonArray operations;
+        for (const QJsonValue &op : itemObject.value("path").toArray()) {
+            QJsonObject full =
+                overlaid(Paths::createForType(op["type"].toInt())->toJson(), op.toObject());
+            QJsonArray tools;
+            for (const QJsonValue &tool : full.value("tools").toArray())
+                tools.append(overlaid(toolDefaults, tool.toObject()));
+            full.insert("tools", tools);
+            operations.append(varied(full, ++seed));
+        }
+        itemObject.insert("path", operations);
+        item.value() = itemObject;
+    }
+    project.insert("lstCoordinate", coordinates);
+    return project;
+}
+
+} // namespace
+
+// A large project, each record's stored values its own: the opened records equal the saved
+// ones key by key, and equal what Qt's own reading of the saved bytes gives.
+TEST_F(ProjectArchive, LargeProjectOpensRecordForRecord)
+{
+    constexpr int kItems = 20;
+    manager.projectData().fromJson(variedLargeProject(kItems));
+    ProjectData &saved = manager.projectData();
+    ASSERT_EQ(saved.designItems.size(), std::size_t(kItems));
+    const QString path = projectPath("Large.fks");
+    QString error;
+    ASSERT_TRUE(manager.saveProjectFile(path, error)) << error.toStdString();
+
+    FakeSceneStore otherScene;
+    FreshProjectManager other;
+    other.setSceneStore(&otherScene);
+    ASSERT_TRUE(other.openProjectFile(path, error)) << error.toStdString();
+    ProjectData &opened = other.projectData();
+
+    QByteArray settings;
+    ASSERT_TRUE(ZipUtil::readEntry(path, "fenrik.prj", settings).success);
+    ProjectData byQt;
+    byQt.fromJson(QJsonDocument::fromJson(settings).object().value("project").toObject());
+
+    ASSERT_EQ(opened.designItems.size(), saved.designItems.size());
+    ASSERT_EQ(byQt.designItems.size(), saved.designItems.size());
+    int records = 0;
+    for (const auto &[key, item] : saved.designItems) {
+        SCOPED_TRACE(key);
+        ASSERT_EQ(opened.designItems.count(key), 1u);
+        const QList<Paths *> expected = item->getPathList();
+        const QList<Paths *> actual = opened.designItems.at(key)->getPathList();
+        const QList<Paths *> qtRead = byQt.designItems.at(key)->getPathList();
+        ASSERT_EQ(actual.size(), expected.size());
+        ASSERT_EQ(qtRead.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QJsonObject record = expected[i]->toJson();
+            // The fixture reached the record: its values are not its class's defaults.
+            const QJsonObject defaults = Paths::createForType(expected[i]->getType())->toJson();
+            int moved = 0;
+            for (auto it = record.constBegin(); it != record.constEnd(); ++it)
+                moved += defaults.value(it.key()) != it.value() ? 1 : 0;
+            EXPECT_GT(moved, record.size() / 2) << expected[i]->getType();
+            EXPECT_TRUE(jsonEqual(record, actual[i]->toJson()));
+            EXPECT_TRUE(jsonEqual(record, qtRead[i]->toJson()));
+            ++records;
+        }
+        EXPECT_TRUE(jsonEqual(item->toJson(), opened.designItems.at(key)->toJson()));
+    }
+    EXPECT_EQ(records, kItems * 18);
+    EXPECT_TRUE(jsonEqual(saved.toJson(), opened.toJson(), {"nSaveDate"}));
 }
 
 TEST_F(ProjectArchive, ArchiveHoldsTheProjectMembers)

@@ -191,20 +191,26 @@ TEST(RecordJson, KeysSharingTheirStartReadAsQJsonDocument)
             QByteArrayList keys;
             for (int i = 0; i < members; ++i) {
                 const QByteArray n = QByteArray::number(i);
-                switch (i % 3) {
+                switch (i % 4) {
                 case 0:
                     keys.append("sharedPrefix_" + n);
                     break;
                 case 1:
                     keys.append("shared" + n);
                     break;
-                default:
+                case 2:
                     keys.append(QByteArray("sharedPr").left(1 + i % 8) + n);
+                    break;
+                default:
+                    // Across the sixteenth byte too, at equal lengths.
+                    keys.append(QByteArray("sharedPrefix_and_more").left(9 + i % 12) + n);
+                    keys.append(QByteArray("sharedPrefix_and_more").left(9 + i % 12) + n + 'x');
                     break;
                 }
             }
             keys.append("sharedPr");
             keys.append("sharedPrefix_");
+            keys.append("sharedPrefix_and");
             std::sort(keys.begin(), keys.end());
             if (reversed)
                 std::reverse(keys.begin(), keys.end());

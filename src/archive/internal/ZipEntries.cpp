@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace ZipEntries {
@@ -19,8 +20,13 @@ constexpr qint64 kReserveAtOnce = 16 * 1024 * 1024;
 
 } // namespace
 
-EntryRead readCurrent(QuaZip &zip, qint64 cap, char *buffer, qint64 bufferSize,
-                      const EntrySink &sink)
+namespace {
+
+// Reads the current entry: `room(total, declared)` gives where the piece after `total` bytes
+// goes and how much is asked for (one byte past the declared size is asked for at the end, to
+// catch data that runs on; the zip library may cut it off itself); `sink` takes each piece.
+template <typename Room, typename Sink>
+EntryRead readPieces(QuaZip &zip, qint64 cap, Room &&room, Sink &&sink)
 {
     QuaZipFileInfo64 info;
     if (!zip.getCurrentFileInfo(&info))
@@ -39,10 +45,8 @@ EntryRead readCurrent(QuaZip &zip, qint64 cap, char *buffer, qint64 bufferSize,
     qint64 total = 0;
     EntryRead outcome = EntryRead::Ok;
     for (;;) {
-        // One byte past the declared size is asked for, to catch data that
-        // runs on; the zip library may cut it off itself.
-        const qint64 want = std::min(bufferSize, declared - total + 1);
-        const qint64 got = entry.read(buffer, want);
+        const std::pair<char *, qint64> piece = room(total, declared);
+        const qint64 got = entry.read(piece.first, piece.second);
         if (got < 0) {
             outcome = EntryRead::Damaged;
             break;
@@ -54,7 +58,7 @@ EntryRead readCurrent(QuaZip &zip, qint64 cap, char *buffer, qint64 bufferSize,
             outcome = EntryRead::Damaged;
             break;
         }
-        if (!sink(buffer, got)) {
+        if (!sink(piece.first, got)) {
             outcome = EntryRead::WriteFailed;
             break;
         }
@@ -66,15 +70,41 @@ EntryRead readCurrent(QuaZip &zip, qint64 cap, char *buffer, qint64 bufferSize,
     return outcome;
 }
 
+} // namespace
+
+EntryRead readCurrent(QuaZip &zip, qint64 cap, char *buffer, qint64 bufferSize,
+                      const EntrySink &sink)
+{
+    return readPieces(
+        zip, cap,
+        [&](qint64 total, qint64 declared) {
+            return std::make_pair(buffer, std::min(bufferSize, declared - total + 1));
+        },
+        sink);
+}
+
 EntryRead readCurrent(QuaZip &zip, qint64 cap, QByteArray &data)
 {
     data.clear();
-    // Room for what the entry declares is taken at once when that is within its cap and
-    // modest; a larger claim is believed only as its data arrives.
+    // What the entry declares is taken at once when that is within its cap and modest, and
+    // inflated straight into place; a larger claim is believed only as its data arrives.
     QuaZipFileInfo64 info;
     if (zip.getCurrentFileInfo(&info) && cap >= 0 && info.uncompressedSize <= quint64(cap)
-        && info.uncompressedSize <= quint64(kReserveAtOnce))
-        data.reserve(int(info.uncompressedSize));
+        && info.uncompressedSize <= quint64(kReserveAtOnce)) {
+        data.resize(int(info.uncompressedSize));
+        // Where a byte past the declared size would go.
+        char past = 0;
+        const EntryRead outcome = readPieces(
+            zip, cap,
+            [&](qint64 total, qint64 declared) {
+                return total < declared ? std::make_pair(data.data() + total, declared - total)
+                                        : std::make_pair(&past, qint64(1));
+            },
+            [](const char *, qint64) { return true; });
+        if (outcome != EntryRead::Ok)
+            data.clear();
+        return outcome;
+    }
     std::vector<char> buffer(kByteArrayPiece);
     const EntryRead outcome = readCurrent(zip, cap, buffer.data(), qint64(buffer.size()),
                                           [&data](const char *piece, qint64 size) {

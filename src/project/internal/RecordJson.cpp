@@ -115,18 +115,29 @@ int firstMarkedByte(quint64 marks)
 #endif
 }
 
-// Byte order of two plain keys, first by their prefixes; `aText` and `bText` give their
-// bytes when the prefixes tie.
-template <typename AText, typename BText>
-int compareKeys(quint64 aPrefix, std::uint32_t aLength, AText &&aText, quint64 bPrefix,
-                std::uint32_t bLength, BText &&bText)
+// A plain key as compared: its length, its first sixteen bytes as two numbers and where
+// its bytes are, reached only when all sixteen tie.
+struct KeyBytes
 {
-    if (aPrefix != bPrefix)
-        return aPrefix < bPrefix ? -1 : 1;
-    // A key that ends inside the prefix is the start of the other, or equal to it.
-    if (aLength <= 8 || bLength <= 8)
-        return aLength < bLength ? -1 : (aLength > bLength ? 1 : 0);
-    return compareBytes(aText() + 8, int(aLength - 8), bText() + 8, int(bLength - 8));
+    std::uint32_t length;
+    quint64 prefix;
+    quint64 second;
+    const char *text;
+};
+
+// Byte order of two plain keys, first by their prefixes.
+Q_ALWAYS_INLINE int compareKeys(const KeyBytes &a, const KeyBytes &b)
+{
+    if (a.prefix != b.prefix)
+        return a.prefix < b.prefix ? -1 : 1;
+    // A key that ends inside a prefix is the start of the other, or equal to it.
+    if (a.length <= 8 || b.length <= 8)
+        return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
+    if (a.second != b.second)
+        return a.second < b.second ? -1 : 1;
+    if (a.length <= 16 || b.length <= 16)
+        return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
+    return compareBytes(a.text + 16, int(a.length - 16), b.text + 16, int(b.length - 16));
 }
 
 // Objects of up to this many members are searched key by key, by prefix.
@@ -148,11 +159,12 @@ public:
         // As QJsonDocument does, a byte order mark is passed over.
         if (m_end - m_p >= 3 && std::memcmp(m_p, "\xef\xbb\xbf", 3) == 0)
             m_p += 3;
-        // Room for the values an indented document can hold; pages never reached stay
-        // untouched, so no copy to the exact size is made at the end.
-        m_doc.m_nodes.reserve(std::min<std::size_t>(std::size_t(bytes.size()) / 8 + 16,
+        // Room for the values and keys an indented document of records holds (a member
+        // takes a dozen bytes or more); pages never reached stay untouched, so no copy to
+        // the exact size is made at the end. Beyond that the lists grow as they must.
+        m_doc.m_nodes.reserve(std::min<std::size_t>(std::size_t(bytes.size()) / 16 + 16,
                                                     m_limits.values));
-        m_doc.m_keys.reserve(std::min<std::size_t>(std::size_t(bytes.size()) / 16 + 16,
+        m_doc.m_keys.reserve(std::min<std::size_t>(std::size_t(bytes.size()) / 32 + 16,
                                                    m_limits.values));
         skipSpace();
         if (m_p == m_end || *m_p != '{')
@@ -192,9 +204,12 @@ private:
         }
     }
 
+    // Keys count as values against the bound.
+    bool withinValues() const { return m_doc.m_nodes.size() + m_keyCount < m_limits.values; }
+
     bool push(Document::Kind kind, std::uint32_t &index)
     {
-        if (m_doc.m_nodes.size() >= m_limits.values)
+        if (!withinValues())
             return fail("too many values");
         index = std::uint32_t(m_doc.m_nodes.size());
         m_doc.m_nodes.emplace_back();
@@ -308,9 +323,27 @@ private:
     // Scans a string; its node holds the bytes between the quotes, escapes undone on reading.
     bool parseString()
     {
-        ++m_p;
-        const char *start = m_p;
+        const char *start = nullptr;
         bool escaped = false;
+        if (!scanString(start, escaped))
+            return false;
+        std::uint32_t index;
+        if (!push(Document::String, index))
+            return false;
+        Document::Node &node = m_doc.m_nodes[index];
+        node.end = index + 1;
+        node.flag = escaped;
+        node.offset = std::uint32_t(start - m_begin);
+        node.count = std::uint32_t(m_p - 1 - start);
+        return true;
+    }
+
+    // Passes over a string, its closing quote too; `start` is where its bytes begin.
+    bool scanString(const char *&start, bool &escaped)
+    {
+        ++m_p;
+        start = m_p;
+        escaped = false;
         while (true) {
             // Eight plain bytes at a time: no quote, no backslash, nothing past ASCII; in the
             // last eight, straight to the first byte that is not plain.
@@ -365,14 +398,6 @@ private:
         }
         if (std::size_t(m_p - start) > m_limits.stringBytes)
             return fail("text too long");
-        std::uint32_t index;
-        if (!push(Document::String, index))
-            return false;
-        Document::Node &node = m_doc.m_nodes[index];
-        node.end = index + 1;
-        node.flag = escaped;
-        node.offset = std::uint32_t(start - m_begin);
-        node.count = std::uint32_t(m_p - start);
         ++m_p;
         return true;
     }
@@ -442,16 +467,24 @@ private:
                 skipSpace();
                 if (m_p == m_end || *m_p != '"')
                     return fail("missing key");
-                if (!parseString())
+                const char *start = nullptr;
+                bool escaped = false;
+                if (!scanString(start, escaped))
                     return false;
-                const std::uint32_t key = std::uint32_t(m_doc.m_nodes.size() - 1);
-                const Document::Node &k = m_doc.m_nodes[key];
+                if (!withinValues())
+                    return fail("too many values");
+                ++m_keyCount;
+                const std::uint32_t length = std::uint32_t(m_p - 1 - start);
+                // Filled in place: a key built aside and copied in stalls on its own stores.
+                Document::Key &k = m_pendingKeys.emplace_back();
+                // The value is the next node.
+                k.value = std::uint32_t(m_doc.m_nodes.size());
+                k.length = length;
+                k.offset = std::uint32_t(start - m_begin);
+                k.escaped = escaped;
                 // An escaped key is compared as text.
-                if (k.flag)
-                    m_pendingKeys.push_back({key, Document::kEscapedKey, 0u});
-                else
-                    m_pendingKeys.push_back(
-                        {key, k.count, Document::prefixOf(m_begin + k.offset, k.count, m_end)});
+                k.prefix = escaped ? 0 : Document::prefixOf(start, length, m_end);
+                k.second = escaped ? 0 : Document::secondOf(start, length, m_end);
                 skipSpace();
                 if (m_p == m_end || *m_p != ':')
                     return fail("missing colon");
@@ -492,15 +525,12 @@ private:
     {
         for (std::size_t i = first; i < m_pendingKeys.size(); ++i) {
             const Document::Key &k = m_pendingKeys[i];
-            if (k.length == Document::kEscapedKey)
+            if (k.escaped)
                 return false;
             if (i == first)
                 continue;
             const Document::Key &prev = m_pendingKeys[i - 1];
-            const auto text = [this](const Document::Key &key) {
-                return [this, &key] { return m_begin + m_doc.m_nodes[key.index].offset; };
-            };
-            if (compareKeys(prev.prefix, prev.length, text(prev), k.prefix, k.length, text(k)) >= 0)
+            if (compareKeys(bytesOf(prev), bytesOf(k)) >= 0)
                 return false;
         }
         return true;
@@ -511,7 +541,13 @@ private:
     const char *m_begin = nullptr;
     const char *m_p = nullptr;
     const char *m_end = nullptr;
+    KeyBytes bytesOf(const Document::Key &key) const
+    {
+        return {key.length, key.prefix, key.second, m_begin + key.offset};
+    }
+
     std::vector<Document::Key> m_pendingKeys;
+    std::size_t m_keyCount = 0;
 };
 
 std::shared_ptr<const Document> Document::parse(QByteArray bytes, QString *error,
@@ -556,14 +592,14 @@ QString utf8Text(const char *p, int length)
 
 } // namespace
 
-QString Document::text(const Node &node) const
+QString Document::text(std::uint32_t offset, std::uint32_t length, bool escaped) const
 {
-    const char *p = m_bytes.constData() + node.offset;
-    const char *end = p + node.count;
-    if (!node.flag)
-        return QString::fromUtf8(p, int(node.count));
+    const char *p = m_bytes.constData() + offset;
+    const char *end = p + length;
+    if (!escaped)
+        return QString::fromUtf8(p, int(length));
     QString out;
-    out.reserve(int(node.count));
+    out.reserve(int(length));
     while (p != end) {
         const char *run = p;
         while (p != end && *p != '\\')
@@ -626,13 +662,14 @@ quint64 Document::prefixOf(const char *key, std::uint32_t length, const char *en
     return prefix;
 }
 
-bool Document::keyEquals(std::uint32_t keyIndex, const char *key, int length) const
+bool Document::keyEquals(const Key &k, const char *key, std::uint32_t length, quint64 prefix,
+                         quint64 second) const
 {
-    const Node &k = m_nodes[keyIndex];
-    if (!k.flag)
-        return int(k.count) == length
-               && std::memcmp(m_bytes.constData() + k.offset, key, std::size_t(length)) == 0;
-    return text(k) == QString::fromUtf8(key, length);
+    if (k.escaped)
+        return keyText(k) == QString::fromUtf8(key, int(length));
+    return k.prefix == prefix && k.length == length && k.second == second
+           && (length <= 16
+               || std::memcmp(m_bytes.constData() + k.offset + 16, key + 16, length - 16) == 0);
 }
 
 QJsonValue::Type Value::type() const
@@ -813,19 +850,19 @@ Value Object::lookup(const char *key, int length) const
     const Document::Node &self = m_doc->node(m_index);
     const Document::Key *keys = m_doc->m_keys.data() + self.offset;
     const char *base = m_doc->m_bytes.constData();
-    const quint64 prefix = Document::prefixOf(key, std::uint32_t(length), key + length);
-    const auto keyText = [&] { return key; };
+    const std::uint32_t size = std::uint32_t(length);
+    const KeyBytes wanted{size, Document::prefixOf(key, size, key + length),
+                          Document::secondOf(key, size, key + length), key};
     if (self.flag && m_count > kScannedMembers) {
         // Many plain ascending keys: a binary search on their bytes.
         std::uint32_t lo = 0, hi = m_count;
         while (lo < hi) {
             const std::uint32_t mid = (lo + hi) / 2;
             const Document::Key &k = keys[mid];
-            const int order = compareKeys(
-                k.prefix, k.length, [&] { return base + m_doc->node(k.index).offset; }, prefix,
-                std::uint32_t(length), keyText);
+            const int order =
+                compareKeys({k.length, k.prefix, k.second, base + k.offset}, wanted);
             if (order == 0)
-                return Value(m_doc, keys[mid].index + 1);
+                return Value(m_doc, k.value);
             if (order < 0)
                 lo = mid + 1;
             else
@@ -836,16 +873,8 @@ Value Object::lookup(const char *key, int length) const
     // From the end: a repeated key reads as its last value.
     for (std::uint32_t i = m_count; i-- > 0;) {
         const Document::Key &k = keys[i];
-        if (k.length == Document::kEscapedKey) {
-            if (m_doc->keyEquals(k.index, key, length))
-                return Value(m_doc, k.index + 1);
-        } else if (k.prefix == prefix && k.length == std::uint32_t(length)
-                   && (length <= 8
-                       || std::memcmp(base + m_doc->node(k.index).offset + 8, key + 8,
-                                      std::size_t(length - 8))
-                              == 0)) {
-            return Value(m_doc, k.index + 1);
-        }
+        if (m_doc->keyEquals(k, key, size, wanted.prefix, wanted.second))
+            return Value(m_doc, k.value);
     }
     return Value();
 }
@@ -874,14 +903,12 @@ bool Object::inOrder() const
 
 QString Object::keyText(std::uint32_t member) const
 {
-    const Document::Key &key = m_doc->m_keys[m_doc->node(m_index).offset + member];
-    return m_doc->text(m_doc->node(key.index));
+    return m_doc->keyText(m_doc->m_keys[m_doc->node(m_index).offset + member]);
 }
 
 Value Object::memberValue(std::uint32_t member) const
 {
-    const Document::Key &key = m_doc->m_keys[m_doc->node(m_index).offset + member];
-    return Value(m_doc, key.index + 1);
+    return Value(m_doc, m_doc->m_keys[m_doc->node(m_index).offset + member].value);
 }
 
 std::vector<Object::Member> Object::members() const
@@ -893,8 +920,7 @@ std::vector<Object::Member> Object::members() const
     const Document::Key *keys = m_doc->m_keys.data() + self.offset;
     members.reserve(m_count);
     for (std::uint32_t i = 0; i < m_count; ++i) {
-        members.push_back(
-            {m_doc->text(m_doc->node(keys[i].index)), Value(m_doc, keys[i].index + 1)});
+        members.push_back({m_doc->keyText(keys[i]), Value(m_doc, keys[i].value)});
     }
     // Plain keys in ascending bytes are in code point order, QJsonObject's order.
     if (self.flag)
@@ -911,7 +937,7 @@ std::vector<Object::Member> Object::members() const
     std::vector<Sorted> order;
     order.reserve(members.size());
     for (std::size_t i = 0; i < members.size(); ++i)
-        order.push_back({members[i].key.toUcs4(), m_doc->node(keys[i].index).flag, i});
+        order.push_back({members[i].key.toUcs4(), keys[i].escaped, i});
     std::stable_sort(order.begin(), order.end(), [&](const Sorted &a, const Sorted &b) {
         if (a.escaped && b.escaped)
             return members[a.index].key < members[b.index].key;
@@ -934,9 +960,11 @@ KeySet::KeySet(const std::vector<QLatin1String> &keys) : m_keys(keys)
         const QLatin1String key = keys[i];
         for (int c = 0; c < key.size(); ++c)
             m_walk = m_walk && static_cast<unsigned char>(key.data()[c]) < 0x80;
+        const std::uint32_t length = std::uint32_t(key.size());
+        const char *end = key.data() + key.size();
         m_sorted.push_back({key.data(), key.size(), int(i),
-                            Document::prefixOf(key.data(), std::uint32_t(key.size()),
-                                               key.data() + key.size())});
+                            Document::prefixOf(key.data(), length, end),
+                            Document::secondOf(key.data(), length, end)});
     }
     std::stable_sort(m_sorted.begin(), m_sorted.end(), [](const Entry &a, const Entry &b) {
         return compareBytes(a.data, a.length, b.data, b.length) < 0;
@@ -957,16 +985,17 @@ void Object::values(const KeySet &set, Value *values) const
         Value found;
         while (member < m_count) {
             const Document::Key &k = keys[member];
-            const int order = compareKeys(
-                k.prefix, k.length, [&] { return base + m_doc->node(k.index).offset; },
-                wanted.prefix, std::uint32_t(wanted.length), [&] { return wanted.data; });
+            const int order =
+                compareKeys({k.length, k.prefix, k.second, base + k.offset},
+                            {std::uint32_t(wanted.length), wanted.prefix, wanted.second,
+                             wanted.data});
             if (order < 0) {
                 ++member;
                 continue;
             }
             // The same key may be wanted twice: the member stays for the next.
             if (order == 0)
-                found = Value(m_doc, keys[member].index + 1);
+                found = Value(m_doc, k.value);
             break;
         }
         values[wanted.slot] = found;

@@ -167,6 +167,7 @@ private:
         // Where the key stands in the reader's order.
         int slot;
         quint64 prefix;
+        quint64 second;
     };
     std::vector<QLatin1String> m_keys;
     std::vector<Entry> m_sorted;
@@ -225,25 +226,36 @@ private:
     };
 
     const Node &node(std::uint32_t index) const { return m_nodes[index]; }
-    QString text(const Node &node) const;
-    // The key of a member, at `keyIndex`, equals `key`.
-    bool keyEquals(std::uint32_t keyIndex, const char *key, int length) const;
+    QString text(const Node &node) const { return text(node.offset, node.count, node.flag); }
+    QString text(std::uint32_t offset, std::uint32_t length, bool escaped) const;
 
     QByteArray m_bytes;
     std::vector<Node> m_nodes;
-    // For each object, its keys in document order: where each key's node is, and its first
-    // eight bytes as a big-endian number (zeros past its end), which order and tell apart
-    // most keys without reaching their text.
+    // For each object, its keys in document order. Keys are not values: each names where its
+    // value's node is and holds its first sixteen bytes as two big-endian numbers (zeros past
+    // its end), which order and tell apart nearly every key without reaching its text.
     struct Key
     {
-        std::uint32_t index;
-        // Byte length; kEscapedKey for a key with escapes, compared as text.
+        std::uint32_t value;
+        // Bytes as written, escapes too.
         std::uint32_t length;
+        std::uint32_t offset;
+        // Holds escapes: compared as text.
+        bool escaped;
         quint64 prefix;
+        quint64 second;
     };
-    static constexpr std::uint32_t kEscapedKey = 0xffffffffu;
     // `end`: how far the bytes may be read, at `key + length` or past it.
     static quint64 prefixOf(const char *key, std::uint32_t length, const char *end);
+    // Bytes 8 to 15 of a key, as prefixOf() gives its first eight.
+    static quint64 secondOf(const char *key, std::uint32_t length, const char *end)
+    {
+        return length > 8 ? prefixOf(key + 8, length - 8, end) : 0;
+    }
+    QString keyText(const Key &key) const { return text(key.offset, key.length, key.escaped); }
+    // A plain key's bytes equal `key`'s (whose prefixes are given).
+    bool keyEquals(const Key &k, const char *key, std::uint32_t length, quint64 prefix,
+                   quint64 second) const;
     std::vector<Key> m_keys;
 };
 
