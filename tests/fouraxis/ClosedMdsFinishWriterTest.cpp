@@ -103,12 +103,12 @@ TEST_P(FinishWriter, ReparsedProgramNeverTouchesThePart)
     const CombinedMds mds = fouraxistest::prismFinishMds(kHalf, 0.05, kLayers, c.shifts);
     const FinishProgram program = fouraxis::buildClosedMdsFinishProgram(
         mds, 40, 800, *c.tool, options(c.fast, c.adaptive, c.simplify));
-    const auto targets = fouraxistest::parsedTargets(program.text);
+    const auto targets = fouraxistest::parsedTargets(program.text());
     ASSERT_GT(targets.size(), 100u);
     const auto hit = fouraxistest::auditMachineMoves(f.reference, *c.tool, targets);
     EXPECT_FALSE(hit.hit) << "move " << hit.move << ": " << hit.where;
 
-    EXPECT_EQ(program.stats.motionLines, motionLines(program.text));
+    EXPECT_EQ(program.stats.motionLines, motionLines(program.text()));
     EXPECT_EQ(program.stats.layers, std::uint64_t(kLayers));
     if (c.simplify)
         EXPECT_LT(program.stats.retainedCuttingPoses, program.stats.sourceCuttingPoses);
@@ -122,7 +122,7 @@ TEST_P(FinishWriter, ReparsedProgramNeverTouchesThePart)
     }
     EXPECT_GT(maxA, 360.0 * (kLayers - 1));
 
-    const auto text = lines(program.text);
+    const auto text = lines(program.text());
     std::size_t first = 0, feeds = 0, layers = 0, tools = 0;
     while (first < text.size() && text[first].rfind("G0 ", 0) != 0 &&
            text[first].rfind("G1 ", 0) != 0)
@@ -141,9 +141,9 @@ TEST_P(FinishWriter, ReparsedProgramNeverTouchesThePart)
     EXPECT_GE(layers, std::size_t(kLayers));
     EXPECT_EQ(tools, 1u);
     EXPECT_EQ(text.back(), "M30");
-    EXPECT_NE(program.text.find("\nG21\nG90\nG94\nT1 M6\n"), std::string::npos);
-    EXPECT_NE(program.text.find(c.fast ? "; Finish validation: FAST; slice body"
-                                       : "; Finish validation: FULL; continuous mesh sweeps"),
+    EXPECT_NE(program.text().find("\nG21\nG90\nG94\nT1 M6\n"), std::string::npos);
+    EXPECT_NE(program.text().find(c.fast ? "; Finish validation: FAST; slice body"
+                                         : "; Finish validation: FULL; continuous mesh sweeps"),
               std::string::npos);
 }
 
@@ -162,7 +162,7 @@ TEST(FinishWriter, AuditFindsAMovePushedIntoThePart)
     const CombinedMds mds = fouraxistest::prismFinishMds(kHalf, 0.05, 2);
     const FinishProgram program =
         fouraxis::buildClosedMdsFinishProgram(mds, 40, 800, kBall, options(false, true, false));
-    auto targets = fouraxistest::parsedTargets(program.text);
+    auto targets = fouraxistest::parsedTargets(program.text());
     ASSERT_GT(targets.size(), 20u);
     targets[targets.size() / 2].z -= 0.3; // 0.25 mm into a face
     EXPECT_TRUE(fouraxistest::auditMachineMoves(f.reference, kBall, targets).hit);
@@ -182,7 +182,7 @@ TEST(FinishWriter, UnprovenBlocksAreSplitUntilProven)
     const FinishProgram tight = at(0.001);
     EXPECT_GT(tight.stats.motionLines, at(0.02).stats.motionLines);
     const auto hit = fouraxistest::auditMachineMoves(f.reference, kBall,
-                                                     fouraxistest::parsedTargets(tight.text));
+                                                     fouraxistest::parsedTargets(tight.text()));
     EXPECT_FALSE(hit.hit) << hit.where;
 }
 
@@ -231,7 +231,7 @@ TEST(FinishWriter, PropellerRingsReparsedAndAudited)
     o.clearance = 1;
     const FinishProgram program = fouraxis::buildClosedMdsFinishProgram(mds, 40, 800, kBall, o);
     EXPECT_EQ(program.stats.retractLinks, std::uint64_t(kRings - 1));
-    const auto targets = fouraxistest::parsedTargets(program.text);
+    const auto targets = fouraxistest::parsedTargets(program.text());
     ASSERT_GT(targets.size(), std::size_t(72 * kRings));
     const auto hit = fouraxistest::auditMachineMoves(reference, kBall, targets);
     EXPECT_FALSE(hit.hit) << "move " << hit.move << ": " << hit.where;
@@ -259,7 +259,7 @@ TEST(FinishWriter, SameProgramAtOneAndFourThreads)
     const auto four =
         fouraxis::buildClosedMdsFinishProgram(mds, 40, 800, kBall, options(true, true, true));
     omp_set_num_threads(before);
-    EXPECT_EQ(one.text, four.text);
+    EXPECT_EQ(one.text(), four.text());
 }
 
 // Without a mesh nothing is proved, and the program does not claim a proof.
@@ -269,10 +269,10 @@ TEST(FinishWriter, WithoutMeshTheProgramClaimsNoValidation)
     for (bool fast : {false, true}) {
         const auto program = fouraxis::buildClosedMdsFinishProgram(
             mds, 40, 800, kBall, options(fast, false, false, false));
-        EXPECT_EQ(program.text.find("continuous mesh sweeps"), std::string::npos);
-        EXPECT_EQ(program.text.find("sampled links"), std::string::npos);
-        EXPECT_NE(program.text.find("; Finish validation: "), std::string::npos);
-        EXPECT_NE(program.text.find("no mesh validation"), std::string::npos);
+        EXPECT_EQ(program.text().find("continuous mesh sweeps"), std::string::npos);
+        EXPECT_EQ(program.text().find("sampled links"), std::string::npos);
+        EXPECT_NE(program.text().find("; Finish validation: "), std::string::npos);
+        EXPECT_NE(program.text().find("no mesh validation"), std::string::npos);
     }
 }
 
@@ -283,16 +283,16 @@ TEST(FinishWriter, HeaderReportsLinksAndNoRetractRadiiWithoutRetracts)
         fouraxis::buildClosedMdsFinishProgram(mds, 40, 800, kBall, options(false, true, false));
     EXPECT_EQ(program.stats.retractLinks, 0u);
     EXPECT_EQ(program.stats.directLinks, 2u);
-    EXPECT_NE(program.text.find("; assembly min/avg/max mm (before shortening): "
-                                "0.000/0.000/0.000\n"),
+    EXPECT_NE(program.text().find("; assembly min/avg/max mm (before shortening): "
+                                  "0.000/0.000/0.000\n"),
               std::string::npos);
-    EXPECT_NE(program.text.find("; Direct adjacent-layer links: 2; retract layer links before "
-                                "shortening: 0\n"),
+    EXPECT_NE(program.text().find("; Direct adjacent-layer links: 2; retract layer links before "
+                                  "shortening: 0\n"),
               std::string::npos);
     EXPECT_NE(
-        program.text.find("|type=Ball End|handlediameter=4.000|sticklength=30.000|"
-                          "shoulderlength=30.000|flutelength=30.000|diameter=4.000|"
-                          "tipdiameter=2.000|cornerradius=1.000|angle=0.000|halfAngle=0.000\n"),
+        program.text().find("|type=Ball End|handlediameter=4.000|sticklength=30.000|"
+                            "shoulderlength=30.000|flutelength=30.000|diameter=4.000|"
+                            "tipdiameter=2.000|cornerradius=1.000|angle=0.000|halfAngle=0.000\n"),
         std::string::npos);
 }
 

@@ -13,6 +13,7 @@
 #include <fouraxis/layers/internal/PlaneFrame.h>
 #include <fouraxis/job/StageRecords.h>
 #include <fouraxis/middletool/MiddleFileStages.h>
+#include <fouraxis/middletool/internal/MiddleFinishWriter.h>
 #include <fouraxis/middletool/internal/MiddleSliceSafety.h>
 
 #include <platform/Job.h>
@@ -753,10 +754,16 @@ TEST(FourAxisMiddleStage, TheStageWritesItsFilesAndTheFileStagesRunFromThem)
     const std::string prefix = "S10000 M3\nM9\n";
     ASSERT_EQ(block.rfind(prefix, 0), 0u) << block.substr(0, 40);
     // The job feeds its ways into the stock; the file road writes the plan as it is.
-    EXPECT_EQ(feedEntriesIntoStock(fileText(folder / "middle.nc"),
+    middletool::MiddleConnectionResult connected;
+    connected.moves = middletool::readConnectedPathCsv((folder / "middle_connected.csv").string());
+    const middletool::MiddleFinishProgram planned =
+        middletool::buildMiddleFinishProgram(connected, middle, job.feeds[1], true);
+    EXPECT_EQ(planned.text(), fileText(folder / "middle.nc"));
+    EXPECT_EQ(feedEntriesIntoStock(planned.program,
                                    radialSizeAcross(job.vertices, {1.0f, 0.0f, 0.0f}) +
                                        RestParams{}.stockMargin,
-                                   job.middleDiameter * 0.5, 1.0, job.feeds[1]),
+                                   job.middleDiameter * 0.5, 1.0, job.feeds[1])
+                  .text(),
               block.substr(prefix.size()));
 }
 

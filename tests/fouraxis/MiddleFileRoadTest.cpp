@@ -202,7 +202,7 @@ TEST(MiddleFileRoad, PartFromIntersectionsToProgram)
             (*p)[1] -= 3 * r[1];
         }
     const auto sunkProgram = mt::buildMiddleFinishProgram(sunk, tool, 600, true);
-    EXPECT_TRUE(fouraxistest::programTouchesByFcl(sunkProgram.text, reference, tools));
+    EXPECT_TRUE(fouraxistest::programTouchesByFcl(sunkProgram.text(), reference, tools));
 }
 
 } // namespace middlefileroadtest

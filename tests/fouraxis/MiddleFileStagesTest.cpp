@@ -343,7 +343,7 @@ TEST(MiddleFileStages, ConnectionAndProgramFromFilesAreThoseInMemory)
         dir.file("connected.csv"), dir.file("middle.gcode"), tool, 600, true);
     const mt::MiddleFinishProgram program = mt::buildMiddleFinishProgram(inMemory, tool, 600, true);
     EXPECT_EQ(blocks, program.blocks);
-    EXPECT_EQ(readAll(dir.file("middle.gcode")), program.text);
+    EXPECT_EQ(readAll(dir.file("middle.gcode")), program.text());
     EXPECT_TRUE(ownerOnly(dir.file("middle.gcode")));
 }
 

@@ -57,19 +57,20 @@ TEST(MiddleFinishWriter, FirstBlockHasEveryWordAndOnlyChangesFollow)
 {
     const auto program = mt::buildMiddleFinishProgram(
         path({move("safe_approach", {10, 0, 5}, {10, 0, 6}, {1, 0, 0})}), kBall, 800, true);
-    const auto lines = motionLines(program.text);
+    const auto lines = motionLines(program.text());
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "G0 X5.00000 Y0.00000 Z10.00000 A90.00000");
     EXPECT_EQ(lines[1], "G0 X6.00000");
     EXPECT_EQ(program.blocks, 2);
-    EXPECT_NE(program.text.find(";@FNK|TOOL|number=1|id=four_axis_cylindrical|name=Middle_Milling"
-                                "|type=Ball End|handlediameter=3.000|sticklength=25.000|"
-                                "shoulderlength=25.000|flutelength=25.000|diameter=3.000|"
-                                "tipdiameter=3.000|cornerradius=1.500|angle=0.000|halfAngle=0.000\n"
-                                "G21\nG90\nG94\nT1 M6\n"),
-              std::string::npos);
-    EXPECT_NE(program.text.find("; Feed rate mm/min: 800.000\n"), std::string::npos);
-    EXPECT_EQ(program.text.substr(program.text.size() - 4), "M30\n");
+    EXPECT_NE(
+        program.text().find(";@FNK|TOOL|number=1|id=four_axis_cylindrical|name=Middle_Milling"
+                            "|type=Ball End|handlediameter=3.000|sticklength=25.000|"
+                            "shoulderlength=25.000|flutelength=25.000|diameter=3.000|"
+                            "tipdiameter=3.000|cornerradius=1.500|angle=0.000|halfAngle=0.000\n"
+                            "G21\nG90\nG94\nT1 M6\n"),
+        std::string::npos);
+    EXPECT_NE(program.text().find("; Feed rate mm/min: 800.000\n"), std::string::npos);
+    EXPECT_EQ(program.text().substr(program.text().size() - 4), "M30\n");
 }
 
 TEST(MiddleFinishWriter, FeedOnceAndRepeatedTargetsLeftOut)
@@ -82,7 +83,7 @@ TEST(MiddleFinishWriter, FeedOnceAndRepeatedTargetsLeftOut)
               move("safe_approach", {20, 0, 1}, {10, 0, 1.5}, {1, 0, 0}),
               move("cut", {10, 0, 1.5}, {10, 0, 2}, {1, 0, 0})}),
         kBall, 1234.5, true);
-    const auto lines = motionLines(program.text);
+    const auto lines = motionLines(program.text());
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(program.blocks, 6);
     EXPECT_EQ(lines[2], "G1 X1.00000 F1234.50000");
@@ -109,7 +110,7 @@ TEST(MiddleFinishWriter, RotaryAxisStaysContinuousAcrossTheHalfTurn)
         path({move("cut", {0, 0, 0}, {0, 0, 1}, {std::cos(a), std::sin(a), 0}),
               move("cut", {0, 0, 1}, {0, 0, 2}, {std::cos(b), std::sin(b), 0})}),
         kBall, 500, false);
-    const auto trace = fouraxistest::traceRotaryWords(program.text);
+    const auto trace = fouraxistest::traceRotaryWords(program.text());
     ASSERT_EQ(trace.size(), 1u);
     ASSERT_GE(trace[0].size(), 2u);
     EXPECT_NEAR(trace[0].front(), 179, 1e-4);
@@ -123,12 +124,12 @@ TEST(MiddleFinishWriter, NonSimultaneousWritesPlanningCoordinates)
         mt::buildMiddleFinishProgram(path({move("cut", {10, 2, 3}, {10, 2, 4}, {1, 0, 0}),
                                            move("cut", {10, 2, 4}, {10, 3, 4}, {0, 1, 0})}),
                                      kBall, 500, false);
-    const auto lines = motionLines(program.text);
+    const auto lines = motionLines(program.text());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "G0 X10.00000 Y2.00000 Z3.00000 A0.00000");
     EXPECT_EQ(lines[1], "G1 Z4.00000 F500.00000");
     EXPECT_EQ(lines[2], "G1 Y3.00000 A90.00000");
-    EXPECT_NE(program.text.find("; Non-simultaneous workpiece-coordinate toolpath\n"),
+    EXPECT_NE(program.text().find("; Non-simultaneous workpiece-coordinate toolpath\n"),
               std::string::npos);
 }
 
@@ -170,7 +171,7 @@ TEST(MiddleFinishWriter, FileIsWholeAndOwnerOnly)
     QFile f(QString::fromStdString(file));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().toStdString(),
-              mt::buildMiddleFinishProgram(connection, kBall, 500, true).text);
+              mt::buildMiddleFinishProgram(connection, kBall, 500, true).text());
     f.close();
     EXPECT_EQ(QFileInfo(f).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
               QFileDevice::Permissions());
@@ -192,11 +193,11 @@ TEST(MiddleFinishWriter, ProgramOfTheConnectedPathIsClearByFcl)
     const auto connection = mt::connectMiddlePaths(middlefixtures::prismRows({0, 1, 2, 3}, 2, 2),
                                                    mesh, kBall, mt::MiddleConnectionSettings{});
     const auto program = mt::buildMiddleFinishProgram(connection, kBall, 600, true);
-    const auto audit = fouraxistest::auditProgramWithFcl(program.text, reference, tools, 0);
+    const auto audit = fouraxistest::auditProgramWithFcl(program.text(), reference, tools, 0);
     EXPECT_GT(audit.samples, 1000);
     EXPECT_EQ(audit.contacts, 0);
     // The first block says every axis; the feed is written once.
-    const auto lines = motionLines(program.text);
+    const auto lines = motionLines(program.text());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("G0 X", 0), 0u);
     for (const char *word : {" Y", " Z", " A"})
@@ -206,7 +207,7 @@ TEST(MiddleFinishWriter, ProgramOfTheConnectedPathIsClearByFcl)
         feeds += l.find(" F") != std::string::npos;
     EXPECT_EQ(feeds, 1u);
     // A turn never more than 2 degrees per block, as the program reader sees it.
-    const auto trace = fouraxistest::traceWithProgramReader(program.text);
+    const auto trace = fouraxistest::traceWithProgramReader(program.text());
     ASSERT_FALSE(trace.empty());
     for (std::size_t i = 1; i < trace[0].size(); ++i)
         EXPECT_LE(std::fabs(trace[0][i] - trace[0][i - 1]), 2 + 1e-5) << i;
@@ -218,7 +219,7 @@ TEST(MiddleFinishWriter, ProgramOfTheConnectedPathIsClearByFcl)
     cylinder.variant = 0;
     const auto dug = mt::connectMiddlePaths(rows, mesh, cylinder, mt::MiddleConnectionSettings{});
     EXPECT_TRUE(fouraxistest::programTouchesByFcl(
-        mt::buildMiddleFinishProgram(dug, kBall, 600, true).text, reference, tools));
+        mt::buildMiddleFinishProgram(dug, kBall, 600, true).text(), reference, tools));
 }
 
 } // namespace middlewritertest
@@ -308,7 +309,7 @@ TEST(MiddleFinishWriter, PropellerRingsConnectedWrittenAndAudited)
               "");
     const auto program = mt::buildMiddleFinishProgram(connection, longBall, 600, true);
     const std::map<std::int32_t, fouraxis::ToolBody> tools{{1, fouraxis::ToolBody(longBall)}};
-    const auto audit = fouraxistest::auditProgramWithFcl(program.text, reference, tools, 0);
+    const auto audit = fouraxistest::auditProgramWithFcl(program.text(), reference, tools, 0);
     EXPECT_GT(audit.samples, 1000);
     EXPECT_EQ(audit.contacts, 0);
 }

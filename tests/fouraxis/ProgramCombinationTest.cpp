@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -560,33 +561,85 @@ TEST(CombinedProgramChecks, SeeBrokenShiftsTurnsAndSpindles)
             .empty());
 }
 
+// A motion block of the axes named in `axes` ("XZ" ...), values in that order.
+fouraxis::StageBlock stageBlock(bool rapid, const std::string &axes, std::vector<double> values,
+                                std::optional<double> feed = std::nullopt)
+{
+    fouraxis::StageBlock b;
+    b.rapid = rapid;
+    b.feed = feed;
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+        const std::size_t k = std::string("XYZA").find(axes[i]);
+        b.named[k] = true;
+        b.values[k] = values[i];
+    }
+    return b;
+}
+
 // The ways into a stock of radius 10 (1 mm clearance) with a tool of radius 1: rapid to the
 // cylinder and fed from there, fed all the way from inside, fed sideways inside; lifts off a
-// cut and moves outside stay rapid, and a modal move after a mended line stays rapid.
+// cut and moves outside stay rapid, and so do the blocks before all four axes are placed.
 TEST(StockEntries, RapidsInsideTheStockAreFed)
 {
-    const std::string head = "G21\nG0 X5.00000 Y2.00000 Z20.00000 A0.00000\n";
+    using B = fouraxis::StageBlock;
+    const B place = stageBlock(true, "XYZA", {5, 2, 20, 0});
     struct Case
     {
-        const char *name, *moves, *expected;
+        const char *name;
+        std::vector<B> moves;
+        const char *expected;
     };
     // Entering at Y 2 with radius 1: the end's nearest point is at y 1, so at z sqrt(121 - 1).
     const Case cases[] = {
-        {"way down", "G0 Z5.00000\nG1 Y3.00000 F800\n",
-         "G0 Z10.95445\nG1 Z5.00000 F300.00000\nG1 Y3.00000 F800\n"},
-        {"lift off a cut", "G0 Z5.00000\nG1 Y3.00000 F800\nG0 Z20.00000\n",
-         "G0 Z10.95445\nG1 Z5.00000 F300.00000\nG1 Y3.00000 F800\nG0 Z20.00000\n"},
-        {"sideways inside", "G1 Z6.00000 F800\nG0 Y-2.00000 A30.00000\nZ20.00000\n",
-         "G1 Z6.00000 F800\nG1 Y-2.00000 A30.00000 F300.00000\nG0\nZ20.00000\n"},
-        {"outside", "G0 Y-15.00000 A90.00000\nG0 Z12.00000\n",
+        {"way down",
+         {place, stageBlock(true, "Z", {5}), stageBlock(false, "Y", {3}, 800)},
+         "G0 Z10.95445\nG1 Z5.00000 F300.00000\nG1 Y3.00000 F800.00000\n"},
+        {"lift off a cut",
+         {place, stageBlock(true, "Z", {5}), stageBlock(false, "Y", {3}, 800),
+          stageBlock(true, "Z", {20})},
+         "G0 Z10.95445\nG1 Z5.00000 F300.00000\nG1 Y3.00000 F800.00000\nG0 Z20.00000\n"},
+        {"sideways inside",
+         {place, stageBlock(false, "Z", {6}, 800), stageBlock(true, "YA", {-2, 30}),
+          stageBlock(true, "Z", {20})},
+         "G1 Z6.00000 F800.00000\nG1 Y-2.00000 A30.00000 F300.00000\nG0 Z20.00000\n"},
+        {"outside",
+         {place, stageBlock(true, "YA", {-15, 90}), stageBlock(true, "Z", {12})},
          "G0 Y-15.00000 A90.00000\nG0 Z12.00000\n"},
-        {"down from inside", "G0 Z9.00000\nG0 Z4.00000\nG1 Y3.00000\n",
+        {"down from inside",
+         {place, stageBlock(true, "Z", {9}), stageBlock(true, "Z", {4}),
+          stageBlock(false, "Y", {3})},
          "G0 Z10.95445\nG1 Z9.00000 F300.00000\nG1 Z4.00000 F300.00000\nG1 Y3.00000\n"},
+        // Until A is placed the tool's place is not known: the rapid stays as it is.
+        {"not yet placed",
+         {stageBlock(true, "XYZ", {5, 2, 20}), stageBlock(true, "Z", {5}), place},
+         "G0 X5.00000 Y2.00000 Z20.00000\nG0 Z5.00000\n"
+         "G0 X5.00000 Y2.00000 Z20.00000 A0.00000\n"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(fouraxis::feedEntriesIntoStock(head + c.moves, 10.0, 1.0, 1.0, 300.0),
+    for (const Case &c : cases) {
+        fouraxis::StageProgram program;
+        program.addText("G21\n");
+        for (const B &b : c.moves)
+            program.addBlock(b);
+        const std::string head =
+            c.moves.front().named[3] ? "G21\nG0 X5.00000 Y2.00000 Z20.00000 A0.00000\n" : "G21\n";
+        EXPECT_EQ(fouraxis::feedEntriesIntoStock(program, 10.0, 1.0, 1.0, 300.0).text(),
                   head + c.expected)
             << c.name;
+    }
+}
+
+// The decision is taken on the values the text gives back: a rapid that would end 0.000004 mm
+// inside the reach is written at the reach, where a reader of the program sees it graze the
+// stock's cylinder and no more, and so it stays a rapid.
+TEST(StockEntries, TheDecisionReadsTheWrittenValues)
+{
+    fouraxis::StageProgram program;
+    program.addBlock(stageBlock(true, "XYZA", {0, 20, 0, 0}));
+    program.addBlock(stageBlock(true, "Y", {10.999996}));
+    program.addBlock(stageBlock(true, "Y", {10.99999}));
+    EXPECT_EQ(fouraxis::feedEntriesIntoStock(program, 10.0, 0.0, 1.0, 300.0).text(),
+              "G0 X0.00000 Y20.00000 Z0.00000 A0.00000\nG0 Y11.00000\n"
+              "G1 Y10.99999 F300.00000\n");
 }
 
 } // namespace

@@ -1,78 +1,11 @@
 #include "internal/StockEntries.h"
 
-#include <gcode/text/GcodeNumbers.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <locale>
-#include <optional>
-#include <sstream>
-#include <vector>
 
 namespace fouraxis {
 
 namespace {
-
-// The motion words of one line: its G0/G1 word and the axes it names.
-struct MotionLine
-{
-    int mode = -1;
-    std::optional<double> x, y, z, a;
-    bool other = false; // any other word: the line is more than a plain move
-};
-
-MotionLine readMotion(const std::string &text)
-{
-    MotionLine line;
-    std::string code = text.substr(0, text.find_first_of(";("));
-    std::size_t i = 0;
-    while (i < code.size()) {
-        const char letter = char(std::toupper(static_cast<unsigned char>(code[i])));
-        if (!std::isalpha(static_cast<unsigned char>(letter))) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i + 1;
-        while (end < code.size() && (std::isdigit(static_cast<unsigned char>(code[end])) ||
-                                     code[end] == '.' || code[end] == '-' || code[end] == '+'))
-            ++end;
-        std::istringstream number(code.substr(i + 1, end - i - 1));
-        number.imbue(std::locale::classic());
-        double value = 0;
-        number >> value;
-        switch (letter) {
-        case 'G':
-            if (value == 0 || value == 1)
-                line.mode = int(value);
-            else
-                line.other = true;
-            break;
-        case 'X':
-            line.x = value;
-            break;
-        case 'Y':
-            line.y = value;
-            break;
-        case 'Z':
-            line.z = value;
-            break;
-        case 'A':
-            line.a = value;
-            break;
-        default:
-            line.other = true;
-            break;
-        }
-        i = end;
-    }
-    return line;
-}
-
-bool names(const MotionLine &m)
-{
-    return m.x || m.y || m.z || m.a;
-}
 
 // How far the tool's end, toolRadius about machine Z at (y, z), comes to the rotary axis.
 double endFromAxis(double y, double z, double toolRadius)
@@ -80,37 +13,41 @@ double endFromAxis(double y, double z, double toolRadius)
     return std::hypot(std::clamp(0.0, y - toolRadius, y + toolRadius), z);
 }
 
+StageBlock zOnly(bool rapid, double z)
+{
+    StageBlock b;
+    b.rapid = rapid;
+    b.named[2] = true;
+    b.values[2] = z;
+    return b;
+}
+
 } // namespace
 
-std::string feedEntriesIntoStock(const std::string &program, double stockRadius,
-                                 double toolRadius, double clearance, double feed)
+StageProgram feedEntriesIntoStock(const StageProgram &program, double stockRadius,
+                                  double toolRadius, double clearance, double feed)
 {
-    std::vector<std::string> lines;
-    {
-        std::istringstream in(program);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-    }
-    std::string out;
-    const auto word = [](char letter, double value) {
-        return std::string(" ") + gcode::fixedWord(letter, value, 5);
-    };
+    StageProgram out;
     const double reach = stockRadius + clearance;
-    double x = 0, y = 0, z = 0, a = 0;
+    // Where the tool stands, X Y Z A, and which of them a block has placed.
+    double at[4] = {0, 0, 0, 0};
     bool seen[4] = {false, false, false, false};
-    int mode = -1;
     bool afterFeed = false;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        const std::string &text = lines[k];
-        const MotionLine m = readMotion(text);
-        if (m.mode >= 0)
-            mode = m.mode;
-        const bool moves = names(m) && mode >= 0;
+    for (const StageProgram::Line &line : program.lines()) {
+        if (!line.motion) {
+            out.addLine(line);
+            continue;
+        }
+        const StageBlock &m = line.block;
+        const bool moves = m.named[0] || m.named[1] || m.named[2] || m.named[3];
         const bool known = seen[0] && seen[1] && seen[2] && seen[3];
         bool mended = false;
-        if (moves && known && mode == 0 && !m.other) {
-            const double tx = m.x ? *m.x : x, ty = m.y ? *m.y : y, tz = m.z ? *m.z : z,
-                         ta = m.a ? *m.a : a;
+        if (moves && known && m.rapid && !m.feed) {
+            double to[4];
+            for (std::size_t k = 0; k < 4; ++k)
+                to[k] = m.named[k] ? m.values[k] : at[k];
+            const double x = at[0], y = at[1], z = at[2], a = at[3];
+            const double tx = to[0], ty = to[1], tz = to[2], ta = to[3];
             const bool alongAxis = tx == x && ty == y && ta == a;
             // Straight up the tool's axis off a feed move the tool sweeps only room its body
             // held.
@@ -130,53 +67,28 @@ std::string feedEntriesIntoStock(const std::string &program, double stockRadius,
                     std::fabs(side) < reach ? std::sqrt(reach * reach - side * side) : -1.0;
                 if (alongAxis && tz < z && enters > tz && enters < z) {
                     // A way down: rapid to the stock, then feed.
-                    out += "G0" + word('Z', enters) + "\n";
-                    out += "G1" + word('Z', tz) + word('F', feed) + "\n";
+                    out.addBlock(zOnly(true, enters));
+                    StageBlock down = zOnly(false, tz);
+                    down.feed = feed;
+                    out.addBlock(down);
                 } else {
-                    out += "G1";
-                    if (m.x)
-                        out += word('X', *m.x);
-                    if (m.y)
-                        out += word('Y', *m.y);
-                    if (m.z)
-                        out += word('Z', *m.z);
-                    if (m.a)
-                        out += word('A', *m.a);
-                    out += word('F', feed) + "\n";
-                }
-                // A move after it that relies on G0 being modal gets it back.
-                for (std::size_t n = k + 1; n < lines.size(); ++n) {
-                    const MotionLine next = readMotion(lines[n]);
-                    if (next.mode >= 0)
-                        break;
-                    if (names(next)) {
-                        out += "G0\n";
-                        break;
-                    }
+                    StageBlock fed = m;
+                    fed.rapid = false;
+                    fed.feed = feed;
+                    out.addBlock(fed);
                 }
                 mended = true;
             }
         }
         if (!mended)
-            out += text + "\n";
+            out.addLine(line);
         if (moves) {
-            afterFeed = mode == 1 || mended;
-            if (m.x) {
-                x = *m.x;
-                seen[0] = true;
-            }
-            if (m.y) {
-                y = *m.y;
-                seen[1] = true;
-            }
-            if (m.z) {
-                z = *m.z;
-                seen[2] = true;
-            }
-            if (m.a) {
-                a = *m.a;
-                seen[3] = true;
-            }
+            afterFeed = !m.rapid || mended;
+            for (std::size_t k = 0; k < 4; ++k)
+                if (m.named[k]) {
+                    at[k] = m.values[k];
+                    seen[k] = true;
+                }
         }
     }
     return out;

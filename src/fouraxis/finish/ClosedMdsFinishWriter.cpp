@@ -448,7 +448,6 @@ FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSa
         << "|angle=" << 2 * tool.shape.taperHalfAngle << "|halfAngle=" << tool.shape.taperHalfAngle
         << "\n";
     out << "G21\nG90\nG94\nT1 M6\n";
-    out << std::setprecision(5);
     const double routesSeconds = seconds(routesStart);
 
     const MeshCollisionGeometry *mesh = options.geometry;
@@ -491,6 +490,8 @@ FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSa
         out << "; Finish validation: FULL; continuous mesh sweeps\n";
     out << "; Four-axis workpiece-line tolerance: 0.01 mm; maximum block turn: 2 deg\n"
            "; Modal output: unchanged X/Y/Z/A coordinates and repeated feed are omitted\n";
+    StageProgram program;
+    program.addText(out.str());
 
     const auto serializeStart = Clock::now();
     MotionWalker walker(tool, options);
@@ -513,7 +514,7 @@ FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSa
         }
         const FinishPathPoint &p = list[k];
         if (std::int64_t(p.tag) != layerTag) {
-            out << ";@FNK|LAYER|index=" << p.tag << "\n";
+            program.addText(";@FNK|LAYER|index=" + std::to_string(p.tag) + "\n");
             layerTag = p.tag;
         }
         const int n = walker.enter(list, k);
@@ -560,17 +561,16 @@ FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSa
                                                           endCollision));
                 }
             }
-            out << (p.retract ? "G0" : "G1");
-            const char letters[4] = {'X', 'Y', 'Z', 'A'};
-            const double values[4] = {t.x, t.y, t.z, t.a};
-            for (int c = 0; c < 4; ++c)
-                if (!written || keys[c] != lastKeys[c])
-                    out << ' ' << letters[c] << values[c];
+            StageBlock block;
+            block.rapid = p.retract != 0;
+            block.values = {t.x, t.y, t.z, t.a};
+            for (std::size_t c = 0; c < 4; ++c)
+                block.named[c] = !written || keys[c] != lastKeys[c];
             if (!p.retract && !feedWritten) {
-                out << " F" << double(feed);
+                block.feed = double(feed);
                 feedWritten = true;
             }
-            out << '\n';
+            program.addBlock(block);
             last = t;
             std::copy(keys, keys + 4, lastKeys);
             written = true;
@@ -579,7 +579,7 @@ FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSa
         }
         walker.leave();
     }
-    out << "M30\n";
+    program.addText("M30\n");
     stats.motionLines = lines;
     if (mesh) {
         if (b != nominal.targets.size())
@@ -604,7 +604,7 @@ FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSa
            simplifySeconds, routesSeconds, nominalSeconds, checkSeconds, seconds(serializeStart));
     if (job)
         job->progress(1.0);
-    return {out.str(), stats};
+    return {std::move(program), stats};
 }
 
 FinishExportStats writeClosedMdsFinishProgram(const CombinedMds &mds, const std::string &outputPath,
@@ -620,8 +620,8 @@ FinishExportStats writeClosedMdsFinishProgram(const CombinedMds &mds, const std:
         std::filesystem::create_directories(path.parent_path(), ec);
     if (ec)
         throw std::runtime_error(std::string(kCannotWrite) + outputPath);
-    if (!writeFileWhole(QString::fromStdString(outputPath), QByteArray::fromStdString(program.text),
-                        nullptr, kOwnerOnly))
+    if (!writeFileWhole(QString::fromStdString(outputPath),
+                        QByteArray::fromStdString(program.text()), nullptr, kOwnerOnly))
         throw std::runtime_error(std::string(kWriteFailed) + outputPath);
     return program.stats;
 }

@@ -325,7 +325,7 @@ FinishStageResult runFourAxisFinishStage(const SliceSet &slices,
         const auto part = finishPhase(job, kConnectionsTo, 1.0);
         FinishProgram program = buildClosedMdsFinishProgram(
             mds, manualSafetyRadius, params.finishFeed, body, options, part.get());
-        result.program = std::move(program.text);
+        result.program = std::move(program.program);
         result.stats = program.stats;
     }
     qCInfo(lcFourAxisFinish).nospace()

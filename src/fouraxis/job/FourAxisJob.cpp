@@ -235,7 +235,8 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
         // Rest material lies where the rough tool could not reach: the ways down go at feed.
         programs[1] = feedEntriesIntoStock(middled.program, roughed.stockRadius,
                                            std::max(middle.tipDiameter, middle.shankDiameter) * 0.5,
-                                           kStockEntryClearance, job.feeds[1]);
+                                           kStockEntryClearance, job.feeds[1])
+                          .text();
         restRegions = std::move(middled.restRegions);
     }
     if (job.finishEnabled) {
@@ -243,13 +244,14 @@ FourAxisJobResult runFourAxisPipeline(const FourAxisJob &job, JobContext *contex
         const SliceSet slices =
             sliceMeshAlongAxis(mesh.triangles, kAxis, job.samplingSpacing, 1e-5f);
         const std::unique_ptr<JobPart> finishPart = report.part(4);
-        // Whatever came before left at least the allowance on the part.
-        programs[2] = feedEntriesIntoStock(
+        const FinishStageResult finished =
             runFourAxisFinishStage(slices, mesh.triangles, finishParams, roughed.frame,
-                                   kBridgeWidth, kManualSafetyRadius, finishPart.get())
-                .program,
-            roughed.stockRadius, std::max(finish.tipDiameter, finish.shankDiameter) * 0.5,
-            kStockEntryClearance, job.feeds[2]);
+                                   kBridgeWidth, kManualSafetyRadius, finishPart.get());
+        // Whatever came before left at least the allowance on the part.
+        programs[2] = feedEntriesIntoStock(finished.program, roughed.stockRadius,
+                                           std::max(finish.tipDiameter, finish.shankDiameter) * 0.5,
+                                           kStockEntryClearance, job.feeds[2])
+                          .text();
     }
 
     report.step(5);

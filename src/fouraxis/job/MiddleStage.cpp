@@ -132,7 +132,7 @@ radial::PlannerResult plannerCInput(const MiddleMdsInput &input)
 MiddleStageResult skipRestMilling(const MiddleStageResult &sofar, Clock::time_point start)
 {
     MiddleStageResult out = sofar;
-    out.program.clear();
+    out.program = {};
     qCInfo(lcFourAxisMiddle, "Rest milling: no toolpath regions; skipping T2 and continuing to "
                              "finishing");
     out.totalSeconds = middleSecondsSince(start);
@@ -289,7 +289,8 @@ MiddleStageResult runFourAxisMiddleStage(const std::vector<MeshTriangle> &triang
     if (job)
         job->throwIfCancelled();
     result.program =
-        middletool::buildMiddleFinishProgram(result.connection, tool, rest.middleFeed, true).text;
+        middletool::buildMiddleFinishProgram(result.connection, tool, rest.middleFeed, true)
+            .program;
     result.writingSeconds = middleSecondsSince(phase);
     result.totalSeconds = middleSecondsSince(start);
     if (job)

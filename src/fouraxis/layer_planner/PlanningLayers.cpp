@@ -23,20 +23,42 @@ double layersSecondsSince(Clock::time_point t0)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-SliceLayerMap unitedSlices(const PlannerMesh &frameMesh, const SlicePlannerParams &params,
+SliceLayerMap unitedSlices(const SliceLayerMap &slices, const SlicePlannerParams &params,
                            JobContext *job = nullptr, std::int32_t window = 0)
 {
-    const LayerContourMap slices =
-        sliceMeshLayers(frameMesh.triangles, {0.0f, 0.0f, 1.0f}, params.layer_height_mm,
-                        std::max(0.0001f, params.contact_tolerance_mm));
-    SliceLayerMap map;
-    for (const auto &[index, loops] : slices) {
-        auto &contours = map[index];
-        for (const auto &loop : loops)
-            contours.emplace_back(loop.begin(), loop.end());
-    }
-    return buildLayerProfiles(map, window > 0 ? window : planningLayerWindow(params),
+    return buildLayerProfiles(slices, window > 0 ? window : planningLayerWindow(params),
                               params.layer_height_mm, job);
+}
+
+std::vector<AtomLayer> buildLayers(const SliceLayerMap &slices, const SlicePlannerParams &params,
+                                   PlanningLayerTimings *timings, JobContext *job,
+                                   std::int32_t window, Clock::time_point t0)
+{
+    std::optional<JobPart> unionPart;
+    if (job)
+        unionPart.emplace(*job, 0.0, 0.3);
+    const SliceLayerMap united = unitedSlices(slices, params, job ? &*unionPart : nullptr, window);
+    if (timings)
+        timings->extraction_seconds = layersSecondsSince(t0);
+    const auto t1 = Clock::now();
+    std::vector<AtomLayer> layers;
+    std::size_t done = 0;
+    for (const auto &[index, contours] : united) {
+        if (job) {
+            job->throwIfCancelled();
+            job->progress(0.3 + 0.7 * double(done++) / double(united.size()));
+        }
+        AtomLayer layer = BuildPlanningLayer(index, contours, params,
+                                             timings ? &timings->compensation_seconds : nullptr,
+                                             timings ? &timings->mapping_seconds : nullptr);
+        if (!layer.contours.empty())
+            layers.push_back(std::move(layer));
+    }
+    if (timings)
+        timings->build_seconds = layersSecondsSince(t1);
+    if (job)
+        job->progress(1.0);
+    return layers;
 }
 
 } // namespace
@@ -62,44 +84,41 @@ std::int32_t planningLayerWindow(const SlicePlannerParams &params)
     return std::int32_t(std::clamp(w, 1.0f, 1000.0f));
 }
 
+SliceLayerMap slicePlanningMesh(const PlannerMesh &frameMesh, const SlicePlannerParams &params)
+{
+    const LayerContourMap slices =
+        sliceMeshLayers(frameMesh.triangles, {0.0f, 0.0f, 1.0f}, params.layer_height_mm,
+                        std::max(0.0001f, params.contact_tolerance_mm));
+    SliceLayerMap map;
+    for (const auto &[index, loops] : slices) {
+        auto &contours = map[index];
+        for (const auto &loop : loops)
+            contours.emplace_back(loop.begin(), loop.end());
+    }
+    return map;
+}
+
 std::vector<AtomLayer> buildPlanningLayers(const PlannerMesh &frameMesh,
                                            const SlicePlannerParams &params,
                                            PlanningLayerTimings *timings, JobContext *job,
                                            std::int32_t window)
 {
     const auto t0 = Clock::now();
-    std::optional<JobPart> unionPart;
-    if (job)
-        unionPart.emplace(*job, 0.0, 0.3);
-    const SliceLayerMap united =
-        unitedSlices(frameMesh, params, job ? &*unionPart : nullptr, window);
-    if (timings)
-        timings->extraction_seconds = layersSecondsSince(t0);
-    const auto t1 = Clock::now();
-    std::vector<AtomLayer> layers;
-    std::size_t done = 0;
-    for (const auto &[index, contours] : united) {
-        if (job) {
-            job->throwIfCancelled();
-            job->progress(0.3 + 0.7 * double(done++) / double(united.size()));
-        }
-        AtomLayer layer = BuildPlanningLayer(index, contours, params,
-                                             timings ? &timings->compensation_seconds : nullptr,
-                                             timings ? &timings->mapping_seconds : nullptr);
-        if (!layer.contours.empty())
-            layers.push_back(std::move(layer));
-    }
-    if (timings)
-        timings->build_seconds = layersSecondsSince(t1);
-    if (job)
-        job->progress(1.0);
-    return layers;
+    return buildLayers(slicePlanningMesh(frameMesh, params), params, timings, job, window, t0);
+}
+
+std::vector<AtomLayer> buildPlanningLayers(const SliceLayerMap &slices,
+                                           const SlicePlannerParams &params,
+                                           PlanningLayerTimings *timings, JobContext *job,
+                                           std::int32_t window)
+{
+    return buildLayers(slices, params, timings, job, window, Clock::now());
 }
 
 std::vector<AtomLayer> buildPlanningLayerNearHeight(const PlannerMesh &frameMesh,
                                                     const SlicePlannerParams &params, float height)
 {
-    const SliceLayerMap united = unitedSlices(frameMesh, params);
+    const SliceLayerMap united = unitedSlices(slicePlanningMesh(frameMesh, params), params);
     const SliceLayerMap::value_type *best = nullptr;
     float bestDistance = 0.0f;
     for (const auto &layer : united) {

@@ -19,6 +19,7 @@
 #include <deque>
 #include <iomanip>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -47,22 +48,6 @@ void pipelineLine(std::ostream *log, const std::string &text)
         *log << text << std::endl;
 }
 
-// The layer's own obstacles near the pose and the material of every slice: a lift out of a
-// layer must not clip the slices its tool reaches. The material is the slices united with one
-// neighbour each way, each at its own height, not the planning layers: those hold every slice
-// the shank reaches from them, so a tool standing clear a few layers off would seem to stand
-// in them, and the floor of a groove could never be left.
-std::vector<const ContourAtom *> obstaclesAcrossLayers(const std::vector<AtomLayer> &layers,
-                                                       std::size_t own,
-                                                       const std::vector<const ContourAtom *> &material,
-                                                       const ToolPose &pose,
-                                                       const SlicePlannerParams &params)
-{
-    std::vector<const ContourAtom *> out = collectObstacleAtoms(layers[own], pose, params);
-    out.insert(out.end(), material.begin(), material.end());
-    return out;
-}
-
 } // namespace
 
 SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh &mesh,
@@ -84,7 +69,10 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         slicing.emplace(*job, 0.0, 0.2);
         planning.emplace(*job, 0.2, 0.95);
     }
-    plan.layers = buildPlanningLayers(frameMesh, params, nullptr, slicing ? &*slicing : nullptr);
+    // Sliced once: with a window wider than one, the transfers' material is built from the
+    // same slices.
+    const SliceLayerMap slices = slicePlanningMesh(frameMesh, params);
+    plan.layers = buildPlanningLayers(slices, params, nullptr, slicing ? &*slicing : nullptr);
     if (plan.layers.empty())
         throw std::runtime_error("Mesh slicing produced no valid contours");
     const std::size_t count = plan.layers.size();
@@ -139,7 +127,7 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
     // slices' material is planned apart for the transfers between layers.
     std::vector<AtomLayer> materialLayers;
     if (planningLayerWindow(params) > 1)
-        materialLayers = buildPlanningLayers(frameMesh, params, nullptr, nullptr, 1);
+        materialLayers = buildPlanningLayers(slices, params, nullptr, nullptr, 1);
     const std::vector<AtomLayer> &material = materialLayers.empty() ? plan.layers : materialLayers;
     // A transfer between two layers keeps to the heights between them, so only the material
     // within a tool's radius of those heights can meet it: the rest is left out of its lists,
@@ -217,26 +205,50 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
             out.push_back(p);
         }
     };
-    // The transfer from plan pose i into pose j of the entered layer. Entered anywhere but at
-    // its first pose, the layer goes back along itself to that pose first and is then cut
-    // whole.
-    const auto transferFrom = [&](std::size_t i, std::size_t m, const Path4d &entered,
-                                  std::size_t j) {
-        const std::size_t previous = joined.back().layer;
+    // The material between two heights, kept for the last pair asked: a layer's poses stand at
+    // its height, so most candidates of a join ask the same.
+    struct Between
+    {
+        float z0 = 0.0f, z1 = 0.0f;
+        bool made = false;
+        std::vector<const ContourAtom *> atoms;
+    } between;
+    const auto sharedBetween = [&](float z0, float z1) -> const std::vector<const ContourAtom *> & {
+        if (!between.made || between.z0 != z0 || between.z1 != z1) {
+            between.atoms = materialBetween(z0, z1);
+            between.z0 = z0;
+            between.z1 = z1;
+            between.made = true;
+        }
+        return between.atoms;
+    };
+    // The transfer from plan pose i into pose j of the entered layer, given the obstacles of
+    // their own layers near each. The material between them is added to both: a lift out of a
+    // layer must not clip the slices its tool reaches. That material is the slices united with
+    // one neighbour each way, each at its own height, not the planning layers: those hold
+    // every slice the shank reaches from them, so a tool standing clear a few layers off would
+    // seem to stand in them, and the floor of a groove could never be left. Entered anywhere
+    // but at its first pose, the layer goes back along itself to that pose first and is then
+    // cut whole.
+    using Atoms = std::vector<const ContourAtom *>;
+    const auto transferFrom = [&](std::size_t i, const Atoms &startOwn, const Path4d &entered,
+                                  std::size_t j, const Atoms &endOwn) {
         const ToolPose &last = plan.poses[i];
-        std::optional<Join> join(std::in_place);
-        Path4d shifted = entered;
         const float shift =
             unwrapAngleNear(entered[j].angle, last.angle_unwrapped) - entered[j].angle_unwrapped;
-        for (ToolPose &p : shifted)
-            p.angle_unwrapped += shift;
-        const std::vector<const ContourAtom *> shared =
-            materialBetween(last.cl[2], shifted[j].cl[2]);
-        join->transfer = planSafeTransfer(
-            last, shifted[j], obstaclesAcrossLayers(plan.layers, previous, shared, last, params),
-            obstaclesAcrossLayers(plan.layers, m, shared, shifted[j], params), shared, params);
+        ToolPose target = entered[j];
+        target.angle_unwrapped += shift;
+        const Atoms &shared = sharedBetween(last.cl[2], target.cl[2]);
+        Atoms start = startOwn, end = endOwn;
+        start.insert(start.end(), shared.begin(), shared.end());
+        end.insert(end.end(), shared.begin(), shared.end());
+        std::optional<Join> join(std::in_place);
+        join->transfer = planSafeTransfer(last, target, start, end, shared, params);
         if (!join->transfer.ok)
             return std::optional<Join>();
+        Path4d shifted = entered;
+        for (ToolPose &p : shifted)
+            p.angle_unwrapped += shift;
         wayBack(plan.poses, plan.poses.size() - 1, i, join->back);
         if (j == 0) {
             join->layer = std::move(shifted);
@@ -285,15 +297,27 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
     // What a join reads is the last layer's poses, fixed by that layer, its way round, where
     // it was entered and that pose's unwrapped angle: a join that failed from them fails
     // again, and is not planned twice.
+    //
+    // For the same reason a join the look-ahead planned is kept until the plan gets there.
     using JoinKey = std::tuple<std::size_t, bool, std::size_t, float, std::size_t, bool>;
     std::set<JoinKey> failed;
+    std::map<JoinKey, Join> ahead;
+    const auto keyOf = [&](std::size_t m, bool backwards) {
+        const Joined &last = joined.back();
+        const float turn = plan.poses[last.path].angle_unwrapped;
+        return JoinKey{last.layer, last.backwards, last.entry, turn, m, backwards};
+    };
     const auto transferTo = [&](std::size_t m, bool backwards) {
         const Joined &last = joined.back();
-        const JoinKey key{last.layer, last.backwards, last.entry,
-                          plan.poses[last.path].angle_unwrapped, m, backwards};
+        const JoinKey key = keyOf(m, backwards);
         std::optional<Join> join;
         if (failed.count(key))
             return join;
+        if (const auto planned = ahead.find(key); planned != ahead.end()) {
+            join = std::move(planned->second);
+            ahead.erase(planned);
+            return join;
+        }
         const Path4d entered = backwards ? reversePath4d(paths[m]) : paths[m];
         // plan.poses[last.path .. end] is the last layer as cut, without its way in.
         const Path4d leaving(plan.poses.begin() + std::ptrdiff_t(last.path), plan.poses.end());
@@ -309,15 +333,24 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         entries.insert(entries.begin(), 0);
         ++entryLandings;
         // Places where the tool merely points outward are tried only against the other
-        // side's end, so a layer nothing reaches costs a bounded number of tries.
-        for (std::size_t x = 0; !join && x < exits.size(); ++x)
+        // side's end, so a layer nothing reaches costs a bounded number of tries. The
+        // obstacles near each place are gathered once, when it is first tried.
+        std::vector<std::optional<Atoms>> entryOwn(entries.size());
+        for (std::size_t x = 0; !join && x < exits.size(); ++x) {
+            std::optional<Atoms> exitOwn;
             for (std::size_t y = 0; !join && y < entries.size(); ++y) {
                 if ((x >= exitLandings && y > 0) || (y >= entryLandings && x > 0))
                     continue;
-                join = transferFrom(last.path + exits[x], m, entered, entries[y]);
+                const std::size_t i = last.path + exits[x];
+                if (!exitOwn)
+                    exitOwn = collectObstacleAtoms(plan.layers[last.layer], plan.poses[i], params);
+                if (!entryOwn[y])
+                    entryOwn[y] = collectObstacleAtoms(plan.layers[m], entered[entries[y]], params);
+                join = transferFrom(i, *exitOwn, entered, entries[y], *entryOwn[y]);
                 if (join)
                     join->entry = entries[y];
             }
+        }
         if (join)
             join->backwards = backwards;
         else
@@ -330,6 +363,14 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
         plan.poses.insert(plan.poses.end(), join.transfer.poses.begin(), join.transfer.poses.end());
         joined.push_back({m, begin, plan.poses.size(), join.backwards, join.entry});
         plan.poses.insert(plan.poses.end(), join.layer.begin(), join.layer.end());
+    };
+    // Whether a join into layer m is there from the plan as it stands; one found waits in
+    // `ahead` for the plan to take it.
+    const auto lookAhead = [&](std::size_t m, bool backwards) {
+        std::optional<Join> join = transferTo(m, backwards);
+        if (join)
+            ahead.emplace(keyOf(m, backwards), std::move(*join));
+        return join.has_value();
     };
     // Joins layer m either way round; with a layer to go on to, the way whose end reaches it
     // comes first.
@@ -347,7 +388,7 @@ SlicedMeshPlan planSlicedMesh(const SlicePlannerParams &given, const PlannerMesh
             append(m, *join);
             if (!next)
                 return true;
-            if (transferTo(*next, false) || transferTo(*next, true))
+            if (lookAhead(*next, false) || lookAhead(*next, true))
                 return true;
             plan.poses.resize(joined.back().begin);
             joined.pop_back();

@@ -41,7 +41,7 @@ struct Target
 class Emitter
 {
 public:
-    Emitter(std::string &out, bool simultaneous, double feed)
+    Emitter(StageProgram &out, bool simultaneous, double feed)
         : m_out(out), m_simultaneous(simultaneous), m_feed(feed)
     {
     }
@@ -92,21 +92,17 @@ public:
                 m_started = true;
                 continue;
             }
-            const bool g0 = t.rapid || !m_started;
-            m_out += g0 ? "G0" : "G1";
-            const char letters[4] = {'X', 'Y', 'Z', 'A'};
-            for (int k = 0; k < 4; ++k)
-                if (!m_written || keys[k] != m_keys[k]) {
-                    m_out += ' ';
-                    m_out += letters[k];
-                    m_out += gcode::fixedNumber(values[k], 5);
-                }
-            if (!g0 && !m_feedWritten) {
-                m_out += " F";
-                m_out += gcode::fixedNumber(m_feed, 5);
+            StageBlock block;
+            block.rapid = t.rapid || !m_started;
+            for (std::size_t k = 0; k < 4; ++k) {
+                block.named[k] = !m_written || keys[k] != m_keys[k];
+                block.values[k] = values[k];
+            }
+            if (!block.rapid && !m_feedWritten) {
+                block.feed = m_feed;
                 m_feedWritten = true;
             }
-            m_out += '\n';
+            m_out.addBlock(block);
             ++m_blocks;
             std::copy(keys, keys + 4, m_keys);
             m_written = true;
@@ -120,7 +116,7 @@ public:
     std::int64_t blocks() const { return m_blocks; }
 
 private:
-    std::string &m_out;
+    StageProgram &m_out;
     bool m_simultaneous;
     double m_feed;
     bool m_started = false;
@@ -172,7 +168,7 @@ MiddleFinishProgram buildMiddleFinishProgram(const MiddleConnectionResult &conne
         throw std::runtime_error(kEmpty);
 
     MiddleFinishProgram program;
-    std::string &out = program.text;
+    std::string out;
     if (simultaneous)
         out += "; Simultaneous four-axis toolpath (A about +X, tool shank +Z)\n"
                "; XYZ = Rx(A) * (planning Z, planning X, planning Y).\n"
@@ -198,15 +194,16 @@ MiddleFinishProgram buildMiddleFinishProgram(const MiddleConnectionResult &conne
            "|angle=" + f3(2 * tool.taperHalfAngle) + "|halfAngle=" + f3(tool.taperHalfAngle) + "\n";
     out += "G21\nG90\nG94\nT1 M6\n";
     out += "; Modal output: unchanged X/Y/Z/A coordinates and repeated feed are omitted\n";
+    program.program.addText(out);
 
-    Emitter emitter(out, simultaneous, feed);
+    Emitter emitter(program.program, simultaneous, feed);
     emitter.write({moves.front().start, moves.front().direction, true, false});
     for (const Prepared &m : moves) {
         if (m.shortTransfer)
-            out += "; T2 short transfer: target STL trial\n";
+            program.program.addText("; T2 short transfer: target STL trial\n");
         emitter.write({m.end, m.direction, m.rapid, m.shortTransfer});
     }
-    out += "M30\n";
+    program.program.addText("M30\n");
     program.blocks = emitter.blocks();
     return program;
 }
@@ -218,7 +215,7 @@ std::int64_t writeMiddleFinishGcode(const MiddleConnectionResult &connection,
     const MiddleFinishProgram program =
         buildMiddleFinishProgram(connection, tool, feed, simultaneous);
     // Whole or not at all: a program cut short would still end cleanly at a line.
-    if (!writeFileWhole(QString::fromStdString(path), QByteArray::fromStdString(program.text),
+    if (!writeFileWhole(QString::fromStdString(path), QByteArray::fromStdString(program.text()),
                         nullptr, kOwnerOnly))
         throw std::runtime_error(std::string(kCannotWriteProgram) + path);
     return program.blocks;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "StageProgram.h"
 
 namespace fouraxis {
 
@@ -9,8 +9,9 @@ namespace fouraxis {
 // clearance) is taken as material: a G0 along which the tool's end, toolRadius about machine
 // Z, comes inside it is written as G1 at feed (mm/min); a way down the tool's axis goes at
 // rapid to the cylinder and at feed from there. A lift straight up the tool's axis off a feed
-// move stays rapid: it sweeps only room the tool's body held. Other lines stay as they are.
-std::string feedEntriesIntoStock(const std::string &program, double stockRadius,
-                                 double toolRadius, double clearance, double feed);
+// move stays rapid: it sweeps only room the tool's body held. Blocks before the first that
+// places all four axes, and the program's other lines, stay as they are.
+StageProgram feedEntriesIntoStock(const StageProgram &program, double stockRadius,
+                                  double toolRadius, double clearance, double feed);
 
 } // namespace fouraxis

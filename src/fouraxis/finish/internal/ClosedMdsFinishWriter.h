@@ -4,6 +4,7 @@
 
 #include "../../collision/internal/RetractRuns.h"
 #include "../../collision/ToolBody.h"
+#include "../../combine/internal/StageProgram.h"
 #include "../../layers/CombinedMds.h"
 
 #include <cstdint>
@@ -29,8 +30,10 @@ struct FinishExportStats
 
 struct FinishProgram
 {
-    std::string text;
+    StageProgram program;
     FinishExportStats stats;
+
+    std::string text() const { return program.text(); }
 };
 
 // The pose in planning coordinates (M q + t; the planar part of M d, normalised, or +x).
@@ -48,10 +51,11 @@ const char *toolShapeName(std::int32_t kind);
 void simplifyFinishLayers(std::vector<std::vector<FinishPathPoint>> &layers, const ToolBody &tool,
                           const FinishExportOptions &options, JobContext *job = nullptr);
 
-// The finish program of a connected combined result: header records, the tool record, one
-// line per written four-axis target, every motion proven against the mesh when one is given
-// (the program then says which proof), and the program end. Throws std::runtime_error with
-// the reason; JobCancelled once the job is cancelled. Diagnostics go to standard error.
+// The finish program of a connected combined result, its blocks as values: header records,
+// the tool record, one block per written four-axis target, every motion proven against the mesh
+// when one is given (the program then says which proof), and the program end. Throws
+// std::runtime_error with the reason; JobCancelled once the job is cancelled. Diagnostics go to
+// standard error.
 FinishProgram buildClosedMdsFinishProgram(const CombinedMds &mds, float manualSafetyRadius,
                                           float feed, const ToolBody &tool,
                                           const FinishExportOptions &options,

@@ -15,11 +15,11 @@ class JobContext;
 
 namespace fouraxis {
 
-// What the finish stage hands the job: its program as text and the connected layers it was
+// What the finish stage hands the job: its program as blocks and the connected layers it was
 // written from.
 struct FinishStageResult
 {
-    std::string program;
+    StageProgram program;
     CombinedMds mds;
     FinishExportStats stats;
 };

@@ -3,6 +3,7 @@
 #include "../StageRecords.h"
 
 #include "../../collision/MeshCollisionGeometry.h"
+#include "../../combine/internal/StageProgram.h"
 #include "../../dexel/internal/CylindricalDexelField.h"
 #include "../../middle/ResidualRegions.h"
 #include "../../middletool/ConnectedPath.h"
@@ -18,12 +19,12 @@ class JobContext;
 
 namespace fouraxis {
 
-// What the middle stage hands the job: its program as text (empty when the rough tool left
+// What the middle stage hands the job: its program as blocks (empty when the rough tool left
 // nothing the middle tool can reach), the phase times in seconds and the connected path with
 // its link counts.
 struct MiddleStageResult
 {
-    std::string program;
+    StageProgram program;
     double restRegionSeconds = 0;
     double plannerSeconds = 0;
     double safetySeconds = 0;

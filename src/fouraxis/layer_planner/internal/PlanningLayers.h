@@ -42,6 +42,16 @@ std::vector<AtomLayer> buildPlanningLayers(const PlannerMesh &frameMesh,
                                            PlanningLayerTimings *timings = nullptr,
                                            JobContext *job = nullptr, std::int32_t window = 0);
 
+// The planning-frame mesh's slices along +Z at the layer height, before any union: what
+// buildPlanningLayers builds from, so layers of several windows can share one slicing.
+SliceLayerMap slicePlanningMesh(const PlannerMesh &frameMesh, const SlicePlannerParams &params);
+
+// buildPlanningLayers of slices slicePlanningMesh made with the same parameters.
+std::vector<AtomLayer> buildPlanningLayers(const SliceLayerMap &slices,
+                                           const SlicePlannerParams &params,
+                                           PlanningLayerTimings *timings = nullptr,
+                                           JobContext *job = nullptr, std::int32_t window = 0);
+
 // The one planning layer whose Z lies nearest to height (the lower index on a tie), or none.
 std::vector<AtomLayer> buildPlanningLayerNearHeight(const PlannerMesh &frameMesh,
                                                     const SlicePlannerParams &params, float height);

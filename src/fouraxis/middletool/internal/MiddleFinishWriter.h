@@ -2,6 +2,8 @@
 
 #include "../ConnectedPath.h"
 
+#include "../../combine/internal/StageProgram.h"
+
 #include <tridexel/CutterShape.h>
 
 #include <cstdint>
@@ -11,13 +13,16 @@ namespace fouraxis::middletool {
 
 struct MiddleFinishProgram
 {
-    std::string text;
+    StageProgram program;
     std::int64_t blocks = 0; // motion blocks
+
+    std::string text() const { return program.text(); }
 };
 
-// The middle stage's four-axis program of a connected path: the header with its tool record,
-// one or more blocks per move with A unwrapped, turns split into blocks of at most 2 degrees
-// within the chord tolerance (simultaneous), unchanged words and the repeated feed left out.
+// The middle stage's four-axis program of a connected path, its blocks as values: the header
+// with its tool record, one or more blocks per move with A unwrapped, turns split into blocks
+// of at most 2 degrees within the chord tolerance (simultaneous), unchanged words and the
+// repeated feed left out.
 // Simultaneous: machine X, Y, Z, A with A about +X and the shank along +Z; otherwise planning
 // coordinates and the direction's angle. Throws std::invalid_argument for a bad tool, feed or
 // a short transfer without simultaneous output, std::runtime_error for an empty, broken or
