@@ -293,7 +293,7 @@ public:
             Mesh *mesh = scene->findMeshRecursive(name);
             if (!mesh || mesh->kind != MeshKind::FaceSelectable)
                 continue;
-            mesh->selectedFaces = DesignAreaController::distinctPositiveIds(ids);
+            mesh->selectedFaces = features::distinctPositiveIds(ids);
             mesh->pickedFace = mesh->selectedFaces.empty() ? -1 : mesh->selectedFaces.back();
         }
     }

@@ -375,9 +375,8 @@ void CutterPathDesignArea::sltEndChooseObj(bool bContour)
         for (const Mesh *mesh : selected) {
             if (!isSolidModel(mesh))
                 continue;
-            std::vector<int> list = DesignAreaController::distinctPositiveIds(mesh->selectedFaces);
-            if (list.empty() && mesh->pickedFace > 0)
-                list.push_back(mesh->pickedFace);
+            std::vector<int> list =
+                features::selectedFaceIds(mesh->selectedFaces, mesh->pickedFace);
             if (!list.empty())
                 faces[mesh->id] = std::move(list);
         }

@@ -362,8 +362,6 @@ public:
     void clearSelectionHighlight();
     // The found meshes of the uuids as a new mesh group: its index, or -1 when none is found.
     int addMeshGroup(const std::vector<std::string> &uuids);
-    // The distinct ids above 0 in first-seen order.
-    static std::vector<int> distinctPositiveIds(const std::vector<int> &ids);
 
     // -- moving, placing and mirroring (DesignAreaControllerPlacement.cpp) --
 

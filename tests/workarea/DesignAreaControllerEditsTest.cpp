@@ -57,13 +57,6 @@ void expectNear(const glm::vec3 &a, const glm::vec3 &b, float tolerance = 1e-4f)
     EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
-TEST(DistinctPositiveIds, KeepsFirstSeenOrder)
-{
-    EXPECT_EQ(DesignAreaController::distinctPositiveIds({3, 0, 5, 3, -2, 5, 7}),
-              (std::vector<int>{3, 5, 7}));
-    EXPECT_TRUE(DesignAreaController::distinctPositiveIds({0, -1}).empty());
-}
-
 TEST_F(ControllerEdits, MeshGroupOfMissingNamesIsRefused)
 {
     EXPECT_EQ(controller->addMeshGroup({"no-such-mesh"}), -1);

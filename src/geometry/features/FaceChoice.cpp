@@ -20,6 +20,24 @@ std::int32_t holeSizeClass(double diameter)
     return diameter + 0.01 >= 3.2 - 1e-9 ? 2 : 1;
 }
 
+std::vector<std::int32_t> distinctPositiveIds(const std::vector<std::int32_t> &ids)
+{
+    std::vector<std::int32_t> out;
+    for (std::int32_t id : ids)
+        if (id > 0 && std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(id);
+    return out;
+}
+
+std::vector<std::int32_t> selectedFaceIds(const std::vector<std::int32_t> &selectedFaces,
+                                          std::int32_t pickedFace)
+{
+    std::vector<std::int32_t> ids = distinctPositiveIds(selectedFaces);
+    if (ids.empty() && pickedFace > 0)
+        ids.push_back(pickedFace);
+    return ids;
+}
+
 FaceMatchSettings &faceMatchSettings()
 {
     static FaceMatchSettings settings;

@@ -16,6 +16,14 @@ namespace features {
 // drop repeats and ids of 0 or less.
 using FaceIdSet = std::map<std::string, std::vector<std::int32_t>>;
 
+// The distinct ids above 0 in first-seen order.
+std::vector<std::int32_t> distinctPositiveIds(const std::vector<std::int32_t> &ids);
+
+// One mesh's face selection as the queries read it: the distinct positive selected ids in
+// first-seen order; when there is none, the picked face when it is positive; else nothing.
+std::vector<std::int32_t> selectedFaceIds(const std::vector<std::int32_t> &selectedFaces,
+                                          std::int32_t pickedFace);
+
 enum class FaceSelectionMode : std::uint32_t
 {
     Off = 0,        // a click picks single faces

@@ -46,18 +46,6 @@ MeshData plainMesh(const Mesh &mesh)
     return data;
 }
 
-features::FaceIds selectedIds(const Mesh &mesh)
-{
-    features::FaceIds ids;
-    std::set<std::int32_t> seen;
-    for (int id : mesh.selectedFaces)
-        if (id > 0 && seen.insert(id).second)
-            ids.push_back(id);
-    if (ids.empty() && mesh.pickedFace > 0)
-        ids.push_back(mesh.pickedFace);
-    return ids;
-}
-
 // The selection's model meshes, each once, with their normalised ids, ready for queries.
 template <typename Each>
 void forSelectedModels(Scene *scene, const features::FaceIdSet &set, Each each)
@@ -180,7 +168,7 @@ features::FaceIdSet faceIdSetFromMeshes(const std::vector<Mesh *> &meshes)
     for (const Mesh *mesh : meshes) {
         if (!isModel(mesh) || !seen.insert(mesh).second)
             continue;
-        features::FaceIds ids = selectedIds(*mesh);
+        features::FaceIds ids = features::selectedFaceIds(mesh->selectedFaces, mesh->pickedFace);
         if (!ids.empty())
             set[mesh->id] = std::move(ids);
     }
@@ -268,7 +256,8 @@ std::vector<MeshFaceGroup> groupsOfMeshes(const std::vector<Mesh *> &meshes, Sce
             continue;
         }
         ensureFaceRecords(mesh, scene);
-        const features::FaceIds ids = selectedIds(*mesh);
+        const features::FaceIds ids =
+            features::selectedFaceIds(mesh->selectedFaces, mesh->pickedFace);
         if (ids.empty()) {
             bare(mesh);
             continue;
