@@ -82,10 +82,9 @@ public:
     void setMeshIds(std::vector<std::string> ids) { meshIds = std::move(ids); }
 
     // -- rest machining --
-    // The G-code of the toolpaths of these ids, as the export writes it; empty when there is
-    // none.
-    using ProgramSource = std::function<std::string(const std::vector<std::string> &ids)>;
-    void setProgramSource(ProgramSource source) { programSource = std::move(source); }
+    // The source toolpaths of a rest build, replayed as the relief job replays them
+    // (cam::reliefRestProgram); none: rest machining fails.
+    void setRestSources(cam::ReliefRestSources sources) { restSources = std::move(sources); }
     // Makes a simulation for one rest build; null or unset: rest machining fails.
     using SimulationFactory = std::function<std::unique_ptr<TriDexelSimulation>()>;
     void setSimulationFactory(SimulationFactory factory) { simulationFactory = std::move(factory); }
@@ -206,7 +205,7 @@ private:
     void stage(const QString &text, std::int32_t maximum, std::uint32_t start);
     void step(std::uint32_t by);
     std::int32_t runStrategy(const PathGenParams &q, const RunShape &shape);
-    std::int32_t simulateRestStock(const PathGenParams &q, Mesh *&residual);
+    std::int32_t simulateRestStock(Mesh *&residual);
     bool setBoundaryFromLineMesh(Mesh *vector);
     // 0 once done, kReliefRestFailed for a failed simulation or the deadline passed,
     // kGenerationStopped when Stop was pressed.
@@ -237,7 +236,7 @@ private:
     // The stock the rest machining's source toolpaths leave, during a rest build.
     std::shared_ptr<simulation::BVHImp::BVH> restStock;
 
-    ProgramSource programSource;
+    cam::ReliefRestSources restSources;
     SimulationFactory simulationFactory;
     std::chrono::milliseconds waitLimit{std::chrono::minutes(10)};
     Clock clock;

@@ -60,15 +60,15 @@ HeightMapPreviewBuilder::waitFor(const std::function<bool(const TriDexelStatus &
     return kGenerationDone;
 }
 
-std::int32_t HeightMapPreviewBuilder::simulateRestStock(const PathGenParams &q, Mesh *&residual)
+std::int32_t HeightMapPreviewBuilder::simulateRestStock(Mesh *&residual)
 {
     residual = nullptr;
     AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
-    if (!node || !programSource || !simulationFactory) {
+    if (!node || !simulationFactory) {
         qCWarning(lcPreviewRelief) << "rest machining: no simulation of the source toolpaths";
         return kReliefRestFailed;
     }
-    const std::string program = programSource(q.referencePathIds);
+    const std::string program = cam::reliefRestProgram(restSources);
     if (program.empty()) {
         qCWarning(lcPreviewRelief) << "rest machining: the source toolpaths give no program";
         return kReliefRestFailed;
@@ -143,7 +143,7 @@ std::int32_t HeightMapPreviewBuilder::runRestMachining(const PathGenParams &requ
         if (residual)
             scene->removeMesh(residual);
     });
-    const std::int32_t simulated = simulateRestStock(request, residual);
+    const std::int32_t simulated = simulateRestStock(residual);
     if (simulated != kGenerationDone)
         return simulated;
     preview::setPartMesh(*generator, *scene, parts);
