@@ -157,7 +157,7 @@ int CutterPathDesignArea::chosenObjectCount(const FaceSelectionMap *faces) const
                         ? m_pCurChooseBtn->pathInfo()
                         : ProjectManager::instance()->currentPath();
     const int mode = ChooseObjBtnWgt::featureMatchMode(m_pCurChooseBtn.data(), record);
-    if (mode == 0 && !features::FeatureCache::instance().isPickActive())
+    if (mode == 0 && !c->scene()->featureCache.isPickActive())
         return count;
     // Faces, holes and thread walls count as the machining objects they make up.
     const std::vector<Mesh *> selected = c->selectedMeshes();

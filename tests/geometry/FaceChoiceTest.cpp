@@ -12,9 +12,8 @@ namespace {
 
 struct Choice
 {
-    FaceMatchSettings settings;
     FeatureCache cache;
-    Choice() { cache.settings = &settings; }
+    FaceMatchSettings &settings = cache.settings;
 };
 
 } // namespace

@@ -38,31 +38,19 @@ std::vector<std::int32_t> selectedFaceIds(const std::vector<std::int32_t> &selec
     return ids;
 }
 
-FaceMatchSettings &faceMatchSettings()
-{
-    static FaceMatchSettings settings;
-    return settings;
-}
-
-FeatureCache &FeatureCache::instance()
-{
-    static FeatureCache cache;
-    return cache;
-}
-
 void FeatureCache::clearForModeChange()
 {
     excludedHoles.clear();
     finishingWallFilter = false;
-    settings->sameBoundsCenterZ = false;
-    settings->sameBoundsSize = false;
+    settings.sameBoundsCenterZ = false;
+    settings.sameBoundsSize = false;
 }
 
 void FeatureCache::resetKeep(bool enable)
 {
     clearForModeChange();
     mode = enable ? FaceSelectionMode::Surface : FaceSelectionMode::Off;
-    settings->active = enable;
+    settings.active = enable;
     allowPlainFaces = false;
     selectionChanged = false;
 }
@@ -72,10 +60,10 @@ void FeatureCache::startMatching(FaceSelectionMode on, bool enable, bool sameDia
 {
     clearForModeChange();
     mode = enable ? on : FaceSelectionMode::Off;
-    settings->active = enable;
+    settings.active = enable;
     allowPlainFaces = enable && plainFaces;
     setMatchSwitches(sameDiameter, sameDepth, allSimilar);
-    settings->chainSameHeight = false;
+    settings.chainSameHeight = false;
     selectionChanged = false;
 }
 
@@ -102,10 +90,10 @@ void FeatureCache::reset()
 {
     excludedHoles.clear();
     finishingWallFilter = false;
-    settings->active = false;
-    settings->chainSameHeight = false;
-    settings->sameBoundsCenterZ = false;
-    settings->sameBoundsSize = false;
+    settings.active = false;
+    settings.chainSameHeight = false;
+    settings.sameBoundsCenterZ = false;
+    settings.sameBoundsSize = false;
     mode = FaceSelectionMode::Off;
     matchSameDiameter = matchSameDepth = matchAllSimilar = false;
     allowPlainFaces = false;
@@ -121,12 +109,12 @@ void FeatureCache::setMatchSwitches(bool sameDiameter, bool sameDepth, bool allS
 
 void FeatureCache::setSameBounds(bool centerZ, bool size)
 {
-    settings->sameBoundsCenterZ = centerZ;
-    settings->sameBoundsSize = size;
+    settings.sameBoundsCenterZ = centerZ;
+    settings.sameBoundsSize = size;
     if (centerZ || size) {
-        settings->chainSelection = false;
-        settings->featureSelection = false;
-        settings->chainSameHeight = false;
+        settings.chainSelection = false;
+        settings.featureSelection = false;
+        settings.chainSameHeight = false;
     }
 }
 

@@ -2,8 +2,8 @@
 
 // What a face pick in the 3D view selects and how far a selection may grow while an
 // operation's faces are chosen: the face choice state, the face-matching settings, and the
-// face selection as it travels between choosers and recognition queries. One instance of
-// each for the process, GUI thread only.
+// face selection as it travels between choosers and recognition queries. The scene whose
+// models are chosen owns its state; GUI thread only.
 
 #include <cstdint>
 #include <map>
@@ -68,16 +68,10 @@ struct FaceMatchSettings
     double coneAngle = 1.0; // degrees
 };
 
-// The process's face-matching settings.
-FaceMatchSettings &faceMatchSettings();
-
-// The face choice state of the choice running in the view.
+// The face choice state of the choice running on one scene's models.
 class FeatureCache
 {
 public:
-    // The process's state.
-    static FeatureCache &instance();
-
     // Starts (enable) or ends a surface choice; match switches and the stored choice stay.
     void resetKeep(bool enable);
     // Starts a hole choice; plainFaces lets a face that is no hole be taken alone.
@@ -116,8 +110,9 @@ public:
     std::int32_t storedChoiceCount = 0;
     std::vector<HoleGroupKey> excludedHoles;
 
-    // The settings this state switches; the process's own unless a test gives others.
-    FaceMatchSettings *settings = &faceMatchSettings();
+    // The matching settings this choice switches and the recognition queries of its models
+    // read.
+    FaceMatchSettings settings;
 
 private:
     void clearForModeChange();

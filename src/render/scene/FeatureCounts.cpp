@@ -152,7 +152,7 @@ std::int32_t countSelectedFeatures(Scene *scene, ChooserCountKind kind,
                                    std::int32_t recordCount)
 {
     using features::FaceSelectionMode;
-    const features::FeatureCache &state = features::FeatureCache::instance();
+    const features::FeatureCache &state = featurerecords::featureCacheOf(scene);
     if (kind == ChooserCountKind::HoleFeatureCount) {
         const std::int32_t n = countFeatures(scene, chosenSet(meshes, faceSet), true);
         if (n > 0)

@@ -5,6 +5,8 @@
 #include "SceneFile.h"
 #include "TopShadingCache.h"
 
+#include "internal/FeatureRecords.h"
+
 #include "../primitives/Geometry.h"
 #include "../primitives/Mesh.h"
 
@@ -187,8 +189,9 @@ int countFeatureGroups(Scene *scene, const features::FaceIdSet &set)
         if (ids.empty() || !ensureFaceRecords(&mesh, scene))
             return;
         int groups = 0;
-        for (const features::FaceIds &g : features::featureGroups(
-                 mesh.ucsFaceRecords, mesh.faceAdjacency, ids, features::faceMatchSettings()))
+        for (const features::FaceIds &g :
+             features::featureGroups(mesh.ucsFaceRecords, mesh.faceAdjacency, ids,
+                                     featurerecords::matchSettings(scene)))
             if (!g.empty())
                 ++groups;
         total += std::max(groups, 1);
@@ -212,7 +215,7 @@ SelectionDepthStats depthStats(Scene *scene, const features::FaceIdSet &set)
             return;
         }
         const MeshData plain = plainMesh(mesh);
-        const features::FaceMatchSettings settings = features::faceMatchSettings();
+        const features::FaceMatchSettings settings = featurerecords::matchSettings(scene);
         for (const features::FaceIds &g :
              features::featureGroups(mesh.ucsFaceRecords, mesh.faceAdjacency, ids, settings)) {
             if (g.empty())
@@ -272,7 +275,7 @@ std::vector<MeshFaceGroup> groupsOfMeshes(const std::vector<Mesh *> &meshes, Sce
             continue;
         }
         const MeshData plain = plainMesh(*mesh);
-        const features::FaceMatchSettings settings = features::faceMatchSettings();
+        const features::FaceMatchSettings settings = featurerecords::matchSettings(scene);
         bool any = false;
         for (const features::FaceIds &g :
              features::featureGroups(mesh->ucsFaceRecords, mesh->faceAdjacency, ids, settings)) {
