@@ -45,10 +45,6 @@ using cam::kReliefToolRefused;
 using cam::kReliefNothingMade;
 using cam::kReliefRestFailed;
 
-// The hidden mesh of the stock a rest build's source toolpaths leave; in the scene only while
-// the build runs.
-inline constexpr const char *kResidualMeshName = "MillingTridexelResidualMaterial";
-
 // Owned by the render application beside the toolpath builder, bound to its scene. GUI thread
 // only, one build at a time. Progress goes over the signal hub: progressStarted (stage text
 // "k/N", maximum), progressStep (the progress value), progressVisible (true at a stage's
@@ -205,12 +201,10 @@ private:
     void stage(const QString &text, std::int32_t maximum, std::uint32_t start);
     void step(std::uint32_t by);
     std::int32_t runStrategy(const PathGenParams &q, const RunShape &shape);
-    std::int32_t simulateRestStock(Mesh *&residual);
+    // restStock from the rest sources, as cam::simulateReliefRestStock makes it: 0, or
+    // kReliefRestFailed, or kGenerationStopped when the hub's Stop ends a wait.
+    std::int32_t simulateRestStock();
     bool setBoundaryFromLineMesh(Mesh *vector);
-    // 0 once done, kReliefRestFailed for a failed simulation or the deadline passed,
-    // kGenerationStopped when Stop was pressed.
-    std::int32_t waitFor(const std::function<bool(const TriDexelStatus &)> &done,
-                         const TriDexelSimulation &simulation, TriDexelStatus &status);
     void removeFiledMeshes();
 
     std::shared_ptr<fbvh::FBVH> generator;
