@@ -144,14 +144,14 @@ void BM_HolePick(benchmark::State &state)
         return;
     }
     SceneFeatureRecognition recognition([&p] { return p.scene.get(); });
-    features::FeatureCache::instance().resetWith(true, false, false, true);
+    p.scene->featureCache.resetWith(true, false, false, true);
     std::vector<Mesh *> affected;
     for (auto _ : state) {
         p.faces->pickedFace = p.holes.front().faceIds.front();
         affected.clear();
         benchmark::DoNotOptimize(recognition.selectPickedFeature(p.faces, affected));
     }
-    features::FeatureCache::instance().reset();
+    p.scene->featureCache.reset();
     state.counters["selected"] = static_cast<double>(p.faces->selectedFaces.size());
 }
 BENCHMARK(BM_HolePick);

@@ -3,6 +3,7 @@
 #include "PocketModels.h"
 
 #include <geometry/FinitePoint.h>
+#include <geometry/features/FaceChoice.h>
 #include <platform/Job.h>
 #include <toolpath/core/BoundaryLoops.h>
 
@@ -35,7 +36,7 @@ std::vector<std::vector<glm::vec3>> selectedFaceLoops(const ChamferFaceModel &mo
 {
     const MeshData *g = model.data.get();
     const std::vector<std::int32_t> selected =
-        selectedFaceIds(model.selectedFaces, model.pickedFace);
+        features::selectedFaceIds(model.selectedFaces, model.pickedFace);
     if (!g || selected.empty() || g->faceIds.size() != g->positions.size())
         return {};
     const std::unordered_set<std::int32_t> wanted(selected.begin(), selected.end());

@@ -1,6 +1,7 @@
 #include "Drill3DHoles.h"
 
 #include <geometry/FinitePoint.h>
+#include <geometry/features/FaceChoice.h>
 #include <geometry/features/HoleOutlines.h>
 #include <geometry/features/UcsFaceRecords.h>
 #include <geometry/mesh/FaceRecord.h>
@@ -33,7 +34,7 @@ void checkStop(JobContext *job)
 
 std::vector<std::int32_t> selectedFaceIds(const PocketMesh &model)
 {
-    return cam::selectedFaceIds(model.selectedFaces, model.pickedFace);
+    return features::selectedFaceIds(model.selectedFaces, model.pickedFace);
 }
 
 // The records know the face and say it is no hole's: a fillet, a boss, a plain side.

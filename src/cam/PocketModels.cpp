@@ -335,18 +335,6 @@ void PocketScene::selectFaces(std::size_t i, const std::vector<std::int32_t> &fa
     mesh.pickedFace = faceIds.empty() ? -1 : faceIds.back();
 }
 
-std::vector<std::int32_t> selectedFaceIds(const std::vector<int> &selectedFaces, int pickedFace)
-{
-    std::vector<std::int32_t> ids;
-    std::unordered_set<std::int32_t> seen;
-    for (int id : selectedFaces)
-        if (id > 0 && seen.insert(id).second)
-            ids.push_back(id);
-    if (ids.empty() && pickedFace > 0)
-        ids.push_back(pickedFace);
-    return ids;
-}
-
 std::int32_t vertexFaceId(const MeshData &data, std::uint32_t vertex)
 {
     return vertex < data.faceIds.size() ? static_cast<std::int32_t>(data.faceIds[vertex]) : 0;

@@ -129,10 +129,6 @@ struct PocketScene
 // The integer face id of a vertex; 0 for a vertex without one.
 std::int32_t vertexFaceId(const MeshData &data, std::uint32_t vertex);
 
-// The distinct positive ids of a selected face list in list order; when there is none, the
-// picked face when it is positive; else nothing.
-std::vector<std::int32_t> selectedFaceIds(const std::vector<int> &selectedFaces, int pickedFace);
-
 // A face mesh's selection: the list decides when it holds ids, else the current face.
 class FaceSelection
 {

@@ -162,8 +162,6 @@ private:
         keepPasses(t);
         step(1);
     }
-    std::int32_t waitFor(const std::function<bool(const TriDexelStatus &)> &done,
-                         const TriDexelSimulation &sim, TriDexelStatus &status) const;
     std::int32_t simulateRestStock();
     void setZRange(const ReliefZRange &range)
     {
@@ -321,86 +319,37 @@ std::int32_t ReliefRun::run()
 
 // 0 once done, kReliefRestFailed for a failed simulation or the deadline passed; a Stop ends
 // the wait with JobCancelled.
-std::int32_t ReliefRun::waitFor(const std::function<bool(const TriDexelStatus &)> &done,
-                                const TriDexelSimulation &sim, TriDexelStatus &status) const
+std::int32_t waitForRest(const std::function<bool(const TriDexelStatus &)> &done,
+                         const TriDexelSimulation &sim, const ReliefRestWait &wait, JobContext &job,
+                         TriDexelStatus &status)
 {
-    const auto now = in.clock ? in.clock : [] { return std::chrono::steady_clock::now(); };
-    const auto deadline = now() + in.restWait;
+    const auto now = wait.clock ? wait.clock : [] { return std::chrono::steady_clock::now(); };
+    const auto deadline = now() + wait.limit;
     status = sim.status();
     while (!done(status)) {
         if (status.failed || now() >= deadline)
             return kReliefRestFailed;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (wait.pause)
+            wait.pause();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         job.throwIfCancelled();
         status = sim.status();
     }
     return status.failed ? kReliefRestFailed : kGenerationDone;
 }
 
-// The stock the source toolpaths leave, simulated on a tri-dexel stock of 0.6 mm dexels and
-// moved into the work frame as the hierarchy the rest passes are trimmed by.
 std::int32_t ReliefRun::simulateRestStock()
 {
-    if (!in.hasNode || !in.restSimulation) {
+    if (!in.hasNode) {
         qCWarning(lcCamRelief) << "rest machining: no simulation of the source toolpaths";
         return kReliefRestFailed;
     }
-    const std::string program = reliefRestProgram(in.restSources);
-    job.throwIfCancelled();
-    if (program.empty()) {
-        qCWarning(lcCamRelief) << "rest machining: the source toolpaths give no program";
-        return kReliefRestFailed;
-    }
-    std::unique_ptr<TriDexelSimulation> sim = in.restSimulation();
-    if (!sim)
-        return kReliefRestFailed;
-    sim->load(program, kDexelCellSize);
-    TriDexelStatus status;
-    if (const std::int32_t loaded =
-            waitFor([](const TriDexelStatus &s) { return s.ready; }, *sim, status)) {
-        qCWarning(lcCamRelief) << "rest machining: the simulation did not load:"
-                               << QString::fromStdString(status.statusText);
-        return loaded;
-    }
-    sim->play();
-    const auto ended = [](const TriDexelStatus &s) {
-        return s.ready && !s.playing && s.currentMove >= s.moveCount;
-    };
-    if (const std::int32_t played = waitFor(ended, *sim, status)) {
-        qCWarning(lcCamRelief) << "rest machining: the simulation did not end:"
-                               << QString::fromStdString(status.statusText);
-        return played;
-    }
-    TriDexelResultMesh result;
-    if (!sim->takeResultMesh(result) || result.vertices.empty() || result.indices.empty())
-        return kReliefRestFailed;
-    sim.reset();
-
-    // The stock transform ends in the scene: first under the axis node, as a mesh hung there,
-    // then into the work frame as the node's meshes are.
-    const glm::mat4 toNode = glm::inverse(in.nodeWorld);
-    const glm::mat4 underNode = toNode * status.stockTransform;
-    std::vector<glm::vec3> positions;
-    positions.reserve(result.vertices.size());
-    for (const auto &v : result.vertices)
-        positions.emplace_back(underNode * glm::vec4(v[0], v[1], v[2], 1.0f));
-    for (std::uint32_t index : result.indices)
-        if (index >= positions.size())
-            return kReliefRestFailed;
-    const glm::mat4 toWork = toNode * (in.nodeWorld * glm::mat4(1.0f));
-    const std::size_t corners = result.indices.size() / 3 * 3;
-    std::vector<float> vertices;
-    vertices.reserve(corners * 3);
-    for (std::size_t i = 0; i < corners; ++i) {
-        const glm::vec4 p = toWork * glm::vec4(positions[result.indices[i]], 1.0f);
-        vertices.insert(vertices.end(), {p.x, p.y, p.z});
-    }
-    std::vector<std::uint32_t> order(vertices.size() / 3);
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<std::uint32_t>(i);
-    restStock = simulation::BVHImp::BVH::create(vertices, order);
-    // Without the stock the rest passes would be full passes.
-    return restStock ? kGenerationDone : kReliefRestFailed;
+    ReliefRestWait wait;
+    wait.limit = in.restWait;
+    wait.clock = in.clock;
+    return simulateReliefRestStock(in.restSources, in.restSimulation, in.nodeWorld, wait, job,
+                                   restStock);
 }
 
 } // namespace
@@ -426,6 +375,75 @@ std::string reliefRestProgram(const ReliefRestSources &sources)
     if (result.status != gcode::ExportStatus::Done)
         return {};
     return std::move(result.text);
+}
+
+std::int32_t simulateReliefRestStock(const ReliefRestSources &sources,
+                                     const ReliefSimulationFactory &factory,
+                                     const glm::mat4 &nodeWorld, const ReliefRestWait &wait,
+                                     JobContext &job,
+                                     std::shared_ptr<simulation::BVHImp::BVH> &stock)
+{
+    stock.reset();
+    if (!factory) {
+        qCWarning(lcCamRelief) << "rest machining: no simulation of the source toolpaths";
+        return kReliefRestFailed;
+    }
+    const std::string program = reliefRestProgram(sources);
+    job.throwIfCancelled();
+    if (program.empty()) {
+        qCWarning(lcCamRelief) << "rest machining: the source toolpaths give no program";
+        return kReliefRestFailed;
+    }
+    std::unique_ptr<TriDexelSimulation> sim = factory();
+    if (!sim)
+        return kReliefRestFailed;
+    sim->load(program, kDexelCellSize);
+    TriDexelStatus status;
+    if (const std::int32_t loaded =
+            waitForRest([](const TriDexelStatus &s) { return s.ready; }, *sim, wait, job, status)) {
+        qCWarning(lcCamRelief) << "rest machining: the simulation did not load:"
+                               << QString::fromStdString(status.statusText);
+        return loaded;
+    }
+    sim->play();
+    const auto ended = [](const TriDexelStatus &s) {
+        return s.ready && !s.playing && s.currentMove >= s.moveCount;
+    };
+    if (const std::int32_t played = waitForRest(ended, *sim, wait, job, status)) {
+        qCWarning(lcCamRelief) << "rest machining: the simulation did not end:"
+                               << QString::fromStdString(status.statusText);
+        return played;
+    }
+    TriDexelResultMesh result;
+    if (!sim->takeResultMesh(result) || result.vertices.empty() || result.indices.empty())
+        return kReliefRestFailed;
+    sim.reset();
+
+    // The stock transform ends in the scene: first under the axis node, as a mesh hung there,
+    // then into the work frame as the node's meshes are.
+    const glm::mat4 toNode = glm::inverse(nodeWorld);
+    const glm::mat4 underNode = toNode * status.stockTransform;
+    std::vector<glm::vec3> positions;
+    positions.reserve(result.vertices.size());
+    for (const auto &v : result.vertices)
+        positions.emplace_back(underNode * glm::vec4(v[0], v[1], v[2], 1.0f));
+    for (std::uint32_t index : result.indices)
+        if (index >= positions.size())
+            return kReliefRestFailed;
+    const glm::mat4 toWork = toNode * (nodeWorld * glm::mat4(1.0f));
+    const std::size_t corners = result.indices.size() / 3 * 3;
+    std::vector<float> vertices;
+    vertices.reserve(corners * 3);
+    for (std::size_t i = 0; i < corners; ++i) {
+        const glm::vec4 p = toWork * glm::vec4(positions[result.indices[i]], 1.0f);
+        vertices.insert(vertices.end(), {p.x, p.y, p.z});
+    }
+    std::vector<std::uint32_t> order(vertices.size() / 3);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    stock = simulation::BVHImp::BVH::create(vertices, order);
+    // Without the stock the rest passes would be full passes.
+    return stock ? kGenerationDone : kReliefRestFailed;
 }
 
 OperationResult generateRelief3D(const Relief3DInput &input, JobContext &job)

@@ -25,6 +25,10 @@
 
 class JobContext;
 
+namespace simulation::BVHImp {
+class BVH;
+}
+
 namespace cam {
 
 // Answers of a relief run besides kGenerationDone.
@@ -76,6 +80,31 @@ struct ReliefRestSources
 // an operation, or when the writers refuse one or a four-axis job is not alone. Any thread.
 std::string reliefRestProgram(const ReliefRestSources &sources);
 
+// Makes the simulation one rest run replays its sources on.
+using ReliefSimulationFactory = std::function<std::unique_ptr<toolpath::TriDexelSimulation>()>;
+
+// How a rest run waits for its simulation to load and to play: at most limit each, on the
+// clock (the steady clock when unset), running pause between two status reads (1 ms of sleep
+// when unset) and reading Stop after it.
+struct ReliefRestWait
+{
+    std::chrono::milliseconds limit{std::chrono::minutes(10)};
+    std::function<std::chrono::steady_clock::time_point()> clock;
+    std::function<void()> pause;
+};
+
+// The stock the sources leave: their program (reliefRestProgram) replayed on a simulation the
+// factory makes, with 0.6 mm dexels, and brought from the scene into the work frame of the
+// axis node with that world matrix as the hierarchy the rest passes are trimmed by. 0 with the
+// stock; kReliefRestFailed, and no stock, without a factory, a program or a simulation, for a
+// simulation that fails, outlasts the wait or leaves no mesh; Stop throws JobCancelled. Any
+// thread.
+std::int32_t simulateReliefRestStock(const ReliefRestSources &sources,
+                                     const ReliefSimulationFactory &factory,
+                                     const glm::mat4 &nodeWorld, const ReliefRestWait &wait,
+                                     JobContext &job,
+                                     std::shared_ptr<simulation::BVHImp::BVH> &stock);
+
 // Everything a relief run reads, copied from the record, its tools and the scene.
 struct Relief3DInput
 {
@@ -100,7 +129,7 @@ struct Relief3DInput
     // toolpaths, written by reliefRestProgram on the job's thread and simulated on a fresh
     // tri-dexel stock the factory makes there; the stock left bounds the first tool's passes.
     ReliefRestSources restSources;
-    std::function<std::unique_ptr<toolpath::TriDexelSimulation>()> restSimulation;
+    ReliefSimulationFactory restSimulation;
     // The current axis node's world matrix: the simulated stock comes back in the scene's
     // frame.
     glm::mat4 nodeWorld{1.0f};

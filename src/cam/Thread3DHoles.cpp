@@ -3,6 +3,7 @@
 #include "internal/ThreadSites.h"
 
 #include <geometry/SplitBvh.h>
+#include <geometry/features/FaceChoice.h>
 #include <geometry/features/ThreadWalls.h>
 #include <geometry/features/UcsFaceRecords.h>
 #include <platform/Job.h>
@@ -525,7 +526,8 @@ std::vector<SolidHoleFeature> threadFeaturesOf(const Drill3DModels &models, JobC
             features::makeUcsTransform(mesh.worldMatrix, scene.hasNode ? &scene.nodeWorld : nullptr)
                 .modelToUcs;
         for (features::ThreadSelectionPiece &piece : features::threadSelectionPieces(
-                 walls, selectedFaceIds(mesh.selectedFaces, mesh.pickedFace), adjacency)) {
+                 walls, features::selectedFaceIds(mesh.selectedFaces, mesh.pickedFace),
+                 adjacency)) {
             SolidHoleFeature feature;
             feature.model = i;
             feature.faceIds = std::move(piece.faces);

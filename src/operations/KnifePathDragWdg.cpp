@@ -22,6 +22,7 @@
 #include <project/operation/Thread2DPath.h>
 #include <project/operation/ToolNumbering.h>
 #include <selection/ChooseObjBtnWgt.h>
+#include <selection/SurfaceClassSelection.h>
 
 #include <geometry/features/FaceChoice.h>
 
@@ -598,8 +599,9 @@ void KnifePathDragWdg::connectChooser()
             m_chooser->setSameDiameter(on);
         else
             m_chooser->setSameDepth(on);
-        features::FeatureCache::instance().setMatchSwitches(
-            m_chooser->sameDiameterChecked(), m_chooser->sameDepthChecked(), false);
+        if (features::FeatureCache *cache = selection::sceneFeatureCache())
+            cache->setMatchSwitches(m_chooser->sameDiameterChecked(), m_chooser->sameDepthChecked(),
+                                    false);
     };
     connect(m_chooser, &ChooseObjBtnWgt::sigSameDiameterChanged, this,
             [holeOptions](bool on) { holeOptions(true, on); });

@@ -1,5 +1,6 @@
 #include "FeatureQueries.h"
 
+#include <geometry/features/FaceChoice.h>
 #include <geometry/mesh/FaceRecord.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/FeatureCounts.h>
@@ -146,7 +147,7 @@ std::vector<FaceAxis> RecognisedFeatureQueries::faceAxes(const Mesh &model)
 
 std::vector<std::int32_t> selectedFaceIds(const Mesh &model)
 {
-    return cam::selectedFaceIds(model.selectedFaces, model.pickedFace);
+    return features::selectedFaceIds(model.selectedFaces, model.pickedFace);
 }
 
 } // namespace toolpath

@@ -45,10 +45,6 @@ using cam::kReliefToolRefused;
 using cam::kReliefNothingMade;
 using cam::kReliefRestFailed;
 
-// The hidden mesh of the stock a rest build's source toolpaths leave; in the scene only while
-// the build runs.
-inline constexpr const char *kResidualMeshName = "MillingTridexelResidualMaterial";
-
 // Owned by the render application beside the toolpath builder, bound to its scene. GUI thread
 // only, one build at a time. Progress goes over the signal hub: progressStarted (stage text
 // "k/N", maximum), progressStep (the progress value), progressVisible (true at a stage's
@@ -82,10 +78,9 @@ public:
     void setMeshIds(std::vector<std::string> ids) { meshIds = std::move(ids); }
 
     // -- rest machining --
-    // The G-code of the toolpaths of these ids, as the export writes it; empty when there is
-    // none.
-    using ProgramSource = std::function<std::string(const std::vector<std::string> &ids)>;
-    void setProgramSource(ProgramSource source) { programSource = std::move(source); }
+    // The source toolpaths of a rest build, replayed as the relief job replays them
+    // (cam::reliefRestProgram); none: rest machining fails.
+    void setRestSources(cam::ReliefRestSources sources) { restSources = std::move(sources); }
     // Makes a simulation for one rest build; null or unset: rest machining fails.
     using SimulationFactory = std::function<std::unique_ptr<TriDexelSimulation>()>;
     void setSimulationFactory(SimulationFactory factory) { simulationFactory = std::move(factory); }
@@ -206,12 +201,10 @@ private:
     void stage(const QString &text, std::int32_t maximum, std::uint32_t start);
     void step(std::uint32_t by);
     std::int32_t runStrategy(const PathGenParams &q, const RunShape &shape);
-    std::int32_t simulateRestStock(const PathGenParams &q, Mesh *&residual);
+    // restStock from the rest sources, as cam::simulateReliefRestStock makes it: 0, or
+    // kReliefRestFailed, or kGenerationStopped when the hub's Stop ends a wait.
+    std::int32_t simulateRestStock();
     bool setBoundaryFromLineMesh(Mesh *vector);
-    // 0 once done, kReliefRestFailed for a failed simulation or the deadline passed,
-    // kGenerationStopped when Stop was pressed.
-    std::int32_t waitFor(const std::function<bool(const TriDexelStatus &)> &done,
-                         const TriDexelSimulation &simulation, TriDexelStatus &status);
     void removeFiledMeshes();
 
     std::shared_ptr<fbvh::FBVH> generator;
@@ -237,7 +230,7 @@ private:
     // The stock the rest machining's source toolpaths leave, during a rest build.
     std::shared_ptr<simulation::BVHImp::BVH> restStock;
 
-    ProgramSource programSource;
+    cam::ReliefRestSources restSources;
     SimulationFactory simulationFactory;
     std::chrono::milliseconds waitLimit{std::chrono::minutes(10)};
     Clock clock;

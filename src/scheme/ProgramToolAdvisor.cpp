@@ -159,7 +159,7 @@ public:
 
     void beginObjectPicking() override
     {
-        features::FeatureCache::instance().reset();
+        DesignAreaController::instance()->scene()->featureCache.reset();
         ProjectManager::instance()->setCurrentPath(nullptr);
         DesignAreaController::instance()->setSceneViewFlags(true, false);
     }
@@ -179,7 +179,7 @@ public:
 
     bool facePickingEnabled() override
     {
-        return features::FeatureCache::instance().isPickActive();
+        return DesignAreaController::instance()->scene()->featureCache.isPickActive();
     }
 
     void endFacePicking() override { scheme_internal::endSceneFaceChoice(); }
@@ -279,28 +279,27 @@ public:
     void startHoleChoice(const FaceSelectionMap &faces, int count, bool sameDiameter,
                          bool sameDepth, const std::vector<ChosenHoleKey> &excluded) override
     {
-        features::FeatureCache &cache = features::FeatureCache::instance();
+        DesignAreaController *controller = DesignAreaController::instance();
+        Scene *scene = controller->scene();
+        features::FeatureCache &cache = scene->featureCache;
         cache.resetWith(true, sameDiameter, sameDepth, false);
         cache.setFaceMap(faces, count);
         cache.setExcludedHoles(toFeatureKeys(excluded));
-        DesignAreaController *controller = DesignAreaController::instance();
         controller->setSceneViewFlags(false, false);
-        Scene *scene = controller->scene();
-        if (!scene)
-            return;
         // The holes chosen before show as selected on their meshes.
         for (const auto &[name, ids] : faces) {
             Mesh *mesh = scene->findMeshRecursive(name);
             if (!mesh || mesh->kind != MeshKind::FaceSelectable)
                 continue;
-            mesh->selectedFaces = DesignAreaController::distinctPositiveIds(ids);
+            mesh->selectedFaces = features::distinctPositiveIds(ids);
             mesh->pickedFace = mesh->selectedFaces.empty() ? -1 : mesh->selectedFaces.back();
         }
     }
 
     void setHoleMatch(bool sameDiameter, bool sameDepth) override
     {
-        features::FeatureCache::instance().setMatchSwitches(sameDiameter, sameDepth, false);
+        DesignAreaController::instance()->scene()->featureCache.setMatchSwitches(sameDiameter,
+                                                                                 sameDepth, false);
     }
 
     bool measureOutlines(const std::vector<std::string> &ids, bool outside, float *radius,

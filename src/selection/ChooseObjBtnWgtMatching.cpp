@@ -1,6 +1,7 @@
 // The face-match state a choice starts with, and how the work area counts its picks.
 
 #include "ChooseObjBtnWgt.h"
+#include "SurfaceClassSelection.h"
 
 #include "internal/SelectionKeys.h"
 #include "internal/RecordFields.h"
@@ -38,7 +39,10 @@ void ChooseObjBtnWgt::applyMatchSettings(QObject *widget, int emChooseType, int 
     if (b)
         b->setProperty(SelectionKeys::kCustomThreadWallChoose, walls);
 
-    features::FeatureCache &cache = features::FeatureCache::instance();
+    features::FeatureCache *choice = selection::sceneFeatureCache();
+    if (!choice)
+        return;
+    features::FeatureCache &cache = *choice;
     if (fromList && on &&
         (type == PathType::kContour3D || type == PathType::kDrill3D ||
          type == PathType::kThread3D || type == PathType::kChamfer3D) &&
@@ -91,4 +95,8 @@ int ChooseObjBtnWgt::featureMatchMode(QObject *widget, Paths *pPathInfo)
     }
 }
 
-void ChooseObjBtnWgt::resetMatchSettings() { features::FeatureCache::instance().reset(); }
+void ChooseObjBtnWgt::resetMatchSettings()
+{
+    if (features::FeatureCache *cache = selection::sceneFeatureCache())
+        cache->reset();
+}

@@ -4,6 +4,7 @@
 #include "internal/ChooseObj3DChamferSchemeDlg.h"
 #include "internal/ChooseObj3DContourDlg.h"
 #include "ChooseObjBtnWgt.h"
+#include "SurfaceClassSelection.h"
 #include "internal/SelectionKeys.h"
 #include "internal/RecordFields.h"
 
@@ -79,7 +80,7 @@ void restoreFaceSelection(Scene *scene, const FaceSelectionMap &map)
     }
     if (restored == 0)
         return;
-    features::FeatureCache::instance().markSelectionChanged();
+    scene->featureCache.markSelectionChanged();
     scene->selectMeshes(meshes, true);
 }
 
@@ -310,7 +311,8 @@ void SelectObject3DCard::setChooseMode(int mode)
     m_inner->setChooseMode(mode);
     m_inner->setMatchFamily(mode == 3 || mode == 4 ? 2 : isSurfaceMode() ? 1 : 0);
     if (isSurfaceMode()) {
-        m_chkChain->setChecked(features::faceMatchSettings().chainSelection);
+        const features::FeatureCache *cache = selection::sceneFeatureCache();
+        m_chkChain->setChecked(cache && cache->settings.chainSelection);
         applyAutoSelectOptions(m_chkChain->isChecked());
         setSurfaceButtonsEnabled(false);
     }
@@ -363,9 +365,6 @@ void SelectObject3DCard::showSection(int section)
 
 void SelectObject3DCard::applyAutoSelectOptions(bool chain)
 {
-    features::FaceMatchSettings &settings = features::faceMatchSettings();
-    settings.chainSelection = chain;
-    settings.chainSameHeight = chain;
     bool centerZ = false, size = false;
     if (isPocketMode() && !chain) {
         centerZ = m_chkCenterZ->isChecked();
@@ -373,10 +372,15 @@ void SelectObject3DCard::applyAutoSelectOptions(bool chain)
     }
     m_inner->setProperty(SelectionKeys::kPocketSameBoundsCenterZ, centerZ);
     m_inner->setProperty(SelectionKeys::kPocketSameBoundsSize, size);
-    features::FeatureCache::instance().setSameBounds(centerZ, size);
     m_inner->setProperty(SelectionKeys::kSchemePocketFinishing, isPocketMode());
-    features::FeatureCache::instance().setFinishing(isPocketMode());
-    settings.allowShadedFace = true;
+    features::FeatureCache *cache = selection::sceneFeatureCache();
+    if (!cache)
+        return;
+    cache->settings.chainSelection = chain;
+    cache->settings.chainSameHeight = chain;
+    cache->setSameBounds(centerZ, size);
+    cache->setFinishing(isPocketMode());
+    cache->settings.allowShadedFace = true;
 }
 
 void SelectObject3DCard::setSameDiameter(bool on)

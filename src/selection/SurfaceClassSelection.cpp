@@ -20,12 +20,10 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-double verticalAngle() { return features::faceMatchSettings().verticalAngle; }
-
 // The faces that a tool from above cannot reach leave the list; a plane facing down always.
 void dropTopShadedFaces(Mesh *mesh, Scene *scene, std::vector<std::int32_t> &ids)
 {
-    const features::FaceMatchSettings &settings = features::faceMatchSettings();
+    const features::FaceMatchSettings &settings = scene->featureCache.settings;
     if (ids.empty() || !settings.useTopShading)
         return;
     std::vector<std::uint8_t> flags;
@@ -47,28 +45,35 @@ void dropTopShadedFaces(Mesh *mesh, Scene *scene, std::vector<std::int32_t> &ids
 
 } // namespace
 
-bool isCurvedSurface(const FaceRecord &face)
+bool isCurvedSurface(const FaceRecord &face, const features::FaceMatchSettings &settings)
 {
     if (face.faceId < 1 || face.surfaceKind == SurfaceKind::Plane ||
         face.surfaceKind == SurfaceKind::Unset)
         return false;
-    const double t = verticalAngle();
+    const double t = settings.verticalAngle;
     if (face.surfaceKind == SurfaceKind::Cone &&
         std::abs(face.semiAngle * kDegreesPerRadian) >= t)
         return true;
     return Face::isInclinedBy(face, t) == Face::OBLIQ;
 }
 
-bool isInclinedPlane(const FaceRecord &face)
+bool isInclinedPlane(const FaceRecord &face, const features::FaceMatchSettings &settings)
 {
     return face.faceId >= 1 && face.surfaceKind == SurfaceKind::Plane &&
-           Face::isInclinedBy(face, verticalAngle()) == Face::OBLIQ;
+           Face::isInclinedBy(face, settings.verticalAngle) == Face::OBLIQ;
 }
 
 std::function<Scene *()> &surfaceSceneSource()
 {
     static std::function<Scene *()> source;
     return source;
+}
+
+features::FeatureCache *sceneFeatureCache()
+{
+    const std::function<Scene *()> &source = surfaceSceneSource();
+    Scene *scene = source ? source() : nullptr;
+    return scene ? &scene->featureCache : nullptr;
 }
 
 void selectAllSurfaces(Scene *scene, const FacePredicate &predicate)
@@ -86,7 +91,7 @@ void selectAllSurfaces(Scene *scene, const FacePredicate &predicate)
         if (take && updateMeshUcsFaces(mesh, scene)) {
             std::vector<std::int32_t> ids;
             for (const FaceRecord &face : mesh->ucsFaceRecords)
-                if (predicate(face))
+                if (predicate(face, scene->featureCache.settings))
                     ids.push_back(face.faceId);
             dropTopShadedFaces(mesh, scene, ids);
             const std::unordered_set<int> selected(mesh->selectedFaces.begin(),
@@ -137,7 +142,7 @@ void selectAllSurfaces(Scene *scene, const FacePredicate &predicate)
                 chosen.push_back(mesh);
         }
     }
-    features::FeatureCache::instance().markSelectionChanged();
+    scene->featureCache.markSelectionChanged();
     scene->selectMeshes(chosen, true);
     Sigs::instance()->selectMeshes(scene->selection);
     Sigs::instance()->selectionModified(scene->selection, false);

@@ -8,15 +8,21 @@
 class Scene;
 struct FaceRecord;
 
+namespace features {
+struct FaceMatchSettings;
+class FeatureCache;
+} // namespace features
+
 namespace selection {
 
-using FacePredicate = std::function<bool(const FaceRecord &)>;
+// Whether the face belongs to the class, under the scene's matching settings.
+using FacePredicate = std::function<bool(const FaceRecord &, const features::FaceMatchSettings &)>;
 
 // A selectable face neither plane nor unclassified that is a cone opening by at least the
 // vertical angle, or that Face::isInclinedBy calls oblique.
-bool isCurvedSurface(const FaceRecord &face);
+bool isCurvedSurface(const FaceRecord &face, const features::FaceMatchSettings &settings);
 // A selectable plane that is neither horizontal nor vertical.
-bool isInclinedPlane(const FaceRecord &face);
+bool isInclinedPlane(const FaceRecord &face, const features::FaceMatchSettings &settings);
 
 // Selects every matching face (the user-coordinate records, top-shaded faces left out) of
 // every visible face-numbered mesh of the scene, or deselects them all when all are already
@@ -26,5 +32,8 @@ void selectAllSurfaces(Scene *scene, const FacePredicate &predicate);
 
 // Where the card's buttons find the scene of the 3D view; unset or null: none.
 std::function<Scene *()> &surfaceSceneSource();
+// The face choice of that scene, which the choosers start, switch and end; null without a
+// scene.
+features::FeatureCache *sceneFeatureCache();
 
 } // namespace selection

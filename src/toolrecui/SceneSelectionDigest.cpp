@@ -132,7 +132,7 @@ QString sceneSelectionDigest(const std::vector<std::string> &ids, Scene *given)
     d.addText(QString::fromStdString(axis->name));
     addMatrix(d, axis->worldMatrix);
 
-    const features::FaceMatchSettings &s = features::faceMatchSettings();
+    const features::FaceMatchSettings &s = scene->featureCache.settings;
     d.addBool(s.useTopShading);
     d.addBool(s.allowShadedFace);
     for (double v : {s.verticalAngle, s.coneAngle, s.radiusRatioTolerance,

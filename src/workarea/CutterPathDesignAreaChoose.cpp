@@ -157,7 +157,7 @@ int CutterPathDesignArea::chosenObjectCount(const FaceSelectionMap *faces) const
                         ? m_pCurChooseBtn->pathInfo()
                         : ProjectManager::instance()->currentPath();
     const int mode = ChooseObjBtnWgt::featureMatchMode(m_pCurChooseBtn.data(), record);
-    if (mode == 0 && !features::FeatureCache::instance().isPickActive())
+    if (mode == 0 && !c->scene()->featureCache.isPickActive())
         return count;
     // Faces, holes and thread walls count as the machining objects they make up.
     const std::vector<Mesh *> selected = c->selectedMeshes();
@@ -375,9 +375,8 @@ void CutterPathDesignArea::sltEndChooseObj(bool bContour)
         for (const Mesh *mesh : selected) {
             if (!isSolidModel(mesh))
                 continue;
-            std::vector<int> list = DesignAreaController::distinctPositiveIds(mesh->selectedFaces);
-            if (list.empty() && mesh->pickedFace > 0)
-                list.push_back(mesh->pickedFace);
+            std::vector<int> list =
+                features::selectedFaceIds(mesh->selectedFaces, mesh->pickedFace);
             if (!list.empty())
                 faces[mesh->id] = std::move(list);
         }

@@ -82,6 +82,10 @@ void DesignAreaController::resetScene()
     if (m_scene)
         commandStack()->clear();
     auto fresh = std::make_unique<Scene>();
+    // A face choice in progress and the match switches the cards show are the work area's,
+    // not the project's: they stay as they were.
+    if (m_scene)
+        fresh->featureCache = m_scene->featureCache;
     if (sceneReplaced)
         sceneReplaced(fresh.get());
     m_scene = std::move(fresh);

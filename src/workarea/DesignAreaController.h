@@ -56,6 +56,9 @@ class Mesh;
 class PathRamping;
 class Paths;
 class Pocket2DPath;
+namespace cam {
+struct ReliefRestSources;
+}
 namespace fouraxis {
 struct FourAxisJobResult;
 }
@@ -362,8 +365,6 @@ public:
     void clearSelectionHighlight();
     // The found meshes of the uuids as a new mesh group: its index, or -1 when none is found.
     int addMeshGroup(const std::vector<std::string> &uuids);
-    // The distinct ids above 0 in first-seen order.
-    static std::vector<int> distinctPositiveIds(const std::vector<int> &ids);
 
     // -- moving, placing and mirroring (DesignAreaControllerPlacement.cpp) --
 
@@ -999,6 +1000,10 @@ public:
     // builder's code or kNothingGenerated as assembleDrill2DJob. The record keeps the build's
     // time, 0 after a failure.
     std::int32_t assembleRelief3DJob(Relief3DPath &record);
+    // The rest machining's source toolpaths of the record as the relief replays them; none
+    // when its first request is no rest run or the export refuses the sources.
+    cam::ReliefRestSources reliefRestSources(const Relief3DPath &record,
+                                             const toolpath::PathGenParams &primary) const;
     // The relief builder: the work area's 3D view's when this gives one, else one of the job's
     // own on the controller's scene (headless runs).
     std::function<toolpath::HeightMapPreviewBuilder *()> reliefBuilderSource;

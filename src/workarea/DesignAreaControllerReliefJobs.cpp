@@ -36,11 +36,7 @@ std::int32_t DesignAreaController::assembleRelief3DJob(Relief3DPath &record)
         own = std::make_unique<toolpath::HeightMapPreviewBuilder>(m_scene.get());
         builder = own.get();
     }
-    const QList<Paths *> sources = record.getRestMachiningPaths();
-    builder->setProgramSource([this, sources](const std::vector<std::string> &) {
-        // Only simulated: the sources' material is what counts, not where their rapids run.
-        return exportGcode(sources, 0, false, nullptr, false);
-    });
+    builder->setRestSources(reliefRestSources(record, requests.front()));
     // The source toolpaths are replayed on the program's own tri-dexel simulation unless a
     // caller supplied another.
     builder->setSimulationFactory(reliefSimulationFactory ? reliefSimulationFactory
@@ -60,6 +56,21 @@ std::int32_t DesignAreaController::assembleRelief3DJob(Relief3DPath &record)
     return answer;
 }
 
+cam::ReliefRestSources
+DesignAreaController::reliefRestSources(const Relief3DPath &record,
+                                        const toolpath::PathGenParams &primary) const
+{
+    cam::ReliefRestSources sources;
+    if (!primary.useReferencePaths || primary.referencePathIds.empty())
+        return sources;
+    // The job writes them as a program only simulated; sources the export refuses give none,
+    // and the rest run fails.
+    if (!exportSnapshots(record.getRestMachiningPaths(), 0, false, nullptr, false,
+                         sources.project, sources.operations))
+        return cam::ReliefRestSources();
+    return sources;
+}
+
 std::int32_t DesignAreaController::prepareRelief3DOperation(Relief3DPath &record,
                                                            ShapeOperation &op)
 {
@@ -71,11 +82,7 @@ std::int32_t DesignAreaController::prepareRelief3DOperation(Relief3DPath &record
         preview::relief3DInputOf(*m_scene, uniqueMeshesByUuid(record.getSelectedMeshes()),
                                  requests.front(), std::move(further));
     if (taken.primary.useReferencePaths && !taken.primary.referencePathIds.empty()) {
-        // The job writes them as a program only simulated; sources the export refuses give
-        // none, and the rest run fails.
-        if (!exportSnapshots(record.getRestMachiningPaths(), 0, false, nullptr, false,
-                             taken.restSources.project, taken.restSources.operations))
-            taken.restSources = cam::ReliefRestSources();
+        taken.restSources = reliefRestSources(record, taken.primary);
         // A fresh simulation on the job's thread, the program's own unless a caller supplied
         // another.
         taken.restSimulation =

@@ -191,12 +191,3 @@ int DesignAreaController::addMeshGroup(const std::vector<std::string> &uuids)
         return -1;
     return m_scene->addGroup(std::move(meshes), -1);
 }
-
-std::vector<int> DesignAreaController::distinctPositiveIds(const std::vector<int> &ids)
-{
-    std::vector<int> out;
-    for (int id : ids)
-        if (id > 0 && std::find(out.begin(), out.end(), id) == out.end())
-            out.push_back(id);
-    return out;
-}

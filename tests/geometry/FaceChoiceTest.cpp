@@ -12,12 +12,37 @@ namespace {
 
 struct Choice
 {
-    FaceMatchSettings settings;
     FeatureCache cache;
-    Choice() { cache.settings = &settings; }
+    FaceMatchSettings &settings = cache.settings;
 };
 
 } // namespace
+
+TEST(DistinctPositiveIds, KeepsFirstSeenOrder)
+{
+    EXPECT_EQ(distinctPositiveIds({3, 0, 5, 3, -2, 5, 7}), (std::vector<std::int32_t>{3, 5, 7}));
+    EXPECT_TRUE(distinctPositiveIds({0, -1}).empty());
+}
+
+TEST(SelectedFaceIds, PickedFaceOnlyWhenNothingElseIs)
+{
+    struct Case
+    {
+        std::vector<std::int32_t> selected;
+        std::int32_t picked;
+        std::vector<std::int32_t> expected;
+    };
+    const Case cases[] = {
+        {{4, 2, 4, 0, 9}, 7, {4, 2, 9}}, // a selection wins over the picked face
+        {{0, -3}, 7, {7}},               // only unusable ids: the picked face
+        {{}, 5, {5}},
+        {{}, 0, {}},
+        {{-1}, -1, {}},
+        {{3}, 3, {3}}, // the picked face is not added twice
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(selectedFaceIds(c.selected, c.picked), c.expected) << c.picked;
+}
 
 TEST(FeatureCache, HoleChoiceTakesSwitchesEvenWhenOff)
 {

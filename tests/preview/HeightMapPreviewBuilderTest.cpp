@@ -4,6 +4,7 @@
 #include "LineMeshes.h"
 #include "ReliefScene.h"
 
+#include <cam/Relief3DGenerator.h>
 #include <geometry/Box3.h>
 #include <render/primitives/GCodeGeometry.h>
 #include <render/scene/MeshRef.h>
@@ -528,14 +529,23 @@ protected:
         addTwoBoxes();
         addGrid(-5, -5, 35, 15);
         builder.setTargetMeshes({model});
-        builder.setProgramSource([](const std::vector<std::string> &ids) {
-            return ids.empty() ? std::string() : std::string("G0 Z5\nG1 X10 F100\n");
-        });
+        builder.setRestSources(sources());
         // A clock that moves 1 ms each time it is read: the waits end by the deadline, not by
         // the wall clock.
         builder.setSimulationWait(
             std::chrono::milliseconds(50), [this] { return now += std::chrono::milliseconds(1); },
             [] {});
+    }
+    // One source whose program the export writes as it is: a four-axis job alone.
+    static cam::ReliefRestSources sources()
+    {
+        gcode::ExportOperation source;
+        source.fourAxisJob = true;
+        source.pathState = 1;
+        source.fourAxisProgram = "G0 Z5\nG1 X10 F100\n";
+        cam::ReliefRestSources rest;
+        rest.operations = {source};
+        return rest;
     }
     PathGenParams restRequest() const
     {
@@ -544,12 +554,6 @@ protected:
         q.useReferencePaths = true;
         q.referencePathIds = {"earlier"};
         return q;
-    }
-    bool residualInScene() const
-    {
-        bool found = false;
-        node->traverse([&](Mesh *m) { found = found || m->name == toolpath::kResidualMeshName; });
-        return found;
     }
     std::chrono::steady_clock::time_point now{};
 };
@@ -564,7 +568,6 @@ TEST_F(ReliefRest, ASimulationThatNeverLoadsFailsByTheDeadlineAndLeavesNoStock)
     EXPECT_TRUE(builder.build(restRequest(), &status).empty());
     EXPECT_EQ(status, toolpath::kReliefRestFailed);
     EXPECT_LE(now - start, std::chrono::milliseconds(60));
-    EXPECT_FALSE(residualInScene());
     EXPECT_EQ(builder.processingTime(), 0.0);
     EXPECT_EQ(seen.made, 1);
 
@@ -583,6 +586,15 @@ TEST_F(ReliefRest, ASimulationThatNeverLoadsFailsByTheDeadlineAndLeavesNoStock)
     builder.setSimulationFactory(nullptr);
     builder.build(restRequest(), &status);
     EXPECT_EQ(status, toolpath::kReliefRestFailed);
+
+    // Nor without source toolpaths to replay; no simulation is started for them.
+    builder.setSimulationFactory(
+        [&seen] { return std::make_unique<FakeSimulation>(true, &seen); });
+    builder.setRestSources(cam::ReliefRestSources());
+    const int made = seen.made;
+    EXPECT_TRUE(builder.build(restRequest(), &status).empty());
+    EXPECT_EQ(status, toolpath::kReliefRestFailed);
+    EXPECT_EQ(seen.made, made);
 }
 
 TEST_F(ReliefRest, StopEndsTheWaitForTheSimulation)
@@ -599,7 +611,6 @@ TEST_F(ReliefRest, StopEndsTheWaitForTheSimulation)
     EXPECT_TRUE(builder.build(restRequest(), &status).empty());
     EXPECT_EQ(status, toolpath::kGenerationStopped);
     EXPECT_EQ(waits, 3);
-    EXPECT_FALSE(residualInScene());
     Sigs::instance()->calculationStopRequested = false;
 }
 
@@ -613,10 +624,11 @@ TEST_F(ReliefRest, AFinishedSimulationGivesRestPassesAndItsStockLeavesAgain)
     const MeshNameMap map = builder.build(restRequest(), &status);
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(map.empty());
-    EXPECT_FALSE(residualInScene());
     EXPECT_EQ(seen.made, 1);
     EXPECT_FLOAT_EQ(seen.cell, 0.6f);
-    EXPECT_EQ(seen.loaded, "G0 Z5\nG1 X10 F100\n");
+    // The program the relief job replays of the same sources.
+    EXPECT_EQ(seen.loaded, cam::reliefRestProgram(sources()));
+    EXPECT_NE(seen.loaded.find("G0 Z5\nG1 X10 F100\n"), std::string::npos);
     // A failing build after it takes the previews away: nothing of either build stays alive.
     builder.setMeshIdMap(map);
     builder.setSimulationFactory(nullptr);

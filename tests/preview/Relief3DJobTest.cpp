@@ -258,7 +258,7 @@ TEST_F(ReliefTest, ARestRunTrimsByItsSimulatedStockAsTheBuilderDoesAndStopsInThe
     const cam::OperationResult made = cam::generateRelief3D(input, job);
 
     builder.setTargetMeshes({model});
-    builder.setProgramSource([&program](const std::vector<std::string> &) { return program; });
+    builder.setRestSources(input.restSources);
     builder.setSimulationFactory([] { return std::make_unique<SlabSimulation>(true); });
     std::int32_t status = 1;
     const toolpath::MeshNameMap map = builder.build(q, &status);

@@ -128,15 +128,6 @@ protected:
             return readStepFaceRecords(p, records, neighbours, numbered) &&
                    adoptStepFaceRecords(mesh, std::move(records), std::move(neighbours), numbered);
         };
-        features::FeatureCache::instance().reset();
-        features::FeatureCache::instance().setMatchSwitches(false, false, false);
-        features::FeatureCache::instance().setExcludedHoles({});
-    }
-    void TearDown() override
-    {
-        features::FeatureCache::instance().reset();
-        features::FeatureCache::instance().setMatchSwitches(false, false, false);
-        features::FeatureCache::instance().setExcludedHoles({});
     }
 
     std::string platePath()
@@ -411,7 +402,7 @@ TEST_F(HoleFeaturesStep, TwoImportsOfOnePartKeepSeparateCaches)
 
     // A pick of a hole of a in hole mode, nothing matched: a's hole alone.
     SceneFeatureRecognition recognition([this] { return &scene; });
-    features::FeatureCache::instance().resetWith(true, false, false, false);
+    scene.featureCache.resetWith(true, false, false, false);
     ASSERT_TRUE(recognition.hasEntries());
     const SceneHoleFeature &hole = ha.front();
     a->pickedFace = hole.faceIds.front();
@@ -423,7 +414,7 @@ TEST_F(HoleFeaturesStep, TwoImportsOfOnePartKeepSeparateCaches)
     EXPECT_TRUE(b->selectedFaces.empty());
 
     // All similar: the same hole size on both models.
-    features::FeatureCache::instance().setMatchSwitches(true, true, false);
+    scene.featureCache.setMatchSwitches(true, true, false);
     affected.clear();
     ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
     EXPECT_EQ(affected, (std::vector<Mesh *>{a, b}));
@@ -441,7 +432,7 @@ TEST_F(HoleFeaturesStep, TwoImportsOfOnePartKeepSeparateCaches)
               2 * sameSize);
 
     // Excluding the hole on b leaves a's hole pickable.
-    features::FeatureCache::instance().setExcludedHoles({{b->id, hb.front().holeGroup}});
+    scene.featureCache.setExcludedHoles({{b->id, hb.front().holeGroup}});
     EXPECT_TRUE(isSelectableThreadHole(a, &scene, hole.faceIds.front()));
     EXPECT_FALSE(isSelectableThreadHole(b, &scene, hb.front().faceIds.front()));
 
@@ -453,7 +444,7 @@ TEST_F(HoleFeaturesStep, TwoImportsOfOnePartKeepSeparateCaches)
 
     // A thread object's axis comes in the frame of its heights: the moved boss stands at
     // x = 150, from z = 10 up to 18.
-    features::FeatureCache::instance().reset();
+    scene.featureCache.reset();
     std::vector<ThreadWallGroup> walls = buildThreadWallGroups(b, &scene);
     const auto boss = std::find_if(walls.begin(), walls.end(),
                                    [](const ThreadWallGroup &w) { return !w.fromHole; });
@@ -761,7 +752,7 @@ TEST_F(HoleFeaturesStep, ThreadWallAndHoleChoicesAcrossModels)
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     SceneFeatureRecognition recognition([this] { return &scene; });
-    features::FeatureCache &state = features::FeatureCache::instance();
+    features::FeatureCache &state = scene.featureCache;
     const std::vector<ThreadWallGroup> walls = buildThreadWallGroups(a, &scene);
     const auto boss = std::find_if(walls.begin(), walls.end(),
                                    [](const ThreadWallGroup &w) { return !w.fromHole; });
@@ -1011,7 +1002,7 @@ TEST_F(HoleFeaturesStep, PocketFloorWidthsAndSmallHoleBottoms)
     // Top, underside and four kept floors.
     EXPECT_EQ(unshaded.size(), 6u);
     EXPECT_EQ(horizontal(true).size(), 5u);
-    features::FaceMatchSettings &settings = *features::FeatureCache::instance().settings;
+    features::FaceMatchSettings &settings = scene.featureCache.settings;
     settings.useTopShading = false;
     EXPECT_EQ(horizontal(true), unshaded);
     settings.useTopShading = true;

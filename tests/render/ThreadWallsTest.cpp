@@ -42,9 +42,8 @@ protected:
     void SetUp() override
     {
         SceneTest::SetUp();
-        features::FeatureCache::instance().settings = &matching;
-        matching.useTopShading = false;
-        matching.active = true;
+        matching().useTopShading = false;
+        matching().active = true;
         // The models stand for STEP parts whose exact shading covers the faces in `shaded`.
         scene->faceFeatureSources.isProjectFile = [](const std::string &) { return true; };
         scene->faceFeatureSources.shadeFromStep =
@@ -56,13 +55,7 @@ protected:
                 return true;
             };
     }
-    void TearDown() override
-    {
-        features::FeatureCache::instance().settings = &features::faceMatchSettings();
-        features::FeatureCache::instance().reset();
-        features::FeatureCache::instance().setMatchSwitches(false, false, false);
-        SceneTest::TearDown();
-    }
+    void TearDown() override { SceneTest::TearDown(); }
 
     // A model whose face k + 1 is faces[k], with the neighbour lists given.
     Mesh *addModel(const std::vector<WallFace> &faces,
@@ -116,7 +109,9 @@ protected:
         r.boxValid = true;
     }
 
-    features::FaceMatchSettings matching;
+    // The choice of the scene's models and the settings it matches with.
+    features::FeatureCache &choice() { return scene->featureCache; }
+    features::FaceMatchSettings &matching() { return scene->featureCache.settings; }
     std::set<std::int32_t> shaded;
 };
 
@@ -209,8 +204,8 @@ TEST_F(ThreadWallsTest, CountsFollowTheChooserKind)
     EXPECT_EQ(
         countSelectedFeatures(scene.get(), ChooserCountKind::HoleFeatureCount, {m, m}, {}, 0, 0),
         3);
-    features::FeatureCache::instance().resetWith(true, false, false, false);
-    features::FeatureCache::instance().markSelectionChanged();
+    choice().resetWith(true, false, false, false);
+    choice().markSelectionChanged();
     EXPECT_EQ(countSelectedFeatures(scene.get(), ChooserCountKind::FaceCount, {m}, {}, 0, 9), 3);
 }
 
@@ -280,15 +275,15 @@ TEST_F(ThreadWallsTest, SurfacePicksGrowIntoChainsAndFeatures)
                         plane(10, up), plane(0.005, up), plane(-5, down)},
                        {{2, 3, 4}, {1, 3, 5}, {1, 2, 4, 5}, {1, 3, 5}, {2, 3, 4}, {}, {}});
     SceneFeatureRecognition recognition([this] { return scene.get(); });
-    features::FeatureCache::instance().resetKeep(true);
+    choice().resetKeep(true);
     std::vector<Mesh *> affected;
 
-    matching.chainSelection = true;
+    matching().chainSelection = true;
     m->pickedFace = 2;
     ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
     EXPECT_EQ(m->selectedFaces, (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(affected, std::vector<Mesh *>{m});
-    EXPECT_TRUE(features::FeatureCache::instance().isSelectionChanged());
+    EXPECT_TRUE(choice().isSelectionChanged());
 
     // An extending click on a chain face takes the chain out, not the faces added otherwise.
     m->selectedFaces = {1, 2, 3, 4};
@@ -298,13 +293,13 @@ TEST_F(ThreadWallsTest, SurfacePicksGrowIntoChainsAndFeatures)
     EXPECT_EQ(m->pickedFace, 1);
 
     // Floors at the picked height, by the height tolerance.
-    matching.chainSelection = false;
-    matching.featureSelection = true;
-    matching.featureHeightTolerance = 0.01;
+    matching().chainSelection = false;
+    matching().featureSelection = true;
+    matching().featureHeightTolerance = 0.01;
     m->pickedFace = 1;
     ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
     EXPECT_EQ(m->selectedFaces, (std::vector<int>{1, 6}));
-    matching.featureHeightTolerance = 159.0;
+    matching().featureHeightTolerance = 159.0;
     ASSERT_TRUE(recognition.selectPickedFeature(m, affected));
     EXPECT_EQ(m->selectedFaces, (std::vector<int>{1, 5, 6}));
     // A vertical plane and the part's bottom match nothing else.
@@ -325,8 +320,8 @@ TEST_F(ThreadWallsTest, SameBoundsFindsTurnedBoxesInEveryModel)
     setBox(a, 2, {0, 0, 0}, {10, 20.002, 0});
     setBox(b, 1, {50, 0, 0}, {70, 10, 0});
     setBox(b, 2, {50, 0, 1}, {70, 10, 1});
-    features::FeatureCache::instance().resetKeep(true);
-    features::FeatureCache::instance().setSameBounds(false, true);
+    choice().resetKeep(true);
+    choice().setSameBounds(false, true);
     SceneFeatureRecognition recognition([this] { return scene.get(); });
 
     std::vector<Mesh *> affected;
@@ -337,7 +332,7 @@ TEST_F(ThreadWallsTest, SameBoundsFindsTurnedBoxesInEveryModel)
     EXPECT_EQ(affected, (std::vector<Mesh *>{a, b}));
 
     // With the centre height as well, b's raised face drops out; removing empties both.
-    features::FeatureCache::instance().setSameBounds(true, true);
+    choice().setSameBounds(true, true);
     ASSERT_TRUE(recognition.selectPickedFeature(a, affected));
     EXPECT_EQ(b->selectedFaces, (std::vector<int>{1}));
     a->pickedFace = 1;
@@ -385,12 +380,12 @@ TEST_F(ThreadWallsTest, WallFacesStandWithinTheVerticalAngle)
         r.surfaceKind = rows[k].kind;
         r.axis = rows[k].axis;
         r.semiAngle = rows[k].semiAngleDegrees * 0.017453292519943295;
-        matching.verticalAngle = rows[k].verticalAngle;
+        matching().verticalAngle = rows[k].verticalAngle;
         WallCollectOptions options;
         options.allowNarrowCones = rows[k].narrowCones;
         WallKind kind;
         bool narrow = false;
-        EXPECT_EQ(isWallFace(r, options, kind, narrow), rows[k].wall) << k;
+        EXPECT_EQ(features::isWallFace(r, options, matching(), kind, narrow), rows[k].wall) << k;
         EXPECT_EQ(narrow, rows[k].kind == SurfaceKind::Cone && rows[k].narrowCones &&
                               rows[k].semiAngleDegrees < 1.0)
             << k;
@@ -646,6 +641,49 @@ TEST_F(ThreadWallsTest, HoleWallsNeedEveryFaceOfTheHoleToStand)
     }
 }
 
+// Each scene owns the choice on its models: what a choice on another scene starts, switches
+// or excludes is not seen by this one's recognition or by the view picking on it.
+TEST_F(ThreadWallsTest, AnotherScenesChoiceIsNotSeenHere)
+{
+    Mesh *m = addModel({{SurfaceKind::Cylinder, true, 3.0, 0, 5, 2 * kHalfTurn, {}, 1},
+                        {SurfaceKind::Cylinder, true, 3.0, 0, 5, 2 * kHalfTurn, {10, 0, 0}, 2},
+                        {SurfaceKind::Cylinder, true, 4.0, 0, 5, 2 * kHalfTurn, {20, 0, 0}, 3}},
+                       {});
+    for (FaceRecord &r : m->ucsFaceRecords)
+        r.holeDepth = r.height;
+    const FaceRecord reference = m->ucsFaceRecords[0];
+
+    Scene other;
+    other.featureCache.resetForHoles(true, false, false, true, true);
+    other.featureCache.setExcludedHoles({{m->id, 2}});
+    other.featureCache.settings.chainSelection = true;
+    other.featureCache.markSelectionChanged();
+
+    EXPECT_FALSE(choice().isPickActive());
+    EXPECT_FALSE(choice().isSelectionChanged());
+    EXPECT_FALSE(matching().chainSelection);
+    EXPECT_TRUE(isHoleGroupExcluded(&other, m->id, 2));
+    EXPECT_FALSE(isHoleGroupExcluded(scene.get(), m->id, 2));
+    // No switch is on here: only the picked hole matches.
+    EXPECT_EQ(findSimilarThreadHoleFaces(m, scene.get(), reference, true, true),
+              (std::vector<std::int32_t>{1}));
+    // "All similar" here takes the hole the other scene excludes.
+    choice().setMatchSwitches(false, false, true);
+    EXPECT_EQ(findSimilarThreadHoleFaces(m, scene.get(), reference, true, true),
+              (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_TRUE(other.featureCache.matchAllSimilar);
+    choice().reset();
+    EXPECT_EQ(other.featureCache.mode, features::FaceSelectionMode::Hole);
+
+    // The view's feature picking asks the scene it picks on.
+    SceneFeatureRecognition here([this] { return scene.get(); });
+    SceneFeatureRecognition there([&other] { return &other; });
+    SceneFeatureRecognition none([] { return nullptr; });
+    EXPECT_FALSE(here.hasEntries());
+    EXPECT_TRUE(there.hasEntries());
+    EXPECT_FALSE(none.hasEntries());
+}
+
 // Which holes of a model are like a picked one, per match switch: by diameter (within 0.1
 // of the diameter), by depth (within 0.1), both, all, or none, where only the picked hole of
 // the picked model matches.
@@ -675,7 +713,7 @@ TEST_F(ThreadWallsTest, SimilarHolesFollowTheMatchSwitches)
         // The switches of size outrank "all similar".
         {true, false, true, true, {1, 2, 3}},
     };
-    features::FeatureCache &state = features::FeatureCache::instance();
+    features::FeatureCache &state = choice();
     for (const Row &row : rows) {
         SCOPED_TRACE(std::to_string(row.diameter) + std::to_string(row.depth) +
                      std::to_string(row.all) + std::to_string(row.sameMesh));
@@ -688,9 +726,9 @@ TEST_F(ThreadWallsTest, SimilarHolesFollowTheMatchSwitches)
     // model matches nothing.
     state.setMatchSwitches(false, false, true);
     state.setExcludedHoles({{m->id, 2}});
-    EXPECT_TRUE(isHoleGroupExcluded(m->id, 2));
-    EXPECT_FALSE(isHoleGroupExcluded(m->id, 3));
-    EXPECT_FALSE(isHoleGroupExcluded("", 2));
+    EXPECT_TRUE(isHoleGroupExcluded(scene.get(), m->id, 2));
+    EXPECT_FALSE(isHoleGroupExcluded(scene.get(), m->id, 3));
+    EXPECT_FALSE(isHoleGroupExcluded(scene.get(), "", 2));
     EXPECT_EQ(findSimilarThreadHoleFaces(m, scene.get(), reference, true, true),
               (std::vector<std::int32_t>{1, 3, 4, 5}));
     EXPECT_EQ(findSimilarThreadHoleFaces(m, scene.get(), reference, true, false),
@@ -735,7 +773,7 @@ TEST_F(ThreadWallsTest, HoleChoiceSpansTheVisibleModels)
     b->selectedFaces = {4};
     b->pickedFace = 4;
     SceneFeatureRecognition recognition([this] { return scene.get(); });
-    features::FeatureCache &state = features::FeatureCache::instance();
+    features::FeatureCache &state = choice();
     state.resetForHoles(true, true, false, false, false);
     auto pickedIsChosen = [](const Mesh *m) {
         return m->pickedFace == -1 ? m->selectedFaces.empty()
@@ -801,7 +839,7 @@ TEST_F(ThreadWallsTest, CountsFallBackInTheirOrder)
                         {SurfaceKind::Plane, false, 0, 0, 0, 0},
                         {SurfaceKind::Plane, false, 0, 0, 0, 0}},
                        {{2}, {1}});
-    features::FeatureCache &state = features::FeatureCache::instance();
+    features::FeatureCache &state = choice();
     const auto count = [&](std::int32_t objects, std::int32_t record) {
         return countSelectedFeatures(scene.get(), ChooserCountKind::FaceCount, {m}, {}, objects,
                                      record);
@@ -878,13 +916,13 @@ TEST_F(ThreadWallsTest, ChainsStopWhereTheirSwitchesSay)
             m->ucsFaceRecords[k].semiAngle = faces[k].span * 0.017453292519943295;
             m->ucsFaceRecords[k].angularSpan = 2 * kHalfTurn;
         }
-        features::FeatureCache &state = features::FeatureCache::instance();
+        features::FeatureCache &state = choice();
         state.resetKeep(true);
         state.setFinishing(row.finishing);
-        matching.chainSelection = true;
-        matching.featureSelection = false;
-        matching.chainSameHeight = row.sameHeight;
-        matching.verticalAngle = 1.0;
+        matching().chainSelection = true;
+        matching().featureSelection = false;
+        matching().chainSameHeight = row.sameHeight;
+        matching().verticalAngle = 1.0;
         SceneFeatureRecognition recognition([this] { return scene.get(); });
         std::vector<Mesh *> affected;
         m->pickedFace = row.picked;
@@ -907,11 +945,11 @@ TEST_F(ThreadWallsTest, FeatureSelectionMatchesHolesBySizeAndBossesByHeight)
                         {SurfaceKind::Cylinder, false, 9.0, 1, 6, 2 * kHalfTurn, {60, 0, 0}},
                         {SurfaceKind::Cylinder, false, 5.0, 30, 35, 2 * kHalfTurn, {80, 0, 0}}},
                        {});
-    features::FeatureCache::instance().resetKeep(true);
-    matching.featureSelection = true;
-    matching.holeRadiusTolerance = 1.0;
-    matching.holeDepthTolerance = 1.0;
-    matching.featureHeightTolerance = 2.0;
+    choice().resetKeep(true);
+    matching().featureSelection = true;
+    matching().holeRadiusTolerance = 1.0;
+    matching().holeDepthTolerance = 1.0;
+    matching().featureHeightTolerance = 2.0;
     SceneFeatureRecognition recognition([this] { return scene.get(); });
     struct Row
     {

@@ -1392,14 +1392,14 @@ TEST_F(ViewApp, PickingAHoleWallSelectsTheWholeHole)
     frame();
     // A chooser of holes picks faces, not whole models, and starts a hole choice.
     app->scene->pickWholeMeshes = false;
-    features::FeatureCache::instance().resetWith(true, false, false, false);
+    app->scene->featureCache.resetWith(true, false, false, false);
     const glm::vec2 p = toPixel(wall);
     click(static_cast<int>(p.x), static_cast<int>(p.y));
     frame();
     frame();
     save("/tmp/shots/features/hole_pick.png");
-    const bool changed = features::FeatureCache::instance().isSelectionChanged();
-    features::FeatureCache::instance().reset();
+    const bool changed = app->scene->featureCache.isSelectionChanged();
+    app->scene->featureCache.reset();
 
     EXPECT_EQ(std::vector<std::int32_t>(faces->selectedFaces.begin(), faces->selectedFaces.end()),
               through->faceIds);

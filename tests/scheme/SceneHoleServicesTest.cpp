@@ -155,7 +155,7 @@ TEST_F(SceneHoleTest, DigestFollowsEverythingTheAnalysisReads)
     EXPECT_EQ(sceneSelectionDigest({id}, scene), first);
 
     // A changed recognition tolerance.
-    features::FaceMatchSettings &settings = features::faceMatchSettings();
+    features::FaceMatchSettings &settings = scene->featureCache.settings;
     const double kept = settings.holeRadiusTolerance;
     settings.holeRadiusTolerance = kept + 1.0;
     EXPECT_NE(sceneSelectionDigest({id}, scene), first);

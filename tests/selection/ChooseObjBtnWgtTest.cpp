@@ -1,6 +1,7 @@
 // The choose-objects button: what it stores, writes into its record and relays, which
 // chooser it gets for a record and mode, and the face-match state a choice starts with.
 
+#include "ChooserScene.h"
 #include "RecordingWorkArea.h"
 
 #include <selection/internal/ChooseObj3DChamferDlg.h>
@@ -231,17 +232,16 @@ class MatchSettings : public ::testing::TestWithParam<MatchCase>
 TEST_P(MatchSettings, StartAChoiceInTheRightPickMode)
 {
     const MatchCase c = GetParam();
-    features::FeatureCache::instance().reset();
+    ChooserScene chooser;
     auto record = Paths::createForType(c.type);
     ChooseObjBtnWgt button;
     button.setInnerMode(true);
     button.setPathInfo(record.get());
     button.setMatchFamily(c.family);
     ChooseObjBtnWgt::applyMatchSettings(&button, c.chooseType, c.fromList);
-    EXPECT_EQ(features::FeatureCache::instance().mode, c.mode);
+    EXPECT_EQ(chooser.choice().mode, c.mode);
     EXPECT_EQ(button.property(SelectionKeys::kCustomThreadWallChoose).toBool(), c.threadWalls);
     EXPECT_EQ(ChooseObjBtnWgt::featureMatchMode(&button, nullptr), c.countMode);
-    features::FeatureCache::instance().reset();
 }
 
 using M = features::FaceSelectionMode;
@@ -275,13 +275,14 @@ TEST(ChooseObjBtnWgt, PocketOptionsReachTheSettingsOnlyForFaces)
     button.setMatchFamily(1);
     button.setProperty(SelectionKeys::kPocketSameBoundsCenterZ, true);
     button.setProperty(SelectionKeys::kSchemePocketFinishing, true);
-    features::FeatureCache &cache = features::FeatureCache::instance();
+    ChooserScene chooser;
+    features::FeatureCache &cache = chooser.choice();
     ChooseObjBtnWgt::applyMatchSettings(&button, 1, 0);
-    EXPECT_TRUE(cache.settings->sameBoundsCenterZ);
-    EXPECT_FALSE(cache.settings->sameBoundsSize);
+    EXPECT_TRUE(cache.settings.sameBoundsCenterZ);
+    EXPECT_FALSE(cache.settings.sameBoundsSize);
     EXPECT_TRUE(cache.finishingWallFilter);
     ChooseObjBtnWgt::applyMatchSettings(&button, 0, 0);
-    EXPECT_FALSE(cache.settings->sameBoundsCenterZ);
+    EXPECT_FALSE(cache.settings.sameBoundsCenterZ);
     EXPECT_FALSE(cache.finishingWallFilter);
     ChooseObjBtnWgt::resetMatchSettings();
     EXPECT_EQ(cache.mode, features::FaceSelectionMode::Off);

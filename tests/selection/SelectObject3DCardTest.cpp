@@ -1,6 +1,8 @@
 // The selection card: its sections per choose mode, the switches that exclude each other and
 // what they write into the face-match settings and onto the inner button.
 
+#include "ChooserScene.h"
+
 #include <selection/ChooseObjBtnWgt.h>
 #include <selection/internal/SelectObject3DCard.h>
 #include <selection/internal/SelectionKeys.h>
@@ -71,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CardSections,
 
 TEST(SelectObject3DCard, ChainAndSameBoundsSwitchesExcludeEachOther)
 {
-    features::FaceMatchSettings &settings = features::faceMatchSettings();
+    ChooserScene chooser;
+    features::FaceMatchSettings &settings = chooser.choice().settings;
     SelectObject3DCard card;
     card.setChooseMode(9);
     QSignalSpy chainSignal(&card, &SelectObject3DCard::sig_chkSwitch_3DFine_AutoSelectObj);
@@ -100,7 +103,6 @@ TEST(SelectObject3DCard, ChainAndSameBoundsSwitchesExcludeEachOther)
     card.chainSwitch()->setChecked(false);
     EXPECT_FALSE(settings.sameBoundsSize);
     EXPECT_FALSE(card.innerButton()->property(SelectionKeys::kSchemePocketFinishing).toBool());
-    settings = features::FaceMatchSettings();
 }
 
 TEST(SelectObject3DCard, SurfaceButtonsOnlyWhileChoosingAndFacesForHoles)
@@ -130,7 +132,6 @@ TEST(SelectObject3DCard, SurfaceButtonsOnlyWhileChoosingAndFacesForHoles)
     card.setChooseMode(13);
     card.innerButton()->startChoose();
     EXPECT_EQ(types, std::vector<int>({1, 1, 0}));
-    features::faceMatchSettings() = features::FaceMatchSettings();
 }
 
 TEST(SelectObject3DCard, SameDiameterSetsBothSwitchesWithoutSignals)

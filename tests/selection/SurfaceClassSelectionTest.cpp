@@ -51,8 +51,9 @@ using namespace SurfaceClassSelectionCases;
 TEST_P(SurfaceClasses, FollowTheOrientationRules)
 {
     const ClassCase c = GetParam();
-    EXPECT_EQ(selection::isCurvedSurface(c.face), c.curved);
-    EXPECT_EQ(selection::isInclinedPlane(c.face), c.inclined);
+    const features::FaceMatchSettings settings{};
+    EXPECT_EQ(selection::isCurvedSurface(c.face, settings), c.curved);
+    EXPECT_EQ(selection::isInclinedPlane(c.face, settings), c.inclined);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,7 +82,6 @@ class SurfaceSelection : public ::testing::Test
 protected:
     void SetUp() override
     {
-        features::faceMatchSettings() = features::FaceMatchSettings();
         // The hub keeps its slots for the process: connected once for every test.
         static const bool connected = [] {
             Sigs::instance()->selectMeshes.connect(
@@ -93,8 +93,6 @@ protected:
         ASSERT_TRUE(connected);
         announcements().clear();
     }
-    void TearDown() override { features::faceMatchSettings() = features::FaceMatchSettings(); }
-
     // A face-numbered mesh with these records, in the scene's default layer.
     Mesh *addMesh(std::vector<FaceRecord> records)
     {
@@ -125,7 +123,7 @@ TEST_F(SurfaceSelection, SecondPressDeselectsExactlyWhatTheFirstSelected)
     a->selectedFaces = {1};
     a->pickedFace = 1;
     scene.selection = {a};
-    features::faceMatchSettings().useTopShading = false;
+    scene.featureCache.settings.useTopShading = false;
 
     order.clear();
     selection::selectAllSurfaces(&scene, &selection::isCurvedSurface);
@@ -147,7 +145,7 @@ TEST_F(SurfaceSelection, SomeSelectedMeansSelectTheRest)
 {
     Mesh *a = addMesh({face(1, SurfaceKind::Sphere, tilted(0)), face(2, SurfaceKind::Sphere, tilted(0))});
     a->selectedFaces = {2};
-    features::faceMatchSettings().useTopShading = false;
+    scene.featureCache.settings.useTopShading = false;
     selection::selectAllSurfaces(&scene, &selection::isCurvedSurface);
     EXPECT_EQ(a->selectedFaces, std::vector<int>({2, 1}));
 }
@@ -178,7 +176,7 @@ TEST_F(SurfaceSelection, AMeshReachedTwiceIsHandledOnce)
     auto *child = new Mesh("child", nullptr, MeshKind::FaceSelectable);
     child->faceRecords = {face(4, SurfaceKind::Sphere, tilted(0))};
     parent->add(child);
-    features::faceMatchSettings().useTopShading = false;
+    scene.featureCache.settings.useTopShading = false;
     selection::selectAllSurfaces(&scene, &selection::isCurvedSurface);
     EXPECT_EQ(a->selectedFaces, std::vector<int>({1}));
     EXPECT_EQ(child->selectedFaces, std::vector<int>({4}));

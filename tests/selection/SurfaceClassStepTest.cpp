@@ -115,8 +115,6 @@ std::set<int> withoutFreeform(const std::vector<int> &ids, const std::set<int> &
 
 class SurfaceClassStep : public ::testing::TestWithParam<const char *>
 {
-protected:
-    void TearDown() override { features::faceMatchSettings() = features::FaceMatchSettings(); }
 };
 
 } // namespace SurfaceClassStepCases
@@ -150,7 +148,7 @@ TEST_P(SurfaceClassStep, SelectsExactlyOpenCascadesClasses)
     };
     for (const Class &c : {Class{&selection::isCurvedSurface, oracle.curved},
                            Class{&selection::isInclinedPlane, oracle.inclined}}) {
-        features::faceMatchSettings().useTopShading = false;
+        scene.featureCache.settings.useTopShading = false;
         faces->selectedFaces.clear();
         announced = 0;
         selection::selectAllSurfaces(&scene, c.predicate);
@@ -162,7 +160,7 @@ TEST_P(SurfaceClassStep, SelectsExactlyOpenCascadesClasses)
         EXPECT_EQ(faces->pickedFace, -1);
 
         // From above: the same faces less those hidden from a tool coming from the top.
-        features::faceMatchSettings().useTopShading = true;
+        scene.featureCache.settings.useTopShading = true;
         selection::selectAllSurfaces(&scene, c.predicate);
         const std::set<int> seen = withoutFreeform(faces->selectedFaces, oracle.freeform);
         EXPECT_TRUE(std::includes(c.expected.begin(), c.expected.end(), seen.begin(), seen.end()));

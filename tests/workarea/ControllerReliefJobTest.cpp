@@ -309,11 +309,6 @@ TEST_F(ControllerReliefScene, RestMachiningSimulatesItsSourcesOnTheTriDexelStock
     // The stock the big ball left trims the small ball's run.
     EXPECT_LT(rest.size(), full / 2) << "a full run has " << full;
 
-    bool residual = false;
-    node->traverse(
-        [&](Mesh *m) { residual = residual || m->name == toolpath::kResidualMeshName; });
-    EXPECT_FALSE(residual);
-
     // Calculate runs the same rest relief on the operation job, its simulation made and played
     // on the job's thread: the same passes, point for point, and the same time.
     const double builderTime = record->getProcessingTime();

@@ -57,11 +57,24 @@ void expectNear(const glm::vec3 &a, const glm::vec3 &b, float tolerance = 1e-4f)
     EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
-TEST(DistinctPositiveIds, KeepsFirstSeenOrder)
+// A project change brings a fresh scene; the face choice in progress and the match switches
+// the cards show come along to it.
+TEST_F(ControllerEdits, AFreshSceneKeepsTheFaceChoiceInProgress)
 {
-    EXPECT_EQ(DesignAreaController::distinctPositiveIds({3, 0, 5, 3, -2, 5, 7}),
-              (std::vector<int>{3, 5, 7}));
-    EXPECT_TRUE(DesignAreaController::distinctPositiveIds({0, -1}).empty());
+    scene->featureCache.resetForHoles(true, true, false, false, false);
+    scene->featureCache.settings.chainSelection = true;
+    const Scene *before = scene;
+    controller->resetScene();
+    scene = controller->scene();
+    ASSERT_NE(scene, before);
+    features::FeatureCache &choice = scene->featureCache;
+    EXPECT_EQ(choice.mode, features::FaceSelectionMode::Hole);
+    EXPECT_TRUE(choice.matchSameDiameter);
+    EXPECT_FALSE(choice.matchSameDepth);
+    EXPECT_TRUE(choice.settings.chainSelection);
+    // The next test's scene starts without them.
+    choice.reset();
+    choice.settings = features::FaceMatchSettings();
 }
 
 TEST_F(ControllerEdits, MeshGroupOfMissingNamesIsRefused)

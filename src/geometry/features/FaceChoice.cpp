@@ -20,31 +20,37 @@ std::int32_t holeSizeClass(double diameter)
     return diameter + 0.01 >= 3.2 - 1e-9 ? 2 : 1;
 }
 
-FaceMatchSettings &faceMatchSettings()
+std::vector<std::int32_t> distinctPositiveIds(const std::vector<std::int32_t> &ids)
 {
-    static FaceMatchSettings settings;
-    return settings;
+    std::vector<std::int32_t> out;
+    for (std::int32_t id : ids)
+        if (id > 0 && std::find(out.begin(), out.end(), id) == out.end())
+            out.push_back(id);
+    return out;
 }
 
-FeatureCache &FeatureCache::instance()
+std::vector<std::int32_t> selectedFaceIds(const std::vector<std::int32_t> &selectedFaces,
+                                          std::int32_t pickedFace)
 {
-    static FeatureCache cache;
-    return cache;
+    std::vector<std::int32_t> ids = distinctPositiveIds(selectedFaces);
+    if (ids.empty() && pickedFace > 0)
+        ids.push_back(pickedFace);
+    return ids;
 }
 
 void FeatureCache::clearForModeChange()
 {
     excludedHoles.clear();
     finishingWallFilter = false;
-    settings->sameBoundsCenterZ = false;
-    settings->sameBoundsSize = false;
+    settings.sameBoundsCenterZ = false;
+    settings.sameBoundsSize = false;
 }
 
 void FeatureCache::resetKeep(bool enable)
 {
     clearForModeChange();
     mode = enable ? FaceSelectionMode::Surface : FaceSelectionMode::Off;
-    settings->active = enable;
+    settings.active = enable;
     allowPlainFaces = false;
     selectionChanged = false;
 }
@@ -54,10 +60,10 @@ void FeatureCache::startMatching(FaceSelectionMode on, bool enable, bool sameDia
 {
     clearForModeChange();
     mode = enable ? on : FaceSelectionMode::Off;
-    settings->active = enable;
+    settings.active = enable;
     allowPlainFaces = enable && plainFaces;
     setMatchSwitches(sameDiameter, sameDepth, allSimilar);
-    settings->chainSameHeight = false;
+    settings.chainSameHeight = false;
     selectionChanged = false;
 }
 
@@ -84,10 +90,10 @@ void FeatureCache::reset()
 {
     excludedHoles.clear();
     finishingWallFilter = false;
-    settings->active = false;
-    settings->chainSameHeight = false;
-    settings->sameBoundsCenterZ = false;
-    settings->sameBoundsSize = false;
+    settings.active = false;
+    settings.chainSameHeight = false;
+    settings.sameBoundsCenterZ = false;
+    settings.sameBoundsSize = false;
     mode = FaceSelectionMode::Off;
     matchSameDiameter = matchSameDepth = matchAllSimilar = false;
     allowPlainFaces = false;
@@ -103,12 +109,12 @@ void FeatureCache::setMatchSwitches(bool sameDiameter, bool sameDepth, bool allS
 
 void FeatureCache::setSameBounds(bool centerZ, bool size)
 {
-    settings->sameBoundsCenterZ = centerZ;
-    settings->sameBoundsSize = size;
+    settings.sameBoundsCenterZ = centerZ;
+    settings.sameBoundsSize = size;
     if (centerZ || size) {
-        settings->chainSelection = false;
-        settings->featureSelection = false;
-        settings->chainSameHeight = false;
+        settings.chainSelection = false;
+        settings.featureSelection = false;
+        settings.chainSameHeight = false;
     }
 }
 

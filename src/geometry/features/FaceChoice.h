@@ -2,8 +2,8 @@
 
 // What a face pick in the 3D view selects and how far a selection may grow while an
 // operation's faces are chosen: the face choice state, the face-matching settings, and the
-// face selection as it travels between choosers and recognition queries. One instance of
-// each for the process, GUI thread only.
+// face selection as it travels between choosers and recognition queries. The scene whose
+// models are chosen owns its state; GUI thread only.
 
 #include <cstdint>
 #include <map>
@@ -15,6 +15,14 @@ namespace features {
 // Per mesh name (byte order), the face ids selected on that mesh in selection order; readers
 // drop repeats and ids of 0 or less.
 using FaceIdSet = std::map<std::string, std::vector<std::int32_t>>;
+
+// The distinct ids above 0 in first-seen order.
+std::vector<std::int32_t> distinctPositiveIds(const std::vector<std::int32_t> &ids);
+
+// One mesh's face selection as the queries read it: the distinct positive selected ids in
+// first-seen order; when there is none, the picked face when it is positive; else nothing.
+std::vector<std::int32_t> selectedFaceIds(const std::vector<std::int32_t> &selectedFaces,
+                                          std::int32_t pickedFace);
 
 enum class FaceSelectionMode : std::uint32_t
 {
@@ -60,16 +68,10 @@ struct FaceMatchSettings
     double coneAngle = 1.0; // degrees
 };
 
-// The process's face-matching settings.
-FaceMatchSettings &faceMatchSettings();
-
-// The face choice state of the choice running in the view.
+// The face choice state of the choice running on one scene's models.
 class FeatureCache
 {
 public:
-    // The process's state.
-    static FeatureCache &instance();
-
     // Starts (enable) or ends a surface choice; match switches and the stored choice stay.
     void resetKeep(bool enable);
     // Starts a hole choice; plainFaces lets a face that is no hole be taken alone.
@@ -108,8 +110,9 @@ public:
     std::int32_t storedChoiceCount = 0;
     std::vector<HoleGroupKey> excludedHoles;
 
-    // The settings this state switches; the process's own unless a test gives others.
-    FaceMatchSettings *settings = &faceMatchSettings();
+    // The matching settings this choice switches and the recognition queries of its models
+    // read.
+    FaceMatchSettings settings;
 
 private:
     void clearForModeChange();

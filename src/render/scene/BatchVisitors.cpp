@@ -142,7 +142,7 @@ void PocketFloorVisitor::operator()(Mesh *mesh) const
 {
     if (!startVisit(mesh, scene, handled))
         return;
-    const features::FaceMatchSettings &s = matchSettings();
+    const features::FaceMatchSettings &s = matchSettings(scene);
     std::vector<std::int32_t> ids;
     for (const FaceRecord &r : mesh->ucsFaceRecords)
         if (isUpwardFlatFace(r, s))
@@ -187,7 +187,7 @@ void HoleRecordVisitor::operator()(Mesh *mesh) const
     if (!mesh || !handled.insert(mesh).second || !ensureFeatureTopShading(mesh, scene))
         return;
     for (SelectableHoleRecord &h :
-         features::selectableHoleRecords(modelFacesOf(*mesh), tolerance, matchSettings()))
+         features::selectableHoleRecords(modelFacesOf(*mesh), tolerance, matchSettings(scene)))
         holes.push_back(std::move(h));
 }
 
@@ -196,9 +196,9 @@ void ContourWallVisitor::operator()(Mesh *mesh) const
     if (!mesh || !handled.insert(mesh).second || !isModelMesh(mesh) ||
         !insideVisibleObject(mesh, object) || !mesh->geometry || !updateMeshUcsFaces(mesh, scene))
         return;
-    std::vector<std::int32_t> ids = features::contourWalls(
-        modelFacesOf(*mesh), currentUcsTransform(mesh, scene).modelToUcs, distance, contour,
-        distanceSquared, matchSettings());
+    std::vector<std::int32_t> ids =
+        features::contourWalls(modelFacesOf(*mesh), currentUcsTransform(mesh, scene).modelToUcs,
+                               distance, contour, distanceSquared, matchSettings(scene));
     if (!ids.empty())
         output[mesh->id] = std::move(ids);
 }

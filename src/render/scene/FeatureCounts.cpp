@@ -20,14 +20,7 @@ namespace {
 
 using featurerecords::isModelMesh;
 
-std::vector<std::int32_t> distinctPositive(const std::vector<std::int32_t> &ids)
-{
-    std::vector<std::int32_t> out;
-    for (std::int32_t id : ids)
-        if (id > 0 && std::find(out.begin(), out.end(), id) == out.end())
-            out.push_back(id);
-    return out;
-}
+using features::distinctPositiveIds;
 
 std::vector<Mesh *> distinctMeshes(const std::vector<Mesh *> &meshes)
 {
@@ -82,18 +75,14 @@ std::vector<std::int32_t> selectedFaceIdsOf(const Mesh *mesh)
 {
     if (!mesh)
         return {};
-    std::vector<std::int32_t> ids(mesh->selectedFaces.begin(), mesh->selectedFaces.end());
-    ids = distinctPositive(ids);
-    if (ids.empty() && mesh->pickedFace > 0)
-        ids.push_back(mesh->pickedFace);
-    return ids;
+    return features::selectedFaceIds(mesh->selectedFaces, mesh->pickedFace);
 }
 
 std::int32_t countFaces(const features::FaceIdSet &set)
 {
     std::int32_t n = 0;
     for (const auto &[key, ids] : set)
-        n += static_cast<std::int32_t>(distinctPositive(ids).size());
+        n += static_cast<std::int32_t>(distinctPositiveIds(ids).size());
     return n;
 }
 
@@ -107,7 +96,7 @@ std::int32_t countFeatures(Scene *scene, const features::FaceIdSet &set, bool us
     for (const auto &[key, list] : set) {
         if (key.empty())
             continue;
-        const std::vector<std::int32_t> ids = distinctPositive(list);
+        const std::vector<std::int32_t> ids = distinctPositiveIds(list);
         if (ids.empty())
             continue;
         Mesh *mesh = scene->findMeshRecursive(key);
@@ -127,7 +116,7 @@ std::int32_t countThreadFeatures(Scene *scene, const features::FaceIdSet &set)
     std::int32_t n = 0;
     std::set<const Mesh *> handled;
     for (const auto &[key, list] : set) {
-        std::vector<std::int32_t> ids = distinctPositive(list);
+        std::vector<std::int32_t> ids = distinctPositiveIds(list);
         std::sort(ids.begin(), ids.end());
         Mesh *mesh = scene->findMeshRecursive(key);
         if (!mesh || ids.empty() || !isModelMesh(mesh) || !handled.insert(mesh).second) {
@@ -163,7 +152,7 @@ std::int32_t countSelectedFeatures(Scene *scene, ChooserCountKind kind,
                                    std::int32_t recordCount)
 {
     using features::FaceSelectionMode;
-    const features::FeatureCache &state = features::FeatureCache::instance();
+    const features::FeatureCache &state = featurerecords::featureCacheOf(scene);
     if (kind == ChooserCountKind::HoleFeatureCount) {
         const std::int32_t n = countFeatures(scene, chosenSet(meshes, faceSet), true);
         if (n > 0)

@@ -23,41 +23,41 @@ using featurerecords::isModelMesh;
 
 using features::FaceSelectionMode;
 
-features::FeatureCache &state()
+const features::FeatureCache &state(const Scene *scene)
 {
-    return features::FeatureCache::instance();
+    return featurerecords::featureCacheOf(scene);
 }
 
-const features::FaceMatchSettings &settings()
+const features::FaceMatchSettings &settings(const Scene *scene)
 {
-    return *state().settings;
+    return state(scene).settings;
 }
 
-bool expansionSwitchesOn()
+bool expansionSwitchesOn(const Scene *scene)
 {
-    const features::FaceMatchSettings &s = settings();
+    const features::FaceMatchSettings &s = settings(scene);
     return s.active &&
            (s.chainSelection || s.featureSelection || s.sameBoundsCenterZ || s.sameBoundsSize);
 }
 
-bool sameBoundsModeOn()
+bool sameBoundsModeOn(const Scene *scene)
 {
-    const features::FaceMatchSettings &s = settings();
-    return state().mode == FaceSelectionMode::Surface && s.active &&
+    const features::FaceMatchSettings &s = settings(scene);
+    return state(scene).mode == FaceSelectionMode::Surface && s.active &&
            (s.sameBoundsCenterZ || s.sameBoundsSize);
 }
 
-void markChangedWhenChoosing()
+void markChangedWhenChoosing(Scene *scene)
 {
-    if (state().mode != FaceSelectionMode::Off)
-        state().markSelectionChanged();
+    if (scene && scene->featureCache.mode != FaceSelectionMode::Off)
+        scene->featureCache.markSelectionChanged();
 }
 
 // The finishing wall filter holds vertical faces back from a Surface choice's growth.
-bool finishingFilterOn()
+bool finishingFilterOn(const Scene *scene)
 {
-    return state().finishingWallFilter && state().mode == FaceSelectionMode::Surface &&
-           settings().active;
+    return state(scene).finishingWallFilter && state(scene).mode == FaceSelectionMode::Surface &&
+           settings(scene).active;
 }
 
 // Takes the faces a pick's growth drops out of the selection, then adds those it gained.
@@ -229,22 +229,22 @@ void selectSingleFace(Mesh *mesh, Scene *scene, std::int32_t faceId, std::vector
     }
 }
 
-bool isFinishingWallFace(const FaceRecord *face)
+bool isFinishingWallFace(const Scene *scene, const FaceRecord *face)
 {
-    return finishingFilterOn() && face && features::isFinishingWall(*face, settings());
+    return finishingFilterOn(scene) && face && features::isFinishingWall(*face, settings(scene));
 }
 
 bool isPickedFinishingWallFace(Mesh *mesh, Scene *scene)
 {
-    if (!state().finishingWallFilter || !mesh || mesh->pickedFace <= 0 ||
+    if (!state(scene).finishingWallFilter || !mesh || mesh->pickedFace <= 0 ||
         !updateMeshUcsFaces(mesh, scene))
         return false;
-    return isFinishingWallFace(findFaceRecord(mesh->ucsFaceRecords, mesh->pickedFace));
+    return isFinishingWallFace(scene, findFaceRecord(mesh->ucsFaceRecords, mesh->pickedFace));
 }
 
 void selectFaceChain(Mesh *mesh, Scene *scene)
 {
-    const features::FaceMatchSettings &s = settings();
+    const features::FaceMatchSettings &s = settings(scene);
     if (!s.chainSelection || !isModelMesh(mesh) || mesh->pickedFace <= 0 ||
         mesh->faceAdjacency.empty() || !updateMeshUcsFaces(mesh, scene) ||
         isPickedFinishingWallFace(mesh, scene))
@@ -253,12 +253,12 @@ void selectFaceChain(Mesh *mesh, Scene *scene)
                                              topshading::kTagChain, true))
         return;
     applyGrowth(mesh, features::faceChain(modelFacesOf(*mesh), mesh->pickedFace, s,
-                                          finishingFilterOn()));
+                                          finishingFilterOn(scene)));
 }
 
 void selectSimilarFeatures(Mesh *mesh, Scene *scene)
 {
-    const features::FaceMatchSettings &s = settings();
+    const features::FaceMatchSettings &s = settings(scene);
     if (!s.featureSelection || !isModelMesh(mesh) || mesh->pickedFace <= 0 ||
         !updateMeshUcsFaces(mesh, scene) || isPickedFinishingWallFace(mesh, scene))
         return;
@@ -266,18 +266,18 @@ void selectSimilarFeatures(Mesh *mesh, Scene *scene)
         !updateTopShading(mesh, scene, 1.0, s.coneAngle, 1, topshading::kTagFeature, true))
         return;
     applyGrowth(mesh, features::similarFeatureFaces(modelFacesOf(*mesh), mesh->pickedFace, s,
-                                                    finishingFilterOn()));
+                                                    finishingFilterOn(scene)));
 }
 
 bool selectSameBoundsFaces(Mesh *mesh, Scene *scene, int operation, std::vector<Mesh *> *list)
 {
     if (!mesh || mesh->pickedFace < 1 || !updateMeshUcsFaces(mesh, scene))
         return false;
-    const features::FaceMatchSettings &s = settings();
+    const features::FaceMatchSettings &s = settings(scene);
     const int picked = mesh->pickedFace;
     const FaceRecord *found = findFaceRecord(mesh->ucsFaceRecords, picked);
     const FaceRecord reference = found ? *found : FaceRecord{};
-    const bool wall = isFinishingWallFace(found);
+    const bool wall = isFinishingWallFace(scene, found);
     std::vector<Mesh *> meshes = collectVisibleModelMeshes(scene);
     if (std::find(meshes.begin(), meshes.end(), mesh) == meshes.end())
         meshes.push_back(mesh);
@@ -285,7 +285,7 @@ bool selectSameBoundsFaces(Mesh *mesh, Scene *scene, int operation, std::vector<
     for (std::size_t k = 0; k < meshes.size(); ++k) {
         if (!wall)
             ids[k] = features::sameBoundsFaces(meshes[k]->ucsFaceRecords, reference, s,
-                                               finishingFilterOn());
+                                               finishingFilterOn(scene));
         if (meshes[k] == mesh && !contains(ids[k], picked))
             ids[k].push_back(picked);
     }
@@ -312,7 +312,7 @@ bool selectSameBoundsFaces(Mesh *mesh, Scene *scene, int operation, std::vector<
         if (list)
             updateSelectedMeshList(meshes[k], *list);
     }
-    markChangedWhenChoosing();
+    markChangedWhenChoosing(scene);
     return true;
 }
 
@@ -327,7 +327,7 @@ bool selectSimilarThreadHoles(Mesh *mesh, Scene *scene, bool replace, std::vecto
     }
     const FaceRecord *found = findFaceRecord(mesh->ucsFaceRecords, picked);
     if (!found || !found->isHoleFace || found->holeGroup < 1 ||
-        isHoleGroupExcluded(mesh->id, found->holeGroup) ||
+        isHoleGroupExcluded(scene, mesh->id, found->holeGroup) ||
         isHoleGroupShaded(mesh->ucsFaceRecords, found->holeGroup)) {
         deselectFaces(mesh, {picked});
         return false;
@@ -360,11 +360,11 @@ void deselectPickedExpansion(Mesh *mesh, Scene *scene)
         return;
     const int a = mesh->pickedFace;
     std::vector<std::int32_t> expansion;
-    if (settings().active && settings().chainSelection) {
+    if (settings(scene).active && settings(scene).chainSelection) {
         const std::vector<int> chain = expansionOf(mesh, [&] { selectFaceChain(mesh, scene); });
         expansion.insert(expansion.end(), chain.begin(), chain.end());
     }
-    if (settings().active && settings().featureSelection) {
+    if (settings(scene).active && settings(scene).featureSelection) {
         const std::vector<int> similar =
             expansionOf(mesh, [&] { selectSimilarFeatures(mesh, scene); });
         expansion.insert(expansion.end(), similar.begin(), similar.end());
@@ -399,7 +399,7 @@ bool editFinishingWall(Mesh *mesh, Scene *scene, std::vector<Mesh *> &affected, 
     else
         deselectFaces(mesh, {mesh->pickedFace});
     updateSelectedMeshList(mesh, affected);
-    markChangedWhenChoosing();
+    markChangedWhenChoosing(scene);
     return true;
 }
 
@@ -407,7 +407,7 @@ bool editFinishingWall(Mesh *mesh, Scene *scene, std::vector<Mesh *> &affected, 
 
 bool SceneFeatureRecognition::hasEntries() const
 {
-    return state().isPickActive();
+    return state(sceneOf ? sceneOf() : nullptr).isPickActive();
 }
 
 bool SceneFeatureRecognition::selectPickedFeature(Mesh *mesh, std::vector<Mesh *> &affected)
@@ -415,25 +415,25 @@ bool SceneFeatureRecognition::selectPickedFeature(Mesh *mesh, std::vector<Mesh *
     Scene *scene = nullptr;
     if (!startPick(mesh, sceneOf, scene))
         return false;
-    const FaceSelectionMode mode = state().mode;
+    const FaceSelectionMode mode = state(scene).mode;
     const int picked = mesh->pickedFace;
     const bool finishingWall = isPickedFinishingWallFace(mesh, scene);
-    if (!finishingWall && sameBoundsModeOn())
+    if (!finishingWall && sameBoundsModeOn(scene))
         return selectSameBoundsFaces(mesh, scene, 0, &affected);
     if (finishingWall) {
         selectSingleFace(mesh, scene, picked, &affected);
-        markChangedWhenChoosing();
+        markChangedWhenChoosing(scene);
         return true;
     }
     if (mode == FaceSelectionMode::Off || mode == FaceSelectionMode::Surface) {
         mesh->selectedFaces = {picked};
-        if (expansionSwitchesOn()) {
+        if (expansionSwitchesOn(scene)) {
             selectFaceChain(mesh, scene);
             selectSimilarFeatures(mesh, scene);
         }
         normalizeFaceSelection(mesh);
         updateSelectedMeshList(mesh, affected);
-        markChangedWhenChoosing();
+        markChangedWhenChoosing(scene);
         return true;
     }
     const bool holes = mode == FaceSelectionMode::Hole;
@@ -443,11 +443,11 @@ bool SceneFeatureRecognition::selectPickedFeature(Mesh *mesh, std::vector<Mesh *
         const bool done = holes ? selectSimilarThreadHoles(mesh, scene, true, &affected)
                                 : selectSimilarThreadWalls(mesh, scene, true, &affected);
         if (done) {
-            markChangedWhenChoosing();
+            markChangedWhenChoosing(scene);
             return true;
         }
     }
-    if (!state().allowPlainFaces) {
+    if (!state(scene).allowPlainFaces) {
         if (!selectable) {
             deselectFaces(mesh, {picked});
             updateSelectedMeshList(mesh, affected);
@@ -455,7 +455,7 @@ bool SceneFeatureRecognition::selectPickedFeature(Mesh *mesh, std::vector<Mesh *
         return false;
     }
     selectSingleFace(mesh, scene, picked, &affected);
-    markChangedWhenChoosing();
+    markChangedWhenChoosing(scene);
     return true;
 }
 
@@ -466,16 +466,16 @@ bool SceneFeatureRecognition::addPickedFeature(Mesh *mesh, std::vector<Mesh *> &
         return false;
     if (editFinishingWall(mesh, scene, affected, true))
         return true;
-    if (sameBoundsModeOn())
+    if (sameBoundsModeOn(scene))
         return selectSameBoundsFaces(mesh, scene, 1, &affected);
-    const FaceSelectionMode mode = state().mode;
+    const FaceSelectionMode mode = state(scene).mode;
     const int picked = mesh->pickedFace;
     const bool holes = mode == FaceSelectionMode::Hole;
     const bool walls = mode == FaceSelectionMode::ThreadWall;
     const bool ok = walls   ? isSelectableThreadWall(mesh, scene, picked)
                     : holes ? isSelectableThreadHole(mesh, scene, picked)
                             : false;
-    if ((holes || walls) && !ok && !state().allowPlainFaces) {
+    if ((holes || walls) && !ok && !state(scene).allowPlainFaces) {
         deselectFaces(mesh, {picked});
         updateSelectedMeshList(mesh, affected);
         return false;
@@ -491,20 +491,20 @@ bool SceneFeatureRecognition::addPickedFeature(Mesh *mesh, std::vector<Mesh *> &
             mesh->selectedFaces = saved;
             failed = true;
         }
-    } else if (!holes && !walls && expansionSwitchesOn()) {
+    } else if (!holes && !walls && expansionSwitchesOn(scene)) {
         selectFaceChain(mesh, scene);
         selectSimilarFeatures(mesh, scene);
     }
     if (failed) {
         mesh->pickedFace = picked;
-        if (!state().allowPlainFaces)
+        if (!state(scene).allowPlainFaces)
             return false;
         if (!contains(mesh->selectedFaces, picked))
             mesh->selectedFaces.push_back(picked);
         mesh->pickedFace = picked;
     }
     updateSelectedMeshList(mesh, affected);
-    markChangedWhenChoosing();
+    markChangedWhenChoosing(scene);
     return true;
 }
 
@@ -515,9 +515,9 @@ bool SceneFeatureRecognition::removePickedFeature(Mesh *mesh, std::vector<Mesh *
         return false;
     if (editFinishingWall(mesh, scene, affected, false))
         return true;
-    if (sameBoundsModeOn())
+    if (sameBoundsModeOn(scene))
         return selectSameBoundsFaces(mesh, scene, 2, &affected);
-    const FaceSelectionMode mode = state().mode;
+    const FaceSelectionMode mode = state(scene).mode;
     const int e = mesh->pickedFace;
     bool fallback = false;
     if (mode == FaceSelectionMode::ThreadWall) {
@@ -537,7 +537,7 @@ bool SceneFeatureRecognition::removePickedFeature(Mesh *mesh, std::vector<Mesh *
                 return findSimilarThreadHoleFaces(m, scene, reference, same, false);
             });
         }
-    } else if (expansionSwitchesOn()) {
+    } else if (expansionSwitchesOn(scene)) {
         deselectPickedExpansion(mesh, scene);
     } else {
         mesh->pickedFace = -1;
@@ -550,6 +550,6 @@ bool SceneFeatureRecognition::removePickedFeature(Mesh *mesh, std::vector<Mesh *
     }
     if (mode != FaceSelectionMode::Hole && mode != FaceSelectionMode::ThreadWall)
         updateSelectedMeshList(mesh, affected);
-    markChangedWhenChoosing();
+    markChangedWhenChoosing(scene);
     return true;
 }

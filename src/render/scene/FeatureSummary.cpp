@@ -105,7 +105,7 @@ std::int32_t applyToScene(Scene *scene, const features::FaceIdSet &set)
     }
     if (count == 0)
         return 0;
-    features::FeatureCache &state = features::FeatureCache::instance();
+    features::FeatureCache &state = scene->featureCache;
     if (state.mode != features::FaceSelectionMode::Off)
         state.markSelectionChanged();
     scene->selectMeshes(meshes, true);

@@ -5,6 +5,8 @@
 #include "SceneFile.h"
 #include "TopShadingCache.h"
 
+#include "internal/FeatureRecords.h"
+
 #include "../primitives/Geometry.h"
 #include "../primitives/Mesh.h"
 
@@ -44,18 +46,6 @@ MeshData plainMesh(const Mesh &mesh)
     data.indices = mesh.geometry->indices.values;
     data.faceIds = mesh.geometry->face_id.values;
     return data;
-}
-
-features::FaceIds selectedIds(const Mesh &mesh)
-{
-    features::FaceIds ids;
-    std::set<std::int32_t> seen;
-    for (int id : mesh.selectedFaces)
-        if (id > 0 && seen.insert(id).second)
-            ids.push_back(id);
-    if (ids.empty() && mesh.pickedFace > 0)
-        ids.push_back(mesh.pickedFace);
-    return ids;
 }
 
 // The selection's model meshes, each once, with their normalised ids, ready for queries.
@@ -180,7 +170,7 @@ features::FaceIdSet faceIdSetFromMeshes(const std::vector<Mesh *> &meshes)
     for (const Mesh *mesh : meshes) {
         if (!isModel(mesh) || !seen.insert(mesh).second)
             continue;
-        features::FaceIds ids = selectedIds(*mesh);
+        features::FaceIds ids = features::selectedFaceIds(mesh->selectedFaces, mesh->pickedFace);
         if (!ids.empty())
             set[mesh->id] = std::move(ids);
     }
@@ -199,8 +189,9 @@ int countFeatureGroups(Scene *scene, const features::FaceIdSet &set)
         if (ids.empty() || !ensureFaceRecords(&mesh, scene))
             return;
         int groups = 0;
-        for (const features::FaceIds &g : features::featureGroups(
-                 mesh.ucsFaceRecords, mesh.faceAdjacency, ids, features::faceMatchSettings()))
+        for (const features::FaceIds &g :
+             features::featureGroups(mesh.ucsFaceRecords, mesh.faceAdjacency, ids,
+                                     featurerecords::matchSettings(scene)))
             if (!g.empty())
                 ++groups;
         total += std::max(groups, 1);
@@ -224,7 +215,7 @@ SelectionDepthStats depthStats(Scene *scene, const features::FaceIdSet &set)
             return;
         }
         const MeshData plain = plainMesh(mesh);
-        const features::FaceMatchSettings settings = features::faceMatchSettings();
+        const features::FaceMatchSettings settings = featurerecords::matchSettings(scene);
         for (const features::FaceIds &g :
              features::featureGroups(mesh.ucsFaceRecords, mesh.faceAdjacency, ids, settings)) {
             if (g.empty())
@@ -268,7 +259,8 @@ std::vector<MeshFaceGroup> groupsOfMeshes(const std::vector<Mesh *> &meshes, Sce
             continue;
         }
         ensureFaceRecords(mesh, scene);
-        const features::FaceIds ids = selectedIds(*mesh);
+        const features::FaceIds ids =
+            features::selectedFaceIds(mesh->selectedFaces, mesh->pickedFace);
         if (ids.empty()) {
             bare(mesh);
             continue;
@@ -283,7 +275,7 @@ std::vector<MeshFaceGroup> groupsOfMeshes(const std::vector<Mesh *> &meshes, Sce
             continue;
         }
         const MeshData plain = plainMesh(*mesh);
-        const features::FaceMatchSettings settings = features::faceMatchSettings();
+        const features::FaceMatchSettings settings = featurerecords::matchSettings(scene);
         bool any = false;
         for (const features::FaceIds &g :
              features::featureGroups(mesh->ucsFaceRecords, mesh->faceAdjacency, ids, settings)) {

@@ -122,7 +122,9 @@ void removeSmallHoleBottoms(Mesh *mesh, Scene *scene, std::vector<std::int32_t> 
     ids.erase(std::remove_if(ids.begin(), ids.end(),
                              [&](std::int32_t id) {
                                  const FaceRecord *r = findFaceRecord(mesh->ucsFaceRecords, id);
-                                 return r && isHorizontalPlane(*r) &&
+                                 return r &&
+                                        features::isHorizontalPlane(
+                                            *r, featurerecords::matchSettings(scene)) &&
                                         isSmallHoleBottom(mesh, *r, limit);
                              }),
               ids.end());

@@ -23,27 +23,6 @@ using featurerecords::matchSettings;
 
 } // namespace
 
-bool isCurvedNonVertical(const FaceRecord &face)
-{
-    return features::isCurvedNonVertical(face, matchSettings());
-}
-
-bool isHorizontalPlane(const FaceRecord &face)
-{
-    return features::isHorizontalPlane(face, matchSettings());
-}
-
-bool floorWalls(const Mesh *mesh, const std::vector<std::int32_t> &floorIds, double z,
-                std::vector<std::int32_t> &walls, double &topZ)
-{
-    if (!mesh) {
-        topZ = z;
-        walls.clear();
-        return false;
-    }
-    return features::floorWalls(modelFacesOf(*mesh), floorIds, z, walls, topZ, matchSettings());
-}
-
 std::vector<PocketFloor> pocketFloors(Mesh *mesh, Scene *scene,
                                       const std::vector<std::int32_t> &faceIds, bool upwardOnly)
 {
@@ -51,7 +30,7 @@ std::vector<PocketFloor> pocketFloors(Mesh *mesh, Scene *scene,
         !updateMeshUcsFaces(mesh, scene))
         return {};
     return features::pocketFloors(modelFacesOf(*mesh), currentUcsTransform(mesh, scene).modelToUcs,
-                                  faceIds, upwardOnly, matchSettings());
+                                  faceIds, upwardOnly, matchSettings(scene));
 }
 
 bool isSmallHoleBottom(const Mesh *mesh, const FaceRecord &face, double limit)
@@ -61,7 +40,7 @@ bool isSmallHoleBottom(const Mesh *mesh, const FaceRecord &face, double limit)
 
 void dropShadedFaces(Mesh *mesh, Scene *scene, std::vector<std::int32_t> &ids)
 {
-    const features::FaceMatchSettings &settings = matchSettings();
+    const features::FaceMatchSettings &settings = matchSettings(scene);
     if (!isModelMesh(mesh) || ids.empty() || !settings.useTopShading)
         return;
     if (!updateTopShading(mesh, scene, settings.verticalAngle, settings.verticalAngle, 0,
@@ -104,7 +83,7 @@ features::FaceIdSet selectFacesByKind(Scene *scene, const std::vector<Mesh *> &m
             continue;
         std::vector<std::int32_t> ids =
             features::facesOfKind(modelFacesOf(*mesh), currentUcsTransform(mesh, scene).modelToUcs,
-                                  kind, matchSettings());
+                                  kind, matchSettings(scene));
         if (applyShading)
             dropShadedFaces(mesh, scene, ids);
         if (!ids.empty())

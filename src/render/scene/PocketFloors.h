@@ -1,7 +1,7 @@
 #pragma once
 
 // Pocket floors of model meshes (geometry/features/PocketFloors.h) with their records made
-// current and the process's match settings, and the faces of one kind on whole objects with
+// current and the scene's match settings, and the faces of one kind on whole objects with
 // top shading applied. User coordinates; face-id sets keyed by mesh uuid. GUI thread.
 
 #include <geometry/features/FaceChoice.h>
@@ -21,13 +21,6 @@ using features::PocketFloor;
 // The floors among the faces, by smallest face id; upwardOnly keeps upward flat faces only.
 std::vector<PocketFloor> pocketFloors(Mesh *mesh, Scene *scene,
                                       const std::vector<std::int32_t> &faceIds, bool upwardOnly);
-// Whether every neighbour of the floor is a vertical wall standing on it at z; the walls and
-// the highest wall top.
-bool floorWalls(const Mesh *mesh, const std::vector<std::int32_t> &floorIds, double z,
-                std::vector<std::int32_t> &walls, double &topZ);
-
-bool isCurvedNonVertical(const FaceRecord &face);
-bool isHorizontalPlane(const FaceRecord &face);
 // Whether the face is the floor of a hole narrower than the limit.
 bool isSmallHoleBottom(const Mesh *mesh, const FaceRecord &face, double limit);
 // Removes the faces a tool cannot reach from the top (when top shading is on).

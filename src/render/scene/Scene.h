@@ -4,6 +4,7 @@
 #include "SceneFile.h"
 
 #include <geometry/Box3.h>
+#include <geometry/features/FaceChoice.h>
 #include "../primitives/StockClip.h"
 
 #include <glm/mat4x4.hpp>
@@ -192,6 +193,9 @@ public:
     // layer's, and the groups are restored. `loaded` is emptied.
     void adoptLoadedScene(LoadedScene &loaded);
     FaceFeatureSources faceFeatureSources;
+    // The face choice running on this scene's models with the matching settings it switches:
+    // what feature picks and recognition queries of these models read.
+    features::FeatureCache featureCache;
 
     std::map<std::string, std::vector<MeshRef>> layers;
     std::unique_ptr<PickMaterial> pickMaterial;

@@ -1,6 +1,7 @@
 #include "ThreadWalls.h"
 
 #include "ModelFaceRecords.h"
+#include "Scene.h"
 #include "TopShadingCache.h"
 
 #include "internal/FeatureRecords.h"
@@ -44,14 +45,9 @@ std::vector<ThreadWallGroup> buildThreadWallGroups(Mesh *mesh, Scene *scene)
                                       mesh->faceAdjacency);
 }
 
-bool isSimilarHole(const FaceRecord &face, const FaceRecord &reference, bool sameMesh)
+bool isHoleGroupExcluded(const Scene *scene, const std::string &meshId, std::int32_t holeGroup)
 {
-    return features::isSimilarHole(face, reference, sameMesh, features::FeatureCache::instance());
-}
-
-bool isHoleGroupExcluded(const std::string &meshId, std::int32_t holeGroup)
-{
-    return features::isHoleGroupExcluded(features::FeatureCache::instance(), meshId, holeGroup);
+    return features::isHoleGroupExcluded(featurerecords::featureCacheOf(scene), meshId, holeGroup);
 }
 
 bool isSelectableThreadHole(Mesh *mesh, Scene *scene, std::int32_t faceId)
@@ -60,7 +56,8 @@ bool isSelectableThreadHole(Mesh *mesh, Scene *scene, std::int32_t faceId)
         !shadeForHoles(mesh, scene, topshading::kTagThreadHoleSelectable))
         return false;
     const FaceRecord *r = findFaceRecord(mesh->ucsFaceRecords, faceId);
-    return r && r->isHoleFace && r->holeGroup > 0 && !isHoleGroupExcluded(mesh->id, r->holeGroup) &&
+    return r && r->isHoleFace && r->holeGroup > 0 &&
+           !isHoleGroupExcluded(scene, mesh->id, r->holeGroup) &&
            !isHoleGroupShaded(mesh->ucsFaceRecords, r->holeGroup);
 }
 
@@ -82,7 +79,7 @@ std::vector<std::int32_t> findSimilarThreadHoleFaces(Mesh *mesh, Scene *scene,
         !shadeForHoles(mesh, scene, topshading::kTagThreadHole))
         return ids;
     return features::similarHoleFaces(mesh->ucsFaceRecords, mesh->id, reference, sameMesh,
-                                      skipExcluded, features::FeatureCache::instance());
+                                      skipExcluded, featurerecords::featureCacheOf(scene));
 }
 
 std::vector<std::int32_t> findSimilarThreadWallFaces(Mesh *mesh, Scene *scene,
@@ -92,7 +89,7 @@ std::vector<std::int32_t> findSimilarThreadWallFaces(Mesh *mesh, Scene *scene,
     std::vector<std::int32_t> ids;
     if (!isModelMesh(mesh) || !mesh->isVisible())
         return ids;
-    const features::FeatureCache &choice = features::FeatureCache::instance();
+    const features::FeatureCache &choice = featurerecords::featureCacheOf(scene);
     for (const ThreadWallGroup &wall : buildThreadWallGroups(mesh, scene)) {
         if (wall.faces.empty() || !acceptsHoleWall(mesh, scene, wall) ||
             !features::isSimilarThreadWall(wall, reference, pickedFaceId, sameMesh, choice))
@@ -101,6 +98,12 @@ std::vector<std::int32_t> findSimilarThreadWallFaces(Mesh *mesh, Scene *scene,
     }
     sortUnique(ids);
     return ids;
+}
+
+const features::FeatureCache &featurerecords::featureCacheOf(const Scene *scene)
+{
+    static const features::FeatureCache off;
+    return scene ? scene->featureCache : off;
 }
 
 bool featurerecords::ensureRecordsOf(Mesh *mesh, Scene *scene)

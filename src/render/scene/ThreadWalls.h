@@ -2,8 +2,8 @@
 
 // The thread walls of a model mesh (geometry/features/ThreadWalls.h) on its user-coordinate
 // face records as the scene keeps them current; also whether a picked face is such a hole or
-// wall, and which holes and walls of a mesh are like a reference one under the match switches.
-// Recomputed on every call. GUI thread, like the meshes.
+// wall, and which holes and walls of a mesh are like a reference one under the scene's match
+// switches. Recomputed on every call. GUI thread, like the meshes.
 
 #include <geometry/features/ThreadWalls.h>
 
@@ -23,11 +23,9 @@ using features::ThreadWallGroup;
 // cannot be brought up to date.
 std::vector<ThreadWallGroup> buildThreadWallGroups(Mesh *mesh, Scene *scene);
 
-// Whether the face is a hole like the reference under the process's match switches.
-bool isSimilarHole(const FaceRecord &face, const FaceRecord &reference, bool sameMesh);
-
-// Whether the choice excludes the hole group of the mesh (by uuid).
-bool isHoleGroupExcluded(const std::string &meshId, std::int32_t holeGroup);
+// Whether the scene's choice excludes the hole group of the mesh (by uuid); none without a
+// scene.
+bool isHoleGroupExcluded(const Scene *scene, const std::string &meshId, std::int32_t holeGroup);
 
 // Whether a pick of the face may take its hole (unshaded, not excluded) or its thread wall.
 bool isSelectableThreadHole(Mesh *mesh, Scene *scene, std::int32_t faceId);

@@ -26,13 +26,6 @@ using featurerecords::isModelMesh;
 
 } // namespace
 
-bool isWallFace(const FaceRecord &face, const WallCollectOptions &options, WallKind &kind,
-                bool &narrowCone)
-{
-    return features::isWallFace(face, options, *features::FeatureCache::instance().settings, kind,
-                                narrowCone);
-}
-
 bool faceHeightRange(const Mesh *mesh, std::int32_t faceId, const glm::mat4 &m, double &zMin,
                      double &zMax)
 {
@@ -44,7 +37,7 @@ std::vector<WallFeature> collectWalls(Mesh *mesh, Scene *scene, const WallCollec
 {
     if (!isModelMesh(mesh) || (filter && filter->empty()) || !updateMeshUcsFaces(mesh, scene))
         return {};
-    const features::FaceMatchSettings &settings = *features::FeatureCache::instance().settings;
+    const features::FaceMatchSettings &settings = featurerecords::matchSettings(scene);
     bool shadingOk = false;
     if (options.useTopShading || options.dropShaded) {
         shadingOk = updateTopShading(mesh, scene, settings.verticalAngle, settings.verticalAngle, 0,

@@ -1,7 +1,7 @@
 #pragma once
 
 // The vertical walls of model meshes (geometry/features/VerticalWalls.h) with their records and
-// top shading made current and the process's match settings; the walls of face-id sets and
+// top shading made current and the scene's match settings; the walls of face-id sets and
 // whole objects and the tallest of them. Face-id sets are keyed by mesh uuid. GUI thread.
 
 #include <geometry/features/FaceChoice.h>
@@ -28,10 +28,6 @@ struct SceneWallFeature
     std::string meshName; // Mesh::id, by which the scene finds the mesh
     WallFeature wall;
 };
-
-// Whether the face is a wall candidate, with its kind and whether it is a narrow cone.
-bool isWallFace(const FaceRecord &face, const WallCollectOptions &options, WallKind &kind,
-                bool &narrowCone);
 
 // The height span under m of the face's vertices; false when it has none.
 bool faceHeightRange(const Mesh *mesh, std::int32_t faceId, const glm::mat4 &m, double &zMin,

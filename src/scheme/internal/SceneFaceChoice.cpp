@@ -2,6 +2,7 @@
 
 #include <geometry/features/FaceChoice.h>
 #include <render/scene/FeatureSummary.h>
+#include <render/scene/Scene.h>
 #include <workarea/DesignAreaController.h>
 
 namespace scheme_internal {
@@ -20,7 +21,7 @@ features::FaceIdSet faceIdSetOf(const FaceSelectionMap &faces)
 
 void startSceneFaceChoice(const FaceSelectionMap &faces, int count)
 {
-    features::FeatureCache &cache = features::FeatureCache::instance();
+    features::FeatureCache &cache = DesignAreaController::instance()->scene()->featureCache;
     cache.resetKeep(true);
     cache.setFaceMap(faceIdSetOf(faces), count);
 }
@@ -32,7 +33,7 @@ void applySceneFaceChoice(const FaceSelectionMap &faces)
 
 void endSceneFaceChoice()
 {
-    features::FeatureCache::instance().reset();
+    DesignAreaController::instance()->scene()->featureCache.reset();
 }
 
 } // namespace scheme_internal

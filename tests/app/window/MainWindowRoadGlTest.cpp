@@ -907,7 +907,7 @@ TEST_P(MainWindowRoad, AClickOnAHoleWallChoosesTheWholeHole)
     ChooseObjBtnWgt *chooser = startFirstChoice(PathType::kDrill3D);
     ASSERT_NE(chooser, nullptr);
     ASSERT_TRUE(area->isChoosingObj());
-    ASSERT_EQ(features::FeatureCache::instance().mode, features::FaceSelectionMode::Hole);
+    ASSERT_EQ(scene()->featureCache.mode, features::FaceSelectionMode::Hole);
 
     QPoint pixel;
     const std::int32_t hovered = hoverHoleWall(view, part, pixel);
@@ -945,7 +945,7 @@ TEST_P(MainWindowRoad, AClickOnAHoleWallChoosesTheWholeHole)
     ASSERT_TRUE(sameDiameter->isVisible());
     QTest::mouseClick(sameDiameter, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
     ASSERT_TRUE(sameDiameter->isChecked());
-    ASSERT_TRUE(features::FeatureCache::instance().matchSameDiameter);
+    ASSERT_TRUE(scene()->featureCache.matchSameDiameter);
     for (Mesh *m : std::vector<Mesh *>(scene()->selection)) {
         m->selectedFaces.clear();
         m->pickedFace = -1;
@@ -982,7 +982,7 @@ TEST_P(MainWindowRoad, AClickOnAHoleWallChoosesItsThreadWallForA3DThread)
     ChooseObjBtnWgt *chooser = startFirstChoice(PathType::kThread3D);
     ASSERT_NE(chooser, nullptr);
     ASSERT_TRUE(area->isChoosingObj());
-    ASSERT_EQ(features::FeatureCache::instance().mode, features::FaceSelectionMode::ThreadWall);
+    ASSERT_EQ(scene()->featureCache.mode, features::FaceSelectionMode::ThreadWall);
 
     QPoint pixel;
     const std::int32_t hovered = hoverHoleWall(view, part, pixel);

@@ -38,7 +38,7 @@ std::vector<Mesh *> collectVisibleModelMeshes(Scene *scene);
 void selectSingleFace(Mesh *mesh, Scene *scene, std::int32_t faceId, std::vector<Mesh *> *list);
 
 // A vertical face that the finishing wall filter keeps from growing a Surface choice.
-bool isFinishingWallFace(const FaceRecord *face);
+bool isFinishingWallFace(const Scene *scene, const FaceRecord *face);
 bool isPickedFinishingWallFace(Mesh *mesh, Scene *scene);
 
 // The face chain of the picked face joins the selection (geometry/features/FaceGrowth.h), when

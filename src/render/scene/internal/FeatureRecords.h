@@ -31,10 +31,13 @@ inline const FaceRecord *groupedHoleFace(const Mesh &mesh, std::int32_t id)
     return features::groupedHoleFace(mesh.ucsFaceRecords, id);
 }
 
-// The face-matching settings the process's face choice works with.
-inline const features::FaceMatchSettings &matchSettings()
+// The face choice of the scene's models; without a scene, one that is off with the default
+// settings.
+const features::FeatureCache &featureCacheOf(const Scene *scene);
+
+inline const features::FaceMatchSettings &matchSettings(const Scene *scene)
 {
-    return *features::FeatureCache::instance().settings;
+    return featureCacheOf(scene).settings;
 }
 
 using features::storedFaceId;
