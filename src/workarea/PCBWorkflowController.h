@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QWidget>
 
 #include <string>
 #include <vector>
