@@ -2,12 +2,19 @@
 // the left-button modes while nothing is selected.
 #include "ControllerFixture.h"
 
-#include <workarea/CutterPathDesignArea.h>
+#include <support/BoardLayers.h>
 
+#include <workarea/CutterPathDesignArea.h>
+#include <workarea/PCBAlignmentController.h>
+#include <workarea/PCBWorkflowController.h>
+#include <workarea/internal/PCBLayerVisibility.h>
+
+#include <project/DesignItem.h>
 #include <render/scene/Sigs.h>
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -41,8 +48,63 @@ protected:
         return label ? label->property("fullText").toString() : QStringLiteral("<none>");
     }
 
+    QString sizeText(const glm::vec3 &s) const
+    {
+        return QStringLiteral("Size Length:%1 Width:%2 Height:%3").arg(n(s.x), n(s.y), n(s.z));
+    }
+    static QString n(float v) { return QString::number(static_cast<double>(v), 'f', 3); }
+
     std::unique_ptr<CutterPathDesignArea> area;
 };
+
+// The board pages select and drop objects from code, not by a pick in the view: a file's card
+// pressed on the mapping page, the Top side taken for its move and let go after it.
+TEST_F(PageStatus, WhatTheBoardPagesSelectShowsAndWhatTheyDropGivesTheHelpBack)
+{
+    ProjectData &project = manager->projectData();
+    project.emSchemeType = SchemePCB;
+    project.designItems[0] = std::make_unique<DesignItem>();
+    project.designItems[0]->setUuid(scene->currentAxisNode()->id);
+    Mesh *top = addBox({10, 20, 0}, {4, 6, 2});
+    Mesh *bottom = addBox({40, 20, 0}, {8, 3, 1});
+    fenrik::test::addBoardLayer(PcbSourceSide::Top, {top->id}, 701);
+    fenrik::test::addBoardLayer(PcbSourceSide::Bottom, {bottom->id}, 702);
+    project.pcbProject.refreshBoardMode();
+    const QString bottomFile = project.pcbProject.sources[1].sourceId;
+
+    // The card's press, as the workflow hands it on.
+    highlightPcbSource(bottomFile, controller);
+    ASSERT_EQ(scene->selection, std::vector<Mesh *>{bottom});
+    EXPECT_EQ(text("lblGraphSize"), sizeText({8, 3, 1}));
+    const glm::vec3 c = bottom->worldBoundingBox().center();
+    EXPECT_EQ(text("lblGraphPos"),
+              QStringLiteral("Position X: %1 Y: %2 Z: %3").arg(n(c.x), n(c.y), n(c.z)));
+    // Leaving the mapping page lets the file go.
+    highlightPcbSource(QString(), controller);
+    EXPECT_TRUE(scene->selection.empty());
+    EXPECT_EQ(text("lblGraphPos"), QString());
+    EXPECT_EQ(text("lblGraphSize"), kModeHelp);
+
+    PCBWorkflowController *workflow = area->pcbWorkflowController();
+    ASSERT_NE(workflow, nullptr);
+    workflow->alignmentController()->beginTopObjectsMove();
+    ASSERT_EQ(scene->selection, std::vector<Mesh *>{top});
+    EXPECT_EQ(text("lblGraphSize"), sizeText({4, 6, 2}));
+    workflow->exitTopObjectsMoveMode();
+    EXPECT_TRUE(scene->selection.empty());
+    EXPECT_EQ(text("lblGraphPos"), QString());
+    EXPECT_EQ(text("lblGraphSize"), kModeHelp);
+
+    // A page that drops the selection straight in the scene: the bar reads it on the next page.
+    highlightPcbSource(bottomFile, controller);
+    ASSERT_EQ(text("lblGraphSize"), sizeText({8, 3, 1}));
+    scene->clearSelectionHighlight();
+    auto *pages = qobject_cast<QStackedWidget *>(area->sidePanel());
+    ASSERT_NE(pages, nullptr);
+    pages->setCurrentIndex(pages->addWidget(new QWidget));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text("lblGraphSize"), kModeHelp);
+}
 
 TEST_F(PageStatus, TheSelectionShowsWhereItStandsAndHowLargeItIs)
 {
