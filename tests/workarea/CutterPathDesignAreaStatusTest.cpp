@@ -11,9 +11,11 @@
 
 #include <project/DesignItem.h>
 #include <render/scene/Sigs.h>
+#include <render/view/MainWidget.h>
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -148,6 +150,49 @@ TEST_F(PageStatus, ATextTooLongForTheBarIsCutAndShownWholeAsItsTooltip)
     QCoreApplication::processEvents();
     EXPECT_EQ(label->text(), kModeHelp);
     EXPECT_TRUE(label->toolTip().isEmpty());
+}
+
+// The read-out of the point under the pointer takes its room only while the pointer moves over
+// the view; the hint beside it yields then and has the whole bar back when the pointer leaves.
+TEST_F(PageStatus, TheMouseReadOutTakesItsRoomOnlyWhileThePointerIsOverTheView)
+{
+    area->resize(900, 400);
+    area->show();
+    QCoreApplication::processEvents();
+    auto *hint = area->findChild<QLabel *>(QStringLiteral("lblGraphSize"));
+    auto *readOut = area->findChild<QLabel *>(QStringLiteral("lblMousePos"));
+    QWidget *view = area->findChild<MainWidget *>();
+    ASSERT_TRUE(hint && readOut && view);
+    ASSERT_EQ(readOut->parentWidget(), hint->parentWidget());
+    EXPECT_TRUE(readOut->isHidden());
+    // The narrowest page on which the hint is whole, and a little to spare: too little for
+    // the read-out beside it.
+    int width = 600;
+    for (; hint->text() != kModeHelp && width < 4000; width += 8) {
+        area->resize(width, 400);
+        QCoreApplication::processEvents();
+    }
+    area->resize(width + 40, 400);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(hint->text(), kModeHelp);
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(readOut->isVisible());
+    EXPECT_GE(readOut->width(), 100);
+    EXPECT_LE(readOut->geometry().right(), hint->parentWidget()->contentsRect().right());
+    EXPECT_LT(hint->geometry().right(), readOut->geometry().left());
+    EXPECT_NE(hint->text(), kModeHelp);
+    EXPECT_EQ(hint->toolTip(), kModeHelp);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(view, &leave);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(readOut->isHidden());
+    EXPECT_EQ(readOut->property("fullText").toString(), QString());
+    EXPECT_EQ(hint->text(), kModeHelp);
 }
 
 TEST_F(PageStatus, AGonePageHearsNothing)
