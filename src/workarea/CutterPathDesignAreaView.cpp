@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -128,6 +129,61 @@ private:
     QLabel *m_readOut;
 };
 
+// The tool column floats over the view's left edge; on a page lower than the column it
+// reaches over the bar as well, and the bar's texts then begin right of it.
+class ColumnClearance : public QObject
+{
+public:
+    ColumnClearance(QWidget *page, QWidget *bar, QHBoxLayout *row)
+        : QObject(bar), m_page(page), m_bar(bar), m_row(row)
+    {
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Hide:
+            refit();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void refit()
+    {
+        if (!m_column)
+            for (QWidget *w : m_page->findChildren<QWidget *>())
+                if (w->inherits("MenuListWidget")) {
+                    m_column = w;
+                    w->installEventFilter(this);
+                    break;
+                }
+        int left = kMargin;
+        if (m_column && m_column->isVisible() && m_bar->isVisible()) {
+            const QRect over(m_bar->mapFromGlobal(m_column->mapToGlobal(QPoint(0, 0))),
+                             m_column->size());
+            if (over.intersects(m_bar->rect()))
+                left = std::max(kMargin, over.right() + 1 + kMargin);
+        }
+        if (m_row->contentsMargins().left() != left)
+            m_row->setContentsMargins(left, 0, kMargin, 0);
+    }
+
+    static constexpr int kMargin = 8;
+    QWidget *m_page;
+    QWidget *m_bar;
+    QHBoxLayout *m_row;
+    QPointer<QWidget> m_column;
+};
+
 QLabel *statusLabel(QLabel *label, const char *name)
 {
     label->setObjectName(QLatin1String(name));
@@ -165,6 +221,7 @@ QWidget *CutterPathDesignArea::buildViewColumn()
     row->addWidget(m_lblMousePos);
     m_lblMousePos->hide();
     new PointerWatch(m_view, m_lblMousePos);
+    new ColumnClearance(this, bar, row);
     layout->addWidget(bar);
 
     connect(m_view, &MainWidget::updateuistatus, this, &CutterPathDesignArea::showMousePosition);

@@ -12,6 +12,7 @@
 #include <project/DesignItem.h>
 #include <render/scene/Sigs.h>
 #include <render/view/MainWidget.h>
+#include <widgets/MenuListWidget.h>
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -193,6 +195,48 @@ TEST_F(PageStatus, TheMouseReadOutTakesItsRoomOnlyWhileThePointerIsOverTheView)
     EXPECT_TRUE(readOut->isHidden());
     EXPECT_EQ(readOut->property("fullText").toString(), QString());
     EXPECT_EQ(hint->text(), kModeHelp);
+}
+
+// On a page lower than the tool column the column reaches over the bar: the bar's texts begin
+// right of it, where they can be read.
+TEST_F(PageStatus, TheBarsTextsBeginRightOfAToolColumnThatReachesOverIt)
+{
+    area->resize(900, 700);
+    area->show();
+    QCoreApplication::processEvents();
+    // The column as the edit dialogs' host lays it over the view.
+    auto *column = new MenuListWidget(area.get());
+    column->move(area->findChild<MainWidget *>()->mapTo(area.get(), QPoint(12, 12)));
+    column->show();
+    column->raise();
+    auto *hint = area->findChild<QLabel *>(QStringLiteral("lblGraphSize"));
+    ASSERT_TRUE(column && hint);
+    QWidget *bar = hint->parentWidget();
+    const auto columnInBar = [&] {
+        return QRect(bar->mapFromGlobal(column->mapToGlobal(QPoint(0, 0))), column->size());
+    };
+    const auto firstText = [&] {
+        int left = bar->width();
+        for (QLabel *label : bar->findChildren<QLabel *>())
+            if (label->isVisible() && !label->text().isEmpty())
+                left = std::min(left, label->geometry().left());
+        return left;
+    };
+    // A narrow page crowds the texts up to the bar's left end.
+    const int low = bar->mapTo(area.get(), QPoint(0, 0)).y() - column->height() / 2;
+    area->resize(420, 700);
+    QCoreApplication::processEvents();
+    if (!columnInBar().intersects(bar->rect()))
+        area->resize(420, std::max(200, low));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(columnInBar().intersects(bar->rect())) << "the column ends above the bar";
+    EXPECT_GT(firstText(), columnInBar().right());
+
+    // A page high enough for the column leaves the bar its own margin.
+    area->resize(420, 2000);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(columnInBar().intersects(bar->rect()));
+    EXPECT_LT(firstText(), columnInBar().right());
 }
 
 TEST_F(PageStatus, AGonePageHearsNothing)
