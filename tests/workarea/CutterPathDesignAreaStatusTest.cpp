@@ -10,6 +10,7 @@
 #include <workarea/internal/PCBLayerVisibility.h>
 
 #include <project/DesignItem.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Sigs.h>
 #include <render/view/MainWidget.h>
 #include <widgets/MenuListWidget.h>
