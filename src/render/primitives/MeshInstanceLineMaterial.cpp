@@ -263,6 +263,14 @@ void MeshInstanceLineMaterial::rebuildInstances(const Geometry &geometry, const 
         instances.push_back({pa, pb, start, end});
     };
     const std::vector<std::uint32_t> &indices = geometry.indices.values;
+    // Sized once for the whole list: grown by doubling, a board's records took half as much
+    // again as they hold.
+    const std::size_t segments = (indices.size() >= 2 ? indices.size() : positions.size()) / 2;
+    if (instances.capacity() < segments || instances.capacity() > 2 * segments + 64) {
+        std::vector<InstanceSegment> sized;
+        sized.reserve(segments);
+        instances.swap(sized);
+    }
     if (indices.size() >= 2) {
         for (std::size_t i = 1; i < indices.size(); i += 2)
             append(indices[i - 1], indices[i]);
