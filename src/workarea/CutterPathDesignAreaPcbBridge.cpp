@@ -35,9 +35,14 @@ void CutterPathDesignArea::createPcbWorkflow()
         if (m_view)
             m_view->requestFrame();
     });
-    if (m_sidePanel)
+    if (m_sidePanel) {
         connect(m_sidePanel, &QStackedWidget::currentChanged, this,
                 &CutterPathDesignArea::refreshPcbMenuState);
+        // A page's entry may drop or make a selection straight in the scene: the status bar
+        // reads it once the page has settled.
+        connect(m_sidePanel, &QStackedWidget::currentChanged, this,
+                &CutterPathDesignArea::refreshSelectionBox, Qt::QueuedConnection);
+    }
     // Changed board data is taken as the page shown anew.
     connect(pcb, &PCBWorkflowController::sigPCBDataChanged, this,
             &CutterPathDesignArea::refreshPcbMenuState);

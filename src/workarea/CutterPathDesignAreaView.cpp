@@ -7,18 +7,20 @@
 
 #include "DesignAreaController.h"
 
-#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
+#include <QPointer>
 #include <QVBoxLayout>
 
-#include <glm/mat4x4.hpp>
+#include <algorithm>
 
 namespace {
 
@@ -77,9 +79,113 @@ private:
     QString m_full;
 };
 
-QLabel *statusLabel(QWidget *parent, const char *name)
+// The point under the pointer. Its width is that of a read-out of usual numbers, so the texts
+// beside it do not shift as the digits change.
+class MouseLabel : public StatusLabel
 {
-    auto *label = new StatusLabel(parent);
+public:
+    explicit MouseLabel(QWidget *parent) : StatusLabel(parent) {}
+    QSize sizeHint() const override
+    {
+        const QString usual = QCoreApplication::translate("CutterPathDesignArea", kMousePosition)
+                                  .arg(QStringLiteral("-888.888"), QStringLiteral("-888.888"),
+                                       QStringLiteral("-888.888"));
+        const QSize shown = StatusLabel::sizeHint();
+        return QSize(std::max(shown.width(), fontMetrics().horizontalAdvance(usual) + 4),
+                     shown.height());
+    }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(std::max(100, sizeHint().width()), StatusLabel::minimumSizeHint().height());
+    }
+};
+
+// The read-out is shown while the pointer moves over the view and put away when it leaves:
+// a point off the view means nothing, and the bar's other texts get its room back.
+class PointerWatch : public QObject
+{
+public:
+    PointerWatch(QWidget *view, QLabel *readOut) : QObject(view), m_readOut(readOut)
+    {
+        view->installEventFilter(this);
+    }
+    static void putAway(QLabel *readOut)
+    {
+        static_cast<StatusLabel *>(readOut)->setFullText(QString());
+        readOut->hide();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove && m_readOut->isHidden())
+            m_readOut->show();
+        else if (event->type() == QEvent::Leave && !m_readOut->isHidden())
+            putAway(m_readOut);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLabel *m_readOut;
+};
+
+// The tool column floats over the view's left edge; on a page lower than the column it
+// reaches over the bar as well, and the bar's texts then begin right of it.
+class ColumnClearance : public QObject
+{
+public:
+    ColumnClearance(QWidget *page, QWidget *bar, QHBoxLayout *row)
+        : QObject(bar), m_page(page), m_bar(bar), m_row(row)
+    {
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Hide:
+            refit();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void refit()
+    {
+        if (!m_column)
+            for (QWidget *w : m_page->findChildren<QWidget *>())
+                if (w->inherits("MenuListWidget")) {
+                    m_column = w;
+                    w->installEventFilter(this);
+                    break;
+                }
+        int left = kMargin;
+        if (m_column && m_column->isVisible() && m_bar->isVisible()) {
+            const QRect over(m_bar->mapFromGlobal(m_column->mapToGlobal(QPoint(0, 0))),
+                             m_column->size());
+            if (over.intersects(m_bar->rect()))
+                left = std::max(kMargin, over.right() + 1 + kMargin);
+        }
+        if (m_row->contentsMargins().left() != left)
+            m_row->setContentsMargins(left, 0, kMargin, 0);
+    }
+
+    static constexpr int kMargin = 8;
+    QWidget *m_page;
+    QWidget *m_bar;
+    QHBoxLayout *m_row;
+    QPointer<QWidget> m_column;
+};
+
+QLabel *statusLabel(QLabel *label, const char *name)
+{
     label->setObjectName(QLatin1String(name));
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     return label;
@@ -106,14 +212,16 @@ QWidget *CutterPathDesignArea::buildViewColumn()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(24);
-    m_lblMousePos = statusLabel(bar, "lblMousePos");
-    m_lblGraphPos = statusLabel(bar, "lblGraphPos");
-    m_lblGraphSize = statusLabel(bar, "lblGraphSize");
-    // The mouse text changes with every frame: it takes what the others leave.
-    m_lblMousePos->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(m_lblMousePos, 1);
+    m_lblGraphPos = statusLabel(new StatusLabel(bar), "lblGraphPos");
+    m_lblGraphSize = statusLabel(new StatusLabel(bar), "lblGraphSize");
+    m_lblMousePos = statusLabel(new MouseLabel(bar), "lblMousePos");
+    row->addStretch(1);
     row->addWidget(m_lblGraphPos);
     row->addWidget(m_lblGraphSize);
+    row->addWidget(m_lblMousePos);
+    m_lblMousePos->hide();
+    new PointerWatch(m_view, m_lblMousePos);
+    new ColumnClearance(this, bar, row);
     layout->addWidget(bar);
 
     connect(m_view, &MainWidget::updateuistatus, this, &CutterPathDesignArea::showMousePosition);
@@ -143,19 +251,17 @@ void CutterPathDesignArea::clearStatusBar()
 {
     if (!m_lblMousePos)
         return;
-    setStatus(m_lblMousePos, QString());
+    PointerWatch::putAway(m_lblMousePos);
     showModeHelp();
 }
 
 void CutterPathDesignArea::showMousePosition()
 {
     Application *app = m_view->app();
-    if (!app || !app->mouseWorldPointValid)
+    if (!app || !app->mouseWorldPointValid || m_lblMousePos->isHidden())
         return;
-    const AxisNodeMesh *node = DesignAreaController::instance()->scene()->currentAxisNode();
-    const glm::mat4 toFrame = node ? glm::inverse(node->worldMatrix) : glm::mat4(1.0f);
-    const glm::vec4 world(glm::vec3(app->mouseWorldPoint), 1.0f);
-    const glm::vec3 p(toFrame * world);
+    // The view keeps the point in the current frame's coordinates already.
+    const glm::vec3 p(app->mouseWorldPoint);
     setStatus(m_lblMousePos, tr(kMousePosition).arg(number(p.x), number(p.y), number(p.z)));
 }
 

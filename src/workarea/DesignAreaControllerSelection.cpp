@@ -8,6 +8,7 @@
 #include <project/Graphics.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
+#include <render/scene/Sigs.h>
 #include <render/scene/gizmo/GizmoController.h>
 #include <render/view/Application.h>
 
@@ -41,6 +42,13 @@ void dropUnselectedTargets(GizmoController *tool, const Scene &scene)
         tool->setTargets(kept);
 }
 
+// A selection made or dropped from code, not by a pick in the view: the status bar and the
+// alignment's group follow hear of it as of a gizmo change.
+void announceSelection(const Scene &scene)
+{
+    Sigs::instance()->selectionModified(scene.selection, false);
+}
+
 } // namespace
 
 Application *DesignAreaController::application() const
@@ -66,6 +74,7 @@ void DesignAreaController::selectGraphicsMeshes(const Graphics &entry)
     }
     if (GizmoController *tool = gizmo())
         tool->setTargets(m_scene->selection);
+    announceSelection(*m_scene);
 }
 
 void DesignAreaController::selectMeshesByUuid(std::vector<std::string> uuids)
@@ -79,6 +88,7 @@ void DesignAreaController::selectMeshesByUuid(std::vector<std::string> uuids)
     m_scene->selectMeshes(shown, true);
     if (GizmoController *tool = gizmo())
         tool->setTargets(m_scene->selection);
+    announceSelection(*m_scene);
 }
 
 void DesignAreaController::setGizmoAnchor(int code)
@@ -180,6 +190,7 @@ void DesignAreaController::clearSelectionHighlight()
     m_scene->clearSelectionHighlight();
     if (GizmoController *tool = gizmo())
         tool->setTargets({});
+    announceSelection(*m_scene);
 }
 
 int DesignAreaController::addMeshGroup(const std::vector<std::string> &uuids)

@@ -136,6 +136,7 @@ TEST(InstancedLines, SegmentDistancesContinueAlongTheIndexPairs)
     g.position.setData({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
     g.indices.setData({0, 1, 1, 2, 2, 3});
     MeshInstanceLineMaterial material;
+    material.dotted = true;
     material.rebuildInstances(g, camera, glm::mat4(1.0f));
     ASSERT_EQ(material.instances.size(), 3u);
     // 400 pixels over 200 world units horizontally: 2 pixels per unit.
@@ -150,6 +151,32 @@ TEST(InstancedLines, SegmentDistancesContinueAlongTheIndexPairs)
     g.position.values.push_back({5, 5, 0});
     material.rebuildInstances(g, camera, glm::mat4(1.0f));
     EXPECT_EQ(material.instances.size(), 2u);
+}
+
+// Only dashes read the distances: a solid line's records do not follow the view, so a board's
+// thousands of outlines are not sent to the driver again at every turn of the view.
+TEST(InstancedLines, ASolidLinesRecordsStayAsTheViewMovesADashedOnesFollowIt)
+{
+    Geometry g;
+    g.drawMode = kDrawLines;
+    g.position.setData({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+    g.indices.setData({0, 1, 1, 2, 2, 3});
+    Camera near(200, 200, false, glm::vec3(0, 0, 100), glm::vec3(0), glm::vec3(0, 1, 0));
+    Camera far(200, 200, false, glm::vec3(5, 0, 300), glm::vec3(5, 0, 0), glm::vec3(0, 1, 0));
+    const auto records = [&](bool dashed, const Camera &camera) {
+        MeshInstanceLineMaterial material;
+        material.dotted = dashed;
+        material.rebuildInstances(g, camera, glm::mat4(1.0f));
+        std::vector<float> out;
+        for (const InstanceSegment &r : material.instances)
+            out.insert(out.end(), {r.start.x, r.start.y, r.start.z, r.end.x, r.end.y, r.end.z,
+                                   r.startDistance, r.endDistance});
+        return out;
+    };
+    ASSERT_EQ(records(false, near).size(), 3u * 8u);
+    EXPECT_EQ(records(false, near), records(false, far));
+    EXPECT_EQ(records(false, far)[7], 0.0f);
+    EXPECT_NE(records(true, near), records(true, far));
 }
 
 TEST(InstancedLines, UnprojectableAndNonFiniteSegmentsAreSkipped)

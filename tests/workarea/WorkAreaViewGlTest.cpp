@@ -49,6 +49,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -61,6 +62,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -469,6 +471,38 @@ INSTANTIATE_TEST_SUITE_P(Languages, WorkAreaRotateParts, ::testing::Values(0, 1)
                          [](const ::testing::TestParamInfo<int> &param) {
                              return std::string(param.param == 0 ? "English" : "SimplifiedChinese");
                          });
+
+// The mouse read-out shows the point as the view gives it, already in the current frame: on a
+// frame away from the world's origin it was moved into that frame a second time.
+class WorkAreaReadOut : public fenrik::test::WorkAreaPageTest
+{
+protected:
+    void SetUp() override { openPage(); }
+};
+
+TEST_F(WorkAreaReadOut, TheMousePointIsShownInTheCurrentFrameOnce)
+{
+    Application *app = view->app();
+    ASSERT_NE(app, nullptr);
+    Scene *scene = DesignAreaController::instance()->scene();
+    if (!scene->currentAxisNode())
+        ASSERT_TRUE(scene->setCurrentAxisNode(scene->addAxisNode(
+            glm::vec3(0), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), std::string())));
+    AxisNodeMesh *node = scene->currentAxisNode();
+    const glm::mat4 before = node->worldMatrix;
+    node->worldMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(40.0f, -25.0f, 10.0f));
+    const auto *readOut = area->findChild<QLabel *>(QStringLiteral("lblMousePos"));
+    ASSERT_NE(readOut, nullptr);
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 30), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    app->mouseWorldPoint = glm::vec4(1.5f, -2.25f, 3.0f, 1.0f);
+    app->mouseWorldPointValid = true;
+    emit view->updateuistatus();
+    node->worldMatrix = before;
+    EXPECT_EQ(readOut->property("fullText").toString(),
+              QStringLiteral("Mouse X: 1.500 Y: -2.250 Z: 3.000"));
+}
 
 // After the window moved to a screen of another ratio, the view draws and picks at that ratio.
 TEST_F(WorkAreaView, TheViewTakesTheRatioOfTheScreenItMovedTo)

@@ -107,6 +107,25 @@ void main()
 )";
 }
 
+// A digest of the segment records, word by word (a record is eight 32-bit values): keeping a
+// copy of a board's records to compare with took as much memory as the records themselves.
+std::uint64_t digestOf(const std::vector<InstanceSegment> &segments)
+{
+    static_assert(sizeof(InstanceSegment) % sizeof(std::uint64_t) == 0,
+                  "a segment record is whole 64-bit words");
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL;
+    const std::size_t words = segments.size() * sizeof(InstanceSegment) / sizeof(std::uint64_t);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(segments.data());
+    for (std::size_t i = 0; i < words; ++i) {
+        std::uint64_t w;
+        std::memcpy(&w, bytes + i * sizeof w, sizeof w);
+        h ^= w + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+    }
+    return h;
+}
+
 struct GlStateSnapshot
 {
     GLint program = 0;
@@ -185,7 +204,8 @@ void MeshInstanceLineMaterial::releaseGl()
     indexBuffer = instanceBuffer = vertexArray = 0;
     uploadedBytes = 0;
     m_indexedSegments = 0;
-    m_uploaded.clear();
+    m_uploadedCount = 0;
+    m_uploadedDigest = 0;
 }
 
 void MeshInstanceLineMaterial::buildProgram()
@@ -214,6 +234,9 @@ void MeshInstanceLineMaterial::rebuildInstances(const Geometry &geometry, const 
     const float h = camera.height;
     if (!std::isfinite(w) || !std::isfinite(h) || w <= 0.0f || h <= 0.0f)
         return;
+    // Only a dashed line reads how far along it a point lies. A solid one then keeps the same
+    // records however the view turns, and its buffer is drawn again as it is.
+    const bool dashed = dotted;
     float distance = 0.0f;
     const auto project = [&](const glm::vec3 &p, glm::vec2 &screen) {
         const glm::vec4 clip = mvp * glm::vec4(p, 1.0f);
@@ -233,13 +256,21 @@ void MeshInstanceLineMaterial::rebuildInstances(const Geometry &geometry, const 
         if (!geometry::isFinitePoint(pa) || !geometry::isFinitePoint(pb) || !project(pa, sa) ||
             !project(pb, sb))
             return;
-        const float length = glm::length(sb - sa);
+        const float length = dashed ? glm::length(sb - sa) : 0.0f;
         const float start = distance;
         const float end = std::isfinite(length) ? distance + length : distance;
         distance = end;
         instances.push_back({pa, pb, start, end});
     };
     const std::vector<std::uint32_t> &indices = geometry.indices.values;
+    // Sized once for the whole list: grown by doubling, a board's records took half as much
+    // again as they hold.
+    const std::size_t segments = (indices.size() >= 2 ? indices.size() : positions.size()) / 2;
+    if (instances.capacity() < segments || instances.capacity() > 2 * segments + 64) {
+        std::vector<InstanceSegment> sized;
+        sized.reserve(segments);
+        instances.swap(sized);
+    }
     if (indices.size() >= 2) {
         for (std::size_t i = 1; i < indices.size(); i += 2)
             append(indices[i - 1], indices[i]);
@@ -273,10 +304,8 @@ bool MeshInstanceLineMaterial::drawInstanced(Geometry *geometry, Camera *camera,
     glBindVertexArray(vertexArray);
     // Rewriting a buffer a queued draw reads makes the driver finish that draw first: with
     // thousands of outlines in a board, every frame waited for each of them in turn.
-    const bool same = instances.size() == m_uploaded.size() &&
-                      (instances.empty() ||
-                       std::memcmp(instances.data(), m_uploaded.data(),
-                                  instances.size() * sizeof(InstanceSegment)) == 0);
+    const std::uint64_t digest = digestOf(instances);
+    const bool same = instances.size() == m_uploadedCount && digest == m_uploadedDigest;
     if (!instances.empty() && !same) {
         // Every segment four times, once per corner of its quad: one plain draw then takes
         // the whole list. Drawn as instances of a four-vertex quad, a software rasterizer
@@ -290,7 +319,8 @@ bool MeshInstanceLineMaterial::drawInstanced(Geometry *geometry, Camera *camera,
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uploadedBytes), corners.data(),
                      GL_STREAM_DRAW);
-        m_uploaded = instances;
+        m_uploadedCount = instances.size();
+        m_uploadedDigest = digest;
     }
     if (instances.size() > m_indexedSegments) {
         // Two triangles a segment in the order of the strip it was before: 0 1 2, 2 1 3.

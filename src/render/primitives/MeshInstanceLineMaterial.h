@@ -37,7 +37,8 @@ public:
     // for a geometry that is not a line list. Restores the GL state it changes.
     bool drawInstanced(Geometry *geometry, Camera *camera, const glm::mat4 &model);
     // Rebuilds the segment records of a geometry for the camera (CPU only;
-    // segments with bad indices or unprojectable ends are skipped).
+    // segments with bad indices or unprojectable ends are skipped). The distances along the
+    // line, in pixels, are kept for a dashed line only; a solid line's are zero.
     void rebuildInstances(const Geometry &geometry, const Camera &camera,
                           const glm::mat4 &model);
 
@@ -51,8 +52,10 @@ private:
     void releaseGl();
 
     std::uint64_t ownerContext = 0;
-    // What the instance buffer holds: a view that does not move draws it again as it is.
-    std::vector<InstanceSegment> m_uploaded;
+    // What the instance buffer holds, by count and digest: records that did not change (a
+    // view that does not move, a solid line however it moves) are drawn again as they are.
+    std::size_t m_uploadedCount = 0;
+    std::uint64_t m_uploadedDigest = 0;
     // How many segments the index buffer covers (its pattern does not depend on the segments).
     std::size_t m_indexedSegments = 0;
 };
