@@ -379,8 +379,10 @@ std::int32_t CutterPathDesignArea::waitForOperationJob(
     disconnect(progress);
     onCalculationBusy(false);
     // The job's previews are in the scene: the still view draws them now, not when the mouse
-    // next comes over it.
-    m_view->requestFrame();
+    // next comes over it. Within a run of several the view draws once at the run's end: a
+    // board's frame costs a software GL a third of a second, under the progress.
+    if (!m_bBatchGenerating && !m_renewal)
+        m_view->requestFrame();
     return answer.value_or(toolpath::kGenerationStopped);
 }
 
@@ -527,6 +529,7 @@ int CutterPathDesignArea::renewOpenedToolpaths()
     const auto ended = qScopeGuard([this] {
         m_renewal.reset();
         onCalculationBusy(false);
+        m_view->requestFrame();
     });
     DesignAreaController *controller = DesignAreaController::instance();
     const int shown = project.emCurMachiningAngle == 1 ? 2 : 1;

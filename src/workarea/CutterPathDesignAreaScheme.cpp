@@ -117,6 +117,7 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
         }
         controller->clearTemporaryMeshes();
         m_bBatchGenerating = false;
+        m_view->requestFrame();
         if (m_pProgressDlg)
             m_pProgressDlg->hide();
         if (failedIndex)
@@ -237,6 +238,7 @@ std::int32_t CutterPathDesignArea::generateSchemePaths(QList<Paths *> records,
     project.bCurSchemeWidget = false;
     project.emSchemeType = customKindOf(static_cast<SchemeType>(project.emSchemeType));
     m_bBatchGenerating = false;
+    m_view->requestFrame();
     if (m_pathControl) {
         m_pathControl->setNeedPreview(true);
         m_pathControl->rebuildPathCards();

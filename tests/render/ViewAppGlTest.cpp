@@ -10,6 +10,7 @@
 #include <render/scene/Sigs.h>
 #include <render/view/ViewCube.h>
 #include <render/core/Camera.h>
+#include <render/core/PostPassAO.h>
 #include <render/core/internal/FrameBuffer.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
@@ -193,6 +194,12 @@ TEST_F(ViewApp, RunsThePassesInOrder)
                                                           "gcode", "outline", "heightmap", "gizmo", "view-cube"}));
     app->resize(kWidth, kHeight);
     frame();
+    // The grid alone gives the occlusion nothing: the colour is copied.
+    EXPECT_EQ(passes(),
+              (std::vector<std::string>{"hover-pick", "gbuffer", "main", "simulation", "gcode",
+                                        "outline", "heightmap", "copy", "gizmo", "view-cube"}));
+    ASSERT_NE(importBlock(), nullptr);
+    frame();
     EXPECT_EQ(passes(),
               (std::vector<std::string>{"hover-pick", "gbuffer", "main", "simulation", "gcode",
                                         "outline", "heightmap", "composite", "gizmo", "view-cube"}));
@@ -203,6 +210,39 @@ TEST_F(ViewApp, RunsThePassesInOrder)
     app->renderingSuspended = true;
     frame();
     EXPECT_TRUE(app->framePasses.empty());
+}
+
+// A frame of lines only is copied to the view as the occlusion's composite would draw it over
+// the frame's own colour and empty G-buffer.
+TEST_F(ViewApp, AFrameOfLinesOnlyIsTheCompositesPicture)
+{
+    app->viewCube.reset();
+    app->resize(kWidth, kHeight);
+    ASSERT_TRUE(app->scene->add(
+        makeBoxLineMesh(glm::vec3(-40.0f), glm::vec3(40.0f), glm::vec3(0.1f, 0.2f, 0.9f))));
+    frame();
+    ASSERT_EQ(std::count(app->framePasses.begin(), app->framePasses.end(), "copy"), 1);
+    const QImage copied = image();
+    int drawn = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            drawn += copied.pixel(x, y) != copied.pixel(0, 0) ? 1 : 0;
+    EXPECT_GT(drawn, 200) << "the box is not in the view";
+    target->bind();
+    clear();
+    PostPassAO &pass = *app->aoPass;
+    pass.inputTextures["rt_map"] = {app->colorTarget->attachments.at(0).first, GL_TEXTURE_2D};
+    pass.inputTextures["gDepth"] = {app->gbufferTarget->attachments.at(0).first, GL_TEXTURE_2D};
+    pass.inputTextures["gNormal"] = {app->gbufferTarget->attachments.at(1).first, GL_TEXTURE_2D};
+    pass.draw(app->camera.get(), kWidth, kHeight);
+    gl().glFinish();
+    const QImage composed = image();
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            differing += copied.pixel(x, y) != composed.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(gl().glGetError(), kNoError);
 }
 
 TEST_F(ViewApp, ShowsAnImportedModelLitOverTheBackground)

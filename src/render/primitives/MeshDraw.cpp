@@ -161,10 +161,10 @@ void Mesh::draw(Camera *camera, bool selectableOnly, int pass)
         boxOutline->draw(camera, false, pass);
 }
 
-void Mesh::drawGbuffer(Camera *camera, Material *gbuffer, int pass)
+bool Mesh::drawGbuffer(Camera *camera, Material *gbuffer, int pass)
 {
     if (!visible)
-        return;
+        return false;
     updateMatrixWorld();
     const bool triangles = geometry &&
                            (geometry->drawMode == GL_TRIANGLES ||
@@ -174,21 +174,24 @@ void Mesh::drawGbuffer(Camera *camera, Material *gbuffer, int pass)
     const bool clipped = isClippedBody(*this);
     const bool passMatches =
         pass == 0 || (pass == 1 && !clipped) || ((pass == 3 || pass == 4) && clipped);
+    bool drew = false;
     if (passMatches && kind != MeshKind::Transparent && gbuffer && gbuffer->programReady() &&
         triangles) {
         ShaderProgram &program = *gbuffer->shaderProgram;
         program.setMat4("model", worldMatrix);
         applyStockClipUniforms(program, pass);
         if (!geometry->bindVertexArray())
-            return;
+            return false;
         gbuffer->setupVertexAttributes(geometry);
         drawElements(*geometry);
         glBindVertexArray(0);
+        drew = true;
     }
     for (Mesh *child : children) {
-        if (child)
-            child->drawGbuffer(camera, gbuffer, pass);
+        if (child && child->drawGbuffer(camera, gbuffer, pass))
+            drew = true;
     }
+    return drew;
 }
 
 void Mesh::drawWithMaterial(Camera *camera, Material *m)

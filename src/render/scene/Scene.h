@@ -112,9 +112,10 @@ public:
     void clearSelectionHighlight();
 
     // Drawing: the colour pass with the current layer on top, transparent
-    // meshes back to front and the stock cut-away; the G-buffer pass.
+    // meshes back to front and the stock cut-away; the G-buffer pass, true when a mesh drew
+    // into it.
     void draw(Camera *camera);
-    void drawGbuffer(Camera *camera, Material *gbuffer);
+    bool drawGbuffer(Camera *camera, Material *gbuffer);
     // 0 inside (or no clip, no mesh, empty box), 1 outside, 2 crossing.
     static int classifyAgainstStock(Mesh *mesh, const StockClip &clip);
     std::vector<Mesh *> clipCandidates();

@@ -171,10 +171,10 @@ void Scene::draw(Camera *camera)
     drawBlended(transparent, camera, 2);
 }
 
-void Scene::drawGbuffer(Camera *camera, Material *gbuffer)
+bool Scene::drawGbuffer(Camera *camera, Material *gbuffer)
 {
     if (!camera || !gbuffer)
-        return;
+        return false;
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -182,21 +182,22 @@ void Scene::drawGbuffer(Camera *camera, Material *gbuffer)
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     ::setStockClip(&stockClip);
     gbuffer->bind(camera);
+    bool drew = false;
     for (auto &[name, list] : layers) {
         if (!isDrawnLayer(name) || name == SceneLayer::Top)
             continue;
         for (const MeshRef &m : list) {
-            if (m && m->kind != MeshKind::Transparent)
-                m->drawGbuffer(camera, gbuffer, 1);
+            if (m && m->kind != MeshKind::Transparent && m->drawGbuffer(camera, gbuffer, 1))
+                drew = true;
         }
     }
     if (!stockClip.enabled)
-        return;
+        return drew;
     for (Mesh *m : clipCandidates()) {
         const int c = classifyAgainstStock(m, stockClip);
-        if (c == 0)
-            m->drawGbuffer(camera, gbuffer, 3);
-        else if (c == 2)
-            m->drawGbuffer(camera, gbuffer, 4);
+        if ((c == 0 && m->drawGbuffer(camera, gbuffer, 3)) ||
+            (c == 2 && m->drawGbuffer(camera, gbuffer, 4)))
+            drew = true;
     }
+    return drew;
 }

@@ -71,13 +71,15 @@ void Application::renderFrame(float dt)
     }
 
     const bool ssao = ssaoEnabled && colorTarget;
+    // Lines and pictures leave the G-buffer empty: nothing to occlude.
+    bool occluders = false;
     if (ssao) {
         if (!gbufferTarget)
             return;
         framePasses.push_back("gbuffer");
         gbufferTarget->bind();
         glViewport(0, 0, scaledW, scaledH);
-        scene->drawGbuffer(camera.get(), scene->gbufferMaterial.get());
+        occluders = scene->drawGbuffer(camera.get(), scene->gbufferMaterial.get());
         gbufferTarget->unbind();
         colorTarget->bind();
     }
@@ -137,7 +139,18 @@ void Application::renderFrame(float dt)
         rubberBand->draw(camera.get());
         glEnable(GL_DEPTH_TEST);
     }
-    if (ssao) {
+    if (ssao && !occluders && aoPass->debugView == 0) {
+        // Over an empty G-buffer the occlusion is 1 everywhere and the composite a copy: four
+        // full-view passes a software GL spends most of a line drawing's frame on.
+        framePasses.push_back("copy");
+        colorTarget->unbind();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, colorTarget->framebuffer);
+        glBlitFramebuffer(0, 0, colorTarget->width, colorTarget->height, 0, 0,
+                          colorTarget->width, colorTarget->height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, colorTarget->previousFramebuffer);
+        glViewport(0, 0, scaledW, scaledH);
+    } else if (ssao) {
         framePasses.push_back("composite");
         colorTarget->unbind();
         aoPass->inputTextures["rt_map"] = {colorTarget->attachments.at(0).first, GL_TEXTURE_2D};

@@ -344,9 +344,7 @@ protected:
     // The window from the X screen, with a card of its own drawn in where it stands.
     void grabWindow(const QString &name, QWidget *card = nullptr)
     {
-        if (view)
-            view->grabFramebuffer();
-        QCoreApplication::processEvents();
+        drawViewForScreenGrab(view);
         QDir().mkpath(roadShotDir());
         QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(),
                                                     window->frameGeometry().width(),

@@ -333,8 +333,7 @@ protected:
     // its own drawn in where it stands.
     void grabWindow(const QString &name, QWidget *dialog = nullptr)
     {
-        view->grabFramebuffer();
-        QCoreApplication::processEvents();
+        drawViewForScreenGrab(view);
         QDir().mkpath(roadShotDir());
         QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(),
                                                     window->frameGeometry().width(),

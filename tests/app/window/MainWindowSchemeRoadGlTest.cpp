@@ -121,9 +121,7 @@ protected:
     // The window from the X screen with the chooser's card drawn in where it stands.
     void grabWindow(const QString &name, QWidget *card = nullptr)
     {
-        if (area && area->view())
-            area->view()->grabFramebuffer();
-        QCoreApplication::processEvents();
+        drawViewForScreenGrab(area ? area->view() : nullptr);
         QDir().mkpath(roadShotDir());
         QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(),
                                                     window->frameGeometry().width(),

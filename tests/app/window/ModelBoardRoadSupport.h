@@ -33,9 +33,7 @@ namespace fenrik::test {
 inline void grabRoadWindow(QWidget *window, MainWidget *view, const QString &name,
                            QWidget *dialog = nullptr)
 {
-    if (view)
-        view->grabFramebuffer();
-    QCoreApplication::processEvents();
+    drawViewForScreenGrab(view);
     QDir().mkpath(roadShotDir());
     QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(),
                                                 window->frameGeometry().width(),

@@ -259,6 +259,20 @@ inline void centerOnStock(std::initializer_list<int> kinds)
     controller->clearSelectionHighlight();
 }
 
+// The view's current frame on the screen before the window is grabbed from it: a frame the view
+// has asked for is drawn by the events, and only a view with none pending draws one for the
+// grab. Grabbing first and then letting the asked-for frame come drew the same frame twice,
+// which for a board costs a software GL most of a second.
+inline void drawViewForScreenGrab(MainWidget *view)
+{
+    const int drawn = view ? view->framesDrawn() : 0;
+    QCoreApplication::processEvents();
+    if (view && view->framesDrawn() == drawn) {
+        view->grabFramebuffer();
+        QCoreApplication::processEvents();
+    }
+}
+
 // The mouse of a user over the 3D view: the frames are drawn by the grabs, not by the repaint
 // timer, so that the hover a click needs is drawn before it.
 class ViewMouse
