@@ -27,6 +27,7 @@
 namespace {
 
 using namespace toolpath;
+using namespace preview;
 
 const char *const kDrawing = "/usr/share/librecad/library/sheets/A2H.dxf";
 constexpr float kDepth = 2.0f;
@@ -59,7 +60,7 @@ Mesh *addRingMesh(Scene &scene, const pipelinetest::Ring &ring)
     std::vector<glm::vec2> outline;
     for (std::size_t i = 0; i + 1 < ring.size(); ++i)
         outline.emplace_back(static_cast<float>(ring[i].x), static_cast<float>(ring[i].y));
-    return toolpath::test::addLineMesh(scene, outline);
+    return preview::test::addLineMesh(scene, outline);
 }
 
 // Counts the passes the builder reports over the hub (one progress step each).

@@ -96,7 +96,7 @@ template <typename Build> void timeProjectedMeshes(benchmark::State &state, Buil
     PartScene *s = partOrSkip(state);
     if (!s)
         return;
-    toolpath::ToolpathBuilder builder(&s->scene);
+    preview::ToolpathBuilder builder(&s->scene);
     std::vector<Mesh *> objects{s->part};
     for (auto _ : state) {
         const std::vector<Mesh *> made = (builder.*build)(objects, {1, 0, 0}, false, 0);
@@ -110,12 +110,12 @@ template <typename Build> void timeProjectedMeshes(benchmark::State &state, Buil
 
 void BM_FootprintMesh(benchmark::State &state)
 {
-    timeProjectedMeshes(state, &toolpath::ToolpathBuilder::buildProjectedFootprintMesh);
+    timeProjectedMeshes(state, &preview::ToolpathBuilder::buildProjectedFootprintMesh);
 }
 
 void BM_FacingFaceContourMesh(benchmark::State &state)
 {
-    timeProjectedMeshes(state, &toolpath::ToolpathBuilder::buildProjectedContourMesh);
+    timeProjectedMeshes(state, &preview::ToolpathBuilder::buildProjectedContourMesh);
 }
 
 // The floor: every triangle projected, turned counter-clockwise and united by polyclipping in

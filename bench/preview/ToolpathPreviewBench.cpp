@@ -22,6 +22,7 @@
 namespace {
 
 using namespace toolpath;
+using namespace preview;
 
 constexpr std::size_t kSegments = 1000000;
 constexpr int kCutsPerRun = 200;

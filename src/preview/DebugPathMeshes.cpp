@@ -2,7 +2,7 @@
 
 #include "ToolpathBuilder.h"
 
-namespace toolpath {
+namespace preview {
 
 std::vector<Mesh *> makeDebugPathMeshes(Scene &scene, const Polylines &polylines,
                                         const glm::mat4 &transform, const glm::vec3 &colour,
@@ -20,4 +20,4 @@ std::vector<Mesh *> makeDebugPathMeshes(Scene &scene, const Polylines &polylines
     return made;
 }
 
-} // namespace toolpath
+} // namespace preview

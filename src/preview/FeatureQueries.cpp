@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -150,4 +150,4 @@ std::vector<std::int32_t> selectedFaceIds(const Mesh &model)
     return features::selectedFaceIds(model.selectedFaces, model.pickedFace);
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -15,7 +15,7 @@
 class Mesh;
 class Scene;
 
-namespace toolpath {
+namespace preview {
 
 // One feature of a model: the model (not owned) and the ids of its faces.
 struct FaceFeature
@@ -77,4 +77,4 @@ std::vector<std::int32_t> selectedFaceIds(const Mesh &model);
 // The faces of wanted that lie in feature, split into pieces that share edges.
 using cam::connectedFacePieces;
 
-} // namespace toolpath
+} // namespace preview

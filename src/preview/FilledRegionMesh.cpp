@@ -7,17 +7,17 @@
 #include <render/primitives/MeshBasicMaterial.h>
 #include <render/scene/MeshColor.h>
 
-namespace toolpath {
+namespace preview {
 
 std::unique_ptr<Mesh> makeFilledRegionMesh(const std::vector<std::vector<glm::vec3>> &contours,
                                            int precision, int parityModulus)
 {
-    const std::vector<FilledRegion> regions =
-        buildFilledRegions(contours, precision, parityModulus);
+    const std::vector<toolpath::FilledRegion> regions =
+        toolpath::buildFilledRegions(contours, precision, parityModulus);
 
     auto group = std::make_unique<Mesh>(kFilledRegionMeshName, nullptr, MeshKind::Ordinary);
     group->kind = kFilledRegionMeshKind;
-    for (const FilledRegion &region : regions) {
+    for (const toolpath::FilledRegion &region : regions) {
         auto geometry = std::make_unique<Geometry>();
         geometry->position.setData(region.positions);
         geometry->normal.setData(
@@ -41,4 +41,4 @@ std::unique_ptr<Mesh> makeFilledRegionMesh(const std::vector<std::vector<glm::ve
     return group;
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -16,7 +16,7 @@
 
 #include <stdexcept>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -46,13 +46,13 @@ std::vector<fbvh::BvhTriangle> workTriangles(const std::vector<Mesh *> &meshes,
 
 } // namespace
 
-std::int32_t HeightMapPreviewBuilder::runMeshRoughing(const PathGenParams &q)
+std::int32_t HeightMapPreviewBuilder::runMeshRoughing(const toolpath::PathGenParams &q)
 {
     if (!scene || !scene->currentAxisNode())
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     if (!toolUsable(q))
         return kReliefToolRefused;
-    for (const PathGenParams &u : toolRequests)
+    for (const toolpath::PathGenParams &u : toolRequests)
         if (!toolUsable(u))
             return kReliefToolRefused;
     try {
@@ -136,15 +136,15 @@ std::int32_t HeightMapPreviewBuilder::runMeshRoughing(const PathGenParams &q)
         }
     } catch (const ToolpathArgumentError &e) {
         qCWarning(lcPreviewRelief) << "mesh roughing refused its values:" << e.what();
-        return kInvalidRequest;
+        return toolpath::kInvalidRequest;
     } catch (const std::invalid_argument &e) {
         qCWarning(lcPreviewRelief) << "mesh roughing refused its values:" << e.what();
-        return kInvalidRequest;
+        return toolpath::kInvalidRequest;
     } catch (const std::exception &e) {
         qCWarning(lcPreviewRelief) << "mesh roughing failed:" << e.what();
-        return kGenerationFailed;
+        return toolpath::kGenerationFailed;
     }
-    return kGenerationDone;
+    return toolpath::kGenerationDone;
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -24,7 +24,7 @@
 #include <thread>
 #include <utility>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -50,7 +50,7 @@ void HeightMapPreviewBuilder::setMeshIdMap(const MeshNameMap &map)
         toolMeshIds = map;
 }
 
-void HeightMapPreviewBuilder::setToolRequests(std::vector<PathGenParams> requests)
+void HeightMapPreviewBuilder::setToolRequests(std::vector<toolpath::PathGenParams> requests)
 {
     toolRequests = std::move(requests);
 }
@@ -74,34 +74,35 @@ void HeightMapPreviewBuilder::removeFiledMeshes()
     toolMeshIds.clear();
 }
 
-MeshNameMap HeightMapPreviewBuilder::build(const PathGenParams &request, std::int32_t *status)
+MeshNameMap HeightMapPreviewBuilder::build(const toolpath::PathGenParams &request,
+                                           std::int32_t *status)
 {
     removeFiledMeshes();
     toolIndex = 0;
     Sigs::instance()->calculationStopRequested = false;
-    std::int32_t result = kGenerationDone;
+    std::int32_t result = toolpath::kGenerationDone;
     try {
         if (request.useReferencePaths && !request.referencePathIds.empty())
             result = runRestMachining(request);
-        else if (request.pathKind == Offset)
+        else if (request.pathKind == toolpath::Offset)
             result = runOffsetStrategy(request);
         else
             result = runParallelStrategy(request);
     } catch (const ToolpathArgumentError &e) {
         qCWarning(lcPreviewRelief) << "relief refused its values:" << e.what();
-        result = kInvalidRequest;
+        result = toolpath::kInvalidRequest;
     } catch (const std::invalid_argument &e) {
         qCWarning(lcPreviewRelief) << "relief refused its values:" << e.what();
-        result = kInvalidRequest;
+        result = toolpath::kInvalidRequest;
     } catch (const std::exception &e) {
         qCWarning(lcPreviewRelief) << "relief failed:" << e.what();
-        result = kGenerationFailed;
+        result = toolpath::kGenerationFailed;
     }
     if (generator)
         generator->releaseBvh();
-    if (result == kGenerationDone && toolMeshIds.empty())
+    if (result == toolpath::kGenerationDone && toolMeshIds.empty())
         result = kReliefNothingMade;
-    if (result != kGenerationDone) {
+    if (result != toolpath::kGenerationDone) {
         // Half a preview is no preview: whatever this build made goes again.
         removeFiledMeshes();
         processingTimeSeconds = 0.0;
@@ -138,13 +139,13 @@ void HeightMapPreviewBuilder::passMeshVertices(const std::vector<glm::vec4> &poi
     }
 }
 
-std::shared_ptr<Toolpath>
+std::shared_ptr<toolpath::Toolpath>
 HeightMapPreviewBuilder::passToolpath(const std::vector<glm::vec4> &points)
 {
     return cam::reliefPassToolpath(points);
 }
 
-void HeightMapPreviewBuilder::addPassMesh(PathGenParams request)
+void HeightMapPreviewBuilder::addPassMesh(toolpath::PathGenParams request)
 {
     if (!generator || !scene)
         return;
@@ -173,7 +174,7 @@ void HeightMapPreviewBuilder::addPassMesh(PathGenParams request)
 }
 
 double HeightMapPreviewBuilder::estimatePassProcessingTime(std::vector<glm::vec4> p,
-                                                           PathGenParams q)
+                                                           toolpath::PathGenParams q)
 {
     return cam::estimateReliefPassTime(p, q);
 }
@@ -194,4 +195,4 @@ void HeightMapPreviewBuilder::step(std::uint32_t by)
     Sigs::instance()->progressStep(static_cast<std::int32_t>(progress));
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -37,7 +37,7 @@ namespace simulation::BVHImp {
 class BVH;
 }
 
-namespace toolpath {
+namespace preview {
 
 // Answers of a relief build besides kGenerationDone: the headless run's.
 using cam::ReliefResult;
@@ -63,7 +63,7 @@ public:
     // The previews of the operation's previous build, which the next build removes.
     void setMeshIdMap(const MeshNameMap &map);
     // The requests of the operation's second to last tools.
-    void setToolRequests(std::vector<PathGenParams> requests);
+    void setToolRequests(std::vector<toolpath::PathGenParams> requests);
 
     // Removes the previous previews (freed, out of the selection), runs the offset strategy
     // (path kind Offset), the parallel one (any other kind) or, with rest machining on and
@@ -71,7 +71,7 @@ public:
     // ReliefResult, kInvalidRequest (a depth or step the passes cannot use),
     // kGenerationFailed or kGenerationStopped; on any failure every preview made is removed again, the map is empty
     // and the time estimate is 0.
-    MeshNameMap build(const PathGenParams &request, std::int32_t *status);
+    MeshNameMap build(const toolpath::PathGenParams &request, std::int32_t *status);
     // Seconds of the last preview made; 3210 before the first build.
     double processingTime() const { return processingTimeSeconds; }
     MeshNameMap meshIdMap() const { return toolMeshIds; }
@@ -82,7 +82,7 @@ public:
     // (cam::reliefRestProgram); none: rest machining fails.
     void setRestSources(cam::ReliefRestSources sources) { restSources = std::move(sources); }
     // Makes a simulation for one rest build; null or unset: rest machining fails.
-    using SimulationFactory = std::function<std::unique_ptr<TriDexelSimulation>()>;
+    using SimulationFactory = std::function<std::unique_ptr<toolpath::TriDexelSimulation>()>;
     void setSimulationFactory(SimulationFactory factory) { simulationFactory = std::move(factory); }
     // How long a rest build waits for its simulation to load and to play (each), the clock it
     // reads and how it waits between status reads (1 ms on the steady clock, serving the
@@ -135,11 +135,11 @@ public:
     // -- pass meshes --
     // The generator's pass list as one "gcode_polyline" under the current axis node, filed
     // under toolIndex; nothing for no generator, an empty list or no axis node.
-    void addPassMesh(PathGenParams request);
+    void addPassMesh(toolpath::PathGenParams request);
     // Seconds to run the pass list (w > 0.5 ends a pass) with the request's rates per minute;
     // moves straight up or down at the plunge rate.
     static double estimatePassProcessingTime(std::vector<glm::vec4> points,
-                                             PathGenParams request);
+                                             toolpath::PathGenParams request);
     // The vertices addPassMesh draws for a pass list: P_i, P_i+1 per segment, a link leaving a
     // pass end drawn as six vertices.
     static void passMeshVertices(const std::vector<glm::vec4> &points,
@@ -148,29 +148,29 @@ public:
     // The toolpath value the export writes of a pass list: the first point and every point a
     // link reaches are plunged into straight down (a link is reached fast over the part
     // first), the rest are cut.
-    static std::shared_ptr<Toolpath> passToolpath(const std::vector<glm::vec4> &points);
+    static std::shared_ptr<toolpath::Toolpath> passToolpath(const std::vector<glm::vec4> &points);
 
     // -- the generator --
     fbvh::FBVH *heightMapGenerator() const { return generator.get(); }
     // The tool map of a tool (false, nothing built, for a tool refused); D is the side
     // allowance on both sides.
-    bool buildToolMap(const PathGenParams &tool, float sideWidth);
+    bool buildToolMap(const toolpath::PathGenParams &tool, float sideWidth);
     // Whether a tool record can make a tool map here.
-    static bool toolUsable(const PathGenParams &tool);
+    static bool toolUsable(const toolpath::PathGenParams &tool);
     // The same on a generator of another builder.
-    static bool buildGeneratorToolMap(fbvh::FBVH &generator, const PathGenParams &tool,
+    static bool buildGeneratorToolMap(fbvh::FBVH &generator, const toolpath::PathGenParams &tool,
                                       float sideWidth);
     // The request's settings every relief build copies first (heights, ramp, boundary, cell,
     // tolerance, the widest finishing tool among tools as the containment diameter).
-    static void copyRequestSettings(fbvh::FBVH &generator, const PathGenParams &q,
-                                    const std::vector<PathGenParams> &tools);
+    static void copyRequestSettings(fbvh::FBVH &generator, const toolpath::PathGenParams &q,
+                                    const std::vector<toolpath::PathGenParams> &tools);
 
     // -- runs (each answers 0 or a failure code) --
-    std::int32_t runOffsetStrategy(const PathGenParams &request);
-    std::int32_t runParallelStrategy(const PathGenParams &request);
-    std::int32_t runRestMachining(const PathGenParams &request);
+    std::int32_t runOffsetStrategy(const toolpath::PathGenParams &request);
+    std::int32_t runParallelStrategy(const toolpath::PathGenParams &request);
+    std::int32_t runRestMachining(const toolpath::PathGenParams &request);
     // Roughing over the part's height grid; no build chooses it.
-    std::int32_t runMeshRoughing(const PathGenParams &request);
+    std::int32_t runMeshRoughing(const toolpath::PathGenParams &request);
 
     // State a build leaves (read by tests and the job).
     std::int32_t currentToolIndex() const { return toolIndex; }
@@ -188,19 +188,20 @@ private:
             RestRun,
         } kind = OffsetRun;
     };
-    void setUpGenerator(const PathGenParams &q, const std::vector<Mesh *> &parts, bool handParts);
-    void applyMainSettings(const PathGenParams &q);
-    void applyAdditionalSettings(const PathGenParams &u);
-    void applyFloor(const PathGenParams &t);
-    bool boundaryOf(const PathGenParams &t, const FlaggedContour &c);
-    bool linesOf(const PathGenParams &t, const FlaggedContour &c);
-    void layerPassesAndMesh(const PathGenParams &t, std::uint32_t step);
-    void pathPassesAndMesh(const PathGenParams &t, bool segmentPairs);
-    void restPassesAndMesh(const PathGenParams &t, bool segmentPairs);
-    void roughPassesAndMesh(const PathGenParams &t, bool useFinishing);
+    void setUpGenerator(const toolpath::PathGenParams &q, const std::vector<Mesh *> &parts,
+                        bool handParts);
+    void applyMainSettings(const toolpath::PathGenParams &q);
+    void applyAdditionalSettings(const toolpath::PathGenParams &u);
+    void applyFloor(const toolpath::PathGenParams &t);
+    bool boundaryOf(const toolpath::PathGenParams &t, const FlaggedContour &c);
+    bool linesOf(const toolpath::PathGenParams &t, const FlaggedContour &c);
+    void layerPassesAndMesh(const toolpath::PathGenParams &t, std::uint32_t step);
+    void pathPassesAndMesh(const toolpath::PathGenParams &t, bool segmentPairs);
+    void restPassesAndMesh(const toolpath::PathGenParams &t, bool segmentPairs);
+    void roughPassesAndMesh(const toolpath::PathGenParams &t, bool useFinishing);
     void stage(const QString &text, std::int32_t maximum, std::uint32_t start);
     void step(std::uint32_t by);
-    std::int32_t runStrategy(const PathGenParams &q, const RunShape &shape);
+    std::int32_t runStrategy(const toolpath::PathGenParams &q, const RunShape &shape);
     // restStock from the rest sources, as cam::simulateReliefRestStock makes it: 0, or
     // kReliefRestFailed, or kGenerationStopped when the hub's Stop ends a wait.
     std::int32_t simulateRestStock();
@@ -209,14 +210,14 @@ private:
 
     std::shared_ptr<fbvh::FBVH> generator;
     Scene *scene = nullptr;
-    std::vector<PathGenParams> toolRequests;
+    std::vector<toolpath::PathGenParams> toolRequests;
     std::vector<Mesh *> targetMeshes;
     std::vector<Mesh *> modelMeshes;
     std::vector<Mesh *> vectorMeshes;
     std::vector<std::string> meshIds;
     std::uint32_t progress = 0;
     // The machining boundary of the current tool, as the moves of its one layer.
-    std::vector<PathMove> boundaries;
+    std::vector<toolpath::PathMove> boundaries;
     // The parallel lines of the current tool and the boundary contour they go with.
     std::vector<std::vector<glm::dvec2>> lines;
     FlaggedContour lineBoundary;
@@ -237,4 +238,4 @@ private:
     std::function<void()> pause;
 };
 
-} // namespace toolpath
+} // namespace preview

@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -30,23 +30,23 @@ QString stageText(int k, std::size_t n)
 
 } // namespace
 
-bool HeightMapPreviewBuilder::toolUsable(const PathGenParams &t)
+bool HeightMapPreviewBuilder::toolUsable(const toolpath::PathGenParams &t)
 {
     return cam::reliefToolUsable(t);
 }
 
-bool HeightMapPreviewBuilder::buildToolMap(const PathGenParams &t, float sideWidth)
+bool HeightMapPreviewBuilder::buildToolMap(const toolpath::PathGenParams &t, float sideWidth)
 {
     return generator && buildGeneratorToolMap(*generator, t, sideWidth);
 }
 
-bool HeightMapPreviewBuilder::buildGeneratorToolMap(fbvh::FBVH &g, const PathGenParams &t,
+bool HeightMapPreviewBuilder::buildGeneratorToolMap(fbvh::FBVH &g, const toolpath::PathGenParams &t,
                                                     float sideWidth)
 {
     return cam::buildReliefToolMap(g, t, sideWidth);
 }
 
-void HeightMapPreviewBuilder::setUpGenerator(const PathGenParams &q,
+void HeightMapPreviewBuilder::setUpGenerator(const toolpath::PathGenParams &q,
                                              const std::vector<Mesh *> &parts, bool handParts)
 {
     if (!generator)
@@ -57,18 +57,18 @@ void HeightMapPreviewBuilder::setUpGenerator(const PathGenParams &q,
         preview::setPartMesh(*generator, *scene, parts);
 }
 
-void HeightMapPreviewBuilder::copyRequestSettings(fbvh::FBVH &g, const PathGenParams &q,
-                                                  const std::vector<PathGenParams> &tools)
+void HeightMapPreviewBuilder::copyRequestSettings(fbvh::FBVH &g, const toolpath::PathGenParams &q,
+                                                  const std::vector<toolpath::PathGenParams> &tools)
 {
     cam::copyReliefRequestSettings(g, q, tools);
 }
 
-void HeightMapPreviewBuilder::applyFloor(const PathGenParams &t)
+void HeightMapPreviewBuilder::applyFloor(const toolpath::PathGenParams &t)
 {
     generator->bottomZ = t.enableLastLayer ? -t.finishStepDown : regionBottomZ;
 }
 
-void HeightMapPreviewBuilder::applyMainSettings(const PathGenParams &q)
+void HeightMapPreviewBuilder::applyMainSettings(const toolpath::PathGenParams &q)
 {
     // Before every pass of the main tool: a region after the first must not run it with the
     // last additional tool's steps.
@@ -79,7 +79,7 @@ void HeightMapPreviewBuilder::applyMainSettings(const PathGenParams &q)
     applyFloor(q);
 }
 
-void HeightMapPreviewBuilder::applyAdditionalSettings(const PathGenParams &u)
+void HeightMapPreviewBuilder::applyAdditionalSettings(const toolpath::PathGenParams &u)
 {
     fbvh::FBVH &g = *generator;
     g.stepDown = u.stepDown;
@@ -88,13 +88,13 @@ void HeightMapPreviewBuilder::applyAdditionalSettings(const PathGenParams &u)
     applyFloor(u);
 }
 
-bool HeightMapPreviewBuilder::boundaryOf(const PathGenParams &t, const FlaggedContour &c)
+bool HeightMapPreviewBuilder::boundaryOf(const toolpath::PathGenParams &t, const FlaggedContour &c)
 {
     boundaries = queries->reliefBoundaryPasses(c, t);
     return !boundaries.empty();
 }
 
-bool HeightMapPreviewBuilder::linesOf(const PathGenParams &t, const FlaggedContour &c)
+bool HeightMapPreviewBuilder::linesOf(const toolpath::PathGenParams &t, const FlaggedContour &c)
 {
     lineBoundary = FlaggedContour();
     lines = queries->reliefBoundaryPassLines(c, t, lineBoundary);
@@ -103,7 +103,7 @@ bool HeightMapPreviewBuilder::linesOf(const PathGenParams &t, const FlaggedConto
     return !lines.empty();
 }
 
-void HeightMapPreviewBuilder::layerPassesAndMesh(const PathGenParams &t, std::uint32_t by)
+void HeightMapPreviewBuilder::layerPassesAndMesh(const toolpath::PathGenParams &t, std::uint32_t by)
 {
     generator->zTolerance = kTolerance;
     generator->emitLayerPaths(boundaries, t.finishing, false);
@@ -112,7 +112,7 @@ void HeightMapPreviewBuilder::layerPassesAndMesh(const PathGenParams &t, std::ui
     step(by);
 }
 
-void HeightMapPreviewBuilder::pathPassesAndMesh(const PathGenParams &t, bool segmentPairs)
+void HeightMapPreviewBuilder::pathPassesAndMesh(const toolpath::PathGenParams &t, bool segmentPairs)
 {
     generator->zTolerance = kTolerance;
     generator->emitPaths(boundaries, lineBoundary.points, lines, t.finishing, false, segmentPairs);
@@ -121,7 +121,7 @@ void HeightMapPreviewBuilder::pathPassesAndMesh(const PathGenParams &t, bool seg
     step(1);
 }
 
-void HeightMapPreviewBuilder::restPassesAndMesh(const PathGenParams &t, bool segmentPairs)
+void HeightMapPreviewBuilder::restPassesAndMesh(const toolpath::PathGenParams &t, bool segmentPairs)
 {
     generator->zTolerance = kTolerance;
     generator->emitRestPaths(t, restStock, boundaries, lineBoundary.points, lines, t.finishing,
@@ -131,7 +131,8 @@ void HeightMapPreviewBuilder::restPassesAndMesh(const PathGenParams &t, bool seg
     step(1);
 }
 
-void HeightMapPreviewBuilder::roughPassesAndMesh(const PathGenParams &t, bool useFinishing)
+void HeightMapPreviewBuilder::roughPassesAndMesh(const toolpath::PathGenParams &t,
+                                                 bool useFinishing)
 {
     generator->zTolerance = kTolerance;
     generator->roughingPasses(generator->bounds(), t.reliefDirection, useFinishing && t.finishing);
@@ -145,23 +146,24 @@ bool HeightMapPreviewBuilder::setBoundaryFromLineMesh(Mesh *vector)
     return preview::setBoundaryFromContour(*generator, *queries, lineMeshContour(vector, true));
 }
 
-std::int32_t HeightMapPreviewBuilder::runOffsetStrategy(const PathGenParams &request)
+std::int32_t HeightMapPreviewBuilder::runOffsetStrategy(const toolpath::PathGenParams &request)
 {
     return runStrategy(request, RunShape{RunShape::OffsetRun});
 }
 
-std::int32_t HeightMapPreviewBuilder::runParallelStrategy(const PathGenParams &request)
+std::int32_t HeightMapPreviewBuilder::runParallelStrategy(const toolpath::PathGenParams &request)
 {
     return runStrategy(request, RunShape{RunShape::ParallelRun});
 }
 
-std::int32_t HeightMapPreviewBuilder::runStrategy(const PathGenParams &q, const RunShape &shape)
+std::int32_t HeightMapPreviewBuilder::runStrategy(const toolpath::PathGenParams &q,
+                                                  const RunShape &shape)
 {
     if (!scene)
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     if (!toolUsable(q))
         return kReliefToolRefused;
-    for (const PathGenParams &u : toolRequests)
+    for (const toolpath::PathGenParams &u : toolRequests)
         if (!toolUsable(u))
             return kReliefToolRefused;
     if (shape.kind != RunShape::RestRun)
@@ -176,7 +178,7 @@ std::int32_t HeightMapPreviewBuilder::runStrategy(const PathGenParams &q, const 
     // operation's tool list.
     const auto toolsOver = [&](const FlaggedContour &c, std::uint32_t by) {
         for (std::size_t i = 0; i <= e; ++i) {
-            const PathGenParams &t = i == 0 ? q : toolRequests[i - 1];
+            const toolpath::PathGenParams &t = i == 0 ? q : toolRequests[i - 1];
             toolIndex = static_cast<std::int32_t>(i);
             const bool region = alongLines ? linesOf(t, c) : boundaryOf(t, c);
             step(by);
@@ -195,9 +197,9 @@ std::int32_t HeightMapPreviewBuilder::runStrategy(const PathGenParams &q, const 
             if (!alongLines)
                 layerPassesAndMesh(t, by);
             else if (shape.kind == RunShape::RestRun && i == 0)
-                restPassesAndMesh(t, q.pathKind != Offset);
+                restPassesAndMesh(t, q.pathKind != toolpath::Offset);
             else
-                pathPassesAndMesh(t, i == 0 ? q.pathKind != Offset : true);
+                pathPassesAndMesh(t, i == 0 ? q.pathKind != toolpath::Offset : true);
         }
         return true;
     };
@@ -254,7 +256,7 @@ std::int32_t HeightMapPreviewBuilder::runStrategy(const PathGenParams &q, const 
     default:
         break;
     }
-    return kGenerationDone;
+    return toolpath::kGenerationDone;
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -18,7 +18,7 @@
 
 #include <thread>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -55,17 +55,17 @@ std::int32_t HeightMapPreviewBuilder::simulateRestStock()
                                             stop, restStock);
     } catch (const JobCancelled &) {
         restStock.reset();
-        return kGenerationStopped;
+        return toolpath::kGenerationStopped;
     }
 }
 
-std::int32_t HeightMapPreviewBuilder::runRestMachining(const PathGenParams &request)
+std::int32_t HeightMapPreviewBuilder::runRestMachining(const toolpath::PathGenParams &request)
 {
     if (!scene)
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     if (!toolUsable(request))
         return kReliefToolRefused;
-    for (const PathGenParams &u : toolRequests)
+    for (const toolpath::PathGenParams &u : toolRequests)
         if (!toolUsable(u))
             return kReliefToolRefused;
     const std::vector<Mesh *> parts = collectPartMeshes();
@@ -74,10 +74,10 @@ std::int32_t HeightMapPreviewBuilder::runRestMachining(const PathGenParams &requ
     const auto cleanUp = qScopeGuard([&] { restStock.reset(); });
     // Without the stock the rest passes would be full passes.
     const std::int32_t simulated = simulateRestStock();
-    if (simulated != kGenerationDone)
+    if (simulated != toolpath::kGenerationDone)
         return simulated;
     preview::setPartMesh(*generator, *scene, parts);
     return runStrategy(request, RunShape{RunShape::RestRun});
 }
 
-} // namespace toolpath
+} // namespace preview

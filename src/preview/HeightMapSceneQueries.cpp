@@ -18,7 +18,7 @@
 #include <limits>
 #include <set>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -185,24 +185,24 @@ std::vector<FlaggedContour> HeightMapPreviewBuilder::modelOutlines(std::vector<M
 std::vector<glm::dvec2> HeightMapPreviewBuilder::triangleCornerPoints(Mesh *root, Box3 &box,
                                                                       bool workFrame) const
 {
-    return toolpath::triangleCornerPoints(scene, root, box, workFrame);
+    return preview::triangleCornerPoints(scene, root, box, workFrame);
 }
 
 std::vector<glm::dvec2> HeightMapPreviewBuilder::indexedVertexPoints(Mesh *root, Box3 &box,
                                                                      bool workFrame) const
 {
-    return toolpath::indexedVertexPoints(scene, root, box, workFrame);
+    return preview::indexedVertexPoints(scene, root, box, workFrame);
 }
 
 std::vector<FlaggedContour>
 HeightMapPreviewBuilder::modelOutlinesByTriangleUnion(std::vector<Mesh *> meshes, Box3 &box) const
 {
-    return toolpath::modelOutlinesByTriangleUnion(scene, std::move(meshes), box);
+    return preview::modelOutlinesByTriangleUnion(scene, std::move(meshes), box);
 }
 
 bool HeightMapPreviewBuilder::hasNoModelOutline(std::vector<Mesh *> meshes) const
 {
-    return toolpath::hasNoModelOutline(scene, std::move(meshes));
+    return preview::hasNoModelOutline(scene, std::move(meshes));
 }
 
-} // namespace toolpath
+} // namespace preview

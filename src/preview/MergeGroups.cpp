@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace toolpath {
+namespace preview {
 
 std::int32_t MergeGroups::entry(std::int32_t i) const
 {
@@ -58,4 +58,4 @@ std::vector<std::vector<std::int32_t>> MergeGroups::memberLists() const
     return lists;
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -3,7 +3,7 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -12,35 +12,35 @@ constexpr int kLineMeshKind = 2;
 
 } // namespace
 
-NestingOutline nestingOutlineOf(Mesh *mesh, bool worldCoordinates)
+toolpath::NestingOutline nestingOutlineOf(Mesh *mesh, bool worldCoordinates)
 {
     if (!mesh || !mesh->geometry || mesh->kind != kLineMeshKind ||
         mesh->geometry->position.values.size() <= 2)
-        return lineSegmentOutline(nullptr, 0, glm::mat4(1.0f), Box3());
+        return toolpath::lineSegmentOutline(nullptr, 0, glm::mat4(1.0f), Box3());
     const std::vector<glm::vec3> &positions = mesh->geometry->position.values;
     if (!worldCoordinates)
-        return lineSegmentOutline(positions.data(), positions.size(), glm::mat4(1.0f),
-                                  mesh->localBoundingBox());
+        return toolpath::lineSegmentOutline(positions.data(), positions.size(), glm::mat4(1.0f),
+                                            mesh->localBoundingBox());
     mesh->updateBoundingBox();
-    return lineSegmentOutline(positions.data(), positions.size(), mesh->worldMatrix,
-                              mesh->worldBoundingBox());
+    return toolpath::lineSegmentOutline(positions.data(), positions.size(), mesh->worldMatrix,
+                                        mesh->worldBoundingBox());
 }
 
-NestingOutline nestingOutlineIn(Mesh *mesh, const glm::mat4 &toFrame)
+toolpath::NestingOutline nestingOutlineIn(Mesh *mesh, const glm::mat4 &toFrame)
 {
     if (!mesh || !mesh->geometry || mesh->kind != kLineMeshKind ||
         mesh->geometry->position.values.size() <= 2)
-        return lineSegmentOutline(nullptr, 0, glm::mat4(1.0f), Box3());
+        return toolpath::lineSegmentOutline(nullptr, 0, glm::mat4(1.0f), Box3());
     const std::vector<glm::vec3> &positions = mesh->geometry->position.values;
     mesh->updateBoundingBox();
     const glm::mat4 toPlane = toFrame * mesh->worldMatrix;
     Box3 box;
     for (const glm::vec3 &p : positions)
         box.expandByPoint(glm::vec3(toPlane * glm::vec4(p, 1.0f)));
-    return lineSegmentOutline(positions.data(), positions.size(), toPlane, box);
+    return toolpath::lineSegmentOutline(positions.data(), positions.size(), toPlane, box);
 }
 
-OutlineRelation relateClosedMeshes(Mesh *meshA, Mesh *meshB, bool worldCoordinates)
+toolpath::OutlineRelation relateClosedMeshes(Mesh *meshA, Mesh *meshB, bool worldCoordinates)
 {
     return relateClosedOutlines(nestingOutlineOf(meshA, worldCoordinates),
                                 nestingOutlineOf(meshB, worldCoordinates));
@@ -49,7 +49,7 @@ OutlineRelation relateClosedMeshes(Mesh *meshA, Mesh *meshB, bool worldCoordinat
 std::vector<std::int32_t> findNestingParents(const std::vector<Mesh *> &meshes,
                                              bool worldCoordinates)
 {
-    std::vector<NestingOutline> outlines;
+    std::vector<toolpath::NestingOutline> outlines;
     outlines.reserve(meshes.size());
     for (Mesh *mesh : meshes)
         outlines.push_back(nestingOutlineOf(mesh, worldCoordinates));
@@ -59,11 +59,11 @@ std::vector<std::int32_t> findNestingParents(const std::vector<Mesh *> &meshes,
 std::vector<std::int32_t> findNestingParents(const std::vector<Mesh *> &meshes,
                                              const glm::mat4 &toFrame)
 {
-    std::vector<NestingOutline> outlines;
+    std::vector<toolpath::NestingOutline> outlines;
     outlines.reserve(meshes.size());
     for (Mesh *mesh : meshes)
         outlines.push_back(nestingOutlineIn(mesh, toFrame));
     return findNestingParents(outlines);
 }
 
-} // namespace toolpath
+} // namespace preview

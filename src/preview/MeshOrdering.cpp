@@ -12,7 +12,7 @@
 
 #include <stdexcept>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -68,7 +68,7 @@ MeshGroupDistanceOrder::MeshGroupDistanceOrder(Scene &scene, const glm::vec2 &re
 {
 }
 
-MeshGroupDistanceOrder::MeshGroupDistanceOrder(Scene &scene, const PathGenParams &params)
+MeshGroupDistanceOrder::MeshGroupDistanceOrder(Scene &scene, const toolpath::PathGenParams &params)
     : MeshGroupDistanceOrder(scene, glm::vec2(params.startX, params.startY), false)
 {
 }
@@ -79,4 +79,4 @@ bool MeshGroupDistanceOrder::operator()(const MeshGroup &a, const MeshGroup &b) 
                              planarDistance(m_frame.startPoint(b), m_reference), m_farthestFirst);
 }
 
-} // namespace toolpath
+} // namespace preview

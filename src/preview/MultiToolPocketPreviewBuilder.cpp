@@ -20,7 +20,7 @@
 #include <string>
 #include <utility>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -71,9 +71,9 @@ bool MultiToolPocketPreviewBuilder::hasCountableLayers(const LayerPassSettings &
 double MultiToolPocketPreviewBuilder::toolSize(const LayerPassSettings &s, double depth)
 {
     const float taper = std::tan(static_cast<float>(degreesToRadians(s.halfAngle)));
-    if (s.toolType == kVBitToolType)
+    if (s.toolType == toolpath::kVBitToolType)
         return std::min(double(s.radius), double(taper) * depth);
-    if (s.toolType == kEngravingToolType)
+    if (s.toolType == toolpath::kEngravingToolType)
         return std::min(double(s.radius), double(taper) * depth + s.tipRadius);
     return s.radius;
 }
@@ -119,11 +119,11 @@ void MultiToolPocketPreviewBuilder::removePreviousPreview()
     lstPreviewMeshNames.clear();
 }
 
-PathHelper &MultiToolPocketPreviewBuilder::clearedPathHelper()
+toolpath::PathHelper &MultiToolPocketPreviewBuilder::clearedPathHelper()
 {
     if (!pathHelper)
-        pathHelper = makePathHelper();
-    SupportPathProcessor::clear(*pathHelper);
+        pathHelper = toolpath::makePathHelper();
+    toolpath::SupportPathProcessor::clear(*pathHelper);
     return *pathHelper;
 }
 
@@ -281,4 +281,4 @@ void MultiToolPocketPreviewBuilder::buildStockFramePreview(const PocketOperation
     runContourLayers(std::move(frame), operation, 0.0f);
 }
 
-} // namespace toolpath
+} // namespace preview

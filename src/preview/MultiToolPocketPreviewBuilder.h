@@ -27,8 +27,10 @@ class Mesh;
 class Scene;
 
 namespace toolpath {
-
 struct PathHelper;
+}
+
+namespace preview {
 
 // The ramp values a layer hands on to the ramp entries.
 struct LayerRamp
@@ -97,30 +99,25 @@ public:
                                                   double spacing, double offset,
                                                   float nextRadius, bool keep,
                                                   std::int32_t directionCode);
-    std::vector<PathMove> generatePrimaryLayerPaths(PathHelper &helper,
-                                                    const std::vector<FlaggedContour> &contours,
-                                                    bool singleRing, std::int32_t mode,
-                                                    float hatchAngle, double spacing,
-                                                    double offset, float nextRadius,
-                                                    const LayerRamp &ramp, bool firstLayer,
-                                                    double step, bool keep,
-                                                    std::int32_t directionCode);
-    std::vector<PathMove> generateLayerPaths(PathHelper &helper,
-                                             const std::vector<FlaggedContour> &contours,
-                                             std::int32_t mode, float hatchAngle, double spacing,
-                                             double offset, float nextRadius,
-                                             const LayerRamp &ramp, bool layerFlag, double step,
-                                             bool keep, std::int32_t directionCode);
+    std::vector<toolpath::PathMove> generatePrimaryLayerPaths(
+        toolpath::PathHelper &helper, const std::vector<FlaggedContour> &contours, bool singleRing,
+        std::int32_t mode, float hatchAngle, double spacing, double offset, float nextRadius,
+        const LayerRamp &ramp, bool firstLayer, double step, bool keep, std::int32_t directionCode);
+    std::vector<toolpath::PathMove>
+    generateLayerPaths(toolpath::PathHelper &helper, const std::vector<FlaggedContour> &contours,
+                       std::int32_t mode, float hatchAngle, double spacing, double offset,
+                       float nextRadius, const LayerRamp &ramp, bool layerFlag, double step,
+                       bool keep, std::int32_t directionCode);
     // Fill lines as moves at z: each point pair entered by a travel; mode 1 runs every second
     // line backwards.
-    static std::vector<PathMove> hatchSegmentsToPoints(std::int32_t mode, const Polylines &lines,
-                                                       double z);
+    static std::vector<toolpath::PathMove> hatchSegmentsToPoints(std::int32_t mode,
+                                                                 const Polylines &lines, double z);
     // The x, y of the moves, a new path at every travel.
-    static Polylines splitPointsAtTravel(const std::vector<PathMove> &points);
+    static Polylines splitPointsAtTravel(const std::vector<toolpath::PathMove> &points);
 
     // -- regions --
 
-    static OutlineRelation classifyContainment(Mesh *a, Mesh *b);
+    static toolpath::OutlineRelation classifyContainment(Mesh *a, Mesh *b);
     // Per mesh its tightest container or -1; empty when two outlines cross.
     static std::vector<std::int32_t> findContainers(const std::vector<Mesh *> &meshes);
     // Outer outline then its holes; empty when outlines cross. Tints every region's meshes.
@@ -144,7 +141,7 @@ public:
     void makePathMesh(LayerPassSettings settings);
     // Arc fits of the contours, one slot each, on OpenMP threads.
     static void fitContoursInParallel(std::vector<std::vector<gcode::FittedArc>> &segmentsOut,
-                                      std::vector<std::vector<PathMove>> &pointsOut,
+                                      std::vector<std::vector<toolpath::PathMove>> &pointsOut,
                                       const std::vector<FlaggedContour> &contours);
 
     // Whether layers can be counted from the settings: a finite step down that is not 0 over
@@ -157,18 +154,18 @@ public:
     // -- state --
 
     const std::vector<std::string> &previewMeshNames() const { return lstPreviewMeshNames; }
-    const std::vector<PathGenParams> &settingsList() const { return lstSettings; }
+    const std::vector<toolpath::PathGenParams> &settingsList() const { return lstSettings; }
     const std::vector<FlaggedContour> &contours() const { return lstContours; }
     const std::vector<ToolPassRecord> &toolList() const { return lstTools; }
     const PocketOperationRecord &operation() const { return recOperation; }
     std::vector<Mesh *> outlineMeshes() const;
-    std::shared_ptr<const PathHelper> pathWork() const { return pathHelper; }
+    std::shared_ptr<const toolpath::PathHelper> pathWork() const { return pathHelper; }
     // Z of the layer being generated (negative below the stock top).
     double currentPassZ = 0.0;
 
 private:
     void removePreviousPreview();
-    PathHelper &clearedPathHelper();
+    toolpath::PathHelper &clearedPathHelper();
     // The inverse world matrix of the current axis node (identity without one).
     glm::mat4 toAxisFrame() const;
     std::vector<Mesh *> selectedMeshes() const;
@@ -177,9 +174,9 @@ private:
 
     std::int32_t nProgressValue = 0;
     Scene *scene = nullptr;
-    std::shared_ptr<PathHelper> pathHelper;
+    std::shared_ptr<toolpath::PathHelper> pathHelper;
     std::vector<FlaggedContour> lstContours;
-    std::vector<PathGenParams> lstSettings;
+    std::vector<toolpath::PathGenParams> lstSettings;
     PocketOperationRecord recOperation;
     std::vector<ToolPassRecord> lstTools;
     std::vector<Mesh *> lstWorkingMeshes;
@@ -189,4 +186,4 @@ private:
     std::mt19937 tintEngine{1u};
 };
 
-} // namespace toolpath
+} // namespace preview

@@ -13,27 +13,27 @@
 #include <algorithm>
 #include <cmath>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
-constexpr std::int32_t kRingsMode = kOffsetClearingPass;
-constexpr std::int32_t kParallelMode = kZigZagFillPass;
-constexpr std::int32_t kNoPassesMode = kOneWayFillPass;
+constexpr std::int32_t kRingsMode = toolpath::kOffsetClearingPass;
+constexpr std::int32_t kParallelMode = toolpath::kZigZagFillPass;
+constexpr std::int32_t kNoPassesMode = toolpath::kOneWayFillPass;
 constexpr std::int32_t kAsBuiltCode = 4;
 
 std::int32_t directionCodeOf(std::int32_t cutDirection)
 {
-    return ToolpathBuilder::directionCode(kOffsetClearingPass, cutDirection);
+    return ToolpathBuilder::directionCode(toolpath::kOffsetClearingPass, cutDirection);
 }
 
 // The per-mesh mode's tool size takes the taper from the tool's angle.
 double meshToolSize(const LayerPassSettings &s, double depth)
 {
     const float taper = std::tan(s.angle / 2.0f);
-    if (s.toolType == kVBitToolType)
+    if (s.toolType == toolpath::kVBitToolType)
         return std::min(double(s.radius), double(taper) * depth);
-    if (s.toolType == kEngravingToolType)
+    if (s.toolType == toolpath::kEngravingToolType)
         return std::min(double(s.radius), double(taper) * depth + s.tipRadius);
     return s.radius;
 }
@@ -75,7 +75,7 @@ double MultiToolPocketPreviewBuilder::runPrimaryLayers(std::vector<Mesh *> regio
     }
     if (lstContours.empty())
         return 0.0;
-    PathHelper &helper = clearedPathHelper();
+    toolpath::PathHelper &helper = clearedPathHelper();
     if (!hasCountableLayers(record))
         return 0.0;
 
@@ -93,7 +93,7 @@ double MultiToolPocketPreviewBuilder::runPrimaryLayers(std::vector<Mesh *> regio
     std::int32_t code = kAsBuiltCode;
     if (record.passMode == 0) {
         mode = kRingsMode;
-        if (record.toolType == kVBitToolType)
+        if (record.toolType == toolpath::kVBitToolType)
             result = -double(record.allowance) - toolSize(record, std::abs(step));
         spacing = static_cast<float>(record.stepOver);
         code = directionCodeOf(record.cutDirection);
@@ -101,7 +101,7 @@ double MultiToolPocketPreviewBuilder::runPrimaryLayers(std::vector<Mesh *> regio
     // The rings of a tool without taper keep it one radius (and the allowance) off the walls
     // at every layer; a V-bit's wall moves in by result per layer.
     auto layerOffset = [&](std::int32_t i, double z) {
-        if (record.toolType == kVBitToolType)
+        if (record.toolType == toolpath::kVBitToolType)
             return double(i) * result + result;
         return -double(record.allowance) - toolSize(record, std::abs(z));
     };
@@ -117,7 +117,7 @@ double MultiToolPocketPreviewBuilder::runPrimaryLayers(std::vector<Mesh *> regio
     }
     if (currentPassZ != -double(record.endDepth) || count == 0) {
         currentPassZ = -double(record.endDepth);
-        const double bottom = record.toolType == kVBitToolType
+        const double bottom = record.toolType == toolpath::kVBitToolType
                                   ? double(count) * result - record.allowance - finishTaper(record)
                                   : layerOffset(count, currentPassZ) - finishTaper(record);
         generatePrimaryLayerPaths(helper, lstContours, record.singleRing, mode, record.hatchAngle,
@@ -144,7 +144,7 @@ void MultiToolPocketPreviewBuilder::runToolLayers(double wallOffset, double fini
     }
     if (lstContours.empty())
         return;
-    PathHelper &helper = clearedPathHelper();
+    toolpath::PathHelper &helper = clearedPathHelper();
     if (!hasCountableLayers(tool))
         return;
 
@@ -207,7 +207,7 @@ void MultiToolPocketPreviewBuilder::runContourLayers(std::vector<FlaggedContour>
     lstContours = std::move(contours);
     if (lstContours.empty())
         return;
-    PathHelper &helper = clearedPathHelper();
+    toolpath::PathHelper &helper = clearedPathHelper();
     double depth = 0.0;
     std::int32_t layers = 0;
     if (!evenLayers(record, depth, layers))
@@ -217,14 +217,14 @@ void MultiToolPocketPreviewBuilder::runContourLayers(std::vector<FlaggedContour>
     std::int32_t contourKind = kNoPassesMode;
     double offset = 0.0;
     if (record.kind == 0 || record.kind == 1) {
-        contourKind = kContourPass;
+        contourKind = toolpath::kContourPass;
         offset = record.kind == 0 ? -double(record.allowance) - toolSize(record, depth)
                                   : toolSize(record, depth) + record.allowance;
     } else if (record.kind == 6) {
-        contourKind = kContourPass;
+        contourKind = toolpath::kContourPass;
     }
 
-    PassRequest request;
+    toolpath::PassRequest request;
     request.mode = contourKind;
     request.fillAngle = record.hatchAngle;
     request.fillStep = 0.0;
@@ -239,7 +239,7 @@ void MultiToolPocketPreviewBuilder::runContourLayers(std::vector<FlaggedContour>
     request.orderCode = kAsBuiltCode;
     request.retractPlaneZ = record.startZ;
     // A fill without spacing cuts nothing; the pass generator refuses it.
-    const bool cuts = contourKind == kContourPass;
+    const bool cuts = contourKind == toolpath::kContourPass;
     for (std::int32_t i = 0; i < layers; ++i) {
         currentPassZ = -double(record.startDepth) - w * double(i + 1);
         request.passZ = currentPassZ;
@@ -268,7 +268,7 @@ void MultiToolPocketPreviewBuilder::runMeshLayers(Mesh *mesh, const PocketOperat
     loadContours({mesh});
     if (lstContours.empty())
         return;
-    PathHelper &helper = clearedPathHelper();
+    toolpath::PathHelper &helper = clearedPathHelper();
     double depth = 0.0;
     std::int32_t layers = 0;
     if (!evenLayers(record, depth, layers))
@@ -276,43 +276,45 @@ void MultiToolPocketPreviewBuilder::runMeshLayers(Mesh *mesh, const PocketOperat
     const double layerStep = layers > 0 ? depth / layers : 0.0;
 
     const double size = meshToolSize(record, depth);
-    std::int32_t contourKind = kOneWayFillPass;
+    std::int32_t contourKind = toolpath::kOneWayFillPass;
     double offset = 0.0;
     double spacing = 0.0;
     switch (record.kind) {
     case 0:
-        contourKind = kContourPass;
+        contourKind = toolpath::kContourPass;
         offset = -double(record.allowance) - size;
         break;
     case 1:
-        contourKind = kContourPass;
+        contourKind = toolpath::kContourPass;
         offset = record.allowance + size;
         break;
     case 3: {
-        contourKind = kZigZagFillPass;
+        contourKind = toolpath::kZigZagFillPass;
         offset = -double(record.allowance) - size;
         const double width =
-            2.0 * (record.toolType == kEngravingToolType ? record.tipRadius : record.radius);
+            2.0 *
+            (record.toolType == toolpath::kEngravingToolType ? record.tipRadius : record.radius);
         spacing = width * record.stepOver / 100.0;
         break;
     }
     case 4:
-        contourKind = kOffsetClearingPass;
-        offset = (record.toolType == kVBitToolType || record.toolType == kEngravingToolType)
+        contourKind = toolpath::kOffsetClearingPass;
+        offset = (record.toolType == toolpath::kVBitToolType ||
+                  record.toolType == toolpath::kEngravingToolType)
                      ? -double(record.allowance) - size
                      : -double(record.radius);
         spacing = record.stepOver;
         break;
     case 5:
-        contourKind = kDrillPointPass;
+        contourKind = toolpath::kDrillPointPass;
         break;
     case 6:
-        contourKind = kContourPass;
+        contourKind = toolpath::kContourPass;
         break;
     default:
         break;
     }
-    PassRequest request;
+    toolpath::PassRequest request;
     request.mode = contourKind;
     request.fillAngle = record.hatchAngle;
     request.fillStep = spacing;
@@ -321,8 +323,9 @@ void MultiToolPocketPreviewBuilder::runMeshLayers(Mesh *mesh, const PocketOperat
     request.orderCode = kAsBuiltCode;
     request.retractPlaneZ = record.startZ;
     // Line fills and rings without a spacing cut nothing (the pass generator refuses them).
-    const bool needsSpacing = contourKind == kOneWayFillPass || contourKind == kZigZagFillPass ||
-                              contourKind == kOffsetClearingPass;
+    const bool needsSpacing = contourKind == toolpath::kOneWayFillPass ||
+                              contourKind == toolpath::kZigZagFillPass ||
+                              contourKind == toolpath::kOffsetClearingPass;
     const bool cuts = !needsSpacing || spacing > 0.0;
     for (std::int32_t i = 1; i <= layers; ++i) {
         currentPassZ = -double(record.startDepth) - double(i) * layerStep;
@@ -334,4 +337,4 @@ void MultiToolPocketPreviewBuilder::runMeshLayers(Mesh *mesh, const PocketOperat
     makePathMesh(record);
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <exception>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -77,7 +77,7 @@ void allLineContours(Mesh *mesh, const glm::mat4 &toAxis, std::vector<FlaggedCon
         allLineContours(child, toAxis, out);
 }
 
-glm::vec3 positionOf(const PathMove &p)
+glm::vec3 positionOf(const toolpath::PathMove &p)
 {
     return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
 }
@@ -124,12 +124,13 @@ void MultiToolPocketPreviewBuilder::makePathMesh(LayerPassSettings settings)
 {
     if (!pathHelper)
         return;
-    std::vector<PathMove> kept;
+    std::vector<toolpath::PathMove> kept;
     kept.reserve(pathHelper->moves.size());
-    for (const PathMove &p : pathHelper->moves) {
+    for (const toolpath::PathMove &p : pathHelper->moves) {
         // A travel onto the spot of the travel before replaces it, whatever its height.
-        if (!kept.empty() && p.kind == kTravelMoveKind && kept.back().kind == kTravelMoveKind &&
-            kept.back().x == p.x && kept.back().y == p.y)
+        if (!kept.empty() && p.kind == toolpath::kTravelMoveKind &&
+            kept.back().kind == toolpath::kTravelMoveKind && kept.back().x == p.x &&
+            kept.back().y == p.y)
             kept.back() = p;
         else
             kept.push_back(p);
@@ -141,12 +142,12 @@ void MultiToolPocketPreviewBuilder::makePathMesh(LayerPassSettings settings)
     std::vector<glm::vec3> positions;
     positions.reserve(2 * kept.size());
     for (std::size_t k = 0; k + 1 < kept.size(); ++k) {
-        const PathMove &a = kept[k];
-        const PathMove &b = kept[k + 1];
+        const toolpath::PathMove &a = kept[k];
+        const toolpath::PathMove &b = kept[k + 1];
         positions.push_back(positionOf(a));
         // Where a cut leaves the material the segment is drawn between two zero-length ones.
-        if (a.kind == kCutMoveKind &&
-            (b.kind == kTravelMoveKind || b.kind == kRampStartMoveKind)) {
+        if (a.kind == toolpath::kCutMoveKind &&
+            (b.kind == toolpath::kTravelMoveKind || b.kind == toolpath::kRampStartMoveKind)) {
             positions.push_back(positionOf(a));
             positions.push_back(positionOf(a));
             positions.push_back(positionOf(b));
@@ -156,7 +157,7 @@ void MultiToolPocketPreviewBuilder::makePathMesh(LayerPassSettings settings)
     }
     if (positions.empty())
         return;
-    const float grey = kept[1].kind == kCutMoveKind ? kCutGrey : kTravelGrey;
+    const float grey = kept[1].kind == toolpath::kCutMoveKind ? kCutGrey : kTravelGrey;
     auto *geometry = new AxisGeometry(positions, glm::vec3(grey));
     geometry->uploadBuffers(true, false);
     auto *material = new MeshBasicMaterial(glm::vec3(1.0f));
@@ -183,7 +184,8 @@ void MultiToolPocketPreviewBuilder::makePathMesh(LayerPassSettings settings)
 
 void MultiToolPocketPreviewBuilder::fitContoursInParallel(
     std::vector<std::vector<gcode::FittedArc>> &segmentsOut,
-    std::vector<std::vector<PathMove>> &pointsOut, const std::vector<FlaggedContour> &contours)
+    std::vector<std::vector<toolpath::PathMove>> &pointsOut,
+    const std::vector<FlaggedContour> &contours)
 {
     const auto n = static_cast<std::ptrdiff_t>(contours.size());
     segmentsOut.assign(contours.size(), {});
@@ -198,7 +200,7 @@ void MultiToolPocketPreviewBuilder::fitContoursInParallel(
         if (!points.empty() &&
             (points.front().x != points.back().x || points.front().y != points.back().y))
             points.push_back(points.front());
-        ContourSet fitter;
+        toolpath::ContourSet fitter;
         fitter.fitSegments(points, gcode::CutHeights{});
         segmentsOut[slot] = std::move(fitter.arcs);
         pointsOut[slot] = std::move(fitter.moves);
@@ -212,4 +214,4 @@ void MultiToolPocketPreviewBuilder::fitContoursInParallel(
         std::rethrow_exception(failure);
 }
 
-} // namespace toolpath
+} // namespace preview

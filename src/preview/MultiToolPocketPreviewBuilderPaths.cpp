@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -27,12 +27,12 @@ constexpr std::int32_t kToolRingLimit = 100000;
 // ends on an inner ring is not cut short by rounding.
 constexpr double kClipMargin = 0.02;
 
-std::vector<FlaggedContour> offsetRingsOf(PathHelper &helper,
+std::vector<FlaggedContour> offsetRingsOf(toolpath::PathHelper &helper,
                                           const std::vector<FlaggedContour> &contours,
                                           double spacing, double offset, float nextRadius,
                                           bool keep, std::int32_t ringLimit)
 {
-    RingOffsetSettings settings;
+    toolpath::RingOffsetSettings settings;
     settings.ringCount = ringLimit;
     settings.ringSpacing = spacing;
     settings.firstOffset = offset;
@@ -45,12 +45,12 @@ std::vector<FlaggedContour> offsetRingsOf(PathHelper &helper,
 void orderLayerRings(std::vector<FlaggedContour> &rings, bool keep, std::int32_t code)
 {
     if (rings.size() >= 3 && (code == 0 || code == 1))
-        chainNearestEntry(rings, keep);
+        toolpath::chainNearestEntry(rings, keep);
 }
 
-PassRequest rampRequest(const LayerRamp &ramp, bool firstLayer, double step, double z)
+toolpath::PassRequest rampRequest(const LayerRamp &ramp, bool firstLayer, double step, double z)
 {
-    PassRequest request;
+    toolpath::PassRequest request;
     request.useRamping = true;
     request.rampDistance = ramp.rampingDistance;
     request.rampAngle = ramp.rampAngle;
@@ -63,34 +63,35 @@ PassRequest rampRequest(const LayerRamp &ramp, bool firstLayer, double step, dou
 }
 
 // One ring into out: entered by a travel to its first point, or by the ramp onto it.
-void emitRing(std::vector<PathMove> &out, std::vector<glm::dvec2> points, const LayerRamp &ramp,
-              bool firstLayer, double step, bool keep, double z)
+void emitRing(std::vector<toolpath::PathMove> &out, std::vector<glm::dvec2> points,
+              const LayerRamp &ramp, bool firstLayer, double step, bool keep, double z)
 {
     if (points.empty())
         return;
     if (!keep)
         std::reverse(points.begin(), points.end());
     if (ramp.useRamping) {
-        const std::vector<PathMove> entry =
+        const std::vector<toolpath::PathMove> entry =
             generateRampPoints(points, rampRequest(ramp, firstLayer, step, z));
         out.insert(out.end(), entry.begin(), entry.end());
     } else {
-        out.push_back(toolpathPoint(points[0].x, points[0].y, z, kTravelMoveKind));
+        out.push_back(
+            toolpath::toolpathPoint(points[0].x, points[0].y, z, toolpath::kTravelMoveKind));
     }
     for (std::size_t k = 1; k < points.size(); ++k)
-        out.push_back(toolpathPoint(points[k].x, points[k].y, z, kCutMoveKind));
+        out.push_back(toolpath::toolpathPoint(points[k].x, points[k].y, z, toolpath::kCutMoveKind));
 }
 
 // The rings of one layer, ordered and emitted.
-std::vector<PathMove> ringLayer(PathHelper &helper, const std::vector<FlaggedContour> &contours,
-                                double spacing, double offset, float nextRadius,
-                                const LayerRamp &ramp, bool firstLayer, double step, bool keep,
-                                std::int32_t code, std::int32_t ringLimit, double z)
+std::vector<toolpath::PathMove>
+ringLayer(toolpath::PathHelper &helper, const std::vector<FlaggedContour> &contours, double spacing,
+          double offset, float nextRadius, const LayerRamp &ramp, bool firstLayer, double step,
+          bool keep, std::int32_t code, std::int32_t ringLimit, double z)
 {
     std::vector<FlaggedContour> rings =
         offsetRingsOf(helper, contours, -spacing, offset, nextRadius, keep, ringLimit);
     orderLayerRings(rings, keep, code);
-    std::vector<PathMove> out;
+    std::vector<toolpath::PathMove> out;
     for (const FlaggedContour &ring : rings)
         emitRing(out, ring.points, ramp, firstLayer, step, keep, z);
     return out;
@@ -110,29 +111,30 @@ FlaggedContour joinedRegion(const std::vector<FlaggedContour> &rings)
 
 } // namespace
 
-std::vector<PathMove> MultiToolPocketPreviewBuilder::generatePrimaryLayerPaths(
-    PathHelper &helper, const std::vector<FlaggedContour> &contours, bool singleRing,
+std::vector<toolpath::PathMove> MultiToolPocketPreviewBuilder::generatePrimaryLayerPaths(
+    toolpath::PathHelper &helper, const std::vector<FlaggedContour> &contours, bool singleRing,
     std::int32_t mode, float, double spacing, double offset, float nextRadius,
     const LayerRamp &ramp, bool firstLayer, double step, bool keep, std::int32_t code)
 {
-    if (mode != kOffsetClearingPass)
+    if (mode != toolpath::kOffsetClearingPass)
         return {};
-    std::vector<PathMove> out =
-        ringLayer(helper, contours, spacing, offset, nextRadius, ramp, firstLayer, step, keep,
-                  code, singleRing ? 1 : kPrimaryRingLimit, currentPassZ);
+    std::vector<toolpath::PathMove> out =
+        ringLayer(helper, contours, spacing, offset, nextRadius, ramp, firstLayer, step, keep, code,
+                  singleRing ? 1 : kPrimaryRingLimit, currentPassZ);
     helper.moves.insert(helper.moves.end(), out.begin(), out.end());
     return out;
 }
 
-std::vector<PathMove> MultiToolPocketPreviewBuilder::generateLayerPaths(
-    PathHelper &helper, const std::vector<FlaggedContour> &contours, std::int32_t mode,
+std::vector<toolpath::PathMove> MultiToolPocketPreviewBuilder::generateLayerPaths(
+    toolpath::PathHelper &helper, const std::vector<FlaggedContour> &contours, std::int32_t mode,
     float hatchAngle, double spacing, double offset, float nextRadius, const LayerRamp &ramp,
     bool layerFlag, double step, bool keep, std::int32_t code)
 {
     const double z = currentPassZ;
-    if (mode == kOffsetClearingPass) {
-        std::vector<PathMove> out = ringLayer(helper, contours, spacing, offset, nextRadius, ramp,
-                                              layerFlag, step, keep, code, kToolRingLimit, z);
+    if (mode == toolpath::kOffsetClearingPass) {
+        std::vector<toolpath::PathMove> out =
+            ringLayer(helper, contours, spacing, offset, nextRadius, ramp, layerFlag, step, keep,
+                      code, kToolRingLimit, z);
         helper.moves.insert(helper.moves.end(), out.begin(), out.end());
         return out;
     }
@@ -148,20 +150,21 @@ std::vector<PathMove> MultiToolPocketPreviewBuilder::generateLayerPaths(
     Polylines lines;
     // No spacing gives no lines: a spacing of 0 would never advance across the region.
     if (spacing > 0.0 && std::isfinite(spacing) && !inner.empty())
-        lines = parallelFillLines(joinedRegion(inner), hatchAngle, spacing);
+        lines = toolpath::parallelFillLines(joinedRegion(inner), hatchAngle, spacing);
     if (code == 2)
         std::reverse(lines.begin(), lines.end());
 
-    std::vector<PathMove> out;
+    std::vector<toolpath::PathMove> out;
     if (!lines.empty() && offset != 0.0) {
-        std::vector<PathMove> linked = PathHelper::linkHatchSegments(lines, clip, z);
+        std::vector<toolpath::PathMove> linked =
+            toolpath::PathHelper::linkHatchSegments(lines, clip, z);
         if (ramp.useRamping) {
             for (const Polyline &path : splitPointsAtTravel(linked)) {
-                const std::vector<PathMove> entry =
+                const std::vector<toolpath::PathMove> entry =
                     generateRampPoints(path, rampRequest(ramp, layerFlag, step, z));
                 out.insert(out.end(), entry.begin(), entry.end());
                 for (const glm::dvec2 &p : path)
-                    out.push_back(toolpathPoint(p.x, p.y, z, kCutMoveKind));
+                    out.push_back(toolpath::toolpathPoint(p.x, p.y, z, toolpath::kCutMoveKind));
             }
         } else {
             out = std::move(linked);
@@ -178,20 +181,22 @@ std::vector<PathMove> MultiToolPocketPreviewBuilder::generateLayerPaths(
     return out;
 }
 
-std::vector<PathMove> MultiToolPocketPreviewBuilder::hatchSegmentsToPoints(std::int32_t mode,
-                                                                           const Polylines &lines,
-                                                                           double z)
+std::vector<toolpath::PathMove>
+MultiToolPocketPreviewBuilder::hatchSegmentsToPoints(std::int32_t mode, const Polylines &lines,
+                                                     double z)
 {
-    std::vector<PathMove> out;
+    std::vector<toolpath::PathMove> out;
     auto forward = [&](const Polyline &line) {
         for (std::size_t k = 0; k < line.size(); k += 2) {
-            out.push_back(toolpathPoint(line[k].x, line[k].y, z, kTravelMoveKind));
+            out.push_back(
+                toolpath::toolpathPoint(line[k].x, line[k].y, z, toolpath::kTravelMoveKind));
             if (k + 1 < line.size())
-                out.push_back(toolpathPoint(line[k + 1].x, line[k + 1].y, z, kCutMoveKind));
+                out.push_back(toolpath::toolpathPoint(line[k + 1].x, line[k + 1].y, z,
+                                                      toolpath::kCutMoveKind));
         }
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (mode == kZigZagFillPass && i % 2 == 1) {
+        if (mode == toolpath::kZigZagFillPass && i % 2 == 1) {
             Polyline backward(lines[i].rbegin(), lines[i].rend());
             forward(backward);
         } else {
@@ -201,12 +206,13 @@ std::vector<PathMove> MultiToolPocketPreviewBuilder::hatchSegmentsToPoints(std::
     return out;
 }
 
-Polylines MultiToolPocketPreviewBuilder::splitPointsAtTravel(const std::vector<PathMove> &points)
+Polylines
+MultiToolPocketPreviewBuilder::splitPointsAtTravel(const std::vector<toolpath::PathMove> &points)
 {
     Polylines paths;
     Polyline current;
-    for (const PathMove &p : points) {
-        if (p.kind == kTravelMoveKind && !current.empty()) {
+    for (const toolpath::PathMove &p : points) {
+        if (p.kind == toolpath::kTravelMoveKind && !current.empty()) {
             paths.push_back(std::move(current));
             current.clear();
         }
@@ -268,4 +274,4 @@ std::vector<FlaggedContour> MultiToolPocketPreviewBuilder::layerRingContours(
     return result;
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -63,7 +63,7 @@ void tint(Mesh &mesh, const glm::vec3 &colour)
 
 } // namespace
 
-OutlineRelation MultiToolPocketPreviewBuilder::classifyContainment(Mesh *a, Mesh *b)
+toolpath::OutlineRelation MultiToolPocketPreviewBuilder::classifyContainment(Mesh *a, Mesh *b)
 {
     return relateClosedMeshes(a, b, true);
 }
@@ -73,7 +73,7 @@ MultiToolPocketPreviewBuilder::findContainers(const std::vector<Mesh *> &meshes)
 {
     try {
         return findNestingParents(meshes, true);
-    } catch (const OutlinesCrossError &) {
+    } catch (const toolpath::OutlinesCrossError &) {
         return {};
     }
 }
@@ -153,4 +153,4 @@ void MultiToolPocketPreviewBuilder::orderRegionsFurther(std::vector<std::vector<
     sortRegionsBy(regions, distance, s.regionOrder == 3);
 }
 
-} // namespace toolpath
+} // namespace preview

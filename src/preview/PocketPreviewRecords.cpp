@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace toolpath {
+namespace preview {
 
 ToolPassRecord::ToolPassRecord(const PocketOperationRecord &operation)
     : LayerPassSettings(operation), passMode(operation.passMode),
@@ -32,4 +32,4 @@ void NamedPath3d::translate(const glm::dvec3 &offset)
         p += offset;
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+namespace preview {
 
 // What one tool's layer passes are built from. The reserved members are carried, never read.
 struct LayerPassSettings
 {
-    PathGenParams params;
+    toolpath::PathGenParams params;
     std::int32_t kind = 0;  // path kind of the contour and per-mesh loops
     float allowance = 0.0f; // radial stock allowance, subtracted from wall offsets
     float startDepth = 0.0f;
@@ -115,4 +115,4 @@ struct NamedPath3d
     bool closed = false;
 };
 
-} // namespace toolpath
+} // namespace preview

@@ -12,7 +12,7 @@
 
 class Mesh;
 
-namespace toolpath {
+namespace preview {
 
 // A closed outline in the XY plane of the current coordinate node; the edge from the last
 // point back to the first belongs to it.
@@ -39,4 +39,4 @@ struct HoleContourRequest
     std::function<void(int, const ProjectedOutline &, Mesh *, bool)> onOutline;
 };
 
-} // namespace toolpath
+} // namespace preview

@@ -22,7 +22,7 @@ cam::ReliefZRange zRangeOf(const std::vector<Mesh *> &meshes, const glm::mat4 &f
     cam::ReliefZRange range;
     if (meshes.empty())
         return range;
-    toolpath::HeightMapPreviewBuilder::zRangeIn(meshes, frame, range.low, range.high);
+    HeightMapPreviewBuilder::zRangeIn(meshes, frame, range.low, range.high);
     range.set = true;
     return range;
 }
@@ -33,7 +33,7 @@ cam::Relief3DInput relief3DInputOf(const ReliefSceneView &view, const std::vecto
                                    toolpath::PathGenParams primary,
                                    std::vector<toolpath::PathGenParams> furtherTools)
 {
-    using Builder = toolpath::HeightMapPreviewBuilder;
+    using Builder = HeightMapPreviewBuilder;
     cam::Relief3DInput input;
     input.primary = std::move(primary);
     input.furtherTools = std::move(furtherTools);
@@ -62,7 +62,7 @@ cam::Relief3DInput relief3DInputOf(const ReliefSceneView &view, const std::vecto
         } else {
             target.kind = mesh->kind == MeshKind::FaceSelectable ? cam::ReliefTarget::FaceModel
                                                                  : cam::ReliefTarget::Model;
-            target.pieces = toolpath::trianglePiecesIn(mesh, frame, true);
+            target.pieces = trianglePiecesIn(mesh, frame, true);
         }
         input.targets.push_back(std::move(target));
     }
@@ -84,7 +84,7 @@ cam::Relief3DInput relief3DInputOf(Scene &scene, const std::vector<Mesh *> &targ
                                    std::vector<toolpath::PathGenParams> furtherTools)
 {
     ReliefSceneView view;
-    toolpath::HeightMapPreviewBuilder parts(&scene);
+    HeightMapPreviewBuilder parts(&scene);
     view.parts = parts.collectPartMeshes();
     if (AxisNodeMesh *node = scene.currentAxisNode()) {
         refreshWorldMatrices(node);

@@ -21,7 +21,7 @@
 #include <exception>
 #include <stdexcept>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -34,7 +34,7 @@ QString stageText(std::size_t k, std::size_t n)
 
 } // namespace
 
-void SelectionHeightMapPreviewBuilder::setUpGenerator(const PathGenParams &q)
+void SelectionHeightMapPreviewBuilder::setUpGenerator(const toolpath::PathGenParams &q)
 {
     if (!generator)
         generator = std::make_shared<fbvh::FBVH>();
@@ -42,7 +42,7 @@ void SelectionHeightMapPreviewBuilder::setUpGenerator(const PathGenParams &q)
     applyMainSettings(q);
 }
 
-void SelectionHeightMapPreviewBuilder::applyMainSettings(const PathGenParams &q)
+void SelectionHeightMapPreviewBuilder::applyMainSettings(const toolpath::PathGenParams &q)
 {
     fbvh::FBVH &g = *generator;
     g.stepDown = q.stepDown;
@@ -51,7 +51,7 @@ void SelectionHeightMapPreviewBuilder::applyMainSettings(const PathGenParams &q)
     g.bottomZ = q.enableLastLayer ? -q.finishStepDown : regionBottomZ;
 }
 
-void SelectionHeightMapPreviewBuilder::applyAdditionalSettings(const PathGenParams &u)
+void SelectionHeightMapPreviewBuilder::applyAdditionalSettings(const toolpath::PathGenParams &u)
 {
     fbvh::FBVH &g = *generator;
     g.stepDown = u.stepDown;
@@ -60,7 +60,8 @@ void SelectionHeightMapPreviewBuilder::applyAdditionalSettings(const PathGenPara
     g.bottomZ = u.enableLastLayer ? -u.finishStepDown : regionBottomZ;
 }
 
-bool SelectionHeightMapPreviewBuilder::boundaryOf(const PathGenParams &t, const FlaggedContour &c)
+bool SelectionHeightMapPreviewBuilder::boundaryOf(const toolpath::PathGenParams &t,
+                                                  const FlaggedContour &c)
 {
     boundaries = paths->reliefBoundaryPasses(c, t);
     return !boundaries.empty();
@@ -71,7 +72,7 @@ bool SelectionHeightMapPreviewBuilder::setBoundaryFromLineMesh(Mesh *vector)
     return preview::setBoundaryFromContour(*generator, *paths, lineMeshContour(vector, true));
 }
 
-void SelectionHeightMapPreviewBuilder::layerPassesAndMesh(const PathGenParams &t)
+void SelectionHeightMapPreviewBuilder::layerPassesAndMesh(const toolpath::PathGenParams &t)
 {
     generator->zTolerance = kTolerance;
     generator->emitLayerPaths(boundaries, t.finishing, false);
@@ -80,13 +81,13 @@ void SelectionHeightMapPreviewBuilder::layerPassesAndMesh(const PathGenParams &t
     step();
 }
 
-void SelectionHeightMapPreviewBuilder::layerPassesAndMeshForTargets(std::vector<Mesh *>,
-                                                                    const PathGenParams &t)
+void SelectionHeightMapPreviewBuilder::layerPassesAndMeshForTargets(
+    std::vector<Mesh *>, const toolpath::PathGenParams &t)
 {
     layerPassesAndMesh(t);
 }
 
-void SelectionHeightMapPreviewBuilder::roughPassesAndMesh(Mesh *, const PathGenParams &t,
+void SelectionHeightMapPreviewBuilder::roughPassesAndMesh(Mesh *, const toolpath::PathGenParams &t,
                                                           bool useFinishing)
 {
     generator->zTolerance = kTolerance;
@@ -96,22 +97,21 @@ void SelectionHeightMapPreviewBuilder::roughPassesAndMesh(Mesh *, const PathGenP
     step();
 }
 
-void SelectionHeightMapPreviewBuilder::roughPassesAndMeshForTargets(std::vector<Mesh *>,
-                                                                    const PathGenParams &t,
-                                                                    bool useFinishing)
+void SelectionHeightMapPreviewBuilder::roughPassesAndMeshForTargets(
+    std::vector<Mesh *>, const toolpath::PathGenParams &t, bool useFinishing)
 {
     roughPassesAndMesh(nullptr, t, useFinishing);
 }
 
-std::int32_t SelectionHeightMapPreviewBuilder::runOffsetStrategy(const PathGenParams &q)
+std::int32_t SelectionHeightMapPreviewBuilder::runOffsetStrategy(const toolpath::PathGenParams &q)
 {
     if (!scene)
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     // Every tool gets a map of its own profile: a tool reusing the one before could be cut
     // deeper than its own shape allows.
     if (!HeightMapPreviewBuilder::toolUsable(q))
         return kReliefToolRefused;
-    for (const PathGenParams &u : toolRequests)
+    for (const toolpath::PathGenParams &u : toolRequests)
         if (!HeightMapPreviewBuilder::toolUsable(u))
             return kReliefToolRefused;
     setUpGenerator(q);
@@ -121,12 +121,12 @@ std::int32_t SelectionHeightMapPreviewBuilder::runOffsetStrategy(const PathGenPa
     // Nothing selected, nothing to machine: not even the material around it.
     if (targets.empty()) {
         g.releaseBvh();
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     }
     const std::size_t e = toolRequests.size();
     const auto maximum = static_cast<std::int32_t>(3 * e + 6);
     // No side allowance here: the map is the tool's own diameter.
-    const auto toolMap = [&g](const PathGenParams &t) {
+    const auto toolMap = [&g](const toolpath::PathGenParams &t) {
         return HeightMapPreviewBuilder::buildGeneratorToolMap(g, t, 0.0f);
     };
     // The main tool then every additional one over one contour; layers only where the tool's
@@ -147,7 +147,7 @@ std::int32_t SelectionHeightMapPreviewBuilder::runOffsetStrategy(const PathGenPa
             layerPassesAndMesh(q);
         else
             layerPassesAndMeshForTargets(forTargets, q);
-        for (const PathGenParams &u : toolRequests) {
+        for (const toolpath::PathGenParams &u : toolRequests) {
             applyAdditionalSettings(u);
             if (!toolMap(u))
                 return false;
@@ -212,34 +212,34 @@ std::int32_t SelectionHeightMapPreviewBuilder::runOffsetStrategy(const PathGenPa
         break;
     }
     g.releaseBvh();
-    return kGenerationDone;
+    return toolpath::kGenerationDone;
 }
 
-std::int32_t SelectionHeightMapPreviewBuilder::runMeshRoughing(const PathGenParams &q)
+std::int32_t SelectionHeightMapPreviewBuilder::runMeshRoughing(const toolpath::PathGenParams &q)
 {
     if (!scene || !scene->currentAxisNode())
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     if (!HeightMapPreviewBuilder::toolUsable(q))
         return kReliefToolRefused;
-    for (const PathGenParams &u : toolRequests)
+    for (const toolpath::PathGenParams &u : toolRequests)
         if (!HeightMapPreviewBuilder::toolUsable(u))
             return kReliefToolRefused;
     try {
         meshRoughing(q);
     } catch (const ToolpathArgumentError &e) {
         qCWarning(lcPreviewRelief) << "selection mesh roughing refused its values:" << e.what();
-        return kInvalidRequest;
+        return toolpath::kInvalidRequest;
     } catch (const std::invalid_argument &e) {
         qCWarning(lcPreviewRelief) << "selection mesh roughing refused its values:" << e.what();
-        return kInvalidRequest;
+        return toolpath::kInvalidRequest;
     } catch (const std::exception &e) {
         qCWarning(lcPreviewRelief) << "selection mesh roughing failed:" << e.what();
-        return kGenerationFailed;
+        return toolpath::kGenerationFailed;
     }
-    return kGenerationDone;
+    return toolpath::kGenerationDone;
 }
 
-void SelectionHeightMapPreviewBuilder::meshRoughing(const PathGenParams &q)
+void SelectionHeightMapPreviewBuilder::meshRoughing(const toolpath::PathGenParams &q)
 {
     setUpGenerator(q);
     fbvh::FBVH &g = *generator;
@@ -264,7 +264,7 @@ void SelectionHeightMapPreviewBuilder::meshRoughing(const PathGenParams &q)
             roughPassesAndMesh(mesh, q, e == 0);
         else
             roughPassesAndMeshForTargets(forTargets, q, e == 0);
-        for (const PathGenParams &u : toolRequests) {
+        for (const toolpath::PathGenParams &u : toolRequests) {
             applyAdditionalSettings(u);
             HeightMapPreviewBuilder::buildGeneratorToolMap(g, u, 0.0f);
             step();
@@ -327,4 +327,4 @@ void SelectionHeightMapPreviewBuilder::meshRoughing(const PathGenParams &q)
     }
 }
 
-} // namespace toolpath
+} // namespace preview

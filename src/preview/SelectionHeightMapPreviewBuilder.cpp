@@ -24,7 +24,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -41,7 +41,8 @@ SelectionHeightMapPreviewBuilder::SelectionHeightMapPreviewBuilder(Scene *workSc
 
 SelectionHeightMapPreviewBuilder::~SelectionHeightMapPreviewBuilder() = default;
 
-void SelectionHeightMapPreviewBuilder::setToolRequests(std::vector<PathGenParams> requests)
+void SelectionHeightMapPreviewBuilder::setToolRequests(
+    std::vector<toolpath::PathGenParams> requests)
 {
     toolRequests = std::move(requests);
 }
@@ -61,30 +62,31 @@ void SelectionHeightMapPreviewBuilder::removePreviews()
     meshIds.clear();
 }
 
-std::vector<std::string> SelectionHeightMapPreviewBuilder::build(const PathGenParams &request,
-                                                                 std::int32_t *status)
+std::vector<std::string>
+SelectionHeightMapPreviewBuilder::build(const toolpath::PathGenParams &request,
+                                        std::int32_t *status)
 {
     removePreviews();
     Sigs::instance()->calculationStopRequested = false;
-    std::int32_t result = kGenerationDone;
+    std::int32_t result = toolpath::kGenerationDone;
     try {
         result = runOffsetStrategy(request);
     } catch (const ToolpathArgumentError &e) {
         qCWarning(lcPreviewRelief) << "selection relief refused its values:" << e.what();
-        result = kInvalidRequest;
+        result = toolpath::kInvalidRequest;
     } catch (const std::invalid_argument &e) {
         qCWarning(lcPreviewRelief) << "selection relief refused its values:" << e.what();
-        result = kInvalidRequest;
+        result = toolpath::kInvalidRequest;
     } catch (const std::exception &e) {
         qCWarning(lcPreviewRelief) << "selection relief failed:" << e.what();
-        result = kGenerationFailed;
+        result = toolpath::kGenerationFailed;
     }
     if (generator)
         generator->releaseBvh();
-    if (result == kGenerationDone && meshIds.empty())
+    if (result == toolpath::kGenerationDone && meshIds.empty())
         result = kReliefNothingMade;
     // Half a preview is no preview: whatever this build made goes again.
-    if (result != kGenerationDone)
+    if (result != toolpath::kGenerationDone)
         removePreviews();
     if (status)
         *status = result;
@@ -135,13 +137,13 @@ FlaggedContour SelectionHeightMapPreviewBuilder::lineMeshContour(Mesh *root, boo
 std::vector<glm::dvec2> SelectionHeightMapPreviewBuilder::indexedVertexPoints(Mesh *root, Box3 &box,
                                                                               bool workFrame) const
 {
-    return toolpath::indexedVertexPoints(scene, root, box, workFrame);
+    return preview::indexedVertexPoints(scene, root, box, workFrame);
 }
 
 std::vector<glm::dvec2>
 SelectionHeightMapPreviewBuilder::triangleCornerPoints(Mesh *root, Box3 &box, bool workFrame) const
 {
-    return toolpath::triangleCornerPoints(scene, root, box, workFrame);
+    return preview::triangleCornerPoints(scene, root, box, workFrame);
 }
 
 std::vector<FlaggedContour>
@@ -186,7 +188,7 @@ void SelectionHeightMapPreviewBuilder::passMeshVertices(const std::vector<glm::v
         c = c.x > 0.5f ? passEnd : cut;
 }
 
-void SelectionHeightMapPreviewBuilder::addPassMesh(PathGenParams)
+void SelectionHeightMapPreviewBuilder::addPassMesh(toolpath::PathGenParams)
 {
     if (!generator || !scene)
         return;
@@ -242,4 +244,4 @@ int printRotatedPointDemo()
     return 0;
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -29,7 +29,7 @@ namespace fbvh {
 class FBVH;
 }
 
-namespace toolpath {
+namespace preview {
 
 class ToolpathBuilder;
 
@@ -48,9 +48,9 @@ public:
     // over the selection whatever the path kind and answers the new previews' ids. status: 0,
     // or a ReliefResult, kInvalidRequest or kGenerationFailed; on any failure the previews
     // made are removed again and the answer is empty.
-    std::vector<std::string> build(const PathGenParams &request, std::int32_t *status);
+    std::vector<std::string> build(const toolpath::PathGenParams &request, std::int32_t *status);
     // The requests of the second to last tools.
-    void setToolRequests(std::vector<PathGenParams> requests);
+    void setToolRequests(std::vector<toolpath::PathGenParams> requests);
     // The previews the next build removes.
     void setMeshIds(std::vector<std::string> ids);
     std::vector<std::string> previewIds() const { return meshIds; }
@@ -74,7 +74,7 @@ public:
     // -- pass meshes --
     // The generator's pass list as one grey "gcode_polyline" under the current axis node;
     // nothing for no generator, an empty list or no axis node.
-    void addPassMesh(PathGenParams request);
+    void addPassMesh(toolpath::PathGenParams request);
     // The relief builder's vertices; a segment from a pass end (w > 0.5) dark grey, others
     // light grey.
     static void passMeshVertices(const std::vector<glm::vec4> &points,
@@ -82,9 +82,9 @@ public:
                                  std::vector<std::int32_t> &flags);
 
     // -- runs (each answers 0 or a failure code) --
-    std::int32_t runOffsetStrategy(const PathGenParams &request);
+    std::int32_t runOffsetStrategy(const toolpath::PathGenParams &request);
     // Roughing over the part's height grid of the selection itself; no build chooses it.
-    std::int32_t runMeshRoughing(const PathGenParams &request);
+    std::int32_t runMeshRoughing(const toolpath::PathGenParams &request);
 
     fbvh::FBVH *heightMapGenerator() const { return generator.get(); }
     float bottomOfRegion() const { return regionBottomZ; }
@@ -92,29 +92,30 @@ public:
     std::uint32_t progressValue() const { return progress; }
 
 private:
-    void setUpGenerator(const PathGenParams &q);
-    void meshRoughing(const PathGenParams &q);
-    void applyMainSettings(const PathGenParams &q);
-    void applyAdditionalSettings(const PathGenParams &u);
-    bool boundaryOf(const PathGenParams &t, const FlaggedContour &c);
+    void setUpGenerator(const toolpath::PathGenParams &q);
+    void meshRoughing(const toolpath::PathGenParams &q);
+    void applyMainSettings(const toolpath::PathGenParams &q);
+    void applyAdditionalSettings(const toolpath::PathGenParams &u);
+    bool boundaryOf(const toolpath::PathGenParams &t, const FlaggedContour &c);
     bool setBoundaryFromLineMesh(Mesh *vector);
-    void roughPassesAndMesh(Mesh *mesh, const PathGenParams &t, bool useFinishing);
-    void roughPassesAndMeshForTargets(std::vector<Mesh *> targets, const PathGenParams &t,
+    void roughPassesAndMesh(Mesh *mesh, const toolpath::PathGenParams &t, bool useFinishing);
+    void roughPassesAndMeshForTargets(std::vector<Mesh *> targets, const toolpath::PathGenParams &t,
                                       bool useFinishing);
-    void layerPassesAndMesh(const PathGenParams &t);
-    void layerPassesAndMeshForTargets(std::vector<Mesh *> targets, const PathGenParams &t);
+    void layerPassesAndMesh(const toolpath::PathGenParams &t);
+    void layerPassesAndMeshForTargets(std::vector<Mesh *> targets,
+                                      const toolpath::PathGenParams &t);
     void stage(const QString &text, std::int32_t maximum);
     void step();
     void removePreviews();
 
     std::shared_ptr<fbvh::FBVH> generator;
     Scene *scene = nullptr;
-    std::vector<PathGenParams> toolRequests;
+    std::vector<toolpath::PathGenParams> toolRequests;
     std::vector<Mesh *> modelMeshes;
     std::vector<Mesh *> vectorMeshes;
     std::vector<std::string> meshIds;
     std::uint32_t progress = 0;
-    std::vector<PathMove> boundaries;
+    std::vector<toolpath::PathMove> boundaries;
     float regionBottomZ = 0.0f;
     float regionTopZ = 0.0f;
     // Radians; nothing turns the previews yet, so it stays 0.
@@ -129,4 +130,4 @@ void rotatePointDegrees(glm::dvec2 &out, const glm::dvec2 &in, double degrees);
 // Writes (1, 0) turned a quarter turn to standard output; returns 0.
 int printRotatedPointDemo();
 
-} // namespace toolpath
+} // namespace preview

@@ -6,11 +6,11 @@
 
 #include <random>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
-std::int32_t runThreadRequest(ToolpathBuilder &builder, Thread2DPathRequest &request)
+std::int32_t runThreadRequest(ToolpathBuilder &builder, toolpath::Thread2DPathRequest &request)
 {
     return builder.generateThread2D(request);
 }
@@ -77,6 +77,6 @@ ThreadPathGenerator<Request>::groupClosedMeshes(const std::vector<Mesh *> &meshe
     return groups;
 }
 
-template class ThreadPathGenerator<Thread2DPathRequest>;
+template class ThreadPathGenerator<toolpath::Thread2DPathRequest>;
 
-} // namespace toolpath
+} // namespace preview

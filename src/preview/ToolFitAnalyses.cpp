@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <deque>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -159,4 +159,4 @@ float verticalRoundCornerRadius(const std::vector<Mesh *> &meshes)
     return simulation::verticalRoundCornerRadius(data);
 }
 
-} // namespace toolpath
+} // namespace preview

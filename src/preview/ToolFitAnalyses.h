@@ -13,7 +13,7 @@
 class Mesh;
 class Scene;
 
-namespace toolpath {
+namespace preview {
 
 // The largest region gap (mm) of the closed line meshes (MeshKind::Shape, more than two
 // points, x and y as stored), regions being outer boundaries with their holes, or with
@@ -47,4 +47,4 @@ float roundArcRadiusOnSlices(const std::vector<Mesh *> &meshes, float minRadius,
 // the curvature at their vertices (positions as stored); -1 when there is none below 20.
 float verticalRoundCornerRadius(const std::vector<Mesh *> &meshes);
 
-} // namespace toolpath
+} // namespace preview

@@ -31,7 +31,7 @@
 #include <cmath>
 #include <functional>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -56,7 +56,7 @@ std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *
 {
     try {
         return groupsOfParents(meshes, findNestingParents(meshes, worldBoxes));
-    } catch (const OutlinesCrossError &) {
+    } catch (const toolpath::OutlinesCrossError &) {
         return {};
     }
 }
@@ -66,7 +66,7 @@ std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *
 {
     try {
         return groupsOfParents(meshes, findNestingParents(meshes, toFrame));
-    } catch (const OutlinesCrossError &) {
+    } catch (const toolpath::OutlinesCrossError &) {
         return {};
     }
 }
@@ -125,7 +125,7 @@ void ToolpathBuilder::setMeshNameMap(const MeshNameMap &names)
     mapMeshNames = names;
 }
 
-void ToolpathBuilder::setLayerParams(std::vector<PathGenParams> params)
+void ToolpathBuilder::setLayerParams(std::vector<toolpath::PathGenParams> params)
 {
     lstLayerParams = std::move(params);
 }
@@ -145,9 +145,9 @@ std::string ToolpathBuilder::dumpGCodeLines() const
     return toolpath::dumpGCodeLines(pathHelper ? pathHelper->gcodeLines : none, debugFolder);
 }
 
-std::vector<PathMove> ToolpathBuilder::copyPathHelperVertices() const
+std::vector<toolpath::PathMove> ToolpathBuilder::copyPathHelperVertices() const
 {
-    return pathHelper ? pathHelper->moves : std::vector<PathMove>{};
+    return pathHelper ? pathHelper->moves : std::vector<toolpath::PathMove>{};
 }
 
 void ToolpathBuilder::beginRun()
@@ -176,7 +176,7 @@ void ToolpathBuilder::releaseOwnedMeshes(bool temporaries)
     lstNextMeshes.clear();
 }
 
-std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool depthFlag)
+std::int32_t ToolpathBuilder::runEntry(Entry entry, toolpath::PathGenParams &params, bool depthFlag)
 {
     // Whatever happens below, the progress display closes and the owned meshes go; the names
     // of previews already placed stay in mapMeshNames, so the next run still removes them.
@@ -193,7 +193,7 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool 
     if (entry == Entry::Plain || entry == Entry::SupportAware)
         nLayerIndex = 0;
     if (!scene)
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     try {
         switch (entry) {
         case Entry::Plain:
@@ -209,21 +209,22 @@ std::int32_t ToolpathBuilder::runEntry(Entry entry, PathGenParams &params, bool 
         }
     } catch (const GenerationStopped &) {
         qCInfo(lcPreviewBuilder) << "generation stopped by the user";
-        return kGenerationStopped;
+        return toolpath::kGenerationStopped;
     } catch (const std::exception &e) {
         qCWarning(lcPreviewBuilder) << "generation failed:" << e.what();
     }
-    return kGenerationFailed;
+    return toolpath::kGenerationFailed;
 }
 
-MeshNameMap ToolpathBuilder::generateForWorkArea(PathGenParams &params, std::int32_t &result,
-                                                 bool bSupportAware, bool bDepthFromTop)
+MeshNameMap ToolpathBuilder::generateForWorkArea(toolpath::PathGenParams &params,
+                                                 std::int32_t &result, bool bSupportAware,
+                                                 bool bDepthFromTop)
 {
     result = runEntry(bSupportAware ? Entry::SupportAware : Entry::Plain, params, bDepthFromTop);
     return mapMeshNames;
 }
 
-MeshNameMap ToolpathBuilder::generateForWorkAreaFromTop(PathGenParams &params,
+MeshNameMap ToolpathBuilder::generateForWorkAreaFromTop(toolpath::PathGenParams &params,
                                                         std::int32_t &result, bool bEndFromTop,
                                                         bool bStartFromTop,
                                                         std::vector<Mesh *> &selection)
@@ -239,7 +240,7 @@ MeshNameMap ToolpathBuilder::generateForWorkAreaFromTop(PathGenParams &params,
     return mapMeshNames;
 }
 
-MeshNameMap ToolpathBuilder::generateDrill3DForWorkArea(PathGenParams &params,
+MeshNameMap ToolpathBuilder::generateDrill3DForWorkArea(toolpath::PathGenParams &params,
                                                         std::int32_t &result)
 {
     result = runEntry(Entry::Drill3D, params, false);
@@ -265,12 +266,12 @@ void ToolpathBuilder::stepProgress()
         throw GenerationStopped{};
 }
 
-void ToolpathBuilder::storePassPreview(const PathGenParams &params)
+void ToolpathBuilder::storePassPreview(const toolpath::PathGenParams &params)
 {
     lstPassParams.push_back(params);
     if (!pathHelper)
         return;
-    const std::vector<ToolpathPoint> merged = mergeRepeatedTravels(pathHelper->moves);
+    const std::vector<toolpath::ToolpathPoint> merged = mergeRepeatedTravels(pathHelper->moves);
     const std::string id = placeMovesPreview(merged);
     if (id.empty())
         return;
@@ -278,16 +279,16 @@ void ToolpathBuilder::storePassPreview(const PathGenParams &params)
     dProcessingTime += estimateMachiningTime(merged, params);
 }
 
-std::string ToolpathBuilder::placeMovesPreview(const std::vector<PathMove> &merged)
+std::string ToolpathBuilder::placeMovesPreview(const std::vector<toolpath::PathMove> &merged)
 {
     if (merged.empty()) {
         qCDebug(lcPreviewBuilder) << "no valid vertices generated!";
         return {};
     }
-    return placeToolpathPreview(std::make_shared<Toolpath>(previewSegments(merged)));
+    return placeToolpathPreview(std::make_shared<toolpath::Toolpath>(previewSegments(merged)));
 }
 
-std::string ToolpathBuilder::placeToolpathPreview(std::shared_ptr<const Toolpath> path)
+std::string ToolpathBuilder::placeToolpathPreview(std::shared_ptr<const toolpath::Toolpath> path)
 {
     return preview::placeToolpathMesh(*scene, std::move(path));
 }
@@ -304,4 +305,4 @@ void ToolpathBuilder::refreshContoursFromInputs()
         resetContours(lstInputMeshes);
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -42,11 +42,15 @@ struct ReliefMeshPiece;
 }
 
 namespace toolpath {
+struct PassRequest;
+struct PathHelper;
+struct Thread2DPathRequest;
+} // namespace toolpath
+
+namespace preview {
 
 class FeatureQueries;
 struct FaceFeature;
-struct PassRequest;
-struct PathHelper;
 
 // The identifiers of preview meshes, by the layer (tool) of the run that made them.
 using MeshNameMap = std::map<std::int32_t, std::vector<std::string>>;
@@ -80,7 +84,7 @@ using cam::previewSegments;
 // pairs of the kind of the move reaching each end; only where a cut is left by a travel is the
 // segment drawn once more between two zero-length ones. No segment-start flags; a lone move
 // gives no segment.
-Toolpath mergedPreviewSegments(const std::vector<PathMove> &moves);
+toolpath::Toolpath mergedPreviewSegments(const std::vector<toolpath::PathMove> &moves);
 
 // Whether the geometry of the mesh holds more than two positions.
 bool hasMoreThanTwoPoints(const Mesh &mesh);
@@ -109,22 +113,22 @@ public:
     // the input meshes (supportAware: with the supports of the request; depthFromTop: depths
     // counted from each shape's height) and returns the new map. Without a scene nothing is
     // generated and the result is 0.
-    MeshNameMap generateForWorkArea(PathGenParams &params, std::int32_t &result,
+    MeshNameMap generateForWorkArea(toolpath::PathGenParams &params, std::int32_t &result,
                                     bool bSupportAware, bool bDepthFromTop);
     // The 3D chamfer: from the top of each object, or with params.fromEdges along the outlines
     // of the selected faces, which are handed back in selection (the builder owns them until
     // its next 3D chamfer run).
-    MeshNameMap generateForWorkAreaFromTop(PathGenParams &params, std::int32_t &result,
+    MeshNameMap generateForWorkAreaFromTop(toolpath::PathGenParams &params, std::int32_t &result,
                                            bool bEndFromTop, bool bStartFromTop,
                                            std::vector<Mesh *> &selection);
     // 3D drilling of the holes that the input models' selected faces describe; the result is
     // kInvalidRequest for values the levels cannot be built from, kNoHoleChosen when faces are
     // selected but none of them is known as a hole's (fillets, sides), else 0.
-    MeshNameMap generateDrill3DForWorkArea(PathGenParams &params, std::int32_t &result);
+    MeshNameMap generateDrill3DForWorkArea(toolpath::PathGenParams &params, std::int32_t &result);
 
     void setInputMeshes(std::vector<Mesh *> meshes);
     void setMeshNameMap(const MeshNameMap &names);
-    void setLayerParams(std::vector<PathGenParams> params);
+    void setLayerParams(std::vector<toolpath::PathGenParams> params);
     MeshNameMap getMeshNameMap() const { return mapMeshNames; }
     // Seconds of the last run's preview (0 after a run that made none).
     double getProcessingTime() const { return dProcessingTime; }
@@ -145,7 +149,7 @@ public:
 
     const std::vector<FlaggedContour> &contours() const { return lstContours; }
     const Box3 &bounds() const { return contourBounds; }
-    const std::vector<PathGenParams> &passParams() const { return lstPassParams; }
+    const std::vector<toolpath::PathGenParams> &passParams() const { return lstPassParams; }
     const std::vector<std::string> &names() const { return lstNames; }
     void setNames(std::vector<std::string> names);
     // Bound to a workbench command; does nothing.
@@ -157,7 +161,7 @@ public:
     // path. Throws ToolpathError without a folder, or as dumpGCodeLines does.
     std::string dumpGCodeLines() const;
     // A copy of the path work object's moves (the last run's points); empty without one.
-    std::vector<PathMove> copyPathHelperVertices() const;
+    std::vector<toolpath::PathMove> copyPathHelperVertices() const;
 
     // Asks the running generation to stop at its next progress step (any thread). The
     // progress display's Stop asks through the hub's calculationStopRequested instead, while
@@ -168,17 +172,17 @@ public:
 
     // The shared pass rules live with the generators (cam/PassRules.h).
     using DepthLevels = cam::DepthLevels;
-    static bool depthLevels(const PathGenParams &params, DepthLevels &levels)
+    static bool depthLevels(const toolpath::PathGenParams &params, DepthLevels &levels)
     {
         return cam::depthLevels(params, levels);
     }
     static constexpr std::int32_t kMaxDepthLevels = cam::kMaxDepthLevels;
     using PassPattern = cam::PassPattern;
-    static PassPattern passPatternForRequest(const PathGenParams &params)
+    static PassPattern passPatternForRequest(const toolpath::PathGenParams &params)
     {
         return cam::passPatternForRequest(params);
     }
-    static double effectiveToolRadius(const PathGenParams &params, double depth)
+    static double effectiveToolRadius(const toolpath::PathGenParams &params, double depth)
     {
         return cam::effectiveToolRadius(params, depth);
     }
@@ -195,35 +199,37 @@ public:
     // Whether passes can be built from the request (else an entry returns kInvalidRequest):
     // its levels, a tool radius above 0, finite lengths and angles, a stepover for the
     // clearing kinds, a usable ramp, and drill retracts that lift the drill.
-    static bool isUsableRequest(const PathGenParams &params);
+    static bool isUsableRequest(const toolpath::PathGenParams &params);
     // The first value isUsableRequest refuses (cam/PassRules.h).
     using RequestValue = cam::RequestValue;
-    static RequestValue unusableValue(const PathGenParams &params)
+    static RequestValue unusableValue(const toolpath::PathGenParams &params)
     {
         return cam::unusableValue(params);
     }
-    static float restRadius(const PathGenParams &layer) { return cam::restRadius(layer); }
+    static float restRadius(const toolpath::PathGenParams &layer) { return cam::restRadius(layer); }
     // Puts groups in machining order by params.pathOrder: 0 nearest the start position first,
     // then each the nearest to the one before; 2 nearest the selection's centre first; 3
     // farthest from it first; anything else keeps the order. Distances in x and y of the
     // work frame, from each group's first mesh's first position.
-    void orderSupportGroups(std::vector<std::vector<Mesh *>> &groups, const PathGenParams &params);
+    void orderSupportGroups(std::vector<std::vector<Mesh *>> &groups,
+                            const toolpath::PathGenParams &params);
     // An outside contour's groups whose rings could come nearer each other than their offset
     // (boxes in the work frame, grown by it, that meet) joined into one group, so that their
     // ring is the offset of the region they bound together and runs through none of them; in
     // the order of each joined group's first member. Other kinds keep their groups.
     void joinNearOutsideGroups(std::vector<std::vector<Mesh *>> &groups,
-                               const PathGenParams &params);
+                               const toolpath::PathGenParams &params);
     // The same for single meshes; chainFromEnd measures the chain from the last position of
     // the mesh before (drilling) instead of its first.
-    void orderMeshes(std::vector<Mesh *> &meshes, const PathGenParams &params, bool chainFromEnd);
+    void orderMeshes(std::vector<Mesh *> &meshes, const toolpath::PathGenParams &params,
+                     bool chainFromEnd);
 
     // A developer's look at a request: simple passes of the meshes' contours at fixed levels,
     // appended to the path work object after a tool-change header, their G-code lines written
     // to "gcode_debug.txt" in the debug folder and the moves shown as a preview. Returns the
     // file's path. Throws ToolpathError without a folder, for a request whose levels cannot be
     // counted or as the header and the dump do; nothing is written then.
-    std::string writeDebugGcode(std::vector<Mesh *> meshes, const PathGenParams &params);
+    std::string writeDebugGcode(std::vector<Mesh *> meshes, const toolpath::PathGenParams &params);
 
     // generateLayers for callers that keep their own records: each contour clipped to
     // boundary (one polygon, non-zero fill; null clips nothing), where a contour outside it
@@ -233,17 +239,17 @@ public:
     // GeometryError for a boundary point that is not finite, ToolpathError as the pass
     // generator does, also for a boundary that splits the group into separate regions (the
     // contours then hold the pieces).
-    void generateLayersClipped(std::vector<Mesh *> meshes, const PathGenParams &params,
+    void generateLayersClipped(std::vector<Mesh *> meshes, const toolpath::PathGenParams &params,
                                float nextToolRadius, std::vector<std::string> &names,
-                               std::vector<PathGenParams> &requests,
+                               std::vector<toolpath::PathGenParams> &requests,
                                const std::vector<glm::dvec2> *boundary, MeshNameMap &nameMap);
     // The levels of one mesh's contours by the path kind, into the caller's lists: drilling
     // gives a point per level with the retract cycle (no final level) and a drill marker at
     // most 2.5 wide in radius (its id to names and to mapMeshNames, the request to
     // requests); the other kinds one pass of the kind per level and the final level.
-    void generateMeshLayers(Mesh *mesh, const PathGenParams &params,
-                            std::vector<std::string> &names, std::vector<PathGenParams> &requests,
-                            MeshNameMap &nameMap);
+    void generateMeshLayers(Mesh *mesh, const toolpath::PathGenParams &params,
+                            std::vector<std::string> &names,
+                            std::vector<toolpath::PathGenParams> &requests, MeshNameMap &nameMap);
     // The dispatch of generate over selection, into the caller's lists (ids by
     // nLayerIndex, which starts at 0): drilling by generateMeshLayers per hole in machining
     // order; the clearing kinds per group and then per further tool of lstLayerParams;
@@ -253,9 +259,10 @@ public:
     // ends the run. Codes as generate: kShapeNotClosed, kNoMachinableRegion, kNoRegionLeft,
     // kInvalidRequest, kGenerationStopped, kGenerationFailed when a generator throws (the
     // previews made before stay in the lists); kGenerationDone without a scene.
-    std::int32_t generateFromSelection(PathGenParams &params, std::vector<Mesh *> selection,
+    std::int32_t generateFromSelection(toolpath::PathGenParams &params,
+                                       std::vector<Mesh *> selection,
                                        std::vector<std::string> &names,
-                                       std::vector<PathGenParams> &requests,
+                                       std::vector<toolpath::PathGenParams> &requests,
                                        MeshNameMap &nameMap);
 
     // -- support-aware levels and the object-top dispatch --
@@ -269,14 +276,14 @@ public:
     // request's retract height. contourOffset is the signed side offset (negative inward),
     // stepSpacing the distance of fill lines or rings, secondRadius the radius of the next
     // tool. One progress step per pass. Throws ToolpathError as the pass processor does.
-    void generateSupportAwareLevels(const PathGenParams &params, std::int32_t mode,
+    void generateSupportAwareLevels(const toolpath::PathGenParams &params, std::int32_t mode,
                                     std::int32_t orderCode, float layerStep,
-                                    std::int32_t layerCount, float contourOffset,
-                                    float stepSpacing, bool keepDirection, float secondRadius);
+                                    std::int32_t layerCount, float contourOffset, float stepSpacing,
+                                    bool keepDirection, float secondRadius);
     // The path work object of the last group generated; null before any.
-    std::shared_ptr<const PathHelper> pathWork() const { return pathHelper; }
+    std::shared_ptr<const toolpath::PathHelper> pathWork() const { return pathHelper; }
     // The same object for callers that place supports before a run; null before any run.
-    std::shared_ptr<PathHelper> ownedPathWork() const { return pathHelper; }
+    std::shared_ptr<toolpath::PathHelper> ownedPathWork() const { return pathHelper; }
 
     // -- 3D drilling and edge chamfers --
 
@@ -285,15 +292,15 @@ public:
     // then a drill marker under the axis node and the preview. A start at or below the hole's
     // bottom drills nothing. kInvalidRequest for values that are not finite or too many levels;
     // a tool radius <= 0 or a step-down of 0 drill nothing and give kGenerationDone.
-    std::int32_t generateDrill3D(Mesh *model, const PathGenParams &params);
+    std::int32_t generateDrill3D(Mesh *model, const toolpath::PathGenParams &params);
     // The input of cam::generateChamfer3DEdges: the outlines of the selected faces of the
     // scene's selected face models (selectedFaceOutlines) with their objects' boxes, in the
     // work frame of the scene.
-    cam::Chamfer3DEdgesInput chamfer3DEdgesInput(const PathGenParams &params);
+    cam::Chamfer3DEdgesInput chamfer3DEdgesInput(const toolpath::PathGenParams &params);
     // One group of edge meshes (boxes[i] the world box of the object edge i belongs to) at the
     // request's depths (cam::chamferEdgeGroup), shown as the preview. secondRadio is not read.
     void generateEdgeContours(std::vector<Box3> boxes, std::vector<Mesh *> meshes,
-                              const PathGenParams &params, std::int32_t secondRadio);
+                              const toolpath::PathGenParams &params, std::int32_t secondRadio);
     // For every selected face model of the scene: its world box into boxes and, into the
     // result, the outlines of its selected faces as closed line meshes in world coordinates,
     // one box per outline. The builder owns the outlines until its next 3D chamfer run.
@@ -308,7 +315,7 @@ public:
     // helical thread at every circle, nearest first from the start position, and leaves one
     // preview named under layer 0. Returns a ThreadResult (cam/ThreadPathRequest.h); previews made
     // before a failure or a stop stay named.
-    std::int32_t generateThread2D(struct Thread2DPathRequest &request);
+    std::int32_t generateThread2D(toolpath::Thread2DPathRequest &request);
 
     // -- relief boundary, mesh queries, tab markers --
 
@@ -320,18 +327,19 @@ public:
     // boundary worked on. Empty for another path kind, a zero step down, a containment other
     // than 0 to 2, or a request that is not finite or has no positive tool radius or step.
     // Throws ToolpathError as the ring builder does (a contour set without one outer boundary).
-    std::vector<PathMove> reliefBoundaryPasses(FlaggedContour contour, const PathGenParams &params);
+    std::vector<toolpath::PathMove> reliefBoundaryPasses(FlaggedContour contour,
+                                                         const toolpath::PathGenParams &params);
     // The same passes as polylines (the fill lines as built, or the x, y of every move); outline
     // receives the moved boundary (Offset) or the generator's region (TwoWay), and is left as
     // it was when the request is refused.
-    std::vector<std::vector<glm::dvec2>> reliefBoundaryPassLines(FlaggedContour contour,
-                                                                 const PathGenParams &params,
-                                                                 FlaggedContour &outline);
+    std::vector<std::vector<glm::dvec2>>
+    reliefBoundaryPassLines(FlaggedContour contour, const toolpath::PathGenParams &params,
+                            FlaggedContour &outline);
     // The moved boundary alone: the first contour reliefBoundaryPasses works within (any path
     // kind; a kind other than TwoWay and Offset has no reach). Empty when refused. bOutside is
     // kept for callers: the boundary does not depend on it, so preview and passes agree.
-    FlaggedContour reliefBoundaryContour(FlaggedContour contour, const PathGenParams &params,
-                                         bool bOutside);
+    FlaggedContour reliefBoundaryContour(FlaggedContour contour,
+                                         const toolpath::PathGenParams &params, bool bOutside);
     // The contour's one ring distance away, outward or inward; empty when nothing is left or
     // the distance is not finite. The contours are not touched.
     FlaggedContour offsetContour(FlaggedContour contour, double &distance, bool bOutward);
@@ -374,9 +382,10 @@ public:
     // Nothing changes without a scene or for a length or height that is negative or not
     // finite.
     void setTabShape(std::int32_t shape, float length, float height,
-                     std::vector<SupportTabItem> &tabs);
+                     std::vector<toolpath::SupportTabItem> &tabs);
     // The same with the template's shape (as it is), length and height.
-    void applyTabTemplate(SupportTabItem tabTemplate, std::vector<SupportTabItem> &tabs);
+    void applyTabTemplate(toolpath::SupportTabItem tabTemplate,
+                          std::vector<toolpath::SupportTabItem> &tabs);
 
     // -- area-slicer passes --
 
@@ -390,7 +399,7 @@ public:
     // Throws ToolpathError for values that are not finite or contours without one outer.
     std::vector<std::unique_ptr<Mesh>> buildSliceRegionMeshes(std::vector<Mesh *> meshes,
                                                               std::vector<FlaggedContour> obstacles,
-                                                              const PathGenParams &params,
+                                                              const toolpath::PathGenParams &params,
                                                               bool offsetRegion,
                                                               bool subtractObstacles);
     // One level of passes at z 0 over the meshes' line contours: zig-zag lines (TwoWay) or
@@ -398,10 +407,10 @@ public:
     // fill without step. Replaces pathHelper's content and returns all its moves; contours is
     // not read. Empty for no meshes or contours and for a zero step down. Throws ToolpathError
     // for values that are not finite, as the pass generator does.
-    std::vector<PathMove> generateSlicePasses(std::vector<Mesh *> meshes,
-                                              std::vector<FlaggedContour> contours,
-                                              const PathGenParams &params,
-                                              std::int32_t secondRadio);
+    std::vector<toolpath::PathMove> generateSlicePasses(std::vector<Mesh *> meshes,
+                                                        std::vector<FlaggedContour> contours,
+                                                        const toolpath::PathGenParams &params,
+                                                        std::int32_t secondRadio);
 
     // -- test previews and GPU analyses --
 
@@ -434,7 +443,7 @@ public:
     // For each input mesh, its contours offset ring by ring (100 rings of params.offset) as
     // one cyan line mesh "gcode_clipper"; lstContours keeps the last mesh's contours. A null
     // input ends the run. Returns names, which it empties and does not fill.
-    std::vector<std::string> clipperTestPreview(const PathGenParams &params);
+    std::vector<std::string> clipperTestPreview(const toolpath::PathGenParams &params);
     // The offset rings of the meshes' outlines, group by group (nesting groups in the order of
     // params): one contour alone gives 2 ringCount rings of params.offset (closed: the
     // region's rings; open: strokes around it), several give ringCount rings of the region of
@@ -444,7 +453,7 @@ public:
     // can be generated" on standard output. Returns the ids of this call's meshes, which
     // names() holds until the next call.
     std::vector<std::string> buildClippedGCodeMesh(const std::vector<Mesh *> &meshes,
-                                                   const PathGenParams &params,
+                                                   const toolpath::PathGenParams &params,
                                                    std::uint32_t ringCount);
     // The outlines of the meshes seen from above (their upward faces, else their downward
     // ones), loops under 0.1 square mm dropped, united (non-zero, two decimals): one closed
@@ -521,7 +530,7 @@ public:
     std::vector<Mesh *> buildHoleContourMeshes(Mesh *model, HoleContourRequest &request);
 
     std::string strLabel;
-    std::vector<SupportTabItem> lstSupportTabs;
+    std::vector<toolpath::SupportTabItem> lstSupportTabs;
 
 private:
     enum class Entry { Plain, SupportAware, ObjectTop, Edges, Drill3D };
@@ -534,11 +543,11 @@ private:
     // work object, time and stop requests cleared.
     void beginRun();
     void removePreviousPreviews();
-    std::int32_t runEntry(Entry entry, PathGenParams &params, bool depthFlag);
+    std::int32_t runEntry(Entry entry, toolpath::PathGenParams &params, bool depthFlag);
     // The dispatch by kind: drilling per hole, the contour kinds per group or line, the
     // clearing kinds per group and then per further tool of lstLayerParams.
-    std::int32_t generate(PathGenParams &params);
-    std::int32_t generateWithSupports(PathGenParams &params, bool depthFromTop);
+    std::int32_t generate(toolpath::PathGenParams &params);
+    std::int32_t generateWithSupports(toolpath::PathGenParams &params, bool depthFromTop);
     void startProgress(const std::string &layerText, std::int32_t totalLevels);
     // Reports one more step done; throws GenerationStopped once a stop was requested.
     void stepProgress();
@@ -549,70 +558,75 @@ private:
     struct PreviewRecords
     {
         std::vector<std::string> &names;
-        std::vector<PathGenParams> &requests;
+        std::vector<toolpath::PathGenParams> &requests;
         MeshNameMap &nameMap;
     };
 
     // The request's tabs as support solids in pathHelper (made when missing), for the tabs
     // whose marker hangs under one of meshes; none for a chamfer request. sideOffset is the
     // passes' signed offset from the contours. Returns the number added.
-    std::int32_t addTabSupports(const PathGenParams &params, const std::vector<Mesh *> &meshes,
-                                double sideOffset);
+    std::int32_t addTabSupports(const toolpath::PathGenParams &params,
+                                const std::vector<Mesh *> &meshes, double sideOffset);
     // Kinds of generate: holes, and groups of closed shapes with furtherTools followed by the
     // tools of lstLayerParams, each on what the tools before it left; the contour kinds and
     // single lines run headless (generateShapesHeadless).
     // Drills the holes by the headless drilling (cam/Drill2DGenerator.h), its markers and
     // toolpaths placed as previews under layer 0. A progress step per hole.
-    std::int32_t generateDrillHoles(std::vector<Mesh *> &holes, const PathGenParams &params);
+    std::int32_t generateDrillHoles(std::vector<Mesh *> &holes,
+                                    const toolpath::PathGenParams &params);
     // The one-layer generator's request of level 1 of a request, before its depth is set.
-    static PassRequest passRequestFor(const PathGenParams &params, const PassPattern &pattern,
-                                      double layerStep, float nextToolRadius);
+    static toolpath::PassRequest passRequestFor(const toolpath::PathGenParams &params,
+                                                const PassPattern &pattern, double layerStep,
+                                                float nextToolRadius);
     // The groups of meshes; with records (a selection run) through generateLayersClipped into
     // them and without announcing the tools on the hub.
-    std::int32_t generateGroups(const std::vector<Mesh *> &meshes, const PathGenParams &params,
-                                bool furtherTools, const PreviewRecords *records);
-    std::int32_t generateFurtherTools(const PathGenParams &params, std::int32_t total,
+    std::int32_t generateGroups(const std::vector<Mesh *> &meshes,
+                                const toolpath::PathGenParams &params, bool furtherTools,
+                                const PreviewRecords *records);
+    std::int32_t generateFurtherTools(const toolpath::PathGenParams &params, std::int32_t total,
                                       const PreviewRecords *records);
-    void generateGroupLayers(const std::vector<Mesh *> &group, const PathGenParams &params,
-                             float nextToolRadius, const PreviewRecords *records);
+    void generateGroupLayers(const std::vector<Mesh *> &group,
+                             const toolpath::PathGenParams &params, float nextToolRadius,
+                             const PreviewRecords *records);
     // pathHelper made when missing and emptied, then the request's levels; false without.
-    bool clearedHelperLevels(const PathGenParams &params, DepthLevels &levels);
+    bool clearedHelperLevels(const toolpath::PathGenParams &params, DepthLevels &levels);
     // Every level of the request over the meshes' contours, the region meshes of what is left
     // and the preview. nextToolRadius is the next tool's rest radius (0 for none).
-    void generateLayers(std::vector<Mesh *> meshes, const PathGenParams &params,
+    void generateLayers(std::vector<Mesh *> meshes, const toolpath::PathGenParams &params,
                         float nextToolRadius);
     // The levels of generateLayers over lstContours as they are: pathHelper made and emptied,
     // params' tabs as supports on meshes, then every level and the final one with pattern;
     // checked takes the checked pass generator. False, with nothing generated, without
     // contours or levels.
-    bool generateContourLevels(const std::vector<Mesh *> &meshes, const PathGenParams &params,
-                               const PassPattern &pattern, float nextToolRadius, bool checked);
+    bool generateContourLevels(const std::vector<Mesh *> &meshes,
+                               const toolpath::PathGenParams &params, const PassPattern &pattern,
+                               float nextToolRadius, bool checked);
     // lstContours rebuilt from the mesh alone, then clearedHelperLevels; false without a
     // mesh, scene, contour or levels.
-    bool meshHelperLevels(Mesh *mesh, const PathGenParams &params, DepthLevels &levels);
+    bool meshHelperLevels(Mesh *mesh, const toolpath::PathGenParams &params, DepthLevels &levels);
     // The drill points of the levels at the centre of lstContours (cam::drillLevels).
-    void drillLevels(const PathGenParams &params, const DepthLevels &levels);
+    void drillLevels(const toolpath::PathGenParams &params, const DepthLevels &levels);
     // A drill marker (kind 128) of the radius under the current axis node, its pivot at the
     // centre of the mesh's world box; null when the scene takes none.
     Mesh *placeDrillMarker(Mesh *mesh, float radius);
     // The preview mesh of merged moves under the current axis node; its id, or empty when
     // there is nothing to draw or the scene takes none.
-    std::string placeMovesPreview(const std::vector<PathMove> &merged);
+    std::string placeMovesPreview(const std::vector<toolpath::PathMove> &merged);
     // The preview mesh of a toolpath value under the current axis node, sharing the value;
     // its id, or empty when the scene takes none.
-    std::string placeToolpathPreview(std::shared_ptr<const Toolpath> path);
+    std::string placeToolpathPreview(std::shared_ptr<const toolpath::Toolpath> path);
     // The input shapes by the headless shape run (cam/ShapeRun.h) with the request, the
     // further tools of lstLayerParams, the tabs the scene holds, the depth rule and the level
     // passes, its toolpaths placed as previews named in mapMeshNames.
-    std::int32_t generateShapesHeadless(PathGenParams &params, cam::GroupDepths depths,
+    std::int32_t generateShapesHeadless(toolpath::PathGenParams &params, cam::GroupDepths depths,
                                         cam::LevelPasses levels = cam::LevelPasses::SupportAware);
     // A headless run's toolpaths and drill markers placed as previews named in mapMeshNames,
     // with its requests and time as the run's.
     void placeOperationResult(const cam::OperationResult &made);
     // storePassPreview into the caller's lists (the id to names and to nameMap under
     // nLayerIndex, the request to requests); the builder's records and time stay.
-    void storePassPreviewTo(const PathGenParams &params, std::vector<std::string> &names,
-                            std::vector<PathGenParams> &requests, MeshNameMap &nameMap);
+    void storePassPreviewTo(const toolpath::PathGenParams &params, std::vector<std::string> &names,
+                            std::vector<toolpath::PathGenParams> &requests, MeshNameMap &nameMap);
     // pathHelper's kept offset paths as closed line meshes in the work frame, into
     // lstTempMeshes; then promoteRegionMeshes hands them to lstNextMeshes for the next tool.
     void makeRegionMeshes();
@@ -620,22 +634,22 @@ private:
 
     // -- private: support-aware levels and the object-top dispatch --
 
-    std::int32_t generateFromObjectTop(PathGenParams &params);
+    std::int32_t generateFromObjectTop(toolpath::PathGenParams &params);
 
     // -- private: 3D drilling and edge chamfers --
 
     // Splits the input models' selected faces into holes and drills each; every model's face
     // selection is as before afterwards.
-    std::int32_t generateDrill3DGroups(const PathGenParams &params);
+    std::int32_t generateDrill3DGroups(const toolpath::PathGenParams &params);
     // Each feature of the models as it comes, or, when the selection holds only some of its
     // faces, the selected ones in connected pieces: one hole each. Changes no selection.
     std::int32_t splitDrillHoles(const std::vector<Mesh *> &models, std::vector<FaceFeature> &holes);
     // generateDrill3D with the scene's triangles in the work frame built by the caller, so a
     // run of holes builds them once.
-    std::int32_t drillHole(Mesh *model, const PathGenParams &params,
+    std::int32_t drillHole(Mesh *model, const toolpath::PathGenParams &params,
                            const cam::DrillSceneTriangles &above);
     // The Edges entry: outlines of the selected faces, handed on to generateFromEdges.
-    std::int32_t generateEdgesEntry(PathGenParams &params);
+    std::int32_t generateEdgesEntry(toolpath::PathGenParams &params);
     FeatureQueries &features();
 
     std::shared_ptr<FeatureQueries> featureQueries;
@@ -644,12 +658,12 @@ private:
     bool bEdgeStartFromTop = false;
 
     // -- private: threads --
-    std::int32_t threadHoles2D(const struct Thread2DPathRequest &request);
+    std::int32_t threadHoles2D(const toolpath::Thread2DPathRequest &request);
 
     // -- private: relief boundary, mesh queries, tab markers --
 
     void applyTabSettings(std::int32_t shape, float length, float height,
-                          std::vector<SupportTabItem> &tabs);
+                          std::vector<toolpath::SupportTabItem> &tabs);
 
     // -- private: area-slicer passes --
 
@@ -666,18 +680,18 @@ private:
 
     // The preview of pathHelper's moves under the current axis node, named in mapMeshNames;
     // dProcessingTime grows by its estimate.
-    void storePassPreview(const PathGenParams &params);
+    void storePassPreview(const toolpath::PathGenParams &params);
     void releaseOwnedMeshes(bool temporaries);
 
-    std::shared_ptr<PathHelper> pathHelper;
+    std::shared_ptr<toolpath::PathHelper> pathHelper;
     Scene *scene = nullptr;
     std::vector<FlaggedContour> lstContours;
     Box3 contourBounds;
     MeshNameMap mapMeshNames;
     std::int32_t nLayerIndex = 0;
     std::vector<std::string> lstNames;
-    std::vector<PathGenParams> lstPassParams;
-    std::vector<PathGenParams> lstLayerParams;
+    std::vector<toolpath::PathGenParams> lstPassParams;
+    std::vector<toolpath::PathGenParams> lstLayerParams;
     std::vector<Mesh *> lstWorkMeshes;
     std::vector<std::unique_ptr<Mesh>> lstNextMeshes;
     std::vector<std::unique_ptr<Mesh>> lstTempMeshes;
@@ -689,4 +703,4 @@ private:
     std::atomic<bool> stopRequested{false};
 };
 
-} // namespace toolpath
+} // namespace preview

@@ -7,7 +7,7 @@
 
 #include <glm/mat4x4.hpp>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -18,9 +18,9 @@ constexpr float kHeightMapToolRadius = 1.6f;
 // Red steps between the paths of one set.
 constexpr float kPathRedStep = 0.05f;
 
-PathGenParams analysisRequest(float toolRadius)
+toolpath::PathGenParams analysisRequest(float toolRadius)
 {
-    PathGenParams params;
+    toolpath::PathGenParams params;
     params.toolRadius = toolRadius;
     params.toolType = kAnalysisFlatEndMill;
     return params;
@@ -97,4 +97,4 @@ std::vector<Mesh *> ToolpathBuilder::prepareMeshAnalysis(const std::vector<Mesh 
     return meshes;
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -10,7 +10,7 @@
 #include <render/primitives/Mesh.h>
 #include <toolpath/path/PathHelper.h>
 
-namespace toolpath {
+namespace preview {
 
 bool ToolpathBuilder::loadSliceContours(const std::vector<Mesh *> &meshes)
 {
@@ -25,11 +25,9 @@ bool ToolpathBuilder::loadSliceContours(const std::vector<Mesh *> &meshes)
     return !lstContours.empty();
 }
 
-std::vector<std::unique_ptr<Mesh>>
-ToolpathBuilder::buildSliceRegionMeshes(std::vector<Mesh *> meshes,
-                                        std::vector<FlaggedContour> obstacles,
-                                        const PathGenParams &params, bool offsetRegion,
-                                        bool subtractObstacles)
+std::vector<std::unique_ptr<Mesh>> ToolpathBuilder::buildSliceRegionMeshes(
+    std::vector<Mesh *> meshes, std::vector<FlaggedContour> obstacles,
+    const toolpath::PathGenParams &params, bool offsetRegion, bool subtractObstacles)
 {
     std::vector<std::unique_ptr<Mesh>> made;
     if (meshes.empty() || !loadSliceContours(meshes))
@@ -45,19 +43,18 @@ ToolpathBuilder::buildSliceRegionMeshes(std::vector<Mesh *> meshes,
     return made;
 }
 
-std::vector<PathMove> ToolpathBuilder::generateSlicePasses(std::vector<Mesh *> meshes,
-                                                           std::vector<FlaggedContour> contours,
-                                                           const PathGenParams &params,
-                                                           std::int32_t secondRadio)
+std::vector<toolpath::PathMove> ToolpathBuilder::generateSlicePasses(
+    std::vector<Mesh *> meshes, std::vector<FlaggedContour> contours,
+    const toolpath::PathGenParams &params, std::int32_t secondRadio)
 {
     contours.clear(); // handed over, not read
     if (meshes.empty() || !loadSliceContours(meshes))
         return {};
     if (!pathHelper)
-        pathHelper = makePathHelper();
-    SupportPathProcessor::clear(*pathHelper);
+        pathHelper = toolpath::makePathHelper();
+    toolpath::SupportPathProcessor::clear(*pathHelper);
     pathHelper->moves = cam::slicePasses(lstContours, params, secondRadio);
     return pathHelper->moves;
 }
 
-} // namespace toolpath
+} // namespace preview

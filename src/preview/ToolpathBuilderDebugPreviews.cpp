@@ -20,7 +20,7 @@
 #include <limits>
 #include <memory>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -74,30 +74,32 @@ std::string placeUnderAxisNode(Scene &scene, std::unique_ptr<Mesh> mesh)
 
 } // namespace
 
-Toolpath mergedPreviewSegments(const std::vector<PathMove> &moves)
+toolpath::Toolpath mergedPreviewSegments(const std::vector<toolpath::PathMove> &moves)
 {
-    std::vector<PathMove> merged;
+    std::vector<toolpath::PathMove> merged;
     merged.reserve(moves.size());
-    for (const PathMove &m : moves) {
-        if (!merged.empty() && merged.back().kind == kTravelMoveKind && m.kind == kTravelMoveKind)
+    for (const toolpath::PathMove &m : moves) {
+        if (!merged.empty() && merged.back().kind == toolpath::kTravelMoveKind &&
+            m.kind == toolpath::kTravelMoveKind)
             merged.back() = m;
         else
             merged.push_back(m);
     }
-    Toolpath path;
+    toolpath::Toolpath path;
     if (merged.size() < 2)
         return path;
     path.positions.reserve(2 * merged.size());
     path.kinds.reserve(2 * merged.size());
-    auto add = [&path](const PathMove &p, MoveKind kind) {
+    auto add = [&path](const toolpath::PathMove &p, toolpath::MoveKind kind) {
         path.positions.emplace_back(float(p.x), float(p.y), float(p.z));
         path.kinds.push_back(kind);
     };
     for (std::size_t i = 0; i + 1 < merged.size(); ++i) {
-        const PathMove &from = merged[i], &to = merged[i + 1];
-        const MoveKind kind = to.kind == kCutMoveKind ? MoveKind::Cut : MoveKind::Rapid;
+        const toolpath::PathMove &from = merged[i], &to = merged[i + 1];
+        const toolpath::MoveKind kind =
+            to.kind == toolpath::kCutMoveKind ? toolpath::MoveKind::Cut : toolpath::MoveKind::Rapid;
         add(from, kind);
-        if (from.kind == kCutMoveKind && to.kind == kTravelMoveKind) {
+        if (from.kind == toolpath::kCutMoveKind && to.kind == toolpath::kTravelMoveKind) {
             add(from, kind);
             add(from, kind);
             add(to, kind);
@@ -116,15 +118,17 @@ std::string ToolpathBuilder::addMergedPolylinePreview()
     colours.cut = glm::vec3(0.0f, 1.0f, 1.0f);
     const std::string id = placeUnderAxisNode(
         *scene, preview::makeToolpathMesh(
-                    std::make_shared<Toolpath>(mergedPreviewSegments(pathHelper->moves)), colours));
+                    std::make_shared<toolpath::Toolpath>(mergedPreviewSegments(pathHelper->moves)),
+                    colours));
     if (!id.empty())
         mapMeshNames[nLayerIndex].push_back(id);
     return id;
 }
 
-std::vector<std::string> ToolpathBuilder::buildClippedGCodeMesh(const std::vector<Mesh *> &meshes,
-                                                                const PathGenParams &params,
-                                                                std::uint32_t ringCount)
+std::vector<std::string>
+ToolpathBuilder::buildClippedGCodeMesh(const std::vector<Mesh *> &meshes,
+                                       const toolpath::PathGenParams &params,
+                                       std::uint32_t ringCount)
 {
     lstNames.clear();
     if (!scene)
@@ -251,4 +255,4 @@ std::vector<std::string> ToolpathBuilder::addDebugOutlines(const std::vector<Mes
     return ids;
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <string>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -36,34 +36,34 @@ constexpr const char *kDispatchRegionMeshName = "tempmesh";
 // Levels times items, held within what the progress signals carry.
 
 // Line fills need a spacing; a kind that has none (one-way fill) fills nothing.
-bool dispatchCutsNothing(const PassRequest &request)
+bool dispatchCutsNothing(const toolpath::PassRequest &request)
 {
-    const bool rings = request.mode == kOffsetClearingPass;
-    const bool profile = request.mode == kContourPass;
+    const bool rings = request.mode == toolpath::kOffsetClearingPass;
+    const bool profile = request.mode == toolpath::kContourPass;
     return !rings && !profile && !(request.fillStep > 0.0);
 }
 
 } // namespace
 
-bool ToolpathBuilder::isUsableRequest(const PathGenParams &params)
+bool ToolpathBuilder::isUsableRequest(const toolpath::PathGenParams &params)
 {
     return unusableValue(params) == RequestValue::None;
 }
 
-std::int32_t ToolpathBuilder::generate(PathGenParams &params)
+std::int32_t ToolpathBuilder::generate(toolpath::PathGenParams &params)
 {
     if (!scene)
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     if (!isUsableRequest(params))
-        return kInvalidRequest;
+        return toolpath::kInvalidRequest;
     switch (params.pathKind) {
-    case Drill:
+    case toolpath::Drill:
         return generateDrillHoles(lstInputMeshes, params);
-    case TwoWay:
-    case Offset:
-        for (const PathGenParams &layer : lstLayerParams)
+    case toolpath::TwoWay:
+    case toolpath::Offset:
+        for (const toolpath::PathGenParams &layer : lstLayerParams)
             if (!isUsableRequest(layer))
-                return kInvalidRequest;
+                return toolpath::kInvalidRequest;
         return generateGroups(lstInputMeshes, params, true, nullptr);
     default:
         return generateShapesHeadless(params, cam::GroupDepths::Request,
@@ -71,14 +71,15 @@ std::int32_t ToolpathBuilder::generate(PathGenParams &params)
     }
 }
 
-PassRequest ToolpathBuilder::passRequestFor(const PathGenParams &params, const PassPattern &pattern,
-                                            double layerStep, float nextToolRadius)
+toolpath::PassRequest ToolpathBuilder::passRequestFor(const toolpath::PathGenParams &params,
+                                                      const PassPattern &pattern, double layerStep,
+                                                      float nextToolRadius)
 {
     return cam::passRequestFor(params, pattern, layerStep, nextToolRadius);
 }
 
 std::int32_t ToolpathBuilder::generateDrillHoles(std::vector<Mesh *> &holes,
-                                                 const PathGenParams &params)
+                                                 const toolpath::PathGenParams &params)
 {
     const cam::Drill2DInput input = preview::drill2DInputOf(holes, params, *scene);
     startProgress("1/1", progressTotal(1, holes.size()));
@@ -123,16 +124,16 @@ void ToolpathBuilder::placeOperationResult(const cam::OperationResult &made)
 }
 
 std::int32_t ToolpathBuilder::generateGroups(const std::vector<Mesh *> &meshes,
-                                             const PathGenParams &params, bool furtherTools,
-                                             const PreviewRecords *records)
+                                             const toolpath::PathGenParams &params,
+                                             bool furtherTools, const PreviewRecords *records)
 {
     lstWorkMeshes = meshes;
     for (const Mesh *mesh : lstWorkMeshes)
         if (!isClosedLineMesh(mesh))
-            return kShapeNotClosed;
+            return toolpath::kShapeNotClosed;
     std::vector<std::vector<Mesh *>> groups = groupContoursByNesting(lstWorkMeshes, workFrame());
     if (groups.empty())
-        return kNoMachinableRegion;
+        return toolpath::kNoMachinableRegion;
     orderSupportGroups(groups, params);
     joinNearOutsideGroups(groups, params);
     DepthLevels levels;
@@ -144,12 +145,12 @@ std::int32_t ToolpathBuilder::generateGroups(const std::vector<Mesh *> &meshes,
     const float rest = tools > 1 ? restRadius(lstLayerParams.front()) : 0.0f;
     for (const std::vector<Mesh *> &group : groups)
         generateGroupLayers(group, params, rest, records);
-    return tools > 1 ? generateFurtherTools(params, total, records) : kGenerationDone;
+    return tools > 1 ? generateFurtherTools(params, total, records) : toolpath::kGenerationDone;
 }
 
 void ToolpathBuilder::generateGroupLayers(const std::vector<Mesh *> &group,
-                                          const PathGenParams &params, float nextToolRadius,
-                                          const PreviewRecords *records)
+                                          const toolpath::PathGenParams &params,
+                                          float nextToolRadius, const PreviewRecords *records)
 {
     if (records)
         generateLayersClipped(group, params, nextToolRadius, records->names, records->requests,
@@ -158,7 +159,8 @@ void ToolpathBuilder::generateGroupLayers(const std::vector<Mesh *> &group,
         generateLayers(group, params, nextToolRadius);
 }
 
-std::int32_t ToolpathBuilder::generateFurtherTools(const PathGenParams &params, std::int32_t total,
+std::int32_t ToolpathBuilder::generateFurtherTools(const toolpath::PathGenParams &params,
+                                                   std::int32_t total,
                                                    const PreviewRecords *records)
 {
     const std::string ofTools = "/" + std::to_string(lstLayerParams.size() + 1);
@@ -175,7 +177,7 @@ std::int32_t ToolpathBuilder::generateFurtherTools(const PathGenParams &params, 
         }
         std::vector<std::vector<Mesh *>> left = groupContoursByNesting(lstWorkMeshes, workFrame());
         if (left.empty())
-            return kNoRegionLeft;
+            return toolpath::kNoRegionLeft;
         orderSupportGroups(left, params);
         nProgressStep = 1;
         if (!records) {
@@ -189,11 +191,11 @@ std::int32_t ToolpathBuilder::generateFurtherTools(const PathGenParams &params, 
         lstWorkMeshes.clear();
         lstNextMeshes.clear();
     }
-    return kGenerationDone;
+    return toolpath::kGenerationDone;
 }
 
-void ToolpathBuilder::generateLayers(std::vector<Mesh *> meshes, const PathGenParams &params,
-                                     float nextToolRadius)
+void ToolpathBuilder::generateLayers(std::vector<Mesh *> meshes,
+                                     const toolpath::PathGenParams &params, float nextToolRadius)
 {
     if (meshes.empty())
         return;
@@ -211,8 +213,9 @@ void ToolpathBuilder::generateLayers(std::vector<Mesh *> meshes, const PathGenPa
 }
 
 bool ToolpathBuilder::generateContourLevels(const std::vector<Mesh *> &meshes,
-                                            const PathGenParams &params, const PassPattern &pattern,
-                                            float nextToolRadius, bool checked)
+                                            const toolpath::PathGenParams &params,
+                                            const PassPattern &pattern, float nextToolRadius,
+                                            bool checked)
 {
     if (lstContours.empty())
         return false;
@@ -221,7 +224,7 @@ bool ToolpathBuilder::generateContourLevels(const std::vector<Mesh *> &meshes,
         return false;
 
     addTabSupports(params, meshes, pattern.sideOffset);
-    PassRequest request = passRequestFor(params, pattern, levels.step, nextToolRadius);
+    toolpath::PassRequest request = passRequestFor(params, pattern, levels.step, nextToolRadius);
     const bool cutsNothing = dispatchCutsNothing(request);
     auto level = [&] {
         if (cutsNothing)
@@ -247,11 +250,12 @@ bool ToolpathBuilder::generateContourLevels(const std::vector<Mesh *> &meshes,
     return true;
 }
 
-bool ToolpathBuilder::clearedHelperLevels(const PathGenParams &params, DepthLevels &levels)
+bool ToolpathBuilder::clearedHelperLevels(const toolpath::PathGenParams &params,
+                                          DepthLevels &levels)
 {
     if (!pathHelper)
-        pathHelper = makePathHelper();
-    SupportPathProcessor::clear(*pathHelper);
+        pathHelper = toolpath::makePathHelper();
+    toolpath::SupportPathProcessor::clear(*pathHelper);
     return depthLevels(params, levels);
 }
 
@@ -284,4 +288,4 @@ void ToolpathBuilder::promoteRegionMeshes()
     lstTempMeshes.clear();
 }
 
-} // namespace toolpath
+} // namespace preview

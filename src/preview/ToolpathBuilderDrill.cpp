@@ -16,45 +16,45 @@
 #include <cmath>
 #include <memory>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
 // One simple pass per level of the debug generation: the pattern and offset of the kind,
 // without the effective radius of pointed tools.
-PassRequest debugPassRequest(const PathGenParams &params)
+toolpath::PassRequest debugPassRequest(const toolpath::PathGenParams &params)
 {
     const double reach = double(params.offset) + params.toolRadius;
-    PassRequest request;
+    toolpath::PassRequest request;
     request.fillAngle = params.parallelAngle;
     request.fillStep = params.toolRadius;
     request.toolRadius = params.toolRadius;
     request.retractPlaneZ = params.startZ;
     switch (params.pathKind) {
-    case OnPathInside:
-        request.mode = kContourPass;
+    case toolpath::OnPathInside:
+        request.mode = toolpath::kContourPass;
         request.contourOffset = -reach;
         break;
-    case OnPathOutside:
-        request.mode = kContourPass;
+    case toolpath::OnPathOutside:
+        request.mode = toolpath::kContourPass;
         request.contourOffset = reach;
         break;
-    case TwoWay:
-        request.mode = kZigZagFillPass;
+    case toolpath::TwoWay:
+        request.mode = toolpath::kZigZagFillPass;
         request.contourOffset = -reach;
         break;
-    case Offset:
-        request.mode = kOffsetClearingPass;
+    case toolpath::Offset:
+        request.mode = toolpath::kOffsetClearingPass;
         request.contourOffset = -double(params.toolRadius);
         break;
-    case Drill:
-        request.mode = kDrillPointPass;
+    case toolpath::Drill:
+        request.mode = toolpath::kDrillPointPass;
         break;
-    case OnLine:
-        request.mode = kContourPass;
+    case toolpath::OnLine:
+        request.mode = toolpath::kContourPass;
         break;
     default:
-        request.mode = kOneWayFillPass;
+        request.mode = toolpath::kOneWayFillPass;
         break;
     }
     return request;
@@ -62,7 +62,7 @@ PassRequest debugPassRequest(const PathGenParams &params)
 
 } // namespace
 
-bool ToolpathBuilder::meshHelperLevels(Mesh *mesh, const PathGenParams &params,
+bool ToolpathBuilder::meshHelperLevels(Mesh *mesh, const toolpath::PathGenParams &params,
                                        DepthLevels &levels)
 {
     if (!mesh || !scene)
@@ -71,7 +71,7 @@ bool ToolpathBuilder::meshHelperLevels(Mesh *mesh, const PathGenParams &params,
     return !lstContours.empty() && clearedHelperLevels(params, levels);
 }
 
-void ToolpathBuilder::drillLevels(const PathGenParams &params, const DepthLevels &levels)
+void ToolpathBuilder::drillLevels(const toolpath::PathGenParams &params, const DepthLevels &levels)
 {
     cam::drillLevels(*pathHelper, lstContours, params, levels);
 }
@@ -85,7 +85,7 @@ Mesh *ToolpathBuilder::placeDrillMarker(Mesh *mesh, float radius)
 }
 
 std::string ToolpathBuilder::writeDebugGcode(std::vector<Mesh *> meshes,
-                                             const PathGenParams &params)
+                                             const toolpath::PathGenParams &params)
 {
     if (debugFolder.empty())
         throw ToolpathError("no folder set for the G-code line dump");
@@ -103,15 +103,15 @@ std::string ToolpathBuilder::writeDebugGcode(std::vector<Mesh *> meshes,
         throw ToolpathError("debug generation: depths or step are not usable");
     // The levels advance by the depth less the finishing allowance over the level count.
     const double advance = std::abs(end - finish) / (std::abs(end - start) / stepDown);
-    const bool drilling = params.pathKind == Drill;
+    const bool drilling = params.pathKind == toolpath::Drill;
     if (!drilling && end >= start + stepDown &&
         !(advance > 0.0 && (end - start) / advance <= double(kMaxDepthLevels)))
         throw ToolpathError("debug generation: the levels do not advance");
-    PassRequest request = debugPassRequest(params);
+    toolpath::PassRequest request = debugPassRequest(params);
     validatePassRequest(request);
 
     if (!pathHelper)
-        pathHelper = makePathHelper();
+        pathHelper = toolpath::makePathHelper();
     pathHelper->appendToolChangeHeader(params);
     if (drilling) {
         request.passZ = -end;
@@ -136,4 +136,4 @@ std::string ToolpathBuilder::writeDebugGcode(std::vector<Mesh *> meshes,
     return path;
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -30,7 +30,7 @@
 #include <optional>
 #include <unordered_set>
 
-namespace toolpath {
+namespace preview {
 
 using cam::DrillSceneTriangles;
 
@@ -131,14 +131,14 @@ FeatureQueries &ToolpathBuilder::features()
     return *featureQueries;
 }
 
-std::int32_t ToolpathBuilder::generateDrill3DGroups(const PathGenParams &params)
+std::int32_t ToolpathBuilder::generateDrill3DGroups(const toolpath::PathGenParams &params)
 {
-    if (params.pathKind != Drill)
-        return kGenerationDone;
+    if (params.pathKind != toolpath::Drill)
+        return toolpath::kGenerationDone;
     if (!geometry::allFinite({params.startDepth, params.offset, params.stepDown, params.toolRadius,
                             params.finishStepDown, params.retractZ, params.retractDistance,
                             params.parallelAngle, params.startZ}))
-        return kInvalidRequest;
+        return toolpath::kInvalidRequest;
 
     struct Selection
     {
@@ -171,7 +171,7 @@ std::int32_t ToolpathBuilder::generateDrill3DGroups(const PathGenParams &params)
     std::optional<DrillSceneTriangles> above;
     if (scene && !holes.empty())
         above.emplace(drillSceneCorners(*scene, workFrame()));
-    std::int32_t result = kGenerationDone;
+    std::int32_t result = toolpath::kGenerationDone;
     startProgress("1/1", static_cast<std::int32_t>(holes.size()));
     for (const FaceFeature &hole : holes) {
         if (!hole.model)
@@ -180,8 +180,9 @@ std::int32_t ToolpathBuilder::generateDrill3DGroups(const PathGenParams &params)
             hole.model->selectedFaces.assign(hole.faces.begin(), hole.faces.end());
             hole.model->pickedFace = hole.faces.back();
         }
-        const std::int32_t code = above ? drillHole(hole.model, params, *above) : kGenerationDone;
-        if (result == kGenerationDone)
+        const std::int32_t code =
+            above ? drillHole(hole.model, params, *above) : toolpath::kGenerationDone;
+        if (result == toolpath::kGenerationDone)
             result = code;
         stepProgress();
     }
@@ -198,7 +199,7 @@ std::int32_t ToolpathBuilder::splitDrillHoles(const std::vector<Mesh *> &models,
     // chosen would be wrong.
     if (found.empty() && std::any_of(models.begin(), models.end(),
                                      [](const Mesh *m) { return !selectedFaceIds(*m).empty(); }))
-        return kNoHoleChosen;
+        return toolpath::kNoHoleChosen;
     for (FaceFeature &feature : found) {
         // Only the input models' selections are put back afterwards.
         if (feature.model && std::find(models.begin(), models.end(), feature.model) == models.end())
@@ -213,27 +214,27 @@ std::int32_t ToolpathBuilder::splitDrillHoles(const std::vector<Mesh *> &models,
             holes.push_back({feature.model, std::move(faces)});
     }
 
-    return kGenerationDone;
+    return toolpath::kGenerationDone;
 }
 
-std::int32_t ToolpathBuilder::generateDrill3D(Mesh *model, const PathGenParams &params)
+std::int32_t ToolpathBuilder::generateDrill3D(Mesh *model, const toolpath::PathGenParams &params)
 {
     if (!model || !scene)
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     return drillHole(model, params, DrillSceneTriangles(drillSceneCorners(*scene, workFrame())));
 }
 
-std::int32_t ToolpathBuilder::drillHole(Mesh *model, const PathGenParams &params,
+std::int32_t ToolpathBuilder::drillHole(Mesh *model, const toolpath::PathGenParams &params,
                                         const DrillSceneTriangles &drillSceneTriangles)
 {
     if (!model || !scene)
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     resetContoursFromFaces({model});
     if (lstContours.empty())
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     if (!pathHelper)
-        pathHelper = makePathHelper();
-    SupportPathProcessor::clear(*pathHelper);
+        pathHelper = toolpath::makePathHelper();
+    toolpath::SupportPathProcessor::clear(*pathHelper);
 
     const glm::mat4 frame = workFrame();
     const glm::mat4 toWork = frame * model->worldMatrix;
@@ -246,10 +247,10 @@ std::int32_t ToolpathBuilder::drillHole(Mesh *model, const PathGenParams &params
     if (box.isEmpty())
         box = transformedBox(model->worldBoundingBox(), frame);
     if (box.isEmpty())
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     const double zLow = box.min.z, zHigh = box.max.z;
     if (params.toolRadius <= 0.0f || params.stepDown == 0.0f)
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
 
     // Depth from the start down to the hole's bottom (the offset goes deeper). A start at or
     // below the bottom has nothing to drill: stepping on would cut below the hole.
@@ -257,12 +258,12 @@ std::int32_t ToolpathBuilder::drillHole(Mesh *model, const PathGenParams &params
     if (!(span > 0.0)) {
         qCWarning(lcPreviewBuilder) << "hole of" << model->id.c_str()
                                     << "skipped: the start depth lies at or below its bottom";
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     }
     const double stepDown = std::fabs(double(params.stepDown));
     const double levelCount = std::ceil(std::fabs(span) / stepDown - 1e-9);
     if (levelCount > kMostDrillLevels)
-        return kInvalidRequest;
+        return toolpath::kInvalidRequest;
     auto levels = static_cast<std::int32_t>(std::max(1.0, levelCount));
     double step = std::fabs(span) / levels;
     // With a finishing level the last cut takes the finishing depth alone, down to the bottom.
@@ -283,11 +284,11 @@ std::int32_t ToolpathBuilder::drillHole(Mesh *model, const PathGenParams &params
                 points.emplace_back(toWork * glm::vec4(p, 1.0f));
     }
     if (points.empty())
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     const Box3 extent = boxOfHolePoints(points);
     const double extentX = roundDrillMeasure(double(extent.max.x) - extent.min.x);
     const double extentY = roundDrillMeasure(double(extent.max.y) - extent.min.y);
-    HoleAxis hole = findHoleAxis(points);
+    toolpath::HoleAxis hole = toolpath::findHoleAxis(points);
     const double diameter = roundDrillMeasure(hole.diameter);
     const auto middleZ = static_cast<float>((zLow + zHigh) / 2.0);
 
@@ -306,8 +307,8 @@ std::int32_t ToolpathBuilder::drillHole(Mesh *model, const PathGenParams &params
          (extentX != extentY && extentX <= diameter && extentY <= diameter)))
         hole.point.z = middleZ;
 
-    PassRequest request;
-    request.mode = kDrillPointPass;
+    toolpath::PassRequest request;
+    request.mode = toolpath::kDrillPointPass;
     request.fillAngle = params.parallelAngle;
     request.toolRadius = params.toolRadius;
     request.retractPlaneZ = params.startZ;
@@ -332,7 +333,7 @@ std::int32_t ToolpathBuilder::drillHole(Mesh *model, const PathGenParams &params
 
     // Open from above when nothing of the scene lies over the hole's first point on its axis.
     if (drillSceneTriangles.empty())
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     // From above everything: a lid over the hole must be met.
     const float top =
         std::max({drillSceneTriangles.top(), points.front().z, static_cast<float>(zHigh)}) + 1.0f;
@@ -346,13 +347,13 @@ std::int32_t ToolpathBuilder::drillHole(Mesh *model, const PathGenParams &params
                                          MeshKind::Hidden);
     const std::string id = marker->id;
     if (!scene->attachToAxisNode(marker.get()) && !scene->add(marker.get()))
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     Mesh *placed = marker.release();
     placed->setPosition(
         hole.point - glm::vec3(0.0f, 0.0f, open ? static_cast<float>((zHigh - zLow) / 2.0) : 0.0f));
     mapMeshNames[0].push_back(id);
     storePassPreview(params);
-    return kGenerationDone;
+    return toolpath::kGenerationDone;
 }
 
-} // namespace toolpath
+} // namespace preview

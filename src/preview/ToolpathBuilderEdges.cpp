@@ -29,7 +29,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -83,7 +83,7 @@ std::vector<Mesh *> ToolpathBuilder::selectedFaceOutlines(std::vector<Box3> &box
     return outlines;
 }
 
-cam::Chamfer3DEdgesInput ToolpathBuilder::chamfer3DEdgesInput(const PathGenParams &params)
+cam::Chamfer3DEdgesInput ToolpathBuilder::chamfer3DEdgesInput(const toolpath::PathGenParams &params)
 {
     cam::Chamfer3DEdgesInput input;
     input.params = params;
@@ -96,7 +96,7 @@ cam::Chamfer3DEdgesInput ToolpathBuilder::chamfer3DEdgesInput(const PathGenParam
 }
 
 void ToolpathBuilder::generateEdgeContours(std::vector<Box3> boxes, std::vector<Mesh *> meshes,
-                                           const PathGenParams &params, std::int32_t)
+                                           const toolpath::PathGenParams &params, std::int32_t)
 {
     std::vector<cam::ChamferEdge> edges;
     for (std::size_t i = 0; i < meshes.size(); ++i) {
@@ -110,7 +110,7 @@ void ToolpathBuilder::generateEdgeContours(std::vector<Box3> boxes, std::vector<
     placeOperationResult(made);
 }
 
-std::int32_t ToolpathBuilder::generateEdgesEntry(PathGenParams &params)
+std::int32_t ToolpathBuilder::generateEdgesEntry(toolpath::PathGenParams &params)
 {
     const cam::Chamfer3DEdgesInput input = chamfer3DEdgesInput(params);
     // Progress as the hub counts it, a step per level; Stop as the builder and the hub ask.
@@ -145,4 +145,4 @@ std::int32_t ToolpathBuilder::generateEdgesEntry(PathGenParams &params)
     return made.code;
 }
 
-} // namespace toolpath
+} // namespace preview

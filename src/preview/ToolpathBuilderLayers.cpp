@@ -26,7 +26,7 @@
 #include <string>
 #include <utility>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -66,13 +66,13 @@ void layersChainFrom(std::vector<Item> &items, const glm::dvec2 &reference,
 
 } // namespace
 
-std::int32_t ToolpathBuilder::addTabSupports(const PathGenParams &params,
+std::int32_t ToolpathBuilder::addTabSupports(const toolpath::PathGenParams &params,
                                              const std::vector<Mesh *> &meshes, double sideOffset)
 {
     if (params.isChamfer || !scene || params.supportTabList.empty())
         return 0;
     if (!pathHelper)
-        pathHelper = makePathHelper();
+        pathHelper = toolpath::makePathHelper();
     std::vector<std::string> ids;
     ids.reserve(meshes.size());
     for (const Mesh *mesh : meshes)
@@ -88,7 +88,7 @@ bool ToolpathBuilder::isClosedLineMesh(const Mesh *mesh)
 }
 
 void ToolpathBuilder::orderSupportGroups(std::vector<std::vector<Mesh *>> &groups,
-                                         const PathGenParams &params)
+                                         const toolpath::PathGenParams &params)
 {
     if (!scene || groups.size() < 2)
         return;
@@ -110,9 +110,9 @@ void ToolpathBuilder::orderSupportGroups(std::vector<std::vector<Mesh *>> &group
 }
 
 void ToolpathBuilder::joinNearOutsideGroups(std::vector<std::vector<Mesh *>> &groups,
-                                            const PathGenParams &params)
+                                            const toolpath::PathGenParams &params)
 {
-    if (params.pathKind != OnPathOutside || groups.size() < 2)
+    if (params.pathKind != toolpath::OnPathOutside || groups.size() < 2)
         return;
     // Rings a hair apart still join: the tool would pass between them touching both.
     const double reach = std::max(0.0, passPatternForRequest(params).sideOffset) + 0.01;
@@ -129,8 +129,8 @@ void ToolpathBuilder::joinNearOutsideGroups(std::vector<std::vector<Mesh *>> &gr
     cam::joinNearGroups(groups, boxes, reach);
 }
 
-void ToolpathBuilder::orderMeshes(std::vector<Mesh *> &meshes, const PathGenParams &params,
-                                  bool chainFromEnd)
+void ToolpathBuilder::orderMeshes(std::vector<Mesh *> &meshes,
+                                  const toolpath::PathGenParams &params, bool chainFromEnd)
 {
     if (!scene)
         return;
@@ -157,4 +157,4 @@ void ToolpathBuilder::orderMeshes(std::vector<Mesh *> &meshes, const PathGenPara
     std::copy(ordered.begin(), ordered.end(), meshes.begin());
 }
 
-} // namespace toolpath
+} // namespace preview

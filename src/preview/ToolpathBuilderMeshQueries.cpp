@@ -27,7 +27,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -316,18 +316,18 @@ std::int32_t ToolpathBuilder::generateGroupsWithDefaults(std::int32_t pattern, d
                                                          double step, double offset)
 {
     if (!scene || lstInputMeshes.empty())
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     if (!std::isfinite(angle) || !std::isfinite(step) || !std::isfinite(offset) ||
-        (pattern != kContourPass && !(step > 0.0)))
-        return kInvalidRequest;
+        (pattern != toolpath::kContourPass && !(step > 0.0)))
+        return toolpath::kInvalidRequest;
     const std::vector<std::vector<Mesh *>> groups = groupContoursByNesting(lstInputMeshes, true);
     if (!pathHelper)
-        pathHelper = makePathHelper();
-    SupportPathProcessor::clear(*pathHelper);
+        pathHelper = toolpath::makePathHelper();
+    toolpath::SupportPathProcessor::clear(*pathHelper);
     scene->removeMeshesByUuid(lstNames);
     lstNames.clear();
 
-    PassRequest request;
+    toolpath::PassRequest request;
     request.mode = pattern;
     request.fillAngle = angle;
     request.fillStep = step;
@@ -348,13 +348,13 @@ std::int32_t ToolpathBuilder::generateGroupsWithDefaults(std::int32_t pattern, d
             // Each group's preview shows that group's moves only.
             pathHelper->moves.clear();
             pathHelper->generateSupportedPaths(lstContours, request);
-            storePassPreview(PathGenParams());
+            storePassPreview(toolpath::PathGenParams());
         }
     } catch (const std::exception &e) {
         qCWarning(lcPreviewBuilder) << "group generation failed:" << e.what();
-        return kGenerationFailed;
+        return toolpath::kGenerationFailed;
     }
-    return kGenerationDone;
+    return toolpath::kGenerationDone;
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -23,7 +23,7 @@
 #include <cmath>
 #include <random>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -89,7 +89,7 @@ void ToolpathBuilder::testPreview(const std::vector<Mesh *> &meshes, std::int32_
         outerCount <= 0 ? meshes.size() : static_cast<std::size_t>(outerCount);
     std::vector<glm::vec3> positions;
     for (const Polyline &path : unitedRegions(*clipperHelper, polylines, outer))
-        appendAtZeroHeight(positions, closedRingToSegmentPairs(path));
+        appendAtZeroHeight(positions, toolpath::closedRingToSegmentPairs(path));
     addLinePreview(positions, kTestPreviewName);
 }
 
@@ -125,7 +125,7 @@ ToolpathBuilder::closedRegionOutlineMeshes(const std::vector<Mesh *> &outerMeshe
         polylines.push_back(contourFromMesh(mesh, false).points);
     std::vector<Mesh *> result;
     for (const Polyline &path : unitedRegions(*clipperHelper, polylines, outerCount))
-        result.push_back(makeOutlineMesh(closedRingToSegmentPairs(path)));
+        result.push_back(makeOutlineMesh(toolpath::closedRingToSegmentPairs(path)));
     return result;
 }
 
@@ -139,7 +139,7 @@ std::vector<Mesh *> ToolpathBuilder::unionOutlineMeshes(const std::vector<Mesh *
     }
     std::vector<Mesh *> result;
     for (const Polyline &path : clipperHelper->unionPolylines(polylines, false)) {
-        const Polyline pairs = closedRingToSegmentPairs(path);
+        const Polyline pairs = toolpath::closedRingToSegmentPairs(path);
         if (!pairs.empty())
             result.push_back(makeOutlineMesh(pairs));
     }
@@ -160,7 +160,7 @@ std::vector<Mesh *> ToolpathBuilder::mergeCrossingMeshes(const std::vector<Mesh 
         for (std::int32_t j = i + 1; j < count; ++j)
             if (relateClosedMeshes(meshes[static_cast<std::size_t>(i)],
                                    meshes[static_cast<std::size_t>(j)], true)
-                    .relation == OutlineRelation::Crossing)
+                    .relation == toolpath::OutlineRelation::Crossing)
                 groups.merge(i, j);
     const std::vector<std::vector<std::int32_t>> members = groups.memberLists();
 
@@ -233,12 +233,12 @@ std::vector<Mesh *> ToolpathBuilder::randomColourTest(const std::vector<Mesh *> 
     return {};
 }
 
-std::vector<std::string> ToolpathBuilder::clipperTestPreview(const PathGenParams &params)
+std::vector<std::string> ToolpathBuilder::clipperTestPreview(const toolpath::PathGenParams &params)
 {
     lstNames.clear();
     if (!scene || !std::isfinite(params.offset))
         return lstNames;
-    RingOffsetSettings settings;
+    toolpath::RingOffsetSettings settings;
     settings.ringCount = 100;
     settings.ringSpacing = params.offset;
     for (Mesh *input : lstInputMeshes) {
@@ -249,14 +249,14 @@ std::vector<std::string> ToolpathBuilder::clipperTestPreview(const PathGenParams
         std::vector<glm::vec3> positions;
         for (const FlaggedContour &contour : lstContours) {
             Polylines auxiliary;
-            std::vector<polygon> rings;
+            std::vector<toolpath::polygon> rings;
             collectOffsetRings({contour}, settings, auxiliary, rings);
-            for (const polygon &ring : rings)
-                appendAtZeroHeight(positions, closedRingToSegmentPairs(ring.points));
+            for (const toolpath::polygon &ring : rings)
+                appendAtZeroHeight(positions, toolpath::closedRingToSegmentPairs(ring.points));
         }
         addLinePreview(positions, kClipperPreviewName);
     }
     return lstNames;
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -30,7 +30,7 @@
 #include <string>
 #include <thread>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -226,7 +226,7 @@ Material *newContourMaterial(MaterialKind kind)
     case MaterialKind::Magenta:
         break;
     }
-    const ColorTriple c = colorFromName(kProjectContourColour);
+    const toolpath::ColorTriple c = toolpath::colorFromName(kProjectContourColour);
     return new MeshBasicMaterial(glm::vec3(c.r, c.g, c.b));
 }
 
@@ -506,4 +506,4 @@ std::vector<Mesh *> ToolpathBuilder::buildHoleContourMeshes(Mesh *model,
     return made;
 }
 
-} // namespace toolpath
+} // namespace preview

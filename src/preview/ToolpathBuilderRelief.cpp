@@ -7,31 +7,30 @@
 
 #include <utility>
 
-namespace toolpath {
+namespace preview {
 
-std::vector<PathMove> ToolpathBuilder::reliefBoundaryPasses(FlaggedContour contour,
-                                                            const PathGenParams &params)
+std::vector<toolpath::PathMove>
+ToolpathBuilder::reliefBoundaryPasses(FlaggedContour contour, const toolpath::PathGenParams &params)
 {
     if (!pathHelper)
-        pathHelper = makePathHelper();
+        pathHelper = toolpath::makePathHelper();
     return cam::reliefBoundaryPasses({*pathHelper, lstContours}, std::move(contour), params);
 }
 
-std::vector<std::vector<glm::dvec2>>
-ToolpathBuilder::reliefBoundaryPassLines(FlaggedContour contour, const PathGenParams &params,
-                                         FlaggedContour &outline)
+std::vector<std::vector<glm::dvec2>> ToolpathBuilder::reliefBoundaryPassLines(
+    FlaggedContour contour, const toolpath::PathGenParams &params, FlaggedContour &outline)
 {
     if (!pathHelper)
-        pathHelper = makePathHelper();
+        pathHelper = toolpath::makePathHelper();
     return cam::reliefBoundaryPassLines({*pathHelper, lstContours}, std::move(contour), params,
                                         outline);
 }
 
 FlaggedContour ToolpathBuilder::reliefBoundaryContour(FlaggedContour contour,
-                                                      const PathGenParams &params, bool)
+                                                      const toolpath::PathGenParams &params, bool)
 {
     if (!pathHelper)
-        pathHelper = makePathHelper();
+        pathHelper = toolpath::makePathHelper();
     return cam::reliefBoundaryContour({*pathHelper, lstContours}, std::move(contour), params);
 }
 
@@ -39,8 +38,8 @@ FlaggedContour ToolpathBuilder::offsetContour(FlaggedContour contour, double &di
                                               bool bOutward)
 {
     if (!pathHelper)
-        pathHelper = makePathHelper();
+        pathHelper = toolpath::makePathHelper();
     return cam::offsetReliefContour(*pathHelper, std::move(contour), distance, bOutward);
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -19,7 +19,7 @@
 #include <cmath>
 #include <limits>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -29,10 +29,10 @@ constexpr float kSelectionMarkerRadius = 2.5f;
 
 // The pass pattern of the clipped layers: as every other route, except that the fill lines
 // and rings are spaced from the tip radius, and from the radius for engraving tools.
-ToolpathBuilder::PassPattern selectionPassPattern(const PathGenParams &params)
+ToolpathBuilder::PassPattern selectionPassPattern(const toolpath::PathGenParams &params)
 {
     ToolpathBuilder::PassPattern pattern = ToolpathBuilder::passPatternForRequest(params);
-    if (params.pathKind == TwoWay || params.pathKind == Offset) {
+    if (params.pathKind == toolpath::TwoWay || params.pathKind == toolpath::Offset) {
         const double radius =
             params.toolType == kSelectionEngravingTool ? params.toolRadius : params.tipRadius;
         pattern.stepover = static_cast<float>(2.0 * radius * params.stepOver / 100.0);
@@ -70,9 +70,10 @@ float selectionDepth(double depth)
 
 } // namespace
 
-void ToolpathBuilder::generateLayersClipped(std::vector<Mesh *> meshes, const PathGenParams &params,
+void ToolpathBuilder::generateLayersClipped(std::vector<Mesh *> meshes,
+                                            const toolpath::PathGenParams &params,
                                             float nextToolRadius, std::vector<std::string> &names,
-                                            std::vector<PathGenParams> &requests,
+                                            std::vector<toolpath::PathGenParams> &requests,
                                             const std::vector<glm::dvec2> *boundary,
                                             MeshNameMap &nameMap)
 {
@@ -89,7 +90,7 @@ void ToolpathBuilder::generateLayersClipped(std::vector<Mesh *> meshes, const Pa
             lstContours.push_back(std::move(contour));
     }
     // The builder's own tabs: a selection run has no operation whose tabs the request carries.
-    PathGenParams withOwnTabs = params;
+    toolpath::PathGenParams withOwnTabs = params;
     withOwnTabs.supportTabList = lstSupportTabs;
     if (!generateContourLevels(meshes, withOwnTabs, selectionPassPattern(params), nextToolRadius,
                                true))
@@ -98,15 +99,16 @@ void ToolpathBuilder::generateLayersClipped(std::vector<Mesh *> meshes, const Pa
     storePassPreviewTo(params, names, requests, nameMap);
 }
 
-void ToolpathBuilder::generateMeshLayers(Mesh *mesh, const PathGenParams &params,
+void ToolpathBuilder::generateMeshLayers(Mesh *mesh, const toolpath::PathGenParams &params,
                                          std::vector<std::string> &names,
-                                         std::vector<PathGenParams> &requests, MeshNameMap &nameMap)
+                                         std::vector<toolpath::PathGenParams> &requests,
+                                         MeshNameMap &nameMap)
 {
     DepthLevels levels;
     if (!meshHelperLevels(mesh, params, levels))
         return;
 
-    if (params.pathKind == Drill) {
+    if (params.pathKind == toolpath::Drill) {
         drillLevels(params, levels);
         mesh->updateBoundingBox();
         const Box3 box = mesh->worldBoundingBox();
@@ -124,9 +126,9 @@ void ToolpathBuilder::generateMeshLayers(Mesh *mesh, const PathGenParams &params
 
     PassPattern pattern = passPatternForRequest(params);
     // One pass per contour takes no pre-offset: the allowance goes into the first ring.
-    if (params.pathKind == Offset)
+    if (params.pathKind == toolpath::Offset)
         pattern.sideOffset -= params.offset;
-    PassRequest request;
+    toolpath::PassRequest request;
     request.mode = pattern.pattern;
     request.fillAngle = params.parallelAngle;
     request.fillStep = pattern.stepover;
@@ -135,7 +137,7 @@ void ToolpathBuilder::generateMeshLayers(Mesh *mesh, const PathGenParams &params
     request.retractPlaneZ = params.startZ;
     request.keepDirection = params.workDirection != 0;
     // Fill lines and rings without a spacing would pile up in one place.
-    const bool cutsNothing = pattern.pattern != kContourPass && !(pattern.stepover > 0.0);
+    const bool cutsNothing = pattern.pattern != toolpath::kContourPass && !(pattern.stepover > 0.0);
     auto level = [&](double z) {
         request.passZ = z;
         if (!cutsNothing)
@@ -149,9 +151,10 @@ void ToolpathBuilder::generateMeshLayers(Mesh *mesh, const PathGenParams &params
     storePassPreviewTo(params, names, requests, nameMap);
 }
 
-void ToolpathBuilder::storePassPreviewTo(const PathGenParams &params,
+void ToolpathBuilder::storePassPreviewTo(const toolpath::PathGenParams &params,
                                          std::vector<std::string> &names,
-                                         std::vector<PathGenParams> &requests, MeshNameMap &nameMap)
+                                         std::vector<toolpath::PathGenParams> &requests,
+                                         MeshNameMap &nameMap)
 {
     if (!pathHelper)
         return;
@@ -163,10 +166,10 @@ void ToolpathBuilder::storePassPreviewTo(const PathGenParams &params,
     nameMap[nLayerIndex].push_back(id);
 }
 
-std::int32_t ToolpathBuilder::generateFromSelection(PathGenParams &params,
+std::int32_t ToolpathBuilder::generateFromSelection(toolpath::PathGenParams &params,
                                                     std::vector<Mesh *> selection,
                                                     std::vector<std::string> &names,
-                                                    std::vector<PathGenParams> &requests,
+                                                    std::vector<toolpath::PathGenParams> &requests,
                                                     MeshNameMap &nameMap)
 {
     // The region meshes of the pocket's tools are the builder's until the run ends.
@@ -176,29 +179,30 @@ std::int32_t ToolpathBuilder::generateFromSelection(PathGenParams &params,
     nLayerIndex = 0;
     nProgressStep = 1;
     if (!scene)
-        return kGenerationDone;
-    const bool clearing = params.pathKind == TwoWay || params.pathKind == Offset;
-    auto usable = [clearing](const PathGenParams &p) {
+        return toolpath::kGenerationDone;
+    const bool clearing =
+        params.pathKind == toolpath::TwoWay || params.pathKind == toolpath::Offset;
+    auto usable = [clearing](const toolpath::PathGenParams &p) {
         return isUsableRequest(p) && (!clearing || selectionPassPattern(p).stepover > 0.0);
     };
     if (!usable(params) ||
         (clearing && !std::all_of(lstLayerParams.begin(), lstLayerParams.end(), usable)))
-        return kInvalidRequest;
+        return toolpath::kInvalidRequest;
 
     const PreviewRecords records{names, requests, nameMap};
     try {
         switch (params.pathKind) {
-        case Drill:
+        case toolpath::Drill:
             orderMeshes(selection, params, true);
             for (Mesh *mesh : selection) {
                 generateMeshLayers(mesh, params, names, requests, nameMap);
                 stepProgress();
             }
-            return kGenerationDone;
-        case TwoWay:
-        case Offset:
+            return toolpath::kGenerationDone;
+        case toolpath::TwoWay:
+        case toolpath::Offset:
             return generateGroups(selection, params, true, &records);
-        case OnLine: {
+        case toolpath::OnLine: {
             std::vector<Mesh *> ordered = selection;
             orderMeshes(ordered, params, false);
             const std::vector<std::vector<Mesh *>> groups = groupContoursByNestingWorld(selection);
@@ -207,24 +211,25 @@ std::int32_t ToolpathBuilder::generateFromSelection(PathGenParams &params,
                     generateGroupLayers({mesh}, params, 0.0f, &records);
             for (const std::vector<Mesh *> &group : groups)
                 generateGroupLayers(group, params, 0.0f, &records);
-            return kGenerationDone;
+            return toolpath::kGenerationDone;
         }
         default:
             return generateGroups(selection, params, false, &records);
         }
     } catch (const GenerationStopped &) {
         qCInfo(lcPreviewBuilder) << "selection generation stopped by the user";
-        return kGenerationStopped;
+        return toolpath::kGenerationStopped;
     } catch (const std::exception &e) {
         qCWarning(lcPreviewBuilder) << "selection generation failed:" << e.what();
     }
-    return kGenerationFailed;
+    return toolpath::kGenerationFailed;
 }
 
-std::int32_t generateFromSceneSelection(PathGenParams params, Scene &scene,
+std::int32_t generateFromSceneSelection(toolpath::PathGenParams params, Scene &scene,
                                         ToolpathBuilder &builder, double startDepth,
                                         double endDepth, std::vector<std::string> &markerNames,
-                                        std::vector<PathGenParams> &requests, MeshNameMap &nameMap)
+                                        std::vector<toolpath::PathGenParams> &requests,
+                                        MeshNameMap &nameMap)
 {
     params.startDepth = selectionDepth(startDepth);
     params.endDepth = selectionDepth(endDepth);
@@ -234,4 +239,4 @@ std::int32_t generateFromSceneSelection(PathGenParams params, Scene &scene,
     return builder.generateFromSelection(params, scene.selection, markerNames, requests, nameMap);
 }
 
-} // namespace toolpath
+} // namespace preview

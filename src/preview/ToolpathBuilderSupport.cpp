@@ -17,18 +17,19 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
 // supportRequestUsable for the request and every further tool's record.
-bool supportRunUsable(const PathGenParams &p, const std::vector<PathGenParams> &layers,
-                      bool depthsPerObject)
+bool supportRunUsable(const toolpath::PathGenParams &p,
+                      const std::vector<toolpath::PathGenParams> &layers, bool depthsPerObject)
 {
     return cam::supportRequestUsable(p, depthsPerObject) &&
-           std::all_of(layers.begin(), layers.end(), [depthsPerObject](const PathGenParams &l) {
-               return cam::supportRequestUsable(l, depthsPerObject);
-           });
+           std::all_of(layers.begin(), layers.end(),
+                       [depthsPerObject](const toolpath::PathGenParams &l) {
+                           return cam::supportRequestUsable(l, depthsPerObject);
+                       });
 }
 
 // The builder's run as a job context: Stop as the builder and the hub ask for it; progress
@@ -46,13 +47,14 @@ private:
 
 } // namespace
 
-std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool depthFromTop)
+std::int32_t ToolpathBuilder::generateWithSupports(toolpath::PathGenParams &params,
+                                                   bool depthFromTop)
 {
     if (!scene)
-        return kGenerationDone;
-    if (params.pathKind == Drill) {
+        return toolpath::kGenerationDone;
+    if (params.pathKind == toolpath::Drill) {
         if (!supportRunUsable(params, lstLayerParams, depthFromTop))
-            return kInvalidRequest;
+            return toolpath::kInvalidRequest;
         // The holes go in machining order; the builder's own list keeps the user's order.
         std::vector<Mesh *> holes = lstInputMeshes;
         return generateDrillHoles(holes, params);
@@ -61,24 +63,25 @@ std::int32_t ToolpathBuilder::generateWithSupports(PathGenParams &params, bool d
                                                        : cam::GroupDepths::Request);
 }
 
-std::int32_t ToolpathBuilder::generateFromObjectTop(PathGenParams &params)
+std::int32_t ToolpathBuilder::generateFromObjectTop(toolpath::PathGenParams &params)
 {
     if (!scene)
-        return kGenerationDone;
+        return toolpath::kGenerationDone;
     nLayerIndex = 0;
-    if (params.pathKind == Drill)
-        return supportRunUsable(params, lstLayerParams, true) ? kGenerationDone : kInvalidRequest;
+    if (params.pathKind == toolpath::Drill)
+        return supportRunUsable(params, lstLayerParams, true) ? toolpath::kGenerationDone
+                                                              : toolpath::kInvalidRequest;
     return generateShapesHeadless(params, cam::GroupDepths::ObjectTop);
 }
 
-void ToolpathBuilder::generateSupportAwareLevels(const PathGenParams &params, std::int32_t mode,
-                                                 std::int32_t orderCode, float layerStep,
-                                                 std::int32_t layerCount, float contourOffset,
-                                                 float stepSpacing, bool keepDirection,
-                                                 float secondRadius)
+void ToolpathBuilder::generateSupportAwareLevels(const toolpath::PathGenParams &params,
+                                                 std::int32_t mode, std::int32_t orderCode,
+                                                 float layerStep, std::int32_t layerCount,
+                                                 float contourOffset, float stepSpacing,
+                                                 bool keepDirection, float secondRadius)
 {
     if (!pathHelper)
-        pathHelper = makePathHelper();
+        pathHelper = toolpath::makePathHelper();
     cam::SupportLevelPlan plan;
     plan.mode = mode;
     plan.orderCode = orderCode;
@@ -92,7 +95,8 @@ void ToolpathBuilder::generateSupportAwareLevels(const PathGenParams &params, st
                                     [this](std::int32_t, std::int32_t) { stepProgress(); });
 }
 
-std::int32_t ToolpathBuilder::generateShapesHeadless(PathGenParams &params, cam::GroupDepths depths,
+std::int32_t ToolpathBuilder::generateShapesHeadless(toolpath::PathGenParams &params,
+                                                     cam::GroupDepths depths,
                                                      cam::LevelPasses levels)
 {
     const cam::Profile2DInput shapes = preview::profile2DInputOf(lstInputMeshes, params, *scene);
@@ -126,4 +130,4 @@ std::int32_t ToolpathBuilder::generateShapesHeadless(PathGenParams &params, cam:
     return result.code;
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -8,29 +8,29 @@
 
 #include <cmath>
 
-namespace toolpath {
+namespace preview {
 
 void ToolpathBuilder::setTabShape(std::int32_t shape, float length, float height,
-                                  std::vector<SupportTabItem> &tabs)
+                                  std::vector<toolpath::SupportTabItem> &tabs)
 {
     applyTabSettings(shape != 0 ? 1 : 0, length, height, tabs);
 }
 
-void ToolpathBuilder::applyTabTemplate(SupportTabItem tabTemplate,
-                                       std::vector<SupportTabItem> &tabs)
+void ToolpathBuilder::applyTabTemplate(toolpath::SupportTabItem tabTemplate,
+                                       std::vector<toolpath::SupportTabItem> &tabs)
 {
     applyTabSettings(tabTemplate.shape, tabTemplate.length, tabTemplate.width, tabs);
 }
 
 void ToolpathBuilder::applyTabSettings(std::int32_t shape, float length, float height,
-                                       std::vector<SupportTabItem> &tabs)
+                                       std::vector<toolpath::SupportTabItem> &tabs)
 {
     // The settings come from the user's fields: a marker of a size that is not a number
     // would draw nothing useful and the tab record would carry it into the supports.
     if (!scene || !std::isfinite(length) || length < 0.0f || !std::isfinite(height) ||
         height < 0.0f)
         return;
-    for (SupportTabItem &tab : tabs) {
+    for (toolpath::SupportTabItem &tab : tabs) {
         Mesh *marker = scene->findMeshRecursive(tab.meshId);
         if (!marker)
             continue;
@@ -41,4 +41,4 @@ void ToolpathBuilder::applyTabSettings(std::int32_t shape, float length, float h
     }
 }
 
-} // namespace toolpath
+} // namespace preview

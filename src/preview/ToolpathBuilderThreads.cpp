@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+namespace preview {
 
-std::int32_t ToolpathBuilder::generateThread2D(Thread2DPathRequest &request)
+std::int32_t ToolpathBuilder::generateThread2D(toolpath::Thread2DPathRequest &request)
 {
     const auto endRun = qScopeGuard([] {
         // A throwing hub slot must not end the program from the guard's destructor.
@@ -31,19 +31,19 @@ std::int32_t ToolpathBuilder::generateThread2D(Thread2DPathRequest &request)
     beginRun();
     nLayerIndex = 0;
     if (!scene)
-        return kThreadDone;
+        return toolpath::kThreadDone;
     try {
         return threadHoles2D(request);
     } catch (const GenerationStopped &) {
         qCInfo(lcPreviewThreads) << "thread generation stopped by the user";
-        return kThreadGenerationStopped;
+        return toolpath::kThreadGenerationStopped;
     } catch (const std::exception &e) {
         qCWarning(lcPreviewThreads) << "thread generation failed:" << e.what();
-        return kThreadGenerationFailed;
+        return toolpath::kThreadGenerationFailed;
     }
 }
 
-std::int32_t ToolpathBuilder::threadHoles2D(const Thread2DPathRequest &request)
+std::int32_t ToolpathBuilder::threadHoles2D(const toolpath::Thread2DPathRequest &request)
 {
     cam::Thread2DInput input;
     input.request = request;
@@ -83,4 +83,4 @@ std::int32_t ToolpathBuilder::threadHoles2D(const Thread2DPathRequest &request)
     return made.code;
 }
 
-} // namespace toolpath
+} // namespace preview

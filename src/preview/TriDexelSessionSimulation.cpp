@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
@@ -16,9 +16,9 @@ std::uint8_t byteOf(bool value)
     return value ? 1 : 0;
 }
 
-TriDexelStatus previewStatus(const tridexel::TriDexelStatus &s)
+toolpath::TriDexelStatus previewStatus(const tridexel::TriDexelStatus &s)
 {
-    TriDexelStatus out;
+    toolpath::TriDexelStatus out;
     out.loading = s.loading;
     out.ready = s.loaded;
     out.playing = s.running;
@@ -50,7 +50,7 @@ TriDexelStatus previewStatus(const tridexel::TriDexelStatus &s)
     return out;
 }
 
-class SessionSimulation final : public TriDexelSimulation
+class SessionSimulation final : public toolpath::TriDexelSimulation
 {
 public:
     explicit SessionSimulation(std::shared_ptr<stocksim::SessionClock> clock)
@@ -67,14 +67,14 @@ public:
         tridexel::loadTriDexelPreviewGcode(*session, text, cellSize);
     }
 
-    TriDexelStatus status() const override
+    toolpath::TriDexelStatus status() const override
     {
         return previewStatus(tridexel::getTriDexelStatus(*session));
     }
 
     void play() override { tridexel::playTriDexelSimulation(*session); }
 
-    bool takeResultMesh(TriDexelResultMesh &out) override
+    bool takeResultMesh(toolpath::TriDexelResultMesh &out) override
     {
         tridexel::TriDexelMesh mesh;
         if (!tridexel::takeTriDexelStockMesh(*session, mesh))
@@ -93,15 +93,15 @@ private:
 
 } // namespace
 
-std::unique_ptr<TriDexelSimulation>
+std::unique_ptr<toolpath::TriDexelSimulation>
 makeTriDexelSessionSimulation(std::shared_ptr<stocksim::SessionClock> clock)
 {
     return std::make_unique<SessionSimulation>(std::move(clock));
 }
 
-std::function<std::unique_ptr<TriDexelSimulation>()> triDexelSessionFactory()
+std::function<std::unique_ptr<toolpath::TriDexelSimulation>()> triDexelSessionFactory()
 {
-    return []() -> std::unique_ptr<TriDexelSimulation> {
+    return []() -> std::unique_ptr<toolpath::TriDexelSimulation> {
         try {
             return makeTriDexelSessionSimulation();
         } catch (const std::system_error &) {
@@ -111,4 +111,4 @@ std::function<std::unique_ptr<TriDexelSimulation>()> triDexelSessionFactory()
     };
 }
 
-} // namespace toolpath
+} // namespace preview

@@ -12,11 +12,11 @@
 #include <cmath>
 #include <functional>
 
-namespace toolpath {
+namespace preview {
 
 namespace {
 
-NestingOutline nestingOutline(const FlaggedContour &contour)
+toolpath::NestingOutline nestingOutline(const FlaggedContour &contour)
 {
     std::vector<glm::vec2> points;
     points.reserve(contour.points.size());
@@ -25,8 +25,8 @@ NestingOutline nestingOutline(const FlaggedContour &contour)
     // A closed contour repeats its start; the closed polyline has that edge already.
     if (points.size() > 1 && points.back() == points.front())
         points.pop_back();
-    NestingOutline outline;
-    outline.polyline = closedOutlinePolyline(points);
+    toolpath::NestingOutline outline;
+    outline.polyline = toolpath::closedOutlinePolyline(points);
     outline.box = contour.bounds;
     return outline;
 }
@@ -130,20 +130,20 @@ std::vector<FlaggedContour> reduceToOuter(const std::vector<FlaggedContour> &set
 
 } // namespace
 
-OutlineRelation classifyContourPair(FlaggedContour first, FlaggedContour second)
+toolpath::OutlineRelation classifyContourPair(FlaggedContour first, FlaggedContour second)
 {
     return relateClosedOutlines(nestingOutline(first), nestingOutline(second));
 }
 
 std::vector<std::int32_t> nestContours(const std::vector<FlaggedContour> &contours)
 {
-    std::vector<NestingOutline> outlines;
+    std::vector<toolpath::NestingOutline> outlines;
     outlines.reserve(contours.size());
     for (const FlaggedContour &contour : contours)
         outlines.push_back(nestingOutline(contour));
     try {
         return findNestingParents(outlines);
-    } catch (const OutlinesCrossError &) {
+    } catch (const toolpath::OutlinesCrossError &) {
         return {};
     }
 }
@@ -270,4 +270,4 @@ bool hasNoModelOutline(Scene *scene, std::vector<Mesh *> meshes)
     return reduceToOuter(contours, groupByContainment, true).empty();
 }
 
-} // namespace toolpath
+} // namespace preview

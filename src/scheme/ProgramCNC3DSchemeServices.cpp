@@ -136,7 +136,7 @@ std::vector<Mesh *> outlineRings(const HoleFeatureAnalysis &analysis,
 {
     DesignAreaController *controller = DesignAreaController::instance();
     Scene *scene = controller->scene();
-    toolpath::ToolpathBuilder *builder = controller->pathBuilder();
+    preview::ToolpathBuilder *builder = controller->pathBuilder();
     std::vector<Mesh *> made;
     if (!scene || !builder)
         return made;
@@ -152,12 +152,12 @@ std::vector<Mesh *> outlineRings(const HoleFeatureAnalysis &analysis,
             root = scene->findMeshRecursive(model.toStdString());
         if (!root)
             continue;
-        toolpath::HoleContourRequest request;
+        preview::HoleContourRequest request;
         request.createMeshes = true;
-        request.acceptOutline = [&chosen = chosen](int j, const toolpath::ProjectedOutline &) {
+        request.acceptOutline = [&chosen = chosen](int j, const preview::ProjectedOutline &) {
             return chosen.count(j) > 0;
         };
-        request.outlineHeight = [&chosen = chosen](int j, const toolpath::ProjectedOutline &,
+        request.outlineHeight = [&chosen = chosen](int j, const preview::ProjectedOutline &,
                                                    double &z) {
             const auto it = chosen.find(j);
             if (it == chosen.end() || !it->second->levelKnown)

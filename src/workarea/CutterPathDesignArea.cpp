@@ -105,11 +105,11 @@ CutterPathDesignArea::CutterPathDesignArea(qreal devicePixelRatio, QWidget *pare
         m_view->doneCurrent();
         return image;
     };
-    controller->pathBuilderSource = [this]() -> toolpath::ToolpathBuilder * {
+    controller->pathBuilderSource = [this]() -> preview::ToolpathBuilder * {
         Application *app = m_view->app();
         return app ? app->pathBuilder() : nullptr;
     };
-    controller->reliefBuilderSource = [this]() -> toolpath::HeightMapPreviewBuilder * {
+    controller->reliefBuilderSource = [this]() -> preview::HeightMapPreviewBuilder * {
         Application *app = m_view->app();
         return app ? app->reliefBuilder() : nullptr;
     };

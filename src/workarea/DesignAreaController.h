@@ -30,7 +30,10 @@
 
 class Application;
 namespace preview {
+class FeatureQueries;
+class HeightMapPreviewBuilder;
 struct PreparedPreviews;
+class ToolpathBuilder;
 }
 struct PathPointInfo;
 class AxisNodeMesh;
@@ -76,13 +79,10 @@ struct ExportProject;
 struct ExportTool;
 } // namespace gcode
 namespace toolpath {
-class FeatureQueries;
-class ToolpathBuilder;
 struct Thread2DPathRequest;
 struct Thread3DPathRequest;
-class HeightMapPreviewBuilder;
 class TriDexelSimulation;
-}
+} // namespace toolpath
 
 // The process-wide controller of the work area's 3D scene: the project
 // archive and auto-save reach the scene through it. The work area's 3D view
@@ -254,8 +254,8 @@ public:
     void cancelOperationJob();
     // The builder the jobs run on: the work area's 3D view's when this gives one, else the
     // controller's own on its scene (headless runs).
-    std::function<toolpath::ToolpathBuilder *()> pathBuilderSource;
-    toolpath::ToolpathBuilder *pathBuilder();
+    std::function<preview::ToolpathBuilder *()> pathBuilderSource;
+    preview::ToolpathBuilder *pathBuilder();
 
     // -- taking meshes out of the scene (DesignAreaControllerScene.cpp) --
 
@@ -664,7 +664,7 @@ private:
 
     std::unique_ptr<Scene> m_scene;
     // The headless builder, bound to m_scene (made again with it).
-    std::unique_ptr<toolpath::ToolpathBuilder> m_ownBuilder;
+    std::unique_ptr<preview::ToolpathBuilder> m_ownBuilder;
     // Filled as the operations generate; mutable because reading a record made by a generator
     // that leaves its values in the scene stores them on first use.
     mutable cam::ToolpathStore m_toolpaths;
@@ -1006,7 +1006,7 @@ public:
                                              const toolpath::PathGenParams &primary) const;
     // The relief builder: the work area's 3D view's when this gives one, else one of the job's
     // own on the controller's scene (headless runs).
-    std::function<toolpath::HeightMapPreviewBuilder *()> reliefBuilderSource;
+    std::function<preview::HeightMapPreviewBuilder *()> reliefBuilderSource;
     // The tri-dexel simulations a rest-machining relief plays its sources on; unset, the
     // program's own tri-dexel session.
     std::function<std::unique_ptr<toolpath::TriDexelSimulation>()> reliefSimulationFactory;
@@ -1186,8 +1186,8 @@ public:
     // The projected contours of the scene's selection at its bottom, all of them.
     std::vector<Mesh *> previewSelectionProjectedContour();
     // Where thread features and current world triangles come from; the face selection alone
-    // (toolpath::FeatureQueries) when unset.
-    std::shared_ptr<toolpath::FeatureQueries> contourFeatureQueries;
+    // (preview::FeatureQueries) when unset.
+    std::shared_ptr<preview::FeatureQueries> contourFeatureQueries;
     // The models a contour record's contours were made from drawn dimmed (false) or back to
     // their normal look (true), as the record's choice mode names them.
     void setContourModelsActive(const Paths *record, bool active, int chooseMode = 0)
@@ -1204,7 +1204,7 @@ public:
 private:
     // Stores a generation's answer in the record: the new previews' map and time, or, after
     // a failure or with nothing generated, no preview of the record left and an empty map.
-    std::int32_t storeJobResult(Paths &record, toolpath::ToolpathBuilder &builder,
+    std::int32_t storeJobResult(Paths &record, preview::ToolpathBuilder &builder,
                                 const std::map<std::int32_t, std::vector<std::string>> &names,
                                 std::int32_t result, const char *what);
     std::int32_t storeJobResult(Paths &record,

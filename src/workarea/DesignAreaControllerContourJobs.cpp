@@ -50,12 +50,12 @@ std::int32_t DesignAreaController::assembleContour3DJob(Contour3DPath &record)
     PathGenParams p;
     if (const std::int32_t refused = contour3DRequest(record, p))
         return refused;
-    toolpath::ToolpathBuilder *builder = pathBuilder();
+    preview::ToolpathBuilder *builder = pathBuilder();
     builder->setInputMeshes(std::move(contours));
     builder->setMeshNameMap(record.getGcodeMeshUuidMap());
     builder->setLayerParams({});
     std::int32_t result = 0;
-    const toolpath::MeshNameMap names = builder->generateForWorkArea(p, result, true, true);
+    const preview::MeshNameMap names = builder->generateForWorkArea(p, result, true, true);
     return storeJobResult(record, *builder, names, result, "3D contour");
 }
 

@@ -69,14 +69,14 @@ std::vector<std::vector<std::int32_t>> DesignAreaController::groupSelectedFacesB
     if (ids.empty())
         return {};
     if (!contourFeatureQueries)
-        contourFeatureQueries = std::make_shared<toolpath::FeatureQueries>();
+        contourFeatureQueries = std::make_shared<preview::FeatureQueries>();
     if (!contourFeatureQueries->updateMeshWorldTriangles(*model))
         return oneGroupPerId(ids);
     if (std::none_of(ids.begin(), ids.end(),
                      [model](std::int32_t id) { return isThreadMarked(*model, id); }))
         return oneGroupPerId(ids);
     std::vector<std::vector<std::int32_t>> groups;
-    for (const toolpath::FaceFeature &feature : contourFeatureQueries->threadFeatureList({model}))
+    for (const preview::FaceFeature &feature : contourFeatureQueries->threadFeatureList({model}))
         if (feature.model == model && !feature.faces.empty())
             groups.push_back(feature.faces);
     return groups.empty() ? oneGroupPerId(ids) : groups;
@@ -88,7 +88,7 @@ namespace {
 // face selection is put back however the slices end.
 template <typename Slice>
 std::vector<Mesh *> sliceByFaceGroups(DesignAreaController &controller, Mesh *model,
-                                      toolpath::FeatureQueries &features, Slice slice)
+                                      preview::FeatureQueries &features, Slice slice)
 {
     std::vector<Mesh *> result;
     if (!model)
@@ -136,7 +136,7 @@ template <typename Make> void guardedSlice(const char *what, Make make)
 std::vector<Mesh *> DesignAreaController::previewThreadGroupContours(Mesh *model)
 {
     if (!contourFeatureQueries)
-        contourFeatureQueries = std::make_shared<toolpath::FeatureQueries>();
+        contourFeatureQueries = std::make_shared<preview::FeatureQueries>();
     AreaSlicer *slicer = areaSlicerSource ? areaSlicerSource() : nullptr;
     std::unique_ptr<AreaSlicer> own;
     if (!slicer) {
@@ -154,7 +154,7 @@ std::vector<Mesh *> DesignAreaController::previewThreadGroupContours(Mesh *model
 std::vector<Mesh *> DesignAreaController::previewThreadGroupContoursFresh(Mesh *model)
 {
     if (!contourFeatureQueries)
-        contourFeatureQueries = std::make_shared<toolpath::FeatureQueries>();
+        contourFeatureQueries = std::make_shared<preview::FeatureQueries>();
     return sliceByFaceGroups(*this, model, *contourFeatureQueries, [&](std::vector<Mesh *> &out) {
         guardedSlice("contour", [&] {
             AreaSlicer slicer(m_scene.get());
@@ -166,7 +166,7 @@ std::vector<Mesh *> DesignAreaController::previewThreadGroupContoursFresh(Mesh *
 std::vector<Mesh *> DesignAreaController::previewThreadGroupOutlines(Mesh *model)
 {
     if (!contourFeatureQueries)
-        contourFeatureQueries = std::make_shared<toolpath::FeatureQueries>();
+        contourFeatureQueries = std::make_shared<preview::FeatureQueries>();
     return sliceByFaceGroups(*this, model, *contourFeatureQueries, [&](std::vector<Mesh *> &out) {
         guardedSlice("outline", [&] {
             AreaSlicer slicer(m_scene.get());

@@ -96,7 +96,7 @@ constexpr const char *kNoKnifeOutline = QT_TRANSLATE_NOOP(
     "CutterPathDesignArea", "None of the chosen objects is a 2D outline the knife can follow.");
 
 using Table = std::initializer_list<std::pair<std::int32_t, const char *>>;
-using RequestValue = toolpath::ToolpathBuilder::RequestValue;
+using RequestValue = preview::ToolpathBuilder::RequestValue;
 
 constexpr std::int32_t refusalOf(RequestValue value)
 {
@@ -341,12 +341,12 @@ Table messagesOf(int pathType)
         {-1, kShapesIntersectCutting},
         {-2, kNotClosedArea},
         {-3, kRamping},
-        {toolpath::kReliefToolRefused, kToolCombination},
+        {cam::kReliefToolRefused, kToolCombination},
         {DesignAreaController::kNothingGenerated, kNothingToPocket},
         {toolpath::kGenerationFailed, kFailed},
         {toolpath::kGenerationStopped, kStopped},
-        {toolpath::kReliefNothingMade, kNothingToPocket},
-        {toolpath::kReliefRestFailed,
+        {cam::kReliefNothingMade, kNothingToPocket},
+        {cam::kReliefRestFailed,
          QT_TRANSLATE_NOOP("CutterPathDesignArea",
                            "The material left by the rest machining's toolpaths could not be "
                            "simulated, so no rest machining tool path was made.")},
@@ -405,8 +405,8 @@ QString DesignAreaController::jobResultMessage(int pathType, std::int32_t code)
     return {};
 }
 
-std::int32_t DesignAreaController::storeJobResult(Paths &record, toolpath::ToolpathBuilder &builder,
-                                                  const toolpath::MeshNameMap &names,
+std::int32_t DesignAreaController::storeJobResult(Paths &record, preview::ToolpathBuilder &builder,
+                                                  const preview::MeshNameMap &names,
                                                   std::int32_t result, const char *what)
 {
     const std::int32_t answer =
@@ -417,7 +417,7 @@ std::int32_t DesignAreaController::storeJobResult(Paths &record, toolpath::Toolp
     return answer;
 }
 
-std::int32_t DesignAreaController::storeJobResult(Paths &record, const toolpath::MeshNameMap &names,
+std::int32_t DesignAreaController::storeJobResult(Paths &record, const preview::MeshNameMap &names,
                                                   std::int32_t result, double seconds,
                                                   const char *what)
 {

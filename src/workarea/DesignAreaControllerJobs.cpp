@@ -84,9 +84,9 @@ DesignAreaController::uniqueMeshesByUuid(const std::vector<std::string> &uuids) 
 
 std::int32_t DesignAreaController::valueRefusal(const std::vector<PathGenParams> &requests)
 {
-    using Value = toolpath::ToolpathBuilder::RequestValue;
+    using Value = preview::ToolpathBuilder::RequestValue;
     for (const PathGenParams &request : requests) {
-        const Value value = toolpath::ToolpathBuilder::unusableValue(request);
+        const Value value = preview::ToolpathBuilder::unusableValue(request);
         if (value != Value::None)
             return kValueRefusedBase - static_cast<std::int32_t>(value);
     }
@@ -119,13 +119,13 @@ void DesignAreaController::showOnlyCuttingMoves(
             material->showOnlySlowMove = true;
 }
 
-toolpath::ToolpathBuilder *DesignAreaController::pathBuilder()
+preview::ToolpathBuilder *DesignAreaController::pathBuilder()
 {
     if (pathBuilderSource)
-        if (toolpath::ToolpathBuilder *builder = pathBuilderSource())
+        if (preview::ToolpathBuilder *builder = pathBuilderSource())
             return builder;
     if (!m_ownBuilder)
-        m_ownBuilder = std::make_unique<toolpath::ToolpathBuilder>(m_scene.get());
+        m_ownBuilder = std::make_unique<preview::ToolpathBuilder>(m_scene.get());
     return m_ownBuilder.get();
 }
 
@@ -153,12 +153,12 @@ std::int32_t DesignAreaController::assemblePocket2DJob(Pocket2DPath &record)
     PathGenParams primary = requests.front();
     requests.erase(requests.begin());
 
-    toolpath::ToolpathBuilder *builder = pathBuilder();
+    preview::ToolpathBuilder *builder = pathBuilder();
     builder->setInputMeshes(std::move(chosen));
     builder->setMeshNameMap(record.getGcodeMeshUuidMap());
     builder->setLayerParams(std::move(requests));
     std::int32_t result = 0;
-    const toolpath::MeshNameMap names = builder->generateForWorkArea(primary, result, true, false);
+    const preview::MeshNameMap names = builder->generateForWorkArea(primary, result, true, false);
 
     // The builder removed the record's previous previews: a map naming them would name nothing.
     if (result != 0 || names.empty()) {

@@ -15,7 +15,7 @@ std::vector<Mesh *> DesignAreaController::meshesInMachiningOrder(std::vector<std
         return meshes;
     // Only the outer outline of each region: its holes are cut with it.
     std::vector<Mesh *> outers;
-    for (const std::vector<Mesh *> &region : toolpath::groupContoursByNestingWorld(meshes))
+    for (const std::vector<Mesh *> &region : preview::groupContoursByNestingWorld(meshes))
         if (!region.empty())
             outers.push_back(region.front());
     return outers;

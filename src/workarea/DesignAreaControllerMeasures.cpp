@@ -28,7 +28,7 @@ float DesignAreaController::measureMinLineSpacing(const std::vector<Mesh *> &mes
     // A drawing the analysis cannot take (coordinates that are not finite) has no measure;
     // its error must not reach the dialog's slot.
     try {
-        return toolpath::narrowestRegionGap(meshes, outside);
+        return preview::narrowestRegionGap(meshes, outside);
     } catch (const std::exception &e) {
         qCWarning(lcWorkarea) << "no line spacing measured:" << e.what();
         return kNoMeasure;
@@ -39,7 +39,7 @@ float DesignAreaController::measureMinCornerRadius(const std::vector<Mesh *> &me
                                                    bool outside) const
 {
     try {
-        return toolpath::minCornerRadiusOfRegions(meshes, outside ? 1 : 0);
+        return preview::minCornerRadiusOfRegions(meshes, outside ? 1 : 0);
     } catch (const std::exception &e) {
         qCWarning(lcWorkarea) << "no corner radius measured:" << e.what();
         return kNoMeasure;
@@ -49,7 +49,7 @@ float DesignAreaController::measureMinCornerRadius(const std::vector<Mesh *> &me
 float DesignAreaController::measureMeshes(const std::vector<Mesh *> &meshes) const
 {
     try {
-        return toolpath::verticalRoundCornerRadius(meshes);
+        return preview::verticalRoundCornerRadius(meshes);
     } catch (const std::exception &e) {
         qCWarning(lcWorkarea) << "no rounding radius measured:" << e.what();
         return kNoMeasure;
@@ -59,8 +59,8 @@ float DesignAreaController::measureMeshes(const std::vector<Mesh *> &meshes) con
 std::vector<float> DesignAreaController::fittingToolDiameters(Mesh *mesh, bool shrinkFirst) const
 {
     try {
-        return toolpath::suitableToolDiameters(m_scene.get(), mesh, fittingToolDiameterList(),
-                                               shrinkFirst);
+        return preview::suitableToolDiameters(m_scene.get(), mesh, fittingToolDiameterList(),
+                                              shrinkFirst);
     } catch (const std::exception &e) {
         qCWarning(lcWorkarea) << "no tool diameters fitted:" << e.what();
         return {};

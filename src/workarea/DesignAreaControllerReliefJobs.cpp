@@ -29,23 +29,23 @@ std::int32_t DesignAreaController::assembleRelief3DJob(Relief3DPath &record)
     std::vector<PathGenParams> requests;
     if (const std::int32_t refused = relief3DRequests(record, requests))
         return refused;
-    toolpath::HeightMapPreviewBuilder *builder =
+    preview::HeightMapPreviewBuilder *builder =
         reliefBuilderSource ? reliefBuilderSource() : nullptr;
-    std::unique_ptr<toolpath::HeightMapPreviewBuilder> own;
+    std::unique_ptr<preview::HeightMapPreviewBuilder> own;
     if (!builder) {
-        own = std::make_unique<toolpath::HeightMapPreviewBuilder>(m_scene.get());
+        own = std::make_unique<preview::HeightMapPreviewBuilder>(m_scene.get());
         builder = own.get();
     }
     builder->setRestSources(reliefRestSources(record, requests.front()));
     // The source toolpaths are replayed on the program's own tri-dexel simulation unless a
     // caller supplied another.
     builder->setSimulationFactory(reliefSimulationFactory ? reliefSimulationFactory
-                                                          : toolpath::triDexelSessionFactory());
+                                                          : preview::triDexelSessionFactory());
     builder->setTargetMeshes(uniqueMeshesByUuid(record.getSelectedMeshes()));
     builder->setMeshIdMap(record.getGcodeMeshUuidMap());
     builder->setToolRequests({requests.begin() + 1, requests.end()});
     std::int32_t result = 0;
-    const toolpath::MeshNameMap names = builder->build(requests.front(), &result);
+    const preview::MeshNameMap names = builder->build(requests.front(), &result);
     const std::int32_t answer =
         storeJobResult(record, names, result, builder->processingTime(), "3D relief");
     if (answer != 0) {
@@ -86,7 +86,7 @@ std::int32_t DesignAreaController::prepareRelief3DOperation(Relief3DPath &record
         // A fresh simulation on the job's thread, the program's own unless a caller supplied
         // another.
         taken.restSimulation =
-            reliefSimulationFactory ? reliefSimulationFactory : toolpath::triDexelSessionFactory();
+            reliefSimulationFactory ? reliefSimulationFactory : preview::triDexelSessionFactory();
     }
     auto input = std::make_shared<const cam::Relief3DInput>(std::move(taken));
     op.what = "3D relief";

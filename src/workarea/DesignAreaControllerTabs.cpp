@@ -50,8 +50,7 @@ DesignAreaController::placeAutoTabs(int mode, std::vector<Mesh *> contours, int 
     if (shape != 0 && shape != 1)
         return kTabShapeInvalid;
     contours.erase(std::remove(contours.begin(), contours.end(), nullptr), contours.end());
-    const std::vector<std::vector<Mesh *>> regions =
-        toolpath::groupContoursByNestingWorld(contours);
+    const std::vector<std::vector<Mesh *>> regions = preview::groupContoursByNestingWorld(contours);
     if (regions.empty()) {
         qCInfo(lcWorkarea) << "no tabs placed:" << contours.size() << "contours cross";
         return contours.empty() ? kNoTabsFit : kContoursCross;

@@ -42,7 +42,7 @@ std::int32_t DesignAreaController::checkCarving(const Paths &record,
         return kNoVBit;
     if (std::none_of(chosen.begin(), chosen.end(), [](const Mesh *mesh) {
             return mesh->kind == MeshKind::Shape &&
-                   toolpath::ToolpathBuilder::isClosedLineMesh(mesh);
+                   preview::ToolpathBuilder::isClosedLineMesh(mesh);
         }))
         return kNoClosedOutline;
     return carveToolRefusal(requests);
@@ -69,7 +69,7 @@ std::int32_t DesignAreaController::carvingAnswer(const Paths &record, std::int32
 
 std::int32_t DesignAreaController::carveToolRefusal(const std::vector<PathGenParams> &requests)
 {
-    using Value = toolpath::ToolpathBuilder::RequestValue;
+    using Value = preview::ToolpathBuilder::RequestValue;
     const auto refusal = [](Value value) {
         return kValueRefusedBase - static_cast<std::int32_t>(value);
     };

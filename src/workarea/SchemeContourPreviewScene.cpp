@@ -62,7 +62,7 @@ bool faceRingsOfBodies(DesignAreaController *controller, const std::vector<std::
                        std::vector<Mesh *> &rings)
 {
     Scene *scene = controller->scene();
-    toolpath::ToolpathBuilder *builder = controller->pathBuilder();
+    preview::ToolpathBuilder *builder = controller->pathBuilder();
     if (!scene || !builder)
         return false;
     const FeatureSummary summary = buildFeatureSummary(scene, models);
@@ -101,7 +101,7 @@ Mesh *largestRing(const std::vector<Mesh *> &rings)
     for (Mesh *ring : rings) {
         if (!ring)
             continue;
-        const glm::vec3 size = toolpath::nestingOutlineOf(ring, true).box.size();
+        const glm::vec3 size = preview::nestingOutlineOf(ring, true).box.size();
         const float area = size.x * size.y;
         if (area > bestArea) {
             bestArea = area;
@@ -187,7 +187,7 @@ std::vector<Mesh *> buildOuterContoursForBody(DesignAreaController *controller,
         return rings;
     std::vector<std::int32_t> parents;
     try {
-        parents = toolpath::findNestingParents(rings, true);
+        parents = preview::findNestingParents(rings, true);
     } catch (const toolpath::OutlinesCrossError &) {
         parents.clear();
     }

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace toolpath::test {
+namespace preview::test {
 
 namespace {
 
@@ -143,4 +143,4 @@ double perimeter(const std::vector<glm::dvec2> &outline)
     return length;
 }
 
-} // namespace toolpath::test
+} // namespace preview::test

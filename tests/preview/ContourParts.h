@@ -15,7 +15,7 @@ class AxisNodeMesh;
 class Mesh;
 class Scene;
 
-namespace toolpath::test {
+namespace preview::test {
 
 struct HoleRect
 {
@@ -49,4 +49,4 @@ float drawnHeight(const Mesh &mesh);
 double signedArea(const std::vector<glm::dvec2> &outline);
 double perimeter(const std::vector<glm::dvec2> &outline);
 
-} // namespace toolpath::test
+} // namespace preview::test

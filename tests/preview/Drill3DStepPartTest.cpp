@@ -40,7 +40,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 // The ids of the hole's faces: its cylinder wall and the plane at its bottom (z = bottomZ).
@@ -505,4 +507,4 @@ TEST(Drill3DStepPart, BlindHoleOfAnImportedBlockIsDrilledOnItsAxisToItsBottom)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

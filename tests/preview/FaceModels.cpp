@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace toolpath::test {
+namespace preview::test {
 
 std::int32_t FaceModelBuilder::addFace(const std::vector<glm::vec3> &facePositions,
                                        const std::vector<std::uint32_t> &triangles)
@@ -107,4 +107,4 @@ void addBox(FaceModelBuilder &model, const glm::vec3 &l, const glm::vec3 &h)
     model.connect(left, front);
 }
 
-} // namespace toolpath::test
+} // namespace preview::test

@@ -9,7 +9,7 @@
 
 class Mesh;
 
-namespace toolpath::test {
+namespace preview::test {
 
 // Builds a face model (kind 1024) face by face: every face has vertices of its own with its
 // id, triangles counter-clockwise seen from outside, and faces that share an edge are
@@ -51,4 +51,4 @@ HoleFaces addHole(FaceModelBuilder &model, const glm::vec2 &centre, float radius
 // 5 back, 6 left), neighbours as on a box.
 void addBox(FaceModelBuilder &model, const glm::vec3 &low, const glm::vec3 &high);
 
-} // namespace toolpath::test
+} // namespace preview::test

@@ -28,7 +28,7 @@ protected:
 TEST_F(FilledRegionMesh, SquareGivesOneTranslucentChild)
 {
     const std::unique_ptr<Mesh> group =
-        toolpath::makeFilledRegionMesh({fillSquare(0, 0, 10, 10)}, 4, 2);
+        preview::makeFilledRegionMesh({fillSquare(0, 0, 10, 10)}, 4, 2);
     EXPECT_EQ(group->name, "filled_region");
     EXPECT_EQ(group->kind, 256);
     EXPECT_EQ(group->geometry, nullptr);
@@ -59,7 +59,7 @@ TEST_F(FilledRegionMesh, RingInsideOneContourIsOdd)
 {
     // The outer ring's centre lies inside both contours, the ring itself inside one.
     const std::unique_ptr<Mesh> group =
-        toolpath::makeFilledRegionMesh({fillSquare(0, 0, 10, 10), fillSquare(3, 3, 7, 7)}, 4, 2);
+        preview::makeFilledRegionMesh({fillSquare(0, 0, 10, 10), fillSquare(3, 3, 7, 7)}, 4, 2);
     ASSERT_EQ(group->children.size(), 1u);
     const Mesh *child = group->children[0];
     EXPECT_EQ(child->geometry->position.values.size(), 8u);
@@ -71,7 +71,7 @@ TEST_F(FilledRegionMesh, RingInsideOneContourIsOdd)
 
 TEST_F(FilledRegionMesh, NestedSquaresGiveARingAndAnIsland)
 {
-    const std::unique_ptr<Mesh> group = toolpath::makeFilledRegionMesh(
+    const std::unique_ptr<Mesh> group = preview::makeFilledRegionMesh(
         {fillSquare(0, 0, 10, 10), fillSquare(2, 2, 8, 8), fillSquare(4, 4, 6, 6)}, 4, 2);
     ASSERT_EQ(group->children.size(), 2u);
     EXPECT_EQ(group->children[0]->geometry->position.values.size(), 8u);
@@ -81,7 +81,7 @@ TEST_F(FilledRegionMesh, NestedSquaresGiveARingAndAnIsland)
 TEST_F(FilledRegionMesh, ShortContoursGiveAnEmptyGroup)
 {
     const std::unique_ptr<Mesh> group =
-        toolpath::makeFilledRegionMesh({{{0, 0, 0}, {4, 4, 0}}}, 4, 2);
+        preview::makeFilledRegionMesh({{{0, 0, 0}, {4, 4, 0}}}, 4, 2);
     EXPECT_EQ(group->name, "filled_region");
     EXPECT_TRUE(group->children.empty());
 }

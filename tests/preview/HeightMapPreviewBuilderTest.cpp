@@ -23,8 +23,8 @@ namespace {
 
 using glm::vec3;
 using glm::vec4;
-using toolpath::HeightMapPreviewBuilder;
-using toolpath::MeshNameMap;
+using preview::HeightMapPreviewBuilder;
+using preview::MeshNameMap;
 using toolpath::PathGenParams;
 
 double seconds(double length, double rate)
@@ -274,7 +274,7 @@ TEST_F(ReliefBuild, NothingMadeIsAFailureThatClearsMapAndTime)
     q.bounding = 0; // model boundary without a model
     std::int32_t status = 0;
     EXPECT_TRUE(builder.build(q, &status).empty());
-    EXPECT_EQ(status, toolpath::kReliefNothingMade);
+    EXPECT_EQ(status, cam::kReliefNothingMade);
     EXPECT_EQ(builder.processingTime(), 0.0);
     EXPECT_EQ(meshesUnderNode(), 0u);
 }
@@ -319,7 +319,7 @@ TEST_F(ReliefBuild, ToolsWithoutAProfileOrWithBrokenRecordsAreRefused)
                                                  : std::vector<PathGenParams>{});
             std::int32_t status = 0;
             EXPECT_TRUE(builder.build(asAdditional ? q : t, &status).empty());
-            EXPECT_EQ(status, toolpath::kReliefToolRefused);
+            EXPECT_EQ(status, cam::kReliefToolRefused);
             EXPECT_EQ(meshesUnderNode(), 1u) << "only the model stays";
         }
     }
@@ -394,8 +394,8 @@ TEST_F(ReliefBuild, ModelBoundaryProgressSpreadsItsShareOverRegionsAndTools)
     PathGenParams u = q;
     u.toolRadius = 0.5f;
     builder.setToolRequests({u});
-    toolpath::test::HubLog &log = toolpath::test::hubLog();
-    log = toolpath::test::HubLog();
+    preview::test::HubLog &log = preview::test::hubLog();
+    log = preview::test::HubLog();
     std::int32_t status = 1;
     builder.build(q, &status);
     ASSERT_EQ(status, 0);
@@ -470,7 +470,7 @@ TEST_F(ReliefBuild, MeshRoughingFilesEveryToolUnderItsPlace)
     EXPECT_EQ(map.begin()->first, 0);
     EXPECT_EQ(map.rbegin()->first, 1);
     q.toolType = 5;
-    EXPECT_EQ(builder.runMeshRoughing(q), toolpath::kReliefToolRefused);
+    EXPECT_EQ(builder.runMeshRoughing(q), cam::kReliefToolRefused);
 }
 
 // -- rest machining against a fake simulation --
@@ -566,7 +566,7 @@ TEST_F(ReliefRest, ASimulationThatNeverLoadsFailsByTheDeadlineAndLeavesNoStock)
     const auto start = now;
     std::int32_t status = 0;
     EXPECT_TRUE(builder.build(restRequest(), &status).empty());
-    EXPECT_EQ(status, toolpath::kReliefRestFailed);
+    EXPECT_EQ(status, cam::kReliefRestFailed);
     EXPECT_LE(now - start, std::chrono::milliseconds(60));
     EXPECT_EQ(builder.processingTime(), 0.0);
     EXPECT_EQ(seen.made, 1);
@@ -579,13 +579,13 @@ TEST_F(ReliefRest, ASimulationThatNeverLoadsFailsByTheDeadlineAndLeavesNoStock)
     });
     const auto before = now;
     builder.build(restRequest(), &status);
-    EXPECT_EQ(status, toolpath::kReliefRestFailed);
+    EXPECT_EQ(status, cam::kReliefRestFailed);
     EXPECT_LT(now - before, std::chrono::milliseconds(5));
 
     // Without any simulation the rest passes are not made as full passes.
     builder.setSimulationFactory(nullptr);
     builder.build(restRequest(), &status);
-    EXPECT_EQ(status, toolpath::kReliefRestFailed);
+    EXPECT_EQ(status, cam::kReliefRestFailed);
 
     // Nor without source toolpaths to replay; no simulation is started for them.
     builder.setSimulationFactory(
@@ -593,7 +593,7 @@ TEST_F(ReliefRest, ASimulationThatNeverLoadsFailsByTheDeadlineAndLeavesNoStock)
     builder.setRestSources(cam::ReliefRestSources());
     const int made = seen.made;
     EXPECT_TRUE(builder.build(restRequest(), &status).empty());
-    EXPECT_EQ(status, toolpath::kReliefRestFailed);
+    EXPECT_EQ(status, cam::kReliefRestFailed);
     EXPECT_EQ(seen.made, made);
 }
 
@@ -633,7 +633,7 @@ TEST_F(ReliefRest, AFinishedSimulationGivesRestPassesAndItsStockLeavesAgain)
     builder.setMeshIdMap(map);
     builder.setSimulationFactory(nullptr);
     builder.build(restRequest(), &status);
-    EXPECT_EQ(status, toolpath::kReliefRestFailed);
+    EXPECT_EQ(status, cam::kReliefRestFailed);
     EXPECT_EQ(Mesh::liveCount(), alive);
 }
 

@@ -17,6 +17,7 @@
 namespace {
 
 using namespace toolpath;
+using namespace preview;
 using cam::kLaserImageDone;
 
 class LaserPreviewGl : public FreshTexturesGlTest

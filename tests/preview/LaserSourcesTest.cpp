@@ -30,9 +30,10 @@
 namespace {
 
 using namespace toolpath;
+using namespace preview;
 using cam::kLaserImageDone;
 using cam::OperationResult;
-using toolpath::test::addLineMesh;
+using preview::test::addLineMesh;
 
 // An image object w x h mm centred at (cx, cy) showing the picture.
 Mesh *addImageMesh(Scene &scene, const QImage &picture, float w, float h, float cx = 0.0f,

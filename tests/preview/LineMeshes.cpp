@@ -8,7 +8,7 @@
 
 #include <QString>
 
-namespace toolpath::test {
+namespace preview::test {
 
 std::unique_ptr<Mesh> makeLineMesh(const std::vector<glm::vec2> &outline, float z, int kind)
 {
@@ -52,9 +52,9 @@ std::size_t previewsInScene(const Scene &scene,
     return found;
 }
 
-PathGenParams flatEndRequest(std::int32_t kind, float toolRadius)
+toolpath::PathGenParams flatEndRequest(std::int32_t kind, float toolRadius)
 {
-    PathGenParams params;
+    toolpath::PathGenParams params;
     params.pathKind = kind;
     params.toolType = 1;
     params.toolRadius = toolRadius;
@@ -68,9 +68,9 @@ PathGenParams flatEndRequest(std::int32_t kind, float toolRadius)
     return params;
 }
 
-PathGenParams vbitRequest(float angle)
+toolpath::PathGenParams vbitRequest(float angle)
 {
-    PathGenParams params;
+    toolpath::PathGenParams params;
     params.toolType = 2;
     params.toolAngle = angle;
     params.tipRadius = 0.0f;
@@ -84,9 +84,9 @@ PathGenParams vbitRequest(float angle)
     return params;
 }
 
-SupportTabItem boxTabBelow(const Mesh &part, const Mesh &marker)
+toolpath::SupportTabItem boxTabBelow(const Mesh &part, const Mesh &marker)
 {
-    SupportTabItem tab;
+    toolpath::SupportTabItem tab;
     tab.shape = 1;
     tab.length = 2;
     tab.width = 1; // its height
@@ -124,7 +124,7 @@ HubLog &hubLog()
     return log;
 }
 
-PreviewMoves movesOfPreview(const Toolpath &segments)
+PreviewMoves movesOfPreview(const toolpath::Toolpath &segments)
 {
     PreviewMoves moves;
     for (std::size_t i = 0; i + 1 < segments.size(); i += 2) {
@@ -132,7 +132,7 @@ PreviewMoves movesOfPreview(const Toolpath &segments)
         const glm::vec3 &b = segments.positions[i + 1];
         if (i == 0) {
             moves.positions.push_back(a);
-            moves.kinds.push_back(a == b ? MoveKind::Cut : segments.kinds[i]);
+            moves.kinds.push_back(a == b ? toolpath::MoveKind::Cut : segments.kinds[i]);
         }
         if (a != b) {
             moves.positions.push_back(b);
@@ -153,4 +153,4 @@ std::vector<Mesh *> namedMeshes(const Scene &scene,
     return found;
 }
 
-} // namespace toolpath::test
+} // namespace preview::test

@@ -18,7 +18,7 @@
 class Mesh;
 class Scene;
 
-namespace toolpath::test {
+namespace preview::test {
 
 // A closed outline as a line mesh: one position pair per segment (kind 2 unless given), at
 // height z in the mesh's own frame. The caller owns it.
@@ -39,14 +39,14 @@ std::size_t previewsInScene(const Scene &scene,
                             const std::map<std::int32_t, std::vector<std::string>> &names);
 // A request of the kind for a flat end mill of the radius, half its diameter apart, from 0 to
 // 2 deep in steps of 1, retracting to 5, feeds 600 and plunges 300.
-PathGenParams flatEndRequest(std::int32_t kind, float toolRadius);
+toolpath::PathGenParams flatEndRequest(std::int32_t kind, float toolRadius);
 // A V-bit (tool type 2) of the included angle from depth 0 in steps of 1, retracting to 5
 // below a safe height of 10, feeds 600, plunges 300 and rapids 3000.
-PathGenParams vbitRequest(float angle);
+toolpath::PathGenParams vbitRequest(float angle);
 // A box tab 2 long and 1 high of part's outline, its marker the given mesh, at (10, -1) on a
 // path running along x: below a 20 wide rectangle from the origin, on its outside contour
 // for a tool of radius 1.
-SupportTabItem boxTabBelow(const Mesh &part, const Mesh &marker);
+toolpath::SupportTabItem boxTabBelow(const Mesh &part, const Mesh &marker);
 // Counter-clockwise rectangle corners.
 std::vector<glm::vec2> rectOutline(float x0, float y0, float x1, float y1);
 
@@ -72,11 +72,11 @@ HubLog &hubLog();
 struct PreviewMoves
 {
     std::vector<glm::vec3> positions;
-    std::vector<MoveKind> kinds;
+    std::vector<toolpath::MoveKind> kinds;
 };
-PreviewMoves movesOfPreview(const Toolpath &segments);
+PreviewMoves movesOfPreview(const toolpath::Toolpath &segments);
 // The meshes of the scene that a builder's name map names, in map order.
 std::vector<Mesh *> namedMeshes(const Scene &scene,
                                 const std::map<std::int32_t, std::vector<std::string>> &names);
 
-} // namespace toolpath::test
+} // namespace preview::test

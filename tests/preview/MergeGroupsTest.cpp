@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 struct MergeCase
@@ -54,4 +56,4 @@ TEST(MergeGroups, IndicesOutsideTheTableThrow)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

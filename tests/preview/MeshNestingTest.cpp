@@ -9,8 +9,8 @@
 
 namespace {
 
-using toolpath::test::makeLineMesh;
-using toolpath::test::rectOutline;
+using preview::test::makeLineMesh;
+using preview::test::rectOutline;
 using Parents = std::vector<std::int32_t>;
 
 std::vector<Mesh *> rawMeshes(const std::vector<std::unique_ptr<Mesh>> &meshes)
@@ -27,17 +27,16 @@ TEST(MeshNesting, NestsSquaresThreeDeep)
     meshes.push_back(makeLineMesh(rectOutline(0, 0, 10, 10)));
     meshes.push_back(makeLineMesh(rectOutline(2, 2, 8, 8)));
     meshes.push_back(makeLineMesh(rectOutline(4, 4, 6, 6)));
-    EXPECT_EQ(toolpath::findNestingParents(rawMeshes(meshes), true), (Parents{-1, 0, 1}));
+    EXPECT_EQ(preview::findNestingParents(rawMeshes(meshes), true), (Parents{-1, 0, 1}));
     std::swap(meshes[0], meshes[2]);
-    EXPECT_EQ(toolpath::findNestingParents(rawMeshes(meshes), true), (Parents{1, 2, -1}));
+    EXPECT_EQ(preview::findNestingParents(rawMeshes(meshes), true), (Parents{1, 2, -1}));
 }
 
 TEST(MeshNesting, ConcentricSquaresRelateWithTheirAreaRatio)
 {
     const std::unique_ptr<Mesh> outer = makeLineMesh(rectOutline(0, 0, 10, 10));
     const std::unique_ptr<Mesh> inner = makeLineMesh(rectOutline(3, 3, 7, 7));
-    const toolpath::OutlineRelation r =
-        toolpath::relateClosedMeshes(inner.get(), outer.get(), true);
+    const toolpath::OutlineRelation r = preview::relateClosedMeshes(inner.get(), outer.get(), true);
     EXPECT_EQ(r.relation, toolpath::OutlineRelation::SecondEncloses);
     EXPECT_FLOAT_EQ(r.ratio, 0.16f);
 }
@@ -48,8 +47,8 @@ TEST(MeshNesting, WorldCoordinatesFollowTheMeshTransform)
     meshes.push_back(makeLineMesh(rectOutline(0, 0, 10, 10)));
     meshes.push_back(makeLineMesh(rectOutline(3, 3, 7, 7)));
     meshes[1]->setPosition(glm::vec3(100.0f, 0.0f, 0.0f));
-    EXPECT_EQ(toolpath::findNestingParents(rawMeshes(meshes), true), (Parents{-1, -1}));
-    EXPECT_EQ(toolpath::findNestingParents(rawMeshes(meshes), false), (Parents{-1, 0}));
+    EXPECT_EQ(preview::findNestingParents(rawMeshes(meshes), true), (Parents{-1, -1}));
+    EXPECT_EQ(preview::findNestingParents(rawMeshes(meshes), false), (Parents{-1, 0}));
 }
 
 TEST(MeshNesting, OnlyLineMeshesWithSegmentsTakePart)
@@ -62,7 +61,7 @@ TEST(MeshNesting, OnlyLineMeshesWithSegmentsTakePart)
     meshes.push_back(makeLineMesh(rectOutline(2, 2, 8, 8)));
     std::vector<Mesh *> raw = rawMeshes(meshes);
     raw.push_back(nullptr);
-    EXPECT_EQ(toolpath::findNestingParents(raw, true), (Parents{-1, -1, -1, -1, 1, -1}));
+    EXPECT_EQ(preview::findNestingParents(raw, true), (Parents{-1, -1, -1, -1, 1, -1}));
 }
 
 TEST(MeshNesting, CrossingMeshesAreReportedByIndex)
@@ -72,7 +71,7 @@ TEST(MeshNesting, CrossingMeshesAreReportedByIndex)
     meshes.push_back(makeLineMesh(rectOutline(20, 20, 30, 30)));
     meshes.push_back(makeLineMesh(rectOutline(2, 2, 6, 6)));
     try {
-        toolpath::findNestingParents(rawMeshes(meshes), true);
+        preview::findNestingParents(rawMeshes(meshes), true);
         FAIL() << "crossing meshes nested";
     } catch (const toolpath::OutlinesCrossError &e) {
         EXPECT_EQ(e.first, 0u);

@@ -14,8 +14,8 @@
 
 namespace {
 
-using toolpath::MeshGroup;
-using toolpath::test::makeLineMesh;
+using preview::MeshGroup;
+using preview::test::makeLineMesh;
 
 // Line meshes under a coordinate node placed at (100, 50): start points are measured in the
 // node's frame, not the scene's.
@@ -47,12 +47,12 @@ TEST_F(MeshOrdering, SortsLineMeshesByStartPointDistance)
 {
     std::vector<Mesh *> meshes{meshAt(5), meshAt(1), meshAt(3)};
     const std::vector<Mesh *> byDistance{meshes[1], meshes[2], meshes[0]};
-    std::sort(meshes.begin(), meshes.end(), toolpath::MeshDistanceOrder(scene, {0, 0}, false));
+    std::sort(meshes.begin(), meshes.end(), preview::MeshDistanceOrder(scene, {0, 0}, false));
     EXPECT_EQ(meshes, byDistance);
-    std::sort(meshes.begin(), meshes.end(), toolpath::MeshDistanceOrder(scene, {0, 0}, true));
+    std::sort(meshes.begin(), meshes.end(), preview::MeshDistanceOrder(scene, {0, 0}, true));
     EXPECT_EQ(meshes, (std::vector<Mesh *>{byDistance[2], byDistance[1], byDistance[0]}));
     // From a reference beyond them the order turns round.
-    std::sort(meshes.begin(), meshes.end(), toolpath::MeshDistanceOrder(scene, {6, 0}, false));
+    std::sort(meshes.begin(), meshes.end(), preview::MeshDistanceOrder(scene, {6, 0}, false));
     EXPECT_EQ(meshes, (std::vector<Mesh *>{byDistance[2], byDistance[1], byDistance[0]}));
 }
 
@@ -61,12 +61,12 @@ TEST_F(MeshOrdering, StartPointIsTakenInTheNodeFrame)
     // A top-level mesh at scene x 101 starts 1 from the node origin.
     std::unique_ptr<Mesh> outside = makeLineMesh({{101, 50}, {102, 50}, {101, 51}});
     outside->updateMatrixWorld();
-    const toolpath::MeshStartFrame frame(scene);
+    const preview::MeshStartFrame frame(scene);
     const glm::vec3 start = frame.startPoint(*outside);
     EXPECT_FLOAT_EQ(start.x, 1.0f);
     EXPECT_FLOAT_EQ(start.y, 0.0f);
     Mesh *far = meshAt(4);
-    EXPECT_TRUE(toolpath::MeshDistanceOrder(scene, {0, 0}, false)(outside.get(), far));
+    EXPECT_TRUE(preview::MeshDistanceOrder(scene, {0, 0}, false)(outside.get(), far));
 }
 
 TEST_F(MeshOrdering, SortsGroupsByTheirFirstMesh)
@@ -74,17 +74,17 @@ TEST_F(MeshOrdering, SortsGroupsByTheirFirstMesh)
     std::vector<MeshGroup> groups{{meshAt(5), meshAt(0)}, {meshAt(1), meshAt(9)}, {meshAt(3)}};
     const MeshGroup nearest = groups[1];
     const MeshGroup farthest = groups[0];
-    std::sort(groups.begin(), groups.end(), toolpath::MeshGroupDistanceOrder(scene, {0, 0}, false));
+    std::sort(groups.begin(), groups.end(), preview::MeshGroupDistanceOrder(scene, {0, 0}, false));
     EXPECT_EQ(groups.front(), nearest);
     EXPECT_EQ(groups.back(), farthest);
-    std::sort(groups.begin(), groups.end(), toolpath::MeshGroupDistanceOrder(scene, {0, 0}, true));
+    std::sort(groups.begin(), groups.end(), preview::MeshGroupDistanceOrder(scene, {0, 0}, true));
     EXPECT_EQ(groups.front(), farthest);
 
     // From the path request's start position.
     toolpath::PathGenParams params;
     params.startX = 5.5f;
     params.startY = 0.0f;
-    std::sort(groups.begin(), groups.end(), toolpath::MeshGroupDistanceOrder(scene, params));
+    std::sort(groups.begin(), groups.end(), preview::MeshGroupDistanceOrder(scene, params));
     EXPECT_EQ(groups.front(), farthest);
     EXPECT_EQ(groups.back(), nearest);
 }
@@ -93,9 +93,9 @@ TEST_F(MeshOrdering, MeshesWithoutAStartPointAreRejected)
 {
     Mesh *good = meshAt(1);
     Mesh empty(std::string("empty"));
-    const toolpath::MeshDistanceOrder order(scene, {0, 0}, false);
+    const preview::MeshDistanceOrder order(scene, {0, 0}, false);
     EXPECT_THROW(order(good, &empty), std::out_of_range);
-    const toolpath::MeshGroupDistanceOrder groupOrder(scene, {0, 0}, false);
+    const preview::MeshGroupDistanceOrder groupOrder(scene, {0, 0}, false);
     EXPECT_THROW(groupOrder(MeshGroup{good}, MeshGroup{}), std::out_of_range);
 }
 
@@ -104,7 +104,7 @@ TEST(MeshOrderingWithoutNode, UsesTheSceneFrame)
     Scene scene;
     std::unique_ptr<Mesh> mesh = makeLineMesh({{3, 4}, {5, 4}, {3, 6}});
     mesh->updateMatrixWorld();
-    const glm::vec3 start = toolpath::MeshStartFrame(scene).startPoint(*mesh);
+    const glm::vec3 start = preview::MeshStartFrame(scene).startPoint(*mesh);
     EXPECT_FLOAT_EQ(start.x, 3.0f);
     EXPECT_FLOAT_EQ(start.y, 4.0f);
 }

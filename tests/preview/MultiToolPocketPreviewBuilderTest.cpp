@@ -16,7 +16,9 @@
 #include <cmath>
 #include <set>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 using Outline = std::vector<glm::vec2>;
@@ -625,4 +627,4 @@ TEST(PocketPreviewPaths, ParallelLinesEnterEveryStretchByTravel)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

@@ -25,7 +25,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 using pipelinetest::Ring;
@@ -141,4 +143,4 @@ TEST(PocketPreviewOnDrawings, RingsStayInsideAndTheSecondToolFollowsTheWalls)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

@@ -18,6 +18,7 @@
 namespace {
 
 using namespace toolpath;
+using namespace preview;
 using PocketPreviewGl = GlTest;
 
 TEST_F(PocketPreviewGl, BothToolsAreDrawnAtTheirPassPoints)

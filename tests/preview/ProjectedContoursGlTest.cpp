@@ -63,7 +63,7 @@ TEST(ProjectedContoursView, ScrewOutlinesShowUnderATurnedNode)
     node->add(screw);
     refreshWorldMatrices(node); // the screw's face and edge meshes too
 
-    toolpath::ToolpathBuilder builder(&scene);
+    preview::ToolpathBuilder builder(&scene);
     std::vector<Mesh *> objects{screw};
     const glm::vec3 red(1.0f, 0.0f, 0.0f);
     const std::vector<Mesh *> bottom = builder.buildProjectedFootprintMesh(objects, red, false, 0);

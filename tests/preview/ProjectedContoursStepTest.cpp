@@ -28,7 +28,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 struct Sample
@@ -197,4 +199,4 @@ TEST(ProjectedContoursOfStepParts, OutlinesCoverThePolyclippingUnionUnderEveryFr
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

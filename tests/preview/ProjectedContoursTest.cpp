@@ -26,7 +26,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 using test::HoleRect;
@@ -686,4 +688,4 @@ TEST(TriangleUnionOutlines, CollectorsSkipBadIndicesAndCountTrailingCorners)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

@@ -47,7 +47,7 @@ protected:
 
 // The builder's previews by layer as the toolpaths they show.
 std::map<std::int32_t, std::vector<std::shared_ptr<const toolpath::Toolpath>>>
-builderToolpaths(Scene &scene, const toolpath::MeshNameMap &map)
+builderToolpaths(Scene &scene, const preview::MeshNameMap &map)
 {
     std::map<std::int32_t, std::vector<std::shared_ptr<const toolpath::Toolpath>>> out;
     for (const auto &[layer, ids] : map)
@@ -102,7 +102,7 @@ TEST_P(ReliefJob, TheHeadlessRunMakesTheBuildersToolpaths)
     builder.setTargetMeshes(targets);
     builder.setToolRequests(further);
     std::int32_t status = 1;
-    const toolpath::MeshNameMap map = builder.build(q, &status);
+    const preview::MeshNameMap map = builder.build(q, &status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(made.code, 0);
     const auto expected = builderToolpaths(scene, map);
@@ -261,7 +261,7 @@ TEST_F(ReliefTest, ARestRunTrimsByItsSimulatedStockAsTheBuilderDoesAndStopsInThe
     builder.setRestSources(input.restSources);
     builder.setSimulationFactory([] { return std::make_unique<SlabSimulation>(true); });
     std::int32_t status = 1;
-    const toolpath::MeshNameMap map = builder.build(q, &status);
+    const preview::MeshNameMap map = builder.build(q, &status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(made.code, 0);
     const auto expected = builderToolpaths(scene, map);

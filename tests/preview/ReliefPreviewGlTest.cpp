@@ -19,7 +19,7 @@ class ReliefPreviewGl : public GlTest
 {
 protected:
     Scene scene;
-    toolpath::HeightMapPreviewBuilder builder{&scene};
+    preview::HeightMapPreviewBuilder builder{&scene};
 };
 
 TEST_F(ReliefPreviewGl, HeadReliefPreviewIsItsPassPointsAndDraws)
@@ -39,7 +39,7 @@ TEST_F(ReliefPreviewGl, HeadReliefPreviewIsItsPassPointsAndDraws)
     q.bounding = 0;
     q.finishing = true;
     std::int32_t status = 1;
-    const toolpath::MeshNameMap map = builder.build(q, &status);
+    const preview::MeshNameMap map = builder.build(q, &status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(map.size(), 1u);
     ASSERT_EQ(map.at(0).size(), 1u);
@@ -51,7 +51,7 @@ TEST_F(ReliefPreviewGl, HeadReliefPreviewIsItsPassPointsAndDraws)
     ASSERT_GT(passes.size(), 100u);
     std::vector<vec3> expected, colours;
     std::vector<std::int32_t> flags;
-    toolpath::HeightMapPreviewBuilder::passMeshVertices(passes, expected, colours, flags);
+    preview::HeightMapPreviewBuilder::passMeshVertices(passes, expected, colours, flags);
     EXPECT_EQ(preview->geometry->position.values, expected);
     const auto *g = dynamic_cast<const GCodeGeometry *>(preview->geometry);
     ASSERT_NE(g, nullptr);

@@ -72,7 +72,7 @@ TEST_F(ReliefTest, NoToolOfTheHeadReliefReachesIntoTheHead)
     bull.finishing = true;
     builder.setToolRequests({small, bull});
     std::int32_t status = 1;
-    const toolpath::MeshNameMap map = builder.build(q, &status);
+    const preview::MeshNameMap map = builder.build(q, &status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(map.size(), 3u);
 

@@ -47,7 +47,7 @@ protected:
 
     Scene scene;
     AxisNodeMesh *node = nullptr;
-    toolpath::HeightMapPreviewBuilder builder{&scene};
+    preview::HeightMapPreviewBuilder builder{&scene};
 };
 
 } // namespace relieftest

@@ -27,6 +27,7 @@
 namespace {
 
 using namespace toolpath;
+using namespace preview;
 
 // occt-misc's motor scaled into a 6 mm cube along the rotary axis from x = 0, or a 6 mm
 // square bar where the package is not installed.

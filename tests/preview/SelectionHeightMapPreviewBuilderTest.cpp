@@ -25,8 +25,8 @@ namespace {
 
 using glm::vec3;
 using glm::vec4;
+using preview::SelectionHeightMapPreviewBuilder;
 using toolpath::PathGenParams;
-using toolpath::SelectionHeightMapPreviewBuilder;
 
 class SelectionRelief : public ReliefTest
 {
@@ -127,22 +127,22 @@ TEST_F(SelectionRelief, FailuresAreReportedAndLeaveNoPreview)
     };
     const Case cases[] = {
         {"nothing selected", false, [](PathGenParams &, std::vector<PathGenParams> &) {},
-         toolpath::kReliefNothingMade},
+         cam::kReliefNothingMade},
         {"model boundary of nothing", false,
          [](PathGenParams &p, std::vector<PathGenParams> &) { p.bounding = 0; },
-         toolpath::kReliefNothingMade},
+         cam::kReliefNothingMade},
         {"drill as main tool", true,
          [](PathGenParams &p, std::vector<PathGenParams> &) { p.toolType = 5; },
-         toolpath::kReliefToolRefused},
+         cam::kReliefToolRefused},
         {"thread mill as additional tool", true,
          [](PathGenParams &p, std::vector<PathGenParams> &more) {
              more.push_back(p);
              more.back().toolType = 6;
          },
-         toolpath::kReliefToolRefused},
+         cam::kReliefToolRefused},
         {"no radius", true,
          [](PathGenParams &p, std::vector<PathGenParams> &) { p.toolRadius = 0.0f; },
-         toolpath::kReliefToolRefused},
+         cam::kReliefToolRefused},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +159,7 @@ TEST_F(SelectionRelief, FailuresAreReportedAndLeaveNoPreview)
     SelectionHeightMapPreviewBuilder sceneless(nullptr);
     std::int32_t status = 0;
     EXPECT_TRUE(sceneless.build(q, &status).empty());
-    EXPECT_EQ(status, toolpath::kReliefNothingMade);
+    EXPECT_EQ(status, cam::kReliefNothingMade);
 }
 
 TEST_F(SelectionRelief, TheMainToolOfEveryVectorStepsByItsOwnStepDown)
@@ -210,8 +210,8 @@ TEST_F(SelectionRelief, EveryStageRunsUpToItsAnnouncedMaximum)
     for (const int bounding : {1, 0}) {
         SCOPED_TRACE(bounding == 1 ? "material" : "model");
         q.bounding = bounding;
-        toolpath::test::HubLog &log = toolpath::test::hubLog();
-        log = toolpath::test::HubLog();
+        preview::test::HubLog &log = preview::test::hubLog();
+        log = preview::test::HubLog();
         std::int32_t status = 1;
         selection.setMeshIds(selection.build(q, &status));
         ASSERT_EQ(status, 0);
@@ -335,8 +335,8 @@ TEST_F(SelectionRelief, EveryAdditionalToolCutsWithAMapOfItsOwnProfile)
         ASSERT_EQ(status, 0);
         // The map the additional tool's passes were made with is its own, not the ball's.
         fbvh::FBVH own;
-        toolpath::HeightMapPreviewBuilder::copyRequestSettings(own, q, {u});
-        ASSERT_TRUE(toolpath::HeightMapPreviewBuilder::buildGeneratorToolMap(own, u, 0.0f));
+        preview::HeightMapPreviewBuilder::copyRequestSettings(own, q, {u});
+        ASSERT_TRUE(preview::HeightMapPreviewBuilder::buildGeneratorToolMap(own, u, 0.0f));
         const fbvh::KnifeHeightMap *used = selection.heightMapGenerator()->knife();
         ASSERT_NE(used, nullptr);
         ASSERT_EQ(used->width(), own.knife()->width());
@@ -355,8 +355,8 @@ TEST_F(SelectionRelief, MeshRoughingCutsTheSelectionForEveryTool)
     PathGenParams u = q;
     u.toolRadius = 0.75f;
     selection.setToolRequests({u});
-    toolpath::test::HubLog &log = toolpath::test::hubLog();
-    log = toolpath::test::HubLog();
+    preview::test::HubLog &log = preview::test::hubLog();
+    log = preview::test::HubLog();
     EXPECT_EQ(selection.runMeshRoughing(q), 0);
     ASSERT_EQ(log.started.size(), 1u);
     EXPECT_EQ(log.started[0], (std::pair<std::string, std::int32_t>{"1/1", 9}));
@@ -370,7 +370,7 @@ TEST_F(SelectionRelief, MeshRoughingCutsTheSelectionForEveryTool)
         EXPECT_FALSE(g->position.values.empty());
     }
     q.toolType = 5;
-    EXPECT_EQ(selection.runMeshRoughing(q), toolpath::kReliefToolRefused);
+    EXPECT_EQ(selection.runMeshRoughing(q), cam::kReliefToolRefused);
     EXPECT_EQ(selection.previewIds(), ids) << "a refused run adds nothing";
 }
 
@@ -413,8 +413,8 @@ TEST_F(SelectionRelief, OutlinesAreTheTriangleUnionLargestFirst)
     box = Box3();
     const std::vector<FlaggedContour> two = selection.modelOutlines({apart, big}, box);
     ASSERT_EQ(two.size(), 2u);
-    EXPECT_FLOAT_EQ(toolpath::contourArea(two[0]), 100.0f);
-    EXPECT_FLOAT_EQ(toolpath::contourArea(two[1]), 9.0f);
+    EXPECT_FLOAT_EQ(preview::contourArea(two[0]), 100.0f);
+    EXPECT_FLOAT_EQ(preview::contourArea(two[1]), 9.0f);
     for (const FlaggedContour &c : two) {
         EXPECT_TRUE(c.closed);
         EXPECT_EQ(c.points.front(), c.points.back());
@@ -430,7 +430,7 @@ TEST_F(SelectionRelief, TheReliefBuildersTriangleUnionMembersAreTheSharedOutline
     Mesh *b = addModel(soupModel(boxTriangles({20, 0, -1}, {23, 3, 0})));
     Box3 own, shared;
     const auto members = builder.modelOutlinesByTriangleUnion({a, b}, own);
-    const auto free = toolpath::modelOutlinesByTriangleUnion(&scene, {a, b}, shared);
+    const auto free = preview::modelOutlinesByTriangleUnion(&scene, {a, b}, shared);
     ASSERT_EQ(members.size(), 2u);
     ASSERT_EQ(members.size(), free.size());
     for (std::size_t i = 0; i < members.size(); ++i)
@@ -446,11 +446,11 @@ TEST_F(SelectionRelief, TheReliefBuildersTriangleUnionMembersAreTheSharedOutline
 TEST(SelectionReliefPoints, TurnsByDegreesAndTheDemoPrintsAQuarterTurn)
 {
     glm::dvec2 p;
-    toolpath::rotatePointDegrees(p, {2.0, 0.0}, 90.0);
+    preview::rotatePointDegrees(p, {2.0, 0.0}, 90.0);
     EXPECT_NEAR(p.x, 0.0, 1e-6);
     EXPECT_NEAR(p.y, 2.0, 1e-12);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(toolpath::printRotatedPointDemo(), 0);
+    EXPECT_EQ(preview::printRotatedPointDemo(), 0);
     const std::string out = testing::internal::GetCapturedStdout();
     double x = 1.0, y = 0.0;
     ASSERT_EQ(std::sscanf(out.c_str(), "Rotated point: (%lf, %lf)", &x, &y), 2) << out;

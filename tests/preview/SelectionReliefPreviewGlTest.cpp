@@ -21,7 +21,7 @@ class SelectionReliefPreviewGl : public GlTest
 {
 protected:
     Scene scene;
-    toolpath::SelectionHeightMapPreviewBuilder builder{&scene};
+    preview::SelectionHeightMapPreviewBuilder builder{&scene};
 };
 
 TEST_F(SelectionReliefPreviewGl, SelectedHeadPreviewIsItsPassPointsAndDrawsGrey)
@@ -51,7 +51,7 @@ TEST_F(SelectionReliefPreviewGl, SelectedHeadPreviewIsItsPassPointsAndDrawsGrey)
     ASSERT_GT(passes.size(), 100u);
     std::vector<vec3> expected, colours;
     std::vector<std::int32_t> flags;
-    toolpath::SelectionHeightMapPreviewBuilder::passMeshVertices(passes, expected, colours, flags);
+    preview::SelectionHeightMapPreviewBuilder::passMeshVertices(passes, expected, colours, flags);
     EXPECT_EQ(preview->geometry->position.values, expected);
     const auto *g = dynamic_cast<const GCodeGeometry *>(preview->geometry);
     ASSERT_NE(g, nullptr);

@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 using pipelinetest::Ring;
@@ -122,4 +124,4 @@ TEST(SupportRouteOnDrawings, ZigZagKeepsTheToolOffTheEdgesOfDrawnPockets)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

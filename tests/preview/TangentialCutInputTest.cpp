@@ -28,7 +28,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 using knifetest::programAngles;
@@ -252,4 +254,4 @@ TEST(TangentialCutDrawings, KnifeFollowsTheClosedOutlinesOfInstalledDrawings)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

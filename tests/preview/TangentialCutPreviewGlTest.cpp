@@ -24,6 +24,7 @@
 namespace {
 
 using namespace toolpath;
+using namespace preview;
 using KnifePreviewGl = GlTest;
 
 // The closed outlines of the first installed drawing that has some, at most 40.

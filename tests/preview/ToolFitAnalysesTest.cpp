@@ -17,8 +17,8 @@
 
 namespace {
 
-using toolpath::test::makeLineMeshes;
-using toolpath::test::rectOutline;
+using preview::test::makeLineMeshes;
+using preview::test::rectOutline;
 
 std::vector<glm::vec2> roundedOutline(float w, float h, float r, int perArc, float side)
 {
@@ -66,17 +66,17 @@ std::unique_ptr<Mesh> prismMesh(const std::vector<glm::vec2> &outline, float hei
 TEST(ToolFitAnalyses, LineMeshesAreTheDrawingsMeasured)
 {
     auto drawing = makeLineMeshes({rectOutline(0, 0, 10, 4)});
-    EXPECT_NEAR(toolpath::narrowestRegionGap(drawing.meshes, false), 4.0f, 1e-4f);
+    EXPECT_NEAR(preview::narrowestRegionGap(drawing.meshes, false), 4.0f, 1e-4f);
     auto squares = makeLineMeshes({rectOutline(0, 0, 10, 10), rectOutline(13, 0, 23, 10)});
-    EXPECT_NEAR(toolpath::narrowestRegionGap(squares.meshes, true), 3.0f, 1e-4f);
+    EXPECT_NEAR(preview::narrowestRegionGap(squares.meshes, true), 3.0f, 1e-4f);
 
     auto rounded = makeLineMeshes({roundedOutline(20, 10, 2, 16, 0)});
-    EXPECT_NEAR(toolpath::minCornerRadiusOfRegions(rounded.meshes, 0), 2.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(toolpath::minCornerRadiusOfRegions(rounded.meshes, 1), -1.0f);
+    EXPECT_NEAR(preview::minCornerRadiusOfRegions(rounded.meshes, 0), 2.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(preview::minCornerRadiusOfRegions(rounded.meshes, 1), -1.0f);
 
     // Another kind of mesh is no drawing.
-    auto other = toolpath::test::makeLineMesh(rectOutline(0, 0, 10, 4), 0.0f, 1);
-    EXPECT_FLOAT_EQ(toolpath::narrowestRegionGap({other.get(), nullptr}, false), -1.0f);
+    auto other = preview::test::makeLineMesh(rectOutline(0, 0, 10, 4), 0.0f, 1);
+    EXPECT_FLOAT_EQ(preview::narrowestRegionGap({other.get(), nullptr}, false), -1.0f);
 }
 
 TEST(ToolFitAnalyses, ModelsAreSlicedWhereTheyStand)
@@ -85,8 +85,8 @@ TEST(ToolFitAnalyses, ModelsAreSlicedWhereTheyStand)
     std::unique_ptr<Mesh> box = prismMesh(rectOutline(0, 0, 30, 20), 10.0f);
     box->setPosition({100.0f, 50.0f, 7.0f});
     box->updateMatrixWorld();
-    EXPECT_EQ(toolpath::suitableToolDiameters(nullptr, box.get(), usual, false), usual);
-    EXPECT_TRUE(toolpath::suitableToolDiameters(nullptr, nullptr, usual, false).empty());
+    EXPECT_EQ(preview::suitableToolDiameters(nullptr, box.get(), usual, false), usual);
+    EXPECT_TRUE(preview::suitableToolDiameters(nullptr, nullptr, usual, false).empty());
 
     // The rounded block stands in a lifted group: heights and slices are taken in the world.
     Mesh group("group");
@@ -94,8 +94,8 @@ TEST(ToolFitAnalyses, ModelsAreSlicedWhereTheyStand)
     Mesh *block = prismMesh(roundedOutline(30, 20, 4, 32, 0.5f), 5.0f).release();
     group.add(block);
     group.updateMatrixWorld();
-    EXPECT_NEAR(toolpath::roundArcRadiusOnSlices({block}, 0.0f, 0), 4.0f, 0.02f);
-    EXPECT_FLOAT_EQ(toolpath::roundArcRadiusOnSlices({block}, 5.0f, 0), -1.0f);
+    EXPECT_NEAR(preview::roundArcRadiusOnSlices({block}, 0.0f, 0), 4.0f, 0.02f);
+    EXPECT_FLOAT_EQ(preview::roundArcRadiusOnSlices({block}, 5.0f, 0), -1.0f);
 }
 
 TEST(ToolFitAnalyses, SelectedFacesAreMeasuredAsTheViewShowsThem)
@@ -104,8 +104,8 @@ TEST(ToolFitAnalyses, SelectedFacesAreMeasuredAsTheViewShowsThem)
     AxisNodeMesh *node =
         scene.findAxisNodeMesh(scene.addAxisNode({100, 50, 0}, {0, 1, 0}, {0, 0, 1}, ""));
     ASSERT_NE(node, nullptr);
-    toolpath::test::FaceModelBuilder builder;
-    toolpath::test::addBox(builder, {0, 0, 0}, {20, 10, 20});
+    preview::test::FaceModelBuilder builder;
+    preview::test::addBox(builder, {0, 0, 0}, {20, 10, 20});
     Mesh *model = builder.build().release();
     node->add(model);
     model->updateMatrixWorld();
@@ -120,21 +120,21 @@ TEST(ToolFitAnalyses, SelectedFacesAreMeasuredAsTheViewShowsThem)
 
     // The front face, 20 x 20 from in front: 12 is a radius beyond half its side.
     model->selectedFaces = {3};
-    EXPECT_EQ(toolpath::suitableToolDiametersOnFaces(model, front, candidates, false),
+    EXPECT_EQ(preview::suitableToolDiametersOnFaces(model, front, candidates, false),
               (std::vector<float>{6.35f, 4.0f}));
     // From above it is seen edge-on and bounds nothing.
-    EXPECT_TRUE(toolpath::suitableToolDiametersOnFaces(model, above, candidates, false).empty());
+    EXPECT_TRUE(preview::suitableToolDiametersOnFaces(model, above, candidates, false).empty());
     // The top face from above is 20 x 10: only 4 stays within half of 10.
     model->selectedFaces = {2};
-    EXPECT_EQ(toolpath::suitableToolDiametersOnFaces(model, above, candidates, false),
+    EXPECT_EQ(preview::suitableToolDiametersOnFaces(model, above, candidates, false),
               std::vector<float>{4.0f});
     // A closing keeps every candidate on one face.
-    EXPECT_EQ(toolpath::suitableToolDiametersOnFaces(model, above, candidates, true), candidates);
+    EXPECT_EQ(preview::suitableToolDiametersOnFaces(model, above, candidates, true), candidates);
 
     model->selectedFaces.clear();
     model->pickedFace = -1;
-    EXPECT_TRUE(toolpath::suitableToolDiametersOnFaces(model, above, candidates, false).empty());
-    EXPECT_TRUE(toolpath::suitableToolDiametersOnFaces(nullptr, above, candidates, false).empty());
+    EXPECT_TRUE(preview::suitableToolDiametersOnFaces(model, above, candidates, false).empty());
+    EXPECT_TRUE(preview::suitableToolDiametersOnFaces(nullptr, above, candidates, false).empty());
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 // Records what the entries pass and answers with set values.
@@ -176,4 +178,4 @@ TEST(BuilderAnalyses, WithoutAnalysesTheEntriesDoNothing)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

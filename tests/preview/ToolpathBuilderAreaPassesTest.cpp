@@ -15,7 +15,9 @@
 #include <memory>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 using test::makeLineMeshes;
@@ -147,4 +149,4 @@ TEST_F(ToolpathBuilderAreaPassesTest, NoPassesWithoutStepDownAndAnErrorForNonFin
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 using test::FaceModelBuilder;
@@ -71,7 +73,7 @@ class Drill3DTest : public ::testing::Test
 protected:
     void SetUp() override { node = addWorkNode(scene); }
 
-    Mesh *addModel(FaceModelBuilder &model) { return toolpath::addModel(node, model.build()); }
+    Mesh *addModel(FaceModelBuilder &model) { return preview::addModel(node, model.build()); }
 
     // A blind hole of radius 3, 6 deep, at the origin, all its faces selected.
     Mesh *addSelectedHole()
@@ -380,11 +382,11 @@ TEST_F(Drill3DTest, MarkerSinksToTheMiddleOnlyWhenTheHoleIsOpenFromAbove)
         AxisNodeMesh *localNode = addWorkNode(local);
         FaceModelBuilder plate;
         const HoleFaces hole = test::addHole(plate, {0, 0}, 3.0f, 6.0f, 16, true);
-        Mesh *model = toolpath::addModel(localNode, plate.build());
+        Mesh *model = preview::addModel(localNode, plate.build());
         if (covered) {
             FaceModelBuilder lid;
             lid.addQuad({-10, -10, 5}, {10, -10, 5}, {10, 10, 5}, {-10, 10, 5});
-            toolpath::addModel(localNode, lid.build());
+            preview::addModel(localNode, lid.build());
         }
         model->selectedFaces = {hole.firstHalf, hole.secondHalf, hole.bottom};
         auto features = std::make_shared<FixedFeatures>();
@@ -535,9 +537,9 @@ TEST(FeatureQueries, RecognisedHoleWallsGiveTheirAxisInTheUserFrame)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview
 
-namespace toolpath {
+namespace preview {
 namespace {
 
 // A blind hole, a through hole and a plain face of a model.
@@ -598,4 +600,4 @@ TEST(FeatureQueries, RecognisedFeaturesAreWholeHolesAndNoFaceMarkedAsNoHole)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 // An edge as the work area hands it over: a line mesh, one position pair per segment.
@@ -266,4 +268,4 @@ TEST_F(EdgeContoursTest, RequestsWithNumbersThatAreNotFiniteAreRefused)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 struct NodeCase
@@ -86,4 +88,4 @@ TEST(PocketFurtherTools, ClearWhatTheFirstLeftInEveryNodePlane)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

@@ -29,7 +29,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 using test::addLineMesh;
@@ -871,4 +873,4 @@ TEST_F(BuilderDispatch, DebugGenerationWritesIntoTheDebugFolderOnly)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

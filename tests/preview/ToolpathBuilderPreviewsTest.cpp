@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 using test::addLineMesh;
@@ -437,4 +439,4 @@ TEST(BuilderOutlines, RandomColoursMixWithTheSelectionColourByBlendWeight)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

@@ -26,7 +26,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 constexpr double kTol = 2e-3; // the ring builder works on a 1e-4 grid with round joins
@@ -648,4 +650,4 @@ TEST(DebugPathMeshes, OneMeshPerPolylineAtZeroHeight)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

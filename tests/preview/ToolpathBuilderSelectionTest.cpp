@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 using test::addLineMesh;
@@ -506,4 +508,4 @@ TEST_F(SelectionGeneration, DrillingMarksEachHoleWithAMarkerThatFitsIt)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

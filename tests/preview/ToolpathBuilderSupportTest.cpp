@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 using test::hubLog;
@@ -659,4 +661,4 @@ TEST(SupportRouteOrder, LinesWalkToTheNearestNextStartOnManyShapes)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

@@ -28,7 +28,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 using test::addLineMesh;
@@ -746,4 +748,4 @@ TEST_F(ToolpathBuilderTest, NamesAndDumpFolder)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

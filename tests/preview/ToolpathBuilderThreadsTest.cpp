@@ -32,7 +32,9 @@
 #include <string>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace threadstest {
 namespace {
 
@@ -708,5 +710,4 @@ TEST(ThreadWall, HalfACircleIsMeasuredByItsFarthestPair)
 
 } // namespace
 } // namespace threadstest
-} // namespace toolpath
-
+} // namespace preview

@@ -27,6 +27,7 @@
 namespace {
 
 using namespace toolpath;
+using namespace preview;
 
 const char *const kDrawing = "/usr/share/librecad/library/sheets/A2H.dxf";
 

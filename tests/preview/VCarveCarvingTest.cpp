@@ -36,7 +36,9 @@
 #include <thread>
 #include <vector>
 
-namespace toolpath {
+using namespace toolpath;
+
+namespace preview {
 namespace {
 
 using vcarvetest::coneDepth;
@@ -430,4 +432,4 @@ TEST_F(VCarveCarving, DegenerateToolsAndOutlinesEndWithAnErrorOrAResult)
 }
 
 } // namespace
-} // namespace toolpath
+} // namespace preview

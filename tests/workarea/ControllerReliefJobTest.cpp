@@ -163,7 +163,7 @@ TEST_F(ControllerReliefScene, RestMachiningWithoutASimulationFailsAndSaysSo)
     record->setRestMachiningPaths({earlier.get()});
     controller->reliefSimulationFactory = [] { return nullptr; };
     const std::int32_t answer = controller->assembleRelief3DJob(*record);
-    EXPECT_EQ(answer, toolpath::kReliefRestFailed);
+    EXPECT_EQ(answer, cam::kReliefRestFailed);
     EXPECT_FALSE(DesignAreaController::jobResultMessage(PathType::kRelief3D, answer).isEmpty());
     EXPECT_TRUE(record->getGcodeMeshUuidMap().empty());
 }
@@ -205,7 +205,7 @@ class RecordingSimulation final : public toolpath::TriDexelSimulation
 public:
     RecordingSimulation(std::vector<toolpath::TriDexelStatus> &seen,
                         std::vector<std::string> &programs)
-        : inner(toolpath::makeTriDexelSessionSimulation()), ends(seen), loaded(programs)
+        : inner(preview::makeTriDexelSessionSimulation()), ends(seen), loaded(programs)
     {
     }
     void load(const std::string &program, float cellSize) override
@@ -384,7 +384,7 @@ TEST_F(ControllerReliefScene, ARefusedToolIsToldAsSuchOnTheJob)
     ASSERT_EQ(controller->startShapeJob(*record, [&answer](std::int32_t a) { answer = a; }),
               DesignAreaController::kJobStarted);
     ASSERT_TRUE(fenrik::test::waitUntil([&] { return answer.has_value(); }, 60000));
-    EXPECT_EQ(*answer, toolpath::kReliefToolRefused);
+    EXPECT_EQ(*answer, cam::kReliefToolRefused);
     EXPECT_NE(*answer, DesignAreaController::kFurtherToolIdle);
     EXPECT_TRUE(record->getGcodeMeshUuidMap().empty());
 }

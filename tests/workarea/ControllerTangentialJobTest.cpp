@@ -81,7 +81,7 @@ protected:
 
     const GCodeGeometry *preview(const Paths &record) const
     {
-        const toolpath::MeshNameMap names = record.getGcodeMeshUuidMap();
+        const preview::MeshNameMap names = record.getGcodeMeshUuidMap();
         if (names.size() != 1 || names.begin()->second.size() != 1)
             return nullptr;
         Mesh *mesh = scene->findMeshRecursive(names.begin()->second.front());
@@ -127,7 +127,7 @@ TEST_F(ControllerTangentialJob, KnifeCutsAnImportedDrawingAndTheExportWritesItsA
 
     // Again, with ramps and tabs that mean nothing to the knife: the same cut in place of the
     // first.
-    const toolpath::MeshNameMap before = record.getGcodeMeshUuidMap();
+    const preview::MeshNameMap before = record.getGcodeMeshUuidMap();
     PathRamping ramping;
     ramping.setUseRamping(true);
     record.setRamping(ramping);
@@ -154,7 +154,7 @@ TEST_F(ControllerTangentialJob, RefusalsAndEmptySelectionsAreNoSuccess)
     TangentialCutPath knife;
     setUpKnife(knife, {square}, true);
     ASSERT_EQ(controller->assembleTangentialCutJob(knife), 0);
-    const toolpath::MeshNameMap made = knife.getGcodeMeshUuidMap();
+    const preview::MeshNameMap made = knife.getGcodeMeshUuidMap();
     ASSERT_EQ(previewsInScene(knife), 1u);
     // The outline is gone from the selection: the old preview goes and the map is emptied.
     knife.setSelectedMeshes({});

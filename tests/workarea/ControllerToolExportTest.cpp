@@ -245,7 +245,7 @@ TEST_F(ControllerToolExport, DrillingAnImportedDrawingsHoles)
     expectStatistics(program, {"2D drilling", 9, 24.0, {10, 10, -3}, {50, 30, 5}});
 
     // Again: the earlier previews go, the new ones come.
-    const toolpath::MeshNameMap before = record.getGcodeMeshUuidMap();
+    const preview::MeshNameMap before = record.getGcodeMeshUuidMap();
     ASSERT_EQ(controller->assembleDrill2DJob(record), 0);
     expectGone(before);
 }
@@ -342,7 +342,7 @@ TEST_F(ControllerToolExport, CarvingAnImportedDrawingWithAVBit)
     // in two levels. The tip's middle stays its radius off the plate's sides.
     expectStatistics(program, {"V-tool", 11547, 21076.065, {0.2, 0.2, -2}, {59.8, 39.8, 5}});
     // Again: in place of the earlier previews.
-    const toolpath::MeshNameMap before = record.getGcodeMeshUuidMap();
+    const preview::MeshNameMap before = record.getGcodeMeshUuidMap();
     ASSERT_EQ(controller->assembleVToolJob(record), 0);
     expectGone(before);
 }
@@ -378,7 +378,7 @@ TEST_F(ControllerToolExport, VCarvingAnImportedDrawingWithAClearanceTool)
     record.setDepth(depth);
     record.setEnableClear(true);
     ASSERT_EQ(controller->assembleVCarveJob(record), 0);
-    const toolpath::MeshNameMap both = record.getGcodeMeshUuidMap();
+    const preview::MeshNameMap both = record.getGcodeMeshUuidMap();
     EXPECT_EQ(both.size(), 2u);
     const std::string cleared = exportAndReadBack(record, false);
     expectStatistics(cleared,

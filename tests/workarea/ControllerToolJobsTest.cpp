@@ -556,7 +556,7 @@ TEST_F(ControllerToolJobScene, SelectVisibleMeshesLeavesHiddenOnesOut)
 TEST_F(ControllerToolJobScene, RefusalsComeInEachJobsOrderAndChangeNothing)
 {
     Mesh *outline = addOutline({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
-    const toolpath::MeshNameMap earlier = {{0, {"earlier"}}};
+    const preview::MeshNameMap earlier = {{0, {"earlier"}}};
 
     // 2D chamfer: the graphics first, then the tool, then its type.
     Chamfer2DPath chamfer;
@@ -713,13 +713,13 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
         {PathType::kRelief3D, C::kRampingInvalid,
          "The ramping parameters are not set correctly and the tool path cannot be generated. "
          "Please modify them and then calculate again!"},
-        {PathType::kRelief3D, toolpath::kReliefToolRefused,
+        {PathType::kRelief3D, cam::kReliefToolRefused,
          "Tool path calculation failed. Please adjust the tool combination and recalculate."},
         {PathType::kRelief3D, toolpath::kInvalidRequest,
          "No part of the selected models can be machined with these settings."},
-        {PathType::kRelief3D, toolpath::kReliefNothingMade,
+        {PathType::kRelief3D, cam::kReliefNothingMade,
          "No part of the selected models can be machined with these settings."},
-        {PathType::kRelief3D, toolpath::kReliefRestFailed,
+        {PathType::kRelief3D, cam::kReliefRestFailed,
          "The material left by the rest machining's toolpaths could not be simulated, so no rest "
          "machining tool path was made."},
         {PathType::kRelief3D, toolpath::kGenerationStopped,
@@ -756,9 +756,9 @@ TEST(ControllerToolJobs, EveryAnswerHasItsMessage)
          {-1, -2, -3, -5, -6, -7, -8, -9, -10, -11, -12, -13, C::kPocket3DRequestInvalid}},
         // The relief's requests, its builder (values it refuses are its -6) and an empty run.
         {PathType::kRelief3D,
-         {C::kRampingInvalid, C::kNoTool, toolpath::kReliefToolRefused, toolpath::kInvalidRequest,
+         {C::kRampingInvalid, C::kNoTool, cam::kReliefToolRefused, toolpath::kInvalidRequest,
           C::kNothingGenerated, toolpath::kGenerationFailed, toolpath::kGenerationStopped,
-          toolpath::kReliefNothingMade, toolpath::kReliefRestFailed}},
+          cam::kReliefNothingMade, cam::kReliefRestFailed}},
         {PathType::kRotationRelief,
          {C::kRampingInvalid, C::kNoTool, toolpath::kRotaryToolRefused, C::kNothingGenerated,
           toolpath::kGenerationFailed, toolpath::kGenerationStopped,

@@ -13,15 +13,15 @@ namespace controllertest {
 namespace {
 
 // Recognition that reports fixed thread features and current world triangles.
-class ThreadFeatures : public toolpath::FeatureQueries
+class ThreadFeatures : public preview::FeatureQueries
 {
 public:
     std::vector<std::vector<std::int32_t>> features;
     bool trianglesCurrent = true;
 
-    std::vector<toolpath::FaceFeature> threadFeatureList(const std::vector<Mesh *> &models) override
+    std::vector<preview::FaceFeature> threadFeatureList(const std::vector<Mesh *> &models) override
     {
-        std::vector<toolpath::FaceFeature> out;
+        std::vector<preview::FaceFeature> out;
         for (const auto &faces : features)
             out.push_back({models.front(), faces});
         return out;

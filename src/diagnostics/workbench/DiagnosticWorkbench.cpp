@@ -887,7 +887,7 @@ void leftMouseMenu()
     ImGui::EndMenu();
 }
 
-toolpath::ToolpathBuilder *builder()
+preview::ToolpathBuilder *builder()
 {
     Application *a = app();
     return a && a->scene ? a->pathBuilder() : nullptr;
@@ -901,7 +901,7 @@ void contourMenu(DiagnosticActionQueue &queue)
     const auto pathItem = [&](std::size_t index) {
         const ContourTest test = tests[index];
         queued(queue, test.label, nullptr, [test] {
-            if (toolpath::ToolpathBuilder *b = builder())
+            if (preview::ToolpathBuilder *b = builder())
                 runContourTest(*b, selectedMeshes(), test);
         });
     };
@@ -918,10 +918,10 @@ void contourMenu(DiagnosticActionQueue &queue)
 
 // A "Clipper" item that runs the builder over the selection.
 void builderItem(DiagnosticActionQueue &queue, const char *label,
-                 std::function<void(toolpath::ToolpathBuilder &, const std::vector<Mesh *> &)> run)
+                 std::function<void(preview::ToolpathBuilder &, const std::vector<Mesh *> &)> run)
 {
     queued(queue, label, nullptr, [run = std::move(run)] {
-        if (toolpath::ToolpathBuilder *b = builder())
+        if (preview::ToolpathBuilder *b = builder())
             run(*b, selectedMeshes());
     });
 }
@@ -944,29 +944,34 @@ void clipperMenu(DiagnosticActionQueue &queue)
          {"test_slice_paths", "test_suitable_radius", "test_slice_single_path", "test_narrow_dist",
           "test_round_corner", "test_vertical_round_corner", "test_round_corner_3d"})
         unavailable(label);
-    builderItem(queue, "offset-1", [](toolpath::ToolpathBuilder &b, const std::vector<Mesh *> &) {
+    builderItem(queue, "offset-1", [](preview::ToolpathBuilder &b, const std::vector<Mesh *> &) {
         runRingPreview(b, -0.5f);
     });
-    builderItem(queue, "offset+1", [](toolpath::ToolpathBuilder &b, const std::vector<Mesh *> &) {
+    builderItem(queue, "offset+1", [](preview::ToolpathBuilder &b, const std::vector<Mesh *> &) {
         runRingPreview(b, 0.1f);
     });
     unavailable("test contain");
     unavailable("test pair");
-    builderItem(queue, "test offset", [](toolpath::ToolpathBuilder &b, const std::vector<Mesh *> &selection) {
-        runClippedOffset(b, selection, -0.5f);
-    });
-    builderItem(queue, "test offset tiny", [](toolpath::ToolpathBuilder &b, const std::vector<Mesh *> &selection) {
-        runClippedOffset(b, selection, -0.05f);
-    });
-    builderItem(queue, "test union", [](toolpath::ToolpathBuilder &b, const std::vector<Mesh *> &selection) {
-        runRegionTest(b, selection, 0);
-    });
-    builderItem(queue, "test subtract", [](toolpath::ToolpathBuilder &b, const std::vector<Mesh *> &selection) {
-        runRegionTest(b, selection, 1);
-    });
-    builderItem(queue, "export Arc to pts", [](toolpath::ToolpathBuilder &b, const std::vector<Mesh *> &selection) {
-        runContourReset(b, selection);
-    });
+    builderItem(queue, "test offset",
+                [](preview::ToolpathBuilder &b, const std::vector<Mesh *> &selection) {
+                    runClippedOffset(b, selection, -0.5f);
+                });
+    builderItem(queue, "test offset tiny",
+                [](preview::ToolpathBuilder &b, const std::vector<Mesh *> &selection) {
+                    runClippedOffset(b, selection, -0.05f);
+                });
+    builderItem(queue, "test union",
+                [](preview::ToolpathBuilder &b, const std::vector<Mesh *> &selection) {
+                    runRegionTest(b, selection, 0);
+                });
+    builderItem(queue, "test subtract",
+                [](preview::ToolpathBuilder &b, const std::vector<Mesh *> &selection) {
+                    runRegionTest(b, selection, 1);
+                });
+    builderItem(queue, "export Arc to pts",
+                [](preview::ToolpathBuilder &b, const std::vector<Mesh *> &selection) {
+                    runContourReset(b, selection);
+                });
     // The Gerber fixture lives on a developer drive the program does not ship.
     unavailable("load gerber test");
     ImGui::EndMenu();

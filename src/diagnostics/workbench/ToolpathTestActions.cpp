@@ -42,7 +42,7 @@ toolpath::PathGenParams contourTestParams(const ContourTest &test)
     return params;
 }
 
-void runContourTest(toolpath::ToolpathBuilder &builder, const std::vector<Mesh *> &selection,
+void runContourTest(preview::ToolpathBuilder &builder, const std::vector<Mesh *> &selection,
                     const ContourTest &test)
 {
     if (selection.empty())
@@ -82,18 +82,18 @@ toolpath::PathGenParams offsetTestParams(float offset)
     return params;
 }
 
-void runRingPreview(toolpath::ToolpathBuilder &builder, float offset)
+void runRingPreview(preview::ToolpathBuilder &builder, float offset)
 {
     builder.clipperTestPreview(offsetTestParams(offset));
 }
 
-void runClippedOffset(toolpath::ToolpathBuilder &builder, const std::vector<Mesh *> &selection,
+void runClippedOffset(preview::ToolpathBuilder &builder, const std::vector<Mesh *> &selection,
                       float offset)
 {
     builder.buildClippedGCodeMesh(selection, offsetTestParams(offset), kOffsetRings);
 }
 
-bool runRegionTest(toolpath::ToolpathBuilder &builder, const std::vector<Mesh *> &selection,
+bool runRegionTest(preview::ToolpathBuilder &builder, const std::vector<Mesh *> &selection,
                    std::int32_t outerCount)
 {
     if (selection.size() < 2)
@@ -102,7 +102,7 @@ bool runRegionTest(toolpath::ToolpathBuilder &builder, const std::vector<Mesh *>
     return true;
 }
 
-bool runContourReset(toolpath::ToolpathBuilder &builder, const std::vector<Mesh *> &selection)
+bool runContourReset(preview::ToolpathBuilder &builder, const std::vector<Mesh *> &selection)
 {
     if (selection.empty())
         return false;

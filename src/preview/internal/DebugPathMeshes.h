@@ -12,7 +12,7 @@
 class Mesh;
 class Scene;
 
-namespace toolpath {
+namespace preview {
 
 // One makeDebugPathMesh per polyline, in order, its points at z 0; polylines below two
 // points make none. Returns the meshes made, which the scene holds. GUI thread.
@@ -20,4 +20,4 @@ std::vector<Mesh *> makeDebugPathMeshes(Scene &scene, const Polylines &polylines
                                         const glm::mat4 &transform, const glm::vec3 &colour,
                                         bool closed);
 
-} // namespace toolpath
+} // namespace preview

@@ -9,7 +9,7 @@
 
 class Mesh;
 
-namespace toolpath {
+namespace preview {
 
 inline constexpr const char *kFilledRegionMeshName = "filled_region";
 inline constexpr int kFilledRegionMeshKind = 256;
@@ -22,4 +22,4 @@ inline constexpr float kFilledRegionAlpha = 0.45f;
 std::unique_ptr<Mesh> makeFilledRegionMesh(const std::vector<std::vector<glm::vec3>> &contours,
                                            int precision, int parityModulus);
 
-} // namespace toolpath
+} // namespace preview

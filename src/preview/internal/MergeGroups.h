@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace toolpath {
+namespace preview {
 
 class MergeGroups
 {
@@ -30,4 +30,4 @@ private:
     std::vector<std::int32_t> parents;
 };
 
-} // namespace toolpath
+} // namespace preview

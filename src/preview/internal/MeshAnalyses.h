@@ -12,7 +12,7 @@
 #include <map>
 #include <vector>
 
-namespace toolpath {
+namespace preview {
 
 // Paths (points in mm) by set key, in ascending key order.
 using AnalysisPathSets = std::map<std::int32_t, std::vector<std::vector<glm::vec3>>>;
@@ -32,11 +32,12 @@ public:
     // The tool diameters (mm) of the list that fit the mesh (null: none).
     virtual std::vector<double> diametersForMesh(Mesh *mesh, const std::vector<double> &diameters,
                                                  bool flag) = 0;
-    virtual void rayCastPathSets(const std::vector<Mesh *> &meshes, const PathGenParams &params,
-                                 AnalysisPathSets &sets) = 0;
-    virtual void heightMapPathSets(const std::vector<Mesh *> &meshes, const PathGenParams &params,
-                                   std::int32_t level, AnalysisPathSets &sets) = 0;
+    virtual void rayCastPathSets(const std::vector<Mesh *> &meshes,
+                                 const toolpath::PathGenParams &params, AnalysisPathSets &sets) = 0;
+    virtual void heightMapPathSets(const std::vector<Mesh *> &meshes,
+                                   const toolpath::PathGenParams &params, std::int32_t level,
+                                   AnalysisPathSets &sets) = 0;
     virtual bool prepareMeshAnalysis(const std::vector<Mesh *> &meshes) = 0;
 };
 
-} // namespace toolpath
+} // namespace preview

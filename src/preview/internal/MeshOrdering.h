@@ -14,8 +14,10 @@ class Mesh;
 class Scene;
 
 namespace toolpath {
-
 struct PathGenParams;
+}
+
+namespace preview {
 
 using MeshGroup = std::vector<Mesh *>;
 
@@ -56,7 +58,7 @@ class MeshGroupDistanceOrder
 public:
     MeshGroupDistanceOrder(Scene &scene, const glm::vec2 &reference, bool farthestFirst);
     // Nearest first from the start position (x, y) of the path request.
-    MeshGroupDistanceOrder(Scene &scene, const PathGenParams &params);
+    MeshGroupDistanceOrder(Scene &scene, const toolpath::PathGenParams &params);
     bool operator()(const MeshGroup &a, const MeshGroup &b) const;
 
 private:
@@ -65,4 +67,4 @@ private:
     bool m_farthestFirst;
 };
 
-} // namespace toolpath
+} // namespace preview

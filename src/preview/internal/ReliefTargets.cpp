@@ -22,8 +22,7 @@ void splitVectorBoundedTargets(const std::vector<Mesh *> &targets, std::vector<M
     }
 }
 
-bool setBoundaryFromContour(fbvh::FBVH &generator, toolpath::ToolpathBuilder &paths,
-                            FlaggedContour contour)
+bool setBoundaryFromContour(fbvh::FBVH &generator, ToolpathBuilder &paths, FlaggedContour contour)
 {
     if (contour.points.empty())
         return false;

@@ -12,11 +12,9 @@ namespace fbvh {
 class FBVH;
 }
 
-namespace toolpath {
-class ToolpathBuilder;
-}
-
 namespace preview {
+
+class ToolpathBuilder;
 
 // Splits the targets into the shapes that bound (vectors) and the models that are cut, with
 // face meshes too where withFaceMeshes; both lists are emptied first, other kinds go to neither.
@@ -25,7 +23,6 @@ void splitVectorBoundedTargets(const std::vector<Mesh *> &targets, std::vector<M
 
 // The contour, moved half the generator's tool to its side (0 in, 1 out, 2 on), becomes its
 // boundary. False, boundary unchanged, for an empty contour or offset or an unknown side.
-bool setBoundaryFromContour(fbvh::FBVH &generator, toolpath::ToolpathBuilder &paths,
-                            FlaggedContour contour);
+bool setBoundaryFromContour(fbvh::FBVH &generator, ToolpathBuilder &paths, FlaggedContour contour);
 
 } // namespace preview

@@ -11,15 +11,16 @@
 
 class Scene;
 
-namespace toolpath {
+namespace preview {
 
 // Runs builder.generateFromSelection over the scene's selection with params taking startDepth
 // and endDepth (a depth that no float holds makes the request invalid), as the one tool (the
 // builder's further tools are dropped). The previews' ids go to markerNames and
 // nameMap, a copy of the request per preview to requests. Returns the run's code. GUI thread.
-std::int32_t generateFromSceneSelection(PathGenParams params, Scene &scene,
+std::int32_t generateFromSceneSelection(toolpath::PathGenParams params, Scene &scene,
                                         ToolpathBuilder &builder, double startDepth,
                                         double endDepth, std::vector<std::string> &markerNames,
-                                        std::vector<PathGenParams> &requests, MeshNameMap &nameMap);
+                                        std::vector<toolpath::PathGenParams> &requests,
+                                        MeshNameMap &nameMap);
 
-} // namespace toolpath
+} // namespace preview

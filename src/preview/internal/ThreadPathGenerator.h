@@ -14,7 +14,7 @@
 class Mesh;
 class Scene;
 
-namespace toolpath {
+namespace preview {
 
 // Called by the thread job builders in this order: setInputMeshes, setMeshNameMap (the
 // operation's names), setRequest, generate, then getMeshNameMap and getProcessingTime into the
@@ -49,8 +49,8 @@ private:
     Request request;
 };
 
-using Thread2DPathGenerator = ThreadPathGenerator<Thread2DPathRequest>;
+using Thread2DPathGenerator = ThreadPathGenerator<toolpath::Thread2DPathRequest>;
 
-extern template class ThreadPathGenerator<Thread2DPathRequest>;
+extern template class ThreadPathGenerator<toolpath::Thread2DPathRequest>;
 
-} // namespace toolpath
+} // namespace preview

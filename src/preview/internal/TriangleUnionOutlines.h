@@ -19,13 +19,13 @@
 class Mesh;
 class Scene;
 
-namespace toolpath {
+namespace preview {
 
 // How the two contours lie: FirstEncloses (the second inside the first), SecondEncloses,
 // Apart or Crossing (they meet in more than one point or share more than one stretch), with
 // the smaller area over the larger for enclosing pairs. Every point of each contour counts;
 // open contours are compared as if closed.
-OutlineRelation classifyContourPair(FlaggedContour first, FlaggedContour second);
+toolpath::OutlineRelation classifyContourPair(FlaggedContour first, FlaggedContour second);
 // For each contour the index of the contour directly around it (the enclosing one of the
 // closest area; the first met on ties), or -1. Empty when two contours cross.
 std::vector<std::int32_t> nestContours(const std::vector<FlaggedContour> &contours);
@@ -62,4 +62,4 @@ std::vector<FlaggedContour> modelOutlinesByTriangleUnion(Scene *scene, std::vect
 // containment, none when the nesting is refused.
 bool hasNoModelOutline(Scene *scene, std::vector<Mesh *> meshes);
 
-} // namespace toolpath
+} // namespace preview

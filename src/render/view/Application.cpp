@@ -117,13 +117,13 @@ Application::Application(std::int32_t width, std::int32_t height,
     TransformGizmo::InitRenderer();
     TransformGizmo::SetViewportSize(width, height);
     populateScene();
-    toolpathBuilder = std::make_unique<toolpath::ToolpathBuilder>(scene);
+    toolpathBuilder = std::make_unique<preview::ToolpathBuilder>(scene);
     logLine("path_generator init");
     for (int i = 0; i < 9; ++i)
         pathObjects.push_back(std::make_unique<SceneService>(scene));
-    pocketPreview = std::make_unique<toolpath::MultiToolPocketPreviewBuilder>(scene);
-    heightMapBuilder = std::make_unique<toolpath::HeightMapPreviewBuilder>(scene);
-    selectionHeightMapBuilder = std::make_unique<toolpath::SelectionHeightMapPreviewBuilder>(scene);
+    pocketPreview = std::make_unique<preview::MultiToolPocketPreviewBuilder>(scene);
+    heightMapBuilder = std::make_unique<preview::HeightMapPreviewBuilder>(scene);
+    selectionHeightMapBuilder = std::make_unique<preview::SelectionHeightMapPreviewBuilder>(scene);
     gApplication = this;
     dashedLineMaterial = std::make_unique<MeshDashedLineMaterial>();
     dashedLineMaterial->buildProgram();
@@ -263,10 +263,10 @@ void Application::setScene(Scene *sharedScene)
     for (auto &object : pathObjects)
         object->scene = scene;
     // The builder's preview names, like the slicer's, are of the old scene.
-    toolpathBuilder = std::make_unique<toolpath::ToolpathBuilder>(scene);
-    pocketPreview = std::make_unique<toolpath::MultiToolPocketPreviewBuilder>(scene);
-    heightMapBuilder = std::make_unique<toolpath::HeightMapPreviewBuilder>(scene);
-    selectionHeightMapBuilder = std::make_unique<toolpath::SelectionHeightMapPreviewBuilder>(scene);
+    toolpathBuilder = std::make_unique<preview::ToolpathBuilder>(scene);
+    pocketPreview = std::make_unique<preview::MultiToolPocketPreviewBuilder>(scene);
+    heightMapBuilder = std::make_unique<preview::HeightMapPreviewBuilder>(scene);
+    selectionHeightMapBuilder = std::make_unique<preview::SelectionHeightMapPreviewBuilder>(scene);
     populateScene();
 }
 

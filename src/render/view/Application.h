@@ -23,12 +23,12 @@
 #include <vector>
 
 class AreaSlicer;
-namespace toolpath {
+namespace preview {
 class ToolpathBuilder;
 class MultiToolPocketPreviewBuilder;
 class HeightMapPreviewBuilder;
 class SelectionHeightMapPreviewBuilder;
-}
+} // namespace preview
 class AxisHelper;
 class CustomCubeGizmo;
 class FeatureCache;
@@ -141,19 +141,19 @@ public:
     AreaSlicer *areaSlicer() const { return slicer.get(); }
     // The toolpath builder of the work area's operations, bound to the current scene; a scene
     // change gives a new one.
-    toolpath::ToolpathBuilder *pathBuilder() const { return toolpathBuilder.get(); }
+    preview::ToolpathBuilder *pathBuilder() const { return toolpathBuilder.get(); }
     // The multi-tool pocket preview builder, bound to the current scene like the builder; no
     // operation runs it yet.
-    toolpath::MultiToolPocketPreviewBuilder *pocketPreviewBuilder() const
+    preview::MultiToolPocketPreviewBuilder *pocketPreviewBuilder() const
     {
         return pocketPreview.get();
     }
     // The relief preview builder of the 3D relief operations, bound to the current scene like
     // the builder.
-    toolpath::HeightMapPreviewBuilder *reliefBuilder() const { return heightMapBuilder.get(); }
+    preview::HeightMapPreviewBuilder *reliefBuilder() const { return heightMapBuilder.get(); }
     // The relief builder over the scene's selection, bound to the current scene like the
     // builder; no operation runs it yet.
-    toolpath::SelectionHeightMapPreviewBuilder *selectionReliefBuilder() const
+    preview::SelectionHeightMapPreviewBuilder *selectionReliefBuilder() const
     {
         return selectionHeightMapBuilder.get();
     }
@@ -215,10 +215,10 @@ public:
     std::unique_ptr<SimulationLayer> simulationPreview;
     // Null until a dexel replay is started in the view.
     std::unique_ptr<DexelSimulatorLayer> dexelSimulator;
-    std::unique_ptr<toolpath::ToolpathBuilder> toolpathBuilder;
-    std::unique_ptr<toolpath::MultiToolPocketPreviewBuilder> pocketPreview;
-    std::unique_ptr<toolpath::HeightMapPreviewBuilder> heightMapBuilder;
-    std::unique_ptr<toolpath::SelectionHeightMapPreviewBuilder> selectionHeightMapBuilder;
+    std::unique_ptr<preview::ToolpathBuilder> toolpathBuilder;
+    std::unique_ptr<preview::MultiToolPocketPreviewBuilder> pocketPreview;
+    std::unique_ptr<preview::HeightMapPreviewBuilder> heightMapBuilder;
+    std::unique_ptr<preview::SelectionHeightMapPreviewBuilder> selectionHeightMapBuilder;
     // Two generators, the contour ordering, the engraving G-code object and
     // five preview builders, in that order.
     std::vector<std::unique_ptr<SceneService>> pathObjects;

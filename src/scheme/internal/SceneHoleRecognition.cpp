@@ -230,12 +230,12 @@ bool SceneHoleRecognitionSource::recognise(const QList<QByteArray> &meshIds,
         }
 
         // The outlines of the model's projected contour, matched with the recognised rims.
-        toolpath::ToolpathBuilder builder(m_scene);
-        toolpath::HoleContourRequest request;
+        preview::ToolpathBuilder builder(m_scene);
+        preview::HoleContourRequest request;
         request.createMeshes = false;
         std::map<int, std::pair<HoleOutline, bool>> described;
-        const auto describe = [&](int j, const toolpath::ProjectedOutline &points)
-            -> std::pair<HoleOutline, bool> & {
+        const auto describe =
+            [&](int j, const preview::ProjectedOutline &points) -> std::pair<HoleOutline, bool> & {
             auto it = described.find(j);
             if (it != described.end())
                 return it->second;
@@ -249,17 +249,17 @@ bool SceneHoleRecognitionSource::recognise(const QList<QByteArray> &meshIds,
             o.optional = o.featureId > 0 ? 0 : 1;
             return described.emplace(j, std::make_pair(o, claimed)).first->second;
         };
-        request.outlineHeight = [&](int j, const toolpath::ProjectedOutline &points, double &z) {
+        request.outlineHeight = [&](int j, const preview::ProjectedOutline &points, double &z) {
             const HoleOutline &o = describe(j, points).first;
             if (o.levelKnown)
                 z = o.level;
             return o.levelKnown;
         };
-        request.acceptOutline = [&](int j, const toolpath::ProjectedOutline &points) {
+        request.acceptOutline = [&](int j, const preview::ProjectedOutline &points) {
             const auto &[o, claimed] = describe(j, points);
             return HoleOutlines::selectsWithoutFilter(o, claimed);
         };
-        request.onOutline = [&](int j, const toolpath::ProjectedOutline &points, Mesh *display,
+        request.onOutline = [&](int j, const preview::ProjectedOutline &points, Mesh *display,
                                 bool selected) {
             auto &[o, claimed] = describe(j, points);
             if (claimed)

@@ -64,7 +64,7 @@ void collectFaceSelectable(Mesh *mesh, std::vector<Mesh *> &out)
 }
 
 // The whole model's outline: its face selections would limit it to the chosen faces.
-std::vector<Mesh *> wholeModelOutline(toolpath::ToolpathBuilder &builder, Mesh *root)
+std::vector<Mesh *> wholeModelOutline(preview::ToolpathBuilder &builder, Mesh *root)
 {
     std::vector<Mesh *> solids;
     collectFaceSelectable(root, solids);
@@ -300,7 +300,7 @@ std::vector<std::string> sceneTopClearanceContours(const TopClearancePlan &plan)
 {
     DesignAreaController *controller = DesignAreaController::instance();
     Scene *scene = controller->scene();
-    toolpath::ToolpathBuilder *builder = controller->pathBuilder();
+    preview::ToolpathBuilder *builder = controller->pathBuilder();
     std::vector<std::string> made;
     if (!plan.ok || plan.outlines.empty() || !scene || !builder)
         return made;

@@ -210,7 +210,7 @@ std::vector<Mesh *> addSectionOutlines(Scene *scene, float z)
             outline.emplace_back(p.x, p.y);
             height = p.z;
         }
-        Mesh *mesh = toolpath::test::makeLineMesh(outline, height).release();
+        Mesh *mesh = preview::test::makeLineMesh(outline, height).release();
         node->add(mesh);
         mesh->updateMatrixWorld();
         outlines.push_back(mesh);
@@ -1220,7 +1220,7 @@ TEST_F(MainWindowView, ToolpathsOfAnImportedPartAreDrawnAndALongGenerationStops)
         return;
     const std::vector<Mesh *> &outlines = plate.outlines;
     const float top = plate.top;
-    toolpath::ToolpathBuilder *builder = app()->pathBuilder();
+    preview::ToolpathBuilder *builder = app()->pathBuilder();
     ASSERT_NE(builder, nullptr);
 
     // Depths count down from the work origin, which sits at the part's foot: the passes go into
@@ -1250,7 +1250,7 @@ TEST_F(MainWindowView, ToolpathsOfAnImportedPartAreDrawnAndALongGenerationStops)
         builder->setInputMeshes(outlines);
         builder->setMeshNameMap({});
         std::int32_t result = 0;
-        toolpath::MeshNameMap names;
+        preview::MeshNameMap names;
         const bool stopped = runAndStop(shown, [&] {
             names = builder->generateForWorkArea(params, result, false, false);
         });
@@ -1271,7 +1271,7 @@ TEST_F(MainWindowView, ToolpathsOfAnImportedPartAreDrawnAndALongGenerationStops)
     const QImage before = frame();
     params.stepDown = 1.0f;
     std::int32_t result = 0;
-    const toolpath::MeshNameMap names = builder->generateForWorkArea(params, result, false, false);
+    const preview::MeshNameMap names = builder->generateForWorkArea(params, result, false, false);
     ASSERT_EQ(result, toolpath::kGenerationDone);
     // A finished calculation's dialog goes without asking the next one to stop.
     EXPECT_FALSE(area->calculationProgressDialog()->isVisible());
@@ -1485,7 +1485,7 @@ TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
         facesWhere(model, toWork, [&](const glm::vec3 &p) { return std::abs(p.z - top) < 1e-3f; });
     ASSERT_EQ(topFaces.size(), 1u);
 
-    toolpath::ToolpathBuilder *builder = app()->pathBuilder();
+    preview::ToolpathBuilder *builder = app()->pathBuilder();
     ASSERT_NE(builder, nullptr);
     // The progress dialog is window-modal: this test lets it come and go.
     const OwnModalHandling ownModal;
@@ -1505,7 +1505,7 @@ TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
 
     std::vector<Mesh *> drawn;
     const auto ran = [&](const char *what, std::int32_t result,
-                         const toolpath::MeshNameMap &names) -> std::vector<Mesh *> {
+                         const preview::MeshNameMap &names) -> std::vector<Mesh *> {
         EXPECT_EQ(result, 0) << what;
         std::vector<Mesh *> previews;
         for (const auto &entry : names)
@@ -1522,7 +1522,7 @@ TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
         builder->setInputMeshes(std::move(inputs));
         builder->setMeshNameMap({});
         std::int32_t result = 99;
-        const toolpath::MeshNameMap names =
+        const preview::MeshNameMap names =
             builder->generateForWorkArea(params, result, supportAware, false);
         return std::make_pair(result, names);
     };
@@ -1562,7 +1562,7 @@ TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
         builder->setInputMeshes({model});
         builder->setMeshNameMap({});
         std::int32_t result = 99;
-        const toolpath::MeshNameMap names = builder->generateDrill3DForWorkArea(p, result);
+        const preview::MeshNameMap names = builder->generateDrill3DForWorkArea(p, result);
         model->selectedFaces.clear();
         for (Mesh *preview : ran("3D drilling", result, names))
             expectProgramOnPath(preview, p, std::nullopt);
@@ -1582,7 +1582,7 @@ TEST_F(MainWindowView, EveryOperationOfAnImportedPartIsDrawnAndWritten)
         builder->setMeshNameMap({});
         std::vector<Mesh *> selection;
         std::int32_t result = 99;
-        const toolpath::MeshNameMap names =
+        const preview::MeshNameMap names =
             builder->generateForWorkAreaFromTop(p, result, true, true, selection);
         model->selectedFaces.clear();
         scene()->selection.clear();

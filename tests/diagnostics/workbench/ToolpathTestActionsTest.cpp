@@ -96,7 +96,7 @@ TEST(ContourTests, ItemsCarryTheirPathKindAndOnlyInsideCutsDeeper)
 TEST_F(ToolpathTestActionsTest, ContourItemRunsOnlyOverASelection)
 {
     Mesh *shape = addRectangle(scene, 0, 0, 40, 30);
-    toolpath::ToolpathBuilder builder(&scene);
+    preview::ToolpathBuilder builder(&scene);
     const workbench::ContourTest &outside = workbench::contourTests()[3];
 
     workbench::runContourTest(builder, {}, outside);
@@ -111,7 +111,7 @@ TEST_F(ToolpathTestActionsTest, RegionTestsNeedTwoSelectedMeshes)
 {
     Mesh *outer = addRectangle(scene, 0, 0, 100, 100);
     Mesh *hole = addRectangle(scene, 20, 20, 40, 40);
-    toolpath::ToolpathBuilder builder(&scene);
+    preview::ToolpathBuilder builder(&scene);
 
     EXPECT_FALSE(workbench::runRegionTest(builder, {outer}, 0));
     EXPECT_EQ(namedUnderNode("gcode_test"), 0u);
@@ -124,7 +124,7 @@ TEST_F(ToolpathTestActionsTest, RegionTestsNeedTwoSelectedMeshes)
 TEST_F(ToolpathTestActionsTest, ClippedOffsetLeavesRingsOfTheSelection)
 {
     Mesh *shape = addRectangle(scene, 0, 0, 20, 20);
-    toolpath::ToolpathBuilder builder(&scene);
+    preview::ToolpathBuilder builder(&scene);
     workbench::runClippedOffset(builder, {shape}, -0.5f);
     EXPECT_FALSE(builder.names().empty());
     for (const std::string &id : builder.names())

@@ -8,7 +8,7 @@
 class Mesh;
 class Scene;
 
-namespace toolpath {
+namespace preview {
 class ToolpathBuilder;
 }
 
@@ -29,7 +29,7 @@ const std::vector<ContourTest> &contourTests();
 toolpath::PathGenParams contourTestParams(const ContourTest &test);
 // Generates the item over the selection after one support point at (supportX, 22);
 // nothing for an empty selection.
-void runContourTest(toolpath::ToolpathBuilder &builder, const std::vector<Mesh *> &selection,
+void runContourTest(preview::ToolpathBuilder &builder, const std::vector<Mesh *> &selection,
                     const ContourTest &test);
 
 // A red drill marker under the current coordinate node, pivoted at the centre of the
@@ -39,15 +39,15 @@ Mesh *addDrillMarker(Scene &scene, const std::vector<Mesh *> &selection);
 // An offset request: kind Offset with the offset.
 toolpath::PathGenParams offsetTestParams(float offset);
 // "offset-1" and "offset+1": the builder's ring preview of its input meshes.
-void runRingPreview(toolpath::ToolpathBuilder &builder, float offset);
+void runRingPreview(preview::ToolpathBuilder &builder, float offset);
 // "test offset" and "test offset tiny": 200 rings of the offset over the selection.
-void runClippedOffset(toolpath::ToolpathBuilder &builder, const std::vector<Mesh *> &selection,
+void runClippedOffset(preview::ToolpathBuilder &builder, const std::vector<Mesh *> &selection,
                       float offset);
 // "test union" (outerCount 0) and "test subtract" (1): needs two selected meshes; false, and
 // nothing done, with fewer.
-bool runRegionTest(toolpath::ToolpathBuilder &builder, const std::vector<Mesh *> &selection,
+bool runRegionTest(preview::ToolpathBuilder &builder, const std::vector<Mesh *> &selection,
                    std::int32_t outerCount);
 // "export Arc to pts": the builder's contours from the selection; false for none selected.
-bool runContourReset(toolpath::ToolpathBuilder &builder, const std::vector<Mesh *> &selection);
+bool runContourReset(preview::ToolpathBuilder &builder, const std::vector<Mesh *> &selection);
 
 } // namespace workbench
