@@ -65,7 +65,7 @@ public:
                 indices.push_back(static_cast<std::uint32_t>(indices.size()));
             }
         }
-        generator->setPartBvh(simulation::BVHImp::BVH::create(vertices, indices));
+        generator->setPartBvh(fbvh::makeDropHierarchy(vertices, indices));
     }
 
     void buildToolHeightMap(const ToolShape &tool) override

@@ -249,7 +249,7 @@ std::int32_t ReliefRun::run()
         std::vector<std::uint32_t> indices(vertices.size() / 3);
         for (std::size_t i = 0; i < indices.size(); ++i)
             indices[i] = static_cast<std::uint32_t>(i);
-        generator->setPartBvh(simulation::BVHImp::BVH::create(vertices, indices));
+        generator->setPartBvh(fbvh::makeDropHierarchy(vertices, indices));
     }
     const std::size_t e = in.furtherTools.size();
     const std::int32_t unitMaximum = static_cast<std::int32_t>(3 * e + 6);
@@ -441,7 +441,7 @@ std::int32_t simulateReliefRestStock(const ReliefRestSources &sources,
     std::vector<std::uint32_t> order(vertices.size() / 3);
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<std::uint32_t>(i);
-    stock = simulation::BVHImp::BVH::create(vertices, order);
+    stock = fbvh::makeDropHierarchy(vertices, order);
     // Without the stock the rest passes would be full passes.
     return stock ? kGenerationDone : kReliefRestFailed;
 }
@@ -456,9 +456,6 @@ OperationResult generateRelief3D(const Relief3DInput &input, JobContext &job)
     } catch (const JobCancelled &) {
         throw;
     } catch (const ToolpathArgumentError &e) {
-        qCWarning(lcCamRelief) << "relief refused its values:" << e.what();
-        code = kInvalidRequest;
-    } catch (const std::invalid_argument &e) {
         qCWarning(lcCamRelief) << "relief refused its values:" << e.what();
         code = kInvalidRequest;
     } catch (const std::exception &e) {

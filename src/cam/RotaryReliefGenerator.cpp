@@ -461,9 +461,6 @@ OperationResult generateRotaryRelief(const RotaryReliefInput &input, JobContext 
     } catch (const ToolpathArgumentError &e) {
         reason = e.what();
         code = toolpath::kInvalidRequest;
-    } catch (const std::invalid_argument &e) {
-        reason = e.what();
-        code = toolpath::kInvalidRequest;
     } catch (const std::exception &e) {
         reason = e.what();
         code = toolpath::kGenerationFailed;

@@ -170,7 +170,7 @@ struct VCarvePlan
 };
 // The plan of carving the outlines (work frame) with the requests: their simplified outlines
 // grouped by the engine, the last V-bit's limits. Throws what the grouping throws besides
-// ToolpathArgumentError and std::invalid_argument.
+// ToolpathArgumentError.
 VCarvePlan planVCarve(const Clip::PathsD &outlines, const std::vector<PathGenParams> &requests,
                       std::uint32_t medialMethod, const VCarveEngine &engine)
 {
@@ -195,8 +195,6 @@ VCarvePlan planVCarve(const Clip::PathsD &outlines, const std::vector<PathGenPar
         plan.limits = vcarveLimits(*vbit);
         plan.groups = engine.group(simplified);
     } catch (const ToolpathArgumentError &e) {
-        return refuse(kInvalidRequest, e.what());
-    } catch (const std::invalid_argument &e) {
         return refuse(kInvalidRequest, e.what());
     }
     return plan;
@@ -284,11 +282,6 @@ OperationResult generateVCarve(const VCarveInput &input, JobContext &job)
         try {
             groups.push_back(carvePlannedGroup(plan, i, input.requests, input.engine, &job));
         } catch (const ToolpathArgumentError &e) {
-            OperationResult refused;
-            refused.code = kInvalidRequest;
-            refused.refusal = e.what();
-            return refused;
-        } catch (const std::invalid_argument &e) {
             OperationResult refused;
             refused.code = kInvalidRequest;
             refused.refusal = e.what();

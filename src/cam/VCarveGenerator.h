@@ -27,8 +27,8 @@ namespace cam {
 
 // The engine calls a carving makes: grouping outlines into outer outlines with their holes,
 // and carving one group into layers, which ends with JobCancelled once the job (may be null) is
-// stopped. Both may throw; ToolpathArgumentError (or std::invalid_argument) for values the
-// engine refuses. Called on the run's thread.
+// stopped. Both may throw; ToolpathArgumentError for values the engine refuses. Called on the
+// run's thread.
 struct VCarveEngine
 {
     std::function<std::vector<Clip::PathsD>(const Clip::PathsD &outlines)> group;
@@ -80,7 +80,7 @@ toolpath::Toolpath carvingPath(const std::vector<toolpath::VCarvePolyline> &poly
 // kInvalidRequest (the engine refused the tool or step values), the English reason in
 // refusal; tipFit tells where the V-bit's flat tip fitted. Progress a step per group; Stop
 // between groups and inside one (JobCancelled). Throws what the engine throws besides
-// ToolpathArgumentError and std::invalid_argument. The groups are carved one after the other
+// ToolpathArgumentError. The groups are carved one after the other
 // on the calling thread, so the result does not depend on threads. Any thread; the input is
 // the caller's.
 OperationResult generateVCarve(const VCarveInput &input, JobContext &job);

@@ -137,9 +137,6 @@ std::int32_t HeightMapPreviewBuilder::runMeshRoughing(const toolpath::PathGenPar
     } catch (const ToolpathArgumentError &e) {
         qCWarning(lcPreviewRelief) << "mesh roughing refused its values:" << e.what();
         return toolpath::kInvalidRequest;
-    } catch (const std::invalid_argument &e) {
-        qCWarning(lcPreviewRelief) << "mesh roughing refused its values:" << e.what();
-        return toolpath::kInvalidRequest;
     } catch (const std::exception &e) {
         qCWarning(lcPreviewRelief) << "mesh roughing failed:" << e.what();
         return toolpath::kGenerationFailed;

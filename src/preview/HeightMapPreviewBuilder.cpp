@@ -91,9 +91,6 @@ MeshNameMap HeightMapPreviewBuilder::build(const toolpath::PathGenParams &reques
     } catch (const ToolpathArgumentError &e) {
         qCWarning(lcPreviewRelief) << "relief refused its values:" << e.what();
         result = toolpath::kInvalidRequest;
-    } catch (const std::invalid_argument &e) {
-        qCWarning(lcPreviewRelief) << "relief refused its values:" << e.what();
-        result = toolpath::kInvalidRequest;
     } catch (const std::exception &e) {
         qCWarning(lcPreviewRelief) << "relief failed:" << e.what();
         result = toolpath::kGenerationFailed;

@@ -229,9 +229,6 @@ std::int32_t SelectionHeightMapPreviewBuilder::runMeshRoughing(const toolpath::P
     } catch (const ToolpathArgumentError &e) {
         qCWarning(lcPreviewRelief) << "selection mesh roughing refused its values:" << e.what();
         return toolpath::kInvalidRequest;
-    } catch (const std::invalid_argument &e) {
-        qCWarning(lcPreviewRelief) << "selection mesh roughing refused its values:" << e.what();
-        return toolpath::kInvalidRequest;
     } catch (const std::exception &e) {
         qCWarning(lcPreviewRelief) << "selection mesh roughing failed:" << e.what();
         return toolpath::kGenerationFailed;

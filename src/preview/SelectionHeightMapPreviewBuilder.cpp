@@ -74,9 +74,6 @@ SelectionHeightMapPreviewBuilder::build(const toolpath::PathGenParams &request,
     } catch (const ToolpathArgumentError &e) {
         qCWarning(lcPreviewRelief) << "selection relief refused its values:" << e.what();
         result = toolpath::kInvalidRequest;
-    } catch (const std::invalid_argument &e) {
-        qCWarning(lcPreviewRelief) << "selection relief refused its values:" << e.what();
-        result = toolpath::kInvalidRequest;
     } catch (const std::exception &e) {
         qCWarning(lcPreviewRelief) << "selection relief failed:" << e.what();
         result = toolpath::kGenerationFailed;

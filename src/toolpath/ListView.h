@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ToolpathError.h"
+
 #include <cstddef>
-#include <stdexcept>
 #include <vector>
 
 namespace toolpath {
@@ -23,7 +24,7 @@ public:
     const T &at(std::size_t i) const
     {
         if (i >= m_size)
-            throw std::out_of_range("invalid vector subscript");
+            throw ToolpathError("invalid vector subscript");
         return m_data[i];
     }
 

@@ -3,8 +3,10 @@
 #include <stdexcept>
 #include <string>
 
-// The one exception of the toolpath area: arguments the path code cannot work with (an index
-// sized for no items, a nesting whose outlines cross). English message naming the operation.
+// The one exception of the toolpath area: what the path code cannot work with (an index sized
+// for no items, a nesting whose outlines cross, a grid past its memory budget, a medial axis
+// the kernel cannot build, a program file it cannot write). English message naming the
+// operation.
 class ToolpathError : public std::runtime_error
 {
 public:

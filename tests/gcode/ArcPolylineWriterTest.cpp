@@ -5,6 +5,8 @@
 
 #include <gcode/writer/GcodeWriter.h>
 
+#include <toolpath/ToolpathError.h>
+
 #include <support/CaseName.h>
 
 #include <gtest/gtest.h>
@@ -193,8 +195,7 @@ TEST(ArcPolylineWriter, FailedWriteLeavesTheStateUntouched)
     t.kinds.resize(t.kinds.size() / 2);
     gcode::GcodeWriter w;
     const gcode::GcodeWriter before = w;
-    EXPECT_THROW(w.writeArcPath(t.geometry(), gcodetest::millingParams(), true),
-                 std::out_of_range);
+    EXPECT_THROW(w.writeArcPath(t.geometry(), gcodetest::millingParams(), true), ToolpathError);
     EXPECT_EQ(w.currentTool, before.currentTool);
     EXPECT_EQ(w.lastS, before.lastS);
     EXPECT_EQ(w.lastZ, before.lastZ);

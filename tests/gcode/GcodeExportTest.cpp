@@ -10,6 +10,7 @@
 #include <gcode/header/GcodeHeaderWriter.h>
 #include <gcode/text/GcodeError.h>
 #include <gcode/writer/GcodeWriter.h>
+#include <toolpath/ToolpathError.h>
 #include <platform/Job.h>
 #include <project/Paths.h>
 
@@ -456,7 +457,7 @@ TEST(GcodeExport, WriterErrorsAndMissingToolsLeaveTheExport)
     TestPath shortKinds = gcodetest::pocketWithLiftsAndTabs();
     shortKinds.kinds.pop_back();
     ops[0].toolpaths[0] = {polyline(shortKinds)};
-    EXPECT_THROW(gcode::exportProgram(project(false), ops), std::out_of_range);
+    EXPECT_THROW(gcode::exportProgram(project(false), ops), ToolpathError);
 
     ops = severalOperations();
     ops[0].toolpaths[5] = {polyline(gcodetest::arcsBothWays())};

@@ -5,6 +5,7 @@
 #include <gcode/text/GcodeError.h>
 #include <gcode/writer/GcodeWriter.h>
 #include <toolpath/laser/LaserPathGenerator.h>
+#include <toolpath/ToolpathError.h>
 
 #include <support/DiskFaults.h>
 #include <support/FileModes.h>
@@ -187,8 +188,13 @@ TEST(ImageProgram, WritesItsTextToAFileOrThrows)
     read << file.rdbuf();
     EXPECT_EQ(read.str(), text);
     std::remove(path.c_str());
-    EXPECT_THROW(generator.writeImageProgram(testing::TempDir() + "no/such/dir/p.nc"),
-                 std::system_error);
+    const std::string nowhere = testing::TempDir() + "no/such/dir/p.nc";
+    try {
+        generator.writeImageProgram(nowhere);
+        ADD_FAILURE() << "a folder that does not exist took the program";
+    } catch (const ToolpathError &e) {
+        EXPECT_EQ(std::string(e.what()), "cannot write " + nowhere + ": No such file or directory");
+    }
 }
 
 TEST(ImageProgram, ReplacesItsFileOnlyWhenWholeAndForTheOwnerAlone)
@@ -211,7 +217,7 @@ TEST(ImageProgram, ReplacesItsFileOnlyWhenWholeAndForTheOwnerAlone)
         fenrik::test::FileSizeLimit limit(8);
         if (!limit.valid())
             GTEST_SKIP() << "the file size limit cannot be lowered here";
-        EXPECT_THROW(generator.writeImageProgram(path.toStdString()), std::system_error);
+        EXPECT_THROW(generator.writeImageProgram(path.toStdString()), ToolpathError);
     }
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old program\n"));

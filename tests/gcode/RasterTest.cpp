@@ -3,6 +3,7 @@
 #include "TestToolpaths.h"
 
 #include <gcode/writer/GcodeWriter.h>
+#include <toolpath/ToolpathError.h>
 #include <toolpath/fitting/PathGenParams.h>
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST(LaserRasterWriter, WritesOnlyTheBeamOffForMillingTools)
     EXPECT_EQ(w.writeLaserRaster({}, p, toolpath::RasterImageView{}), "G1 S0\n");
     p.toolType = -1;
     EXPECT_THROW(w.writeLaserRaster(std::vector<glm::vec3>(2), p, toolpath::RasterImageView{}),
-                 std::out_of_range);
+                 ToolpathError);
     EXPECT_FALSE(w.laserStarted);
 }
 

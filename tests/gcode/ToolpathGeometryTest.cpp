@@ -5,6 +5,8 @@
 #include <gcode/writer/GcodeWriter.h>
 #include <gcode/writer/internal/ShortPrograms.h>
 
+#include <toolpath/ToolpathError.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -134,7 +136,7 @@ TEST_P(ShortListEndsTheWriter, WithTheIndexCheckError)
     try {
         GetParam().write(fresh, t.geometry());
         ADD_FAILURE() << "no error for a short list";
-    } catch (const std::out_of_range &error) {
+    } catch (const ToolpathError &error) {
         EXPECT_STREQ(error.what(), "invalid vector subscript");
     }
 }

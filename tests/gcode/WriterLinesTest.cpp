@@ -7,6 +7,8 @@
 #include <gcode/writer/GcodeWriter.h>
 #include <gcode/writer/internal/RotaryThinning.h>
 
+#include <toolpath/ToolpathError.h>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -214,11 +216,10 @@ TEST(WriterBlocks, FailingWriterLeavesTheStateUntouched)
     w.laserStarted = true;
     const gcode::GcodeWriter before = w;
     EXPECT_THROW(w.writeMillingPath(t.geometry(), gcodetest::millingParams(), false),
-                 std::out_of_range);
-    EXPECT_THROW(w.writeModalPath(t.geometry(), gcodetest::millingParams(), false),
-                 std::out_of_range);
+                 ToolpathError);
+    EXPECT_THROW(w.writeModalPath(t.geometry(), gcodetest::millingParams(), false), ToolpathError);
     EXPECT_THROW(w.writeFullPathArcs(t.geometry(), gcodetest::millingParams(), false),
-                 std::out_of_range);
+                 ToolpathError);
     EXPECT_EQ(w.currentTool, before.currentTool);
     EXPECT_TRUE(w.laserStarted);
     EXPECT_EQ(w.lastZ, before.lastZ);

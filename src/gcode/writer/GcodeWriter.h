@@ -27,7 +27,7 @@ struct KnifeAngleState
 // what is in force on the machine (tool, S, F, position, height, laser mode) carries into the
 // next toolpath. Each write* call returns the lines of one toolpath. A call that throws leaves
 // the state as it was: the writers work on a copy and keep it only on success. Errors:
-// std::out_of_range ("invalid vector subscript") for a per-point list shorter than the
+// ToolpathError ("invalid vector subscript") for a per-point list shorter than the
 // positions, GcodeError for input the writer cannot represent. One export, one thread.
 class GcodeWriter
 {

@@ -16,7 +16,7 @@ using toolpath::ListView;
 // named here. A writer reads the kind of every point, the plain, 3D, four-axis and knife writers
 // the retract-before channel, the knife writer the knife angles and the rotary writer the A
 // angles, all with an index check: a list shorter than the positions ends the writer with
-// std::out_of_range("invalid vector subscript") at the first point without an entry. The rotary
+// ToolpathError("invalid vector subscript") at the first point without an entry. The rotary
 // writer takes an empty negative-radius or feed-factor channel as zeros and ones.
 struct ToolpathGeometry
 {

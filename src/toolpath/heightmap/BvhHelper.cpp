@@ -29,7 +29,7 @@ int toolMapSide(float extent, float cell)
 {
     const double cells = double(extent) / double(cell) + 1.0;
     if (!(cells >= 1.0) || !std::isfinite(cells) || cells > double(kMaxGridCells))
-        throw std::length_error("tool map is too fine for its size");
+        throw ToolpathError("tool map is too fine for its size");
     return int(cells);
 }
 
@@ -118,7 +118,7 @@ void BVHHelper::build(const std::vector<glm::vec3> &triangleVertices)
     debugElapsedTime("");
     const std::size_t n = triangleVertices.size() / 3;
     if (n > std::size_t(std::numeric_limits<std::int32_t>::max() / 2))
-        throw std::length_error("too many triangles for the workbench hierarchy");
+        throw ToolpathError("too many triangles for the workbench hierarchy");
     triangles.clear();
     triangles.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {

@@ -66,7 +66,7 @@ public:
     // A flat end of diameter a over b x ... cells of cellSize: h inside the circle of radius
     // a / 2 about the map's centre, -1 outside; skipFill leaves every cell 0. The third value
     // is not used. Throws ToolpathArgumentError for a cell size or extent that is no positive
-    // finite number and std::length_error for a map past kMaxGridCells.
+    // finite number and ToolpathError for a map past kMaxGridCells.
     void makeFlatToolMap(float a, float b, float unused, float h, int skipFill);
     // The nearest triangle under the subtree of startNode; false without one.
     bool intersect(HelperRay &ray, int startNode) const;
@@ -74,7 +74,7 @@ public:
     // The part grid over box (one downward ray per cellSize cell from top; box.min.z where
     // nothing is hit), then unless skipPasses, per row the tool's contact height at every
     // column (w 1 on the last). An empty box gives an empty grid and no points. Throws
-    // ToolpathError without a tool map and std::length_error for a grid too fine for its
+    // ToolpathError without a tool map and ToolpathError for a grid too fine for its
     // extent.
     std::vector<glm::vec4> zigzagPoints(const Box3 &box, float top, int skipPasses);
     // The highest (cell z + tool value) over the tool cells at or above 0 whose grid cells lie

@@ -115,7 +115,7 @@ CylinderDepthMap FBVH::cylinderDepthMap(const Box3 &mesh, const Box3 &workArea,
     map.rows = std::isfinite(along) && along > 0.0 ? int(along) : 0;
     const std::uint64_t cells = std::uint64_t(map.columns) * std::uint64_t(map.rows);
     if (cells > kMaxCylinderMapCells)
-        throw std::length_error("cylinder depth map is too large");
+        throw ToolpathError("cylinder depth map is too large");
     degreesPerColumn = map.columns > 0 ? 360.0 / double(map.columns) : 0.0;
     gridBuiltOnGpu = true;
     // Nothing fills a part grid here; a zero grid left behind would read as the part at depth 0.

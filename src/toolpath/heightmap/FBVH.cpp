@@ -95,7 +95,7 @@ void FBVH::buildKnifeMap(float width, float depth, float angleDegrees, float all
     const int mapColumns = gridIndex(double(width / cellSize) + 1.5);
     const int rowCount = gridIndex(double(depth / cellSize) + 1.5);
     if (knifeMapTooLarge(mapColumns, rowCount))
-        throw std::length_error("tool map is too large for its cell size");
+        throw ToolpathError("tool map is too large for its cell size");
     knifeMap.reset();
     knifeMap = std::make_unique<KnifeHeightMap>(mapColumns, rowCount);
     KnifeHeightMap &map = *knifeMap;
@@ -170,7 +170,7 @@ void FBVH::buildBullNoseKnifeMap(float diameter, float cornerRadius, float allow
         throw ToolpathArgumentError("tool map needs a positive cell size and a tool size");
     const int size = gridIndex(double(diameter / cellSize) + 1.5);
     if (knifeMapTooLarge(size, size))
-        throw std::length_error("tool map is too large for its cell size");
+        throw ToolpathError("tool map is too large for its cell size");
     knifeMap.reset();
     knifeMap = std::make_unique<KnifeHeightMap>(size, size);
     const float radius = 0.5f * diameter;
@@ -370,12 +370,12 @@ int accumulatedCount(float from, float to, float step)
         return 0;
     if (!(step > 0.0f) || !std::isfinite(step) || !std::isfinite(from) || !std::isfinite(to) ||
         from + step == from || double(to - from) / step > double(kMaxGridCells))
-        throw std::length_error("part grid is too fine for its extent");
+        throw ToolpathError("part grid is too fine for its extent");
     int count = 0;
     for (float v = from; v <= to; v += step) {
         // Far from zero a small step stops moving the sum before to is reached.
         if (v + step == v)
-            throw std::length_error("part grid is too fine for its extent");
+            throw ToolpathError("part grid is too fine for its extent");
         ++count;
     }
     return count;

@@ -40,6 +40,16 @@ namespace fbvh {
 
 struct CylinderDepthMap;
 
+// The drop hierarchy over work-frame vertices (x, y, z each) and indices (three per triangle),
+// for setPartBvh or a rest stock. What the hierarchy refuses (an index past the vertices, more
+// triangles than its node numbers address) comes as ToolpathArgumentError, message unchanged,
+// so a generator refuses it as it refuses its other values.
+std::shared_ptr<simulation::BVHImp::BVH>
+makeDropHierarchy(const std::vector<float> &vertices, const std::vector<std::uint32_t> &indices);
+// The same over triangleVertices, every three consecutive vertices a triangle.
+std::shared_ptr<simulation::BVHImp::BVH>
+makeDropHierarchy(const std::vector<float> &triangleVertices);
+
 // The tool profiles of the knife map.
 enum KnifeProfile : std::int32_t
 {
@@ -321,7 +331,7 @@ public:
     // that length (a wall's top edge) gets a corner: the tool keeps the higher height across
     // it and goes straight down or up on the lower side. Without a part the polylines stay as
     // they are.
-    // Throws std::length_error when the refinement would pass the projected point limit.
+    // Throws ToolpathError when the refinement would pass the projected point limit.
     // With floors (per polyline the straight move it was sampled from), the tool's height
     // anywhere is the higher of its rest and that move.
     std::vector<std::vector<glm::vec3>>
@@ -411,7 +421,7 @@ public:
     // The rotary part grid of the roughing route: one inward ray per ring sample, rings from
     // the low end of the part and work area to the far end inclusive; depths clamped as
     // clampDepth and depthLimitTop say. Throws ToolpathArgumentError for a cell size that is
-    // no positive number and std::length_error for a grid past kMaxGridCells.
+    // no positive number and ToolpathError for a grid past kMaxGridCells.
     void buildRotaryPartGrid(const RotaryScene &scene);
     // First and last ring the rotary passes machine: where the part is, inside the work area,
     // clear of the holder. first > last when there is nothing to machine.
@@ -481,7 +491,7 @@ public:
     // steps around (the part's circumference about the pivot in cells, at most 20000) by rows
     // steps along X (the union's length in cells, at most 20000). partGrid is let go: nothing
     // here fills it. Throws ToolpathArgumentError for a cell size that is no positive number
-    // and std::length_error past kMaxCylinderMapCells.
+    // and ToolpathError past kMaxCylinderMapCells.
     CylinderDepthMap cylinderDepthMap(const Box3 &meshBounds, const Box3 &workArea,
                                       const glm::vec3 &pivot);
     // The preview meshes the diagnostics put in the scene, by identifier.
@@ -678,7 +688,7 @@ public:
 // would pass its lowest: per level each segment's first point (raised to the level where it
 // lies below it, unless the segment ends on it) and the segment's crossing of the level. The
 // last point of each level has w = 1. Throws ToolpathArgumentError for a step that is no
-// positive number, std::length_error for more levels than memory holds.
+// positive number, ToolpathError for more levels than memory holds.
 std::vector<glm::vec4> &layerPolylineByStep(std::vector<glm::vec4> &out,
                                             const std::vector<glm::vec3> &polyline, float step);
 // Levels step apart from the stock's top down to the bounds' top, each a zig-zag of lines along

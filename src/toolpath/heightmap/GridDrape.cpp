@@ -25,7 +25,7 @@ int levelCount(float span, float step, std::size_t pointsPerLevel)
     if (!(levels > 0.0))
         return 0; // NaN too
     if (levels * double(std::max<std::size_t>(pointsPerLevel, 1)) > kMostLayerPoints)
-        throw std::length_error("too many layer points for the span and step");
+        throw ToolpathError("too many layer points for the span and step");
     return int(levels);
 }
 

@@ -16,8 +16,8 @@ std::size_t checkedCells(int width, int height)
         throw ToolpathArgumentError("height grid size must not be negative");
     const std::uint64_t cells = std::uint64_t(width) * std::uint64_t(height);
     if (cells > kMaxGridCells)
-        throw std::length_error("height grid of " + std::to_string(width) + " x " +
-                                std::to_string(height) + " cells is too large");
+        throw ToolpathError("height grid of " + std::to_string(width) + " x " +
+                            std::to_string(height) + " cells is too large");
     return std::size_t(cells);
 }
 

@@ -21,7 +21,7 @@ constexpr std::uint64_t kMaxGridCells = std::uint64_t(1) << 28;
 class HeightGrid
 {
 public:
-    // Zero-filled. Throws ToolpathArgumentError for a negative size and std::length_error past
+    // Zero-filled. Throws ToolpathArgumentError for a negative size and ToolpathError past
     // kMaxGridCells.
     HeightGrid(int width, int height);
 
@@ -126,7 +126,7 @@ struct RayHit
 };
 
 // How many of from, from + step, (from + step) + step, ... do not pass to: the positions a grid
-// fill visits by the same additions. Throws std::length_error when the step cannot move from or
+// fill visits by the same additions. Throws ToolpathError when the step cannot move from or
 // the count would pass kMaxGridCells, where the fill would not end or the grid not be held.
 int accumulatedCount(float from, float to, float step);
 

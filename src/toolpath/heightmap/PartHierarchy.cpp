@@ -1,10 +1,41 @@
 #include "FBVH.h"
 
+#include "../ToolpathError.h"
+
 #include <simulation/bvh/Bvh.h>
 
+#include <stdexcept>
 #include <utility>
 
 namespace fbvh {
+
+namespace {
+
+// The hierarchy refuses what it cannot number with std::invalid_argument; here that is a value
+// of the run.
+template <typename Build> std::shared_ptr<simulation::BVHImp::BVH> refusedAsArgument(Build build)
+{
+    try {
+        return build();
+    } catch (const std::invalid_argument &e) {
+        throw ToolpathArgumentError(e.what());
+    }
+}
+
+} // namespace
+
+std::shared_ptr<simulation::BVHImp::BVH>
+makeDropHierarchy(const std::vector<float> &vertices, const std::vector<std::uint32_t> &indices)
+{
+    return refusedAsArgument([&] { return simulation::BVHImp::BVH::create(vertices, indices); });
+}
+
+std::shared_ptr<simulation::BVHImp::BVH>
+makeDropHierarchy(const std::vector<float> &triangleVertices)
+{
+    return refusedAsArgument(
+        [&] { return std::make_shared<simulation::BVHImp::BVH>(triangleVertices); });
+}
 
 FBVH::~FBVH()
 {
@@ -17,7 +48,7 @@ void FBVH::setPartTriangles(const std::vector<float> &triangleVertices)
         releaseBvh();
         return;
     }
-    setPartBvh(std::make_shared<simulation::BVHImp::BVH>(triangleVertices));
+    setPartBvh(makeDropHierarchy(triangleVertices));
 }
 
 void FBVH::setPartBvh(std::shared_ptr<simulation::BVHImp::BVH> hierarchy)

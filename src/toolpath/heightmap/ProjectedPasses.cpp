@@ -299,7 +299,7 @@ FBVH::refineAcrossDrops(std::vector<std::vector<glm::vec3>> dropped,
             open[i] = std::move(next);
         }
         if (!(total <= kProjectedPointLimit))
-            throw std::length_error("refining the drops gives too many points");
+            throw ToolpathError("refining the drops gives too many points");
     }
     return dropped;
 }

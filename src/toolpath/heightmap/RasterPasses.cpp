@@ -133,7 +133,7 @@ void FBVH::liftPassesOntoPart()
         for (const BvhTriangle &t : triangles)
             for (const glm::vec3 &v : {t.vertex0(), t.vertex1(), t.vertex2()})
                 vertices.insert(vertices.end(), {v.x, v.y, v.z});
-        bvh = std::make_shared<simulation::BVHImp::BVH>(vertices);
+        bvh = makeDropHierarchy(vertices);
         borrowed.own = true;
     }
 

@@ -416,7 +416,7 @@ void FBVH::buildOnGpu(const RotaryScene &scene, int alongAxis)
     if (columns <= 0 || rows <= 0 || !(radius > 0.0))
         return;
     if (std::uint64_t(columns) * std::uint64_t(rows) > kMaxGridCells)
-        throw std::length_error("rotary grid has too many cells for its cell size");
+        throw ToolpathError("rotary grid has too many cells for its cell size");
 
     std::vector<glm::vec4> samples;
     sampleCylinder(samples, rotarySize.x, columns, rows, float(radius));
@@ -456,7 +456,7 @@ void FBVH::buildOnGpu(const RotaryScene &scene, int alongAxis)
         const std::int64_t turns = (rows - 1) / g + 2;
         if (std::int64_t(codeOffset) + turns * kCodeTurn + kCodeTurn >
             std::int64_t(std::numeric_limits<std::int32_t>::max()))
-            throw std::length_error("rotary finishing has more rings than its codes can count");
+            throw ToolpathError("rotary finishing has more rings than its codes can count");
         int turn = 0;
         for (int e = rows - 1; e >= 0; e -= g) {
             if (!(rowStart - g < e && e < rowEnd + g))

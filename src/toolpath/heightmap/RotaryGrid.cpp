@@ -31,7 +31,7 @@ int rotarySteps(double steps)
 void requireRotaryGridSize(int angleSteps, int rings)
 {
     if (std::uint64_t(angleSteps) * std::uint64_t(rings) > kMaxGridCells)
-        throw std::length_error("rotary grid has too many cells for its cell size");
+        throw ToolpathError("rotary grid has too many cells for its cell size");
 }
 
 } // namespace
@@ -181,9 +181,9 @@ std::vector<float> FBVH::castRays(std::size_t count,
         }
     }
     debugElapsedTime("start gpu build");
-    simulation::BVHImp::BVH query(vertices);
+    const std::shared_ptr<simulation::BVHImp::BVH> query = makeDropHierarchy(vertices);
     debugElapsedTime("end gpu build");
-    query.initBvhOpenCl();
+    query->initBvhOpenCl();
     std::vector<simulation::BVHImp::RayInput> batch;
     std::vector<float> answers;
     for (std::size_t from = 0; from < count; from += kRotaryRayBatch) {
@@ -197,11 +197,11 @@ std::vector<float> FBVH::castRays(std::size_t count,
                              ray.direction.y, ray.direction.z});
         }
         // The query answers on the host when the device cannot: never zero-filled results.
-        query.queryBvhArrayOpenCl(batch, answers);
+        query->queryBvhArrayOpenCl(batch, answers);
         std::copy(answers.begin(), answers.begin() + std::ptrdiff_t(to - from),
                   distances.begin() + std::ptrdiff_t(from));
     }
-    query.releaseBvhOpenCl();
+    query->releaseBvhOpenCl();
     return distances;
 }
 

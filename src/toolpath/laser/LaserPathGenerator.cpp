@@ -1,5 +1,7 @@
 #include "LaserPathGenerator.h"
 
+#include "../ToolpathError.h"
+
 #include <gcode/text/GcodeError.h>
 #include <platform/Job.h>
 
@@ -391,6 +393,12 @@ void LaserPathGenerator::buildImageProgram(const RasterImageView &image,
 
 namespace {
 
+// The refusal of a write, worded as the system error it reports.
+std::string writeFailure(const std::string &path, int error)
+{
+    return "cannot write " + path + ": " + std::generic_category().message(error);
+}
+
 // Writes text to a new owner-only file beside path and renames it over path once it is whole, so
 // a failed write leaves the file that was there.
 void replaceFile(const std::string &path, const std::string &text)
@@ -398,7 +406,7 @@ void replaceFile(const std::string &path, const std::string &text)
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+        throw ToolpathError(writeFailure(path, errno));
     const char *at = text.data();
     std::size_t left = text.size();
     int error = 0;
@@ -419,7 +427,7 @@ void replaceFile(const std::string &path, const std::string &text)
         error = errno;
     if (error != 0) {
         ::unlink(temp.c_str());
-        throw std::system_error(error, std::generic_category(), "cannot write " + path);
+        throw ToolpathError(writeFailure(path, error));
     }
 }
 

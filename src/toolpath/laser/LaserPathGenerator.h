@@ -66,7 +66,7 @@ public:
     static PathGenParams imageParams(const ImageEngravingSettings &settings);
     // Seconds for a virtual head jumping through the burn runs and gaps at the engraving feed,
     // in the raster writer's scan order. planePositions as imagePlane gives them; throws
-    // std::out_of_range with fewer than two. With a job, Stop is read before each scan
+    // ToolpathError with fewer than two. With a job, Stop is read before each scan
     // (JobCancelled) and the scans done are its progress.
     static double estimateRasterTime(const ListView<glm::vec3> &planePositions,
                                      const PathGenParams &params,
@@ -126,7 +126,7 @@ public:
     // top-left corner at imageOrigin + (c, -r) x lineInterval. Ends with a laser-off program end.
     void buildImageProgram(const RasterImageView &image, const ImageEngravingSettings &settings);
     // The program's text; written to path as well when path is not empty, as a new owner-only
-    // file that replaces the old one only once it is complete. Throws std::system_error when
+    // file that replaces the old one only once it is complete. Throws ToolpathError when
     // the file cannot be written; the file at path is then as it was.
     std::string writeImageProgram(const std::string &path);
 

@@ -60,7 +60,7 @@ ToolpathPoint pointAtParameter(const std::vector<ToolpathPoint> &points, std::si
     if (std::isnan(t) || !std::isfinite(h))
         throw ToolpathError("pointAtParameter: parameter or height is not a number");
     if (i >= points.size() || i + 1 >= points.size())
-        throw std::out_of_range("pointAtParameter: no point after index " + std::to_string(i));
+        throw ToolpathError("pointAtParameter: no point after index " + std::to_string(i));
     const ToolpathPoint &a = points[i];
     const ToolpathPoint &b = points[i + 1];
     if (t <= 0.0) {

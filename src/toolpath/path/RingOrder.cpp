@@ -104,7 +104,7 @@ void chainNearestEntry(std::vector<polygon> &rings, bool keepDirection)
 {
     for (const polygon &ring : rings) {
         if (ring.points.empty())
-            throw std::out_of_range("offset ring without points");
+            throw ToolpathError("offset ring without points");
     }
     const std::size_t count = rings.size();
     if (count < 3)

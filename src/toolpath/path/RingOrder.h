@@ -14,7 +14,7 @@ namespace toolpath {
 // Greedy nearest-entry order: the first ring stays first and each ring is followed by the
 // remaining ring whose entry lies nearest the exit of the one before; ties keep the earlier
 // ring. With keepDirection a ring is entered at its first point and left at its last, without
-// it the other way round. Fewer than three rings keep their order. Throws std::out_of_range
+// it the other way round. Fewer than three rings keep their order. Throws ToolpathError
 // for a ring without points and ToolpathError for an entry that is not finite.
 void chainNearestEntry(std::vector<polygon> &rings, bool keepDirection);
 

@@ -182,7 +182,7 @@ private:
 
 [[noreturn]] void throwSubscript()
 {
-    throw std::out_of_range("invalid vector subscript");
+    throw ToolpathError("invalid vector subscript");
 }
 
 bool isFinite(const glm::dvec2 &p)

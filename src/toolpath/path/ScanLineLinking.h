@@ -9,7 +9,7 @@
 // Every emitted point has z = passZ and the kind kTravelMoveKind or kCutMoveKind. Input with
 // a coordinate that is not finite, a bad spacing or an edge id outside the boundary throws
 // ToolpathError. A line that runs short of points where a stretch is needed throws
-// std::out_of_range ("invalid vector subscript"). Any thread; no shared state.
+// ToolpathError ("invalid vector subscript"). Any thread; no shared state.
 
 #include "PathHelper.h"
 

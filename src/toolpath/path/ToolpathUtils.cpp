@@ -1,5 +1,7 @@
 #include "ToolpathUtils.h"
 
+#include "../ToolpathError.h"
+
 #include <gcode/text/GcodeNumbers.h>
 
 #include <glm/geometric.hpp>
@@ -30,7 +32,7 @@ long hexValue(const std::string &s, std::size_t pos, std::size_t count)
 const glm::dvec2 &endPoint(const FlaggedContour &c, bool fromLast)
 {
     if (c.points.empty())
-        throw std::out_of_range("ContourNearerTo: empty contour");
+        throw ToolpathError("ContourNearerTo: empty contour");
     return fromLast ? c.points.back() : c.points.front();
 }
 

@@ -28,7 +28,7 @@ ColorTriple colorFromName(const std::string &text);
 std::vector<glm::vec2> trimPathEnds(const std::vector<glm::vec2> &points, double distance);
 
 // Nearest first by the distance of each contour's first point (last point when fromLast) to
-// the reference, x and y only. Throws std::out_of_range for an empty contour.
+// the reference, x and y only. Throws ToolpathError for an empty contour.
 struct ContourNearerTo
 {
     glm::dvec2 reference{0.0};

@@ -264,7 +264,7 @@ private:
         constexpr double lo = static_cast<double>(std::numeric_limits<std::int32_t>::min());
         constexpr double hi = static_cast<double>(std::numeric_limits<std::int32_t>::max());
         if (!(p.x >= lo && p.x <= hi && p.y >= lo && p.y <= hi))
-            throw std::overflow_error(kOverflowMessage);
+            throw ToolpathError(kOverflowMessage);
     }
 
     CellSource cellSource(const VoronoiCell &cell) const

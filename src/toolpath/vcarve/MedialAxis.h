@@ -29,7 +29,7 @@ using MedialPath = std::vector<MedialPoint>;
 // orientation, crossing one another or themselves allowed), as unordered pieces whose points
 // lie within 1/integer_scale of the region. Empty when the contours bound no area. Throws
 // ToolpathArgumentError for bad options, non-finite coordinates or an outline whose sampling
-// would exceed the sample budget, and std::overflow_error when a scaled coordinate does not
+// would exceed the sample budget, and ToolpathError when a scaled coordinate does not
 // fit in 32 bits. The job (may be null) is asked for Stop every few thousand points, edges and
 // samples, and JobCancelled ends the computation once it is stopped; the diagram's own
 // construction is one call that is not asked inside. Keeps no state; any thread.

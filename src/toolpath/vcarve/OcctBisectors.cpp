@@ -1,4 +1,5 @@
 #include "internal/OcctBoundary.h"
+#include "../ToolpathError.h"
 
 #include <geometry/Clipper.h>
 
@@ -286,7 +287,7 @@ gp_Pnt2d nearestBoundaryPoint(const gp_Pnt2d &p, const Handle(Geom2d_Geometry) &
         return point->Pnt2d();
     const Handle(Geom2d_Curve) curve = Handle(Geom2d_Curve)::DownCast(element);
     if (curve.IsNull())
-        throw std::runtime_error(kUnknownElement);
+        throw ToolpathError(kUnknownElement);
     const gp_Pnt2d start = curve->Value(curve->FirstParameter());
     const gp_Pnt2d end = curve->Value(curve->LastParameter());
     gp_Pnt2d nearest = p.Distance(start) <= p.Distance(end) ? start : end;
@@ -387,7 +388,7 @@ std::vector<double> cutParameters(const BisectorRecord &record,
         const Geom2dAPI_InterCurveCurve intersection(bisector, line, tolerance);
         const auto &result = intersection.Intersector();
         if (!result.IsDone())
-            throw std::runtime_error(kIntersectionFailed);
+            throw ToolpathError(kIntersectionFailed);
         for (Standard_Integer k = 1; k <= result.NbPoints(); ++k)
             cuts.push_back(result.Point(k).ParamOnFirst());
         for (Standard_Integer k = 1; k <= result.NbSegments(); ++k) {
@@ -486,7 +487,7 @@ std::vector<MedialPath> sampleClippedBisectors(const std::vector<BisectorRecord>
             const Geom2dAdaptor_Curve adaptor(record.curve, a, b);
             const double length = GCPnts_AbscissaPoint::Length(adaptor, a, b);
             if (!std::isfinite(length))
-                throw std::runtime_error(kCannotSample);
+                throw ToolpathError(kCannotSample);
             // A chord polyline is never longer than its arc: such a piece would be dropped.
             if (length < options.min_path_length)
                 continue;
@@ -494,10 +495,10 @@ std::vector<MedialPath> sampleClippedBisectors(const std::vector<BisectorRecord>
             if (estimate > static_cast<double>(kMaxSamplesPerBisector) ||
                 static_cast<double>(totalSamples) + estimate >
                     static_cast<double>(kMaxSamplesPerCall))
-                throw std::runtime_error(kTooManySamples);
+                throw ToolpathError(kTooManySamples);
             GCPnts_UniformAbscissa sampler(adaptor, record.step, a, b);
             if (!sampler.IsDone() || sampler.NbPoints() < 1)
-                throw std::runtime_error(kCannotSample);
+                throw ToolpathError(kCannotSample);
             // The sampler gives only the start of a piece shorter than the step, and may stop
             // short of the end: both ends belong to the piece.
             std::vector<double> parameters;
@@ -510,7 +511,7 @@ std::vector<MedialPath> sampleClippedBisectors(const std::vector<BisectorRecord>
                 parameters.push_back(b);
             totalSamples += parameters.size();
             if (totalSamples > kMaxSamplesPerCall)
-                throw std::runtime_error(kTooManySamples);
+                throw ToolpathError(kTooManySamples);
 
             MedialPath piece;
             piece.reserve(parameters.size());
@@ -523,7 +524,7 @@ std::vector<MedialPath> sampleClippedBisectors(const std::vector<BisectorRecord>
                     bound = std::min(bound, p.Distance(nearestBoundaryPoint(p, element)));
                 const double toCurves = boundary.distance(p, bound);
                 if (!std::isfinite(toCurves))
-                    throw std::runtime_error(kInvalidDistance);
+                    throw ToolpathError(kInvalidDistance);
                 if (offAxis)
                     *offAxis = std::max(*offAxis, bound - toCurves);
                 // A circle rebuilt from a run of segments may pass outside them: the drawn

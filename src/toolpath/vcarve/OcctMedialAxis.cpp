@@ -137,7 +137,7 @@ TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions
                 const TopoDS_Vertex to = endVertex(b + count);
                 BRepBuilderAPI_MakeEdge edge(arc.Value(), from, to);
                 if (!edge.IsDone())
-                    throw std::runtime_error(kCannotCreateArcEdge);
+                    throw ToolpathError(kCannotCreateArcEdge);
                 builder.Add(wire, edge.Edge());
                 current = to;
                 built = any = true;
@@ -163,11 +163,11 @@ TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions
         // Later groups continue from the last vertex; a first group without an edge leaves
         // nothing to continue from.
         if (!any)
-            throw std::runtime_error(kDisconnectedWire);
+            throw ToolpathError(kDisconnectedWire);
         b += count;
     }
     if (!current.IsSame(first))
-        throw std::runtime_error(kDisconnectedWire);
+        throw ToolpathError(kDisconnectedWire);
     wire.Closed(Standard_True);
     return wire;
 }
@@ -200,7 +200,7 @@ void collectBisectors(const BRepMAT2d_BisectingLocus &locus, const MedialAxisOpt
         const Handle(Bisector_Curve) basis =
             Handle(Bisector_Curve)::DownCast(trimmed->BasisCurve());
         if (basis.IsNull())
-            throw std::runtime_error(kUnsupportedBisector);
+            throw ToolpathError(kUnsupportedBisector);
         // An analytic bisector evaluates through its conic or line with the same parameter;
         // handing that on lets intersection, length and sampling use closed forms.
         Handle(Geom2d_Curve) curve = trimmed->BasisCurve();
@@ -319,7 +319,7 @@ std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &conto
         return computeWithOcct(contours, options, ArcEdges::Keep, frame, nullptr, stop);
     }
     if (!locus.IsDone() || locus.Graph().IsNull())
-        throw std::runtime_error(kLocusFailed);
+        throw ToolpathError(kLocusFailed);
     stop.ask();
 
     BoundaryCurves boundary;
@@ -440,7 +440,7 @@ std::vector<MedialPath> computeAxis(const Clip::PathsD &contours, const MedialAx
         } catch (const Standard_Failure &) {
         }
     }
-    throw std::runtime_error(kLocusFailed);
+    throw ToolpathError(kLocusFailed);
 }
 
 } // namespace
@@ -459,8 +459,8 @@ std::vector<MedialPath> computeOcctMedialAxis(const Clip::PathsD &contours,
         return occt::computeAxis(contours, options, stop);
     } catch (const Standard_Failure &failure) {
         const char *message = failure.GetMessageString();
-        throw std::runtime_error(std::string(occt::kPrefix) +
-                                 (message && *message ? message : "unknown OCCT error"));
+        throw ToolpathError(std::string(occt::kPrefix) +
+                            (message && *message ? message : "unknown OCCT error"));
     }
 }
 

@@ -21,7 +21,7 @@ namespace toolpath {
 // Straight bisectors are sampled every line_step, curved ones every curve_step.
 //
 // Throws ToolpathArgumentError for bad options or non-finite coordinates, and
-// std::runtime_error with a text beginning "OCCT medial axis: " when the computation fails
+// ToolpathError with a text beginning "OCCT medial axis: " when the computation fails
 // (OpenCASCADE's own failures included) or would exceed its sample budget. No outer contour,
 // or a face that cannot be made, gives an empty result. When the locus cannot link contours
 // of concentric circular edges, the arcs stay polygons. A locus that misses part of the

@@ -80,7 +80,7 @@ TEST(WorkbenchToolMap, RefusesSizesItCannotHoldAndKeepsTheOldMap)
     BVHHelper helper;
     helper.makeFlatToolMap(5.0f, 5.0f, 0.0f, 0.0f, 0);
     helper.cellSize = 1e-6f;
-    EXPECT_THROW(helper.makeFlatToolMap(5.0f, 5.0f, 0.0f, 0.0f, 0), std::length_error);
+    EXPECT_THROW(helper.makeFlatToolMap(5.0f, 5.0f, 0.0f, 0.0f, 0), ToolpathError);
     helper.cellSize = 0.0f;
     EXPECT_THROW(helper.makeFlatToolMap(5.0f, 5.0f, 0.0f, 0.0f, 0), ToolpathArgumentError);
     helper.cellSize = 1.0f;
@@ -280,7 +280,7 @@ TEST(WorkbenchZigzag, SkippedPassesEmptyBoxesAndNoToolMap)
     EXPECT_EQ(helper.partGrid->height(), 0);
 
     helper.cellSize = 1e-7f;
-    EXPECT_THROW(helper.zigzagPoints(box, 300.0f, 0), std::length_error);
+    EXPECT_THROW(helper.zigzagPoints(box, 300.0f, 0), ToolpathError);
     BVHHelper bare;
     EXPECT_THROW(bare.zigzagPoints(box, 300.0f, 0), ToolpathError);
 }
@@ -437,7 +437,7 @@ TEST(WorkbenchCylinderMap, RefusesMapsPastItsBoundBeforeCasting)
         {{0.0, 10.0}, {20.0, 10.0}}, 64, rotarytest::Facet(), glm::dvec3(0, 0, 0)));
     generator.cellSize = 0.001f;
     const Box3 part = Box3::fromPoints({0, -10, -10}, {20, 10, 10});
-    EXPECT_THROW(generator.cylinderDepthMap(part, part, {0, 0, 0}), std::length_error);
+    EXPECT_THROW(generator.cylinderDepthMap(part, part, {0, 0, 0}), ToolpathError);
     generator.cellSize = -1.0f;
     EXPECT_THROW(generator.cylinderDepthMap(part, part, {0, 0, 0}), ToolpathArgumentError);
     generator.cellSize = 1.0f;

@@ -1,6 +1,8 @@
 #include <toolpath/heightmap/FBVH.h>
 #include <toolpath/ToolpathError.h>
 
+#include <simulation/bvh/Bvh.h>
+
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
@@ -161,6 +163,36 @@ TEST(TriangleHierarchy, NearestHitEqualsTestingEveryTriangle)
     EXPECT_GT(hits, 300);
 }
 
+// What the drop hierarchy refuses reaches the generators as a refused value, worded as the
+// hierarchy words it; what it takes it builds over every triangle.
+TEST(DropHierarchy, RefusesWhatTheHierarchyRefusesAsAnArgument)
+{
+    const std::vector<float> vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::vector<std::uint32_t> pastTheEnd = {0, 1, 3};
+    std::string hierarchySays;
+    try {
+        simulation::BVHImp::BVH::create(vertices, pastTheEnd);
+    } catch (const std::invalid_argument &e) {
+        hierarchySays = e.what();
+    }
+    ASSERT_FALSE(hierarchySays.empty()) << "the hierarchy took an index past its vertices";
+    try {
+        makeDropHierarchy(vertices, pastTheEnd);
+        ADD_FAILURE() << "an index past the vertices made a hierarchy";
+    } catch (const ToolpathArgumentError &e) {
+        EXPECT_EQ(std::string(e.what()), hierarchySays);
+    }
+
+    const auto byIndex = makeDropHierarchy(vertices, {0, 1, 2});
+    ASSERT_TRUE(byIndex);
+    EXPECT_EQ(byIndex->triangleCount(), 1u);
+    std::vector<float> two = vertices;
+    two.insert(two.end(), {0, 0, 1, 1, 0, 1, 0, 1, 1, 5}); // a trailing coordinate is no corner
+    const auto bySoup = makeDropHierarchy(two);
+    ASSERT_TRUE(bySoup);
+    EXPECT_EQ(bySoup->triangleCount(), 2u);
+}
+
 TEST(KnifeMap, FollowsEachToolProfile)
 {
     FBVH generator;
@@ -208,13 +240,13 @@ TEST(KnifeMap, FollowsEachToolProfile)
     generator.cellSize = 0.0f;
     EXPECT_THROW(generator.buildKnifeMap(2, 2, 0, 0, BallEnd, 0, 0), ToolpathArgumentError);
     generator.cellSize = 1e-9f;
-    EXPECT_THROW(generator.buildKnifeMap(2e4f, 2e4f, 0, 0, BallEnd, 0, 0), std::length_error);
+    EXPECT_THROW(generator.buildKnifeMap(2e4f, 2e4f, 0, 0, BallEnd, 0, 0), ToolpathError);
     // A tool record's size alone must not take the memory: 5001 x 5001 cells are refused,
     // and the map before stays.
     generator.cellSize = 0.1f;
     generator.buildKnifeMap(2.0f, 2.0f, 0, 0, BallEnd, 0, 0);
-    EXPECT_THROW(generator.buildKnifeMap(500.0f, 500.0f, 0, 0, BallEnd, 0, 0), std::length_error);
-    EXPECT_THROW(generator.buildBullNoseKnifeMap(500.0f, 1.0f, 0.0f), std::length_error);
+    EXPECT_THROW(generator.buildKnifeMap(500.0f, 500.0f, 0, 0, BallEnd, 0, 0), ToolpathError);
+    EXPECT_THROW(generator.buildBullNoseKnifeMap(500.0f, 1.0f, 0.0f), ToolpathError);
     EXPECT_EQ(generator.knife()->width(), 21);
     EXPECT_NO_THROW(generator.buildKnifeMap(400.0f, 400.0f, 0, 0, FlatEnd, 0, 0));
 }
@@ -252,7 +284,7 @@ TEST(HeightGrid, WindowsWrapAlongColumnsAndClampAlongRows)
     EXPECT_EQ(generator.sampleHeightAt(grid, 3.5, 2.5, 1, true), 0.0);
     EXPECT_EQ(generator.sampleHeight(grid, std::nan(""), 2.5, 1, 1, 0), 0.0);
 
-    EXPECT_THROW(HeightGrid(100000, 100000), std::length_error);
+    EXPECT_THROW(HeightGrid(100000, 100000), ToolpathError);
     EXPECT_THROW(HeightGrid(-1, 3), ToolpathArgumentError);
 }
 
@@ -366,7 +398,7 @@ TEST(PartGrid, AroundAMeshInAShiftedWorkFrame)
     }
 
     generator.cellSize = 1e-7f;
-    EXPECT_THROW(generator.buildPartGridAroundMesh(workArea, mesh, toWork), std::length_error);
+    EXPECT_THROW(generator.buildPartGridAroundMesh(workArea, mesh, toWork), ToolpathError);
 }
 
 } // namespace fbvhtest

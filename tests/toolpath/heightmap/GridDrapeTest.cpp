@@ -188,8 +188,7 @@ TEST(LayerOperations, CutAPolylineIntoLevelsBelowItsTop)
                  ToolpathArgumentError);
     EXPECT_THROW(fbvh::layerPolylineByStep(out, {{0, 0, 0}, {1, 0, 3}}, std::nanf("")),
                  ToolpathArgumentError);
-    EXPECT_THROW(fbvh::layerPolylineByStep(out, {{0, 0, 0}, {1, 0, 3e30f}}, 1e-3f),
-                 std::length_error);
+    EXPECT_THROW(fbvh::layerPolylineByStep(out, {{0, 0, 0}, {1, 0, 3e30f}}, 1e-3f), ToolpathError);
 }
 
 TEST(LayerOperations, FaceTheStockAboveTheBoundsInZigZagLevels)

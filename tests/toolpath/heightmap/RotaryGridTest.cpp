@@ -126,7 +126,7 @@ TEST(RotaryPartGrid, RefusesGridsItCannotHoldBeforeAllocating)
     EXPECT_THROW(generator.buildRotaryPartGrid(scene), ToolpathArgumentError);
     // 20000 x 20001 cells (the caps) would want gigabytes of cells and samples.
     generator.cellSize = 1e-4f;
-    EXPECT_THROW(generator.buildRotaryPartGrid(scene), std::length_error);
+    EXPECT_THROW(generator.buildRotaryPartGrid(scene), ToolpathError);
 }
 
 TEST(RotaryPartGrid, RaysPastOneDeviceBatchAllLand)

@@ -187,9 +187,9 @@ TEST(PointAtParameter, InterpolatesPositionAndCarriedValueKeepsTheNextKind)
 TEST(PointAtParameter, RefusesMissingPointsAndNaN)
 {
     const std::vector<ToolpathPoint> points{at(0, 0, kCutMoveKind), at(1, 0, kCutMoveKind)};
-    EXPECT_THROW(pointAtParameter(points, 1, 0.5, 0.0), std::out_of_range);
-    EXPECT_THROW(pointAtParameter({}, 0, 0.5, 0.0), std::out_of_range);
-    EXPECT_THROW(pointAtParameter(points, std::size_t(-1), 0.5, 0.0), std::out_of_range);
+    EXPECT_THROW(pointAtParameter(points, 1, 0.5, 0.0), ToolpathError);
+    EXPECT_THROW(pointAtParameter({}, 0, 0.5, 0.0), ToolpathError);
+    EXPECT_THROW(pointAtParameter(points, std::size_t(-1), 0.5, 0.0), ToolpathError);
     EXPECT_THROW(pointAtParameter(points, 0, std::nan(""), 0.0), ToolpathError);
     EXPECT_THROW(pointAtParameter(points, 0, 0.5, INFINITY), ToolpathError);
 }

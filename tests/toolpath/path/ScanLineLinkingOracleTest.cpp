@@ -5,6 +5,7 @@
 #include "ScanLineFixtures.h"
 
 #include <toolpath/path/ScanLineLinking.h>
+#include <toolpath/ToolpathError.h>
 
 #include <geometry/ClipperHelper.h>
 
@@ -291,7 +292,7 @@ TEST(ScanLineLinkingOracle, MatchesOnIntegerLinesFullOfTies)
         }
         if (wantThrows) {
             EXPECT_THROW(linkScanLinesAlongBoundary(lines, edges, polygon(ring), 1.0, 0.0),
-                         std::out_of_range);
+                         ToolpathError);
         } else {
             expectSame(linkScanLinesAlongBoundary(lines, edges, polygon(ring), 1.0, 0.0), want);
         }

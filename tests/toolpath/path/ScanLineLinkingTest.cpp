@@ -251,7 +251,7 @@ TEST(BoundaryLinking, ShortLineInsideAPassIsAnOutOfRangeError)
     const auto ring = polygon(square(-1, -1, 11, 11));
     EXPECT_THROW(
         linkScanLinesAlongBoundary(lines, {{0, 0, 0, 0}, {0, 0, 0}, {0, 0}}, ring, 1.0, kPassZ),
-        std::out_of_range);
+        ToolpathError);
 }
 
 TEST(BoundaryLinking, RefusesInputItCannotLink)
@@ -313,7 +313,7 @@ TEST(CrossingLinking, SkipsShortLinesAndCountsThemInTheZigZag)
     expectPoints(linkScanLinesByCrossings(lines, {}, kPassZ),
                  {{10, 1, R}, {0, 1, F}, {0, 2, F}, {10, 2, F}});
     // An empty line after the first stretch is a subscript error.
-    EXPECT_THROW(linkScanLinesByCrossings({{{0, 1}, {10, 1}}, {}}, {}, kPassZ), std::out_of_range);
+    EXPECT_THROW(linkScanLinesByCrossings({{{0, 1}, {10, 1}}, {}}, {}, kPassZ), ToolpathError);
 }
 
 TEST(CrossingLinking, OddLineEmitsItsUnpairedPointAlone)

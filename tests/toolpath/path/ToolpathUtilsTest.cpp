@@ -1,4 +1,5 @@
 #include <toolpath/path/ToolpathUtils.h>
+#include <toolpath/ToolpathError.h>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST(ContourNearerTo, SortsNearestFirstAndRejectsEmptyContours)
     EXPECT_EQ(contours[2].points[0].x, 5.0);
     std::sort(contours.begin(), contours.end(), ContourNearerTo{{0, 0}, true});
     EXPECT_EQ(contours[0].points.back().y, 7.0);
-    EXPECT_THROW(ContourNearerTo{}(FlaggedContour(), contours[0]), std::out_of_range);
+    EXPECT_THROW(ContourNearerTo{}(FlaggedContour(), contours[0]), ToolpathError);
 }
 
 } // namespace

@@ -332,10 +332,10 @@ std::string errorText(const Clip::PathsD &contours, const MedialAxisOptions &opt
 {
     try {
         toolpath::computeSegmentVoronoiMedialAxis(contours, options);
-    } catch (const std::overflow_error &e) {
-        return std::string("overflow: ") + e.what();
     } catch (const ToolpathArgumentError &e) {
         return std::string("invalid: ") + e.what();
+    } catch (const ToolpathError &e) {
+        return std::string("overflow: ") + e.what();
     }
     return {};
 }

@@ -106,7 +106,7 @@ std::string runtimeErrorText(const std::function<void()> &fn)
         fn();
     } catch (const ToolpathArgumentError &e) {
         return std::string("invalid argument: ") + e.what();
-    } catch (const std::runtime_error &e) {
+    } catch (const ToolpathError &e) {
         return e.what();
     }
     return {};
@@ -525,7 +525,7 @@ TEST(OcctMedialAxis, DegenerateOutlinesEndWithAResultOrAClearError)
         std::vector<MedialPath> axis;
         try {
             axis = computeOcctMedialAxis(c.contours, MedialAxisOptions());
-        } catch (const std::runtime_error &e) {
+        } catch (const ToolpathError &e) {
             EXPECT_EQ(std::string(e.what()).rfind("OCCT medial axis: ", 0), 0u) << c.name;
             continue;
         }

@@ -32,7 +32,7 @@ std::vector<ToolpathPoint> orderSegments(std::int32_t mode, const Polylines &lin
 
 // The point a fraction t of the way from points[i] to points[i + 1], at z h: points[i] for
 // t <= 0, points[i + 1] for t >= 1, otherwise x, y and the carried value interpolated with the
-// kind of points[i + 1] and zero flag and trailing integer. Throws std::out_of_range when i + 1
+// kind of points[i + 1] and zero flag and trailing integer. Throws ToolpathError when i + 1
 // is not an index of points and ToolpathError for a t that is NaN or an h that is not finite.
 ToolpathPoint pointAtParameter(const std::vector<ToolpathPoint> &points, std::size_t i, double t,
                                double h);

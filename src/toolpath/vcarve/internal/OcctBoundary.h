@@ -136,7 +136,7 @@ struct LocusFrame
 };
 
 // Closed planar wire of one contour, its arcs recognised on the contour and its points placed
-// in the frame; sets *arcBuilt when it holds a circular edge. Throws std::runtime_error when
+// in the frame; sets *arcBuilt when it holds a circular edge. Throws ToolpathError when
 // no edge starts the wire or an arc edge cannot be made.
 TopoDS_Wire buildContourWire(const Clip::PathD &contour, const MedialAxisOptions &options,
                              ArcEdges arcEdges = ArcEdges::Rebuild, bool *arcBuilt = nullptr,
