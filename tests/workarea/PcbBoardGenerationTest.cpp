@@ -1387,7 +1387,7 @@ TEST_F(PcbBoardGeneration, CopperAcrossTheBoardEdgeIsMachinedWithinItAndTold)
     std::string pieceId;
     std::vector<glm::vec3> was;
     for (const std::string &id : pocket->getSelectedMeshes())
-        if (id.rfind("pcb-clip:", 0) == 0)
+        if (id.rfind("pcb-cut:", 0) == 0)
             pieceId = id;
     ASSERT_FALSE(pieceId.empty());
     Mesh *made = scene->findMeshRecursive(pieceId);
