@@ -97,10 +97,10 @@ private:
 
 } // namespace
 
-
-SimulationView::SimulationView(stocksim::DexelVisualizer &visualizer, QWidget *parent)
-    : QOpenGLWidget(parent), m_visualizer(visualizer), m_scene(std::make_unique<Scene>()),
-      m_cancel(std::make_shared<std::atomic<bool>>(false))
+SimulationView::SimulationView(stocksim::DexelVisualizer &visualizer, CpuStockSessions &sessions,
+                               QWidget *parent)
+    : QOpenGLWidget(parent), m_visualizer(visualizer), m_cpuSessions(sessions),
+      m_scene(std::make_unique<Scene>()), m_cancel(std::make_shared<std::atomic<bool>>(false))
 {
     setObjectName(QStringLiteral("simulationView"));
     m_scene->display.lines = &m_scene->lines;
@@ -125,7 +125,7 @@ SimulationView::~SimulationView()
     }
     m_started.reset();
     m_renderer.reset();
-    m_scene->triDexel.reset();
+    dropCpuSession();
     makeCurrent();
     releaseToolMeshPart(m_scene->cpuStock);
     releaseToolMeshPart(m_scene->cpuCutter);
@@ -319,7 +319,7 @@ void SimulationView::fail(const QString &text)
     if (m_backend != Backend::Cpu) {
         startCpuPreview();
     } else {
-        m_scene->triDexel.reset();
+        dropCpuSession();
         m_backend = Backend::Unavailable;
     }
     if (m_backend == Backend::Unavailable)
@@ -378,14 +378,17 @@ void SimulationView::setProgram(const std::string &program)
         takeProjectPicture();
     m_scene->rebuild = true;
     m_scene->display.resetDisplayForRun();
-    if (m_scene->triDexel) {
-        std::string text = program;
-        if (program.empty())
-            tridexel::resetTriDexelSimulation(*m_scene->triDexel);
-        else
-            tridexel::loadTriDexelPreviewGcode(*m_scene->triDexel, text, kCpuCellSize);
-        m_scene->cpuFraction = -1.0f;
+    if (m_backend == Backend::Cpu) {
+        dropCpuSession();
         m_scene->cpuHasMesh = false;
+        try {
+            if (!program.empty())
+                m_scene->cpuSession = m_cpuSessions.sessionFor(program, this);
+        } catch (const std::exception &e) {
+            m_failure += QStringLiteral("; ") + QString::fromUtf8(e.what());
+            m_backend = Backend::Unavailable;
+            emit backendChanged();
+        }
     }
     m_postedVersion = -1;
     m_mapStale = true;
@@ -510,7 +513,7 @@ void SimulationView::postStock()
 void SimulationView::refresh()
 {
     takeRenderer();
-    if (m_backend == Backend::Cpu && m_scene->triDexel)
+    if (m_backend == Backend::Cpu && m_scene->cpuSession)
         followOnCpu();
     if (m_renderer) {
         if (m_renderer->hasRendererError()) {
@@ -558,7 +561,7 @@ void SimulationView::paintGL()
             // A tool that cannot be revolved or too many lines: the stock still shows.
         }
     }
-    if (m_backend == Backend::Cpu && s.triDexel) {
+    if (m_backend == Backend::Cpu && s.cpuSession) {
         paintCpu();
         return;
     }

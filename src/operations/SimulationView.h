@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 
+class CpuStockSessions;
 class DexelDisplay;
 struct ToolpathLineBuffer;
 
@@ -42,8 +43,9 @@ public:
     // run's move, shows the stock as a mesh.
     enum class Backend { Starting, Gpu, Cpu, Unavailable };
 
-    // The visualizer is not owned and must outlive the view.
-    SimulationView(stocksim::DexelVisualizer &visualizer, QWidget *parent = nullptr);
+    // The visualizer and the CPU preview's sessions are not owned and must outlive the view.
+    SimulationView(stocksim::DexelVisualizer &visualizer, CpuStockSessions &sessions,
+                   QWidget *parent = nullptr);
     ~SimulationView() override;
 
     // The worker program to start; empty (the default) is shadehost beside the running program.
@@ -119,10 +121,12 @@ private:
     void fail(const QString &text);
     void startCpuPreview();
     void followOnCpu();
+    void dropCpuSession();
     void paintCpu();
     void loadCpuTexture();
 
     stocksim::DexelVisualizer &m_visualizer;
+    CpuStockSessions &m_cpuSessions;
     std::unique_ptr<Scene> m_scene;
     // Filled by the preparation thread, taken over on the GUI thread.
     std::mutex m_startMutex;

@@ -3,12 +3,14 @@
 #include "../stocksim/GeneratedPrograms.h"
 
 #include <operations/SimulationControls.h>
+#include <operations/SimulationStockLayer.h>
 #include <operations/SimulationView.h>
 #include <simulation/dexel/DexelVisualizer.h>
 
 #include <support/ScopedEnvironment.h>
 #include <support/ScreenLanguage.h>
 #include <support/TestData.h>
+#include <support/Wait.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include <QTranslator>
 
 #include <cstdlib>
+#include <memory>
 #include <set>
 
 namespace {
@@ -302,6 +305,61 @@ TEST(SimulationView, WithoutWorkerThePanelShowsTheCpuPreviewAndSaysWhy)
         EXPECT_TRUE(controls.visualizer().isFinished());
         QCoreApplication::removeTranslator(&translator);
     }
+}
+
+// The work area's stock layer and the panel's CPU preview show a program from one tri-dexel
+// session, whichever of them asks first: the layer as a preview starts, the panel when its
+// worker has failed; the next program, the panel first.
+TEST(SimulationView, TheStockLayerAndTheCpuPreviewCutTheProgramOnce)
+{
+    const IsolatedDeviceSettings settings;
+    SimulationControls controls;
+    controls.view()->setWorkerProgram(settings.folder.filePath(QStringLiteral("no-such-worker")));
+    controls.resize(300, 560);
+    controls.show();
+    SimulationView *view = controls.view();
+    view->grabFramebuffer();
+    if (!view->isValid())
+        GTEST_SKIP() << "no OpenGL context";
+    auto layer =
+        std::make_unique<SimulationStockLayer>(controls.visualizer(), controls.cpuStockSessions());
+    // The layer draws into the view's context here, as it does into the work area's.
+    const auto drawLayer = [&] {
+        view->makeCurrent();
+        layer->renderSimulationFrame(nullptr);
+        view->doneCurrent();
+    };
+    const std::string programs[] = {stocksimtest::pocketProgram(), stocksimtest::combinedProgram()};
+    int round = 0;
+    for (const std::string &program : programs) {
+        SCOPED_TRACE(round);
+        // As the work area starts a preview: the panel's run, then the layer.
+        controls.loadProgram(program);
+        layer->setProgram(program);
+        controls.findChild<QPushButton *>("btnSimulationPlay")->click();
+        controls.visualizer().waitFinished();
+        ASSERT_TRUE(fenrik::test::waitUntil(
+            [&] {
+                controls.poll();
+                drawLayer();
+                view->grabFramebuffer();
+                return view->backend() == SimulationView::Backend::Unavailable ||
+                       (view->shownMove() >= controls.visualizer().totalMoves() &&
+                        layer->meshesShown() > 0 && layer->shownFraction() >= 1.0f &&
+                        !layer->isActive());
+            },
+            60000))
+            << view->failureText().toStdString() << " " << layer->failureText();
+        ASSERT_EQ(view->backend(), SimulationView::Backend::Cpu);
+        EXPECT_EQ(controls.cpuSessionsMade(), round + 1);
+        const QImage image = view->grabFramebuffer();
+        EXPECT_GT(stockPixels(image).first, image.width() * image.height() / 10);
+        EXPECT_GT(stockPixels(image).second, 4);
+        ++round;
+    }
+    view->makeCurrent();
+    layer.reset();
+    view->doneCurrent();
 }
 
 } // namespace
