@@ -38,7 +38,8 @@ namespace {
 // A software OpenCL device may take long to build the ray-march program; past this the
 // preview gives up on the worker.
 constexpr qint64 kRendererStartTimeoutMs = 30000;
-// Frames are asked while the worker has work; a still, idle view costs one triangle a frame.
+// The poll while something is to come (a start, a run, a frame the worker owes); a still view
+// neither polls nor redraws.
 constexpr int kFrameMilliseconds = 33;
 // Deltas kept for a busy worker before the whole stock is sent instead.
 constexpr std::size_t kMaxWaitingDeltas = 16;
@@ -398,6 +399,7 @@ void SimulationView::setProgram(const std::string &program)
     if (!program.empty())
         startRenderer();
     update();
+    keepPolling();
 }
 
 void SimulationView::takeProjectPicture()
@@ -512,22 +514,66 @@ void SimulationView::postStock()
 
 void SimulationView::refresh()
 {
+    const Backend before = m_backend;
     takeRenderer();
+    bool redraw = false;
     if (m_backend == Backend::Cpu && m_scene->cpuSession)
-        followOnCpu();
+        redraw = followOnCpu() || redraw;
     if (m_renderer) {
         if (m_renderer->hasRendererError()) {
             try {
                 m_renderer->throwIfRendererFailed();
             } catch (const std::exception &e) {
                 fail(QString::fromUtf8(e.what()));
+                update();
+                keepPolling();
                 return;
             }
         }
         flushDeltas();
         postStock();
+        // What was posted, and a frame the worker renders or has ready, reach the screen in
+        // the paints that ask for and take them.
+        if (m_renderer && m_renderer->hasPendingRendererWork())
+            redraw = true;
     }
-    update();
+    if (redraw || m_backend != before)
+        update();
+    keepPolling();
+}
+
+bool SimulationView::needsPolling() const
+{
+    if (m_backend == Backend::Starting)
+        return m_preparation.joinable();
+    if (m_backend == Backend::Unavailable)
+        return false;
+    const stocksim::DexelVisualizer &v = m_visualizer;
+    if (v.isLoaded() && !v.isPaused() && !v.isFinished() && !v.hasError())
+        return true;
+    if (m_backend == Backend::Cpu)
+        return m_scene->cpuSession && !m_scene->cpuSession->settled();
+    if (!m_renderer)
+        return false;
+    using LS = stocksim::DexelMillingSession::LoadState;
+    const LS state = v.loadState();
+    const bool run = state != LS::Idle && state != LS::Error;
+    return !m_waitingDeltas.empty() || m_renderer->hasPendingRendererWork() ||
+           (run && (m_mapStale || v.picture().version != m_postedVersion));
+}
+
+void SimulationView::keepPolling()
+{
+    QTimer *timer = m_scene->frameTimer;
+    if (!needsPolling())
+        timer->stop();
+    else if (!timer->isActive())
+        timer->start();
+}
+
+bool SimulationView::isPolling() const
+{
+    return m_scene->frameTimer->isActive();
 }
 
 void SimulationView::initializeGL()
@@ -544,6 +590,7 @@ void SimulationView::initializeGL()
 
 void SimulationView::paintGL()
 {
+    ++m_paints;
     QOpenGLFunctions *gl = context()->functions();
     gl->glClearColor(0.13f, 0.14f, 0.16f, 1.0f);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -609,6 +656,9 @@ void SimulationView::paintGL()
         emit backendChanged();
     if (s.display.hasFrame)
         ++m_framesShown;
+    // A frame asked for here (a turn, a zoom, a new size) comes by the polls.
+    if (m_renderer && m_renderer->hasPendingRendererWork() && !m_scene->frameTimer->isActive())
+        m_scene->frameTimer->start();
 }
 
 void SimulationView::mousePressEvent(QMouseEvent *event)

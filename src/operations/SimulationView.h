@@ -33,7 +33,9 @@ struct MillingPreviewDelta;
 // lights its depth frames, with the toolpath and the tool over it. Drag to turn, wheel to
 // zoom. The worker starts on a thread of its own; while it is not ready, or when it failed,
 // the view shows the stock of the main program's own tri-dexel simulation instead, and when
-// that fails too the caller keeps showing the stock from above. GUI thread only.
+// that fails too the caller keeps showing the stock from above. The view polls and redraws
+// only while something is to come: a start, a run that plays, a worker or simulation still
+// owing a picture. GUI thread only.
 class SimulationView : public QOpenGLWidget
 {
     Q_OBJECT
@@ -53,7 +55,8 @@ public:
     void setWorkerProgram(const QString &program);
     // A new program: its lines and tools are rebuilt and the worker forgets the old stock.
     void setProgram(const std::string &program);
-    // After each visualizer poll: brings the worker's stock up to date and redraws.
+    // After each visualizer poll: brings the worker's stock up to date, and redraws when a
+    // new picture came.
     void refresh();
     Backend backend() const;
     // What the view draws over the stock (the preview's display options).
@@ -94,6 +97,9 @@ public:
     QString failureText() const;
     // Frames shown so far, for checks that the stock reached the screen.
     int framesShown() const { return m_framesShown; }
+    // For checks: paints so far, and whether the view still polls.
+    int paints() const { return m_paints; }
+    bool isPolling() const;
     // The move the stock on screen was cut to.
     int shownMove() const;
 
@@ -120,8 +126,12 @@ private:
     void takeProjectPicture();
     void fail(const QString &text);
     void startCpuPreview();
-    void followOnCpu();
+    // Whether a new stock came.
+    bool followOnCpu();
     void dropCpuSession();
+    // Something is still to come without a call from outside.
+    bool needsPolling() const;
+    void keepPolling();
     void paintCpu();
     void loadCpuTexture();
 
@@ -144,6 +154,7 @@ private:
     int m_postedVersion = -1;
     bool m_mapStale = true;
     int m_framesShown = 0;
+    int m_paints = 0;
     // Orbit about the stock's centre; degrees and millimetres.
     float m_yaw = -35.0f;
     float m_pitch = 50.0f;

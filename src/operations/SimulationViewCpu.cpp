@@ -80,11 +80,14 @@ void SimulationView::dropCpuSession()
     m_scene->cpuSession.reset();
 }
 
-void SimulationView::followOnCpu()
+bool SimulationView::followOnCpu()
 {
     CpuStockSession &session = *m_scene->cpuSession;
-    if (!session.follow())
+    if (!session.follow()) {
         fail(QString::fromStdString(session.failureText()));
+        return true;
+    }
+    return session.newStock(this) != nullptr;
 }
 
 void SimulationView::paintCpu()

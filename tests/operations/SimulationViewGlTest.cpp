@@ -23,6 +23,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QWheelEvent>
 
 #include <cstdlib>
 #include <memory>
@@ -304,6 +305,63 @@ TEST(SimulationView, WithoutWorkerThePanelShowsTheCpuPreviewAndSaysWhy)
             controls.grab().save(shots + QStringLiteral("/simulation_cpu_%1.png").arg(language));
         EXPECT_TRUE(controls.visualizer().isFinished());
         QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+// A finished run's picture stands: the view stops polling, and polls such as its timer made
+// paint nothing more; a zoom, and the run played again, bring new pictures by themselves.
+TEST(SimulationView, AFinishedRunIsNotRedrawn)
+{
+    const IsolatedDeviceSettings settings;
+    for (const bool worker : {true, false}) {
+        SCOPED_TRACE(worker ? "GPU worker" : "CPU preview");
+        SimulationControls controls;
+        controls.view()->setWorkerProgram(
+            worker ? fenrik::test::builtFile(SHADEHOST)
+                   : settings.folder.filePath(QStringLiteral("no-such-worker")));
+        controls.resize(300, 560);
+        controls.show();
+        SimulationView *view = controls.view();
+        view->grabFramebuffer();
+        if (!view->isValid())
+            GTEST_SKIP() << "no OpenGL context";
+        controls.loadProgram(stocksimtest::pocketProgram());
+        playToTheEnd(controls);
+        ASSERT_EQ(view->backend(),
+                  worker ? SimulationView::Backend::Gpu : SimulationView::Backend::Cpu)
+            << view->failureText().toStdString();
+        ASSERT_TRUE(fenrik::test::waitUntil([&] { return !view->isPolling(); }, 30000))
+            << "the view still polls a finished run";
+        const QImage finished = view->grabFramebuffer();
+        const int paints = view->paints();
+        for (int tick = 0; tick < 10; ++tick) {
+            controls.poll();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(view->paints(), paints);
+        EXPECT_FALSE(view->isPolling());
+        EXPECT_EQ(view->grabFramebuffer(), finished) << "a paint changed the picture";
+
+        // Closer in: the new picture (the worker's frame) comes without a poll from outside.
+        QWheelEvent wheel(QPointF(140, 140), QPointF(view->mapToGlobal(QPoint(140, 140))), QPoint(),
+                          QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &wheel);
+        ASSERT_TRUE(fenrik::test::waitUntil(
+            [&] { return view->paints() > paints + 1 && !view->isPolling(); }, 30000));
+        // The worker's frame carries the camera it was made for: the old one would look the same.
+        const QImage closer = view->grabFramebuffer();
+        EXPECT_NE(closer, finished);
+        EXPECT_GT(stockPixels(closer).first, stockPixels(finished).first);
+
+        // Played again: the view polls with the run, and stops at its end once more.
+        controls.play();
+        controls.poll();
+        EXPECT_TRUE(view->isPolling());
+        playToTheEnd(controls);
+        EXPECT_GE(view->shownMove(), controls.visualizer().totalMoves());
+        EXPECT_TRUE(fenrik::test::waitUntil([&] { return !view->isPolling(); }, 30000));
+        // Still closer in (the worker's frames of a replay may differ in a few shades).
+        EXPECT_GT(stockPixels(view->grabFramebuffer()).first, stockPixels(finished).first);
     }
 }
 
