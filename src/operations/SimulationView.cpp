@@ -88,9 +88,13 @@ public:
         frame.projection = toGlm(image.projection);
         frame.pixels.assign(image.pixels, image.pixels + image.pixelCount);
         frame.pcbSurface = image.pcbSurface;
+        took = true;
         // The lease ends here, which hands the slot back to the worker.
         return true;
     }
+
+    // A frame was handed over.
+    bool took = false;
 
 private:
     stocksim::PreviewRenderer &m_renderer;
@@ -656,9 +660,13 @@ void SimulationView::paintGL()
         emit backendChanged();
     if (s.display.hasFrame)
         ++m_framesShown;
-    // A frame asked for here (a turn, a zoom, a new size) comes by the polls.
+    // A frame asked for here (a turn, a zoom, a new size) comes by the polls. One taken may be
+    // the quick one of a gesture, or made for a camera since moved: the next paint asks again
+    // if it is not what the view wants.
     if (m_renderer && m_renderer->hasPendingRendererWork() && !m_scene->frameTimer->isActive())
         m_scene->frameTimer->start();
+    if (frames.took)
+        update();
 }
 
 void SimulationView::mousePressEvent(QMouseEvent *event)

@@ -47,6 +47,22 @@ void playToTheEnd(SimulationControls &controls)
              view->backend() != SimulationView::Backend::Unavailable && waited.elapsed() < 60000);
 }
 
+// Polls and paints until the view owes nothing: it does not poll, and a paint asks for no
+// other of its own.
+bool settle(SimulationControls &controls)
+{
+    SimulationView *view = controls.view();
+    return fenrik::test::waitUntil(
+        [&] {
+            controls.poll();
+            const int before = view->paints();
+            view->grabFramebuffer();
+            QCoreApplication::processEvents();
+            return !view->isPolling() && view->paints() == before + 1;
+        },
+        30000);
+}
+
 // Pixels that differ from the view's background, and how many distinct greys they hold.
 std::pair<int, int> stockPixels(const QImage &image)
 {
@@ -330,8 +346,7 @@ TEST(SimulationView, AFinishedRunIsNotRedrawn)
         ASSERT_EQ(view->backend(),
                   worker ? SimulationView::Backend::Gpu : SimulationView::Backend::Cpu)
             << view->failureText().toStdString();
-        ASSERT_TRUE(fenrik::test::waitUntil([&] { return !view->isPolling(); }, 30000))
-            << "the view still polls a finished run";
+        ASSERT_TRUE(settle(controls)) << "the view still polls a finished run";
         const QImage finished = view->grabFramebuffer();
         const int paints = view->paints();
         for (int tick = 0; tick < 10; ++tick) {
@@ -345,9 +360,10 @@ TEST(SimulationView, AFinishedRunIsNotRedrawn)
         // Closer in: the new picture (the worker's frame) comes without a poll from outside.
         QWheelEvent wheel(QPointF(140, 140), QPointF(view->mapToGlobal(QPoint(140, 140))), QPoint(),
                           QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        const int zoomed = view->paints();
         QCoreApplication::sendEvent(view, &wheel);
         ASSERT_TRUE(fenrik::test::waitUntil(
-            [&] { return view->paints() > paints + 1 && !view->isPolling(); }, 30000));
+            [&] { return view->paints() > zoomed && !view->isPolling(); }, 30000));
         // The worker's frame carries the camera it was made for: the old one would look the same.
         const QImage closer = view->grabFramebuffer();
         EXPECT_NE(closer, finished);
@@ -359,7 +375,7 @@ TEST(SimulationView, AFinishedRunIsNotRedrawn)
         EXPECT_TRUE(view->isPolling());
         playToTheEnd(controls);
         EXPECT_GE(view->shownMove(), controls.visualizer().totalMoves());
-        EXPECT_TRUE(fenrik::test::waitUntil([&] { return !view->isPolling(); }, 30000));
+        EXPECT_TRUE(settle(controls));
         // Still closer in (the worker's frames of a replay may differ in a few shades).
         EXPECT_GT(stockPixels(view->grabFramebuffer()).first, stockPixels(finished).first);
     }
