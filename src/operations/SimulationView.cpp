@@ -386,14 +386,7 @@ void SimulationView::setProgram(const std::string &program)
     if (m_backend == Backend::Cpu) {
         dropCpuSession();
         m_scene->cpuHasMesh = false;
-        try {
-            if (!program.empty())
-                m_scene->cpuSession = m_cpuSessions.sessionFor(program, this);
-        } catch (const std::exception &e) {
-            m_failure += QStringLiteral("; ") + QString::fromUtf8(e.what());
-            m_backend = Backend::Unavailable;
-            emit backendChanged();
-        }
+        takeCpuSession();
     }
     m_postedVersion = -1;
     m_mapStale = true;
@@ -521,8 +514,11 @@ void SimulationView::refresh()
     const Backend before = m_backend;
     takeRenderer();
     bool redraw = false;
-    if (m_backend == Backend::Cpu && m_scene->cpuSession)
-        redraw = followOnCpu() || redraw;
+    if (m_backend == Backend::Cpu) {
+        takeCpuSession();
+        if (m_scene->cpuSession && isVisible())
+            redraw = followOnCpu() || redraw;
+    }
     if (m_renderer) {
         if (m_renderer->hasRendererError()) {
             try {
@@ -551,6 +547,9 @@ bool SimulationView::needsPolling() const
     if (m_backend == Backend::Starting)
         return m_preparation.joinable();
     if (m_backend == Backend::Unavailable)
+        return false;
+    // Hidden, the CPU preview waits to be shown.
+    if (m_backend == Backend::Cpu && !isVisible())
         return false;
     const stocksim::DexelVisualizer &v = m_visualizer;
     if (v.isLoaded() && !v.isPaused() && !v.isFinished() && !v.hasError())
@@ -667,6 +666,14 @@ void SimulationView::paintGL()
         m_scene->frameTimer->start();
     if (frames.took)
         update();
+}
+
+void SimulationView::showEvent(QShowEvent *event)
+{
+    QOpenGLWidget::showEvent(event);
+    // The CPU preview takes its session, or cuts on to the run's move.
+    if (m_backend == Backend::Cpu)
+        refresh();
 }
 
 void SimulationView::mousePressEvent(QMouseEvent *event)

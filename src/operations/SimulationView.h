@@ -42,7 +42,7 @@ class SimulationView : public QOpenGLWidget
 
 public:
     // Cpu: the GPU worker failed and the main program's own tri-dexel simulation, kept at the
-    // run's move, shows the stock as a mesh.
+    // run's move, shows the stock as a mesh (cut only while the view is shown).
     enum class Backend { Starting, Gpu, Cpu, Unavailable };
 
     // The visualizer and the CPU preview's sessions are not owned and must outlive the view.
@@ -109,6 +109,7 @@ signals:
 protected:
     void initializeGL() override;
     void paintGL() override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -126,6 +127,8 @@ private:
     void takeProjectPicture();
     void fail(const QString &text);
     void startCpuPreview();
+    // The CPU preview's session, once the view is shown.
+    void takeCpuSession();
     // Whether a new stock came.
     bool followOnCpu();
     void dropCpuSession();

@@ -61,16 +61,27 @@ void SimulationView::startCpuPreview()
     m_backend = Backend::Unavailable;
     if (m_programText.empty())
         return;
+    m_backend = Backend::Cpu;
+    m_scene->cpuHasMesh = false;
+    takeCpuSession();
+    if (m_backend == Backend::Cpu)
+        m_scene->frameTimer->start();
+}
+
+void SimulationView::takeCpuSession()
+{
+    // A hidden view cuts nothing: nobody would see it, and shown it catches up with the run.
+    if (m_backend != Backend::Cpu || m_scene->cpuSession || m_programText.empty() || !isVisible())
+        return;
     try {
         // The work area's stock layer may be cutting the program already: its session serves.
         m_scene->cpuSession = m_cpuSessions.sessionFor(m_programText, this);
     } catch (const std::exception &e) {
         m_failure += QStringLiteral("; ") + QString::fromUtf8(e.what());
-        return;
+        m_backend = Backend::Unavailable;
+        m_scene->frameTimer->stop();
+        emit backendChanged();
     }
-    m_scene->cpuHasMesh = false;
-    m_backend = Backend::Cpu;
-    m_scene->frameTimer->start();
 }
 
 void SimulationView::dropCpuSession()

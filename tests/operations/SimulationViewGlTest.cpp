@@ -436,4 +436,43 @@ TEST(SimulationView, TheStockLayerAndTheCpuPreviewCutTheProgramOnce)
     view->doneCurrent();
 }
 
+// The panel's CPU preview cuts only while it is shown: a run played with the panel hidden
+// leaves the program uncut, and the panel shown catches up with the run's end.
+TEST(SimulationView, AHiddenPanelCutsNothingUntilShown)
+{
+    const IsolatedDeviceSettings settings;
+    SimulationControls controls;
+    controls.view()->setWorkerProgram(settings.folder.filePath(QStringLiteral("no-such-worker")));
+    controls.resize(300, 560);
+    SimulationView *view = controls.view();
+    controls.loadProgram(stocksimtest::pocketProgram());
+    controls.findChild<QPushButton *>("btnSimulationPlay")->click();
+    controls.visualizer().waitFinished();
+    ASSERT_TRUE(fenrik::test::waitUntil(
+        [&] {
+            controls.poll();
+            return view->backend() != SimulationView::Backend::Starting &&
+                   controls.visualizer().isFinished();
+        },
+        30000));
+    ASSERT_EQ(view->backend(), SimulationView::Backend::Cpu) << view->failureText().toStdString();
+    EXPECT_EQ(controls.cpuSessionsMade(), 0);
+    EXPECT_FALSE(view->isPolling());
+
+    controls.show();
+    view->grabFramebuffer();
+    if (!view->isValid())
+        GTEST_SKIP() << "no OpenGL context";
+    EXPECT_EQ(controls.cpuSessionsMade(), 1);
+    ASSERT_TRUE(fenrik::test::waitUntil(
+        [&] {
+            view->grabFramebuffer();
+            return view->shownMove() >= controls.visualizer().totalMoves() && !view->isPolling();
+        },
+        60000));
+    const QImage image = view->grabFramebuffer();
+    EXPECT_GT(stockPixels(image).first, image.width() * image.height() / 10);
+    EXPECT_GT(stockPixels(image).second, 4);
+}
+
 } // namespace
