@@ -1,6 +1,7 @@
 #include "SimulationControls.h"
 
 #include "SimulationView.h"
+#include "internal/CpuStockSession.h"
 
 #include <simulation/dexel/DexelVisualizer.h>
 
@@ -103,7 +104,8 @@ const char *const SimulationControls::kSpeedPresetNames[5] = {
 };
 
 SimulationControls::SimulationControls(QWidget *parent)
-    : QWidget(parent), m_visualizer(std::make_unique<stocksim::DexelVisualizer>())
+    : QWidget(parent), m_visualizer(std::make_unique<stocksim::DexelVisualizer>()),
+      m_cpuSessions(std::make_unique<CpuStockSessions>(*m_visualizer))
 {
     setObjectName(QStringLiteral("SimulationControls"));
     auto *column = new QVBoxLayout(this);
@@ -117,7 +119,7 @@ SimulationControls::SimulationControls(QWidget *parent)
     m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setStyleSheet(QStringLiteral("background-color: #202428;"));
     column->addWidget(m_picture, 0, Qt::AlignHCenter);
-    m_view = new SimulationView(*m_visualizer, this);
+    m_view = new SimulationView(*m_visualizer, *m_cpuSessions, this);
     m_view->setFixedSize(kPictureSize, kPictureSize);
     m_view->hide();
     column->addWidget(m_view, 0, Qt::AlignHCenter);
@@ -219,6 +221,11 @@ void SimulationControls::showBackend()
     } else {
         m_backend->hide();
     }
+}
+
+int SimulationControls::cpuSessionsMade() const
+{
+    return m_cpuSessions->sessionsMade();
 }
 
 void SimulationControls::loadProgram(const std::string &program)

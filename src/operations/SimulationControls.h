@@ -18,6 +18,7 @@ class QPushButton;
 class QSlider;
 class QTimer;
 class QToolButton;
+class CpuStockSessions;
 class SimulationView;
 
 namespace stocksim {
@@ -47,6 +48,10 @@ public:
     // What the frame timer does: status, move and picture brought up to date.
     void poll();
     stocksim::DexelVisualizer &visualizer() { return *m_visualizer; }
+    // The tri-dexel sessions of the run's program the view's CPU preview and the work area's
+    // stock layer share, and for checks how many were made.
+    CpuStockSessions &cpuStockSessions() { return *m_cpuSessions; }
+    int cpuSessionsMade() const;
     QString statusText() const;
     // The same in English, as the developer window shows it.
     std::string statusSourceText() const;
@@ -118,6 +123,7 @@ private:
     void applyLighting();
 
     std::unique_ptr<stocksim::DexelVisualizer> m_visualizer;
+    std::unique_ptr<CpuStockSessions> m_cpuSessions;
     QLabel *m_picture = nullptr;
     // Deleted before the visualizer, which it listens to.
     SimulationView *m_view = nullptr;

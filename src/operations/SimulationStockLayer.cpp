@@ -1,5 +1,6 @@
 #include "SimulationStockLayer.h"
 
+#include "internal/CpuStockSession.h"
 #include "internal/SimulationViewScene.h"
 
 #include <render/core/Camera.h>
@@ -32,10 +33,12 @@ const glm::vec3 kStockTint(1.0f, 0.82f, 0.58f);
 
 struct SimulationStockLayer::Private
 {
-    explicit Private(stocksim::DexelVisualizer &v) : visualizer(v) {}
+    Private(stocksim::DexelVisualizer &v, CpuStockSessions &s) : visualizer(v), sessions(s) {}
 
     stocksim::DexelVisualizer &visualizer;
-    tridexel::TriDexelSimulationHandle simulation;
+    CpuStockSessions &sessions;
+    std::shared_ptr<CpuStockSession> simulation;
+    // Of the stock drawn.
     tridexel::TriDexelStatus status;
     // The GL objects belong to the context that made them.
     QOpenGLContext *context = nullptr;
@@ -46,8 +49,6 @@ struct SimulationStockLayer::Private
     std::uint32_t cutterTool = 0;
     bool hasMesh = false;
     bool laser = false;
-    // The move share the simulation was last sent to; below 0 before the first.
-    float fraction = -1.0f;
     int meshes = 0;
     bool showMaterial = true;
     bool showTool = true;
@@ -63,27 +64,25 @@ struct SimulationStockLayer::Private
         litProgram.reset();
         shading.release();
     }
-    // The share of the run the panel's stock has been cut to.
-    float runFraction() const
+    void dropSimulation()
     {
-        const int total = visualizer.totalMoves();
-        if (visualizer.isFinished())
-            return 1.0f;
-        return total > 0 ? std::clamp(float(visualizer.currentMove()) / float(total), 0.0f, 1.0f)
-                         : 0.0f;
+        if (simulation)
+            simulation->detach(this);
+        simulation.reset();
     }
     glm::mat4 displayTransform() const { return glm::make_mat4(status.displayTransform.data()); }
 };
 
-SimulationStockLayer::SimulationStockLayer(stocksim::DexelVisualizer &visualizer)
-    : d(std::make_unique<Private>(visualizer))
+SimulationStockLayer::SimulationStockLayer(stocksim::DexelVisualizer &visualizer,
+                                           CpuStockSessions &sessions)
+    : d(std::make_unique<Private>(visualizer, sessions))
 {
     previewMode = 1;
 }
 
 SimulationStockLayer::~SimulationStockLayer()
 {
-    d->simulation.reset();
+    d->dropSimulation();
     d->releaseGl();
 }
 
@@ -94,20 +93,14 @@ void SimulationStockLayer::setProgram(const std::string &program)
                program.find("|number=321|") != std::string::npos;
     d->failure.clear();
     d->hasMesh = false;
-    d->fraction = -1.0f;
     d->cutterTool = 0;
     d->status = tridexel::TriDexelStatus();
-    if (program.empty()) {
-        d->simulation.reset();
+    d->dropSimulation();
+    if (program.empty())
         return;
-    }
     try {
-        if (!d->simulation)
-            d->simulation = tridexel::createTriDexelSimulation();
-        std::string text = program;
-        tridexel::loadTriDexelPreviewGcode(*d->simulation, text, kCpuCellSize);
+        d->simulation = d->sessions.sessionFor(program, d.get());
     } catch (const std::exception &e) {
-        d->simulation.reset();
         d->failure = e.what();
     }
 }
@@ -132,28 +125,16 @@ void SimulationStockLayer::renderSimulationFrame(Camera *camera)
     d->camera = camera;
     if (!d->simulation)
         return;
-    tridexel::TriDexelSimulation &simulation = *d->simulation;
-    const tridexel::TriDexelStatus now = tridexel::getTriDexelStatus(simulation);
-    if (now.failed) {
-        d->failure = now.text;
-        d->simulation.reset();
+    CpuStockSession &simulation = *d->simulation;
+    if (!simulation.follow()) {
+        d->failure = simulation.failureText();
+        d->dropSimulation();
         return;
     }
-    if (now.loaded && !now.loading) {
-        const float fraction = d->runFraction();
-        if (fraction != d->fraction) {
-            // Forward it cuts on; behind the stock on hand it is rebuilt from the first move.
-            if (fraction >= d->fraction)
-                tridexel::seekTriDexelPosition(simulation, fraction);
-            else
-                tridexel::scrubTriDexelSimulation(simulation, fraction);
-            d->fraction = fraction;
-        }
-    }
-    tridexel::TriDexelMesh mesh;
-    tridexel::TriDexelStatus status;
-    if (!tridexel::takeTriDexelStockMeshAndStatus(simulation, mesh, status))
+    const CpuStockSession::Stock *taken = simulation.newStock(d.get());
+    if (!taken)
         return;
+    const tridexel::TriDexelStatus &status = taken->status;
     QOpenGLContext *context = QOpenGLContext::currentContext();
     if (!context)
         return;
@@ -172,11 +153,11 @@ void SimulationStockLayer::renderSimulationFrame(Camera *camera)
             d->litProgram.reset(createToolProgram());
     } catch (const std::exception &e) {
         d->failure = e.what();
-        d->simulation.reset();
+        d->dropSimulation();
         return;
     }
     releaseToolMeshPart(d->stock);
-    d->stock = uploadToolMeshPart(stockVertices(mesh), kCpuStockBase, kCpuStockAmbient);
+    d->stock = uploadToolMeshPart(*taken->vertices, kCpuStockBase, kCpuStockAmbient);
     if (status.cutterVisible && status.cutterToolNumber != d->cutterTool) {
         releaseToolMeshPart(d->cutter);
         try {
@@ -192,6 +173,7 @@ void SimulationStockLayer::renderSimulationFrame(Camera *camera)
     d->status = status;
     d->hasMesh = true;
     ++d->meshes;
+    simulation.markDrawn(d.get(), taken->number);
 }
 
 void SimulationStockLayer::updateSimulationPreview()
@@ -253,8 +235,9 @@ bool SimulationStockLayer::isActive() const
         return false;
     const stocksim::DexelVisualizer &v = d->visualizer;
     const bool running = v.isLoaded() && !v.isPaused() && !v.isFinished() && !v.hasError();
-    return running || !d->hasMesh || d->fraction != d->runFraction() ||
-           shownFraction() + 1e-6f < d->fraction;
+    const CpuStockSession &s = *d->simulation;
+    return running || !d->hasMesh || s.sentFraction() != s.runFraction() ||
+           shownFraction() + 1e-6f < s.sentFraction();
 }
 
 int SimulationStockLayer::meshesShown() const

@@ -8,20 +8,23 @@
 #include <memory>
 #include <string>
 
+class CpuStockSessions;
+
 namespace stocksim {
 class DexelVisualizer;
 }
 
 // The milling simulation in the work area's 3D view: the main program's tri-dexel simulation
-// of the previewed program, kept at the move the panel's run has cut to, drawn as the stock
+// of the previewed program, kept at the move the panel's run has cut to (the session the
+// panel's CPU preview shares), drawn as the stock
 // where the program's records place it in the scene, with the cutter over it. The view's
 // application owns it and calls it after its scene pass. GUI thread, the view's context
 // current in the frame calls.
 class SimulationStockLayer : public SimulationLayer
 {
 public:
-    // The visualizer is not owned and must outlive the layer.
-    explicit SimulationStockLayer(stocksim::DexelVisualizer &visualizer);
+    // The visualizer and the sessions (the panel's) are not owned and must outlive the layer.
+    SimulationStockLayer(stocksim::DexelVisualizer &visualizer, CpuStockSessions &sessions);
     ~SimulationStockLayer() override;
     SimulationStockLayer(const SimulationStockLayer &) = delete;
     SimulationStockLayer &operator=(const SimulationStockLayer &) = delete;

@@ -38,7 +38,8 @@ namespace {
 // A software OpenCL device may take long to build the ray-march program; past this the
 // preview gives up on the worker.
 constexpr qint64 kRendererStartTimeoutMs = 30000;
-// Frames are asked while the worker has work; a still, idle view costs one triangle a frame.
+// The poll while something is to come (a start, a run, a frame the worker owes); a still view
+// neither polls nor redraws.
 constexpr int kFrameMilliseconds = 33;
 // Deltas kept for a busy worker before the whole stock is sent instead.
 constexpr std::size_t kMaxWaitingDeltas = 16;
@@ -87,9 +88,13 @@ public:
         frame.projection = toGlm(image.projection);
         frame.pixels.assign(image.pixels, image.pixels + image.pixelCount);
         frame.pcbSurface = image.pcbSurface;
+        took = true;
         // The lease ends here, which hands the slot back to the worker.
         return true;
     }
+
+    // A frame was handed over.
+    bool took = false;
 
 private:
     stocksim::PreviewRenderer &m_renderer;
@@ -97,10 +102,10 @@ private:
 
 } // namespace
 
-
-SimulationView::SimulationView(stocksim::DexelVisualizer &visualizer, QWidget *parent)
-    : QOpenGLWidget(parent), m_visualizer(visualizer), m_scene(std::make_unique<Scene>()),
-      m_cancel(std::make_shared<std::atomic<bool>>(false))
+SimulationView::SimulationView(stocksim::DexelVisualizer &visualizer, CpuStockSessions &sessions,
+                               QWidget *parent)
+    : QOpenGLWidget(parent), m_visualizer(visualizer), m_cpuSessions(sessions),
+      m_scene(std::make_unique<Scene>()), m_cancel(std::make_shared<std::atomic<bool>>(false))
 {
     setObjectName(QStringLiteral("simulationView"));
     m_scene->display.lines = &m_scene->lines;
@@ -125,7 +130,7 @@ SimulationView::~SimulationView()
     }
     m_started.reset();
     m_renderer.reset();
-    m_scene->triDexel.reset();
+    dropCpuSession();
     makeCurrent();
     releaseToolMeshPart(m_scene->cpuStock);
     releaseToolMeshPart(m_scene->cpuCutter);
@@ -319,7 +324,7 @@ void SimulationView::fail(const QString &text)
     if (m_backend != Backend::Cpu) {
         startCpuPreview();
     } else {
-        m_scene->triDexel.reset();
+        dropCpuSession();
         m_backend = Backend::Unavailable;
     }
     if (m_backend == Backend::Unavailable)
@@ -378,14 +383,10 @@ void SimulationView::setProgram(const std::string &program)
         takeProjectPicture();
     m_scene->rebuild = true;
     m_scene->display.resetDisplayForRun();
-    if (m_scene->triDexel) {
-        std::string text = program;
-        if (program.empty())
-            tridexel::resetTriDexelSimulation(*m_scene->triDexel);
-        else
-            tridexel::loadTriDexelPreviewGcode(*m_scene->triDexel, text, kCpuCellSize);
-        m_scene->cpuFraction = -1.0f;
+    if (m_backend == Backend::Cpu) {
+        dropCpuSession();
         m_scene->cpuHasMesh = false;
+        takeCpuSession();
     }
     m_postedVersion = -1;
     m_mapStale = true;
@@ -395,6 +396,7 @@ void SimulationView::setProgram(const std::string &program)
     if (!program.empty())
         startRenderer();
     update();
+    keepPolling();
 }
 
 void SimulationView::takeProjectPicture()
@@ -509,22 +511,72 @@ void SimulationView::postStock()
 
 void SimulationView::refresh()
 {
+    const Backend before = m_backend;
     takeRenderer();
-    if (m_backend == Backend::Cpu && m_scene->triDexel)
-        followOnCpu();
+    bool redraw = false;
+    if (m_backend == Backend::Cpu) {
+        takeCpuSession();
+        if (m_scene->cpuSession && isVisible())
+            redraw = followOnCpu() || redraw;
+    }
     if (m_renderer) {
         if (m_renderer->hasRendererError()) {
             try {
                 m_renderer->throwIfRendererFailed();
             } catch (const std::exception &e) {
                 fail(QString::fromUtf8(e.what()));
+                update();
+                keepPolling();
                 return;
             }
         }
         flushDeltas();
         postStock();
+        // What was posted, and a frame the worker renders or has ready, reach the screen in
+        // the paints that ask for and take them.
+        if (m_renderer && m_renderer->hasPendingRendererWork())
+            redraw = true;
     }
-    update();
+    if (redraw || m_backend != before)
+        update();
+    keepPolling();
+}
+
+bool SimulationView::needsPolling() const
+{
+    if (m_backend == Backend::Starting)
+        return m_preparation.joinable();
+    if (m_backend == Backend::Unavailable)
+        return false;
+    // Hidden, the CPU preview waits to be shown.
+    if (m_backend == Backend::Cpu && !isVisible())
+        return false;
+    const stocksim::DexelVisualizer &v = m_visualizer;
+    if (v.isLoaded() && !v.isPaused() && !v.isFinished() && !v.hasError())
+        return true;
+    if (m_backend == Backend::Cpu)
+        return m_scene->cpuSession && !m_scene->cpuSession->settled();
+    if (!m_renderer)
+        return false;
+    using LS = stocksim::DexelMillingSession::LoadState;
+    const LS state = v.loadState();
+    const bool run = state != LS::Idle && state != LS::Error;
+    return !m_waitingDeltas.empty() || m_renderer->hasPendingRendererWork() ||
+           (run && (m_mapStale || v.picture().version != m_postedVersion));
+}
+
+void SimulationView::keepPolling()
+{
+    QTimer *timer = m_scene->frameTimer;
+    if (!needsPolling())
+        timer->stop();
+    else if (!timer->isActive())
+        timer->start();
+}
+
+bool SimulationView::isPolling() const
+{
+    return m_scene->frameTimer->isActive();
 }
 
 void SimulationView::initializeGL()
@@ -541,6 +593,7 @@ void SimulationView::initializeGL()
 
 void SimulationView::paintGL()
 {
+    ++m_paints;
     QOpenGLFunctions *gl = context()->functions();
     gl->glClearColor(0.13f, 0.14f, 0.16f, 1.0f);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -558,7 +611,7 @@ void SimulationView::paintGL()
             // A tool that cannot be revolved or too many lines: the stock still shows.
         }
     }
-    if (m_backend == Backend::Cpu && s.triDexel) {
+    if (m_backend == Backend::Cpu && s.cpuSession) {
         paintCpu();
         return;
     }
@@ -606,6 +659,21 @@ void SimulationView::paintGL()
         emit backendChanged();
     if (s.display.hasFrame)
         ++m_framesShown;
+    // A frame asked for here (a turn, a zoom, a new size) comes by the polls. One taken may be
+    // the quick one of a gesture, or made for a camera since moved: the next paint asks again
+    // if it is not what the view wants.
+    if (m_renderer && m_renderer->hasPendingRendererWork() && !m_scene->frameTimer->isActive())
+        m_scene->frameTimer->start();
+    if (frames.took)
+        update();
+}
+
+void SimulationView::showEvent(QShowEvent *event)
+{
+    QOpenGLWidget::showEvent(event);
+    // The CPU preview takes its session, or cuts on to the run's move.
+    if (m_backend == Backend::Cpu)
+        refresh();
 }
 
 void SimulationView::mousePressEvent(QMouseEvent *event)

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 
+class CpuStockSessions;
 class DexelDisplay;
 struct ToolpathLineBuffer;
 
@@ -32,18 +33,21 @@ struct MillingPreviewDelta;
 // lights its depth frames, with the toolpath and the tool over it. Drag to turn, wheel to
 // zoom. The worker starts on a thread of its own; while it is not ready, or when it failed,
 // the view shows the stock of the main program's own tri-dexel simulation instead, and when
-// that fails too the caller keeps showing the stock from above. GUI thread only.
+// that fails too the caller keeps showing the stock from above. The view polls and redraws
+// only while something is to come: a start, a run that plays, a worker or simulation still
+// owing a picture. GUI thread only.
 class SimulationView : public QOpenGLWidget
 {
     Q_OBJECT
 
 public:
     // Cpu: the GPU worker failed and the main program's own tri-dexel simulation, kept at the
-    // run's move, shows the stock as a mesh.
+    // run's move, shows the stock as a mesh (cut only while the view is shown).
     enum class Backend { Starting, Gpu, Cpu, Unavailable };
 
-    // The visualizer is not owned and must outlive the view.
-    SimulationView(stocksim::DexelVisualizer &visualizer, QWidget *parent = nullptr);
+    // The visualizer and the CPU preview's sessions are not owned and must outlive the view.
+    SimulationView(stocksim::DexelVisualizer &visualizer, CpuStockSessions &sessions,
+                   QWidget *parent = nullptr);
     ~SimulationView() override;
 
     // The worker program to start; empty (the default) is shadehost beside the running program.
@@ -51,7 +55,8 @@ public:
     void setWorkerProgram(const QString &program);
     // A new program: its lines and tools are rebuilt and the worker forgets the old stock.
     void setProgram(const std::string &program);
-    // After each visualizer poll: brings the worker's stock up to date and redraws.
+    // After each visualizer poll: brings the worker's stock up to date, and redraws when a
+    // new picture came.
     void refresh();
     Backend backend() const;
     // What the view draws over the stock (the preview's display options).
@@ -92,6 +97,9 @@ public:
     QString failureText() const;
     // Frames shown so far, for checks that the stock reached the screen.
     int framesShown() const { return m_framesShown; }
+    // For checks: paints so far, and whether the view still polls.
+    int paints() const { return m_paints; }
+    bool isPolling() const;
     // The move the stock on screen was cut to.
     int shownMove() const;
 
@@ -101,6 +109,7 @@ signals:
 protected:
     void initializeGL() override;
     void paintGL() override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -118,11 +127,19 @@ private:
     void takeProjectPicture();
     void fail(const QString &text);
     void startCpuPreview();
-    void followOnCpu();
+    // The CPU preview's session, once the view is shown.
+    void takeCpuSession();
+    // Whether a new stock came.
+    bool followOnCpu();
+    void dropCpuSession();
+    // Something is still to come without a call from outside.
+    bool needsPolling() const;
+    void keepPolling();
     void paintCpu();
     void loadCpuTexture();
 
     stocksim::DexelVisualizer &m_visualizer;
+    CpuStockSessions &m_cpuSessions;
     std::unique_ptr<Scene> m_scene;
     // Filled by the preparation thread, taken over on the GUI thread.
     std::mutex m_startMutex;
@@ -140,6 +157,7 @@ private:
     int m_postedVersion = -1;
     bool m_mapStale = true;
     int m_framesShown = 0;
+    int m_paints = 0;
     // Orbit about the stock's centre; degrees and millimetres.
     float m_yaw = -35.0f;
     float m_pitch = 50.0f;

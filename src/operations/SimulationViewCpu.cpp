@@ -61,42 +61,44 @@ void SimulationView::startCpuPreview()
     m_backend = Backend::Unavailable;
     if (m_programText.empty())
         return;
-    try {
-        m_scene->triDexel = tridexel::createTriDexelSimulation();
-        std::string text = m_programText;
-        tridexel::loadTriDexelPreviewGcode(*m_scene->triDexel, text, kCpuCellSize);
-    } catch (const std::exception &e) {
-        m_scene->triDexel.reset();
-        m_failure += QStringLiteral("; ") + QString::fromUtf8(e.what());
-        return;
-    }
-    m_scene->cpuFraction = -1.0f;
-    m_scene->cpuHasMesh = false;
     m_backend = Backend::Cpu;
-    m_scene->frameTimer->start();
+    m_scene->cpuHasMesh = false;
+    takeCpuSession();
+    if (m_backend == Backend::Cpu)
+        m_scene->frameTimer->start();
 }
 
-void SimulationView::followOnCpu()
+void SimulationView::takeCpuSession()
 {
-    tridexel::TriDexelSimulation &simulation = *m_scene->triDexel;
-    const tridexel::TriDexelStatus status = tridexel::getTriDexelStatus(simulation);
-    if (status.failed) {
-        fail(QString::fromStdString(status.text));
+    // A hidden view cuts nothing: nobody would see it, and shown it catches up with the run.
+    if (m_backend != Backend::Cpu || m_scene->cpuSession || m_programText.empty() || !isVisible())
         return;
+    try {
+        // The work area's stock layer may be cutting the program already: its session serves.
+        m_scene->cpuSession = m_cpuSessions.sessionFor(m_programText, this);
+    } catch (const std::exception &e) {
+        m_failure += QStringLiteral("; ") + QString::fromUtf8(e.what());
+        m_backend = Backend::Unavailable;
+        m_scene->frameTimer->stop();
+        emit backendChanged();
     }
-    if (status.loading || !status.loaded)
-        return;
-    const int total = m_visualizer.totalMoves();
-    const float fraction =
-        total > 0 ? float(m_visualizer.currentMove()) / float(total) : 0.0f;
-    if (fraction == m_scene->cpuFraction)
-        return;
-    // Forward seeks cut on; behind the stock on hand it is rebuilt from the first move.
-    if (fraction >= m_scene->cpuFraction)
-        tridexel::seekTriDexelPosition(simulation, fraction);
-    else
-        tridexel::scrubTriDexelSimulation(simulation, fraction);
-    m_scene->cpuFraction = fraction;
+}
+
+void SimulationView::dropCpuSession()
+{
+    if (m_scene->cpuSession)
+        m_scene->cpuSession->detach(this);
+    m_scene->cpuSession.reset();
+}
+
+bool SimulationView::followOnCpu()
+{
+    CpuStockSession &session = *m_scene->cpuSession;
+    if (!session.follow()) {
+        fail(QString::fromStdString(session.failureText()));
+        return true;
+    }
+    return session.newStock(this) != nullptr;
 }
 
 void SimulationView::paintCpu()
@@ -113,11 +115,10 @@ void SimulationView::paintCpu()
         }
         loadCpuTexture();
     }
-    tridexel::TriDexelMesh mesh;
-    tridexel::TriDexelStatus status;
-    if (tridexel::takeTriDexelStockMeshAndStatus(*s.triDexel, mesh, status)) {
+    if (const CpuStockSession::Stock *taken = s.cpuSession->newStock(this)) {
+        const tridexel::TriDexelStatus &status = taken->status;
         releaseToolMeshPart(s.cpuStock);
-        s.cpuStock = uploadToolMeshPart(stockVertices(mesh), kCpuStockBase, kCpuStockAmbient);
+        s.cpuStock = uploadToolMeshPart(*taken->vertices, kCpuStockBase, kCpuStockAmbient);
         if (!s.cpuHasMesh) {
             const glm::vec3 low(status.stockMin[0], status.stockMin[1], status.stockMin[2]);
             const glm::vec3 high(status.stockMax[0], status.stockMax[1], status.stockMax[2]);
@@ -141,6 +142,7 @@ void SimulationView::paintCpu()
             }
         }
         ++m_framesShown;
+        s.cpuSession->markDrawn(this, taken->number);
         emit backendChanged();
     }
     if (!s.cpuHasMesh)

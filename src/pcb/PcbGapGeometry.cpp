@@ -599,12 +599,21 @@ bool segmentsMeet(const Clip::PointD &a, const Clip::PointD &b, const Clip::Poin
     return near(c, d, a) || near(c, d, b) || near(a, b, c) || near(a, b, d);
 }
 
-} // namespace
-
-Clip::PathsD pcbClearanceRegion(const Clip::PathsD &outline, const Clip::PathsD &copper,
-                                const std::function<void()> &step)
+// How a copper contour lies against the board.
+enum class OnBoard
 {
-    const Clip::PathsD board = pcbUnion(outline);
+    Inside,      // wholly inside it
+    Meets,       // meets or crosses its edge
+    Round,       // surrounds the board without meeting its edge
+    RoundCutOut, // on the board, round one of its cut-outs without meeting its edge
+    Outside,     // wholly beyond it, or too short to bound anything
+};
+
+// The place of every copper contour against the board (the even-odd union of the outline).
+// step, when given, is called between groups of 256 contours.
+std::vector<OnBoard> placeOnBoard(const Clip::PathsD &board, const Clip::PathsD &copper,
+                                  const std::function<void()> &step)
+{
     // The board's edges with their boxes; a board has few.
     struct Edge
     {
@@ -624,12 +633,7 @@ Clip::PathsD pcbClearanceRegion(const Clip::PathsD &outline, const Clip::PathsD 
     double widestEdge = 0.0;
     for (const Edge &e : edges)
         widestEdge = std::max(widestEdge, e.box.maxX - e.box.minX);
-    // Copper meeting, crossing or surrounding the board's edge is clipped from the board
-    // alone; the rest lies wholly inside the board (added under the even-odd rule, which
-    // reads (board - across) xor inside as board - copper) or wholly outside it.
-    Clip::PathsD across;
-    Clip::PathsD inside;
-    std::vector<bool> taken(copper.size(), false);
+    std::vector<OnBoard> place(copper.size(), OnBoard::Outside);
     for (std::size_t k = 0; k < copper.size(); ++k) {
         if (step && k % 256 == 255)
             step();
@@ -661,27 +665,46 @@ Clip::PathsD pcbClearanceRegion(const Clip::PathsD &outline, const Clip::PathsD 
             else if (r == Clip::PointInPolygonResult::IsInside)
                 ++in;
         }
-        if (meets) {
-            across.push_back(path);
-            taken[k] = true;
-        } else if (in % 2 == 1) {
-            inside.push_back(path);
-        }
+        if (meets)
+            place[k] = OnBoard::Meets;
+        else if (in % 2 == 1)
+            place[k] = OnBoard::Inside;
     }
     // A board ring inside a copper contour (copper round the whole board).
     for (const Clip::PathD &ring : board) {
         for (std::size_t k = 0; k < copper.size() && !ring.empty(); ++k) {
             const Clip::PathD &path = copper[k];
-            if (taken[k] || path.size() < 3)
+            if (place[k] == OnBoard::Meets || place[k] == OnBoard::Round ||
+                place[k] == OnBoard::RoundCutOut || path.size() < 3)
                 continue;
             const PcbBounds box = PcbBounds::of(path);
             const Clip::PointD &p = ring.front();
             if (p.x >= box.minX && p.x <= box.maxX && p.y >= box.minY && p.y <= box.maxY &&
-                Clip::PointInPolygon(p, path) != Clip::PointInPolygonResult::IsOutside) {
-                across.push_back(path);
-                taken[k] = true;
-            }
+                Clip::PointInPolygon(p, path) != Clip::PointInPolygonResult::IsOutside)
+                place[k] = place[k] == OnBoard::Inside ? OnBoard::RoundCutOut : OnBoard::Round;
         }
+    }
+    return place;
+}
+
+} // namespace
+
+Clip::PathsD pcbClearanceRegion(const Clip::PathsD &outline, const Clip::PathsD &copper,
+                                const std::function<void()> &step)
+{
+    const Clip::PathsD board = pcbUnion(outline);
+    const std::vector<OnBoard> place = placeOnBoard(board, copper, step);
+    // Copper meeting, crossing or surrounding the board's edge is clipped from the board
+    // alone; the rest lies wholly inside the board (added under the even-odd rule, which
+    // reads (board - across) xor inside as board - copper) or wholly outside it.
+    Clip::PathsD across;
+    Clip::PathsD inside;
+    for (std::size_t k = 0; k < copper.size(); ++k) {
+        if (place[k] == OnBoard::Meets || place[k] == OnBoard::Round ||
+            place[k] == OnBoard::RoundCutOut)
+            across.push_back(copper[k]);
+        else if (place[k] == OnBoard::Inside)
+            inside.push_back(copper[k]);
     }
     Clip::PathsD region = across.empty() ? board : pcbDifference(outline, across);
     if (netArea(region) - netArea(inside) > kPositiveArea) {
@@ -689,6 +712,39 @@ Clip::PathsD pcbClearanceRegion(const Clip::PathsD &outline, const Clip::PathsD 
         return region;
     }
     return pcbDifference(outline, copper);
+}
+
+PcbCopperOnBoard pcbCopperWithinBoard(const Clip::PathsD &outline, const Clip::PathsD &copper)
+{
+    PcbCopperOnBoard out;
+    const Clip::PathsD board = pcbUnion(outline);
+    const std::vector<OnBoard> place = placeOnBoard(board, copper, {});
+    // Contours of one region never cross, so the region within the board is the contours
+    // inside it as they are, xor the rest (meeting or round the edge) clipped together: the
+    // inside of a copper ring round the whole board takes back what its outside covers.
+    Clip::PathsD rest;
+    for (std::size_t k = 0; k < copper.size(); ++k) {
+        switch (place[k]) {
+        case OnBoard::Inside:
+            out.inside.push_back(k);
+            break;
+        case OnBoard::Meets:
+        case OnBoard::RoundCutOut:
+            ++out.cut;
+            rest.push_back(copper[k]);
+            break;
+        case OnBoard::Round:
+            ++out.leftOut;
+            rest.push_back(copper[k]);
+            break;
+        case OnBoard::Outside:
+            out.leftOut += copper[k].size() >= 3;
+            break;
+        }
+    }
+    if (!rest.empty())
+        out.pieces = pcbIntersection(rest, board);
+    return out;
 }
 
 Clip::PathsD pcbUnion(const Clip::PathsD &subjects)

@@ -152,6 +152,21 @@ private:
 Clip::PathsD pcbClearanceRegion(const Clip::PathsD &outline, const Clip::PathsD &copper,
                                 const std::function<void()> &step = {});
 
+// A side's copper within its board: the indices of the contours wholly inside the board,
+// kept as they are, and the rest of the copper within the board (the contours meeting,
+// crossing or surrounding its edge, clipped to it together under the even-odd rule: one by
+// one, the outer and the inner contour of a copper ring round the whole board each gave the
+// whole board). cut counts the contours that meet the edge (or surround a cut-out), leftOut
+// those wholly beyond it or round it.
+struct PcbCopperOnBoard
+{
+    std::vector<std::size_t> inside;
+    Clip::PathsD pieces;
+    int cut = 0;
+    int leftOut = 0;
+};
+PcbCopperOnBoard pcbCopperWithinBoard(const Clip::PathsD &outline, const Clip::PathsD &copper);
+
 // The clipping calls as the analyses make them.
 Clip::PathsD pcbUnion(const Clip::PathsD &subjects);
 Clip::PathsD pcbIntersection(const Clip::PathsD &subjects, const Clip::PathsD &clips);

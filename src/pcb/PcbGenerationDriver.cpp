@@ -128,7 +128,10 @@ std::unique_ptr<Pocket2DPath> createCopperPocketOperation(const PcbOperationInpu
     QStringList copper;
     if (!in.geometry->copperMeshIds(strategy, copper, message))
         return nullptr;
-    for (const QString &id : in.geometry->filterCopperMeshesForSide(side, copper))
+    QStringList kept;
+    if (!in.geometry->filterCopperMeshesForSide(side, copper, kept, message))
+        return nullptr;
+    for (const QString &id : kept)
         ids.appendUniqueId(id);
     auto record = std::make_unique<Pocket2DPath>();
     preparePcbRecord(*record, nullptr, QString(), ids.ids());

@@ -55,8 +55,10 @@ public:
     virtual QStringList outlineSourceMeshIds(const PcbLayerStrategy &strategy, int side) = 0;
     // The side's manual outline when it resolves, else its mapped Outline layers.
     virtual QStringList outlineMeshIdsForSide(int side) = 0;
-    // The ids with the segments on the side's board outline taken out.
-    virtual QStringList filterCopperMeshesForSide(int side, const QStringList &ids) = 0;
+    // The ids with the segments on the side's board outline taken out, into kept; false with
+    // the reason in message when the copper leaves nothing of the board to machine.
+    virtual bool filterCopperMeshesForSide(int side, const QStringList &ids, QStringList &kept,
+                                           QString *message) = 0;
     virtual PcbOutlineSideStatus outlineStatusForSide(int side) = 0;
 };
 

@@ -219,7 +219,8 @@ SimulationStockLayer *CutterPathDesignArea::showPreviewStock(const std::string &
     SimulationStockLayer *layer = previewStockLayer();
     if (!layer && !program.empty()) {
         // The view's stand-in layer draws nothing: the preview's own takes its place.
-        auto made = std::make_unique<SimulationStockLayer>(controls->visualizer());
+        auto made = std::make_unique<SimulationStockLayer>(controls->visualizer(),
+                                                           controls->cpuStockSessions());
         layer = made.get();
         app->simulationPreview = std::move(made);
     }

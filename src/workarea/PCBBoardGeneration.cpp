@@ -12,7 +12,9 @@
 #include "PCBWorkflowController.h"
 
 #include <geometry/Clipper.h>
+#include <pcb/PcbCopperClearance.h>
 #include <pcb/PcbCopperContours.h>
+#include <pcb/PcbGapGeometry.h>
 #include <pcb/PcbGeneratedOutline.h>
 #include <pcb/PcbOutlineCenterline.h>
 #include <pcb/PcbOutlineContour.h>
@@ -420,11 +422,22 @@ std::string clipPieceId(const std::string &loop, int side, std::size_t index)
            loop;
 }
 
-bool parseClipPieceId(const std::string &id, std::string &loop, int &side)
+const char *const kCutIdMark = "pcb-cut:";
+
+// "pcb-cut:<side>:<n>:<mesh id>", the n-th piece within the side's board edge of the mesh's
+// copper loops that meet or surround the edge, clipped together.
+std::string cutPieceId(const std::string &source, int side, std::size_t index)
 {
-    const std::size_t head = std::strlen(kClipIdMark);
-    if (id.rfind(kClipIdMark, 0) != 0 || id.size() < head + 5 ||
-        (id[head] != '1' && id[head] != '2') || id[head + 1] != ':')
+    return std::string(kCutIdMark) + std::to_string(side) + ":" + std::to_string(index) + ":" +
+           source;
+}
+
+// The side and the named mesh of an id "<mark><side>:<n>:<mesh id>".
+bool parsePieceId(const char *mark, const std::string &id, std::string &loop, int &side)
+{
+    const std::size_t head = std::strlen(mark);
+    if (id.rfind(mark, 0) != 0 || id.size() < head + 5 || (id[head] != '1' && id[head] != '2') ||
+        id[head + 1] != ':')
         return false;
     const std::size_t end = id.find(':', head + 2);
     if (end == std::string::npos || end == head + 2 || end + 1 >= id.size())
@@ -435,6 +448,18 @@ bool parseClipPieceId(const std::string &id, std::string &loop, int &side)
     side = id[head] - '0';
     loop = id.substr(end + 1);
     return true;
+}
+
+// A piece of one copper loop alone, as projects saved before the loops were clipped together
+// name it.
+bool parseClipPieceId(const std::string &id, std::string &loop, int &side)
+{
+    return parsePieceId(kClipIdMark, id, loop, side);
+}
+
+bool parseCutPieceId(const std::string &id, std::string &source, int &side)
+{
+    return parsePieceId(kCutIdMark, id, source, side);
 }
 
 // A loop mesh's ring (its segments' starts) and height.
@@ -465,24 +490,7 @@ Clip::PathsD copperBoard(const ProjectData &project, int side, Scene *scene)
                               4);
 }
 
-bool ringWithin(const Clip::PathD &ring, const Clip::PathsD &board)
-{
-    for (const Clip::PointD &p : ring) {
-        int crossings = 0;
-        for (const Clip::PathD &b : board)
-            crossings += Clip::PointInPolygon(p, b) == Clip::PointInPolygonResult::IsInside;
-        if (crossings % 2 == 0)
-            return false;
-    }
-    // A board corner inside the copper: the copper reaches round it.
-    for (const Clip::PathD &b : board)
-        for (const Clip::PointD &p : b)
-            if (Clip::PointInPolygon(p, ring) != Clip::PointInPolygonResult::IsOutside)
-                return false;
-    return true;
-}
-
-// The pieces of a copper loop within the board, as loop meshes; their ids.
+// The pieces of a copper loop alone within the board, as loop meshes; their ids.
 std::vector<std::string> clipLoopToBoard(const Mesh *mesh, int side, const Clip::PathsD &board,
                                          Scene *scene)
 {
@@ -495,6 +503,53 @@ std::vector<std::string> clipLoopToBoard(const Mesh *mesh, int side, const Clip:
     return addLoopMeshes(
         pieces, z, [&](std::size_t made) { return clipPieceId(loop, side, made); },
         mesh->name, scene);
+}
+
+// The copper loops of one mesh against the side's board: the ids of those wholly inside it,
+// then the pieces within it of the rest clipped together, as loop meshes; cut and leftOut
+// count as pcbCopperWithinBoard does, and pieces gets the pieces' rings.
+struct MeshOnBoard
+{
+    QStringList ids;
+    int cut = 0;
+    int leftOut = 0;
+    Clip::PathsD pieces;
+};
+
+MeshOnBoard clipMeshLoopsToBoard(const std::string &source, const QStringList &loops, int side,
+                                 const Clip::PathsD &board, Scene *scene)
+{
+    MeshOnBoard out;
+    std::vector<std::string> wanted;
+    wanted.reserve(std::size_t(loops.size()));
+    for (const QString &id : loops)
+        wanted.push_back(id.toStdString());
+    const std::vector<Mesh *> meshes = scene->findMeshesRecursive(wanted);
+    Clip::PathsD rings;
+    float z = 0.0f;
+    std::vector<int> ringOf;
+    for (int i = 0; i < loops.size(); ++i) {
+        const Mesh *mesh = meshes[std::size_t(i)];
+        if (!mesh) {
+            out.ids << loops[i];
+            continue;
+        }
+        rings.push_back(loopRing(mesh, rings.empty() ? &z : nullptr));
+        ringOf.push_back(i);
+    }
+    const PcbCopperOnBoard within = pcbCopperWithinBoard(board, rings);
+    for (std::size_t k : within.inside)
+        out.ids << loops[ringOf[k]];
+    out.cut = within.cut;
+    out.leftOut = within.leftOut;
+    out.pieces = within.pieces;
+    const std::string name =
+        meshes.empty() || !meshes.front() ? std::string() : meshes.front()->name;
+    for (const std::string &piece : addLoopMeshes(
+             within.pieces, z, [&](std::size_t made) { return cutPieceId(source, side, made); },
+             name, scene))
+        out.ids << QString::fromStdString(piece);
+    return out;
 }
 
 } // namespace
@@ -569,7 +624,8 @@ QStringList PcbSceneGeometry::outlineMeshIdsForSide(int side)
     return boardEdgeMeshIds(m_project, side, m_scene);
 }
 
-QStringList PcbSceneGeometry::filterCopperMeshesForSide(int side, const QStringList &ids)
+bool PcbSceneGeometry::filterCopperMeshesForSide(int side, const QStringList &ids, QStringList &out,
+                                                 QString *message)
 {
     // Copper that runs along the board's edge keeps its whole closed loops: the pocket is
     // bounded by the outline anyway, and an opened loop cannot be pocketed around.
@@ -583,30 +639,43 @@ QStringList PcbSceneGeometry::filterCopperMeshesForSide(int side, const QStringL
     const QStringList loops = closedLoopMeshIds(kept, true, m_scene);
     // The pocket is bounded by the board: copper beyond the edge is cut off there, or the
     // rings would cross the edge's and nothing could be pocketed.
+    out.clear();
     const Clip::PathsD board = copperBoard(m_project, side, m_scene);
-    if (board.empty())
-        return loops;
-    std::vector<std::string> wanted;
-    wanted.reserve(std::size_t(loops.size()));
-    for (const QString &id : loops)
-        wanted.push_back(id.toStdString());
-    const std::vector<Mesh *> meshes = m_scene->findMeshesRecursive(wanted);
-    QStringList out;
-    for (int i = 0; i < loops.size(); ++i) {
-        const Mesh *mesh = meshes[std::size_t(i)];
-        if (!mesh || ringWithin(loopRing(mesh), board)) {
-            out << loops[i];
-            continue;
-        }
-        const std::vector<std::string> pieces = clipLoopToBoard(mesh, side, board, m_scene);
-        if (pieces.empty())
-            ++m_copperLeftOut;
-        else
-            ++m_copperCut;
-        for (const std::string &piece : pieces)
-            out << QString::fromStdString(piece);
+    if (board.empty()) {
+        out = loops;
+        return true;
     }
-    return out;
+    // Each mesh's loops are one region, clipped together: the loops of different meshes are
+    // no region together.
+    std::vector<std::string> sources;
+    std::map<std::string, QStringList> loopsOf;
+    for (const QString &id : loops) {
+        std::string source;
+        bool copper = false;
+        if (!parseLoopMeshId(id.toStdString(), source, copper))
+            source = id.toStdString();
+        QStringList &of = loopsOf[source];
+        if (of.isEmpty())
+            sources.push_back(source);
+        of << id;
+    }
+    Clip::PathsD pieces;
+    for (const std::string &source : sources) {
+        const MeshOnBoard made =
+            clipMeshLoopsToBoard(source, loopsOf[source], side, board, m_scene);
+        out << made.ids;
+        m_copperCut += made.cut;
+        m_copperLeftOut += made.leftOut;
+        pieces.insert(pieces.end(), made.pieces.begin(), made.pieces.end());
+    }
+    // Copper over the whole board leaves nothing around it to clear (the loops wholly inside
+    // the board cannot cover it all).
+    if (!pieces.empty() && !hasPositiveArea(pcbDifference(board, pieces))) {
+        setPcbMessage(message, pcbNoClearanceRegionText(side));
+        out.clear();
+        return false;
+    }
+    return true;
 }
 
 PcbOutlineSideStatus PcbSceneGeometry::outlineStatusForSide(int side)
@@ -732,6 +801,12 @@ bool restoreDerivedMesh(ProjectData &project, const std::string &id, Scene *scen
             return false;
         clipLoopToBoard(scene->findMeshRecursive(loop), side, copperBoard(project, side, scene),
                         scene);
+    } else if (parseCutPieceId(id, source, side)) {
+        if (!restoreDerivedMesh(project, source, scene, depth + 1))
+            return false;
+        clipMeshLoopsToBoard(source,
+                             closedLoopMeshIds({QString::fromStdString(source)}, true, scene), side,
+                             copperBoard(project, side, scene), scene);
     } else if (parseLoopMeshId(id, source, copper)) {
         if (!restoreDerivedMesh(project, source, scene, depth + 1))
             return false;

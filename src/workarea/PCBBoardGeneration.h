@@ -28,7 +28,8 @@ public:
                                        QString *message) override;
     QStringList outlineSourceMeshIds(const PcbLayerStrategy &strategy, int side) override;
     QStringList outlineMeshIdsForSide(int side) override;
-    QStringList filterCopperMeshesForSide(int side, const QStringList &ids) override;
+    bool filterCopperMeshesForSide(int side, const QStringList &ids, QStringList &kept,
+                                   QString *message) override;
     PcbOutlineSideStatus outlineStatusForSide(int side) override;
     // Copper loops the board edge cut, and loops left out wholly beyond it.
     int copperCut() const { return m_copperCut; }

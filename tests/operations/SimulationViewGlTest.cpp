@@ -3,12 +3,14 @@
 #include "../stocksim/GeneratedPrograms.h"
 
 #include <operations/SimulationControls.h>
+#include <operations/SimulationStockLayer.h>
 #include <operations/SimulationView.h>
 #include <simulation/dexel/DexelVisualizer.h>
 
 #include <support/ScopedEnvironment.h>
 #include <support/ScreenLanguage.h>
 #include <support/TestData.h>
+#include <support/Wait.h>
 
 #include <gtest/gtest.h>
 
@@ -21,8 +23,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QWheelEvent>
 
 #include <cstdlib>
+#include <memory>
 #include <set>
 
 namespace {
@@ -41,6 +45,22 @@ void playToTheEnd(SimulationControls &controls)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     } while ((view->framesShown() == 0 || view->shownMove() < controls.visualizer().totalMoves()) &&
              view->backend() != SimulationView::Backend::Unavailable && waited.elapsed() < 60000);
+}
+
+// Polls and paints until the view owes nothing: it does not poll, and a paint asks for no
+// other of its own.
+bool settle(SimulationControls &controls)
+{
+    SimulationView *view = controls.view();
+    return fenrik::test::waitUntil(
+        [&] {
+            controls.poll();
+            const int before = view->paints();
+            view->grabFramebuffer();
+            QCoreApplication::processEvents();
+            return !view->isPolling() && view->paints() == before + 1;
+        },
+        30000);
 }
 
 // Pixels that differ from the view's background, and how many distinct greys they hold.
@@ -302,6 +322,157 @@ TEST(SimulationView, WithoutWorkerThePanelShowsTheCpuPreviewAndSaysWhy)
         EXPECT_TRUE(controls.visualizer().isFinished());
         QCoreApplication::removeTranslator(&translator);
     }
+}
+
+// A finished run's picture stands: the view stops polling, and polls such as its timer made
+// paint nothing more; a zoom, and the run played again, bring new pictures by themselves.
+TEST(SimulationView, AFinishedRunIsNotRedrawn)
+{
+    const IsolatedDeviceSettings settings;
+    for (const bool worker : {true, false}) {
+        SCOPED_TRACE(worker ? "GPU worker" : "CPU preview");
+        SimulationControls controls;
+        controls.view()->setWorkerProgram(
+            worker ? fenrik::test::builtFile(SHADEHOST)
+                   : settings.folder.filePath(QStringLiteral("no-such-worker")));
+        controls.resize(300, 560);
+        controls.show();
+        SimulationView *view = controls.view();
+        view->grabFramebuffer();
+        if (!view->isValid())
+            GTEST_SKIP() << "no OpenGL context";
+        controls.loadProgram(stocksimtest::pocketProgram());
+        playToTheEnd(controls);
+        ASSERT_EQ(view->backend(),
+                  worker ? SimulationView::Backend::Gpu : SimulationView::Backend::Cpu)
+            << view->failureText().toStdString();
+        ASSERT_TRUE(settle(controls)) << "the view still polls a finished run";
+        const QImage finished = view->grabFramebuffer();
+        const int paints = view->paints();
+        for (int tick = 0; tick < 10; ++tick) {
+            controls.poll();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(view->paints(), paints);
+        EXPECT_FALSE(view->isPolling());
+        EXPECT_EQ(view->grabFramebuffer(), finished) << "a paint changed the picture";
+
+        // Closer in: the new picture (the worker's frame) comes without a poll from outside.
+        QWheelEvent wheel(QPointF(140, 140), QPointF(view->mapToGlobal(QPoint(140, 140))), QPoint(),
+                          QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        const int zoomed = view->paints();
+        QCoreApplication::sendEvent(view, &wheel);
+        ASSERT_TRUE(fenrik::test::waitUntil(
+            [&] { return view->paints() > zoomed && !view->isPolling(); }, 30000));
+        // The worker's frame carries the camera it was made for: the old one would look the same.
+        const QImage closer = view->grabFramebuffer();
+        EXPECT_NE(closer, finished);
+        EXPECT_GT(stockPixels(closer).first, stockPixels(finished).first);
+
+        // Played again: the view polls with the run, and stops at its end once more.
+        controls.play();
+        controls.poll();
+        EXPECT_TRUE(view->isPolling());
+        playToTheEnd(controls);
+        EXPECT_GE(view->shownMove(), controls.visualizer().totalMoves());
+        EXPECT_TRUE(settle(controls));
+        // Still closer in (the worker's frames of a replay may differ in a few shades).
+        EXPECT_GT(stockPixels(view->grabFramebuffer()).first, stockPixels(finished).first);
+    }
+}
+
+// The work area's stock layer and the panel's CPU preview show a program from one tri-dexel
+// session, whichever of them asks first: the layer as a preview starts, the panel when its
+// worker has failed; the next program, the panel first.
+TEST(SimulationView, TheStockLayerAndTheCpuPreviewCutTheProgramOnce)
+{
+    const IsolatedDeviceSettings settings;
+    SimulationControls controls;
+    controls.view()->setWorkerProgram(settings.folder.filePath(QStringLiteral("no-such-worker")));
+    controls.resize(300, 560);
+    controls.show();
+    SimulationView *view = controls.view();
+    view->grabFramebuffer();
+    if (!view->isValid())
+        GTEST_SKIP() << "no OpenGL context";
+    auto layer =
+        std::make_unique<SimulationStockLayer>(controls.visualizer(), controls.cpuStockSessions());
+    // The layer draws into the view's context here, as it does into the work area's.
+    const auto drawLayer = [&] {
+        view->makeCurrent();
+        layer->renderSimulationFrame(nullptr);
+        view->doneCurrent();
+    };
+    const std::string programs[] = {stocksimtest::pocketProgram(), stocksimtest::combinedProgram()};
+    int round = 0;
+    for (const std::string &program : programs) {
+        SCOPED_TRACE(round);
+        // As the work area starts a preview: the panel's run, then the layer.
+        controls.loadProgram(program);
+        layer->setProgram(program);
+        controls.findChild<QPushButton *>("btnSimulationPlay")->click();
+        controls.visualizer().waitFinished();
+        ASSERT_TRUE(fenrik::test::waitUntil(
+            [&] {
+                controls.poll();
+                drawLayer();
+                view->grabFramebuffer();
+                return view->backend() == SimulationView::Backend::Unavailable ||
+                       (view->shownMove() >= controls.visualizer().totalMoves() &&
+                        layer->meshesShown() > 0 && layer->shownFraction() >= 1.0f &&
+                        !layer->isActive());
+            },
+            60000))
+            << view->failureText().toStdString() << " " << layer->failureText();
+        ASSERT_EQ(view->backend(), SimulationView::Backend::Cpu);
+        EXPECT_EQ(controls.cpuSessionsMade(), round + 1);
+        const QImage image = view->grabFramebuffer();
+        EXPECT_GT(stockPixels(image).first, image.width() * image.height() / 10);
+        EXPECT_GT(stockPixels(image).second, 4);
+        ++round;
+    }
+    view->makeCurrent();
+    layer.reset();
+    view->doneCurrent();
+}
+
+// The panel's CPU preview cuts only while it is shown: a run played with the panel hidden
+// leaves the program uncut, and the panel shown catches up with the run's end.
+TEST(SimulationView, AHiddenPanelCutsNothingUntilShown)
+{
+    const IsolatedDeviceSettings settings;
+    SimulationControls controls;
+    controls.view()->setWorkerProgram(settings.folder.filePath(QStringLiteral("no-such-worker")));
+    controls.resize(300, 560);
+    SimulationView *view = controls.view();
+    controls.loadProgram(stocksimtest::pocketProgram());
+    controls.findChild<QPushButton *>("btnSimulationPlay")->click();
+    controls.visualizer().waitFinished();
+    ASSERT_TRUE(fenrik::test::waitUntil(
+        [&] {
+            controls.poll();
+            return view->backend() != SimulationView::Backend::Starting &&
+                   controls.visualizer().isFinished();
+        },
+        30000));
+    ASSERT_EQ(view->backend(), SimulationView::Backend::Cpu) << view->failureText().toStdString();
+    EXPECT_EQ(controls.cpuSessionsMade(), 0);
+    EXPECT_FALSE(view->isPolling());
+
+    controls.show();
+    view->grabFramebuffer();
+    if (!view->isValid())
+        GTEST_SKIP() << "no OpenGL context";
+    EXPECT_EQ(controls.cpuSessionsMade(), 1);
+    ASSERT_TRUE(fenrik::test::waitUntil(
+        [&] {
+            view->grabFramebuffer();
+            return view->shownMove() >= controls.visualizer().totalMoves() && !view->isPolling();
+        },
+        60000));
+    const QImage image = view->grabFramebuffer();
+    EXPECT_GT(stockPixels(image).first, image.width() * image.height() / 10);
+    EXPECT_GT(stockPixels(image).second, 4);
 }
 
 } // namespace

@@ -436,7 +436,8 @@ TEST(PcbCopperClearance, ClearanceRegionWithoutClippingHoldsWhatTheClipHolds)
          {rect(0, 0, 20, 10)},
          {rect(-1, -1, 21, 11), rect(-0.5, -0.5, 20.5, 10.5), rect(3, 3, 6, 7)}},
     };
-    for (const char *name : {"uwe/example.gbr", "dan/top.gbx", "protel-pnp/SE_SG_IF_V2.GTL"}) {
+    for (const char *name : {"uwe/example.gbr", "dan/top.gbx", "protel-pnp/SE_SG_IF_V2.GTL",
+                             "eaglecad1/top-cop.gbx"}) {
         RealLayer layer;
         if (readLayer(name, layer)) {
             pcbtest::cropLayerMiddle(layer, 10);

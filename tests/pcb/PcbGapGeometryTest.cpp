@@ -9,6 +9,7 @@
 #include <platform/Job.h>
 
 #include <boost/geometry.hpp>
+#include <boost/geometry/geometries/linestring.hpp>
 #include <boost/geometry/geometries/multi_polygon.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
@@ -539,4 +540,134 @@ TEST(PcbGapGeometry, ChordsAlongHorizontalEdgesAgreeWithThePlainTest)
         }
     EXPECT_GT(inside, 29);
     EXPECT_EQ(index.plainAnswers(), 0u);
+}
+
+namespace {
+
+// The rings of the paths as Boost.Geometry line strings, with their boxes.
+struct BgRing
+{
+    bg::model::linestring<BgPoint> line;
+    bg::model::box<BgPoint> box;
+};
+
+std::vector<BgRing> ringsOf(const Clip::PathsD &paths)
+{
+    std::vector<BgRing> out;
+    for (const Clip::PathD &path : paths) {
+        BgRing ring;
+        for (const Clip::PointD &p : path)
+            bg::append(ring.line, BgPoint(p.x, p.y));
+        if (!path.empty())
+            bg::append(ring.line, BgPoint(path.front().x, path.front().y));
+        ring.box = bg::return_envelope<bg::model::box<BgPoint>>(ring.line);
+        out.push_back(ring);
+    }
+    return out;
+}
+
+// The even-odd region of many contours as Boost.Geometry polygons, put together by the
+// polygons with holes of the even-odd union (toBoost's one by one takes seconds on a board).
+BgMulti polygonsToBoost(const Clip::PathsD &paths)
+{
+    BgMulti region;
+    for (const Clip::PathsD &polygon : unionToPolygons(paths)) {
+        BgPolygon p;
+        for (std::size_t k = 0; k < polygon.size(); ++k) {
+            auto &ring = k == 0 ? p.outer() : (p.inners().emplace_back(), p.inners().back());
+            for (const Clip::PointD &q : polygon[k])
+                bg::append(ring, BgPoint(q.x, q.y));
+        }
+        bg::correct(p);
+        region.push_back(p);
+    }
+    return region;
+}
+
+} // namespace
+
+// The copper within a board, made of the contours inside it and the rest clipped together,
+// against Boost.Geometry's intersection of the even-odd copper with the board; and no two of
+// its contours meet, so that a pocket can nest them. Fixtures of copper rings round, across
+// and inside the board, a pour with holes, copper over the whole board, and gerbv's Eagle
+// copper under edges drawn across it at several places.
+TEST(PcbGapGeometry, CopperWithinTheBoardIsTheIntersectionAsContoursThatNest)
+{
+    struct Case
+    {
+        const char *name;
+        Clip::PathsD board, copper;
+        int cut, leftOut;
+    };
+    Clip::PathD hole = rect(-5, -5, 25, 25);
+    std::reverse(hole.begin(), hole.end());
+    Clip::PathD padHole = rect(4, 4, 6, 6);
+    std::reverse(padHole.begin(), padHole.end());
+    std::vector<Case> cases{
+        // The outer and inner contours of a ring round the board each hold all of it.
+        {"a ring round the board",
+         {rect(0, 0, 20, 20)},
+         {rect(-6, -6, 26, 26), hole, rect(3, 3, 5, 5)},
+         0,
+         2},
+        {"a ring crossed twice",
+         {rect(0, 0, 20, 20)},
+         {rect(-2, 5, 22, 15), rect(-1, 7, 21, 13)},
+         2,
+         0},
+        {"a pour across the edge with a hole and a pad in it",
+         {rect(0, 0, 20, 20)},
+         {rect(-3, 2, 15, 18), padHole, rect(4.5, 4.5, 5.5, 5.5)},
+         1,
+         0},
+        {"a pad beyond the board",
+         {rect(0, 0, 20, 20)},
+         {rect(30, 3, 33, 7), rect(3, 3, 6, 7)},
+         0,
+         1},
+        {"copper over the whole board", {rect(0, 0, 20, 20)}, {rect(-1, -1, 21, 21)}, 0, 1},
+        {"a board with a cut-out inside a pad",
+         {rect(0, 0, 20, 20), rect(8, 8, 12, 12)},
+         {rect(7, 7, 13, 13)},
+         1,
+         0},
+    };
+    pcbtest::RealLayer eagle;
+    if (pcbtest::readLayer("eaglecad1/top-cop.gbx", eagle)) {
+        const struct
+        {
+            const char *name;
+            Clip::PathD edge;
+        } edges[] = {
+            {"inside the Eagle copper ring", rect(12.7, 12.7, 63.5, 63.5)},
+            {"across the Eagle copper ring", rect(-1.27, -1.27, 49.53, 49.53)},
+            {"across the Eagle wide trace", rect(48.26, 0, 73.66, 25.4)},
+            {"within the Eagle wide trace", rect(66.04, 5.08, 67.82, 6.86)},
+        };
+        for (const auto &e : edges)
+            cases.push_back({e.name, {e.edge}, eagle.copper, -1, -1});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PcbCopperOnBoard within = pcbCopperWithinBoard(c.board, c.copper);
+        Clip::PathsD ours = within.pieces;
+        for (std::size_t k : within.inside)
+            ours.push_back(c.copper[k]);
+        BgMulti reference;
+        bg::intersection(polygonsToBoost(c.copper), toBoost(c.board), reference);
+        BgMulti apart;
+        bg::sym_difference(polygonsToBoost(ours), reference, apart);
+        EXPECT_LT(bg::area(apart), 1e-3) << "reference area " << bg::area(reference);
+        if (c.cut >= 0) {
+            EXPECT_EQ(within.cut, c.cut);
+            EXPECT_EQ(within.leftOut, c.leftOut);
+        }
+        const std::vector<BgRing> rings = ringsOf(ours);
+        int meeting = 0;
+        for (std::size_t i = 0; i < rings.size(); ++i)
+            for (std::size_t j = i + 1; j < rings.size(); ++j)
+                meeting += bg::intersects(rings[i].box, rings[j].box) &&
+                           bg::intersects(rings[i].line, rings[j].line);
+        EXPECT_EQ(meeting, 0);
+    }
 }

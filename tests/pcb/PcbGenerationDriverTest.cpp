@@ -239,6 +239,22 @@ TEST(PcbGenerationDriver, AFailingProcessLeavesNoOperations)
     }
 }
 
+// Copper leaving nothing of the board to machine is found only as the pocket is made: the run
+// gives nothing, with the geometry's reason, after the checks passed.
+TEST(PcbGenerationDriver, CopperLeavingNoBoardToMachineStopsTheRunWithItsReason)
+{
+    DriverBoard board;
+    board.add(PcbLayerType::Copper, PcbSide::Top, "T1");
+    board.add(PcbLayerType::Outline, PcbSide::Bottom, "T5");
+    board.geometry.copperRefusal = QStringLiteral("covered");
+    QString message;
+    EXPECT_TRUE(validatePcbGeneration(board.inputs(), &message, nullptr, nullptr, true));
+    PcbGenerationTables tables;
+    EXPECT_TRUE(buildPcbOperations(board.inputs(), tables, &message).isEmpty());
+    EXPECT_EQ(message, QStringLiteral("covered"));
+    EXPECT_TRUE(tables.sides.isEmpty());
+}
+
 TEST(PcbGenerationDriver, NothingEnabledAndTheOutlineComeFirst)
 {
     DriverBoard board;

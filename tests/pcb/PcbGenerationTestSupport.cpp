@@ -97,9 +97,15 @@ QStringList TableGeometry::outlineMeshIdsForSide(int side)
     return outline.value(side);
 }
 
-QStringList TableGeometry::filterCopperMeshesForSide(int, const QStringList &ids)
+bool TableGeometry::filterCopperMeshesForSide(int, const QStringList &ids, QStringList &kept,
+                                              QString *message)
 {
-    return ids;
+    if (!copperRefusal.isEmpty()) {
+        setPcbMessage(message, copperRefusal);
+        return false;
+    }
+    kept = ids;
+    return true;
 }
 
 PcbOutlineSideStatus TableGeometry::outlineStatusForSide(int)

@@ -29,6 +29,8 @@ class TableGeometry : public PcbGeometrySource
 public:
     QMap<int, QStringList> copper, silkscreen, solderMask, outline;
     int copperCalls = 0, silkscreenCalls = 0, solderMaskCalls = 0, outlineCalls = 0;
+    // When set, the copper's filtering refuses with it (copper leaving no board to machine).
+    QString copperRefusal;
 
     bool copperMeshIds(const PcbLayerStrategy &strategy, QStringList &ids,
                        QString *message) override;
@@ -40,7 +42,8 @@ public:
     QStringList outlineFallbackMeshIds(const PcbOutlineFallback &, int, QString *) override;
     QStringList outlineSourceMeshIds(const PcbLayerStrategy &, int) override;
     QStringList outlineMeshIdsForSide(int side) override;
-    QStringList filterCopperMeshesForSide(int, const QStringList &ids) override;
+    bool filterCopperMeshesForSide(int, const QStringList &ids, QStringList &kept,
+                                   QString *message) override;
     PcbOutlineSideStatus outlineStatusForSide(int) override;
 };
 

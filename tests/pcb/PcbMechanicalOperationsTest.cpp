@@ -59,7 +59,12 @@ public:
                                            : QStringList{};
     }
     QStringList outlineMeshIdsForSide(int) override { return {}; }
-    QStringList filterCopperMeshesForSide(int, const QStringList &ids) override { return ids; }
+    bool filterCopperMeshesForSide(int, const QStringList &ids, QStringList &kept,
+                                   QString *) override
+    {
+        kept = ids;
+        return true;
+    }
     PcbOutlineSideStatus outlineStatusForSide(int) override { return {}; }
 };
 

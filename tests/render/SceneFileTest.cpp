@@ -740,6 +740,73 @@ TEST(SceneFileFormat, EveryPrefixOfAValidFileIsRefused)
         EXPECT_FALSE(scenefile::readSceneFile(data, length, parsed)) << length;
 }
 
+// A scene larger than one piece leaves the writer in bounded pieces that add up to the one
+// string, whether the geometry is lent or copied; a sink that refuses stops the write.
+TEST(SceneFileFormat, LargeScenesGoOutInBoundedPiecesAndARefusalStops)
+{
+    scenefile::SceneFileData data;
+    scenefile::MeshRecord &r = data.records.emplace_back();
+    r.name = "board";
+    r.hasGeometry = true;
+    scenefile::GeometryBlock &g = r.geometry;
+    for (int i = 0; i < 3 * 200000; ++i)
+        g.positions.push_back(0.25f * static_cast<float>(i % 977) - 7.0f);
+    for (std::uint32_t i = 0; i < 200000; ++i)
+        g.indices.push_back((i * 7919u) % 200000u);
+    g.faceIdsEnabled = true;
+    g.faceIds.assign(200000, 3.0f);
+    r.material.typeName = "MeshBasicMaterial";
+    r.material.hasTexture = true;
+    r.material.texture.width = 640;
+    r.material.texture.height = 600;
+    r.material.texture.pixels.resize(640 * 600 * 4);
+    for (std::size_t i = 0; i < r.material.texture.pixels.size(); ++i)
+        r.material.texture.pixels[i] = static_cast<std::uint8_t>(i * 31 % 251);
+
+    const std::string whole = scenefile::writeSceneFile(data);
+    std::string joined;
+    std::size_t pieces = 0, largest = 0;
+    ASSERT_TRUE(scenefile::writeSceneFile(data, [&](const char *bytes, std::size_t size) {
+        joined.append(bytes, size);
+        ++pieces;
+        largest = std::max(largest, size);
+        return true;
+    }));
+    EXPECT_EQ(joined, whole);
+    EXPECT_GT(pieces, 3u);
+    EXPECT_LE(largest, (std::size_t(1) << 20) + std::size_t(scenefile::kMaxTextBytes));
+
+    scenefile::SceneFileData parsed;
+    ASSERT_TRUE(scenefile::readSceneFile(reinterpret_cast<const std::uint8_t *>(whole.data()),
+                                         whole.size(), parsed));
+    ASSERT_EQ(parsed.records.size(), 1u);
+    EXPECT_EQ(parsed.records[0].geometry.positions, g.positions);
+    EXPECT_EQ(parsed.records[0].geometry.indices, g.indices);
+    EXPECT_EQ(parsed.records[0].material.texture.pixels, r.material.texture.pixels);
+
+    // The same lists lent from arrays of their own: not one byte differs.
+    scenefile::SceneFileData lentData = data;
+    scenefile::GeometryBlock &lentBlock = lentData.records[0].geometry;
+    const std::vector<float> positions = std::move(lentBlock.positions);
+    const std::vector<std::uint32_t> indices = std::move(lentBlock.indices);
+    const std::vector<float> faceIds = std::move(lentBlock.faceIds);
+    lentBlock.positions.clear();
+    lentBlock.indices.clear();
+    lentBlock.faceIds.clear();
+    scenefile::GeometryRuns runs;
+    runs.positions = {positions.data(), positions.size()};
+    runs.indices = {indices.data(), indices.size()};
+    runs.faceIds = {faceIds.data(), faceIds.size()};
+    lentBlock.lent = runs;
+    EXPECT_EQ(scenefile::writeSceneFile(lentData), whole);
+
+    std::size_t offered = 0;
+    EXPECT_FALSE(scenefile::writeSceneFile(data, [&offered](const char *, std::size_t) {
+        return ++offered < 2;
+    }));
+    EXPECT_EQ(offered, 2u) << "nothing is offered after a refusal";
+}
+
 // The fuzz target's seeds are whole files of each version.
 TEST(SceneFileFormat, FuzzSeedsAreValidFiles)
 {

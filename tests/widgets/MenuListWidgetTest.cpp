@@ -4,6 +4,7 @@
 
 #include <widgets/MenuListWidget.h>
 
+#include "StyleTestSupport.h"
 #include "WidgetsTestSupport.h"
 
 #include <support/QtPrinters.h>
@@ -15,6 +16,7 @@
 #include <QButtonGroup>
 #include <QHash>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -517,3 +519,92 @@ TEST_F(MenuListWidgetFixture, LetterShortcutsClickMoveRotateAndScale)
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of `area` at or darker than `level` (grey), and whether any of them are bluish.
+struct Ink
+{
+    int dark = 0;
+    int blue = 0;
+};
+
+Ink inkIn(const QImage &image, const QRect &area, int level)
+{
+    Ink ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qGray(p) <= level)
+                ++ink.dark;
+            if (qBlue(p) - qRed(p) > 60)
+                ++ink.blue;
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+// A tool the work area switches off must not look usable: greyed caption and image, also when
+// it is under the mouse or was left checked.
+TEST(MenuListWidgetLook, ADisabledToolIsGreyedUnderTheApplicationSheet)
+{
+    styletest::AppStyleSheet applied(styletest::loadWhiteStyle());
+    QWidget host;
+    host.resize(200, 900);
+    auto *menu = new MenuListWidget(&host);
+    menu->move(12, 12);
+    host.show();
+    QApplication::processEvents();
+    QTest::mouseMove(host.windowHandle(), QPoint(190, 10));
+    QTest::mouseMove(host.windowHandle(), QPoint(180, 890));
+    QApplication::processEvents();
+
+    const auto grab = [](QToolButton *button) {
+        QApplication::processEvents();
+        return button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // Black caption and dark image outlines count as ink; the disabled grey (#8E8F90) does not.
+    constexpr int kInk = 110;
+    struct Case
+    {
+        const char *name;
+        bool checked;
+        bool underMouse;
+    };
+    const Case cases[] = {
+        {"MenuBtn_Add", false, false},
+        {"MenuBtn_Create", false, true},
+        {"MenuBtn_Scale", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *button = menu->findChild<QToolButton *>(QLatin1String(c.name));
+        ASSERT_NE(button, nullptr);
+        const QImage enabled = grab(button);
+        const int iconBottom = button->iconSize().height() + 6;
+        const QRect iconArea(0, 0, enabled.width(), iconBottom);
+        const QRect captionArea(0, iconBottom, enabled.width(), enabled.height() - iconBottom);
+        // The check is only worth something if the enabled tool shows ink in both places.
+        ASSERT_GT(inkIn(enabled, captionArea, kInk).dark, 10);
+        ASSERT_GT(inkIn(enabled, iconArea, kInk).dark, 10);
+
+        button->setChecked(c.checked);
+        button->setEnabled(false);
+        if (c.underMouse)
+            QTest::mouseMove(host.windowHandle(), button->mapTo(&host, button->rect().center()));
+        const QImage disabled = grab(button);
+        EXPECT_NE(enabled, disabled);
+        const Ink caption = inkIn(disabled, captionArea, kInk);
+        const Ink icon = inkIn(disabled, iconArea, kInk);
+        EXPECT_EQ(caption.dark, 0);
+        EXPECT_EQ(caption.blue, 0);
+        EXPECT_EQ(icon.dark, 0);
+        EXPECT_EQ(icon.blue, 0);
+
+        button->setEnabled(true);
+        button->setChecked(false);
+        QTest::mouseMove(host.windowHandle(), QPoint(180, 890));
+    }
+}

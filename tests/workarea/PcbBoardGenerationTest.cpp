@@ -6,6 +6,7 @@
 // is cut once. A run that cannot be made leaves nothing.
 
 #include "ControllerFixture.h"
+#include "CopperCuts.h"
 
 #include <support/Wait.h>
 
@@ -1226,34 +1227,16 @@ TEST_F(PcbBoardGeneration, TheProtelCopperPocketsWithTheEngravingBit)
 
     // Against Boost.Geometry: the cutting points (the lowest ones) stay inside the board and at
     // least the bit's cut at the copper depth (half of 0.1176 mm) off every copper loop.
-    namespace bg = boost::geometry;
-    namespace bgi = boost::geometry::index;
-    using BPoint = bg::model::d2::point_xy<double>;
-    using BPolygon = bg::model::polygon<BPoint>;
-    using BSegment = bg::model::segment<BPoint>;
-    std::vector<BPolygon> loops;
+    std::vector<std::vector<glm::dvec2>> loops;
     for (Mesh *mesh : scene->findMeshesRecursive(pocket->getSelectedMeshes())) {
         ASSERT_NE(mesh, nullptr);
-        BPolygon ring;
+        std::vector<glm::dvec2> ring;
         const auto &values = mesh->geometry->position.values;
         for (std::size_t i = 0; i < values.size(); i += 2)
-            ring.outer().emplace_back(values[i].x, values[i].y);
-        bg::correct(ring);
-        loops.push_back(ring);
+            ring.emplace_back(values[i].x, values[i].y);
+        loops.push_back(std::move(ring));
     }
     ASSERT_GT(loops.size(), 100u);
-    // The board is the largest loop.
-    std::swap(loops[0], *std::max_element(loops.begin(), loops.end(),
-                                          [](const BPolygon &a, const BPolygon &b) {
-                                              return bg::area(a) < bg::area(b);
-                                          }));
-    std::vector<BSegment> copperEdges;
-    for (std::size_t k = 1; k < loops.size(); ++k) {
-        const auto &ring = loops[k].outer();
-        for (std::size_t i = 0; i + 1 < ring.size(); ++i)
-            copperEdges.emplace_back(ring[i], ring[i + 1]);
-    }
-    const bgi::rtree<BSegment, bgi::quadratic<16>> copperTree(copperEdges);
     std::vector<glm::vec3> cuts;
     for (const auto &entry : pocket->getGcodeMeshUuidMap())
         for (Mesh *mesh : scene->findMeshesRecursive(entry.second)) {
@@ -1267,67 +1250,11 @@ TEST_F(PcbBoardGeneration, TheProtelCopperPocketsWithTheEngravingBit)
             for (const glm::vec3 &v : mesh->geometry->position.values)
                 cuts.emplace_back(mesh->worldMatrix * glm::vec4(v, 1.0f));
         }
-    float lowest = cuts.front().z;
-    for (const glm::vec3 &w : cuts)
-        lowest = std::min(lowest, w.z);
+    ASSERT_FALSE(cuts.empty());
     clock.restart();
-    const double reach = 0.1176 / 2.0 - 0.002;
-    // The copper edges by rows 0.1 mm high: a ray along a row crosses only the edges in it.
-    const auto board = bg::return_envelope<bg::model::box<BPoint>>(loops[0]);
-    const double rowBottom = board.min_corner().y() - 1.0;
-    const auto rowOf = [&](double y) { return std::size_t(std::max(0.0, (y - rowBottom) / 0.1)); };
-    std::vector<std::vector<std::size_t>> rows(rowOf(board.max_corner().y() + 1.0) + 1);
-    for (std::size_t e = 0; e < copperEdges.size(); ++e) {
-        const double y0 = copperEdges[e].first.y();
-        const double y1 = copperEdges[e].second.y();
-        for (std::size_t r = rowOf(std::min(y0, y1));
-             r <= std::min(rowOf(std::max(y0, y1)), rows.size() - 1); ++r)
-            rows[r].push_back(e);
-    }
-    std::size_t checked = 0, offBoard = 0, onCopper = 0;
-    double nearest = 1e9;
-    // Every 31st point (the rings' points lie micrometres apart). Once a point near the copper
-    // is known, only edges within that distance or the bit's reach can make another nearer or
-    // put it on copper, so a window of the edge tree that size answers exactly.
-    for (std::size_t i = 0; i < cuts.size(); i += 31) {
-        const glm::vec3 &w = cuts[i];
-        if (w.z > lowest + 0.01f)
-            continue;
-        ++checked;
-        const BPoint at(w.x, w.y);
-        double gap = 1e9;
-        if (nearest > 1.0) {
-            std::vector<BSegment> near;
-            copperTree.query(bgi::nearest(at, 1), std::back_inserter(near));
-            if (!near.empty())
-                gap = bg::distance(at, near.front());
-        } else {
-            gap = std::max(nearest, reach);
-            const bg::model::box<BPoint> window(BPoint(at.x() - gap, at.y() - gap),
-                                                BPoint(at.x() + gap, at.y() + gap));
-            for (auto it = copperTree.qbegin(bgi::intersects(window)); it != copperTree.qend();
-                 ++it)
-                gap = std::min(gap, bg::distance(at, *it));
-        }
-        nearest = std::min(nearest, gap);
-        if (!bg::within(at, loops[0]))
-            ++offBoard;
-        // In copper: an odd number of copper edges crossed by a ray to the right (even-odd, as
-        // a copper loop's hole holds a point too), as Boost's within over the loops holding the
-        // point answers; within walks a large pour's whole ring, the row only its crossings.
-        bool inside = false;
-        const std::size_t row = rowOf(at.y());
-        if (row < rows.size())
-            for (std::size_t e : rows[row]) {
-                const BPoint &a = copperEdges[e].first;
-                const BPoint &b = copperEdges[e].second;
-                if ((a.y() > at.y()) != (b.y() > at.y()) &&
-                    a.x() + (at.y() - a.y()) * (b.x() - a.x()) / (b.y() - a.y()) > at.x())
-                    inside = !inside;
-            }
-        if (gap < reach || inside)
-            ++onCopper;
-    }
+    const coppercuts::Result found = coppercuts::check(loops, cuts, 0.1176 / 2.0 - 0.002);
+    const std::size_t checked = found.checked, offBoard = found.offBoard, onCopper = found.onCopper;
+    const double nearest = found.nearest;
     RecordProperty("check_ms", int(clock.elapsed()));
     RecordProperty("cutting_points_checked", int(checked));
     RecordProperty("nearest_copper_mm", QString::number(nearest, 'f', 4).toStdString());
@@ -1460,7 +1387,7 @@ TEST_F(PcbBoardGeneration, CopperAcrossTheBoardEdgeIsMachinedWithinItAndTold)
     std::string pieceId;
     std::vector<glm::vec3> was;
     for (const std::string &id : pocket->getSelectedMeshes())
-        if (id.rfind("pcb-clip:", 0) == 0)
+        if (id.rfind("pcb-cut:", 0) == 0)
             pieceId = id;
     ASSERT_FALSE(pieceId.empty());
     Mesh *made = scene->findMeshRecursive(pieceId);

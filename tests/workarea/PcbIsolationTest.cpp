@@ -1,15 +1,16 @@
 // The isolation pocket of real boards held against gerbv's own raster of the copper: gerbv's
-// "dan" and Eagle example copper layers inside an edge drawn around them, cut by the work
-// area's pocket job. The tool's discs swept along every cutting move, painted pixel by pixel,
-// must touch no copper pixel (one pixel allowed for the raster's edge), and every copper region
-// that a disc of the tool could part from the others (a distance transform of the raster says
-// where one fits) is left in an island of its own. Rings that keep half the radius from the
-// copper fail the first check, rings that keep twice the radius the second. Skipped where gerbv
-// or its examples are absent.
+// "dan" and Eagle example copper layers inside an edge drawn around them or across them, cut by
+// the work area's pocket job, its cuts inside the edge as Boost.Geometry places them. The tool's
+// discs swept along every cutting move, painted pixel by pixel, must touch no copper pixel (one
+// pixel allowed for the raster's edge), and every copper region that a disc of the tool could part
+// from the others (a distance transform of the raster says where one fits) is left in an island of
+// its own. Rings that keep half the radius from the copper fail the first check, rings that keep
+// twice the radius the second. Skipped where gerbv or its examples are absent.
 
 #include "ControllerFixture.h"
 
 #include <cam/Pocket2DGenerator.h>
+#include <pcb/PcbCopperClearance.h>
 #include <platform/Job.h>
 #include <preview/CamShapes.h>
 #include <project/DesignItem.h>
@@ -29,6 +30,11 @@
 #include <QTemporaryDir>
 
 #include <glm/vec4.hpp>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/linestring.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -207,10 +213,18 @@ protected:
         ControllerTest::TearDown();
     }
 
-    // The crop's copper and edge imported and made into the board's one copper pocket with a
-    // flat tool of the diameter; its pocket input in input. False (with a failure) when not.
+    // The crop's copper and edge imported and made into the board's operations, its copper
+    // alone machined with a flat tool of the diameter; the run's message in message.
+    QList<Paths *> buildCopperOperations(const QString &copper, const QString &edge,
+                                         double diameter, QString &message);
+    // The same as the board's one copper pocket; its pocket input in input. False (with a
+    // failure) when not.
     bool preparePocket(const QString &copper, const QString &edge, double diameter,
                        cam::Pocket2DInput &input);
+    // The crop's edge, a line 0.004 inch wide round it, written as the board's outline layer
+    // beside a copy of its copper, under the names a board's files have.
+    static bool writeCrop(const QTemporaryDir &dir, const IsolationCrop &crop, QString &copper,
+                          QString &edge);
     // The crop's edge drawn around its copper and cut by the pocket, held against gerbv's
     // raster of the same copper.
     void holdAgainstGerbv(const IsolationCrop &crop);
@@ -228,13 +242,13 @@ protected:
     std::vector<Paths *> records;
 };
 
-bool PcbIsolation::preparePocket(const QString &copper, const QString &edge, double diameter,
-                                 cam::Pocket2DInput &input)
+QList<Paths *> PcbIsolation::buildCopperOperations(const QString &copper, const QString &edge,
+                                                   double diameter, QString &message)
 {
     ProjectData &project = manager->projectData();
     if (!workflow->importFiles({copper, edge})) {
         ADD_FAILURE() << "the crop did not import";
-        return false;
+        return {};
     }
     std::unique_ptr<Tool> mill = flatTool(diameter, 40, QStringLiteral("Isolation"));
     ToolGroup mills;
@@ -254,9 +268,16 @@ bool PcbIsolation::preparePocket(const QString &copper, const QString &edge, dou
     for (PcbDrillGroup &g : project.pcbProject.drillGroups)
         g.machiningEnabled = false;
     PcbGenerationTables tables;
-    QString message;
     const QList<Paths *> made = buildBoardOperations(project, scene, tables, &message, &library);
     records.assign(made.begin(), made.end());
+    return made;
+}
+
+bool PcbIsolation::preparePocket(const QString &copper, const QString &edge, double diameter,
+                                 cam::Pocket2DInput &input)
+{
+    QString message;
+    const QList<Paths *> made = buildCopperOperations(copper, edge, diameter, message);
     auto *pocket = made.size() == 1 ? dynamic_cast<Pocket2DPath *>(made.front()) : nullptr;
     if (!pocket) {
         ADD_FAILURE() << "no copper pocket: " << message.toStdString();
@@ -367,32 +388,38 @@ SweepCheck PcbIsolation::sweep(const std::vector<Cut> &cuts, double radius, cons
     return out;
 }
 
+bool PcbIsolation::writeCrop(const QTemporaryDir &dir, const IsolationCrop &crop, QString &copper,
+                             QString &edge)
+{
+    copper = dir.filePath(QStringLiteral("crop.GTL"));
+    edge = dir.filePath(QStringLiteral("crop.GM1"));
+    if (!QFile::copy(QString::fromLatin1(crop.copper), copper))
+        return false;
+    QFile file(edge);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const int l = int(std::lround(crop.left * 1000)), b = int(std::lround(crop.bottom * 1000));
+    const int r = l + int(std::lround(crop.size * 1000)),
+              t = b + int(std::lround(crop.size * 1000));
+    file.write(QStringLiteral("%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.004*%\nD10*\n"
+                              "X%1Y%2D02*\nX%3Y%2D01*\nX%3Y%4D01*\nX%1Y%4D01*\nX%1Y%2D01*\n"
+                              "M02*\n")
+                   .arg(l)
+                   .arg(b)
+                   .arg(r)
+                   .arg(t)
+                   .toLatin1());
+    return true;
+}
+
 void PcbIsolation::holdAgainstGerbv(const IsolationCrop &crop)
 {
-    const QString boardCopper = QString::fromLatin1(crop.copper);
-    if (!QFile::exists(boardCopper))
+    if (!QFile::exists(QString::fromLatin1(crop.copper)))
         GTEST_SKIP() << "gerbv's examples are not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // The crop's edge, a thin line around it, under the names a board's files have.
-    const QString copper = dir.filePath(QStringLiteral("crop.GTL"));
-    const QString edge = dir.filePath(QStringLiteral("crop.GM1"));
-    ASSERT_TRUE(QFile::copy(boardCopper, copper));
-    {
-        QFile file(edge);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        const int l = int(std::lround(crop.left * 1000)), b = int(std::lround(crop.bottom * 1000));
-        const int r = l + int(std::lround(crop.size * 1000)),
-                  t = b + int(std::lround(crop.size * 1000));
-        file.write(QStringLiteral("%FSLAX23Y23*%\n%MOIN*%\n%ADD10C,0.004*%\nD10*\n"
-                                  "X%1Y%2D02*\nX%3Y%2D01*\nX%3Y%4D01*\nX%1Y%4D01*\nX%1Y%2D01*\n"
-                                  "M02*\n")
-                       .arg(l)
-                       .arg(b)
-                       .arg(r)
-                       .arg(t)
-                       .toLatin1());
-    }
+    QString copper, edge;
+    ASSERT_TRUE(writeCrop(dir, crop, copper, edge));
     // A little beyond the crop, so that the edge line is seen whole.
     const double margin = 0.02;
     const QImage metalImage =
@@ -456,6 +483,26 @@ void PcbIsolation::holdAgainstGerbv(const IsolationCrop &crop)
     ASSERT_EQ(made.code, toolpath::kGenerationDone);
     const std::vector<Cut> cuts = cutsOf(made);
     ASSERT_FALSE(cuts.empty());
+    // Every disc stays inside the edge, as Boost.Geometry places the cuts against its loop.
+    {
+        namespace bg = boost::geometry;
+        using BPoint = bg::model::d2::point_xy<double>;
+        bg::model::polygon<BPoint> board;
+        const cam::LineShape &shape = input.shapes.front();
+        for (std::size_t i = 0; i < shape.positions.size(); i += 2) {
+            const glm::vec3 wp(shape.worldMatrix * glm::vec4(shape.positions[i], 1.0f));
+            board.outer().emplace_back(wp.x, wp.y);
+        }
+        bg::correct(board);
+        const bg::model::linestring<BPoint> ring(board.outer().begin(), board.outer().end());
+        int outside = 0;
+        for (const Cut &cut : cuts)
+            for (const glm::dvec2 &p : {cut.a, cut.b}) {
+                const BPoint at(p.x, p.y);
+                outside += !bg::within(at, board) || bg::distance(at, ring) < diameter / 2 - 0.005;
+            }
+        EXPECT_EQ(outside, 0);
+    }
     const SweepCheck good = sweep(cuts, diameter / 2, metal, inside, origin, scale);
     EXPECT_EQ(good.copperCut, 0);
     EXPECT_EQ(good.sharedIslands, 0);
@@ -496,6 +543,45 @@ TEST_F(PcbIsolation, TheEagleBoardIsPartedWithoutCuttingCopper)
 {
     holdAgainstGerbv(
         {"/usr/share/doc/gerbv/examples/eaglecad1/top-cop.gbx", -0.1, -0.1, 4.1, false});
+}
+
+// Edges drawn across gerbv's Eagle copper: inside the copper ring round the board, across
+// that ring, and across the wide trace along its foot. Each copper loop clipped to the edge
+// alone, the ring's outer and inner loops both became the whole board and crossed, and the
+// pocket refused the board.
+TEST_F(PcbIsolation, AnEdgeInsideTheEagleCopperRingIsPocketedWithinIt)
+{
+    holdAgainstGerbv({"/usr/share/doc/gerbv/examples/eaglecad1/top-cop.gbx", 0.5, 0.5, 2.0, false});
+}
+
+TEST_F(PcbIsolation, AnEdgeAcrossTheEagleCopperRingIsPocketedWithinIt)
+{
+    holdAgainstGerbv(
+        {"/usr/share/doc/gerbv/examples/eaglecad1/top-cop.gbx", -0.05, -0.05, 2.0, false});
+}
+
+TEST_F(PcbIsolation, AnEdgeAcrossTheEagleWideTraceIsPocketedWithinIt)
+{
+    holdAgainstGerbv({"/usr/share/doc/gerbv/examples/eaglecad1/top-cop.gbx", 1.9, 0.0, 1.0, false});
+}
+
+// An edge drawn wholly within the Eagle board's wide trace leaves no board to clear: the run
+// makes nothing and says why.
+TEST_F(PcbIsolation, AnEdgeWithinOneEagleTraceIsRefusedWithTheReason)
+{
+    const IsolationCrop crop{"/usr/share/doc/gerbv/examples/eaglecad1/top-cop.gbx", 2.6, 0.2, 0.07,
+                             false};
+    if (!QFile::exists(QString::fromLatin1(crop.copper)))
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString copper, edge;
+    ASSERT_TRUE(writeCrop(dir, crop, copper, edge));
+    QString message;
+    const QList<Paths *> made = buildCopperOperations(copper, edge, 0.2, message);
+    EXPECT_TRUE(made.isEmpty());
+    EXPECT_EQ(message, pcbNoClearanceRegionText(1));
+    qDeleteAll(made);
 }
 
 } // namespace

@@ -55,7 +55,12 @@ public:
     }
     QStringList outlineSourceMeshIds(const PcbLayerStrategy &, int) override { return {}; }
     QStringList outlineMeshIdsForSide(int) override { return {}; }
-    QStringList filterCopperMeshesForSide(int, const QStringList &ids) override { return ids; }
+    bool filterCopperMeshesForSide(int, const QStringList &ids, QStringList &kept,
+                                   QString *) override
+    {
+        kept = ids;
+        return true;
+    }
     PcbOutlineSideStatus outlineStatusForSide(int) override { return {}; }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../SimulationView.h"
+#include "CpuStockSession.h"
 
 #include <gcode/reader/CNC.h>
 #include <render/core/ShaderProgram.h>
@@ -32,13 +33,12 @@ struct SimulationView::Scene
     glm::vec3 stockMax{0.0f};
     QElapsedTimer starting;
     QTimer *frameTimer = nullptr;
-    // The CPU preview.
-    tridexel::TriDexelSimulationHandle triDexel;
+    // The CPU preview: the session the work area's stock layer shares, and the stock drawn.
+    std::shared_ptr<CpuStockSession> cpuSession;
     tridexel::TriDexelStatus cpuStatus;
     ToolMeshPart cpuStock;
     ToolMeshPart cpuCutter;
     std::uint32_t cpuCutterTool = 0;
-    float cpuFraction = -1.0f;
     bool cpuHasMesh = false;
     std::unique_ptr<ShaderProgram> litProgram;
     TriDexelStockShading stockShading;

@@ -53,14 +53,6 @@ using scenefile::SceneFileData;
 
 namespace {
 
-template <typename V> std::vector<float> flatFloats(const std::vector<V> &values)
-{
-    std::vector<float> out(values.size() * V::length());
-    if (!values.empty())
-        std::memcpy(out.data(), glm::value_ptr(values.front()), out.size() * sizeof(float));
-    return out;
-}
-
 template <typename V> std::vector<V> vectorsOf(const std::vector<float> &flat)
 {
     std::vector<V> out(flat.size() / V::length());
@@ -123,25 +115,41 @@ void fillMaterialBlock(const Mesh &mesh, MaterialBlock &block)
     }
 }
 
+template <typename V> scenefile::ValueRun<float> floatRunOf(const std::vector<V> &values)
+{
+    if (values.empty())
+        return {};
+    return {glm::value_ptr(values.front()), values.size() * V::length()};
+}
+
+template <typename T> scenefile::ValueRun<T> runOf(const std::vector<T> &values)
+{
+    return {values.data(), values.size()};
+}
+
+// The block lends the geometry's arrays: a board's layers are tens of megabytes, and a copy
+// would sit beside the file being written. The mesh must stay put until the write ends.
 void fillGeometryBlock(const Mesh &mesh, GeometryBlock &block)
 {
     const Geometry &g = *mesh.geometry;
     block.primitiveMode = g.drawMode;
-    block.positions = flatFloats(g.position.values);
-    block.normals = flatFloats(g.normal.values);
-    block.uvs = flatFloats(g.uv.values);
-    block.colors = flatFloats(g.color.values);
-    block.indices = g.indices.values;
+    scenefile::GeometryRuns runs;
+    runs.positions = floatRunOf(g.position.values);
+    runs.normals = floatRunOf(g.normal.values);
+    runs.uvs = floatRunOf(g.uv.values);
+    runs.colors = floatRunOf(g.color.values);
+    runs.indices = runOf(g.indices.values);
     if (mesh.kind == scenefile::kKindToolpath) {
         if (const auto *gcode = dynamic_cast<const GCodeGeometry *>(&g)) {
             block.geometryClass = scenefile::kGCodeGeometryClass;
-            block.gcodeValues = gcode->vertexTags;
+            runs.gcodeValues = runOf(gcode->vertexTags);
         } else {
             block.geometryClass = scenefile::kPlaneGeometryClass;
         }
     }
     block.faceIdsEnabled = g.face_id.enabled;
-    block.faceIds = g.face_id.values;
+    runs.faceIds = runOf(g.face_id.values);
+    block.lent = runs;
 }
 
 void measureTree(Mesh *mesh, int depth, std::size_t &meshes, int &deepest)
@@ -527,13 +535,15 @@ bool Scene::saveSceneFile(const std::string &path, std::string *error)
         }
         data.groups.push_back(std::move(members));
     }
-    const std::string bytes = scenefile::writeSceneFile(data);
-
+    // Straight into the file: the whole scene is never held as one string.
     QSaveFile file(QFile::decodeName(path.c_str()));
     if (!file.open(QIODevice::WriteOnly))
         return failWith(file.errorString().toStdString());
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size())) {
+    const bool written =
+        scenefile::writeSceneFile(data, [&file](const char *bytes, std::size_t size) {
+            return file.write(bytes, static_cast<qint64>(size)) == static_cast<qint64>(size);
+        });
+    if (!written) {
         why = file.errorString().toStdString();
         file.cancelWriting();
         return failWith(why);

@@ -1,5 +1,6 @@
 #include "internal/SceneFileFormat.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -13,14 +14,15 @@ namespace {
 class ByteWriter
 {
 public:
-    explicit ByteWriter(std::string &out) : bytes(out) {}
+    explicit ByteWriter(const ByteSink &sink) : sink(sink) { buffer.reserve(kPiece + kSlack); }
 
     void u32(std::uint32_t v)
     {
         const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
                            static_cast<char>((v >> 16) & 0xFF),
                            static_cast<char>((v >> 24) & 0xFF)};
-        bytes.append(b, 4);
+        buffer.append(b, 4);
+        passOnWhenFull();
     }
     void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
     void f32(float v)
@@ -29,7 +31,11 @@ public:
         std::memcpy(&bits, &v, 4);
         u32(bits);
     }
-    void byte(bool v) { bytes.push_back(v ? '\1' : '\0'); }
+    void byte(bool v)
+    {
+        buffer.push_back(v ? '\1' : '\0');
+        passOnWhenFull();
+    }
     void length(std::size_t n) { i32(static_cast<std::int32_t>(n)); }
     // The reader's text buffer holds kMaxTextBytes: a longer text is cut
     // there (at a UTF-8 character start) so the file stays readable.
@@ -42,27 +48,81 @@ public:
                 --n;
         }
         length(n);
-        bytes.append(s, 0, n);
+        buffer.append(s, 0, n);
+        passOnWhenFull();
     }
     void raw(const std::vector<std::uint8_t> &data)
     {
-        bytes.append(reinterpret_cast<const char *>(data.data()), data.size());
+        const char *p = reinterpret_cast<const char *>(data.data());
+        std::size_t left = data.size();
+        while (left > 0) {
+            // The buffer is below a piece between appends.
+            const std::size_t n = std::min(left, kPiece - buffer.size());
+            buffer.append(p, n);
+            p += n;
+            left -= n;
+            passOnWhenFull();
+        }
     }
-    template <typename T> void list(const std::vector<T> &values)
+    template <typename T> void list(const ValueRun<T> &values)
     {
         static_assert(sizeof(T) == 4);
-        length(values.size() * 4);
-        for (const T &v : values) {
+        length(values.size * 4);
+        for (std::size_t i = 0; i < values.size; ++i) {
             if constexpr (std::is_same_v<T, float>)
-                f32(v);
+                f32(values.data[i]);
             else
-                u32(static_cast<std::uint32_t>(v));
+                u32(static_cast<std::uint32_t>(values.data[i]));
         }
+    }
+    // Hands on what is left; false if the sink refused any piece.
+    bool finish()
+    {
+        passOn();
+        return ok;
     }
 
 private:
-    std::string &bytes;
+    static constexpr std::size_t kPiece = 1u << 20;
+    // The largest single append before the buffer is passed on: a cut text.
+    static constexpr std::size_t kSlack = static_cast<std::size_t>(kMaxTextBytes);
+
+    void passOnWhenFull()
+    {
+        if (buffer.size() >= kPiece)
+            passOn();
+    }
+    void passOn()
+    {
+        if (ok && !buffer.empty())
+            ok = sink(buffer.data(), buffer.size());
+        buffer.clear();
+    }
+
+    const ByteSink &sink;
+    std::string buffer;
+    bool ok = true;
 };
+
+template <typename T> ValueRun<T> runOf(const std::vector<T> &values)
+{
+    return {values.data(), values.size()};
+}
+
+GeometryRuns runsOf(const GeometryBlock &g)
+{
+    if (g.lent)
+        return *g.lent;
+    GeometryRuns runs;
+    runs.positions = runOf(g.positions);
+    runs.normals = runOf(g.normals);
+    runs.uvs = runOf(g.uvs);
+    runs.colors = runOf(g.colors);
+    runs.indices = runOf(g.indices);
+    runs.gcodeValues = runOf(g.gcodeValues);
+    runs.faceIds = runOf(g.faceIds);
+    return runs;
+}
 
 void writeMesh(ByteWriter &w, const MeshRecord &m)
 {
@@ -85,19 +145,20 @@ void writeMesh(ByteWriter &w, const MeshRecord &m)
         w.i32(id);
     if (m.hasGeometry) {
         const GeometryBlock &g = m.geometry;
+        const GeometryRuns runs = runsOf(g);
         w.i32(g.primitiveMode);
-        w.list(g.positions);
-        w.list(g.normals);
-        w.list(g.uvs);
-        w.list(g.colors);
-        w.list(g.indices);
+        w.list(runs.positions);
+        w.list(runs.normals);
+        w.list(runs.uvs);
+        w.list(runs.colors);
+        w.list(runs.indices);
         if (m.kind == kKindToolpath) {
             w.text(g.geometryClass);
             if (g.geometryClass == kGCodeGeometryClass)
-                w.list(g.gcodeValues);
+                w.list(runs.gcodeValues);
         }
         w.byte(g.faceIdsEnabled);
-        w.list(g.faceIds);
+        w.list(runs.faceIds);
 
         const MaterialBlock &mat = m.material;
         w.text(mat.typeName);
@@ -374,10 +435,9 @@ private:
 
 } // namespace
 
-std::string writeSceneFile(const SceneFileData &data)
+bool writeSceneFile(const SceneFileData &data, const ByteSink &sink)
 {
-    std::string out;
-    ByteWriter w(out);
+    ByteWriter w(sink);
     w.text(kHeaderV3);
     w.length(data.records.size());
     for (const MeshRecord &m : data.records)
@@ -391,6 +451,23 @@ std::string writeSceneFile(const SceneFileData &data)
             w.i32(member.position);
         }
     }
+    return w.finish();
+}
+
+std::string writeSceneFile(const SceneFileData &data)
+{
+    // Counted first: a string grown by doubling holds the old and the new copy at once.
+    std::size_t total = 0;
+    writeSceneFile(data, [&total](const char *, std::size_t size) {
+        total += size;
+        return true;
+    });
+    std::string out;
+    out.reserve(total);
+    writeSceneFile(data, [&out](const char *bytes, std::size_t size) {
+        out.append(bytes, size);
+        return true;
+    });
     return out;
 }
 

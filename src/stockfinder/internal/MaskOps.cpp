@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <numeric>
 
 namespace fenrik::sf::detail {
@@ -53,6 +56,54 @@ double orderQuantile(std::vector<T> &values, double q)
     return lo + (pos - double(i)) * (hi - lo);
 }
 
+// The order statistics of many floats by their bits' order: a count over the top bits finds
+// the bucket holding rank i and only that bucket is ordered; the value after it, when it is
+// not in the bucket, is the least of the later ones. The same answer as ordering them all.
+double bucketQuantile(std::vector<float> &values, double q)
+{
+    constexpr int kBits = 12;
+    constexpr size_t kBuckets = size_t(1) << kBits;
+    const double pos = double(values.size() - 1) * q;
+    const size_t i = size_t(pos);
+    // Unsigned keys in the floats' order: negative ones flipped whole, the others' sign set.
+    const auto key = [](float v) {
+        std::uint32_t k;
+        std::memcpy(&k, &v, sizeof k);
+        return (k & 0x80000000u) ? ~k : k | 0x80000000u;
+    };
+    std::vector<size_t> count(kBuckets, 0);
+    for (float v : values) {
+        if (std::isnan(v))
+            return orderQuantile(values, q);
+        ++count[key(v) >> (32 - kBits)];
+    }
+    size_t bucket = 0, below = 0;
+    while (below + count[bucket] <= i)
+        below += count[bucket++];
+    std::vector<float> held;
+    held.reserve(count[bucket]);
+    float next = std::numeric_limits<float>::infinity();
+    bool hasNext = false;
+    for (float v : values) {
+        const size_t b = key(v) >> (32 - kBits);
+        if (b == bucket)
+            held.push_back(v);
+        else if (b > bucket && (!hasNext || v < next)) {
+            next = v;
+            hasNext = true;
+        }
+    }
+    const size_t k = i - below;
+    std::nth_element(held.begin(), held.begin() + std::ptrdiff_t(k), held.end());
+    const double lo = held[k];
+    double hi = lo;
+    if (k + 1 < held.size())
+        hi = *std::min_element(held.begin() + std::ptrdiff_t(k) + 1, held.end());
+    else if (hasNext)
+        hi = next;
+    return lo + (pos - double(i)) * (hi - lo);
+}
+
 } // namespace
 
 double quantile(std::vector<double> values, double q)
@@ -62,7 +113,10 @@ double quantile(std::vector<double> values, double q)
 
 double quantile(std::vector<float> values, double q)
 {
-    return orderQuantile(values, q);
+    // Below a few thousand values the count costs more than it saves.
+    if (values.size() < 4096)
+        return orderQuantile(values, q);
+    return bucketQuantile(values, q);
 }
 
 std::vector<cv::Point2f> orderedCorners(const cv::RotatedRect &rect)

@@ -5,6 +5,7 @@
 #include "internal/SegmentIndex.h"
 
 #include <geometry/Clipper.h>
+#include <geometry/RingLevelStop.h>
 
 #include <algorithm>
 #include <cmath>
@@ -201,9 +202,16 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
     const std::size_t n = outlines.size();
     std::vector<std::int32_t> parent(n, -1);
     std::vector<float> best(n, 0.0f);
-    for (std::size_t i = 0; i < n; ++i)
+    // A whole board's outlines take seconds to relate (its edge and pours meet thousands of
+    // pads): the run's job is asked between groups of them, as its ring offsets ask it.
+    constexpr std::size_t kOutlinesPerAsk = 256;
+    constexpr std::size_t kPairsPerAsk = 4096;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % kOutlinesPerAsk == kOutlinesPerAsk - 1)
+            Utility::throwIfRingLevelsCancelled();
         if (outlineCrossesItself(outlines[i].polyline))
             throw OutlinesCrossError(i, i);
+    }
     // Each outline's segment index, built the first time it is the outer candidate.
     std::vector<std::unique_ptr<cavc::PackedBoxIndex<float>>> indices(n);
     const auto indexOf = [&](std::size_t k) -> const cavc::PackedBoxIndex<float> & {
@@ -241,13 +249,20 @@ std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &
     // every pair would be (the first crossing and the ties of the best fit stay the same).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
     if (candidatePairs(outlines, pairs)) {
-        for (const auto &[i, j] : pairs)
-            relate(i, j);
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            if (k % kPairsPerAsk == kPairsPerAsk - 1)
+                Utility::throwIfRingLevelsCancelled();
+            relate(pairs[k].first, pairs[k].second);
+        }
         return parent;
     }
+    std::size_t related = 0;
     for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = i + 1; j < n; ++j)
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (++related % kPairsPerAsk == 0)
+                Utility::throwIfRingLevelsCancelled();
             relate(i, j);
+        }
     return parent;
 }
 

@@ -75,7 +75,8 @@ bool outlineCrossesItself(const cavc::Path3f &outline);
 // For each outline the index of its smallest enclosing outline, or -1. Every pair is tested;
 // the enclosing outline with the largest area ratio is the direct parent, the first found on
 // ties. Throws OutlinesCrossError naming the first outline found crossing itself, else the
-// first crossing pair found.
+// first crossing pair found. Between groups of outlines and of pairs the thread's ring-offset
+// job is asked to stop (Utility::RingLevelJobScope).
 std::vector<std::int32_t> findNestingParents(const std::vector<NestingOutline> &outlines);
 
 } // namespace toolpath

@@ -164,12 +164,17 @@ void FBVH::widenRotaryGrid(const HeightGrid &part, HeightGrid &out) const
                 const bool whole = 2 * span + 1 >= width;
                 const int from = whole ? 0 : -span;
                 const int to = whole ? width - 1 : span;
-                for (int k = from; k <= to; ++k) {
-                    const int cc = ((c + k) % width + width) % width;
-                    const float depth = part.cellAt(cc, rr).z;
+                // The column c + k and the turn k, both around the grid, stepped along rather
+                // than divided out per cell (|from| and to stay under the width), read off the
+                // row without cellAt's bounds checks: rr and cc lie inside the grid.
+                const glm::vec3 *partRow = part.data() + std::size_t(rr) * std::size_t(width);
+                int cc = c + from < 0 ? c + from + width : c + from;
+                std::size_t turn = std::size_t(from < 0 ? from + width : from);
+                for (int k = from; k <= to; ++k, cc = cc + 1 == width ? 0 : cc + 1,
+                         turn = turn + 1 == std::size_t(width) ? 0 : turn + 1) {
+                    const float depth = partRow[cc].z;
                     if (depth > kFinishNoPart)
                         continue;
-                    const std::size_t turn = std::size_t(((cc - c) % width + width) % width);
                     const double rho = radius - double(depth);
                     const double across = rho * sines[turn];
                     const double distance2 = dx * dx + across * across;

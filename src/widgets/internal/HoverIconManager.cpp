@@ -1,8 +1,36 @@
 #include "internal/HoverIconManager.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
+
+namespace {
+
+// The greyed text colour of the application's disabled controls.
+const QColor kDisabledInk(0x8E, 0x8F, 0x90);
+
+// The menu's images are dark outlines: the style's own disabled image is barely lighter, so a
+// disabled tool would look usable. Its shape is drawn in the disabled grey instead.
+QIcon iconWithDisabledLook(const QString &path, const QSize &size)
+{
+    QIcon icon(path);
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap shape = icon.pixmap(size * ratio);
+    if (shape.isNull())
+        return icon;
+    QPainter painter(&shape);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(shape.rect(), kDisabledInk);
+    painter.end();
+    icon.addPixmap(shape, QIcon::Disabled, QIcon::Off);
+    icon.addPixmap(shape, QIcon::Disabled, QIcon::On);
+    return icon;
+}
+
+} // namespace
 
 HoverIconManager::HoverIconManager(QObject *parent)
     : QObject(parent)
@@ -20,7 +48,7 @@ void HoverIconManager::registerButton(QToolButton *button, const QString &normal
     m_hashHoverIcons.insert(button, hoverIcon);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setIconSize(QSize(iconWidth, iconHeight));
-    button->setIcon(QIcon(normalIcon));
+    button->setIcon(iconWithDisabledLook(normalIcon, button->iconSize()));
     button->installEventFilter(this);
     // The maps hold plain pointers: forget a button before its address can be reused.
     connect(button, &QObject::destroyed, this, [this, button] {
@@ -49,5 +77,5 @@ bool HoverIconManager::eventFilter(QObject *watched, QEvent *event)
 void HoverIconManager::showIcon(QToolButton *button, bool hover)
 {
     const QString path = hover ? m_hashHoverIcons.value(button) : m_hashNormalIcons.value(button);
-    button->setIcon(QIcon(path));
+    button->setIcon(iconWithDisabledLook(path, button->iconSize()));
 }

@@ -1,5 +1,8 @@
 #include <toolpath/core/OutlineNesting.h>
 
+#include <geometry/RingLevelStop.h>
+#include <platform/Job.h>
+
 #include <support/CaseName.h>
 
 #include <gtest/gtest.h>
@@ -230,3 +233,58 @@ TEST(OutlineNesting, EmptySetHasNoParents)
 }
 
 } // namespace
+
+namespace {
+
+// Cancels from its at-th ask on (never for 0), counting every ask.
+class StopAtAsk : public JobContext
+{
+public:
+    explicit StopAtAsk(int at) : m_at(at) {}
+    bool cancelled() const override { return ++asks >= m_at && m_at > 0; }
+    void progress(double, const QString &) override {}
+    mutable int asks = 0;
+
+private:
+    int m_at;
+};
+
+// A board's edge and a frame inside it round 64 x 64 pads: every pad relates to both, as a
+// whole board's thousands of outlines do for seconds.
+std::vector<NestingOutline> padBoard()
+{
+    std::vector<NestingOutline> outlines{nestOutline(nestRect(0, 0, 70, 70)),
+                                         nestOutline(nestRect(1, 1, 69, 69))};
+    for (int i = 0; i < 64; ++i)
+        for (int j = 0; j < 64; ++j)
+            outlines.push_back(nestOutline(nestRect(2 + i, 2 + j, 2.5f + i, 2.5f + j)));
+    return outlines;
+}
+
+} // namespace
+
+// Stop asked anywhere while a board's outlines are related, among its self-crossing checks or
+// its pairs, ends the search at that ask; the parents of a run not stopped are those without a
+// job.
+TEST(OutlineNesting, StopEndsTheSearchAtTheAskThatSawIt)
+{
+    const std::vector<NestingOutline> outlines = padBoard();
+    const std::vector<std::int32_t> unasked = toolpath::findNestingParents(outlines);
+    StopAtAsk whole(0);
+    {
+        const Utility::RingLevelJobScope scope(whole);
+        EXPECT_EQ(toolpath::findNestingParents(outlines), unasked);
+    }
+    // 4098 outlines checked by groups of 256, the eight thousand pairs and those the sweep
+    // over x gives besides by groups of 4096.
+    EXPECT_GE(whole.asks, 16 + 2);
+    for (int at : {1, 8, whole.asks - 1, whole.asks}) {
+        SCOPED_TRACE(at);
+        StopAtAsk job(at);
+        const Utility::RingLevelJobScope scope(job);
+        EXPECT_THROW(toolpath::findNestingParents(outlines), JobCancelled);
+        EXPECT_EQ(job.asks, at);
+    }
+    EXPECT_EQ(unasked[2], 1);
+    EXPECT_EQ(unasked[1], 0);
+}

@@ -109,18 +109,40 @@ double facetContact(const Tool &tool, const Triangle &t, double x, double y)
     return planeZ - tool.cornerRadius * (1.0 - n.z);
 }
 
+// Above any contact on the edge: its higher end less the profile at the edge's nearest
+// approach (the profile does not fall with the distance), with margins for the roundings.
+double edgeBound(const Tool &tool, const glm::dvec3 &p, const glm::dvec3 &q, double x, double y)
+{
+    const double dx = q.x - p.x, dy = q.y - p.y;
+    const double A = dx * dx + dy * dy;
+    const double s = A > 0.0 ? std::clamp(((x - p.x) * dx + (y - p.y) * dy) / A, 0.0, 1.0) : 0.0;
+    const double cx = p.x + s * dx - x, cy = p.y + s * dy - y;
+    const double near = std::sqrt(cx * cx + cy * cy);
+    const double top = std::max(p.z, q.z);
+    return top + 1e-9 * (1.0 + std::abs(top)) -
+           profileHeight(tool, std::min(std::max(0.0, near - 1e-9 * (1.0 + near)), tool.radius));
+}
+
+// The highest of floor and the triangle's contacts; an edge whose bound is no higher than what
+// is found is not searched: the same maximum for less.
+double contactAbove(const Tool &tool, const Triangle &t, double x, double y, double floor)
+{
+    double best = floor;
+    best = std::max(best, vertexContact(tool, t.a, x, y));
+    best = std::max(best, vertexContact(tool, t.b, x, y));
+    best = std::max(best, vertexContact(tool, t.c, x, y));
+    for (const auto &[p, q] : {std::pair{&t.a, &t.b}, {&t.b, &t.c}, {&t.c, &t.a}})
+        if (edgeBound(tool, *p, *q, x, y) > best)
+            best = std::max(best, edgeContact(tool, *p, *q, x, y));
+    best = std::max(best, facetContact(tool, t, x, y));
+    return best;
+}
+
 } // namespace
 
 std::optional<double> dropOnTriangle(const Tool &tool, const Triangle &t, double x, double y)
 {
-    double best = kNone;
-    best = std::max(best, vertexContact(tool, t.a, x, y));
-    best = std::max(best, vertexContact(tool, t.b, x, y));
-    best = std::max(best, vertexContact(tool, t.c, x, y));
-    best = std::max(best, edgeContact(tool, t.a, t.b, x, y));
-    best = std::max(best, edgeContact(tool, t.b, t.c, x, y));
-    best = std::max(best, edgeContact(tool, t.c, t.a, x, y));
-    best = std::max(best, facetContact(tool, t, x, y));
+    const double best = contactAbove(tool, t, x, y, kNone);
     if (best == kNone)
         return std::nullopt;
     return best;
@@ -178,8 +200,7 @@ std::optional<double> DropCutter::drop(const Tool &tool, double x, double y) con
                 const Triangle &t = triangles[i];
                 if (std::max({t.a.z, t.b.z, t.c.z}) <= best)
                     continue;
-                if (const std::optional<double> z = dropOnTriangle(tool, t, x, y))
-                    best = std::max(best, *z);
+                best = contactAbove(tool, t, x, y, best);
             }
     if (best == kNone)
         return std::nullopt;

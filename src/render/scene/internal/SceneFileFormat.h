@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,25 @@ struct MaterialBlock
     TextureBlock texture;
 };
 
+// A run of values the writer reads where they lie.
+template <typename T> struct ValueRun
+{
+    const T *data = nullptr;
+    std::size_t size = 0;
+};
+
+// A geometry's lists as the writer sees them: its own arrays lent for the write.
+struct GeometryRuns
+{
+    ValueRun<float> positions;
+    ValueRun<float> normals;
+    ValueRun<float> uvs;
+    ValueRun<float> colors;
+    ValueRun<std::uint32_t> indices;
+    ValueRun<std::int32_t> gcodeValues;
+    ValueRun<float> faceIds;
+};
+
 struct GeometryBlock
 {
     std::int32_t primitiveMode = 4;
@@ -64,6 +85,10 @@ struct GeometryBlock
     std::vector<std::int32_t> gcodeValues;
     bool faceIdsEnabled = false;
     std::vector<float> faceIds;
+    // Set by a writer that lends a mesh's arrays instead of copying them: the writer reads
+    // these and the lists above stay empty. The reader never sets it; the arrays must outlive
+    // the write.
+    std::optional<GeometryRuns> lent;
 };
 
 struct MeshRecord
@@ -100,8 +125,14 @@ struct SceneFileData
     std::vector<std::vector<GroupMember>> groups;
 };
 
-// The bytes of a version 3 file. Texts longer than kMaxTextBytes are cut to
-// it; the caller keeps nesting and counts within the reader's bounds.
+// Takes the next piece of the file; false stops the write.
+using ByteSink = std::function<bool(const char *bytes, std::size_t size)>;
+
+// The bytes of a version 3 file, handed to `sink` in pieces of about a megabyte so that a
+// large scene is never held whole. Texts longer than kMaxTextBytes are cut to it; the caller
+// keeps nesting and counts within the reader's bounds. False once the sink refuses a piece.
+bool writeSceneFile(const SceneFileData &data, const ByteSink &sink);
+// The same bytes in one string.
 std::string writeSceneFile(const SceneFileData &data);
 
 // Parses a whole file (versions 1 to 3). False, with an English reason, for
