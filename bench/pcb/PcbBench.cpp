@@ -15,7 +15,8 @@
 // Then each Gerber layer of gerbv's own examples (Debian's gerbv package; skipped when it is
 // not installed) is read and built here and exported by gerbv run as a child process on the
 // same file, once to a PNG at its default resolution and once back to RS-274X (its read
-// alone, plus a plain write), printing the ratios and the worst of them. The examples folder
+// alone, plus a plain write), printing the ratios and the worst of them; beside them our
+// build with the layer merged as one set rather than by clusters ("1-set"). The examples folder
 // can be changed with --gerbv_examples=DIR (none: skip), the runs per side with
 // --gerbv_runs=N.
 //
@@ -422,8 +423,8 @@ void printGerbvRatios(const QString &examples, int runs)
     }
     std::printf("gerbv start and exit (an empty layer to PNG): %.1f ms\n",
                 medianGerbvMs({"-x", "png", "-o", png, empty}, runs));
-    std::printf("%-44s %9s %9s %9s %9s %9s %9s\n", "real layer (read + shapes)", "KiB", "ours ms",
-                "png ms", "ours/png", "274x ms", "ours/274x");
+    std::printf("%-44s %9s %9s %9s %9s %9s %9s %9s %9s\n", "real layer (read + shapes)", "KiB",
+                "ours ms", "png ms", "ours/png", "274x ms", "ours/274x", "1-set ms", "1-set/png");
     double worstPng = 0.0, worstRs = 0.0;
     std::string worstPngName, worstRsName;
     for (const QString &path : files) {
@@ -449,16 +450,30 @@ void printGerbvRatios(const QString &examples, int runs)
                 failed = true;
             }
         };
+        // The merge of the layer as one set, before it was merged by clusters.
+        auto oneSet = [&] {
+            PcbFabricationFile file;
+            try {
+                GerberGeometryBuilder builder;
+                builder.setMergeClusters(false);
+                if (readPcbFabricationText(file, text, extension))
+                    buildLayerShapes(file, builder);
+            } catch (const std::exception &) {
+            }
+        };
         // A slow layer is timed once.
         const double first = medianMs(ours, 1);
         const double oursMs = first > 1000.0 ? first : medianMs(ours, runs);
+        const double setFirst = medianMs(oneSet, 1);
+        const double oneSetMs = setFirst > 1000.0 ? setFirst : medianMs(oneSet, runs);
         const std::string file = path.toStdString();
         const double pngMs = medianGerbvMs({"-x", "png", "-o", png, file}, runs);
         const double rsMs = medianGerbvMs({"-x", "rs274x", "-o", rs274x, file}, runs);
         const std::string name = QDir(examples).relativeFilePath(path).toStdString();
-        std::printf("%-44s %9.1f %9.2f %9.1f %9.2f %9.1f %9.2f%s\n", name.c_str(),
+        std::printf("%-44s %9.1f %9.2f %9.1f %9.2f %9.1f %9.2f %9.2f %9.2f%s\n", name.c_str(),
                     text.size() / 1024.0, oursMs, pngMs, pngMs > 0.0 ? oursMs / pngMs : 0.0, rsMs,
-                    rsMs > 0.0 ? oursMs / rsMs : 0.0, failed ? "  (our build failed)" : "");
+                    rsMs > 0.0 ? oursMs / rsMs : 0.0, oneSetMs,
+                    pngMs > 0.0 ? oneSetMs / pngMs : 0.0, failed ? "  (our build failed)" : "");
         if (pngMs > 0.0 && oursMs / pngMs > worstPng) {
             worstPng = oursMs / pngMs;
             worstPngName = name;

@@ -78,6 +78,9 @@ public:
     // cells for every layer above the cell size.
     static constexpr double kDefaultMergeTileCrossing = 60.0;
     void setMergeTileCrossing(double edges) { mergeTileCrossing_ = edges; }
+    // Pieces whose bounds chain into a cluster are merged apart from the rest (on by
+    // default); off, the layer is merged as one set, as a reference for the clusters.
+    void setMergeClusters(bool clusters) { mergeClusters_ = clusters; }
 
     // Repeats the shapes made since shape index first (see shapes()) nx by ny times, stepped
     // by di, dj file units; the copy at (0, 0) is the block itself. Counts toward the point
@@ -131,6 +134,7 @@ private:
     std::size_t pointCount_ = 0;
     std::size_t mergeSlabPoints_ = kDefaultMergeSlabPoints;
     double mergeTileCrossing_ = kDefaultMergeTileCrossing;
+    bool mergeClusters_ = true;
     // One outline per aperture, made on its first use.
     std::unique_ptr<OutlineCache> outlines_;
 };

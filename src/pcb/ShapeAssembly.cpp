@@ -1,6 +1,7 @@
 #include "GerberGeometryBuilder.h"
 
 #include "PcbFabricationFile.h"
+#include "internal/MergeClusters.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/mesh/ThreadPool.h>
@@ -784,6 +785,222 @@ bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::siz
     return true;
 }
 
+using PolarityRuns = std::vector<std::pair<bool, Clip::PathsD>>;
+
+std::size_t pointsOf(const PolarityRuns &runs)
+{
+    std::size_t points = 0;
+    for (const auto &run : runs)
+        for (const Clip::PathD &path : run.second)
+            points += path.size();
+    return points;
+}
+
+// The runs in file order, one boolean run each: a dark run united with what is there, a
+// clear run cut out of it.
+Clip::PathsD mergeInOrder(const PolarityRuns &runs, const std::function<void(double)> &check)
+{
+    Clip::PathsD merged;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (check)
+            check(0.5 + 0.5 * static_cast<double>(r) / static_cast<double>(runs.size()));
+        const auto &[clear, run] = runs[r];
+        if (clear) {
+            if (!merged.empty())
+                merged = layerBoolean(Clip::ClipType::Difference, merged, run);
+        } else {
+            merged = layerBoolean(Clip::ClipType::Union, merged, run);
+        }
+    }
+    return merged;
+}
+
+// Whether the cells pay for these runs: where a scan line over them crosses few edges on
+// average, one run over all of them is cheaper, unless one outline is too large for it.
+bool wantsCells(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints,
+                double tileCrossing)
+{
+    if (points <= cellPoints)
+        return false;
+    double spanned = 0.0;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    std::size_t largest = 0;
+    for (const auto &run : runs)
+        for (const Clip::PathD &path : run.second) {
+            const Bounds b = boundsOf(path);
+            for (std::size_t n = 0; n < path.size(); ++n)
+                spanned += std::fabs(path[(n + 1) % path.size()].y - path[n].y);
+            low = std::min(low, b.minY);
+            high = std::max(high, b.maxY);
+            largest = std::max(largest, path.size());
+        }
+    const bool narrow = !(spanned >= tileCrossing * (high - low));
+    return !(narrow && largest <= kLargeOutlineCells * cellPoints);
+}
+
+// The polarity merge of a set of runs as one: on cells where they pay, else in one pass.
+Clip::PathsD mergeRuns(const PolarityRuns &runs, std::size_t cellPoints, double tileCrossing,
+                       const std::function<void(double)> &check)
+{
+    const std::size_t points = pointsOf(runs);
+    Clip::PathsD merged;
+    if (wantsCells(runs, points, cellPoints, tileCrossing) &&
+        tiledMerge(runs, points, cellPoints, check, merged))
+        return merged;
+    return mergeInOrder(runs, check);
+}
+
+// Boxes this close (in units of the boolean grid) are clustered together, so rounding onto
+// the grid never makes rings of two clusters touch.
+constexpr double kClusterMarginSteps = 4.0;
+// Points of small clusters handed to a worker at a time.
+constexpr std::size_t kClusterTaskPoints = 8192;
+
+// The polarity merge cluster by cluster (see pcbmerge::clusterLabels): clusters come out in
+// the order of their first piece, and rings of different clusters never meet, so together
+// they are the layer's merge. A lone dark convex piece is taken as it is; the other small
+// clusters are merged on the geometry area's workers; a cluster large enough for cells is
+// merged as a layer of its own, on this thread.
+Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, double tileCrossing,
+                             const std::function<void(double)> &check)
+{
+    const double grid = Clip::ClipperD(kUnionPrecision).Scale();
+    struct Piece
+    {
+        std::size_t run;
+        std::size_t index;
+    };
+    std::vector<Piece> pieces;
+    std::vector<pcbmerge::MergeBox> boxes;
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        for (std::size_t k = 0; k < runs[r].second.size(); ++k) {
+            pieces.push_back({r, k});
+            boxes.push_back(pcbmerge::boxOf(runs[r].second[k]));
+        }
+    const std::vector<std::size_t> labels =
+        pcbmerge::clusterLabels(boxes, kClusterMarginSteps / grid);
+    boxes.clear();
+    std::size_t clusterCount = 0;
+    for (std::size_t label : labels)
+        clusterCount = std::max(clusterCount, label + 1);
+    // The pieces of each cluster in file order, bucketed by label.
+    std::vector<std::size_t> first(clusterCount + 1, 0);
+    for (std::size_t label : labels)
+        ++first[label + 1];
+    for (std::size_t c = 0; c < clusterCount; ++c)
+        first[c + 1] += first[c];
+    std::vector<std::size_t> members(pieces.size());
+    {
+        std::vector<std::size_t> fill(first.begin(), first.end() - 1);
+        for (std::size_t p = 0; p < pieces.size(); ++p)
+            members[fill[labels[p]]++] = p;
+    }
+    const auto pathOf = [&](std::size_t p) -> const Clip::PathD & {
+        return runs[pieces[p].run].second[pieces[p].index];
+    };
+    const auto runsOf = [&](std::size_t c) {
+        PolarityRuns own;
+        std::size_t lastRun = runs.size();
+        for (std::size_t m = first[c]; m < first[c + 1]; ++m) {
+            const Piece &piece = pieces[members[m]];
+            if (piece.run != lastRun) {
+                own.emplace_back(runs[piece.run].first, Clip::PathsD());
+                lastRun = piece.run;
+            }
+            own.back().second.push_back(pathOf(members[m]));
+        }
+        return own;
+    };
+    std::vector<std::size_t> clusterPoints(clusterCount, 0);
+    std::size_t allPoints = 0;
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        clusterPoints[labels[p]] += pathOf(p).size();
+        allPoints += pathOf(p).size();
+    }
+    // Clusters for cells, merged here; the rest go to the workers in runs of clusters.
+    std::vector<Clip::PathsD> results(clusterCount);
+    std::vector<std::size_t> large;
+    std::vector<bool> isLarge(clusterCount, false);
+    std::vector<std::pair<std::size_t, std::size_t>> tasks;
+    std::size_t taskPoints = 0;
+    for (std::size_t c = 0; c < clusterCount; ++c) {
+        if (clusterPoints[c] > cellPoints) {
+            PolarityRuns own = runsOf(c);
+            if (wantsCells(own, clusterPoints[c], cellPoints, tileCrossing)) {
+                large.push_back(c);
+                isLarge[c] = true;
+                continue;
+            }
+        }
+        if (tasks.empty() || taskPoints >= kClusterTaskPoints) {
+            tasks.emplace_back(c, c + 1);
+            taskPoints = 0;
+        }
+        tasks.back().second = c + 1;
+        taskPoints += clusterPoints[c];
+    }
+    std::atomic<bool> stop{false};
+    const std::function<void(double)> none;
+    const auto mergeSmall = [&](std::size_t from, std::size_t to) {
+        for (std::size_t c = from; c < to && !stop.load(std::memory_order_relaxed); ++c) {
+            if (isLarge[c] || first[c + 1] == first[c])
+                continue;
+            if (first[c + 1] - first[c] == 1) {
+                const Piece &piece = pieces[members[first[c]]];
+                if (runs[piece.run].first)
+                    continue;
+                Clip::PathD ring;
+                if (pcbmerge::convexOnGrid(pathOf(members[first[c]]), grid, ring)) {
+                    results[c].push_back(std::move(ring));
+                    continue;
+                }
+            }
+            results[c] = mergeInOrder(runsOf(c), none);
+        }
+    };
+    {
+        geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
+        std::vector<std::future<void>> done;
+        done.reserve(tasks.size());
+        for (const auto &[from, to] : tasks)
+            done.push_back(pool.enqueue(mergeSmall, from, to));
+        try {
+            // Progress by points merged, the large clusters first.
+            const double total = static_cast<double>(std::max<std::size_t>(allPoints, 1));
+            std::size_t merged = 0;
+            const auto share = [&] { return 0.5 + 0.45 * static_cast<double>(merged) / total; };
+            for (std::size_t c : large) {
+                const double from = share();
+                const double span = 0.45 * static_cast<double>(clusterPoints[c]) / total;
+                const std::function<void(double)> inner = [&](double f) {
+                    check(from + span * std::clamp((f - 0.5) / 0.5, 0.0, 1.0));
+                };
+                results[c] = mergeRuns(runsOf(c), cellPoints, tileCrossing, inner);
+                merged += clusterPoints[c];
+            }
+            for (std::size_t t = 0; t < tasks.size(); ++t) {
+                check(share());
+                done[t].get();
+                for (std::size_t c = tasks[t].first; c < tasks[t].second; ++c)
+                    merged += isLarge[c] ? 0 : clusterPoints[c];
+            }
+        } catch (...) {
+            stop = true;
+            throw;
+        }
+    }
+    Clip::PathsD out;
+    std::size_t rings = 0;
+    for (const Clip::PathsD &result : results)
+        rings += result.size();
+    out.reserve(rings);
+    for (Clip::PathsD &result : results)
+        for (Clip::PathD &ring : result)
+            out.push_back(std::move(ring));
+    return out;
+}
+
 } // namespace
 
 std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMode,
@@ -878,8 +1095,7 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
 
     // Polarity runs in file order: a dark run is united with what is there, a clear run
     // cut out of it, so clear over dark is a hole and dark over clear fills it again.
-    std::vector<std::pair<bool, Clip::PathsD>> runs;
-    std::size_t points = 0;
+    PolarityRuns runs;
     for (std::size_t k = 0; k < intermediate.size();) {
         const bool clear = intermediate[k].shape.clear;
         Clip::PathsD run;
@@ -889,43 +1105,14 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
                 continue;
             if (!intermediate[k].oriented && Clip::Area(path) < 0.0)
                 std::reverse(path.begin(), path.end());
-            points += path.size();
             run.push_back(std::move(path));
         }
         if (!run.empty())
             runs.emplace_back(clear, std::move(run));
     }
-    Clip::PathsD merged;
-    // How many edges a scan line of the whole layer crosses on average: where few do, one
-    // run over the layer is cheaper than the cells, unless one outline is too large for it.
-    double spanned = 0.0;
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    std::size_t largest = 0;
-    for (const auto &run : runs)
-        for (const Clip::PathD &path : run.second) {
-            const Bounds b = boundsOf(path);
-            for (std::size_t n = 0; n < path.size(); ++n)
-                spanned += std::fabs(path[(n + 1) % path.size()].y - path[n].y);
-            low = std::min(low, b.minY);
-            high = std::max(high, b.maxY);
-            largest = std::max(largest, path.size());
-        }
-    const bool narrow = !(spanned >= mergeTileCrossing_ * (high - low));
-    if (points <= mergeSlabPoints_ ||
-        (narrow && largest <= kLargeOutlineCells * mergeSlabPoints_) ||
-        !tiledMerge(runs, points, mergeSlabPoints_, check, merged)) {
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            check(0.5 + 0.5 * static_cast<double>(r) / static_cast<double>(runs.size()));
-            const auto &[clear, run] = runs[r];
-            if (clear) {
-                if (!merged.empty())
-                    merged = layerBoolean(Clip::ClipType::Difference, merged, run);
-            } else {
-                merged = layerBoolean(Clip::ClipType::Union, merged, run);
-            }
-        }
-    }
+    const Clip::PathsD merged =
+        mergeClusters_ ? mergeByClusters(runs, mergeSlabPoints_, mergeTileCrossing_, check)
+                       : mergeRuns(runs, mergeSlabPoints_, mergeTileCrossing_, check);
     for (const Clip::PathD &path : Clip::SimplifyPaths(merged, kSimplifyEpsilon, true))
         if (path.size() >= 3)
             result.push_back(outlineShape(path, nullptr));

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <utility>
@@ -117,10 +118,22 @@ std::vector<FabricationShape> buildWith(const PcbFabricationFile &file, std::siz
     GerberGeometryBuilder builder;
     builder.setMergeSlabPoints(cellPoints);
     builder.setMergeTileCrossing(0.0);
+    builder.setMergeClusters(false);
     return buildLayerShapes(file, builder);
 }
 
 constexpr std::size_t kWhole = std::size_t(1) << 30;
+
+// Example files above this many bytes are compared by area alone.
+constexpr qint64 kLargeExample = 16 * 1024;
+
+// The layer merged as one set (no clusters) or by clusters, at the default cells.
+std::vector<FabricationShape> build(const PcbFabricationFile &file, bool clusters)
+{
+    GerberGeometryBuilder builder;
+    builder.setMergeClusters(clusters);
+    return buildLayerShapes(file, builder);
+}
 
 } // namespace tiledmerge
 
@@ -198,4 +211,86 @@ TEST(TiledMerge, ExampleLayersCoverTheSameRegion)
         ++compared;
     }
     EXPECT_GT(compared, 10);
+}
+
+// Dark squares meeting edge to edge, a clear window over the edge between two of them, a
+// pad touching the third's corner and a lone pad: merged by clusters as one merge of the
+// layer merges them. Merging a touching piece apart, as a wrong grouping would, is caught:
+// the window then misses the piece's half of it, or two rings share an edge.
+TEST(TiledMerge, ClustersOfTouchingPiecesMergeAsOneLayer)
+{
+    const std::string firstSquare =
+        "G36*X0Y0D02*X2000000Y0D01*X2000000Y2000000D01*X0Y2000000D01*X0Y0D01*G37*";
+    const std::string secondSquare = "G36*X2000000Y0D02*X4000000Y0D01*X4000000Y2000000D01*"
+                                     "X2000000Y2000000D01*X2000000Y0D01*G37*";
+    const std::string dark = firstSquare + secondSquare;
+    const std::string third = "G36*X4000000Y0D02*X6000000Y0D01*X6000000Y2000000D01*"
+                              "X4000000Y2000000D01*X4000000Y0D01*G37*"
+                              "D11*X6250000Y2250000D03*X9000000Y9000000D03*";
+    const std::string window = "%LPC*%D10*X2000000Y1000000D03*%LPD*%";
+    const std::string apertures = "%ADD10R,0.5X0.5*%%ADD11R,0.5X0.5*%";
+    const PcbFabricationFile file =
+        pcbtest::read(pcbtest::gerber(apertures, dark + third + window));
+    const std::vector<FabricationShape> whole = build(file, false);
+    const std::vector<FabricationShape> clustered = build(file, true);
+    EXPECT_NEAR(shapesArea(clustered), 12.0 + 0.25 + 0.25 - 0.25, 1e-6);
+    EXPECT_LT(differenceShare(whole, clustered), kSameRegion);
+    EXPECT_TRUE(bg::is_valid(regionOf(clustered)));
+
+    // The second square merged apart from the window over its edge.
+    std::vector<FabricationShape> split =
+        build(pcbtest::read(pcbtest::gerber(apertures, firstSquare + third + window)), true);
+    for (const FabricationShape &s :
+         build(pcbtest::read(pcbtest::gerber(apertures, secondSquare)), true))
+        split.push_back(s);
+    EXPECT_GT(differenceShare(whole, split), 100 * kSameRegion);
+
+    // The third square merged apart from the second it touches: same area, shared edge.
+    std::vector<FabricationShape> apart =
+        build(pcbtest::read(pcbtest::gerber(apertures, dark + window)), true);
+    for (const FabricationShape &s : build(pcbtest::read(pcbtest::gerber(apertures, third)), true))
+        apart.push_back(s);
+    Region shared;
+    for (const FabricationShape &s : apart) {
+        Polygon p;
+        for (const ShapePoint &point : s.points)
+            p.outer().push_back(Point(point.x, point.y));
+        bg::correct(p);
+        if (shapesArea({s}) > 0.0)
+            shared.push_back(std::move(p));
+    }
+    EXPECT_FALSE(bg::is_valid(shared));
+}
+
+TEST(TiledMerge, ClustersOfExampleLayersMergeAsOneLayer)
+{
+    const QString examples = QStringLiteral("/usr/share/doc/gerbv/examples");
+    if (!QDir(examples).exists())
+        GTEST_SKIP() << "gerbv's examples are not installed";
+    int compared = 0;
+    QDirIterator it(examples, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        PcbFabricationFile file;
+        try {
+            if (!readPcbFabricationFile(file, path) || file.isExcellon || file.isPlatedDrill ||
+                file.isOutlineFile)
+                continue;
+        } catch (const std::exception &) {
+            continue;
+        }
+        SCOPED_TRACE(path.toStdString());
+        const std::vector<FabricationShape> reference = build(file, false);
+        if (reference.empty())
+            continue;
+        const std::vector<FabricationShape> clustered = build(file, true);
+        // Boost's symmetric difference of a whole large board takes minutes: those are held
+        // to the same copper area, and to gerbv's picture by GerbvRaster.
+        if (QFileInfo(path).size() <= kLargeExample)
+            EXPECT_LT(differenceShare(reference, clustered), kSameRegion);
+        EXPECT_NEAR(shapesArea(clustered), shapesArea(reference),
+                    kSameRegion * std::fabs(shapesArea(reference)));
+        ++compared;
+    }
+    EXPECT_GT(compared, 40);
 }

@@ -1,0 +1,151 @@
+#include "MergeClusters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+
+namespace pcbmerge {
+
+namespace {
+
+// Grid coordinates up to this size keep the turn test's products within 64 bits.
+constexpr double kMaxGridCoordinate = 536870912.0; // 2^29
+
+bool finiteBox(const MergeBox &b)
+{
+    return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) &&
+           std::isfinite(b.maxY);
+}
+
+std::size_t root(std::vector<std::size_t> &parent, std::size_t k)
+{
+    while (parent[k] != k) {
+        parent[k] = parent[parent[k]];
+        k = parent[k];
+    }
+    return k;
+}
+
+struct GridPoint
+{
+    std::int64_t x;
+    std::int64_t y;
+};
+
+// 0 for directions from +x up to (not including) -x, 1 for the lower half turn.
+int halfTurn(std::int64_t dx, std::int64_t dy)
+{
+    return dy > 0 || (dy == 0 && dx > 0) ? 0 : 1;
+}
+
+} // namespace
+
+MergeBox boxOf(const Clip::PathD &path)
+{
+    MergeBox b{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+               -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (const Clip::PointD &p : path) {
+        // A NaN is kept: it leaves the box alone.
+        if (std::isnan(p.x) || std::isnan(p.y))
+            return {p.x, p.y, p.x, p.y};
+        b.minX = std::min(b.minX, p.x);
+        b.minY = std::min(b.minY, p.y);
+        b.maxX = std::max(b.maxX, p.x);
+        b.maxY = std::max(b.maxY, p.y);
+    }
+    return b;
+}
+
+std::vector<std::size_t> clusterLabels(const std::vector<MergeBox> &boxes, double margin)
+{
+    const std::size_t n = boxes.size();
+    std::vector<std::size_t> parent(n);
+    std::iota(parent.begin(), parent.end(), std::size_t(0));
+    std::vector<std::size_t> order;
+    order.reserve(n);
+    for (std::size_t k = 0; k < n; ++k)
+        if (finiteBox(boxes[k]))
+            order.push_back(k);
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
+    // A sweep in x: the boxes still open at the sweep line are the only ones a new box can
+    // reach; those left behind are dropped as the sweep meets them.
+    std::vector<std::size_t> open;
+    for (const std::size_t k : order) {
+        const MergeBox &b = boxes[k];
+        std::size_t kept = 0;
+        for (const std::size_t j : open) {
+            const MergeBox &o = boxes[j];
+            if (o.maxX + margin < b.minX)
+                continue;
+            open[kept++] = j;
+            if (o.minY <= b.maxY + margin && b.minY <= o.maxY + margin) {
+                const std::size_t rj = root(parent, j);
+                const std::size_t rk = root(parent, k);
+                if (rj != rk)
+                    parent[std::max(rj, rk)] = std::min(rj, rk);
+            }
+        }
+        open.resize(kept);
+        open.push_back(k);
+    }
+    // Roots are the smallest index of their cluster, so numbering by first box is one pass.
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> number(n, kNone);
+    std::vector<std::size_t> labels(n);
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t r = root(parent, k);
+        if (number[r] == kNone)
+            number[r] = next++;
+        labels[k] = number[r];
+    }
+    return labels;
+}
+
+bool convexOnGrid(const Clip::PathD &path, double scale, Clip::PathD &out)
+{
+    std::vector<GridPoint> points;
+    points.reserve(path.size());
+    for (const Clip::PointD &p : path) {
+        const double x = std::round(p.x * scale);
+        const double y = std::round(p.y * scale);
+        if (!(std::fabs(x) <= kMaxGridCoordinate && std::fabs(y) <= kMaxGridCoordinate))
+            return false;
+        const GridPoint g{static_cast<std::int64_t>(x), static_cast<std::int64_t>(y)};
+        if (points.empty() || g.x != points.back().x || g.y != points.back().y)
+            points.push_back(g);
+    }
+    while (points.size() > 1 && points.back().x == points.front().x &&
+           points.back().y == points.front().y)
+        points.pop_back();
+    const std::size_t n = points.size();
+    if (n < 3)
+        return false;
+    // Every turn to the left (or none, going straight on) and the direction once around:
+    // a convex ring that neither crosses nor touches itself.
+    int turns = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const GridPoint &a = points[k];
+        const GridPoint &b = points[(k + 1) % n];
+        const GridPoint &c = points[(k + 2) % n];
+        const std::int64_t ux = b.x - a.x, uy = b.y - a.y;
+        const std::int64_t vx = c.x - b.x, vy = c.y - b.y;
+        const std::int64_t cross = ux * vy - uy * vx;
+        if (cross < 0 || (cross == 0 && ux * vx + uy * vy <= 0))
+            return false;
+        if (halfTurn(ux, uy) == 1 && halfTurn(vx, vy) == 0)
+            ++turns;
+    }
+    if (turns != 1)
+        return false;
+    out.clear();
+    out.reserve(n);
+    for (const GridPoint &g : points)
+        out.push_back({static_cast<double>(g.x) / scale, static_cast<double>(g.y) / scale});
+    return true;
+}
+
+} // namespace pcbmerge
