@@ -19,13 +19,11 @@ namespace {
 const char *const kMeshInstanceLineMaterialVertex = R"(layout(location = 1) in vec3 line_start;
 layout(location = 2) in vec3 line_end;
 layout(location = 3) in vec2 line_distance;
-uniform mat4 view;
-uniform mat4 projection;
-uniform mat4 model;
+// Projection, view and model in one, multiplied once a draw on the CPU: a software
+// rasterizer multiplied the three matrices again for every corner of every segment.
+uniform mat4 u_modelViewProjection;
 uniform float line_width;
 uniform vec2 u_resolution;
-out vec3 fg_pos;
-out vec3 fg_normal;
 out vec2 fg_uv;
 noperspective out float dist;
 noperspective out vec2 line_coord;
@@ -36,10 +34,8 @@ void main()
     // Each segment is four vertices in a row: the corner comes from the index.
     float t = float(gl_VertexID & 1);
     float side = float(gl_VertexID & 2) - 1.0;
-    vec4 view0 = view * model * vec4(line_start, 1.0);
-    vec4 view1 = view * model * vec4(line_end, 1.0);
-    vec4 clip0 = projection * view0;
-    vec4 clip1 = projection * view1;
+    vec4 clip0 = u_modelViewProjection * vec4(line_start, 1.0);
+    vec4 clip1 = u_modelViewProjection * vec4(line_end, 1.0);
     vec2 res = max(abs(u_resolution), vec2(1.0));
     float w0 = safeW(clip0.w);
     float w1 = safeW(clip1.w);
@@ -56,8 +52,6 @@ void main()
     float z = mix(clip0.z / w0, clip1.z / w1, t);
     vec2 xy = mix(ndc0, ndc1, t) + offset;
     gl_Position = vec4(xy * w, z * w, w);
-    fg_pos = mix(view0.xyz, view1.xyz, t);
-    fg_normal = vec3(0.0, 1.0, 0.0);
     fg_uv = vec2(t, 0.0);
     line_length = L * 0.5;
     line_coord = vec2(t * line_length + cap, side * halfWidth);
@@ -67,9 +61,7 @@ void main()
 
 std::string fragmentSource()
 {
-    return std::string(R"(in vec3 fg_pos;
-in vec3 fg_normal;
-in vec2 fg_uv;
+    return std::string(R"(in vec2 fg_uv;
 noperspective in float dist;
 noperspective in vec2 line_coord;
 flat in float line_length;
@@ -345,11 +337,8 @@ bool MeshInstanceLineMaterial::drawInstanced(Geometry *geometry, Camera *camera,
         ShaderProgram &program = *shaderProgram;
         program.use();
         program.setInt("u_depthPass", 0);
-        program.setMat4("view", camera->viewMatrix());
-        program.setMat4("projection", camera->projectionMatrix());
-        program.setMat4("model", model);
-        program.setVec3("view_pos", camera->eye);
-        program.setVec3("eyedir", camera->target - camera->eye);
+        program.setMat4("u_modelViewProjection",
+                        camera->projectionMatrix() * camera->viewMatrix() * model);
         program.setFloat("line_width", lineWidth);
         program.setVec2("u_resolution", glm::vec2(camera->width, camera->height));
         program.setVec3("diffuse", useColor ? color : glm::vec3(1.0f));
