@@ -304,3 +304,36 @@ TEST_F(LineMaterialGl, BoardOutlinesOfEverySizeLeaveTheirMark)
     // segment lies.
     EXPECT_LT(colorDistance(picture.pixelColor(18, 194), QColor(0, 0, 0)), 10);
 }
+
+// A stroke hides what lies behind it exactly where its solid core is (a half coverage or
+// more) and lets it show through its fringe.
+TEST_F(LineMaterialGl, InstancedStrokeHidesWhatLiesBehindItsCoreOnly)
+{
+    Camera camera = topCamera();
+    const auto stroke = [](float z, float width, const glm::vec3 &colour) {
+        auto *material = new MeshInstanceLineMaterial(colour);
+        material->lineWidth = width;
+        return std::make_unique<Mesh>(new Line3DGeometry({{-40, 0.3f, z}, {40, 0.3f, z}}),
+                                      material, MeshKind::Ordinary);
+    };
+    const std::unique_ptr<Mesh> front = stroke(10.0f, 9.0f, glm::vec3(0, 1, 0));
+    const std::unique_ptr<Mesh> back = stroke(0.0f, 40.0f, glm::vec3(1, 0, 0));
+    clear();
+    front->draw(&camera, false, 0);
+    const QImage alone = image();
+    back->draw(&camera, false, 0);
+    const QImage both = image();
+    int hidden = 0;
+    // Rows well inside the far stroke's forty pixels.
+    for (int y = 112; y < 144; ++y) {
+        const int green = alone.pixelColor(128, y).green();
+        const int red = both.pixelColor(128, y).red();
+        if (green > 140) {
+            ++hidden;
+            EXPECT_EQ(red, 0) << "row " << y << " of the core lets the far stroke through";
+        } else if (green < 115) {
+            EXPECT_GT(red, 60) << "row " << y << " of the fringe hides the far stroke";
+        }
+    }
+    EXPECT_GE(hidden, 7);
+}
