@@ -193,7 +193,13 @@ void BM_FrameBoardOutlines300kSegments(benchmark::State &state)
     }
     state.counters["segments"] = static_cast<double>(kOutlines * kSides);
 }
-BENCHMARK(BM_FrameBoardOutlines300kSegments)->Arg(1)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameBoardOutlines300kSegments)
+    ->Arg(1)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    // The rasterizer's threads too: on a two-core machine their time is the frame's.
+    ->MeasureProcessCPUTime();
 
 // The per-frame CPU rebuild of the instance records alone (no GL).
 void BM_InstanceRebuild1MSegments(benchmark::State &state)

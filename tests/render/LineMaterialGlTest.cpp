@@ -303,6 +303,18 @@ TEST_F(LineMaterialGl, BoardOutlinesOfEverySizeLeaveTheirMark)
     // The middle of a rim seven units across (at -55, -33) stays dark: nothing is drawn where no
     // segment lies.
     EXPECT_LT(colorDistance(picture.pixelColor(18, 194), QColor(0, 0, 0)), 10);
+    // The same picture, pixel for pixel, from the program with texture and dashes, here a dash
+    // longer than every outline: solid lines draw with a cheaper one.
+    for (auto &mesh : meshes) {
+        auto *material = static_cast<MeshInstanceLineMaterial *>(mesh->material);
+        material->dotted = true;
+        material->dashSize = 1e9f;
+        material->gapSize = 0.0f;
+    }
+    clear();
+    for (auto &mesh : meshes)
+        mesh->draw(&camera, false, 0);
+    EXPECT_EQ(image(), picture);
 }
 
 // A stroke hides what lies behind it exactly where its solid core is (a half coverage or

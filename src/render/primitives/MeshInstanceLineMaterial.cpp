@@ -63,6 +63,20 @@ void main()
 }
 )";
 
+// The stroke's anti-aliased edge and round caps, and what the depth pass keeps.
+const char *const kCoverage = R"(
+    float k = max(max(-line_coord.x, line_coord.x - line_length), 0.0);
+    float r = length(vec2(k, line_coord.y));
+    float coverage = clamp(line_width * 0.5 + 0.5 - r, 0.0, 1.0);
+    c.a *= coverage;
+    if (c.a <= 0.001)
+        discard;
+    if (u_depthPass > 0 && c.a < 0.5)
+        discard;
+    color = c;
+}
+)";
+
 std::string fragmentSource()
 {
     return std::string(R"(in vec2 fg_uv;
@@ -89,18 +103,22 @@ void main()
         c *= t;
     }
     if (u_dotted > 0)
-        applyDash(dist, u_dashSize, u_gapSize);
-    float k = max(max(-line_coord.x, line_coord.x - line_length), 0.0);
-    float r = length(vec2(k, line_coord.y));
-    float coverage = clamp(line_width * 0.5 + 0.5 - r, 0.0, 1.0);
-    c.a *= coverage;
-    if (c.a <= 0.001)
-        discard;
-    if (u_depthPass > 0 && c.a < 0.5)
-        discard;
-    color = c;
+        applyDash(dist, u_dashSize, u_gapSize);)" + kCoverage;
 }
-)";
+
+// A solid line without a texture, as a board's outlines are: the same stroke without the
+// texture and dash branches, which a software rasterizer paid for at every pixel.
+std::string solidFragmentSource()
+{
+    return std::string(R"(noperspective in vec2 line_coord;
+flat in float line_length;
+uniform int u_depthPass;
+uniform vec3 diffuse;
+uniform float line_width;
+out vec4 color;
+void main()
+{
+    vec4 c = vec4(diffuse, 1.0);)") + kCoverage;
 }
 
 // A digest of the segment records, word by word (a record is eight 32-bit values): keeping a
@@ -209,6 +227,8 @@ void MeshInstanceLineMaterial::buildProgram()
     // A board brings thousands of outlines, each with its own material: one program serves
     // them all, or every one compiles its own while the window waits.
     createSharedProgram(kMeshInstanceLineMaterialVertex, fragmentSource());
+    m_solidProgram.reset(ShaderProgram::createShared(
+        glslVersionHeader(kMeshInstanceLineMaterialVertex), glslVersionHeader(solidFragmentSource())));
 }
 
 Material *MeshInstanceLineMaterial::clone() const
@@ -338,7 +358,8 @@ bool MeshInstanceLineMaterial::drawInstanced(Geometry *geometry, Camera *camera,
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        ShaderProgram &program = *shaderProgram;
+        const bool solid = !ownTexture && !dotted && m_solidProgram && m_solidProgram->isValid();
+        ShaderProgram &program = solid ? *m_solidProgram : *shaderProgram;
         program.use();
         program.setInt("u_depthPass", 0);
         program.setMat4("u_modelViewProjection",
@@ -346,16 +367,18 @@ bool MeshInstanceLineMaterial::drawInstanced(Geometry *geometry, Camera *camera,
         program.setFloat("line_width", lineWidth);
         program.setVec2("u_resolution", glm::vec2(camera->width, camera->height));
         program.setVec3("diffuse", useColor ? color : glm::vec3(1.0f));
-        if (ownTexture) {
-            program.setInt("use_tex", 1);
-            program.setTexture("diffuse_map", ownTexture->textureId);
-        } else {
-            program.setInt("use_tex", 0);
-        }
-        program.setInt("u_dotted", dotted ? 1 : 0);
-        if (dotted) {
-            program.setFloat("u_dashSize", dashSize);
-            program.setFloat("u_gapSize", gapSize);
+        if (!solid) {
+            if (ownTexture) {
+                program.setInt("use_tex", 1);
+                program.setTexture("diffuse_map", ownTexture->textureId);
+            } else {
+                program.setInt("use_tex", 0);
+            }
+            program.setInt("u_dotted", dotted ? 1 : 0);
+            if (dotted) {
+                program.setFloat("u_dashSize", dashSize);
+                program.setFloat("u_gapSize", gapSize);
+            }
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
