@@ -24,7 +24,6 @@ layout(location = 3) in vec2 line_distance;
 uniform mat4 u_modelViewProjection;
 uniform float line_width;
 uniform vec2 u_resolution;
-uniform int u_depthPass;
 out vec2 fg_uv;
 noperspective out float dist;
 noperspective out vec2 line_coord;
@@ -46,10 +45,7 @@ void main()
     float L = length(dir);
     vec2 tangent = L > 1e-6 ? dir / L : vec2(1.0, 0.0);
     vec2 normal = vec2(-tangent.y, tangent.x);
-    // The depth pass keeps only the solid core (coverage of a half or more, within half the
-    // width of the centre line): its quad need not reach into the fringe, where a software
-    // rasterizer shaded every pixel only to discard it.
-    float halfWidth = u_depthPass > 0 ? line_width * 0.5 + 0.125 : (line_width + 1.0) * 0.5;
+    float halfWidth = (line_width + 1.0) * 0.5;
     float cap = (2.0 * t - 1.0) * halfWidth;
     vec2 offset = (normal * side * halfWidth + tangent * cap) * 2.0 / res;
     float w = mix(clip0.w, clip1.w, t);
