@@ -149,6 +149,8 @@ BENCHMARK(BM_FrameInstancedLines1MSegments)->Unit(benchmark::kMillisecond)->UseR
 
 // A board as the import lays it out: thousands of pad and track outlines, each a mesh of its
 // own with its own wide-line material, about 300,000 segments in all (colour and depth pass).
+// The argument is how many outlines share a mesh: one each (the old layout) or the import's
+// 4096 to a mesh.
 void BM_FrameBoardOutlines300kSegments(benchmark::State &state)
 {
     if (!glContext) {
@@ -157,24 +159,26 @@ void BM_FrameBoardOutlines300kSegments(benchmark::State &state)
     }
     constexpr int kOutlines = 5000;
     constexpr int kSides = 60;
+    const int perMesh = static_cast<int>(state.range(0));
     Camera camera = benchCamera();
     std::vector<std::unique_ptr<Mesh>> outlines;
-    outlines.reserve(kOutlines);
+    std::vector<glm::vec3> points;
     for (int i = 0; i < kOutlines; ++i) {
         const glm::vec3 centre(-100.0f + 2.8f * static_cast<float>(i % 72),
                                -100.0f + 2.8f * static_cast<float>(i / 72), 0.0f);
-        std::vector<glm::vec3> points;
-        points.reserve(kSides * 2);
         for (int k = 0; k < kSides; ++k) {
             const float a0 = 6.2831853f * static_cast<float>(k) / kSides;
             const float a1 = 6.2831853f * static_cast<float>(k + 1) / kSides;
             points.push_back(centre + glm::vec3(std::cos(a0), std::sin(a0), 0.0f));
             points.push_back(centre + glm::vec3(std::cos(a1), std::sin(a1), 0.0f));
         }
+        if ((i + 1) % perMesh != 0 && i + 1 != kOutlines)
+            continue;
         auto *material = new MeshInstanceLineMaterial(glm::vec3(0.8f, 0.6f, 0.2f));
         material->lineWidth = 1.5f;
         outlines.push_back(std::make_unique<Mesh>(new Line3DGeometry(points), material,
                                                   MeshKind::Ordinary));
+        points.clear();
     }
     QOpenGLFunctions *gl = glContext->functions();
     gl->glEnable(GL_DEPTH_TEST);
@@ -189,7 +193,13 @@ void BM_FrameBoardOutlines300kSegments(benchmark::State &state)
     }
     state.counters["segments"] = static_cast<double>(kOutlines * kSides);
 }
-BENCHMARK(BM_FrameBoardOutlines300kSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameBoardOutlines300kSegments)
+    ->Arg(1)
+    ->Arg(4096)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    // The rasterizer's threads too: on a two-core machine their time is the frame's.
+    ->MeasureProcessCPUTime();
 
 // The per-frame CPU rebuild of the instance records alone (no GL).
 void BM_InstanceRebuild1MSegments(benchmark::State &state)

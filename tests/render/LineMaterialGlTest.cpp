@@ -12,6 +12,8 @@
 
 #include <QOpenGLExtraFunctions>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -224,4 +226,126 @@ TEST_F(LineMaterialGl, InstancedLinesFollowTheSegmentCountFromFrameToFrame)
     EXPECT_GE(rowsWith(20), 20 * 2);
     EXPECT_LE(rowsWith(2), 2 * one);
     EXPECT_GE(rowsWith(20), 20 * 2);
+}
+
+// A board's outlines as the import lays them out, several outlines to a mesh: copper rims a few
+// pixels across, pads far smaller than a pixel (their segments a hundredth of one) and outlines
+// half off the window. Every outline must leave a mark where it lies; a frame that skipped short
+// or edge segments would leave some blank.
+TEST_F(LineMaterialGl, BoardOutlinesOfEverySizeLeaveTheirMark)
+{
+    Camera camera = topCamera();
+    struct Outline
+    {
+        glm::vec2 centre;
+        float radius;
+    };
+    std::vector<Outline> outlines;
+    for (int i = 0; i < 11; ++i)
+        for (int j = 0; j < 11; ++j) {
+            const float radius = (i + j) % 3 == 0 ? 0.1f : ((i + j) % 3 == 1 ? 1.0f : 3.5f);
+            outlines.push_back({{-55.0f + 11.0f * float(i), -55.0f + 11.0f * float(j)}, radius});
+        }
+    // Across the window's edges: only part of each rim is on screen.
+    outlines.push_back({{64.0f, 0.0f}, 4.0f});
+    outlines.push_back({{0.0f, -64.0f}, 4.0f});
+    constexpr int kSides = 60;
+    constexpr std::size_t kPerMesh = 40;
+    std::vector<std::unique_ptr<Mesh>> meshes;
+    std::vector<glm::vec3> points;
+    const auto flush = [&] {
+        auto *material = new MeshInstanceLineMaterial(glm::vec3(0.8f, 0.6f, 0.2f));
+        material->lineWidth = 1.5f;
+        meshes.push_back(std::make_unique<Mesh>(new Line3DGeometry(points), material,
+                                                MeshKind::Ordinary));
+        points.clear();
+    };
+    for (std::size_t n = 0; n < outlines.size(); ++n) {
+        const Outline &o = outlines[n];
+        for (int k = 0; k < kSides; ++k) {
+            const float a0 = 6.2831853f * float(k) / kSides;
+            const float a1 = 6.2831853f * float(k + 1) / kSides;
+            points.push_back(glm::vec3(o.centre + o.radius * glm::vec2(std::cos(a0), std::sin(a0)), 0));
+            points.push_back(glm::vec3(o.centre + o.radius * glm::vec2(std::cos(a1), std::sin(a1)), 0));
+        }
+        if ((n + 1) % kPerMesh == 0)
+            flush();
+    }
+    if (!points.empty())
+        flush();
+    clear();
+    for (auto &mesh : meshes)
+        mesh->draw(&camera, false, 0);
+    const QImage picture = image();
+    // Two pixels a unit, the window's centre at the origin, rows counted from the top.
+    const auto lit = [&](glm::vec2 p) {
+        const int x = static_cast<int>(std::floor(128.0f + 2.0f * p.x));
+        const int y = static_cast<int>(std::floor(128.0f - 2.0f * p.y));
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int px = std::clamp(x + dx, 0, kWidth - 1);
+                const int py = std::clamp(y + dy, 0, kHeight - 1);
+                if (colorDistance(picture.pixelColor(px, py), QColor(0, 0, 0)) > 60)
+                    return true;
+            }
+        return false;
+    };
+    for (const Outline &o : outlines) {
+        for (int k = 0; k < 8; ++k) {
+            const float a = 6.2831853f * float(k) / 8.0f;
+            const glm::vec2 rim = o.centre + o.radius * glm::vec2(std::cos(a), std::sin(a));
+            if (std::fabs(rim.x) > 63.0f || std::fabs(rim.y) > 63.0f)
+                continue;
+            EXPECT_TRUE(lit(rim)) << "outline at " << o.centre.x << ", " << o.centre.y
+                                  << " radius " << o.radius << " blank at angle " << k;
+        }
+    }
+    // The middle of a rim seven units across (at -55, -33) stays dark: nothing is drawn where no
+    // segment lies.
+    EXPECT_LT(colorDistance(picture.pixelColor(18, 194), QColor(0, 0, 0)), 10);
+    // The same picture, pixel for pixel, from the program with texture and dashes, here a dash
+    // longer than every outline: solid lines draw with a cheaper one.
+    for (auto &mesh : meshes) {
+        auto *material = static_cast<MeshInstanceLineMaterial *>(mesh->material);
+        material->dotted = true;
+        material->dashSize = 1e9f;
+        material->gapSize = 0.0f;
+    }
+    clear();
+    for (auto &mesh : meshes)
+        mesh->draw(&camera, false, 0);
+    EXPECT_EQ(image(), picture);
+}
+
+// A stroke hides what lies behind it exactly where its solid core is (a half coverage or
+// more) and lets it show through its fringe.
+TEST_F(LineMaterialGl, InstancedStrokeHidesWhatLiesBehindItsCoreOnly)
+{
+    Camera camera = topCamera();
+    const auto stroke = [](float z, float width, const glm::vec3 &colour) {
+        auto *material = new MeshInstanceLineMaterial(colour);
+        material->lineWidth = width;
+        return std::make_unique<Mesh>(new Line3DGeometry({{-40, 0.3f, z}, {40, 0.3f, z}}),
+                                      material, MeshKind::Ordinary);
+    };
+    const std::unique_ptr<Mesh> front = stroke(10.0f, 9.0f, glm::vec3(0, 1, 0));
+    const std::unique_ptr<Mesh> back = stroke(0.0f, 40.0f, glm::vec3(1, 0, 0));
+    clear();
+    front->draw(&camera, false, 0);
+    const QImage alone = image();
+    back->draw(&camera, false, 0);
+    const QImage both = image();
+    int hidden = 0;
+    // Rows well inside the far stroke's forty pixels.
+    for (int y = 112; y < 144; ++y) {
+        const int green = alone.pixelColor(128, y).green();
+        const int red = both.pixelColor(128, y).red();
+        if (green > 140) {
+            ++hidden;
+            EXPECT_EQ(red, 0) << "row " << y << " of the core lets the far stroke through";
+        } else if (green < 115) {
+            EXPECT_GT(red, 60) << "row " << y << " of the fringe hides the far stroke";
+        }
+    }
+    EXPECT_GE(hidden, 7);
 }

@@ -19,13 +19,11 @@ namespace {
 const char *const kMeshInstanceLineMaterialVertex = R"(layout(location = 1) in vec3 line_start;
 layout(location = 2) in vec3 line_end;
 layout(location = 3) in vec2 line_distance;
-uniform mat4 view;
-uniform mat4 projection;
-uniform mat4 model;
+// Projection, view and model in one, multiplied once a draw on the CPU: a software
+// rasterizer multiplied the three matrices again for every corner of every segment.
+uniform mat4 u_modelViewProjection;
 uniform float line_width;
 uniform vec2 u_resolution;
-out vec3 fg_pos;
-out vec3 fg_normal;
 out vec2 fg_uv;
 noperspective out float dist;
 noperspective out vec2 line_coord;
@@ -36,10 +34,8 @@ void main()
     // Each segment is four vertices in a row: the corner comes from the index.
     float t = float(gl_VertexID & 1);
     float side = float(gl_VertexID & 2) - 1.0;
-    vec4 view0 = view * model * vec4(line_start, 1.0);
-    vec4 view1 = view * model * vec4(line_end, 1.0);
-    vec4 clip0 = projection * view0;
-    vec4 clip1 = projection * view1;
+    vec4 clip0 = u_modelViewProjection * vec4(line_start, 1.0);
+    vec4 clip1 = u_modelViewProjection * vec4(line_end, 1.0);
     vec2 res = max(abs(u_resolution), vec2(1.0));
     float w0 = safeW(clip0.w);
     float w1 = safeW(clip1.w);
@@ -56,8 +52,6 @@ void main()
     float z = mix(clip0.z / w0, clip1.z / w1, t);
     vec2 xy = mix(ndc0, ndc1, t) + offset;
     gl_Position = vec4(xy * w, z * w, w);
-    fg_pos = mix(view0.xyz, view1.xyz, t);
-    fg_normal = vec3(0.0, 1.0, 0.0);
     fg_uv = vec2(t, 0.0);
     line_length = L * 0.5;
     line_coord = vec2(t * line_length + cap, side * halfWidth);
@@ -65,11 +59,23 @@ void main()
 }
 )";
 
+// The stroke's anti-aliased edge and round caps, and what the depth pass keeps.
+const char *const kCoverage = R"(
+    float k = max(max(-line_coord.x, line_coord.x - line_length), 0.0);
+    float r = length(vec2(k, line_coord.y));
+    float coverage = clamp(line_width * 0.5 + 0.5 - r, 0.0, 1.0);
+    c.a *= coverage;
+    if (c.a <= 0.001)
+        discard;
+    if (u_depthPass > 0 && c.a < 0.5)
+        discard;
+    color = c;
+}
+)";
+
 std::string fragmentSource()
 {
-    return std::string(R"(in vec3 fg_pos;
-in vec3 fg_normal;
-in vec2 fg_uv;
+    return std::string(R"(in vec2 fg_uv;
 noperspective in float dist;
 noperspective in vec2 line_coord;
 flat in float line_length;
@@ -93,18 +99,22 @@ void main()
         c *= t;
     }
     if (u_dotted > 0)
-        applyDash(dist, u_dashSize, u_gapSize);
-    float k = max(max(-line_coord.x, line_coord.x - line_length), 0.0);
-    float r = length(vec2(k, line_coord.y));
-    float coverage = clamp(line_width * 0.5 + 0.5 - r, 0.0, 1.0);
-    c.a *= coverage;
-    if (c.a <= 0.001)
-        discard;
-    if (u_depthPass > 0 && c.a < 0.5)
-        discard;
-    color = c;
+        applyDash(dist, u_dashSize, u_gapSize);)" + kCoverage;
 }
-)";
+
+// A solid line without a texture, as a board's outlines are: the same stroke without the
+// texture and dash branches, which a software rasterizer paid for at every pixel.
+std::string solidFragmentSource()
+{
+    return std::string(R"(noperspective in vec2 line_coord;
+flat in float line_length;
+uniform int u_depthPass;
+uniform vec3 diffuse;
+uniform float line_width;
+out vec4 color;
+void main()
+{
+    vec4 c = vec4(diffuse, 1.0);)") + kCoverage;
 }
 
 // A digest of the segment records, word by word (a record is eight 32-bit values): keeping a
@@ -213,6 +223,8 @@ void MeshInstanceLineMaterial::buildProgram()
     // A board brings thousands of outlines, each with its own material: one program serves
     // them all, or every one compiles its own while the window waits.
     createSharedProgram(kMeshInstanceLineMaterialVertex, fragmentSource());
+    m_solidProgram.reset(ShaderProgram::createShared(
+        glslVersionHeader(kMeshInstanceLineMaterialVertex), glslVersionHeader(solidFragmentSource())));
 }
 
 Material *MeshInstanceLineMaterial::clone() const
@@ -342,27 +354,27 @@ bool MeshInstanceLineMaterial::drawInstanced(Geometry *geometry, Camera *camera,
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        ShaderProgram &program = *shaderProgram;
+        const bool solid = !ownTexture && !dotted && m_solidProgram && m_solidProgram->isValid();
+        ShaderProgram &program = solid ? *m_solidProgram : *shaderProgram;
         program.use();
         program.setInt("u_depthPass", 0);
-        program.setMat4("view", camera->viewMatrix());
-        program.setMat4("projection", camera->projectionMatrix());
-        program.setMat4("model", model);
-        program.setVec3("view_pos", camera->eye);
-        program.setVec3("eyedir", camera->target - camera->eye);
+        program.setMat4("u_modelViewProjection",
+                        camera->projectionMatrix() * camera->viewMatrix() * model);
         program.setFloat("line_width", lineWidth);
         program.setVec2("u_resolution", glm::vec2(camera->width, camera->height));
         program.setVec3("diffuse", useColor ? color : glm::vec3(1.0f));
-        if (ownTexture) {
-            program.setInt("use_tex", 1);
-            program.setTexture("diffuse_map", ownTexture->textureId);
-        } else {
-            program.setInt("use_tex", 0);
-        }
-        program.setInt("u_dotted", dotted ? 1 : 0);
-        if (dotted) {
-            program.setFloat("u_dashSize", dashSize);
-            program.setFloat("u_gapSize", gapSize);
+        if (!solid) {
+            if (ownTexture) {
+                program.setInt("use_tex", 1);
+                program.setTexture("diffuse_map", ownTexture->textureId);
+            } else {
+                program.setInt("use_tex", 0);
+            }
+            program.setInt("u_dotted", dotted ? 1 : 0);
+            if (dotted) {
+                program.setFloat("u_dashSize", dashSize);
+                program.setFloat("u_gapSize", gapSize);
+            }
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);

@@ -5,6 +5,7 @@
 #include <glm/mat4x4.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // One segment of a wide-line draw (32 bytes): model-space ends and the
@@ -51,6 +52,8 @@ public:
 private:
     void releaseGl();
 
+    // Shared by every solid untextured line; shaderProgram draws the others.
+    std::unique_ptr<ShaderProgram> m_solidProgram;
     std::uint64_t ownerContext = 0;
     // What the instance buffer holds, by count and digest: records that did not change (a
     // view that does not move, a solid line however it moves) are drawn again as they are.
