@@ -1,5 +1,6 @@
 #include "SchemeToolAdvisor.h"
 
+#include <geometry/features/FaceChoice.h>
 #include <toolrec/LibraryToolQueries.h>
 #include <toolrec/OperationToolChoice.h>
 #include <toolrec/RecommendationReport.h>
@@ -10,8 +11,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QProgressDialog>
-
-#include <algorithm>
 
 namespace {
 
@@ -182,13 +181,8 @@ int SchemeToolAdvisor::countChosenFeatures(const FaceSelectionMap &faces)
 {
     int count = 0;
     for (const auto &[mesh, ids] : faces) {
-        if (mesh.empty())
-            continue;
-        std::vector<int> positive;
-        for (int id : ids)
-            if (id > 0 && std::find(positive.begin(), positive.end(), id) == positive.end())
-                positive.push_back(id);
-        count += static_cast<int>(positive.size());
+        if (!mesh.empty())
+            count += static_cast<int>(features::distinctPositiveIds(ids).size());
     }
     return count;
 }

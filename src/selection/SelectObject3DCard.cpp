@@ -69,10 +69,7 @@ void restoreFaceSelection(Scene *scene, const FaceSelectionMap &map)
         Mesh *mesh = scene->findMeshRecursive(uuid);
         if (!mesh || !mesh->isVisible() || mesh->kind != MeshKind::FaceSelectable)
             continue;
-        std::vector<int> faces;
-        for (int id : ids)
-            if (id > 0 && std::find(faces.begin(), faces.end(), id) == faces.end())
-                faces.push_back(id);
+        const std::vector<int> faces = features::distinctPositiveIds(ids);
         mesh->selectedFaces = faces;
         mesh->pickedFace = faces.empty() ? -1 : faces.back();
         restored += static_cast<int>(faces.size());

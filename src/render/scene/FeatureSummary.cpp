@@ -9,7 +9,6 @@
 #include "../primitives/Geometry.h"
 #include "../primitives/Mesh.h"
 
-#include <algorithm>
 #include <set>
 
 namespace {
@@ -86,11 +85,7 @@ std::int32_t applyToScene(Scene *scene, const features::FaceIdSet &set)
         Mesh *mesh = scene->findMeshRecursive(key);
         if (!isModelMesh(mesh) || !mesh->isVisible())
             continue;
-        mesh->selectedFaces.clear();
-        for (std::int32_t id : ids)
-            if (id > 0 && std::find(mesh->selectedFaces.begin(), mesh->selectedFaces.end(), id) ==
-                              mesh->selectedFaces.end())
-                mesh->selectedFaces.push_back(id);
+        mesh->selectedFaces = features::distinctPositiveIds(ids);
         // The highlighted set follows, or the view would hover the chosen faces as unchosen.
         mesh->secondFaces = mesh->selectedFaces;
         if (mesh->selectedFaces.empty()) {
