@@ -2,6 +2,7 @@
 // job simulates it, trims the parallel run.
 
 #include "HeightMapPreviewBuilder.h"
+#include "internal/BuilderStop.h"
 #include "internal/Log.h"
 
 #include "internal/PartMeshBvh.h"
@@ -20,18 +21,6 @@
 
 namespace preview {
 
-namespace {
-
-// The hub's Stop as the rest simulation's wait reads it.
-class HubStop final : public JobContext
-{
-public:
-    bool cancelled() const override { return Sigs::instance()->calculationStopRequested; }
-    void progress(double, const QString &) override {}
-};
-
-} // namespace
-
 std::int32_t HeightMapPreviewBuilder::simulateRestStock()
 {
     AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
@@ -49,7 +38,8 @@ std::int32_t HeightMapPreviewBuilder::simulateRestStock()
         if (QCoreApplication::instance() && QThread::currentThread() == qApp->thread())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     };
-    HubStop stop;
+    // The hub's Stop, as the rest simulation's wait reads it.
+    BuilderStop stop;
     try {
         return cam::simulateReliefRestStock(restSources, simulationFactory, node->worldMatrix, wait,
                                             stop, restStock);

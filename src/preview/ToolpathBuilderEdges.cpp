@@ -4,6 +4,7 @@
 #include "ToolpathBuilder.h"
 
 #include "CamShapes.h"
+#include "internal/BuilderStop.h"
 
 #include <cam/ChamferEdgeLoops.h>
 #include "FeatureQueries.h"
@@ -114,19 +115,7 @@ std::int32_t ToolpathBuilder::generateEdgesEntry(toolpath::PathGenParams &params
 {
     const cam::Chamfer3DEdgesInput input = chamfer3DEdgesInput(params);
     // Progress as the hub counts it, a step per level; Stop as the builder and the hub ask.
-    class LevelSteps : public JobContext
-    {
-    public:
-        explicit LevelSteps(const std::atomic<bool> &stop) : m_stop(stop) {}
-        bool cancelled() const override
-        {
-            return m_stop || Sigs::instance()->calculationStopRequested;
-        }
-        void progress(double, const QString &) override {}
-
-    private:
-        const std::atomic<bool> &m_stop;
-    } steps(stopRequested);
+    BuilderStop steps(&stopRequested);
     cam::StepObserver observer;
     observer.started = [this](const std::string &stage, std::int32_t total) {
         startProgress(stage, total);

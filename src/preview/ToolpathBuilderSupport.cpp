@@ -5,6 +5,7 @@
 #include "ToolpathBuilder.h"
 
 #include "CamShapes.h"
+#include "internal/BuilderStop.h"
 
 #include <cam/ShapeRun.h>
 #include <cam/SupportLevels.h>
@@ -31,19 +32,6 @@ bool supportRunUsable(const toolpath::PathGenParams &p,
                            return cam::supportRequestUsable(l, depthsPerObject);
                        });
 }
-
-// The builder's run as a job context: Stop as the builder and the hub ask for it; progress
-// goes to the hub through the step observer.
-class BuilderRunContext : public JobContext
-{
-public:
-    explicit BuilderRunContext(const std::atomic<bool> &stop) : m_stop(stop) {}
-    bool cancelled() const override { return m_stop || Sigs::instance()->calculationStopRequested; }
-    void progress(double, const QString &) override {}
-
-private:
-    const std::atomic<bool> &m_stop;
-};
 
 } // namespace
 
@@ -119,7 +107,8 @@ std::int32_t ToolpathBuilder::generateShapesHeadless(toolpath::PathGenParams &pa
         nProgressStep = step;
         Sigs::instance()->progressStep(step);
     };
-    BuilderRunContext context(stopRequested);
+    // Progress goes to the hub through the step observer.
+    BuilderStop context(&stopRequested);
     cam::OperationResult result;
     try {
         result = cam::runShapes(input, context, &observer, &pathHelper);

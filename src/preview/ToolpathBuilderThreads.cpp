@@ -1,4 +1,5 @@
 #include "ToolpathBuilder.h"
+#include "internal/BuilderStop.h"
 #include "internal/Log.h"
 
 #include "CamShapes.h"
@@ -52,19 +53,7 @@ std::int32_t ToolpathBuilder::threadHoles2D(const toolpath::Thread2DPathRequest 
     for (Mesh *mesh : lstInputMeshes)
         input.circles.push_back(mesh ? preview::lineShapeOf(*mesh) : cam::LineShape{});
     // Progress as the hub counts it, a step per hole; Stop as the builder and the hub ask.
-    class HoleSteps : public JobContext
-    {
-    public:
-        explicit HoleSteps(const std::atomic<bool> &stop) : m_stop(stop) {}
-        bool cancelled() const override
-        {
-            return m_stop || Sigs::instance()->calculationStopRequested;
-        }
-        void progress(double, const QString &) override {}
-
-    private:
-        const std::atomic<bool> &m_stop;
-    } steps(stopRequested);
+    BuilderStop steps(&stopRequested);
     cam::StepObserver observer;
     observer.started = [this](const std::string &stage, std::int32_t total) {
         startProgress(stage, total);

@@ -1,0 +1,27 @@
+#pragma once
+
+// A preview build as a job context: Stop as the hub asks for it, and as the builder does when
+// it lends its own flag. Progress reaches the hub by the build's own road. GUI thread.
+
+#include <platform/Job.h>
+#include <render/scene/Sigs.h>
+
+#include <atomic>
+
+namespace preview {
+
+class BuilderStop final : public JobContext
+{
+public:
+    explicit BuilderStop(const std::atomic<bool> *builderStop = nullptr) : m_stop(builderStop) {}
+    bool cancelled() const override
+    {
+        return (m_stop && *m_stop) || Sigs::instance()->calculationStopRequested;
+    }
+    void progress(double, const QString &) override {}
+
+private:
+    const std::atomic<bool> *m_stop;
+};
+
+} // namespace preview
