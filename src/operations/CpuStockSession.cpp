@@ -61,7 +61,7 @@ bool CpuStockSession::follow()
     if (tridexel::takeTriDexelStockMeshAndStatus(simulation, mesh, published)) {
         m_stock.vertices = std::make_shared<const std::vector<float>>(stockVertices(mesh));
         m_stock.status = published;
-        m_stock.number = ++m_published;
+        ++m_stock.number;
     }
     return true;
 }
@@ -69,7 +69,7 @@ bool CpuStockSession::follow()
 void CpuStockSession::attach(const void *reader)
 {
     m_readers[reader] = 0;
-    if (m_settled && m_published > 0 && !m_stock.vertices && !m_failed) {
+    if (m_settled && m_stock.number > 0 && !m_stock.vertices && !m_failed) {
         // The earlier readers drew the stock and let it go, and nothing more is coming: the
         // simulation meshes it again (a seek to where it stands only publishes).
         tridexel::seekTriDexelPosition(*m_simulation, m_sent);

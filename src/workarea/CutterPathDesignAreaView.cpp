@@ -11,6 +11,7 @@
 #include <render/scene/Sigs.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
+#include <widgets/MenuListWidget.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -159,13 +160,11 @@ protected:
 private:
     void refit()
     {
-        if (!m_column)
-            for (QWidget *w : m_page->findChildren<QWidget *>())
-                if (w->inherits("MenuListWidget")) {
-                    m_column = w;
-                    w->installEventFilter(this);
-                    break;
-                }
+        if (!m_column) {
+            m_column = m_page->findChild<MenuListWidget *>();
+            if (m_column)
+                m_column->installEventFilter(this);
+        }
         int left = kMargin;
         if (m_column && m_column->isVisible() && m_bar->isVisible()) {
             const QRect over(m_bar->mapFromGlobal(m_column->mapToGlobal(QPoint(0, 0))),

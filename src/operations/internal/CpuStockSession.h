@@ -63,7 +63,6 @@ private:
     tridexel::TriDexelSimulationHandle m_simulation;
     std::string m_program;
     Stock m_stock;
-    int m_published = 0;
     // Reader -> number of the last stock it drew.
     std::map<const void *, int> m_readers;
     float m_sent = -1.0f;
