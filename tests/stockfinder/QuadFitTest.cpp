@@ -9,7 +9,9 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -176,5 +178,44 @@ INSTANTIATE_TEST_SUITE_P(Table, Quantile,
                          ::testing::Values(QuantileCase{{4, 1, 3, 2}, 0.5, 2.5}, QuantileCase{{4, 1, 3, 2}, 0.98, 3.94},
                                            QuantileCase{{4, 1, 3, 2}, 0.0, 1.0}, QuantileCase{{4, 1, 3, 2}, 1.0, 4.0},
                                            QuantileCase{{}, 0.5, 0.0}, QuantileCase{{7}, 0.3, 7.0}));
+
+// The quantile of many floats against ordering them all: spreads across the sign and many
+// exponents, ties, one crowded bucket, and a rank at the end of its bucket whose neighbour
+// lies in a later one.
+TEST(Quantile, ManyFloatsGiveTheOrderStatisticsOfTheWholeSort)
+{
+    std::mt19937 random(7);
+    std::normal_distribution<float> wide(0.0f, 100.0f);
+    std::uniform_real_distribution<float> narrow(1.0f, 1.0001f);
+    struct Sample
+    {
+        const char *name;
+        std::vector<float> values;
+    };
+    std::vector<Sample> samples(4);
+    samples[0].name = "wide";
+    samples[1].name = "ties and zeros";
+    samples[2].name = "crowded";
+    samples[3].name = "two far apart";
+    for (int k = 0; k < 20000; ++k) {
+        samples[0].values.push_back(wide(random) * std::exp2(float(k % 9) - 4.0f));
+        samples[1].values.push_back(k % 3 == 0 ? (k % 2 ? -0.0f : 0.0f) : std::round(wide(random)));
+        samples[2].values.push_back(narrow(random));
+    }
+    samples[3].values.assign(2500, 1.0f);
+    samples[3].values.insert(samples[3].values.end(), 2500, 1000.0f);
+    for (const Sample &sample : samples) {
+        std::vector<double> sorted(sample.values.begin(), sample.values.end());
+        std::sort(sorted.begin(), sorted.end());
+        const double last = double(sorted.size() - 1);
+        for (double q : {0.0, 0.05, 0.5, 0.95, 2499.5 / last, 1.0}) {
+            const double pos = last * q;
+            const std::size_t i = std::size_t(pos);
+            const double hi = sorted[std::min(i + 1, sorted.size() - 1)];
+            const double expected = sorted[i] + (pos - double(i)) * (hi - sorted[i]);
+            EXPECT_EQ(detail::quantile(sample.values, q), expected) << sample.name << " q " << q;
+        }
+    }
+}
 
 } // namespace

@@ -11,8 +11,7 @@ namespace {
 constexpr int kDecimals = 5;
 constexpr char kLetters[4] = {'X', 'Y', 'Z', 'A'};
 
-} // namespace
-
+// The number as a program's five-decimal word gives it back.
 double writtenNumber(double value)
 {
     const std::string text = gcode::fixedNumber(value, kDecimals);
@@ -20,6 +19,8 @@ double writtenNumber(double value)
     std::from_chars(text.data(), text.data() + text.size(), back);
     return back;
 }
+
+} // namespace
 
 void StageProgram::addText(std::string_view lines)
 {

@@ -204,8 +204,12 @@ private:
         }
     }
 
-    // Keys count as values against the bound.
-    bool withinValues() const { return m_doc.m_nodes.size() + m_keyCount < m_limits.values; }
+    // Keys count as values against the bound: those of closed objects and the pending ones.
+    bool withinValues() const
+    {
+        return m_doc.m_nodes.size() + m_doc.m_keys.size() + m_pendingKeys.size()
+               < m_limits.values;
+    }
 
     bool push(Document::Kind kind, std::uint32_t &index)
     {
@@ -473,7 +477,6 @@ private:
                     return false;
                 if (!withinValues())
                     return fail("too many values");
-                ++m_keyCount;
                 const std::uint32_t length = std::uint32_t(m_p - 1 - start);
                 // Filled in place: a key built aside and copied in stalls on its own stores.
                 Document::Key &k = m_pendingKeys.emplace_back();
@@ -547,7 +550,6 @@ private:
     }
 
     std::vector<Document::Key> m_pendingKeys;
-    std::size_t m_keyCount = 0;
 };
 
 std::shared_ptr<const Document> Document::parse(QByteArray bytes, QString *error,

@@ -344,17 +344,9 @@ protected:
     // The window from the X screen, with a card of its own drawn in where it stands.
     void grabWindow(const QString &name, QWidget *card = nullptr)
     {
-        drawViewForScreenGrab(view);
-        QDir().mkpath(roadShotDir());
-        QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(),
-                                                    window->frameGeometry().width(),
-                                                    window->frameGeometry().height());
-        if (card && card->isVisible()) {
-            QPainter painter(&shot);
-            painter.drawPixmap(card->mapToGlobal(QPoint(0, 0)) - window->pos(), card->grab());
-        }
-        shot.save(roadShotDir() + QLatin1Char('/') + name + QLatin1String(GetParam().suffix) +
-                  QStringLiteral(".png"));
+        grabRoadWindow(window, view,
+                       name + QLatin1String(GetParam().suffix) + QStringLiteral(".png"),
+                       card && card->isVisible() ? card : nullptr);
     }
 
     // The item's objects chosen by clicks in the view from its chooser and confirmed in the

@@ -333,16 +333,7 @@ protected:
     // its own drawn in where it stands.
     void grabWindow(const QString &name, QWidget *dialog = nullptr)
     {
-        drawViewForScreenGrab(view);
-        QDir().mkpath(roadShotDir());
-        QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(),
-                                                    window->frameGeometry().width(),
-                                                    window->frameGeometry().height());
-        if (dialog) {
-            QPainter painter(&shot);
-            painter.drawPixmap(dialog->mapToGlobal(QPoint(0, 0)) - window->pos(), dialog->grab());
-        }
-        shot.save(roadShotDir() + QLatin1Char('/') + name);
+        grabRoadWindow(window, view, name, dialog);
     }
 
     QList<Paths *> operations() const

@@ -121,16 +121,8 @@ protected:
     // The window from the X screen with the chooser's card drawn in where it stands.
     void grabWindow(const QString &name, QWidget *card = nullptr)
     {
-        drawViewForScreenGrab(area ? area->view() : nullptr);
-        QDir().mkpath(roadShotDir());
-        QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(),
-                                                    window->frameGeometry().width(),
-                                                    window->frameGeometry().height());
-        if (card && card->isVisible()) {
-            QPainter painter(&shot);
-            painter.drawPixmap(card->mapToGlobal(QPoint(0, 0)) - window->pos(), card->grab());
-        }
-        shot.save(roadShotDir() + QLatin1Char('/') + name);
+        grabRoadWindow(window, area ? area->view() : nullptr, name,
+                       card && card->isVisible() ? card : nullptr);
     }
 
     Translator translator{QCoreApplication::applicationDirPath()};

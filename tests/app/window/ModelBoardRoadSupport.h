@@ -1,15 +1,11 @@
 #pragma once
 
-// What the model, board and part roads need beside the road helpers: window pictures with a dialog
-// drawn in, scene points on the screen, and finding a hole wall under the mouse.
+// What the model, board and part roads need beside the road helpers: scene points on the
+// screen, and finding a hole wall under the mouse.
 
 #include "RoadTestSupport.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QPainter>
-#include <QPixmap>
-#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
@@ -27,23 +23,6 @@
 #include <render/view/MainWidget.h>
 
 namespace fenrik::test {
-
-// The window from the X screen (window-modal progress shows over it) into the pictures'
-// folder, with a dialog of its own drawn in where it stands.
-inline void grabRoadWindow(QWidget *window, MainWidget *view, const QString &name,
-                           QWidget *dialog = nullptr)
-{
-    drawViewForScreenGrab(view);
-    QDir().mkpath(roadShotDir());
-    QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(),
-                                                window->frameGeometry().width(),
-                                                window->frameGeometry().height());
-    if (dialog) {
-        QPainter painter(&shot);
-        painter.drawPixmap(dialog->mapToGlobal(QPoint(0, 0)) - window->pos(), dialog->grab());
-    }
-    shot.save(roadShotDir() + QLatin1Char('/') + name);
-}
 
 // The pixel of the view a point of the scene is drawn at, from the view's camera.
 inline QPoint screenPoint(MainWidget *view, const glm::vec3 &at)

@@ -24,11 +24,15 @@
 #include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRect>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QTableWidget>
@@ -271,6 +275,23 @@ inline void drawViewForScreenGrab(MainWidget *view)
         view->grabFramebuffer();
         QCoreApplication::processEvents();
     }
+}
+
+// The window from the X screen (window-modal progress shows over it) into the pictures'
+// folder, with a dialog of its own drawn in where it stands.
+inline void grabRoadWindow(QWidget *window, MainWidget *view, const QString &name,
+                           QWidget *dialog = nullptr)
+{
+    drawViewForScreenGrab(view);
+    QDir().mkpath(roadShotDir());
+    QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(),
+                                                window->frameGeometry().width(),
+                                                window->frameGeometry().height());
+    if (dialog) {
+        QPainter painter(&shot);
+        painter.drawPixmap(dialog->mapToGlobal(QPoint(0, 0)) - window->pos(), dialog->grab());
+    }
+    shot.save(roadShotDir() + QLatin1Char('/') + name);
 }
 
 // The mouse of a user over the 3D view: the frames are drawn by the grabs, not by the repaint

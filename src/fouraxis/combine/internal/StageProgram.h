@@ -48,7 +48,4 @@ private:
     std::vector<Line> m_lines;
 };
 
-// The number as a program's five-decimal word gives it back.
-double writtenNumber(double value);
-
 } // namespace fouraxis
