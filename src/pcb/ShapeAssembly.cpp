@@ -920,7 +920,8 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
     }
     // Clusters for cells, merged here; the rest go to the workers in runs of clusters.
     std::vector<Clip::PathsD> results(clusterCount);
-    std::vector<std::size_t> large;
+    // The large clusters with their runs, copied once for the test and kept for the merge.
+    std::vector<std::pair<std::size_t, PolarityRuns>> large;
     std::vector<bool> isLarge(clusterCount, false);
     std::vector<std::pair<std::size_t, std::size_t>> tasks;
     std::size_t taskPoints = 0;
@@ -928,7 +929,7 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
         if (clusterPoints[c] > cellPoints) {
             PolarityRuns own = runsOf(c);
             if (wantsCells(own, clusterPoints[c], cellPoints, tileCrossing)) {
-                large.push_back(c);
+                large.emplace_back(c, std::move(own));
                 isLarge[c] = true;
                 continue;
             }
@@ -970,13 +971,14 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
             const double total = static_cast<double>(std::max<std::size_t>(allPoints, 1));
             std::size_t merged = 0;
             const auto share = [&] { return 0.5 + 0.45 * static_cast<double>(merged) / total; };
-            for (std::size_t c : large) {
+            for (const auto &[c, own] : large) {
                 const double from = share();
                 const double span = 0.45 * static_cast<double>(clusterPoints[c]) / total;
                 const std::function<void(double)> inner = [&](double f) {
                     check(from + span * std::clamp((f - 0.5) / 0.5, 0.0, 1.0));
                 };
-                results[c] = mergeRuns(runsOf(c), cellPoints, tileCrossing, inner);
+                if (!tiledMerge(own, clusterPoints[c], cellPoints, inner, results[c]))
+                    results[c] = mergeInOrder(own, inner);
                 merged += clusterPoints[c];
             }
             for (std::size_t t = 0; t < tasks.size(); ++t) {
