@@ -65,8 +65,8 @@ DesignAreaController::reliefRestSources(const Relief3DPath &record,
         return sources;
     // The job writes them as a program only simulated; sources the export refuses give none,
     // and the rest run fails.
-    if (!exportSnapshots(record.getRestMachiningPaths(), 0, false, nullptr, false,
-                         sources.project, sources.operations))
+    if (!exportSnapshots(record.getRestMachiningPaths(), 0, false, nullptr, false, sources.project,
+                         sources.operations))
         return cam::ReliefRestSources();
     return sources;
 }

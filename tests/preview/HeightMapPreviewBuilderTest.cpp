@@ -588,8 +588,7 @@ TEST_F(ReliefRest, ASimulationThatNeverLoadsFailsByTheDeadlineAndLeavesNoStock)
     EXPECT_EQ(status, cam::kReliefRestFailed);
 
     // Nor without source toolpaths to replay; no simulation is started for them.
-    builder.setSimulationFactory(
-        [&seen] { return std::make_unique<FakeSimulation>(true, &seen); });
+    builder.setSimulationFactory([&seen] { return std::make_unique<FakeSimulation>(true, &seen); });
     builder.setRestSources(cam::ReliefRestSources());
     const int made = seen.made;
     EXPECT_TRUE(builder.build(restRequest(), &status).empty());

@@ -256,8 +256,8 @@ TEST_F(LineMaterialGl, BoardOutlinesOfEverySizeLeaveTheirMark)
     const auto flush = [&] {
         auto *material = new MeshInstanceLineMaterial(glm::vec3(0.8f, 0.6f, 0.2f));
         material->lineWidth = 1.5f;
-        meshes.push_back(std::make_unique<Mesh>(new Line3DGeometry(points), material,
-                                                MeshKind::Ordinary));
+        meshes.push_back(
+            std::make_unique<Mesh>(new Line3DGeometry(points), material, MeshKind::Ordinary));
         points.clear();
     };
     for (std::size_t n = 0; n < outlines.size(); ++n) {
@@ -265,8 +265,10 @@ TEST_F(LineMaterialGl, BoardOutlinesOfEverySizeLeaveTheirMark)
         for (int k = 0; k < kSides; ++k) {
             const float a0 = 6.2831853f * float(k) / kSides;
             const float a1 = 6.2831853f * float(k + 1) / kSides;
-            points.push_back(glm::vec3(o.centre + o.radius * glm::vec2(std::cos(a0), std::sin(a0)), 0));
-            points.push_back(glm::vec3(o.centre + o.radius * glm::vec2(std::cos(a1), std::sin(a1)), 0));
+            points.push_back(
+                glm::vec3(o.centre + o.radius * glm::vec2(std::cos(a0), std::sin(a0)), 0));
+            points.push_back(
+                glm::vec3(o.centre + o.radius * glm::vec2(std::cos(a1), std::sin(a1)), 0));
         }
         if ((n + 1) % kPerMesh == 0)
             flush();
@@ -296,8 +298,8 @@ TEST_F(LineMaterialGl, BoardOutlinesOfEverySizeLeaveTheirMark)
             const glm::vec2 rim = o.centre + o.radius * glm::vec2(std::cos(a), std::sin(a));
             if (std::fabs(rim.x) > 63.0f || std::fabs(rim.y) > 63.0f)
                 continue;
-            EXPECT_TRUE(lit(rim)) << "outline at " << o.centre.x << ", " << o.centre.y
-                                  << " radius " << o.radius << " blank at angle " << k;
+            EXPECT_TRUE(lit(rim)) << "outline at " << o.centre.x << ", " << o.centre.y << " radius "
+                                  << o.radius << " blank at angle " << k;
         }
     }
     // The middle of a rim seven units across (at -55, -33) stays dark: nothing is drawn where no
@@ -325,8 +327,8 @@ TEST_F(LineMaterialGl, InstancedStrokeHidesWhatLiesBehindItsCoreOnly)
     const auto stroke = [](float z, float width, const glm::vec3 &colour) {
         auto *material = new MeshInstanceLineMaterial(colour);
         material->lineWidth = width;
-        return std::make_unique<Mesh>(new Line3DGeometry({{-40, 0.3f, z}, {40, 0.3f, z}}),
-                                      material, MeshKind::Ordinary);
+        return std::make_unique<Mesh>(new Line3DGeometry({{-40, 0.3f, z}, {40, 0.3f, z}}), material,
+                                      MeshKind::Ordinary);
     };
     const std::unique_ptr<Mesh> front = stroke(10.0f, 9.0f, glm::vec3(0, 1, 0));
     const std::unique_ptr<Mesh> back = stroke(0.0f, 40.0f, glm::vec3(1, 0, 0));

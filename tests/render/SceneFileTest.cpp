@@ -801,9 +801,8 @@ TEST(SceneFileFormat, LargeScenesGoOutInBoundedPiecesAndARefusalStops)
     EXPECT_EQ(scenefile::writeSceneFile(lentData), whole);
 
     std::size_t offered = 0;
-    EXPECT_FALSE(scenefile::writeSceneFile(data, [&offered](const char *, std::size_t) {
-        return ++offered < 2;
-    }));
+    EXPECT_FALSE(scenefile::writeSceneFile(
+        data, [&offered](const char *, std::size_t) { return ++offered < 2; }));
     EXPECT_EQ(offered, 2u) << "nothing is offered after a refusal";
 }
 

@@ -89,8 +89,8 @@ EntryRead readCurrent(QuaZip &zip, qint64 cap, QByteArray &data)
     // What the entry declares is taken at once when that is within its cap and modest, and
     // inflated straight into place; a larger claim is believed only as its data arrives.
     QuaZipFileInfo64 info;
-    if (zip.getCurrentFileInfo(&info) && cap >= 0 && info.uncompressedSize <= quint64(cap)
-        && info.uncompressedSize <= quint64(kReserveAtOnce)) {
+    if (zip.getCurrentFileInfo(&info) && cap >= 0 && info.uncompressedSize <= quint64(cap) &&
+        info.uncompressedSize <= quint64(kReserveAtOnce)) {
         data.resize(int(info.uncompressedSize));
         // Where a byte past the declared size would go.
         char past = 0;

@@ -162,10 +162,10 @@ public:
         // Room for the values and keys an indented document of records holds (a member
         // takes a dozen bytes or more); pages never reached stay untouched, so no copy to
         // the exact size is made at the end. Beyond that the lists grow as they must.
-        m_doc.m_nodes.reserve(std::min<std::size_t>(std::size_t(bytes.size()) / 16 + 16,
-                                                    m_limits.values));
-        m_doc.m_keys.reserve(std::min<std::size_t>(std::size_t(bytes.size()) / 32 + 16,
-                                                   m_limits.values));
+        m_doc.m_nodes.reserve(
+            std::min<std::size_t>(std::size_t(bytes.size()) / 16 + 16, m_limits.values));
+        m_doc.m_keys.reserve(
+            std::min<std::size_t>(std::size_t(bytes.size()) / 32 + 16, m_limits.values));
         skipSpace();
         if (m_p == m_end || *m_p != '{')
             return fail("the document is not an object");
@@ -207,8 +207,7 @@ private:
     // Keys count as values against the bound: those of closed objects and the pending ones.
     bool withinValues() const
     {
-        return m_doc.m_nodes.size() + m_doc.m_keys.size() + m_pendingKeys.size()
-               < m_limits.values;
+        return m_doc.m_nodes.size() + m_doc.m_keys.size() + m_pendingKeys.size() < m_limits.values;
     }
 
     bool push(Document::Kind kind, std::uint32_t &index)
@@ -669,9 +668,9 @@ bool Document::keyEquals(const Key &k, const char *key, std::uint32_t length, qu
 {
     if (k.escaped)
         return keyText(k) == QString::fromUtf8(key, int(length));
-    return k.prefix == prefix && k.length == length && k.second == second
-           && (length <= 16
-               || std::memcmp(m_bytes.constData() + k.offset + 16, key + 16, length - 16) == 0);
+    return k.prefix == prefix && k.length == length && k.second == second &&
+           (length <= 16 ||
+            std::memcmp(m_bytes.constData() + k.offset + 16, key + 16, length - 16) == 0);
 }
 
 QJsonValue::Type Value::type() const
@@ -861,8 +860,7 @@ Value Object::lookup(const char *key, int length) const
         while (lo < hi) {
             const std::uint32_t mid = (lo + hi) / 2;
             const Document::Key &k = keys[mid];
-            const int order =
-                compareKeys({k.length, k.prefix, k.second, base + k.offset}, wanted);
+            const int order = compareKeys({k.length, k.prefix, k.second, base + k.offset}, wanted);
             if (order == 0)
                 return Value(m_doc, k.value);
             if (order < 0)
@@ -987,10 +985,9 @@ void Object::values(const KeySet &set, Value *values) const
         Value found;
         while (member < m_count) {
             const Document::Key &k = keys[member];
-            const int order =
-                compareKeys({k.length, k.prefix, k.second, base + k.offset},
-                            {std::uint32_t(wanted.length), wanted.prefix, wanted.second,
-                             wanted.data});
+            const int order = compareKeys(
+                {k.length, k.prefix, k.second, base + k.offset},
+                {std::uint32_t(wanted.length), wanted.prefix, wanted.second, wanted.data});
             if (order < 0) {
                 ++member;
                 continue;

@@ -88,7 +88,8 @@ uniform float u_dashSize;
 uniform float u_gapSize;
 uniform int u_dotted;
 out vec4 color;
-)") + kDashFunction + R"(
+)") + kDashFunction +
+           R"(
 void main()
 {
     vec4 c = vec4(diffuse, 1.0);
@@ -99,7 +100,8 @@ void main()
         c *= t;
     }
     if (u_dotted > 0)
-        applyDash(dist, u_dashSize, u_gapSize);)" + kCoverage;
+        applyDash(dist, u_dashSize, u_gapSize);)" +
+           kCoverage;
 }
 
 // A solid line without a texture, as a board's outlines are: the same stroke without the
@@ -114,7 +116,8 @@ uniform float line_width;
 out vec4 color;
 void main()
 {
-    vec4 c = vec4(diffuse, 1.0);)") + kCoverage;
+    vec4 c = vec4(diffuse, 1.0);)") +
+           kCoverage;
 }
 
 // A digest of the segment records, word by word (a record is eight 32-bit values): keeping a
@@ -223,8 +226,9 @@ void MeshInstanceLineMaterial::buildProgram()
     // A board brings thousands of outlines, each with its own material: one program serves
     // them all, or every one compiles its own while the window waits.
     createSharedProgram(kMeshInstanceLineMaterialVertex, fragmentSource());
-    m_solidProgram.reset(ShaderProgram::createShared(
-        glslVersionHeader(kMeshInstanceLineMaterialVertex), glslVersionHeader(solidFragmentSource())));
+    m_solidProgram.reset(
+        ShaderProgram::createShared(glslVersionHeader(kMeshInstanceLineMaterialVertex),
+                                    glslVersionHeader(solidFragmentSource())));
 }
 
 Material *MeshInstanceLineMaterial::clone() const

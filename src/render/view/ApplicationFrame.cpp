@@ -145,9 +145,8 @@ void Application::renderFrame(float dt)
         framePasses.push_back("copy");
         colorTarget->unbind();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, colorTarget->framebuffer);
-        glBlitFramebuffer(0, 0, colorTarget->width, colorTarget->height, 0, 0,
-                          colorTarget->width, colorTarget->height, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
+        glBlitFramebuffer(0, 0, colorTarget->width, colorTarget->height, 0, 0, colorTarget->width,
+                          colorTarget->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, colorTarget->previousFramebuffer);
         glViewport(0, 0, scaledW, scaledH);
     } else if (ssao) {

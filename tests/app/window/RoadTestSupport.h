@@ -284,9 +284,9 @@ inline void grabRoadWindow(QWidget *window, MainWidget *view, const QString &nam
 {
     drawViewForScreenGrab(view);
     QDir().mkpath(roadShotDir());
-    QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(),
-                                                window->frameGeometry().width(),
-                                                window->frameGeometry().height());
+    QPixmap shot =
+        window->screen()->grabWindow(0, window->x(), window->y(), window->frameGeometry().width(),
+                                     window->frameGeometry().height());
     if (dialog) {
         QPainter painter(&shot);
         painter.drawPixmap(dialog->mapToGlobal(QPoint(0, 0)) - window->pos(), dialog->grab());
