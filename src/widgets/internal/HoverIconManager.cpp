@@ -48,7 +48,7 @@ void HoverIconManager::registerButton(QToolButton *button, const QString &normal
     m_hashHoverIcons.insert(button, hoverIcon);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setIconSize(QSize(iconWidth, iconHeight));
-    button->setIcon(iconWithDisabledLook(normalIcon, button->iconSize()));
+    button->setIcon(icon(normalIcon, button->iconSize()));
     button->installEventFilter(this);
     // The maps hold plain pointers: forget a button before its address can be reused.
     connect(button, &QObject::destroyed, this, [this, button] {
@@ -77,5 +77,15 @@ bool HoverIconManager::eventFilter(QObject *watched, QEvent *event)
 void HoverIconManager::showIcon(QToolButton *button, bool hover)
 {
     const QString path = hover ? m_hashHoverIcons.value(button) : m_hashNormalIcons.value(button);
-    button->setIcon(iconWithDisabledLook(path, button->iconSize()));
+    button->setIcon(icon(path, button->iconSize()));
+}
+
+QIcon HoverIconManager::icon(const QString &path, const QSize &size)
+{
+    const QString key = path + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x') +
+                        QString::number(size.height());
+    auto found = m_icons.constFind(key);
+    if (found == m_icons.constEnd())
+        found = m_icons.insert(key, iconWithDisabledLook(path, size));
+    return *found;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QString>
 
@@ -25,7 +26,10 @@ protected:
 
 private:
     void showIcon(QToolButton *button, bool hover);
+    // The image with its disabled look, drawn once per image and size: hovering swaps icons.
+    QIcon icon(const QString &path, const QSize &size);
 
     QHash<QToolButton *, QString> m_hashNormalIcons;
     QHash<QToolButton *, QString> m_hashHoverIcons;
+    QHash<QString, QIcon> m_icons;
 };
