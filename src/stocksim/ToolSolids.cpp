@@ -364,7 +364,6 @@ SolidColumns::SolidColumns(const std::vector<float> &radii, const std::vector<fl
 {
     if (!isValidSolidProfile(radii, heights))
         return;
-    m_valid = true;
     // Each piece of the profile holds what lies within its radius, linear in the axial place,
     // over its axial range; what does not depend on the line is worked out here.
     for (std::size_t i = 0; i + 1 < radii.size(); ++i) {
@@ -385,7 +384,8 @@ SolidColumns::SolidColumns(const std::vector<float> &radii, const std::vector<fl
 
 int SolidColumns::append(double x, double y, std::vector<std::array<float, 2>> &out) const
 {
-    if (!m_valid)
+    // An invalid profile keeps no pieces.
+    if (m_pieces.empty())
         return 0;
     const double ax = m_ax, ay = m_ay, az = m_az;
     // Along the line (x, y, z): the axial place t = t0 + az z, the squared distance from the

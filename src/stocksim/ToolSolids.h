@@ -87,7 +87,6 @@ private:
         double h0, h1, reach2, r0, k, m1, a;
     };
     double m_ax, m_ay, m_az;
-    bool m_valid = false;
     std::vector<Piece> m_pieces;
 };
 ToolDexelMap buildToolMap(const gcode::CncTool &tool, float cellSize, int radialSegments,
