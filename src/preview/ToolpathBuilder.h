@@ -182,10 +182,6 @@ public:
     {
         return cam::passPatternForRequest(params);
     }
-    static double effectiveToolRadius(const toolpath::PathGenParams &params, double depth)
-    {
-        return cam::effectiveToolRadius(params, depth);
-    }
     static std::int32_t directionCode(std::int32_t pattern, std::int32_t clearDirection)
     {
         return cam::directionCode(pattern, clearDirection);

@@ -5,6 +5,7 @@
 
 #include "CamShapes.h"
 #include "ToolpathMesh.h"
+#include "internal/BuilderStop.h"
 
 #include <cam/Drill2DGenerator.h>
 #include <platform/Job.h>
@@ -85,13 +86,12 @@ std::int32_t ToolpathBuilder::generateDrillHoles(std::vector<Mesh *> &holes,
     startProgress("1/1", progressTotal(1, holes.size()));
     // Progress as the hub counts it, a step per hole after the start's; Stop as the builder
     // and the hub ask for it.
-    class HoleSteps : public JobContext
+    class HoleSteps final : public BuilderStop
     {
     public:
-        explicit HoleSteps(ToolpathBuilder &builder) : m_builder(builder) {}
-        bool cancelled() const override
+        explicit HoleSteps(ToolpathBuilder &builder)
+            : BuilderStop(&builder.stopRequested), m_builder(builder)
         {
-            return m_builder.stopRequested || Sigs::instance()->calculationStopRequested;
         }
         void progress(double fraction, const QString &) override
         {

@@ -1,7 +1,8 @@
 #pragma once
 
 // A preview build as a job context: Stop as the hub asks for it, and as the builder does when
-// it lends its own flag. Progress reaches the hub by the build's own road. GUI thread.
+// it lends its own flag. Progress reaches the hub by the build's own road, unless a run that
+// counts its own steps overrides progress. GUI thread.
 
 #include <platform/Job.h>
 #include <render/scene/Sigs.h>
@@ -10,7 +11,7 @@
 
 namespace preview {
 
-class BuilderStop final : public JobContext
+class BuilderStop : public JobContext
 {
 public:
     explicit BuilderStop(const std::atomic<bool> *builderStop = nullptr) : m_stop(builderStop) {}

@@ -293,6 +293,7 @@ double FBVH::rotaryDropDepth(int column, int row) const
     const std::size_t key = std::size_t(row) * std::size_t(sectors) + std::size_t(sector);
     const ToolShape &tool = rotaryDrops.tool;
     const double reach = tool.reach();
+    const double tip = tool.lowestHeight(0.0);
     double best = -std::numeric_limits<double>::infinity();
     for (std::uint32_t n = rotaryDrops.offsets[key]; n < rotaryDrops.offsets[key + 1]; ++n) {
         const DropTriangle &w = rotaryDrops.triangles[rotaryDrops.listed[n]];
@@ -301,7 +302,7 @@ double FBVH::rotaryDropDepth(int column, int row) const
         };
         const DropTriangle t{turn(w.a), turn(w.b), turn(w.c)};
         // Behind the axis or out of reach across it: no contact above what is reached.
-        if (std::max({t.a.z, t.b.z, t.c.z}) + tool.lowestHeight(0.0) < best)
+        if (std::max({t.a.z, t.b.z, t.c.z}) + tip < best)
             continue;
         const double minX = std::min({t.a.x, t.b.x, t.c.x});
         const double maxX = std::max({t.a.x, t.b.x, t.c.x});
