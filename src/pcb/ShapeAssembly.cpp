@@ -1,6 +1,7 @@
 #include "GerberGeometryBuilder.h"
 
 #include "PcbFabricationFile.h"
+#include "internal/BoxPath.h"
 #include "internal/MergeClusters.h"
 
 #include <geometry/Clipper.h>
@@ -722,7 +723,7 @@ bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::siz
             const double x1 = colLines[static_cast<std::size_t>(c) + 1];
             const double y0 = rowLines[row];
             const double y1 = rowLines[row + 1];
-            const Clip::PathsD rect{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
+            const Clip::PathsD rect{pcbgeometry::boxPath(x0, y0, x1, y1)};
             Clip::PathsD merged;
             // The last run with shapes here: the rectangle is applied with it.
             std::size_t last = runs.size();

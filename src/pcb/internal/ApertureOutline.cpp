@@ -1,6 +1,7 @@
 #include "internal/ApertureOutline.h"
 
 #include "PcbFabricationFile.h"
+#include "internal/BoxPath.h"
 #include "internal/TextRuns.h"
 
 #include <geometry/Clipper.h>
@@ -11,6 +12,8 @@
 
 // Named, not anonymous: the area builds as one unity file beside the builder's own helpers.
 namespace PcbOutline {
+
+using pcbgeometry::boxPath;
 
 constexpr double kPi = 3.14159265358979323846;
 // Bounds the points of one circle whatever diameter the file gives.
@@ -43,11 +46,6 @@ void halfCircle(Clip::PathD &path, double cx, double cy, double radius, double s
         const double a = start + kPi * k / n;
         path.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
     }
-}
-
-Clip::PathD rectangle(double x0, double y0, double x1, double y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
 void rotate(Clip::PathsD &paths, double degrees)
@@ -107,14 +105,14 @@ Clip::PathsD primitivePaths(const std::vector<double> &v, double tolerance)
     }
     case 21:
         if (at(2) > 0.0 && at(3) > 0.0) {
-            paths.push_back(rectangle(at(4) - at(2) / 2.0, at(5) - at(3) / 2.0, at(4) + at(2) / 2.0,
-                                      at(5) + at(3) / 2.0));
+            paths.push_back(boxPath(at(4) - at(2) / 2.0, at(5) - at(3) / 2.0, at(4) + at(2) / 2.0,
+                                    at(5) + at(3) / 2.0));
             rotate(paths, valueAt(v, 6));
         }
         break;
     case 22:
         if (at(2) > 0.0 && at(3) > 0.0) {
-            paths.push_back(rectangle(at(4), at(5), at(4) + at(2), at(5) + at(3)));
+            paths.push_back(boxPath(at(4), at(5), at(4) + at(2), at(5) + at(3)));
             rotate(paths, valueAt(v, 6));
         }
         break;
@@ -169,8 +167,8 @@ Clip::PathsD primitivePaths(const std::vector<double> &v, double tolerance)
         const double half = at(7) / 2.0;
         const double length = at(8) / 2.0;
         if (half > 0.0 && length > 0.0) {
-            paths.push_back(rectangle(cx - length, cy - half, cx + length, cy + half));
-            paths.push_back(rectangle(cx - half, cy - length, cx + half, cy + length));
+            paths.push_back(boxPath(cx - length, cy - half, cx + length, cy + half));
+            paths.push_back(boxPath(cx - half, cy - length, cx + half, cy + length));
         }
         paths = Clip::Union(paths, Clip::FillRule::NonZero, kOutlinePrecision);
         rotate(paths, valueAt(v, 9));
@@ -188,8 +186,8 @@ Clip::PathsD primitivePaths(const std::vector<double> &v, double tolerance)
             ring.push_back(std::move(inner));
         const double half = at(5) / 2.0;
         const double reach = outer * 2.0;
-        const Clip::PathsD cross{rectangle(cx - reach, cy - half, cx + reach, cy + half),
-                                 rectangle(cx - half, cy - reach, cx + half, cy + reach)};
+        const Clip::PathsD cross{boxPath(cx - reach, cy - half, cx + reach, cy + half),
+                                 boxPath(cx - half, cy - reach, cx + half, cy + reach)};
         paths = half > 0.0
                     ? Clip::Difference(ring, cross, Clip::FillRule::NonZero, kOutlinePrecision)
                     : Clip::Union(ring, Clip::FillRule::NonZero, kOutlinePrecision);
@@ -253,7 +251,7 @@ Clip::PathsD standardPaths(const Aperture &aperture, double tolerance)
         paths.push_back(circle(0.0, 0.0, p[0] / 2.0, tolerance));
     } else if (type == "R") {
         if (p.size() >= 2 && p[0] > 0.0 && p[1] > 0.0)
-            paths.push_back(rectangle(-p[0] / 2.0, -p[1] / 2.0, p[0] / 2.0, p[1] / 2.0));
+            paths.push_back(boxPath(-p[0] / 2.0, -p[1] / 2.0, p[0] / 2.0, p[1] / 2.0));
     } else if (type == "O") {
         if (p.size() >= 2 && p[0] > 0.0 && p[1] > 0.0) {
             const double w = p[0];

@@ -90,8 +90,19 @@ std::vector<std::int32_t> findSimilarThreadWallFaces(Mesh *mesh, Scene *scene,
     if (!isModelMesh(mesh) || !mesh->isVisible())
         return ids;
     const features::FeatureCache &choice = featurerecords::featureCacheOf(scene);
+    // The shading is the mesh's, not the wall's: settled once for all its hole walls.
+    int shaded = -1;
+    const auto acceptsWall = [&](const ThreadWallGroup &wall) {
+        if (!wall.fromHole)
+            return true;
+        if (wall.holeGroup < 1)
+            return false;
+        if (shaded < 0)
+            shaded = shadeForHoles(mesh, scene, topshading::kTagThreadWall) ? 1 : 0;
+        return shaded == 1 && !isHoleGroupShaded(mesh->ucsFaceRecords, wall.holeGroup);
+    };
     for (const ThreadWallGroup &wall : buildThreadWallGroups(mesh, scene)) {
-        if (wall.faces.empty() || !acceptsHoleWall(mesh, scene, wall) ||
+        if (wall.faces.empty() || !acceptsWall(wall) ||
             !features::isSimilarThreadWall(wall, reference, pickedFaceId, sameMesh, choice))
             continue;
         ids.insert(ids.end(), wall.faces.begin(), wall.faces.end());
