@@ -15,13 +15,15 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -53,10 +55,12 @@ public:
         updateGeometry();
         refit();
     }
+    // No room at all for no text: the bar gives it to the others.
     QSize sizeHint() const override
     {
-        return QSize(fontMetrics().horizontalAdvance(m_full) + 2 * margin() + 4,
-                     QLabel::sizeHint().height());
+        const int width =
+            m_full.isEmpty() ? 0 : fontMetrics().horizontalAdvance(m_full) + 2 * margin() + 4;
+        return QSize(width, QLabel::sizeHint().height());
     }
     QSize minimumSizeHint() const override { return QSize(1, QLabel::minimumSizeHint().height()); }
 
@@ -130,12 +134,130 @@ private:
     QLabel *m_readOut;
 };
 
+// The bar's texts side by side at its right end, those that ask for no room left out. Where the bar
+// is too narrow for all of them whole, the one of the lowest rank keeps its whole width longest and
+// the highest yields first (each cut text shows whole as its tooltip). The bar's own smallest width
+// is that of the texts' smallest, so a long text never widens the window.
+class StatusRow : public QLayout
+{
+public:
+    explicit StatusRow(QWidget *bar) : QLayout(bar) {}
+    ~StatusRow() override
+    {
+        for (const Entry &entry : m_entries)
+            delete entry.item;
+    }
+    StatusRow(const StatusRow &) = delete;
+    StatusRow &operator=(const StatusRow &) = delete;
+
+    // Right of the texts added before it.
+    void addText(QWidget *label, int rank)
+    {
+        addChildWidget(label);
+        m_entries.push_back({new QWidgetItem(label), rank});
+        invalidate();
+    }
+    void addItem(QLayoutItem *item) override
+    {
+        m_entries.push_back({item, std::numeric_limits<int>::max()});
+        invalidate();
+    }
+    int count() const override { return static_cast<int>(m_entries.size()); }
+    QLayoutItem *itemAt(int index) const override
+    {
+        return index >= 0 && index < count() ? m_entries[std::size_t(index)].item : nullptr;
+    }
+    QLayoutItem *takeAt(int index) override
+    {
+        if (index < 0 || index >= count())
+            return nullptr;
+        QLayoutItem *item = m_entries[std::size_t(index)].item;
+        m_entries.erase(m_entries.begin() + index);
+        invalidate();
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    QSize sizeHint() const override { return total(&QLayoutItem::sizeHint); }
+    QSize minimumSize() const override { return total(&QLayoutItem::minimumSize); }
+
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        const QRect room = contentsRect();
+        std::vector<const Entry *> shown;
+        for (const Entry &entry : m_entries)
+            if (takesRoom(*entry.item))
+                shown.push_back(&entry);
+        if (shown.empty())
+            return;
+        // Each gets its smallest width, then what is left goes to them whole by rank.
+        std::vector<int> widths(shown.size());
+        int left = room.width() - gap() * (static_cast<int>(shown.size()) - 1);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            widths[i] = shown[i]->item->minimumSize().width();
+            left -= widths[i];
+        }
+        std::vector<std::size_t> byRank(shown.size());
+        for (std::size_t i = 0; i < byRank.size(); ++i)
+            byRank[i] = i;
+        std::stable_sort(byRank.begin(), byRank.end(), [&shown](std::size_t a, std::size_t b) {
+            return shown[a]->rank < shown[b]->rank;
+        });
+        for (const std::size_t i : byRank) {
+            const int more =
+                std::clamp(shown[i]->item->sizeHint().width() - widths[i], 0, std::max(left, 0));
+            widths[i] += more;
+            left -= more;
+        }
+        int right = room.right() + 1;
+        for (std::size_t i = shown.size(); i-- > 0;) {
+            right -= widths[i];
+            shown[i]->item->setGeometry(QRect(right, room.top(), widths[i], room.height()));
+            right -= gap();
+        }
+    }
+
+private:
+    struct Entry
+    {
+        QLayoutItem *item;
+        int rank;
+    };
+
+    int gap() const { return std::max(spacing(), 0); }
+    static bool takesRoom(const QLayoutItem &item)
+    {
+        return !item.isEmpty() && item.sizeHint().width() > 0;
+    }
+
+    QSize total(QSize (QLayoutItem::*size)() const) const
+    {
+        int width = 0;
+        int height = 0;
+        int shown = 0;
+        for (const Entry &entry : m_entries) {
+            if (!takesRoom(*entry.item))
+                continue;
+            const QSize s = (entry.item->*size)();
+            width += s.width();
+            height = std::max(height, s.height());
+            ++shown;
+        }
+        width += gap() * std::max(shown - 1, 0);
+        const QMargins margins = contentsMargins();
+        return QSize(width + margins.left() + margins.right(),
+                     height + margins.top() + margins.bottom());
+    }
+
+    std::vector<Entry> m_entries;
+};
+
 // The tool column floats over the view's left edge; on a page lower than the column it
 // reaches over the bar as well, and the bar's texts then begin right of it.
 class ColumnClearance : public QObject
 {
 public:
-    ColumnClearance(QWidget *page, QWidget *bar, QHBoxLayout *row)
+    ColumnClearance(QWidget *page, QWidget *bar, QLayout *row)
         : QObject(bar), m_page(page), m_bar(bar), m_row(row)
     {
         bar->installEventFilter(this);
@@ -179,7 +301,7 @@ private:
     static constexpr int kMargin = 8;
     QWidget *m_page;
     QWidget *m_bar;
-    QHBoxLayout *m_row;
+    QLayout *m_row;
     QPointer<QWidget> m_column;
 };
 
@@ -208,16 +330,17 @@ QWidget *CutterPathDesignArea::buildViewColumn()
     auto *bar = new QWidget(column);
     bar->setObjectName(QStringLiteral("widgetStatusBar"));
     bar->setFixedHeight(24);
-    auto *row = new QHBoxLayout(bar);
+    auto *row = new StatusRow(bar);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(24);
     m_lblGraphPos = statusLabel(new StatusLabel(bar), "lblGraphPos");
     m_lblGraphSize = statusLabel(new StatusLabel(bar), "lblGraphSize");
     m_lblMousePos = statusLabel(new MouseLabel(bar), "lblMousePos");
-    row->addStretch(1);
-    row->addWidget(m_lblGraphPos);
-    row->addWidget(m_lblGraphSize);
-    row->addWidget(m_lblMousePos);
+    // Where the selection stands is read first; the point under the pointer next, as it
+    // follows the hand; the selection's size or the modes' keys yield first.
+    row->addText(m_lblGraphPos, 0);
+    row->addText(m_lblGraphSize, 2);
+    row->addText(m_lblMousePos, 1);
     m_lblMousePos->hide();
     new PointerWatch(m_view, m_lblMousePos);
     new ColumnClearance(this, bar, row);
