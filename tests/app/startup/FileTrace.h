@@ -56,13 +56,17 @@ public:
             R"(^(\d+)\s+(\w+)\((AT_FDCWD, |(\d+), )?"((?:[^"\\]|\\.)*)\"(.*)$)"));
         static const QRegularExpression resumed(
             QStringLiteral(R"(^(\d+)\s+<\.\.\. \w+ resumed>(.*)$)"));
+        // The result after the call's last parenthesis. strace pads short lines to put it in
+        // its column: a call resumed after another thread's ("<... openat resumed>)    = 20")
+        // always is.
+        static const QRegularExpression result(QStringLiteral(R"(^.*\)\s+= (\S+)(.*)$)"));
         const auto finish = [&lookups](FileLookup lookup, const QString &tail) {
-            const int equals = tail.lastIndexOf(QStringLiteral(") = "));
-            if (equals < 0)
+            const QRegularExpressionMatch r = result.match(tail);
+            if (!r.hasMatch())
                 return;
-            lookup.found = !tail.mid(equals + 4).startsWith(QLatin1Char('-'));
+            lookup.found = !r.captured(1).startsWith(QLatin1Char('-'));
             // Only a missing name counts as not found; a refused one was there.
-            if (!lookup.found && !tail.contains(QStringLiteral(" ENOENT ")))
+            if (!lookup.found && !r.captured(2).startsWith(QStringLiteral(" ENOENT ")))
                 lookup.found = true;
             lookups << lookup;
         };
