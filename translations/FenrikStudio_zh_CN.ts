@@ -389,7 +389,7 @@
 <context>
     <name>BasePathItemWgt</name>
     <message>
-        <location filename="../src/scheme/BasePathItemWgt.cpp" line="+33" />
+        <location filename="../src/schemeui/BasePathItemWgt.cpp" line="+33" />
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -502,7 +502,7 @@
 <context>
     <name>CNC2DStrategy</name>
     <message>
-        <location filename="../src/scheme/CNC2DStrategy.cpp" line="+57" />
+        <location filename="../src/schemeui/CNC2DStrategy.cpp" line="+57" />
         <source>2D Thread-%1 (Pilot_D)</source>
         <translation>2D螺纹-%1 (预钻孔)</translation>
     </message>
@@ -541,7 +541,7 @@
 <context>
     <name>CNC3DStrategy</name>
     <message>
-        <location filename="../src/scheme/CNC3DStrategy.cpp" line="+333" />
+        <location filename="../src/schemeui/CNC3DStrategy.cpp" line="+333" />
         <source>3D Contour(Top Clearance)-</source>
         <translation>3D轮廓(顶部清理)-</translation>
     </message>
@@ -729,7 +729,7 @@
 <context>
     <name>Chamfer2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Chamfer2DSchemeItemWgt.cpp" line="+36" />
+        <location filename="../src/schemeui/Chamfer2DSchemeItemWgt.cpp" line="+36" />
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -795,7 +795,7 @@
 <context>
     <name>Chamfer3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Chamfer3DSchemeItemWgt.cpp" line="+41" />
+        <location filename="../src/schemeui/Chamfer3DSchemeItemWgt.cpp" line="+41" />
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -967,7 +967,7 @@
 <context>
     <name>ConfirmWidget</name>
     <message>
-        <location filename="../src/job/ConfirmWidget.cpp" line="+14" />
+        <location filename="../src/jobui/ConfirmWidget.cpp" line="+14" />
         <source>Start probing</source>
         <translation>开始探测</translation>
     </message>
@@ -1088,7 +1088,7 @@
 <context>
     <name>Contour2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Contour2DSchemeItemWgt.cpp" line="+57" />
+        <location filename="../src/schemeui/Contour2DSchemeItemWgt.cpp" line="+57" />
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -1235,7 +1235,7 @@
 <context>
     <name>Contour3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Contour3DSchemeItemWgt.cpp" line="+82" />
+        <location filename="../src/schemeui/Contour3DSchemeItemWgt.cpp" line="+82" />
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -5309,7 +5309,7 @@ The network configuration operation was just performed and may take some time. P
 <context>
     <name>Drill2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Drill2DSchemeItemWgt.cpp" line="+37" />
+        <location filename="../src/schemeui/Drill2DSchemeItemWgt.cpp" line="+37" />
         <source>Drill</source>
         <translation>钻孔</translation>
     </message>
@@ -5367,13 +5367,13 @@ Switched to milling.</source>
 <context>
     <name>Drill3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/internal/HoleMethods.cpp" line="+20" />
-        <location filename="../src/scheme/internal/HoleMethods.h" line="+11" />
+        <location filename="../src/schemeui/internal/HoleMethods.cpp" line="+20" />
+        <location filename="../src/schemeui/internal/HoleMethods.h" line="+11" />
         <source>Milling</source>
         <translation>铣削</translation>
     </message>
     <message>
-        <location filename="../src/scheme/Drill3DSchemeItemWgt.cpp" line="+57" />
+        <location filename="../src/schemeui/Drill3DSchemeItemWgt.cpp" line="+57" />
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -5420,7 +5420,7 @@ Switched to milling.</source>
         <translation>请选择对象</translation>
     </message>
     <message>
-        <location filename="../src/scheme/internal/HoleMethods.h" line="-1" />
+        <location filename="../src/schemeui/internal/HoleMethods.h" line="-1" />
         <source>Drilling</source>
         <translation>钻孔</translation>
     </message>
@@ -6301,7 +6301,7 @@ Switched to milling.</source>
 <context>
     <name>LaserImageSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/LaserSchemeItems.cpp" line="+80" />
+        <location filename="../src/schemeui/LaserSchemeItems.cpp" line="+80" />
         <source>Speed</source>
         <translation>速度</translation>
     </message>
@@ -6324,7 +6324,7 @@ Switched to milling.</source>
 <context>
     <name>LaserStrategy</name>
     <message>
-        <location filename="../src/scheme/LaserStrategy.cpp" line="+57" />
+        <location filename="../src/schemeui/LaserStrategy.cpp" line="+57" />
         <source>Laser Vector</source>
         <translation>激光矢量</translation>
     </message>
@@ -6415,7 +6415,7 @@ Switched to milling.</source>
 <context>
     <name>LaserVectorSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/LaserSchemeItems.cpp" line="+78" />
+        <location filename="../src/schemeui/LaserSchemeItems.cpp" line="+78" />
         <source>Automatically select the same object</source>
         <translation>自动选择相同对象</translation>
     </message>
@@ -6632,7 +6632,7 @@ Switched to milling.</source>
 <context>
     <name>MachineDiagramWidget</name>
     <message>
-        <location filename="../src/job/MachineDiagramWidget.cpp" line="+586" />
+        <location filename="../src/jobui/MachineDiagramWidget.cpp" line="+586" />
         <source>Tool</source>
         <translation>刀具</translation>
     </message>
@@ -6650,7 +6650,7 @@ Switched to milling.</source>
 <context>
     <name>MachiningTaskManager</name>
     <message>
-        <location filename="../src/job/internal/MachiningTaskForm.cpp" line="+354" />
+        <location filename="../src/jobui/internal/MachiningTaskForm.cpp" line="+354" />
         <source>Form</source>
         <translation>表单</translation>
     </message>
@@ -6678,23 +6678,23 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1" />
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+541" />
+        <location filename="../src/jobui/MachiningTaskManager.cpp" line="+541" />
         <source>Run</source>
         <translation>运行</translation>
     </message>
     <message>
         <location line="+1" />
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-351" />
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+108" />
-        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+461" />
+        <location filename="../src/jobui/MachiningTaskManager.cpp" line="-351" />
+        <location filename="../src/jobui/MachiningTaskManagerOrigin.cpp" line="+108" />
+        <location filename="../src/jobui/MachiningTaskManagerProbe.cpp" line="+461" />
         <source>Anchor1</source>
         <translation>定位块1</translation>
     </message>
     <message>
         <location line="+1" />
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+1" />
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+2" />
-        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-3" />
+        <location filename="../src/jobui/MachiningTaskManager.cpp" line="+1" />
+        <location filename="../src/jobui/MachiningTaskManagerOrigin.cpp" line="+2" />
+        <location filename="../src/jobui/MachiningTaskManagerProbe.cpp" line="-3" />
         <source>Anchor2</source>
         <translation>定位块2</translation>
     </message>
@@ -6748,8 +6748,8 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+1" />
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+7" />
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+136" />
+        <location filename="../src/jobui/MachiningTaskManager.cpp" line="+7" />
+        <location filename="../src/jobui/MachiningTaskManagerOrigin.cpp" line="+136" />
         <location line="+8" />
         <source>Apply Settings</source>
         <translation>应用设置</translation>
@@ -6822,15 +6822,15 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+2" />
-        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+30" />
+        <location filename="../src/jobui/MachiningTaskManagerProbe.cpp" line="+30" />
         <source>Path Origin</source>
         <translation>路径原点</translation>
     </message>
     <message>
         <location line="+1" />
         <location line="+29" />
-        <location filename="../src/job/MachiningTaskManager.cpp" line="+290" />
-        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+0" />
+        <location filename="../src/jobui/MachiningTaskManager.cpp" line="+290" />
+        <location filename="../src/jobui/MachiningTaskManagerProbe.cpp" line="+0" />
         <source>Work Origin</source>
         <translation>工件原点</translation>
     </message>
@@ -6950,7 +6950,7 @@ Switched to milling.</source>
         <translation>&lt; 上一步</translation>
     </message>
     <message>
-        <location filename="../src/job/MachiningTaskManager.cpp" line="-394" />
+        <location filename="../src/jobui/MachiningTaskManager.cpp" line="-394" />
         <location line="+83" />
         <source>Outer-Tooth Clamping</source>
         <translation>外齿夹持</translation>
@@ -6973,21 +6973,21 @@ Switched to milling.</source>
     </message>
     <message>
         <location line="+9" />
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-143" />
-        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-29" />
+        <location filename="../src/jobui/MachiningTaskManagerOrigin.cpp" line="-143" />
+        <location filename="../src/jobui/MachiningTaskManagerProbe.cpp" line="-29" />
         <source>Current Pos</source>
         <translation>当前位置</translation>
     </message>
     <message>
         <location line="+1" />
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-5" />
-        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="+1" />
+        <location filename="../src/jobui/MachiningTaskManagerOrigin.cpp" line="-5" />
+        <location filename="../src/jobui/MachiningTaskManagerProbe.cpp" line="+1" />
         <source>4Axis Origin</source>
         <translation>四轴原点</translation>
     </message>
     <message>
         <location line="+5" />
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="+309" />
+        <location filename="../src/jobui/MachiningTaskManagerOrigin.cpp" line="+309" />
         <source>Setting...</source>
         <translation>设置中...</translation>
     </message>
@@ -7022,7 +7022,7 @@ Apply the new origin before leaving this page?</source>
         <translation>下一步 &gt;</translation>
     </message>
     <message>
-        <location filename="../src/job/MachiningTaskManagerOrigin.cpp" line="-82" />
+        <location filename="../src/jobui/MachiningTaskManagerOrigin.cpp" line="-82" />
         <location line="+13" />
         <location line="+19" />
         <source>Collision Risk</source>
@@ -7066,7 +7066,7 @@ Apply automatic clearance?</source>
         <translation>设置工件原点失败，请重试。</translation>
     </message>
     <message>
-        <location filename="../src/job/MachiningTaskManagerProbe.cpp" line="-11" />
+        <location filename="../src/jobui/MachiningTaskManagerProbe.cpp" line="-11" />
         <source>On</source>
         <translation>开</translation>
     </message>
@@ -8272,7 +8272,7 @@ Apply automatic clearance?</source>
 <context>
     <name>ObjectChooserRow</name>
     <message numerus="yes">
-        <location filename="../src/scheme/ObjectChooserRow.cpp" line="+51" />
+        <location filename="../src/schemeui/ObjectChooserRow.cpp" line="+51" />
         <source>%n object(s) chosen</source>
         <translation>
             <numerusform>已选择 %n 个对象</numerusform>
@@ -8363,7 +8363,7 @@ Apply automatic clearance?</source>
 <context>
     <name>OperationDetailsCfg3DProbeDlg</name>
     <message>
-        <location filename="../src/job/OperationDetailsCfg3DProbeDlg.cpp" line="+37" />
+        <location filename="../src/jobui/OperationDetailsCfg3DProbeDlg.cpp" line="+37" />
         <location line="+4" />
         <source>Bottom-Left</source>
         <translation>左下</translation>
@@ -8494,7 +8494,7 @@ Note2: Please make sure the 3D Probe is stably positioned.</source>
 <context>
     <name>OperationDetailsCfgAutoLevelingDlg</name>
     <message>
-        <location filename="../src/job/OperationDetailsCfgAutoLevelingDlg.cpp" line="+141" />
+        <location filename="../src/jobui/OperationDetailsCfgAutoLevelingDlg.cpp" line="+141" />
         <source>Dialog</source>
         <translation>对话框</translation>
     </message>
@@ -8542,7 +8542,7 @@ Note2: Please make sure the 3D Probe is stably positioned.</source>
 <context>
     <name>OperationDetailsCfgWorkOriginDlg</name>
     <message>
-        <location filename="../src/job/OperationDetailsCfgWorkOriginDlg.cpp" line="+158" />
+        <location filename="../src/jobui/OperationDetailsCfgWorkOriginDlg.cpp" line="+158" />
         <source>Work Origin</source>
         <translation>工件原点</translation>
     </message>
@@ -8627,7 +8627,7 @@ attached to the tool</source>
 <context>
     <name>OperationDetailsCfgZProbeDlg</name>
     <message>
-        <location filename="../src/job/OperationDetailsCfgZProbeDlg.cpp" line="+87" />
+        <location filename="../src/jobui/OperationDetailsCfgZProbeDlg.cpp" line="+87" />
         <source>Dialog</source>
         <translation>对话框</translation>
     </message>
@@ -8670,7 +8670,7 @@ attached to the tool</source>
 <context>
     <name>OperationDetailsDlg</name>
     <message>
-        <location filename="../src/job/internal/OperationDetailsRows.h" line="+22" />
+        <location filename="../src/jobui/internal/OperationDetailsRows.h" line="+22" />
         <source>Auto Vacuum</source>
         <translation>自动吸尘</translation>
     </message>
@@ -8700,7 +8700,7 @@ attached to the tool</source>
         <translation>自动延时录像</translation>
     </message>
     <message>
-        <location filename="../src/job/OperationDetailsDlg.cpp" line="+76" />
+        <location filename="../src/jobui/OperationDetailsDlg.cpp" line="+76" />
         <source>Operation Details</source>
         <translation>操作详情</translation>
     </message>
@@ -11714,7 +11714,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>Pocket2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Pocket2DSchemeItemWgt.cpp" line="+56" />
+        <location filename="../src/schemeui/Pocket2DSchemeItemWgt.cpp" line="+56" />
         <source>Start Depth</source>
         <translation>起始深度</translation>
     </message>
@@ -11760,7 +11760,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>Pocket3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Pocket3DSchemeItemWgt.cpp" line="+61" />
+        <location filename="../src/schemeui/Pocket3DSchemeItemWgt.cpp" line="+61" />
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -11876,7 +11876,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>Probe3DProgressDlg</name>
     <message>
-        <location filename="../src/job/Probe3DProgressDlg.cpp" line="+60" />
+        <location filename="../src/jobui/Probe3DProgressDlg.cpp" line="+60" />
         <source>Confirm</source>
         <translation>确认</translation>
     </message>
@@ -11914,7 +11914,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
 <context>
     <name>Probe3DTaskManager</name>
     <message>
-        <location filename="../src/job/MachineRecognition.cpp" line="+20" />
+        <location filename="../src/jobui/MachineRecognition.cpp" line="+20" />
         <location filename="../src/recognition/WorkpieceRecognition.cpp" line="+49" />
         <source>Workpiece recognition failed.</source>
         <translation>工件识别失败。</translation>
@@ -11940,44 +11940,44 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>%1 / 工件 %2 / 特征 %3 / %4</translation>
     </message>
     <message>
-        <location filename="../src/job/internal/Probe3DWizardForm.cpp" line="+35" />
+        <location filename="../src/jobui/internal/Probe3DWizardForm.cpp" line="+35" />
         <location line="+4" />
-        <location filename="../src/job/MachineRecognition.cpp" line="+11" />
+        <location filename="../src/jobui/MachineRecognition.cpp" line="+11" />
         <source>Top-Left</source>
         <translation>左上</translation>
     </message>
     <message>
         <location line="-3" />
         <location line="+4" />
-        <location filename="../src/job/MachineRecognition.cpp" line="+1" />
+        <location filename="../src/jobui/MachineRecognition.cpp" line="+1" />
         <source>Top-Right</source>
         <translation>右上</translation>
     </message>
     <message>
         <location line="-3" />
         <location line="+4" />
-        <location filename="../src/job/MachineRecognition.cpp" line="+1" />
+        <location filename="../src/jobui/MachineRecognition.cpp" line="+1" />
         <source>Bottom-Left</source>
         <translation>左下</translation>
     </message>
     <message>
         <location line="-3" />
         <location line="+4" />
-        <location filename="../src/job/MachineRecognition.cpp" line="+1" />
+        <location filename="../src/jobui/MachineRecognition.cpp" line="+1" />
         <source>Bottom-Right</source>
         <translation>右下</translation>
     </message>
     <message>
         <location line="+3" />
         <location line="+3" />
-        <location filename="../src/job/MachineRecognition.cpp" line="+3" />
+        <location filename="../src/jobui/MachineRecognition.cpp" line="+3" />
         <source>X&amp;Y Axis</source>
         <translation>X&amp;Y 轴</translation>
     </message>
     <message>
         <location line="-5" />
         <location line="+3" />
-        <location filename="../src/job/MachineRecognition.cpp" line="+1" />
+        <location filename="../src/jobui/MachineRecognition.cpp" line="+1" />
         <source>X Axis</source>
         <translation>X 轴</translation>
     </message>
@@ -12019,7 +12019,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     <message>
         <location line="+10" />
         <location line="+3" />
-        <location filename="../src/job/MachineRecognition.cpp" line="+1" />
+        <location filename="../src/jobui/MachineRecognition.cpp" line="+1" />
         <source>Y Axis</source>
         <translation>Y 轴</translation>
     </message>
@@ -12054,7 +12054,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>识别工件</translation>
     </message>
     <message>
-        <location filename="../src/job/MachineRecognition.cpp" line="+95" />
+        <location filename="../src/jobui/MachineRecognition.cpp" line="+95" />
         <source>Groove</source>
         <translation>凹槽</translation>
     </message>
@@ -12149,7 +12149,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
         <translation>工件识别失败：%1</translation>
     </message>
     <message>
-        <location filename="../src/job/internal/Probe3DCases.cpp" line="+9" />
+        <location filename="../src/jobui/internal/Probe3DCases.cpp" line="+9" />
         <source>Move the probe above the red dot, about 5mm above the boss surface and about 5mm from the corner to be probed.</source>
         <translation>将探针移到红点上方，距凸台表面约 5mm，距待测角约 5mm。</translation>
     </message>
@@ -12235,7 +12235,7 @@ Duplicate holes will be machined only once. Original files and layers are preser
     </message>
     <message>
         <location line="+34" />
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="+218" />
+        <location filename="../src/jobui/Probe3DTaskManager.cpp" line="+218" />
         <location line="+82" />
         <source>Tool Confirmation</source>
         <translation>刀具确认</translation>
@@ -12281,7 +12281,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
 继续前请确认 3D 探针已正确放在刀座中。</translation>
     </message>
     <message>
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="-200" />
+        <location filename="../src/jobui/Probe3DTaskManager.cpp" line="-200" />
         <source>Form</source>
         <translation>3D 探测</translation>
     </message>
@@ -12338,7 +12338,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>4/4 探测过程</translation>
     </message>
     <message>
-        <location filename="../src/job/MachineRecognitionDialog.cpp" line="+34" />
+        <location filename="../src/jobui/MachineRecognitionDialog.cpp" line="+34" />
         <source>Unconfirmed</source>
         <translation>未确认</translation>
     </message>
@@ -12369,7 +12369,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+70" />
-        <location filename="../src/job/Probe3DRecognition.cpp" line="+125" />
+        <location filename="../src/jobui/Probe3DRecognition.cpp" line="+125" />
         <source>Machine Recognition</source>
         <translation>机器识别</translation>
     </message>
@@ -12385,7 +12385,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     </message>
     <message>
         <location line="+1" />
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="+93" />
+        <location filename="../src/jobui/Probe3DTaskManager.cpp" line="+93" />
         <source>Confirm</source>
         <translation>确认</translation>
     </message>
@@ -12410,7 +12410,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
         <translation>等待识别图像</translation>
     </message>
     <message>
-        <location filename="../src/job/Probe3DTaskManager.cpp" line="+2" />
+        <location filename="../src/jobui/Probe3DTaskManager.cpp" line="+2" />
         <source>When probing with the 3D Probe Rod, the base plate must be made of a conductive material.</source>
         <translation>使用 3D 探针杆探测时，底板必须是导电材料。</translation>
     </message>
@@ -12448,7 +12448,7 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
 <context>
     <name>ProjectBasicInfoLabelsWgt</name>
     <message>
-        <location filename="../src/scheme/ProjectBasicInfoLabelsWgt.cpp" line="+43" />
+        <location filename="../src/schemeui/ProjectBasicInfoLabelsWgt.cpp" line="+43" />
         <location line="+7" />
         <source>SetUp</source>
         <translation>设置</translation>
@@ -12483,36 +12483,36 @@ Please confirm that the 3D probe is correctly positioned in the tool holder befo
     <name>ProjectBasicInfoWidget</name>
     <message>
         <location line="+40" />
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+187" />
+        <location filename="../src/schemeui/ProjectBasicInfoWidget.cpp" line="+187" />
         <source>Sorvika</source>
         <translation>Sorvika</translation>
     </message>
     <message>
         <location line="+1" />
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+1" />
+        <location filename="../src/schemeui/ProjectBasicInfoWidget.cpp" line="+1" />
         <source>Sorvika Vela</source>
         <translation>Sorvika Vela</translation>
     </message>
     <message>
         <location line="+1" />
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+1" />
+        <location filename="../src/schemeui/ProjectBasicInfoWidget.cpp" line="+1" />
         <source>FENRIK Q7</source>
         <translation>FENRIK Q7</translation>
     </message>
     <message>
         <location line="+19" />
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+52" />
+        <location filename="../src/schemeui/ProjectBasicInfoWidget.cpp" line="+52" />
         <source>RoundBar</source>
         <translation>圆棒</translation>
     </message>
     <message>
         <location line="+1" />
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="+1" />
+        <location filename="../src/schemeui/ProjectBasicInfoWidget.cpp" line="+1" />
         <source>Square</source>
         <translation>方料</translation>
     </message>
     <message>
-        <location filename="../src/scheme/ProjectBasicInfoWidget.cpp" line="-197" />
+        <location filename="../src/schemeui/ProjectBasicInfoWidget.cpp" line="-197" />
         <source>3mm</source>
         <translation>3mm</translation>
     </message>
@@ -13105,7 +13105,7 @@ Missing roles: %1</source>
         <translation>没有刃长大于加工深度且直径小于预钻孔直径的铣刀。</translation>
     </message>
     <message>
-        <location filename="../src/job/DiagramRenderer.cpp" line="+33" />
+        <location filename="../src/jobui/DiagramRenderer.cpp" line="+33" />
         <source>Warning Area</source>
         <translation>警告区域</translation>
     </message>
@@ -13170,7 +13170,7 @@ Missing roles: %1</source>
 <context>
     <name>Relief4DSchemeWgt</name>
     <message>
-        <location filename="../src/scheme/Relief4DSchemeWgt.cpp" line="+236" />
+        <location filename="../src/schemeui/Relief4DSchemeWgt.cpp" line="+236" />
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -13353,7 +13353,7 @@ Missing roles: %1</source>
 <context>
     <name>ReliefStrategies</name>
     <message>
-        <location filename="../src/scheme/ReliefStrategies.cpp" line="+67" />
+        <location filename="../src/schemeui/ReliefStrategies.cpp" line="+67" />
         <source>%1: Recommended tool is required.</source>
         <translation>%1：需要推荐刀具。</translation>
     </message>
@@ -13918,7 +13918,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeSetUpPage</name>
     <message>
-        <location filename="../src/scheme/SchemeSetUpPage.cpp" line="+36" />
+        <location filename="../src/schemeui/SchemeSetUpPage.cpp" line="+36" />
         <source>Next</source>
         <translation>下一步</translation>
     </message>
@@ -13936,7 +13936,7 @@ Upload and verify?</source>
 <context>
     <name>SchemeStepWidget</name>
     <message>
-        <location filename="../src/scheme/SchemeStepWidget.cpp" line="+63" />
+        <location filename="../src/schemeui/SchemeStepWidget.cpp" line="+63" />
         <source>Create Pockets</source>
         <translation>创建挖槽</translation>
     </message>
@@ -14347,7 +14347,7 @@ Continuing may machine stock that has not been roughed. Continue to the next ste
 <context>
     <name>SchemeStepsPage</name>
     <message>
-        <location filename="../src/scheme/SchemeStepsPage.cpp" line="+59" />
+        <location filename="../src/schemeui/SchemeStepsPage.cpp" line="+59" />
         <source>Previous</source>
         <translation>上一步</translation>
     </message>
@@ -14402,7 +14402,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SchemeStrategy</name>
     <message>
-        <location filename="../src/scheme/SchemeStrategy.cpp" line="+117" />
+        <location filename="../src/schemeui/SchemeStrategy.cpp" line="+117" />
         <source>Cannot read the default parameters: %1</source>
         <translation>无法读取默认参数：%1</translation>
     </message>
@@ -14410,7 +14410,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>SchemeToolAdvisor</name>
     <message>
-        <location filename="../src/scheme/SchemeToolAdvisor.cpp" line="+57" />
+        <location filename="../src/schemeui/SchemeToolAdvisor.cpp" line="+57" />
         <source>Tool recommendation failed.</source>
         <translation>刀具推荐失败。</translation>
     </message>
@@ -15301,7 +15301,7 @@ Please calculate tools on the current scheme page first.</source>
 <context>
     <name>Thread2DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Thread2DSchemeItemWgt.cpp" line="+55" />
+        <location filename="../src/schemeui/Thread2DSchemeItemWgt.cpp" line="+55" />
         <source>Thread start depth</source>
         <translation>螺纹起始深度</translation>
     </message>
@@ -15452,7 +15452,7 @@ Switched to milling pocket opening.</source>
 <context>
     <name>Thread3DSchemeItemWgt</name>
     <message>
-        <location filename="../src/scheme/Thread3DSchemeItemWgt.cpp" line="+53" />
+        <location filename="../src/schemeui/Thread3DSchemeItemWgt.cpp" line="+53" />
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -16244,7 +16244,7 @@ Please check project settings or add tools in the tool library.</source>
 <context>
     <name>WirelessPairingDialog</name>
     <message>
-        <location filename="../src/job/WirelessPairingDialog.cpp" line="+77" />
+        <location filename="../src/jobui/WirelessPairingDialog.cpp" line="+77" />
         <source>Wireless Probe</source>
         <translation>无线探针</translation>
     </message>
@@ -16290,7 +16290,7 @@ Please check project settings or add tools in the tool library.</source>
 <context>
     <name>WorkOriginAnchors</name>
     <message>
-        <location filename="../src/job/WorkOriginAnchors.cpp" line="+10" />
+        <location filename="../src/jobui/WorkOriginAnchors.cpp" line="+10" />
         <source>Anchor1</source>
         <translation>定位块1</translation>
     </message>

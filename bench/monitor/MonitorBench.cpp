@@ -1,6 +1,6 @@
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
-#include <job/MachineDiagramWidget.h>
+#include <jobui/MachineDiagramWidget.h>
 
 #include <widgets/WidgetResources.h>
 

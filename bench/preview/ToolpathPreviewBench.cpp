@@ -7,6 +7,7 @@
 
 #include <preview/ToolpathBuilder.h>
 #include <preview/ToolpathMesh.h>
+#include <cam/MoveSegments.h>
 #include <toolpath/path/MachiningTime.h>
 #include <toolpath/path/PathHelper.h>
 
@@ -66,9 +67,9 @@ void BM_BuilderPreview(benchmark::State &state)
     double seconds = 0.0;
     for (auto _ : state) {
         Scene scene;
-        const std::vector<ToolpathPoint> merged = mergeRepeatedTravels(moves);
+        const std::vector<ToolpathPoint> merged = cam::mergeRepeatedTravels(moves);
         std::unique_ptr<Mesh> mesh =
-            preview::makeToolpathMesh(std::make_shared<Toolpath>(previewSegments(merged)));
+            preview::makeToolpathMesh(std::make_shared<Toolpath>(cam::previewSegments(merged)));
         vertices = mesh->geometry->position.values.size();
         Mesh *placed = scene.attachToAxisNode(mesh.get());
         if (placed || scene.add(mesh.get()))
@@ -88,7 +89,7 @@ void BM_BuilderPreviewGeometry(benchmark::State &state)
     const std::vector<ToolpathPoint> &moves = rasterMoves();
     for (auto _ : state) {
         auto geometry = preview::makeToolpathGeometry(
-            std::make_shared<Toolpath>(previewSegments(mergeRepeatedTravels(moves))));
+            std::make_shared<Toolpath>(cam::previewSegments(cam::mergeRepeatedTravels(moves))));
         benchmark::DoNotOptimize(geometry->position.values.data());
     }
     state.counters["segments_per_s"] =

@@ -17,9 +17,9 @@
 #include <library/LibraryListsReload.h>
 #include <libraryui/CutterLibWgt.h>
 #include <toolrecui/RecommendationUi.h>
-#include <scheme/CNC3DSchemeServices.h>
-#include <scheme/ObjectChooserRow.h>
-#include <scheme/SchemeToolAdvisor.h>
+#include <schemeui/CNC3DSchemeServices.h>
+#include <schemeui/ObjectChooserRow.h>
+#include <schemeui/SchemeToolAdvisor.h>
 #include <libraryui/MaterialLibDialog.h>
 #include <platform/AppDataPaths.h>
 #include <project/ProjectManager.h>

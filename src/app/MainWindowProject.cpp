@@ -14,7 +14,7 @@
 #include <platform/AppDataPaths.h>
 #include <platform/Job.h>
 #include <project/ProjectManager.h>
-#include <scheme/SchemeSession.h>
+#include <schemeui/SchemeSession.h>
 #include <widgets/CustomFileDragWidget.h>
 #include <widgets/MyMessageBox.h>
 #include <workarea/CutterPathDesignArea.h>

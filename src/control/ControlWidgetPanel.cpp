@@ -6,7 +6,7 @@
 #include "internal/ControlTexts.h"
 #include "internal/Log.h"
 
-#include <job/OperationRunConfig.h>
+#include <jobui/OperationRunConfig.h>
 #include <machine/AdvancedProcessingManager.h>
 #include <machine/CommandDispatcher.h>
 #include <machine/ConnectionManager.h>
@@ -243,7 +243,8 @@ void ControlWidget::sltRunConfig(const OperationRunConfig &stConfigInfo, bool bB
                          || stConfigInfo.bAutoLeveling || stConfigInfo.bFourAxis;
     if (probing) {
         const MachineGeometry &g = CNCStateManager::instance().machineStatus().geometry;
-        const auto line = job::runConfigCommand(stConfigInfo, bBuffer, {g.worksizeX, g.worksizeY});
+        const auto line =
+            jobui::runConfigCommand(stConfigInfo, bBuffer, {g.worksizeX, g.worksizeY});
         if (!line || !m_pMachineControl || !m_pMachineControl->sendCommand(*line, false)) {
             qCWarning(lcControl) << "Run configuration refused: outside the work size or not sent";
             refusedByMachine(false);

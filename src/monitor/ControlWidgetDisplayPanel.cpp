@@ -6,14 +6,14 @@
 #include <gcode/reader/GcodeLineGeometry.h>
 #include <gcode/reader/GcodeViewer.h>
 #include <gcode/reader/GcodeMotionParser.h>
-#include <job/JobRunSettings.h>
-#include <job/MachineDiagramWidget.h>
-#include <job/OperationDetailsDlg.h>
-#include <job/OperationDetailsCfgWorkOriginDlg.h>
-#include <job/Probe3DTaskManager.h>
-#include <job/WorkOriginAnchors.h>
-#include <job/MachiningTaskManager.h>
-#include <job/WorkOriginApplier.h>
+#include <jobui/JobRunSettings.h>
+#include <jobui/MachineDiagramWidget.h>
+#include <jobui/OperationDetailsDlg.h>
+#include <jobui/OperationDetailsCfgWorkOriginDlg.h>
+#include <jobui/Probe3DTaskManager.h>
+#include <jobui/WorkOriginAnchors.h>
+#include <jobui/MachiningTaskManager.h>
+#include <jobui/WorkOriginApplier.h>
 #include <machine/CNCStateManager.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/SafetyManager.h>
@@ -1122,7 +1122,7 @@ void ControlWidgetDisplayPanel::sltGetControlPointValue(QString name, double val
     // machine's travel like every other origin, and in X and Y clear of the chuck and the
     // tool rack as the job page's origins are.
     if (index < 2) {
-        QPointF origin = job::currentWorkOrigin(lastStatus);
+        QPointF origin = jobui::currentWorkOrigin(lastStatus);
         if (index == 0)
             origin.setX(lastStatus.machinePos.x - value);
         else
@@ -1236,7 +1236,7 @@ OperationRunConfig ControlWidgetDisplayPanel::runConfigWith(bool scanMargin, boo
     config.dYMin = programBounds.top();
     config.dXMax = programBounds.right();
     config.dYMax = programBounds.bottom();
-    const job::JobRunSettings &settings = job::jobRunSettings();
+    const jobui::JobRunSettings &settings = jobui::jobRunSettings();
     config.bFourAxis = settings.fourAxis;
     config.bScanMargin = scanMargin;
     config.bAutoZProbe = zProbe;

@@ -7,8 +7,8 @@
 #include "ProgramEvents.h"
 #include "ProgramFile.h"
 
-#include <job/MachiningProgressEstimate.h>
-#include <job/OperationRunConfig.h>
+#include <jobui/MachiningProgressEstimate.h>
+#include <jobui/OperationRunConfig.h>
 #include <machine/CNCStatus.h>
 #include <machine/ConnectionType.h>
 
@@ -220,7 +220,7 @@ public slots:
     // a warning instead); 5 the loaded program's lower corner, the whole program on the travel.
     // The quick-move button's menu offers them.
     void onQuickMove(int index);
-    // Work origin at a job::WorkOriginAnchor code plus (x, y). Refused for an unknown code,
+    // Work origin at a jobui::WorkOriginAnchor code plus (x, y). Refused for an unknown code,
     // and unless the point is finite and on the bed.
     void onSetWorkOrigin(int anchorIndex, double x, double y);
     // Values of the set-point drawers. A work coordinate is taken only at Idle with no job;

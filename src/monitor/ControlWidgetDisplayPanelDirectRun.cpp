@@ -2,11 +2,11 @@
 // a way into its step, and a Run that takes the run button's checks.
 #include "ControlWidgetDisplayPanel.h"
 
-#include <job/GCodeHeaderInfo.h>
-#include <job/JobRunSettings.h>
-#include <job/MachineDiagramWidget.h>
-#include <job/MachiningTaskManager.h>
-#include <job/WorkOriginAnchors.h>
+#include <jobui/GCodeHeaderInfo.h>
+#include <jobui/JobRunSettings.h>
+#include <jobui/MachineDiagramWidget.h>
+#include <jobui/MachiningTaskManager.h>
+#include <jobui/WorkOriginAnchors.h>
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -212,16 +212,19 @@ void ControlWidgetDisplayPanel::updateRunSummary()
 {
     if (!lblOriginInfo)
         return;
-    const job::JobRunSettings &settings = job::jobRunSettings();
-    const auto anchor = job::anchorFromCode(settings.originReference);
-    const QString anchorText = job::anchorName(anchor.value_or(job::WorkOriginAnchor::Anchor1));
+    const jobui::JobRunSettings &settings = jobui::jobRunSettings();
+    const auto anchor = jobui::anchorFromCode(settings.originReference);
+    const QString anchorText = jobui::anchorName(anchor.value_or(jobui::WorkOriginAnchor::Anchor1));
     lblOriginInfo->setText(tr("(%1, %2) from ")
                                .arg(settings.originOffsetX, 0, 'f', 3)
                                .arg(settings.originOffsetY, 0, 'f', 3)
                            + anchorText);
-    const int nx = settings.levelingPointsX > 0 ? settings.levelingPointsX : job::kDefaultLevelingPoints;
-    const int ny = settings.levelingPointsY > 0 ? settings.levelingPointsY : job::kDefaultLevelingPoints;
-    const int height = settings.clearanceHeight > 0 ? settings.clearanceHeight : job::kDefaultClearanceHeight;
+    const int nx =
+        settings.levelingPointsX > 0 ? settings.levelingPointsX : jobui::kDefaultLevelingPoints;
+    const int ny =
+        settings.levelingPointsY > 0 ? settings.levelingPointsY : jobui::kDefaultLevelingPoints;
+    const int height =
+        settings.clearanceHeight > 0 ? settings.clearanceHeight : jobui::kDefaultClearanceHeight;
     lblLevelingInfo->setText(tr("X Points:%1 Y Points: %2 Height: %3").arg(nx).arg(ny).arg(height));
     lblZProbeInfo->setText(tr("(%1, %2) from ")
                                .arg(settings.zProbeOffsetX, 0, 'f', 2)
@@ -231,7 +234,7 @@ void ControlWidgetDisplayPanel::updateRunSummary()
 
 void ControlWidgetDisplayPanel::loadRunSummarySwitches()
 {
-    const job::JobRunSettings &settings = job::jobRunSettings();
+    const jobui::JobRunSettings &settings = jobui::jobRunSettings();
     chkSwitchScanMargin->setChecked(settings.scanMargin);
     chkSwitchLeveling->setChecked(settings.autoLeveling);
     chkSwitchZProbe->setChecked(settings.autoZProbe || settings.autoLeveling);

@@ -2,13 +2,13 @@
 // turned into the panel's run configurations and origins.
 #include "ControlWidgetDisplayPanel.h"
 
-#include <job/GCodeHeaderInfo.h>
-#include <job/JobRunSettings.h>
-#include <job/MachineDiagramWidget.h>
-#include <job/MachiningTaskManager.h>
-#include <job/OperationDetailsDlg.h>
-#include <job/OperationDetailsCfgAutoLevelingDlg.h>
-#include <job/OperationDetailsCfgZProbeDlg.h>
+#include <jobui/GCodeHeaderInfo.h>
+#include <jobui/JobRunSettings.h>
+#include <jobui/MachineDiagramWidget.h>
+#include <jobui/MachiningTaskManager.h>
+#include <jobui/OperationDetailsDlg.h>
+#include <jobui/OperationDetailsCfgAutoLevelingDlg.h>
+#include <jobui/OperationDetailsCfgZProbeDlg.h>
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -80,7 +80,7 @@ void ControlWidgetDisplayPanel::buildJobPage(QLayout *viewLayout, QLayout *runRo
         emit sigRunConfig(config, false);
     });
     connect(m_jobPage, &MachiningTaskManager::sigTaskRunRequested, this, [this] {
-        const job::JobRunSettings &settings = job::jobRunSettings();
+        const jobui::JobRunSettings &settings = jobui::jobRunSettings();
         closeJobPage();
         setRunOptionLamps(settings.scanMargin, settings.autoZProbe, settings.autoLeveling);
         // The page has asked its collision questions already.
@@ -159,7 +159,7 @@ OperationRunConfig ControlWidgetDisplayPanel::jobRequestConfig() const
     config.dYMin = programBounds.top();
     config.dXMax = programBounds.right();
     config.dYMax = programBounds.bottom();
-    config.bFourAxis = job::jobRunSettings().fourAxis;
+    config.bFourAxis = jobui::jobRunSettings().fourAxis;
     return config;
 }
 

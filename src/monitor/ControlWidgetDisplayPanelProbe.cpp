@@ -4,11 +4,11 @@
 
 #include "internal/MachineRecognitionPreparation.h"
 
-#include <job/JobRunSettings.h>
-#include <job/MachiningTaskManager.h>
-#include <job/Probe3DProgressDlg.h>
-#include <job/Probe3DTaskManager.h>
-#include <job/WirelessPairingDialog.h>
+#include <jobui/JobRunSettings.h>
+#include <jobui/MachiningTaskManager.h>
+#include <jobui/Probe3DProgressDlg.h>
+#include <jobui/Probe3DTaskManager.h>
+#include <jobui/WirelessPairingDialog.h>
 #include <machine/AdvancedProcessingManager.h>
 #include <machine/session/MachineController.h>
 #include <widgets/MyMessageBox.h>

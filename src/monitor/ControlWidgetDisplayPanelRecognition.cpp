@@ -6,7 +6,7 @@
 
 #include <camera/VideoOverlayWidget.h>
 #include <camera/VideoStreamManager.h>
-#include <job/MachineRecognitionDialog.h>
+#include <jobui/MachineRecognitionDialog.h>
 #include <machine/CNCStateManager.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/MotionController.h>

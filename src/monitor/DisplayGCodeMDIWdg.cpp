@@ -2,7 +2,7 @@
 
 #include "ProgramEvents.h"
 
-#include <job/MdiCommand.h>
+#include <jobui/MdiCommand.h>
 #include <machine/CNCStatus.h>
 #include <machine/ConnectionManager.h>
 #include <machine/CNCStateManager.h>
@@ -58,8 +58,8 @@ QTextCharFormat formatOf(int kind)
 // The console-line check as a refusal index; -1 for an empty line.
 int mdiCheck(const QString &typed, QString *line)
 {
-    const job::MdiCheck check = job::checkMdiLine(typed, line);
-    return check == job::MdiCheck::Empty ? -1 : int(check);
+    const jobui::MdiCheck check = jobui::checkMdiLine(typed, line);
+    return check == jobui::MdiCheck::Empty ? -1 : int(check);
 }
 
 QString chopLineEnd(const QByteArray &raw)
@@ -183,7 +183,7 @@ void DisplayGCodeMDIWdg::buildForm()
     lineEdit_MDI_EnterCmd = new QLineEdit(entry);
     lineEdit_MDI_EnterCmd->setObjectName(QStringLiteral("lineEdit_MDI_EnterCmd"));
     lineEdit_MDI_EnterCmd->setMinimumHeight(32);
-    lineEdit_MDI_EnterCmd->setMaxLength(job::kMaxMdiLineLength);
+    lineEdit_MDI_EnterCmd->setMaxLength(jobui::kMaxMdiLineLength);
     btnTxtMain_MDI_Send = new QPushButton(entry);
     btnTxtMain_MDI_Send->setObjectName(QStringLiteral("btnTxtMain_MDI_Send"));
     btnTxtMain_MDI_Send->setMinimumSize(72, 32);
@@ -604,7 +604,7 @@ void DisplayGCodeMDIWdg::redrawConsole()
 
 QString DisplayGCodeMDIWdg::refusalText(int check)
 {
-    // In job::MdiCheck order.
+    // In jobui::MdiCheck order.
     static const char *const texts[] = {
         nullptr,
         nullptr,

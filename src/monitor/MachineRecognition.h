@@ -1,4 +1,4 @@
 #pragma once
 
 // The recognition records live with the wizard that takes them in.
-#include <job/MachineRecognition.h>
+#include <jobui/MachineRecognition.h>

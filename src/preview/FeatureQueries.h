@@ -5,8 +5,6 @@
 // feature recognition proper plugs in behind FeatureQueries; without it the selection itself
 // stands for the features.
 
-#include <cam/Drill3DHoles.h>
-
 #include <glm/vec3.hpp>
 
 #include <cstdint>
@@ -73,8 +71,5 @@ private:
 // The distinct positive ids of the model's selected face list in list order; when there is
 // none, its picked face when that is positive; else nothing.
 std::vector<std::int32_t> selectedFaceIds(const Mesh &model);
-
-// The faces of wanted that lie in feature, split into pieces that share edges.
-using cam::connectedFacePieces;
 
 } // namespace preview

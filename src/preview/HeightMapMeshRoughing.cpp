@@ -51,10 +51,10 @@ std::int32_t HeightMapPreviewBuilder::runMeshRoughing(const toolpath::PathGenPar
     if (!scene || !scene->currentAxisNode())
         return toolpath::kGenerationDone;
     if (!toolUsable(q))
-        return kReliefToolRefused;
+        return cam::kReliefToolRefused;
     for (const toolpath::PathGenParams &u : toolRequests)
         if (!toolUsable(u))
-            return kReliefToolRefused;
+            return cam::kReliefToolRefused;
     try {
         setUpGenerator(q, {}, false);
         fbvh::FBVH &g = *generator;

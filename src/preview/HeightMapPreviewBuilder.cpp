@@ -98,7 +98,7 @@ MeshNameMap HeightMapPreviewBuilder::build(const toolpath::PathGenParams &reques
     if (generator)
         generator->releaseBvh();
     if (result == toolpath::kGenerationDone && toolMeshIds.empty())
-        result = kReliefNothingMade;
+        result = cam::kReliefNothingMade;
     if (result != toolpath::kGenerationDone) {
         // Half a preview is no preview: whatever this build made goes again.
         removeFiledMeshes();

@@ -39,12 +39,6 @@ class BVH;
 
 namespace preview {
 
-// Answers of a relief build besides kGenerationDone: the headless run's.
-using cam::ReliefResult;
-using cam::kReliefToolRefused;
-using cam::kReliefNothingMade;
-using cam::kReliefRestFailed;
-
 // Owned by the render application beside the toolpath builder, bound to its scene. GUI thread
 // only, one build at a time. Progress goes over the signal hub: progressStarted (stage text
 // "k/N", maximum), progressStep (the progress value), progressVisible (true at a stage's
@@ -68,9 +62,9 @@ public:
     // Removes the previous previews (freed, out of the selection), runs the offset strategy
     // (path kind Offset), the parallel one (any other kind) or, with rest machining on and
     // source toolpaths named, the rest machining, and answers the new map. status: 0, or a
-    // ReliefResult, kInvalidRequest (a depth or step the passes cannot use),
-    // kGenerationFailed or kGenerationStopped; on any failure every preview made is removed again, the map is empty
-    // and the time estimate is 0.
+    // cam::ReliefResult, kInvalidRequest (a depth or step the passes cannot use),
+    // kGenerationFailed or kGenerationStopped; on any failure every preview made is removed again,
+    // the map is empty and the time estimate is 0.
     MeshNameMap build(const toolpath::PathGenParams &request, std::int32_t *status);
     // Seconds of the last preview made; 3210 before the first build.
     double processingTime() const { return processingTimeSeconds; }
@@ -203,7 +197,7 @@ private:
     void step(std::uint32_t by);
     std::int32_t runStrategy(const toolpath::PathGenParams &q, const RunShape &shape);
     // restStock from the rest sources, as cam::simulateReliefRestStock makes it: 0, or
-    // kReliefRestFailed, or kGenerationStopped when the hub's Stop ends a wait.
+    // cam::kReliefRestFailed, or kGenerationStopped when the hub's Stop ends a wait.
     std::int32_t simulateRestStock();
     bool setBoundaryFromLineMesh(Mesh *vector);
     void removeFiledMeshes();

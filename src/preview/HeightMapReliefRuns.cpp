@@ -162,10 +162,10 @@ std::int32_t HeightMapPreviewBuilder::runStrategy(const toolpath::PathGenParams 
     if (!scene)
         return toolpath::kGenerationDone;
     if (!toolUsable(q))
-        return kReliefToolRefused;
+        return cam::kReliefToolRefused;
     for (const toolpath::PathGenParams &u : toolRequests)
         if (!toolUsable(u))
-            return kReliefToolRefused;
+            return cam::kReliefToolRefused;
     if (shape.kind != RunShape::RestRun)
         setUpGenerator(q, collectPartMeshes(), true);
     const std::vector<Mesh *> targets = resolveTargetMeshes();
@@ -222,7 +222,7 @@ std::int32_t HeightMapPreviewBuilder::runStrategy(const toolpath::PathGenParams 
             progressStep = std::max(1, static_cast<int>(std::ceil(share)));
             for (const FlaggedContour &c : regions)
                 if (!toolsOver(c, static_cast<std::uint32_t>(progressStep)))
-                    return kReliefToolRefused;
+                    return cam::kReliefToolRefused;
         }
         break;
     }
@@ -234,7 +234,7 @@ std::int32_t HeightMapPreviewBuilder::runStrategy(const toolpath::PathGenParams 
         if (c.points.empty())
             break;
         if (!toolsOver(c, 1))
-            return kReliefToolRefused;
+            return cam::kReliefToolRefused;
         break;
     }
     case 2: {
@@ -249,7 +249,7 @@ std::int32_t HeightMapPreviewBuilder::runStrategy(const toolpath::PathGenParams 
             updateZRange(modelMeshes);
             step(1);
             if (!toolsOver(c, 1))
-                return kReliefToolRefused;
+                return cam::kReliefToolRefused;
         }
         break;
     }

@@ -26,7 +26,7 @@ std::int32_t HeightMapPreviewBuilder::simulateRestStock()
     AxisNodeMesh *node = scene ? scene->currentAxisNode() : nullptr;
     if (!node) {
         qCWarning(lcPreviewRelief) << "rest machining: no simulation of the source toolpaths";
-        return kReliefRestFailed;
+        return cam::kReliefRestFailed;
     }
     refreshWorldMatrices(node);
     cam::ReliefRestWait wait;
@@ -54,10 +54,10 @@ std::int32_t HeightMapPreviewBuilder::runRestMachining(const toolpath::PathGenPa
     if (!scene)
         return toolpath::kGenerationDone;
     if (!toolUsable(request))
-        return kReliefToolRefused;
+        return cam::kReliefToolRefused;
     for (const toolpath::PathGenParams &u : toolRequests)
         if (!toolUsable(u))
-            return kReliefToolRefused;
+            return cam::kReliefToolRefused;
     const std::vector<Mesh *> parts = collectPartMeshes();
     setUpGenerator(request, parts, false);
     // However the run ends, the generator lets go of the stock.

@@ -6,6 +6,7 @@
 #include "internal/Log.h"
 #include "ToolpathBuilder.h"
 
+#include <cam/LineShape.h>
 #include <render/primitives/AxisGeometry.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -108,7 +109,7 @@ void MultiToolPocketPreviewBuilder::makeOutlineMeshes()
         if (path.size() < 2)
             continue;
         // Segment pairs back to the start: the closed line meshes the grouping reads.
-        const std::vector<glm::vec3> segments = closedSegmentPairs(path);
+        const std::vector<glm::vec3> segments = cam::closedSegmentPairs(path);
         auto mesh = std::make_unique<Mesh>(new AxisGeometry(segments, glm::vec3(1.0f, 0.0f, 0.0f)),
                                            new MeshBasicMaterial(glm::vec3(1.0f)),
                                            MeshKind::Ordinary);

@@ -110,10 +110,10 @@ std::int32_t SelectionHeightMapPreviewBuilder::runOffsetStrategy(const toolpath:
     // Every tool gets a map of its own profile: a tool reusing the one before could be cut
     // deeper than its own shape allows.
     if (!HeightMapPreviewBuilder::toolUsable(q))
-        return kReliefToolRefused;
+        return cam::kReliefToolRefused;
     for (const toolpath::PathGenParams &u : toolRequests)
         if (!HeightMapPreviewBuilder::toolUsable(u))
-            return kReliefToolRefused;
+            return cam::kReliefToolRefused;
     setUpGenerator(q);
     preview::setPartMesh(*generator, *scene, collectVisiblePartMeshes());
     const std::vector<Mesh *> targets = resolveSelectedMeshes();
@@ -178,7 +178,7 @@ std::int32_t SelectionHeightMapPreviewBuilder::runOffsetStrategy(const toolpath:
             regionTopZ = box.max.z;
             // The largest island alone: the others are not cut.
             if (!toolsOver(outlines.front(), {m}, true))
-                return kReliefToolRefused;
+                return cam::kReliefToolRefused;
         }
         break;
     }
@@ -190,7 +190,7 @@ std::int32_t SelectionHeightMapPreviewBuilder::runOffsetStrategy(const toolpath:
         if (c.points.empty())
             break;
         if (!toolsOver(c, targets, false))
-            return kReliefToolRefused;
+            return cam::kReliefToolRefused;
         break;
     }
     case 2: {
@@ -204,7 +204,7 @@ std::int32_t SelectionHeightMapPreviewBuilder::runOffsetStrategy(const toolpath:
             updateZRange(modelMeshes);
             step();
             if (!toolsOver(c, targets, false))
-                return kReliefToolRefused;
+                return cam::kReliefToolRefused;
         }
         break;
     }
@@ -220,10 +220,10 @@ std::int32_t SelectionHeightMapPreviewBuilder::runMeshRoughing(const toolpath::P
     if (!scene || !scene->currentAxisNode())
         return toolpath::kGenerationDone;
     if (!HeightMapPreviewBuilder::toolUsable(q))
-        return kReliefToolRefused;
+        return cam::kReliefToolRefused;
     for (const toolpath::PathGenParams &u : toolRequests)
         if (!HeightMapPreviewBuilder::toolUsable(u))
-            return kReliefToolRefused;
+            return cam::kReliefToolRefused;
     try {
         meshRoughing(q);
     } catch (const ToolpathArgumentError &e) {

@@ -81,7 +81,7 @@ SelectionHeightMapPreviewBuilder::build(const toolpath::PathGenParams &request,
     if (generator)
         generator->releaseBvh();
     if (result == toolpath::kGenerationDone && meshIds.empty())
-        result = kReliefNothingMade;
+        result = cam::kReliefNothingMade;
     // Half a preview is no preview: whatever this build made goes again.
     if (result != toolpath::kGenerationDone)
         removePreviews();

@@ -46,7 +46,7 @@ public:
 
     // Removes the previews of meshIds (freed, out of the selection), runs the offset strategy
     // over the selection whatever the path kind and answers the new previews' ids. status: 0,
-    // or a ReliefResult, kInvalidRequest or kGenerationFailed; on any failure the previews
+    // or a cam::ReliefResult, kInvalidRequest or kGenerationFailed; on any failure the previews
     // made are removed again and the answer is empty.
     std::vector<std::string> build(const toolpath::PathGenParams &request, std::int32_t *status);
     // The requests of the second to last tools.

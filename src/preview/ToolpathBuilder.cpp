@@ -4,6 +4,7 @@
 #include "MeshNesting.h"
 #include "ToolpathMesh.h"
 
+#include <cam/MoveSegments.h>
 #include <cam/ShapeGroups.h>
 #include <geometry/Clipper.h>
 #include <geometry/ClipperHelper.h>
@@ -271,7 +272,8 @@ void ToolpathBuilder::storePassPreview(const toolpath::PathGenParams &params)
     lstPassParams.push_back(params);
     if (!pathHelper)
         return;
-    const std::vector<toolpath::ToolpathPoint> merged = mergeRepeatedTravels(pathHelper->moves);
+    const std::vector<toolpath::ToolpathPoint> merged =
+        cam::mergeRepeatedTravels(pathHelper->moves);
     const std::string id = placeMovesPreview(merged);
     if (id.empty())
         return;
@@ -285,7 +287,7 @@ std::string ToolpathBuilder::placeMovesPreview(const std::vector<toolpath::PathM
         qCDebug(lcPreviewBuilder) << "no valid vertices generated!";
         return {};
     }
-    return placeToolpathPreview(std::make_shared<toolpath::Toolpath>(previewSegments(merged)));
+    return placeToolpathPreview(std::make_shared<toolpath::Toolpath>(cam::previewSegments(merged)));
 }
 
 std::string ToolpathBuilder::placeToolpathPreview(std::shared_ptr<const toolpath::Toolpath> path)

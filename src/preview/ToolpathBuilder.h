@@ -6,11 +6,8 @@
 #include "ProjectedContours.h"
 
 #include <cam/Chamfer3DEdgesGenerator.h>
-#include <cam/LineShape.h>
-#include <cam/MoveSegments.h>
 #include <cam/PassRules.h>
 #include <cam/ShapeRun.h>
-#include <cam/SlicePasses.h>
 
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
@@ -74,12 +71,6 @@ std::vector<std::vector<Mesh *>> groupContoursByNesting(const std::vector<Mesh *
 Mesh *makeDebugPathMesh(Scene &scene, const std::vector<glm::vec3> &points,
                         const glm::mat4 &transform, const glm::vec3 &colour, bool closed);
 
-// A - B of the closed contours (cam/SlicePasses.h).
-using cam::subtractContourSets;
-
-// The moves as the preview draws them (cam/MoveSegments.h).
-using cam::mergeRepeatedTravels;
-using cam::previewSegments;
 // The plainer preview of moves: every run of travels merged into its last, then segment
 // pairs of the kind of the move reaching each end; only where a cut is left by a travel is the
 // segment drawn once more between two zero-length ones. No segment-start flags; a lone move
@@ -88,7 +79,6 @@ toolpath::Toolpath mergedPreviewSegments(const std::vector<toolpath::PathMove> &
 
 // Whether the geometry of the mesh holds more than two positions.
 bool hasMoreThanTwoPoints(const Mesh &mesh);
-using cam::closedSegmentPairs;
 // ToolpathBuilder::trianglePieces with the work frame given (the inverse of the current axis
 // node's world matrix).
 std::vector<cam::ReliefMeshPiece> trianglePiecesIn(Mesh *mesh, const glm::mat4 &frame,

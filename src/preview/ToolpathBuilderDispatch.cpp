@@ -8,6 +8,7 @@
 #include "internal/BuilderStop.h"
 
 #include <cam/Drill2DGenerator.h>
+#include <cam/LineShape.h>
 #include <platform/Job.h>
 #include <render/primitives/AxisGeometry.h>
 #include <render/primitives/Geometry.h>
@@ -270,7 +271,7 @@ void ToolpathBuilder::makeRegionMeshes()
             continue;
         // One position pair per segment, back to the start: the closed line meshes the
         // grouping and the contour rebuild read.
-        const std::vector<glm::vec3> segments = closedSegmentPairs(path);
+        const std::vector<glm::vec3> segments = cam::closedSegmentPairs(path);
         auto mesh = std::make_unique<Mesh>(new AxisGeometry(segments, glm::vec3(1.0f)),
                                            new MeshBasicMaterial(glm::vec3(1.0f)), MeshKind::Shape);
         mesh->name = kDispatchRegionMeshName;

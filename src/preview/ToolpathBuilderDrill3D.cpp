@@ -32,8 +32,6 @@
 
 namespace preview {
 
-using cam::DrillSceneTriangles;
-
 namespace {
 
 // More levels than this in one hole is a request error, not a hole.
@@ -168,7 +166,7 @@ std::int32_t ToolpathBuilder::generateDrill3DGroups(const toolpath::PathGenParam
         return refused;
 
     // The drill markers added on the way are not models: one build serves every hole.
-    std::optional<DrillSceneTriangles> above;
+    std::optional<cam::DrillSceneTriangles> above;
     if (scene && !holes.empty())
         above.emplace(drillSceneCorners(*scene, workFrame()));
     std::int32_t result = toolpath::kGenerationDone;
@@ -221,11 +219,12 @@ std::int32_t ToolpathBuilder::generateDrill3D(Mesh *model, const toolpath::PathG
 {
     if (!model || !scene)
         return toolpath::kGenerationDone;
-    return drillHole(model, params, DrillSceneTriangles(drillSceneCorners(*scene, workFrame())));
+    return drillHole(model, params,
+                     cam::DrillSceneTriangles(drillSceneCorners(*scene, workFrame())));
 }
 
 std::int32_t ToolpathBuilder::drillHole(Mesh *model, const toolpath::PathGenParams &params,
-                                        const DrillSceneTriangles &drillSceneTriangles)
+                                        const cam::DrillSceneTriangles &drillSceneTriangles)
 {
     if (!model || !scene)
         return toolpath::kGenerationDone;

@@ -5,6 +5,7 @@
 #include "internal/Log.h"
 #include "ToolpathBuilder.h"
 
+#include <cam/MoveSegments.h>
 #include <geometry/Clipper.h>
 #include <geometry/RegionOps.h>
 #include <render/primitives/Mesh.h>
@@ -158,7 +159,7 @@ void ToolpathBuilder::storePassPreviewTo(const toolpath::PathGenParams &params,
 {
     if (!pathHelper)
         return;
-    const std::string id = placeMovesPreview(mergeRepeatedTravels(pathHelper->moves));
+    const std::string id = placeMovesPreview(cam::mergeRepeatedTravels(pathHelper->moves));
     if (id.empty())
         return;
     names.push_back(id);

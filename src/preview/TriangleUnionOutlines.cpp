@@ -1,5 +1,6 @@
 #include "internal/TriangleUnionOutlines.h"
 
+#include <cam/ModelOutlines.h>
 #include <geometry/ClipperHelper.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -257,7 +258,7 @@ std::vector<glm::dvec2> indexedVertexPoints(Scene *scene, Mesh *root, Box3 &box,
 std::vector<FlaggedContour> modelOutlinesByTriangleUnion(Scene *scene, std::vector<Mesh *> meshes,
                                                          Box3 &box)
 {
-    return reduceToOuterBoundaries(unitedTriangleContours(scene, meshes, &box));
+    return cam::reduceToOuterBoundaries(unitedTriangleContours(scene, meshes, &box));
 }
 
 bool hasNoModelOutline(Scene *scene, std::vector<Mesh *> meshes)

@@ -14,9 +14,9 @@
 #include <machine/TransState.h>
 #include <machine/session/MachineController.h>
 #include <gcode/header/GcodeHeaderWriter.h>
-#include <job/JobRunSettings.h>
-#include <job/MachiningTaskManager.h>
-#include <job/OperationRunConfig.h>
+#include <jobui/JobRunSettings.h>
+#include <jobui/MachiningTaskManager.h>
+#include <jobui/OperationRunConfig.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
 #include <machine/session/SafetyManager.h>
@@ -955,13 +955,14 @@ TEST_F(ControlPageMachineTest, JobWithProbingQueuesOneProbingLineAndMdiLinesAreC
     const QString path = writeProgram(QStringLiteral("probed.nc"), "M6 T2\n" + program(30));
     page->loadProgram(path);
     ASSERT_TRUE(waitUntil([&] { return panel->gCodeFilePath() == path && !panel->isLoading(); }));
-    job::JobRunSettings &settings = job::jobRunSettings();
+    jobui::JobRunSettings &settings = jobui::jobRunSettings();
     settings.initForJob(false, {QRectF(0, 0, 99, 36), 0, 0, 0}, CNCStateManager::instance().machineStatus());
     settings.setZProbe(true, 2, 10, 10);
     settings.setLeveling(true, 5, 3, 5);
     panel->setRunOptionLamps(false, true, true);
     const MachineGeometry &g = CNCStateManager::instance().machineStatus().geometry;
-    const auto probing = job::runConfigCommand(panel->runConfigForJob(), true, {g.worksizeX, g.worksizeY});
+    const auto probing =
+        jobui::runConfigCommand(panel->runConfigForJob(), true, {g.worksizeX, g.worksizeY});
     ASSERT_TRUE(probing);
     EXPECT_TRUE(probing->startsWith(QStringLiteral("buffer M495 X"))) << probing->toStdString();
     EXPECT_TRUE(probing->contains(QStringLiteral("I5J3H5.000"))) << probing->toStdString();
@@ -975,7 +976,7 @@ TEST_F(ControlPageMachineTest, JobWithProbingQueuesOneProbingLineAndMdiLinesAreC
     EXPECT_EQ(lines.count(probing->toUtf8()), 1);
     EXPECT_LT(lines.indexOf(probing->toUtf8()), lines.indexOf("play /sd/gcodes/probed.nc"));
     panel->setRunOptionLamps(false, false, false);
-    settings = job::JobRunSettings();
+    settings = jobui::JobRunSettings();
 }
 
 // The job page from start to finish on the machine: a program with a header as the export
@@ -1041,7 +1042,7 @@ TEST_F(ControlPageMachineTest, JobPageTakesTheHeaderSetsTheOriginLevelsAndRuns)
     auto *level = job->findChild<QCheckBox *>(QStringLiteral("chkSwitch_autoLevel"));
     ASSERT_TRUE(level && level->isEnabled());
     level->click();
-    ASSERT_TRUE(job::jobRunSettings().autoLeveling);
+    ASSERT_TRUE(jobui::jobRunSettings().autoLeveling);
     button("btnTxt_StepRun")->click();
     ASSERT_EQ(job->currentPage(), int(MachiningTaskManager::PageRun));
     QTimer::singleShot(0, button("btnMain_nextOrRun"), &QPushButton::click);
@@ -1061,7 +1062,7 @@ TEST_F(ControlPageMachineTest, JobPageTakesTheHeaderSetsTheOriginLevelsAndRuns)
     EXPECT_TRUE(probing[0].contains("A99.000B36.000I5J3")) << probing[0].toStdString();
     EXPECT_LT(lines.indexOf(probing[0]), lines.indexOf("play /sd/gcodes/headed.nc"));
     panel->setRunOptionLamps(false, false, false);
-    job::jobRunSettings() = job::JobRunSettings();
+    jobui::jobRunSettings() = jobui::JobRunSettings();
 }
 
 // A program the panel cannot read leaves the one it had: the page's program stays too.

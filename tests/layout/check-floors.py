@@ -29,8 +29,8 @@ FLOORS = [
     ['render'],
     ['preview', 'renderview', 'diagnostics', 'slicer', 'workbench'],
     ['widgets', 'libraryui', 'sections', 'selection', 'editing', 'operations', 'workarea',
-     'control', 'app', 'monitor', 'maintenance', 'scheme', 'toolrecui', 'recognition',
-     'camera', 'job', 'rft_ui'],
+     'control', 'app', 'monitor', 'maintenance', 'schemeui', 'toolrecui', 'recognition',
+     'camera', 'jobui', 'rft_ui'],
 ]
 FLOOR = {target: n for n, targets in enumerate(FLOORS) for target in targets}
 FLOOR_NAMES = ['bottom', 'document and services', 'cam', 'render', 'preview and view', 'pages']

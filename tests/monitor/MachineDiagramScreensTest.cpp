@@ -1,12 +1,12 @@
 // The bed diagram in the monitor panel as the job set-up draws into it, and the camera
 // calibration page, in English and in Simplified Chinese. With FENRIK_SCREENSHOT_DIR set the pictures are written there.
 
-#include "../job/ProgramExtents.h"
+#include "../jobui/ProgramExtents.h"
 
 #include <camera/VideoOverlayWidget.h>
 #include <camera/VideoStreamManager.h>
 #include <monitor/ControlWidgetDisplayPanel.h>
-#include <job/MachineDiagramWidget.h>
+#include <jobui/MachineDiagramWidget.h>
 
 #include <machine/CNCStateManager.h>
 #include <widgets/WidgetResources.h>

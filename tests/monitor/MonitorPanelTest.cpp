@@ -8,24 +8,24 @@
 #include <monitor/ControlWidgetDisplayPanel.h>
 #include <monitor/internal/SetPointDrawers.h>
 #include <monitor/DisplayGCodeMDIWdg.h>
-#include <job/OperationDetailsCfgAutoLevelingDlg.h>
-#include <job/OperationDetailsCfgZProbeDlg.h>
-#include <job/JobPageModals.h>
+#include <jobui/OperationDetailsCfgAutoLevelingDlg.h>
+#include <jobui/OperationDetailsCfgZProbeDlg.h>
+#include <jobui/JobPageModals.h>
 #include <widgets/MyMessageBox.h>
 #include <widgets/UnclosableProgressDialog.h>
-#include <job/MachineDiagramWidget.h>
-#include <job/JobRunSettings.h>
-#include <job/MachiningTaskManager.h>
-#include <job/OperationDetailsCfgWorkOriginDlg.h>
-#include <job/OperationDetailsDlg.h>
-#include <job/ConfirmWidget.h>
-#include <job/Probe3DProgressDlg.h>
-#include <job/Probe3DTaskManager.h>
-#include <job/WirelessPairingDialog.h>
+#include <jobui/MachineDiagramWidget.h>
+#include <jobui/JobRunSettings.h>
+#include <jobui/MachiningTaskManager.h>
+#include <jobui/OperationDetailsCfgWorkOriginDlg.h>
+#include <jobui/OperationDetailsDlg.h>
+#include <jobui/ConfirmWidget.h>
+#include <jobui/Probe3DProgressDlg.h>
+#include <jobui/Probe3DTaskManager.h>
+#include <jobui/WirelessPairingDialog.h>
 #include <widgets/UnitDoubleSpinBox.h>
-#include <job/OperationRunConfig.h>
-#include <job/WorkOriginApplier.h>
-#include <job/MachineDiagramWidget.h>
+#include <jobui/OperationRunConfig.h>
+#include <jobui/WorkOriginApplier.h>
+#include <jobui/MachineDiagramWidget.h>
 #include <monitor/MachineWait.h>
 #include <gcode/export/GcodeExport.h>
 #include <QBuffer>
@@ -54,7 +54,7 @@
 #include <QButtonGroup>
 #include <QPainter>
 #include <QStyleOptionButton>
-#include <job/MachineRecognitionDialog.h>
+#include <jobui/MachineRecognitionDialog.h>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QLineEdit>
@@ -1947,7 +1947,7 @@ TEST_F(MonitorPanelTest, WorkOriginFromEachAnchorCode)
 TEST_F(MonitorPanelTest, RunConfigurationCarriesTheJobChoicesToOneProbingLine)
 {
     ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "run.nc")));
-    job::JobRunSettings &settings = job::jobRunSettings();
+    jobui::JobRunSettings &settings = jobui::jobRunSettings();
     settings.initForJob(false, {QRectF(0, 0, 60, 60), 0, 0, 0}, CNCStateManager::instance().machineStatus());
     settings.setZProbe(true, 2, 30, 10);
     settings.setLeveling(true, 3, 3, 4);
@@ -1968,9 +1968,9 @@ TEST_F(MonitorPanelTest, RunConfigurationCarriesTheJobChoicesToOneProbingLine)
     EXPECT_DOUBLE_EQ(configs[0].dYMin, 0);
     EXPECT_DOUBLE_EQ(configs[0].dXMax, 60);
     EXPECT_DOUBLE_EQ(configs[0].dYMax, 60);
-    const job::WorkSize work{340, 240};
-    const auto zProbe = job::runConfigCommand(configs[0], true, work);
-    const auto all = job::runConfigCommand(configs[1], true, work);
+    const jobui::WorkSize work{340, 240};
+    const auto zProbe = jobui::runConfigCommand(configs[0], true, work);
+    const auto all = jobui::runConfigCommand(configs[1], true, work);
     ASSERT_TRUE(zProbe && all);
     EXPECT_EQ(zProbe->toStdString(), "buffer M495 X0.000Y0.000O30.000F10.000");
     EXPECT_EQ(all->toStdString(), "buffer M495 X0.000Y0.000C60.000D60.000O0F0A60.000B60.000I3J3H4.000");
@@ -2151,8 +2151,8 @@ TEST_F(MonitorPanelTest, JobPageSetsTheOriginThroughThePanelAndRunsTheJob)
     EXPECT_FALSE(panel->isJobPageShown());
     ASSERT_EQ(configs.count(), 1);
     EXPECT_TRUE(configs.at(0).at(1).toBool());
-    EXPECT_EQ(job::jobRunSettings().originReference, 1);
-    EXPECT_DOUBLE_EQ(job::jobRunSettings().originOffsetX, 390.158);
+    EXPECT_EQ(jobui::jobRunSettings().originReference, 1);
+    EXPECT_DOUBLE_EQ(jobui::jobRunSettings().originOffsetX, 390.158);
 }
 
 // An origin the panel refuses (off the bed) ends the page's wait at once, with its warning.
@@ -4112,7 +4112,7 @@ TEST_F(MonitorPanelTest, AutoProbeButtonLevelsTheGridTheMachineReportsBack)
     ASSERT_NE(zDrawer, nullptr);
     QObject::connect(panel.get(), &P::sigRunConfig, panel.get(), [this](const OperationRunConfig &config, bool buffer) {
         const MachineGeometry &g = CNCStateManager::instance().machineStatus().geometry;
-        if (const auto line = job::runConfigCommand(config, buffer, {g.worksizeX, g.worksizeY}))
+        if (const auto line = jobui::runConfigCommand(config, buffer, {g.worksizeX, g.worksizeY}))
             controller->sendCommand(*line, false);
     });
     EXPECT_FALSE(child<QPushButton>("btnTxt_AutoProbe")->isEnabled()) << "nothing to probe without a program";
@@ -4162,7 +4162,7 @@ TEST_F(MonitorPanelTest, ARotaryProgramMakesTheJobPageFourAxis)
         SCOPED_TRACE(button);
         press(button);
         ASSERT_TRUE(panel->isJobPageShown());
-        EXPECT_TRUE(job::jobRunSettings().fourAxis);
+        EXPECT_TRUE(jobui::jobRunSettings().fourAxis);
         // The jaw set-up instead of the anchors (the wizard starts on Set Stock).
         if (page->currentPage() == int(MachiningTaskManager::PageSetStock)) {
             EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("widget_4axis"))->isVisibleTo(page));
@@ -4178,7 +4178,7 @@ TEST_F(MonitorPanelTest, ARotaryProgramMakesTheJobPageFourAxis)
     // A three-axis program after it gives the three-axis page back.
     ASSERT_TRUE(panel->loadGCode(writeProgram(squareProgram(60), "flat.nc")));
     press("btnTxt_JobSetup");
-    EXPECT_FALSE(job::jobRunSettings().fourAxis);
+    EXPECT_FALSE(jobui::jobRunSettings().fourAxis);
     EXPECT_TRUE(page->findChild<QPushButton *>(QStringLiteral("btn3DProbe"))->isEnabled());
 }
 
@@ -4193,7 +4193,7 @@ TEST_F(MonitorPanelTest, DirectRunRunsWithTheSummarySwitches)
     QPushButton *direct = child<QPushButton>("btnTxt_directRun");
     EXPECT_TRUE(direct->isVisibleTo(panel.get()));
     ASSERT_TRUE(direct->isEnabled());
-    job::JobRunSettings &settings = job::jobRunSettings();
+    jobui::JobRunSettings &settings = jobui::jobRunSettings();
     settings.setOrigin(2, 10.5, 20.25);
     settings.setLeveling(true, 3, 9, 7);
     settings.setZProbe(true, 1, 12.5, 4);

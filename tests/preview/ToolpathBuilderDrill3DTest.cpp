@@ -2,6 +2,7 @@
 #include "LineMeshes.h"
 
 #include <preview/FeatureQueries.h>
+#include <cam/Drill3DHoles.h>
 #include <cam/HoleAxis.h>
 #include <preview/ToolpathBuilder.h>
 
@@ -496,11 +497,11 @@ TEST(FeatureQueries, SelectedFacesAndConnectedPieces)
 
     // Faces 1-2-3 in a row, 4 alone, 5 next to 1 but outside the feature.
     const std::vector<std::vector<std::int32_t>> adjacency = {{2, 5}, {1, 3}, {2}, {}, {1}};
-    EXPECT_EQ(connectedFacePieces({1, 2, 3, 4}, {4, 3, 1, 5}, adjacency),
+    EXPECT_EQ(cam::connectedFacePieces({1, 2, 3, 4}, {4, 3, 1, 5}, adjacency),
               (std::vector<std::vector<std::int32_t>>{{4}, {3}, {1}}));
-    EXPECT_EQ(connectedFacePieces({1, 2, 3, 4}, {3, 2, 1, 9}, adjacency),
+    EXPECT_EQ(cam::connectedFacePieces({1, 2, 3, 4}, {3, 2, 1, 9}, adjacency),
               (std::vector<std::vector<std::int32_t>>{{1, 2, 3}}));
-    EXPECT_TRUE(connectedFacePieces({1, 2}, {4}, adjacency).empty());
+    EXPECT_TRUE(cam::connectedFacePieces({1, 2}, {4}, adjacency).empty());
 }
 
 TEST(FeatureQueries, RecognisedHoleWallsGiveTheirAxisInTheUserFrame)

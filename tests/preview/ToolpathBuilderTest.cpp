@@ -3,6 +3,9 @@
 #include <preview/ToolpathBuilder.h>
 #include <preview/ToolpathMesh.h>
 
+#include <cam/MoveSegments.h>
+#include <cam/SlicePasses.h>
+
 #include <render/primitives/GCodeGeometry.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -575,9 +578,9 @@ TEST(PassPreview, SegmentsAsTheViewDrawsThem)
     };
     for (const PreviewCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<ToolpathPoint> merged = mergeRepeatedTravels(c.moves);
+        const std::vector<ToolpathPoint> merged = cam::mergeRepeatedTravels(c.moves);
         EXPECT_EQ(merged.size(), c.merged);
-        const Toolpath path = previewSegments(merged);
+        const Toolpath path = cam::previewSegments(merged);
         EXPECT_EQ(path.kinds, c.kinds);
         EXPECT_EQ(path.retractBefore, c.flags);
         EXPECT_EQ(path.positions.size() % 2, 0u);
@@ -687,7 +690,7 @@ TEST(ContourHelpers, SubtractContourSets)
     const FlaggedContour square({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
     const FlaggedContour cover({{-1, -1}, {11, -1}, {11, 11}, {-1, 11}});
     const FlaggedContour half({{5, -1}, {11, -1}, {11, 11}, {5, 11}});
-    EXPECT_TRUE(subtractContourSets({square}, {cover}).empty());
+    EXPECT_TRUE(cam::subtractContourSets({square}, {cover}).empty());
 
     auto area = [](const std::vector<FlaggedContour> &contours) {
         double sum = 0.0;
@@ -699,11 +702,11 @@ TEST(ContourHelpers, SubtractContourSets)
             }
         return std::abs(sum) / 2.0;
     };
-    const auto alone = subtractContourSets({square}, {});
+    const auto alone = cam::subtractContourSets({square}, {});
     ASSERT_EQ(alone.size(), 1u);
     EXPECT_NEAR(area(alone), 100.0, 1e-6);
     EXPECT_EQ(alone[0].edgeFlags, std::vector<std::uint8_t>(alone[0].points.size(), 0));
-    EXPECT_NEAR(area(subtractContourSets({square}, {half})), 50.0, 1e-6);
+    EXPECT_NEAR(area(cam::subtractContourSets({square}, {half})), 50.0, 1e-6);
 }
 
 TEST(ContourHelpers, MoreThanTwoPoints)

@@ -8,6 +8,8 @@
 
 #include <preview/ToolpathBuilder.h>
 
+#include <cam/MoveSegments.h>
+
 #include <render/core/Camera.h>
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -84,7 +86,7 @@ TEST_F(ToolpathPreviewGl, PocketPreviewHoldsThePassPointsAndDrawsItsCutsBlue)
     const std::vector<PathMove> moves = builder.copyPathHelperVertices();
     ASSERT_GT(moves.size(), 100u);
     const std::vector<glm::vec3> &positions = preview->geometry->position.values;
-    EXPECT_EQ(positions, previewSegments(mergeRepeatedTravels(moves)).positions);
+    EXPECT_EQ(positions, cam::previewSegments(cam::mergeRepeatedTravels(moves)).positions);
     for (const PathMove &m : moves) {
         const glm::vec3 p(float(m.x), float(m.y), float(m.z));
         ASSERT_NE(std::find(positions.begin(), positions.end(), p), positions.end())

@@ -5,7 +5,6 @@
 // the point collectors they read. The outlines lie in the XY plane of
 // the scene's current coordinate node (the scene frame when it has none).
 
-#include <cam/ModelOutlines.h>
 #include <geometry/Box3.h>
 #include <geometry/FlaggedContour.h>
 #include <geometry/Polyline.h>
@@ -37,10 +36,6 @@ float contourArea(const FlaggedContour &contour);
 // order they are met; empty for no contours or crossing ones.
 std::vector<std::vector<FlaggedContour>>
 groupByContainment(const std::vector<FlaggedContour> &contours);
-
-// The union into regions and the reduction to outer boundaries live with the model outlines.
-using cam::groupIntoRegions;
-using cam::reduceToOuterBoundaries;
 
 // The XY of the corners of every complete index triple of the model meshes (kind 1 or 1024,
 // with geometry) under root, root first: three per triangle, no facing or face selection

@@ -434,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Walk{"road", FENRIK_ROAD_TESTS,
              "Languages/MainWindowRoad.ANewUserMachinesAPartAndGetsTheSameProgramAfterReopening/0"},
-        Walk{"new_projects", FENRIK_SCHEME_VIEW_TESTS,
+        Walk{"new_projects", FENRIK_SCHEMEUI_VIEW_TESTS,
              "NewProjectWizard.Cnc2DProjectOnADrawingMakesPocketAndCutThroughContour:"
              "NewProjectWizard.LaserProjectOnADrawingOffersTheVectorStepOnly:"
              "NewProjectWizard.Cnc3DProjectOnAStepPartRoughsTheChosenSolid:"

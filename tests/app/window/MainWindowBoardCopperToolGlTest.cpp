@@ -12,7 +12,7 @@
 #include <project/DesignItem.h>
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
-#include <scheme/SchemeSetUpPage.h>
+#include <schemeui/SchemeSetUpPage.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBAlignmentWidget.h>
 #include <workarea/PCBLayerMappingPanel.h>

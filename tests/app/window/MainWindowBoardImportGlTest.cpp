@@ -22,7 +22,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
-#include <scheme/SchemeSetUpPage.h>
+#include <schemeui/SchemeSetUpPage.h>
 #include <sections/SectionModals.h>
 #include <widgets/UnitDoubleSpinBox.h>
 #include <widgets/WidgetResources.h>

@@ -10,7 +10,7 @@
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
 #include <render/view/MainWidget.h>
-#include <scheme/SchemeSetUpPage.h>
+#include <schemeui/SchemeSetUpPage.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>

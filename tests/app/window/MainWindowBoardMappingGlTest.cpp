@@ -7,7 +7,7 @@
 
 #include <project/PcbProjectState.h>
 #include <project/ProjectManager.h>
-#include <scheme/SchemeSetUpPage.h>
+#include <schemeui/SchemeSetUpPage.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/MiddleElideLabel.h>
 #include <workarea/PCBLayerMappingPanel.h>

@@ -33,10 +33,10 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
-#include <scheme/SchemeItemFrame.h>
-#include <scheme/SchemeSetUpPage.h>
-#include <scheme/SchemeStepWidget.h>
-#include <scheme/SchemeStepsPage.h>
+#include <schemeui/SchemeItemFrame.h>
+#include <schemeui/SchemeSetUpPage.h>
+#include <schemeui/SchemeStepWidget.h>
+#include <schemeui/SchemeStepsPage.h>
 #include <sections/PathDepthWidget.h>
 #include <sections/PathToolWidget.h>
 #include <sections/SectionModals.h>

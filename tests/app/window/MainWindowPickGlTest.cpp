@@ -24,11 +24,11 @@
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
 #include <render/view/MouseTrackRect.h>
-#include <scheme/ObjectChooserRow.h>
-#include <scheme/SchemeItemFrame.h>
-#include <scheme/SchemeSetUpPage.h>
-#include <scheme/SchemeStepWidget.h>
-#include <scheme/SchemeStepsPage.h>
+#include <schemeui/ObjectChooserRow.h>
+#include <schemeui/SchemeItemFrame.h>
+#include <schemeui/SchemeSetUpPage.h>
+#include <schemeui/SchemeStepWidget.h>
+#include <schemeui/SchemeStepsPage.h>
 #include <selection/ChooseObjBtnWgt.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>

@@ -4,7 +4,7 @@
 
 #include "StarterWindowTest.h"
 
-#include <scheme/ProjectBasicInfoWidget.h>
+#include <schemeui/ProjectBasicInfoWidget.h>
 #include <workarea/CutterPathDesignArea.h>
 
 #include <QComboBox>

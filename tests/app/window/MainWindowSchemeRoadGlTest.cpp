@@ -20,10 +20,10 @@
 #include <render/scene/Scene.h>
 #include <render/scene/Sigs.h>
 #include <render/view/MainWidget.h>
-#include <scheme/Drill2DSchemeItemWgt.h>
-#include <scheme/SchemeSetUpPage.h>
-#include <scheme/SchemeStepWidget.h>
-#include <scheme/SchemeStepsPage.h>
+#include <schemeui/Drill2DSchemeItemWgt.h>
+#include <schemeui/SchemeSetUpPage.h>
+#include <schemeui/SchemeStepWidget.h>
+#include <schemeui/SchemeStepsPage.h>
 #include <selection/ChooseObjBtnWgt.h>
 #include <selection/SelectObjectPopupBase.h>
 #include <workarea/CutterPathDesignArea.h>

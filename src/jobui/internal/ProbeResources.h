@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The pictures of the probing wizard and dialogs; safe to call more than once.
+void registerProbeResources();
+
+namespace jobui::probe3d {
+
+// A picture style sheet for ":/images/ControlImage/Probe3D_<name>.svg"; empty when the
+// resource is missing, so a card stays blank quietly.
+QString pictureSheet(const QString &name);
+
+} // namespace jobui::probe3d
