@@ -1,11 +1,14 @@
 // The carving as a headless job: the real engine's cuts on a rectangle never reach deeper than
 // a 90 degree cone fits, by Boost.Geometry's distance to the outline; what outlines reach the
 // engine (the work frame, open drawings left out), one toolpath per tool in layer order,
-// refusals by code and reason, and Stop between groups and inside one.
+// refusals by code and reason, and Stop between groups, inside one and during the engine's long
+// library calls.
 
 #include <cam/VCarveGenerator.h>
 
 #include <platform/Job.h>
+
+#include <support/HeldCall.h>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/linestring.hpp>
@@ -279,6 +282,35 @@ TEST(VCarveJob, StopInsideOneLargeGroupEndsTheRunBeforeTheGroupEnds)
         EXPECT_THROW(cam::generateVCarve(in, stop), JobCancelled);
         EXPECT_EQ(stop.checks(), from);
         EXPECT_EQ(stop.last(), 0.0) << "the group ran to its end";
+    }
+}
+
+// The engine's library calls that cannot look at Stop (the union of the rounded outlines and
+// the Voronoi diagram, or OpenCASCADE's locus), each held where it starts: a Stop raised
+// meanwhile ends the run while the call still runs, and the run returns nothing.
+TEST(VCarveJob, AStopDuringALongLibraryCallEndsTheRunWhileTheCallRuns)
+{
+    struct Case
+    {
+        const char *call;
+        std::uint32_t medialMethod;
+    };
+    for (const Case c : {Case{"medial axis union", 0}, Case{"medial axis diagram", 0},
+                         Case{"medial axis locus", 1}}) {
+        SCOPED_TRACE(c.call);
+        cam::VCarveInput in;
+        in.requests = {vbit()};
+        in.shapes = {drawing({{0, 0}, {20, 0}, {20, 10}, {0, 10}})};
+        in.medialMethod = c.medialMethod;
+        int returned = 0;
+        fenrik::test::HeldCall held(c.call);
+        fenrik::test::StoppedRun run(held, [&in, &returned](JobContext &job) {
+            cam::generateVCarve(in, job);
+            ++returned;
+        });
+        ASSERT_TRUE(held.waitHeld());
+        EXPECT_EQ(run.stopWhileHeld(), fenrik::test::RunEnd::Cancelled);
+        EXPECT_EQ(returned, 0);
     }
 }
 

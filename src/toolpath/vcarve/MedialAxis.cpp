@@ -4,15 +4,19 @@
 #include "internal/StopReader.h"
 #include "../ToolpathError.h"
 
+#include <platform/StoppableWork.h>
+
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
 #include <boost/polygon/voronoi.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -117,17 +121,25 @@ public:
         if (segments_.empty())
             return result;
         stop_.ask();
-        boost::polygon::voronoi_builder<std::int32_t> builder;
+        std::vector<std::array<std::int32_t, 4>> ends;
+        ends.reserve(segments_.size());
         for (const BoundarySegment &s : segments_)
-            builder.insert_segment(
-                static_cast<std::int32_t>(s.p0.x), static_cast<std::int32_t>(s.p0.y),
-                static_cast<std::int32_t>(s.p1.x), static_cast<std::int32_t>(s.p1.y));
-        builder.construct(&diagram_);
+            ends.push_back({static_cast<std::int32_t>(s.p0.x), static_cast<std::int32_t>(s.p0.y),
+                            static_cast<std::int32_t>(s.p1.x), static_cast<std::int32_t>(s.p1.y)});
+        // The diagram of a large drawing is one call of seconds that cannot look at Stop.
+        diagram_ = runStoppable(stop_.job(), "medial axis diagram", [ends = std::move(ends)] {
+            boost::polygon::voronoi_builder<std::int32_t> builder;
+            for (const std::array<std::int32_t, 4> &e : ends)
+                builder.insert_segment(e[0], e[1], e[2], e[3]);
+            auto diagram = std::make_unique<VoronoiDiagram>();
+            builder.construct(diagram.get());
+            return diagram;
+        });
         stop_.ask();
-        degrees_.assign(diagram_.num_vertices(), -1);
+        degrees_.assign(diagram_->num_vertices(), -1);
 
         std::vector<const VoronoiEdge *> kept;
-        for (const VoronoiEdge &edge : diagram_.edges()) {
+        for (const VoronoiEdge &edge : diagram_->edges()) {
             stop_.done();
             if (isMedialEdge(edge))
                 kept.push_back(&edge);
@@ -191,7 +203,9 @@ private:
             }
             rounded.push_back(std::move(path));
         }
-        return Clip::Union(rounded, Clip::FillRule::EvenOdd);
+        return runStoppable(stop_.job(), "medial axis union", [rounded = std::move(rounded)] {
+            return Clip::Union(rounded, Clip::FillRule::EvenOdd);
+        });
     }
 
     Clip::PointD inputPoint(const Clip::Point64 &p) const
@@ -279,7 +293,7 @@ private:
 
     int primaryDegree(const VoronoiVertex *vertex)
     {
-        const std::size_t index = static_cast<std::size_t>(vertex - &diagram_.vertices().front());
+        const std::size_t index = static_cast<std::size_t>(vertex - &diagram_->vertices().front());
         int &degree = degrees_[index];
         if (degree >= 0)
             return degree;
@@ -513,7 +527,7 @@ private:
     double maxX_ = -std::numeric_limits<double>::infinity();
     double minY_ = std::numeric_limits<double>::infinity();
     double maxY_ = -std::numeric_limits<double>::infinity();
-    VoronoiDiagram diagram_;
+    std::unique_ptr<VoronoiDiagram> diagram_;
     std::vector<int> degrees_;
     std::size_t maxEdgeSamples_ = 0;
     std::size_t totalSamples_ = 0;

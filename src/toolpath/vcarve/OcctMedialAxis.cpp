@@ -5,6 +5,7 @@
 #include "../ToolpathError.h"
 
 #include <geometry/Clipper.h>
+#include <platform/StoppableWork.h>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -37,6 +38,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -272,6 +274,13 @@ void collectBisectors(const BRepMAT2d_BisectingLocus &locus, const MedialAxisOpt
 // in input units: far above rounding (1e-8 on letters), far below anything a cut shows.
 constexpr double kOffAxisTolerance = 1e-5;
 
+// A face's explorer and the locus computed over it.
+struct ComputedLocus
+{
+    BRepMAT2d_Explorer explorer;
+    BRepMAT2d_BisectingLocus locus;
+};
+
 // The axis in one frame and with one kind of arc edge; nothing when the locus missed part of
 // the boundary (a sample off the axis).
 std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &contours,
@@ -307,10 +316,16 @@ std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &conto
     if (arcsRebuilt)
         *arcsRebuilt = arcBuilt;
 
-    BRepMAT2d_Explorer explorer(face.Face());
-    BRepMAT2d_BisectingLocus locus;
+    // The locus of a large drawing is one call of seconds that cannot look at Stop: it runs
+    // aside on its own handle of the face, and its explorer and locus stay together.
+    std::shared_ptr<ComputedLocus> computed;
     try {
-        locus.Compute(explorer, 1, MAT_Left, GeomAbs_Arc, Standard_False);
+        computed = runStoppable(stop.job(), "medial axis locus", [shape = face.Face()] {
+            auto c = std::make_shared<ComputedLocus>();
+            c->explorer.Perform(shape);
+            c->locus.Compute(c->explorer, 1, MAT_Left, GeomAbs_Arc, Standard_False);
+            return c;
+        });
     } catch (const Standard_Failure &) {
         // The locus cannot link contours of concentric circular edges (a ring drawn as two
         // circles); the polygons the arcs came from link, at the cost of their vertex spokes.
@@ -318,6 +333,8 @@ std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &conto
             throw;
         return computeWithOcct(contours, options, ArcEdges::Keep, frame, nullptr, stop);
     }
+    BRepMAT2d_Explorer &explorer = computed->explorer;
+    const BRepMAT2d_BisectingLocus &locus = computed->locus;
     if (!locus.IsDone() || locus.Graph().IsNull())
         throw ToolpathError(kLocusFailed);
     stop.ask();

@@ -24,6 +24,8 @@ public:
         if (m_job)
             m_job->throwIfCancelled();
     }
+    // The job asked (may be null), for the calls run aside with its Stop.
+    const JobContext *job() const { return m_job; }
     // Counts units of work done and asks once a stride is full.
     void done(std::size_t units = 1)
     {
