@@ -35,11 +35,19 @@ inline bool &waiting()
     thread_local bool flag = false;
     return flag;
 }
+// The job's Stop, read marked for inStoppableWait().
+inline bool stopRead(const JobContext &job)
+{
+    waiting() = true;
+    const bool stopped = job.cancelled();
+    waiting() = false;
+    return stopped;
+}
 } // namespace stoppable_detail
 
-// True on a thread while it reads its job's Stop waiting for a call run aside: those reads
-// come as often as the clock says, so tests counting where a computation reads Stop leave
-// them out.
+// True on a thread while it reads its job's Stop for a call run aside, before the call and
+// while waiting for it: those reads come as often as the clock says, so tests counting where a
+// computation reads Stop leave them out.
 inline bool inStoppableWait()
 {
     return stoppable_detail::waiting();
@@ -55,7 +63,8 @@ auto runStoppable(const JobContext *job, const char *call, Work work) -> decltyp
         probeStoppableCall(call);
         return work();
     }
-    job->throwIfCancelled();
+    if (stoppable_detail::stopRead(*job))
+        throw JobCancelled();
     struct Shared
     {
         std::mutex mutex;
@@ -87,10 +96,7 @@ auto runStoppable(const JobContext *job, const char *call, Work work) -> decltyp
     std::unique_lock<std::mutex> lock(shared->mutex);
     while (!shared->done.wait_for(lock, std::chrono::milliseconds(20),
                                   [&shared] { return shared->finished; })) {
-        stoppable_detail::waiting() = true;
-        const bool stopped = job->cancelled();
-        stoppable_detail::waiting() = false;
-        if (stopped) {
+        if (stoppable_detail::stopRead(*job)) {
             shared->abandoned = true;
             // It may have ended just now: its value is dropped here, then.
             std::optional<Value> dropped = std::move(shared->value);

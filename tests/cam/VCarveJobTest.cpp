@@ -7,6 +7,7 @@
 #include <cam/VCarveGenerator.h>
 
 #include <platform/Job.h>
+#include <platform/StoppableWork.h>
 
 #include <support/HeldCall.h>
 
@@ -254,6 +255,9 @@ TEST(VCarveJob, StopInsideOneLargeGroupEndsTheRunBeforeTheGroupEnds)
         {
             if (m_reports == 0)
                 return false;
+            // The library calls run aside read Stop by the clock: not counted.
+            if (inStoppableWait())
+                return m_checks >= m_from;
             return ++m_checks >= m_from;
         }
         void progress(double fraction, const QString &) override
