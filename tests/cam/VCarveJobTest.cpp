@@ -289,22 +289,36 @@ TEST(VCarveJob, StopInsideOneLargeGroupEndsTheRunBeforeTheGroupEnds)
     }
 }
 
-// The engine's library calls that cannot look at Stop (the union of the rounded outlines and
-// the Voronoi diagram, or OpenCASCADE's locus), each held where it starts: a Stop raised
-// meanwhile ends the run while the call still runs, and the run returns nothing.
+// A star of n corners, every other one 1 mm further out: no corner is simplified away.
+cam::LineShape star(int n)
+{
+    std::vector<glm::dvec2> ring;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n;
+        const double r = i % 2 ? 49.0 : 50.0;
+        ring.emplace_back(60.0 + r * std::cos(a), 60.0 + r * std::sin(a));
+    }
+    return drawing(ring);
+}
+
+// The engine's library calls that cannot look at Stop on a large drawing (the union of the
+// rounded outlines and the Voronoi diagram, or OpenCASCADE's locus), each held where it
+// starts: a Stop raised meanwhile ends the run while the call still runs, and the run returns
+// nothing.
 TEST(VCarveJob, AStopDuringALongLibraryCallEndsTheRunWhileTheCallRuns)
 {
     struct Case
     {
         const char *call;
         std::uint32_t medialMethod;
+        int corners;
     };
-    for (const Case c : {Case{"medial axis union", 0}, Case{"medial axis diagram", 0},
-                         Case{"medial axis locus", 1}}) {
+    for (const Case c : {Case{"medial axis union", 0, 10000}, Case{"medial axis diagram", 0, 10000},
+                         Case{"medial axis locus", 1, 300}}) {
         SCOPED_TRACE(c.call);
         cam::VCarveInput in;
         in.requests = {vbit()};
-        in.shapes = {drawing({{0, 0}, {20, 0}, {20, 10}, {0, 10}})};
+        in.shapes = {star(c.corners)};
         in.medialMethod = c.medialMethod;
         int returned = 0;
         fenrik::test::HeldCall held(c.call);

@@ -40,6 +40,9 @@ constexpr double kMedialPi = 3.14159265358979323846;
 // is refused instead of filling memory.
 constexpr std::size_t kMaxMedialSamples = 5000000;
 constexpr int kMaxParabolaDepth = 20;
+// From this many points (the union) or segments (the diagram) the library call runs aside with
+// the job's Stop: below, it takes a few milliseconds, less than the thread would cost.
+constexpr std::size_t kAsideUnits = 8192;
 
 // One segment handed to the diagram, in scaled units; its place in the list is its source
 // index. The vertex ids are the arc ids shared with the neighbouring segments at p0 and p1.
@@ -127,7 +130,8 @@ public:
             ends.push_back({static_cast<std::int32_t>(s.p0.x), static_cast<std::int32_t>(s.p0.y),
                             static_cast<std::int32_t>(s.p1.x), static_cast<std::int32_t>(s.p1.y)});
         // The diagram of a large drawing is one call of seconds that cannot look at Stop.
-        diagram_ = runStoppable(stop_.job(), "medial axis diagram", [ends = std::move(ends)] {
+        const JobContext *aside = stop_.jobFor(ends.size(), kAsideUnits);
+        diagram_ = runStoppable(aside, "medial axis diagram", [ends = std::move(ends)] {
             boost::polygon::voronoi_builder<std::int32_t> builder;
             for (const std::array<std::int32_t, 4> &e : ends)
                 builder.insert_segment(e[0], e[1], e[2], e[3]);
@@ -187,10 +191,12 @@ private:
         const double s = scaled_.scale;
         Clip::Paths64 rounded;
         rounded.reserve(contours.size());
+        std::size_t points = 0;
         for (const Clip::PathD &contour : contours) {
             Clip::Path64 path;
             path.reserve(contour.size());
             stop_.done(contour.size());
+            points += contour.size();
             for (const Clip::PointD &p : contour) {
                 if (!std::isfinite(p.x) || !std::isfinite(p.y))
                     throw ToolpathArgumentError(kNonFiniteMessage);
@@ -203,7 +209,8 @@ private:
             }
             rounded.push_back(std::move(path));
         }
-        return runStoppable(stop_.job(), "medial axis union", [rounded = std::move(rounded)] {
+        const JobContext *aside = stop_.jobFor(points, kAsideUnits);
+        return runStoppable(aside, "medial axis union", [rounded = std::move(rounded)] {
             return Clip::Union(rounded, Clip::FillRule::EvenOdd);
         });
     }

@@ -274,6 +274,11 @@ void collectBisectors(const BRepMAT2d_BisectingLocus &locus, const MedialAxisOpt
 // in input units: far above rounding (1e-8 on letters), far below anything a cut shows.
 constexpr double kOffAxisTolerance = 1e-5;
 
+// From this many contour points the locus runs aside with the job's Stop: it grows faster
+// than the outline (seconds at three thousand points), while a letter's takes milliseconds,
+// less than the thread would cost.
+constexpr std::size_t kLocusAsidePoints = 256;
+
 // A face's explorer and the locus computed over it.
 struct ComputedLocus
 {
@@ -318,9 +323,13 @@ std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &conto
 
     // The locus of a large drawing is one call of seconds that cannot look at Stop: it runs
     // aside on its own handle of the face, and its explorer and locus stay together.
+    std::size_t points = 0;
+    for (const Clip::PathD &contour : contours)
+        points += contour.size();
     std::shared_ptr<ComputedLocus> computed;
     try {
-        computed = runStoppable(stop.job(), "medial axis locus", [shape = face.Face()] {
+        const JobContext *aside = stop.jobFor(points, kLocusAsidePoints);
+        computed = runStoppable(aside, "medial axis locus", [shape = face.Face()] {
             auto c = std::make_shared<ComputedLocus>();
             c->explorer.Perform(shape);
             c->locus.Compute(c->explorer, 1, MAT_Left, GeomAbs_Arc, Standard_False);
