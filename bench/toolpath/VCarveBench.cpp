@@ -1,11 +1,13 @@
 // V-carving a paragraph of text: 200 characters of DejaVu Sans, 5 mm letters on four lines,
 // carved in full (grouping, medial axis, chains and layers of every group with a 60 degree
 // V-bit) beside the segment Voronoi medial axis alone on the same groups, the anchor that
-// shows what the rest of the carving costs, and the OpenCASCADE medial axis alone. Skipped
-// with a message without the font.
+// shows what the rest of the carving costs, and the OpenCASCADE medial axis alone. Each medial
+// axis also as a job runs it, its long library calls aside with the job's Stop, beside the
+// same without a job. Skipped with a message without the font.
 
 #include "VCarveOracle.h"
 
+#include <platform/Job.h>
 #include <toolpath/fitting/PathGenParams.h>
 #include <toolpath/vcarve/ContourGroups.h>
 #include <toolpath/vcarve/MedialAxis.h>
@@ -95,7 +97,7 @@ void BM_VCarve_Paragraph(benchmark::State &state)
 
 // The medial axis alone of every group, by the segment Voronoi diagram (method 0) or
 // OpenCASCADE (method 1).
-void medialAxisOnly(benchmark::State &state, std::uint32_t method)
+void medialAxisOnly(benchmark::State &state, std::uint32_t method, bool asAJob = false)
 {
     const std::vector<Clip::PathsD> &groups = paragraphGroups();
     if (groups.empty()) {
@@ -104,6 +106,8 @@ void medialAxisOnly(benchmark::State &state, std::uint32_t method)
     }
     toolpath::MedialAxisOptions medial = toolpath::vcarveMedialAxisOptions();
     medial.medial_axis_method = method;
+    InlineJobContext running;
+    const JobContext *job = asAJob ? &running : nullptr;
     std::size_t paths = 0;
     std::size_t failed = 0;
     for (auto _ : state) {
@@ -111,12 +115,12 @@ void medialAxisOnly(benchmark::State &state, std::uint32_t method)
         failed = 0;
         for (const Clip::PathsD &group : groups) {
             if (method != 1) {
-                paths += toolpath::computeSegmentVoronoiMedialAxis(group, medial).size();
+                paths += toolpath::computeSegmentVoronoiMedialAxis(group, medial, job).size();
                 continue;
             }
             // Groups whose locus stays incomplete in every frame end with an error.
             try {
-                paths += toolpath::computeOcctMedialAxis(group, medial).size();
+                paths += toolpath::computeOcctMedialAxis(group, medial, job).size();
             } catch (const std::runtime_error &) {
                 ++failed;
             }
@@ -139,9 +143,21 @@ void BM_VCarve_OcctMedialAxisOnly(benchmark::State &state)
     medialAxisOnly(state, 1);
 }
 
+void BM_VCarve_SegmentVoronoiOnlyAsAJob(benchmark::State &state)
+{
+    medialAxisOnly(state, 0, true);
+}
+
+void BM_VCarve_OcctMedialAxisOnlyAsAJob(benchmark::State &state)
+{
+    medialAxisOnly(state, 1, true);
+}
+
 BENCHMARK(BM_VCarve_Paragraph)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VCarve_SegmentVoronoiOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VCarve_OcctMedialAxisOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VCarve_SegmentVoronoiOnlyAsAJob)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VCarve_OcctMedialAxisOnlyAsAJob)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,10 +1,10 @@
 #include "LaserImageGenerator.h"
 
 #include "LaserRaster.h"
-#include "internal/StoppableWork.h"
 
 #include <gcode/export/ExportSnapshot.h>
 #include <platform/Job.h>
+#include <platform/StoppableWork.h>
 #include <toolpath/laser/LaserPathGenerator.h>
 
 #include <QPainter>
@@ -75,14 +75,14 @@ QImage laserEngravingPicture(const LaserImageSource &source, const ImageEngravin
     const QColor background = s.forward ? QColor(255, 255, 255, 255) : QColor(0, 0, 0, 255);
     // The turn and the resampling of a large picture take long single calls: they run aside
     // so Stop still ends the job at once.
-    QImage picture = runStoppable(job, [picture = source.picture, angle = source.angleDegrees,
-                                        background, s, width = source.width,
-                                        height = source.height]() {
+    auto turn = [picture = source.picture, angle = source.angleDegrees, background, s,
+                 width = source.width, height = source.height]() {
         QImage turned = rotateLaserImage(picture, angle, background);
         if (turned.isNull() || !scaleImageToPitch(turned, s.lineInterval, width, height))
             return QImage();
         return turned;
-    });
+    };
+    QImage picture = runStoppable(job, "laser picture turn", std::move(turn));
     if (picture.isNull())
         return {};
     if (job)

@@ -1,8 +1,7 @@
 #include "LaserVectorGenerator.h"
 
-#include "internal/StoppableWork.h"
-
 #include <platform/Job.h>
+#include <platform/StoppableWork.h>
 #include <toolpath/ToolpathError.h>
 
 #include <memory>
@@ -29,12 +28,13 @@ OperationResult generateLaserVector(const LaserVectorInput &input, JobContext &j
             group.push_back(*outline);
         std::optional<LaserVectorPreview> preview;
         try {
-            preview = runStoppable(&job, [group = std::move(group), s = input.settings]() {
+            auto engrave = [group = std::move(group), s = input.settings]() {
                 std::vector<const LaserOutlineData *> members;
                 for (const LaserOutlineData &outline : group)
                     members.push_back(&outline);
                 return toolpath::engraveLaserGroup(members, s);
-            });
+            };
+            preview = runStoppable(&job, "laser vector group", std::move(engrave));
         } catch (const ToolpathError &) {
             // The passes refuse a line interval or indent they cannot build from: nothing of
             // this run is kept, rather than toolpaths that silently lack their fills.

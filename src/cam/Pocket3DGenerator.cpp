@@ -6,6 +6,7 @@
 #include "internal/Log.h"
 
 #include <platform/Job.h>
+#include <simulation/opencl/ClRuntime.h>
 #include <toolpath/Toolpath.h>
 #include <toolpath/core/OutlineNesting.h>
 #include <toolpath/fitting/ToolHeights.h>
@@ -186,6 +187,9 @@ void PocketRun::setUpGenerator(const PathGenParams &p)
     if (!generator)
         return;
     generator->setSettings(settings);
+    // The process's first OpenCL query searches the devices for about a second: waited for
+    // with Stop before the part goes onto a device.
+    simulation::openClAvailable(&job);
     generator->setPart(scene, scene.models);
     stepRegionProgress();
     generator->buildToolHeightMap(pocketToolShape(p));

@@ -1,9 +1,8 @@
 #include "PocketSections.h"
 
-#include "internal/StoppableWork.h"
-
 #include <geometry/ClipperHelper.h>
 #include <geometry/ContourRebuild.h>
+#include <platform/StoppableWork.h>
 
 #include <glm/geometric.hpp>
 
@@ -129,7 +128,7 @@ std::vector<FlaggedContour> PocketSections::outlineContours(const MeshIndices &m
     Polylines rings = outlineRings(meshes, ignoreHoleFaces, boxes);
     for (const Box3 &own : boxes)
         box.unionWith(own);
-    return runStoppable(job, [rings = std::move(rings)] {
+    return runStoppable(job, "pocket outline union", [rings = std::move(rings)] {
         return ringsToOutlineContours(rings, false, true);
     });
 }
@@ -146,7 +145,7 @@ std::vector<FlaggedContour> PocketSections::outlineContoursWithHeights(const Mes
         bottom = std::min(bottom, own.min.z);
         top = std::max(top, own.max.z);
     }
-    return runStoppable(job, [rings = std::move(rings)] {
+    return runStoppable(job, "pocket section union", [rings = std::move(rings)] {
         return ringsToOutlineContours(rings, false, false);
     });
 }
@@ -164,7 +163,7 @@ std::vector<FlaggedContour> PocketSections::mergedOutlineContours(const MeshIndi
     const Polylines triangles = groupTriangles(footprint);
     if (triangles.empty())
         return {};
-    const Polylines united = runStoppable(job, [triangles] {
+    const Polylines united = runStoppable(job, "pocket footprint union", [triangles] {
         const Utility::ClipperHelper helper;
         return helper.unionRegions(triangles, static_cast<int>(triangles.size()));
     });

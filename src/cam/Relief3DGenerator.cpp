@@ -13,6 +13,7 @@
 #include <toolpath/path/PathHelper.h>
 
 #include <simulation/bvh/Bvh.h>
+#include <simulation/opencl/ClRuntime.h>
 
 #include <QString>
 
@@ -238,6 +239,9 @@ std::int32_t ReliefRun::run()
     generator = std::make_unique<fbvh::FBVH>();
     // Stop also between the batches of one tool's drops: a large part drops for long.
     generator->checkStop = [this] { job.throwIfCancelled(); };
+    // The process's first OpenCL query searches the devices for about a second: waited for
+    // with Stop before the part goes onto a device.
+    simulation::openClAvailable(&job);
     copyReliefRequestSettings(*generator, q, in.furtherTools);
     applyMainSettings(q);
     if (rest) {

@@ -1,6 +1,7 @@
 #include "RotaryReliefGenerator.h"
 
 #include <platform/Job.h>
+#include <simulation/opencl/ClRuntime.h>
 #include <toolpath/ToolpathError.h>
 #include <toolpath/heightmap/FBVH.h>
 
@@ -326,6 +327,9 @@ void RotaryRun::configure()
     g.codeOffset = 0;
     g.cellSize = kRotaryCellSize;
     g.checkStop = [this] { job.throwIfCancelled(); };
+    // The process's first OpenCL query searches the devices for about a second: waited for
+    // with Stop before the part goes onto a device.
+    simulation::openClAvailable(&job);
 }
 
 void RotaryRun::loadPart()

@@ -4,6 +4,7 @@
 // drops, and progress runs forward by region.
 #include <cam/Pocket3DGenerator.h>
 #include <platform/Job.h>
+#include <platform/StoppableWork.h>
 #include <toolpath/Toolpath.h>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,10 @@ class Recording : public JobContext
 public:
     bool cancelled() const override
     {
+        // Reads around the calls run aside (a large union, the first OpenCL query) come by the
+        // clock: not counted.
+        if (inStoppableWait())
+            return stopAtCheck > 0 && checks >= stopAtCheck;
         ++checks;
         const auto now = std::chrono::steady_clock::now();
         longest = std::max(longest, now - last);
@@ -204,6 +209,8 @@ TEST_F(Pocket3DJob, StopIsSeenInsideTheHeightMapsDrops)
     {
         bool cancelled() const override
         {
+            if (inStoppableWait())
+                return false;
             Recording::cancelled();
             return checks > stepChecks;
         }

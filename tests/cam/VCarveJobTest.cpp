@@ -1,11 +1,15 @@
 // The carving as a headless job: the real engine's cuts on a rectangle never reach deeper than
 // a 90 degree cone fits, by Boost.Geometry's distance to the outline; what outlines reach the
 // engine (the work frame, open drawings left out), one toolpath per tool in layer order,
-// refusals by code and reason, and Stop between groups and inside one.
+// refusals by code and reason, and Stop between groups, inside one and during the engine's long
+// library calls.
 
 #include <cam/VCarveGenerator.h>
 
 #include <platform/Job.h>
+#include <platform/StoppableWork.h>
+
+#include <support/HeldCall.h>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/linestring.hpp>
@@ -251,6 +255,9 @@ TEST(VCarveJob, StopInsideOneLargeGroupEndsTheRunBeforeTheGroupEnds)
         {
             if (m_reports == 0)
                 return false;
+            // The library calls run aside read Stop by the clock: not counted.
+            if (inStoppableWait())
+                return m_checks >= m_from;
             return ++m_checks >= m_from;
         }
         void progress(double fraction, const QString &) override
@@ -279,6 +286,49 @@ TEST(VCarveJob, StopInsideOneLargeGroupEndsTheRunBeforeTheGroupEnds)
         EXPECT_THROW(cam::generateVCarve(in, stop), JobCancelled);
         EXPECT_EQ(stop.checks(), from);
         EXPECT_EQ(stop.last(), 0.0) << "the group ran to its end";
+    }
+}
+
+// A star of n corners, every other one 1 mm further out: no corner is simplified away.
+cam::LineShape star(int n)
+{
+    std::vector<glm::dvec2> ring;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n;
+        const double r = i % 2 ? 49.0 : 50.0;
+        ring.emplace_back(60.0 + r * std::cos(a), 60.0 + r * std::sin(a));
+    }
+    return drawing(ring);
+}
+
+// The engine's library calls that cannot look at Stop on a large drawing (the union of the
+// rounded outlines and the Voronoi diagram, or OpenCASCADE's locus), each held where it
+// starts: a Stop raised meanwhile ends the run while the call still runs, and the run returns
+// nothing.
+TEST(VCarveJob, AStopDuringALongLibraryCallEndsTheRunWhileTheCallRuns)
+{
+    struct Case
+    {
+        const char *call;
+        std::uint32_t medialMethod;
+        int corners;
+    };
+    for (const Case c : {Case{"medial axis union", 0, 10000}, Case{"medial axis diagram", 0, 10000},
+                         Case{"medial axis locus", 1, 300}}) {
+        SCOPED_TRACE(c.call);
+        cam::VCarveInput in;
+        in.requests = {vbit()};
+        in.shapes = {star(c.corners)};
+        in.medialMethod = c.medialMethod;
+        int returned = 0;
+        fenrik::test::HeldCall held(c.call);
+        fenrik::test::StoppedRun run(held, [&in, &returned](JobContext &job) {
+            cam::generateVCarve(in, job);
+            ++returned;
+        });
+        ASSERT_TRUE(held.waitHeld());
+        EXPECT_EQ(run.stopWhileHeld(), fenrik::test::RunEnd::Cancelled);
+        EXPECT_EQ(returned, 0);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cam/Relief3DGenerator.h>
 #include <platform/Job.h>
+#include <platform/StoppableWork.h>
 #include <preview/ReliefSnapshot.h>
 #include <render/primitives/GCodeGeometry.h>
 
@@ -153,10 +154,11 @@ public:
 };
 
 // Asks for Stop from its third look on: the run's own checks before the first tool take two.
+// The first OpenCL query's search, run aside, reads Stop by the clock: not counted.
 class StopAtThirdLook : public JobContext
 {
 public:
-    bool cancelled() const override { return ++looks >= 3; }
+    bool cancelled() const override { return inStoppableWait() ? looks >= 3 : ++looks >= 3; }
     void progress(double, const QString &) override {}
     mutable int looks = 0;
 };
@@ -222,12 +224,12 @@ public:
     toolpath::TriDexelStatus state;
 };
 
-// Stops from its nth look on.
+// Stops from its nth look on, the reads around the calls run aside not counted.
 class StopAtLook : public JobContext
 {
 public:
     explicit StopAtLook(int n) : at(n) {}
-    bool cancelled() const override { return ++looks >= at; }
+    bool cancelled() const override { return inStoppableWait() ? looks >= at : ++looks >= at; }
     void progress(double, const QString &) override {}
     int at;
     mutable int looks = 0;

@@ -2,9 +2,12 @@
 
 #include "internal/Log.h"
 
+#include <platform/StoppableWork.h>
+
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <atomic>
 #include <limits>
 
 namespace simulation {
@@ -57,9 +60,13 @@ FoundDevice searchDevice()
     return found;
 }
 
+// Set once the search has ended, so that a job asks without running anything aside.
+std::atomic<bool> g_searched{false};
+
 const FoundDevice &chosenDevice()
 {
     static const FoundDevice found = searchDevice();
+    g_searched.store(true, std::memory_order_release);
     return found;
 }
 
@@ -102,6 +109,17 @@ std::string buildLog(cl_program program, cl_device_id device)
 bool openClAvailable()
 {
     return !switchedOff() && chosenDevice().device != nullptr;
+}
+
+bool openClAvailable(const JobContext *job)
+{
+    if (switchedOff())
+        return false;
+    if (g_searched.load(std::memory_order_acquire))
+        return chosenDevice().device != nullptr;
+    // A search left running by a stopped job is waited for here, as a new one would be.
+    return runStoppable(job, "OpenCL device search",
+                        [] { return chosenDevice().device != nullptr; });
 }
 
 ClRuntime::ClRuntime()

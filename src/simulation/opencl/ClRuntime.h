@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+class JobContext;
+
 namespace simulation {
 
 // Owns one OpenCL object and releases it on every path out of the scope that made it.
@@ -56,6 +58,11 @@ constexpr const char kOpenClSwitch[] = "FENRIK_OPENCL";
 // False when FENRIK_OPENCL=off or when no platform offers a GPU or CPU device. The device
 // search runs once per process; the switch is read on every call so tests can flip it.
 bool openClAvailable();
+// The same, for a job: the first search of the process (about a second, longer on some
+// drivers) is one driver call that cannot look at Stop, so it runs aside and the job's Stop is
+// read meanwhile. Throws JobCancelled when the job is stopped first; the search then finishes
+// alone and later calls take its answer. The job may be null.
+bool openClAvailable(const JobContext *job);
 
 // One device with its context and queue. The device is the first GPU of the installed
 // platforms, else their first CPU device. Every status is checked: a failing step throws

@@ -4,15 +4,19 @@
 #include "internal/StopReader.h"
 #include "../ToolpathError.h"
 
+#include <platform/StoppableWork.h>
+
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
 #include <boost/polygon/voronoi.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -36,6 +40,9 @@ constexpr double kMedialPi = 3.14159265358979323846;
 // is refused instead of filling memory.
 constexpr std::size_t kMaxMedialSamples = 5000000;
 constexpr int kMaxParabolaDepth = 20;
+// From this many points (the union) or segments (the diagram) the library call runs aside with
+// the job's Stop: below, it takes a few milliseconds, less than the thread would cost.
+constexpr std::size_t kAsideUnits = 8192;
 
 // One segment handed to the diagram, in scaled units; its place in the list is its source
 // index. The vertex ids are the arc ids shared with the neighbouring segments at p0 and p1.
@@ -117,17 +124,26 @@ public:
         if (segments_.empty())
             return result;
         stop_.ask();
-        boost::polygon::voronoi_builder<std::int32_t> builder;
+        std::vector<std::array<std::int32_t, 4>> ends;
+        ends.reserve(segments_.size());
         for (const BoundarySegment &s : segments_)
-            builder.insert_segment(
-                static_cast<std::int32_t>(s.p0.x), static_cast<std::int32_t>(s.p0.y),
-                static_cast<std::int32_t>(s.p1.x), static_cast<std::int32_t>(s.p1.y));
-        builder.construct(&diagram_);
+            ends.push_back({static_cast<std::int32_t>(s.p0.x), static_cast<std::int32_t>(s.p0.y),
+                            static_cast<std::int32_t>(s.p1.x), static_cast<std::int32_t>(s.p1.y)});
+        // The diagram of a large drawing is one call of seconds that cannot look at Stop.
+        const JobContext *aside = stop_.jobFor(ends.size(), kAsideUnits);
+        diagram_ = runStoppable(aside, "medial axis diagram", [ends = std::move(ends)] {
+            boost::polygon::voronoi_builder<std::int32_t> builder;
+            for (const std::array<std::int32_t, 4> &e : ends)
+                builder.insert_segment(e[0], e[1], e[2], e[3]);
+            auto diagram = std::make_unique<VoronoiDiagram>();
+            builder.construct(diagram.get());
+            return diagram;
+        });
         stop_.ask();
-        degrees_.assign(diagram_.num_vertices(), -1);
+        degrees_.assign(diagram_->num_vertices(), -1);
 
         std::vector<const VoronoiEdge *> kept;
-        for (const VoronoiEdge &edge : diagram_.edges()) {
+        for (const VoronoiEdge &edge : diagram_->edges()) {
             stop_.done();
             if (isMedialEdge(edge))
                 kept.push_back(&edge);
@@ -175,10 +191,12 @@ private:
         const double s = scaled_.scale;
         Clip::Paths64 rounded;
         rounded.reserve(contours.size());
+        std::size_t points = 0;
         for (const Clip::PathD &contour : contours) {
             Clip::Path64 path;
             path.reserve(contour.size());
             stop_.done(contour.size());
+            points += contour.size();
             for (const Clip::PointD &p : contour) {
                 if (!std::isfinite(p.x) || !std::isfinite(p.y))
                     throw ToolpathArgumentError(kNonFiniteMessage);
@@ -191,7 +209,10 @@ private:
             }
             rounded.push_back(std::move(path));
         }
-        return Clip::Union(rounded, Clip::FillRule::EvenOdd);
+        const JobContext *aside = stop_.jobFor(points, kAsideUnits);
+        return runStoppable(aside, "medial axis union", [rounded = std::move(rounded)] {
+            return Clip::Union(rounded, Clip::FillRule::EvenOdd);
+        });
     }
 
     Clip::PointD inputPoint(const Clip::Point64 &p) const
@@ -279,7 +300,7 @@ private:
 
     int primaryDegree(const VoronoiVertex *vertex)
     {
-        const std::size_t index = static_cast<std::size_t>(vertex - &diagram_.vertices().front());
+        const std::size_t index = static_cast<std::size_t>(vertex - &diagram_->vertices().front());
         int &degree = degrees_[index];
         if (degree >= 0)
             return degree;
@@ -513,7 +534,7 @@ private:
     double maxX_ = -std::numeric_limits<double>::infinity();
     double minY_ = std::numeric_limits<double>::infinity();
     double maxY_ = -std::numeric_limits<double>::infinity();
-    VoronoiDiagram diagram_;
+    std::unique_ptr<VoronoiDiagram> diagram_;
     std::vector<int> degrees_;
     std::size_t maxEdgeSamples_ = 0;
     std::size_t totalSamples_ = 0;

@@ -31,8 +31,10 @@ using MedialPath = std::vector<MedialPoint>;
 // ToolpathArgumentError for bad options, non-finite coordinates or an outline whose sampling
 // would exceed the sample budget, and ToolpathError when a scaled coordinate does not
 // fit in 32 bits. The job (may be null) is asked for Stop every few thousand points, edges and
-// samples, and JobCancelled ends the computation once it is stopped; the diagram's own
-// construction is one call that is not asked inside. Keeps no state; any thread.
+// samples, and JobCancelled ends the computation once it is stopped. The union of the contours
+// and the diagram's construction are single library calls: on a large drawing each runs on a
+// thread of its own, so Stop ends the computation while it runs and the call finishes alone.
+// Keeps no state; any thread.
 std::vector<MedialPath> computeSegmentVoronoiMedialAxis(const Clip::PathsD &contours,
                                                         const MedialAxisOptions &options,
                                                         const JobContext *job = nullptr);

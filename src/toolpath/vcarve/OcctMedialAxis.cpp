@@ -5,6 +5,7 @@
 #include "../ToolpathError.h"
 
 #include <geometry/Clipper.h>
+#include <platform/StoppableWork.h>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -37,6 +38,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -272,6 +274,18 @@ void collectBisectors(const BRepMAT2d_BisectingLocus &locus, const MedialAxisOpt
 // in input units: far above rounding (1e-8 on letters), far below anything a cut shows.
 constexpr double kOffAxisTolerance = 1e-5;
 
+// From this many contour points the locus runs aside with the job's Stop: it grows faster
+// than the outline (seconds at three thousand points), while a letter's takes milliseconds,
+// less than the thread would cost.
+constexpr std::size_t kLocusAsidePoints = 256;
+
+// A face's explorer and the locus computed over it.
+struct ComputedLocus
+{
+    BRepMAT2d_Explorer explorer;
+    BRepMAT2d_BisectingLocus locus;
+};
+
 // The axis in one frame and with one kind of arc edge; nothing when the locus missed part of
 // the boundary (a sample off the axis).
 std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &contours,
@@ -307,10 +321,20 @@ std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &conto
     if (arcsRebuilt)
         *arcsRebuilt = arcBuilt;
 
-    BRepMAT2d_Explorer explorer(face.Face());
-    BRepMAT2d_BisectingLocus locus;
+    // The locus of a large drawing is one call of seconds that cannot look at Stop: it runs
+    // aside on its own handle of the face, and its explorer and locus stay together.
+    std::size_t points = 0;
+    for (const Clip::PathD &contour : contours)
+        points += contour.size();
+    std::shared_ptr<ComputedLocus> computed;
     try {
-        locus.Compute(explorer, 1, MAT_Left, GeomAbs_Arc, Standard_False);
+        const JobContext *aside = stop.jobFor(points, kLocusAsidePoints);
+        computed = runStoppable(aside, "medial axis locus", [shape = face.Face()] {
+            auto c = std::make_shared<ComputedLocus>();
+            c->explorer.Perform(shape);
+            c->locus.Compute(c->explorer, 1, MAT_Left, GeomAbs_Arc, Standard_False);
+            return c;
+        });
     } catch (const Standard_Failure &) {
         // The locus cannot link contours of concentric circular edges (a ring drawn as two
         // circles); the polygons the arcs came from link, at the cost of their vertex spokes.
@@ -318,6 +342,8 @@ std::optional<std::vector<MedialPath>> computeWithOcct(const Clip::PathsD &conto
             throw;
         return computeWithOcct(contours, options, ArcEdges::Keep, frame, nullptr, stop);
     }
+    BRepMAT2d_Explorer &explorer = computed->explorer;
+    const BRepMAT2d_BisectingLocus &locus = computed->locus;
     if (!locus.IsDone() || locus.Graph().IsNull())
         throw ToolpathError(kLocusFailed);
     stop.ask();

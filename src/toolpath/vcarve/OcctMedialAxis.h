@@ -28,9 +28,11 @@ namespace toolpath {
 // outline (a bisector running on past the axis) is computed again with the arcs as polygons
 // and on scaled copies; when none resolves it, the computation fails with "OCCT medial axis:
 // bisecting locus computation failed" rather than give a partial axis. Runs on the caller's
-// thread and keeps no state between calls. The job (may be null) is asked for Stop between
-// contours, tries and every few thousand bisectors and samples, and JobCancelled ends the
-// computation once it is stopped; the locus's own computation is one call not asked inside.
+// thread (but for the locus, below) and keeps no state between calls. The job (may be
+// null) is asked for Stop between contours, tries and every few thousand bisectors and
+// samples, and JobCancelled ends the computation once it is stopped. The locus itself is one
+// library call: on a large outline it runs on a thread of its own, so Stop ends the
+// computation while it runs and the locus finishes alone.
 std::vector<MedialPath> computeOcctMedialAxis(const Clip::PathsD &contours,
                                               const MedialAxisOptions &options,
                                               const JobContext *job = nullptr);

@@ -6,6 +6,7 @@
 #include <toolpath/vcarve/MedialAxis.h>
 
 #include <platform/Job.h>
+#include <platform/StoppableWork.h>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,13 @@ public:
         : m_stopAt(stopAt)
     {
     }
-    bool cancelled() const override { return ++m_asks >= m_stopAt; }
+    bool cancelled() const override
+    {
+        // The waits on the library calls run aside read Stop by the clock: not counted.
+        if (inStoppableWait())
+            return m_asks >= m_stopAt;
+        return ++m_asks >= m_stopAt;
+    }
     void progress(double, const QString & = QString()) override {}
     std::size_t asks() const { return m_asks; }
 

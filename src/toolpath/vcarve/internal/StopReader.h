@@ -24,6 +24,12 @@ public:
         if (m_job)
             m_job->throwIfCancelled();
     }
+    // The job whose Stop a library call of `units` (points, segments) runs aside with, from
+    // `aside` units on; none below, where the call ends sooner than a thread would start.
+    const JobContext *jobFor(std::size_t units, std::size_t aside) const
+    {
+        return units >= aside ? m_job : nullptr;
+    }
     // Counts units of work done and asks once a stride is full.
     void done(std::size_t units = 1)
     {

@@ -1,9 +1,8 @@
-#include "internal/StoppableWork.h"
+#include "StoppableWork.h"
 
 #include <utility>
 #include <vector>
 
-namespace cam {
 namespace {
 
 // Stopped calls still running. Made at the first hand-over, so it is torn down before
@@ -54,6 +53,18 @@ private:
     std::vector<Entry> m_entries;
 };
 
+struct Probe
+{
+    std::mutex mutex;
+    std::function<void(const char *)> run;
+};
+
+Probe &probe()
+{
+    static Probe p;
+    return p;
+}
+
 } // namespace
 
 void keepUntilEnded(std::thread worker, std::function<bool()> finished)
@@ -62,4 +73,21 @@ void keepUntilEnded(std::thread worker, std::function<bool()> finished)
     calls.add(std::move(worker), std::move(finished));
 }
 
-} // namespace cam
+void setStoppableProbeForTest(std::function<void(const char *call)> run)
+{
+    Probe &p = probe();
+    const std::lock_guard<std::mutex> lock(p.mutex);
+    p.run = std::move(run);
+}
+
+void probeStoppableCall(const char *call)
+{
+    std::function<void(const char *)> run;
+    {
+        Probe &p = probe();
+        const std::lock_guard<std::mutex> lock(p.mutex);
+        run = p.run;
+    }
+    if (run)
+        run(call);
+}
