@@ -83,6 +83,13 @@ struct ShankNeed
     float reach = 0;
 };
 
+// The Y range the tip of a map's placements keeps to.
+struct TipRange
+{
+    float low = std::numeric_limits<float>::infinity();
+    float high = -std::numeric_limits<float>::infinity();
+};
+
 class MapPreparation
 {
 public:
@@ -97,8 +104,10 @@ public:
     // False when the cancel flag ended it; the map sets are then left empty by the caller.
     bool run()
     {
-        return needsPass() && cuttingMaps() && shankMaps() && holderMaps(StopCollar) &&
-               holderMaps(Spindle);
+        if (!(needsPass() && cuttingMaps()))
+            return false;
+        limitStampRows();
+        return shankMaps() && holderMaps(StopCollar) && holderMaps(Spindle);
     }
 
     ToolMapSet cutting;
@@ -127,8 +136,14 @@ private:
             if (feeds && (!move.laserMode || move.laserOn) &&
                 previous.toolNumber == move.toolNumber &&
                 previous.toolpathNumber == move.toolpathNumber &&
-                previous.rotaryToolpath == move.rotaryToolpath)
+                previous.rotaryToolpath == move.rotaryToolpath) {
                 m_usedAngles[move.toolNumber].emplace(key, a);
+                TipRange &tips = m_tips[move.toolNumber][key];
+                for (const float y : {previous.position[1], move.position[1]}) {
+                    tips.low = std::min(tips.low, y);
+                    tips.high = std::max(tips.high, y);
+                }
+            }
             if (move.laserMode ||
                 previous.toolNumber != move.toolNumber)
                 continue;
@@ -216,6 +231,39 @@ private:
             }
         }
         return true;
+    }
+
+    // The rows of each cutting map's stamp that its placements read on the stock, as
+    // forEachSolidStampColumn places it, and two more each side; a placement outside them is
+    // cut with a whole stamp of its own.
+    void limitStampRows()
+    {
+        const double s = m_stock.cellSize;
+        const double rows = double(m_stock.countY);
+        if (!(s > 0))
+            return;
+        for (auto &[number, maps] : cutting) {
+            const auto tool = m_tips.find(number);
+            if (tool == m_tips.end())
+                continue;
+            for (auto &entry : maps) {
+                ToolDexelMap &map = entry.second;
+                const auto found = tool->second.find(entry.first);
+                if (found == tool->second.end() || !(found->second.low <= found->second.high))
+                    continue;
+                const auto firstRow = [&](float py) {
+                    return std::floor((0.5 * map.cellSize + double(map.minY) + py - m_stock.minY) /
+                                      s);
+                };
+                const double begin = 1 - firstRow(found->second.high) - 2;
+                const double end = rows - firstRow(found->second.low) + 1 + 2;
+                if (!std::isfinite(begin) || !std::isfinite(end))
+                    continue;
+                const double most = double(map.countY) + 2;
+                map.stampRowBegin = std::int64_t(std::clamp(begin, 0.0, most));
+                map.stampRowEnd = std::int64_t(std::clamp(end, 0.0, most));
+            }
+        }
     }
 
     bool shankMaps()
@@ -317,6 +365,7 @@ private:
     ToolMapSource &m_source;
 
     AngleSet m_usedAngles;
+    std::map<std::int32_t, std::map<std::int32_t, TipRange>> m_tips;
     std::map<std::int32_t, std::map<std::int32_t, ShankNeed>> m_shankNeeds;
     std::array<AngleSet, kCollisionKinds> m_partNeeds;
 };

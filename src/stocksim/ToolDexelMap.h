@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -55,6 +56,10 @@ struct ToolDexelMap
     std::array<float, 3> solidAxis{0.0f, 0.0f, 1.0f};
     // The column cut's stamp of that solid (see prepareSolidStamp).
     mutable std::shared_ptr<const SolidStamp> solidCache;
+    // The rows of that stamp the program's placements of the map read, when known: a long
+    // tool turned for the A axis reaches far past the stock, and only these are made.
+    std::int64_t stampRowBegin = 0;
+    std::int64_t stampRowEnd = std::numeric_limits<std::int64_t>::max();
 
     // Cached Z extent of the solid, (0, 0) without intervals; also copied into lowZ/highZ.
     std::pair<float, float> heightRange();

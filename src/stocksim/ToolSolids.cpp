@@ -223,6 +223,18 @@ DexelColumn dexelColumnFromHits(std::vector<float> hits, float tolerance)
     return column;
 }
 
+namespace {
+
+// meshToDexelMap's triangles by row and its hits by column.
+struct Binning
+{
+    std::vector<std::uint32_t> rowStart, rowTris, next;
+    std::vector<std::array<std::int64_t, 2>> rowsOf;
+    std::vector<std::vector<float>> hits;
+};
+
+} // namespace
+
 ToolDexelMap meshToDexelMap(const RevolutionMesh &mesh, float cellSize)
 {
     if (mesh.vertices.empty())
@@ -265,16 +277,64 @@ ToolDexelMap meshToDexelMap(const RevolutionMesh &mesh, float cellSize)
                         std::max({p[0], q[0], r[0]}) + slack, std::min({p[1], q[1], r[1]}) - slack,
                         std::max({p[1], q[1], r[1]}) + slack});
     }
-    std::vector<float> hits;
+    // Each row of rays meets only the triangles across it: they are filed under the rows
+    // their Y box spans, a row more on each side than the box test keeps, in mesh order.
+    // The lists are kept between maps: made and freed for each of hundreds of turned maps,
+    // they left the heap too scattered for the maps themselves.
+    thread_local Binning bins;
+    std::vector<std::uint32_t> &rowStart = bins.rowStart;
+    rowStart.assign(std::size_t(map.countY) + 1, 0);
+    std::vector<std::array<std::int64_t, 2>> &rowsOf = bins.rowsOf;
+    rowsOf.resize(tris.size());
+    const std::int64_t lastRow = std::int64_t(map.countY) - 1;
+    for (std::size_t i = 0; i < tris.size(); ++i) {
+        const double from = std::floor((double(tris[i].y0) - map.minY) / cellSize - 0.5) - 1;
+        const double to = std::ceil((double(tris[i].y1) - map.minY) / cellSize - 0.5) + 1;
+        std::array<std::int64_t, 2> &rows = rowsOf[i];
+        rows = {std::int64_t(std::clamp(from, 0.0, double(lastRow))),
+                std::int64_t(std::clamp(to, 0.0, double(lastRow)))};
+        if (!(from <= to))
+            rows = {0, lastRow};
+        for (std::int64_t r = rows[0]; r <= rows[1]; ++r)
+            ++rowStart[std::size_t(r) + 1];
+    }
+    for (std::size_t r = 0; r < std::size_t(map.countY); ++r)
+        rowStart[r + 1] += rowStart[r];
+    std::vector<std::uint32_t> &rowTris = bins.rowTris;
+    rowTris.resize(rowStart.back());
+    {
+        std::vector<std::uint32_t> &next = bins.next;
+        next.assign(rowStart.begin(), rowStart.end() - 1);
+        for (std::size_t i = 0; i < tris.size(); ++i)
+            for (std::int64_t r = rowsOf[i][0]; r <= rowsOf[i][1]; ++r)
+                rowTris[next[std::size_t(r)]++] = std::uint32_t(i);
+    }
+    // Along a row, each triangle is tried on the columns its X box spans (a column more each
+    // side), in mesh order, so each column gathers its hits as it would trying every one.
+    std::vector<std::vector<float>> &hits = bins.hits;
+    if (hits.size() < std::size_t(map.countX))
+        hits.resize(std::size_t(map.countX));
+    const std::int64_t lastColumn = std::int64_t(map.countX) - 1;
     for (std::uint64_t iy = 0; iy < map.countY; ++iy) {
         const float y = map.minY + (float(iy) + 0.5f) * cellSize;
-        for (std::uint64_t ix = 0; ix < map.countX; ++ix) {
-            const float x = map.minX + (float(ix) + 0.5f) * cellSize;
-            const Vec3 origin{x, y, z0};
-            hits.clear();
-            for (const Tri &t : tris) {
-                if (x < t.x0 || x > t.x1 || y < t.y0 || y > t.y1)
+        for (std::uint64_t ix = 0; ix < map.countX; ++ix)
+            hits[std::size_t(ix)].clear();
+        for (std::uint32_t i = rowStart[iy]; i < rowStart[iy + 1]; ++i) {
+            const Tri &t = tris[rowTris[i]];
+            if (y < t.y0 || y > t.y1)
+                continue;
+            const double from = std::floor((double(t.x0) - map.minX) / cellSize - 0.5) - 1;
+            const double to = std::ceil((double(t.x1) - map.minX) / cellSize - 0.5) + 1;
+            std::int64_t c0 = 0, c1 = lastColumn;
+            if (from <= to) {
+                c0 = std::int64_t(std::clamp(from, 0.0, double(lastColumn)));
+                c1 = std::int64_t(std::clamp(to, 0.0, double(lastColumn)));
+            }
+            for (std::int64_t ix = c0; ix <= c1; ++ix) {
+                const float x = map.minX + (float(ix) + 0.5f) * cellSize;
+                if (x < t.x0 || x > t.x1)
                     continue;
+                const Vec3 origin{x, y, z0};
                 // Moeller-Trumbore for the direction +Z.
                 const Vec3 g{-t.e2[1], t.e2[0], 0.0f};
                 const float det = dot(t.e1, g);
@@ -291,10 +351,11 @@ ToolDexelMap meshToDexelMap(const RevolutionMesh &mesh, float cellSize)
                 const float distance = dot(t.e2, h) / det;
                 if (distance < 0)
                     continue;
-                hits.push_back(z0 + distance);
+                hits[std::size_t(ix)].push_back(z0 + distance);
             }
-            map.columns[iy * map.countX + ix] = dexelColumnFromHits(hits, 1e-4f);
         }
+        for (std::uint64_t ix = 0; ix < map.countX; ++ix)
+            map.columns[iy * map.countX + ix] = dexelColumnFromHits(hits[std::size_t(ix)], 1e-4f);
     }
     return map;
 }
@@ -314,9 +375,36 @@ bool isValidSolidProfile(const std::vector<float> &radii, const std::vector<floa
     return true;
 }
 
+// Intervals gathered on the stack, or in the vector given when more may come.
+class Intervals
+{
+public:
+    static constexpr std::size_t kOnStack = 64;
+    explicit Intervals(std::vector<std::array<double, 2>> *more) : m_more(more)
+    {
+        if (m_more)
+            m_more->clear();
+    }
+    void push_back(const std::array<double, 2> &v)
+    {
+        if (m_more)
+            m_more->push_back(v);
+        else
+            m_fixed[m_count++] = v;
+    }
+    std::array<double, 2> *begin() { return m_more ? m_more->data() : m_fixed.data(); }
+    std::array<double, 2> *end() { return begin() + size(); }
+    std::size_t size() const { return m_more ? m_more->size() : m_count; }
+
+private:
+    std::array<std::array<double, 2>, kOnStack> m_fixed;
+    std::vector<std::array<double, 2>> *m_more;
+    std::size_t m_count = 0;
+};
+
 // Where a z^2 + b z + c <= 0 on [lo, hi]: the pieces appended to out.
-void quadraticBelowZero(double a, double b, double c, double lo, double hi,
-                        std::vector<std::array<double, 2>> &out)
+template <typename Out>
+void quadraticBelowZero(double a, double b, double c, double lo, double hi, Out &out)
 {
     auto add = [&](double from, double to) {
         from = std::max(from, lo);
@@ -379,6 +467,7 @@ SolidColumns::SolidColumns(const std::vector<float> &radii, const std::vector<fl
         p.m1 = p.k * m_az;
         p.a = 1.0 - m_az * m_az - p.m1 * p.m1;
         m_pieces.push_back(p);
+        m_reach2 = std::max(m_reach2, p.reach2 * (1.0 + 1e-6) + 1e-9);
     }
 }
 
@@ -397,11 +486,39 @@ int SolidColumns::append(double x, double y, std::vector<std::array<float, 2>> &
     // holds none of it, and a ball of many chords has most of its pieces so.
     const double across = ax * ax + ay * ay;
     const double nearest2 = across > 1e-12 ? rho2 - t0 * t0 / across : rho2;
-    // Kept between calls: a stamp asks for tens of thousands of columns.
-    thread_local std::vector<std::array<double, 2>> pieces;
-    pieces.clear();
-    for (const Piece &p : m_pieces) {
-        if (nearest2 > p.reach2)
+    // Each piece gives two intervals at most; a long profile's are kept between calls, as a
+    // stamp asks for tens of thousands of columns.
+    thread_local std::vector<std::array<double, 2>> many;
+    Intervals pieces(2 * m_pieces.size() > Intervals::kOnStack ? &many : nullptr);
+    // A tilted line meets the widest reach over one stretch of the axis; the pieces beyond it
+    // hold none of the line. Skipped only where that stretch is well conditioned, and with
+    // slack far beyond the rounding of the pieces' own roots; a profile of a piece or two,
+    // a flat end's, has nothing to skip.
+    double tLo = -inf, tHi = inf;
+    // Within the reach where (1 - az^2) z^2 - 2 t0 az z + rho2 - t0^2 - reach^2 <= 0.
+    const double aZ = 1.0 - az * az;
+    if (m_pieces.size() > 2 && aZ > 1e-6) {
+        const double bZ = -2.0 * t0 * az;
+        const double d = bZ * bZ - 4.0 * aZ * (rho2 - t0 * t0 - m_reach2);
+        if (d < 0.0) {
+            tLo = inf;
+            tHi = -inf;
+        } else if (std::isfinite(d)) {
+            const double mid = -bZ / (2.0 * aZ);
+            const double half = std::sqrt(d) / (2.0 * aZ);
+            const double ends[2] = {t0 + az * (mid - half), t0 + az * (mid + half)};
+            const double slack = 1e-6 * (1.0 + std::fabs(t0) + std::fabs(mid) + half);
+            tLo = std::min(ends[0], ends[1]) - slack;
+            tHi = std::max(ends[0], ends[1]) + slack;
+        }
+    }
+    // Each piece's intervals lie within its own axial range: walked so that those ranges
+    // come up along the line, they come out sorted, and the sort below only checks it.
+    const std::size_t n = m_pieces.size();
+    const bool downward = az < 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Piece &p = m_pieces[downward ? n - 1 - i : i];
+        if (nearest2 > p.reach2 || p.h1 < tLo || p.h0 > tHi)
             continue;
         double lo = -inf, hi = inf;
         if (std::fabs(az) > 1e-12) {
@@ -416,7 +533,7 @@ int SolidColumns::append(double x, double y, std::vector<std::array<float, 2>> &
         quadraticBelowZero(p.a, -2.0 * (t0 * az + m0 * p.m1), rho2 - t0 * t0 - m0 * m0, lo, hi,
                            pieces);
     }
-    if (pieces.size() > 1)
+    if (pieces.size() > 1 && !std::is_sorted(pieces.begin(), pieces.end()))
         std::sort(pieces.begin(), pieces.end());
     int count = 0;
     double lo = 0.0, hi = 0.0;

@@ -87,6 +87,8 @@ private:
         double h0, h1, reach2, r0, k, m1, a;
     };
     double m_ax, m_ay, m_az;
+    // The widest piece's reach, squared and a little more: no piece holds a point beyond it.
+    double m_reach2 = 0;
     std::vector<Piece> m_pieces;
 };
 ToolDexelMap buildToolMap(const gcode::CncTool &tool, float cellSize, int radialSegments,

@@ -210,7 +210,7 @@ std::uint64_t stampSolid(CompressVolume &volume, const ToolDexelMap &map, const 
                          std::int64_t(volume.countY)};
     std::uint64_t merged = 0;
     DexelColumn tool;
-    forEachSolidStampColumn(
+    const bool covered = forEachSolidStampColumn(
         map, solid, p[0], p[1], grid, band,
         [&](std::int64_t x, std::int64_t y, const std::array<float, 2> *b,
             const std::array<float, 2> *e) {
@@ -222,18 +222,26 @@ std::uint64_t stampSolid(CompressVolume &volume, const ToolDexelMap &map, const 
             std::copy(b, e, tool.segments.begin());
             merged += subtractToolColumn(column, tool, p[2]) ? 1 : 0;
         });
+    // A placement the program's rows did not foresee: the whole stamp, for it alone.
+    if (!covered)
+        return stampSolid(volume, map, solidStampOf(map, 1, true), p, band);
     return merged;
 }
 
 } // namespace
 
-SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap)
+SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap, bool allRows)
 {
     SolidStamp stamp;
     if (map.solidRadii.empty() || map.countX == 0 || map.countY == 0 || !(map.cellSize > 0))
         return stamp;
     stamp.width = std::int64_t(map.countX) + 2;
     stamp.height = std::int64_t(map.countY) + 2;
+    stamp.rowEnd = stamp.height;
+    if (!allRows) {
+        stamp.rowBegin = std::clamp<std::int64_t>(map.stampRowBegin, 0, stamp.height);
+        stamp.rowEnd = std::clamp<std::int64_t>(map.stampRowEnd, stamp.rowBegin, stamp.height);
+    }
     constexpr int n = SolidStamp::kPhases;
     constexpr int grids = n * n;
     const double s = map.cellSize;
@@ -268,9 +276,11 @@ SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap)
         spans.reserve(std::size_t(cells));
         for (std::int64_t j = 0; j < stamp.height; ++j) {
             const double y = double(map.minY) + (double(j) - fy) * s;
+            const bool inRows = j >= stamp.rowBegin && j < stamp.rowEnd;
             for (std::int64_t k = 0; k < stamp.width; ++k) {
                 first.push_back(std::uint32_t(spans.size()));
-                solid.append(xAt(k, v % n), y, spans);
+                if (inRows)
+                    solid.append(xAt(k, v % n), y, spans);
             }
         }
         first.push_back(std::uint32_t(spans.size()));

@@ -134,10 +134,13 @@ struct SolidStamp
     // Intervals of column c of grid v: spans[first[v][c] .. first[v][c + 1]).
     std::array<std::vector<std::uint32_t>, std::size_t(kPhases * kPhases)> first;
     std::vector<std::array<float, 2>> spans;
+    // The rows made; the others are left empty.
+    std::int64_t rowBegin = 0;
+    std::int64_t rowEnd = 0;
 };
 // Empty (width 0) for a map without a solid. Up to threadCap threads (0: as many as OpenMP
-// has) make the grids.
-SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap = 1);
+// has) make the grids: the rows the map says its placements read, or all of them.
+SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap = 1, bool allRows = false);
 // A grid of countX x countY columns of cell `cell`, column (0, 0) from (minX, minY): the
 // stock a solid stamp is placed on, in whatever unit the map has.
 struct StampGrid
@@ -160,9 +163,10 @@ struct StampMirror
 // solid's intervals along that column's centre line, relative to the tip's height, never
 // empty. Nothing for a point that is not finite or a stamp wholly off the grid. With a
 // mirror, the mirrored solid's columns: rows and phases along Y read backwards, intervals
-// negated in rising order.
+// negated in rising order. False, having cut nothing, when the placement reads rows the
+// stamp did not make.
 template <class Cut>
-void forEachSolidStampColumn(const ToolDexelMap &map, const SolidStamp &solid, double px, double py,
+bool forEachSolidStampColumn(const ToolDexelMap &map, const SolidStamp &solid, double px, double py,
                              const StampGrid &grid, RowBand rows, Cut &&cut,
                              StampMirror mirror = {})
 {
@@ -172,12 +176,12 @@ void forEachSolidStampColumn(const ToolDexelMap &map, const SolidStamp &solid, d
     const double gx0 = (0.5 * map.cellSize + double(map.minX) + px - grid.minX) / s;
     const double gy0 = (0.5 * map.cellSize + double(map.minY) + py - grid.minY) / s;
     if (r0 >= r1 || grid.countX <= 0 || !(s > 0) || !std::isfinite(gx0) || !std::isfinite(gy0))
-        return;
+        return true;
     const double fx0 = std::floor(gx0), fy0 = std::floor(gy0);
     // Far off the grid, and clear of the index range.
     if (fx0 + double(solid.width) < 0 || fx0 > double(grid.countX) ||
         fy0 + double(solid.height) < 0 || fy0 > double(grid.countY))
-        return;
+        return true;
     const std::int64_t x0 = std::int64_t(fx0), y0 = std::int64_t(fy0);
     const int n = SolidStamp::kPhases;
     const int phaseX = std::clamp(int((gx0 - fx0) * n), 0, n - 1);
@@ -188,6 +192,12 @@ void forEachSolidStampColumn(const ToolDexelMap &map, const SolidStamp &solid, d
     const std::int64_t j1 = std::min<std::int64_t>(solid.height, r1 - y0 + 1);
     const std::int64_t k0 = std::max<std::int64_t>(0, 1 - x0);
     const std::int64_t k1 = std::min<std::int64_t>(solid.width, grid.countX - x0 + 1);
+    if (j0 < j1) {
+        const std::int64_t lowest = mirror.alongY ? solid.height - j1 : j0;
+        const std::int64_t highest = mirror.alongY ? solid.height - j0 : j1;
+        if (lowest < solid.rowBegin || highest > solid.rowEnd)
+            return false;
+    }
     std::array<std::array<float, 2>, DexelColumn::kMaxSegments> flipped;
     for (std::int64_t j = j0; j < j1; ++j) {
         const std::int64_t row = mirror.alongY ? solid.height - 1 - j : j;
@@ -206,6 +216,7 @@ void forEachSolidStampColumn(const ToolDexelMap &map, const SolidStamp &solid, d
             cut(x0 + k - 1, y0 + j - 1, flipped.data(), flipped.data() + count);
         }
     }
+    return true;
 }
 // Makes and keeps the map's solid stamp unless it has one. Simulation thread only: the cuts
 // on the workers read it.

@@ -626,3 +626,34 @@ TEST(SolidStamp, ColumnsAndMirrorsAreTheTurnedBodysOwn)
 }
 
 } // namespace
+
+namespace {
+
+// A map whose placements were foreseen to read a few rows of its stamp alone: the stamp makes
+// only those, and a cut placed where it reads others is still the whole stamp's.
+TEST(SolidStamp, RowsMadeForSomePlacementsCutAsTheWholeStamp)
+{
+    for (const bool ball : {false, true})
+        for (const double degrees : {37.0, 90.0}) {
+            const ToolDexelMap whole = turnedMap(ball, degrees, true);
+            ToolDexelMap some = whole;
+            some.stampRowBegin = 10;
+            some.stampRowEnd = 20;
+            prepareSolidStamp(whole);
+            prepareSolidStamp(some);
+            ASSERT_EQ(some.solidCache->rowEnd - some.solidCache->rowBegin, 10);
+            ASSERT_LT(some.solidCache->spans.size(), whole.solidCache->spans.size() / 2);
+            CompressVolume a(80.0f, 140.0f, 60.0f, 1.0f, false);
+            CompressVolume b = a;
+            for (const float y : {20.3f, 70.6f, 110.1f}) {
+                const Vec3 p{a.minX + 40.2f, a.minY + y, a.minZ + 30.0f};
+                stampCuttingMap(a, whole, p, {0, std::int32_t(a.countY)});
+                stampCuttingMap(b, some, p, {0, std::int32_t(b.countY)});
+            }
+            EXPECT_TRUE(stocksimtest::sameColumns(a, b)) << ball << " " << degrees;
+            EXPECT_FALSE(
+                stocksimtest::sameColumns(a, CompressVolume(80.0f, 140.0f, 60.0f, 1.0f, false)));
+        }
+}
+
+} // namespace

@@ -508,10 +508,11 @@ protected:
             [&] {
                 // Part of the program is enough to see the stock being cut: a relief's whole
                 // program takes minutes on a CPU preview, and each twentieth of it meshes the
-                // whole stock several times over.
+                // whole stock several times over. The stock shown follows the run: it is
+                // taken once it too is cut that far, as the first moves may cut nothing yet.
                 return (run.isFinished() && layer->shownFraction() >= 1.0f) ||
                        (area->previewSimulation()->progressFraction() >= 0.05 &&
-                        layer->shownFraction() > 0.0f);
+                        layer->shownFraction() >= 0.05f);
             },
             240000))
             << run.statusText() << " " << layer->shownFraction() << " " << layer->failureText();
