@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace RecordJson {
 
@@ -260,14 +261,22 @@ private:
     {
         const char *start = m_p;
         bool isInt = true;
-        if (m_p != m_end && *m_p == '-')
+        const bool negative = m_p != m_end && *m_p == '-';
+        if (negative)
             ++m_p;
+        const char *digits = m_p;
+        // Whole numbers of up to 18 digits, nearly all a record holds, are summed as they
+        // are passed; they cannot overflow.
+        quint64 whole = 0;
         if (m_p != m_end && *m_p == '0') {
             ++m_p;
         } else {
-            while (m_p != m_end && *m_p >= '0' && *m_p <= '9')
+            while (m_p != m_end && *m_p >= '0' && *m_p <= '9') {
+                whole = whole * 10 + quint64(*m_p - '0');
                 ++m_p;
+            }
         }
+        const std::ptrdiff_t wholeDigits = m_p - digits;
         if (m_p != m_end && *m_p == '.') {
             isInt = false;
             ++m_p;
@@ -289,6 +298,10 @@ private:
             return false;
         Document::Node &node = m_doc.m_nodes[index];
         node.end = index + 1;
+        if (isInt && wholeDigits > 0 && wholeDigits <= 18) {
+            node.integer = negative ? -qint64(whole) : qint64(whole);
+            return true;
+        }
         if (isInt) {
             qint64 n = 0;
             const auto [ptr, ec] = std::from_chars(start, m_p, n);
@@ -551,6 +564,55 @@ private:
     std::vector<Document::Key> m_pendingKeys;
 };
 
+// A project's document is megabytes: its buffers are kept for the next one rather than
+// handed back to the system, whose fresh pages would each fault on first touch. Larger ones
+// go back, so a huge document does not stay held.
+struct Document::Spare
+{
+    static constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
+    std::mutex lock;
+    QByteArray bytes;
+    std::vector<Node> nodes;
+    std::vector<Key> keys;
+};
+
+Document::Spare &Document::spare()
+{
+    static Spare kept;
+    return kept;
+}
+
+QByteArray Document::spareBytes()
+{
+    Spare &kept = spare();
+    QByteArray bytes;
+    {
+        const std::lock_guard<std::mutex> hold(kept.lock);
+        bytes.swap(kept.bytes);
+    }
+    // Marked reserved, so that emptying it keeps the room.
+    bytes.reserve(bytes.capacity());
+    bytes.resize(0);
+    return bytes;
+}
+
+Document::~Document()
+{
+    Spare &kept = spare();
+    const bool keepBytes =
+        m_bytes.isDetached() && std::size_t(m_bytes.capacity()) <= Spare::kKeptBytes;
+    const bool keepNodes = m_nodes.capacity() * sizeof(Node) <= Spare::kKeptBytes;
+    const bool keepKeys = m_keys.capacity() * sizeof(Key) <= Spare::kKeptBytes;
+    const std::lock_guard<std::mutex> hold(kept.lock);
+    // The larger room is the one worth keeping.
+    if (keepBytes && m_bytes.capacity() > kept.bytes.capacity())
+        kept.bytes.swap(m_bytes);
+    if (keepNodes && m_nodes.capacity() > kept.nodes.capacity())
+        kept.nodes.swap(m_nodes);
+    if (keepKeys && m_keys.capacity() > kept.keys.capacity())
+        kept.keys.swap(m_keys);
+}
+
 std::shared_ptr<const Document> Document::parse(QByteArray bytes, QString *error,
                                                 const Limits &limits)
 {
@@ -562,6 +624,14 @@ std::shared_ptr<const Document> Document::parse(QByteArray bytes, QString *error
     }
     auto doc = std::shared_ptr<Document>(new Document);
     doc->m_bytes = std::move(bytes);
+    {
+        Spare &kept = spare();
+        const std::lock_guard<std::mutex> hold(kept.lock);
+        doc->m_nodes.swap(kept.nodes);
+        doc->m_keys.swap(kept.keys);
+    }
+    doc->m_nodes.clear();
+    doc->m_keys.clear();
     Parser parser(*doc, limits);
     if (!parser.run()) {
         if (error)

@@ -195,6 +195,11 @@ public:
     // `error` gets a short reason.
     static std::shared_ptr<const Document> parse(QByteArray bytes, QString *error = nullptr,
                                                  const Limits &limits = Limits());
+    // Room a document let go, for the bytes of the next one: filled in place (resize()
+    // within its capacity keeps it), it spares the fresh pages a large buffer costs.
+    static QByteArray spareBytes();
+
+    ~Document();
 
     Object root() const;
 
@@ -204,6 +209,10 @@ private:
     friend class Array;
     friend class KeySet;
     friend class Parser;
+    Document() = default;
+    // The buffers of the last document let go, taken by the next parse.
+    struct Spare;
+    static Spare &spare();
 
     enum Kind : std::uint8_t { Null, False, True, Integer, Double, String, Array_, Object_ };
 
