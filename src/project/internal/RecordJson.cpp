@@ -188,7 +188,7 @@ private:
         return false;
     }
 
-    void skipSpace()
+    Q_ALWAYS_INLINE void skipSpace()
     {
         // Indented documents are mostly runs of spaces: eight bytes at a time, and the run's
         // end found in the last eight.
@@ -206,22 +206,20 @@ private:
     }
 
     // Keys count as values against the bound: those of closed objects and the pending ones.
-    bool withinValues() const
-    {
-        return m_doc.m_nodes.size() + m_doc.m_keys.size() + m_pendingKeys.size() < m_limits.values;
-    }
+    bool withinValues() const { return m_values < m_limits.values; }
 
-    bool push(Document::Kind kind, std::uint32_t &index)
+    Q_ALWAYS_INLINE bool push(Document::Kind kind, std::uint32_t &index)
     {
         if (!withinValues())
             return fail("too many values");
+        ++m_values;
         index = std::uint32_t(m_doc.m_nodes.size());
         m_doc.m_nodes.emplace_back();
         m_doc.m_nodes.back().kind = kind;
         return true;
     }
 
-    bool parseValue(int depth)
+    Q_ALWAYS_INLINE bool parseValue(int depth)
     {
         if (m_p == m_end)
             return fail("unterminated document");
@@ -243,7 +241,7 @@ private:
         }
     }
 
-    bool parseLiteral(const char *word, Document::Kind kind)
+    Q_ALWAYS_INLINE bool parseLiteral(const char *word, Document::Kind kind)
     {
         const std::size_t length = std::strlen(word);
         if (std::size_t(m_end - m_p) < length || std::memcmp(m_p, word, length) != 0)
@@ -257,7 +255,7 @@ private:
     }
 
     // The token QJsonDocument takes for a number; it is then read whole or refused.
-    bool parseNumber()
+    Q_ALWAYS_INLINE bool parseNumber()
     {
         const char *start = m_p;
         bool isInt = true;
@@ -337,7 +335,7 @@ private:
     }
 
     // Scans a string; its node holds the bytes between the quotes, escapes undone on reading.
-    bool parseString()
+    Q_ALWAYS_INLINE bool parseString()
     {
         const char *start = nullptr;
         bool escaped = false;
@@ -355,7 +353,7 @@ private:
     }
 
     // Passes over a string, its closing quote too; `start` is where its bytes begin.
-    bool scanString(const char *&start, bool &escaped)
+    Q_ALWAYS_INLINE bool scanString(const char *&start, bool &escaped)
     {
         ++m_p;
         start = m_p;
@@ -438,8 +436,8 @@ private:
         if (m_p != m_end && *m_p == ']') {
             ++m_p;
         } else {
+            // Space is passed before each value: at the start and after each comma.
             while (true) {
-                skipSpace();
                 if (!parseValue(depth))
                     return false;
                 ++count;
@@ -479,8 +477,8 @@ private:
         if (m_p != m_end && *m_p == '}') {
             ++m_p;
         } else {
+            // Space is passed before each key: at the start and after each comma.
             while (true) {
-                skipSpace();
                 if (m_p == m_end || *m_p != '"')
                     return fail("missing key");
                 const char *start = nullptr;
@@ -489,6 +487,7 @@ private:
                     return false;
                 if (!withinValues())
                     return fail("too many values");
+                ++m_values;
                 const std::uint32_t length = std::uint32_t(m_p - 1 - start);
                 // Filled in place: a key built aside and copied in stalls on its own stores.
                 Document::Key &k = m_pendingKeys.emplace_back();
@@ -562,6 +561,8 @@ private:
     }
 
     std::vector<Document::Key> m_pendingKeys;
+    // Values and keys so far, the pending keys too.
+    std::uint32_t m_values = 0;
 };
 
 // A project's document is megabytes: its buffers are kept for the next one rather than
