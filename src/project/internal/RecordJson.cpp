@@ -1035,11 +1035,16 @@ KeySet::KeySet(const std::vector<QLatin1String> &keys) : m_keys(keys)
         const char *end = key.data() + key.size();
         m_sorted.push_back({key.data(), key.size(), int(i),
                             Document::prefixOf(key.data(), length, end),
-                            Document::secondOf(key.data(), length, end)});
+                            Document::secondOf(key.data(), length, end), false});
     }
     std::stable_sort(m_sorted.begin(), m_sorted.end(), [](const Entry &a, const Entry &b) {
         return compareBytes(a.data, a.length, b.data, b.length) < 0;
     });
+    for (std::size_t i = 0; i + 1 < m_sorted.size(); ++i) {
+        const Entry &a = m_sorted[i];
+        const Entry &b = m_sorted[i + 1];
+        m_sorted[i].repeated = compareBytes(a.data, a.length, b.data, b.length) == 0;
+    }
 }
 
 void Object::values(const KeySet &set, Value *values) const
@@ -1063,9 +1068,13 @@ void Object::values(const KeySet &set, Value *values) const
                 ++member;
                 continue;
             }
-            // The same key may be wanted twice: the member stays for the next.
-            if (order == 0)
+            // The keys ascend, so a member found is no later key's, unless the same key is
+            // wanted again.
+            if (order == 0) {
                 found = Value(m_doc, k.value);
+                if (!wanted.repeated)
+                    ++member;
+            }
             break;
         }
         values[wanted.slot] = found;

@@ -168,6 +168,8 @@ private:
         int slot;
         quint64 prefix;
         quint64 second;
+        // The next entry is the same key, so a member it matches is wanted again.
+        bool repeated;
     };
     std::vector<QLatin1String> m_keys;
     std::vector<Entry> m_sorted;
