@@ -190,7 +190,7 @@ template <typename Values> void Paths::readValues(const Values &found)
 
     clearTools();
     for (const auto &element : found[Tools].toArray()) {
-        auto tool = std::make_unique<Tool>();
+        auto tool = std::make_unique<Tool>(Tool::ToBeRead());
         tool->fromJson(element.toObject());
         tools.append(tool.get());
         tool.release();
