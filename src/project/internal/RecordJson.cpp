@@ -250,7 +250,6 @@ private:
         std::uint32_t index;
         if (!push(kind, index))
             return false;
-        m_doc.m_nodes[index].end = index + 1;
         return true;
     }
 
@@ -295,7 +294,6 @@ private:
         if (!push(Document::Integer, index))
             return false;
         Document::Node &node = m_doc.m_nodes[index];
-        node.end = index + 1;
         if (isInt && wholeDigits > 0 && wholeDigits <= 18) {
             node.integer = negative ? -qint64(whole) : qint64(whole);
             return true;
@@ -345,9 +343,8 @@ private:
         if (!push(Document::String, index))
             return false;
         Document::Node &node = m_doc.m_nodes[index];
-        node.end = index + 1;
         node.flag = escaped;
-        node.offset = std::uint32_t(start - m_begin);
+        node.span.offset = std::uint32_t(start - m_begin);
         node.count = std::uint32_t(m_p - 1 - start);
         return true;
     }
@@ -460,7 +457,7 @@ private:
         }
         Document::Node &node = m_doc.m_nodes[index];
         node.count = count;
-        node.end = std::uint32_t(m_doc.m_nodes.size());
+        node.span.end = std::uint32_t(m_doc.m_nodes.size());
         return true;
     }
 
@@ -525,8 +522,8 @@ private:
         }
         Document::Node &node = m_doc.m_nodes[index];
         node.count = std::uint32_t(m_pendingKeys.size() - firstKey);
-        node.end = std::uint32_t(m_doc.m_nodes.size());
-        node.offset = std::uint32_t(m_doc.m_keys.size());
+        node.span.end = std::uint32_t(m_doc.m_nodes.size());
+        node.span.offset = std::uint32_t(m_doc.m_keys.size());
         node.flag = sortedKeys(firstKey);
         m_doc.m_keys.insert(m_doc.m_keys.end(), m_pendingKeys.begin() + std::ptrdiff_t(firstKey),
                             m_pendingKeys.end());
@@ -818,7 +815,7 @@ std::string Value::toStdString() const
     if (!m_doc || m_doc->node(m_index).kind != Document::String)
         return std::string();
     const Document::Node &n = m_doc->node(m_index);
-    const char *p = m_doc->m_bytes.constData() + n.offset;
+    const char *p = m_doc->m_bytes.constData() + n.span.offset;
     // The parser let only well-formed UTF-8 through, which a QString gives back byte for
     // byte: but for escapes, and a leading byte order mark QString::fromUtf8 drops.
     if (n.flag || startsWithMark(p, n.count))
@@ -876,7 +873,7 @@ QJsonValue Value::toQJson() const
 
 Array::const_iterator &Array::const_iterator::operator++()
 {
-    m_index = m_doc->node(m_index).end;
+    m_index = m_doc->next(m_index);
     --m_left;
     return *this;
 }
@@ -903,7 +900,7 @@ Value Array::at(int i) const
         return Value();
     std::uint32_t index = m_index + 1;
     for (int k = 0; k < i; ++k)
-        index = m_doc->node(index).end;
+        index = m_doc->next(index);
     return Value(m_doc, index);
 }
 
@@ -920,7 +917,7 @@ Value Object::lookup(const char *key, int length) const
     if (!m_doc || m_count == 0)
         return Value();
     const Document::Node &self = m_doc->node(m_index);
-    const Document::Key *keys = m_doc->m_keys.data() + self.offset;
+    const Document::Key *keys = m_doc->m_keys.data() + self.span.offset;
     const char *base = m_doc->m_bytes.constData();
     const std::uint32_t size = std::uint32_t(length);
     const KeyBytes wanted{size, Document::prefixOf(key, size, key + length),
@@ -974,12 +971,12 @@ bool Object::inOrder() const
 
 QString Object::keyText(std::uint32_t member) const
 {
-    return m_doc->keyText(m_doc->m_keys[m_doc->node(m_index).offset + member]);
+    return m_doc->keyText(m_doc->m_keys[m_doc->node(m_index).span.offset + member]);
 }
 
 Value Object::memberValue(std::uint32_t member) const
 {
-    return Value(m_doc, m_doc->m_keys[m_doc->node(m_index).offset + member].value);
+    return Value(m_doc, m_doc->m_keys[m_doc->node(m_index).span.offset + member].value);
 }
 
 std::vector<Object::Member> Object::members() const
@@ -988,7 +985,7 @@ std::vector<Object::Member> Object::members() const
     if (!m_doc)
         return members;
     const Document::Node &self = m_doc->node(m_index);
-    const Document::Key *keys = m_doc->m_keys.data() + self.offset;
+    const Document::Key *keys = m_doc->m_keys.data() + self.span.offset;
     members.reserve(m_count);
     for (std::uint32_t i = 0; i < m_count; ++i) {
         members.push_back({m_doc->keyText(keys[i]), Value(m_doc, keys[i].value)});
@@ -1054,7 +1051,7 @@ void Object::values(const KeySet &set, Value *values) const
             values[i] = value(set.m_keys[std::size_t(i)]);
         return;
     }
-    const Document::Key *keys = m_doc->m_keys.data() + m_doc->node(m_index).offset;
+    const Document::Key *keys = m_doc->m_keys.data() + m_doc->node(m_index).span.offset;
     const char *base = m_doc->m_bytes.constData();
     std::uint32_t member = 0;
     for (const KeySet::Entry &wanted : set.m_sorted) {

@@ -226,18 +226,29 @@ private:
         bool flag = false;
         // Containers: how many members or elements; strings: byte length.
         std::uint32_t count = 0;
-        // The index past this value and everything inside it.
-        std::uint32_t end = 0;
-        // Strings: where the bytes start; objects: where their members' key indexes start.
-        std::uint32_t offset = 0;
+        struct Span
+        {
+            // Containers: the index past this value and everything inside it.
+            std::uint32_t end;
+            // Strings: where the bytes start; objects: where their members' key indexes start.
+            std::uint32_t offset;
+        };
+        // Sixteen bytes a node: a number needs no span, a plain value ends at the next index.
         union {
+            Span span;
             qint64 integer;
             double number = 0.0;
         };
     };
 
     const Node &node(std::uint32_t index) const { return m_nodes[index]; }
-    QString text(const Node &node) const { return text(node.offset, node.count, node.flag); }
+    // The index past the value at `index` and everything inside it.
+    std::uint32_t next(std::uint32_t index) const
+    {
+        const Node &n = m_nodes[index];
+        return n.kind >= Array_ ? n.span.end : index + 1;
+    }
+    QString text(const Node &node) const { return text(node.span.offset, node.count, node.flag); }
     QString text(std::uint32_t offset, std::uint32_t length, bool escaped) const;
 
     QByteArray m_bytes;
