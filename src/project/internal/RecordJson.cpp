@@ -576,8 +576,9 @@ struct Document::Spare
 
 Document::Spare &Document::spare()
 {
-    static Spare kept;
-    return kept;
+    // Never destroyed: a document held by another static may go after it would.
+    static Spare *const kept = new Spare;
+    return *kept;
 }
 
 QByteArray Document::spareBytes()
