@@ -127,7 +127,8 @@ public:
     // The result's message stays empty: the code tells the caller what to say.
     // Members named by the keys of `inMemory` are read into its values instead of
     // being written out, under the same limits; afterwards it holds just the named
-    // members the archive has and that read whole.
+    // members the archive has and that read whole. A value given with reserved room
+    // (QByteArray::reserve) is filled in that room when the member fits it.
     static ZipResult extractArchive(const QString &zipPath, const QString &destDir,
                                     const ZipLimits &limits = ZipLimits(),
                                     const ZipOutputOpener &openOutput = ZipOutputOpener(),

@@ -175,10 +175,12 @@ ZipResult ZipUtil::extractArchive(const QString &zipPath, const QString &destDir
                                   QHash<QString, QByteArray> *inMemory)
 {
     QSet<QString> wanted;
+    // What the caller gave beside each name is room to read that member into.
+    QHash<QString, QByteArray> rooms;
     if (inMemory) {
         for (auto it = inMemory->cbegin(); it != inMemory->cend(); ++it)
             wanted.insert(it.key());
-        inMemory->clear();
+        rooms.swap(*inMemory);
     }
     auto failure = [&zipPath](int code, const QString &path) {
         ZipResult result;
@@ -226,6 +228,7 @@ ZipResult ZipUtil::extractArchive(const QString &zipPath, const QString &destDir
         }
         if (wanted.contains(info.name)) {
             QByteArray &data = (*inMemory)[info.name];
+            data = rooms.take(info.name);
             const ZipEntries::EntryRead read =
                 ZipEntries::readCurrent(zip, limits.capFor(info.name), data);
             if (read == ZipEntries::EntryRead::TooLarge)

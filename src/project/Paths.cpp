@@ -155,22 +155,32 @@ enum StoredKey {
     kStoredKeys
 };
 
-const RecordJson::KeySet &storedKeys()
+} // namespace
+
+const std::vector<QLatin1String> &Paths::storedKeyNames()
 {
     namespace Key = ProjectKeys;
-    static const RecordJson::KeySet keys({Key::id, Key::type, Key::pathName, Key::showstate,
-                                          Key::depth, Key::safe, Key::tools, Key::selectedmeshes,
-                                          Key::nSelectObjCount, Key::emPathState, Key::dPathAngle,
-                                          Key::processingTime, Key::gcodemeshuuidmap,
-                                          Key::stepmesh_face_selection_map});
-    return keys;
+    static const std::vector<QLatin1String> names(
+        {Key::id, Key::type, Key::pathName, Key::showstate, Key::depth, Key::safe, Key::tools,
+         Key::selectedmeshes, Key::nSelectObjCount, Key::emPathState, Key::dPathAngle,
+         Key::processingTime, Key::gcodemeshuuidmap, Key::stepmesh_face_selection_map});
+    Q_ASSERT(names.size() == std::size_t(kStoredKeys));
+    return names;
 }
-
-} // namespace
 
 template <typename JsonObject> void Paths::readJson(const JsonObject &obj)
 {
-    const RecordJson::Found<JsonObject, kStoredKeys> found(obj, storedKeys());
+    static const RecordJson::KeySet keys(storedKeyNames());
+    readValues(RecordJson::Found<JsonObject, kStoredKeys>(obj, keys));
+}
+
+void Paths::readFound(const RecordJson::Value *found)
+{
+    readValues(found);
+}
+
+template <typename Values> void Paths::readValues(const Values &found)
+{
     id = RecordJson::utf8Text(found[Id]);
     type = found[Type].toInt();
     pathName = found[PathName].toString();
@@ -180,7 +190,7 @@ template <typename JsonObject> void Paths::readJson(const JsonObject &obj)
 
     clearTools();
     for (const auto &element : found[Tools].toArray()) {
-        auto tool = std::make_unique<Tool>();
+        auto tool = std::make_unique<Tool>(Tool::ToBeRead());
         tool->fromJson(element.toObject());
         tools.append(tool.get());
         tool.release();

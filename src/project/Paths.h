@@ -179,6 +179,14 @@ protected:
     virtual void completeClone(const Paths &source);
 
 private:
+    // Reads a kind's fields beside the base values (readFound()).
+    friend struct RecordFields;
+    // The keys the base record reads, in the order readFound() takes their values.
+    static const std::vector<QLatin1String> &storedKeyNames();
+    // The base values from those found for storedKeyNames().
+    void readFound(const RecordJson::Value *found);
+    template <typename Values> void readValues(const Values &found);
+
     // passTools from the tools, or nothing when the map is empty.
     void keepPassTools();
 

@@ -323,9 +323,10 @@ ProjectOpening ProjectManager::readProjectArchive(const QString &path, const Zip
     }
     // The settings, the marker and the thumbnail are read in memory; the scene and the
     // templates are wanted as files.
-    QHash<QString, QByteArray> members{{ProjectFiles::kProjectMember, QByteArray()},
-                                       {ProjectFiles::kMarkerMember, QByteArray()},
-                                       {ProjectFiles::kThumbnailMember, QByteArray()}};
+    QHash<QString, QByteArray> members{
+        {ProjectFiles::kProjectMember, RecordJson::Document::spareBytes()},
+        {ProjectFiles::kMarkerMember, QByteArray()},
+        {ProjectFiles::kThumbnailMember, QByteArray()}};
     const ZipResult extracted =
         ZipUtil::extractArchive(path, staging, limits, memberOpener, &members);
     if (!extracted.success)

@@ -25,6 +25,11 @@ class Tool
 {
 public:
     Tool();
+    // A tool about to be read whole, its id too: no fresh id is drawn for it.
+    struct ToBeRead
+    {
+    };
+    explicit Tool(ToBeRead) {}
 
     // The 28 persisted fields; materialName, image and materialParams stay
     // out of the project file.

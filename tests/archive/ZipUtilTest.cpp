@@ -633,6 +633,32 @@ TEST_F(ZipExtract, NamedMembersAreReadIntoMemoryAndTheRestWrittenOut)
     EXPECT_EQ(treeOf(path("out")), (QStringList{"scene.bin", "sub", "sub/kept.txt"}));
 }
 
+// Room reserved beside a name is filled in place when the member fits it, and holds just
+// the member's bytes; room too small grows.
+TEST_F(ZipExtract, NamedMembersAreReadIntoTheRoomGiven)
+{
+    RawZip zip;
+    zip.add("settings.json", "{\"a\": 1}");
+    zip.add("long.txt", QByteArray(300, 'l'));
+    writeFile(path("m.zip"), zip.build());
+
+    QByteArray room(200, 's');
+    room.reserve(200);
+    const char *place = room.constData();
+    QByteArray small("tiny");
+    small.reserve(8);
+    // Swapped in, so that the hash holds the only reference.
+    QHash<QString, QByteArray> members;
+    members["settings.json"].swap(room);
+    members["long.txt"].swap(small);
+    ASSERT_TRUE(
+        ZipUtil::extractArchive(path("m.zip"), path("out"), ZipLimits(), {}, &members).success);
+    EXPECT_EQ(members.value("settings.json"), "{\"a\": 1}");
+    EXPECT_EQ(members.value("settings.json").constData(), place);
+    EXPECT_EQ(members.value("long.txt"), QByteArray(300, 'l'));
+    EXPECT_TRUE(treeOf(path("out")).isEmpty());
+}
+
 TEST_F(ZipExtract, MemberReadIntoMemoryKeepsItsCap)
 {
     writeFile(path("src/big.json"), QByteArray(int(kBigSizeForMemory), ' '));

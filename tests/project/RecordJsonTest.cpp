@@ -168,6 +168,15 @@ TEST(RecordJson, ReadsAndRefusesAsQJsonDocument)
     };
     for (const char *document : documents)
         expectSameAsQt(QByteArray(document));
+    // Whole numbers about the 18 digits summed while scanned, and the ends of 64 bits.
+    const char *const wholeNumbers[] = {
+        "{\"a\":999999999999999999,\"b\":-999999999999999999,\"c\":1000000000000000000}",
+        "{\"d\":-1000000000000000001,\"e\":9223372036854775807,\"f\":-9223372036854775808}",
+        "{\"g\":9223372036854775808,\"h\":18446744073709551617,\"i\":-0,\"j\":7}",
+        "{\"a\":[9007199254740991,-9007199254740991,0,-7,42,100000000000000000000]}",
+    };
+    for (const char *document : wholeNumbers)
+        expectSameAsQt(QByteArray(document));
     // An embedded NUL byte, inside a string and after the document.
     expectSameAsQt(QByteArray("{\"a\":\"x\0y\"}", 11));
     expectSameAsQt(QByteArray("{\"a\":1}\0", 8));
@@ -266,6 +275,28 @@ TEST(RecordJson, RefusesPastItsBounds)
     limits.depth = 3;
     EXPECT_TRUE(RecordJson::Document::parse("{\"a\":[[1]]}", nullptr, limits));
     EXPECT_FALSE(RecordJson::Document::parse("{\"a\":[[[1]]]}", nullptr, limits));
+}
+
+// A document read after a larger one let its room go (its values and keys laid out where
+// the other's were, its bytes filled into the other's) reads as its own bytes do.
+TEST(RecordJson, DocumentInTheRoomOfALargerOneReadsAsQJsonDocument)
+{
+    const QByteArray large =
+        QJsonDocument(fenrik::test::sampleProjectJson(3, 4)).toJson(QJsonDocument::Indented);
+    // Its own copy of the bytes, which it alone holds when it goes.
+    ASSERT_TRUE(RecordJson::Document::parse(QByteArray(large.constData(), large.size())));
+    const QByteArray small("{\"a\":[1,{\"b\":\"c\"}],\"d\":2.5}");
+    QByteArray bytes = RecordJson::Document::spareBytes();
+    EXPECT_GE(bytes.capacity(), large.size());
+    bytes.resize(small.size());
+    std::copy(small.cbegin(), small.cend(), bytes.begin());
+    const auto doc = RecordJson::Document::parse(bytes);
+    ASSERT_TRUE(doc);
+    bool qtOk = false;
+    EXPECT_EQ(doc->root().toQJson(), qtObject(small, &qtOk));
+    EXPECT_TRUE(qtOk);
+    expectSameAsQt(small);
+    expectSameAsQt(large);
 }
 
 TEST(RecordJson, SampleProjectReadsAsQJsonDocument)

@@ -85,7 +85,8 @@ EntryRead readCurrent(QuaZip &zip, qint64 cap, char *buffer, qint64 bufferSize,
 
 EntryRead readCurrent(QuaZip &zip, qint64 cap, QByteArray &data)
 {
-    data.clear();
+    // Room the caller reserved is kept and filled in place.
+    data.resize(0);
     // What the entry declares is taken at once when that is within its cap and modest, and
     // inflated straight into place; a larger claim is believed only as its data arrives.
     QuaZipFileInfo64 info;

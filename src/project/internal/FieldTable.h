@@ -417,10 +417,13 @@ void read(Record &record, const Fields<Record> &fields, const QJsonObject &obj)
 }
 
 // The table's keys, for finding them all in one walk of a document's object.
-template <typename Record> RecordJson::KeySet keysOf(const Fields<Record> &fields)
+// `first` and then the table's keys, for a record read beside its base.
+template <typename Record>
+RecordJson::KeySet keysOf(const Fields<Record> &fields,
+                          std::vector<QLatin1String> first = std::vector<QLatin1String>())
 {
-    std::vector<QLatin1String> keys;
-    keys.reserve(fields.size());
+    std::vector<QLatin1String> keys = std::move(first);
+    keys.reserve(keys.size() + fields.size());
     for (const Field<Record> &f : fields)
         keys.push_back(f.key);
     return RecordJson::KeySet(keys);
@@ -442,6 +445,26 @@ void read(Record &record, const Fields<Record> &fields, const RecordJson::KeySet
     obj.values(keys, values);
     for (std::size_t i = 0; i < fields.size(); ++i)
         readFound(record, fields[i], obj, values[i]);
+}
+
+// The same beside the values of `base` other keys, found in the same walk and handed to
+// readBase(values) first: `keys` holds those keys, then the table's.
+template <typename Record, typename ReadBase>
+void readBeside(Record &record, std::size_t base, ReadBase &&readBase, const Fields<Record> &fields,
+                const RecordJson::KeySet &keys, const RecordJson::Object &obj)
+{
+    constexpr std::size_t kOnStack = 96;
+    RecordJson::Value onStack[kOnStack];
+    std::vector<RecordJson::Value> onHeap;
+    RecordJson::Value *values = onStack;
+    if (base + fields.size() > kOnStack) {
+        onHeap.resize(base + fields.size());
+        values = onHeap.data();
+    }
+    obj.values(keys, values);
+    readBase(values);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        readFound(record, fields[i], obj, values[base + i]);
 }
 
 } // namespace FieldTable

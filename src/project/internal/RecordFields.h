@@ -5,6 +5,7 @@
 // A record's fields are listed beside that record's toJson()/fromJson(); the
 // parts a family of records shares are listed here once.
 
+#include "Paths.h"
 #include "internal/FieldTable.h"
 #include "internal/ProjectKeys.h"
 
@@ -48,6 +49,24 @@ struct RecordFields
     {
         static const RecordJson::KeySet keys = FieldTable::keysOf(table<Record>());
         FieldTable::read(record, table<Record>(), keys, obj);
+    }
+
+    // An operation record: the base record's values and then the kind's own fields, all
+    // found in one walk over a document's object.
+    template <typename Record> static void readOperation(Record &record, const QJsonObject &obj)
+    {
+        record.Paths::fromJson(obj);
+        read(record, obj);
+    }
+    template <typename Record>
+    static void readOperation(Record &record, const RecordJson::Object &obj)
+    {
+        static const RecordJson::KeySet keys =
+            FieldTable::keysOf(table<Record>(), Paths::storedKeyNames());
+        FieldTable::readBeside(
+            record, Paths::storedKeyNames().size(),
+            [&record](const RecordJson::Value *found) { record.Paths::readFound(found); },
+            table<Record>(), keys, obj);
     }
 
     // Operation records.

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace RecordJson {
 
@@ -187,7 +188,7 @@ private:
         return false;
     }
 
-    void skipSpace()
+    Q_ALWAYS_INLINE void skipSpace()
     {
         // Indented documents are mostly runs of spaces: eight bytes at a time, and the run's
         // end found in the last eight.
@@ -205,22 +206,20 @@ private:
     }
 
     // Keys count as values against the bound: those of closed objects and the pending ones.
-    bool withinValues() const
-    {
-        return m_doc.m_nodes.size() + m_doc.m_keys.size() + m_pendingKeys.size() < m_limits.values;
-    }
+    bool withinValues() const { return m_values < m_limits.values; }
 
-    bool push(Document::Kind kind, std::uint32_t &index)
+    Q_ALWAYS_INLINE bool push(Document::Kind kind, std::uint32_t &index)
     {
         if (!withinValues())
             return fail("too many values");
+        ++m_values;
         index = std::uint32_t(m_doc.m_nodes.size());
         m_doc.m_nodes.emplace_back();
         m_doc.m_nodes.back().kind = kind;
         return true;
     }
 
-    bool parseValue(int depth)
+    Q_ALWAYS_INLINE bool parseValue(int depth)
     {
         if (m_p == m_end)
             return fail("unterminated document");
@@ -242,7 +241,7 @@ private:
         }
     }
 
-    bool parseLiteral(const char *word, Document::Kind kind)
+    Q_ALWAYS_INLINE bool parseLiteral(const char *word, Document::Kind kind)
     {
         const std::size_t length = std::strlen(word);
         if (std::size_t(m_end - m_p) < length || std::memcmp(m_p, word, length) != 0)
@@ -251,23 +250,30 @@ private:
         std::uint32_t index;
         if (!push(kind, index))
             return false;
-        m_doc.m_nodes[index].end = index + 1;
         return true;
     }
 
     // The token QJsonDocument takes for a number; it is then read whole or refused.
-    bool parseNumber()
+    Q_ALWAYS_INLINE bool parseNumber()
     {
         const char *start = m_p;
         bool isInt = true;
-        if (m_p != m_end && *m_p == '-')
+        const bool negative = m_p != m_end && *m_p == '-';
+        if (negative)
             ++m_p;
+        const char *digits = m_p;
+        // Whole numbers of up to 18 digits, nearly all a record holds, are summed as they
+        // are passed; they cannot overflow.
+        quint64 whole = 0;
         if (m_p != m_end && *m_p == '0') {
             ++m_p;
         } else {
-            while (m_p != m_end && *m_p >= '0' && *m_p <= '9')
+            while (m_p != m_end && *m_p >= '0' && *m_p <= '9') {
+                whole = whole * 10 + quint64(*m_p - '0');
                 ++m_p;
+            }
         }
+        const std::ptrdiff_t wholeDigits = m_p - digits;
         if (m_p != m_end && *m_p == '.') {
             isInt = false;
             ++m_p;
@@ -288,7 +294,10 @@ private:
         if (!push(Document::Integer, index))
             return false;
         Document::Node &node = m_doc.m_nodes[index];
-        node.end = index + 1;
+        if (isInt && wholeDigits > 0 && wholeDigits <= 18) {
+            node.integer = negative ? -qint64(whole) : qint64(whole);
+            return true;
+        }
         if (isInt) {
             qint64 n = 0;
             const auto [ptr, ec] = std::from_chars(start, m_p, n);
@@ -324,7 +333,7 @@ private:
     }
 
     // Scans a string; its node holds the bytes between the quotes, escapes undone on reading.
-    bool parseString()
+    Q_ALWAYS_INLINE bool parseString()
     {
         const char *start = nullptr;
         bool escaped = false;
@@ -334,15 +343,14 @@ private:
         if (!push(Document::String, index))
             return false;
         Document::Node &node = m_doc.m_nodes[index];
-        node.end = index + 1;
         node.flag = escaped;
-        node.offset = std::uint32_t(start - m_begin);
+        node.span.offset = std::uint32_t(start - m_begin);
         node.count = std::uint32_t(m_p - 1 - start);
         return true;
     }
 
     // Passes over a string, its closing quote too; `start` is where its bytes begin.
-    bool scanString(const char *&start, bool &escaped)
+    Q_ALWAYS_INLINE bool scanString(const char *&start, bool &escaped)
     {
         ++m_p;
         start = m_p;
@@ -425,8 +433,8 @@ private:
         if (m_p != m_end && *m_p == ']') {
             ++m_p;
         } else {
+            // Space is passed before each value: at the start and after each comma.
             while (true) {
-                skipSpace();
                 if (!parseValue(depth))
                     return false;
                 ++count;
@@ -449,7 +457,7 @@ private:
         }
         Document::Node &node = m_doc.m_nodes[index];
         node.count = count;
-        node.end = std::uint32_t(m_doc.m_nodes.size());
+        node.span.end = std::uint32_t(m_doc.m_nodes.size());
         return true;
     }
 
@@ -466,8 +474,8 @@ private:
         if (m_p != m_end && *m_p == '}') {
             ++m_p;
         } else {
+            // Space is passed before each key: at the start and after each comma.
             while (true) {
-                skipSpace();
                 if (m_p == m_end || *m_p != '"')
                     return fail("missing key");
                 const char *start = nullptr;
@@ -476,6 +484,7 @@ private:
                     return false;
                 if (!withinValues())
                     return fail("too many values");
+                ++m_values;
                 const std::uint32_t length = std::uint32_t(m_p - 1 - start);
                 // Filled in place: a key built aside and copied in stalls on its own stores.
                 Document::Key &k = m_pendingKeys.emplace_back();
@@ -513,8 +522,8 @@ private:
         }
         Document::Node &node = m_doc.m_nodes[index];
         node.count = std::uint32_t(m_pendingKeys.size() - firstKey);
-        node.end = std::uint32_t(m_doc.m_nodes.size());
-        node.offset = std::uint32_t(m_doc.m_keys.size());
+        node.span.end = std::uint32_t(m_doc.m_nodes.size());
+        node.span.offset = std::uint32_t(m_doc.m_keys.size());
         node.flag = sortedKeys(firstKey);
         m_doc.m_keys.insert(m_doc.m_keys.end(), m_pendingKeys.begin() + std::ptrdiff_t(firstKey),
                             m_pendingKeys.end());
@@ -549,7 +558,59 @@ private:
     }
 
     std::vector<Document::Key> m_pendingKeys;
+    // Values and keys so far, the pending keys too.
+    std::uint32_t m_values = 0;
 };
+
+// A project's document is megabytes: its buffers are kept for the next one rather than
+// handed back to the system, whose fresh pages would each fault on first touch. Larger ones
+// go back, so a huge document does not stay held.
+struct Document::Spare
+{
+    static constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
+    std::mutex lock;
+    QByteArray bytes;
+    std::vector<Node> nodes;
+    std::vector<Key> keys;
+};
+
+Document::Spare &Document::spare()
+{
+    // Never destroyed: a document held by another static may go after it would.
+    static Spare *const kept = new Spare;
+    return *kept;
+}
+
+QByteArray Document::spareBytes()
+{
+    Spare &kept = spare();
+    QByteArray bytes;
+    {
+        const std::lock_guard<std::mutex> hold(kept.lock);
+        bytes.swap(kept.bytes);
+    }
+    // Marked reserved, so that emptying it keeps the room.
+    bytes.reserve(bytes.capacity());
+    bytes.resize(0);
+    return bytes;
+}
+
+Document::~Document()
+{
+    Spare &kept = spare();
+    const bool keepBytes =
+        m_bytes.isDetached() && std::size_t(m_bytes.capacity()) <= Spare::kKeptBytes;
+    const bool keepNodes = m_nodes.capacity() * sizeof(Node) <= Spare::kKeptBytes;
+    const bool keepKeys = m_keys.capacity() * sizeof(Key) <= Spare::kKeptBytes;
+    const std::lock_guard<std::mutex> hold(kept.lock);
+    // The larger room is the one worth keeping.
+    if (keepBytes && m_bytes.capacity() > kept.bytes.capacity())
+        kept.bytes.swap(m_bytes);
+    if (keepNodes && m_nodes.capacity() > kept.nodes.capacity())
+        kept.nodes.swap(m_nodes);
+    if (keepKeys && m_keys.capacity() > kept.keys.capacity())
+        kept.keys.swap(m_keys);
+}
 
 std::shared_ptr<const Document> Document::parse(QByteArray bytes, QString *error,
                                                 const Limits &limits)
@@ -562,6 +623,14 @@ std::shared_ptr<const Document> Document::parse(QByteArray bytes, QString *error
     }
     auto doc = std::shared_ptr<Document>(new Document);
     doc->m_bytes = std::move(bytes);
+    {
+        Spare &kept = spare();
+        const std::lock_guard<std::mutex> hold(kept.lock);
+        doc->m_nodes.swap(kept.nodes);
+        doc->m_keys.swap(kept.keys);
+    }
+    doc->m_nodes.clear();
+    doc->m_keys.clear();
     Parser parser(*doc, limits);
     if (!parser.run()) {
         if (error)
@@ -747,7 +816,7 @@ std::string Value::toStdString() const
     if (!m_doc || m_doc->node(m_index).kind != Document::String)
         return std::string();
     const Document::Node &n = m_doc->node(m_index);
-    const char *p = m_doc->m_bytes.constData() + n.offset;
+    const char *p = m_doc->m_bytes.constData() + n.span.offset;
     // The parser let only well-formed UTF-8 through, which a QString gives back byte for
     // byte: but for escapes, and a leading byte order mark QString::fromUtf8 drops.
     if (n.flag || startsWithMark(p, n.count))
@@ -805,7 +874,7 @@ QJsonValue Value::toQJson() const
 
 Array::const_iterator &Array::const_iterator::operator++()
 {
-    m_index = m_doc->node(m_index).end;
+    m_index = m_doc->next(m_index);
     --m_left;
     return *this;
 }
@@ -832,7 +901,7 @@ Value Array::at(int i) const
         return Value();
     std::uint32_t index = m_index + 1;
     for (int k = 0; k < i; ++k)
-        index = m_doc->node(index).end;
+        index = m_doc->next(index);
     return Value(m_doc, index);
 }
 
@@ -849,7 +918,7 @@ Value Object::lookup(const char *key, int length) const
     if (!m_doc || m_count == 0)
         return Value();
     const Document::Node &self = m_doc->node(m_index);
-    const Document::Key *keys = m_doc->m_keys.data() + self.offset;
+    const Document::Key *keys = m_doc->m_keys.data() + self.span.offset;
     const char *base = m_doc->m_bytes.constData();
     const std::uint32_t size = std::uint32_t(length);
     const KeyBytes wanted{size, Document::prefixOf(key, size, key + length),
@@ -903,12 +972,12 @@ bool Object::inOrder() const
 
 QString Object::keyText(std::uint32_t member) const
 {
-    return m_doc->keyText(m_doc->m_keys[m_doc->node(m_index).offset + member]);
+    return m_doc->keyText(m_doc->m_keys[m_doc->node(m_index).span.offset + member]);
 }
 
 Value Object::memberValue(std::uint32_t member) const
 {
-    return Value(m_doc, m_doc->m_keys[m_doc->node(m_index).offset + member].value);
+    return Value(m_doc, m_doc->m_keys[m_doc->node(m_index).span.offset + member].value);
 }
 
 std::vector<Object::Member> Object::members() const
@@ -917,7 +986,7 @@ std::vector<Object::Member> Object::members() const
     if (!m_doc)
         return members;
     const Document::Node &self = m_doc->node(m_index);
-    const Document::Key *keys = m_doc->m_keys.data() + self.offset;
+    const Document::Key *keys = m_doc->m_keys.data() + self.span.offset;
     members.reserve(m_count);
     for (std::uint32_t i = 0; i < m_count; ++i) {
         members.push_back({m_doc->keyText(keys[i]), Value(m_doc, keys[i].value)});
@@ -964,11 +1033,16 @@ KeySet::KeySet(const std::vector<QLatin1String> &keys) : m_keys(keys)
         const char *end = key.data() + key.size();
         m_sorted.push_back({key.data(), key.size(), int(i),
                             Document::prefixOf(key.data(), length, end),
-                            Document::secondOf(key.data(), length, end)});
+                            Document::secondOf(key.data(), length, end), false});
     }
     std::stable_sort(m_sorted.begin(), m_sorted.end(), [](const Entry &a, const Entry &b) {
         return compareBytes(a.data, a.length, b.data, b.length) < 0;
     });
+    for (std::size_t i = 0; i + 1 < m_sorted.size(); ++i) {
+        const Entry &a = m_sorted[i];
+        const Entry &b = m_sorted[i + 1];
+        m_sorted[i].repeated = compareBytes(a.data, a.length, b.data, b.length) == 0;
+    }
 }
 
 void Object::values(const KeySet &set, Value *values) const
@@ -978,7 +1052,7 @@ void Object::values(const KeySet &set, Value *values) const
             values[i] = value(set.m_keys[std::size_t(i)]);
         return;
     }
-    const Document::Key *keys = m_doc->m_keys.data() + m_doc->node(m_index).offset;
+    const Document::Key *keys = m_doc->m_keys.data() + m_doc->node(m_index).span.offset;
     const char *base = m_doc->m_bytes.constData();
     std::uint32_t member = 0;
     for (const KeySet::Entry &wanted : set.m_sorted) {
@@ -992,9 +1066,13 @@ void Object::values(const KeySet &set, Value *values) const
                 ++member;
                 continue;
             }
-            // The same key may be wanted twice: the member stays for the next.
-            if (order == 0)
+            // The keys ascend, so a member found is no later key's, unless the same key is
+            // wanted again.
+            if (order == 0) {
                 found = Value(m_doc, k.value);
+                if (!wanted.repeated)
+                    ++member;
+            }
             break;
         }
         values[wanted.slot] = found;

@@ -168,6 +168,8 @@ private:
         int slot;
         quint64 prefix;
         quint64 second;
+        // The next entry is the same key, so a member it matches is wanted again.
+        bool repeated;
     };
     std::vector<QLatin1String> m_keys;
     std::vector<Entry> m_sorted;
@@ -195,6 +197,11 @@ public:
     // `error` gets a short reason.
     static std::shared_ptr<const Document> parse(QByteArray bytes, QString *error = nullptr,
                                                  const Limits &limits = Limits());
+    // Room a document let go, for the bytes of the next one: filled in place (resize()
+    // within its capacity keeps it), it spares the fresh pages a large buffer costs.
+    static QByteArray spareBytes();
+
+    ~Document();
 
     Object root() const;
 
@@ -204,6 +211,10 @@ private:
     friend class Array;
     friend class KeySet;
     friend class Parser;
+    Document() = default;
+    // The buffers of the last document let go, taken by the next parse.
+    struct Spare;
+    static Spare &spare();
 
     enum Kind : std::uint8_t { Null, False, True, Integer, Double, String, Array_, Object_ };
 
@@ -215,18 +226,29 @@ private:
         bool flag = false;
         // Containers: how many members or elements; strings: byte length.
         std::uint32_t count = 0;
-        // The index past this value and everything inside it.
-        std::uint32_t end = 0;
-        // Strings: where the bytes start; objects: where their members' key indexes start.
-        std::uint32_t offset = 0;
+        struct Span
+        {
+            // Containers: the index past this value and everything inside it.
+            std::uint32_t end;
+            // Strings: where the bytes start; objects: where their members' key indexes start.
+            std::uint32_t offset;
+        };
+        // Sixteen bytes a node: a number needs no span, a plain value ends at the next index.
         union {
+            Span span;
             qint64 integer;
             double number = 0.0;
         };
     };
 
     const Node &node(std::uint32_t index) const { return m_nodes[index]; }
-    QString text(const Node &node) const { return text(node.offset, node.count, node.flag); }
+    // The index past the value at `index` and everything inside it.
+    std::uint32_t next(std::uint32_t index) const
+    {
+        const Node &n = m_nodes[index];
+        return n.kind >= Array_ ? n.span.end : index + 1;
+    }
+    QString text(const Node &node) const { return text(node.span.offset, node.count, node.flag); }
     QString text(std::uint32_t offset, std::uint32_t length, bool escaped) const;
 
     QByteArray m_bytes;

@@ -28,8 +28,7 @@ void Chamfer2DPath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void Chamfer2DPath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
 }
 
 void Chamfer2DPath::fromJson(const QJsonObject &obj)

@@ -62,8 +62,7 @@ void Chamfer3DPath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void Chamfer3DPath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
 }
 
 void Chamfer3DPath::fromJson(const QJsonObject &obj)

@@ -24,8 +24,7 @@ void Contour2DPath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void Contour2DPath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
 }
 
 void Contour2DPath::fromJson(const QJsonObject &obj)

@@ -77,8 +77,7 @@ void Contour3DPath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void Contour3DPath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
 }
 
 void Contour3DPath::fromJson(const QJsonObject &obj)

@@ -24,8 +24,7 @@ void Drill2DPath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void Drill2DPath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
 }
 
 void Drill2DPath::fromJson(const QJsonObject &obj)

@@ -28,8 +28,7 @@ void Drill3DPath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void Drill3DPath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
 }
 
 void Drill3DPath::fromJson(const QJsonObject &obj)

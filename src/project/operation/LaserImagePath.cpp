@@ -33,8 +33,7 @@ void LaserImagePath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void LaserImagePath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
 }
 
 void LaserImagePath::fromJson(const QJsonObject &obj)

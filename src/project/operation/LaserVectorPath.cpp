@@ -35,8 +35,7 @@ void LaserVectorPath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void LaserVectorPath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
     // Misspelt key of older files, a flag there: read as 1 mm when true.
     if (!obj.contains(ProjectKeys::fIndentDistance) && obj.contains(ProjectKeys::indentdisatance))
         fIndentDistance = obj.value(ProjectKeys::indentdisatance).toBool() ? 1.0f : 0.0f;

@@ -33,8 +33,7 @@ void Pocket2DPath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void Pocket2DPath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
 }
 
 void Pocket2DPath::fromJson(const QJsonObject &obj)

@@ -37,8 +37,7 @@ void Pocket3DPath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void Pocket3DPath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
 }
 
 void Pocket3DPath::fromJson(const QJsonObject &obj)

@@ -30,8 +30,7 @@ void Relief3DPath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void Relief3DPath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
 }
 
 void Relief3DPath::fromJson(const QJsonObject &obj)

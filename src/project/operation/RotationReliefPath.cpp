@@ -37,8 +37,7 @@ void RotationReliefPath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void RotationReliefPath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
 }
 
 void RotationReliefPath::fromJson(const QJsonObject &obj)

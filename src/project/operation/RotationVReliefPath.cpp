@@ -29,8 +29,7 @@ void RotationVReliefPath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void RotationVReliefPath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
 }
 
 void RotationVReliefPath::fromJson(const QJsonObject &obj)

@@ -24,8 +24,7 @@ void TangentialCutPath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void TangentialCutPath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
 }
 
 void TangentialCutPath::fromJson(const QJsonObject &obj)

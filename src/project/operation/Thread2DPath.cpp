@@ -24,8 +24,7 @@ void Thread2DPath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void Thread2DPath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
 }
 
 void Thread2DPath::fromJson(const QJsonObject &obj)

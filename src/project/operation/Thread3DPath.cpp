@@ -28,8 +28,7 @@ void Thread3DPath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void Thread3DPath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
 }
 
 void Thread3DPath::fromJson(const QJsonObject &obj)

@@ -31,8 +31,7 @@ void VCarvePath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void VCarvePath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
 }
 
 void VCarvePath::fromJson(const QJsonObject &obj)

@@ -32,8 +32,7 @@ void VToolPath::writeJson(RecordJson::ObjectWriter &out) const
 
 template <typename JsonObject> void VToolPath::readJson(const JsonObject &obj)
 {
-    Paths::fromJson(obj);
-    RecordFields::read(*this, obj);
+    RecordFields::readOperation(*this, obj);
     // Older files may carry another code; this record is always a V-tool job.
     setType(PathType::kVTool);
 }
