@@ -8,6 +8,10 @@
 #include <cmath>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fenrik::sf::detail {
 
 namespace {
@@ -254,6 +258,49 @@ void sampleGridPair(const cv::Mat &a, const cv::Mat &b, const SampleGrid &grid, 
     }
 }
 
+namespace {
+
+// One row of the gradient along the normal, g (each product rounded to float before the
+// sum), and of its strength |g| (|g| / (|(gx, gy)| + 1e-6))^2 in double, stored as float.
+// Two samples at a time where the processor has them: the same operations, the same bits.
+void rowStrength(const float *px, const float *py, const float *nx, const float *ny, float *pg,
+                 float *ps, int n)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128d tiny = _mm_set1_pd(1e-6), sign = _mm_set1_pd(-0.0);
+    for (; j + 4 <= n; j += 4) {
+        const __m128 x = _mm_loadu_ps(px + j), y = _mm_loadu_ps(py + j);
+        const __m128 gf =
+            _mm_add_ps(_mm_mul_ps(x, _mm_loadu_ps(nx + j)), _mm_mul_ps(y, _mm_loadu_ps(ny + j)));
+        _mm_storeu_ps(pg + j, gf);
+        __m128 halves[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128d v = _mm_cvtps_pd(h ? _mm_movehl_ps(gf, gf) : gf);
+            const __m128d dx = _mm_cvtps_pd(h ? _mm_movehl_ps(x, x) : x);
+            const __m128d dy = _mm_cvtps_pd(h ? _mm_movehl_ps(y, y) : y);
+            const __m128d m =
+                _mm_add_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy))), tiny);
+            const __m128d a = _mm_andnot_pd(sign, v);
+            const __m128d c = _mm_div_pd(a, m);
+            halves[h] = _mm_cvtpd_ps(_mm_mul_pd(_mm_mul_pd(a, c), c));
+        }
+        _mm_storeu_ps(ps + j, _mm_movelh_ps(halves[0], halves[1]));
+    }
+#endif
+    for (; j < n; ++j) {
+        const float along = px[j] * nx[j];
+        const float across = py[j] * ny[j];
+        pg[j] = along + across;
+        const double value = pg[j];
+        const double m = std::sqrt(double(px[j]) * px[j] + double(py[j]) * py[j]) + 1e-6;
+        const double c = std::abs(value) / m;
+        ps[j] = float(std::abs(value) * c * c);
+    }
+}
+
+} // namespace
+
 std::array<cv::Mat, 2> directionalEdgeResponse(const ViewGradients &gradients, const SampleGrid &given,
                                                const std::vector<int> &rows)
 {
@@ -266,21 +313,9 @@ std::array<cv::Mat, 2> directionalEdgeResponse(const ViewGradients &gradients, c
         sampleGridPair(gradients[v].gx, gradients[v].gy, grid, gx, gy);
         // The gradient along the normal and its weighted strength, as if polarity were free.
         cv::Mat g(gx.size(), CV_32F), s(gx.size(), CV_32F);
-        for (int r = 0; r < g.rows; ++r) {
-            const float *px = gx.ptr<float>(r), *py = gy.ptr<float>(r);
-            const float *nx = grid.normal_x.ptr<float>(r), *ny = grid.normal_y.ptr<float>(r);
-            float *pg = g.ptr<float>(r), *ps = s.ptr<float>(r);
-            for (int j = 0; j < g.cols; ++j) {
-                // Each product rounded to float before the sum.
-                const float along = px[j] * nx[j];
-                const float across = py[j] * ny[j];
-                pg[j] = along + across;
-                const double value = pg[j];
-                const double m = std::sqrt(double(px[j]) * px[j] + double(py[j]) * py[j]) + 1e-6;
-                const double c = std::abs(value) / m;
-                ps[j] = float(std::abs(value) * c * c);
-            }
-        }
+        for (int r = 0; r < g.rows; ++r)
+            rowStrength(gx.ptr<float>(r), gy.ptr<float>(r), grid.normal_x.ptr<float>(r),
+                        grid.normal_y.ptr<float>(r), g.ptr<float>(r), s.ptr<float>(r), g.cols);
         int polarity = 0;
         if (!rows.empty()) {
             std::vector<double> collected;
