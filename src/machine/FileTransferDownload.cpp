@@ -118,7 +118,10 @@ TransState FileTransferManager::executeDownload(const Job &job, QString &message
             }
             reportProgress(packetSize, done, total);
         };
-        result = engine->recv(output, localMd5, job.retryCount, job.timeoutSeconds, 0.1, progress);
+        const double pauseSeconds =
+            std::chrono::duration<double>(engine->timing().receivePause).count();
+        result = engine->recv(output, localMd5, job.retryCount, job.timeoutSeconds, pauseSeconds,
+                              progress);
         const QString response = engine->machineResponse();
         output.flush();
         if (!outputFile.close())

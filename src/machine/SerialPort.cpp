@@ -5,6 +5,7 @@
 #include "internal/StreamTexts.h"
 #include "internal/ThreadCall.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSerialPortInfo>
@@ -216,6 +217,23 @@ int SerialPort::bytesToWrite()
     if (!m_open.load())
         return 0;
     return runOnPortThread([this] { return static_cast<int>(m_port->bytesToWrite()); }, 0);
+}
+
+bool SerialPort::waitForWritten(int timeoutMs)
+{
+    if (!m_open.load())
+        return true;
+    return runOnPortThread(
+        [this, timeoutMs] {
+            const QDeadlineTimer deadline(timeoutMs);
+            while (m_port->isOpen() && m_port->bytesToWrite() > 0) {
+                const qint64 left = deadline.remainingTime();
+                if (left <= 0 || !m_port->waitForBytesWritten(static_cast<int>(left)))
+                    break;
+            }
+            return m_port->bytesToWrite() == 0;
+        },
+        false);
 }
 
 void SerialPort::clear()

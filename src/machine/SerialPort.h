@@ -45,6 +45,9 @@ public:
     // Bytes in the receive buffer, not the device's own count.
     int bytesAvailable();
     int bytesToWrite();
+    // Until the bytes written so far have gone to the device, at most timeoutMs; false when
+    // some were still waiting then.
+    bool waitForWritten(int timeoutMs);
     void clear();
     // Data terminal ready off for 500 ms, then on, then 500 ms for the
     // controller to boot.

@@ -32,7 +32,7 @@ const char kMsgDownloadNotOpen[] = "Cannot download: port is not open";
 const char kMsgThreadTimeout[] = "Serial I/O thread quit timeout, terminating";
 const char kStatusPrefix[] = "Serial Stream - ";
 
-constexpr unsigned long kCloseDrainMs = 500;
+constexpr int kCloseDrainMs = 500;
 constexpr double kReadAllTimeout = 0.1;
 constexpr unsigned long kSerialThreadTerminateMs = 1000;
 
@@ -101,7 +101,8 @@ void SerialPortStream::close()
 {
     if (!isOpen())
         return;
-    QThread::msleep(kCloseDrainMs);
+    // Closing drops what the port has not yet handed to the device.
+    m_port->waitForWritten(kCloseDrainMs);
     m_port->close();
 }
 

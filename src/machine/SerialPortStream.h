@@ -28,7 +28,7 @@ public:
     // Opens the port, then pulses data terminal ready to reset the controller
     // (about 1 s). Closes an open port first.
     bool open(const std::string &address) override;
-    // Waits 500 ms for the last bytes to leave before closing.
+    // Waits, up to 500 ms, for the bytes written to leave before closing.
     void close() override;
     bool isOpen() override;
     bool write(const std::vector<uint8_t> &data) override;

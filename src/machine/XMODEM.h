@@ -44,6 +44,8 @@ public:
         std::chrono::milliseconds packetPause{50};
         // Before the first data request of a download, outside MODE_WIFI.
         std::chrono::milliseconds firstRequestPause{20};
+        // After every receive pass of a download the file transfers run.
+        std::chrono::milliseconds receivePause{100};
         // An upload gives up after this long without a frame of the transfer
         // from the machine; other frames (status reports) do not count.
         double silenceLimitSeconds = 9.0;

@@ -164,6 +164,25 @@ TEST_F(SerialStreamTest, OpensWithResetPulseAndExchangesFrames)
     EXPECT_EQ(stream->statusText(), "Serial Stream - Not connected");
 }
 
+// The port hands written bytes to the device later, on its own thread: a close right after a
+// write still lets all of them out first.
+TEST_F(SerialStreamTest, CloseRightAfterAWriteLetsEveryFrameOut)
+{
+    ASSERT_TRUE(stream->open(portName()));
+    std::vector<uint8_t> burst;
+    constexpr int kFrames = 2000;
+    for (int i = 0; i < kFrames; ++i) {
+        const std::vector<uint8_t> frame =
+            frameBytes(MachinePacketType::COMMAND, "G1 X" + QByteArray::number(i));
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    }
+    ASSERT_TRUE(stream->write(burst));
+    stream->close();
+    EXPECT_FALSE(stream->isOpen());
+    ASSERT_TRUE(machine.waitForFrames(kFrames));
+    EXPECT_EQ(machine.receivedFrames().size(), kFrames);
+}
+
 TEST_F(SerialStreamTest, WriteOnAClosedStreamFailsWithItsLogLine)
 {
     LogCapture log{kMachineCategories};

@@ -33,6 +33,9 @@
 
 #include <machine/CNCStateManager.h>
 #include <machine/ConfigManager.h>
+#include <machine/ConnectionManager.h>
+#include <machine/FileTransferManager.h>
+#include <machine/XMODEM.h>
 #include <machine/session/MachineController.h>
 #include <machine/session/MotionController.h>
 #include <machine/session/SafetyManager.h>
@@ -200,6 +203,11 @@ protected:
         clock = ownClock.get();
         controller = std::make_unique<MachineController>(nullptr, std::move(ownClock));
         controller->connectionManager()->setAutoReconnect(false, 0);
+        // The fake answers each request of the opening's file download at once: no pause
+        // after each pass for it.
+        XMODEM::Timing quick;
+        quick.receivePause = std::chrono::milliseconds(0);
+        controller->connectionManager()->fileTransferManager()->setEngineTiming(quick);
         SafetyManager *safety = controller->safetyManager();
         // The safety manager also checks each jog's distance against these ranges, so they
         // reach a little below zero for the short negative jogs.

@@ -10,6 +10,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <cstring>
+
 namespace {
 
 namespace detail = fenrik::sf::detail;
@@ -103,6 +105,55 @@ TEST(SideEdgeSearchMasked, KeepsOnlyEdgesWellInsideTheViewsThatSeeTheWall)
         detail::findSideEdge(g, {222.0, 100.0}, {1.0, 0.0}, {0.0, 1.0}, 120.0, true, {inside}, masks, +1);
     EXPECT_GT(wide.confidence, 0.22);
     EXPECT_EQ(wide.source, "plane_edge_pair");
+}
+
+// The paired sampler against remap itself: every value the same to the bit, at positions
+// inside, on the last row and column, partly and wholly outside, on images inside a larger one.
+TEST(SampleGridPair, GivesRemapsValuesForBothImages)
+{
+    cv::RNG rng(11);
+    cv::Mat big(40, 50, CV_32FC2);
+    rng.fill(big, cv::RNG::UNIFORM, cv::Scalar::all(-300.0), cv::Scalar::all(300.0));
+    std::vector<cv::Mat> planes;
+    cv::split(big, planes);
+    const cv::Rect inner(3, 2, 31, 23);
+    const cv::Mat a = planes[0](inner), b = planes[1](inner);
+    detail::SampleGrid grid = detail::makeSampleGrid(64, 96);
+    rng.fill(grid.x, cv::RNG::UNIFORM, cv::Scalar(-3.0), cv::Scalar(inner.width + 3.0));
+    rng.fill(grid.y, cv::RNG::UNIFORM, cv::Scalar(-3.0), cv::Scalar(inner.height + 3.0));
+    // Whole pixels at and beside the borders, where remap changes how it sums.
+    const float edgesX[] = {-1.0f,
+                            -0.5f,
+                            0.0f,
+                            float(inner.width) - 1.0f,
+                            float(inner.width) - 0.5f,
+                            float(inner.width)};
+    const float edgesY[] = {-1.0f,
+                            -0.5f,
+                            0.0f,
+                            float(inner.height) - 1.0f,
+                            float(inner.height) - 0.5f,
+                            float(inner.height)};
+    for (int i = 0; i < 6; ++i)
+        for (int k = 0; k < 6; ++k) {
+            grid.x.at<float>(i, k) = edgesX[i];
+            grid.y.at<float>(i, k) = edgesY[k];
+        }
+    grid.x.at<float>(7, 0) = 1e6f;
+    grid.y.at<float>(7, 1) = -1e6f;
+    detail::fixSamplePositions(grid);
+    cv::Mat sa, sb;
+    detail::sampleGridPair(a, b, grid, sa, sb);
+    const cv::Mat ra = detail::sampleGrid(a, grid), rb = detail::sampleGrid(b, grid);
+    ASSERT_EQ(sa.size(), ra.size());
+    ASSERT_EQ(sb.size(), rb.size());
+    for (int r = 0; r < ra.rows; ++r)
+        for (int j = 0; j < ra.cols; ++j) {
+            ASSERT_EQ(std::memcmp(&sa.at<float>(r, j), &ra.at<float>(r, j), sizeof(float)), 0)
+                << r << " " << j << " " << sa.at<float>(r, j) << " " << ra.at<float>(r, j);
+            ASSERT_EQ(std::memcmp(&sb.at<float>(r, j), &rb.at<float>(r, j), sizeof(float)), 0)
+                << r << " " << j;
+        }
 }
 
 TEST(EdgeContour, IsTheLargestOuterOne)

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace fenrik::sf::detail {
 
 namespace {
@@ -190,6 +194,113 @@ cv::Mat sampleGrid(const cv::Mat &image, const SampleGrid &grid)
     return out;
 }
 
+namespace {
+
+// remap's bilinear weights with fixed-point positions: 1/32 px steps, products of
+// multiples of 1/32, all exact in float.
+struct BilinearWeights
+{
+    std::array<std::array<float, 4>, 32 * 32> w;
+
+    BilinearWeights()
+    {
+        for (int i = 0; i < 32; ++i)
+            for (int j = 0; j < 32; ++j) {
+                const float fy = float(i) * (1.f / 32), fx = float(j) * (1.f / 32);
+                w[size_t(i * 32 + j)] = {(1.f - fy) * (1.f - fx), (1.f - fy) * fx, fy * (1.f - fx),
+                                         fy * fx};
+            }
+    }
+};
+
+} // namespace
+
+void sampleGridPair(const cv::Mat &a, const cv::Mat &b, const SampleGrid &grid, cv::Mat &outA,
+                    cv::Mat &outB)
+{
+    CV_Assert(a.type() == CV_32F && b.type() == CV_32F && a.size() == b.size() &&
+              a.step == b.step && !grid.fixed_xy.empty());
+    static const BilinearWeights weights;
+    const int W = a.cols, H = a.rows;
+    const size_t step = a.step / sizeof(float);
+    const float *A = a.ptr<float>(), *B = b.ptr<float>();
+    outA.create(grid.fixed_xy.size(), CV_32F);
+    outB.create(grid.fixed_xy.size(), CV_32F);
+    for (int r = 0; r < grid.fixed_xy.rows; ++r) {
+        const short *xy = grid.fixed_xy.ptr<short>(r);
+        const ushort *fraction = grid.fixed_fraction.ptr<ushort>(r);
+        float *pa = outA.ptr<float>(r), *pb = outB.ptr<float>(r);
+        for (int j = 0; j < grid.fixed_xy.cols; ++j) {
+            const int sx = xy[2 * j], sy = xy[2 * j + 1];
+            const std::array<float, 4> &w = weights.w[fraction[j] & (32 * 32 - 1)];
+            // The sum in remap's own order, so that every value is the same to the bit.
+            if (unsigned(sx) < unsigned(W - 1) && unsigned(sy) < unsigned(H - 1)) {
+                const size_t at = size_t(sy) * step + size_t(sx);
+                pa[j] =
+                    A[at] * w[0] + A[at + 1] * w[1] + A[at + step] * w[2] + A[at + step + 1] * w[3];
+                pb[j] =
+                    B[at] * w[0] + B[at + 1] * w[1] + B[at + step] * w[2] + B[at + step + 1] * w[3];
+            } else if (sx >= W || sx + 1 < 0 || sy >= H || sy + 1 < 0) {
+                pa[j] = 0.0f;
+                pb[j] = 0.0f;
+            } else {
+                const bool x0 = sx >= 0, x1 = sx + 1 < W, y0 = sy >= 0, y1 = sy + 1 < H;
+                const size_t row0 = size_t(sy) * step, row1 = row0 + step;
+                const auto at = [&](const float *I, bool inX, bool inY, size_t row, int x) {
+                    return inX && inY ? I[row + size_t(x)] : 0.0f;
+                };
+                pa[j] = at(A, x0, y0, row0, sx) * w[0] + at(A, x1, y0, row0, sx + 1) * w[1] +
+                        at(A, x0, y1, row1, sx) * w[2] + at(A, x1, y1, row1, sx + 1) * w[3];
+                pb[j] = at(B, x0, y0, row0, sx) * w[0] + at(B, x1, y0, row0, sx + 1) * w[1] +
+                        at(B, x0, y1, row1, sx) * w[2] + at(B, x1, y1, row1, sx + 1) * w[3];
+            }
+        }
+    }
+}
+
+namespace {
+
+// One row of the gradient along the normal, g (each product rounded to float before the
+// sum), and of its strength |g| (|g| / (|(gx, gy)| + 1e-6))^2 in double, stored as float.
+// Two samples at a time where the processor has them: the same operations, the same bits.
+void rowStrength(const float *px, const float *py, const float *nx, const float *ny, float *pg,
+                 float *ps, int n)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128d tiny = _mm_set1_pd(1e-6), sign = _mm_set1_pd(-0.0);
+    for (; j + 4 <= n; j += 4) {
+        const __m128 x = _mm_loadu_ps(px + j), y = _mm_loadu_ps(py + j);
+        const __m128 gf =
+            _mm_add_ps(_mm_mul_ps(x, _mm_loadu_ps(nx + j)), _mm_mul_ps(y, _mm_loadu_ps(ny + j)));
+        _mm_storeu_ps(pg + j, gf);
+        __m128 halves[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128d v = _mm_cvtps_pd(h ? _mm_movehl_ps(gf, gf) : gf);
+            const __m128d dx = _mm_cvtps_pd(h ? _mm_movehl_ps(x, x) : x);
+            const __m128d dy = _mm_cvtps_pd(h ? _mm_movehl_ps(y, y) : y);
+            const __m128d m =
+                _mm_add_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy))), tiny);
+            const __m128d a = _mm_andnot_pd(sign, v);
+            const __m128d c = _mm_div_pd(a, m);
+            halves[h] = _mm_cvtpd_ps(_mm_mul_pd(_mm_mul_pd(a, c), c));
+        }
+        _mm_storeu_ps(ps + j, _mm_movelh_ps(halves[0], halves[1]));
+    }
+#endif
+    for (; j < n; ++j) {
+        const float along = px[j] * nx[j];
+        const float across = py[j] * ny[j];
+        pg[j] = along + across;
+        const double value = pg[j];
+        const double m = std::sqrt(double(px[j]) * px[j] + double(py[j]) * py[j]) + 1e-6;
+        const double c = std::abs(value) / m;
+        ps[j] = float(std::abs(value) * c * c);
+    }
+}
+
+} // namespace
+
 std::array<cv::Mat, 2> directionalEdgeResponse(const ViewGradients &gradients, const SampleGrid &given,
                                                const std::vector<int> &rows)
 {
@@ -197,9 +308,14 @@ std::array<cv::Mat, 2> directionalEdgeResponse(const ViewGradients &gradients, c
     if (grid.fixed_xy.empty())
         fixSamplePositions(grid);
     std::array<cv::Mat, 2> out;
+    cv::Mat gx, gy;
     for (size_t v = 0; v < 2; ++v) {
-        const cv::Mat gx = sampleGrid(gradients[v].gx, grid), gy = sampleGrid(gradients[v].gy, grid);
-        const cv::Mat g = gx.mul(grid.normal_x) + gy.mul(grid.normal_y);
+        sampleGridPair(gradients[v].gx, gradients[v].gy, grid, gx, gy);
+        // The gradient along the normal and its weighted strength, as if polarity were free.
+        cv::Mat g(gx.size(), CV_32F), s(gx.size(), CV_32F);
+        for (int r = 0; r < g.rows; ++r)
+            rowStrength(gx.ptr<float>(r), gy.ptr<float>(r), grid.normal_x.ptr<float>(r),
+                        grid.normal_y.ptr<float>(r), g.ptr<float>(r), s.ptr<float>(r), g.cols);
         int polarity = 0;
         if (!rows.empty()) {
             std::vector<double> collected;
@@ -221,20 +337,18 @@ std::array<cv::Mat, 2> directionalEdgeResponse(const ViewGradients &gradients, c
                     polarity = c;
             }
         }
-        cv::Mat s(g.size(), CV_32F);
-        std::vector<float> all;
-        all.reserve(g.total());
-        for (int r = 0; r < g.rows; ++r) {
-            const float *pg = g.ptr<float>(r), *px = gx.ptr<float>(r), *py = gy.ptr<float>(r);
-            float *ps = s.ptr<float>(r);
-            for (int j = 0; j < g.cols; ++j) {
-                const double value = pg[j];
-                const double m = std::sqrt(double(px[j]) * px[j] + double(py[j]) * py[j]) + 1e-6;
-                const double c = std::abs(value) / m;
-                ps[j] = polarity != 0 && value * polarity <= 0 ? 0.0f : float(std::abs(value) * c * c);
-                all.push_back(ps[j]);
+        if (polarity != 0)
+            for (int r = 0; r < g.rows; ++r) {
+                const float *pg = g.ptr<float>(r);
+                float *ps = s.ptr<float>(r);
+                for (int j = 0; j < g.cols; ++j)
+                    if (double(pg[j]) * polarity <= 0)
+                        ps[j] = 0.0f;
             }
-        }
+        std::vector<float> all;
+        all.reserve(s.total());
+        for (int r = 0; r < s.rows; ++r)
+            all.insert(all.end(), s.ptr<float>(r), s.ptr<float>(r) + s.cols);
         s /= std::max(quantile(std::move(all), 0.95), kMinNormaliser);
         out[v] = s;
     }

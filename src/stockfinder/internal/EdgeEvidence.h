@@ -88,6 +88,11 @@ void fixSamplePositions(SampleGrid &grid);
 // Bilinear, 0 outside the image.
 cv::Mat sampleGrid(const cv::Mat &image, const SampleGrid &grid);
 
+// Two 32-bit float images of one size at the grid's samples, once fixSamplePositions has run:
+// the same values as sampleGrid gives for each, reading the positions once for both.
+void sampleGridPair(const cv::Mat &a, const cv::Mat &b, const SampleGrid &grid, cv::Mat &outA,
+                    cv::Mat &outB);
+
 // Per view, the gradient along the grid's normal weighted by its squared cosine, normalised
 // by its 95th percentile (at least 5). Given rows, a polarity most columns agree on there
 // zeroes the opposite edges.
