@@ -857,6 +857,10 @@ Clip::PathsD mergeRuns(const PolarityRuns &runs, std::size_t cellPoints, double 
 constexpr double kClusterMarginSteps = 4.0;
 // Points of small clusters handed to a worker at a time.
 constexpr std::size_t kClusterTaskPoints = 8192;
+// A cluster takes the cells only above this many cells' points: a cluster of a few cells
+// gains nothing from them on this thread, and loses its place beside the others on the
+// workers (boards of many pads just over a cell's points measured twice as slow).
+constexpr std::size_t kMinClusterCells = 8;
 
 // The polarity merge cluster by cluster (see pcbmerge::clusterLabels): clusters come out in
 // the order of their first piece, and rings of different clusters never meet, so together
@@ -927,7 +931,7 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
     std::vector<std::pair<std::size_t, std::size_t>> tasks;
     std::size_t taskPoints = 0;
     for (std::size_t c = 0; c < clusterCount; ++c) {
-        if (clusterPoints[c] > cellPoints) {
+        if (clusterPoints[c] > kMinClusterCells * cellPoints) {
             PolarityRuns own = runsOf(c);
             if (wantsCells(own, clusterPoints[c], cellPoints, tileCrossing)) {
                 large.emplace_back(c, std::move(own));
