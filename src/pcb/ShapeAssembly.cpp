@@ -857,6 +857,53 @@ Clip::PathsD mergeRuns(const PolarityRuns &runs, std::size_t cellPoints, double 
 constexpr double kClusterMarginSteps = 4.0;
 // Points of small clusters handed to a worker at a time.
 constexpr std::size_t kClusterTaskPoints = 8192;
+// A cluster of one dark run whose pieces cover its bounds this many times over on average
+// (pads stacked on pads) is united in batches: one run over all of them carries every
+// overlapping edge through each scan line, where a batch's union drops most of them first
+// (5x faster on a board of stacked pads, slower where pieces barely overlap).
+constexpr double kBatchCover = 4.0;
+// Pieces per batch, and the fewest pieces worth batching.
+constexpr std::size_t kBatchPieces = 8;
+constexpr std::size_t kMinBatchedPieces = 4 * kBatchPieces;
+
+// How many times over the pieces cover their bounds, by area.
+double coverOf(const Clip::PathsD &pieces)
+{
+    double area = 0.0;
+    Bounds all;
+    for (const Clip::PathD &path : pieces) {
+        area += std::fabs(Clip::Area(path));
+        const Bounds b = boundsOf(path);
+        all.minX = std::min(all.minX, b.minX);
+        all.minY = std::min(all.minY, b.minY);
+        all.maxX = std::max(all.maxX, b.maxX);
+        all.maxY = std::max(all.maxY, b.maxY);
+    }
+    const double box = (all.maxX - all.minX) * (all.maxY - all.minY);
+    return box > 0.0 ? area / box : 0.0;
+}
+
+// The union of one dark run in batches of file order, whose unions are then united in pairs.
+Clip::PathsD unitedInBatches(const Clip::PathsD &run)
+{
+    std::vector<Clip::PathsD> level;
+    for (std::size_t k = 0; k < run.size(); k += kBatchPieces) {
+        const auto from = run.begin() + static_cast<std::ptrdiff_t>(k);
+        const auto to =
+            run.begin() + static_cast<std::ptrdiff_t>(std::min(run.size(), k + kBatchPieces));
+        level.push_back(layerBoolean(Clip::ClipType::Union, Clip::PathsD(from, to), {}));
+    }
+    while (level.size() > 1) {
+        std::vector<Clip::PathsD> next;
+        for (std::size_t k = 0; k < level.size(); k += 2)
+            next.push_back(k + 1 < level.size()
+                               ? layerBoolean(Clip::ClipType::Union, level[k], level[k + 1])
+                               : std::move(level[k]));
+        level = std::move(next);
+    }
+    return level.empty() ? Clip::PathsD() : std::move(level.front());
+}
+
 // A cluster takes the cells only above this many cells' points: a cluster of a few cells
 // gains nothing from them on this thread, and loses its place beside the others on the
 // workers (boards of many pads just over a cell's points measured twice as slow).
@@ -962,7 +1009,13 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                     continue;
                 }
             }
-            results[c] = mergeInOrder(runsOf(c), none);
+            PolarityRuns own = runsOf(c);
+            if (own.size() == 1 && !own.front().first &&
+                own.front().second.size() >= kMinBatchedPieces &&
+                coverOf(own.front().second) >= kBatchCover)
+                results[c] = unitedInBatches(own.front().second);
+            else
+                results[c] = mergeInOrder(own, none);
         }
     };
     {
