@@ -11,16 +11,32 @@ namespace {
 std::atomic<std::int64_t> g_heapNow{0};
 std::atomic<std::int64_t> g_heapPeak{0};
 
+// Each thread gathers its small changes and adds them to the shared count past this many
+// bytes: one shared count touched on every allocation made the threads of a parallel pass
+// wait on one another (a fifth of a tiled merge's time). The peak may miss a few such
+// batches, a few kB per thread.
+constexpr std::int64_t kBatchBytes = 4096;
+thread_local std::int64_t t_pending = 0;
+
+void account(std::int64_t delta)
+{
+    t_pending += delta;
+    if (t_pending < kBatchBytes && t_pending > -kBatchBytes)
+        return;
+    const std::int64_t batch = t_pending;
+    t_pending = 0;
+    const std::int64_t now = g_heapNow.fetch_add(batch) + batch;
+    std::int64_t peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+    }
+}
+
 void *countedAlloc(std::size_t size)
 {
     void *p = std::malloc(size == 0 ? 1 : size);
     if (!p)
         throw std::bad_alloc();
-    const auto usable = static_cast<std::int64_t>(malloc_usable_size(p));
-    const std::int64_t now = g_heapNow.fetch_add(usable) + usable;
-    std::int64_t peak = g_heapPeak.load();
-    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
-    }
+    account(static_cast<std::int64_t>(malloc_usable_size(p)));
     return p;
 }
 
@@ -28,7 +44,7 @@ void countedFree(void *p)
 {
     if (!p)
         return;
-    g_heapNow.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
+    account(-static_cast<std::int64_t>(malloc_usable_size(p)));
     std::free(p);
 }
 

@@ -74,9 +74,10 @@ public:
     void setMergeSlabPoints(std::size_t points) { mergeSlabPoints_ = points > 0 ? points : 1; }
     // Cells pay off where a scan line over the whole layer crosses many edges: below this
     // many on average (and without an outline too large for one run) the layer is merged
-    // whole, which measured as fast on gerbv's examples and on a grid of macro pads. 0 takes
-    // cells for every layer above the cell size.
-    static constexpr double kDefaultMergeTileCrossing = 60.0;
+    // whole. Since shapes are cut to their cells, cells measured faster down to about 20 on
+    // gerbv's examples (a negative image's field, a board of one large net). 0 takes cells
+    // for every layer above the cell size.
+    static constexpr double kDefaultMergeTileCrossing = 20.0;
     void setMergeTileCrossing(double edges) { mergeTileCrossing_ = edges; }
     // Pieces whose bounds chain into a cluster are merged apart from the rest (on by
     // default); off, the layer is merged as one set, as a reference for the clusters.

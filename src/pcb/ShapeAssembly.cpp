@@ -29,13 +29,9 @@ constexpr double kHalfTurn = 3.14159265358979323846;
 constexpr double kMaxHalfCircleSteps = 65536.0;
 // Bounds the slabs of one merge; past it slabs just grow taller.
 constexpr std::size_t kMaxMergeSlabs = 4096;
-// Outlines of more than this many cells' points are cut into their parts per cell rather
-// than handed whole to every cell they reach: a pour of a million points would otherwise be
-// merged once per cell, and even an outline of a few cells' points makes every cell it
-// reaches join one long ring (twice as slow at 50 on a board of traced pours).
+// An outline of more than this many cells' points takes the cells even on a narrow layer:
+// one run joining a long ring of many local minima (a finely traced pour) is quadratic.
 constexpr std::size_t kLargeOutlineCells = 2;
-// The most times the cells may see the layer's points between them.
-constexpr std::size_t kMaxCellCopies = 4;
 
 Clip::PathD shapePath(const FabricationShape &shape)
 {
@@ -275,7 +271,7 @@ public:
     // ys: the y of every point to merge; each slab gets about perSlab of them. The cut lines
     // only balance the slabs, so they come from every stride-th y: sorting all of them was
     // most of a large layer's merge outside the boolean runs.
-    MergeSlabs(std::vector<double> ys, std::size_t perSlab, double gridScale)
+    MergeSlabs(std::vector<double> ys, std::size_t perSlab, double gridScale) : grid_(gridScale)
     {
         const auto [lowest, highest] = std::minmax_element(ys.begin(), ys.end());
         const double low = *lowest;
@@ -324,8 +320,10 @@ public:
                 out.push_back(b);
             };
             for (std::size_t n = 0; n < path.size(); ++n) {
-                const Clip::PointD p = path[n];
-                const Clip::PointD q = path[(n + 1) % path.size()];
+                // On the boolean grid first, as the run will take them: a cut then lies on
+                // the edge the run sees, not on one half a grid step off it.
+                const Clip::PointD p = onGrid(path[n]);
+                const Clip::PointD q = onGrid(path[(n + 1) % path.size()]);
                 if (p.y == q.y) {
                     add(slabOf(p.y), p, q);
                     continue;
@@ -575,6 +573,12 @@ public:
     }
 
 private:
+    Clip::PointD onGrid(const Clip::PointD &p) const
+    {
+        return {std::round(p.x * grid_) / grid_, std::round(p.y * grid_) / grid_};
+    }
+
+    double grid_;
     int count_ = 1;
     std::vector<double> lines_;
 };
@@ -599,25 +603,58 @@ Bounds boundsOf(const Clip::PathD &path)
     return b;
 }
 
+// The polarity merge of runs in file order, one boolean run each: a dark run united with
+// what is there, a clear run cut out of it. The first dark run is held as it came: a run's
+// subjects fill what their union fills, so it goes into the next run as they are, and only
+// a lone dark run pays a union of its own.
+class OrderedMerge
+{
+public:
+    void add(bool clear, Clip::PathsD shapes)
+    {
+        if (shapes.empty())
+            return;
+        if (clear) {
+            if (!merged_.empty())
+                merged_ = layerBoolean(Clip::ClipType::Difference, merged_, shapes);
+            held_ = false;
+        } else if (merged_.empty()) {
+            merged_ = std::move(shapes);
+            held_ = true;
+        } else {
+            merged_ = layerBoolean(Clip::ClipType::Union, merged_, shapes);
+            held_ = false;
+        }
+    }
+
+    Clip::PathsD result()
+    {
+        if (held_)
+            merged_ = layerBoolean(Clip::ClipType::Union, merged_, {});
+        held_ = false;
+        return std::move(merged_);
+    }
+
+private:
+    Clip::PathsD merged_;
+    bool held_ = false;
+};
+
 // The polarity merge of a large layer on a grid of cells. One boolean run costs its scan
 // lines times the edges each crosses, so a run over the whole layer crosses every shape of
 // the layer's width on every line; in a cell only the shapes near it. Rows hold about
 // sqrt(points * cellPoints) points and each row is cut into columns of cellPoints, so cells
-// are about square in content. Every cell merges the runs, in file order, of the shapes
-// whose bounds reach into it and keeps what lies in its rectangle; the cells are then
-// joined where they meet. Outlines too large to hand whole to every cell they cross (a
-// pour) are cut into their parts per cell first.
-//
-// False, with nothing merged, where the shapes handed to the cells come to more than
-// kMaxCellCopies times the layer's points (pours or long diagonal strokes, whose bounds reach
-// into many cells): one run over the layer measured the cheaper then.
-bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::size_t points,
+// are about square in content. A shape within one cell is handed to it whole; one that
+// reaches further (a pour, a long stroke, a negative image's field) is cut into its parts
+// per cell, rows first and then the columns of each row, so no cell merges more than what
+// lies in its rectangle and none needs cutting back to it. Every cell merges its runs in
+// file order; the cells are then joined where they meet.
+void tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::size_t points,
                 std::size_t cellPoints, const std::function<void(double)> &check, Clip::PathsD &out)
 {
     const std::size_t perCell = std::max(cellPoints, points / kMaxMergeSlabs + 1);
     const std::size_t perRow =
         std::max(perCell, static_cast<std::size_t>(std::sqrt(double(points) * double(perCell))));
-    const std::size_t largePoints = kLargeOutlineCells * perCell;
     const double grid = Clip::ClipperD(kUnionPrecision).Scale();
     std::vector<double> ys;
     ys.reserve(points);
@@ -626,39 +663,39 @@ bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::siz
             for (const Clip::PointD &p : path)
                 ys.push_back(p.y);
     const MergeSlabs rows(std::move(ys), perRow, grid);
-    const std::vector<double> rowLines = rows.lines();
-    const auto rowRange = [&](double lo, double hi) {
-        return std::make_pair(rows.slabOf(lo), rows.slabOf(hi));
-    };
-    // Large outlines cut into rows first: their parts give the columns of the rows they
-    // cross as well.
-    std::vector<std::vector<Clip::PathsD>> largeRows(runs.size());
+    // The row of each shape within one row, -1 for the shapes cut into rows.
+    std::vector<std::vector<int>> rowOf(runs.size());
+    std::vector<Bounds> bounds;
+    std::vector<std::size_t> firstBound(runs.size() + 1, 0);
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        firstBound[r + 1] = firstBound[r] + runs[r].second.size();
+    bounds.reserve(firstBound.back());
+    // Parts per run and row: the shapes reaching more than one cell, cut into rows first.
+    std::vector<std::vector<Clip::PathsD>> cutRows(runs.size());
     for (std::size_t r = 0; r < runs.size(); ++r) {
-        Clip::PathsD large;
-        for (const Clip::PathD &path : runs[r].second)
-            if (path.size() > largePoints)
-                large.push_back(path);
-        if (!large.empty())
-            largeRows[r] = rows.split(large);
+        Clip::PathsD spread;
+        rowOf[r].resize(runs[r].second.size());
+        for (std::size_t k = 0; k < runs[r].second.size(); ++k) {
+            const Clip::PathD &path = runs[r].second[k];
+            bounds.push_back(boundsOf(path));
+            const int first = rows.slabOf(bounds.back().minY);
+            const int last = rows.slabOf(bounds.back().maxY);
+            rowOf[r][k] = first == last ? first : -1;
+            if (first != last)
+                spread.push_back(path);
+        }
+        cutRows[r] = spread.empty() ? std::vector<Clip::PathsD>(std::size_t(rows.count()))
+                                    : rows.split(spread);
     }
-    // Columns of each row, from the points of the shapes reaching into it; the ends of
-    // each shape's bounds as well, so the columns cover all of it.
+    // Columns of each row, from the points that lie in it.
     std::vector<std::vector<double>> rowXs(static_cast<std::size_t>(rows.count()));
     for (std::size_t r = 0; r < runs.size(); ++r) {
-        for (const Clip::PathD &path : runs[r].second) {
-            if (path.size() > largePoints)
-                continue;
-            const Bounds b = boundsOf(path);
-            const auto [first, last] = rowRange(b.minY, b.maxY);
-            for (int row = first; row <= last; ++row) {
-                rowXs[static_cast<std::size_t>(row)].push_back(b.minX);
-                rowXs[static_cast<std::size_t>(row)].push_back(b.maxX);
-            }
-            for (const Clip::PointD &p : path)
-                rowXs[static_cast<std::size_t>(rows.slabOf(p.y))].push_back(p.x);
-        }
-        for (std::size_t row = 0; row < largeRows[r].size(); ++row)
-            for (const Clip::PathD &path : largeRows[r][row])
+        for (std::size_t k = 0; k < runs[r].second.size(); ++k)
+            if (rowOf[r][k] >= 0)
+                for (const Clip::PointD &p : runs[r].second[k])
+                    rowXs[static_cast<std::size_t>(rowOf[r][k])].push_back(p.x);
+        for (std::size_t row = 0; row < cutRows[r].size(); ++row)
+            for (const Clip::PathD &path : cutRows[r][row])
                 for (const Clip::PointD &p : path)
                     rowXs[row].push_back(p.x);
     }
@@ -669,7 +706,7 @@ bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::siz
             xs.push_back(0.0);
         columns.emplace_back(std::move(xs), perCell, grid);
     }
-    // Shapes per cell and run: indices into the run, and parts of large outlines.
+    // Shapes per cell and run: indices of whole shapes into the run, and parts.
     struct CellRun
     {
         std::vector<std::size_t> whole;
@@ -679,36 +716,32 @@ bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::siz
     for (std::size_t r = 0; r < columns.size(); ++r)
         firstCell[r + 1] = firstCell[r] + static_cast<std::size_t>(columns[r].count());
     std::vector<std::vector<CellRun>> cells(firstCell.back(), std::vector<CellRun>(runs.size()));
-    std::size_t handed = 0;
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const Clip::PathsD &run = runs[r].second;
         for (std::size_t k = 0; k < run.size(); ++k) {
-            if (run[k].size() > largePoints)
+            const int row = rowOf[r][k];
+            if (row < 0)
                 continue;
-            const Bounds b = boundsOf(run[k]);
-            const auto [first, last] = rowRange(b.minY, b.maxY);
-            for (int row = first; row <= last; ++row) {
-                const MergeSlabs &cols = columns[static_cast<std::size_t>(row)];
-                const std::size_t base = firstCell[static_cast<std::size_t>(row)];
-                for (int c = cols.slabOf(b.minX); c <= cols.slabOf(b.maxX); ++c) {
-                    cells[base + static_cast<std::size_t>(c)][r].whole.push_back(k);
-                    handed += run[k].size();
-                }
-            }
+            const Bounds &b = bounds[firstBound[r] + k];
+            const MergeSlabs &cols = columns[static_cast<std::size_t>(row)];
+            const int c = cols.slabOf(b.minX);
+            if (c == cols.slabOf(b.maxX))
+                cells[firstCell[static_cast<std::size_t>(row)] + static_cast<std::size_t>(c)][r]
+                    .whole.push_back(k);
+            else
+                cutRows[r][static_cast<std::size_t>(row)].push_back(run[k]);
         }
-        for (std::size_t row = 0; row < largeRows[r].size(); ++row) {
-            if (largeRows[r][row].empty())
+        for (std::size_t row = 0; row < cutRows[r].size(); ++row) {
+            if (cutRows[r][row].empty())
                 continue;
             // Columns are rows of the mirrored plane.
-            std::vector<Clip::PathsD> parts = columns[row].split(mirrored(largeRows[r][row]));
+            std::vector<Clip::PathsD> parts = columns[row].split(mirrored(cutRows[r][row]));
             for (std::size_t c = 0; c < parts.size(); ++c)
                 if (!parts[c].empty())
                     cells[firstCell[row] + c][r].parts = mirrored(std::move(parts[c]));
         }
-        largeRows[r].clear();
+        cutRows[r].clear();
     }
-    if (handed > kMaxCellCopies * points)
-        return false;
     // Cells share nothing but their input: the rows are merged on the geometry area's
     // workers, each cell into its own slot, and the pieces keep the cells' order.
     std::vector<Clip::PathsD> cellPieces(cells.size());
@@ -716,42 +749,17 @@ bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::siz
     const auto mergeRow = [&](std::size_t row) {
         if (stop.load(std::memory_order_relaxed))
             return;
-        const std::vector<double> colLines = columns[row].lines();
         for (int c = 0; c < columns[row].count(); ++c) {
             std::vector<CellRun> &cell = cells[firstCell[row] + static_cast<std::size_t>(c)];
-            const double x0 = colLines[static_cast<std::size_t>(c)];
-            const double x1 = colLines[static_cast<std::size_t>(c) + 1];
-            const double y0 = rowLines[row];
-            const double y1 = rowLines[row + 1];
-            const Clip::PathsD rect{pcbgeometry::boxPath(x0, y0, x1, y1)};
-            Clip::PathsD merged;
-            // The last run with shapes here: the rectangle is applied with it.
-            std::size_t last = runs.size();
-            for (std::size_t r = 0; r < runs.size(); ++r)
-                if (!cell[r].whole.empty() || !cell[r].parts.empty())
-                    last = r;
-            for (std::size_t r = 0; r < runs.size() && last < runs.size(); ++r) {
+            OrderedMerge merge;
+            for (std::size_t r = 0; r < runs.size(); ++r) {
                 CellRun &here = cell[r];
-                if (here.whole.empty() && here.parts.empty())
-                    continue;
                 Clip::PathsD shapes = std::move(here.parts);
                 for (std::size_t k : here.whole)
                     shapes.push_back(runs[r].second[k]);
-                if (runs[r].first) {
-                    if (!merged.empty())
-                        merged = layerBoolean(Clip::ClipType::Difference, merged, shapes);
-                    if (r == last && !merged.empty())
-                        merged = layerBoolean(Clip::ClipType::Intersection, merged, rect);
-                } else if (r == last) {
-                    if (!merged.empty())
-                        shapes = layerBoolean(Clip::ClipType::Union, merged, shapes);
-                    // Uniting and keeping the rectangle's share in one run.
-                    merged = layerBoolean(Clip::ClipType::Intersection, shapes, rect);
-                } else {
-                    merged = layerBoolean(Clip::ClipType::Union, merged, shapes);
-                }
+                merge.add(runs[r].first, std::move(shapes));
             }
-            cellPieces[firstCell[row] + static_cast<std::size_t>(c)] = std::move(merged);
+            cellPieces[firstCell[row] + static_cast<std::size_t>(c)] = merge.result();
         }
     };
     std::vector<double> columnLines;
@@ -783,7 +791,6 @@ bool tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::siz
     std::sort(columnLines.begin(), columnLines.end());
     columnLines.erase(std::unique(columnLines.begin(), columnLines.end()), columnLines.end());
     out = MergeSlabs::join(pieces, rows.interiorLines(), columnLines);
-    return true;
 }
 
 using PolarityRuns = std::vector<std::pair<bool, Clip::PathsD>>;
@@ -797,23 +804,16 @@ std::size_t pointsOf(const PolarityRuns &runs)
     return points;
 }
 
-// The runs in file order, one boolean run each: a dark run united with what is there, a
-// clear run cut out of it.
+// The runs in file order over the whole set.
 Clip::PathsD mergeInOrder(const PolarityRuns &runs, const std::function<void(double)> &check)
 {
-    Clip::PathsD merged;
+    OrderedMerge merge;
     for (std::size_t r = 0; r < runs.size(); ++r) {
         if (check)
             check(0.5 + 0.5 * static_cast<double>(r) / static_cast<double>(runs.size()));
-        const auto &[clear, run] = runs[r];
-        if (clear) {
-            if (!merged.empty())
-                merged = layerBoolean(Clip::ClipType::Difference, merged, run);
-        } else {
-            merged = layerBoolean(Clip::ClipType::Union, merged, run);
-        }
+        merge.add(runs[r].first, runs[r].second);
     }
-    return merged;
+    return merge.result();
 }
 
 // Whether the cells pay for these runs: where a scan line over them crosses few edges on
@@ -845,11 +845,11 @@ Clip::PathsD mergeRuns(const PolarityRuns &runs, std::size_t cellPoints, double 
                        const std::function<void(double)> &check)
 {
     const std::size_t points = pointsOf(runs);
+    if (!wantsCells(runs, points, cellPoints, tileCrossing))
+        return mergeInOrder(runs, check);
     Clip::PathsD merged;
-    if (wantsCells(runs, points, cellPoints, tileCrossing) &&
-        tiledMerge(runs, points, cellPoints, check, merged))
-        return merged;
-    return mergeInOrder(runs, check);
+    tiledMerge(runs, points, cellPoints, check, merged);
+    return merged;
 }
 
 // Boxes this close (in units of the boolean grid) are clustered together, so rounding onto
@@ -857,6 +857,57 @@ Clip::PathsD mergeRuns(const PolarityRuns &runs, std::size_t cellPoints, double 
 constexpr double kClusterMarginSteps = 4.0;
 // Points of small clusters handed to a worker at a time.
 constexpr std::size_t kClusterTaskPoints = 8192;
+// A cluster of one dark run whose pieces cover its bounds this many times over on average
+// (pads stacked on pads) is united in batches: one run over all of them carries every
+// overlapping edge through each scan line, where a batch's union drops most of them first
+// (5x faster on a board of stacked pads, slower where pieces barely overlap).
+constexpr double kBatchCover = 4.0;
+// Pieces per batch, and the fewest pieces worth batching.
+constexpr std::size_t kBatchPieces = 8;
+constexpr std::size_t kMinBatchedPieces = 4 * kBatchPieces;
+
+// How many times over the pieces cover their bounds, by area.
+double coverOf(const Clip::PathsD &pieces)
+{
+    double area = 0.0;
+    Bounds all;
+    for (const Clip::PathD &path : pieces) {
+        area += std::fabs(Clip::Area(path));
+        const Bounds b = boundsOf(path);
+        all.minX = std::min(all.minX, b.minX);
+        all.minY = std::min(all.minY, b.minY);
+        all.maxX = std::max(all.maxX, b.maxX);
+        all.maxY = std::max(all.maxY, b.maxY);
+    }
+    const double box = (all.maxX - all.minX) * (all.maxY - all.minY);
+    return box > 0.0 ? area / box : 0.0;
+}
+
+// The union of one dark run in batches of file order, whose unions are then united in pairs.
+Clip::PathsD unitedInBatches(const Clip::PathsD &run)
+{
+    std::vector<Clip::PathsD> level;
+    for (std::size_t k = 0; k < run.size(); k += kBatchPieces) {
+        const auto from = run.begin() + static_cast<std::ptrdiff_t>(k);
+        const auto to =
+            run.begin() + static_cast<std::ptrdiff_t>(std::min(run.size(), k + kBatchPieces));
+        level.push_back(layerBoolean(Clip::ClipType::Union, Clip::PathsD(from, to), {}));
+    }
+    while (level.size() > 1) {
+        std::vector<Clip::PathsD> next;
+        for (std::size_t k = 0; k < level.size(); k += 2)
+            next.push_back(k + 1 < level.size()
+                               ? layerBoolean(Clip::ClipType::Union, level[k], level[k + 1])
+                               : std::move(level[k]));
+        level = std::move(next);
+    }
+    return level.empty() ? Clip::PathsD() : std::move(level.front());
+}
+
+// A cluster takes the cells only above this many cells' points: a cluster of a few cells
+// gains nothing from them on this thread, and loses its place beside the others on the
+// workers (boards of many pads just over a cell's points measured twice as slow).
+constexpr std::size_t kMinClusterCells = 8;
 
 // The polarity merge cluster by cluster (see pcbmerge::clusterLabels): clusters come out in
 // the order of their first piece, and rings of different clusters never meet, so together
@@ -927,7 +978,7 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
     std::vector<std::pair<std::size_t, std::size_t>> tasks;
     std::size_t taskPoints = 0;
     for (std::size_t c = 0; c < clusterCount; ++c) {
-        if (clusterPoints[c] > cellPoints) {
+        if (clusterPoints[c] > kMinClusterCells * cellPoints) {
             PolarityRuns own = runsOf(c);
             if (wantsCells(own, clusterPoints[c], cellPoints, tileCrossing)) {
                 large.emplace_back(c, std::move(own));
@@ -958,7 +1009,13 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                     continue;
                 }
             }
-            results[c] = mergeInOrder(runsOf(c), none);
+            PolarityRuns own = runsOf(c);
+            if (own.size() == 1 && !own.front().first &&
+                own.front().second.size() >= kMinBatchedPieces &&
+                coverOf(own.front().second) >= kBatchCover)
+                results[c] = unitedInBatches(own.front().second);
+            else
+                results[c] = mergeInOrder(own, none);
         }
     };
     {
@@ -978,8 +1035,7 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                 const std::function<void(double)> inner = [&](double f) {
                     check(from + span * std::clamp((f - 0.5) / 0.5, 0.0, 1.0));
                 };
-                if (!tiledMerge(own, clusterPoints[c], cellPoints, inner, results[c]))
-                    results[c] = mergeInOrder(own, inner);
+                tiledMerge(own, clusterPoints[c], cellPoints, inner, results[c]);
                 merged += clusterPoints[c];
             }
             for (std::size_t t = 0; t < tasks.size(); ++t) {

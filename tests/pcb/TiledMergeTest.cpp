@@ -113,6 +113,23 @@ double differenceShare(const std::vector<FabricationShape> &reference,
 
 constexpr double kSameRegion = 1e-6;
 
+// The cells cut edges where they cross a cell's side, and each cut lands on the boolean grid
+// (2^14 steps per mm): next to the edges it cuts, the cells' region may stray from one run's
+// by up to half a step. Spread over the reference's whole boundary that is far less than a
+// band of 1/64 step (the example layers come to a third of it at most); the
+// symmetric difference over that band above 1 is more than rounding (a lost window, a
+// missing pad).
+double differenceOverBand(const std::vector<FabricationShape> &reference,
+                          const std::vector<FabricationShape> &other)
+{
+    const Region a = regionOf(reference);
+    const Region b = regionOf(other);
+    Region difference;
+    bg::sym_difference(a, b, difference);
+    const double band = 1.0 / 64.0 / 16384.0;
+    return bg::area(difference) / std::max(double(bg::perimeter(a)) * band, 1e-12);
+}
+
 std::vector<FabricationShape> buildWith(const PcbFabricationFile &file, std::size_t cellPoints)
 {
     GerberGeometryBuilder builder;
@@ -170,7 +187,7 @@ TEST(TiledMerge, PolarityRunsOverCellsCoverTheSameRegion)
          {std::size_t(60), std::size_t(300), GerberGeometryBuilder::kDefaultMergeSlabPoints}) {
         SCOPED_TRACE(cell);
         const std::vector<FabricationShape> tiled = buildWith(file, cell);
-        EXPECT_LT(differenceShare(reference, tiled), kSameRegion);
+        EXPECT_LT(differenceOverBand(reference, tiled), 1.0);
     }
 
     // The check sees a union that lost one window.
@@ -180,7 +197,7 @@ TEST(TiledMerge, PolarityRunsOverCellsCoverTheSameRegion)
     });
     ASSERT_NE(hole, wrong.end());
     wrong.erase(hole);
-    EXPECT_GT(differenceShare(reference, wrong), 100 * kSameRegion);
+    EXPECT_GT(differenceOverBand(reference, wrong), 10.0);
 }
 
 TEST(TiledMerge, ExampleLayersCoverTheSameRegion)
@@ -207,7 +224,7 @@ TEST(TiledMerge, ExampleLayersCoverTheSameRegion)
         if (reference.empty())
             continue;
         // Small cells, so that even these layers are cut into many.
-        EXPECT_LT(differenceShare(reference, buildWith(file, 200)), kSameRegion);
+        EXPECT_LT(differenceOverBand(reference, buildWith(file, 200)), 1.0);
         ++compared;
     }
     EXPECT_GT(compared, 10);
