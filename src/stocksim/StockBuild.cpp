@@ -211,26 +211,54 @@ private:
                 for (const float angle : angles) {
                     if (cancelled(m_cancel))
                         return false;
-                    cutting[tool.number][angleKey(angle)] =
+                    ToolDexelMap &map = cutting[tool.number][angleKey(angle)];
+                    map =
                         buildToolMap(tool, m_cell, kRadialSegments, toolAxisDirection(angle, true));
+                    keepStockRows(tool.number, angleKey(angle), map);
                 }
                 continue;
             }
-            ToolMapRequest r;
-            r.toolNumber = tool.number;
-            r.part = "cutting_tool";
-            r.xs = tool.cuttingRadii;
-            r.ys = tool.cuttingHeights;
-            r.angles = angles;
-            std::vector<ToolDexelMap> maps;
-            if (!request(r, maps))
-                return false;
-            for (std::size_t i = 0; i < maps.size(); ++i) {
-                setCutterEnd(maps[i], tool, toolAxisDirection(angles[i], false));
-                cutting[tool.number][angleKey(angles[i])] = std::move(maps[i]);
+            // A few angles a request, each batch cropped before the next is made: a long tool's
+            // whole maps for every angle at once would be the peak this avoids.
+            constexpr std::size_t kAnglesPerRequest = 8;
+            for (std::size_t from = 0; from < angles.size(); from += kAnglesPerRequest) {
+                ToolMapRequest r;
+                r.toolNumber = tool.number;
+                r.part = "cutting_tool";
+                r.xs = tool.cuttingRadii;
+                r.ys = tool.cuttingHeights;
+                r.angles.assign(angles.begin() + std::ptrdiff_t(from),
+                                angles.begin() + std::ptrdiff_t(std::min(
+                                                     angles.size(), from + kAnglesPerRequest)));
+                std::vector<ToolDexelMap> maps;
+                if (!request(r, maps))
+                    return false;
+                for (std::size_t i = 0; i < maps.size(); ++i) {
+                    const float angle = r.angles[i];
+                    setCutterEnd(maps[i], tool, toolAxisDirection(angle, false));
+                    keepStockRows(tool.number, angleKey(angle), maps[i]);
+                    cutting[tool.number][angleKey(angle)] = std::move(maps[i]);
+                }
             }
         }
         return true;
+    }
+
+    // Drops the rows of a cutting map that no placement of it can bring over the stock. The
+    // round ends the top-side cut stamps whole keep theirs.
+    void keepStockRows(std::int32_t tool, std::int32_t key, ToolDexelMap &map) const
+    {
+        if (map.end != CutterEnd::None)
+            return;
+        const auto t = m_tips.find(tool);
+        if (t == m_tips.end())
+            return;
+        const auto found = t->second.find(key);
+        if (found == t->second.end() || !(found->second.low <= found->second.high))
+            return;
+        const double margin = 3.0 * std::max(double(m_stock.cellSize), double(map.cellSize));
+        cropToolMapRows(map, double(m_stock.minY) - found->second.high - margin,
+                        double(m_stock.maxY) - found->second.low + margin);
     }
 
     // The rows of each cutting map's stamp that its placements read on the stock, as
@@ -251,9 +279,11 @@ private:
                 const auto found = tool->second.find(entry.first);
                 if (found == tool->second.end() || !(found->second.low <= found->second.high))
                     continue;
+                // In the rows the map keeps.
                 const auto firstRow = [&](float py) {
                     return std::floor((0.5 * map.cellSize + double(map.minY) + py - m_stock.minY) /
-                                      s);
+                                      s) +
+                           double(map.rowOffset);
                 };
                 const double begin = 1 - firstRow(found->second.high) - 2;
                 const double end = rows - firstRow(found->second.low) + 1 + 2;
