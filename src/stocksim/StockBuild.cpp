@@ -90,6 +90,9 @@ struct TipRange
     float high = -std::numeric_limits<float>::infinity();
 };
 
+// Cutting maps asked of the source at once.
+constexpr std::size_t kAnglesPerRequest = 8;
+
 class MapPreparation
 {
 public:
@@ -104,7 +107,10 @@ public:
     // False when the cancel flag ended it; the map sets are then left empty by the caller.
     bool run()
     {
-        if (!(needsPass() && cuttingMaps()))
+        if (!needsPass())
+            return false;
+        checkCuttingMapMemory();
+        if (!cuttingMaps())
             return false;
         limitStampRows();
         return shankMaps() && holderMaps(StopCollar) && holderMaps(Spindle);
@@ -220,7 +226,6 @@ private:
             }
             // A few angles a request, each batch cropped before the next is made: a long tool's
             // whole maps for every angle at once would be the peak this avoids.
-            constexpr std::size_t kAnglesPerRequest = 8;
             for (std::size_t from = 0; from < angles.size(); from += kAnglesPerRequest) {
                 ToolMapRequest r;
                 r.toolNumber = tool.number;
@@ -242,6 +247,48 @@ private:
             }
         }
         return true;
+    }
+
+    // The cutting maps' columns as keepStockRows leaves them, and the whole maps of one request,
+    // beside the stock's: refused before any is made when they would not fit in memory.
+    void checkCuttingMapMemory() const
+    {
+        const double cell = m_cell;
+        const double margin = 3.0 * std::max(double(m_stock.cellSize), cell);
+        const double stockRows =
+            (double(m_stock.maxY) - double(m_stock.minY) + 2 * margin) / cell + 3;
+        double bytes = double(m_stock.columns.size()) * double(sizeof(DexelColumn));
+        double widest = 0;
+        for (const gcode::CncTool &tool : m_cnc.tools) {
+            const auto used = m_usedAngles.find(tool.number);
+            if (used == m_usedAngles.end())
+                continue;
+            double radius = 0, length = 0;
+            for (const float r : tool.cuttingRadii)
+                radius = std::max(radius, double(r));
+            for (const float h : tool.cuttingHeights)
+                length = std::max(length, double(h));
+            const double columns = std::ceil(2 * radius / cell) + 2;
+            const auto tips = m_tips.find(tool.number);
+            for (const auto &[key, angle] : used->second) {
+                const Vec3 axis = toolAxisDirection(m_cnc.rotary ? float(key) : angle, m_bottom);
+                const double whole =
+                    columns * (std::ceil((length * std::fabs(axis[1]) + 2 * radius) / cell) + 2);
+                double rows = whole / columns;
+                if (tips != m_tips.end()) {
+                    const auto found = tips->second.find(key);
+                    if (found != tips->second.end() && found->second.low <= found->second.high)
+                        rows = std::min(rows, stockRows + (double(found->second.high) -
+                                                           double(found->second.low)) /
+                                                              cell);
+                }
+                bytes += columns * rows * double(sizeof(DexelColumn));
+                widest = std::max(widest, whole);
+            }
+        }
+        bytes += kAnglesPerRequest * widest * double(sizeof(DexelColumn));
+        if (!std::isfinite(bytes) || bytes > physicalMemoryBytes())
+            throw std::length_error(messages::kToolMapsTooLarge);
     }
 
     // Drops the rows of a cutting map that no placement of it can bring over the stock. The

@@ -285,3 +285,25 @@ TEST(StockBuild, ALongToolsMapsAreBoundedByTheStockAndCutAsTheWholeTool)
 }
 
 } // namespace
+
+namespace {
+
+// A tool kilometres across over a small block: its maps are refused before any is made.
+TEST(StockBuild, RefusesToolMapsTooLargeForMemoryBeforeMakingThem)
+{
+    gcode::CNC cnc = read(kHeader + "T1 M6\nG0 X1 Y1 Z1\nG1 X4 Z-1\n");
+    ASSERT_EQ(cnc.tools.size(), 1u);
+    ASSERT_FALSE(cnc.tools[0].cuttingRadii.empty());
+    for (float &r : cnc.tools[0].cuttingRadii)
+        r = 1.0e6f;
+    std::shared_ptr<CompressData> result;
+    try {
+        buildStockData(result, cnc, false, 0.1f, {}, {}, nullptr);
+        ADD_FAILURE() << "built";
+    } catch (const std::length_error &e) {
+        EXPECT_STREQ(e.what(),
+                     "The tool maps this program needs exceed the memory of this computer.");
+    }
+}
+
+} // namespace
