@@ -220,7 +220,7 @@ private:
                     ToolDexelMap &map = cutting[tool.number][angleKey(angle)];
                     map =
                         buildToolMap(tool, m_cell, kRadialSegments, toolAxisDirection(angle, true));
-                    keepStockRows(tool.number, angleKey(angle), map);
+                    keepStockRows(tool.number, angle, map);
                 }
                 continue;
             }
@@ -241,7 +241,7 @@ private:
                 for (std::size_t i = 0; i < maps.size(); ++i) {
                     const float angle = r.angles[i];
                     setCutterEnd(maps[i], tool, toolAxisDirection(angle, false));
-                    keepStockRows(tool.number, angleKey(angle), maps[i]);
+                    keepStockRows(tool.number, angle, maps[i]);
                     cutting[tool.number][angleKey(angle)] = std::move(maps[i]);
                 }
             }
@@ -291,16 +291,17 @@ private:
             throw std::length_error(messages::kToolMapsTooLarge);
     }
 
-    // Drops the rows of a cutting map that no placement of it can bring over the stock. The
-    // round ends the top-side cut stamps whole keep theirs.
-    void keepStockRows(std::int32_t tool, std::int32_t key, ToolDexelMap &map) const
+    // Drops the rows of a cutting map that no placement of it can bring over the stock. A
+    // tool standing upright spans no more than its width and keeps its rows, so the top-side
+    // cut's height field sees its whole map.
+    void keepStockRows(std::int32_t tool, float angle, ToolDexelMap &map) const
     {
-        if (map.end != CutterEnd::None)
+        if (map.end != CutterEnd::None || std::fabs(toolAxisDirection(angle, m_bottom)[1]) < 1e-6f)
             return;
         const auto t = m_tips.find(tool);
         if (t == m_tips.end())
             return;
-        const auto found = t->second.find(key);
+        const auto found = t->second.find(angleKey(angle));
         if (found == t->second.end() || !(found->second.low <= found->second.high))
             return;
         const double margin = 3.0 * std::max(double(m_stock.cellSize), double(map.cellSize));
