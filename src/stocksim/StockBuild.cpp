@@ -90,6 +90,9 @@ struct TipRange
     float high = -std::numeric_limits<float>::infinity();
 };
 
+// Cutting maps asked of the source at once.
+constexpr std::size_t kAnglesPerRequest = 8;
+
 class MapPreparation
 {
 public:
@@ -104,7 +107,10 @@ public:
     // False when the cancel flag ended it; the map sets are then left empty by the caller.
     bool run()
     {
-        if (!(needsPass() && cuttingMaps()))
+        if (!needsPass())
+            return false;
+        checkCuttingMapMemory();
+        if (!cuttingMaps())
             return false;
         limitStampRows();
         return shankMaps() && holderMaps(StopCollar) && holderMaps(Spindle);
@@ -211,26 +217,96 @@ private:
                 for (const float angle : angles) {
                     if (cancelled(m_cancel))
                         return false;
-                    cutting[tool.number][angleKey(angle)] =
+                    ToolDexelMap &map = cutting[tool.number][angleKey(angle)];
+                    map =
                         buildToolMap(tool, m_cell, kRadialSegments, toolAxisDirection(angle, true));
+                    keepStockRows(tool.number, angle, map);
                 }
                 continue;
             }
-            ToolMapRequest r;
-            r.toolNumber = tool.number;
-            r.part = "cutting_tool";
-            r.xs = tool.cuttingRadii;
-            r.ys = tool.cuttingHeights;
-            r.angles = angles;
-            std::vector<ToolDexelMap> maps;
-            if (!request(r, maps))
-                return false;
-            for (std::size_t i = 0; i < maps.size(); ++i) {
-                setCutterEnd(maps[i], tool, toolAxisDirection(angles[i], false));
-                cutting[tool.number][angleKey(angles[i])] = std::move(maps[i]);
+            // A few angles a request, each batch cropped before the next is made: a long tool's
+            // whole maps for every angle at once would be the peak this avoids.
+            for (std::size_t from = 0; from < angles.size(); from += kAnglesPerRequest) {
+                ToolMapRequest r;
+                r.toolNumber = tool.number;
+                r.part = "cutting_tool";
+                r.xs = tool.cuttingRadii;
+                r.ys = tool.cuttingHeights;
+                r.angles.assign(angles.begin() + std::ptrdiff_t(from),
+                                angles.begin() + std::ptrdiff_t(std::min(
+                                                     angles.size(), from + kAnglesPerRequest)));
+                std::vector<ToolDexelMap> maps;
+                if (!request(r, maps))
+                    return false;
+                for (std::size_t i = 0; i < maps.size(); ++i) {
+                    const float angle = r.angles[i];
+                    setCutterEnd(maps[i], tool, toolAxisDirection(angle, false));
+                    keepStockRows(tool.number, angle, maps[i]);
+                    cutting[tool.number][angleKey(angle)] = std::move(maps[i]);
+                }
             }
         }
         return true;
+    }
+
+    // The cutting maps' columns as keepStockRows leaves them, and the whole maps of one request,
+    // beside the stock's: refused before any is made when they would not fit in memory.
+    void checkCuttingMapMemory() const
+    {
+        const double cell = m_cell;
+        const double margin = 3.0 * std::max(double(m_stock.cellSize), cell);
+        const double stockRows =
+            (double(m_stock.maxY) - double(m_stock.minY) + 2 * margin) / cell + 3;
+        double bytes = double(m_stock.columns.size()) * double(sizeof(DexelColumn));
+        double widest = 0;
+        for (const gcode::CncTool &tool : m_cnc.tools) {
+            const auto used = m_usedAngles.find(tool.number);
+            if (used == m_usedAngles.end())
+                continue;
+            double radius = 0, length = 0;
+            for (const float r : tool.cuttingRadii)
+                radius = std::max(radius, double(r));
+            for (const float h : tool.cuttingHeights)
+                length = std::max(length, double(h));
+            const double columns = std::ceil(2 * radius / cell) + 2;
+            const auto tips = m_tips.find(tool.number);
+            for (const auto &[key, angle] : used->second) {
+                const Vec3 axis = toolAxisDirection(m_cnc.rotary ? float(key) : angle, m_bottom);
+                const double whole =
+                    columns * (std::ceil((length * std::fabs(axis[1]) + 2 * radius) / cell) + 2);
+                double rows = whole / columns;
+                if (tips != m_tips.end()) {
+                    const auto found = tips->second.find(key);
+                    if (found != tips->second.end() && found->second.low <= found->second.high)
+                        rows = std::min(rows, stockRows + (double(found->second.high) -
+                                                           double(found->second.low)) /
+                                                              cell);
+                }
+                bytes += columns * rows * double(sizeof(DexelColumn));
+                widest = std::max(widest, whole);
+            }
+        }
+        bytes += kAnglesPerRequest * widest * double(sizeof(DexelColumn));
+        if (!std::isfinite(bytes) || bytes > physicalMemoryBytes())
+            throw std::length_error(messages::kToolMapsTooLarge);
+    }
+
+    // Drops the rows of a cutting map that no placement of it can bring over the stock. A
+    // tool standing upright spans no more than its width and keeps its rows, so the top-side
+    // cut's height field sees its whole map.
+    void keepStockRows(std::int32_t tool, float angle, ToolDexelMap &map) const
+    {
+        if (map.end != CutterEnd::None || std::fabs(toolAxisDirection(angle, m_bottom)[1]) < 1e-6f)
+            return;
+        const auto t = m_tips.find(tool);
+        if (t == m_tips.end())
+            return;
+        const auto found = t->second.find(angleKey(angle));
+        if (found == t->second.end() || !(found->second.low <= found->second.high))
+            return;
+        const double margin = 3.0 * std::max(double(m_stock.cellSize), double(map.cellSize));
+        cropToolMapRows(map, double(m_stock.minY) - found->second.high - margin,
+                        double(m_stock.maxY) - found->second.low + margin);
     }
 
     // The rows of each cutting map's stamp that its placements read on the stock, as
@@ -251,9 +327,11 @@ private:
                 const auto found = tool->second.find(entry.first);
                 if (found == tool->second.end() || !(found->second.low <= found->second.high))
                     continue;
+                // In the rows the map keeps.
                 const auto firstRow = [&](float py) {
                     return std::floor((0.5 * map.cellSize + double(map.minY) + py - m_stock.minY) /
-                                      s);
+                                      s) +
+                           double(map.rowOffset);
                 };
                 const double begin = 1 - firstRow(found->second.high) - 2;
                 const double end = rows - firstRow(found->second.low) + 1 + 2;

@@ -25,7 +25,8 @@ enum class CutterEnd : std::uint8_t
 
 // One tool part at one A angle as dexel columns along +Z, in the tool's frame with its tip at
 // the origin: adding a point's Z places the intervals in the stock. Column (ix, iy) samples
-// (minX + (ix + 0.5) cellSize, minY + (iy + 0.5) cellSize); row-major. A plain value.
+// (minX + (ix + 0.5) cellSize, minY + (rowOffset + iy + 0.5) cellSize); row-major. A plain
+// value.
 struct ToolDexelMap
 {
     std::uint64_t countX = 0;
@@ -36,6 +37,10 @@ struct ToolDexelMap
     float maxX = 0;
     float maxY = 0;
     std::vector<DexelColumn> columns;
+    // The row of the tool's whole grid from minY the columns start at: rows that never reach
+    // the stock are left out (see cropToolMapRows). Row iy samples minY + (rowOffset + iy +
+    // 0.5) cellSize.
+    std::uint64_t rowOffset = 0;
     bool heightRangeValid = false;
     float heightRangeLow = 0;
     float heightRangeHigh = 0;

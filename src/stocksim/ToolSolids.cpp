@@ -623,6 +623,31 @@ ToolDexelMap buildShankMap(const gcode::CncTool &tool, float top, float clearanc
     return map;
 }
 
+void cropToolMapRows(ToolDexelMap &map, double low, double high)
+{
+    const std::uint64_t cx = map.countX, cy = map.countY;
+    if (cx == 0 || cy == 0 || !(map.cellSize > 0) || !(low <= high) ||
+        map.columns.size() != cx * cy)
+        return;
+    const double c = map.cellSize;
+    const double origin = double(map.minY) + double(map.rowOffset) * c;
+    const double from = std::ceil((low - origin) / c - 0.5);
+    const double to = std::floor((high - origin) / c - 0.5) + 1;
+    if (!std::isfinite(from) || !std::isfinite(to))
+        return;
+    const auto begin = std::uint64_t(std::clamp(from, 0.0, double(cy - 1)));
+    const auto end = std::uint64_t(std::clamp(to, double(begin + 1), double(cy)));
+    if (begin == 0 && end == cy)
+        return;
+    std::vector<DexelColumn> kept(map.columns.begin() + std::ptrdiff_t(begin * cx),
+                                  map.columns.begin() + std::ptrdiff_t(end * cx));
+    map.columns = std::move(kept);
+    map.rowOffset += begin;
+    map.countY = end - begin;
+    map.stampCache.reset();
+    map.solidCache.reset();
+}
+
 bool toolMapOverlapsStock(const CompressVolume &volume, const ToolDexelMap &map, Vec3 p, Vec3 q)
 {
     const Vec3 lo{std::min(p[0], q[0]), std::min(p[1], q[1]), std::min(p[2], q[2])};

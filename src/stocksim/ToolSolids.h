@@ -96,6 +96,10 @@ ToolDexelMap buildToolMap(const gcode::CncTool &tool, float cellSize, int radial
 ToolDexelMap buildShankMap(const gcode::CncTool &tool, float top, float clearance, float cellSize,
                            int radialSegments, Vec3 axis);
 
+// Leaves only the rows whose sample centres lie from low to high in Y from the tip, at least
+// one: the rest of a long tool never meets the stock. Keeps the extents and height range.
+void cropToolMapRows(ToolDexelMap &map, double low, double high);
+
 // The map swept from p to q with its tip on the moving point touches the stock box.
 bool toolMapOverlapsStock(const CompressVolume &volume, const ToolDexelMap &map, Vec3 p, Vec3 q);
 

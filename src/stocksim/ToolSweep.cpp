@@ -54,15 +54,18 @@ std::int32_t clampIndex(double value, std::int32_t lo, std::int32_t hi)
 }
 
 // Half-open ranges of volume rows (or columns) the map can touch on a move from a to b.
-void footprintAxis(double mapMin, double mapCell, std::uint64_t mapCount, float a, float b,
-                   double gridMin, double cell, std::int32_t count, std::int32_t &begin,
-                   std::int32_t &end)
+// The map's cells along the axis are first .. first + mapCount - 1 from mapMin.
+void footprintAxis(double mapMin, double mapCell, std::uint64_t first, std::uint64_t mapCount,
+                   float a, float b, double gridMin, double cell, std::int32_t count,
+                   std::int32_t &begin, std::int32_t &end)
 {
-    const double lo = std::floor((0.5 * mapCell + mapMin + std::min(a, b) - gridMin) / cell) - 1;
-    const double hi =
-        std::floor(((double(mapCount) - 0.5) * mapCell + mapMin + std::max(a, b) - gridMin) /
-                   cell) +
-        2;
+    const double lo =
+        std::floor(((double(first) + 0.5) * mapCell + mapMin + std::min(a, b) - gridMin) / cell) -
+        1;
+    const double hi = std::floor(((double(first + mapCount) - 0.5) * mapCell + mapMin +
+                                  std::max(a, b) - gridMin) /
+                                 cell) +
+                      2;
     begin = clampIndex(lo, 0, count);
     end = clampIndex(hi, begin, count);
 }
@@ -73,15 +76,15 @@ void mergeFootprint(PreparedMove &move, const ToolDexelMap &map, const CompressV
     const std::int32_t cols = std::int32_t(v.countX);
     std::int32_t b = 0, e = 0;
     if (rows >= 1 && v.cellSize > 0 && map.countY > 0)
-        footprintAxis(map.minY, map.cellSize, map.countY, move.start[1], move.end[1], v.minY,
-                      v.cellSize, rows, b, e);
+        footprintAxis(map.minY, map.cellSize, map.rowOffset, map.countY, move.start[1], move.end[1],
+                      v.minY, v.cellSize, rows, b, e);
     move.rowBegin = std::min(move.rowBegin, b);
     move.rowEnd = std::max(move.rowEnd, e);
     if (map.countX == 0)
         return;
     b = e = 0;
     if (cols >= 1 && v.cellSize > 0)
-        footprintAxis(map.minX, map.cellSize, map.countX, move.start[0], move.end[0], v.minX,
+        footprintAxis(map.minX, map.cellSize, 0, map.countX, move.start[0], move.end[0], v.minX,
                       v.cellSize, cols, b, e);
     move.columnBegin = std::min(move.columnBegin, b);
     move.columnEnd = std::max(move.columnEnd, e);
@@ -275,7 +278,7 @@ SolidStamp solidStampOf(const ToolDexelMap &map, int threadCap, bool allRows)
         // Mostly one interval a column: no regrowing on the way.
         spans.reserve(std::size_t(cells));
         for (std::int64_t j = 0; j < stamp.height; ++j) {
-            const double y = double(map.minY) + (double(j) - fy) * s;
+            const double y = double(map.minY) + (double(j) + double(map.rowOffset) - fy) * s;
             const bool inRows = j >= stamp.rowBegin && j < stamp.rowEnd;
             for (std::int64_t k = 0; k < stamp.width; ++k) {
                 first.push_back(std::uint32_t(spans.size()));
@@ -349,7 +352,8 @@ std::uint64_t stampCuttingMap(CompressVolume &volume, const ToolDexelMap &map, V
         merged += subtractToolColumn(column, tool, p[2]) ? 1 : 0;
     };
     for (std::uint64_t my = 0; my < map.countY; ++my) {
-        const float gy = ((float(my) + 0.5f) * map.cellSize + map.minY + p[1] - volume.minY) / s;
+        const float gy =
+            ((float(my + map.rowOffset) + 0.5f) * map.cellSize + map.minY + p[1] - volume.minY) / s;
         if (!(gy >= 0) || gy >= float(cy))
             continue;
         const std::int64_t y = std::int64_t(gy);
@@ -406,7 +410,8 @@ void recordCollisions(CompressVolume &volume, const ToolDexelMap &map, std::size
     auto &ranges = volume.collisionRanges[kind];
     auto &rows = volume.collisionRows[kind];
     for (std::uint64_t my = 0; my < map.countY; ++my) {
-        const float gy = ((float(my) + 0.5f) * map.cellSize + map.minY + p[1] - volume.minY) / s;
+        const float gy =
+            ((float(my + map.rowOffset) + 0.5f) * map.cellSize + map.minY + p[1] - volume.minY) / s;
         if (!(gy >= 0) || gy >= float(cy))
             continue;
         const std::int64_t y = std::int64_t(gy);
@@ -466,14 +471,15 @@ bool sweepSamples(const CompressVolume &volume, const ToolDexelMap *cuttingMap,
         if (!m)
             return;
         const double mx1 = double(m->minX) + double(m->countX) * m->cellSize;
-        const double my1 = double(m->minY) + double(m->countY) * m->cellSize;
+        const double my0 = double(m->minY) + double(m->rowOffset) * m->cellSize;
+        const double my1 = double(m->minY) + double(m->rowOffset + m->countY) * m->cellSize;
         if (!any) {
-            x0 = m->minX, x1 = mx1, y0 = m->minY, y1 = my1, z0 = m->lowZ, z1 = m->highZ;
+            x0 = m->minX, x1 = mx1, y0 = my0, y1 = my1, z0 = m->lowZ, z1 = m->highZ;
             any = true;
             return;
         }
         x0 = std::min(x0, double(m->minX)), x1 = std::max(x1, mx1);
-        y0 = std::min(y0, double(m->minY)), y1 = std::max(y1, my1);
+        y0 = std::min(y0, my0), y1 = std::max(y1, my1);
         z0 = std::min(z0, double(m->lowZ)), z1 = std::max(z1, double(m->highZ));
     };
     extent(cuttingMap);
@@ -600,7 +606,8 @@ void neighbourRuleGrids(HeightStamp &stamp, std::int64_t mcx, std::int64_t mcy)
 HeightStamp heightStampOf(const ToolDexelMap &map, float cellSize)
 {
     HeightStamp stamp;
-    if (map.countX == 0 || map.countY == 0 || !(cellSize > 0) ||
+    // A map cropped to the stock's rows is cut column by column.
+    if (map.countX == 0 || map.countY == 0 || map.rowOffset != 0 || !(cellSize > 0) ||
         std::fabs(map.cellSize - cellSize) > 1e-6f * cellSize ||
         map.columns.size() != map.countX * map.countY)
         return stamp;

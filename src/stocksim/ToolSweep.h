@@ -177,12 +177,14 @@ bool forEachSolidStampColumn(const ToolDexelMap &map, const SolidStamp &solid, d
     const double gy0 = (0.5 * map.cellSize + double(map.minY) + py - grid.minY) / s;
     if (r0 >= r1 || grid.countX <= 0 || !(s > 0) || !std::isfinite(gx0) || !std::isfinite(gy0))
         return true;
+    // The stamp's rows start at the map's first row.
     const double fx0 = std::floor(gx0), fy0 = std::floor(gy0);
+    const double fyb = fy0 + double(map.rowOffset);
     // Far off the grid, and clear of the index range.
     if (fx0 + double(solid.width) < 0 || fx0 > double(grid.countX) ||
-        fy0 + double(solid.height) < 0 || fy0 > double(grid.countY))
+        fyb + double(solid.height) < 0 || fyb > double(grid.countY))
         return true;
-    const std::int64_t x0 = std::int64_t(fx0), y0 = std::int64_t(fy0);
+    const std::int64_t x0 = std::int64_t(fx0), y0 = std::int64_t(fyb);
     const int n = SolidStamp::kPhases;
     const int phaseX = std::clamp(int((gx0 - fx0) * n), 0, n - 1);
     const int phaseY = std::clamp(int((gy0 - fy0) * n), 0, n - 1);

@@ -1,8 +1,12 @@
 // The stock build: boxes and their limits, the stock handed over before the maps, which tool
 // maps a program needs and where they come from, and cancellation.
 
+#include "GeneratedPrograms.h"
+
 #include <stocksim/internal/StockBuild.h>
 #include <stocksim/ToolMapSource.h>
+#include <stocksim/ToolSolids.h>
+#include <stocksim/ToolSweep.h>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +226,84 @@ TEST(StockBuild, AMissingProgramFileIsNotLookedForElsewhere)
     const auto data = loadStockFromText(kHeader + "T1 M6\nG0 X1 Y1 Z1\nG1 Z-1\n", 0.2f, "t.nc");
     EXPECT_EQ(data->countX, 100u) << "the cell size given is the stock's";
     EXPECT_EQ(data->cuttingToolMaps.count(1), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// A 200 mm tool turned over a bar 10 mm across: its maps keep the rows that can meet the bar,
+// a number the bar sets and not the tool, and the bar is cut as by the tool's whole maps.
+TEST(StockBuild, ALongToolsMapsAreBoundedByTheStockAndCutAsTheWholeTool)
+{
+    const gcode::CNC cnc = read(";@FNK|STOCK|id=Cylinder|length=20|diameter=10\n"
+                                ";@FNK|TOOL|number=1|type=Flat End|diameter=2|flutelength=200\n"
+                                "T1 M6\nG0 X1 Y0 Z7 A0\nG1 X2 Z4\nG0 Z7\nG0 A30\nG1 X3 Z4\n"
+                                "G0 Z7\nG0 A90\nG1 X5 Z4\nG0 Z7\nG0 A135\nG1 X7 Z4\nG0 Z7\n"
+                                "G0 A200\nG1 X9 Z4\nG0 Z7\nG0 A270\nG1 X11 Z3.5\nG1 X13 Z4\n");
+    CpuToolMapSource cpu;
+    const auto cropped = build(cnc, &cpu);
+    const auto &maps = cropped->cuttingToolMaps.at(1);
+    ASSERT_EQ(maps.size(), 6u);
+    // The bar's 100 rows of 0.1 mm, three more each side and the cell the tip is in.
+    const std::uint64_t mostRows = 100 + 2 * 3 + 2;
+    std::uint64_t bytes = 0;
+    for (const auto &[key, map] : maps) {
+        EXPECT_LE(map.countY, mostRows) << key;
+        EXPECT_EQ(map.columns.size(), map.countX * map.countY) << key;
+        bytes += map.columns.capacity() * sizeof(DexelColumn);
+    }
+    EXPECT_LE(bytes, maps.size() * 30 * mostRows * sizeof(DexelColumn));
+
+    // The same program cut with every map whole.
+    auto whole = std::make_shared<CompressData>(createStockVolume(cnc, 0.1f));
+    whole->moves = cnc.moves;
+    whole->rotaryProgram = cnc.rotary;
+    whole->totalMoves = std::int32_t(cnc.moves.size());
+    const gcode::CncTool &tool = findCncTool(cnc, 1);
+    for (const auto &entry : maps) {
+        ToolMapRequest r;
+        r.toolNumber = 1;
+        r.part = "cutting_tool";
+        r.xs = tool.cuttingRadii;
+        r.ys = tool.cuttingHeights;
+        r.radialSegments = kRadialSegments;
+        r.cellSize = 0.1f;
+        r.angles = {float(entry.first)};
+        std::vector<ToolDexelMap> built;
+        ASSERT_TRUE(cpu.buildMaps(r, built, nullptr));
+        ASSERT_EQ(built.size(), 1u);
+        setCutterEnd(built[0], tool, toolAxisDirection(r.angles[0], false));
+        if (entry.first == 90)
+            EXPECT_GT(built[0].countY, 10 * mostRows);
+        whole->cuttingToolMaps[1][entry.first] = std::move(built[0]);
+    }
+    ASSERT_TRUE(advanceMoves(100, *cropped, nullptr, 1, nullptr));
+    ASSERT_TRUE(advanceMoves(100, *whole, nullptr, 1, nullptr));
+    EXPECT_TRUE(stocksimtest::sameColumns(*cropped, *whole));
+    EXPECT_FALSE(stocksimtest::sameColumns(*cropped, createStockVolume(cnc, 0.1f)));
+}
+
+} // namespace
+
+namespace {
+
+// A tool kilometres across over a small block: its maps are refused before any is made.
+TEST(StockBuild, RefusesToolMapsTooLargeForMemoryBeforeMakingThem)
+{
+    gcode::CNC cnc = read(kHeader + "T1 M6\nG0 X1 Y1 Z1\nG1 X4 Z-1\n");
+    ASSERT_EQ(cnc.tools.size(), 1u);
+    ASSERT_FALSE(cnc.tools[0].cuttingRadii.empty());
+    for (float &r : cnc.tools[0].cuttingRadii)
+        r = 1.0e6f;
+    std::shared_ptr<CompressData> result;
+    try {
+        buildStockData(result, cnc, false, 0.1f, {}, {}, nullptr);
+        ADD_FAILURE() << "built";
+    } catch (const std::length_error &e) {
+        EXPECT_STREQ(e.what(),
+                     "The tool maps this program needs exceed the memory of this computer.");
+    }
 }
 
 } // namespace

@@ -27,6 +27,8 @@ inline constexpr const char kNoBounds[] =
     "cannot create volume because no stock or toolpath bounds are available.";
 inline constexpr const char kFileNotFound[] = "G-code file not found: ";
 inline constexpr const char kToolMapsFailed[] = "Tool map preparation failed: ";
+inline constexpr const char kToolMapsTooLarge[] =
+    "The tool maps this program needs exceed the memory of this computer.";
 inline constexpr const char kCacheWorkerFailed[] = "OpenCL cache worker failed: ";
 inline constexpr const char kSweepTooLong[] = "Tool sweep exceeds the supported sample count.";
 
