@@ -15,6 +15,9 @@
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
 #include <render/primitives/MeshFactory.h>
+#include <render/primitives/MeshInstanceLineMaterial.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/internal/LineRunCache.h>
 #include <render/scene/internal/FeatureCache.h>
 #include <render/scene/FeatureSelection.h>
 #include <render/scene/internal/HoleFeatures.h>
@@ -242,6 +245,77 @@ TEST_F(ViewApp, AFrameOfLinesOnlyIsTheCompositesPicture)
         for (int x = 0; x < kWidth; ++x)
             differing += copied.pixel(x, y) != composed.pixel(x, y) ? 1 : 0;
     EXPECT_EQ(differing, 0);
+    EXPECT_EQ(gl().glGetError(), kNoError);
+}
+
+// A frame drawing the same line lists from the same view as the last copies their picture
+// instead of drawing them again; whatever of them changes, the frame is what drawing gives. A
+// filled triangle behind the lines, drawn after them, is hidden where their depth says so.
+TEST_F(ViewApp, LineListsUnchangedSinceTheLastFrameAreItsPicture)
+{
+    app->viewCube.reset();
+    app->resize(kWidth, kHeight);
+    // Nothing but the lines before them, as on a board's pages.
+    if (Mesh *grid = app->scene->findMesh("grid"))
+        grid->setVisible(false);
+    AxisNodeMesh *node = app->scene->currentAxisNode();
+    ASSERT_NE(node, nullptr);
+    node->setCurrent(true);
+    Mesh *rect = makeRectMesh({0, 50}, 60, 40);
+    Mesh *circle = makeCircleMesh({-10, 50}, 8);
+    Mesh *behind = makeMarkerMesh(glm::vec3(0.0f, 50.0f, -5.0f), 40.0f);
+    for (Mesh *m : {rect, circle, behind})
+        node->add(m);
+    frameModel(rect);
+    const auto differing = [](const QImage &a, const QImage &b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return n;
+    };
+    // What drawing everything gives, with nothing kept from an earlier frame.
+    const auto drawn = [&] {
+        app->scene->lineRuns.reset();
+        frame();
+        return image();
+    };
+    const auto reused = [&] { return app->scene->lineRuns ? app->scene->lineRuns->reused : 0; };
+    const QImage first = drawn();
+    frame();
+    EXPECT_EQ(reused(), 1) << "the same lines were drawn again";
+    EXPECT_EQ(differing(image(), first), 0);
+    auto *stroke = dynamic_cast<MeshInstanceLineMaterial *>(circle->material);
+    ASSERT_NE(stroke, nullptr);
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"colour", [&] { stroke->color = glm::vec3(1.0f, 0.0f, 0.0f); }},
+        {"width", [&] { stroke->lineWidth = 4.0f; }},
+        {"moved", [&] { circle->setPosition(glm::vec3(3.0f, 0.0f, 0.0f)); }},
+        {"points",
+         [&] {
+             std::vector<glm::vec3> points = circle->geometry->position.values;
+             points[0] += glm::vec3(0.0f, 4.0f, 0.0f);
+             circle->geometry->position.setData(std::move(points));
+         }},
+        {"hidden", [&] { circle->setVisible(false); }},
+        {"view", [&] { app->camera->eye += glm::vec3(4.0f, 0.0f, 0.0f); }},
+        {"clear colour", [&] { app->clearColor = glm::vec3(0.3f, 0.1f, 0.1f); }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        frame();
+        const QImage before = image();
+        const int kept = reused();
+        change();
+        frame();
+        const QImage changed = image();
+        EXPECT_EQ(reused(), kept);
+        EXPECT_GT(differing(changed, before), 0) << "the change is not in the view";
+        EXPECT_EQ(differing(changed, drawn()), 0);
+        frame();
+        EXPECT_EQ(reused(), 1) << "unchanged again, the lines were drawn again";
+        EXPECT_EQ(differing(image(), changed), 0);
+    }
     EXPECT_EQ(gl().glGetError(), kNoError);
 }
 

@@ -7,6 +7,7 @@
 #include "Material.h"
 #include "internal/MeshLineMaterial.h"
 #include "internal/Gl.h"
+#include "internal/LineRunCache.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ void GridMesh::draw(Camera *camera, bool, int pass)
 {
     if (!visible || !geometry || !material)
         return;
+    if (LineRunCache *run = lineRun())
+        run->end();
     updateMatrixWorld();
     const GLboolean cull = glIsEnabled(GL_CULL_FACE);
     const GLboolean blend = glIsEnabled(GL_BLEND);

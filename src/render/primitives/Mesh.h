@@ -252,6 +252,9 @@ public:
     double colorBlend = 1.0;
     bool visible = true;
 
+    // Draws the mesh's own line list with its instanced line material, as its draw does.
+    void drawLineList(Camera *camera);
+
 private:
     void drawOwn(Camera *camera, int pass);
     void detachChildren();

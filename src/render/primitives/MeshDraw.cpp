@@ -5,6 +5,7 @@
 #include "Material.h"
 #include "MeshBasicLineMaterial.h"
 #include "MeshInstanceLineMaterial.h"
+#include "internal/LineRunCache.h"
 #include "internal/PickMaterial.h"
 #include "StockClip.h"
 #include "../core/Camera.h"
@@ -80,12 +81,18 @@ bool notPickable(int kind)
 
 void Mesh::drawOwn(Camera *camera, int pass)
 {
+    LineRunCache *run = lineRun();
     if (auto *instanced = dynamic_cast<MeshInstanceLineMaterial *>(material);
         instanced && geometry->drawMode == kDrawLines) {
-        applyRasterState(*material);
-        instanced->drawInstanced(geometry, camera, worldMatrix);
+        if (run && run->take(*this, instanced->strokeDigest(*geometry, *camera, worldMatrix))) {
+            applyRasterState(*material);
+            return;
+        }
+        drawLineList(camera);
         return;
     }
+    if (run)
+        run->end();
     // A material may turn depth writes off (translucent draws); what follows
     // must not inherit that.
     GLboolean depthMask = GL_TRUE;
@@ -126,6 +133,15 @@ void Mesh::drawOwn(Camera *camera, int pass)
     else if (overlay)
         glDepthMask(overlayMask);
     glBindVertexArray(0);
+}
+
+void Mesh::drawLineList(Camera *camera)
+{
+    auto *instanced = dynamic_cast<MeshInstanceLineMaterial *>(material);
+    if (!instanced || !geometry || !camera)
+        return;
+    applyRasterState(*material);
+    instanced->drawInstanced(geometry, camera, worldMatrix);
 }
 
 void Mesh::draw(Camera *camera, bool selectableOnly, int pass)

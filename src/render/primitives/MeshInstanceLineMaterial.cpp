@@ -139,6 +139,23 @@ std::uint64_t digestOf(const std::vector<InstanceSegment> &segments)
     return h;
 }
 
+std::uint64_t mix(std::uint64_t h, std::uint64_t w)
+{
+    h ^= w + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdULL;
+    return h ^ (h >> 33);
+}
+
+std::uint64_t mixFloats(std::uint64_t h, const float *values, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t u;
+        std::memcpy(&u, values + i, sizeof u);
+        h = mix(h, u);
+    }
+    return h;
+}
+
 struct GlStateSnapshot
 {
     GLint program = 0;
@@ -294,6 +311,43 @@ void MeshInstanceLineMaterial::rebuildInstances(const Geometry &geometry, const 
         for (std::size_t i = 0; i + 1 < positions.size(); i += 2)
             append(i, i + 1);
     }
+}
+
+std::uint64_t MeshInstanceLineMaterial::strokeDigest(const Geometry &geometry, const Camera &camera,
+                                                     const glm::mat4 &model)
+{
+    if (ownTexture || geometry.drawMode != kDrawLines || !glReady() || !programReady())
+        return 0;
+    rebuildInstances(geometry, camera, model);
+    std::uint64_t h = mix(digestOf(instances), instances.size());
+    const glm::mat4 mvp = camera.projectionMatrix() * camera.viewMatrix() * model;
+    h = mixFloats(h, &mvp[0][0], 16);
+    const float stroke[] = {camera.width, camera.height, color.r,  color.g,
+                            color.b,      lineWidth,     dashSize, gapSize};
+    h = mixFloats(h, stroke, sizeof stroke / sizeof stroke[0]);
+    GLboolean depthMask = GL_TRUE;
+    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLint depthFunc = GL_LESS;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    const bool solid = !dotted && m_solidProgram && m_solidProgram->isValid();
+    const std::uint64_t flags[] = {useColor,
+                                   dotted,
+                                   solid,
+                                   wireframe,
+                                   cullFrontFaces,
+                                   depthMask,
+                                   colourMask[0],
+                                   colourMask[1],
+                                   colourMask[2],
+                                   colourMask[3],
+                                   glIsEnabled(GL_DEPTH_TEST),
+                                   static_cast<std::uint64_t>(depthFunc)};
+    for (const std::uint64_t f : flags)
+        h = mix(h, f);
+    // 0 says "unknown".
+    return h == 0 ? 1 : h;
 }
 
 bool MeshInstanceLineMaterial::drawInstanced(Geometry *geometry, Camera *camera,

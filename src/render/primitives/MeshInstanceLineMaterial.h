@@ -42,6 +42,10 @@ public:
     // line, in pixels, are kept for a dashed line only; a solid line's are zero.
     void rebuildInstances(const Geometry &geometry, const Camera &camera,
                           const glm::mat4 &model);
+    // A digest of all a drawInstanced now would put into the target: the records, the matrices,
+    // the stroke and the GL state it inherits. 0 when that cannot be told (a texture's pixels).
+    std::uint64_t strokeDigest(const Geometry &geometry, const Camera &camera,
+                               const glm::mat4 &model);
 
     std::vector<InstanceSegment> instances;
     unsigned int vertexArray = 0;

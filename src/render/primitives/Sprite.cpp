@@ -7,6 +7,7 @@
 #include "MeshBasicMaterial.h"
 #include "PlaneGeometry.h"
 #include "internal/Gl.h"
+#include "internal/LineRunCache.h"
 
 #include <glm/mat3x3.hpp>
 
@@ -47,6 +48,8 @@ void Sprite::draw(Camera *camera, bool selectableOnly, int pass)
     }
     if (!visible || !camera || !geometry || !material)
         return;
+    if (LineRunCache *run = lineRun())
+        run->end();
     glEnable(GL_DEPTH_TEST);
     material->bind(camera);
     if (!material->programReady())

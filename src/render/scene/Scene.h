@@ -22,6 +22,7 @@ class AxisNodeMesh;
 class Camera;
 class CommandStack;
 class GbufferMaterial;
+class LineRunCache;
 struct Image_Attr;
 class Material;
 class Mesh;
@@ -113,8 +114,9 @@ public:
 
     // Drawing: the colour pass with the current layer on top, transparent
     // meshes back to front and the stock cut-away; the G-buffer pass, true when a mesh drew
-    // into it.
-    void draw(Camera *camera);
+    // into it. fromClear: the target holds nothing but its clear, so the line lists drawn first
+    // may be copied from the last frame's (lineRuns) when they are the same.
+    void draw(Camera *camera, bool fromClear = false);
     bool drawGbuffer(Camera *camera, Material *gbuffer);
     // 0 inside (or no clip, no mesh, empty box), 1 outside, 2 crossing.
     static int classifyAgainstStock(Mesh *mesh, const StockClip &clip);
@@ -255,6 +257,8 @@ public:
     std::function<void(const Image_Attr &)> imageTransformed;
     std::function<void(const glm::vec3 &)> gridChanged;
     std::function<void(const std::vector<Mesh *> &, bool)> selectionModified;
+
+    std::unique_ptr<LineRunCache> lineRuns;
 
 private:
     struct PickState;

@@ -5,6 +5,7 @@
 #include "../core/Camera.h"
 #include "../internal/Gl.h"
 #include "../primitives/Material.h"
+#include "../primitives/internal/LineRunCache.h"
 
 #include <glm/geometric.hpp>
 
@@ -105,9 +106,14 @@ int Scene::classifyAgainstStock(Mesh *mesh, const StockClip &clip)
     return ri * ri < fy * fy + fz * fz ? 2 : 0;
 }
 
-void Scene::draw(Camera *camera)
+void Scene::draw(Camera *camera, bool fromClear)
 {
     ::setStockClip(&stockClip);
+    if (!lineRuns)
+        lineRuns = std::make_unique<LineRunCache>();
+    LineRunCache &runs = *lineRuns;
+    setLineRun(&runs);
+    runs.watch();
     std::vector<std::pair<float, Mesh *>> transparent;
     const glm::vec3 eye = camera ? camera->eye : glm::vec3(0.0f);
     auto distance2 = [&eye](const glm::vec3 &p) { return glm::dot(p - eye, p - eye); };
@@ -128,6 +134,7 @@ void Scene::draw(Camera *camera)
         }
     }
     glClear(GL_DEPTH_BUFFER_BIT);
+    runs.start(fromClear, camera);
     for (AxisNodeMesh *node : axisNodes()) {
         if (node->isCurrent()) {
             node->draw(camera, false, 1);
@@ -149,6 +156,8 @@ void Scene::draw(Camera *camera)
         for (Mesh *toolpath : node->toolpathMeshes)
             toolpath->draw(camera, false, 0);
     }
+    runs.end();
+    setLineRun(nullptr);
     if (stockClip.enabled) {
         std::vector<std::pair<float, Mesh *>> faded;
         for (Mesh *m : clipCandidates()) {

@@ -1,5 +1,7 @@
 #include "Scene.h"
 
+#include "../primitives/internal/LineRunCache.h"
+
 #include "AxisNodeMesh.h"
 
 #include "../core/Camera.h"

@@ -94,7 +94,7 @@ void Application::renderFrame(float dt)
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene->draw(camera.get());
+    scene->draw(camera.get(), true);
 
     if (simulationPreview) {
         framePasses.push_back("simulation");
