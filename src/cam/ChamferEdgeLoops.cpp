@@ -91,7 +91,7 @@ std::vector<std::vector<glm::vec3>> selectedFaceLoops(const ChamferFaceModel &mo
         group.push_back(&f);
 
     std::vector<std::vector<glm::vec3>> loops;
-    for (const auto &loop : boundaryLoops<OutlineTriangle>({group})) {
+    for (const auto &loop : toolpath::boundaryLoops<OutlineTriangle>({group})) {
         if (loop.size() < 2)
             continue;
         std::vector<glm::vec3> points;

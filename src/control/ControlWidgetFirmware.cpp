@@ -12,6 +12,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+using namespace ControlTexts;
+
 namespace {
 
 enum OtaStatus : qint8 {

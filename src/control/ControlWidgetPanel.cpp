@@ -8,6 +8,7 @@
 
 #include <jobui/OperationRunConfig.h>
 #include <machine/AdvancedProcessingManager.h>
+#include <machine/CNCStateManager.h>
 #include <machine/CommandDispatcher.h>
 #include <machine/ConnectionManager.h>
 #include <machine/session/HardwareManager.h>
@@ -26,6 +27,8 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+
+using namespace ControlTexts;
 
 namespace {
 

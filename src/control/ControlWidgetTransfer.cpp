@@ -22,6 +22,7 @@
 #include <QEventLoop>
 #include <maintenance/ControlFirmwareUpdate.h>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QRegularExpression>

@@ -41,7 +41,6 @@ constexpr unsigned long kUsbResidualSettleMs = 50;
 constexpr qint64 kUsbPresenceIntervalMs = 2000;
 constexpr int kUsbOwnThreadEventsMs = 5;
 constexpr int kUsbWaitSliceMs = 100;
-constexpr double kUsbSendTimeout = 1.0;
 
 std::atomic<int> g_usbDevicesClosing{0};
 

@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QTabWidget>
 #include <QUrl>

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cmath>

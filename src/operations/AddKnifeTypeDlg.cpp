@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QSize>
 #include <QToolButton>
+#include <QVariant>
 #include <QVBoxLayout>
 
 namespace {

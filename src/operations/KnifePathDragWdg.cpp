@@ -39,6 +39,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 constexpr int kHeaderHeight = 38;
 constexpr int kToolRowHeight = 24;

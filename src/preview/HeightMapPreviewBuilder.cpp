@@ -26,12 +26,6 @@
 
 namespace preview {
 
-namespace {
-
-constexpr double kFirstEstimate = 3210.0;
-
-} // namespace
-
 HeightMapPreviewBuilder::HeightMapPreviewBuilder(Scene *workScene)
     : scene(workScene), queries(std::make_unique<ToolpathBuilder>(workScene))
 {

@@ -6,6 +6,7 @@
 #include "internal/TriangleUnionOutlines.h"
 
 #include <cam/ModelOutlines.h>
+#include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/MeshRef.h>

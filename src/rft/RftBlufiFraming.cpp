@@ -2,6 +2,7 @@
 // reassembling the device's notifications.
 #include "RftBlufiWorker.h"
 
+#include "internal/RftBlufiLinkCall.h"
 #include "internal/RftBlufiTexts.h"
 
 #include <bluetooth/BleLink.h>

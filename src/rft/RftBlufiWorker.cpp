@@ -1,6 +1,7 @@
 #include "RftBlufiWorker.h"
 
 #include "RftCodec.h"
+#include "internal/RftBlufiLinkCall.h"
 #include "internal/RftBlufiTexts.h"
 
 #include <bluetooth/BleLink.h>
@@ -43,25 +44,6 @@ struct RftBlufiWorker::CallbackGate
 {
     QMutex mutex;
     RftBlufiWorker *worker = nullptr;
-};
-
-// Marks a call into the link for as long as it runs.
-class RftBlufiWorker::LinkCall
-{
-public:
-    explicit LinkCall(RftBlufiWorker *worker) : m_worker(worker) { ++m_worker->linkCalls; }
-    ~LinkCall()
-    {
-        if (--m_worker->linkCalls == 0 && !m_worker->deferred.isEmpty()) {
-            RftBlufiWorker *worker = m_worker;
-            QMetaObject::invokeMethod(worker, [worker] { worker->RunDeferred(); }, Qt::QueuedConnection);
-        }
-    }
-    LinkCall(const LinkCall &) = delete;
-    LinkCall &operator=(const LinkCall &) = delete;
-
-private:
-    RftBlufiWorker *m_worker;
 };
 
 bool RftBlufiWorker::Defer(std::function<void()> call)

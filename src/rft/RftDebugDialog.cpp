@@ -29,7 +29,6 @@ constexpr int kDefaultPower = 26;
 constexpr int kFullInventory = 48;
 constexpr int kNameRole = Qt::UserRole + 1;
 constexpr char kBusyMark[] = "【忙碌】";
-constexpr char kSignalStrength[] = "，信号强度 %1 分贝毫瓦";
 
 QByteArray one(int value) { return QByteArray(1, char(value)); }
 

@@ -6,6 +6,7 @@
 #include <widgets/UnitDoubleSpinBox.h>
 
 #include <QEvent>
+#include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
 

@@ -13,6 +13,8 @@
 #include <project/operation/Contour3DPath.h>
 #include <render/primitives/Mesh.h>
 
+#include <QStackedWidget>
+
 #include <algorithm>
 
 namespace {

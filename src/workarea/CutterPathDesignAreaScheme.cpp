@@ -12,6 +12,7 @@
 #include <project/PathType.h>
 #include <project/Paths.h>
 #include <project/ProjectManager.h>
+#include <render/view/MainWidget.h>
 #include <slicer/AreaSlicer.h>
 
 #include <QMessageBox>

@@ -18,6 +18,7 @@
 #include <render/primitives/Mesh.h>
 #include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Scene.h>
+#include <render/view/MainWidget.h>
 #include <sections/SectionModals.h>
 
 #include <algorithm>

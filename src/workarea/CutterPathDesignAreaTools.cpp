@@ -1,6 +1,7 @@
 // The page's Import action and the left-button tools of its 3D view.
 
 #include "CutterPathDesignArea.h"
+#include "PcbWorkflowHooks.h"
 
 #include <platform/DialogFolders.h>
 #include <platform/AppDataPaths.h>

@@ -4,6 +4,7 @@
 #include "PCBWorkflowController.h"
 
 #include "DesignAreaController.h"
+#include "PCBAlignmentController.h"
 #include "internal/PCBLayerVisibility.h"
 #include "PCBSchemePages.h"
 

@@ -28,8 +28,7 @@ namespace {
 
 // Dashed, two pixels wide: the line material's look of a chosen ring.
 constexpr int kChosenRingState = 2;
-// The builders' selection modes: every ring, the largest one alone.
-constexpr std::int32_t kEveryRing = 0;
+// The builders' selection mode that keeps the largest ring alone.
 constexpr std::int32_t kLargestRing = 1;
 const glm::vec3 kRingColour(1.0f, 0.0f, 0.0f);
 

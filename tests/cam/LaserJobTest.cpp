@@ -11,6 +11,8 @@
 #include <gcode/export/ExportSnapshot.h>
 #include <platform/Job.h>
 
+#include <support/HeldCall.h>
+
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
@@ -21,10 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -173,40 +173,22 @@ TEST(LaserImageJob, StopIsSeenInsideALargePicture)
     EXPECT_LE(job.reports, 6);
 }
 
-// Says Stop from its third look on (the run's first look at a long call's aside thread) and
-// keeps the time it did.
-class StopsDuringTheLongCall : public JobContext
-{
-public:
-    bool cancelled() const override
-    {
-        if (++m_looks < 3)
-            return false;
-        if (!m_said)
-            m_said = std::chrono::steady_clock::now();
-        return true;
-    }
-    void progress(double, const QString &) override {}
-    std::chrono::steady_clock::duration sinceStop() const
-    {
-        return m_said ? std::chrono::steady_clock::now() - *m_said
-                      : std::chrono::steady_clock::duration::max();
-    }
-
-private:
-    mutable int m_looks = 0;
-    mutable std::optional<std::chrono::steady_clock::time_point> m_said;
-};
-
-// A picture whose resampling alone is one long call: Stop ends the run within a second.
-TEST(LaserImageJob, StopEndsTheResamplingOfALargePictureWithinASecond)
+// A picture whose turn and resampling is one long call, held where it starts: a Stop raised
+// meanwhile ends the run while the call still runs, and the run returns no plate.
+TEST(LaserImageJob, StopEndsTheResamplingOfALargePictureWhileItRuns)
 {
     LaserImageInput input;
     input.settings = imageSettings(0.04f);
     input.sources = {source(gradient(1200, 1200), 120.0f, 120.0f)}; // 3000 x 3000 pixels
-    StopsDuringTheLongCall job;
-    EXPECT_THROW(generateLaserImage(input, job), JobCancelled);
-    EXPECT_LT(job.sinceStop(), std::chrono::seconds(1));
+    int returned = 0;
+    fenrik::test::HeldCall held("laser picture turn");
+    fenrik::test::StoppedRun run(held, [&input, &returned](JobContext &job) {
+        generateLaserImage(input, job);
+        ++returned;
+    });
+    ASSERT_TRUE(held.waitHeld());
+    EXPECT_EQ(run.stopWhileHeld(), fenrik::test::RunEnd::Cancelled);
+    EXPECT_EQ(returned, 0);
 }
 
 // A square outline as a line mesh: one position pair per side, from (x, y) counter-clockwise.
@@ -311,16 +293,22 @@ TEST(LaserVectorJob, RefusalsMakeNothing)
     EXPECT_TRUE(made.empty());
 }
 
-// One fill so fine that it is a long call: Stop ends the run within a second.
-TEST(LaserVectorJob, StopEndsALongFillWithinASecond)
+// One fill so fine that it is a long call, held where it starts: a Stop raised meanwhile ends
+// the run while the fill still runs, and the run returns no toolpath.
+TEST(LaserVectorJob, StopEndsALongFillWhileItRuns)
 {
     LaserVectorInput input;
-    // Long enough (100,000 lines) that the run still fills when it first looks at Stop.
-    input.settings = fill(0.002f);
+    input.settings = fill(0.002f); // 100,000 lines
     input.outlines = {square(0, 0, 200)};
-    StopsDuringTheLongCall job;
-    EXPECT_THROW(generateLaserVector(input, job), JobCancelled);
-    EXPECT_LT(job.sinceStop(), std::chrono::seconds(1));
+    int returned = 0;
+    fenrik::test::HeldCall held("laser vector group");
+    fenrik::test::StoppedRun run(held, [&input, &returned](JobContext &job) {
+        generateLaserVector(input, job);
+        ++returned;
+    });
+    ASSERT_TRUE(held.waitHeld());
+    EXPECT_EQ(run.stopWhileHeld(), fenrik::test::RunEnd::Cancelled);
+    EXPECT_EQ(returned, 0);
 }
 
 TEST(LaserVectorJob, StopBeforeAGroupEndsTheRun)

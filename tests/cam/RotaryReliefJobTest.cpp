@@ -383,7 +383,7 @@ TEST(RotaryReliefJob, StopBetweenStepsEndsTheRun)
 }
 
 // Stop while a large part's grid is sampled ends the run there.
-TEST(RotaryReliefJob, StopInsideTheGridEndsWithinASecond)
+TEST(RotaryReliefJob, StopInsideTheGridEndsTheRun)
 {
     const cam::RotaryReliefInput in = barInput(15.0f, 40.0f);
     class Job : public InlineJobContext

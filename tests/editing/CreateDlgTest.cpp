@@ -5,6 +5,7 @@
 
 #include <editing/internal/CreateDlg.h>
 
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/commands/CommandStack.h>
 #include <widgets/UnitDoubleSpinBox.h>
 

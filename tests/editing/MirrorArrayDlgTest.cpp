@@ -7,6 +7,8 @@
 #include <editing/internal/EditModals.h>
 #include <editing/internal/MirrorDlg.h>
 
+#include <render/scene/AxisNodeMesh.h>
+#include <render/scene/Scene.h>
 #include <render/scene/commands/CommandStack.h>
 #include <widgets/UnitDoubleSpinBox.h>
 

@@ -9,10 +9,13 @@
 #include <editing/EditDialogHost.h>
 #include <editing/MoveDlg.h>
 #include <editing/ObjectDlg.h>
+#include <editing/internal/MirrorDlg.h>
 
+#include <operations/KnifePathControl.h>
 #include <project/DesignItem.h>
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <render/scene/Sigs.h>
 #include <render/view/MainWidget.h>
 #include <widgets/MenuListWidget.h>

@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace figure9circuit_cases {
 
@@ -121,22 +123,40 @@ TEST(Figure9Circuit, ExactToursMatchHeldKarp)
 }
 
 // Thirty segments of equal transfers prune nothing: the exact search stops at its budget with
-// a tour, in bounded time, and the layer's connection never runs it on that many.
+// a tour, its work bounded by the budget, and the layer's connection never runs it on that
+// many.
 TEST(Figure9Circuit, TheExactSearchIsBounded)
 {
     lp::EndpointGraph g = randomGraph(30, 5, 0);
     for (auto &e : g.edges)
         if (e)
             e->length_mm = 1;
-    const auto begin = std::chrono::steady_clock::now();
+    // Its work, in edge reads: each step reads at most two per segment and the closing one. A
+    // search past that is ended there.
+    struct TooMuchWork
+    {
+    };
+    const std::uint64_t bound = (lp::kExactTourNodeBudget + 2) * (2 * g.n + 1);
+    std::uint64_t reads = 0;
+    const auto counted = [&](std::size_t i, int a, std::size_t j, int b) -> std::optional<float> {
+        if (++reads > bound)
+            throw TooMuchWork{};
+        const lp::TransferMotion *e = g.edge(i, a, j, b);
+        if (!e)
+            return std::nullopt;
+        return e->length_mm;
+    };
     bool exhausted = false;
+    std::optional<lp::EndpointTour> counting;
+    ASSERT_NO_THROW(counting = fouraxis::detail::solveEndpointTourExact(
+                        g.n, counted, lp::kExactTourNodeBudget, &exhausted))
+        << "more than " << bound << " edge reads";
+    EXPECT_TRUE(exhausted);
     const auto tour = lp::solveEndpointTourExact(g, lp::kExactTourNodeBudget, &exhausted);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_TRUE(exhausted);
     ASSERT_TRUE(tour.has_value());
     EXPECT_TRUE(visitsEverySegmentOnce(*tour, 30));
-    EXPECT_LT(seconds, 20.0);
+    EXPECT_EQ(counting, tour);
     const auto greedy = lp::solveEndpointTourGreedy(g);
     ASSERT_TRUE(greedy.has_value());
     EXPECT_EQ(lp::endpointTourCost(g, *greedy), 30.0f);

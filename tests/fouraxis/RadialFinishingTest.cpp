@@ -22,12 +22,13 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -309,18 +310,32 @@ TEST(EndpointTour, ExactEqualsBruteForceAndGreedyIsSeenToDiffer)
     EXPECT_GT(greedyWorse, 0);
 }
 
+// The work is counted in edge reads: each exact step reads at most two per segment and the
+// closing one, the greedy insertion four per candidate per placement from each of its two
+// starts, and each tour's cost one per segment. A search past that bound is ended there.
 TEST(EndpointTour, LargeLayersStayWithinBudget)
 {
+    struct TooMuchWork
+    {
+    };
     std::mt19937 rng(3);
     for (std::size_t n : {12u, 13u, 30u, 31u}) {
         const Table t = randomTable(n, rng, 0.0);
-        const auto start = std::chrono::steady_clock::now();
-        const auto tour = detail::solveEndpointTour(n, t);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::uint64_t exactReads = n <= detail::kExactTourMaxSegments
+                                             ? (detail::kExactTourNodeBudget + 2) * (2 * n + 1)
+                                             : 0;
+        const std::uint64_t bound = exactReads + 8 * std::uint64_t(n) * n + 4 * n;
+        std::uint64_t reads = 0;
+        const auto counted = [&](std::size_t i, int o, std::size_t j, int q) {
+            if (++reads > bound)
+                throw TooMuchWork{};
+            return t(i, o, j, q);
+        };
+        std::optional<detail::EndpointTour> tour;
+        EXPECT_NO_THROW(tour = detail::solveEndpointTour(n, counted))
+            << n << " segments: more than " << bound << " edge reads";
         ASSERT_TRUE(tour) << n;
         EXPECT_EQ(tour->size(), n);
-        EXPECT_LT(seconds, 10.0) << n << " segments";
         // Never worse than the greedy answer.
         EXPECT_LE(detail::endpointTourCost(n, t, *tour),
                   detail::endpointTourCost(n, t, *detail::solveEndpointTourGreedy(n, t)) + 1e-4f);

@@ -1,4 +1,5 @@
 #include <fouraxis/job/ToolpathExport.h>
+#include <platform/Job.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +8,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -32,22 +32,28 @@ public:
         std::condition_variable changed;
         bool released = false;
         bool entered = false;
+        bool finished = false;
+        // The service's context of the running job, for tests that wait for its Stop.
+        const JobContext *context = nullptr;
         int runs = 0;
         FourAxisJob lastJob;
     };
 
     explicit ScriptedPipeline(std::shared_ptr<Script> script) : m_script(std::move(script)) {}
 
-    FourAxisJobResult run(const FourAxisJob &params, JobContext *) override
+    FourAxisJobResult run(const FourAxisJob &params, JobContext *context) override
     {
         std::unique_lock<std::mutex> lock(m_script->mutex);
         ++m_script->runs;
+        m_script->context = context;
         m_script->entered = true;
         m_script->changed.notify_all();
         if (params.progress)
             params.progress("Preparing four-axis mesh", 1, 6, 0.0);
         m_script->changed.wait(lock, [this] { return !m_script->hold || m_script->released; });
         m_script->lastJob = params;
+        m_script->finished = true;
+        m_script->context = nullptr;
         if (!m_script->error.empty())
             throw std::runtime_error(m_script->error);
         return m_script->result;
@@ -293,14 +299,28 @@ TEST(ToolpathExportLifetime, DestructionWaitsForTheRunningJob)
         std::unique_lock<std::mutex> lock(script->mutex);
         script->changed.wait(lock, [&] { return script->entered; });
     }
-    std::thread release([script] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const JobContext *context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(script->mutex);
+        context = script->context;
+    }
+    ASSERT_NE(context, nullptr);
+    // Let go once the destruction has asked the job to stop: the job is still held then.
+    std::thread release([script, context] {
+        while (!context->cancelled())
+            std::this_thread::yield();
         std::lock_guard<std::mutex> lock(script->mutex);
         script->released = true;
         script->changed.notify_all();
     });
     service.reset();
+    bool finished = false;
+    {
+        std::lock_guard<std::mutex> lock(script->mutex);
+        finished = script->finished;
+    }
     release.join();
+    EXPECT_TRUE(finished) << "the destruction returned before the running job ended";
     EXPECT_EQ(script->runs, 1);
 }
 

@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <locale>
 #include <string>

@@ -7,6 +7,7 @@
 #include <machine/CNCStateManager.h>
 #include <machine/ConnectionManager.h>
 #include <machine/ConnectionType.h>
+#include <machine/LinkClock.h>
 #include <machine/SerialPortStream.h>
 #include <machine/TransState.h>
 #include <machine/session/MachineController.h>

@@ -3,6 +3,7 @@
 #include <monitor/internal/SetPointDrawers.h>
 
 #include <support/Wait.h>
+#include <widgets/UnitDoubleSpinBox.h>
 
 #include <QCheckBox>
 #include <QLabel>

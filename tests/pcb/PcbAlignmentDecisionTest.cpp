@@ -5,6 +5,7 @@
 // the matching outline points, solved with Eigen's SVD.
 
 #include <pcb/PcbAlignmentDecision.h>
+#include <pcb/PcbFabricationFile.h>
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbOutlineDatums.h>
 

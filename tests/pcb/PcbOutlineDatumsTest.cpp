@@ -4,6 +4,7 @@
 // boards against a plain scan.
 
 #include <pcb/GerberGeometryBuilder.h>
+#include <pcb/PcbFabricationFile.h>
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbOutlineDatums.h>
 

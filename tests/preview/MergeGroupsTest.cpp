@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-using namespace toolpath;
-
 namespace preview {
 namespace {
 

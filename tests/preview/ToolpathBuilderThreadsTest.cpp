@@ -45,8 +45,6 @@ using test::makeLineMesh;
 using cam::measureThreadWall;
 using cam::wallAxisAlongY;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A circle's outline: `count` points from angle 0 (degrees) spread evenly over each of the
 // spans, so spans of unequal sizes give an unevenly tessellated circle.
 std::vector<glm::vec2> circleOutline(const glm::vec2 &centre, float radius,

@@ -4,6 +4,7 @@
 #include <project/DesignItem.h>
 #include <project/LibraryLists.h>
 
+#include <support/DiskFaults.h>
 #include <support/JsonCompare.h>
 #include <support/LogCapture.h>
 #include <support/QtPrinters.h>

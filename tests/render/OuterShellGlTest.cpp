@@ -25,6 +25,7 @@
 #include <ostream>
 #include <string>
 #include <vector>
+#include <render/core/internal/FrameBuffer.h>
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+#include <schemeui/SchemeToolAdvisor.h>
 
 using namespace schemeui_test;
 

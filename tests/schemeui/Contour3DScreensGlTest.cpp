@@ -19,7 +19,7 @@
 #include <render/primitives/Mesh.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/SchemeContourPreviewScene.h>
-
+#include <schemeui/ObjectChooserRow.h>
 
 namespace fenrik::test {
 

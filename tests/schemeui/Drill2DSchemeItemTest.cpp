@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 using namespace schemeui_test;
 

@@ -24,6 +24,8 @@
 
 #include <QCheckBox>
 #include <QScrollArea>
+#include <operations/PathControlHeaderWgt.h>
+#include <schemeui/ObjectChooserRow.h>
 
 namespace fenrik::test {
 

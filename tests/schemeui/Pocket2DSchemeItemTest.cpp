@@ -14,6 +14,9 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+#include <schemeui/SchemeToolAdvisor.h>
+#include <operations/PathControlHeaderWgt.h>
+#include <QCoreApplication>
 
 using namespace schemeui_test;
 

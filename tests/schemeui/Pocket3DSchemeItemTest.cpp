@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <operations/PathControlHeaderWgt.h>
 
 using namespace schemeui_test;
 

@@ -27,6 +27,7 @@
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
+#include <schemeui/ObjectChooserRow.h>
 
 using namespace schemeui_test;
 

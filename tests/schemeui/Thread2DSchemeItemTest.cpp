@@ -17,6 +17,9 @@
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
+#include <schemeui/SchemeToolAdvisor.h>
+#include <QCoreApplication>
+#include <operations/PathControlHeaderWgt.h>
 
 using namespace schemeui_test;
 

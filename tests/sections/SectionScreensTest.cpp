@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <QPushButton>
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+#include <widgets/UnitDoubleSpinBox.h>
 
 namespace {
 

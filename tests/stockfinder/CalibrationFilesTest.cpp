@@ -14,6 +14,7 @@
 #include <clocale>
 #include <fstream>
 #include <sstream>
+#include <stockfinder/Detector.h>
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <stockfinder/Geometry.h>
 
 namespace {
 

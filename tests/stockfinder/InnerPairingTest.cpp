@@ -14,6 +14,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 

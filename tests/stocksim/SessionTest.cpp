@@ -2,6 +2,7 @@
 // stock on the client's side, versions, restart, and random calls from several threads.
 
 #include "GeneratedPrograms.h"
+#include "SteppingClock.h"
 
 #include <stocksim/DexelMillingSession.h>
 #include <stocksim/SessionClock.h>
@@ -31,36 +32,7 @@ using stocksim::MillingProgress;
 using LoadState = DexelMillingSession::LoadState;
 using SpeedPreset = DexelMillingSession::SpeedPreset;
 
-// Time that passes only when the session waits: a wait that nobody ends takes the clock to
-// its deadline at once, so pacing and the end-of-run wait cost no wall time.
-class SteppingClock final : public stocksim::SessionClock
-{
-public:
-    TimePoint now() override
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_now;
-    }
-    void waitUntil(std::condition_variable &condition, std::unique_lock<std::mutex> &lock,
-                   TimePoint deadline, const std::function<bool()> &done) override
-    {
-        if (done())
-            return;
-        condition.wait_for(lock, std::chrono::microseconds(200), done);
-        if (done() || held)
-            return;
-        const std::lock_guard<std::mutex> guard(m_mutex);
-        m_now = std::max(m_now, deadline);
-    }
-
-    // While held, time stands still: the session's waits return without reaching their
-    // deadlines, so nothing it waits for runs out while the test has not looked yet.
-    std::atomic<bool> held{false};
-
-private:
-    std::mutex m_mutex;
-    TimePoint m_now{};
-};
+using stocksim::test::SteppingClock;
 
 // Waits for a state the session reaches on its own; the bound only ends a test that hangs.
 bool eventually(const std::function<bool()> &reached)

@@ -1,6 +1,7 @@
 // The preview's driver of a milling session: a real program loads paused, plays to its end,
 // replays from the cached stock, seeks back and forth and stops; the top picture shows the cut.
 #include "GeneratedPrograms.h"
+#include "SteppingClock.h"
 
 #include <simulation/dexel/DexelVisualizer.h>
 
@@ -8,8 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -159,9 +163,14 @@ TEST(DexelVisualizer, SeekingBackReplaysToTheMoveAsked)
 
 namespace {
 
-TEST(DexelVisualizer, DestroyingItMidRunReturnsWithinASecond)
+// Destroying a playing visualizer stops its run instead of waiting for the program's end:
+// its time stands still a few steps in, so a run left to go on would never end. The bound
+// only ends a destruction that waits.
+TEST(DexelVisualizer, DestroyingItMidRunStopsTheRun)
 {
-    auto v = std::make_unique<stocksim::DexelVisualizer>();
+    auto clock = std::make_shared<stocksim::test::SteppingClock>();
+    clock->standsAtMs = 200; // a few paced steps in
+    auto v = std::make_unique<stocksim::DexelVisualizer>(nullptr, clock);
     v->load(stocksimtest::finishingProgram());
     v->play();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -171,9 +180,24 @@ TEST(DexelVisualizer, DestroyingItMidRunReturnsWithinASecond)
     }
     ASSERT_GT(v->currentMove(), 0);
     ASSERT_FALSE(v->isFinished());
-    const auto t0 = std::chrono::steady_clock::now();
-    v.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool destroyed = false;
+    std::thread destroying([&] {
+        v.reset();
+        const std::lock_guard<std::mutex> lock(mutex);
+        destroyed = true;
+        changed.notify_all();
+    });
+    bool stopped = false;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        stopped = changed.wait_for(lock, std::chrono::seconds(60), [&] { return destroyed; });
+    }
+    // A run that the destruction waits for is let run out.
+    clock->standsAtMs = -1;
+    destroying.join();
+    EXPECT_TRUE(stopped) << "the destruction waited for the run's end";
 }
 
 } // namespace

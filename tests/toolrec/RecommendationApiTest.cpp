@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+#include <toolrec/internal/ToolRuleEngine.h>
 
 using namespace toolrec_test;
 

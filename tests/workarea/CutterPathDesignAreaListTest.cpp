@@ -6,6 +6,7 @@
 #include <workarea/CutterPathDesignArea.h>
 
 #include <operations/BasePathWgt.h>
+#include <operations/KnifePathControl.h>
 #include <project/DesignItem.h>
 #include <project/PathType.h>
 

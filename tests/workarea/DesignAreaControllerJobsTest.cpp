@@ -8,6 +8,8 @@
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/PathRamping.h>
 #include <render/primitives/GCodeMaterial.h>
+#include <render/primitives/Geometry.h>
+#include <render/primitives/Mesh.h>
 
 #include <algorithm>
 #include <cmath>

@@ -12,6 +12,7 @@
 #include <project/DesignItem.h>
 #include <project/operation/Contour2DPath.h>
 #include <project/operation/Drill2DPath.h>
+#include <render/scene/AxisNodeMesh.h>
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -17,7 +17,9 @@
 #include <project/ToolGroup.h>
 #include <project/operation/Contour2DPath.h>
 #include <render/core/ShaderProgram.h>
+#include <render/primitives/Geometry.h>
 #include <render/primitives/Material.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBAlignmentController.h>
 #include <workarea/PCBAlignmentWidget.h>

@@ -12,6 +12,8 @@
 #include <project/operation/LaserVectorPath.h>
 #include <project/operation/Pocket2DPath.h>
 #include <project/ToolGroup.h>
+#include <render/primitives/Geometry.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <workarea/internal/PCBLayerGeometry.h>
 #include <workarea/PCBStrategySync.h>
 #include <workarea/PCBWorkflowController.h>

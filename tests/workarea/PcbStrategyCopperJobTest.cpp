@@ -15,6 +15,8 @@
 #include <toolrec/RecommendationServices.h>
 #include <workarea/PCBStrategyWidget.h>
 
+#include <QCoreApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>

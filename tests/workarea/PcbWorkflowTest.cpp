@@ -14,6 +14,7 @@
 #include <render/primitives/LineGeometry.h>
 #include <render/primitives/MeshInstanceLineMaterial.h>
 #include <render/primitives/Material.h>
+#include <render/scene/AxisNodeMesh.h>
 #include <widgets/UnitDoubleSpinBox.h>
 #include <pcb/PcbGroupFollow.h>
 #include <workarea/PCBAlignmentController.h>

@@ -8,8 +8,10 @@
 #include <workarea/SchemeContourPreviewScene.h>
 
 #include <project/operation/Contour3DPath.h>
+#include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/SchemeContourLineMaterial.h>
+#include <render/scene/AxisNodeMesh.h>
 
 #include <QCoreApplication>
 

@@ -3,6 +3,7 @@
 #include "WorkAreaPageFixture.h"
 
 #include <support/ScreenLanguage.h>
+#include <support/TestData.h>
 
 #include <operations/AddKnifeTypeDlg.h>
 #include <operations/KnifePathControl.h>

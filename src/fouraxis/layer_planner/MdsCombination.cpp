@@ -4,6 +4,7 @@
 #include "internal/Figure9Circuit.h"
 #include "internal/LayerCombination.h"
 #include "internal/MdsDecomposition.h"
+#include "internal/Path4dConnector.h"
 #include "internal/PlanningLayers.h"
 #include "internal/ShortSegmentRuns.h"
 #include "SliceFrame.h"

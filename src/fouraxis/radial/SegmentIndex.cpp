@@ -1,6 +1,7 @@
 #include "internal/SegmentIndex.h"
 
 #include "internal/RadialPoses.h"
+#include "internal/RadialSurfaceField.h"
 #include "internal/SliceLayers.h"
 
 #include <algorithm>

@@ -33,7 +33,6 @@ constexpr float kDegToRad = float(kPi / 180.0);
 using Point = std::array<float, 3>;
 
 constexpr std::size_t kMaxSkipNotes = 100;
-constexpr float kMmPerInch = 25.4f;
 
 // A word whose number does not convert: the line is skipped, the program read on.
 struct BadWord

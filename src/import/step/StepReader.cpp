@@ -54,10 +54,9 @@ double stepMsSince(StepClock::time_point start)
 }
 
 // Shares of a STEP read in its file's work: the text is read up to the
-// first, transferred up to the second, meshed up to the third and converted
-// up to the last.
+// first, transferred and meshed up to the second and converted up to the
+// last.
 constexpr double kStepRead = 0.2;
-constexpr double kStepTransferred = 0.4;
 constexpr double kStepMeshed = 0.65;
 constexpr double kStepConverted = 0.7;
 

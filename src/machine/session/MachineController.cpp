@@ -15,6 +15,8 @@
 #include "../discovery/UsbPresenceService.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cmath>

@@ -73,8 +73,10 @@ bool applyDeltaToPicture(StockPicture &picture, const MillingPreviewDelta &delta
     return true;
 }
 
-DexelVisualizer::DexelVisualizer(std::shared_ptr<ToolMapSource> maps)
-    : m_maps(maps ? std::move(maps) : std::make_shared<WorkerToolMapSource>())
+DexelVisualizer::DexelVisualizer(std::shared_ptr<ToolMapSource> maps,
+                                 std::shared_ptr<SessionClock> clock)
+    : m_maps(maps ? std::move(maps) : std::make_shared<WorkerToolMapSource>()),
+      m_clock(std::move(clock))
 {
 }
 
@@ -88,7 +90,7 @@ void DexelVisualizer::enterError(const std::string &text)
 
 void DexelVisualizer::startRun()
 {
-    m_session = std::make_unique<DexelMillingSession>(nullptr, m_maps);
+    m_session = std::make_unique<DexelMillingSession>(m_clock, m_maps);
     m_session->SetSpeedPreset(m_speed);
     m_session->StartContent(m_program, m_cellSize, kMovesPerStep, kProgressInterval, "preview.nc");
     m_session->SetPaused(true);

@@ -46,8 +46,10 @@ class DexelVisualizer
 {
 public:
     // maps: where the sessions' top-side tool maps come from; by default the preview
-    // worker's cache, rasterised here when the worker cannot deliver.
-    explicit DexelVisualizer(std::shared_ptr<ToolMapSource> maps = nullptr);
+    // worker's cache, rasterised here when the worker cannot deliver. clock: what the runs
+    // pace themselves by; by default the steady clock.
+    explicit DexelVisualizer(std::shared_ptr<ToolMapSource> maps = nullptr,
+                             std::shared_ptr<SessionClock> clock = nullptr);
     ~DexelVisualizer();
     DexelVisualizer(const DexelVisualizer &) = delete;
     DexelVisualizer &operator=(const DexelVisualizer &) = delete;
@@ -97,6 +99,7 @@ private:
     void startRun();
 
     std::shared_ptr<ToolMapSource> m_maps;
+    std::shared_ptr<SessionClock> m_clock;
     std::unique_ptr<DexelMillingSession> m_session;
     std::string m_program;
     float m_cellSize = 0.1f;

@@ -3,6 +3,8 @@
 #include "HeightGrids.h"
 
 #include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include <algorithm>
 #include <atomic>

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Only ends a test whose local socket never answers; a loaded machine may take a while.
+constexpr int kSocketLimitMs = 30000;
+
 using fenrik::test::waitUntil;
 
 class HandOverChannelTest : public ::testing::Test
@@ -51,7 +54,7 @@ protected:
 TEST_F(HandOverChannelTest, SentTextArrivesWholeAsUtf8)
 {
     const QString text = QStringLiteral("/home/ü/Projekte/Träger ✓.fks");
-    EXPECT_TRUE(sendHandOverMessage(m_name, text, 1000));
+    EXPECT_TRUE(sendHandOverMessage(m_name, text, kSocketLimitMs));
     ASSERT_TRUE(waitUntil([this]() { return m_messages.count() == 1; }));
     EXPECT_EQ(m_messages.at(0).at(0).toString(), text);
 }
@@ -62,17 +65,17 @@ TEST_F(HandOverChannelTest, MessageSplitOverSeveralReadsIsDispatchedOnceWhenTheS
     const QByteArray second = "&requestId=r1&token=t";
     QLocalSocket client;
     client.connectToServer(m_name);
-    ASSERT_TRUE(client.waitForConnected(1000));
+    ASSERT_TRUE(client.waitForConnected(kSocketLimitMs));
     const QPointer<QLocalSocket> end = takenConnection();
     ASSERT_TRUE(end);
     // Connected after the receiver's own slot, so it has read what this one sees.
     QSignalSpy reads(end.data(), &QIODevice::readyRead);
     client.write(first);
-    ASSERT_TRUE(client.waitForBytesWritten(1000));
+    ASSERT_TRUE(client.waitForBytesWritten(kSocketLimitMs));
     ASSERT_TRUE(waitUntil([&reads]() { return reads.count() > 0; }));
     EXPECT_EQ(m_messages.count(), 0) << "half a message was dispatched";
     client.write(second);
-    ASSERT_TRUE(client.waitForBytesWritten(1000));
+    ASSERT_TRUE(client.waitForBytesWritten(kSocketLimitMs));
     client.disconnectFromServer();
 
     ASSERT_TRUE(released(end));
@@ -86,21 +89,21 @@ TEST_F(HandOverChannelTest, InterleavedConnectionsStayApart)
     QLocalSocket b;
     a.connectToServer(m_name);
     b.connectToServer(m_name);
-    ASSERT_TRUE(a.waitForConnected(1000));
-    ASSERT_TRUE(b.waitForConnected(1000));
+    ASSERT_TRUE(a.waitForConnected(kSocketLimitMs));
+    ASSERT_TRUE(b.waitForConnected(kSocketLimitMs));
     ASSERT_TRUE(takenConnection(1));
     QSignalSpy readsFirst(takenConnection(0), &QIODevice::readyRead);
     QSignalSpy readsSecond(takenConnection(1), &QIODevice::readyRead);
     a.write("AAA");
     b.write("BBB");
-    a.waitForBytesWritten(1000);
-    b.waitForBytesWritten(1000);
+    a.waitForBytesWritten(kSocketLimitMs);
+    b.waitForBytesWritten(kSocketLimitMs);
     // Both first parts read before the second parts are sent.
     ASSERT_TRUE(waitUntil([&]() { return readsFirst.count() > 0 && readsSecond.count() > 0; }));
     a.write("aaa");
     b.write("bbb");
-    a.waitForBytesWritten(1000);
-    b.waitForBytesWritten(1000);
+    a.waitForBytesWritten(kSocketLimitMs);
+    b.waitForBytesWritten(kSocketLimitMs);
     b.disconnectFromServer();
     a.disconnectFromServer();
     ASSERT_TRUE(waitUntil([this]() { return m_messages.count() == 2; }));
@@ -126,11 +129,11 @@ TEST_F(HandOverChannelTest, OversizedOrStalledConnectionsAreCutOffAndDropped)
         SCOPED_TRACE(c.name);
         QLocalSocket client;
         client.connectToServer(m_name);
-        ASSERT_TRUE(client.waitForConnected(1000));
+        ASSERT_TRUE(client.waitForConnected(kSocketLimitMs));
         const QPointer<QLocalSocket> end = takenConnection();
         ASSERT_TRUE(end);
         client.write(c.bytes);
-        client.waitForBytesWritten(1000);
+        client.waitForBytesWritten(kSocketLimitMs);
         if (c.close)
             client.disconnectFromServer();
         // The receiver hangs up on a stalled sender.
@@ -143,7 +146,7 @@ TEST_F(HandOverChannelTest, OversizedOrStalledConnectionsAreCutOffAndDropped)
         EXPECT_EQ(m_messages.count(), 0);
     }
     // The receiver still works afterwards.
-    EXPECT_TRUE(sendHandOverMessage(m_name, QStringLiteral("short"), 1000));
+    EXPECT_TRUE(sendHandOverMessage(m_name, QStringLiteral("short"), kSocketLimitMs));
     ASSERT_TRUE(waitUntil([this]() { return m_messages.count() == 1; }));
     EXPECT_EQ(m_messages.at(0).at(0).toString(), QStringLiteral("short"));
 }
@@ -161,7 +164,7 @@ TEST(HandOverChannel, LeftoverSocketFileIsReplacedAndSendingToNobodyFails)
     HandOverReceiver receiver;
     ASSERT_TRUE(receiver.listen(name));
     QSignalSpy messages(&receiver, &HandOverReceiver::messageReceived);
-    EXPECT_TRUE(sendHandOverMessage(name, QStringLiteral("after restart"), 1000));
+    EXPECT_TRUE(sendHandOverMessage(name, QStringLiteral("after restart"), kSocketLimitMs));
     ASSERT_TRUE(waitUntil([&messages]() { return messages.count() == 1; }));
 }
 

@@ -7,6 +7,7 @@
 // FENRIK_SCREENSHOT_DIR, in English and Simplified Chinese.
 
 #include "ModelBoardRoadSupport.h"
+#include "WindowTestSupport.h"
 
 #include <support/StallMeter.h>
 

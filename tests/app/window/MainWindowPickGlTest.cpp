@@ -30,6 +30,7 @@
 #include <schemeui/SchemeStepWidget.h>
 #include <schemeui/SchemeStepsPage.h>
 #include <selection/ChooseObjBtnWgt.h>
+#include <selection/SelectObjectPopupBase.h>
 #include <workarea/CutterPathDesignArea.h>
 #include <workarea/DesignAreaController.h>
 

@@ -10,8 +10,10 @@
 #include <i18n/Translator.h>
 #include <machine/CNCStateManager.h>
 #include <platform/UsbDeviceNames.h>
+#include <usblink/QUsbDeviceInfo.h>
 
 #include <QListWidget>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QTest>

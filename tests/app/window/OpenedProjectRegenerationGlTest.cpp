@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <optional>
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -127,6 +128,9 @@ public:
                   m_end = RunEnd::Threw;
               }
               m_held.ended();
+              const std::lock_guard<std::mutex> lock(m_mutex);
+              m_finished = true;
+              m_done.notify_all();
           })
     {
     }
@@ -142,13 +146,21 @@ public:
 
     // Raises Stop while the call is held and waits for the job to end, the call still held.
     // A call held on the job's own thread cannot let the job end: it is let go, and the run
-    // fails. How the job ended.
+    // fails. So is a job that waits for the call: the wait only bounds that failure. How the
+    // job ended.
     RunEnd stopWhileHeld()
     {
         m_job.cancelRequested = true;
         if (m_held.heldOn() == m_thread.get_id()) {
             ADD_FAILURE() << "the held call runs on the job's own thread";
             m_held.release();
+        }
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::seconds(60), [this] { return m_finished; })) {
+                ADD_FAILURE() << "the job did not end while the call was held";
+                m_held.release();
+            }
         }
         m_thread.join();
         EXPECT_FALSE(m_held.released()) << "the job ended only once the call was let go";
@@ -159,6 +171,9 @@ private:
     HeldCall &m_held;
     InlineJobContext m_job;
     RunEnd m_end = RunEnd::Threw;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
     std::thread m_thread;
 };
 

@@ -5,6 +5,7 @@
 
 #include "DropCutterOracle.h"
 
+#include <gcode/text/PathMove.h>
 #include <toolpath/heightmap/FBVH.h>
 
 #include <gtest/gtest.h>
