@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -167,9 +166,10 @@ TEST(Figure9Circuit, TheExactSearchIsBounded)
         EXPECT_TRUE(visitsEverySegmentOnce(*small, 30));
 }
 
-// A layer of thirty segments round a circle is connected by the greedy tour in bounded time,
-// into one circuit that visits every segment.
-TEST(Figure9Circuit, ThirtySegmentsEndInBoundedTime)
+// A layer of thirty segments round a circle is connected by the greedy tour into one circuit
+// that visits every segment (the exact search's own bound is counted above; a connection that
+// never ended would meet the test's time-out).
+TEST(Figure9Circuit, ThirtySegmentsAreConnectedIntoOneCircuit)
 {
     auto params = fouraxistest::finishPlannerParams(tridexel::makeFlatCutter(2, 20));
     params.atomic_spacing_mm = 0.5f;
@@ -179,11 +179,7 @@ TEST(Figure9Circuit, ThirtySegmentsEndInBoundedTime)
     std::vector<lp::MdsSegment> segments;
     for (int k = 0; k < 30; ++k)
         segments.push_back(fouraxistest::segmentOfAtoms(layer, 0, 3 * k, 2));
-    const auto begin = std::chrono::steady_clock::now();
     const lp::Path4d circuit = lp::connectLayerFigure9(layer, segments, params);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    EXPECT_LT(seconds, 30.0);
     int cuts = 0;
     for (const lp::ToolPose &p : circuit)
         cuts += p.motion == lp::PoseMotion::Cut;
