@@ -363,13 +363,19 @@ SideEdge findSideEdge(const ViewGradients &gradients, const cv::Point2d &middle,
     empty.point = middle;
     const int C = std::max(int(length), kMinColumns);
     SampleGrid grid = makeSampleGrid(kSideRows, C);
-    for (int r = 0; r < kSideRows; ++r)
+    // Each column's step along the side and each row's point on the normal worked out once.
+    std::vector<cv::Point2d> step(static_cast<size_t>(C));
+    for (int j = 0; j < C; ++j)
+        step[size_t(j)] = along * (j * kCovered * length / (C - 1) - 0.5 * kCovered * length);
+    for (int r = 0; r < kSideRows; ++r) {
+        const cv::Point2d row = middle + normal * offsetOfRow(r);
+        float *px = grid.x.ptr<float>(r), *py = grid.y.ptr<float>(r);
         for (int j = 0; j < C; ++j) {
-            const double t = j * kCovered * length / (C - 1) - 0.5 * kCovered * length;
-            const cv::Point2d p = middle + normal * offsetOfRow(r) + along * t;
-            grid.x.at<float>(r, j) = float(p.x);
-            grid.y.at<float>(r, j) = float(p.y);
+            const cv::Point2d p = row + step[size_t(j)];
+            px[j] = float(p.x);
+            py[j] = float(p.y);
         }
+    }
     grid.normal_x.setTo(normal.x);
     grid.normal_y.setTo(normal.y);
     fixSamplePositions(grid);
