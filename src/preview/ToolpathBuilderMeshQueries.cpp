@@ -3,6 +3,7 @@
 // onto XY. Every walk reads a mesh's indices only after checking them against its positions.
 
 #include "ToolpathBuilder.h"
+#include "FeatureQueries.h"
 #include "internal/Log.h"
 
 #include <cam/ModelOutlines.h>
@@ -65,39 +66,41 @@ void visitTriangleMeshes(Mesh *mesh, const std::function<void(Mesh &)> &visit,
         visitTriangleMeshes(child, visit, skip);
 }
 
-// The face selection of a face mesh: a triangle counts when all three corners carry faces of
-// the selected list, or, without a list, the picked face. Meshes without per-vertex face ids
-// or without a selection take every triangle.
+// The selected faces of a face mesh with a face id per position (selectedFaceIds), sorted:
+// every corner of every triangle asks. Empty for other meshes and without a selection.
+std::vector<int> sortedFaceSelection(const Mesh &mesh)
+{
+    const std::vector<float> &faceIds = mesh.geometry->face_id.values;
+    if (mesh.kind != MeshKind::FaceSelectable || faceIds.empty() ||
+        faceIds.size() != mesh.geometry->position.values.size())
+        return {};
+    std::vector<int> ids = selectedFaceIds(mesh);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The face selection of a face mesh: a triangle counts when all three corners carry selected
+// faces. Meshes without per-vertex face ids or without a selection take every triangle.
 class FaceSelectionTest
 {
 public:
-    explicit FaceSelectionTest(const Mesh &mesh) : m_faceIds(mesh.geometry->face_id.values)
+    explicit FaceSelectionTest(const Mesh &mesh)
+        : m_faceIds(mesh.geometry->face_id.values), m_selected(sortedFaceSelection(mesh))
     {
-        m_active = mesh.kind == MeshKind::FaceSelectable &&
-                   m_faceIds.size() == mesh.geometry->position.values.size() &&
-                   !m_faceIds.empty() && (mesh.pickedFace != -1 || !mesh.selectedFaces.empty());
-        m_picked = mesh.pickedFace;
-        m_selected = mesh.selectedFaces;
-        // Sorted once: every corner of every triangle asks.
-        std::sort(m_selected.begin(), m_selected.end());
     }
 
     bool passes(const std::array<std::uint32_t, 3> &corners) const
     {
-        if (!m_active)
+        if (m_selected.empty())
             return true;
         return std::all_of(corners.begin(), corners.end(), [this](std::uint32_t v) {
-            const int id = static_cast<int>(m_faceIds[v]);
-            return m_selected.empty()
-                       ? id == m_picked
-                       : std::binary_search(m_selected.begin(), m_selected.end(), id);
+            return std::binary_search(m_selected.begin(), m_selected.end(),
+                                      static_cast<int>(m_faceIds[v]));
         });
     }
 
 private:
     const std::vector<float> &m_faceIds;
-    bool m_active = false;
-    int m_picked = -1;
     std::vector<int> m_selected;
 };
 
@@ -132,18 +135,10 @@ cam::ReliefMeshPiece trianglePiece(const Mesh &mesh, const glm::mat4 &frame, boo
     piece.mesh.indices = mesh.geometry->indices.values;
     piece.toWork = frame * mesh.worldMatrix;
     piece.inWorkFrame = !toWorkFrame;
-    const std::vector<float> &faceIds = mesh.geometry->face_id.values;
-    piece.selectionActive = mesh.kind == MeshKind::FaceSelectable &&
-                            faceIds.size() == mesh.geometry->position.values.size() &&
-                            !faceIds.empty() &&
-                            (mesh.pickedFace != -1 || !mesh.selectedFaces.empty());
-    if (piece.selectionActive) {
-        piece.mesh.faceIds = faceIds;
-        piece.pickedFace = mesh.pickedFace;
-        piece.selectedFaces = mesh.selectedFaces;
-        // Sorted once: every corner of every triangle asks.
-        std::sort(piece.selectedFaces.begin(), piece.selectedFaces.end());
-    }
+    piece.selectedFaces = sortedFaceSelection(mesh);
+    piece.selectionActive = !piece.selectedFaces.empty();
+    if (piece.selectionActive)
+        piece.mesh.faceIds = mesh.geometry->face_id.values;
     return piece;
 }
 

@@ -11,6 +11,7 @@
 #include <render/scene/HoleSizes.h>
 #include <render/scene/ModelFaceRecords.h>
 #include <render/scene/Scene.h>
+#include <selection/SurfaceClassSelection.h>
 #include <toolrec/HoleFeatureAnalysis.h>
 #include <toolrec/OperationToolChoice.h>
 #include <toolrec/PocketToolChoice.h>
@@ -143,23 +144,25 @@ public:
     void beginFacePicking(const FaceSelectionMap &faces, int count) override
     {
         schemeui_internal::startSceneFaceChoice(faces, count);
-        DesignAreaController *controller = DesignAreaController::instance();
-        controller->setSceneViewFlags(false, false);
-        Scene *scene = controller->scene();
+        DesignAreaController::instance()->setSceneViewFlags(false, false);
+        Scene *scene = selection::faceChoiceScene();
         if (!scene)
             return;
+        // A stored choice may name a face twice or an id below 1: the view shows each face
+        // once, as startHoleChoice does.
         for (const auto &[name, ids] : faces) {
             Mesh *mesh = scene->findMeshRecursive(name);
-            if (!mesh || ids.empty())
+            std::vector<std::int32_t> shown = features::distinctPositiveIds(ids);
+            if (!mesh || shown.empty())
                 continue;
-            mesh->selectedFaces = ids;
-            mesh->pickedFace = ids.back();
+            mesh->pickedFace = shown.back();
+            mesh->selectedFaces = std::move(shown);
         }
     }
 
     void beginObjectPicking() override
     {
-        DesignAreaController::instance()->scene()->featureCache.reset();
+        schemeui_internal::endSceneFaceChoice();
         ProjectManager::instance()->setCurrentPath(nullptr);
         DesignAreaController::instance()->setSceneViewFlags(true, false);
     }
@@ -179,7 +182,8 @@ public:
 
     bool facePickingEnabled() override
     {
-        return DesignAreaController::instance()->scene()->featureCache.isPickActive();
+        const features::FeatureCache *cache = selection::sceneFeatureCache();
+        return cache && cache->isPickActive();
     }
 
     void endFacePicking() override { schemeui_internal::endSceneFaceChoice(); }
@@ -279,13 +283,14 @@ public:
     void startHoleChoice(const FaceSelectionMap &faces, int count, bool sameDiameter,
                          bool sameDepth, const std::vector<ChosenHoleKey> &excluded) override
     {
-        DesignAreaController *controller = DesignAreaController::instance();
-        Scene *scene = controller->scene();
+        Scene *scene = selection::faceChoiceScene();
+        if (!scene)
+            return;
         features::FeatureCache &cache = scene->featureCache;
         cache.resetWith(true, sameDiameter, sameDepth, false);
         cache.setFaceMap(faces, count);
         cache.setExcludedHoles(toFeatureKeys(excluded));
-        controller->setSceneViewFlags(false, false);
+        DesignAreaController::instance()->setSceneViewFlags(false, false);
         // The holes chosen before show as selected on their meshes.
         for (const auto &[name, ids] : faces) {
             Mesh *mesh = scene->findMeshRecursive(name);
@@ -298,8 +303,8 @@ public:
 
     void setHoleMatch(bool sameDiameter, bool sameDepth) override
     {
-        DesignAreaController::instance()->scene()->featureCache.setMatchSwitches(sameDiameter,
-                                                                                 sameDepth, false);
+        if (features::FeatureCache *cache = selection::sceneFeatureCache())
+            cache->setMatchSwitches(sameDiameter, sameDepth, false);
     }
 
     bool measureOutlines(const std::vector<std::string> &ids, bool outside, float *radius,

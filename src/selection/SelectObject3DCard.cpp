@@ -427,8 +427,8 @@ void SelectObject3DCard::showPopup(bool bStartChoose)
         m_inner->startChooseAs(1);
         if (m_mode == 9 && selection::recordType(m_pathInfo) == PathType::kPocket3D) {
             const FaceSelectionMap stored = m_pathInfo->getStepMeshFaceSelectionMap();
-            if (!stored.empty() && selection::surfaceSceneSource())
-                restoreFaceSelection(selection::surfaceSceneSource()(), stored);
+            if (!stored.empty())
+                restoreFaceSelection(selection::faceChoiceScene(), stored);
         }
     } else {
         m_inner->startChoose();
@@ -535,6 +535,5 @@ QWidget *SelectObject3DCard::createSelectObjectPopup(Paths *record, int mode, QW
 
 void SelectObject3DCard::selectAllSurfaces(const selection::FacePredicate &predicate)
 {
-    const auto &source = selection::surfaceSceneSource();
-    selection::selectAllSurfaces(source ? source() : nullptr, predicate);
+    selection::selectAllSurfaces(selection::faceChoiceScene(), predicate);
 }

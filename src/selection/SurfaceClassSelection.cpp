@@ -69,10 +69,15 @@ std::function<Scene *()> &surfaceSceneSource()
     return source;
 }
 
-features::FeatureCache *sceneFeatureCache()
+Scene *faceChoiceScene()
 {
     const std::function<Scene *()> &source = surfaceSceneSource();
-    Scene *scene = source ? source() : nullptr;
+    return source ? source() : nullptr;
+}
+
+features::FeatureCache *sceneFeatureCache()
+{
+    Scene *scene = faceChoiceScene();
     return scene ? &scene->featureCache : nullptr;
 }
 

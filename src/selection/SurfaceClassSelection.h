@@ -30,10 +30,12 @@ bool isInclinedPlane(const FaceRecord &face, const features::FaceMatchSettings &
 // is announced, without a scene, a predicate or a matching face.
 void selectAllSurfaces(Scene *scene, const FacePredicate &predicate);
 
-// Where the card's buttons find the scene of the 3D view; unset or null: none.
+// Where the card's buttons, the choosers and the scheme pages find the scene of the 3D view:
+// the one way to the scene whose face choice they start, switch and end. Unset or null: none.
 std::function<Scene *()> &surfaceSceneSource();
-// The face choice of that scene, which the choosers start, switch and end; null without a
-// scene.
+// The scene that source names; null without one.
+Scene *faceChoiceScene();
+// The face choice of that scene; null without a scene.
 features::FeatureCache *sceneFeatureCache();
 
 } // namespace selection

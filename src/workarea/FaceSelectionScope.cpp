@@ -1,11 +1,11 @@
 #include "internal/FaceSelectionScope.h"
 
+#include <geometry/features/FaceChoice.h>
 #include <project/Paths.h>
 #include <render/primitives/Mesh.h>
 #include <render/scene/Scene.h>
 
 #include <algorithm>
-#include <unordered_set>
 
 FaceSelectionScope::FaceSelectionScope(Scene *scene, const Paths &record)
     : FaceSelectionScope(scene, record.getStepMeshFaceSelectionMap())
@@ -25,11 +25,7 @@ FaceSelectionScope::FaceSelectionScope(Scene *scene, const FaceSelectionMap &fac
                          [mesh](const Saved &s) { return s.mesh == mesh; }))
             m_saved.push_back(
                 {mesh, mesh->selectedFaces, mesh->pickedFace, mesh->secondFaces, mesh->secondFace});
-        std::vector<int> list;
-        std::unordered_set<int> taken;
-        for (const int id : ids)
-            if (id > 0 && taken.insert(id).second)
-                list.push_back(id);
+        const std::vector<int> list = features::distinctPositiveIds(ids);
         mesh->selectedFaces = list;
         mesh->secondFaces = list;
         mesh->pickedFace = mesh->secondFace = list.empty() ? -1 : list.back();

@@ -453,6 +453,11 @@ TEST(MeshTriangles, FaceSelectionPicksTheTrianglesOfTheSelectedFaces)
         {"picked face", 2, {}, {5, 6, 5}},
         {"the list wins over the picked face", 2, {1}, {0, 1, 0}},
         {"both faces listed", -1, {2, 1}, {0, 1, 0, 5, 6, 5, 0, 1, 5}},
+        {"a face listed twice counts once", -1, {1, 1}, {0, 1, 0}},
+        // Ids of 0 or less (a scene file, a stored choice) name no face.
+        {"a listed 0 leaves the picked face", 2, {0}, {5, 6, 5}},
+        {"nothing positive: every triangle", 0, {-1, 0}, {0, 1, 0, 5, 6, 5, 0, 1, 5}},
+        {"a picked face below 1: every triangle", -2, {}, {0, 1, 0, 5, 6, 5, 0, 1, 5}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -463,6 +468,11 @@ TEST(MeshTriangles, FaceSelectionPicksTheTrianglesOfTheSelectedFaces)
         ASSERT_EQ(corners.size(), c.xs.size());
         for (std::size_t i = 0; i < corners.size(); ++i)
             EXPECT_EQ(corners[i].x, c.xs[i]);
+        // The relief's pieces carry the same selection.
+        const std::vector<glm::vec3> relief = builder.triangleCorners(faces.get(), false);
+        ASSERT_EQ(relief.size(), c.xs.size());
+        for (std::size_t i = 0; i < relief.size(); ++i)
+            EXPECT_EQ(relief[i].x, c.xs[i]);
     }
     // The index points ignore the selection.
     EXPECT_EQ(builder.meshIndexPointsXY(faces.get(), false).size(), 9u);

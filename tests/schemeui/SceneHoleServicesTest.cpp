@@ -4,6 +4,7 @@
 
 #include "SchemeTestSupport.h"
 
+#include "../selection/ChooserScene.h"
 #include "../toolrec/StepPlate.h"
 #include "../toolrec/ToolrecFakes.h"
 
@@ -817,4 +818,57 @@ TEST_F(SceneHoleTest, ADrawingsChosenCirclesGetTheirDrill)
     const Drill2DScheme info = item.schemeInfo();
     EXPECT_EQ(info.toolSelected.getId(), "D6");
     EXPECT_EQ(info.machiningModel, 0);
+}
+
+// The scheme pages start, switch, read and end the face choice on the scene the choosers find,
+// the one way to the view's scene; the work area's scene of the moment, here another, keeps
+// none of it.
+TEST_F(SceneHoleTest, TheSchemePagesFaceChoiceIsOnTheChoosersScene)
+{
+    installProgramToolAdvisor();
+    struct Restore
+    {
+        ~Restore() { SchemeToolAdvisor::install(nullptr); }
+    } restore;
+    ChooserScene view;
+    ASSERT_NE(&view.scene, scene);
+    SchemeToolAdvisor &advisor = SchemeToolAdvisor::instance();
+    const features::FeatureCache &here = scene->featureCache;
+
+    advisor.startHoleChoice({{"part", {4, 5}}}, 2, true, false, {{"part", 1}});
+    EXPECT_EQ(view.choice().mode, features::FaceSelectionMode::Hole);
+    EXPECT_TRUE(view.choice().matchSameDiameter);
+    EXPECT_EQ(view.choice().storedChoiceCount, 2);
+    ASSERT_EQ(view.choice().excludedHoles.size(), 1u);
+    EXPECT_EQ(view.choice().excludedHoles[0].meshName, "part");
+    EXPECT_TRUE(advisor.facePickingEnabled());
+    EXPECT_FALSE(here.isPickActive());
+    EXPECT_TRUE(here.excludedHoles.empty());
+
+    advisor.setHoleMatch(false, true);
+    EXPECT_FALSE(view.choice().matchSameDiameter);
+    EXPECT_TRUE(view.choice().matchSameDepth);
+    EXPECT_FALSE(here.matchSameDepth);
+
+    advisor.endFacePicking();
+    EXPECT_FALSE(view.choice().isPickActive());
+    EXPECT_FALSE(advisor.facePickingEnabled());
+
+    advisor.startFaceChoice({{"part", {7}}}, 1);
+    EXPECT_EQ(view.choice().mode, features::FaceSelectionMode::Surface);
+    EXPECT_TRUE(view.choice().hasStoredChoice);
+    EXPECT_FALSE(here.isPickActive());
+    EXPECT_FALSE(here.hasStoredChoice);
+    advisor.beginObjectPicking();
+    EXPECT_FALSE(view.choice().isPickActive());
+
+    // A stored choice naming a face twice and a 0 shows each face once, the last one picked.
+    Mesh *part = new Mesh("chosen part", nullptr, MeshKind::FaceSelectable);
+    ASSERT_TRUE(view.scene.addToLayer(std::string(), part));
+    advisor.beginFacePicking({{part->id, {3, 5, 3, 0}}}, 2);
+    EXPECT_EQ(view.choice().mode, features::FaceSelectionMode::Surface);
+    EXPECT_FALSE(here.isPickActive());
+    EXPECT_EQ(part->selectedFaces, (std::vector<int>{3, 5}));
+    EXPECT_EQ(part->pickedFace, 5);
+    advisor.endFacePicking();
 }

@@ -3,7 +3,7 @@
 #include <geometry/features/FaceChoice.h>
 #include <render/scene/FeatureSummary.h>
 #include <render/scene/Scene.h>
-#include <workarea/DesignAreaController.h>
+#include <selection/SurfaceClassSelection.h>
 
 namespace schemeui_internal {
 
@@ -21,19 +21,21 @@ features::FaceIdSet faceIdSetOf(const FaceSelectionMap &faces)
 
 void startSceneFaceChoice(const FaceSelectionMap &faces, int count)
 {
-    features::FeatureCache &cache = DesignAreaController::instance()->scene()->featureCache;
-    cache.resetKeep(true);
-    cache.setFaceMap(faceIdSetOf(faces), count);
+    if (features::FeatureCache *cache = selection::sceneFeatureCache()) {
+        cache->resetKeep(true);
+        cache->setFaceMap(faceIdSetOf(faces), count);
+    }
 }
 
 void applySceneFaceChoice(const FaceSelectionMap &faces)
 {
-    applyToScene(DesignAreaController::instance()->scene(), faceIdSetOf(faces));
+    applyToScene(selection::faceChoiceScene(), faceIdSetOf(faces));
 }
 
 void endSceneFaceChoice()
 {
-    DesignAreaController::instance()->scene()->featureCache.reset();
+    if (features::FeatureCache *cache = selection::sceneFeatureCache())
+        cache->reset();
 }
 
 } // namespace schemeui_internal

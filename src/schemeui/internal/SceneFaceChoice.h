@@ -1,7 +1,8 @@
 #pragma once
 
 // The face choice of the view's feature recognition, kept in its own source: the scene's
-// feature summary and the recommendation's hole types share names.
+// feature summary and the recommendation's hole types share names. On the scene of
+// selection::faceChoiceScene, as the choosers; nothing without one.
 
 #include <project/FaceSelection.h>
 
