@@ -56,6 +56,8 @@ std::map<int, std::vector<std::string>> meshUuidMapFromJson(const Value &value)
 
 Paths::Paths(int typeCode) : id(toUtf8(newRecordId())), type(typeCode) {}
 
+Paths::Paths(int typeCode, ToBeRead) : type(typeCode) {}
+
 Paths::Paths(const Paths &other)
     : id(other.id), pathName(other.pathName), type(other.type), showstate(other.showstate),
       m_depth(other.m_depth), safe(other.safe), selectedmeshes(other.selectedmeshes),
