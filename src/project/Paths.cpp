@@ -56,6 +56,8 @@ std::map<int, std::vector<std::string>> meshUuidMapFromJson(const Value &value)
 
 Paths::Paths(int typeCode) : id(toUtf8(newRecordId())), type(typeCode) {}
 
+Paths::Paths(int typeCode, ToBeRead) : type(typeCode) {}
+
 Paths::Paths(const Paths &other)
     : id(other.id), pathName(other.pathName), type(other.type), showstate(other.showstate),
       m_depth(other.m_depth), safe(other.safe), selectedmeshes(other.selectedmeshes),
@@ -249,6 +251,13 @@ void Paths::addTool(Tool *tool)
 
 void Paths::clearTools()
 {
+    // Most records hold one tool: nothing to sort, and no list to build as a project goes.
+    if (tools.size() <= 1) {
+        Tool *only = tools.isEmpty() ? nullptr : tools.first();
+        tools.clear();
+        delete only;
+        return;
+    }
     // The same tool may have been handed in twice; delete it once. Records hold a tool or
     // two, so a sorted list spares building a set for each.
     std::vector<Tool *> owned(tools.cbegin(), tools.cend());

@@ -2,6 +2,7 @@
 
 #include "FaceSelection.h"
 #include "PathType.h"
+#include "Tool.h"
 #include "operation/PathDepth.h"
 #include "operation/PathSafePosition.h"
 
@@ -21,8 +22,6 @@ class Object;
 class ObjectWriter;
 }
 
-class Tool;
-
 // Base of the operation parameter records (pocket, contour, drilling, ...):
 // identity, name, type code, depths, safe position, tools, the chosen objects
 // and faces, and the generation state and results. One class per operation
@@ -38,6 +37,9 @@ public:
     // Operation type codes 0..17 name a record kind; anything else names none.
     static constexpr int kFirstType = PathType::kPocket2D;
     static constexpr int kLastType = PathType::kTangentialCut;
+
+    // A record about to be read whole, its id too: no fresh id is drawn for it.
+    using ToBeRead = Tool::ToBeRead;
 
     virtual ~Paths();
     Paths &operator=(const Paths &) = delete;
@@ -169,6 +171,7 @@ public:
 protected:
     // Sets the defaults; the record class sets its own type code.
     explicit Paths(int typeCode);
+    Paths(int typeCode, ToBeRead);
     // Copies the parameters and deep-copies the tools; generation results
     // (state, angle, time, mesh map) and the rest-machining links start afresh.
     Paths(const Paths &other);

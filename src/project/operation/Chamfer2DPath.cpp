@@ -13,6 +13,8 @@ template <> FieldTable::Fields<Chamfer2DPath> RecordFields::fields<Chamfer2DPath
 
 Chamfer2DPath::Chamfer2DPath() : Paths(PathType::kChamfer2D) {}
 
+Chamfer2DPath::Chamfer2DPath(ToBeRead read) : Paths(PathType::kChamfer2D, read) {}
+
 QJsonObject Chamfer2DPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

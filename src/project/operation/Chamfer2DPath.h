@@ -17,6 +17,7 @@ class Chamfer2DPath : public Paths
 {
 public:
     Chamfer2DPath();
+    explicit Chamfer2DPath(ToBeRead);
     // Base copy rules (no generation results); every chamfer value is kept.
     Chamfer2DPath(const Chamfer2DPath &other) = default;
 

@@ -18,6 +18,8 @@ template <> FieldTable::Fields<Chamfer3DPath> RecordFields::fields<Chamfer3DPath
 
 Chamfer3DPath::Chamfer3DPath() : Paths(PathType::kChamfer3D) {}
 
+Chamfer3DPath::Chamfer3DPath(ToBeRead read) : Paths(PathType::kChamfer3D, read) {}
+
 Chamfer3DPath::Chamfer3DPath(const Chamfer3DPath &other)
     : Paths(other), chamferTipOffset(other.chamferTipOffset), alreadyChamfer(other.alreadyChamfer),
       chamferClearance(other.chamferClearance), selectModel(other.selectModel),

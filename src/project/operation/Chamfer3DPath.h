@@ -20,6 +20,7 @@ class Chamfer3DPath : public Paths
 {
 public:
     Chamfer3DPath();
+    explicit Chamfer3DPath(ToBeRead);
     // Base copy rules (no generation results); every chamfer value and the
     // working name lists are kept, but the copy has not been applied from the
     // dialog yet.

@@ -9,6 +9,8 @@ template <> FieldTable::Fields<Contour2DPath> RecordFields::fields<Contour2DPath
 
 Contour2DPath::Contour2DPath() : Paths(PathType::kContour2D) {}
 
+Contour2DPath::Contour2DPath(ToBeRead read) : Paths(PathType::kContour2D, read) {}
+
 QJsonObject Contour2DPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

@@ -24,6 +24,7 @@ class Contour2DPath : public Paths
 {
 public:
     Contour2DPath();
+    explicit Contour2DPath(ToBeRead);
     Contour2DPath(const Contour2DPath &other) = default;
     Contour2DPath &operator=(const Contour2DPath &) = delete;
     ~Contour2DPath() override = default;

@@ -33,6 +33,8 @@ template <> FieldTable::Fields<Contour3DPath> RecordFields::fields<Contour3DPath
 
 Contour3DPath::Contour3DPath() : Paths(PathType::kContour3D) {}
 
+Contour3DPath::Contour3DPath(ToBeRead read) : Paths(PathType::kContour3D, read) {}
+
 Contour3DPath::Contour3DPath(const Contour3DPath &other)
     : Paths(other), isShowStrategy2(other.isShowStrategy2),
       bEnableStartPosition(other.bEnableStartPosition), appliedFromDialog(false),

@@ -24,6 +24,7 @@ class Contour3DPath : public Paths
 {
 public:
     Contour3DPath();
+    explicit Contour3DPath(ToBeRead);
     // Copies the parameters; the dialog's applied flag and the working scene
     // name lists start empty in the copy.
     Contour3DPath(const Contour3DPath &other);

@@ -9,6 +9,8 @@ template <> FieldTable::Fields<Drill2DPath> RecordFields::fields<Drill2DPath>()
 
 Drill2DPath::Drill2DPath() : Paths(PathType::kDrill2D) {}
 
+Drill2DPath::Drill2DPath(ToBeRead read) : Paths(PathType::kDrill2D, read) {}
+
 QJsonObject Drill2DPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

@@ -16,6 +16,7 @@ class Drill2DPath : public Paths
 {
 public:
     Drill2DPath();
+    explicit Drill2DPath(ToBeRead);
     // Base copy rules (no generation results); every drilling value is kept.
     Drill2DPath(const Drill2DPath &other) = default;
 

@@ -13,6 +13,8 @@ template <> FieldTable::Fields<Drill3DPath> RecordFields::fields<Drill3DPath>()
 
 Drill3DPath::Drill3DPath() : Paths(PathType::kDrill3D) {}
 
+Drill3DPath::Drill3DPath(ToBeRead read) : Paths(PathType::kDrill3D, read) {}
+
 QJsonObject Drill3DPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

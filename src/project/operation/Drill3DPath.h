@@ -16,6 +16,7 @@ class Drill3DPath : public Paths
 {
 public:
     Drill3DPath();
+    explicit Drill3DPath(ToBeRead);
     // Base copy rules (no generation results); every drilling value is kept.
     Drill3DPath(const Drill3DPath &other) = default;
 

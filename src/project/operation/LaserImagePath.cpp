@@ -18,6 +18,8 @@ template <> FieldTable::Fields<LaserImagePath> RecordFields::fields<LaserImagePa
 
 LaserImagePath::LaserImagePath() : Paths(PathType::kLaserImage) {}
 
+LaserImagePath::LaserImagePath(ToBeRead read) : Paths(PathType::kLaserImage, read) {}
+
 QJsonObject LaserImagePath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

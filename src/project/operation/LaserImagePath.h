@@ -17,6 +17,7 @@ class LaserImagePath : public Paths
 {
 public:
     LaserImagePath();
+    explicit LaserImagePath(ToBeRead);
     // Base copy rules (no generation results); every laser value is kept.
     LaserImagePath(const LaserImagePath &other) = default;
 

@@ -20,6 +20,8 @@ template <> FieldTable::Fields<LaserVectorPath> RecordFields::fields<LaserVector
 
 LaserVectorPath::LaserVectorPath() : Paths(PathType::kLaserVector) {}
 
+LaserVectorPath::LaserVectorPath(ToBeRead read) : Paths(PathType::kLaserVector, read) {}
+
 QJsonObject LaserVectorPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

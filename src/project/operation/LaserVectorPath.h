@@ -18,6 +18,7 @@ class LaserVectorPath : public Paths
 {
 public:
     LaserVectorPath();
+    explicit LaserVectorPath(ToBeRead);
     // Base copy rules (no generation results); every laser value is kept.
     LaserVectorPath(const LaserVectorPath &other) = default;
 

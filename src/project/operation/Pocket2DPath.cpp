@@ -18,6 +18,8 @@ template <> FieldTable::Fields<Pocket2DPath> RecordFields::fields<Pocket2DPath>(
 
 Pocket2DPath::Pocket2DPath() : Paths(PathType::kPocket2D) {}
 
+Pocket2DPath::Pocket2DPath(ToBeRead read) : Paths(PathType::kPocket2D, read) {}
+
 QJsonObject Pocket2DPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

@@ -18,6 +18,7 @@ class Pocket2DPath : public Paths
 {
 public:
     Pocket2DPath();
+    explicit Pocket2DPath(ToBeRead);
     Pocket2DPath(const Pocket2DPath &other) = default;
     Pocket2DPath &operator=(const Pocket2DPath &) = delete;
     ~Pocket2DPath() override = default;

@@ -22,6 +22,8 @@ template <> FieldTable::Fields<Pocket3DPath> RecordFields::fields<Pocket3DPath>(
 
 Pocket3DPath::Pocket3DPath() : Paths(PathType::kPocket3D) {}
 
+Pocket3DPath::Pocket3DPath(ToBeRead read) : Paths(PathType::kPocket3D, read) {}
+
 QJsonObject Pocket3DPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

@@ -22,6 +22,7 @@ class Pocket3DPath : public Paths
 {
 public:
     Pocket3DPath();
+    explicit Pocket3DPath(ToBeRead);
     Pocket3DPath(const Pocket3DPath &other) = default;
     Pocket3DPath &operator=(const Pocket3DPath &) = delete;
     ~Pocket3DPath() override = default;

@@ -15,6 +15,8 @@ template <> FieldTable::Fields<Relief3DPath> RecordFields::fields<Relief3DPath>(
 
 Relief3DPath::Relief3DPath() : Paths(PathType::kRelief3D) {}
 
+Relief3DPath::Relief3DPath(ToBeRead read) : Paths(PathType::kRelief3D, read) {}
+
 QJsonObject Relief3DPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

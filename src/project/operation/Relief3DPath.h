@@ -22,6 +22,7 @@ class Relief3DPath : public Paths
 {
 public:
     Relief3DPath();
+    explicit Relief3DPath(ToBeRead);
     Relief3DPath(const Relief3DPath &other) = default;
     Relief3DPath &operator=(const Relief3DPath &) = delete;
     ~Relief3DPath() override = default;

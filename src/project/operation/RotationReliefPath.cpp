@@ -22,6 +22,8 @@ template <> FieldTable::Fields<RotationReliefPath> RecordFields::fields<Rotation
 
 RotationReliefPath::RotationReliefPath() : Paths(PathType::kRotationRelief) {}
 
+RotationReliefPath::RotationReliefPath(ToBeRead read) : Paths(PathType::kRotationRelief, read) {}
+
 QJsonObject RotationReliefPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

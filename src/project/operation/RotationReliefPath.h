@@ -21,6 +21,7 @@ class RotationReliefPath : public Paths
 {
 public:
     RotationReliefPath();
+    explicit RotationReliefPath(ToBeRead);
     RotationReliefPath(const RotationReliefPath &other) = default;
     RotationReliefPath &operator=(const RotationReliefPath &) = delete;
     ~RotationReliefPath() override = default;

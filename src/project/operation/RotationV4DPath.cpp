@@ -78,6 +78,8 @@ QJsonArray toolsToJson(const QList<Tool *> &tools)
 // their readers give for an empty object.
 RotationV4DPath::RotationV4DPath() : Paths(PathType::kRotation4D) {}
 
+RotationV4DPath::RotationV4DPath(ToBeRead read) : Paths(PathType::kRotation4D, read) {}
+
 RotationV4DPath::RotationV4DPath(const RotationV4DPath &other) : Paths(other)
 {
     setPathState(0);

@@ -23,6 +23,7 @@ class RotationV4DPath : public Paths
 {
 public:
     RotationV4DPath();
+    explicit RotationV4DPath(ToBeRead);
     // Copies the parameters only: the copy has no program, no snapshot, no
     // error and must be generated again.
     RotationV4DPath(const RotationV4DPath &other);

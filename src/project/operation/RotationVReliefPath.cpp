@@ -14,6 +14,8 @@ template <> FieldTable::Fields<RotationVReliefPath> RecordFields::fields<Rotatio
 
 RotationVReliefPath::RotationVReliefPath() : Paths(PathType::kRotation4D) {}
 
+RotationVReliefPath::RotationVReliefPath(ToBeRead read) : Paths(PathType::kRotation4D, read) {}
+
 QJsonObject RotationVReliefPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

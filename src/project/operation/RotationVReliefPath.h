@@ -21,6 +21,7 @@ class RotationVReliefPath : public Paths
 {
 public:
     RotationVReliefPath();
+    explicit RotationVReliefPath(ToBeRead);
     // Parameters, the spare value included, are copied; generation results are not.
     RotationVReliefPath(const RotationVReliefPath &other) = default;
     RotationVReliefPath &operator=(const RotationVReliefPath &) = delete;

@@ -9,6 +9,8 @@ template <> FieldTable::Fields<TangentialCutPath> RecordFields::fields<Tangentia
 
 TangentialCutPath::TangentialCutPath() : Paths(PathType::kTangentialCut) {}
 
+TangentialCutPath::TangentialCutPath(ToBeRead read) : Paths(PathType::kTangentialCut, read) {}
+
 QJsonObject TangentialCutPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

@@ -24,6 +24,7 @@ class TangentialCutPath : public Paths
 {
 public:
     TangentialCutPath();
+    explicit TangentialCutPath(ToBeRead);
     // Parameters, tabs and the scratch tab are copied; generation results are not.
     TangentialCutPath(const TangentialCutPath &other) = default;
     TangentialCutPath &operator=(const TangentialCutPath &) = delete;

@@ -9,6 +9,8 @@ template <> FieldTable::Fields<Thread2DPath> RecordFields::fields<Thread2DPath>(
 
 Thread2DPath::Thread2DPath() : Paths(PathType::kThread2D) {}
 
+Thread2DPath::Thread2DPath(ToBeRead read) : Paths(PathType::kThread2D, read) {}
+
 QJsonObject Thread2DPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

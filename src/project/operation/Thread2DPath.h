@@ -19,6 +19,7 @@ class Thread2DPath : public Paths
 {
 public:
     Thread2DPath();
+    explicit Thread2DPath(ToBeRead);
     // Base copy rules (no generation results); every thread value is kept.
     Thread2DPath(const Thread2DPath &other) = default;
 

@@ -13,6 +13,8 @@ template <> FieldTable::Fields<Thread3DPath> RecordFields::fields<Thread3DPath>(
 
 Thread3DPath::Thread3DPath() : Paths(PathType::kThread3D) {}
 
+Thread3DPath::Thread3DPath(ToBeRead read) : Paths(PathType::kThread3D, read) {}
+
 QJsonObject Thread3DPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

@@ -20,6 +20,7 @@ class Thread3DPath : public Paths
 {
 public:
     Thread3DPath();
+    explicit Thread3DPath(ToBeRead);
     // Base copy rules (no generation results); every thread value is kept.
     Thread3DPath(const Thread3DPath &other) = default;
 

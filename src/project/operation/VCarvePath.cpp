@@ -16,6 +16,8 @@ template <> FieldTable::Fields<VCarvePath> RecordFields::fields<VCarvePath>()
 
 VCarvePath::VCarvePath() : Paths(PathType::kVCarve) {}
 
+VCarvePath::VCarvePath(ToBeRead read) : Paths(PathType::kVCarve, read) {}
+
 QJsonObject VCarvePath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

@@ -19,6 +19,7 @@ class VCarvePath : public Paths
 {
 public:
     VCarvePath();
+    explicit VCarvePath(ToBeRead);
     // Parameters and the spare tool are copied; generation results are not.
     VCarvePath(const VCarvePath &other) = default;
     VCarvePath &operator=(const VCarvePath &) = delete;

@@ -17,6 +17,8 @@ template <> FieldTable::Fields<VToolPath> RecordFields::fields<VToolPath>()
 
 VToolPath::VToolPath() : Paths(PathType::kVTool) {}
 
+VToolPath::VToolPath(ToBeRead read) : Paths(PathType::kVTool, read) {}
+
 QJsonObject VToolPath::toJson() const
 {
     QJsonObject obj = Paths::toJson();

@@ -17,6 +17,7 @@ class VToolPath : public Paths
 {
 public:
     VToolPath();
+    explicit VToolPath(ToBeRead);
     // Base copy rules (no generation results); every V-tool value is kept.
     VToolPath(const VToolPath &other) = default;
 
