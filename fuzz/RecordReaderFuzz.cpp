@@ -38,6 +38,33 @@ QJsonValue withoutFreshIds(const QJsonValue &value)
     return object;
 }
 
+bool repeatsKeyInLargeObject(const RecordJson::Value &value);
+
+bool repeatsKeyInLargeObject(const RecordJson::Object &object)
+{
+    const auto members = object.members();
+    if (object.size() > 16 && members.size() < std::size_t(object.size()))
+        return true;
+    for (const auto &member : members) {
+        if (repeatsKeyInLargeObject(member.value))
+            return true;
+    }
+    return false;
+}
+
+bool repeatsKeyInLargeObject(const RecordJson::Value &value)
+{
+    if (value.isObject())
+        return repeatsKeyInLargeObject(value.toObject());
+    if (value.isArray()) {
+        for (const RecordJson::Value &element : value.toArray()) {
+            if (repeatsKeyInLargeObject(element))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -60,9 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     limits.stringBytes = 1024;
     const auto doc = RecordJson::Document::parse(bytes, nullptr, limits);
     if (!doc) {
-        // Refused past the bounds only, or as Qt refuses it.
-        if (qtRead && !RecordJson::Document::parse(bytes))
+        // Refused past the bounds only, as Qt refuses it, or for a key Qt cannot tell apart.
+        QString why;
+        if (qtRead && !RecordJson::Document::parse(bytes, &why) &&
+            !(why.startsWith(QLatin1String(RecordJson::kKeyWithNul)) && bytes.contains('\0'))) {
+            std::fprintf(stderr, "refused what QJsonDocument reads: %s\n", qPrintable(why));
             std::abort();
+        }
         return 0;
     }
     if (!qtRead) {
@@ -74,6 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // A key that starts with a byte order mark: QJsonDocument looks it up by its bytes but
     // lists it without the mark, so no reading of it agrees with both; no real file has one.
     if (bytes.contains("\"\xef\xbb\xbf"))
+        return 0;
+    // Of a key repeated in an object of more than 16 members Qt keeps an arbitrary value, the
+    // record reader the last.
+    if (repeatsKeyInLargeObject(doc->root()))
         return 0;
     const QJsonObject object = qt.object();
     ProjectData fromObject;

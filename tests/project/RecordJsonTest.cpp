@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -189,6 +190,135 @@ TEST(RecordJson, ReadsAndRefusesAsQJsonDocument)
     const auto doc = RecordJson::Document::parse(oddKeys);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->root().toQJson(), qt);
+}
+
+// A document QJsonDocument reads, which the record reader refuses for `reason`.
+void expectRefused(const QByteArray &bytes, const char *reason)
+{
+    SCOPED_TRACE(bytes.left(200).toStdString());
+    bool qtOk = false;
+    qtObject(bytes, &qtOk);
+    EXPECT_TRUE(qtOk);
+    QString error;
+    EXPECT_FALSE(RecordJson::Document::parse(bytes, &error));
+    EXPECT_TRUE(error.startsWith(QLatin1String(reason))) << error.toStdString();
+}
+
+// A literal's bytes, NULs too.
+template <std::size_t N> QByteArray withNuls(const char (&text)[N])
+{
+    return QByteArray(text, int(N - 1));
+}
+
+// QJsonDocument compares keys without escapes only up to a NUL byte, then by length: it
+// merges such a key with another and may not find it again by its own text. A key it wrote
+// never holds a raw NUL, so such keys are refused; one escaped, or a NUL in a value, reads.
+TEST(RecordJson, KeyWithANulByteIsRefused)
+{
+    using namespace std::string_literals;
+    bool qtOk = false;
+    // Why: two different keys become one, and a key listed is not found.
+    EXPECT_EQ(qtObject(withNuls("{\"a\0x\":1,\"a\0y\":2}"), &qtOk).size(), 1);
+    const QJsonObject listed = qtObject(withNuls("{\"k\1\0\7\":1,\"k\1\0\0\0\":2}"), &qtOk);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_TRUE(listed.value(listed.begin().key()).isUndefined());
+
+    // As the fuzz target found it: a record's key, NULs and all, beside its tools.
+    const QByteArray nulRun(15, '\0');
+    const QByteArray found =
+        "{\"project\":{\"lstCoordinate\":{\"1\":{\"path\":[{\"steptype\":0,\"" +
+        QByteArray(17, 'O') + "id\":\"x\",\"lstToo\1" + QByteArray(6, '\0') + '\7' + nulRun +
+        QByteArray(47, 'O') + "id\":\"x\",\"lstToo\1" + QByteArray(6, '\0') + '\7' + nulRun +
+        nulRun + ")" + nulRun + "ls\":" + "[{\"id\":\"t\",\"diameter\":1}]}]}}}}";
+    const std::string refused[] = {
+        "{\"\0\":1}"s,
+        "{\"a\0\":1}"s,
+        "{\"\0a\":1}"s,
+        "{\"a\0x\":1,\"a\0y\":2}"s,
+        "{\"k\1\0\7\":1,\"k\1\0\0\0\":2}"s,
+        "{\"b\0\":1,\"b\":2,\"a\":3}"s,
+        // escaped too, and deep inside
+        "{\"a\\n\0\":1}"s,
+        "{\"x\":[{\"y\":{\"\0\":true}}]}"s,
+    };
+    for (const std::string &document : refused)
+        expectRefused(QByteArray(document.data(), int(document.size())), RecordJson::kKeyWithNul);
+    expectRefused(found, RecordJson::kKeyWithNul);
+
+    const std::string read[] = {
+        "{\"a\\u0000x\":1,\"a\\u0000y\":2}"s,
+        "{\"a\\u0000\":1,\"a\":2,\"\\u0000\":3}"s,
+        "{\"b\\u0000\":1,\"b\":2,\"a\\u0000b\":3,\"a\1\":4}"s,
+        "{\"a\":\"\0\",\"b\":[\"x\0\"]}"s,
+        "{\"k\1\7\":1,\"k\1\":2,\"\x1e\x17\":3,\"\\u0001\":4}"s,
+    };
+    for (const std::string &document : read)
+        expectSameAsQt(QByteArray(document.data(), int(document.size())));
+    // The found record with its NULs escaped, as QJsonDocument writes them.
+    expectSameAsQt(QByteArray(found).replace(QByteArray(1, '\0'), "\\u0000"));
+}
+
+// QJsonDocument keeps the last value of a repeated key only in objects of up to 16
+// members: past that it sorts them unstably and keeps an arbitrary one. The last is read
+// there too, every other member as QJsonDocument reads it.
+TEST(RecordJson, KeyRepeatedInALargeObjectReadsItsLastValue)
+{
+    // Everything as QJsonDocument reads it, but `key`, which holds `last`.
+    const auto expectLastRead = [](const QByteArray &document, const QString &key,
+                                   const QJsonValue &last) {
+        SCOPED_TRACE(document.toStdString());
+        bool qtOk = false;
+        QJsonObject expected = qtObject(document, &qtOk);
+        ASSERT_TRUE(qtOk);
+        expected.insert(key, last);
+        const auto doc = RecordJson::Document::parse(document);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->root().toQJson(), expected);
+        EXPECT_EQ(doc->root().value(key).toQJson(), last);
+        const RecordJson::KeySet set({QLatin1String("k0"), QLatin1String("id")});
+        RecordJson::Value found[2];
+        doc->root().values(set, found);
+        EXPECT_EQ(found[0].toQJson(), expected.value("k0"));
+        EXPECT_EQ(found[1].toQJson(), expected.value("id"));
+    };
+    // As the fuzz target found it: "id" seven times among other keys, one of them escaped;
+    // QJsonDocument reads the first.
+    const QByteArrayList keys{"id", "e",  "id",      "c",  "f", "id", "a", "id", "d",
+                              "h",  "id", "\\u0062", "id", "a", "id", "d", "g"};
+    QByteArrayList members;
+    for (int i = 0; i < keys.size(); ++i)
+        members.append('"' + keys[i] + "\":\"" + (i == 0 ? "t" : "x") + '"');
+    const QByteArray found = '{' + members.join(',') + '}';
+    bool qtOk = false;
+    EXPECT_EQ(qtObject(found, &qtOk).value("id"), QJsonValue("t"));
+    expectLastRead(found, QStringLiteral("id"), QJsonValue("x"));
+    // One member fewer and QJsonDocument keeps the last.
+    members.removeLast();
+    expectSameAsQt('{' + members.join(',') + '}');
+
+    // Objects about 16 members, a key repeated first and last or side by side, plain or
+    // escaped, and with every key distinct.
+    for (int size = 2; size <= 20; ++size) {
+        for (int kind = 0; kind < 4; ++kind) {
+            SCOPED_TRACE((QByteArray::number(size) + '/' + QByteArray::number(kind)).toStdString());
+            QByteArrayList texts;
+            for (int i = 0; i < size; ++i)
+                texts.append("\"k" + QByteArray::number(i % 2 ? size - 1 - i / 2 : i / 2) +
+                             "\":" + QByteArray::number(i));
+            const QByteArray last = QByteArray::number(size);
+            if (kind == 0)
+                texts.last() = "\"k0\":" + last;
+            else if (kind == 1)
+                texts[1] = "\"k0\":" + last;
+            else if (kind == 2)
+                texts.last() = "\"\\u006b0\":" + last;
+            const QByteArray document = '{' + texts.join(',') + '}';
+            if (size <= 16 || kind == 3)
+                expectSameAsQt(document);
+            if (kind < 3)
+                expectLastRead(document, QStringLiteral("k0"), size);
+        }
+    }
 }
 
 // Keys that share their first eight bytes or end inside them, in small objects and in ones

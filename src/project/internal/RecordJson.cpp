@@ -486,6 +486,11 @@ private:
                     return fail("too many values");
                 ++m_values;
                 const std::uint32_t length = std::uint32_t(m_p - 1 - start);
+                // QJsonDocument compares a key without escapes only up to a NUL byte: it
+                // merges such a key with others and may not find it again. No key it writes
+                // holds a raw NUL.
+                if (std::memchr(start, 0, length) != nullptr)
+                    return fail(kKeyWithNul);
                 // Filled in place: a key built aside and copied in stalls on its own stores.
                 Document::Key &k = m_pendingKeys.emplace_back();
                 // The value is the next node.

@@ -8,6 +8,10 @@
 // (the same lenient conversions, the last of repeated keys, keys visited in
 // QJsonObject's order), so a record's reader can be written once for both. Each
 // also converts to its Qt counterpart, for readers that keep a value as it is.
+// A document whose keys QJsonDocument cannot tell apart, which it never writes,
+// is refused instead (see kKeyWithNul). Of a key repeated in an object of more
+// than 16 members it keeps an arbitrary value; the last is read here, as it
+// reads smaller objects.
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -177,6 +181,10 @@ private:
     bool m_walk = true;
 };
 
+// Why a document QJsonDocument reads is refused (the error starts with it): a key holds a raw
+// NUL byte, by which it merges the key with others and may not find it again.
+inline constexpr char kKeyWithNul[] = "a key holds a NUL byte";
+
 // Bounds a document must keep before any of it is laid out.
 struct Limits
 {
@@ -193,7 +201,8 @@ class Document
 {
 public:
     // Strict parse of a whole document whose top level is an object: it accepts what
-    // QJsonDocument accepts and refuses what it refuses. Nothing is kept on failure;
+    // QJsonDocument accepts, but for keys with a NUL byte, and refuses what it refuses. Nothing
+    // is kept on failure;
     // `error` gets a short reason.
     static std::shared_ptr<const Document> parse(QByteArray bytes, QString *error = nullptr,
                                                  const Limits &limits = Limits());
