@@ -148,7 +148,7 @@ Wide floorDiv(Wide a, Wide b)
 // when nothing is swept): equal points share a cell, so the cells answer it without a sort.
 void findSplits(const Segments &segments, const std::vector<char> *only,
                 const std::vector<IntPoint> &vertices, std::vector<Split> &splits,
-                bool *repeated = nullptr, bool *binnedAll = nullptr)
+                bool shortcuts, bool *repeated = nullptr, bool *binnedAll = nullptr)
 {
     const auto swept = [&](std::size_t i) {
         const Segment &s = segments[i];
@@ -227,7 +227,18 @@ void findSplits(const Segments &segments, const std::vector<char> *only,
             continue;
         const Wide dx = Wide(r.X) - Wide(l.X);
         const Wide dy = Wide(r.Y) - Wide(l.Y);
-        const auto yAt = [&](cInt x) { return Wide(l.Y) + floorDiv(Wide(x - l.X) * dy, dx); };
+        // Flat and short segments need no 128-bit division: the floor is the same in 64 bits.
+        const cInt dx64 = r.X - l.X, dy64 = r.Y - l.Y;
+        const bool narrow = shortcuts && dy64 > -(cInt(1) << 30) && dy64 < (cInt(1) << 30) &&
+                            dx64 < (cInt(1) << 30);
+        const auto yAt = [&](cInt x) {
+            if (narrow) {
+                const cInt num = (x - l.X) * dy64;
+                const cInt q = num / dx64;
+                return Wide(l.Y + ((num % dx64 != 0 && num < 0) ? q - 1 : q));
+            }
+            return Wide(l.Y) + floorDiv(Wide(x - l.X) * dy, dx);
+        };
         for (std::size_t c = column(from); c <= column(to); ++c) {
             const cInt x0 = std::max(from, minX + static_cast<cInt>(c) * size);
             const cInt x1 = std::min(to, minX + static_cast<cInt>(c + 1) * size - 1);
@@ -266,8 +277,8 @@ IntPoint transposed(const IntPoint &p)
 // unit away: the engine rounds each crossing to the grid, so a vertex that lay on an edge may
 // end up just across the rounded edge, where the two rings would cross. False when no segment
 // had a vertex to split at.
-bool splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices, bool &repeated,
-                     bool &checked)
+bool splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices, bool shortcuts,
+                     bool &repeated, bool &checked)
 {
     // Segments flatter than 45 degrees are measured up and down in the plain plane, steeper
     // ones sideways in the transposed plane, which holds the steep segments only, with the
@@ -293,7 +304,7 @@ bool splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices, 
         flippedVertices.reserve(vertices.size());
         for (const IntPoint &p : vertices)
             flippedVertices.push_back(transposed(p));
-        findSplits(flipped, nullptr, flippedVertices, steepSplits);
+        findSplits(flipped, nullptr, flippedVertices, steepSplits, shortcuts);
         for (Split &split : steepSplits)
             split = {flippedIndex[static_cast<std::size_t>(split.first)],
                      transposed(split.second)};
@@ -308,7 +319,7 @@ bool splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices, 
         }
     }
     std::vector<Split> splits;
-    findSplits(segments, &flat, vertices, splits, &repeated, &checked);
+    findSplits(segments, &flat, vertices, splits, shortcuts, &repeated, &checked);
     if (steepDone.valid())
         steepDone.get();
     else
@@ -785,7 +796,7 @@ RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool agai
             continue;
         for (std::size_t n = 0; n < ring.size(); ++n) {
             const IntPoint &a = ring[n];
-            const IntPoint &b = ring[(n + 1) % ring.size()];
+            const IntPoint &b = ring[n + 1 == ring.size() ? 0 : n + 1];
             if (a != b)
                 segments.push_back({a, b, static_cast<int>(r)});
         }
@@ -804,7 +815,7 @@ RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool agai
         sortVertices();
     bool repeated = false;
     bool checked = false;
-    const bool split = splitAtVertices(segments, vertices, repeated, checked);
+    const bool split = splitAtVertices(segments, vertices, shortcuts, repeated, checked);
     if (!shortcuts || !checked) {
         if (shortcuts)
             sortVertices();
