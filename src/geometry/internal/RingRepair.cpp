@@ -147,8 +147,8 @@ Wide floorDiv(Wide a, Wide b)
 // tells whether any vertex is listed twice, and binnedAll whether that was looked at (not
 // when nothing is swept): equal points share a cell, so the cells answer it without a sort.
 void findSplits(const Segments &segments, const std::vector<char> *only,
-                const std::vector<IntPoint> &vertices, std::vector<Split> &splits,
-                bool shortcuts, bool *repeated = nullptr, bool *binnedAll = nullptr)
+                const std::vector<IntPoint> &vertices, std::vector<Split> &splits, bool shortcuts,
+                bool *repeated = nullptr, bool *binnedAll = nullptr)
 {
     const auto swept = [&](std::size_t i) {
         const Segment &s = segments[i];
