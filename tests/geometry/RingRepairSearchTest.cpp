@@ -75,6 +75,19 @@ Paths engineFan(int count)
     return out;
 }
 
+// A triangle whose lower edge runs on a slope of 3/8 across 800,000 units, and a field of
+// small squares beside it.
+Paths slantWithSquares()
+{
+    Paths out = {{{0, 0}, {800000, 300000}, {0, 300000}}};
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j) {
+            const cInt x = 1000000 + i * 3000, y = j * 3000;
+            out.push_back({{x, y}, {x + 1000, y}, {x + 1000, y + 1000}, {x, y + 1000}});
+        }
+    return out;
+}
+
 Paths engineUnion(const Paths &subjects, const Paths &clips)
 {
     ClipperLib::Clipper clipper;
@@ -108,6 +121,10 @@ TEST(RingRepairSearch, ShortcutsGiveTheFullSearchsRings)
         // A frame closed by a square at one corner only: the hole touches the outer ring.
         {"touching hole", {engineSquare(0, 0, 3)}, {engineSquare(1, 1, 1)}},
         {"fan", engineFan(12), {}},
+        // A corner on a long slanted edge, among small squares that make the search's cells
+        // much narrower than that edge.
+        {"corner on a slant", slantWithSquares(),
+         {{{400000, 150000}, {380000, 100000}, {420000, 100000}}}},
         // Two triangles joined at their tips, given as one ring through the tip twice.
         {"bow tie", {{{0, 0}, {2 * u, 0}, {u, u}, {2 * u, 2 * u}, {0, 2 * u}, {u, u}}}, {}},
         // A square with a notch cut in to its centre, whose sides meet there.
