@@ -123,7 +123,8 @@ TEST(RingRepairSearch, ShortcutsGiveTheFullSearchsRings)
         {"fan", engineFan(12), {}},
         // A corner on a long slanted edge, among small squares that make the search's cells
         // much narrower than that edge.
-        {"corner on a slant", slantWithSquares(),
+        {"corner on a slant",
+         slantWithSquares(),
          {{{400000, 150000}, {380000, 100000}, {420000, 100000}}}},
         // Two triangles joined at their tips, given as one ring through the tip twice.
         {"bow tie", {{{0, 0}, {2 * u, 0}, {u, u}, {2 * u, 2 * u}, {0, 2 * u}, {u, u}}}, {}},
