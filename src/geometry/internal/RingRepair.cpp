@@ -143,8 +143,12 @@ Wide floorDiv(Wide a, Wide b)
 // grid of about a cell per vertex, sized by the segments' typical width, and each segment
 // looks only at the cells along its course, column by column: the cost follows the
 // segments' length in cells and the vertices near them, without a sweep's ordered set.
+// The vertices may repeat: a point found twice is the same split. When asked, repeated
+// tells whether any vertex is listed twice, and binnedAll whether that was looked at (not
+// when nothing is swept): equal points share a cell, so the cells answer it without a sort.
 void findSplits(const Segments &segments, const std::vector<char> *only,
-                const std::vector<IntPoint> &vertices, std::vector<Split> &splits)
+                const std::vector<IntPoint> &vertices, std::vector<Split> &splits, bool shortcuts,
+                bool *repeated = nullptr, bool *binnedAll = nullptr)
 {
     const auto swept = [&](std::size_t i) {
         const Segment &s = segments[i];
@@ -195,6 +199,23 @@ void findSplits(const Segments &segments, const std::vector<char> *only,
         for (const IntPoint &p : vertices)
             binned[fill[column(p.X) + columns * row(p.Y)]++] = p;
     }
+    if (repeated) {
+        *repeated = false;
+        std::vector<IntPoint> cellPoints;
+        for (std::size_t bin = 0; bin + 1 < first.size() && !*repeated; ++bin) {
+            const std::uint32_t n0 = first[bin], n1 = first[bin + 1];
+            if (n1 - n0 == 2) {
+                *repeated = binned[n0] == binned[n0 + 1];
+            } else if (n1 - n0 > 2) {
+                cellPoints.assign(binned.begin() + n0, binned.begin() + n1);
+                std::sort(cellPoints.begin(), cellPoints.end(), pointLess);
+                *repeated =
+                    std::adjacent_find(cellPoints.begin(), cellPoints.end()) != cellPoints.end();
+            }
+        }
+        if (binnedAll)
+            *binnedAll = true;
+    }
     for (std::size_t i = 0; i < segments.size(); ++i) {
         if (!swept(i))
             continue;
@@ -206,7 +227,18 @@ void findSplits(const Segments &segments, const std::vector<char> *only,
             continue;
         const Wide dx = Wide(r.X) - Wide(l.X);
         const Wide dy = Wide(r.Y) - Wide(l.Y);
-        const auto yAt = [&](cInt x) { return Wide(l.Y) + floorDiv(Wide(x - l.X) * dy, dx); };
+        // Flat and short segments need no 128-bit division: the floor is the same in 64 bits.
+        const cInt dx64 = r.X - l.X, dy64 = r.Y - l.Y;
+        const bool narrow = shortcuts && dy64 > -(cInt(1) << 30) && dy64 < (cInt(1) << 30) &&
+                            dx64 < (cInt(1) << 30);
+        const auto yAt = [&](cInt x) {
+            if (narrow) {
+                const cInt num = (x - l.X) * dy64;
+                const cInt q = num / dx64;
+                return Wide(l.Y + ((num % dx64 != 0 && num < 0) ? q - 1 : q));
+            }
+            return Wide(l.Y) + floorDiv(Wide(x - l.X) * dy, dx);
+        };
         for (std::size_t c = column(from); c <= column(to); ++c) {
             const cInt x0 = std::max(from, minX + static_cast<cInt>(c) * size);
             const cInt x1 = std::min(to, minX + static_cast<cInt>(c + 1) * size - 1);
@@ -245,7 +277,8 @@ IntPoint transposed(const IntPoint &p)
 // unit away: the engine rounds each crossing to the grid, so a vertex that lay on an edge may
 // end up just across the rounded edge, where the two rings would cross. False when no segment
 // had a vertex to split at.
-bool splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices)
+bool splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices, bool shortcuts,
+                     bool &repeated, bool &checked)
 {
     // Segments flatter than 45 degrees are measured up and down in the plain plane, steeper
     // ones sideways in the transposed plane, which holds the steep segments only, with the
@@ -271,7 +304,7 @@ bool splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices)
         flippedVertices.reserve(vertices.size());
         for (const IntPoint &p : vertices)
             flippedVertices.push_back(transposed(p));
-        findSplits(flipped, nullptr, flippedVertices, steepSplits);
+        findSplits(flipped, nullptr, flippedVertices, steepSplits, shortcuts);
         for (Split &split : steepSplits)
             split = {flippedIndex[static_cast<std::size_t>(split.first)],
                      transposed(split.second)};
@@ -286,7 +319,7 @@ bool splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices)
         }
     }
     std::vector<Split> splits;
-    findSplits(segments, &flat, vertices, splits);
+    findSplits(segments, &flat, vertices, splits, shortcuts, &repeated, &checked);
     if (steepDone.valid())
         steepDone.get();
     else
@@ -724,12 +757,13 @@ ClipperLib::Paths anyChains(const Segments &segments, const Graph &graph)
     return chains;
 }
 
-RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool again);
+RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool again, bool shortcuts);
 
 // Snapping a segment onto vertices on both sides of it can fold a sliver over, which the
 // successors cannot pair: the engine unites the folded chains once more (a fold winds twice,
 // or not at all) and that result is repaired in turn.
-bool reunite(const Segments &segments, const Graph &graph, bool withParents, RepairedRings &out)
+bool reunite(const Segments &segments, const Graph &graph, bool withParents, bool shortcuts,
+             RepairedRings &out)
 {
     const ClipperLib::Paths chains = anyChains(segments, graph);
     if (chains.empty())
@@ -745,11 +779,11 @@ bool reunite(const Segments &segments, const Graph &graph, bool withParents, Rep
     } catch (const ClipperLib::clipperException &) {
         return false;
     }
-    out = repair(united, withParents, false);
+    out = repair(united, withParents, false, shortcuts);
     return true;
 }
 
-RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool again)
+RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool again, bool shortcuts)
 {
     Segments segments;
     std::size_t total = 0;
@@ -762,22 +796,35 @@ RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool agai
             continue;
         for (std::size_t n = 0; n < ring.size(); ++n) {
             const IntPoint &a = ring[n];
-            const IntPoint &b = ring[(n + 1) % ring.size()];
+            const IntPoint &b = ring[n + 1 == ring.size() ? 0 : n + 1];
             if (a != b)
                 segments.push_back({a, b, static_cast<int>(r)});
         }
     }
-    // Splitting adds no vertices: it only routes segments through existing ones.
+    // Splitting adds no vertices: it only routes segments through existing ones. The search
+    // takes them in any order and repeated; they are sorted only for the graph.
     std::vector<IntPoint> vertices;
     vertices.reserve(segments.size());
     for (const Segment &s : segments)
         vertices.push_back(s.a);
-    std::sort(vertices.begin(), vertices.end(), pointLess);
-    vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+    const auto sortVertices = [&vertices] {
+        std::sort(vertices.begin(), vertices.end(), pointLess);
+        vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+    };
+    if (!shortcuts)
+        sortVertices();
+    bool repeated = false;
+    bool checked = false;
+    const bool split = splitAtVertices(segments, vertices, shortcuts, repeated, checked);
+    if (!shortcuts || !checked) {
+        if (shortcuts)
+            sortVertices();
+        repeated = vertices.size() != segments.size();
+    }
     RepairedRings out;
     // No vertex on another edge and none shared: the rings meet nowhere and none touches
     // itself, so each is kept as it runs (without repeated points).
-    if (!splitAtVertices(segments, vertices) && vertices.size() == segments.size()) {
+    if (!split && !repeated) {
         ClipperLib::Path ring;
         for (std::size_t i = 0; i < segments.size();) {
             ring.clear();
@@ -791,6 +838,8 @@ RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool agai
         return out;
     }
 
+    if (shortcuts && checked)
+        sortVertices();
     Graph graph;
     graph.from.reserve(segments.size());
     graph.to.reserve(segments.size());
@@ -806,7 +855,7 @@ RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool agai
 
     const std::vector<int> next = successors(segments, graph);
     if (next.empty() && graph.first.back() > 0 && again &&
-        reunite(segments, graph, withParents, out))
+        reunite(segments, graph, withParents, shortcuts, out))
         return out;
     if (next.empty() && graph.first.back() > 0) {
         qCWarning(lcGeometry) << "boolean result left as the engine gave it: its edges do not"
@@ -825,9 +874,9 @@ RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool agai
 
 } // namespace
 
-RepairedRings repairRings(const ClipperLib::Paths &rings, bool withParents)
+RepairedRings repairRings(const ClipperLib::Paths &rings, bool withParents, RepairSearch search)
 {
-    return repair(rings, withParents, true);
+    return repair(rings, withParents, true, search == RepairSearch::Shortcuts);
 }
 
 } // namespace Clip::Bridge

@@ -25,6 +25,14 @@ struct RepairedRings
 // do not cross) and splits them where they touch: at a shared vertex each ring continues
 // along the edge that keeps the filled area smallest, a vertex lying on another edge splits
 // that edge, and edges shared by two rings in opposite directions fall away.
-RepairedRings repairRings(const ClipperLib::Paths &rings, bool withParents);
+// Full runs the search without its shortcuts (they give the same rings, faster), to be checked
+// against.
+enum class RepairSearch
+{
+    Shortcuts,
+    Full
+};
+RepairedRings repairRings(const ClipperLib::Paths &rings, bool withParents,
+                          RepairSearch search = RepairSearch::Shortcuts);
 
 } // namespace Clip::Bridge

@@ -1,0 +1,159 @@
+// The ring repair's shortcuts (no sort of the vertices when none repeats, and the like) give
+// the very rings, in the same order, with the same parents, as the full search.
+
+#include <geometry/internal/RingRepair.h>
+
+#include <gtest/gtest.h>
+#include <polyclipping/clipper.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+constexpr double kScale = 16384.0;
+
+Path engineSquare(double x, double y, double size)
+{
+    const auto at = [](double v) { return static_cast<cInt>(std::llround(v * kScale)); };
+    return {
+        {at(x), at(y)}, {at(x + size), at(y)}, {at(x + size), at(y + size)}, {at(x), at(y + size)}};
+}
+
+// A grid of side x side squares on a pitch of 1, as the large union benchmark runs it.
+Paths engineGrid(double offset, double size, int side)
+{
+    Paths out;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j)
+            out.push_back(engineSquare(i + offset, j + offset, size));
+    return out;
+}
+
+// Star-shaped rings scattered from a fixed seed.
+Paths engineStars(int count, int points)
+{
+    std::uint32_t state = 12345u;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / static_cast<double>(1u << 24);
+    };
+    Paths out;
+    for (int r = 0; r < count; ++r) {
+        const double cx = next() * 60.0, cy = next() * 60.0, radius = 2.0 + next() * 6.0;
+        Path ring;
+        for (int i = 0; i < points; ++i) {
+            const double a = 2.0 * M_PI * i / points;
+            const double rr = radius * (i % 2 == 0 ? 1.0 : 0.6);
+            ring.push_back({static_cast<cInt>(std::llround((cx + rr * std::cos(a)) * kScale)),
+                            static_cast<cInt>(std::llround((cy + rr * std::sin(a)) * kScale))});
+        }
+        out.push_back(std::move(ring));
+    }
+    return out;
+}
+
+// Triangles around one shared point: many copies of one vertex in one cell of the search.
+Paths engineFan(int count)
+{
+    Paths out;
+    for (int i = 0; i < count; ++i) {
+        const double a0 = 2.0 * M_PI * i / count, a1 = 2.0 * M_PI * (i + 0.5) / count;
+        out.push_back({{0, 0},
+                       {static_cast<cInt>(std::llround(std::cos(a0) * 5.0 * kScale)),
+                        static_cast<cInt>(std::llround(std::sin(a0) * 5.0 * kScale))},
+                       {static_cast<cInt>(std::llround(std::cos(a1) * 5.0 * kScale)),
+                        static_cast<cInt>(std::llround(std::sin(a1) * 5.0 * kScale))}});
+    }
+    return out;
+}
+
+// A triangle whose lower edge runs on a slope of 3/8 across 800,000 units, and a field of
+// small squares beside it.
+Paths slantWithSquares()
+{
+    Paths out = {{{0, 0}, {800000, 300000}, {0, 300000}}};
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j) {
+            const cInt x = 1000000 + i * 3000, y = j * 3000;
+            out.push_back({{x, y}, {x + 1000, y}, {x + 1000, y + 1000}, {x, y + 1000}});
+        }
+    return out;
+}
+
+Paths engineUnion(const Paths &subjects, const Paths &clips)
+{
+    ClipperLib::Clipper clipper;
+    clipper.PreserveCollinear(true);
+    clipper.AddPaths(subjects, ClipperLib::ptSubject, true);
+    clipper.AddPaths(clips, ClipperLib::ptClip, true);
+    Paths raw;
+    EXPECT_TRUE(
+        clipper.Execute(ClipperLib::ctUnion, raw, ClipperLib::pftNonZero, ClipperLib::pftNonZero));
+    return raw;
+}
+
+struct Case
+{
+    std::string name;
+    Paths subjects;
+    Paths clips;
+};
+
+TEST(RingRepairSearch, ShortcutsGiveTheFullSearchsRings)
+{
+    const cInt u = static_cast<cInt>(kScale);
+    const std::vector<Case> cases = {
+        // Holes in every cell, and one merged ring, of the large union benchmark.
+        {"grid of 0.8 squares", engineGrid(0.0, 0.8, 158), engineGrid(0.5, 0.8, 158)},
+        {"grid of unit squares", engineGrid(0.0, 1.0, 158), engineGrid(0.5, 1.0, 158)},
+        // Pieces that meet at a corner: a vertex shared by two rings.
+        {"corners", {engineSquare(0, 0, 1), engineSquare(1, 1, 1)}, {engineSquare(2, 0, 1)}},
+        // A square whose corner lies on another's edge: a split, no repeated vertex.
+        {"corner on an edge", {engineSquare(0, 0, 2)}, {engineSquare(2, 0.5, 1)}},
+        // A frame closed by a square at one corner only: the hole touches the outer ring.
+        {"touching hole", {engineSquare(0, 0, 3)}, {engineSquare(1, 1, 1)}},
+        {"fan", engineFan(12), {}},
+        // A corner on a long slanted edge, among small squares that make the search's cells
+        // much narrower than that edge.
+        {"corner on a slant",
+         slantWithSquares(),
+         {{{400000, 150000}, {380000, 100000}, {420000, 100000}}}},
+        // Two triangles joined at their tips, given as one ring through the tip twice.
+        {"bow tie", {{{0, 0}, {2 * u, 0}, {u, u}, {2 * u, 2 * u}, {0, 2 * u}, {u, u}}}, {}},
+        // A square with a notch cut in to its centre, whose sides meet there.
+        {"notch",
+         {{{0, 0},
+           {4 * u, 0},
+           {4 * u, 4 * u},
+           {2 * u, 4 * u},
+           {2 * u, 2 * u},
+           {3 * u, 4 * u},
+           {0, 4 * u}}},
+         {}},
+        {"stars", engineStars(300, 24), {}},
+        {"apart", {engineSquare(0, 0, 1)}, {engineSquare(3, 3, 1)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Paths raw = engineUnion(c.subjects, c.clips);
+        for (const bool parents : {false, true}) {
+            const Clip::Bridge::RepairedRings fast =
+                Clip::Bridge::repairRings(raw, parents, Clip::Bridge::RepairSearch::Shortcuts);
+            const Clip::Bridge::RepairedRings full =
+                Clip::Bridge::repairRings(raw, parents, Clip::Bridge::RepairSearch::Full);
+            EXPECT_FALSE(full.rings.empty());
+            EXPECT_TRUE(fast.rings == full.rings);
+            EXPECT_EQ(fast.parents, full.parents);
+        }
+    }
+}
+
+} // namespace
