@@ -4,8 +4,11 @@
 #include <render/core/internal/FrameBuffer.h>
 #include <render/core/internal/GlContext.h>
 #include <render/primitives/CubeGeometry.h>
+#include <render/primitives/Line3DGeometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
+#include <render/primitives/MeshInstanceLineMaterial.h>
+#include <render/primitives/internal/LineRunCache.h>
 
 #include <QOffscreenSurface>
 #include <QOpenGLExtraFunctions>
@@ -138,5 +141,82 @@ TEST_F(GlObjectLifetime, AGeometryDrawnInAnotherContextUploadsItsBuffersThere)
     geometry.reset();
     other.doneCurrent();
     ASSERT_TRUE(context->makeCurrent(surface.get()));
+    flushGlDeletions();
+}
+
+// The picture a frame's lines leave is kept for the next frame in a target of the context that
+// drew them. After a view's context was made anew, the old target's name named another of the
+// new context's targets, and the lines were copied into that one.
+TEST_F(GlObjectLifetime, LinesKeptInAnotherContextAreKeptThere)
+{
+    Camera camera(kWidth, kHeight, false, glm::vec3(0, 0, 100), glm::vec3(0), glm::vec3(0, 1, 0));
+    auto run = std::make_unique<LineRunCache>();
+    setLineRun(run.get());
+    auto *stroke = new MeshInstanceLineMaterial(glm::vec3(1, 1, 1));
+    stroke->lineWidth = 5.0f;
+    auto line = std::make_unique<Mesh>(new Line3DGeometry({{-40, 0, 0}, {40, 0, 0}}), stroke,
+                                       MeshKind::Ordinary);
+    const auto frame = [&](QOpenGLExtraFunctions &f, const FrameBuffer &into) {
+        f.glBindFramebuffer(GL_FRAMEBUFFER, into.framebuffer);
+        f.glViewport(0, 0, kWidth, kHeight);
+        f.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        f.glClearDepthf(1.0f);
+        f.glDepthMask(GL_TRUE);
+        f.glEnable(GL_DEPTH_TEST);
+        f.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        run->watch();
+        run->start(true, &camera);
+        line->draw(&camera, false, 0);
+        run->end();
+        QImage picture(kWidth, kHeight, QImage::Format_RGBA8888);
+        f.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        f.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.bits());
+        return picture;
+    };
+    auto first =
+        std::make_unique<FrameBuffer>(kWidth, kHeight, true, std::vector<int>{GL_UNSIGNED_BYTE});
+    frame(gl(), *first);
+    frame(gl(), *first);
+    ASSERT_EQ(run->reused, 1);
+
+    QOpenGLContext other;
+    other.setFormat(context->format());
+    ASSERT_TRUE(other.create());
+    QOffscreenSurface otherSurface;
+    otherSurface.setFormat(other.format());
+    otherSurface.create();
+    ASSERT_TRUE(other.makeCurrent(&otherSurface));
+    QOpenGLExtraFunctions &f = *other.extraFunctions();
+    auto second =
+        std::make_unique<FrameBuffer>(kWidth, kHeight, true, std::vector<int>{GL_UNSIGNED_BYTE});
+    // The new context's other targets, whose names the old context's may repeat.
+    std::vector<std::unique_ptr<FrameBuffer>> others;
+    for (int i = 0; i < 4; ++i) {
+        others.push_back(std::make_unique<FrameBuffer>(kWidth, kHeight, true,
+                                                       std::vector<int>{GL_UNSIGNED_BYTE}));
+        f.glBindFramebuffer(GL_FRAMEBUFFER, others.back()->framebuffer);
+        f.glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        f.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    const QImage drawn = frame(f, *second);
+    ASSERT_NE(drawn.pixelColor(kWidth / 2, kHeight / 2), QColor(0, 0, 0));
+    const QImage kept = frame(f, *second);
+    EXPECT_EQ(run->reused, 2);
+    EXPECT_TRUE(kept == drawn) << "the kept lines are not the drawn ones";
+    for (const auto &target : others) {
+        f.glBindFramebuffer(GL_READ_FRAMEBUFFER, target->framebuffer);
+        unsigned char pixel[4] = {};
+        f.glReadPixels(kWidth / 2, kHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_TRUE(pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 255)
+            << "target " << target->framebuffer << " was drawn into";
+    }
+    others.clear();
+    setLineRun(nullptr);
+    run.reset();
+    line.reset();
+    second.reset();
+    other.doneCurrent();
+    ASSERT_TRUE(context->makeCurrent(surface.get()));
+    first.reset();
     flushGlDeletions();
 }

@@ -204,9 +204,12 @@ bool LineRunCache::store()
 {
     const auto w = static_cast<unsigned>(header[2]);
     const auto h = static_cast<unsigned>(header[3]);
-    if (!copy)
+    if (copy && copyContext != header[0])
+        copy.reset();
+    if (!copy) {
         copy = std::make_unique<FrameBuffer>(w, h, true, std::vector<int>{GL_UNSIGNED_BYTE});
-    else if (copy->width != static_cast<int>(w) || copy->height != static_cast<int>(h))
+        copyContext = header[0];
+    } else if (copy->width != static_cast<int>(w) || copy->height != static_cast<int>(h))
         copy->resize(w, h);
     GLint draw = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);

@@ -55,6 +55,8 @@ private:
     std::array<std::uint64_t, 12> cachedHeader{};
     std::vector<std::uint64_t> cachedStrokes;
     std::unique_ptr<FrameBuffer> copy;
+    // Framebuffer names belong to one context; a view whose context was made anew needs its own.
+    std::uint64_t copyContext = 0;
 };
 
 // The process-wide run the mesh draws report to (null: none). The caller keeps it alive.
