@@ -260,6 +260,47 @@ ColumnReach columnReach(const TriDexelCutterParams &c, double b, double axial, d
     return reach;
 }
 
+// What the ray tests take from the cutter's shape. A program's sweeps come many to a move with
+// one cutter: worked out again only when the cutter changes.
+struct CutterProfile
+{
+    TriDexelCutterParams cutter;
+    double slope = 1, ballHeight = 0, ballTopRadius = 0, taperTop = 0;
+};
+
+bool sameCutter(const TriDexelCutterParams &a, const TriDexelCutterParams &b)
+{
+    return a.kind == b.kind && a.radius == b.radius && a.fluteLength == b.fluteLength &&
+           a.tipRadius == b.tipRadius && a.taperHalfAngle == b.taperHalfAngle &&
+           a.taperFromCorner == b.taperFromCorner && a.holderRadius == b.holderRadius &&
+           a.shoulderLength == b.shoulderLength && a.cuts == b.cuts;
+}
+
+CutterProfile profileOf(const TriDexelCutterParams &c)
+{
+    CutterProfile p;
+    p.cutter = c;
+    const CutterShape shape = cutterShapeOf(c);
+    const double a = c.taperHalfAngle * kPi / 180;
+    const bool tapered = c.kind == 2 || c.kind == 3;
+    p.slope = tapered ? std::tan(a) : 1.0;
+    if (shape.kind == TaperedBallEnd)
+        p.ballHeight =
+            shape.variant == 2 ? shape.tipDiameter / 2 : (1 - std::sin(a)) * shape.tipDiameter / 2;
+    p.ballTopRadius = cutterRadiusAt(shape, p.ballHeight);
+    p.taperTop = p.slope > 0 ? (c.radius - p.ballTopRadius) / p.slope + p.ballHeight
+                             : std::numeric_limits<double>::infinity();
+    return p;
+}
+
+const CutterProfile &cutterProfile(const TriDexelCutterParams &c)
+{
+    thread_local std::optional<CutterProfile> last;
+    if (!last || !sameCutter(last->cutter, c))
+        last = profileOf(c);
+    return *last;
+}
+
 } // namespace
 
 bool subtractDexelInterval(DexelIntervals &list, double t0, double t1)
@@ -336,34 +377,29 @@ std::optional<TriDexelBox> cutSweepIntoBand(const TriDexelStock &stock, DexelGri
                                   grid.vMin, grid.nv);
     r0 = std::max(r0, firstRow);
     r1 = std::min(r1, endRow);
+    if (r0 >= r1 || c0 >= c1)
+        return std::nullopt;
     const TriDexelCutterParams &c = sweep.cutter;
-    const CutterShape shape = cutterShapeOf(c);
-    const double a = c.taperHalfAngle * kPi / 180;
-    const bool tapered = c.kind == 2 || c.kind == 3;
-    const double s = tapered ? std::tan(a) : 1.0;
-    double hBall = 0;
-    if (shape.kind == TaperedBallEnd)
-        hBall =
-            shape.variant == 2 ? shape.tipDiameter / 2 : (1 - std::sin(a)) * shape.tipDiameter / 2;
-    const double rh = cutterRadiusAt(shape, hBall);
-    const double zc = s > 0 ? (c.radius - rh) / s + hBall : std::numeric_limits<double>::infinity();
+    const CutterProfile &profile = cutterProfile(c);
+    const double s = profile.slope, hBall = profile.ballHeight, rh = profile.ballTopRadius,
+                 zc = profile.taperTop;
     const double b = sweep.motionBound;
     const double axial = sweep.axialBound;
     const bool blockMode = !stock.dirtyBlocks.empty();
     Vec3 axis{};
     axis[grid.axis] = 1;
-    const Vec3 d = rotateByQuaternion(sweep.inverseRotation, axis);
+    const QuaternionRotation toCutter(sweep.inverseRotation);
+    const Vec3 d = toCutter(axis);
     std::optional<TriDexelBox> changed;
 
     // The cutter-frame origin is linear in the dexel indices: one rotation per sweep instead of
     // one per dexel.
-    const Vec3 o00 =
-        rotateByQuaternion(sweep.inverseRotation, sub(dexelBasePoint(grid, 0, 0), sweep.position));
+    const Vec3 o00 = toCutter(sub(dexelBasePoint(grid, 0, 0), sweep.position));
     Vec3 stepU{}, stepV{};
     stepU[columnAxis(grid)] = grid.cell;
     stepV[rowAxis(grid)] = grid.cell;
-    const Vec3 du = rotateByQuaternion(sweep.inverseRotation, stepU);
-    const Vec3 dv = rotateByQuaternion(sweep.inverseRotation, stepV);
+    const Vec3 du = toCutter(stepU);
+    const Vec3 dv = toCutter(stepV);
 
     HullFilter filter;
     const ColumnReach reach =
@@ -489,7 +525,8 @@ bool markAssemblyTags(TriDexelStock &stock, const TriDexelSweep &sweep, std::uin
     DexelGrid &g = stock.gridZ;
     const double b = sweep.motionBound;
     const double minLength = std::max(0.1 * stock.cellSize, 1e-5);
-    const Vec3 d = rotateByQuaternion(sweep.inverseRotation, {0, 0, 1});
+    const QuaternionRotation toCutter(sweep.inverseRotation);
+    const Vec3 d = toCutter({0, 0, 1});
     bool changed = false;
     for (const auto &part : parts) {
         if (!part.present)
@@ -505,8 +542,7 @@ bool markAssemblyTags(TriDexelStock &stock, const TriDexelSweep &sweep, std::uin
                 if (list.empty() || list.back().second < part.box->min[2] ||
                     list.front().first > part.box->max[2])
                     continue;
-                const Vec3 o = rotateByQuaternion(sweep.inverseRotation,
-                                                  sub(dexelBasePoint(g, ix, iy), sweep.position));
+                const Vec3 o = toCutter(sub(dexelBasePoint(g, ix, iy), sweep.position));
                 for (const AssemblySection &sec : *part.sections) {
                     std::optional<RayRange> hit;
                     if (sec.r0 == sec.r1) {

@@ -23,18 +23,27 @@ Quat normalisedOrIdentity(const Quat &q)
 
 } // namespace
 
-Vec3 rotateByQuaternion(const Quat &quat, const Vec3 &v)
+QuaternionRotation::QuaternionRotation(const Quat &quat)
+    : m_identity(!(norm4(quat) > 0)), m_unit(normalisedOrIdentity(quat))
 {
-    if (!(norm4(quat) > 0))
+}
+
+Vec3 QuaternionRotation::operator()(const Vec3 &v) const
+{
+    if (m_identity)
         return v;
-    const Quat q = normalisedOrIdentity(quat);
-    const double w = q[0], x = q[1], y = q[2], z = q[3];
+    const double w = m_unit[0], x = m_unit[1], y = m_unit[2], z = m_unit[3];
     // t = 2 (q.xyz x v); v' = v + w t + q.xyz x t
     const double tx = 2 * (y * v[2] - z * v[1]);
     const double ty = 2 * (z * v[0] - x * v[2]);
     const double tz = 2 * (x * v[1] - y * v[0]);
     return {v[0] + w * tx + (y * tz - z * ty), v[1] + w * ty + (z * tx - x * tz),
             v[2] + w * tz + (x * ty - y * tx)};
+}
+
+Vec3 rotateByQuaternion(const Quat &quat, const Vec3 &v)
+{
+    return QuaternionRotation(quat)(v);
 }
 
 Quat interpolateRotation(Quat q0, Quat q1, double t)
@@ -68,9 +77,10 @@ TriDexelBox cylinderBoxInPose(double r, double z0, double z1, const Vec3 &positi
 {
     const double w = r + margin;
     TriDexelBox box{{1e300, 1e300, 1e300}, {-1e300, -1e300, -1e300}};
+    const QuaternionRotation rotate(rotation);
     for (int c = 0; c < 8; ++c) {
         const Vec3 local{(c & 1) ? w : -w, (c & 2) ? w : -w, (c & 4) ? z1 + margin : z0 - margin};
-        const Vec3 p = rotateByQuaternion(rotation, local);
+        const Vec3 p = rotate(local);
         for (std::size_t a = 0; a < 3; ++a) {
             box.min[a] = std::min(box.min[a], p[a] + position[a]);
             box.max[a] = std::max(box.max[a], p[a] + position[a]);

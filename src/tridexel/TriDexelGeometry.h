@@ -20,6 +20,17 @@ using RayRange = std::pair<double, double>;
 
 // v' = q v q* with q normalised first; a zero quaternion acts as the identity.
 Vec3 rotateByQuaternion(const Quat &q, const Vec3 &v);
+// The same rotation normalised once for many vectors, to the bit as rotateByQuaternion.
+class QuaternionRotation
+{
+public:
+    explicit QuaternionRotation(const Quat &q);
+    Vec3 operator()(const Vec3 &v) const;
+
+private:
+    bool m_identity;
+    Quat m_unit;
+};
 // Shortest-arc interpolation; zero inputs count as the identity.
 Quat interpolateRotation(Quat q0, Quat q1, double t);
 // Box of the cylinder of radius r from z0 to z1 in the cutter frame, placed by the pose and

@@ -174,6 +174,27 @@ TEST(TriDexelCutting, RotationHelpers)
     EXPECT_EQ(v, (Vec3{1, 2, 3}));
 }
 
+// A quaternion of any length turns a vector, and a cylinder's box, as its unit one does: a
+// turn of 0.8 rad about X, against the rotation matrix written out by hand.
+TEST(TriDexelGeometry, AQuaternionOfAnyLengthTurnsAsItsUnitQuaternion)
+{
+    const double angle = 0.8, c = std::cos(angle), s = std::sin(angle);
+    const Vec3 v{1, 2, 3};
+    const Vec3 expected{1, c * 2 - s * 3, s * 2 + c * 3};
+    for (const double scale : {1.0, 3.5, 0.02}) {
+        const Quat q{scale * std::cos(angle / 2), scale * std::sin(angle / 2), 0, 0};
+        const Vec3 r = rotateByQuaternion(q, v);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(r[i], expected[i], 1e-12) << scale;
+        // The box of a cylinder of radius 1 from z = 0 to 4 turned the same way.
+        const TriDexelBox box = cylinderBoxInPose(1, 0, 4, {0, 0, 0}, q, 0);
+        EXPECT_NEAR(box.min[1], -c - 4 * s, 1e-12) << scale;
+        EXPECT_NEAR(box.max[1], c, 1e-12) << scale;
+        EXPECT_NEAR(box.min[2], -s, 1e-12) << scale;
+        EXPECT_NEAR(box.max[2], s + 4 * c, 1e-12) << scale;
+    }
+}
+
 TriDexelSweep flatSweep(double radius, double bound)
 {
     TriDexelSweep s;
@@ -434,6 +455,56 @@ TEST(TriDexelCutting, ATurnedSweepCutsAsCuttingEveryDexelOfItsBoxDoes)
             EXPECT_GT(changed, g->dexels.size() / 4);
         }
     }
+}
+
+// Sweeps one after another with cutters that differ in one value each: every sweep cuts with
+// its own cutter's shape, as the brute force works it out afresh for each.
+TEST(TriDexelCutting, EachSweepCutsWithItsOwnCutterWhenCuttersDifferInOneValue)
+{
+    TriDexelCutterParams base;
+    base.kind = 2;
+    base.radius = 1.6;
+    base.tipRadius = 0.3;
+    base.taperHalfAngle = 12;
+    base.fluteLength = 30;
+    const std::vector<TriDexelCutterParams> cutters = [&] {
+        std::vector<TriDexelCutterParams> list(7, base);
+        list[1].taperHalfAngle = 20;
+        list[2].tipRadius = 0.8;
+        list[3].radius = 2.2;
+        list[4].taperFromCorner = true;
+        list[5].kind = 3;
+        list[6].fluteLength = 4;
+        return list;
+    }();
+    TriDexelStock fast({{-6, -8, -8}, {6, 8, 8}}, 0.25, true, {});
+    TriDexelStock every = fast;
+    const TriDexelStock uncut = fast;
+    for (int k = 0; k < 28; ++k) {
+        TriDexelSweep sw;
+        sw.cutting = true;
+        sw.cutter = cutters[std::size_t(k % 7)];
+        const double turn = 0.23 * k;
+        const Quat q{std::cos(turn / 2), std::sin(turn / 2), 0, 0};
+        sw.rotation = q;
+        sw.inverseRotation = {q[0], -q[1], -q[2], -q[3]};
+        // The tip a little inside the bar's surface, turning about its axis.
+        sw.position = {-5 + 0.35 * k, 5.5 * std::sin(turn), -5.5 * std::cos(turn)};
+        sw.motionBound = 0.05;
+        sw.axialBound = 0.05;
+        sw.cutterBox = cylinderBoxInPose(sw.cutter.radius, 0, sw.cutter.fluteLength, sw.position, q,
+                                         sw.motionBound);
+        for (int g = 0; g < 3; ++g) {
+            DexelGrid &a = g == 0 ? fast.gridX : g == 1 ? fast.gridY : fast.gridZ;
+            DexelGrid &b = g == 0 ? every.gridX : g == 1 ? every.gridY : every.gridZ;
+            cutSweepIntoBand(fast, a, sw, 0, a.nv);
+            cutEveryDexel(every, b, sw, 0, b.nv);
+            ASSERT_EQ(a.dexels, b.dexels) << k << " " << g;
+        }
+    }
+    EXPECT_NE(fast.gridX.dexels, uncut.gridX.dexels);
+    EXPECT_NE(fast.gridY.dexels, uncut.gridY.dexels);
+    EXPECT_NE(fast.gridZ.dexels, uncut.gridZ.dexels);
 }
 
 // Everything a cut leaves in the stock, to the byte.
