@@ -97,13 +97,9 @@ auto runStoppable(const JobContext *job, const char *call, Work work) -> decltyp
     while (!shared->done.wait_for(lock, std::chrono::milliseconds(20),
                                   [&shared] { return shared->finished; })) {
         if (stoppable_detail::stopRead(*job)) {
+            // Under the lock it has not ended yet: its value will stay on its own thread.
             shared->abandoned = true;
-            // It may have ended just now: its value is dropped here, then.
-            std::optional<Value> dropped = std::move(shared->value);
-            shared->value.reset();
-            shared->error = nullptr;
             lock.unlock();
-            dropped.reset();
             // It holds its own copies and the shared state: nothing it touches goes away.
             keepUntilEnded(std::move(worker), [shared] {
                 const std::lock_guard<std::mutex> held(shared->mutex);

@@ -5,6 +5,7 @@
 #include <cam/RotaryReliefGenerator.h>
 
 #include <platform/Job.h>
+#include <platform/StoppableWork.h>
 #include <toolpath/heightmap/FBVH.h>
 
 #include <gtest/gtest.h>
@@ -380,6 +381,30 @@ TEST(RotaryReliefJob, StopBetweenStepsEndsTheRun)
         CountingJob job(after);
         EXPECT_THROW(cam::generateRotaryRelief(in, job), JobCancelled);
     }
+}
+
+// Stop said from the first read after the knife's step is seen before the next step: the grid
+// reads it. Reads around the OpenCL query run aside come by the clock and are not counted.
+TEST(RotaryReliefJob, StopAfterTheKnifeIsReadBeforeTheNextStep)
+{
+    const cam::RotaryReliefInput in = barInput(15.0f, 40.0f);
+    class Job : public JobContext
+    {
+    public:
+        bool cancelled() const override
+        {
+            if (inStoppableWait() || reports < 3)
+                return false;
+            // The knife's step reads once itself.
+            return ++reads > 1;
+        }
+        void progress(double, const QString & = QString()) override { ++reports; }
+        std::atomic<int> reports{0};
+        mutable std::atomic<int> reads{0};
+    } job;
+    EXPECT_THROW(cam::generateRotaryRelief(in, job), JobCancelled);
+    EXPECT_EQ(job.reports.load(), 3) << "the grid did not read Stop";
+    EXPECT_GT(job.reads.load(), 1);
 }
 
 // Stop while a large part's grid is sampled ends the run there.
