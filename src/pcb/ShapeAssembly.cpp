@@ -866,13 +866,17 @@ constexpr double kBatchCover = 4.0;
 constexpr std::size_t kBatchPieces = 8;
 constexpr std::size_t kMinBatchedPieces = 4 * kBatchPieces;
 
-// How many times over the pieces cover their bounds, by area.
+// How many times over the pieces cover their bounds, by area. 0 when one runs clockwise (the
+// hole of a stroke closing on itself): a batch apart from its outer ring would fill it.
 double coverOf(const Clip::PathsD &pieces)
 {
     double area = 0.0;
     Bounds all;
     for (const Clip::PathD &path : pieces) {
-        area += std::fabs(Clip::Area(path));
+        const double own = Clip::Area(path);
+        if (own < 0.0)
+            return 0.0;
+        area += own;
         const Bounds b = boundsOf(path);
         all.minX = std::min(all.minX, b.minX);
         all.minY = std::min(all.minY, b.minY);

@@ -279,6 +279,29 @@ TEST(TiledMerge, ClustersOfTouchingPiecesMergeAsOneLayer)
     EXPECT_FALSE(bg::is_valid(shared));
 }
 
+// A closed track's hole is a ring of its own, run clockwise: a cluster of stacked pads
+// united in batches must not hand it to a batch apart from the track's outer ring.
+TEST(TiledMerge, StackedPadsBesideAClosedTrackKeepItsHole)
+{
+    // A full circle: one stroke, whose outline is a ring with a hole.
+    const std::string loop = "D10*G75*X2000000Y0D02*G02X2000000Y0I0J2000000D01*G01*";
+    const std::string pad = "D11*X6000000Y2000000D03*";
+    const std::string apertures = "%ADD10C,0.5*%%ADD11R,4X4*%";
+    // The batches are of eight pieces: the loop lands at each place within one.
+    for (int before = 0; before <= 8; ++before) {
+        SCOPED_TRACE(before);
+        std::string body;
+        for (int k = 0; k < before; ++k)
+            body += pad;
+        body += loop;
+        for (int k = before; k < 40; ++k)
+            body += pad;
+        const PcbFabricationFile file = pcbtest::read(pcbtest::gerber(apertures, body));
+        const std::vector<FabricationShape> whole = build(file, false);
+        EXPECT_LT(differenceShare(whole, build(file, true)), kSameRegion);
+    }
+}
+
 TEST(TiledMerge, ClustersOfExampleLayersMergeAsOneLayer)
 {
     const QString examples = QStringLiteral("/usr/share/doc/gerbv/examples");
