@@ -807,9 +807,13 @@ RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool agai
     vertices.reserve(segments.size());
     for (const Segment &s : segments)
         vertices.push_back(s.a);
-    const auto sortVertices = [&vertices] {
+    bool sorted = false;
+    const auto sortVertices = [&vertices, &sorted] {
+        if (sorted)
+            return;
         std::sort(vertices.begin(), vertices.end(), pointLess);
         vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+        sorted = true;
     };
     if (!shortcuts)
         sortVertices();
@@ -817,8 +821,7 @@ RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool agai
     bool checked = false;
     const bool split = splitAtVertices(segments, vertices, shortcuts, repeated, checked);
     if (!shortcuts || !checked) {
-        if (shortcuts)
-            sortVertices();
+        sortVertices();
         repeated = vertices.size() != segments.size();
     }
     RepairedRings out;
@@ -838,8 +841,7 @@ RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool agai
         return out;
     }
 
-    if (shortcuts && checked)
-        sortVertices();
+    sortVertices();
     Graph graph;
     graph.from.reserve(segments.size());
     graph.to.reserve(segments.size());
