@@ -8,6 +8,7 @@
 #include <future>
 #include <iterator>
 #include <memory_resource>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -144,11 +145,11 @@ Wide floorDiv(Wide a, Wide b)
 // looks only at the cells along its course, column by column: the cost follows the
 // segments' length in cells and the vertices near them, without a sweep's ordered set.
 // The vertices may repeat: a point found twice is the same split. When asked, repeated
-// tells whether any vertex is listed twice, and binnedAll whether that was looked at (not
-// when nothing is swept): equal points share a cell, so the cells answer it without a sort.
+// is set to whether any vertex is listed twice, and left empty when nothing is swept: equal
+// points share a cell, so the cells answer it without a sort.
 void findSplits(const Segments &segments, const std::vector<char> *only,
                 const std::vector<IntPoint> &vertices, std::vector<Split> &splits, bool shortcuts,
-                bool *repeated = nullptr, bool *binnedAll = nullptr)
+                std::optional<bool> *repeated = nullptr)
 {
     const auto swept = [&](std::size_t i) {
         const Segment &s = segments[i];
@@ -200,21 +201,20 @@ void findSplits(const Segments &segments, const std::vector<char> *only,
             binned[fill[column(p.X) + columns * row(p.Y)]++] = p;
     }
     if (repeated) {
-        *repeated = false;
+        bool twice = false;
         std::vector<IntPoint> cellPoints;
-        for (std::size_t bin = 0; bin + 1 < first.size() && !*repeated; ++bin) {
+        for (std::size_t bin = 0; bin + 1 < first.size() && !twice; ++bin) {
             const std::uint32_t n0 = first[bin], n1 = first[bin + 1];
             if (n1 - n0 == 2) {
-                *repeated = binned[n0] == binned[n0 + 1];
+                twice = binned[n0] == binned[n0 + 1];
             } else if (n1 - n0 > 2) {
                 cellPoints.assign(binned.begin() + n0, binned.begin() + n1);
                 std::sort(cellPoints.begin(), cellPoints.end(), pointLess);
-                *repeated =
+                twice =
                     std::adjacent_find(cellPoints.begin(), cellPoints.end()) != cellPoints.end();
             }
         }
-        if (binnedAll)
-            *binnedAll = true;
+        *repeated = twice;
     }
     for (std::size_t i = 0; i < segments.size(); ++i) {
         if (!swept(i))
@@ -278,7 +278,7 @@ IntPoint transposed(const IntPoint &p)
 // end up just across the rounded edge, where the two rings would cross. False when no segment
 // had a vertex to split at.
 bool splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices, bool shortcuts,
-                     bool &repeated, bool &checked)
+                     std::optional<bool> &repeated)
 {
     // Segments flatter than 45 degrees are measured up and down in the plain plane, steeper
     // ones sideways in the transposed plane, which holds the steep segments only, with the
@@ -319,7 +319,7 @@ bool splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices, 
         }
     }
     std::vector<Split> splits;
-    findSplits(segments, &flat, vertices, splits, shortcuts, &repeated, &checked);
+    findSplits(segments, &flat, vertices, splits, shortcuts, &repeated);
     if (steepDone.valid())
         steepDone.get();
     else
@@ -817,10 +817,12 @@ RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool agai
     };
     if (!shortcuts)
         sortVertices();
+    std::optional<bool> binnedRepeat;
+    const bool split = splitAtVertices(segments, vertices, shortcuts, binnedRepeat);
     bool repeated = false;
-    bool checked = false;
-    const bool split = splitAtVertices(segments, vertices, shortcuts, repeated, checked);
-    if (!shortcuts || !checked) {
+    if (shortcuts && binnedRepeat) {
+        repeated = *binnedRepeat;
+    } else {
         sortVertices();
         repeated = vertices.size() != segments.size();
     }
