@@ -254,7 +254,7 @@ private:
     void checkCuttingMapMemory() const
     {
         const double cell = m_cell;
-        const double margin = 3.0 * std::max(double(m_stock.cellSize), cell);
+        const double margin = stockMargin(cell);
         const double stockRows =
             (double(m_stock.maxY) - double(m_stock.minY) + 2 * margin) / cell + 3;
         double bytes = double(m_stock.columns.size()) * double(sizeof(DexelColumn));
@@ -296,7 +296,7 @@ private:
         const TipRange *tips = tipsOf(tool, angleKey(angle));
         if (!tips)
             return;
-        const double margin = 3.0 * std::max(double(m_stock.cellSize), double(map.cellSize));
+        const double margin = stockMargin(map.cellSize);
         cropToolMapRows(map, double(m_stock.minY) - tips->high - margin,
                         double(m_stock.maxY) - tips->low + margin);
     }
@@ -332,6 +332,9 @@ private:
             }
         }
     }
+
+    // How far past the stock's Y extent a cutting map keeps its rows.
+    double stockMargin(double cell) const { return 3.0 * std::max(double(m_stock.cellSize), cell); }
 
     // The tip's Y range for a tool at an angle key, null when no placement gave one.
     const TipRange *tipsOf(std::int32_t tool, std::int32_t key) const
