@@ -254,7 +254,7 @@ private:
     void checkCuttingMapMemory() const
     {
         const double cell = m_cell;
-        const double margin = 3.0 * std::max(double(m_stock.cellSize), cell);
+        const double margin = stockMargin(cell);
         const double stockRows =
             (double(m_stock.maxY) - double(m_stock.minY) + 2 * margin) / cell + 3;
         double bytes = double(m_stock.columns.size()) * double(sizeof(DexelColumn));
@@ -269,19 +269,14 @@ private:
             for (const float h : tool.cuttingHeights)
                 length = std::max(length, double(h));
             const double columns = std::ceil(2 * radius / cell) + 2;
-            const auto tips = m_tips.find(tool.number);
             for (const auto &[key, angle] : used->second) {
                 const Vec3 axis = toolAxisDirection(m_cnc.rotary ? float(key) : angle, m_bottom);
                 const double whole =
                     columns * (std::ceil((length * std::fabs(axis[1]) + 2 * radius) / cell) + 2);
                 double rows = whole / columns;
-                if (tips != m_tips.end()) {
-                    const auto found = tips->second.find(key);
-                    if (found != tips->second.end() && found->second.low <= found->second.high)
-                        rows = std::min(rows, stockRows + (double(found->second.high) -
-                                                           double(found->second.low)) /
-                                                              cell);
-                }
+                if (const TipRange *tips = tipsOf(tool.number, key))
+                    rows =
+                        std::min(rows, stockRows + (double(tips->high) - double(tips->low)) / cell);
                 bytes += columns * rows * double(sizeof(DexelColumn));
                 widest = std::max(widest, whole);
             }
@@ -298,15 +293,12 @@ private:
     {
         if (map.end != CutterEnd::None || std::fabs(toolAxisDirection(angle, m_bottom)[1]) < 1e-6f)
             return;
-        const auto t = m_tips.find(tool);
-        if (t == m_tips.end())
+        const TipRange *tips = tipsOf(tool, angleKey(angle));
+        if (!tips)
             return;
-        const auto found = t->second.find(angleKey(angle));
-        if (found == t->second.end() || !(found->second.low <= found->second.high))
-            return;
-        const double margin = 3.0 * std::max(double(m_stock.cellSize), double(map.cellSize));
-        cropToolMapRows(map, double(m_stock.minY) - found->second.high - margin,
-                        double(m_stock.maxY) - found->second.low + margin);
+        const double margin = stockMargin(map.cellSize);
+        cropToolMapRows(map, double(m_stock.minY) - tips->high - margin,
+                        double(m_stock.maxY) - tips->low + margin);
     }
 
     // The rows of each cutting map's stamp that its placements read on the stock, as
@@ -319,13 +311,10 @@ private:
         if (!(s > 0))
             return;
         for (auto &[number, maps] : cutting) {
-            const auto tool = m_tips.find(number);
-            if (tool == m_tips.end())
-                continue;
             for (auto &entry : maps) {
                 ToolDexelMap &map = entry.second;
-                const auto found = tool->second.find(entry.first);
-                if (found == tool->second.end() || !(found->second.low <= found->second.high))
+                const TipRange *tips = tipsOf(number, entry.first);
+                if (!tips)
                     continue;
                 // In the rows the map keeps.
                 const auto firstRow = [&](float py) {
@@ -333,8 +322,8 @@ private:
                                       s) +
                            double(map.rowOffset);
                 };
-                const double begin = 1 - firstRow(found->second.high) - 2;
-                const double end = rows - firstRow(found->second.low) + 1 + 2;
+                const double begin = 1 - firstRow(tips->high) - 2;
+                const double end = rows - firstRow(tips->low) + 1 + 2;
                 if (!std::isfinite(begin) || !std::isfinite(end))
                     continue;
                 const double most = double(map.countY) + 2;
@@ -342,6 +331,21 @@ private:
                 map.stampRowEnd = std::int64_t(std::clamp(end, 0.0, most));
             }
         }
+    }
+
+    // How far past the stock's Y extent a cutting map keeps its rows.
+    double stockMargin(double cell) const { return 3.0 * std::max(double(m_stock.cellSize), cell); }
+
+    // The tip's Y range for a tool at an angle key, null when no placement gave one.
+    const TipRange *tipsOf(std::int32_t tool, std::int32_t key) const
+    {
+        const auto t = m_tips.find(tool);
+        if (t == m_tips.end())
+            return nullptr;
+        const auto found = t->second.find(key);
+        if (found == t->second.end() || !(found->second.low <= found->second.high))
+            return nullptr;
+        return &found->second;
     }
 
     bool shankMaps()
