@@ -29,49 +29,50 @@
 
 namespace {
 
-using Maker = std::unique_ptr<Paths> (*)();
-
-template <typename Record> std::unique_ptr<Paths> make()
+// A record about to be read whole takes its stored id instead of drawing one.
+enum class Made
 {
+    Fresh,
+    ToBeRead
+};
+
+using Maker = std::unique_ptr<Paths> (*)(Made);
+
+template <typename Record> std::unique_ptr<Paths> make(Made made)
+{
+    if (made == Made::ToBeRead)
+        return std::make_unique<Record>(Paths::ToBeRead());
     return std::make_unique<Record>();
-}
-
-// For a record about to be read whole: its stored id replaces any drawn one.
-template <typename Record> std::unique_ptr<Paths> makeToBeRead()
-{
-    return std::make_unique<Record>(Paths::ToBeRead());
 }
 
 struct Kind
 {
     const char *name;
     Maker maker;
-    Maker readMaker;
 };
 
 // Record class per type code; the shared code 15 is resolved by the stored keys.
 const std::array<Kind, Paths::kLastType + 1> kKinds = {{
-    {"Pocket2DPath", &make<Pocket2DPath>, &makeToBeRead<Pocket2DPath>},
-    {"Contour2DPath", &make<Contour2DPath>, &makeToBeRead<Contour2DPath>},
-    {"Drill2DPath", &make<Drill2DPath>, &makeToBeRead<Drill2DPath>},
-    {"LaserImagePath", &make<LaserImagePath>, &makeToBeRead<LaserImagePath>},
-    {"LaserVectorPath", &make<LaserVectorPath>, &makeToBeRead<LaserVectorPath>},
-    {"VCarvePath", &make<VCarvePath>, &makeToBeRead<VCarvePath>},
-    {"Relief3DPath", &make<Relief3DPath>, &makeToBeRead<Relief3DPath>},
-    {"Pocket3DPath", &make<Pocket3DPath>, &makeToBeRead<Pocket3DPath>},
-    {"Contour3DPath", &make<Contour3DPath>, &makeToBeRead<Contour3DPath>},
-    {"Thread2DPath", &make<Thread2DPath>, &makeToBeRead<Thread2DPath>},
-    {"Drill3DPath", &make<Drill3DPath>, &makeToBeRead<Drill3DPath>},
-    {"RotationReliefPath", &make<RotationReliefPath>, &makeToBeRead<RotationReliefPath>},
-    {"Thread3DPath", &make<Thread3DPath>, &makeToBeRead<Thread3DPath>},
-    {"Chamfer2DPath", &make<Chamfer2DPath>, &makeToBeRead<Chamfer2DPath>},
-    {"Chamfer3DPath", &make<Chamfer3DPath>, &makeToBeRead<Chamfer3DPath>},
-    {"RotationV4DPath", &make<RotationV4DPath>, &makeToBeRead<RotationV4DPath>},
-    {"VToolPath", &make<VToolPath>, &makeToBeRead<VToolPath>},
-    {"TangentialCutPath", &make<TangentialCutPath>, &makeToBeRead<TangentialCutPath>},
+    {"Pocket2DPath", &make<Pocket2DPath>},
+    {"Contour2DPath", &make<Contour2DPath>},
+    {"Drill2DPath", &make<Drill2DPath>},
+    {"LaserImagePath", &make<LaserImagePath>},
+    {"LaserVectorPath", &make<LaserVectorPath>},
+    {"VCarvePath", &make<VCarvePath>},
+    {"Relief3DPath", &make<Relief3DPath>},
+    {"Pocket3DPath", &make<Pocket3DPath>},
+    {"Contour3DPath", &make<Contour3DPath>},
+    {"Thread2DPath", &make<Thread2DPath>},
+    {"Drill3DPath", &make<Drill3DPath>},
+    {"RotationReliefPath", &make<RotationReliefPath>},
+    {"Thread3DPath", &make<Thread3DPath>},
+    {"Chamfer2DPath", &make<Chamfer2DPath>},
+    {"Chamfer3DPath", &make<Chamfer3DPath>},
+    {"RotationV4DPath", &make<RotationV4DPath>},
+    {"VToolPath", &make<VToolPath>},
+    {"TangentialCutPath", &make<TangentialCutPath>},
 }};
-const Kind kRotationVRelief = {"RotationVReliefPath", &make<RotationVReliefPath>,
-                               &makeToBeRead<RotationVReliefPath>};
+const Kind kRotationVRelief = {"RotationVReliefPath", &make<RotationVReliefPath>};
 
 // The code whose value equals the stored "type", or -1. Only JSON numbers
 // count, so "3" (a string) or 2.5 name no kind.
@@ -119,7 +120,7 @@ template <typename JsonObject> std::unique_ptr<Paths> createRecord(const JsonObj
     const Kind *kind = kindForJson(obj);
     if (!kind)
         return nullptr;
-    std::unique_ptr<Paths> record = kind->readMaker();
+    std::unique_ptr<Paths> record = kind->maker(Made::ToBeRead);
     record->fromJson(obj);
     return record;
 }
@@ -140,5 +141,5 @@ std::unique_ptr<Paths> Paths::createForType(int type)
 {
     if (!isKnownType(type))
         return nullptr;
-    return kKinds[std::size_t(type)].maker();
+    return kKinds[std::size_t(type)].maker(Made::Fresh);
 }

@@ -429,25 +429,8 @@ RecordJson::KeySet keysOf(const Fields<Record> &fields,
     return RecordJson::KeySet(keys);
 }
 
-// The same from a document's view: the values are found first, then read in table order.
-template <typename Record>
-void read(Record &record, const Fields<Record> &fields, const RecordJson::KeySet &keys,
-          const RecordJson::Object &obj)
-{
-    constexpr std::size_t kOnStack = 64;
-    RecordJson::Value onStack[kOnStack];
-    std::vector<RecordJson::Value> onHeap;
-    RecordJson::Value *values = onStack;
-    if (fields.size() > kOnStack) {
-        onHeap.resize(fields.size());
-        values = onHeap.data();
-    }
-    obj.values(keys, values);
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        readFound(record, fields[i], obj, values[i]);
-}
-
-// The same beside the values of `base` other keys, found in the same walk and handed to
+// A table read from a document's view: the values are found first, then read in table
+// order, beside the values of `base` other keys, found in the same walk and handed to
 // readBase(values) first: `keys` holds those keys, then the table's.
 template <typename Record, typename ReadBase>
 void readBeside(Record &record, std::size_t base, ReadBase &&readBase, const Fields<Record> &fields,
@@ -465,6 +448,15 @@ void readBeside(Record &record, std::size_t base, ReadBase &&readBase, const Fie
     readBase(values);
     for (std::size_t i = 0; i < fields.size(); ++i)
         readFound(record, fields[i], obj, values[base + i]);
+}
+
+// The table alone from a document's view.
+template <typename Record>
+void read(Record &record, const Fields<Record> &fields, const RecordJson::KeySet &keys,
+          const RecordJson::Object &obj)
+{
+    readBeside(
+        record, 0, [](const RecordJson::Value *) {}, fields, keys, obj);
 }
 
 } // namespace FieldTable
