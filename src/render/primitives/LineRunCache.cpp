@@ -126,10 +126,7 @@ void LineRunCache::start(bool fromClear, Camera *cam)
               bitsOf(clearColour[1]),
               bitsOf(clearColour[2]),
               bitsOf(clearColour[3]),
-              bitsOf(clearDepth),
-              0,
-              0,
-              0};
+              bitsOf(clearDepth)};
     state = header == cachedHeader && !cachedStrokes.empty() ? State::Matching : State::Recording;
 }
 

@@ -49,10 +49,10 @@ private:
     State state = State::Off;
     bool touched = false;
     Camera *camera = nullptr;
-    std::array<std::uint64_t, 12> header{};
+    std::array<std::uint64_t, 9> header{};
     std::vector<std::uint64_t> strokes;
     std::vector<Mesh *> pending;
-    std::array<std::uint64_t, 12> cachedHeader{};
+    std::array<std::uint64_t, 9> cachedHeader{};
     std::vector<std::uint64_t> cachedStrokes;
     std::unique_ptr<FrameBuffer> copy;
     // Framebuffer names belong to one context; a view whose context was made anew needs its own.
