@@ -181,6 +181,11 @@ TEST(DiagnosticsEntries, CylinderMapGoesToTheGivenFileOnly)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("cylindermap.raw");
+    // A working folder of its own: other test programs write pictures beside them meanwhile.
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
     const QStringList before = QDir::current().entryList(QDir::Files);
     std::string error;
     ASSERT_TRUE(preview::runCylinderHeightmapTest(
@@ -191,6 +196,7 @@ TEST(DiagnosticsEntries, CylinderMapGoesToTheGivenFileOnly)
     EXPECT_GT(file.size(), 0);
     EXPECT_EQ(file.size() % qint64(sizeof(float)), 0);
     EXPECT_EQ(QDir::current().entryList(QDir::Files), before) << "nothing in the working folder";
+    QDir::setCurrent(previous);
     EXPECT_FALSE(preview::runCylinderHeightmapTest(s.scene, {s.block}, kGrid, "", &error));
 }
 
