@@ -153,6 +153,30 @@ set(FENRIK_TEST_MAX_SHARDS 8 CACHE STRING "Most CTest shards of one test program
 set(FENRIK_SCREEN_CASES_PER_SHARD 12 CACHE STRING "Test cases per CTest shard of a program on the X screen")
 set(FENRIK_TEST_RESULTS ${PROJECT_BINARY_DIR}/test-results)
 
+# Each CTest entry's wall time in an earlier run (tests/test-costs.txt, written by
+# scripts/update-test-costs). CTest starts the costliest entries first, so that on a few cores
+# no long entry starts last and runs alone at the end; once a build has run its own tests,
+# CTest's own timings take over.
+file(STRINGS ${PROJECT_SOURCE_DIR}/tests/test-costs.txt fenrik_test_costs REGEX "^[^#]")
+foreach(line IN LISTS fenrik_test_costs)
+    if(line MATCHES "^([^ ]+) ([0-9.]+)$")
+        set_property(GLOBAL PROPERTY FENRIK_TEST_COST_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    endif()
+endforeach()
+unset(fenrik_test_costs)
+
+# Gives every test of the calling folder its recorded cost; called once per folder at its end,
+# so that tests added there with a plain add_test get theirs too.
+function(fenrik_apply_test_costs)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    foreach(test IN LISTS tests)
+        get_property(cost GLOBAL PROPERTY FENRIK_TEST_COST_${test})
+        if(cost)
+            set_tests_properties(${test} PROPERTIES COST ${cost})
+        endif()
+    endforeach()
+endfunction()
+
 # fenrik_register_gtest(<program> [SOURCES ...] [SHARDS n] [SLOW filter]
 #                       [LABELS ...] [ENVIRONMENT ...] [TIMEOUT s] [MEMORY_GB n]
 #                       [SLOW_MEMORY_GB n] [SLOW_SHARDS n] [LOCKS ...])
@@ -218,6 +242,11 @@ function(fenrik_register_gtest name)
     if(ARG_SLOW)
         set(filter --gtest_filter=-${ARG_SLOW})
     endif()
+    get_property(costed DIRECTORY PROPERTY FENRIK_TEST_COSTS_DEFERRED)
+    if(NOT costed)
+        set_property(DIRECTORY PROPERTY FENRIK_TEST_COSTS_DEFERRED TRUE)
+        cmake_language(DEFER CALL fenrik_apply_test_costs)
+    endif()
     set(entries)
     math(EXPR last "${shards} - 1")
     foreach(k RANGE ${last})
@@ -251,6 +280,11 @@ function(fenrik_register_gtest name)
         list(APPEND slow_entries ${test})
     endif()
     list(APPEND entries ${slow_entries})
+    # The whole suite may run under one X server: entries that need none must not see it, so
+    # that they run as they do without one.
+    if(NOT screen)
+        set_tests_properties(${entries} PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+    endif()
     if(ARG_MEMORY_GB)
         set_tests_properties(${entries} PROPERTIES RESOURCE_GROUPS "memory_gb:${ARG_MEMORY_GB}")
     endif()
