@@ -292,7 +292,13 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, SearchB
     const std::size_t rows = static_cast<std::size_t>((maxY - minY) / size) + 1;
     const auto column = [&](cInt x) { return static_cast<std::size_t>((x - minX) / size); };
     const auto row = [&](cInt y) { return static_cast<std::size_t>((y - minY) / size); };
-    const auto binOf = [&](const IntPoint &p) { return column(p.X) + columns * row(p.Y); };
+    // The engine hands its rings back in the order of its sweep along y, and the segments
+    // follow them: the cells are laid out row by row in the plain plane (column by column in
+    // the transposed one), so that one segment after another looks at cells close in memory.
+    const auto binAt = [&](std::size_t c, std::size_t k) {
+        return Steep ? k + rows * c : c + columns * k;
+    };
+    const auto binOf = [&](const IntPoint &p) { return binAt(column(p.X), row(p.Y)); };
     // A counting sort: the counts summed up to each cell's end, then every vertex placed
     // from the back (from the last, keeping their order) leaves first[c] at the start of c.
     std::vector<std::uint32_t> &first = buffers.first;
@@ -326,6 +332,9 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, SearchB
         }
         *repeated = twice;
     }
+    // Through plain pointers: the splits written in between cannot move the bins.
+    const std::uint32_t *const starts = first.data();
+    const IntPoint *const points = binned.data();
     for (std::size_t i = 0; i < segments.size(); ++i) {
         if (!swept(i))
             continue;
@@ -342,6 +351,9 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, SearchB
         const bool narrow = shortcuts && dy64 > -(cInt(1) << 30) && dy64 < (cInt(1) << 30) &&
                             dx64 < (cInt(1) << 30);
         const auto yAt = [&](cInt x) {
+            // Level edges, most of a board's, need no division at all.
+            if (narrow && dy64 == 0)
+                return Wide(l.Y);
             if (narrow) {
                 const cInt num = (x - l.X) * dy64;
                 const cInt q = num / dx64;
@@ -360,9 +372,9 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, SearchB
             const std::size_t r0 = row(static_cast<cInt>(std::max(low, Wide(minY))));
             const std::size_t r1 = row(static_cast<cInt>(std::min(high, Wide(maxY))));
             for (std::size_t k = r0; k <= r1; ++k) {
-                const std::size_t bin = c + columns * k;
-                for (std::uint32_t n = first[bin]; n < first[bin + 1]; ++n) {
-                    const IntPoint &w = binned[n];
+                const std::size_t bin = binAt(c, k);
+                for (std::uint32_t n = starts[bin]; n < starts[bin + 1]; ++n) {
+                    const IntPoint &w = points[n];
                     if (w.X <= l.X || w.X >= r.X)
                         continue;
                     // Height of the vertex over the segment, times the segment's width.
