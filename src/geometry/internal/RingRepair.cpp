@@ -936,7 +936,7 @@ RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, bool
     // No vertex on another edge and none shared: the rings meet nowhere and none touches
     // itself, so each is kept as it runs (without repeated points).
     if (!split && !repeated) {
-        if (asGiven) {
+        if (shortcuts && asGiven) {
             rings.erase(std::remove_if(rings.begin(), rings.end(),
                                        [](const ClipperLib::Path &ring) {
                                            return ring.size() < 3 || ClipperLib::Area(ring) == 0.0;
