@@ -3,6 +3,7 @@
 #include "internal/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <future>
@@ -187,33 +188,57 @@ struct Scratch
     }
 };
 
-// Some 110 bytes a point: a union of up to about 250,000 points keeps its buffers.
+// Some 110 bytes a point: a union of up to about 250,000 points keeps its buffers. The
+// workers that run repairs side by side share a budget, so that they do not each pin as much.
 constexpr std::size_t kKeptScratchBytes = std::size_t(32) << 20;
+constexpr std::size_t kKeptScratchBytesInAll = std::size_t(64) << 20;
+
+std::atomic<std::size_t> keptScratchBytes{0};
+
+// A thread's kept scratch, with the bytes it counts against the budget.
+struct KeptScratch
+{
+    Scratch scratch;
+    std::size_t counted = 0;
+
+    ~KeptScratch() { keptScratchBytes -= counted; }
+};
 
 // A large boolean's buffers in fresh memory cost a page fault per 4 KiB on first touch, some
 // per cent of the engine's own time, and the same sizes come again and again (layer after
 // layer), so each thread keeps its buffers between repairs; a call that needed more than
-// kKeptScratchBytes gives them back, so that one huge call does not pin its memory. A repair
-// within a repair (the reunion) takes buffers of its own.
+// kKeptScratchBytes, or more than the budget has left, gives them back, so that huge calls do
+// not pin their memory. A repair within a repair (the reunion) takes buffers of its own.
 class ScratchLease
 {
 public:
     ScratchLease()
     {
-        thread_local Scratch kept;
-        if (kept.busy) {
+        thread_local KeptScratch kept;
+        if (kept.scratch.busy) {
             own_ = std::make_unique<Scratch>();
             scratch_ = own_.get();
         } else {
-            scratch_ = &kept;
+            kept_ = &kept;
+            scratch_ = &kept.scratch;
         }
         scratch_->busy = true;
     }
     ~ScratchLease()
     {
-        if (own_)
+        if (!kept_)
             return;
-        if (scratch_->bytes() > kKeptScratchBytes)
+        // Give back what this thread counted before and take what it keeps now, if it may.
+        keptScratchBytes -= kept_->counted;
+        kept_->counted = 0;
+        const std::size_t bytes = scratch_->bytes();
+        bool keep = false;
+        std::size_t now = keptScratchBytes.load();
+        while (!keep && bytes <= kKeptScratchBytes && now + bytes <= kKeptScratchBytesInAll)
+            keep = keptScratchBytes.compare_exchange_weak(now, now + bytes);
+        if (keep)
+            kept_->counted = bytes;
+        else
             *scratch_ = Scratch{};
         scratch_->busy = false;
     }
@@ -224,6 +249,7 @@ public:
 
 private:
     Scratch *scratch_ = nullptr;
+    KeptScratch *kept_ = nullptr;
     std::unique_ptr<Scratch> own_;
 };
 
