@@ -21,6 +21,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace GeometryTest;
@@ -429,6 +430,65 @@ INSTANTIATE_TEST_SUITE_P(Shapes, LargeRepair, ::testing::Values(false, true),
                              return param.param ? std::string("Transposed")
                                                 : std::string("AsGiven");
                          });
+
+// A grid of side x side squares of the given size on a pitch of 1.
+PathsD squareGrid(double offset, double size, int side)
+{
+    PathsD squares;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j)
+            squares.push_back(square(i + offset, j + offset, size));
+    return squares;
+}
+
+// Each thread keeps the repair's buffers from one boolean to the next: every union of a run
+// on one thread gives its own region, as Boost.Geometry finds it, whatever came before.
+TEST(RepairBuffers, UnionsInARowOnOneThreadEachGiveTheirOwnRegion)
+{
+    struct Union
+    {
+        std::string name;
+        PathsD a, b;
+    };
+    // Triangles whose crossings the engine rounds onto the grid, next to vertices that then
+    // lie on or across the rounded edges: splits all over a field of side x side copies.
+    const auto field = [](const PathsD &tile, int side) {
+        PathsD out;
+        for (int i = 0; i < side; ++i)
+            for (int j = 0; j < side; ++j)
+                for (const PathD &ring : tile) {
+                    PathD moved;
+                    for (const Clip::PointD &p : ring)
+                        moved.push_back({p.x + 120.0 * i, p.y + 120.0 * j});
+                    out.push_back(moved);
+                }
+        return out;
+    };
+    const std::vector<Union> unions = {
+        {"snapped crossings",
+         field({{{94, 34}, {41, 84}, {3, 99}}, {{16, 8}, {62, 48}, {85, 73}}}, 8),
+         field({{{76, 27}, {94, 63}, {39, 28}}}, 8)},
+        // Squares that leave a hole in every cell and nothing to mend.
+        {"squares with holes", squareGrid(0.0, 0.8, 12), squareGrid(0.5, 0.8, 12)},
+        // Squares side by side, into one ring.
+        {"unit squares", squareGrid(0.0, 1.0, 24), squareGrid(0.5, 1.0, 24)},
+        {"other snapped crossings",
+         field({{{21, 53}, {14, 17}, {35, 35}}, {{68, 88}, {40, 3}, {69, 90}}}, 3),
+         field({{{52, 39}, {88, 45}, {96, 51}}}, 3)},
+    };
+    // On a thread of its own, whose buffers start empty, in this order.
+    std::vector<PathsD> results(unions.size());
+    std::thread([&] {
+        for (std::size_t i = 0; i < unions.size(); ++i)
+            results[i] = run(ClipType::Union, unions[i].a, unions[i].b, FillRule::NonZero);
+    }).join();
+    for (std::size_t i = 0; i < unions.size(); ++i) {
+        const Union &u = unions[i];
+        SCOPED_TRACE(u.name);
+        EXPECT_EQ(invalidReason(results[i]), "");
+        EXPECT_NEAR(Clip::Area(results[i]), boostUnionArea(u.a, u.b), areaTolerance(u.a, u.b));
+    }
+}
 
 TEST(ContourRegions, TouchingRegionsStaySeparateRegions)
 {

@@ -164,7 +164,7 @@ bool execute(const ClipperLib::Paths &subjects, const ClipperLib::Paths &clips, 
     } catch (const ClipperLib::clipperException &e) {
         fail("Clipper", e.what());
     }
-    RepairedRings repaired = repairRings(raw, parents != nullptr);
+    RepairedRings repaired = repairRings(std::move(raw), parents != nullptr);
     solution = std::move(repaired.rings);
     if (parents)
         *parents = std::move(repaired.parents);
@@ -283,7 +283,8 @@ ClipperLib::Paths inflate(const ClipperLib::Paths &paths, double delta, JoinType
         fail(operation, e.what());
     }
     // The engine's offsets may touch themselves or each other at a vertex.
-    ClipperLib::Paths solution = repair ? repairRings(offset, false).rings : std::move(offset);
+    ClipperLib::Paths solution =
+        repair ? repairRings(std::move(offset), false).rings : std::move(offset);
     if (reversed)
         for (ClipperLib::Path &path : solution)
             std::reverse(path.begin(), path.end());

@@ -200,7 +200,7 @@ ClipperLib::Paths inflateByColumns(const ClipperLib::Paths &paths, double delta,
     if (plan.holeLowest)
         for (ClipperLib::Path &ring : parts)
             std::reverse(ring.begin(), ring.end());
-    ClipperLib::Paths solution = repairRings(parts, false).rings;
+    ClipperLib::Paths solution = repairRings(std::move(parts), false).rings;
     if (plan.holeLowest)
         for (ClipperLib::Path &ring : solution)
             std::reverse(ring.begin(), ring.end());

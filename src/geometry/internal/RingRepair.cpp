@@ -3,10 +3,12 @@
 #include "internal/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <future>
 #include <iterator>
+#include <memory>
 #include <memory_resource>
 #include <optional>
 #include <set>
@@ -139,37 +141,164 @@ Wide floorDiv(Wide a, Wide b)
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-// Vertices strictly between the ends of a non-vertical segment in x (of those marked in only,
-// or any) and on it or less than one unit above or below it. The vertices are binned on a
+IntPoint transposed(const IntPoint &p)
+{
+    return {p.Y, p.X};
+}
+
+// A point as a split search sees it: the search for steep segments runs in the transposed
+// plane.
+template <bool Steep> IntPoint seen(const IntPoint &p)
+{
+    return Steep ? transposed(p) : p;
+}
+
+// What one split search fills: kept between repairs with the rest of the scratch.
+struct SearchBuffers
+{
+    std::vector<cInt> widths;
+    std::vector<std::uint32_t> first;
+    std::vector<IntPoint> binned;
+    std::vector<IntPoint> cellPoints;
+    std::vector<Split> splits;
+
+    std::size_t bytes() const
+    {
+        return widths.capacity() * sizeof(cInt) + first.capacity() * sizeof(std::uint32_t) +
+               (binned.capacity() + cellPoints.capacity()) * sizeof(IntPoint) +
+               splits.capacity() * sizeof(Split);
+    }
+};
+
+// The large buffers of a repair. Every user clears or overwrites what it reads.
+struct Scratch
+{
+    Segments segments;
+    Segments spare; // the split segments, before they take the segments' place
+    std::vector<char> flat;
+    std::vector<IntPoint> vertices;
+    SearchBuffers plain;
+    SearchBuffers steep;
+    bool busy = false;
+
+    std::size_t bytes() const
+    {
+        return (segments.capacity() + spare.capacity()) * sizeof(Segment) + flat.capacity() +
+               vertices.capacity() * sizeof(IntPoint) + plain.bytes() + steep.bytes();
+    }
+};
+
+// Some 110 bytes a point: a union of up to about 250,000 points keeps its buffers. The
+// workers that run repairs side by side share a budget, so that they do not each pin as much.
+constexpr std::size_t kKeptScratchBytes = std::size_t(32) << 20;
+constexpr std::size_t kKeptScratchBytesInAll = std::size_t(64) << 20;
+
+std::atomic<std::size_t> keptScratchBytes{0};
+
+// A thread's kept scratch, with the bytes it counts against the budget.
+struct KeptScratch
+{
+    Scratch scratch;
+    std::size_t counted = 0;
+
+    ~KeptScratch() { keptScratchBytes -= counted; }
+};
+
+// A large boolean's buffers in fresh memory cost a page fault per 4 KiB on first touch, some
+// per cent of the engine's own time, and the same sizes come again and again (layer after
+// layer), so each thread keeps its buffers between repairs; a call that needed more than
+// kKeptScratchBytes, or more than the budget has left, gives them back, so that huge calls do
+// not pin their memory. A repair within a repair (the reunion) takes buffers of its own.
+class ScratchLease
+{
+public:
+    ScratchLease()
+    {
+        thread_local KeptScratch kept;
+        if (kept.scratch.busy) {
+            own_ = std::make_unique<Scratch>();
+            scratch_ = own_.get();
+        } else {
+            kept_ = &kept;
+            scratch_ = &kept.scratch;
+        }
+        scratch_->busy = true;
+    }
+    ~ScratchLease()
+    {
+        if (!kept_)
+            return;
+        // Give back what this thread counted before and take what it keeps now, if it may.
+        keptScratchBytes -= kept_->counted;
+        kept_->counted = 0;
+        const std::size_t bytes = scratch_->bytes();
+        bool keep = false;
+        std::size_t now = keptScratchBytes.load();
+        while (!keep && bytes <= kKeptScratchBytes && now + bytes <= kKeptScratchBytesInAll)
+            keep = keptScratchBytes.compare_exchange_weak(now, now + bytes);
+        if (keep)
+            kept_->counted = bytes;
+        else
+            *scratch_ = Scratch{};
+        scratch_->busy = false;
+    }
+    ScratchLease(const ScratchLease &) = delete;
+    ScratchLease &operator=(const ScratchLease &) = delete;
+
+    Scratch &get() { return *scratch_; }
+
+private:
+    Scratch *scratch_ = nullptr;
+    KeptScratch *kept_ = nullptr;
+    std::unique_ptr<Scratch> own_;
+};
+
+// The start points of all segments (every vertex, as often as it is left) lying strictly
+// between the ends of a segment in x and on it or less than one unit above or below it, for
+// the segments flatter than 45 degrees or (Steep) those steeper, which are searched in the
+// transposed plane; the splits come back in the plain plane. The vertices are binned on a
 // grid of about a cell per vertex, sized by the segments' typical width, and each segment
 // looks only at the cells along its course, column by column: the cost follows the
 // segments' length in cells and the vertices near them, without a sweep's ordered set.
-// The vertices may repeat: a point found twice is the same split. When asked, repeated
+// The vertices repeat: a point found twice is the same split. When asked, repeated
 // is set to whether any vertex is listed twice, and left empty when nothing is swept: equal
 // points share a cell, so the cells answer it without a sort.
-void findSplits(const Segments &segments, const std::vector<char> *only,
-                const std::vector<IntPoint> &vertices, std::vector<Split> &splits, bool shortcuts,
-                std::optional<bool> *repeated = nullptr)
+template <bool Steep>
+void findSplits(const Segments &segments, const std::vector<char> &flat, SearchBuffers &buffers,
+                bool shortcuts, std::optional<bool> *repeated = nullptr)
 {
-    const auto swept = [&](std::size_t i) {
-        const Segment &s = segments[i];
-        const cInt dx = s.b.X > s.a.X ? s.b.X - s.a.X : s.a.X - s.b.X;
-        // Nothing lies strictly between ends one unit apart.
-        return dx >= 2 && (!only || (*only)[i]);
+    std::vector<Split> &splits = buffers.splits;
+    splits.clear();
+    // The ends of segment i in the search's plane, left then right.
+    const auto ends = [&segments](std::size_t i) {
+        const IntPoint a = seen<Steep>(segments[i].a), b = seen<Steep>(segments[i].b);
+        return a.X < b.X ? std::pair(a, b) : std::pair(b, a);
     };
-    if (vertices.empty())
+    const auto swept = [&](std::size_t i) {
+        if ((flat[i] != 0) == Steep)
+            return false;
+        const auto [l, r] = ends(i);
+        // Nothing lies strictly between ends one unit apart.
+        return r.X - l.X >= 2;
+    };
+    if (segments.empty())
         return;
-    cInt minX = vertices.front().X, maxX = minX, minY = vertices.front().Y, maxY = minY;
-    for (const IntPoint &p : vertices) {
+    const IntPoint start = seen<Steep>(segments.front().a);
+    cInt minX = start.X, maxX = minX, minY = start.Y, maxY = minY;
+    for (const Segment &s : segments) {
+        const IntPoint p = seen<Steep>(s.a);
         minX = std::min(minX, p.X);
         maxX = std::max(maxX, p.X);
         minY = std::min(minY, p.Y);
         maxY = std::max(maxY, p.Y);
     }
-    std::vector<cInt> widths;
+    std::vector<cInt> &widths = buffers.widths;
+    widths.clear();
     for (std::size_t i = 0; i < segments.size(); ++i)
-        if (swept(i))
-            widths.push_back(rightEnd(segments[i]).X - leftEnd(segments[i]).X);
+        if (swept(i)) {
+            const auto [l, r] = ends(i);
+            widths.push_back(r.X - l.X);
+        }
     if (widths.empty())
         return;
     // Cells as wide as a typical segment, as long as there are not many more cells than
@@ -178,7 +307,7 @@ void findSplits(const Segments &segments, const std::vector<char> *only,
                      widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
     const double spanX = double(maxX - minX) + 1.0;
     const double spanY = double(maxY - minY) + 1.0;
-    const double most = 4.0 * double(vertices.size()) + 16.0;
+    const double most = 4.0 * double(segments.size()) + 16.0;
     double cell = std::max(1.0, double(widths[widths.size() / 2]));
     if ((spanX / cell + 1.0) * (spanY / cell + 1.0) > most)
         cell = std::max(cell, std::sqrt(spanX * spanY / most) * 1.01 + 1.0);
@@ -189,20 +318,33 @@ void findSplits(const Segments &segments, const std::vector<char> *only,
     const std::size_t rows = static_cast<std::size_t>((maxY - minY) / size) + 1;
     const auto column = [&](cInt x) { return static_cast<std::size_t>((x - minX) / size); };
     const auto row = [&](cInt y) { return static_cast<std::size_t>((y - minY) / size); };
-    std::vector<std::uint32_t> first(columns * rows + 1, 0);
-    for (const IntPoint &p : vertices)
-        ++first[column(p.X) + columns * row(p.Y) + 1];
-    for (std::size_t c = 0; c + 1 < first.size(); ++c)
-        first[c + 1] += first[c];
-    std::vector<IntPoint> binned(vertices.size());
-    {
-        std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
-        for (const IntPoint &p : vertices)
-            binned[fill[column(p.X) + columns * row(p.Y)]++] = p;
+    // The engine hands its rings back in the order of its sweep along y, and the segments
+    // follow them: the cells are laid out row by row in the plain plane (column by column in
+    // the transposed one), so that one segment after another looks at cells close in memory.
+    const auto binAt = [&](std::size_t c, std::size_t k) {
+        return Steep ? k + rows * c : c + columns * k;
+    };
+    const auto binOf = [&](const IntPoint &p) { return binAt(column(p.X), row(p.Y)); };
+    // A counting sort: the counts summed up to each cell's end, then every vertex placed
+    // from the back (from the last, keeping their order) leaves first[c] at the start of c.
+    std::vector<std::uint32_t> &first = buffers.first;
+    first.assign(columns * rows + 1, 0);
+    for (const Segment &s : segments)
+        ++first[binOf(seen<Steep>(s.a))];
+    for (std::size_t c = 1; c + 1 < first.size(); ++c)
+        first[c] += first[c - 1];
+    first.back() = static_cast<std::uint32_t>(segments.size());
+    std::vector<IntPoint> &binned = buffers.binned;
+    // Every place is written below: a longer buffer is left as it is.
+    if (binned.size() < segments.size())
+        binned.resize(segments.size());
+    for (std::size_t i = segments.size(); i-- > 0;) {
+        const IntPoint p = seen<Steep>(segments[i].a);
+        binned[--first[binOf(p)]] = p;
     }
     if (repeated) {
         bool twice = false;
-        std::vector<IntPoint> cellPoints;
+        std::vector<IntPoint> &cellPoints = buffers.cellPoints;
         for (std::size_t bin = 0; bin + 1 < first.size() && !twice; ++bin) {
             const std::uint32_t n0 = first[bin], n1 = first[bin + 1];
             if (n1 - n0 == 2) {
@@ -216,11 +358,14 @@ void findSplits(const Segments &segments, const std::vector<char> *only,
         }
         *repeated = twice;
     }
+    // Through plain pointers: the splits written in between cannot move the bins.
+    const std::uint32_t *const starts = first.data();
+    const IntPoint *const points = binned.data();
     for (std::size_t i = 0; i < segments.size(); ++i) {
         if (!swept(i))
             continue;
-        const IntPoint &l = leftEnd(segments[i]);
-        const IntPoint &r = rightEnd(segments[i]);
+        const std::pair<IntPoint, IntPoint> lr = ends(i);
+        const IntPoint &l = lr.first, &r = lr.second;
         const cInt from = std::max(l.X + 1, minX);
         const cInt to = std::min(r.X - 1, maxX);
         if (from > to)
@@ -232,6 +377,9 @@ void findSplits(const Segments &segments, const std::vector<char> *only,
         const bool narrow = shortcuts && dy64 > -(cInt(1) << 30) && dy64 < (cInt(1) << 30) &&
                             dx64 < (cInt(1) << 30);
         const auto yAt = [&](cInt x) {
+            // Level edges, most of a board's, need no division at all.
+            if (narrow && dy64 == 0)
+                return Wide(l.Y);
             if (narrow) {
                 const cInt num = (x - l.X) * dy64;
                 const cInt q = num / dx64;
@@ -250,15 +398,15 @@ void findSplits(const Segments &segments, const std::vector<char> *only,
             const std::size_t r0 = row(static_cast<cInt>(std::max(low, Wide(minY))));
             const std::size_t r1 = row(static_cast<cInt>(std::min(high, Wide(maxY))));
             for (std::size_t k = r0; k <= r1; ++k) {
-                const std::size_t bin = c + columns * k;
-                for (std::uint32_t n = first[bin]; n < first[bin + 1]; ++n) {
-                    const IntPoint &w = binned[n];
+                const std::size_t bin = binAt(c, k);
+                for (std::uint32_t n = starts[bin]; n < starts[bin + 1]; ++n) {
+                    const IntPoint &w = points[n];
                     if (w.X <= l.X || w.X >= r.X)
                         continue;
                     // Height of the vertex over the segment, times the segment's width.
                     const Wide height = dx * Wide(w.Y - l.Y) - dy * Wide(w.X - l.X);
                     if (height < dx && -height < dx)
-                        splits.emplace_back(static_cast<int>(i), w);
+                        splits.emplace_back(static_cast<int>(i), seen<Steep>(w));
                 }
             }
         }
@@ -268,47 +416,23 @@ void findSplits(const Segments &segments, const std::vector<char> *only,
 // Below this many segments a second thread costs more than the sweep it takes over.
 constexpr std::size_t kParallelSweepSegments = 20000;
 
-IntPoint transposed(const IntPoint &p)
+// Splits every segment of the scratch at the vertices lying on it, and snaps it to vertices
+// less than one unit away: the engine rounds each crossing to the grid, so a vertex that lay
+// on an edge may end up just across the rounded edge, where the two rings would cross. False
+// when no segment had a vertex to split at.
+bool splitAtVertices(Scratch &scratch, bool shortcuts, std::optional<bool> &repeated)
 {
-    return {p.Y, p.X};
-}
-
-// Splits every segment at the vertices lying on it, and snaps it to vertices less than one
-// unit away: the engine rounds each crossing to the grid, so a vertex that lay on an edge may
-// end up just across the rounded edge, where the two rings would cross. False when no segment
-// had a vertex to split at.
-bool splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices, bool shortcuts,
-                     std::optional<bool> &repeated)
-{
+    Segments &segments = scratch.segments;
     // Segments flatter than 45 degrees are measured up and down in the plain plane, steeper
-    // ones sideways in the transposed plane, which holds the steep segments only, with the
-    // index each has among all.
-    std::vector<char> flat(segments.size());
-    Segments flipped;
-    std::vector<int> flippedIndex;
+    // ones sideways in the transposed plane.
+    std::vector<char> &flat = scratch.flat;
+    flat.resize(segments.size());
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const Segment &s = segments[i];
         const cInt dx = s.b.X - s.a.X, dy = s.b.Y - s.a.Y;
         flat[i] = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
-        if (!flat[i])
-            flippedIndex.push_back(static_cast<int>(i));
     }
-    flipped.reserve(flippedIndex.size());
-    for (const int i : flippedIndex) {
-        const Segment &s = segments[static_cast<std::size_t>(i)];
-        flipped.push_back({transposed(s.a), transposed(s.b), s.ring});
-    }
-    std::vector<Split> steepSplits;
-    const auto sweepSteep = [&] {
-        std::vector<IntPoint> flippedVertices;
-        flippedVertices.reserve(vertices.size());
-        for (const IntPoint &p : vertices)
-            flippedVertices.push_back(transposed(p));
-        findSplits(flipped, nullptr, flippedVertices, steepSplits, shortcuts);
-        for (Split &split : steepSplits)
-            split = {flippedIndex[static_cast<std::size_t>(split.first)],
-                     transposed(split.second)};
-    };
+    const auto sweepSteep = [&] { findSplits<true>(segments, flat, scratch.steep, shortcuts); };
     // The two searches share nothing but their input: a large one runs the steep search on a
     // second thread. Without a thread it runs here.
     std::future<void> steepDone;
@@ -318,13 +442,13 @@ bool splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices, 
         } catch (const std::system_error &) {
         }
     }
-    std::vector<Split> splits;
-    findSplits(segments, &flat, vertices, splits, shortcuts, &repeated);
+    findSplits<false>(segments, flat, scratch.plain, shortcuts, &repeated);
     if (steepDone.valid())
         steepDone.get();
     else
         sweepSteep();
-    splits.insert(splits.end(), steepSplits.begin(), steepSplits.end());
+    std::vector<Split> &splits = scratch.plain.splits;
+    splits.insert(splits.end(), scratch.steep.splits.begin(), scratch.steep.splits.end());
 
     if (splits.empty())
         return false;
@@ -333,7 +457,8 @@ bool splitAtVertices(Segments &segments, const std::vector<IntPoint> &vertices, 
         return p.first != q.first ? p.first < q.first : pointLess(p.second, q.second);
     });
     splits.erase(std::unique(splits.begin(), splits.end()), splits.end());
-    Segments out;
+    Segments &out = scratch.spare;
+    out.clear();
     out.reserve(segments.size() + splits.size());
     std::size_t k = 0;
     for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -757,7 +882,7 @@ ClipperLib::Paths anyChains(const Segments &segments, const Graph &graph)
     return chains;
 }
 
-RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool again, bool shortcuts);
+RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, bool shortcuts);
 
 // Snapping a segment onto vertices on both sides of it can fold a sliver over, which the
 // successors cannot pair: the engine unites the folded chains once more (a fold winds twice,
@@ -779,17 +904,22 @@ bool reunite(const Segments &segments, const Graph &graph, bool withParents, boo
     } catch (const ClipperLib::clipperException &) {
         return false;
     }
-    out = repair(united, withParents, false, shortcuts);
+    out = repair(std::move(united), withParents, false, shortcuts);
     return true;
 }
 
-RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool again, bool shortcuts)
+RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, bool shortcuts)
 {
-    Segments segments;
+    ScratchLease lease;
+    Scratch &scratch = lease.get();
+    Segments &segments = scratch.segments;
+    segments.clear();
     std::size_t total = 0;
     for (const ClipperLib::Path &ring : rings)
         total += ring.size();
     segments.reserve(total);
+    // Whether no ring repeats a point: the rings are then kept as they are if nothing is mended.
+    bool asGiven = true;
     for (std::size_t r = 0; r < rings.size(); ++r) {
         const ClipperLib::Path &ring = rings[r];
         if (ring.size() < 3)
@@ -799,26 +929,28 @@ RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool agai
             const IntPoint &b = ring[n + 1 == ring.size() ? 0 : n + 1];
             if (a != b)
                 segments.push_back({a, b, static_cast<int>(r)});
+            else
+                asGiven = false;
         }
     }
     // Splitting adds no vertices: it only routes segments through existing ones. The search
-    // takes them in any order and repeated; they are sorted only for the graph.
-    std::vector<IntPoint> vertices;
-    vertices.reserve(segments.size());
-    for (const Segment &s : segments)
-        vertices.push_back(s.a);
+    // takes them from the segments, in any order and repeated; they are listed and sorted
+    // only for the graph.
+    std::vector<IntPoint> &vertices = scratch.vertices;
     bool sorted = false;
-    const auto sortVertices = [&vertices, &sorted] {
+    const auto sortVertices = [&segments, &vertices, &sorted] {
         if (sorted)
             return;
+        vertices.clear();
+        vertices.reserve(segments.size());
+        for (const Segment &s : segments)
+            vertices.push_back(s.a);
         std::sort(vertices.begin(), vertices.end(), pointLess);
         vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
         sorted = true;
     };
-    if (!shortcuts)
-        sortVertices();
     std::optional<bool> binnedRepeat;
-    const bool split = splitAtVertices(segments, vertices, shortcuts, binnedRepeat);
+    const bool split = splitAtVertices(scratch, shortcuts, binnedRepeat);
     bool repeated = false;
     if (shortcuts && binnedRepeat) {
         repeated = *binnedRepeat;
@@ -830,13 +962,22 @@ RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool agai
     // No vertex on another edge and none shared: the rings meet nowhere and none touches
     // itself, so each is kept as it runs (without repeated points).
     if (!split && !repeated) {
-        ClipperLib::Path ring;
-        for (std::size_t i = 0; i < segments.size();) {
-            ring.clear();
-            const int r = segments[i].ring;
-            for (; i < segments.size() && segments[i].ring == r; ++i)
-                ring.push_back(segments[i].a);
-            keepRing(ring, out.rings);
+        if (shortcuts && asGiven) {
+            rings.erase(std::remove_if(rings.begin(), rings.end(),
+                                       [](const ClipperLib::Path &ring) {
+                                           return ring.size() < 3 || ClipperLib::Area(ring) == 0.0;
+                                       }),
+                        rings.end());
+            out.rings = std::move(rings);
+        } else {
+            ClipperLib::Path ring;
+            for (std::size_t i = 0; i < segments.size();) {
+                ring.clear();
+                const int r = segments[i].ring;
+                for (; i < segments.size() && segments[i].ring == r; ++i)
+                    ring.push_back(segments[i].a);
+                keepRing(ring, out.rings);
+            }
         }
         if (withParents)
             out.parents = parentRings(out.rings);
@@ -865,9 +1006,9 @@ RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool agai
         qCWarning(lcGeometry) << "boolean result left as the engine gave it: its edges do not"
                                  " pair up at"
                               << segments.size() << "edges";
-        for (const ClipperLib::Path &ring : rings)
+        for (ClipperLib::Path &ring : rings)
             if (ring.size() >= 3)
-                out.rings.push_back(ring);
+                out.rings.push_back(std::move(ring));
     } else {
         out.rings = traceRings(segments, graph, next);
     }
@@ -878,9 +1019,9 @@ RepairedRings repair(const ClipperLib::Paths &rings, bool withParents, bool agai
 
 } // namespace
 
-RepairedRings repairRings(const ClipperLib::Paths &rings, bool withParents, RepairSearch search)
+RepairedRings repairRings(ClipperLib::Paths rings, bool withParents, RepairSearch search)
 {
-    return repair(rings, withParents, true, search == RepairSearch::Shortcuts);
+    return repair(std::move(rings), withParents, true, search == RepairSearch::Shortcuts);
 }
 
 } // namespace Clip::Bridge

@@ -25,6 +25,7 @@ struct RepairedRings
 // do not cross) and splits them where they touch: at a shared vertex each ring continues
 // along the edge that keeps the filled area smallest, a vertex lying on another edge splits
 // that edge, and edges shared by two rings in opposite directions fall away.
+// The rings are taken by value: when nothing needs mending they are handed back as they are.
 // Full runs the search without its shortcuts (they give the same rings, faster), to be checked
 // against.
 enum class RepairSearch
@@ -32,7 +33,7 @@ enum class RepairSearch
     Shortcuts,
     Full
 };
-RepairedRings repairRings(const ClipperLib::Paths &rings, bool withParents,
+RepairedRings repairRings(ClipperLib::Paths rings, bool withParents,
                           RepairSearch search = RepairSearch::Shortcuts);
 
 } // namespace Clip::Bridge
