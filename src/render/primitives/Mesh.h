@@ -121,8 +121,10 @@ public:
     // (unclipped, keep inside, keep outside faded).
     virtual void draw(Camera *camera, bool selectableOnly, int pass);
     virtual void drawWithMaterial(Camera *camera, Material *m);
-    // True when it or a child drew into the G-buffer.
-    virtual bool drawGbuffer(Camera *camera, Material *gbuffer, int pass);
+    // True when it or a child drew into the G-buffer. With digest set nothing is drawn: what
+    // would be drawn goes into it instead, and the answer is whether anything would be.
+    virtual bool drawGbuffer(Camera *camera, Material *gbuffer, int pass,
+                             std::uint64_t *digest = nullptr);
     // Draws pick ids from counter on (the caller bound the pick material).
     virtual void drawPick(Camera *camera, Material *pick, unsigned int &counter);
     // The mesh (and face) a read-back pick id names, walking like drawPick.
