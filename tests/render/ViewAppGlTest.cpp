@@ -208,8 +208,9 @@ TEST_F(ViewApp, RunsThePassesInOrder)
                                         "outline", "heightmap", "composite", "gizmo", "view-cube"}));
     app->ssaoEnabled = false;
     frame();
-    EXPECT_EQ(passes(), (std::vector<std::string>{"hover-pick", "main", "simulation",
-                                                          "gcode", "outline", "heightmap", "gizmo", "view-cube"}));
+    // Nothing the pick draws changed: its last answer stands.
+    EXPECT_EQ(passes(), (std::vector<std::string>{"hover-pick-kept", "main", "simulation", "gcode",
+                                                  "outline", "heightmap", "gizmo", "view-cube"}));
     app->renderingSuspended = true;
     frame();
     EXPECT_TRUE(app->framePasses.empty());
@@ -473,6 +474,86 @@ TEST_F(ViewApp, HoverThenClickSelectsTheModelUnderTheCursor)
     // The view's own selectMeshes handler, connected first, says "cleared"
     // before later listeners hear the (empty) selection.
     EXPECT_EQ(heard, (std::vector<std::string>{"cleared", "select 0"}));
+}
+
+// A hover pick that would draw what the answer it holds was drawn from (the same cursor, view
+// and models) keeps that answer instead of drawing every model again; whatever of them changes,
+// the hover and the picture are what a new pick gives.
+TEST_F(ViewApp, AHoverPickOfTheSameCursorViewAndModelsKeepsItsAnswer)
+{
+    app->viewCube.reset();
+    app->resize(kWidth, kHeight);
+    Mesh *model = importBlock();
+    ASSERT_NE(model, nullptr);
+    frameModel(model);
+    const glm::vec2 p = toPixel(model->worldBoundingBox().center());
+    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    const auto kept = [&] {
+        return !app->framePasses.empty() && app->framePasses.front() == "hover-pick-kept";
+    };
+    // Frames until the pick has answered for what the view now shows.
+    const auto settle = [&] {
+        for (int i = 0; i < 10; ++i) {
+            frame();
+            if (kept())
+                return true;
+        }
+        return false;
+    };
+    const auto differing = [](const QImage &a, const QImage &b) {
+        int n = 0;
+        for (int j = 0; j < a.height(); ++j)
+            for (int i = 0; i < a.width(); ++i)
+                n += a.pixel(i, j) != b.pixel(i, j) ? 1 : 0;
+        return n;
+    };
+    // What a pick drawn anew gives: the cursor goes away and back, and the view settles.
+    const auto picked = [&] {
+        app->onMouse(x + 9, y + 9, -1, -1);
+        frame();
+        EXPECT_FALSE(kept());
+        app->onMouse(x, y, -1, -1);
+        frame();
+        EXPECT_FALSE(kept());
+        EXPECT_TRUE(settle());
+        return std::make_pair(app->hoveredMeshes, image());
+    };
+    app->onMouse(x, y, -1, -1);
+    ASSERT_TRUE(settle());
+    ASSERT_FALSE(app->hoveredMeshes.empty());
+    const std::vector<Mesh *> hovered = app->hoveredMeshes;
+    const QImage first = image();
+    frame();
+    EXPECT_TRUE(kept()) << "the same pick was drawn again";
+    EXPECT_TRUE(app->hoverValid);
+    EXPECT_TRUE(app->isHoverSettled());
+    EXPECT_TRUE(app->mouseWorldPointValid);
+    EXPECT_EQ(app->hoveredMeshes, hovered);
+    EXPECT_EQ(differing(image(), first), 0);
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"moved from under the cursor", [&] { model->setPosition(glm::vec3(500.0f, 0.0f, 0.0f)); }},
+        {"moved back", [&] { model->setPosition(glm::vec3(0.0f)); }},
+        {"hidden", [&] { model->setVisible(false); }},
+        {"shown", [&] { model->setVisible(true); }},
+        {"view",
+         [&] {
+             app->camera->eye += glm::vec3(300.0f, 0.0f, 0.0f);
+             app->camera->target += glm::vec3(300.0f, 0.0f, 0.0f);
+         }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        const std::vector<Mesh *> before = app->hoveredMeshes;
+        change();
+        ASSERT_TRUE(settle());
+        const std::vector<Mesh *> now = app->hoveredMeshes;
+        const QImage shown = image();
+        EXPECT_NE(now, before) << "the change is not in the hover";
+        const auto [fresh, freshImage] = picked();
+        EXPECT_EQ(now, fresh);
+        EXPECT_EQ(differing(shown, freshImage), 0);
+    }
+    EXPECT_EQ(gl().glGetError(), kNoError);
 }
 
 TEST_F(ViewApp, RubberBandSelectsWhatItEncloses)

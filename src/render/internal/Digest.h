@@ -26,4 +26,8 @@ inline std::uint64_t digestMixFloats(std::uint64_t h, const float *values, std::
     return h;
 }
 
+// The GL state a pass inherits that changes what its draws leave: the context, target and
+// viewport, polygon mode, culling, blending, scissor and write masks. Context current.
+std::uint64_t digestDrawState(std::uint64_t h);
+
 } // namespace fenrik::render::internal

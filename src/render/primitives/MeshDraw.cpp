@@ -269,32 +269,55 @@ void Mesh::drawWithMaterialAlways(Camera *camera, Material *m)
         child->drawWithMaterialAlways(camera, m);
 }
 
-void Mesh::drawPick(Camera *camera, Material *pick, unsigned int &counter)
+void Mesh::drawPick(Camera *camera, Material *pick, unsigned int &counter, std::uint64_t *digest)
 {
     updateMatrixWorld();
     // A model root (pickChildren) takes no id: its children are picked instead.
     if (pick && pick->programReady() && visible && geometry && pickable && !pickChildren &&
         !notPickable(kind)) {
-        ShaderProgram &program = *pick->shaderProgram;
-        program.setMat4("model", worldMatrix);
-        if (kind == MeshKind::FaceSelectable && faceCount > 0) {
-            program.setInt("u_use_face_id", 1);
-            program.setInt("u_base_idx", static_cast<int>(counter) - 1);
-            counter += static_cast<unsigned int>(faceCount);
+        const bool faces = kind == MeshKind::FaceSelectable && faceCount > 0;
+        if (digest) {
+            const Geometry &g = *geometry;
+            std::uint64_t h = digestMix(*digest, reinterpret_cast<std::uintptr_t>(this));
+            h = digestMixFloats(h, &worldMatrix[0][0], 16);
+            const std::uint64_t words[] = {counter,
+                                           faces,
+                                           static_cast<std::uint64_t>(g.drawMode),
+                                           g.indexCount(),
+                                           g.indexUploadSerial,
+                                           g.position.values.size(),
+                                           g.position.uploadSerial,
+                                           g.face_id.values.size(),
+                                           g.face_id.uploadSerial,
+                                           g.vao,
+                                           g.ownerContext,
+                                           g.uploadPending()};
+            for (const std::uint64_t w : words)
+                h = digestMix(h, w);
+            *digest = h;
+            counter += faces ? static_cast<unsigned int>(faceCount) : 1;
         } else {
-            program.setInt("u_use_face_id", 0);
-            program.setVec3("diffuse", pickIdColor(counter));
-            counter += 1;
+            ShaderProgram &program = *pick->shaderProgram;
+            program.setMat4("model", worldMatrix);
+            if (faces) {
+                program.setInt("u_use_face_id", 1);
+                program.setInt("u_base_idx", static_cast<int>(counter) - 1);
+                counter += static_cast<unsigned int>(faceCount);
+            } else {
+                program.setInt("u_use_face_id", 0);
+                program.setVec3("diffuse", pickIdColor(counter));
+                counter += 1;
+            }
+            if (!geometry->bindVertexArray())
+                return;
+            pick->setupVertexAttributes(geometry);
+            drawElements(*geometry);
+            glBindVertexArray(0);
         }
-        if (!geometry->bindVertexArray())
-            return;
-        pick->setupVertexAttributes(geometry);
-        drawElements(*geometry);
-        glBindVertexArray(0);
     }
     for (Mesh *child : children) {
         if (child->pickable && child->visible)
-            child->drawPick(camera, pick, counter);
+            child->drawPick(camera, pick, counter, digest);
     }
 }
 

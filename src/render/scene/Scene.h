@@ -54,6 +54,8 @@ struct PickReadback
     glm::mat4 projection{1.0f};
     bool valid = false;
     bool fresh = false;
+    // The pick would have drawn what the answer held was drawn from: it stands, nothing drawn.
+    bool kept = false;
 };
 
 // The document of the 3D work area: top-level meshes in named layers, the

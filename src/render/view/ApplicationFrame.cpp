@@ -51,6 +51,8 @@ void Application::renderFrame(float dt)
     const int px = static_cast<int>(mousePosition.x - 3.0f);
     const int py = static_cast<int>(static_cast<float>(viewportHeight - 4) - mousePosition.y);
     std::vector<Mesh *> picked = scene->pick(camera.get(), px, py, 6, 6, false, true, &probe);
+    if (probe.kept)
+        framePasses.back() = "hover-pick-kept";
     const bool ready = probe.fresh && probe.valid;
     const glm::ivec2 pickPixel(probe.depthCentre[0], probe.depthCentre[1]);
     bool useMousePoint = ready;
