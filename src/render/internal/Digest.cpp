@@ -23,6 +23,18 @@ std::uint64_t digestDrawState(std::uint64_t h)
     h = digestMix(h, currentGlContext());
     for (const GLint v : state)
         h = digestMix(h, static_cast<std::uint32_t>(v));
+    // Line and point sizes, polygon offset and depth range: whatever the last draw left.
+    GLfloat sizes[7] = {};
+    glGetFloatv(GL_LINE_WIDTH, &sizes[0]);
+    glGetFloatv(GL_POINT_SIZE, &sizes[1]);
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &sizes[2]);
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, &sizes[3]);
+    glGetFloatv(GL_DEPTH_RANGE, &sizes[4]);
+    sizes[6] = static_cast<GLfloat>(glIsEnabled(GL_POLYGON_OFFSET_FILL)) +
+               2.0f * static_cast<GLfloat>(glIsEnabled(GL_PROGRAM_POINT_SIZE)) +
+               4.0f * static_cast<GLfloat>(glIsEnabled(GL_DEPTH_CLAMP)) +
+               8.0f * static_cast<GLfloat>(glIsEnabled(GL_LINE_SMOOTH));
+    h = digestMixFloats(h, sizes, 7);
     if (state[11]) {
         GLint box[4] = {};
         glGetIntegerv(GL_SCISSOR_BOX, box);

@@ -27,7 +27,8 @@ inline std::uint64_t digestMixFloats(std::uint64_t h, const float *values, std::
 }
 
 // The GL state a pass inherits that changes what its draws leave: the context, target and
-// viewport, polygon mode, culling, blending, scissor and write masks. Context current.
+// viewport, polygon mode and offset, culling, blending, scissor, write masks, line and point
+// sizes and the depth range. Context current.
 std::uint64_t digestDrawState(std::uint64_t h);
 
 } // namespace fenrik::render::internal
