@@ -2,7 +2,10 @@
 // included, glFinish per frame so the GPU work is not queued up across
 // iterations). Plain GL_LINES of the same segments run in the same process
 // as the anchor for the instanced wide lines. After the run it prints the whole view frame of
-// each drawing over the bare draw of the same buffers (one flat program, one draw call).
+// each drawing over the bare draw of the same buffers (one flat program, one draw call), and the
+// model's frame over the same buffers drawn once with its Phong material (BM_FrameModel), the
+// part of the gap that is the shading's rather than the frame's. With --benchmark_repetitions
+// the ratios are of the medians.
 
 #include <render/view/Application.h>
 #include <render/core/Camera.h>
@@ -26,11 +29,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -216,8 +221,9 @@ void BM_InstanceRebuild1MSegments(benchmark::State &state)
 BENCHMARK(BM_InstanceRebuild1MSegments)->Unit(benchmark::kMillisecond);
 
 // The whole view frame (hover pick, G-buffer, main pass, ambient-occlusion
-// composite, gizmo) with the model in the scene.
-void appFrame(benchmark::State &state, Mesh *mesh)
+// composite, gizmo) with the mesh in the scene: under the work origin, where an import puts a
+// model, when underOrigin is set.
+void appFrame(benchmark::State &state, Mesh *mesh, bool underOrigin)
 {
     if (!glContext) {
         state.SkipWithError("no OpenGL context (run under xvfb-run)");
@@ -226,11 +232,33 @@ void appFrame(benchmark::State &state, Mesh *mesh)
     }
     Application app(kViewport, kViewport, 0);
     app.resize(kViewport, kViewport);
+    if (underOrigin) {
+        // The work area makes the origin it adds the current one.
+        const std::string origin =
+            app.scene->addAxisNode(glm::vec3(0.0f), glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), "");
+        if (!app.scene->setCurrentAxisNode(origin) || !app.scene->attachToAxisNode(mesh)) {
+            state.SkipWithError("no work origin to put the model under");
+            delete mesh;
+            return;
+        }
+    } else {
+        app.scene->add(mesh);
+    }
+    // After the origin, which turns the view to look along its Z.
     app.camera->perspective = true;
     app.camera->eye = glm::vec3(0, -600, 500);
     app.camera->target = glm::vec3(0);
     app.camera->up = glm::vec3(0, 0, 1);
-    app.scene->add(mesh);
+    // The anchors' view, or the frames draw other pixels than they do.
+    const Camera anchor = benchCamera();
+    const glm::mat4 ours = app.camera->projectionMatrix() * app.camera->viewMatrix();
+    const glm::mat4 theirs = anchor.projectionMatrix() * anchor.viewMatrix();
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (std::fabs(ours[c][r] - theirs[c][r]) > 1e-4f * (1.0f + std::fabs(theirs[c][r]))) {
+                state.SkipWithError("the view's camera is not the anchors'");
+                return;
+            }
     QOpenGLFunctions *gl = glContext->functions();
     app.renderFrame(0.0f); // uploads outside the timing
     gl->glFinish();
@@ -242,14 +270,16 @@ void appFrame(benchmark::State &state, Mesh *mesh)
 
 void BM_AppFrameModel1MTriangles(benchmark::State &state)
 {
-    appFrame(state, new Mesh(terrain(), new MeshPhongMaterial, MeshKind::Ordinary));
+    appFrame(state, new Mesh(terrain(), new MeshPhongMaterial, MeshKind::Ordinary), true);
 }
 BENCHMARK(BM_AppFrameModel1MTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_AppFrameLines1MSegments(benchmark::State &state)
 {
-    appFrame(state, new Mesh(new Line3DGeometry(toolpathPoints()),
-                             new MeshLineMaterial(glm::vec3(0, 0, 1), 1.0f), MeshKind::Ordinary));
+    appFrame(state,
+             new Mesh(new Line3DGeometry(toolpathPoints()),
+                      new MeshLineMaterial(glm::vec3(0, 0, 1), 1.0f), MeshKind::Ordinary),
+             false);
 }
 BENCHMARK(BM_AppFrameLines1MSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -316,7 +346,8 @@ void BM_BareDraw1MSegments(benchmark::State &state)
 }
 BENCHMARK(BM_BareDraw1MSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The console report plus the real time of every run, for the frame ratios.
+// The console report plus the real time of every run, for the frame ratios: over repetitions,
+// of the medians (a shared machine's load comes and goes).
 class FrameRatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -325,22 +356,36 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                realMs[run.run_name.function_name] = run.GetAdjustedRealTime();
+                realMs[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
     }
 
-    void printRatio(const std::string &ours, const std::string &bare, double goal) const
+    double median(const std::string &name) const
     {
-        const auto a = realMs.find(ours);
-        const auto b = realMs.find(bare);
-        if (a == realMs.end() || b == realMs.end() || b->second <= 0.0)
+        const auto found = realMs.find(name);
+        if (found == realMs.end() || found->second.empty())
+            return 0.0;
+        std::vector<double> times = found->second;
+        std::sort(times.begin(), times.end());
+        const std::size_t n = times.size();
+        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2.0;
+    }
+
+    void printRatio(const std::string &ours, const std::string &bare, double goal,
+                    const char *note = nullptr) const
+    {
+        const double a = median(ours);
+        const double b = median(bare);
+        if (a <= 0.0 || b <= 0.0)
             return;
-        std::printf("%s / %s: %.2f", ours.c_str(), bare.c_str(), a->second / b->second);
+        std::printf("%s / %s: %.2f", ours.c_str(), bare.c_str(), a / b);
         if (goal > 0.0)
             std::printf(" (goal: at most %.1f)", goal);
+        if (note)
+            std::printf(" (%s)", note);
         std::printf("\n");
     }
 
-    std::map<std::string, double> realMs;
+    std::map<std::string, std::vector<double>> realMs;
 };
 
 } // namespace
@@ -354,6 +399,10 @@ int main(int argc, char **argv)
     FrameRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("BM_AppFrameModel1MTriangles", "BM_BareDraw1MTriangles", 1.2);
+    // The second anchor: the same draw with the view's Phong shading, which costs a software GL
+    // more than the flat colour of the first; what is left is the frame's own.
+    reporter.printRatio("BM_AppFrameModel1MTriangles", "BM_FrameModel1MTriangles", 0.0,
+                        "the same buffers drawn once with the Phong material");
     reporter.printRatio("BM_AppFrameLines1MSegments", "BM_BareDraw1MSegments", 0.0);
     std::fflush(stdout);
     benchmark::Shutdown();

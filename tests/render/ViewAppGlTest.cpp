@@ -208,8 +208,9 @@ TEST_F(ViewApp, RunsThePassesInOrder)
                                         "outline", "heightmap", "composite", "gizmo", "view-cube"}));
     app->ssaoEnabled = false;
     frame();
-    EXPECT_EQ(passes(), (std::vector<std::string>{"hover-pick", "main", "simulation",
-                                                          "gcode", "outline", "heightmap", "gizmo", "view-cube"}));
+    // Nothing the pick draws changed: its last answer stands.
+    EXPECT_EQ(passes(), (std::vector<std::string>{"hover-pick-kept", "main", "simulation", "gcode",
+                                                  "outline", "heightmap", "gizmo", "view-cube"}));
     app->renderingSuspended = true;
     frame();
     EXPECT_TRUE(app->framePasses.empty());
@@ -319,6 +320,95 @@ TEST_F(ViewApp, LineListsUnchangedSinceTheLastFrameAreItsPicture)
     EXPECT_EQ(gl().glGetError(), kNoError);
 }
 
+// A frame whose models, view and target are as in the last frame keeps the G-buffer and the
+// occlusion it drew instead of drawing every model into it again; whatever of them changes, the
+// frame is what drawing everything gives. Two blocks make a step, whose inner corner the
+// occlusion darkens.
+TEST_F(ViewApp, ModelsUnchangedSinceTheLastFrameKeepTheirGbufferAndOcclusion)
+{
+    app->viewCube.reset();
+    app->resize(kWidth, kHeight);
+    Mesh *base = importBlock();
+    Mesh *step = importBlock();
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(step, nullptr);
+    base->updateBoundingBox();
+    const glm::vec3 size = base->worldBoundingBox().size();
+    step->setPosition(glm::vec3(size.x * 0.5f, 0.0f, size.z));
+    frameModel(base);
+    app->camera->eye = app->camera->target + glm::vec3(-250.0f, -300.0f, 250.0f);
+    app->camera->up = glm::vec3(0, 0, 1);
+    const auto differing = [](const QImage &a, const QImage &b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return n;
+    };
+    const auto kept = [&] {
+        return std::count(app->framePasses.begin(), app->framePasses.end(), "gbuffer-kept") == 1;
+    };
+    // What drawing everything gives, with nothing kept from an earlier frame.
+    const auto drawn = [&] {
+        app->keptGbuffer = 0;
+        app->aoPass->aoTarget.reset();
+        frame();
+        EXPECT_FALSE(kept());
+        return image();
+    };
+    const QImage first = drawn();
+    save("view_app_step_occlusion.png");
+    const int reused = app->aoPass->reusedOcclusion;
+    frame();
+    EXPECT_TRUE(kept()) << "the same models were drawn into the G-buffer again";
+    EXPECT_EQ(app->aoPass->reusedOcclusion, reused + 1) << "the same occlusion was computed again";
+    EXPECT_EQ(differing(image(), first), 0);
+    // The occlusion is in the picture: without it the step's corner is lighter.
+    app->aoPass->aoStrength = 0.0f;
+    frame();
+    EXPECT_GT(differing(image(), first), 50) << "no occlusion to keep";
+    app->aoPass->aoStrength = 0.65f;
+    Geometry &g = *step->geometry;
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"moved", [&] { step->setPosition(glm::vec3(size.x * 0.25f, 0.0f, size.z)); }},
+        {"hidden", [&] { step->setVisible(false); }},
+        {"shown", [&] { step->setVisible(true); }},
+        {"points",
+         [&] {
+             std::vector<glm::vec3> points = g.position.values;
+             for (glm::vec3 &p : points)
+                 p.z *= 1.5f;
+             g.position.setData(std::move(points));
+             g.upload();
+         }},
+        {"normals",
+         [&] {
+             std::vector<glm::vec3> normals = g.normal.values;
+             for (glm::vec3 &n : normals)
+                 n = glm::normalize(n + glm::vec3(0.6f, 0.0f, 0.0f));
+             g.normal.setData(std::move(normals));
+             g.upload();
+         }},
+        {"view", [&] { app->camera->eye += glm::vec3(20.0f, 0.0f, 0.0f); }},
+        {"occlusion radius", [&] { app->aoPass->radiusPixels = 8.0f; }},
+        {"selected", [&] { app->scene->selectMeshes({step}, true); }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        frame();
+        const QImage before = image();
+        change();
+        frame();
+        const QImage changed = image();
+        EXPECT_GT(differing(changed, before), 0) << "the change is not in the view";
+        EXPECT_EQ(differing(changed, drawn()), 0);
+        frame();
+        EXPECT_TRUE(kept()) << "unchanged again, the models were drawn again";
+        EXPECT_EQ(differing(image(), changed), 0);
+    }
+    EXPECT_EQ(gl().glGetError(), kNoError);
+}
+
 TEST_F(ViewApp, ShowsAnImportedModelLitOverTheBackground)
 {
     app->resize(kWidth, kHeight);
@@ -384,6 +474,86 @@ TEST_F(ViewApp, HoverThenClickSelectsTheModelUnderTheCursor)
     // The view's own selectMeshes handler, connected first, says "cleared"
     // before later listeners hear the (empty) selection.
     EXPECT_EQ(heard, (std::vector<std::string>{"cleared", "select 0"}));
+}
+
+// A hover pick that would draw what the answer it holds was drawn from (the same cursor, view
+// and models) keeps that answer instead of drawing every model again; whatever of them changes,
+// the hover and the picture are what a new pick gives.
+TEST_F(ViewApp, AHoverPickOfTheSameCursorViewAndModelsKeepsItsAnswer)
+{
+    app->viewCube.reset();
+    app->resize(kWidth, kHeight);
+    Mesh *model = importBlock();
+    ASSERT_NE(model, nullptr);
+    frameModel(model);
+    const glm::vec2 p = toPixel(model->worldBoundingBox().center());
+    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    const auto kept = [&] {
+        return !app->framePasses.empty() && app->framePasses.front() == "hover-pick-kept";
+    };
+    // Frames until the pick has answered for what the view now shows.
+    const auto settle = [&] {
+        for (int i = 0; i < 10; ++i) {
+            frame();
+            if (kept())
+                return true;
+        }
+        return false;
+    };
+    const auto differing = [](const QImage &a, const QImage &b) {
+        int n = 0;
+        for (int j = 0; j < a.height(); ++j)
+            for (int i = 0; i < a.width(); ++i)
+                n += a.pixel(i, j) != b.pixel(i, j) ? 1 : 0;
+        return n;
+    };
+    // What a pick drawn anew gives: the cursor goes away and back, and the view settles.
+    const auto picked = [&] {
+        app->onMouse(x + 9, y + 9, -1, -1);
+        frame();
+        EXPECT_FALSE(kept());
+        app->onMouse(x, y, -1, -1);
+        frame();
+        EXPECT_FALSE(kept());
+        EXPECT_TRUE(settle());
+        return std::make_pair(app->hoveredMeshes, image());
+    };
+    app->onMouse(x, y, -1, -1);
+    ASSERT_TRUE(settle());
+    ASSERT_FALSE(app->hoveredMeshes.empty());
+    const std::vector<Mesh *> hovered = app->hoveredMeshes;
+    const QImage first = image();
+    frame();
+    EXPECT_TRUE(kept()) << "the same pick was drawn again";
+    EXPECT_TRUE(app->hoverValid);
+    EXPECT_TRUE(app->isHoverSettled());
+    EXPECT_TRUE(app->mouseWorldPointValid);
+    EXPECT_EQ(app->hoveredMeshes, hovered);
+    EXPECT_EQ(differing(image(), first), 0);
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"moved from under the cursor", [&] { model->setPosition(glm::vec3(500.0f, 0.0f, 0.0f)); }},
+        {"moved back", [&] { model->setPosition(glm::vec3(0.0f)); }},
+        {"hidden", [&] { model->setVisible(false); }},
+        {"shown", [&] { model->setVisible(true); }},
+        {"view",
+         [&] {
+             app->camera->eye += glm::vec3(300.0f, 0.0f, 0.0f);
+             app->camera->target += glm::vec3(300.0f, 0.0f, 0.0f);
+         }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        const std::vector<Mesh *> before = app->hoveredMeshes;
+        change();
+        ASSERT_TRUE(settle());
+        const std::vector<Mesh *> now = app->hoveredMeshes;
+        const QImage shown = image();
+        EXPECT_NE(now, before) << "the change is not in the hover";
+        const auto [fresh, freshImage] = picked();
+        EXPECT_EQ(now, fresh);
+        EXPECT_EQ(differing(shown, freshImage), 0);
+    }
+    EXPECT_EQ(gl().glGetError(), kNoError);
 }
 
 TEST_F(ViewApp, RubberBandSelectsWhatItEncloses)

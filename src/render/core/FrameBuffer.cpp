@@ -89,6 +89,8 @@ void FrameBuffer::create(unsigned int w, unsigned int h, bool withDepthStencil,
         framebuffer = 0;
     }
     deleteAttachments();
+    static std::uint64_t creations = 0;
+    creation = ++creations;
     ownerContext = fenrik::render::internal::currentGlContext();
     if (framebuffer == 0)
         glGenFramebuffers(1, &framebuffer);
@@ -136,12 +138,14 @@ void FrameBuffer::resize(unsigned int w, unsigned int h)
     create(w, h, depthStencil != 0, formats);
 }
 
-void FrameBuffer::bind()
+void FrameBuffer::bind(bool clear)
 {
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     previousFramebuffer = static_cast<unsigned int>(bound);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (!clear)
+        return;
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

@@ -3,6 +3,7 @@
 #include "Camera.h"
 #include "internal/FrameBuffer.h"
 #include "ShaderProgram.h"
+#include "internal/Digest.h"
 #include "internal/Gl.h"
 #include "internal/Log.h"
 #include "internal/ScreenQuad.h"
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using fenrik::render::internal::digestMix;
+using fenrik::render::internal::digestMixFloats;
 using fenrik::render::internal::GlObject;
 using fenrik::render::internal::kScreenQuadVertex;
 using fenrik::render::internal::releaseGlObject;
@@ -306,45 +309,10 @@ void PostPassAO::drawTriangle()
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void PostPassAO::draw(Camera *camera, int width, int height)
+void PostPassAO::occlusion(const glm::mat4 &projection, unsigned int depthMap,
+                           unsigned int normalMap, int hw, int hh, const glm::vec2 &full,
+                           const glm::vec2 &texel)
 {
-    if (!camera || !ssaoProgram || !blurProgram || !compositeProgram || width <= 0 ||
-        height <= 0 || !fenrik::render::internal::glReady()) {
-        qCWarning(lcRender, "POSTPass AO shader not ready");
-        return;
-    }
-    const unsigned int colorMap = inputTexture(*this, "rt_map");
-    const unsigned int depthMap = inputTexture(*this, "gDepth");
-    const unsigned int normalMap = inputTexture(*this, "gNormal");
-    if (colorMap == 0 || depthMap == 0 || normalMap == 0)
-        return;
-    const int hw = std::max(width / 2, 1);
-    const int hh = std::max(height / 2, 1);
-    const auto uw = static_cast<unsigned int>(hw);
-    const auto uh = static_cast<unsigned int>(hh);
-    if (!aoTarget)
-        aoTarget = std::make_unique<FrameBuffer>(uw, uh, false, std::vector<int>{GL_R16F});
-    else
-        aoTarget->resize(uw, uh);
-    if (!blurTarget)
-        blurTarget = std::make_unique<FrameBuffer>(uw, uh, false, std::vector<int>{GL_R16F});
-    else
-        blurTarget->resize(uw, uh);
-
-    GLboolean depthMask = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
-    const GLboolean blend = glIsEnabled(GL_BLEND);
-    const GLboolean cull = glIsEnabled(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-
-    const glm::mat4 projection = camera->projectionMatrix();
-    const glm::vec2 full(static_cast<float>(width), static_cast<float>(height));
-    const glm::vec2 texel(1.0f / static_cast<float>(hw), 1.0f / static_cast<float>(hh));
-
     aoTarget->bind();
     glViewport(0, 0, hw, hh);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
@@ -382,6 +350,77 @@ void PostPassAO::draw(Camera *camera, int width, int height)
     };
     blurPass(*blurTarget, aoTarget->attachments[0].first, glm::vec2(1.0f, 0.0f));
     blurPass(*aoTarget, blurTarget->attachments[0].first, glm::vec2(0.0f, 1.0f));
+}
+
+void PostPassAO::draw(Camera *camera, int width, int height, std::uint64_t inputs)
+{
+    if (!camera || !ssaoProgram || !blurProgram || !compositeProgram || width <= 0 || height <= 0 ||
+        !fenrik::render::internal::glReady()) {
+        qCWarning(lcRender, "POSTPass AO shader not ready");
+        return;
+    }
+    const unsigned int colorMap = inputTexture(*this, "rt_map");
+    const unsigned int depthMap = inputTexture(*this, "gDepth");
+    const unsigned int normalMap = inputTexture(*this, "gNormal");
+    if (colorMap == 0 || depthMap == 0 || normalMap == 0)
+        return;
+    const int hw = std::max(width / 2, 1);
+    const int hh = std::max(height / 2, 1);
+    const auto uw = static_cast<unsigned int>(hw);
+    const auto uh = static_cast<unsigned int>(hh);
+    if (!aoTarget)
+        aoTarget = std::make_unique<FrameBuffer>(uw, uh, false, std::vector<int>{GL_R16F});
+    else
+        aoTarget->resize(uw, uh);
+    if (!blurTarget)
+        blurTarget = std::make_unique<FrameBuffer>(uw, uh, false, std::vector<int>{GL_R16F});
+    else
+        blurTarget->resize(uw, uh);
+
+    GLboolean depthMask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    const GLboolean blend = glIsEnabled(GL_BLEND);
+    const GLboolean cull = glIsEnabled(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+
+    const glm::mat4 projection = camera->projectionMatrix();
+    const glm::vec2 full(static_cast<float>(width), static_cast<float>(height));
+    const glm::vec2 texel(1.0f / static_cast<float>(hw), 1.0f / static_cast<float>(hh));
+
+    std::uint64_t key = 0;
+    if (inputs != 0) {
+        const float settings[] = {radiusPixels, biasRatio, aoPower};
+        const std::uint64_t words[] = {depthMap,
+                                       normalMap,
+                                       static_cast<std::uint64_t>(width),
+                                       static_cast<std::uint64_t>(height),
+                                       aoTarget->creation,
+                                       blurTarget->creation,
+                                       ssaoProgram->program,
+                                       blurProgram->program,
+                                       samples.size(),
+                                       fenrik::render::internal::currentGlContext()};
+        key = inputs;
+        for (const std::uint64_t w : words)
+            key = digestMix(key, w);
+        key = digestMixFloats(key, &projection[0][0], 16);
+        key = digestMixFloats(key, settings, 3);
+        if (!samples.empty())
+            key = digestMixFloats(key, &samples[0].x, samples.size() * 3);
+    }
+    const bool reuse = key != 0 && key == occlusionKey;
+    occlusionKey = key;
+    if (reuse) {
+        ++reusedOcclusion;
+        // The clear colour the occlusion passes leave (their targets' bind).
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    } else {
+        occlusion(projection, depthMap, normalMap, hw, hh, full, texel);
+    }
 
     glViewport(0, 0, width, height);
     compositeProgram->use();

@@ -3,6 +3,7 @@
 #include "internal/Gl.h"
 #include "internal/Log.h"
 
+#include <atomic>
 #include <stdexcept>
 
 using fenrik::render::internal::currentGlContext;
@@ -12,7 +13,14 @@ using fenrik::render::internal::releaseGlObject;
 
 namespace {
 bool vaoContextLogged = false;
+
+// Never reused, unlike buffer names: a new upload into a recycled name still tells.
+std::uint64_t nextUploadSerial()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
 }
+} // namespace
 
 template <typename T>
 void GeometryAttribute<T>::uploadBuffer(bool replace)
@@ -22,6 +30,7 @@ void GeometryAttribute<T>::uploadBuffer(bool replace)
     releaseBuffer();
     glGenBuffers(1, &buffer);
     bufferContext = currentGlContext();
+    uploadSerial = nextUploadSerial();
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(values.size() * sizeof(T)),
                  values.empty() ? nullptr : values.data(), GL_DYNAMIC_DRAW);
@@ -33,6 +42,7 @@ void GeometryAttribute<T>::releaseBuffer()
     releaseGlObject(bufferContext, GlObject::Buffer, buffer);
     buffer = 0;
     bufferContext = 0;
+    uploadSerial = 0;
 }
 
 template class GeometryAttribute<glm::vec2>;
@@ -64,6 +74,7 @@ void Geometry::releaseGlObjects()
     vao = 0;
     releaseGlObject(ownerContext, GlObject::Buffer, indexBuffer);
     indexBuffer = 0;
+    indexUploadSerial = 0;
     ownerContext = 0;
 }
 
@@ -123,6 +134,7 @@ void Geometry::uploadNow(bool refresh)
     if (tangent.enabled)
         tangent.uploadBuffer(refresh);
     glGenBuffers(1, &indexBuffer);
+    indexUploadSerial = nextUploadSerial();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(indices.values.size() * sizeof(std::uint32_t)),

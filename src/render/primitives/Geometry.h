@@ -53,6 +53,8 @@ public:
     bool enabled = false;
     unsigned int buffer = 0;
     std::uint64_t bufferContext = 0;
+    // Which upload the buffer holds: a number no other upload in the process had (0: none).
+    std::uint64_t uploadSerial = 0;
 };
 
 // Vertex data of one drawable object: named attributes in separate buffers,
@@ -92,6 +94,8 @@ public:
     // One position per index (or the positions when there are no indices).
     // Throws std::out_of_range for an index beyond the positions.
     std::vector<glm::vec3> unindexedPositions() const;
+    // Data waiting for a context, uploaded at the next bindVertexArray.
+    bool uploadPending() const { return pendingUpload; }
     // Number of indices drawn.
     std::size_t indexCount() const { return indices.values.size(); }
 
@@ -107,6 +111,8 @@ public:
     unsigned int vao = 0;
     std::uint64_t ownerContext = 0;
     unsigned int indexBuffer = 0;
+    // As GeometryAttribute::uploadSerial, for the index buffer.
+    std::uint64_t indexUploadSerial = 0;
     int drawMode = 4; // GL_TRIANGLES; line geometries use GL_LINES (1)
     Box3 boundingBox;
 

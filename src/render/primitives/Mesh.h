@@ -121,10 +121,14 @@ public:
     // (unclipped, keep inside, keep outside faded).
     virtual void draw(Camera *camera, bool selectableOnly, int pass);
     virtual void drawWithMaterial(Camera *camera, Material *m);
-    // True when it or a child drew into the G-buffer.
-    virtual bool drawGbuffer(Camera *camera, Material *gbuffer, int pass);
-    // Draws pick ids from counter on (the caller bound the pick material).
-    virtual void drawPick(Camera *camera, Material *pick, unsigned int &counter);
+    // True when it or a child drew into the G-buffer. With digest set nothing is drawn: what
+    // would be drawn goes into it instead, and the answer is whether anything would be.
+    virtual bool drawGbuffer(Camera *camera, Material *gbuffer, int pass,
+                             std::uint64_t *digest = nullptr);
+    // Draws pick ids from counter on (the caller bound the pick material). With digest set
+    // nothing is drawn: what would be goes into it instead.
+    virtual void drawPick(Camera *camera, Material *pick, unsigned int &counter,
+                          std::uint64_t *digest = nullptr);
     // The mesh (and face) a read-back pick id names, walking like drawPick.
     virtual Mesh *pickById(unsigned int id, unsigned int &counter, bool clear, bool hover);
     virtual std::vector<Mesh *> collectInFrustum(const Frustum &frustum, bool allCorners);

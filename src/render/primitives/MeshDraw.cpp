@@ -10,10 +10,14 @@
 #include "StockClip.h"
 #include "../core/Camera.h"
 #include "../core/ShaderProgram.h"
+#include "internal/Digest.h"
 #include "internal/Gl.h"
 
 #include <algorithm>
 #include <string>
+
+using fenrik::render::internal::digestMix;
+using fenrik::render::internal::digestMixFloats;
 
 namespace {
 
@@ -177,7 +181,7 @@ void Mesh::draw(Camera *camera, bool selectableOnly, int pass)
         boxOutline->draw(camera, false, pass);
 }
 
-bool Mesh::drawGbuffer(Camera *camera, Material *gbuffer, int pass)
+bool Mesh::drawGbuffer(Camera *camera, Material *gbuffer, int pass, std::uint64_t *digest)
 {
     if (!visible)
         return false;
@@ -193,18 +197,41 @@ bool Mesh::drawGbuffer(Camera *camera, Material *gbuffer, int pass)
     bool drew = false;
     if (passMatches && kind != MeshKind::Transparent && gbuffer && gbuffer->programReady() &&
         triangles) {
-        ShaderProgram &program = *gbuffer->shaderProgram;
-        program.setMat4("model", worldMatrix);
-        applyStockClipUniforms(program, pass);
-        if (!geometry->bindVertexArray())
-            return false;
-        gbuffer->setupVertexAttributes(geometry);
-        drawElements(*geometry);
-        glBindVertexArray(0);
-        drew = true;
+        if (digest) {
+            // What the draw below reads: the buffers by their uploads, as a pending upload
+            // (or one of the attribute binding) changes them at the draw.
+            const Geometry &g = *geometry;
+            std::uint64_t h = digestMix(*digest, reinterpret_cast<std::uintptr_t>(this));
+            h = digestMixFloats(h, &worldMatrix[0][0], 16);
+            const std::uint64_t words[] = {static_cast<std::uint64_t>(pass),
+                                           static_cast<std::uint64_t>(g.drawMode),
+                                           g.indexCount(),
+                                           g.indexUploadSerial,
+                                           g.position.values.size(),
+                                           g.position.uploadSerial,
+                                           g.normal.values.size(),
+                                           g.normal.uploadSerial,
+                                           g.vao,
+                                           g.ownerContext,
+                                           g.uploadPending()};
+            for (const std::uint64_t w : words)
+                h = digestMix(h, w);
+            *digest = h;
+            drew = true;
+        } else {
+            ShaderProgram &program = *gbuffer->shaderProgram;
+            program.setMat4("model", worldMatrix);
+            applyStockClipUniforms(program, pass);
+            if (!geometry->bindVertexArray())
+                return false;
+            gbuffer->setupVertexAttributes(geometry);
+            drawElements(*geometry);
+            glBindVertexArray(0);
+            drew = true;
+        }
     }
     for (Mesh *child : children) {
-        if (child && child->drawGbuffer(camera, gbuffer, pass))
+        if (child && child->drawGbuffer(camera, gbuffer, pass, digest))
             drew = true;
     }
     return drew;
@@ -242,32 +269,55 @@ void Mesh::drawWithMaterialAlways(Camera *camera, Material *m)
         child->drawWithMaterialAlways(camera, m);
 }
 
-void Mesh::drawPick(Camera *camera, Material *pick, unsigned int &counter)
+void Mesh::drawPick(Camera *camera, Material *pick, unsigned int &counter, std::uint64_t *digest)
 {
     updateMatrixWorld();
     // A model root (pickChildren) takes no id: its children are picked instead.
     if (pick && pick->programReady() && visible && geometry && pickable && !pickChildren &&
         !notPickable(kind)) {
-        ShaderProgram &program = *pick->shaderProgram;
-        program.setMat4("model", worldMatrix);
-        if (kind == MeshKind::FaceSelectable && faceCount > 0) {
-            program.setInt("u_use_face_id", 1);
-            program.setInt("u_base_idx", static_cast<int>(counter) - 1);
-            counter += static_cast<unsigned int>(faceCount);
+        const bool faces = kind == MeshKind::FaceSelectable && faceCount > 0;
+        if (digest) {
+            const Geometry &g = *geometry;
+            std::uint64_t h = digestMix(*digest, reinterpret_cast<std::uintptr_t>(this));
+            h = digestMixFloats(h, &worldMatrix[0][0], 16);
+            const std::uint64_t words[] = {counter,
+                                           faces,
+                                           static_cast<std::uint64_t>(g.drawMode),
+                                           g.indexCount(),
+                                           g.indexUploadSerial,
+                                           g.position.values.size(),
+                                           g.position.uploadSerial,
+                                           g.face_id.values.size(),
+                                           g.face_id.uploadSerial,
+                                           g.vao,
+                                           g.ownerContext,
+                                           g.uploadPending()};
+            for (const std::uint64_t w : words)
+                h = digestMix(h, w);
+            *digest = h;
+            counter += faces ? static_cast<unsigned int>(faceCount) : 1;
         } else {
-            program.setInt("u_use_face_id", 0);
-            program.setVec3("diffuse", pickIdColor(counter));
-            counter += 1;
+            ShaderProgram &program = *pick->shaderProgram;
+            program.setMat4("model", worldMatrix);
+            if (faces) {
+                program.setInt("u_use_face_id", 1);
+                program.setInt("u_base_idx", static_cast<int>(counter) - 1);
+                counter += static_cast<unsigned int>(faceCount);
+            } else {
+                program.setInt("u_use_face_id", 0);
+                program.setVec3("diffuse", pickIdColor(counter));
+                counter += 1;
+            }
+            if (!geometry->bindVertexArray())
+                return;
+            pick->setupVertexAttributes(geometry);
+            drawElements(*geometry);
+            glBindVertexArray(0);
         }
-        if (!geometry->bindVertexArray())
-            return;
-        pick->setupVertexAttributes(geometry);
-        drawElements(*geometry);
-        glBindVertexArray(0);
     }
     for (Mesh *child : children) {
         if (child->pickable && child->visible)
-            child->drawPick(camera, pick, counter);
+            child->drawPick(camera, pick, counter, digest);
     }
 }
 

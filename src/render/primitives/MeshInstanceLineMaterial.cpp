@@ -4,6 +4,7 @@
 #include "../core/Camera.h"
 #include "../core/ShaderProgram.h"
 #include "../core/Texture.h"
+#include "internal/Digest.h"
 #include "internal/Gl.h"
 #include "internal/ShaderChunks.h"
 
@@ -135,23 +136,6 @@ std::uint64_t digestOf(const std::vector<InstanceSegment> &segments)
         h ^= w + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
         h *= 0xff51afd7ed558ccdULL;
         h ^= h >> 33;
-    }
-    return h;
-}
-
-std::uint64_t mix(std::uint64_t h, std::uint64_t w)
-{
-    h ^= w + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    h *= 0xff51afd7ed558ccdULL;
-    return h ^ (h >> 33);
-}
-
-std::uint64_t mixFloats(std::uint64_t h, const float *values, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t u;
-        std::memcpy(&u, values + i, sizeof u);
-        h = mix(h, u);
     }
     return h;
 }
@@ -319,12 +303,12 @@ std::uint64_t MeshInstanceLineMaterial::strokeDigest(const Geometry &geometry, c
     if (ownTexture || geometry.drawMode != kDrawLines || !glReady() || !programReady())
         return 0;
     rebuildInstances(geometry, camera, model);
-    std::uint64_t h = mix(digestOf(instances), instances.size());
+    std::uint64_t h = digestMix(digestOf(instances), instances.size());
     const glm::mat4 mvp = camera.projectionMatrix() * camera.viewMatrix() * model;
-    h = mixFloats(h, &mvp[0][0], 16);
+    h = digestMixFloats(h, &mvp[0][0], 16);
     const float stroke[] = {camera.width, camera.height, color.r,  color.g,
                             color.b,      lineWidth,     dashSize, gapSize};
-    h = mixFloats(h, stroke, sizeof stroke / sizeof stroke[0]);
+    h = digestMixFloats(h, stroke, sizeof stroke / sizeof stroke[0]);
     GLboolean depthMask = GL_TRUE;
     GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     GLint depthFunc = GL_LESS;
@@ -345,7 +329,7 @@ std::uint64_t MeshInstanceLineMaterial::strokeDigest(const Geometry &geometry, c
                                    glIsEnabled(GL_DEPTH_TEST),
                                    static_cast<std::uint64_t>(depthFunc)};
     for (const std::uint64_t f : flags)
-        h = mix(h, f);
+        h = digestMix(h, f);
     // 0 says "unknown".
     return h == 0 ? 1 : h;
 }

@@ -54,6 +54,8 @@ struct PickReadback
     glm::mat4 projection{1.0f};
     bool valid = false;
     bool fresh = false;
+    // The pick would have drawn what the answer held was drawn from: it stands, nothing drawn.
+    bool kept = false;
 };
 
 // The document of the 3D work area: top-level meshes in named layers, the
@@ -117,7 +119,10 @@ public:
     // into it. fromClear: the target holds nothing but its clear, so the line lists drawn first
     // may be copied from the last frame's (lineRuns) when they are the same.
     void draw(Camera *camera, bool fromClear = false);
-    bool drawGbuffer(Camera *camera, Material *gbuffer);
+    // With digest set the G-buffer pass sets its state but draws (and clears) nothing: what it
+    // would draw, from where and with what state, goes into the digest, and the answer is
+    // whether it would draw anything. The same digest twice: the same G-buffer.
+    bool drawGbuffer(Camera *camera, Material *gbuffer, std::uint64_t *digest = nullptr);
     // 0 inside (or no clip, no mesh, empty box), 1 outside, 2 crossing.
     static int classifyAgainstStock(Mesh *mesh, const StockClip &clip);
     std::vector<Mesh *> clipCandidates();

@@ -3,8 +3,11 @@
 #include "AxisNodeMesh.h"
 
 #include "../core/Camera.h"
+#include "../core/ShaderProgram.h"
+#include "../internal/Digest.h"
 #include "../internal/Gl.h"
 #include "../primitives/Material.h"
+#include "../primitives/StockClip.h"
 #include "../primitives/internal/LineRunCache.h"
 
 #include <glm/geometric.hpp>
@@ -35,6 +38,28 @@ void drawBlended(std::vector<std::pair<float, Mesh *>> &list, Camera *camera, in
         mesh->draw(camera, false, pass);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+// What the G-buffer pass draws with besides the meshes: the view, the program, the stock clip
+// and the raster state it inherits from the frame before.
+std::uint64_t gbufferStateDigest(const Camera &camera, const Material &gbuffer)
+{
+    using fenrik::render::internal::digestMix;
+    using fenrik::render::internal::digestMixFloats;
+    const glm::mat4 view = camera.viewMatrix();
+    const glm::mat4 projection = camera.projectionMatrix();
+    std::uint64_t h = digestMixFloats(0x6762756666657231ULL, &view[0][0], 16);
+    h = digestMixFloats(h, &projection[0][0], 16);
+    h = digestMix(h, gbuffer.shaderProgram ? gbuffer.shaderProgram->program : 0);
+    const StockClip *clip = stockClip();
+    h = digestMix(h, clip && clip->enabled);
+    if (clip && clip->enabled) {
+        const float values[] = {clip->halfSize.x, clip->halfSize.y, clip->halfSize.z, clip->radius};
+        h = digestMix(h, static_cast<std::uint64_t>(clip->shape));
+        h = digestMixFloats(h, values, 4);
+        h = digestMixFloats(h, &clip->worldToLocal[0][0], 16);
+    }
+    return fenrik::render::internal::digestDrawState(h);
 }
 
 } // namespace
@@ -180,23 +205,26 @@ void Scene::draw(Camera *camera, bool fromClear)
     drawBlended(transparent, camera, 2);
 }
 
-bool Scene::drawGbuffer(Camera *camera, Material *gbuffer)
+bool Scene::drawGbuffer(Camera *camera, Material *gbuffer, std::uint64_t *digest)
 {
     if (!camera || !gbuffer)
         return false;
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!digest)
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     ::setStockClip(&stockClip);
     gbuffer->bind(camera);
+    if (digest)
+        *digest = gbufferStateDigest(*camera, *gbuffer);
     bool drew = false;
     for (auto &[name, list] : layers) {
         if (!isDrawnLayer(name) || name == SceneLayer::Top)
             continue;
         for (const MeshRef &m : list) {
-            if (m && m->kind != MeshKind::Transparent && m->drawGbuffer(camera, gbuffer, 1))
+            if (m && m->kind != MeshKind::Transparent && m->drawGbuffer(camera, gbuffer, 1, digest))
                 drew = true;
         }
     }
@@ -204,8 +232,8 @@ bool Scene::drawGbuffer(Camera *camera, Material *gbuffer)
         return drew;
     for (Mesh *m : clipCandidates()) {
         const int c = classifyAgainstStock(m, stockClip);
-        if ((c == 0 && m->drawGbuffer(camera, gbuffer, 3)) ||
-            (c == 2 && m->drawGbuffer(camera, gbuffer, 4)))
+        if ((c == 0 && m->drawGbuffer(camera, gbuffer, 3, digest)) ||
+            (c == 2 && m->drawGbuffer(camera, gbuffer, 4, digest)))
             drew = true;
     }
     return drew;

@@ -5,6 +5,8 @@
 #include "AxisNodeMesh.h"
 
 #include "../core/Camera.h"
+#include "../core/ShaderProgram.h"
+#include "../internal/Digest.h"
 #include "../internal/Gl.h"
 #include "../primitives/internal/GbufferMaterial.h"
 #include "../primitives/Geometry.h"
@@ -19,6 +21,19 @@
 
 using fenrik::render::internal::currentGlContext;
 using fenrik::render::internal::glReady;
+
+namespace {
+
+// Pick ids from RGBA pixels.
+std::vector<std::uint32_t> decodeIds(const unsigned char *rgba, std::size_t count)
+{
+    std::vector<std::uint32_t> ids(count);
+    for (std::size_t i = 0; i < count; ++i)
+        ids[i] = rgba[4 * i] + 256u * rgba[4 * i + 1] + 65536u * rgba[4 * i + 2];
+    return ids;
+}
+
+} // namespace
 
 // Pixel-pack buffers and fences of the asynchronous pick: two slots, so a
 // request can be in flight while the previous one is read.
@@ -36,10 +51,65 @@ struct Scene::PickState
     std::vector<std::uint32_t> ids;
     std::array<float, 9> depths{1, 1, 1, 1, 1, 1, 1, 1, 1};
     std::array<int, 2> depthCentre{0, 0};
+    // What each request and the applied result drew (pickDigest): a hover pick asked again of
+    // the same is not drawn again.
+    std::uint64_t requestKeys[2] = {0, 0};
+    std::uint64_t resultKey = 0;
     glm::mat4 requestViews[2] = {glm::mat4(1.0f), glm::mat4(1.0f)};
     glm::mat4 requestProjections[2] = {glm::mat4(1.0f), glm::mat4(1.0f)};
     glm::mat4 resultView{1.0f};
     glm::mat4 resultProjection{1.0f};
+
+    // Takes the answers of the requests that have come back; fresh is set when one is newer
+    // than the answer held.
+    void collect(bool &fresh)
+    {
+        for (int slot = 0; slot < 2; ++slot) {
+            if (!fences[slot])
+                continue;
+            const GLenum state = glClientWaitSync(fences[slot], GL_SYNC_FLUSH_COMMANDS_BIT, 0);
+            if (state == GL_WAIT_FAILED) {
+                glDeleteSync(fences[slot]);
+                fences[slot] = nullptr;
+                continue;
+            }
+            if (state != GL_ALREADY_SIGNALED && state != GL_CONDITION_SATISFIED)
+                continue;
+            const auto count = static_cast<std::size_t>(pixelCounts[slot]);
+            std::vector<unsigned char> rgba(count * 4);
+            std::array<float, 9> depth{};
+            bool mapped = true;
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers[slot]);
+            if (const void *p = glMapBufferRange(
+                    GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(count * 4), GL_MAP_READ_BIT)) {
+                std::memcpy(rgba.data(), p, count * 4);
+                glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+            } else {
+                mapped = false;
+            }
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers[2 + slot]);
+            if (const void *p =
+                    glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, sizeof(depth), GL_MAP_READ_BIT)) {
+                std::memcpy(depth.data(), p, sizeof(depth));
+                glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+            } else {
+                mapped = false;
+            }
+            glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+            glDeleteSync(fences[slot]);
+            fences[slot] = nullptr;
+            if (mapped && serials[slot] > appliedSerial) {
+                ids = decodeIds(rgba.data(), count);
+                depths = depth;
+                depthCentre = {depthCentres[slot][0], depthCentres[slot][1]};
+                resultView = requestViews[slot];
+                resultProjection = requestProjections[slot];
+                appliedSerial = serials[slot];
+                resultKey = requestKeys[slot];
+                fresh = true;
+            }
+        }
+    }
 
     void release()
     {
@@ -127,6 +197,29 @@ std::vector<Mesh *> pickRoots(Scene &scene, bool &spritesFrom, std::size_t &firs
             roots.push_back(m.get());
     }
     return roots;
+}
+
+// What a pick pass over the rectangle draws: the view, the program, the state it inherits and
+// each mesh's ids, matrix and buffers, as Mesh::drawPick walks them.
+std::uint64_t pickDigest(Camera &camera, Material &pick, const std::vector<Mesh *> &roots, int x,
+                         int y, int w, int h)
+{
+    using fenrik::render::internal::digestMix;
+    using fenrik::render::internal::digestMixFloats;
+    const glm::mat4 view = camera.viewMatrix();
+    const glm::mat4 projection = camera.projectionMatrix();
+    std::uint64_t d = digestMixFloats(0x7069636b31ULL, &view[0][0], 16);
+    d = digestMixFloats(d, &projection[0][0], 16);
+    const std::uint64_t rect[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                  static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                                  pick.shaderProgram ? pick.shaderProgram->program : 0};
+    for (const std::uint64_t v : rect)
+        d = digestMix(d, v);
+    d = fenrik::render::internal::digestDrawState(d);
+    unsigned int counter = 1;
+    for (Mesh *m : roots)
+        m->drawPick(&camera, &pick, counter, &d);
+    return d == 0 ? 1 : d;
 }
 
 // The segments of a line mesh as window pixels (origin bottom left); false when the mesh is
@@ -249,7 +342,6 @@ std::vector<Mesh *> Scene::pick(Camera *camera, int x, int y, int w, int h, bool
     glScissor(x0, y0, x1 - x0, y1 - y0);
     glViewport(0, 0, W, H);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
@@ -258,9 +350,35 @@ std::vector<Mesh *> Scene::pick(Camera *camera, int x, int y, int w, int h, bool
     bool spritesFrom = false;
     std::size_t firstSprite = 0;
     const std::vector<Mesh *> roots = pickRoots(*this, spritesFrom, firstSprite);
-    unsigned int counter = 1;
-    for (Mesh *m : roots)
-        m->drawPick(camera, pickMaterial.get(), counter);
+    // A hover pick whose last answer drew what this one would, with nothing still in flight,
+    // has that answer already: the same ids and depths without drawing every model again.
+    std::uint64_t key = 0;
+    bool answered = false;
+    if (readback) {
+        readback->valid = false;
+        readback->fresh = false;
+        readback->kept = false;
+        if (ps.context != currentGlContext()) {
+            ps.release();
+            ps = PickState();
+            ps.context = currentGlContext();
+        }
+        if (!ps.buffers[0])
+            glGenBuffers(4, ps.buffers);
+        ps.collect(readback->fresh);
+        key = pickDigest(*camera, *pickMaterial, roots, xi, yi, wi, hi);
+        answered = key == ps.resultKey && !ps.fences[0] && !ps.fences[1] &&
+                   ps.ids.size() == static_cast<std::size_t>(wi) * hi;
+        readback->kept = answered;
+        if (answered)
+            readback->fresh = true;
+    }
+    if (!answered) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        unsigned int counter = 1;
+        for (Mesh *m : roots)
+            m->drawPick(camera, pickMaterial.get(), counter);
+    }
     glDisable(GL_DEPTH_TEST);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
@@ -270,22 +388,16 @@ std::vector<Mesh *> Scene::pick(Camera *camera, int x, int y, int w, int h, bool
 
     // Read-back.
     std::vector<std::uint32_t> pixels;
-    auto decode = [](const unsigned char *rgba, std::size_t count) {
-        std::vector<std::uint32_t> ids(count);
-        for (std::size_t i = 0; i < count; ++i)
-            ids[i] = rgba[4 * i] + 256u * rgba[4 * i + 1] + 65536u * rgba[4 * i + 2];
-        return ids;
-    };
     if (!readback) {
         std::vector<unsigned char> rgba(static_cast<std::size_t>(wi) * hi * 4);
         glReadPixels(xi, yi, wi, hi, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        pixels = decode(rgba.data(), static_cast<std::size_t>(wi) * hi);
+        pixels = decodeIds(rgba.data(), static_cast<std::size_t>(wi) * hi);
         if (ring) {
             const int ow = x1 - x0, oh = y1 - y0;
             std::vector<unsigned char> outer(static_cast<std::size_t>(ow) * oh * 4);
             glReadPixels(x0, y0, ow, oh, GL_RGBA, GL_UNSIGNED_BYTE, outer.data());
             const std::vector<std::uint32_t> outerIds =
-                decode(outer.data(), static_cast<std::size_t>(ow) * oh);
+                decodeIds(outer.data(), static_cast<std::size_t>(ow) * oh);
             std::set<std::uint32_t> crossing;
             for (int j = 0; j < oh; ++j) {
                 for (int i = 0; i < ow; ++i) {
@@ -300,61 +412,8 @@ std::vector<Mesh *> Scene::pick(Camera *camera, int x, int y, int w, int h, bool
             }
         }
     } else {
-        readback->valid = false;
-        readback->fresh = false;
-        if (ps.context != currentGlContext()) {
-            ps.release();
-            ps = PickState();
-            ps.context = currentGlContext();
-        }
-        if (!ps.buffers[0])
-            glGenBuffers(4, ps.buffers);
-        for (int slot = 0; slot < 2; ++slot) {
-            if (!ps.fences[slot])
-                continue;
-            const GLenum state = glClientWaitSync(ps.fences[slot], GL_SYNC_FLUSH_COMMANDS_BIT, 0);
-            if (state == GL_WAIT_FAILED) {
-                glDeleteSync(ps.fences[slot]);
-                ps.fences[slot] = nullptr;
-                continue;
-            }
-            if (state != GL_ALREADY_SIGNALED && state != GL_CONDITION_SATISFIED)
-                continue;
-            const auto count = static_cast<std::size_t>(ps.pixelCounts[slot]);
-            std::vector<unsigned char> rgba(count * 4);
-            std::array<float, 9> depth{};
-            bool mapped = true;
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, ps.buffers[slot]);
-            if (const void *p = glMapBufferRange(
-                    GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(count * 4), GL_MAP_READ_BIT)) {
-                std::memcpy(rgba.data(), p, count * 4);
-                glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-            } else {
-                mapped = false;
-            }
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, ps.buffers[2 + slot]);
-            if (const void *p =
-                    glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, sizeof(depth), GL_MAP_READ_BIT)) {
-                std::memcpy(depth.data(), p, sizeof(depth));
-                glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-            } else {
-                mapped = false;
-            }
-            glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-            glDeleteSync(ps.fences[slot]);
-            ps.fences[slot] = nullptr;
-            if (mapped && ps.serials[slot] > ps.appliedSerial) {
-                ps.ids = decode(rgba.data(), count);
-                ps.depths = depth;
-                ps.depthCentre = {ps.depthCentres[slot][0], ps.depthCentres[slot][1]};
-                ps.resultView = ps.requestViews[slot];
-                ps.resultProjection = ps.requestProjections[slot];
-                ps.appliedSerial = ps.serials[slot];
-                readback->fresh = true;
-            }
-        }
         int slot = ps.fences[ps.nextSlot] ? 1 - ps.nextSlot : ps.nextSlot;
-        if (!ps.fences[slot]) {
+        if (!answered && !ps.fences[slot]) {
             const int cx = std::max(0, std::min(W - 3, xi - 1 + wi / 2));
             const int cy = std::max(0, std::min(H - 3, yi - 1 + hi / 2));
             glBindBuffer(GL_PIXEL_PACK_BUFFER, ps.buffers[slot]);
@@ -368,6 +427,7 @@ std::vector<Mesh *> Scene::pick(Camera *camera, int x, int y, int w, int h, bool
             ps.pixelCounts[slot] = wi * hi;
             ps.depthCentres[slot][0] = cx + 1;
             ps.depthCentres[slot][1] = cy + 1;
+            ps.requestKeys[slot] = key;
             ps.requestViews[slot] = camera->viewMatrix();
             ps.requestProjections[slot] = camera->projectionMatrix();
             ps.serials[slot] = ps.nextSerial++;

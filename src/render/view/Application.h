@@ -191,6 +191,10 @@ public:
     std::unique_ptr<ImageEditState> imageEditState;
     std::unique_ptr<ModelLoader> modelLoader;
     std::unique_ptr<FrameBuffer> gbufferTarget;
+    // The digest of what gbufferTarget holds (Scene::drawGbuffer; 0: nothing known) and whether
+    // anything drew into it: a frame that would draw the same keeps it.
+    std::uint64_t keptGbuffer = 0;
+    bool keptOccluders = false;
     std::unique_ptr<FrameBuffer> colorTarget;
     std::unique_ptr<SelectionOutlinePass> outlinePass;
     std::unique_ptr<PostPassAO> aoPass;

@@ -10,6 +10,7 @@
 #include "../core/Camera.h"
 #include "../core/internal/FrameBuffer.h"
 #include "../core/PostPassAO.h"
+#include "../internal/Digest.h"
 #include "../internal/Gl.h"
 #include "../primitives/internal/GbufferMaterial.h"
 #include "../primitives/Mesh.h"
@@ -24,6 +25,9 @@
 
 #include <cstdio>
 #include <exception>
+
+using fenrik::render::internal::currentGlContext;
+using fenrik::render::internal::digestMix;
 
 void Application::renderFrame(float dt)
 {
@@ -47,6 +51,8 @@ void Application::renderFrame(float dt)
     const int px = static_cast<int>(mousePosition.x - 3.0f);
     const int py = static_cast<int>(static_cast<float>(viewportHeight - 4) - mousePosition.y);
     std::vector<Mesh *> picked = scene->pick(camera.get(), px, py, 6, 6, false, true, &probe);
+    if (probe.kept)
+        framePasses.back() = "hover-pick-kept";
     const bool ready = probe.fresh && probe.valid;
     const glm::ivec2 pickPixel(probe.depthCentre[0], probe.depthCentre[1]);
     bool useMousePoint = ready;
@@ -77,9 +83,23 @@ void Application::renderFrame(float dt)
         if (!gbufferTarget)
             return;
         framePasses.push_back("gbuffer");
-        gbufferTarget->bind();
+        // When nothing it draws from changed since the last frame (the view above all), the
+        // G-buffer still holds what drawing it gives: a second draw of every model saved.
+        gbufferTarget->bind(false);
         glViewport(0, 0, scaledW, scaledH);
-        occluders = scene->drawGbuffer(camera.get(), scene->gbufferMaterial.get());
+        std::uint64_t key = 0;
+        scene->drawGbuffer(camera.get(), scene->gbufferMaterial.get(), &key);
+        key = digestMix(key, gbufferTarget->creation);
+        key = digestMix(key, currentGlContext());
+        key = key == 0 ? 1 : key;
+        if (key == keptGbuffer) {
+            framePasses.back() = "gbuffer-kept";
+            occluders = keptOccluders;
+        } else {
+            occluders = scene->drawGbuffer(camera.get(), scene->gbufferMaterial.get());
+            keptGbuffer = key;
+            keptOccluders = occluders;
+        }
         gbufferTarget->unbind();
         colorTarget->bind();
     }
@@ -156,7 +176,7 @@ void Application::renderFrame(float dt)
         aoPass->inputTextures["gDepth"] = {gbufferTarget->attachments.at(0).first, GL_TEXTURE_2D};
         aoPass->inputTextures["gNormal"] = {gbufferTarget->attachments.at(1).first, GL_TEXTURE_2D};
         glViewport(0, 0, scaledW, scaledH);
-        aoPass->draw(camera.get(), scaledW, scaledH);
+        aoPass->draw(camera.get(), scaledW, scaledH, keptGbuffer);
     }
     framePasses.push_back("gizmo");
     glEnable(GL_BLEND);

@@ -31,8 +31,8 @@ public:
     // Re-creates the attachments only when the size changes.
     void resize(unsigned int w, unsigned int h);
     // Binds this target (remembering the previous binding) and clears colour
-    // to (0, 0, 0, 0) and depth.
-    void bind();
+    // to (0, 0, 0, 0) and depth, unless clear is false: what it holds is drawn on.
+    void bind(bool clear = true);
     void unbind();
 
     unsigned int framebuffer = 0;
@@ -43,6 +43,9 @@ public:
     std::vector<std::pair<unsigned int, int>> attachments;
     unsigned int depthStencil = 0;
     bool creating = false;
+    // Which create() made the attachments: a number no other target's had (their contents
+    // start undefined with each).
+    std::uint64_t creation = 0;
 
 private:
     void deleteAttachments();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace fenrik::render::internal {
+
+// One word into a running 64-bit digest of what a pass draws (not for security: a frame that
+// matches the last one's digest reuses what that frame drew).
+inline std::uint64_t digestMix(std::uint64_t h, std::uint64_t w)
+{
+    h ^= w + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdULL;
+    return h ^ (h >> 33);
+}
+
+// Floats by their bits: -0 and 0 differ, as they may in what is drawn.
+inline std::uint64_t digestMixFloats(std::uint64_t h, const float *values, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t u;
+        std::memcpy(&u, values + i, sizeof u);
+        h = digestMix(h, u);
+    }
+    return h;
+}
+
+// The GL state a pass inherits that changes what its draws leave: the context, target and
+// viewport, polygon mode and offset, culling, blending, scissor, write masks, line and point
+// sizes and the depth range. Context current.
+std::uint64_t digestDrawState(std::uint64_t h);
+
+} // namespace fenrik::render::internal
