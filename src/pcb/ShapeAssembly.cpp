@@ -25,6 +25,8 @@ constexpr int kUnionPrecision = 4;
 constexpr double kSimplifyEpsilon = 1e-4;
 constexpr double kMinOutlineArea = 1e-6;
 constexpr double kHalfTurn = 3.14159265358979323846;
+// Points of merged rings simplified on one worker at a time.
+constexpr std::size_t kFinishPoints = 32768;
 // A 100 mm wide stroke takes about 11,000 steps at the chord tolerance.
 constexpr double kMaxHalfCircleSteps = 65536.0;
 // Bounds the slabs of one merge; past it slabs just grow taller.
@@ -1176,9 +1178,44 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
     const Clip::PathsD merged =
         mergeClusters_ ? mergeByClusters(runs, mergeSlabPoints_, mergeTileCrossing_, check)
                        : mergeRuns(runs, mergeSlabPoints_, mergeTileCrossing_, check);
-    for (const Clip::PathD &path : Clip::SimplifyPaths(merged, kSimplifyEpsilon, true))
-        if (path.size() >= 3)
-            result.push_back(outlineShape(path, nullptr));
+    // The rings simplified and made shapes in runs on the geometry area's workers, gathered
+    // in order: on a large layer this pass alone was a tenth of the build.
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    std::size_t spanPoints = 0;
+    for (std::size_t k = 0; k < merged.size(); ++k) {
+        if (spans.empty() || spanPoints >= kFinishPoints) {
+            spans.emplace_back(k, k);
+            spanPoints = 0;
+        }
+        spans.back().second = k + 1;
+        spanPoints += merged[k].size();
+    }
+    std::vector<std::vector<FabricationShape>> finished(spans.size());
+    const auto finish = [&](std::size_t s) {
+        for (std::size_t k = spans[s].first; k < spans[s].second; ++k) {
+            const Clip::PathD path = Clip::SimplifyPath(merged[k], kSimplifyEpsilon, true);
+            if (path.size() >= 3)
+                finished[s].push_back(outlineShape(path, nullptr));
+        }
+    };
+    {
+        geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
+        std::vector<std::future<void>> done;
+        done.reserve(spans.size());
+        for (std::size_t s = 1; s < spans.size(); ++s)
+            done.push_back(pool.enqueue(finish, s));
+        if (!spans.empty())
+            finish(0);
+        for (std::future<void> &span : done)
+            span.get();
+    }
+    std::size_t shapeCount = 0;
+    for (const std::vector<FabricationShape> &span : finished)
+        shapeCount += span.size();
+    result.reserve(shapeCount);
+    for (std::vector<FabricationShape> &span : finished)
+        for (FabricationShape &shape : span)
+            result.push_back(std::move(shape));
     return result;
 }
 
