@@ -1,6 +1,7 @@
 #include "GerberGeometryBuilder.h"
 
 #include "PcbFabricationFile.h"
+#include "internal/ApertureOutline.h"
 #include "internal/BoxPath.h"
 #include "internal/MergeClusters.h"
 
@@ -146,6 +147,147 @@ bool outlineSegment(const FabricationShape &stroke, double r, HalfCircle &half,
     return true;
 }
 
+// How far (mm) every point of an arc stroke may lie off the circle through its first, middle
+// and last point to be outlined as that circle: about the boolean grid, above the rounding
+// of the points to floats.
+constexpr double kArcFit = 5e-5;
+
+// The builder gives each round-aperture arc a shape of its own, every point on one circle.
+// Such a stroke of radius r is outlined directly: the outer arc, the half circle of the end,
+// the inner arc back and the half circle of the start, counter-clockwise; a full circle is
+// its two circles, the inner one a clockwise hole. That needs none of the offset's boolean
+// run, which on boards of many arcs was most of the outlining. False when the points are no
+// arc, or when the ring would not bound the stroke simply (the inner arc vanishes, the ends'
+// half circles would meet, or a short arc's end circles reach past its other end): the
+// offset takes those.
+bool outlineArc(const FabricationShape &stroke, double r, HalfCircle &half,
+                std::vector<MergeItem> &out)
+{
+    const std::vector<ShapePoint> &p = stroke.points;
+    const std::size_t n = p.size();
+    const bool closed =
+        std::hypot(double(p.front().x) - p.back().x, double(p.front().y) - p.back().y) <= kArcFit;
+    // The centre from three points far apart (for a full circle a third of it apart), taken
+    // relative to the first.
+    const double ax = p.front().x;
+    const double ay = p.front().y;
+    const ShapePoint &b = p[closed ? n / 3 : n / 2];
+    const ShapePoint &c = p[closed ? 2 * n / 3 : n - 1];
+    const double bx = b.x - ax;
+    const double by = b.y - ay;
+    const double cx = c.x - ax;
+    const double cy = c.y - ay;
+    const double d = 2.0 * (bx * cy - by * cx);
+    if (!(std::fabs(d) > 0.0))
+        return false;
+    const double ux = (cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / d;
+    const double uy = (bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / d;
+    const double ox = ax + ux;
+    const double oy = ay + uy;
+    const double radius = std::hypot(ux, uy);
+    if (!(radius - r > GerberGeometryBuilder::kChordTolerance) || !std::isfinite(radius))
+        return false;
+    // Every point on the circle, turning one way by less than a quarter turn a step.
+    double sweep = 0.0;
+    double px = ax - ox;
+    double py = ay - oy;
+    int sense = 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const double qx = p[k].x - ox;
+        const double qy = p[k].y - oy;
+        if (std::fabs(std::hypot(qx, qy) - radius) > kArcFit)
+            return false;
+        const double cross = px * qy - py * qx;
+        const double dot = px * qx + py * qy;
+        // Steps shorter than the fit are rounding (a repeated start), not a turn.
+        if (std::hypot(qx - px, qy - py) > kArcFit) {
+            const int turn = cross > 0.0 ? 1 : -1;
+            if ((sense != 0 && turn != sense) || !(dot > 0.0))
+                return false;
+            sense = turn;
+            sweep += std::atan2(std::fabs(cross), dot);
+        }
+        px = qx;
+        py = qy;
+    }
+    constexpr double kFullTurn = 2.0 * kHalfTurn;
+    const std::vector<Clip::PointD> &cap = half.of(r);
+    if (sense == 0 || cap.empty() || sweep > kFullTurn + 1e-3)
+        return false;
+    const bool full = closed && sweep > kFullTurn - 1e-3;
+    // The end circles' angular reach as seen from the centre.
+    const double reach = std::asin(r / radius);
+    if (!full && (sweep < reach || sweep + 2.0 * reach >= kFullTurn))
+        return false;
+    // Counter-clockwise from the lower angle.
+    const double start = std::atan2(ay - oy, ax - ox) - (sense > 0 || full ? 0.0 : sweep);
+    const double tolerance = GerberGeometryBuilder::kChordTolerance;
+    const auto steps = [&](double rho) {
+        return std::max(1, static_cast<int>(std::ceil(sweep / arcChordStep(rho, tolerance))));
+    };
+    const auto item = [&] {
+        MergeItem made;
+        made.oriented = true;
+        made.shape.clear = stroke.clear;
+        made.shape.flash = stroke.flash;
+        made.shape.name = stroke.name;
+        made.shape.halfWidth = stroke.halfWidth;
+        return made;
+    };
+    const auto onCircle = [&](double rho, double a) -> ShapePoint {
+        return {static_cast<float>(ox + rho * std::cos(a)),
+                static_cast<float>(oy + rho * std::sin(a)), 0.0f};
+    };
+    const double outer = radius + r;
+    const double inner = radius - r;
+    if (full) {
+        sweep = kFullTurn;
+        MergeItem rim = item();
+        MergeItem hole = item();
+        const int m = steps(outer);
+        for (int k = 0; k < m; ++k)
+            rim.shape.points.push_back(onCircle(outer, start + sweep * k / m));
+        const int h = steps(inner);
+        for (int k = 0; k < h; ++k)
+            hole.shape.points.push_back(onCircle(inner, start - sweep * k / h));
+        rim.shape.points.push_back(rim.shape.points.front());
+        hole.shape.points.push_back(hole.shape.points.front());
+        out.push_back(std::move(rim));
+        out.push_back(std::move(hole));
+        return true;
+    }
+    MergeItem ring = item();
+    std::vector<ShapePoint> &points = ring.shape.points;
+    const double end = start + sweep;
+    // The half circle around the arc's point at angle a, bulging along the arc's direction
+    // there (forward +1) or against it (-1): from the outer side to the inner one forward,
+    // from the inner to the outer backward.
+    const auto placeCap = [&](double a, double forward, std::size_t count) {
+        const double tx = -std::sin(a) * forward;
+        const double ty = std::cos(a) * forward;
+        const double centreX = ox + radius * std::cos(a);
+        const double centreY = oy + radius * std::sin(a);
+        for (std::size_t k = 0; k < count; ++k) {
+            const double u = cap[k].x;
+            const double v = cap[k].y;
+            points.push_back({static_cast<float>(centreX + u * tx - v * ty),
+                              static_cast<float>(centreY + u * ty + v * tx), 0.0f});
+        }
+    };
+    const int m = steps(outer);
+    const int h = steps(inner);
+    points.reserve(static_cast<std::size_t>(m + h) + 2 * cap.size());
+    for (int k = 0; k < m; ++k)
+        points.push_back(onCircle(outer, start + sweep * k / m));
+    placeCap(end, 1.0, cap.size());
+    for (int k = 1; k < h; ++k)
+        points.push_back(onCircle(inner, end - sweep * k / h));
+    placeCap(start, -1.0, cap.size() - 1);
+    points.push_back(points.front());
+    out.push_back(std::move(ring));
+    return true;
+}
+
 // The outline of a stroke of total width t (mm) with round joins and ends.
 void outlineStroke(const FabricationShape &stroke, double t, HalfCircle &half,
                    std::vector<MergeItem> &out)
@@ -153,6 +295,8 @@ void outlineStroke(const FabricationShape &stroke, double t, HalfCircle &half,
     if (stroke.points.size() < 2)
         return;
     if (stroke.points.size() == 2 && outlineSegment(stroke, std::fabs(t) / 2.0, half, out))
+        return;
+    if (stroke.points.size() > 2 && outlineArc(stroke, std::fabs(t) / 2.0, half, out))
         return;
     const Clip::PathsD outlines = Clip::InflatePaths(
         {shapePath(stroke)}, std::fabs(t) / 2.0, Clip::JoinType::Round, Clip::EndType::Round, 4.0,
