@@ -514,8 +514,8 @@ public:
     // Merged pieces as one set of rings: edges along a cut line (horizontal ones on rows,
     // vertical ones on columns; both sorted) that both sides have cancel, the rest chain into
     // closed rings again.
-    static Clip::PathsD join(const std::vector<Clip::PathsD> &pieces,
-                             const std::vector<double> &rows, const std::vector<double> &columns)
+    static Clip::PathsD join(std::vector<Clip::PathsD> pieces, const std::vector<double> &rows,
+                             const std::vector<double> &columns)
     {
         struct Edge
         {
@@ -534,8 +534,8 @@ public:
         // Rings with no edge along a cut line are whole already (most pads and traces lie
         // inside one cell): they skip the chaining and its sort.
         Clip::PathsD rings;
-        for (const Clip::PathsD &paths : pieces) {
-            for (const Clip::PathD &path : paths) {
+        for (Clip::PathsD &paths : pieces) {
+            for (Clip::PathD &path : paths) {
                 bool cut = false;
                 for (std::size_t n = 0; n < path.size() && !cut; ++n) {
                     const Clip::PointD &a = path[n];
@@ -544,7 +544,7 @@ public:
                 }
                 if (!cut) {
                     if (path.size() >= 3)
-                        rings.push_back(path);
+                        rings.push_back(std::move(path));
                     continue;
                 }
                 const std::size_t ringFirst = edges.size();
@@ -877,7 +877,13 @@ void tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::siz
             else
                 cutRows[r][static_cast<std::size_t>(row)].push_back(run[k]);
         }
-        for (std::size_t row = 0; row < cutRows[r].size(); ++row) {
+    }
+    // Cells share nothing but their input. On the geometry area's workers, each row first
+    // cuts the shapes spanning its columns into its cells; then every cell is merged into its
+    // own slot, a task each so that rows of slow cells do not hold up the rest, and the
+    // pieces keep the cells' order.
+    const auto splitRow = [&](std::size_t row) {
+        for (std::size_t r = 0; r < runs.size(); ++r) {
             if (cutRows[r][row].empty())
                 continue;
             // Columns are rows of the mirrored plane.
@@ -885,48 +891,52 @@ void tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::siz
             for (std::size_t c = 0; c < parts.size(); ++c)
                 if (!parts[c].empty())
                     cells[firstCell[row] + c][r].parts = mirrored(std::move(parts[c]));
-        }
-        cutRows[r].clear();
-    }
-    // Cells share nothing but their input: the rows are merged on the geometry area's
-    // workers, each cell into its own slot, and the pieces keep the cells' order.
-    std::vector<Clip::PathsD> cellPieces(cells.size());
-    std::atomic<bool> stop{false};
-    const auto mergeRow = [&](std::size_t row) {
-        if (stop.load(std::memory_order_relaxed))
-            return;
-        for (int c = 0; c < columns[row].count(); ++c) {
-            std::vector<CellRun> &cell = cells[firstCell[row] + static_cast<std::size_t>(c)];
-            OrderedMerge merge;
-            for (std::size_t r = 0; r < runs.size(); ++r) {
-                CellRun &here = cell[r];
-                Clip::PathsD shapes = std::move(here.parts);
-                for (std::size_t k : here.whole)
-                    shapes.push_back(runs[r].second[k]);
-                merge.add(runs[r].first, std::move(shapes));
-            }
-            cellPieces[firstCell[row] + static_cast<std::size_t>(c)] = merge.result();
+            Clip::PathsD().swap(cutRows[r][row]);
         }
     };
-    std::vector<double> columnLines;
+    std::vector<Clip::PathsD> cellPieces(cells.size());
+    std::atomic<bool> stop{false};
+    const auto mergeCell = [&](std::size_t index) {
+        if (stop.load(std::memory_order_relaxed))
+            return;
+        std::vector<CellRun> &cell = cells[index];
+        OrderedMerge merge;
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            CellRun &here = cell[r];
+            Clip::PathsD shapes = std::move(here.parts);
+            for (std::size_t k : here.whole)
+                shapes.push_back(runs[r].second[k]);
+            merge.add(runs[r].first, std::move(shapes));
+        }
+        cellPieces[index] = merge.result();
+    };
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
-        std::vector<std::future<void>> rowsDone;
-        rowsDone.reserve(columns.size());
-        for (std::size_t row = 0; row < columns.size(); ++row)
-            rowsDone.push_back(pool.enqueue(mergeRow, row));
         try {
-            for (std::size_t row = 0; row < columns.size(); ++row) {
-                check(0.5 + 0.45 * static_cast<double>(row) / static_cast<double>(columns.size()));
-                const std::vector<double> cuts = columns[row].interiorLines();
-                columnLines.insert(columnLines.end(), cuts.begin(), cuts.end());
-                rowsDone[row].get();
+            std::vector<std::future<void>> rowsDone;
+            rowsDone.reserve(columns.size());
+            for (std::size_t row = 0; row < columns.size(); ++row)
+                rowsDone.push_back(pool.enqueue(splitRow, row));
+            for (std::future<void> &row : rowsDone)
+                row.get();
+            std::vector<std::future<void>> cellsDone;
+            cellsDone.reserve(cells.size());
+            for (std::size_t index = 0; index < cells.size(); ++index)
+                cellsDone.push_back(pool.enqueue(mergeCell, index));
+            for (std::size_t index = 0; index < cells.size(); ++index) {
+                check(0.5 + 0.45 * static_cast<double>(index) / static_cast<double>(cells.size()));
+                cellsDone[index].get();
             }
         } catch (...) {
-            // The rows not yet begun are skipped; the pool waits for the others.
+            // The cells not yet begun are skipped; the pool waits for the others.
             stop = true;
             throw;
         }
+    }
+    std::vector<double> columnLines;
+    for (const MergeSlabs &row : columns) {
+        const std::vector<double> cuts = row.interiorLines();
+        columnLines.insert(columnLines.end(), cuts.begin(), cuts.end());
     }
     std::vector<Clip::PathsD> pieces;
     pieces.reserve(cells.size());
@@ -936,7 +946,7 @@ void tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::siz
     check(0.95);
     std::sort(columnLines.begin(), columnLines.end());
     columnLines.erase(std::unique(columnLines.begin(), columnLines.end()), columnLines.end());
-    out = MergeSlabs::join(pieces, rows.interiorLines(), columnLines);
+    out = MergeSlabs::join(std::move(pieces), rows.interiorLines(), columnLines);
 }
 
 using PolarityRuns = std::vector<std::pair<bool, Clip::PathsD>>;
