@@ -71,6 +71,23 @@ struct MergeItem
     bool oriented = false;
 };
 
+// A contour on its way into a polarity run: filled areas run counter-clockwise, holes of a
+// stroke clockwise. Paths of fewer than three points still hold their place in file order,
+// where they end a run of the other polarity, and are dropped there.
+struct MergePath
+{
+    bool clear = false;
+    Clip::PathD path;
+};
+
+MergePath mergePath(const FabricationShape &shape, bool oriented)
+{
+    MergePath out{shape.clear, shapePath(shape)};
+    if (out.path.size() >= 3 && !oriented && Clip::Area(out.path) < 0.0)
+        std::reverse(out.path.begin(), out.path.end());
+    return out;
+}
+
 // Half a circle of radius r from -90 to +90 degrees in the steps the clipper's round offset
 // takes for the chord tolerance (a quarter of the radius at most), so a straight stroke is
 // outlined as the offset would outline it. The last radius asked for is kept: strokes mostly
@@ -309,30 +326,30 @@ void outlineStroke(const FabricationShape &stroke, double t, HalfCircle &half,
 // A negative image as other viewers draw it: a dark field over the bounding box of what
 // the file draws dark (clear objects do not widen it), then every object with its polarity
 // inverted, in file order. Without dark objects there is no field.
-void invertImage(std::vector<MergeItem> &items)
+void invertImage(std::vector<MergePath> &items)
 {
     double minX = std::numeric_limits<double>::infinity();
     double minY = minX;
     double maxX = -minX;
     double maxY = -minX;
-    for (MergeItem &item : items) {
-        if (!item.shape.clear && item.shape.points.size() >= 3)
-            for (const ShapePoint &p : item.shape.points) {
-                minX = std::min(minX, double(p.x));
-                minY = std::min(minY, double(p.y));
-                maxX = std::max(maxX, double(p.x));
-                maxY = std::max(maxY, double(p.y));
+    for (MergePath &item : items) {
+        if (!item.clear && item.path.size() >= 3)
+            for (const Clip::PointD &p : item.path) {
+                minX = std::min(minX, p.x);
+                minY = std::min(minY, p.y);
+                maxX = std::max(maxX, p.x);
+                maxY = std::max(maxY, p.y);
             }
-        item.shape.clear = !item.shape.clear;
+        item.clear = !item.clear;
     }
     if (!(minX < maxX && minY < maxY))
         return;
-    MergeItem field;
-    field.shape.points = {{float(minX), float(minY), 0.0f},
-                          {float(maxX), float(minY), 0.0f},
-                          {float(maxX), float(maxY), 0.0f},
-                          {float(minX), float(maxY), 0.0f}};
-    items.insert(items.begin(), std::move(field));
+    // The corners as the shapes hold them, in floats.
+    const double x0 = static_cast<float>(minX);
+    const double y0 = static_cast<float>(minY);
+    const double x1 = static_cast<float>(maxX);
+    const double y1 = static_cast<float>(maxY);
+    items.insert(items.begin(), MergePath{false, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}});
 }
 
 // One NonZero boolean run on layer polygons.
@@ -1236,7 +1253,10 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
     current_.flash = false;
 
     std::vector<FabricationShape> result;
+    // The shapes to outline: the builder's own, or for drill and outline modes a set of
+    // their own.
     std::vector<FabricationShape> work;
+    const bool merging = !drillMode && !outlineMode;
     if (drillMode) {
         for (const FabricationShape &shape : shapes_) {
             // A lone move leaves a one-point shape: no hole, no slot.
@@ -1249,36 +1269,49 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
         }
         if (work.empty())
             return result;
-    } else {
-        work = selection == 1 ? flashShapes_ : shapes_;
+    } else if (outlineMode) {
+        work = chainOutline(selection == 1 ? flashShapes_ : shapes_);
     }
-    if (outlineMode)
-        work = chainOutline(work);
+    const std::vector<FabricationShape> &source =
+        merging ? (selection == 1 ? flashShapes_ : shapes_) : work;
 
     const double scale = layer_ ? layer_->unitScale : 1.0;
     // Stroke outlines, in chunks on the geometry area's workers; the chunks are gathered in
-    // file order, so the items are as one pass would give them.
+    // file order, so the items are as one pass would give them. For the merge the workers
+    // also make them the runs' paths, so the shapes are neither copied nor converted on this
+    // thread.
     constexpr std::size_t kChunk = 1024;
-    const std::size_t chunkCount = (work.size() + kChunk - 1) / kChunk;
+    const std::size_t chunkCount = (source.size() + kChunk - 1) / kChunk;
     std::vector<std::vector<MergeItem>> chunks(chunkCount);
+    std::vector<std::vector<MergePath>> pathChunks(merging ? chunkCount : 0);
     std::atomic<bool> stop{false};
     const auto outlineChunk = [&](std::size_t k) {
         if (stop.load(std::memory_order_relaxed))
             return;
         HalfCircle half;
-        for (std::size_t n = k * kChunk; n < std::min(work.size(), (k + 1) * kChunk); ++n) {
-            const FabricationShape &shape = work[n];
+        std::vector<MergeItem> &items = chunks[k];
+        for (std::size_t n = k * kChunk; n < std::min(source.size(), (k + 1) * kChunk); ++n) {
+            const FabricationShape &shape = source[n];
             if (shape.points.empty())
                 continue;
             const double t =
                 (shape.points.size() > 1 ? shape.points[1].width : shape.points[0].width) * scale;
-            if (t == 0.0)
-                chunks[k].push_back({shape, shape.oriented});
-            else
-                outlineStroke(shape, t, half, chunks[k]);
+            if (t == 0.0 && merging) {
+                pathChunks[k].push_back(mergePath(shape, shape.oriented));
+                continue;
+            }
+            if (t == 0.0) {
+                items.push_back({shape, shape.oriented});
+                continue;
+            }
+            outlineStroke(shape, t, half, items);
+            if (merging) {
+                for (const MergeItem &item : items)
+                    pathChunks[k].push_back(mergePath(item.shape, item.oriented));
+                items.clear();
+            }
         }
     };
-    std::vector<MergeItem> intermediate;
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
         std::vector<std::future<void>> done;
@@ -1296,19 +1329,22 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
             throw;
         }
     }
-    std::size_t itemCount = 0;
-    for (const std::vector<MergeItem> &chunk : chunks)
-        itemCount += chunk.size();
-    intermediate.reserve(itemCount);
-    for (std::vector<MergeItem> &chunk : chunks)
-        for (MergeItem &item : chunk)
-            intermediate.push_back(std::move(item));
-    chunks.clear();
-    if (drillMode || outlineMode) {
-        for (MergeItem &item : intermediate)
-            result.push_back(std::move(item.shape));
+    if (!merging) {
+        for (std::vector<MergeItem> &chunk : chunks)
+            for (MergeItem &item : chunk)
+                result.push_back(std::move(item.shape));
         return result;
     }
+    chunks.clear();
+    std::vector<MergePath> intermediate;
+    std::size_t itemCount = 0;
+    for (const std::vector<MergePath> &chunk : pathChunks)
+        itemCount += chunk.size();
+    intermediate.reserve(itemCount);
+    for (std::vector<MergePath> &chunk : pathChunks)
+        for (MergePath &item : chunk)
+            intermediate.push_back(std::move(item));
+    pathChunks.clear();
     if (layer_ && layer_->imageNegative)
         invertImage(intermediate);
 
@@ -1316,16 +1352,11 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
     // cut out of it, so clear over dark is a hole and dark over clear fills it again.
     PolarityRuns runs;
     for (std::size_t k = 0; k < intermediate.size();) {
-        const bool clear = intermediate[k].shape.clear;
+        const bool clear = intermediate[k].clear;
         Clip::PathsD run;
-        for (; k < intermediate.size() && intermediate[k].shape.clear == clear; ++k) {
-            Clip::PathD path = shapePath(intermediate[k].shape);
-            if (path.size() < 3)
-                continue;
-            if (!intermediate[k].oriented && Clip::Area(path) < 0.0)
-                std::reverse(path.begin(), path.end());
-            run.push_back(std::move(path));
-        }
+        for (; k < intermediate.size() && intermediate[k].clear == clear; ++k)
+            if (intermediate[k].path.size() >= 3)
+                run.push_back(std::move(intermediate[k].path));
         if (!run.empty())
             runs.emplace_back(clear, std::move(run));
     }
