@@ -16,6 +16,7 @@
 #include <future>
 #include <limits>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -803,6 +804,8 @@ private:
     bool held_ = false;
 };
 
+using PolarityRuns = std::vector<std::pair<bool, Clip::PathsD>>;
+
 // The polarity merge of a large layer on a grid of cells. One boolean run costs its scan
 // lines times the edges each crosses, so a run over the whole layer crosses every shape of
 // the layer's width on every line; in a cell only the shapes near it. Rows hold about
@@ -812,136 +815,192 @@ private:
 // per cell, rows first and then the columns of each row, so no cell merges more than what
 // lies in its rectangle and none needs cutting back to it. Every cell merges its runs in
 // file order; the cells are then joined where they meet.
-void tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::size_t points,
-                std::size_t cellPoints, const std::function<void(double)> &check, Clip::PathsD &out)
+class TiledMerge
 {
-    const std::size_t perCell = std::max(cellPoints, points / kMaxMergeSlabs + 1);
-    const std::size_t perRow =
-        std::max(perCell, static_cast<std::size_t>(std::sqrt(double(points) * double(perCell))));
-    const double grid = Clip::ClipperD(kUnionPrecision).Scale();
-    std::vector<double> ys;
-    ys.reserve(points);
-    for (const auto &run : runs)
-        for (const Clip::PathD &path : run.second)
-            for (const Clip::PointD &p : path)
-                ys.push_back(p.y);
-    const MergeSlabs rows(std::move(ys), perRow, grid);
-    // The row of each shape within one row, -1 for the shapes cut into rows.
-    std::vector<std::vector<int>> rowOf(runs.size());
-    std::vector<Bounds> bounds;
-    std::vector<std::size_t> firstBound(runs.size() + 1, 0);
-    for (std::size_t r = 0; r < runs.size(); ++r)
-        firstBound[r + 1] = firstBound[r] + runs[r].second.size();
-    bounds.reserve(firstBound.back());
-    // Parts per run and row: the shapes reaching more than one cell, cut into rows first.
-    std::vector<std::vector<Clip::PathsD>> cutRows(runs.size());
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        Clip::PathsD spread;
-        rowOf[r].resize(runs[r].second.size());
-        for (std::size_t k = 0; k < runs[r].second.size(); ++k) {
-            const Clip::PathD &path = runs[r].second[k];
-            bounds.push_back(boundsOf(path));
-            const int first = rows.slabOf(bounds.back().minY);
-            const int last = rows.slabOf(bounds.back().maxY);
-            rowOf[r][k] = first == last ? first : -1;
-            if (first != last)
-                spread.push_back(path);
-        }
-        cutRows[r] = spread.empty() ? std::vector<Clip::PathsD>(std::size_t(rows.count()))
-                                    : rows.split(spread);
-    }
-    // Columns of each row, from the points that lie in it.
-    std::vector<std::vector<double>> rowXs(static_cast<std::size_t>(rows.count()));
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        for (std::size_t k = 0; k < runs[r].second.size(); ++k)
-            if (rowOf[r][k] >= 0)
-                for (const Clip::PointD &p : runs[r].second[k])
-                    rowXs[static_cast<std::size_t>(rowOf[r][k])].push_back(p.x);
-        for (std::size_t row = 0; row < cutRows[r].size(); ++row)
-            for (const Clip::PathD &path : cutRows[r][row])
+public:
+    // Lays the runs out on the cells (on the calling thread: it waits on nothing, so it may
+    // be a worker's task).
+    TiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints) : runs_(runs)
+    {
+        const std::size_t perCell = std::max(cellPoints, points / kMaxMergeSlabs + 1);
+        const std::size_t perRow = std::max(
+            perCell, static_cast<std::size_t>(std::sqrt(double(points) * double(perCell))));
+        const double grid = Clip::ClipperD(kUnionPrecision).Scale();
+        std::vector<double> ys;
+        ys.reserve(points);
+        for (const auto &run : runs)
+            for (const Clip::PathD &path : run.second)
                 for (const Clip::PointD &p : path)
-                    rowXs[row].push_back(p.x);
+                    ys.push_back(p.y);
+        rows_.emplace(std::move(ys), perRow, grid);
+        const MergeSlabs &rows = *rows_;
+        // The row of each shape within one row, -1 for the shapes cut into rows.
+        std::vector<std::vector<int>> rowOf(runs.size());
+        std::vector<Bounds> bounds;
+        std::vector<std::size_t> firstBound(runs.size() + 1, 0);
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            firstBound[r + 1] = firstBound[r] + runs[r].second.size();
+        bounds.reserve(firstBound.back());
+        // Parts per run and row: the shapes reaching more than one cell, cut into rows first.
+        std::vector<std::vector<Clip::PathsD>> &cutRows = cutRows_;
+        cutRows.resize(runs.size());
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            Clip::PathsD spread;
+            rowOf[r].resize(runs[r].second.size());
+            for (std::size_t k = 0; k < runs[r].second.size(); ++k) {
+                const Clip::PathD &path = runs[r].second[k];
+                bounds.push_back(boundsOf(path));
+                const int first = rows.slabOf(bounds.back().minY);
+                const int last = rows.slabOf(bounds.back().maxY);
+                rowOf[r][k] = first == last ? first : -1;
+                if (first != last)
+                    spread.push_back(path);
+            }
+            cutRows[r] = spread.empty() ? std::vector<Clip::PathsD>(std::size_t(rows.count()))
+                                        : rows.split(spread);
+        }
+        // Columns of each row, from the points that lie in it.
+        std::vector<std::vector<double>> rowXs(static_cast<std::size_t>(rows.count()));
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            for (std::size_t k = 0; k < runs[r].second.size(); ++k)
+                if (rowOf[r][k] >= 0)
+                    for (const Clip::PointD &p : runs[r].second[k])
+                        rowXs[static_cast<std::size_t>(rowOf[r][k])].push_back(p.x);
+            for (std::size_t row = 0; row < cutRows[r].size(); ++row)
+                for (const Clip::PathD &path : cutRows[r][row])
+                    for (const Clip::PointD &p : path)
+                        rowXs[row].push_back(p.x);
+        }
+        std::vector<MergeSlabs> &columns = columns_;
+        columns.reserve(rowXs.size());
+        for (std::vector<double> &xs : rowXs) {
+            if (xs.empty())
+                xs.push_back(0.0);
+            columns.emplace_back(std::move(xs), perCell, grid);
+        }
+        std::vector<std::size_t> &firstCell = firstCell_;
+        firstCell.assign(columns.size() + 1, 0);
+        for (std::size_t r = 0; r < columns.size(); ++r)
+            firstCell[r + 1] = firstCell[r] + static_cast<std::size_t>(columns[r].count());
+        std::vector<std::vector<CellRun>> &cells = cells_;
+        cells.assign(firstCell.back(), std::vector<CellRun>(runs.size()));
+        cellPieces_.resize(cells.size());
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const Clip::PathsD &run = runs[r].second;
+            for (std::size_t k = 0; k < run.size(); ++k) {
+                const int row = rowOf[r][k];
+                if (row < 0)
+                    continue;
+                const Bounds &b = bounds[firstBound[r] + k];
+                const MergeSlabs &cols = columns[static_cast<std::size_t>(row)];
+                const int c = cols.slabOf(b.minX);
+                if (c == cols.slabOf(b.maxX))
+                    cells[firstCell[static_cast<std::size_t>(row)] + static_cast<std::size_t>(c)][r]
+                        .whole.push_back(k);
+                else
+                    cutRows[r][static_cast<std::size_t>(row)].push_back(run[k]);
+            }
+        }
     }
-    std::vector<MergeSlabs> columns;
-    columns.reserve(rowXs.size());
-    for (std::vector<double> &xs : rowXs) {
-        if (xs.empty())
-            xs.push_back(0.0);
-        columns.emplace_back(std::move(xs), perCell, grid);
+
+    std::size_t rowCount() const { return columns_.size(); }
+    std::size_t cellCount() const { return cells_.size(); }
+
+    // Cuts the shapes spanning the row's columns into its cells; before any cell of the row
+    // is merged. Rows are apart from one another.
+    void splitRow(std::size_t row)
+    {
+        for (std::size_t r = 0; r < runs_.size(); ++r) {
+            if (cutRows_[r][row].empty())
+                continue;
+            // Columns are rows of the mirrored plane.
+            std::vector<Clip::PathsD> parts = columns_[row].split(mirrored(cutRows_[r][row]));
+            for (std::size_t c = 0; c < parts.size(); ++c)
+                if (!parts[c].empty())
+                    cells_[firstCell_[row] + c][r].parts = mirrored(std::move(parts[c]));
+            Clip::PathsD().swap(cutRows_[r][row]);
+        }
     }
+
+    // Merges one cell into its own slot; cells are apart from one another.
+    void mergeCell(std::size_t index)
+    {
+        std::vector<CellRun> &cell = cells_[index];
+        OrderedMerge merge;
+        for (std::size_t r = 0; r < runs_.size(); ++r) {
+            CellRun &here = cell[r];
+            Clip::PathsD shapes = std::move(here.parts);
+            for (std::size_t k : here.whole)
+                shapes.push_back(runs_[r].second[k]);
+            merge.add(runs_[r].first, std::move(shapes));
+        }
+        cellPieces_[index] = merge.result();
+    }
+
+    // The merged cells joined where they meet, once every cell is merged.
+    Clip::PathsD join()
+    {
+        std::vector<double> columnLines;
+        for (const MergeSlabs &row : columns_) {
+            const std::vector<double> cuts = row.interiorLines();
+            columnLines.insert(columnLines.end(), cuts.begin(), cuts.end());
+        }
+        std::vector<Clip::PathsD> pieces;
+        pieces.reserve(cellPieces_.size());
+        for (Clip::PathsD &piece : cellPieces_)
+            if (!piece.empty())
+                pieces.push_back(std::move(piece));
+        std::sort(columnLines.begin(), columnLines.end());
+        columnLines.erase(std::unique(columnLines.begin(), columnLines.end()), columnLines.end());
+        return MergeSlabs::join(std::move(pieces), rows_->interiorLines(), columnLines);
+    }
+
+private:
     // Shapes per cell and run: indices of whole shapes into the run, and parts.
     struct CellRun
     {
         std::vector<std::size_t> whole;
         Clip::PathsD parts;
     };
-    std::vector<std::size_t> firstCell(columns.size() + 1, 0);
-    for (std::size_t r = 0; r < columns.size(); ++r)
-        firstCell[r + 1] = firstCell[r] + static_cast<std::size_t>(columns[r].count());
-    std::vector<std::vector<CellRun>> cells(firstCell.back(), std::vector<CellRun>(runs.size()));
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        const Clip::PathsD &run = runs[r].second;
-        for (std::size_t k = 0; k < run.size(); ++k) {
-            const int row = rowOf[r][k];
-            if (row < 0)
-                continue;
-            const Bounds &b = bounds[firstBound[r] + k];
-            const MergeSlabs &cols = columns[static_cast<std::size_t>(row)];
-            const int c = cols.slabOf(b.minX);
-            if (c == cols.slabOf(b.maxX))
-                cells[firstCell[static_cast<std::size_t>(row)] + static_cast<std::size_t>(c)][r]
-                    .whole.push_back(k);
-            else
-                cutRows[r][static_cast<std::size_t>(row)].push_back(run[k]);
-        }
-    }
-    // Cells share nothing but their input. On the geometry area's workers, each row first
-    // cuts the shapes spanning its columns into its cells; then every cell is merged into its
-    // own slot, a task each so that rows of slow cells do not hold up the rest, and the
-    // pieces keep the cells' order.
-    const auto splitRow = [&](std::size_t row) {
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            if (cutRows[r][row].empty())
-                continue;
-            // Columns are rows of the mirrored plane.
-            std::vector<Clip::PathsD> parts = columns[row].split(mirrored(cutRows[r][row]));
-            for (std::size_t c = 0; c < parts.size(); ++c)
-                if (!parts[c].empty())
-                    cells[firstCell[row] + c][r].parts = mirrored(std::move(parts[c]));
-            Clip::PathsD().swap(cutRows[r][row]);
-        }
-    };
-    std::vector<Clip::PathsD> cellPieces(cells.size());
+
+    const PolarityRuns &runs_;
+    std::optional<MergeSlabs> rows_;
+    std::vector<MergeSlabs> columns_;
+    // Per run and row, the shapes to cut into the row's cells.
+    std::vector<std::vector<Clip::PathsD>> cutRows_;
+    std::vector<std::size_t> firstCell_;
+    std::vector<std::vector<CellRun>> cells_;
+    std::vector<Clip::PathsD> cellPieces_;
+};
+
+// One tiled merge on the geometry area's workers: the rows cut, then every cell merged as a
+// task of its own (rows of slow cells do not hold up the rest), then joined here.
+void tiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints,
+                const std::function<void(double)> &check, Clip::PathsD &out)
+{
+    TiledMerge plan(runs, points, cellPoints);
     std::atomic<bool> stop{false};
-    const auto mergeCell = [&](std::size_t index) {
-        if (stop.load(std::memory_order_relaxed))
-            return;
-        std::vector<CellRun> &cell = cells[index];
-        OrderedMerge merge;
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            CellRun &here = cell[r];
-            Clip::PathsD shapes = std::move(here.parts);
-            for (std::size_t k : here.whole)
-                shapes.push_back(runs[r].second[k]);
-            merge.add(runs[r].first, std::move(shapes));
-        }
-        cellPieces[index] = merge.result();
-    };
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
         try {
             std::vector<std::future<void>> rowsDone;
-            rowsDone.reserve(columns.size());
-            for (std::size_t row = 0; row < columns.size(); ++row)
-                rowsDone.push_back(pool.enqueue(splitRow, row));
+            rowsDone.reserve(plan.rowCount());
+            for (std::size_t row = 0; row < plan.rowCount(); ++row)
+                rowsDone.push_back(pool.enqueue([&plan](std::size_t r) { plan.splitRow(r); }, row));
             for (std::future<void> &row : rowsDone)
                 row.get();
             std::vector<std::future<void>> cellsDone;
-            cellsDone.reserve(cells.size());
-            for (std::size_t index = 0; index < cells.size(); ++index)
-                cellsDone.push_back(pool.enqueue(mergeCell, index));
-            for (std::size_t index = 0; index < cells.size(); ++index) {
-                check(0.5 + 0.45 * static_cast<double>(index) / static_cast<double>(cells.size()));
+            cellsDone.reserve(plan.cellCount());
+            for (std::size_t index = 0; index < plan.cellCount(); ++index)
+                cellsDone.push_back(pool.enqueue(
+                    [&](std::size_t cell) {
+                        if (!stop.load(std::memory_order_relaxed))
+                            plan.mergeCell(cell);
+                    },
+                    index));
+            for (std::size_t index = 0; index < cellsDone.size(); ++index) {
+                check(0.5 +
+                      0.45 * static_cast<double>(index) / static_cast<double>(cellsDone.size()));
                 cellsDone[index].get();
             }
         } catch (...) {
@@ -950,23 +1009,9 @@ void tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::siz
             throw;
         }
     }
-    std::vector<double> columnLines;
-    for (const MergeSlabs &row : columns) {
-        const std::vector<double> cuts = row.interiorLines();
-        columnLines.insert(columnLines.end(), cuts.begin(), cuts.end());
-    }
-    std::vector<Clip::PathsD> pieces;
-    pieces.reserve(cells.size());
-    for (Clip::PathsD &piece : cellPieces)
-        if (!piece.empty())
-            pieces.push_back(std::move(piece));
     check(0.95);
-    std::sort(columnLines.begin(), columnLines.end());
-    columnLines.erase(std::unique(columnLines.begin(), columnLines.end()), columnLines.end());
-    out = MergeSlabs::join(std::move(pieces), rows.interiorLines(), columnLines);
+    out = plan.join();
 }
-
-using PolarityRuns = std::vector<std::pair<bool, Clip::PathsD>>;
 
 std::size_t pointsOf(const PolarityRuns &runs)
 {
@@ -1142,12 +1187,9 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
         return own;
     };
     std::vector<std::size_t> clusterPoints(clusterCount, 0);
-    std::size_t allPoints = 0;
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
+    for (std::size_t p = 0; p < pieces.size(); ++p)
         clusterPoints[labels[p]] += pathOf(p).size();
-        allPoints += pathOf(p).size();
-    }
-    // Clusters for cells, merged here; the rest go to the workers in runs of clusters.
+    // Clusters for cells, merged on cells; the rest go to the workers in runs of clusters.
     std::vector<Clip::PathsD> results(clusterCount);
     // The large clusters with their runs, copied once for the test and kept for the merge.
     std::vector<std::pair<std::size_t, PolarityRuns>> large;
@@ -1195,32 +1237,74 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                 results[c] = mergeInOrder(own, none);
         }
     };
+    // The large clusters' layouts, row cuts, cells and joins are all tasks on one pool with
+    // the small clusters, so no large cluster waits for another's layout or join: the
+    // layouts are queued first, the small clusters fill the workers meanwhile, and the cuts,
+    // cells and joins of every large cluster follow as each stage of all of them is done.
+    // This thread lays out and joins the largest one itself.
+    std::vector<std::unique_ptr<TiledMerge>> plans(large.size());
+    std::size_t largest = 0;
+    for (std::size_t l = 0; l < large.size(); ++l)
+        if (clusterPoints[large[l].first] > clusterPoints[large[largest].first])
+            largest = l;
+    const auto layOut = [&](std::size_t at) {
+        if (!stop.load(std::memory_order_relaxed))
+            plans[at] = std::make_unique<TiledMerge>(large[at].second,
+                                                     clusterPoints[large[at].first], cellPoints);
+    };
+    const auto joinPlan = [&](std::size_t at) {
+        results[large[at].first] = plans[at]->join();
+        plans[at].reset();
+    };
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
-        std::vector<std::future<void>> done;
-        done.reserve(tasks.size());
-        for (const auto &[from, to] : tasks)
-            done.push_back(pool.enqueue(mergeSmall, from, to));
         try {
-            // Progress by points merged, the large clusters first.
-            const double total = static_cast<double>(std::max<std::size_t>(allPoints, 1));
-            std::size_t merged = 0;
-            const auto share = [&] { return 0.5 + 0.45 * static_cast<double>(merged) / total; };
-            for (const auto &[c, own] : large) {
-                const double from = share();
-                const double span = 0.45 * static_cast<double>(clusterPoints[c]) / total;
-                const std::function<void(double)> inner = [&](double f) {
-                    check(from + span * std::clamp((f - 0.5) / 0.5, 0.0, 1.0));
-                };
-                tiledMerge(own, clusterPoints[c], cellPoints, inner, results[c]);
-                merged += clusterPoints[c];
-            }
-            for (std::size_t t = 0; t < tasks.size(); ++t) {
-                check(share());
-                done[t].get();
-                for (std::size_t c = tasks[t].first; c < tasks[t].second; ++c)
-                    merged += isLarge[c] ? 0 : clusterPoints[c];
-            }
+            std::vector<std::future<void>> laid;
+            laid.reserve(large.size());
+            for (std::size_t l = 0; l < large.size(); ++l)
+                if (l != largest)
+                    laid.push_back(pool.enqueue(layOut, l));
+            std::vector<std::future<void>> done;
+            done.reserve(tasks.size());
+            for (const auto &[from, to] : tasks)
+                done.push_back(pool.enqueue(mergeSmall, from, to));
+            if (!large.empty())
+                layOut(largest);
+            // Progress by stages of the large clusters, then by the small ones.
+            const auto await = [&](std::vector<std::future<void>> &futures, double from,
+                                   double to) {
+                for (std::size_t k = 0; k < futures.size(); ++k) {
+                    check(from + (to - from) * static_cast<double>(k) /
+                                     static_cast<double>(futures.size()));
+                    futures[k].get();
+                }
+            };
+            await(laid, 0.5, 0.55);
+            std::vector<std::future<void>> cut;
+            for (std::size_t l = 0; l < plans.size(); ++l)
+                for (std::size_t row = 0; row < plans[l]->rowCount(); ++row)
+                    cut.push_back(pool.enqueue(
+                        [&](std::size_t at, std::size_t r) { plans[at]->splitRow(r); }, l, row));
+            await(cut, 0.55, 0.6);
+            std::vector<std::future<void>> cells;
+            for (std::size_t l = 0; l < plans.size(); ++l)
+                for (std::size_t cell = 0; cell < plans[l]->cellCount(); ++cell)
+                    cells.push_back(pool.enqueue(
+                        [&](std::size_t at, std::size_t index) {
+                            if (!stop.load(std::memory_order_relaxed))
+                                plans[at]->mergeCell(index);
+                        },
+                        l, cell));
+            await(cells, 0.6, 0.85);
+            std::vector<std::future<void>> joined;
+            joined.reserve(plans.size());
+            for (std::size_t l = 0; l < plans.size(); ++l)
+                if (l != largest)
+                    joined.push_back(pool.enqueue(joinPlan, l));
+            if (!large.empty())
+                joinPlan(largest);
+            await(joined, 0.85, 0.9);
+            await(done, 0.9, 0.95);
         } catch (...) {
             stop = true;
             throw;
