@@ -1,6 +1,7 @@
 #include "GerberGeometryBuilder.h"
 
 #include "PcbFabricationFile.h"
+#include "internal/ApertureOutline.h"
 #include "internal/BoxPath.h"
 #include "internal/MergeClusters.h"
 
@@ -15,6 +16,7 @@
 #include <future>
 #include <limits>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -25,6 +27,8 @@ constexpr int kUnionPrecision = 4;
 constexpr double kSimplifyEpsilon = 1e-4;
 constexpr double kMinOutlineArea = 1e-6;
 constexpr double kHalfTurn = 3.14159265358979323846;
+// Points of merged rings simplified on one worker at a time.
+constexpr std::size_t kFinishPoints = 32768;
 // A 100 mm wide stroke takes about 11,000 steps at the chord tolerance.
 constexpr double kMaxHalfCircleSteps = 65536.0;
 // Bounds the slabs of one merge; past it slabs just grow taller.
@@ -67,6 +71,23 @@ struct MergeItem
     FabricationShape shape;
     bool oriented = false;
 };
+
+// A contour on its way into a polarity run: filled areas run counter-clockwise, holes of a
+// stroke clockwise. Paths of fewer than three points still hold their place in file order,
+// where they end a run of the other polarity, and are dropped there.
+struct MergePath
+{
+    bool clear = false;
+    Clip::PathD path;
+};
+
+MergePath mergePath(const FabricationShape &shape, bool oriented)
+{
+    MergePath out{shape.clear, shapePath(shape)};
+    if (out.path.size() >= 3 && !oriented && Clip::Area(out.path) < 0.0)
+        std::reverse(out.path.begin(), out.path.end());
+    return out;
+}
 
 // Half a circle of radius r from -90 to +90 degrees in the steps the clipper's round offset
 // takes for the chord tolerance (a quarter of the radius at most), so a straight stroke is
@@ -144,6 +165,147 @@ bool outlineSegment(const FabricationShape &stroke, double r, HalfCircle &half,
     return true;
 }
 
+// How far (mm) every point of an arc stroke may lie off the circle through its first, middle
+// and last point to be outlined as that circle: about the boolean grid, above the rounding
+// of the points to floats.
+constexpr double kArcFit = 5e-5;
+
+// The builder gives each round-aperture arc a shape of its own, every point on one circle.
+// Such a stroke of radius r is outlined directly: the outer arc, the half circle of the end,
+// the inner arc back and the half circle of the start, counter-clockwise; a full circle is
+// its two circles, the inner one a clockwise hole. That needs none of the offset's boolean
+// run, which on boards of many arcs was most of the outlining. False when the points are no
+// arc, or when the ring would not bound the stroke simply (the inner arc vanishes, the ends'
+// half circles would meet, or a short arc's end circles reach past its other end): the
+// offset takes those.
+bool outlineArc(const FabricationShape &stroke, double r, HalfCircle &half,
+                std::vector<MergeItem> &out)
+{
+    const std::vector<ShapePoint> &p = stroke.points;
+    const std::size_t n = p.size();
+    const bool closed =
+        std::hypot(double(p.front().x) - p.back().x, double(p.front().y) - p.back().y) <= kArcFit;
+    // The centre from three points far apart (for a full circle a third of it apart), taken
+    // relative to the first.
+    const double ax = p.front().x;
+    const double ay = p.front().y;
+    const ShapePoint &b = p[closed ? n / 3 : n / 2];
+    const ShapePoint &c = p[closed ? 2 * n / 3 : n - 1];
+    const double bx = b.x - ax;
+    const double by = b.y - ay;
+    const double cx = c.x - ax;
+    const double cy = c.y - ay;
+    const double d = 2.0 * (bx * cy - by * cx);
+    if (!(std::fabs(d) > 0.0))
+        return false;
+    const double ux = (cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / d;
+    const double uy = (bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / d;
+    const double ox = ax + ux;
+    const double oy = ay + uy;
+    const double radius = std::hypot(ux, uy);
+    if (!(radius - r > GerberGeometryBuilder::kChordTolerance) || !std::isfinite(radius))
+        return false;
+    // Every point on the circle, turning one way by less than a quarter turn a step.
+    double sweep = 0.0;
+    double px = ax - ox;
+    double py = ay - oy;
+    int sense = 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const double qx = p[k].x - ox;
+        const double qy = p[k].y - oy;
+        if (std::fabs(std::hypot(qx, qy) - radius) > kArcFit)
+            return false;
+        const double cross = px * qy - py * qx;
+        const double dot = px * qx + py * qy;
+        // Steps shorter than the fit are rounding (a repeated start), not a turn.
+        if (std::hypot(qx - px, qy - py) > kArcFit) {
+            const int turn = cross > 0.0 ? 1 : -1;
+            if ((sense != 0 && turn != sense) || !(dot > 0.0))
+                return false;
+            sense = turn;
+            sweep += std::atan2(std::fabs(cross), dot);
+        }
+        px = qx;
+        py = qy;
+    }
+    constexpr double kFullTurn = 2.0 * kHalfTurn;
+    const std::vector<Clip::PointD> &cap = half.of(r);
+    if (sense == 0 || cap.empty() || sweep > kFullTurn + 1e-3)
+        return false;
+    const bool full = closed && sweep > kFullTurn - 1e-3;
+    // The end circles' angular reach as seen from the centre.
+    const double reach = std::asin(r / radius);
+    if (!full && (sweep < reach || sweep + 2.0 * reach >= kFullTurn))
+        return false;
+    // Counter-clockwise from the lower angle.
+    const double start = std::atan2(ay - oy, ax - ox) - (sense > 0 || full ? 0.0 : sweep);
+    const double tolerance = GerberGeometryBuilder::kChordTolerance;
+    const auto steps = [&](double rho) {
+        return std::max(1, static_cast<int>(std::ceil(sweep / arcChordStep(rho, tolerance))));
+    };
+    const auto item = [&] {
+        MergeItem made;
+        made.oriented = true;
+        made.shape.clear = stroke.clear;
+        made.shape.flash = stroke.flash;
+        made.shape.name = stroke.name;
+        made.shape.halfWidth = stroke.halfWidth;
+        return made;
+    };
+    const auto onCircle = [&](double rho, double a) -> ShapePoint {
+        return {static_cast<float>(ox + rho * std::cos(a)),
+                static_cast<float>(oy + rho * std::sin(a)), 0.0f};
+    };
+    const double outer = radius + r;
+    const double inner = radius - r;
+    if (full) {
+        sweep = kFullTurn;
+        MergeItem rim = item();
+        MergeItem hole = item();
+        const int m = steps(outer);
+        for (int k = 0; k < m; ++k)
+            rim.shape.points.push_back(onCircle(outer, start + sweep * k / m));
+        const int h = steps(inner);
+        for (int k = 0; k < h; ++k)
+            hole.shape.points.push_back(onCircle(inner, start - sweep * k / h));
+        rim.shape.points.push_back(rim.shape.points.front());
+        hole.shape.points.push_back(hole.shape.points.front());
+        out.push_back(std::move(rim));
+        out.push_back(std::move(hole));
+        return true;
+    }
+    MergeItem ring = item();
+    std::vector<ShapePoint> &points = ring.shape.points;
+    const double end = start + sweep;
+    // The half circle around the arc's point at angle a, bulging along the arc's direction
+    // there (forward +1) or against it (-1): from the outer side to the inner one forward,
+    // from the inner to the outer backward.
+    const auto placeCap = [&](double a, double forward, std::size_t count) {
+        const double tx = -std::sin(a) * forward;
+        const double ty = std::cos(a) * forward;
+        const double centreX = ox + radius * std::cos(a);
+        const double centreY = oy + radius * std::sin(a);
+        for (std::size_t k = 0; k < count; ++k) {
+            const double u = cap[k].x;
+            const double v = cap[k].y;
+            points.push_back({static_cast<float>(centreX + u * tx - v * ty),
+                              static_cast<float>(centreY + u * ty + v * tx), 0.0f});
+        }
+    };
+    const int m = steps(outer);
+    const int h = steps(inner);
+    points.reserve(static_cast<std::size_t>(m + h) + 2 * cap.size());
+    for (int k = 0; k < m; ++k)
+        points.push_back(onCircle(outer, start + sweep * k / m));
+    placeCap(end, 1.0, cap.size());
+    for (int k = 1; k < h; ++k)
+        points.push_back(onCircle(inner, end - sweep * k / h));
+    placeCap(start, -1.0, cap.size() - 1);
+    points.push_back(points.front());
+    out.push_back(std::move(ring));
+    return true;
+}
+
 // The outline of a stroke of total width t (mm) with round joins and ends.
 void outlineStroke(const FabricationShape &stroke, double t, HalfCircle &half,
                    std::vector<MergeItem> &out)
@@ -151,6 +313,8 @@ void outlineStroke(const FabricationShape &stroke, double t, HalfCircle &half,
     if (stroke.points.size() < 2)
         return;
     if (stroke.points.size() == 2 && outlineSegment(stroke, std::fabs(t) / 2.0, half, out))
+        return;
+    if (stroke.points.size() > 2 && outlineArc(stroke, std::fabs(t) / 2.0, half, out))
         return;
     const Clip::PathsD outlines = Clip::InflatePaths(
         {shapePath(stroke)}, std::fabs(t) / 2.0, Clip::JoinType::Round, Clip::EndType::Round, 4.0,
@@ -163,30 +327,30 @@ void outlineStroke(const FabricationShape &stroke, double t, HalfCircle &half,
 // A negative image as other viewers draw it: a dark field over the bounding box of what
 // the file draws dark (clear objects do not widen it), then every object with its polarity
 // inverted, in file order. Without dark objects there is no field.
-void invertImage(std::vector<MergeItem> &items)
+void invertImage(std::vector<MergePath> &items)
 {
     double minX = std::numeric_limits<double>::infinity();
     double minY = minX;
     double maxX = -minX;
     double maxY = -minX;
-    for (MergeItem &item : items) {
-        if (!item.shape.clear && item.shape.points.size() >= 3)
-            for (const ShapePoint &p : item.shape.points) {
-                minX = std::min(minX, double(p.x));
-                minY = std::min(minY, double(p.y));
-                maxX = std::max(maxX, double(p.x));
-                maxY = std::max(maxY, double(p.y));
+    for (MergePath &item : items) {
+        if (!item.clear && item.path.size() >= 3)
+            for (const Clip::PointD &p : item.path) {
+                minX = std::min(minX, p.x);
+                minY = std::min(minY, p.y);
+                maxX = std::max(maxX, p.x);
+                maxY = std::max(maxY, p.y);
             }
-        item.shape.clear = !item.shape.clear;
+        item.clear = !item.clear;
     }
     if (!(minX < maxX && minY < maxY))
         return;
-    MergeItem field;
-    field.shape.points = {{float(minX), float(minY), 0.0f},
-                          {float(maxX), float(minY), 0.0f},
-                          {float(maxX), float(maxY), 0.0f},
-                          {float(minX), float(maxY), 0.0f}};
-    items.insert(items.begin(), std::move(field));
+    // The corners as the shapes hold them, in floats.
+    const double x0 = static_cast<float>(minX);
+    const double y0 = static_cast<float>(minY);
+    const double x1 = static_cast<float>(maxX);
+    const double y1 = static_cast<float>(maxY);
+    items.insert(items.begin(), MergePath{false, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}});
 }
 
 // One NonZero boolean run on layer polygons.
@@ -368,8 +532,8 @@ public:
     // Merged pieces as one set of rings: edges along a cut line (horizontal ones on rows,
     // vertical ones on columns; both sorted) that both sides have cancel, the rest chain into
     // closed rings again.
-    static Clip::PathsD join(const std::vector<Clip::PathsD> &pieces,
-                             const std::vector<double> &rows, const std::vector<double> &columns)
+    static Clip::PathsD join(std::vector<Clip::PathsD> pieces, const std::vector<double> &rows,
+                             const std::vector<double> &columns)
     {
         struct Edge
         {
@@ -388,8 +552,8 @@ public:
         // Rings with no edge along a cut line are whole already (most pads and traces lie
         // inside one cell): they skip the chaining and its sort.
         Clip::PathsD rings;
-        for (const Clip::PathsD &paths : pieces) {
-            for (const Clip::PathD &path : paths) {
+        for (Clip::PathsD &paths : pieces) {
+            for (Clip::PathD &path : paths) {
                 bool cut = false;
                 for (std::size_t n = 0; n < path.size() && !cut; ++n) {
                     const Clip::PointD &a = path[n];
@@ -398,7 +562,7 @@ public:
                 }
                 if (!cut) {
                     if (path.size() >= 3)
-                        rings.push_back(path);
+                        rings.push_back(std::move(path));
                     continue;
                 }
                 const std::size_t ringFirst = edges.size();
@@ -640,6 +804,8 @@ private:
     bool held_ = false;
 };
 
+using PolarityRuns = std::vector<std::pair<bool, Clip::PathsD>>;
+
 // The polarity merge of a large layer on a grid of cells. One boolean run costs its scan
 // lines times the edges each crosses, so a run over the whole layer crosses every shape of
 // the layer's width on every line; in a cell only the shapes near it. Rows hold about
@@ -649,151 +815,203 @@ private:
 // per cell, rows first and then the columns of each row, so no cell merges more than what
 // lies in its rectangle and none needs cutting back to it. Every cell merges its runs in
 // file order; the cells are then joined where they meet.
-void tiledMerge(const std::vector<std::pair<bool, Clip::PathsD>> &runs, std::size_t points,
-                std::size_t cellPoints, const std::function<void(double)> &check, Clip::PathsD &out)
+class TiledMerge
 {
-    const std::size_t perCell = std::max(cellPoints, points / kMaxMergeSlabs + 1);
-    const std::size_t perRow =
-        std::max(perCell, static_cast<std::size_t>(std::sqrt(double(points) * double(perCell))));
-    const double grid = Clip::ClipperD(kUnionPrecision).Scale();
-    std::vector<double> ys;
-    ys.reserve(points);
-    for (const auto &run : runs)
-        for (const Clip::PathD &path : run.second)
-            for (const Clip::PointD &p : path)
-                ys.push_back(p.y);
-    const MergeSlabs rows(std::move(ys), perRow, grid);
-    // The row of each shape within one row, -1 for the shapes cut into rows.
-    std::vector<std::vector<int>> rowOf(runs.size());
-    std::vector<Bounds> bounds;
-    std::vector<std::size_t> firstBound(runs.size() + 1, 0);
-    for (std::size_t r = 0; r < runs.size(); ++r)
-        firstBound[r + 1] = firstBound[r] + runs[r].second.size();
-    bounds.reserve(firstBound.back());
-    // Parts per run and row: the shapes reaching more than one cell, cut into rows first.
-    std::vector<std::vector<Clip::PathsD>> cutRows(runs.size());
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        Clip::PathsD spread;
-        rowOf[r].resize(runs[r].second.size());
-        for (std::size_t k = 0; k < runs[r].second.size(); ++k) {
-            const Clip::PathD &path = runs[r].second[k];
-            bounds.push_back(boundsOf(path));
-            const int first = rows.slabOf(bounds.back().minY);
-            const int last = rows.slabOf(bounds.back().maxY);
-            rowOf[r][k] = first == last ? first : -1;
-            if (first != last)
-                spread.push_back(path);
-        }
-        cutRows[r] = spread.empty() ? std::vector<Clip::PathsD>(std::size_t(rows.count()))
-                                    : rows.split(spread);
-    }
-    // Columns of each row, from the points that lie in it.
-    std::vector<std::vector<double>> rowXs(static_cast<std::size_t>(rows.count()));
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        for (std::size_t k = 0; k < runs[r].second.size(); ++k)
-            if (rowOf[r][k] >= 0)
-                for (const Clip::PointD &p : runs[r].second[k])
-                    rowXs[static_cast<std::size_t>(rowOf[r][k])].push_back(p.x);
-        for (std::size_t row = 0; row < cutRows[r].size(); ++row)
-            for (const Clip::PathD &path : cutRows[r][row])
+public:
+    // Lays the runs out on the cells (on the calling thread: it waits on nothing, so it may
+    // be a worker's task).
+    TiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints) : runs_(runs)
+    {
+        const std::size_t perCell = std::max(cellPoints, points / kMaxMergeSlabs + 1);
+        const std::size_t perRow = std::max(
+            perCell, static_cast<std::size_t>(std::sqrt(double(points) * double(perCell))));
+        const double grid = Clip::ClipperD(kUnionPrecision).Scale();
+        std::vector<double> ys;
+        ys.reserve(points);
+        for (const auto &run : runs)
+            for (const Clip::PathD &path : run.second)
                 for (const Clip::PointD &p : path)
-                    rowXs[row].push_back(p.x);
+                    ys.push_back(p.y);
+        rows_.emplace(std::move(ys), perRow, grid);
+        const MergeSlabs &rows = *rows_;
+        // The row of each shape within one row, -1 for the shapes cut into rows.
+        std::vector<std::vector<int>> rowOf(runs.size());
+        std::vector<Bounds> bounds;
+        std::vector<std::size_t> firstBound(runs.size() + 1, 0);
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            firstBound[r + 1] = firstBound[r] + runs[r].second.size();
+        bounds.reserve(firstBound.back());
+        // Parts per run and row: the shapes reaching more than one cell, cut into rows first.
+        std::vector<std::vector<Clip::PathsD>> &cutRows = cutRows_;
+        cutRows.resize(runs.size());
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            Clip::PathsD spread;
+            rowOf[r].resize(runs[r].second.size());
+            for (std::size_t k = 0; k < runs[r].second.size(); ++k) {
+                const Clip::PathD &path = runs[r].second[k];
+                bounds.push_back(boundsOf(path));
+                const int first = rows.slabOf(bounds.back().minY);
+                const int last = rows.slabOf(bounds.back().maxY);
+                rowOf[r][k] = first == last ? first : -1;
+                if (first != last)
+                    spread.push_back(path);
+            }
+            cutRows[r] = spread.empty() ? std::vector<Clip::PathsD>(std::size_t(rows.count()))
+                                        : rows.split(spread);
+        }
+        // Columns of each row, from the points that lie in it.
+        std::vector<std::vector<double>> rowXs(static_cast<std::size_t>(rows.count()));
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            for (std::size_t k = 0; k < runs[r].second.size(); ++k)
+                if (rowOf[r][k] >= 0)
+                    for (const Clip::PointD &p : runs[r].second[k])
+                        rowXs[static_cast<std::size_t>(rowOf[r][k])].push_back(p.x);
+            for (std::size_t row = 0; row < cutRows[r].size(); ++row)
+                for (const Clip::PathD &path : cutRows[r][row])
+                    for (const Clip::PointD &p : path)
+                        rowXs[row].push_back(p.x);
+        }
+        std::vector<MergeSlabs> &columns = columns_;
+        columns.reserve(rowXs.size());
+        for (std::vector<double> &xs : rowXs) {
+            if (xs.empty())
+                xs.push_back(0.0);
+            columns.emplace_back(std::move(xs), perCell, grid);
+        }
+        std::vector<std::size_t> &firstCell = firstCell_;
+        firstCell.assign(columns.size() + 1, 0);
+        for (std::size_t r = 0; r < columns.size(); ++r)
+            firstCell[r + 1] = firstCell[r] + static_cast<std::size_t>(columns[r].count());
+        std::vector<std::vector<CellRun>> &cells = cells_;
+        cells.assign(firstCell.back(), std::vector<CellRun>(runs.size()));
+        cellPieces_.resize(cells.size());
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            const Clip::PathsD &run = runs[r].second;
+            for (std::size_t k = 0; k < run.size(); ++k) {
+                const int row = rowOf[r][k];
+                if (row < 0)
+                    continue;
+                const Bounds &b = bounds[firstBound[r] + k];
+                const MergeSlabs &cols = columns[static_cast<std::size_t>(row)];
+                const int c = cols.slabOf(b.minX);
+                if (c == cols.slabOf(b.maxX))
+                    cells[firstCell[static_cast<std::size_t>(row)] + static_cast<std::size_t>(c)][r]
+                        .whole.push_back(k);
+                else
+                    cutRows[r][static_cast<std::size_t>(row)].push_back(run[k]);
+            }
+        }
     }
-    std::vector<MergeSlabs> columns;
-    columns.reserve(rowXs.size());
-    for (std::vector<double> &xs : rowXs) {
-        if (xs.empty())
-            xs.push_back(0.0);
-        columns.emplace_back(std::move(xs), perCell, grid);
+
+    std::size_t rowCount() const { return columns_.size(); }
+    std::size_t cellCount() const { return cells_.size(); }
+
+    // Cuts the shapes spanning the row's columns into its cells; before any cell of the row
+    // is merged. Rows are apart from one another.
+    void splitRow(std::size_t row)
+    {
+        for (std::size_t r = 0; r < runs_.size(); ++r) {
+            if (cutRows_[r][row].empty())
+                continue;
+            // Columns are rows of the mirrored plane.
+            std::vector<Clip::PathsD> parts = columns_[row].split(mirrored(cutRows_[r][row]));
+            for (std::size_t c = 0; c < parts.size(); ++c)
+                if (!parts[c].empty())
+                    cells_[firstCell_[row] + c][r].parts = mirrored(std::move(parts[c]));
+            Clip::PathsD().swap(cutRows_[r][row]);
+        }
     }
+
+    // Merges one cell into its own slot; cells are apart from one another.
+    void mergeCell(std::size_t index)
+    {
+        std::vector<CellRun> &cell = cells_[index];
+        OrderedMerge merge;
+        for (std::size_t r = 0; r < runs_.size(); ++r) {
+            CellRun &here = cell[r];
+            Clip::PathsD shapes = std::move(here.parts);
+            for (std::size_t k : here.whole)
+                shapes.push_back(runs_[r].second[k]);
+            merge.add(runs_[r].first, std::move(shapes));
+        }
+        cellPieces_[index] = merge.result();
+    }
+
+    // The merged cells joined where they meet, once every cell is merged.
+    Clip::PathsD join()
+    {
+        std::vector<double> columnLines;
+        for (const MergeSlabs &row : columns_) {
+            const std::vector<double> cuts = row.interiorLines();
+            columnLines.insert(columnLines.end(), cuts.begin(), cuts.end());
+        }
+        std::vector<Clip::PathsD> pieces;
+        pieces.reserve(cellPieces_.size());
+        for (Clip::PathsD &piece : cellPieces_)
+            if (!piece.empty())
+                pieces.push_back(std::move(piece));
+        std::sort(columnLines.begin(), columnLines.end());
+        columnLines.erase(std::unique(columnLines.begin(), columnLines.end()), columnLines.end());
+        return MergeSlabs::join(std::move(pieces), rows_->interiorLines(), columnLines);
+    }
+
+private:
     // Shapes per cell and run: indices of whole shapes into the run, and parts.
     struct CellRun
     {
         std::vector<std::size_t> whole;
         Clip::PathsD parts;
     };
-    std::vector<std::size_t> firstCell(columns.size() + 1, 0);
-    for (std::size_t r = 0; r < columns.size(); ++r)
-        firstCell[r + 1] = firstCell[r] + static_cast<std::size_t>(columns[r].count());
-    std::vector<std::vector<CellRun>> cells(firstCell.back(), std::vector<CellRun>(runs.size()));
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        const Clip::PathsD &run = runs[r].second;
-        for (std::size_t k = 0; k < run.size(); ++k) {
-            const int row = rowOf[r][k];
-            if (row < 0)
-                continue;
-            const Bounds &b = bounds[firstBound[r] + k];
-            const MergeSlabs &cols = columns[static_cast<std::size_t>(row)];
-            const int c = cols.slabOf(b.minX);
-            if (c == cols.slabOf(b.maxX))
-                cells[firstCell[static_cast<std::size_t>(row)] + static_cast<std::size_t>(c)][r]
-                    .whole.push_back(k);
-            else
-                cutRows[r][static_cast<std::size_t>(row)].push_back(run[k]);
-        }
-        for (std::size_t row = 0; row < cutRows[r].size(); ++row) {
-            if (cutRows[r][row].empty())
-                continue;
-            // Columns are rows of the mirrored plane.
-            std::vector<Clip::PathsD> parts = columns[row].split(mirrored(cutRows[r][row]));
-            for (std::size_t c = 0; c < parts.size(); ++c)
-                if (!parts[c].empty())
-                    cells[firstCell[row] + c][r].parts = mirrored(std::move(parts[c]));
-        }
-        cutRows[r].clear();
-    }
-    // Cells share nothing but their input: the rows are merged on the geometry area's
-    // workers, each cell into its own slot, and the pieces keep the cells' order.
-    std::vector<Clip::PathsD> cellPieces(cells.size());
+
+    const PolarityRuns &runs_;
+    std::optional<MergeSlabs> rows_;
+    std::vector<MergeSlabs> columns_;
+    // Per run and row, the shapes to cut into the row's cells.
+    std::vector<std::vector<Clip::PathsD>> cutRows_;
+    std::vector<std::size_t> firstCell_;
+    std::vector<std::vector<CellRun>> cells_;
+    std::vector<Clip::PathsD> cellPieces_;
+};
+
+// One tiled merge on the geometry area's workers: the rows cut, then every cell merged as a
+// task of its own (rows of slow cells do not hold up the rest), then joined here.
+void tiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints,
+                const std::function<void(double)> &check, Clip::PathsD &out)
+{
+    TiledMerge plan(runs, points, cellPoints);
     std::atomic<bool> stop{false};
-    const auto mergeRow = [&](std::size_t row) {
-        if (stop.load(std::memory_order_relaxed))
-            return;
-        for (int c = 0; c < columns[row].count(); ++c) {
-            std::vector<CellRun> &cell = cells[firstCell[row] + static_cast<std::size_t>(c)];
-            OrderedMerge merge;
-            for (std::size_t r = 0; r < runs.size(); ++r) {
-                CellRun &here = cell[r];
-                Clip::PathsD shapes = std::move(here.parts);
-                for (std::size_t k : here.whole)
-                    shapes.push_back(runs[r].second[k]);
-                merge.add(runs[r].first, std::move(shapes));
-            }
-            cellPieces[firstCell[row] + static_cast<std::size_t>(c)] = merge.result();
-        }
-    };
-    std::vector<double> columnLines;
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
-        std::vector<std::future<void>> rowsDone;
-        rowsDone.reserve(columns.size());
-        for (std::size_t row = 0; row < columns.size(); ++row)
-            rowsDone.push_back(pool.enqueue(mergeRow, row));
         try {
-            for (std::size_t row = 0; row < columns.size(); ++row) {
-                check(0.5 + 0.45 * static_cast<double>(row) / static_cast<double>(columns.size()));
-                const std::vector<double> cuts = columns[row].interiorLines();
-                columnLines.insert(columnLines.end(), cuts.begin(), cuts.end());
-                rowsDone[row].get();
+            std::vector<std::future<void>> rowsDone;
+            rowsDone.reserve(plan.rowCount());
+            for (std::size_t row = 0; row < plan.rowCount(); ++row)
+                rowsDone.push_back(pool.enqueue([&plan](std::size_t r) { plan.splitRow(r); }, row));
+            for (std::future<void> &row : rowsDone)
+                row.get();
+            std::vector<std::future<void>> cellsDone;
+            cellsDone.reserve(plan.cellCount());
+            for (std::size_t index = 0; index < plan.cellCount(); ++index)
+                cellsDone.push_back(pool.enqueue(
+                    [&](std::size_t cell) {
+                        if (!stop.load(std::memory_order_relaxed))
+                            plan.mergeCell(cell);
+                    },
+                    index));
+            for (std::size_t index = 0; index < cellsDone.size(); ++index) {
+                check(0.5 +
+                      0.45 * static_cast<double>(index) / static_cast<double>(cellsDone.size()));
+                cellsDone[index].get();
             }
         } catch (...) {
-            // The rows not yet begun are skipped; the pool waits for the others.
+            // The cells not yet begun are skipped; the pool waits for the others.
             stop = true;
             throw;
         }
     }
-    std::vector<Clip::PathsD> pieces;
-    pieces.reserve(cells.size());
-    for (Clip::PathsD &piece : cellPieces)
-        if (!piece.empty())
-            pieces.push_back(std::move(piece));
     check(0.95);
-    std::sort(columnLines.begin(), columnLines.end());
-    columnLines.erase(std::unique(columnLines.begin(), columnLines.end()), columnLines.end());
-    out = MergeSlabs::join(pieces, rows.interiorLines(), columnLines);
+    out = plan.join();
 }
-
-using PolarityRuns = std::vector<std::pair<bool, Clip::PathsD>>;
 
 std::size_t pointsOf(const PolarityRuns &runs)
 {
@@ -969,12 +1187,9 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
         return own;
     };
     std::vector<std::size_t> clusterPoints(clusterCount, 0);
-    std::size_t allPoints = 0;
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
+    for (std::size_t p = 0; p < pieces.size(); ++p)
         clusterPoints[labels[p]] += pathOf(p).size();
-        allPoints += pathOf(p).size();
-    }
-    // Clusters for cells, merged here; the rest go to the workers in runs of clusters.
+    // Clusters for cells, merged on cells; the rest go to the workers in runs of clusters.
     std::vector<Clip::PathsD> results(clusterCount);
     // The large clusters with their runs, copied once for the test and kept for the merge.
     std::vector<std::pair<std::size_t, PolarityRuns>> large;
@@ -1022,32 +1237,74 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                 results[c] = mergeInOrder(own, none);
         }
     };
+    // The large clusters' layouts, row cuts, cells and joins are all tasks on one pool with
+    // the small clusters, so no large cluster waits for another's layout or join: the
+    // layouts are queued first, the small clusters fill the workers meanwhile, and the cuts,
+    // cells and joins of every large cluster follow as each stage of all of them is done.
+    // This thread lays out and joins the largest one itself.
+    std::vector<std::unique_ptr<TiledMerge>> plans(large.size());
+    std::size_t largest = 0;
+    for (std::size_t l = 0; l < large.size(); ++l)
+        if (clusterPoints[large[l].first] > clusterPoints[large[largest].first])
+            largest = l;
+    const auto layOut = [&](std::size_t at) {
+        if (!stop.load(std::memory_order_relaxed))
+            plans[at] = std::make_unique<TiledMerge>(large[at].second,
+                                                     clusterPoints[large[at].first], cellPoints);
+    };
+    const auto joinPlan = [&](std::size_t at) {
+        results[large[at].first] = plans[at]->join();
+        plans[at].reset();
+    };
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
-        std::vector<std::future<void>> done;
-        done.reserve(tasks.size());
-        for (const auto &[from, to] : tasks)
-            done.push_back(pool.enqueue(mergeSmall, from, to));
         try {
-            // Progress by points merged, the large clusters first.
-            const double total = static_cast<double>(std::max<std::size_t>(allPoints, 1));
-            std::size_t merged = 0;
-            const auto share = [&] { return 0.5 + 0.45 * static_cast<double>(merged) / total; };
-            for (const auto &[c, own] : large) {
-                const double from = share();
-                const double span = 0.45 * static_cast<double>(clusterPoints[c]) / total;
-                const std::function<void(double)> inner = [&](double f) {
-                    check(from + span * std::clamp((f - 0.5) / 0.5, 0.0, 1.0));
-                };
-                tiledMerge(own, clusterPoints[c], cellPoints, inner, results[c]);
-                merged += clusterPoints[c];
-            }
-            for (std::size_t t = 0; t < tasks.size(); ++t) {
-                check(share());
-                done[t].get();
-                for (std::size_t c = tasks[t].first; c < tasks[t].second; ++c)
-                    merged += isLarge[c] ? 0 : clusterPoints[c];
-            }
+            std::vector<std::future<void>> laid;
+            laid.reserve(large.size());
+            for (std::size_t l = 0; l < large.size(); ++l)
+                if (l != largest)
+                    laid.push_back(pool.enqueue(layOut, l));
+            std::vector<std::future<void>> done;
+            done.reserve(tasks.size());
+            for (const auto &[from, to] : tasks)
+                done.push_back(pool.enqueue(mergeSmall, from, to));
+            if (!large.empty())
+                layOut(largest);
+            // Progress by stages of the large clusters, then by the small ones.
+            const auto await = [&](std::vector<std::future<void>> &futures, double from,
+                                   double to) {
+                for (std::size_t k = 0; k < futures.size(); ++k) {
+                    check(from + (to - from) * static_cast<double>(k) /
+                                     static_cast<double>(futures.size()));
+                    futures[k].get();
+                }
+            };
+            await(laid, 0.5, 0.55);
+            std::vector<std::future<void>> cut;
+            for (std::size_t l = 0; l < plans.size(); ++l)
+                for (std::size_t row = 0; row < plans[l]->rowCount(); ++row)
+                    cut.push_back(pool.enqueue(
+                        [&](std::size_t at, std::size_t r) { plans[at]->splitRow(r); }, l, row));
+            await(cut, 0.55, 0.6);
+            std::vector<std::future<void>> cells;
+            for (std::size_t l = 0; l < plans.size(); ++l)
+                for (std::size_t cell = 0; cell < plans[l]->cellCount(); ++cell)
+                    cells.push_back(pool.enqueue(
+                        [&](std::size_t at, std::size_t index) {
+                            if (!stop.load(std::memory_order_relaxed))
+                                plans[at]->mergeCell(index);
+                        },
+                        l, cell));
+            await(cells, 0.6, 0.85);
+            std::vector<std::future<void>> joined;
+            joined.reserve(plans.size());
+            for (std::size_t l = 0; l < plans.size(); ++l)
+                if (l != largest)
+                    joined.push_back(pool.enqueue(joinPlan, l));
+            if (!large.empty())
+                joinPlan(largest);
+            await(joined, 0.85, 0.9);
+            await(done, 0.9, 0.95);
         } catch (...) {
             stop = true;
             throw;
@@ -1080,7 +1337,10 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
     current_.flash = false;
 
     std::vector<FabricationShape> result;
+    // The shapes to outline: the builder's own, or for drill and outline modes a set of
+    // their own.
     std::vector<FabricationShape> work;
+    const bool merging = !drillMode && !outlineMode;
     if (drillMode) {
         for (const FabricationShape &shape : shapes_) {
             // A lone move leaves a one-point shape: no hole, no slot.
@@ -1093,36 +1353,49 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
         }
         if (work.empty())
             return result;
-    } else {
-        work = selection == 1 ? flashShapes_ : shapes_;
+    } else if (outlineMode) {
+        work = chainOutline(selection == 1 ? flashShapes_ : shapes_);
     }
-    if (outlineMode)
-        work = chainOutline(work);
+    const std::vector<FabricationShape> &source =
+        merging ? (selection == 1 ? flashShapes_ : shapes_) : work;
 
     const double scale = layer_ ? layer_->unitScale : 1.0;
     // Stroke outlines, in chunks on the geometry area's workers; the chunks are gathered in
-    // file order, so the items are as one pass would give them.
+    // file order, so the items are as one pass would give them. For the merge the workers
+    // also make them the runs' paths, so the shapes are neither copied nor converted on this
+    // thread.
     constexpr std::size_t kChunk = 1024;
-    const std::size_t chunkCount = (work.size() + kChunk - 1) / kChunk;
+    const std::size_t chunkCount = (source.size() + kChunk - 1) / kChunk;
     std::vector<std::vector<MergeItem>> chunks(chunkCount);
+    std::vector<std::vector<MergePath>> pathChunks(merging ? chunkCount : 0);
     std::atomic<bool> stop{false};
     const auto outlineChunk = [&](std::size_t k) {
         if (stop.load(std::memory_order_relaxed))
             return;
         HalfCircle half;
-        for (std::size_t n = k * kChunk; n < std::min(work.size(), (k + 1) * kChunk); ++n) {
-            const FabricationShape &shape = work[n];
+        std::vector<MergeItem> &items = chunks[k];
+        for (std::size_t n = k * kChunk; n < std::min(source.size(), (k + 1) * kChunk); ++n) {
+            const FabricationShape &shape = source[n];
             if (shape.points.empty())
                 continue;
             const double t =
                 (shape.points.size() > 1 ? shape.points[1].width : shape.points[0].width) * scale;
-            if (t == 0.0)
-                chunks[k].push_back({shape, shape.oriented});
-            else
-                outlineStroke(shape, t, half, chunks[k]);
+            if (t == 0.0 && merging) {
+                pathChunks[k].push_back(mergePath(shape, shape.oriented));
+                continue;
+            }
+            if (t == 0.0) {
+                items.push_back({shape, shape.oriented});
+                continue;
+            }
+            outlineStroke(shape, t, half, items);
+            if (merging) {
+                for (const MergeItem &item : items)
+                    pathChunks[k].push_back(mergePath(item.shape, item.oriented));
+                items.clear();
+            }
         }
     };
-    std::vector<MergeItem> intermediate;
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
         std::vector<std::future<void>> done;
@@ -1140,19 +1413,22 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
             throw;
         }
     }
-    std::size_t itemCount = 0;
-    for (const std::vector<MergeItem> &chunk : chunks)
-        itemCount += chunk.size();
-    intermediate.reserve(itemCount);
-    for (std::vector<MergeItem> &chunk : chunks)
-        for (MergeItem &item : chunk)
-            intermediate.push_back(std::move(item));
-    chunks.clear();
-    if (drillMode || outlineMode) {
-        for (MergeItem &item : intermediate)
-            result.push_back(std::move(item.shape));
+    if (!merging) {
+        for (std::vector<MergeItem> &chunk : chunks)
+            for (MergeItem &item : chunk)
+                result.push_back(std::move(item.shape));
         return result;
     }
+    chunks.clear();
+    std::vector<MergePath> intermediate;
+    std::size_t itemCount = 0;
+    for (const std::vector<MergePath> &chunk : pathChunks)
+        itemCount += chunk.size();
+    intermediate.reserve(itemCount);
+    for (std::vector<MergePath> &chunk : pathChunks)
+        for (MergePath &item : chunk)
+            intermediate.push_back(std::move(item));
+    pathChunks.clear();
     if (layer_ && layer_->imageNegative)
         invertImage(intermediate);
 
@@ -1160,25 +1436,55 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
     // cut out of it, so clear over dark is a hole and dark over clear fills it again.
     PolarityRuns runs;
     for (std::size_t k = 0; k < intermediate.size();) {
-        const bool clear = intermediate[k].shape.clear;
+        const bool clear = intermediate[k].clear;
         Clip::PathsD run;
-        for (; k < intermediate.size() && intermediate[k].shape.clear == clear; ++k) {
-            Clip::PathD path = shapePath(intermediate[k].shape);
-            if (path.size() < 3)
-                continue;
-            if (!intermediate[k].oriented && Clip::Area(path) < 0.0)
-                std::reverse(path.begin(), path.end());
-            run.push_back(std::move(path));
-        }
+        for (; k < intermediate.size() && intermediate[k].clear == clear; ++k)
+            if (intermediate[k].path.size() >= 3)
+                run.push_back(std::move(intermediate[k].path));
         if (!run.empty())
             runs.emplace_back(clear, std::move(run));
     }
     const Clip::PathsD merged =
         mergeClusters_ ? mergeByClusters(runs, mergeSlabPoints_, mergeTileCrossing_, check)
                        : mergeRuns(runs, mergeSlabPoints_, mergeTileCrossing_, check);
-    for (const Clip::PathD &path : Clip::SimplifyPaths(merged, kSimplifyEpsilon, true))
-        if (path.size() >= 3)
-            result.push_back(outlineShape(path, nullptr));
+    // The rings simplified and made shapes in runs on the geometry area's workers, gathered
+    // in order: on a large layer this pass alone was a tenth of the build.
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    std::size_t spanPoints = 0;
+    for (std::size_t k = 0; k < merged.size(); ++k) {
+        if (spans.empty() || spanPoints >= kFinishPoints) {
+            spans.emplace_back(k, k);
+            spanPoints = 0;
+        }
+        spans.back().second = k + 1;
+        spanPoints += merged[k].size();
+    }
+    std::vector<std::vector<FabricationShape>> finished(spans.size());
+    const auto finish = [&](std::size_t s) {
+        for (std::size_t k = spans[s].first; k < spans[s].second; ++k) {
+            const Clip::PathD path = Clip::SimplifyPath(merged[k], kSimplifyEpsilon, true);
+            if (path.size() >= 3)
+                finished[s].push_back(outlineShape(path, nullptr));
+        }
+    };
+    {
+        geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
+        std::vector<std::future<void>> done;
+        done.reserve(spans.size());
+        for (std::size_t s = 1; s < spans.size(); ++s)
+            done.push_back(pool.enqueue(finish, s));
+        if (!spans.empty())
+            finish(0);
+        for (std::future<void> &span : done)
+            span.get();
+    }
+    std::size_t shapeCount = 0;
+    for (const std::vector<FabricationShape> &span : finished)
+        shapeCount += span.size();
+    result.reserve(shapeCount);
+    for (std::vector<FabricationShape> &span : finished)
+        for (FabricationShape &shape : span)
+            result.push_back(std::move(shape));
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include <limits>
 #include <numeric>
 #include <random>
+#include <string>
 
 namespace mergeclusters {
 
@@ -81,27 +82,47 @@ TEST(MergeClusters, BoxesChainedByOverlapsShareACluster)
         EXPECT_EQ(pcbmerge::clusterLabels(c.boxes, m), c.labels);
     }
 
-    // Random boxes of mixed sizes, long thin ones among them, against every pair.
+    // Random boxes of mixed sizes, long thin ones among them, against every pair; the wider
+    // margin makes many pairs meet only through it, across the strips of the sweep.
     std::mt19937 random(85);
     std::uniform_real_distribution<double> at(0.0, 100.0);
     std::uniform_real_distribution<double> size(0.0, 3.0);
-    for (int round = 0; round < 20; ++round) {
-        std::vector<MergeBox> boxes;
-        for (int k = 0; k < 300; ++k) {
-            const double x = at(random), y = at(random);
-            const double w = k % 17 == 0 ? 40.0 : size(random);
-            const double h = k % 23 == 0 ? 40.0 : size(random);
-            boxes.push_back({x, y, x + w, y + h});
-        }
-        const std::vector<std::size_t> labels = pcbmerge::clusterLabels(boxes, m);
-        const std::vector<std::size_t> brute = bruteLabels(boxes, m);
-        ASSERT_TRUE(samePartition(labels, brute)) << "round " << round;
+    const auto expectBrute = [](const std::vector<MergeBox> &boxes, double margin) {
+        const std::vector<std::size_t> labels = pcbmerge::clusterLabels(boxes, margin);
+        ASSERT_TRUE(samePartition(labels, bruteLabels(boxes, margin)));
         // Numbered in the order of each cluster's first box.
         std::size_t next = 0;
         for (std::size_t label : labels) {
             ASSERT_LE(label, next);
             next = std::max(next, label + 1);
         }
+    };
+    for (const double margin : {m, 0.5})
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE("margin " + std::to_string(margin) + " round " + std::to_string(round));
+            std::vector<MergeBox> boxes;
+            for (int k = 0; k < 300; ++k) {
+                const double x = at(random), y = at(random);
+                const double w = k % 17 == 0 ? 40.0 : size(random);
+                const double h = k % 23 == 0 ? 40.0 : size(random);
+                boxes.push_back({x, y, x + w, y + h});
+            }
+            expectBrute(boxes, margin);
+        }
+    // Columns of short boxes stacked with gaps just under or just over the margin: pairs
+    // that meet only through the margin in y, wherever the sweep's strips end.
+    std::uniform_real_distribution<double> offset(0.0, m);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("stacked round " + std::to_string(round));
+        std::vector<MergeBox> boxes;
+        for (int column = 0; column < 10; ++column) {
+            double y = offset(random);
+            for (int k = 0; k < 40; ++k) {
+                boxes.push_back({column * 2.0, y, column * 2.0 + 1.0, y + m});
+                y += m + (random() % 2 ? 0.6 : 1.4) * m;
+            }
+        }
+        expectBrute(boxes, m);
     }
 }
 

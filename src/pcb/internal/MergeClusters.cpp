@@ -10,6 +10,10 @@ namespace pcbmerge {
 
 namespace {
 
+// Boxes per strip of the cluster sweep, and the most strips.
+constexpr std::size_t kBoxesPerStrip = 64;
+constexpr std::size_t kMostStrips = 64;
+
 // Grid coordinates up to this size keep the turn test's products within 64 bits.
 constexpr double kMaxGridCoordinate = 536870912.0; // 2^29
 
@@ -65,31 +69,67 @@ std::vector<std::size_t> clusterLabels(const std::vector<MergeBox> &boxes, doubl
     std::iota(parent.begin(), parent.end(), std::size_t(0));
     std::vector<std::size_t> order;
     order.reserve(n);
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
     for (std::size_t k = 0; k < n; ++k)
-        if (finiteBox(boxes[k]))
+        if (finiteBox(boxes[k])) {
             order.push_back(k);
+            low = std::min(low, boxes[k].minY);
+            high = std::max(high, boxes[k].maxY + margin);
+        }
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
     // A sweep in x: the boxes still open at the sweep line are the only ones a new box can
-    // reach; those left behind are dropped as the sweep meets them.
+    // reach; those left behind are dropped as the sweep meets them. On a dense board a line
+    // across it crosses hundreds of boxes, so the sweep runs in horizontal strips, each over
+    // the boxes whose span [minY, maxY + margin] reaches into it: two boxes within the
+    // margin in y have spans that meet, so they share a strip, and the clusters are the same.
+    std::size_t strips = std::clamp<std::size_t>(order.size() / kBoxesPerStrip, 1, kMostStrips);
+    const double height = (high - low) / static_cast<double>(strips);
+    if (!(height > 0.0) || !std::isfinite(height))
+        strips = 1;
+    const auto stripOf = [&](double y) {
+        if (strips == 1)
+            return std::size_t(0);
+        const double at = std::floor((y - low) / height);
+        return static_cast<std::size_t>(std::clamp(at, 0.0, static_cast<double>(strips - 1)));
+    };
+    // The boxes of each strip in the sweep's order.
+    std::vector<std::size_t> first(strips + 1, 0);
+    for (const std::size_t k : order)
+        for (std::size_t s = stripOf(boxes[k].minY); s <= stripOf(boxes[k].maxY + margin); ++s)
+            ++first[s + 1];
+    for (std::size_t s = 0; s < strips; ++s)
+        first[s + 1] += first[s];
+    std::vector<std::size_t> members(first.back());
+    {
+        std::vector<std::size_t> fill(first.begin(), first.end() - 1);
+        for (const std::size_t k : order)
+            for (std::size_t s = stripOf(boxes[k].minY); s <= stripOf(boxes[k].maxY + margin); ++s)
+                members[fill[s]++] = k;
+    }
     std::vector<std::size_t> open;
-    for (const std::size_t k : order) {
-        const MergeBox &b = boxes[k];
-        std::size_t kept = 0;
-        for (const std::size_t j : open) {
-            const MergeBox &o = boxes[j];
-            if (o.maxX + margin < b.minX)
-                continue;
-            open[kept++] = j;
-            if (o.minY <= b.maxY + margin && b.minY <= o.maxY + margin) {
-                const std::size_t rj = root(parent, j);
-                const std::size_t rk = root(parent, k);
-                if (rj != rk)
-                    parent[std::max(rj, rk)] = std::min(rj, rk);
+    for (std::size_t s = 0; s < strips; ++s) {
+        open.clear();
+        for (std::size_t m = first[s]; m < first[s + 1]; ++m) {
+            const std::size_t k = members[m];
+            const MergeBox &b = boxes[k];
+            std::size_t kept = 0;
+            for (const std::size_t j : open) {
+                const MergeBox &o = boxes[j];
+                if (o.maxX + margin < b.minX)
+                    continue;
+                open[kept++] = j;
+                if (o.minY <= b.maxY + margin && b.minY <= o.maxY + margin) {
+                    const std::size_t rj = root(parent, j);
+                    const std::size_t rk = root(parent, k);
+                    if (rj != rk)
+                        parent[std::max(rj, rk)] = std::min(rj, rk);
+                }
             }
+            open.resize(kept);
+            open.push_back(k);
         }
-        open.resize(kept);
-        open.push_back(k);
     }
     // Roots are the smallest index of their cluster, so numbering by first box is one pass.
     constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
