@@ -62,6 +62,12 @@ int main(int argc, char *argv[])
 {
     // First: everything below forms paths from the program's name.
     nameApplication();
+    // Before any parallel loop, while the OpenMP runtime has not read its settings: its
+    // workers then sleep as soon as a loop ends. Spinning, they held every core for a fifth of
+    // a second after each of the preview's many short loops, which a four-axis preview took
+    // as CPU time from the window and the preview's own thread. The user's own setting wins.
+    if (!qEnvironmentVariableIsSet("OMP_WAIT_POLICY"))
+        qputenv("OMP_WAIT_POLICY", "passive");
     installCrashFilter(true);
     // Before the application object: AppDataPaths appends the program's name itself.
     setCrashDumpFolder(QFile::encodeName(AppDataPaths::path(QStringLiteral("dmp/"))));

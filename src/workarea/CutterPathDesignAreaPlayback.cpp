@@ -251,7 +251,18 @@ void CutterPathDesignArea::placePlaybackBar()
         return;
     const QRect view(m_view->mapTo(this, QPoint(0, 0)), m_view->size());
     m_pPreviewCtrlPlayWgt->setGeometry(playbackBarGeometry(view));
-    m_pPreviewCtrlPlayWgt->raise();
+    // Raised only when a shown sibling lies above it: a raise repaints the bar even when it is
+    // on top already, and over the GL view each repaint composes the whole window again, which
+    // the loading poll did twenty times a second.
+    const QObjectList &siblings = children();
+    for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
+        if (*it == m_pPreviewCtrlPlayWgt)
+            break;
+        if ((*it)->isWidgetType() && !static_cast<QWidget *>(*it)->isHidden()) {
+            m_pPreviewCtrlPlayWgt->raise();
+            break;
+        }
+    }
 }
 
 void CutterPathDesignArea::resizeEvent(QResizeEvent *event)

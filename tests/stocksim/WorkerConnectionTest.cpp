@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <signal.h>
@@ -172,6 +173,26 @@ TEST(WorkerConnection, StartReportsAWorkerThatExitsFirst)
     EXPECT_EQ(startFailure(connection),
               "OpenCL worker exited exitCode=3 exitStatus=0 protocol=4; verify matching "
               "executable/DLL/worker builds");
+}
+
+// A worker that is not there, or cannot run, is told as one that did not start: the tool
+// maps then fall back to the processor.
+TEST(WorkerConnection, StartReportsAWorkerThatCannotRun)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile plain(folder.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("#!/bin/sh\nexit 0\n");
+    plain.close();
+    for (const QString &program :
+         {folder.filePath(QStringLiteral("missing")), plain.fileName(), folder.path()}) {
+        SCOPED_TRACE(program.toStdString());
+        WorkerConnection connection;
+        connection.program = program;
+        EXPECT_EQ(startFailure(connection), "Cannot start shadehost");
+        EXPECT_FALSE(isPreviewWorkerAlive(connection));
+    }
 }
 
 TEST(WorkerConnection, TeardownEndsTheWorker)

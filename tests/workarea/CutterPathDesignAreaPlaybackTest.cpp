@@ -444,6 +444,31 @@ TEST_F(PagePlayback, TheBarFitsTheViewWidth)
     }
 }
 
+// A panel shown over the view after the bar was made lies above it until the bar is placed
+// again; a hidden one covers nothing.
+TEST_F(PagePlayback, TheBarStaysAboveAPanelShownOverTheView)
+{
+    addDesign();
+    area->sltPreviewPath({pocket});
+    QWidget *bar = area->previewPlaybackBar();
+    const auto topmost = [this] {
+        const QObjectList &children = area->children();
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            if ((*it)->isWidgetType() && !static_cast<QWidget *>(*it)->isHidden())
+                return static_cast<QWidget *>(*it);
+        return static_cast<QWidget *>(nullptr);
+    };
+    auto *hidden = new QWidget(area.get());
+    hidden->hide();
+    area->pollPreviewLoading();
+    EXPECT_EQ(topmost(), bar);
+    auto *panel = new QWidget(area.get());
+    panel->show();
+    EXPECT_EQ(topmost(), panel);
+    area->pollPreviewLoading();
+    EXPECT_EQ(topmost(), bar);
+}
+
 TEST_F(PagePlayback, AFourAxisProjectPreviewsFromTheTopAndGoesBackToItsFace)
 {
     StockInfo &stock = manager->projectData().stStockInfo;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <sys/prctl.h>
@@ -159,10 +160,17 @@ void startPreviewWorker(WorkerConnection &connection, const std::atomic<bool> *c
             throw std::runtime_error(kEndpointFailed +
                                      connection.server.errorString().toStdString());
 
-        connection.process.setProgram(!connection.program.isEmpty()
-                                          ? connection.program
-                                          : QCoreApplication::applicationDirPath() +
-                                                QStringLiteral("/shadehost"));
+        const QString program =
+            !connection.program.isEmpty()
+                ? connection.program
+                : QCoreApplication::applicationDirPath() + QStringLiteral("/shadehost");
+        // A worker that is not there fails without a fork: forking the whole program copies
+        // its page tables and makes its every page copy-on-write, and without a worker the
+        // tool maps ask for one again at each of their requests.
+        const QFileInfo file(program);
+        if (!file.isRelative() && !(file.isFile() && file.isExecutable()))
+            throw std::runtime_error(kStartFailed);
+        connection.process.setProgram(program);
         connection.process.setArguments({QStringLiteral("--socket"), name});
         connection.process.setStandardOutputFile(QProcess::nullDevice());
         connection.process.setStandardErrorFile(QProcess::nullDevice());
