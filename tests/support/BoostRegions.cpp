@@ -8,8 +8,8 @@ namespace fenrik::test::bgref {
 
 namespace {
 
-template <class Geometry>
-void roundBuffer(const Geometry &in, Geometry &out, double distance, int points)
+template <class Geometry, class Result>
+void roundBuffer(const Geometry &in, Result &out, double distance, int points)
 {
     bg::buffer(in, out, bg::strategy::buffer::distance_symmetric<double>(distance),
                bg::strategy::buffer::side_straight(), bg::strategy::buffer::join_round(points),
@@ -34,7 +34,19 @@ void intersection(const Polygon &a, const Polygon &b, Region &out)
 {
     bg::intersection(a, b, out);
 }
+void intersection(const Polygon &a, const Region &b, Region &out)
+{
+    bg::intersection(a, b, out);
+}
 void difference(const Region &a, const Region &b, Region &out)
+{
+    bg::difference(a, b, out);
+}
+void difference(const Polygon &a, const Region &b, Region &out)
+{
+    bg::difference(a, b, out);
+}
+void difference(const Region &a, const Polygon &b, Region &out)
 {
     bg::difference(a, b, out);
 }
@@ -47,6 +59,10 @@ void sym_difference(const Region &a, const Polygon &b, Region &out)
     bg::sym_difference(a, b, out);
 }
 
+void union_(const RegionCcw &a, const RegionCcw &b, RegionCcw &out)
+{
+    bg::union_(a, b, out);
+}
 void union_(const RegionCcw &a, const PolygonCcw &b, RegionCcw &out)
 {
     bg::union_(a, b, out);
@@ -61,6 +77,10 @@ void buffer(const Region &in, Region &out, double distance, int pointsPerCircle)
     roundBuffer(in, out, distance, pointsPerCircle);
 }
 void buffer(const RegionCcw &in, RegionCcw &out, double distance, int pointsPerCircle)
+{
+    roundBuffer(in, out, distance, pointsPerCircle);
+}
+void buffer(const PolygonCcw &in, RegionCcw &out, double distance, int pointsPerCircle)
 {
     roundBuffer(in, out, distance, pointsPerCircle);
 }

@@ -25,10 +25,14 @@ void union_(const Region &a, const Region &b, Region &out);
 void union_(const Region &a, const Polygon &b, Region &out);
 void intersection(const Region &a, const Region &b, Region &out);
 void intersection(const Polygon &a, const Polygon &b, Region &out);
+void intersection(const Polygon &a, const Region &b, Region &out);
 void difference(const Region &a, const Region &b, Region &out);
+void difference(const Polygon &a, const Region &b, Region &out);
+void difference(const Region &a, const Polygon &b, Region &out);
 void sym_difference(const Region &a, const Region &b, Region &out);
 void sym_difference(const Region &a, const Polygon &b, Region &out);
 
+void union_(const RegionCcw &a, const RegionCcw &b, RegionCcw &out);
 void union_(const RegionCcw &a, const PolygonCcw &b, RegionCcw &out);
 void sym_difference(const RegionCcw &a, const RegionCcw &b, RegionCcw &out);
 
@@ -36,6 +40,7 @@ void sym_difference(const RegionCcw &a, const RegionCcw &b, RegionCcw &out);
 // pointsPerCircle points to a full circle.
 void buffer(const Region &in, Region &out, double distance, int pointsPerCircle);
 void buffer(const RegionCcw &in, RegionCcw &out, double distance, int pointsPerCircle);
+void buffer(const PolygonCcw &in, RegionCcw &out, double distance, int pointsPerCircle);
 
 bool intersects(const Line &a, const Line &b);
 bool intersects(const Polygon &a, const Polygon &b);
