@@ -85,6 +85,15 @@ void buffer(const PolygonCcw &in, RegionCcw &out, double distance, int pointsPer
     roundBuffer(in, out, distance, pointsPerCircle);
 }
 
+double distance(const Polygon &a, const Polygon &b)
+{
+    return bg::distance(a, b);
+}
+double distance(const Polygon &a, const Line &b)
+{
+    return bg::distance(a, b);
+}
+
 bool intersects(const Line &a, const Line &b)
 {
     return bg::intersects(a, b);

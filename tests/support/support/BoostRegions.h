@@ -42,6 +42,9 @@ void buffer(const Region &in, Region &out, double distance, int pointsPerCircle)
 void buffer(const RegionCcw &in, RegionCcw &out, double distance, int pointsPerCircle);
 void buffer(const PolygonCcw &in, RegionCcw &out, double distance, int pointsPerCircle);
 
+double distance(const Polygon &a, const Polygon &b);
+double distance(const Polygon &a, const Line &b);
+
 bool intersects(const Line &a, const Line &b);
 bool intersects(const Polygon &a, const Polygon &b);
 
