@@ -58,6 +58,10 @@ void sym_difference(const Region &a, const Polygon &b, Region &out)
 {
     bg::sym_difference(a, b, out);
 }
+void sym_difference(const Polygon &a, const Polygon &b, Region &out)
+{
+    bg::sym_difference(a, b, out);
+}
 
 void union_(const RegionCcw &a, const RegionCcw &b, RegionCcw &out)
 {

@@ -31,6 +31,7 @@ void difference(const Polygon &a, const Region &b, Region &out);
 void difference(const Region &a, const Polygon &b, Region &out);
 void sym_difference(const Region &a, const Region &b, Region &out);
 void sym_difference(const Region &a, const Polygon &b, Region &out);
+void sym_difference(const Polygon &a, const Polygon &b, Region &out);
 
 void union_(const RegionCcw &a, const RegionCcw &b, RegionCcw &out);
 void union_(const RegionCcw &a, const PolygonCcw &b, RegionCcw &out);
