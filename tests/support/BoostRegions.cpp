@@ -80,10 +80,6 @@ void buffer(const Region &in, Region &out, double distance, int pointsPerCircle)
 {
     roundBuffer(in, out, distance, pointsPerCircle);
 }
-void buffer(const RegionCcw &in, RegionCcw &out, double distance, int pointsPerCircle)
-{
-    roundBuffer(in, out, distance, pointsPerCircle);
-}
 void buffer(const PolygonCcw &in, RegionCcw &out, double distance, int pointsPerCircle)
 {
     roundBuffer(in, out, distance, pointsPerCircle);

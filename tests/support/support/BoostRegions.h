@@ -40,7 +40,6 @@ void sym_difference(const RegionCcw &a, const RegionCcw &b, RegionCcw &out);
 // Boost's buffer by distance with straight sides and round joins, ends and points of
 // pointsPerCircle points to a full circle.
 void buffer(const Region &in, Region &out, double distance, int pointsPerCircle);
-void buffer(const RegionCcw &in, RegionCcw &out, double distance, int pointsPerCircle);
 void buffer(const PolygonCcw &in, RegionCcw &out, double distance, int pointsPerCircle);
 
 double distance(const Polygon &a, const Polygon &b);
