@@ -44,12 +44,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <support/BoostRegions.h>
+
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/linestring.hpp>
-#include <boost/geometry/geometries/multi_polygon.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
 #include <QFileInfo>
@@ -129,8 +127,9 @@ const Layer *layer(const std::string &name)
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
-using BgPoint = bg::model::d2::point_xy<double>;
-using BgPolygon = bg::model::polygon<BgPoint>;
+namespace bgref = fenrik::test::bgref;
+using BgPoint = bgref::Point;
+using BgPolygon = bgref::Polygon;
 using BgBox = bg::model::box<BgPoint>;
 
 // The narrowest distance between two separate copper polygons or from copper to the board's
@@ -153,7 +152,7 @@ double boostNarrowestGap(const Clip::PathsD &copper, const Clip::PathsD &board, 
         boxes.emplace_back(bg::return_envelope<BgBox>(polygons[i]), i);
     const bgi::rtree<std::pair<BgBox, std::size_t>, bgi::rstar<16>> tree(boxes.begin(),
                                                                          boxes.end());
-    bg::model::linestring<BgPoint> edge;
+    bgref::Line edge;
     for (const Clip::PointD &p : board.front())
         bg::append(edge, BgPoint(p.x, p.y));
     bg::append(edge, BgPoint(board.front().front().x, board.front().front().y));
@@ -167,14 +166,14 @@ double boostNarrowestGap(const Clip::PathsD &copper, const Clip::PathsD &board, 
             b.min_corner().y() - inner.min_corner().y() < best ||
             inner.max_corner().x() - b.max_corner().x() < best ||
             inner.max_corner().y() - b.max_corner().y() < best)
-            best = std::min(best, bg::distance(polygons[i], edge));
+            best = std::min(best, bgref::distance(polygons[i], edge));
         const BgBox grown(BgPoint(b.min_corner().x() - best, b.min_corner().y() - best),
                           BgPoint(b.max_corner().x() + best, b.max_corner().y() + best));
         near.clear();
         tree.query(bgi::intersects(grown), std::back_inserter(near));
         for (const auto &[box, j] : near)
             if (j > i && bg::distance(b, box) < best)
-                best = std::min(best, bg::distance(polygons[i], polygons[j]));
+                best = std::min(best, bgref::distance(polygons[i], polygons[j]));
     }
     return best;
 }
@@ -276,7 +275,7 @@ void isolation(benchmark::State &state, std::string name, double width, PcbIsola
     state.counters["edges"] = double(l->edges);
 }
 
-using BgMulti = bg::model::multi_polygon<BgPolygon>;
+using BgMulti = bgref::Region;
 
 // The oriented rings (outer counter-clockwise, holes clockwise) as Boost polygons.
 BgMulti toBoost(const Clip::PathsD &rings)
@@ -318,10 +317,6 @@ void isolationOffset(benchmark::State &state, std::string name, double radius, O
     }
     const Clip::PathsD region = pcbDifference(pcbUnion(l->board), l->copper);
     const BgMulti reference = against == Reference::Boost ? toBoost(region) : BgMulti();
-    const bg::strategy::buffer::join_round join(360);
-    const bg::strategy::buffer::end_round end(360);
-    const bg::strategy::buffer::point_circle circle(360);
-    const bg::strategy::buffer::side_straight side;
     double ours = 0.0, theirs = 0.0, apart = 0.0;
     std::size_t rings = 0;
     for (auto _ : state) {
@@ -338,8 +333,7 @@ void isolationOffset(benchmark::State &state, std::string name, double radius, O
         if (against == Reference::None)
             continue;
         BgMulti buffered;
-        bg::buffer(reference, buffered, bg::strategy::buffer::distance_symmetric<double>(-radius),
-                   side, join, end, circle);
+        bgref::buffer(reference, buffered, -radius, 360);
         const auto t2 = std::chrono::steady_clock::now();
         theirs = std::chrono::duration<double>(t2 - t1).count();
         apart = std::fabs(netArea(shrunk) - bg::area(buffered));
@@ -465,17 +459,11 @@ void isolationColumns(benchmark::State &state, std::string name, Reference again
             // Boost's opening of the clearance by the narrowest bit, beside the columns' own.
             const double w = widths[1];
             const BgMulti clearance = toBoost(region);
-            const bg::strategy::buffer::join_round join(360);
-            const bg::strategy::buffer::end_round end(360);
-            const bg::strategy::buffer::point_circle circle(360);
-            const bg::strategy::buffer::side_straight side;
             const auto t3 = std::chrono::steady_clock::now();
             BgMulti shrunk, grown, opening;
-            bg::buffer(clearance, shrunk, bg::strategy::buffer::distance_symmetric<double>(-w / 2),
-                       side, join, end, circle);
-            bg::buffer(shrunk, grown, bg::strategy::buffer::distance_symmetric<double>(w / 2), side,
-                       join, end, circle);
-            bg::intersection(grown, clearance, opening);
+            bgref::buffer(clearance, shrunk, -w / 2, 360);
+            bgref::buffer(shrunk, grown, w / 2, 360);
+            bgref::intersection(grown, clearance, opening);
             const auto t4 = std::chrono::steady_clock::now();
             state.counters["boost_opening_s"] = std::chrono::duration<double>(t4 - t3).count();
             state.counters["opening_area_off_mm2"] =

@@ -363,9 +363,9 @@ TEST_P(CamCheck, CutsOnlyWhereItMay)
         p.outer() = ring;
         Region outline = offsetRegion(Region{p}, 1e-3), inner = offsetRegion(Region{p}, -1e-3),
                band;
-        bg::difference(outline, inner, band);
+        bgref::difference(outline, inner, band);
         Region next;
-        bg::union_(lines, band, next);
+        bgref::union_(lines, band, next);
         lines = std::move(next);
     }
     Region circles;
@@ -376,7 +376,7 @@ TEST_P(CamCheck, CutsOnlyWhereItMay)
             p.outer().emplace_back(k.x + k.r * std::cos(a), k.y + k.r * std::sin(a));
         }
         Region next;
-        bg::union_(circles, p, next);
+        bgref::union_(circles, p, next);
         circles = std::move(next);
     }
     const Region nearLines = offsetRegion(lines, cutter.footprint(-expectedDepth));
@@ -392,10 +392,10 @@ TEST_P(CamCheck, CutsOnlyWhereItMay)
             Polygon outer;
             outer.outer() = p.outer();
             Region next;
-            bg::union_(hull, outer, next);
+            bgref::union_(hull, outer, next);
             hull = std::move(next);
         }
-        bg::difference(hull, fill, holes);
+        bgref::difference(hull, fill, holes);
         part = &holes;
         if (c.coverage)
             reach = reachable(fill, cutter.radius);

@@ -232,7 +232,7 @@ Region evenOddFill(const std::vector<Ring> &rings)
         Polygon p;
         p.outer() = ring;
         Region next;
-        bg::sym_difference(fill, p, next);
+        bgref::sym_difference(fill, p, next);
         fill = std::move(next);
     }
     return fill;

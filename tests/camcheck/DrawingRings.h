@@ -5,11 +5,9 @@
 // at most kSagitta from the true curve, open pieces joined end to end into rings. What is
 // machined is the even-odd fill of the rings, as nested outlines bound regions.
 
+#include <support/BoostRegions.h>
+
 #include <boost/geometry.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
-#include <boost/geometry/geometries/multi_polygon.hpp>
-#include <boost/geometry/geometries/linestring.hpp>
 
 #include <string>
 #include <vector>
@@ -17,11 +15,12 @@
 namespace camcheck {
 
 namespace bg = boost::geometry;
-using Point = bg::model::d2::point_xy<double>;
-using Polygon = bg::model::polygon<Point>;
-using Region = bg::model::multi_polygon<Polygon>;
-using Ring = bg::model::ring<Point>;
-using Line = bg::model::linestring<Point>;
+namespace bgref = fenrik::test::bgref;
+using Point = bgref::Point;
+using Polygon = bgref::Polygon;
+using Region = bgref::Region;
+using Ring = Polygon::ring_type;
+using Line = bgref::Line;
 
 // Far below the 0.01 mm the checks allow.
 constexpr double kSagitta = 1e-4;

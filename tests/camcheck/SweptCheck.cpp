@@ -138,7 +138,7 @@ Region complementOf(const Region &region, const Box &around)
     Polygon frame;
     bg::convert(around, frame);
     Region out;
-    bg::difference(frame, region, out);
+    bgref::difference(frame, region, out);
     return out;
 }
 
@@ -224,12 +224,7 @@ Program readProgram(const std::string &text)
 Region offsetRegion(const Region &region, double distance)
 {
     Region out;
-    bg::strategy::buffer::distance_symmetric<double> d(distance);
-    bg::strategy::buffer::join_round join(kCirclePoints);
-    bg::strategy::buffer::end_round end(kCirclePoints);
-    bg::strategy::buffer::point_circle circle(kCirclePoints);
-    bg::strategy::buffer::side_straight side;
-    bg::buffer(region, out, d, side, join, end, circle);
+    bgref::buffer(region, out, distance, kCirclePoints);
     return out;
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <support/BoostRegions.h>
+
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
@@ -22,9 +24,10 @@ namespace layerprofiles_cases {
 
 using namespace fouraxis::layerplanner;
 namespace bg = boost::geometry;
-using BgPoint = bg::model::d2::point_xy<double>;
-using BgPolygon = bg::model::polygon<BgPoint, false>;
-using BgMulti = bg::model::multi_polygon<BgPolygon>;
+namespace bgref = fenrik::test::bgref;
+using BgPoint = bgref::Point;
+using BgPolygon = bgref::PolygonCcw;
+using BgMulti = bgref::RegionCcw;
 
 std::vector<Vec3f> square(float x0, float y0, float size, float z)
 {
@@ -210,16 +213,12 @@ BgMulti bgContractedUnion(const std::vector<std::pair<Clip::PathsD, double>> &la
             bg::correct(poly);
             BgMulti piece;
             if (d > 1e-12) {
-                bg::buffer(poly, piece, bg::strategy::buffer::distance_symmetric<double>(-d),
-                           bg::strategy::buffer::side_straight(),
-                           bg::strategy::buffer::join_round(points),
-                           bg::strategy::buffer::end_round(points),
-                           bg::strategy::buffer::point_circle(points));
+                bgref::buffer(poly, piece, -d, points);
             } else {
                 piece.push_back(poly);
             }
             BgMulti next;
-            bg::union_(acc, piece, next);
+            bgref::union_(acc, piece, next);
             acc = std::move(next);
         }
     return acc;

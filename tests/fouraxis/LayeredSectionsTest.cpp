@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
-#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
-#include <CGAL/Polygon_mesh_slicer.h>
-#include <CGAL/Surface_mesh.h>
+#include <support/CgalSections.h>
 
 #include <cmath>
 #include <map>
@@ -151,9 +147,7 @@ TEST(LayeredSections, SlabFallbackNeverCutsIntoABrokenSection)
     EXPECT_TRUE(lost);
 }
 
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using CgalMesh = CGAL::Surface_mesh<Kernel::Point_3>;
-using CgalLine = std::vector<Kernel::Point_3>;
+using CgalLine = fenrik::test::CgalSections::Polyline;
 
 // The filled area of CGAL's section polylines in (y, z): the outermost closed loops.
 double cgalFilledArea(const std::vector<CgalLine> &lines)
@@ -161,15 +155,14 @@ double cgalFilledArea(const std::vector<CgalLine> &lines)
     auto yzArea = [](const CgalLine &l) {
         double s = 0;
         for (std::size_t i = 0; i + 1 < l.size(); ++i)
-            s += l[i].y() * l[i + 1].z() - l[i + 1].y() * l[i].z();
+            s += l[i][1] * l[i + 1][2] - l[i + 1][1] * l[i][2];
         return std::fabs(s / 2);
     };
-    auto inside = [](const Kernel::Point_3 &p, const CgalLine &l) {
+    auto inside = [](const fenrik::test::CgalSections::Point &p, const CgalLine &l) {
         bool in = false;
         for (std::size_t i = 0, j = l.size() - 1; i < l.size(); j = i++) {
-            if ((l[i].z() > p.z()) != (l[j].z() > p.z()) &&
-                p.y() <
-                    (l[j].y() - l[i].y()) * (p.z() - l[i].z()) / (l[j].z() - l[i].z()) + l[i].y())
+            if ((l[i][2] > p[2]) != (l[j][2] > p[2]) &&
+                p[1] < (l[j][1] - l[i][1]) * (p[2] - l[i][2]) / (l[j][2] - l[i][2]) + l[i][1])
                 in = !in;
         }
         return in;
@@ -192,26 +185,16 @@ TEST(LayeredSections, RealShaftMatchesCgalPlaneByPlane)
     const auto mesh = fouraxistest::packagedStl("/usr/share/opencascade/data/stl/sh1.stl");
     if (!mesh)
         GTEST_SKIP() << "sh1.stl is not installed (occt-misc)";
-    std::map<std::array<float, 3>, std::size_t> welded;
-    std::vector<Kernel::Point_3> points;
-    std::vector<std::array<std::size_t, 3>> faces;
+    std::vector<std::array<float, 3>> corners;
     float lowX = 1e30f, highX = -1e30f;
     for (const MeshTriangle &t : *mesh) {
-        std::array<std::size_t, 3> f{};
         for (std::size_t c = 0; c < 3; ++c) {
-            const auto inserted = welded.emplace(t.corners[c], points.size());
-            if (inserted.second)
-                points.emplace_back(t.corners[c][0], t.corners[c][1], t.corners[c][2]);
-            f[c] = inserted.first->second;
+            corners.push_back(t.corners[c]);
             lowX = std::min(lowX, t.corners[c][0]);
             highX = std::max(highX, t.corners[c][0]);
         }
-        faces.push_back(f);
     }
-    CGAL::Polygon_mesh_processing::orient_polygon_soup(points, faces);
-    CgalMesh cgal;
-    CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, faces, cgal);
-    CGAL::Polygon_mesh_slicer<CgalMesh, Kernel> slicer(cgal);
+    const fenrik::test::CgalSections slicer(corners);
 
     const float step = 3;
     const LayerContourMap layers = sliceMeshLayers(*mesh, {1, 0, 0}, step, 0.00001f);
@@ -221,8 +204,7 @@ TEST(LayeredSections, RealShaftMatchesCgalPlaneByPlane)
         const float x = lowX + step + float(k) * step;
         if (!(x < highX))
             break;
-        std::vector<CgalLine> lines;
-        slicer(Kernel::Plane_3(1, 0, 0, -double(x)), std::back_inserter(lines));
+        const std::vector<CgalLine> lines = slicer(1, 0, 0, -double(x));
         const double reference = cgalFilledArea(lines);
         const auto found = layers.find(k);
         const double ours = found == layers.end() ? 0 : layerArea(found->second, 1, 2);

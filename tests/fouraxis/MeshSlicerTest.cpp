@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
-#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
-#include <CGAL/Polygon_mesh_slicer.h>
-#include <CGAL/Surface_mesh.h>
+#include <support/CgalSections.h>
 
 #include <cmath>
 #include <map>
@@ -127,9 +123,7 @@ TEST(MeshSlicer, DegenerateOrFlatInputGivesNothing)
     EXPECT_TRUE(slicer.slice({{{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}}}).empty());
 }
 
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using CgalMesh = CGAL::Surface_mesh<Kernel::Point_3>;
-using CgalLine = std::vector<Kernel::Point_3>;
+using CgalLine = fenrik::test::CgalSections::Polyline;
 
 struct RealPart
 {
@@ -149,26 +143,16 @@ TEST_P(MeshSlicerOnRealParts, ClosedSectionsMatchCgal)
     const auto mesh = fouraxistest::packagedStl(GetParam().file);
     if (!mesh)
         GTEST_SKIP() << GetParam().file << " is not installed (occt-misc)";
-    std::map<std::array<float, 3>, std::size_t> welded;
-    std::vector<Kernel::Point_3> points;
-    std::vector<std::array<std::size_t, 3>> faces;
+    std::vector<std::array<float, 3>> corners;
     float lowX = 1e30f, highX = -1e30f;
     for (const MeshTriangle &t : *mesh) {
-        std::array<std::size_t, 3> f{};
         for (std::size_t c = 0; c < 3; ++c) {
-            const auto inserted = welded.emplace(t.corners[c], points.size());
-            if (inserted.second)
-                points.emplace_back(t.corners[c][0], t.corners[c][1], t.corners[c][2]);
-            f[c] = inserted.first->second;
+            corners.push_back(t.corners[c]);
             lowX = std::min(lowX, t.corners[c][0]);
             highX = std::max(highX, t.corners[c][0]);
         }
-        faces.push_back(f);
     }
-    CGAL::Polygon_mesh_processing::orient_polygon_soup(points, faces);
-    CgalMesh cgal;
-    CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, faces, cgal);
-    CGAL::Polygon_mesh_slicer<CgalMesh, Kernel> cgalSlicer(cgal);
+    const fenrik::test::CgalSections cgalSlicer(corners);
 
     const MeshSlicer slicer({1, 0, 0}, GetParam().spacing, 0.0001f);
     const LevelContours levels = slicer.slice(*mesh);
@@ -188,13 +172,12 @@ TEST_P(MeshSlicerOnRealParts, ClosedSectionsMatchCgal)
                 ours += s / 2;
             }
         }
-        std::vector<CgalLine> lines;
-        cgalSlicer(Kernel::Plane_3(1, 0, 0, -double(heights[k])), std::back_inserter(lines));
+        const std::vector<CgalLine> lines = cgalSlicer(1, 0, 0, -double(heights[k]));
         double reference = 0;
         for (const CgalLine &l : lines) {
             double s = 0;
             for (std::size_t i = 0; i + 1 < l.size(); ++i)
-                s += l[i].y() * l[i + 1].z() - l[i + 1].y() * l[i].z();
+                s += l[i][1] * l[i + 1][2] - l[i + 1][1] * l[i][2];
             int depth = 0;
             for (const CgalLine &o : lines) {
                 if (&o == &l)
@@ -202,9 +185,9 @@ TEST_P(MeshSlicerOnRealParts, ClosedSectionsMatchCgal)
                 bool in = false;
                 const auto &p = l.front();
                 for (std::size_t i = 0, j = o.size() - 1; i < o.size(); j = i++) {
-                    if ((o[i].z() > p.z()) != (o[j].z() > p.z()) &&
-                        p.y() < (o[j].y() - o[i].y()) * (p.z() - o[i].z()) / (o[j].z() - o[i].z()) +
-                                    o[i].y())
+                    if ((o[i][2] > p[2]) != (o[j][2] > p[2]) &&
+                        p[1] <
+                            (o[j][1] - o[i][1]) * (p[2] - o[i][2]) / (o[j][2] - o[i][2]) + o[i][1])
                         in = !in;
                 }
                 depth += in;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <support/BoostRegions.h>
+
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
@@ -20,9 +22,10 @@
 namespace residualtest {
 
 namespace bg = boost::geometry;
-using BPoint = bg::model::d2::point_xy<double>;
-using BPolygon = bg::model::polygon<BPoint>;
-using BMulti = bg::model::multi_polygon<BPolygon>;
+namespace bgref = fenrik::test::bgref;
+using BPoint = bgref::Point;
+using BPolygon = bgref::Polygon;
+using BMulti = bgref::Region;
 
 using fouraxis::CombinedMds;
 using fouraxis::MdsPose;
@@ -111,11 +114,11 @@ double referenceRestArea(const Plane &plane)
         if (bg::area(t) <= 1e-12)
             continue;
         BMulti grown;
-        bg::union_(fan, t, grown);
+        bgref::union_(fan, t, grown);
         fan = grown;
     }
     BMulti rest;
-    bg::difference(fan, material, rest);
+    bgref::difference(fan, material, rest);
     return bg::area(rest);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <support/BoostRegions.h>
+
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/linestring.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
@@ -16,9 +18,10 @@ namespace restpolygonstest {
 
 namespace bg = boost::geometry;
 namespace mt = fouraxis::middletool;
-using BPoint = bg::model::d2::point_xy<double>;
-using BPolygon = bg::model::polygon<BPoint>;
-using BMulti = bg::model::multi_polygon<BPolygon>;
+namespace bgref = fenrik::test::bgref;
+using BPoint = bgref::Point;
+using BPolygon = bgref::Polygon;
+using BMulti = bgref::Region;
 using BLine = bg::model::linestring<BPoint>;
 using BLines = bg::model::multi_linestring<BLine>;
 
@@ -39,7 +42,7 @@ BMulti boostRest(const Clip::PathsD &polygons)
     BMulti material;
     for (const auto &path : polygons) {
         BMulti grown;
-        bg::union_(material, boostPolygon(path), grown);
+        bgref::union_(material, boostPolygon(path), grown);
         material = grown;
         for (std::size_t i = 0; i < path.size(); ++i) {
             const auto &a = path[i];
@@ -48,12 +51,12 @@ BMulti boostRest(const Clip::PathsD &polygons)
             if (bg::area(t) <= 1e-12)
                 continue;
             BMulti more;
-            bg::union_(fan, t, more);
+            bgref::union_(fan, t, more);
             fan = more;
         }
     }
     BMulti rest;
-    bg::difference(fan, material, rest);
+    bgref::difference(fan, material, rest);
     return rest;
 }
 
@@ -114,10 +117,10 @@ TEST(RestPolygons, MatchBoostGeometryOnHiddenPockets)
             BMulti material;
             for (const auto &q : c.polygons) {
                 BMulti grown;
-                bg::union_(material, boostPolygon(q), grown);
+                bgref::union_(material, boostPolygon(q), grown);
                 material = grown;
             }
-            bg::intersection(boostPolygon(p), material, overlap);
+            bgref::intersection(boostPolygon(p), material, overlap);
             EXPECT_LT(bg::area(overlap), 1e-6) << c.name;
         }
     }
@@ -187,7 +190,7 @@ TEST(RestPolygons, ClippedPiecesMatchBoostGeometry)
     BMulti reference;
     for (const auto &p : rest) {
         BMulti grown;
-        bg::union_(reference, boostPolygon(p), grown);
+        bgref::union_(reference, boostPolygon(p), grown);
         reference = grown;
     }
     double ours = 0, theirs = 0;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <support/BoostRegions.h>
+
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
@@ -22,9 +24,10 @@ namespace sliceplannercore_cases {
 
 using namespace fouraxis::layerplanner;
 namespace bg = boost::geometry;
-using BgPoint = bg::model::d2::point_xy<double>;
-using BgPolygon = bg::model::polygon<BgPoint, false>; // counter-clockwise
-using BgMulti = bg::model::multi_polygon<BgPolygon>;
+namespace bgref = fenrik::test::bgref;
+using BgPoint = bgref::Point;
+using BgPolygon = bgref::PolygonCcw; // counter-clockwise
+using BgMulti = bgref::RegionCcw;
 
 constexpr float kPi = 3.1415927f;
 
@@ -218,7 +221,7 @@ BgMulti bgUnion(const std::vector<std::vector<Vec3f>> &contours)
             bg::append(poly.outer(), BgPoint(p.x, p.y));
         bg::correct(poly);
         BgMulti next;
-        bg::union_(acc, poly, next);
+        bgref::union_(acc, poly, next);
         acc = std::move(next);
     }
     return acc;

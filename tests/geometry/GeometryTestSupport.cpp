@@ -1,9 +1,8 @@
 #include "GeometryTestSupport.h"
 
+#include <support/BoostRegions.h>
+
 #include <boost/geometry.hpp>
-#include <boost/geometry/geometries/multi_polygon.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -11,17 +10,18 @@
 #include <sstream>
 
 namespace bg = boost::geometry;
+namespace bgref = fenrik::test::bgref;
 
 namespace GeometryTest {
 
 namespace {
 
-using BPoint = bg::model::d2::point_xy<double>;
-using BPolygon = bg::model::polygon<BPoint>; // clockwise outer, closed
-using BMulti = bg::model::multi_polygon<BPolygon>;
+using BPoint = bgref::Point;
+using BPolygon = bgref::Polygon; // clockwise outer, closed
+using BMulti = bgref::Region;
 using BRing = bg::model::ring<BPoint>;
 using BSegment = bg::model::segment<BPoint>;
-using BLine = bg::model::linestring<BPoint>;
+using BLine = bgref::Line;
 
 // Boost's default polygon is clockwise with y up: our counter-clockwise outers reversed.
 BRing toRing(const Clip::PathD &path, bool reverse)
@@ -81,7 +81,7 @@ BMulti unionRings(const Clip::PathsD &paths, bool positive)
         poly.outer() = toRing(p, true);
         bg::correct(poly);
         BMulti next;
-        bg::union_(acc, poly, next);
+        bgref::union_(acc, poly, next);
         acc = next;
     }
     return acc;
@@ -91,7 +91,7 @@ BMulti unionRings(const Clip::PathsD &paths, bool positive)
 BMulti regionOf(const Clip::PathsD &paths)
 {
     BMulti out;
-    bg::difference(unionRings(paths, true), unionRings(paths, false), out);
+    bgref::difference(unionRings(paths, true), unionRings(paths, false), out);
     return out;
 }
 
@@ -163,30 +163,28 @@ double nestedArea(const Clip::PathsD &paths) { return bg::area(toMulti(paths)); 
 double boostUnionArea(const Clip::PathsD &a, const Clip::PathsD &b)
 {
     BMulti out;
-    bg::union_(regionOf(a), regionOf(b), out);
+    bgref::union_(regionOf(a), regionOf(b), out);
     return bg::area(out);
 }
 
 double boostDifferenceArea(const Clip::PathsD &a, const Clip::PathsD &b)
 {
     BMulti out;
-    bg::difference(regionOf(a), regionOf(b), out);
+    bgref::difference(regionOf(a), regionOf(b), out);
     return bg::area(out);
 }
 
 double boostIntersectionArea(const Clip::PathsD &a, const Clip::PathsD &b)
 {
     BMulti out;
-    bg::intersection(regionOf(a), regionOf(b), out);
+    bgref::intersection(regionOf(a), regionOf(b), out);
     return bg::area(out);
 }
 
 double boostOffsetArea(const Clip::PathsD &region, double delta)
 {
-    namespace st = bg::strategy::buffer;
     BMulti out;
-    bg::buffer(regionOf(region), out, st::distance_symmetric<double>(delta), st::side_straight(),
-               st::join_round(3600), st::end_round(3600), st::point_circle(3600));
+    bgref::buffer(regionOf(region), out, delta, 3600);
     return bg::area(out);
 }
 

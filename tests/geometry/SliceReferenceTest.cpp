@@ -11,11 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
-#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
-#include <CGAL/Polygon_mesh_slicer.h>
-#include <CGAL/Surface_mesh.h>
+#include <support/CgalSections.h>
 
 #include <glm/geometric.hpp>
 
@@ -31,43 +27,19 @@
 
 namespace {
 
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using CgalMesh = CGAL::Surface_mesh<Kernel::Point_3>;
-using CgalSlicer = CGAL::Polygon_mesh_slicer<CgalMesh, Kernel>;
-
 const char *const kBearing = "/usr/share/opencascade/data/stl/bearing.stl";
 
-using CgalLine = std::vector<Kernel::Point_3>;
-
-// Corners welded by exact position; CGAL splits corners where two sheets touch. The sample has
-// unwelded seams, so the mesh need not be closed.
-void toCgalMesh(const MeshData &mesh, CgalMesh &out)
-{
-    std::map<std::array<float, 3>, std::size_t> welded;
-    std::vector<Kernel::Point_3> points;
-    std::vector<std::array<std::size_t, 3>> faces;
-    auto vertexOf = [&](const glm::vec3 &p) {
-        const auto inserted = welded.emplace(std::array<float, 3>{p.x, p.y, p.z}, points.size());
-        if (inserted.second)
-            points.emplace_back(p.x, p.y, p.z);
-        return inserted.first->second;
-    };
-    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        faces.push_back({vertexOf(mesh.positions[mesh.indices[i]]),
-                         vertexOf(mesh.positions[mesh.indices[i + 1]]),
-                         vertexOf(mesh.positions[mesh.indices[i + 2]])});
-    }
-    CGAL::Polygon_mesh_processing::orient_polygon_soup(points, faces);
-    CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, faces, out);
-}
+using CgalLine = fenrik::test::CgalSections::Polyline;
 
 // CGAL's polylines of one plane as loops: pieces that an unwelded seam leaves open are joined
 // end to end across gaps below the crack width. False when a piece stays open.
 bool cgalLoops(std::vector<CgalLine> lines, std::vector<CgalLine> &loops)
 {
     constexpr double kCrack = 1.0 / 128.0;
-    auto near = [](const Kernel::Point_3 &a, const Kernel::Point_3 &b) {
-        return CGAL::squared_distance(a, b) <= kCrack * kCrack;
+    auto near = [](const fenrik::test::CgalSections::Point &a,
+                   const fenrik::test::CgalSections::Point &b) {
+        const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+        return dx * dx + dy * dy + dz * dz <= kCrack * kCrack;
     };
     std::vector<CgalLine> open;
     for (CgalLine &line : lines) {
@@ -123,6 +95,7 @@ TEST(PlaneSlicing, BearingAtOneMillimetreMatchesVolumeAndCgalSlices)
               StlReadFailure::None);
 
     std::vector<glm::vec3> soup;
+    std::vector<std::array<float, 3>> corners;
     double volume = 0.0;
     float zMin = INFINITY, zMax = -INFINITY;
     for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
@@ -132,14 +105,15 @@ TEST(PlaneSlicing, BearingAtOneMillimetreMatchesVolumeAndCgalSlices)
         volume += glm::dot(a, glm::cross(b, c)) / 6.0;
         for (int k = 0; k < 3; ++k) {
             soup.push_back(mesh.positions[mesh.indices[i + static_cast<std::size_t>(k)]]);
+            corners.push_back({soup.back().x, soup.back().y, soup.back().z});
             zMin = std::min(zMin, soup.back().z);
             zMax = std::max(zMax, soup.back().z);
         }
     }
     ASSERT_GT(volume, 0.0);
-    CgalMesh cgalMesh;
-    toCgalMesh(mesh, cgalMesh);
-    CgalSlicer cgalSlicer(cgalMesh);
+    // Corners welded by exact position; CGAL splits corners where two sheets touch. The sample
+    // has unwelded seams, so the mesh need not be closed.
+    const fenrik::test::CgalSections cgalSlicer(corners);
 
     // 1 mm slabs from the bottom, each cut at its middle (the last one may be thinner).
     std::vector<float> planes;
@@ -170,16 +144,15 @@ TEST(PlaneSlicing, BearingAtOneMillimetreMatchesVolumeAndCgalSlices)
         const double area = GeometryTest::nestedArea(ours);
         sliced += area * thickness[i];
 
-        std::vector<CgalLine> lines, loops;
-        cgalSlicer(Kernel::Plane_3(0, 0, 1, -static_cast<double>(planes[i])),
-                   std::back_inserter(lines));
+        std::vector<CgalLine> loops;
+        std::vector<CgalLine> lines = cgalSlicer(0, 0, 1, -static_cast<double>(planes[i]));
         ASSERT_TRUE(cgalLoops(std::move(lines), loops)) << "CGAL's cut has a gap";
         Clip::PathsD theirs;
         for (const CgalLine &loop : loops) {
             ASSERT_GE(loop.size(), 4u);
             Clip::PathD path;
             for (std::size_t k = 0; k + 1 < loop.size(); ++k)
-                path.push_back({loop[k].x(), loop[k].y()});
+                path.push_back({loop[k][0], loop[k][1]});
             theirs.push_back(std::move(path));
         }
         const double reference = evenOddArea(theirs);

@@ -12,10 +12,9 @@
 #include "PcbTestSupport.h"
 #include <platform/Job.h>
 
+#include <support/BoostRegions.h>
+
 #include <boost/geometry.hpp>
-#include <boost/geometry/geometries/linestring.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
 
 #include <QFileInfo>
 
@@ -26,8 +25,9 @@
 #include <random>
 
 namespace bg = boost::geometry;
-using BgPoint = bg::model::d2::point_xy<double>;
-using BgPolygon = bg::model::polygon<BgPoint>;
+namespace bgref = fenrik::test::bgref;
+using BgPoint = bgref::Point;
+using BgPolygon = bgref::Polygon;
 
 namespace {
 
@@ -182,13 +182,13 @@ TEST(PcbCopperClearance, RealCopperAgainstBoostDistances)
             boxes.push_back(bg::return_envelope<bg::model::box<BgPoint>>(p));
         double reference = maximum;
         const BgPolygon board = toBoost(layer.board);
-        bg::model::linestring<BgPoint> edge(board.outer().begin(), board.outer().end());
+        bgref::Line edge(board.outer().begin(), board.outer().end());
         for (std::size_t i = 0; i < boost.size(); ++i) {
-            reference = std::min(reference, bg::distance(boost[i], edge));
+            reference = std::min(reference, bgref::distance(boost[i], edge));
             for (std::size_t j = i + 1; j < boost.size(); ++j) {
                 if (bg::distance(boxes[i], boxes[j]) >= reference)
                     continue;
-                reference = std::min(reference, bg::distance(boost[i], boost[j]));
+                reference = std::min(reference, bgref::distance(boost[i], boost[j]));
             }
         }
         EXPECT_LE(perContour.minimumWidth, reference + 0.001);

@@ -9,10 +9,11 @@
 #include <pcb/PcbGapGeometry.h>
 #include <platform/Job.h>
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/multi_polygon.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
+#include <support/BoostRegions.h>
+
+#include <boost/geometry/algorithms/append.hpp>
+#include <boost/geometry/algorithms/area.hpp>
+#include <boost/geometry/algorithms/correct.hpp>
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,10 @@
 #include <tuple>
 
 namespace bg = boost::geometry;
-using BgPoint = bg::model::d2::point_xy<double>;
-using BgPolygon = bg::model::polygon<BgPoint>;
-using BgMulti = bg::model::multi_polygon<BgPolygon>;
+namespace bgref = fenrik::test::bgref;
+using BgPoint = bgref::Point;
+using BgPolygon = bgref::Polygon;
+using BgMulti = bgref::Region;
 
 namespace {
 
@@ -53,25 +55,19 @@ int boostPadsPerPatch(double width)
     board.push_back(boostRect(kBoard.front()));
     for (const Clip::PathD &pad : kPads)
         pads.push_back(boostRect(pad));
-    bg::difference(board, pads, region);
-    const bg::strategy::buffer::join_round join(72);
-    const bg::strategy::buffer::end_round end(72);
-    const bg::strategy::buffer::point_circle circle(72);
-    const bg::strategy::buffer::side_straight side;
+    bgref::difference(board, pads, region);
     BgMulti shrunk, grown, swept, unmilled;
-    bg::buffer(region, shrunk, bg::strategy::buffer::distance_symmetric<double>(-width / 2),
-               side, join, end, circle);
-    bg::buffer(shrunk, grown, bg::strategy::buffer::distance_symmetric<double>(width / 2), side,
-               join, end, circle);
-    bg::intersection(grown, region, swept);
-    bg::difference(board, swept, unmilled);
+    bgref::buffer(region, shrunk, -width / 2, 72);
+    bgref::buffer(shrunk, grown, width / 2, 72);
+    bgref::intersection(grown, region, swept);
+    bgref::difference(board, swept, unmilled);
     int most = 0;
     for (const BgPolygon &patch : unmilled) {
         int count = 0;
         for (const BgPolygon &pad : pads)
-            if (bg::area(pad) > 0 && bg::intersects(patch, pad)) {
+            if (bg::area(pad) > 0 && bgref::intersects(patch, pad)) {
                 BgMulti common;
-                bg::intersection(patch, pad, common);
+                bgref::intersection(patch, pad, common);
                 if (bg::area(common) > 1e-6)
                     ++count;
             }
@@ -454,22 +450,16 @@ TEST(PcbCopperSuitability, ColumnsReachWhatBoostsOpeningReaches)
     const PcbIsolationColumns cut(board, index, copperPolygons, region, polygons, 0.3, 4);
 
     const BgMulti clearance = toBoost(polygons);
-    const bg::strategy::buffer::join_round join(360);
-    const bg::strategy::buffer::end_round end(360);
-    const bg::strategy::buffer::point_circle circle(360);
-    const bg::strategy::buffer::side_straight side;
     for (double d : {0.2, 0.6}) {
         SCOPED_TRACE(d);
         BgMulti shrunk, grown, opening;
-        bg::buffer(clearance, shrunk, bg::strategy::buffer::distance_symmetric<double>(-d / 2),
-                   side, join, end, circle);
-        bg::buffer(shrunk, grown, bg::strategy::buffer::distance_symmetric<double>(d / 2), side,
-                   join, end, circle);
-        bg::intersection(grown, clearance, opening);
+        bgref::buffer(clearance, shrunk, -d / 2, 360);
+        bgref::buffer(shrunk, grown, d / 2, 360);
+        bgref::intersection(grown, clearance, opening);
         const Clip::PathsD ours = cut.reachable(d);
         const BgMulti mine = toBoost(unionToPolygons(ours));
         BgMulti apart;
-        bg::sym_difference(mine, opening, apart);
+        bgref::sym_difference(mine, opening, apart);
         const double area = bg::area(opening);
         ASSERT_GT(area, 1.0);
         EXPECT_LT(bg::area(apart), 1e-4 * area) << bg::area(apart) << " of " << area;

@@ -8,11 +8,14 @@
 #include <pcb/PcbGapGeometry.h>
 #include <platform/Job.h>
 
-#include <boost/geometry.hpp>
-#include <boost/geometry/geometries/linestring.hpp>
-#include <boost/geometry/geometries/multi_polygon.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
+#include <support/BoostRegions.h>
+
+#include <boost/geometry/algorithms/append.hpp>
+#include <boost/geometry/algorithms/area.hpp>
+#include <boost/geometry/algorithms/correct.hpp>
+#include <boost/geometry/algorithms/envelope.hpp>
+#include <boost/geometry/algorithms/intersects.hpp>
+#include <boost/geometry/geometries/box.hpp>
 
 #include <gtest/gtest.h>
 
@@ -22,9 +25,10 @@
 #include <vector>
 
 namespace bg = boost::geometry;
-using BgPoint = bg::model::d2::point_xy<double>;
-using BgPolygon = bg::model::polygon<BgPoint>;
-using BgMulti = bg::model::multi_polygon<BgPolygon>;
+namespace bgref = fenrik::test::bgref;
+using BgPoint = bgref::Point;
+using BgPolygon = bgref::Polygon;
+using BgMulti = bgref::Region;
 
 namespace {
 
@@ -51,7 +55,7 @@ BgMulti toBoost(const Clip::PathsD &paths)
             bg::append(ring.outer(), BgPoint(p.x, p.y));
         bg::correct(ring);
         BgMulti next;
-        bg::sym_difference(region, ring, next);
+        bgref::sym_difference(region, ring, next);
         region = next;
     }
     return region;
@@ -61,18 +65,12 @@ BgMulti toBoost(const Clip::PathsD &paths)
 double boostReachableArea(const Clip::PathsD &region, double diameter)
 {
     const BgMulti r = toBoost(region);
-    const bg::strategy::buffer::join_round join(90);
-    const bg::strategy::buffer::end_round end(90);
-    const bg::strategy::buffer::point_circle circle(90);
-    const bg::strategy::buffer::side_straight side;
     BgMulti shrunk, grown, opened;
-    bg::buffer(r, shrunk, bg::strategy::buffer::distance_symmetric<double>(-diameter / 2), side,
-               join, end, circle);
+    bgref::buffer(r, shrunk, -diameter / 2, 90);
     if (bg::area(shrunk) <= 1e-8)
         return 0.0;
-    bg::buffer(shrunk, grown, bg::strategy::buffer::distance_symmetric<double>(diameter / 2),
-               side, join, end, circle);
-    bg::intersection(grown, r, opened);
+    bgref::buffer(shrunk, grown, diameter / 2, 90);
+    bgref::intersection(grown, r, opened);
     return bg::area(opened);
 }
 
@@ -199,15 +197,10 @@ TEST(PcbGapGeometry, OffsetsByGroupsAgainstBoostBuffer)
 {
     const Clip::PathsD region = padRegion();
     const BgMulti reference = toBoost(region);
-    const bg::strategy::buffer::join_round join(360);
-    const bg::strategy::buffer::end_round end(360);
-    const bg::strategy::buffer::point_circle circle(360);
-    const bg::strategy::buffer::side_straight side;
     for (double delta : {-0.3, -0.45, 0.3}) {
         SCOPED_TRACE(delta);
         BgMulti buffered;
-        bg::buffer(reference, buffered, bg::strategy::buffer::distance_symmetric<double>(delta),
-                   side, join, end, circle);
+        bgref::buffer(reference, buffered, delta, 360);
         const Clip::PathsD ours = pcbInflate(region, delta);
         EXPECT_EQ(unmatchedRings(ours, oneRun(region, delta)), 0u);
         // The arcs' chords differ, by some 20 nm over about 1.5 m of arcs; a hundredth of a
@@ -547,7 +540,7 @@ namespace {
 // The rings of the paths as Boost.Geometry line strings, with their boxes.
 struct BgRing
 {
-    bg::model::linestring<BgPoint> line;
+    bgref::Line line;
     bg::model::box<BgPoint> box;
 };
 
@@ -654,9 +647,9 @@ TEST(PcbGapGeometry, CopperWithinTheBoardIsTheIntersectionAsContoursThatNest)
         for (std::size_t k : within.inside)
             ours.push_back(c.copper[k]);
         BgMulti reference;
-        bg::intersection(polygonsToBoost(c.copper), toBoost(c.board), reference);
+        bgref::intersection(polygonsToBoost(c.copper), toBoost(c.board), reference);
         BgMulti apart;
-        bg::sym_difference(polygonsToBoost(ours), reference, apart);
+        bgref::sym_difference(polygonsToBoost(ours), reference, apart);
         EXPECT_LT(bg::area(apart), 1e-3) << "reference area " << bg::area(reference);
         if (c.cut >= 0) {
             EXPECT_EQ(within.cut, c.cut);
@@ -667,7 +660,7 @@ TEST(PcbGapGeometry, CopperWithinTheBoardIsTheIntersectionAsContoursThatNest)
         for (std::size_t i = 0; i < rings.size(); ++i)
             for (std::size_t j = i + 1; j < rings.size(); ++j)
                 meeting += bg::intersects(rings[i].box, rings[j].box) &&
-                           bg::intersects(rings[i].line, rings[j].line);
+                           bgref::intersects(rings[i].line, rings[j].line);
         EXPECT_EQ(meeting, 0);
     }
 }

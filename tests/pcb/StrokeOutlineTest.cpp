@@ -4,11 +4,9 @@
 
 #include "PcbTestSupport.h"
 
+#include <support/BoostRegions.h>
+
 #include <boost/geometry.hpp>
-#include <boost/geometry/geometries/linestring.hpp>
-#include <boost/geometry/geometries/multi_polygon.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
 
 #include <gtest/gtest.h>
 
@@ -20,10 +18,11 @@
 namespace {
 
 namespace bg = boost::geometry;
-using Point = bg::model::d2::point_xy<double>;
-using Polygon = bg::model::polygon<Point, false>;
-using Region = bg::model::multi_polygon<Polygon>;
-using Line = bg::model::linestring<Point>;
+namespace bgref = fenrik::test::bgref;
+using Point = bgref::Point;
+using Polygon = bgref::PolygonCcw;
+using Region = bgref::RegionCcw;
+using Line = bgref::Line;
 
 struct StrokeCase
 {
@@ -109,7 +108,7 @@ TEST(StrokeOutline, RoundStrokesFollowTheirTrueOutline)
         }
         const Region truth = reference(c);
         Region difference;
-        bg::sym_difference(truth, Region{ours}, difference);
+        bgref::sym_difference(truth, Region{ours}, difference);
         // A chord of sagitta at most the tolerance cuts off less than two thirds of chord
         // times tolerance.
         EXPECT_LE(bg::area(difference), bg::perimeter(truth) * tolerance * 0.7)

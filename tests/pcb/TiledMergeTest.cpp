@@ -8,10 +8,9 @@
 
 #include <pcb/PcbFabricationReader.h>
 
+#include <support/BoostRegions.h>
+
 #include <boost/geometry.hpp>
-#include <boost/geometry/geometries/multi_polygon.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
 #include <QDir>
@@ -30,9 +29,10 @@ namespace tiledmerge {
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
-using Point = bg::model::d2::point_xy<double>;
-using Polygon = bg::model::polygon<Point, false>;
-using Region = bg::model::multi_polygon<Polygon>;
+namespace bgref = fenrik::test::bgref;
+using Point = bgref::Point;
+using Polygon = bgref::PolygonCcw;
+using Region = bgref::RegionCcw;
 using Ring = Polygon::ring_type;
 using Box = bg::model::box<Point>;
 
@@ -107,7 +107,7 @@ double differenceShare(const std::vector<FabricationShape> &reference,
     const Region a = regionOf(reference);
     const Region b = regionOf(other);
     Region difference;
-    bg::sym_difference(a, b, difference);
+    bgref::sym_difference(a, b, difference);
     return bg::area(difference) / std::max(bg::area(a), 1e-12);
 }
 
@@ -125,7 +125,7 @@ double differenceOverBand(const std::vector<FabricationShape> &reference,
     const Region a = regionOf(reference);
     const Region b = regionOf(other);
     Region difference;
-    bg::sym_difference(a, b, difference);
+    bgref::sym_difference(a, b, difference);
     const double band = 1.0 / 64.0 / 16384.0;
     return bg::area(difference) / std::max(double(bg::perimeter(a)) * band, 1e-12);
 }

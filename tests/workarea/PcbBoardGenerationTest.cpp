@@ -42,9 +42,9 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <support/BoostRegions.h>
+
 #include <boost/geometry.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
-#include <boost/geometry/geometries/polygon.hpp>
 
 #include <glm/geometric.hpp>
 
@@ -1319,8 +1319,9 @@ TEST_F(PcbBoardGeneration, CopperAcrossTheBoardEdgeIsMachinedWithinItAndTold)
 
     // The loops the pocket names, in world mm: the board's edge is the widest.
     namespace bg = boost::geometry;
-    using BPoint = bg::model::d2::point_xy<double>;
-    using BPolygon = bg::model::polygon<BPoint>;
+    namespace bgref = fenrik::test::bgref;
+    using BPoint = bgref::Point;
+    using BPolygon = bgref::Polygon;
     std::vector<BPolygon> loops;
     for (Mesh *mesh : scene->findMeshesRecursive(pocket->getSelectedMeshes())) {
         ASSERT_NE(mesh, nullptr);
@@ -1337,13 +1338,13 @@ TEST_F(PcbBoardGeneration, CopperAcrossTheBoardEdgeIsMachinedWithinItAndTold)
     BPolygon pad;
     bg::read_wkt("POLYGON((24 8,24 12,28 12,28 8,24 8))", pad);
     bg::correct(pad);
-    std::vector<BPolygon> within;
-    bg::intersection(pad, loops[0], within);
+    bgref::Region within;
+    bgref::intersection(pad, loops[0], within);
     ASSERT_EQ(within.size(), 1u);
     // The piece is the pad within the board, to the micrometre it keeps inside the edge.
     const BPolygon &piece = bg::area(loops[1]) < bg::area(loops[2]) ? loops[1] : loops[2];
-    std::vector<BPolygon> apart;
-    bg::sym_difference(piece, within.front(), apart);
+    bgref::Region apart;
+    bgref::sym_difference(piece, within.front(), apart);
     double differs = 0.0;
     for (const BPolygon &p : apart)
         differs += bg::area(p);

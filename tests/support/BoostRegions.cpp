@@ -1,0 +1,106 @@
+#include "support/BoostRegions.h"
+
+#include <boost/geometry.hpp>
+
+namespace bg = boost::geometry;
+
+namespace fenrik::test::bgref {
+
+namespace {
+
+template <class Geometry, class Result>
+void roundBuffer(const Geometry &in, Result &out, double distance, int points)
+{
+    bg::buffer(in, out, bg::strategy::buffer::distance_symmetric<double>(distance),
+               bg::strategy::buffer::side_straight(), bg::strategy::buffer::join_round(points),
+               bg::strategy::buffer::end_round(points), bg::strategy::buffer::point_circle(points));
+}
+
+} // namespace
+
+void union_(const Region &a, const Region &b, Region &out)
+{
+    bg::union_(a, b, out);
+}
+void union_(const Region &a, const Polygon &b, Region &out)
+{
+    bg::union_(a, b, out);
+}
+void intersection(const Region &a, const Region &b, Region &out)
+{
+    bg::intersection(a, b, out);
+}
+void intersection(const Polygon &a, const Polygon &b, Region &out)
+{
+    bg::intersection(a, b, out);
+}
+void intersection(const Polygon &a, const Region &b, Region &out)
+{
+    bg::intersection(a, b, out);
+}
+void difference(const Region &a, const Region &b, Region &out)
+{
+    bg::difference(a, b, out);
+}
+void difference(const Polygon &a, const Region &b, Region &out)
+{
+    bg::difference(a, b, out);
+}
+void difference(const Region &a, const Polygon &b, Region &out)
+{
+    bg::difference(a, b, out);
+}
+void sym_difference(const Region &a, const Region &b, Region &out)
+{
+    bg::sym_difference(a, b, out);
+}
+void sym_difference(const Region &a, const Polygon &b, Region &out)
+{
+    bg::sym_difference(a, b, out);
+}
+void sym_difference(const Polygon &a, const Polygon &b, Region &out)
+{
+    bg::sym_difference(a, b, out);
+}
+
+void union_(const RegionCcw &a, const RegionCcw &b, RegionCcw &out)
+{
+    bg::union_(a, b, out);
+}
+void union_(const RegionCcw &a, const PolygonCcw &b, RegionCcw &out)
+{
+    bg::union_(a, b, out);
+}
+void sym_difference(const RegionCcw &a, const RegionCcw &b, RegionCcw &out)
+{
+    bg::sym_difference(a, b, out);
+}
+
+void buffer(const Region &in, Region &out, double distance, int pointsPerCircle)
+{
+    roundBuffer(in, out, distance, pointsPerCircle);
+}
+void buffer(const PolygonCcw &in, RegionCcw &out, double distance, int pointsPerCircle)
+{
+    roundBuffer(in, out, distance, pointsPerCircle);
+}
+
+double distance(const Polygon &a, const Polygon &b)
+{
+    return bg::distance(a, b);
+}
+double distance(const Polygon &a, const Line &b)
+{
+    return bg::distance(a, b);
+}
+
+bool intersects(const Line &a, const Line &b)
+{
+    return bg::intersects(a, b);
+}
+bool intersects(const Polygon &a, const Polygon &b)
+{
+    return bg::intersects(a, b);
+}
+
+} // namespace fenrik::test::bgref

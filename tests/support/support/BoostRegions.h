@@ -1,0 +1,51 @@
+#pragma once
+
+// Boost.Geometry's overlay and round buffers on the regions the tests check against, compiled
+// once, optimised, for every program that uses them: each instantiation cost seconds of
+// compile again in every file that called it. The calls are Boost's own, with its arguments;
+// only their home moved.
+
+#include <boost/geometry/geometries/linestring.hpp>
+#include <boost/geometry/geometries/multi_polygon.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+
+namespace fenrik::test::bgref {
+
+using Point = boost::geometry::model::d2::point_xy<double>;
+// Boost's default: clockwise outers, closed.
+using Polygon = boost::geometry::model::polygon<Point>;
+using Region = boost::geometry::model::multi_polygon<Polygon>;
+// Counter-clockwise outers, closed.
+using PolygonCcw = boost::geometry::model::polygon<Point, false>;
+using RegionCcw = boost::geometry::model::multi_polygon<PolygonCcw>;
+using Line = boost::geometry::model::linestring<Point>;
+
+void union_(const Region &a, const Region &b, Region &out);
+void union_(const Region &a, const Polygon &b, Region &out);
+void intersection(const Region &a, const Region &b, Region &out);
+void intersection(const Polygon &a, const Polygon &b, Region &out);
+void intersection(const Polygon &a, const Region &b, Region &out);
+void difference(const Region &a, const Region &b, Region &out);
+void difference(const Polygon &a, const Region &b, Region &out);
+void difference(const Region &a, const Polygon &b, Region &out);
+void sym_difference(const Region &a, const Region &b, Region &out);
+void sym_difference(const Region &a, const Polygon &b, Region &out);
+void sym_difference(const Polygon &a, const Polygon &b, Region &out);
+
+void union_(const RegionCcw &a, const RegionCcw &b, RegionCcw &out);
+void union_(const RegionCcw &a, const PolygonCcw &b, RegionCcw &out);
+void sym_difference(const RegionCcw &a, const RegionCcw &b, RegionCcw &out);
+
+// Boost's buffer by distance with straight sides and round joins, ends and points of
+// pointsPerCircle points to a full circle.
+void buffer(const Region &in, Region &out, double distance, int pointsPerCircle);
+void buffer(const PolygonCcw &in, RegionCcw &out, double distance, int pointsPerCircle);
+
+double distance(const Polygon &a, const Polygon &b);
+double distance(const Polygon &a, const Line &b);
+
+bool intersects(const Line &a, const Line &b);
+bool intersects(const Polygon &a, const Polygon &b);
+
+} // namespace fenrik::test::bgref
