@@ -337,18 +337,19 @@ std::array<cv::Mat, 2> directionalEdgeResponse(const ViewGradients &gradients, c
                     polarity = c;
             }
         }
-        if (polarity != 0)
-            for (int r = 0; r < g.rows; ++r) {
+        // The opposite edges zeroed on the way into the values the normaliser is taken from.
+        std::vector<float> all;
+        all.reserve(s.total());
+        for (int r = 0; r < s.rows; ++r) {
+            float *ps = s.ptr<float>(r);
+            if (polarity != 0) {
                 const float *pg = g.ptr<float>(r);
-                float *ps = s.ptr<float>(r);
                 for (int j = 0; j < g.cols; ++j)
                     if (double(pg[j]) * polarity <= 0)
                         ps[j] = 0.0f;
             }
-        std::vector<float> all;
-        all.reserve(s.total());
-        for (int r = 0; r < s.rows; ++r)
-            all.insert(all.end(), s.ptr<float>(r), s.ptr<float>(r) + s.cols);
+            all.insert(all.end(), ps, ps + s.cols);
+        }
         s /= std::max(quantile(std::move(all), 0.95), kMinNormaliser);
         out[v] = s;
     }
