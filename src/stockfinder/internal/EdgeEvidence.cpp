@@ -260,20 +260,43 @@ void sampleGridPair(const cv::Mat &a, const cv::Mat &b, const SampleGrid &grid, 
 
 namespace {
 
-// One row of the gradient along the normal, g (each product rounded to float before the
-// sum), and of its strength |g| (|g| / (|(gx, gy)| + 1e-6))^2 in double, stored as float.
-// Two samples at a time where the processor has them: the same operations, the same bits.
-void rowStrength(const float *px, const float *py, const float *nx, const float *ny, float *pg,
-                 float *ps, int n)
+// One row of the gradient along the normal, g, each product rounded to float before the sum.
+// Four samples at a time where the processor has them: the same operations, the same bits.
+void rowGradient(const float *px, const float *py, const float *nx, const float *ny, float *pg,
+                 int n)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    for (; j + 4 <= n; j += 4)
+        _mm_storeu_ps(pg + j, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(px + j), _mm_loadu_ps(nx + j)),
+                                         _mm_mul_ps(_mm_loadu_ps(py + j), _mm_loadu_ps(ny + j))));
+#endif
+    for (; j < n; ++j) {
+        const float along = px[j] * nx[j];
+        const float across = py[j] * ny[j];
+        pg[j] = along + across;
+    }
+}
+
+// One row of the strength |g| (|g| / (|(gx, gy)| + 1e-6))^2 in double, stored as float; 0
+// where a polarity is given and g does not have it (g * polarity <= 0), without working out
+// the square root and division it would not keep. Two samples at a time where the processor
+// has them: the same operations, the same bits.
+void rowStrength(const float *px, const float *py, const float *pg, float *ps, int n, int polarity)
 {
     int j = 0;
 #if defined(__SSE2__)
     const __m128d tiny = _mm_set1_pd(1e-6), sign = _mm_set1_pd(-0.0);
+    const __m128 along = _mm_set1_ps(float(polarity)), zero = _mm_setzero_ps();
     for (; j + 4 <= n; j += 4) {
+        const __m128 gf = _mm_loadu_ps(pg + j);
+        // g * polarity is exact in float as in double.
+        const __m128 dropped = polarity != 0 ? _mm_cmple_ps(_mm_mul_ps(gf, along), zero) : zero;
+        if (_mm_movemask_ps(dropped) == 0xf) {
+            _mm_storeu_ps(ps + j, zero);
+            continue;
+        }
         const __m128 x = _mm_loadu_ps(px + j), y = _mm_loadu_ps(py + j);
-        const __m128 gf =
-            _mm_add_ps(_mm_mul_ps(x, _mm_loadu_ps(nx + j)), _mm_mul_ps(y, _mm_loadu_ps(ny + j)));
-        _mm_storeu_ps(pg + j, gf);
         __m128 halves[2];
         for (int h = 0; h < 2; ++h) {
             const __m128d v = _mm_cvtps_pd(h ? _mm_movehl_ps(gf, gf) : gf);
@@ -285,14 +308,15 @@ void rowStrength(const float *px, const float *py, const float *nx, const float 
             const __m128d c = _mm_div_pd(a, m);
             halves[h] = _mm_cvtpd_ps(_mm_mul_pd(_mm_mul_pd(a, c), c));
         }
-        _mm_storeu_ps(ps + j, _mm_movelh_ps(halves[0], halves[1]));
+        _mm_storeu_ps(ps + j, _mm_andnot_ps(dropped, _mm_movelh_ps(halves[0], halves[1])));
     }
 #endif
     for (; j < n; ++j) {
-        const float along = px[j] * nx[j];
-        const float across = py[j] * ny[j];
-        pg[j] = along + across;
         const double value = pg[j];
+        if (polarity != 0 && value * polarity <= 0) {
+            ps[j] = 0.0f;
+            continue;
+        }
         const double m = std::sqrt(double(px[j]) * px[j] + double(py[j]) * py[j]) + 1e-6;
         const double c = std::abs(value) / m;
         ps[j] = float(std::abs(value) * c * c);
@@ -311,11 +335,11 @@ std::array<cv::Mat, 2> directionalEdgeResponse(const ViewGradients &gradients, c
     cv::Mat gx, gy;
     for (size_t v = 0; v < 2; ++v) {
         sampleGridPair(gradients[v].gx, gradients[v].gy, grid, gx, gy);
-        // The gradient along the normal and its weighted strength, as if polarity were free.
+        // The gradient along the normal; its strength once the polarity is known.
         cv::Mat g(gx.size(), CV_32F), s(gx.size(), CV_32F);
         for (int r = 0; r < g.rows; ++r)
-            rowStrength(gx.ptr<float>(r), gy.ptr<float>(r), grid.normal_x.ptr<float>(r),
-                        grid.normal_y.ptr<float>(r), g.ptr<float>(r), s.ptr<float>(r), g.cols);
+            rowGradient(gx.ptr<float>(r), gy.ptr<float>(r), grid.normal_x.ptr<float>(r),
+                        grid.normal_y.ptr<float>(r), g.ptr<float>(r), g.cols);
         int polarity = 0;
         if (!rows.empty()) {
             std::vector<double> collected;
@@ -337,17 +361,12 @@ std::array<cv::Mat, 2> directionalEdgeResponse(const ViewGradients &gradients, c
                     polarity = c;
             }
         }
-        // The opposite edges zeroed on the way into the values the normaliser is taken from.
+        // The opposite edges are zero; the normaliser is taken from all the values.
         std::vector<float> all;
         all.reserve(s.total());
         for (int r = 0; r < s.rows; ++r) {
             float *ps = s.ptr<float>(r);
-            if (polarity != 0) {
-                const float *pg = g.ptr<float>(r);
-                for (int j = 0; j < g.cols; ++j)
-                    if (double(pg[j]) * polarity <= 0)
-                        ps[j] = 0.0f;
-            }
+            rowStrength(gx.ptr<float>(r), gy.ptr<float>(r), g.ptr<float>(r), ps, s.cols, polarity);
             all.insert(all.end(), ps, ps + s.cols);
         }
         s /= std::max(quantile(std::move(all), 0.95), kMinNormaliser);
