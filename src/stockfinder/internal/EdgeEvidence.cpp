@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #if defined(__SSE2__)
@@ -215,6 +216,36 @@ struct BilinearWeights
 
 } // namespace
 
+#if defined(__SSE2__)
+namespace {
+
+// Two neighbouring floats at p and two at q: (p[0], p[1], q[0], q[1]).
+__m128 twoPairs(const float *p, const float *q)
+{
+    double lo, hi;
+    std::memcpy(&lo, p, sizeof lo);
+    std::memcpy(&hi, q, sizeof hi);
+    return _mm_castpd_ps(_mm_set_pd(hi, lo));
+}
+
+// One image at four samples inside it, each as the scalar sum: the same bits.
+__m128 fourSamples(const float *I, const std::array<size_t, 4> &at, size_t step, const __m128 w[4])
+{
+    const __m128 top01 = twoPairs(I + at[0], I + at[1]), top23 = twoPairs(I + at[2], I + at[3]);
+    const __m128 low01 = twoPairs(I + at[0] + step, I + at[1] + step);
+    const __m128 low23 = twoPairs(I + at[2] + step, I + at[3] + step);
+    const __m128 t0 = _mm_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 t1 = _mm_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 b0 = _mm_shuffle_ps(low01, low23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 b1 = _mm_shuffle_ps(low01, low23, _MM_SHUFFLE(3, 1, 3, 1));
+    return _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(t0, w[0]), _mm_mul_ps(t1, w[1])), _mm_mul_ps(b0, w[2])),
+        _mm_mul_ps(b1, w[3]));
+}
+
+} // namespace
+#endif
+
 void sampleGridPair(const cv::Mat &a, const cv::Mat &b, const SampleGrid &grid, cv::Mat &outA,
                     cv::Mat &outB)
 {
@@ -226,15 +257,19 @@ void sampleGridPair(const cv::Mat &a, const cv::Mat &b, const SampleGrid &grid, 
     const float *A = a.ptr<float>(), *B = b.ptr<float>();
     outA.create(grid.fixed_xy.size(), CV_32F);
     outB.create(grid.fixed_xy.size(), CV_32F);
+    const auto inside = [&](int sx, int sy) {
+        return unsigned(sx) < unsigned(W - 1) && unsigned(sy) < unsigned(H - 1);
+    };
     for (int r = 0; r < grid.fixed_xy.rows; ++r) {
         const short *xy = grid.fixed_xy.ptr<short>(r);
         const ushort *fraction = grid.fixed_fraction.ptr<ushort>(r);
         float *pa = outA.ptr<float>(r), *pb = outB.ptr<float>(r);
-        for (int j = 0; j < grid.fixed_xy.cols; ++j) {
+        const int columns = grid.fixed_xy.cols;
+        const auto one = [&](int j) {
             const int sx = xy[2 * j], sy = xy[2 * j + 1];
             const std::array<float, 4> &w = weights.w[fraction[j] & (32 * 32 - 1)];
             // The sum in remap's own order, so that every value is the same to the bit.
-            if (unsigned(sx) < unsigned(W - 1) && unsigned(sy) < unsigned(H - 1)) {
+            if (inside(sx, sy)) {
                 const size_t at = size_t(sy) * step + size_t(sx);
                 pa[j] =
                     A[at] * w[0] + A[at + 1] * w[1] + A[at + step] * w[2] + A[at + step + 1] * w[3];
@@ -254,7 +289,33 @@ void sampleGridPair(const cv::Mat &a, const cv::Mat &b, const SampleGrid &grid, 
                 pb[j] = at(B, x0, y0, row0, sx) * w[0] + at(B, x1, y0, row0, sx + 1) * w[1] +
                         at(B, x0, y1, row1, sx) * w[2] + at(B, x1, y1, row1, sx + 1) * w[3];
             }
+        };
+        int j = 0;
+#if defined(__SSE2__)
+        // Four samples at a time where all four lie inside, lane by lane the sum above.
+        for (; j + 4 <= columns; j += 4) {
+            std::array<size_t, 4> at{};
+            bool all = true;
+            for (int k = 0; k < 4; ++k) {
+                const int sx = xy[2 * (j + k)], sy = xy[2 * (j + k) + 1];
+                all = all && inside(sx, sy);
+                at[size_t(k)] = size_t(sy) * step + size_t(sx);
+            }
+            if (!all) {
+                for (int k = 0; k < 4; ++k)
+                    one(j + k);
+                continue;
+            }
+            __m128 w[4];
+            for (int k = 0; k < 4; ++k)
+                w[k] = _mm_loadu_ps(weights.w[fraction[j + k] & (32 * 32 - 1)].data());
+            _MM_TRANSPOSE4_PS(w[0], w[1], w[2], w[3]);
+            _mm_storeu_ps(pa + j, fourSamples(A, at, step, w));
+            _mm_storeu_ps(pb + j, fourSamples(B, at, step, w));
         }
+#endif
+        for (; j < columns; ++j)
+            one(j);
     }
 }
 
