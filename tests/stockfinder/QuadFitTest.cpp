@@ -204,6 +204,9 @@ TEST(Quantile, ManyFloatsGiveTheOrderStatisticsOfTheWholeSort)
     }
     samples[3].values.assign(2500, 1.0f);
     samples[3].values.insert(samples[3].values.end(), 2500, 1000.0f);
+    // A count that is not a multiple of the counting lanes.
+    samples.push_back({"odd count", std::vector<float>(samples[0].values.begin(),
+                                                       samples[0].values.begin() + 4099)});
     for (const Sample &sample : samples) {
         std::vector<double> sorted(sample.values.begin(), sample.values.end());
         std::sort(sorted.begin(), sorted.end());

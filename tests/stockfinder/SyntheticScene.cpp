@@ -42,24 +42,46 @@ int floorInt(double x)
     return double(i) > x ? i - 1 : i;
 }
 
-double valueNoise(double x, double y, unsigned seed)
+// The noise at a cell's four corners. Neighbouring rays mostly fall in the cell the last
+// one did: its corners are kept, one cell for each octave.
+struct Cell {
+    int ix = 0;
+    int iy = 0;
+    unsigned seed = 0;
+    bool known = false;
+    double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+};
+
+double valueNoise(double x, double y, unsigned seed, Cell &cell)
 {
     const int ix = floorInt(x), iy = floorInt(y);
     double tx = x - double(ix), ty = y - double(iy);
     tx = tx * tx * (3 - 2 * tx);
     ty = ty * ty * (3 - 2 * ty);
-    const double a = hashNoise(ix, iy, seed), b = hashNoise(ix + 1, iy, seed);
-    const double c = hashNoise(ix, iy + 1, seed), d = hashNoise(ix + 1, iy + 1, seed);
+    if (!cell.known || cell.ix != ix || cell.iy != iy || cell.seed != seed) {
+        cell.a = hashNoise(ix, iy, seed);
+        cell.b = hashNoise(ix + 1, iy, seed);
+        cell.c = hashNoise(ix, iy + 1, seed);
+        cell.d = hashNoise(ix + 1, iy + 1, seed);
+        cell.ix = ix;
+        cell.iy = iy;
+        cell.seed = seed;
+        cell.known = true;
+    }
+    const double a = cell.a, b = cell.b, c = cell.c, d = cell.d;
     return (a * (1 - tx) + b * tx) * (1 - ty) + (c * (1 - tx) + d * tx) * ty;
 }
 
 // Features from about 1 to 8 mm, the same on a surface point in every view.
 double texture(double u, double v, unsigned seed)
 {
+    // Each worker thread keeps its own cells.
+    thread_local std::array<Cell, 4> cells;
     // Periods of 8, 4, 2 and 1 mm: their reciprocals are exact.
     double sum = 0.0, amplitude = 0.5, frequency = 0.125;
     for (int octave = 0; octave < 4; ++octave) {
-        sum += amplitude * valueNoise(u * frequency, v * frequency, seed + unsigned(octave) * 101u);
+        sum += amplitude * valueNoise(u * frequency, v * frequency, seed + unsigned(octave) * 101u,
+                                      cells[size_t(octave)]);
         amplitude *= 0.6;
         frequency *= 2.0;
     }

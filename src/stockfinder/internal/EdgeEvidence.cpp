@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #if defined(__SSE2__)
@@ -215,6 +216,36 @@ struct BilinearWeights
 
 } // namespace
 
+#if defined(__SSE2__)
+namespace {
+
+// Two neighbouring floats at p and two at q: (p[0], p[1], q[0], q[1]).
+__m128 twoPairs(const float *p, const float *q)
+{
+    double lo, hi;
+    std::memcpy(&lo, p, sizeof lo);
+    std::memcpy(&hi, q, sizeof hi);
+    return _mm_castpd_ps(_mm_set_pd(hi, lo));
+}
+
+// One image at four samples inside it, each as the scalar sum: the same bits.
+__m128 fourSamples(const float *I, const std::array<size_t, 4> &at, size_t step, const __m128 w[4])
+{
+    const __m128 top01 = twoPairs(I + at[0], I + at[1]), top23 = twoPairs(I + at[2], I + at[3]);
+    const __m128 low01 = twoPairs(I + at[0] + step, I + at[1] + step);
+    const __m128 low23 = twoPairs(I + at[2] + step, I + at[3] + step);
+    const __m128 t0 = _mm_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 t1 = _mm_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 b0 = _mm_shuffle_ps(low01, low23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 b1 = _mm_shuffle_ps(low01, low23, _MM_SHUFFLE(3, 1, 3, 1));
+    return _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(t0, w[0]), _mm_mul_ps(t1, w[1])), _mm_mul_ps(b0, w[2])),
+        _mm_mul_ps(b1, w[3]));
+}
+
+} // namespace
+#endif
+
 void sampleGridPair(const cv::Mat &a, const cv::Mat &b, const SampleGrid &grid, cv::Mat &outA,
                     cv::Mat &outB)
 {
@@ -226,15 +257,19 @@ void sampleGridPair(const cv::Mat &a, const cv::Mat &b, const SampleGrid &grid, 
     const float *A = a.ptr<float>(), *B = b.ptr<float>();
     outA.create(grid.fixed_xy.size(), CV_32F);
     outB.create(grid.fixed_xy.size(), CV_32F);
+    const auto inside = [&](int sx, int sy) {
+        return unsigned(sx) < unsigned(W - 1) && unsigned(sy) < unsigned(H - 1);
+    };
     for (int r = 0; r < grid.fixed_xy.rows; ++r) {
         const short *xy = grid.fixed_xy.ptr<short>(r);
         const ushort *fraction = grid.fixed_fraction.ptr<ushort>(r);
         float *pa = outA.ptr<float>(r), *pb = outB.ptr<float>(r);
-        for (int j = 0; j < grid.fixed_xy.cols; ++j) {
+        const int columns = grid.fixed_xy.cols;
+        const auto one = [&](int j) {
             const int sx = xy[2 * j], sy = xy[2 * j + 1];
             const std::array<float, 4> &w = weights.w[fraction[j] & (32 * 32 - 1)];
             // The sum in remap's own order, so that every value is the same to the bit.
-            if (unsigned(sx) < unsigned(W - 1) && unsigned(sy) < unsigned(H - 1)) {
+            if (inside(sx, sy)) {
                 const size_t at = size_t(sy) * step + size_t(sx);
                 pa[j] =
                     A[at] * w[0] + A[at + 1] * w[1] + A[at + step] * w[2] + A[at + step + 1] * w[3];
@@ -254,26 +289,75 @@ void sampleGridPair(const cv::Mat &a, const cv::Mat &b, const SampleGrid &grid, 
                 pb[j] = at(B, x0, y0, row0, sx) * w[0] + at(B, x1, y0, row0, sx + 1) * w[1] +
                         at(B, x0, y1, row1, sx) * w[2] + at(B, x1, y1, row1, sx + 1) * w[3];
             }
+        };
+        int j = 0;
+#if defined(__SSE2__)
+        // Four samples at a time where all four lie inside, lane by lane the sum above.
+        for (; j + 4 <= columns; j += 4) {
+            std::array<size_t, 4> at{};
+            bool all = true;
+            for (int k = 0; k < 4; ++k) {
+                const int sx = xy[2 * (j + k)], sy = xy[2 * (j + k) + 1];
+                all = all && inside(sx, sy);
+                at[size_t(k)] = size_t(sy) * step + size_t(sx);
+            }
+            if (!all) {
+                for (int k = 0; k < 4; ++k)
+                    one(j + k);
+                continue;
+            }
+            __m128 w[4];
+            for (int k = 0; k < 4; ++k)
+                w[k] = _mm_loadu_ps(weights.w[fraction[j + k] & (32 * 32 - 1)].data());
+            _MM_TRANSPOSE4_PS(w[0], w[1], w[2], w[3]);
+            _mm_storeu_ps(pa + j, fourSamples(A, at, step, w));
+            _mm_storeu_ps(pb + j, fourSamples(B, at, step, w));
         }
+#endif
+        for (; j < columns; ++j)
+            one(j);
     }
 }
 
 namespace {
 
-// One row of the gradient along the normal, g (each product rounded to float before the
-// sum), and of its strength |g| (|g| / (|(gx, gy)| + 1e-6))^2 in double, stored as float.
-// Two samples at a time where the processor has them: the same operations, the same bits.
-void rowStrength(const float *px, const float *py, const float *nx, const float *ny, float *pg,
-                 float *ps, int n)
+// One row of the gradient along the normal, g, each product rounded to float before the sum.
+// Four samples at a time where the processor has them: the same operations, the same bits.
+void rowGradient(const float *px, const float *py, const float *nx, const float *ny, float *pg,
+                 int n)
+{
+    int j = 0;
+#if defined(__SSE2__)
+    for (; j + 4 <= n; j += 4)
+        _mm_storeu_ps(pg + j, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(px + j), _mm_loadu_ps(nx + j)),
+                                         _mm_mul_ps(_mm_loadu_ps(py + j), _mm_loadu_ps(ny + j))));
+#endif
+    for (; j < n; ++j) {
+        const float along = px[j] * nx[j];
+        const float across = py[j] * ny[j];
+        pg[j] = along + across;
+    }
+}
+
+// One row of the strength |g| (|g| / (|(gx, gy)| + 1e-6))^2 in double, stored as float; 0
+// where a polarity is given and g does not have it (g * polarity <= 0), without working out
+// the square root and division it would not keep. Two samples at a time where the processor
+// has them: the same operations, the same bits.
+void rowStrength(const float *px, const float *py, const float *pg, float *ps, int n, int polarity)
 {
     int j = 0;
 #if defined(__SSE2__)
     const __m128d tiny = _mm_set1_pd(1e-6), sign = _mm_set1_pd(-0.0);
+    const __m128 along = _mm_set1_ps(float(polarity)), zero = _mm_setzero_ps();
     for (; j + 4 <= n; j += 4) {
+        const __m128 gf = _mm_loadu_ps(pg + j);
+        // g * polarity is exact in float as in double.
+        const __m128 dropped = polarity != 0 ? _mm_cmple_ps(_mm_mul_ps(gf, along), zero) : zero;
+        if (_mm_movemask_ps(dropped) == 0xf) {
+            _mm_storeu_ps(ps + j, zero);
+            continue;
+        }
         const __m128 x = _mm_loadu_ps(px + j), y = _mm_loadu_ps(py + j);
-        const __m128 gf =
-            _mm_add_ps(_mm_mul_ps(x, _mm_loadu_ps(nx + j)), _mm_mul_ps(y, _mm_loadu_ps(ny + j)));
-        _mm_storeu_ps(pg + j, gf);
         __m128 halves[2];
         for (int h = 0; h < 2; ++h) {
             const __m128d v = _mm_cvtps_pd(h ? _mm_movehl_ps(gf, gf) : gf);
@@ -285,14 +369,15 @@ void rowStrength(const float *px, const float *py, const float *nx, const float 
             const __m128d c = _mm_div_pd(a, m);
             halves[h] = _mm_cvtpd_ps(_mm_mul_pd(_mm_mul_pd(a, c), c));
         }
-        _mm_storeu_ps(ps + j, _mm_movelh_ps(halves[0], halves[1]));
+        _mm_storeu_ps(ps + j, _mm_andnot_ps(dropped, _mm_movelh_ps(halves[0], halves[1])));
     }
 #endif
     for (; j < n; ++j) {
-        const float along = px[j] * nx[j];
-        const float across = py[j] * ny[j];
-        pg[j] = along + across;
         const double value = pg[j];
+        if (polarity != 0 && value * polarity <= 0) {
+            ps[j] = 0.0f;
+            continue;
+        }
         const double m = std::sqrt(double(px[j]) * px[j] + double(py[j]) * py[j]) + 1e-6;
         const double c = std::abs(value) / m;
         ps[j] = float(std::abs(value) * c * c);
@@ -311,11 +396,11 @@ std::array<cv::Mat, 2> directionalEdgeResponse(const ViewGradients &gradients, c
     cv::Mat gx, gy;
     for (size_t v = 0; v < 2; ++v) {
         sampleGridPair(gradients[v].gx, gradients[v].gy, grid, gx, gy);
-        // The gradient along the normal and its weighted strength, as if polarity were free.
+        // The gradient along the normal; its strength once the polarity is known.
         cv::Mat g(gx.size(), CV_32F), s(gx.size(), CV_32F);
         for (int r = 0; r < g.rows; ++r)
-            rowStrength(gx.ptr<float>(r), gy.ptr<float>(r), grid.normal_x.ptr<float>(r),
-                        grid.normal_y.ptr<float>(r), g.ptr<float>(r), s.ptr<float>(r), g.cols);
+            rowGradient(gx.ptr<float>(r), gy.ptr<float>(r), grid.normal_x.ptr<float>(r),
+                        grid.normal_y.ptr<float>(r), g.ptr<float>(r), g.cols);
         int polarity = 0;
         if (!rows.empty()) {
             std::vector<double> collected;
@@ -337,18 +422,14 @@ std::array<cv::Mat, 2> directionalEdgeResponse(const ViewGradients &gradients, c
                     polarity = c;
             }
         }
-        if (polarity != 0)
-            for (int r = 0; r < g.rows; ++r) {
-                const float *pg = g.ptr<float>(r);
-                float *ps = s.ptr<float>(r);
-                for (int j = 0; j < g.cols; ++j)
-                    if (double(pg[j]) * polarity <= 0)
-                        ps[j] = 0.0f;
-            }
+        // The opposite edges are zero; the normaliser is taken from all the values.
         std::vector<float> all;
         all.reserve(s.total());
-        for (int r = 0; r < s.rows; ++r)
-            all.insert(all.end(), s.ptr<float>(r), s.ptr<float>(r) + s.cols);
+        for (int r = 0; r < s.rows; ++r) {
+            float *ps = s.ptr<float>(r);
+            rowStrength(gx.ptr<float>(r), gy.ptr<float>(r), g.ptr<float>(r), ps, s.cols, polarity);
+            all.insert(all.end(), ps, ps + s.cols);
+        }
         s /= std::max(quantile(std::move(all), 0.95), kMinNormaliser);
         out[v] = s;
     }

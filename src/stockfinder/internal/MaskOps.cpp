@@ -71,17 +71,36 @@ double bucketQuantile(std::vector<float> &values, double q)
         std::memcpy(&k, &v, sizeof k);
         return (k & 0x80000000u) ? ~k : k | 0x80000000u;
     };
-    std::vector<size_t> count(kBuckets, 0);
-    for (float v : values) {
-        if (std::isnan(v))
+    // Four counts taken in turn, summed after: runs of equal values (the many zeros of an
+    // edge response) would otherwise wait on their own bucket's last increment.
+    constexpr size_t kLanes = 4;
+    std::vector<std::uint32_t> counts(kLanes * kBuckets, 0);
+    const size_t n = values.size();
+    CV_Assert(n <= std::numeric_limits<std::uint32_t>::max());
+    size_t k = 0;
+    for (; k + kLanes <= n; k += kLanes)
+        for (size_t lane = 0; lane < kLanes; ++lane) {
+            const float v = values[k + lane];
+            if (std::isnan(v))
+                return orderQuantile(values, q);
+            ++counts[lane * kBuckets + (key(v) >> (32 - kBits))];
+        }
+    for (; k < n; ++k) {
+        if (std::isnan(values[k]))
             return orderQuantile(values, q);
-        ++count[key(v) >> (32 - kBits)];
+        ++counts[key(values[k]) >> (32 - kBits)];
     }
+    const auto count = [&](size_t b) {
+        size_t c = 0;
+        for (size_t lane = 0; lane < kLanes; ++lane)
+            c += counts[lane * kBuckets + b];
+        return c;
+    };
     size_t bucket = 0, below = 0;
-    while (below + count[bucket] <= i)
-        below += count[bucket++];
+    while (below + count(bucket) <= i)
+        below += count(bucket++);
     std::vector<float> held;
-    held.reserve(count[bucket]);
+    held.reserve(count(bucket));
     float next = std::numeric_limits<float>::infinity();
     bool hasNext = false;
     for (float v : values) {
@@ -93,12 +112,12 @@ double bucketQuantile(std::vector<float> &values, double q)
             hasNext = true;
         }
     }
-    const size_t k = i - below;
-    std::nth_element(held.begin(), held.begin() + std::ptrdiff_t(k), held.end());
-    const double lo = held[k];
+    const size_t rank = i - below;
+    std::nth_element(held.begin(), held.begin() + std::ptrdiff_t(rank), held.end());
+    const double lo = held[rank];
     double hi = lo;
-    if (k + 1 < held.size())
-        hi = *std::min_element(held.begin() + std::ptrdiff_t(k) + 1, held.end());
+    if (rank + 1 < held.size())
+        hi = *std::min_element(held.begin() + std::ptrdiff_t(rank) + 1, held.end());
     else if (hasNext)
         hi = next;
     return lo + (pos - double(i)) * (hi - lo);
