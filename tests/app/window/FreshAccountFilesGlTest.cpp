@@ -92,6 +92,9 @@ const OptionalFile kTestProgramFiles[] = {
     {R"(^program:/setting\.ini$)",
      "the version file lies beside FenrikStudio (the program's run checks it), not beside a "
      "test program"},
+    {R"(^program:/shadehost$)",
+     "the preview worker lies beside FenrikStudio (the program's run finds it), not beside a "
+     "test program, whose previews take the CPU maps unless a case names the worker"},
 };
 
 // Why the missing file may be missing, or empty when it may not.
