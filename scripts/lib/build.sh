@@ -150,7 +150,7 @@ fenrik_configure_tsan() {
     local opt="-O2 -gline-tables-only -DNDEBUG"
     CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-tsan" -G Ninja \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENRIK_DEBUG_INFO=ON -DFENRIK_BUILD_BENCH=OFF \
-        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$opt" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$opt" \
+        -DFENRIK_TSAN=ON "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$opt" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$opt" \
         -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
         -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread \
         "$@" >/dev/null
