@@ -239,6 +239,8 @@ TEST(RecordJson, KeyWithANulByteIsRefused)
         "{\"b\0\":1,\"b\":2,\"a\":3}"s,
         // escaped too, and deep inside
         "{\"a\\n\0\":1}"s,
+        "{\"a\\\0\":1}"s,
+        "{\"" + std::string(40, 'a') + "\\\0\":1}"s,
         "{\"x\":[{\"y\":{\"\0\":true}}]}"s,
     };
     for (const std::string &document : refused)

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <mutex>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace RecordJson {
 
 namespace {
@@ -190,19 +194,38 @@ private:
 
     Q_ALWAYS_INLINE void skipSpace()
     {
-        // Indented documents are mostly runs of spaces: eight bytes at a time, and the run's
-        // end found in the last eight.
-        while (m_p != m_end && isSpace(*m_p)) {
-            ++m_p;
-            while (m_end - m_p >= 8) {
-                const quint64 other = eightBytes(m_p) ^ (kOnes * ' ');
+        // Indented documents are mostly runs of spaces: sixteen or eight bytes at a time, and
+        // the run's end found in the last block.
+        const char *p = m_p;
+        const char *const end = m_end;
+        while (p != end && isSpace(*p)) {
+            ++p;
+#ifdef __SSE2__
+            const __m128i spaces = _mm_set1_epi8(' ');
+            while (end - p >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                const unsigned other =
+                    unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, spaces))) ^ 0xffffu;
                 if (other != 0) {
-                    m_p += firstMarkedByte(other);
+                    p += qCountTrailingZeroBits(other);
+                    goto passed;
+                }
+                p += 16;
+            }
+#endif
+            while (end - p >= 8) {
+                const quint64 other = eightBytes(p) ^ (kOnes * ' ');
+                if (other != 0) {
+                    p += firstMarkedByte(other);
                     break;
                 }
-                m_p += 8;
+                p += 8;
             }
+#ifdef __SSE2__
+        passed:;
+#endif
         }
+        m_p = p;
     }
 
     // Keys count as values against the bound: those of closed objects and the pending ones.
@@ -337,7 +360,7 @@ private:
     {
         const char *start = nullptr;
         bool escaped = false;
-        if (!scanString(start, escaped))
+        if (!scanString<false>(start, escaped))
             return false;
         std::uint32_t index;
         if (!push(Document::String, index))
@@ -349,67 +372,109 @@ private:
         return true;
     }
 
-    // Passes over a string, its closing quote too; `start` is where its bytes begin.
-    Q_ALWAYS_INLINE bool scanString(const char *&start, bool &escaped)
+    // Passes over a string, its closing quote too; `start` is where its bytes begin. A key's
+    // scan also tells whether its bytes, as written, hold a NUL.
+    template <bool Key>
+    Q_ALWAYS_INLINE bool scanString(const char *&start, bool &escaped, bool *nul = nullptr)
     {
-        ++m_p;
-        start = m_p;
+        const char *p = m_p + 1;
+        const char *const end = m_end;
+        start = p;
         escaped = false;
+        bool hasNul = false;
         while (true) {
-            // Eight plain bytes at a time: no quote, no backslash, nothing past ASCII; in the
-            // last eight, straight to the first byte that is not plain.
-            while (m_end - m_p >= 8) {
-                const quint64 v = eightBytes(m_p);
+            // Blocks of plain bytes at a time: no quote, no backslash, nothing past ASCII (and
+            // for a key no NUL); in the last block, straight to the first byte that is not
+            // plain.
+#ifdef __SSE2__
+            const __m128i quotes = _mm_set1_epi8('"');
+            const __m128i slashes = _mm_set1_epi8('\\');
+            while (end - p >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                __m128i stop = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, slashes)), v);
+                if (Key)
+                    stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+                const unsigned marks = unsigned(_mm_movemask_epi8(stop));
+                if (marks != 0) {
+                    p += qCountTrailingZeroBits(marks);
+                    goto stopped;
+                }
+                p += 16;
+            }
+#endif
+            while (end - p >= 8) {
+                const quint64 v = eightBytes(p);
                 const quint64 quote = v ^ (kOnes * '"');
                 const quint64 slash = v ^ (kOnes * '\\');
-                // A borrow may mark bytes past a quote or a backslash, never before one.
-                const quint64 stop =
-                    (((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | v) & kHighs;
+                // A borrow may mark bytes past a quote, a backslash or a NUL, never before one.
+                quint64 stop = ((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | v;
+                if (Key)
+                    stop |= (v - kOnes) & ~v;
+                stop &= kHighs;
                 if (stop != 0) {
-                    m_p += firstMarkedByte(stop);
+                    p += firstMarkedByte(stop);
                     break;
                 }
-                m_p += 8;
+                p += 8;
             }
-            if (m_p == m_end)
+#ifdef __SSE2__
+        stopped:
+#endif
+            if (p == end) {
+                m_p = p;
                 return fail("unterminated string");
-            const unsigned char c = static_cast<unsigned char>(*m_p);
+            }
+            const unsigned char c = static_cast<unsigned char>(*p);
             if (c == '"')
                 break;
             if (c == '\\') {
                 escaped = true;
-                ++m_p;
-                if (m_p == m_end)
+                ++p;
+                if (p == end) {
+                    m_p = p;
                     return fail("unterminated string");
-                const unsigned char e = static_cast<unsigned char>(*m_p);
+                }
+                const unsigned char e = static_cast<unsigned char>(*p);
                 if (e == 'u') {
-                    if (m_end - m_p < 5)
+                    if (end - p < 5) {
+                        m_p = p;
                         return fail("illegal escape");
-                    for (int i = 1; i <= 4; ++i) {
-                        if (hexDigit(m_p[i]) < 0)
-                            return fail("illegal escape");
                     }
-                    m_p += 5;
+                    for (int i = 1; i <= 4; ++i) {
+                        if (hexDigit(p[i]) < 0) {
+                            m_p = p;
+                            return fail("illegal escape");
+                        }
+                    }
+                    p += 5;
                 } else {
                     // Any other byte, one past ASCII too, is taken alone as QJsonDocument
                     // takes it; what follows it is read as UTF-8 again.
-                    ++m_p;
+                    hasNul = hasNul || e == 0;
+                    ++p;
                 }
                 continue;
             }
             if (c < 0x80) {
-                ++m_p;
+                hasNul = hasNul || c == 0;
+                ++p;
                 continue;
             }
-            const int length = utf8Sequence(reinterpret_cast<const unsigned char *>(m_p),
-                                            reinterpret_cast<const unsigned char *>(m_end));
-            if (length == 0)
+            const int length = utf8Sequence(reinterpret_cast<const unsigned char *>(p),
+                                            reinterpret_cast<const unsigned char *>(end));
+            if (length == 0) {
+                m_p = p;
                 return fail("invalid UTF-8 string");
-            m_p += length;
+            }
+            p += length;
         }
-        if (std::size_t(m_p - start) > m_limits.stringBytes)
+        m_p = p;
+        if (std::size_t(p - start) > m_limits.stringBytes)
             return fail("text too long");
-        ++m_p;
+        m_p = p + 1;
+        if (Key)
+            *nul = hasNul;
         return true;
     }
 
@@ -480,7 +545,8 @@ private:
                     return fail("missing key");
                 const char *start = nullptr;
                 bool escaped = false;
-                if (!scanString(start, escaped))
+                bool nul = false;
+                if (!scanString<true>(start, escaped, &nul))
                     return false;
                 if (!withinValues())
                     return fail("too many values");
@@ -489,7 +555,7 @@ private:
                 // QJsonDocument compares a key without escapes only up to a NUL byte: it
                 // merges such a key with others and may not find it again. No key it writes
                 // holds a raw NUL.
-                if (std::memchr(start, 0, length) != nullptr)
+                if (nul)
                     return fail(kKeyWithNul);
                 // Filled in place: a key built aside and copied in stalls on its own stores.
                 Document::Key &k = m_pendingKeys.emplace_back();
