@@ -167,10 +167,11 @@ public:
         // Room for the values and keys an indented document of records holds (a member
         // takes a dozen bytes or more); pages never reached stay untouched, so no copy to
         // the exact size is made at the end. Beyond that the lists grow as they must.
-        m_doc.m_nodes.reserve(
-            std::min<std::size_t>(std::size_t(bytes.size()) / 16 + 16, m_limits.values));
-        m_doc.m_keys.reserve(
-            std::min<std::size_t>(std::size_t(bytes.size()) / 32 + 16, m_limits.values));
+        const std::size_t room =
+            std::min<std::size_t>(std::size_t(bytes.size()) / 16 + 16, m_limits.values);
+        m_doc.m_nodes.reserve(room);
+        if (m_doc.m_keyRoom < room)
+            growKeys(room);
         skipSpace();
         if (m_p == m_end || *m_p != '{')
             return fail("the document is not an object");
@@ -534,7 +535,10 @@ private:
         std::uint32_t index;
         if (!push(Document::Object_, index))
             return false;
-        const std::size_t firstKey = m_pendingKeys.size();
+        std::uint32_t count = 0;
+        // The keys are plain and strictly ascending so far; the last plain one.
+        bool ordered = true;
+        KeyBytes previous{0, 0, 0, nullptr};
         skipSpace();
         if (m_p != m_end && *m_p == '}') {
             ++m_p;
@@ -557,16 +561,29 @@ private:
                 // holds a raw NUL.
                 if (nul)
                     return fail(kKeyWithNul);
-                // Filled in place: a key built aside and copied in stalls on its own stores.
-                Document::Key &k = m_pendingKeys.emplace_back();
-                // The value is the next node.
-                k.value = std::uint32_t(m_doc.m_nodes.size());
-                k.length = length;
+                // The key is kept beside its value, the next node, and checked against the
+                // one before it while its bytes are at hand.
+                const std::size_t value = m_doc.m_nodes.size();
+                if (value >= m_doc.m_keyRoom)
+                    growKeys(value + 1);
+                Document::Key &k = m_doc.m_keys[value];
                 k.offset = std::uint32_t(start - m_begin);
+                k.length = length;
                 k.escaped = escaped;
-                // An escaped key is compared as text.
-                k.prefix = escaped ? 0 : Document::prefixOf(start, length, m_end);
-                k.second = escaped ? 0 : Document::secondOf(start, length, m_end);
+                if (escaped) {
+                    // An escaped key is compared as text.
+                    k.prefix = 0;
+                    k.second = 0;
+                    ordered = false;
+                } else {
+                    k.prefix = Document::prefixOf(start, length, m_end);
+                    k.second = Document::secondOf(start, length, m_end);
+                    const KeyBytes bytes{length, k.prefix, k.second, start};
+                    if (ordered && count != 0 && compareKeys(previous, bytes) >= 0)
+                        ordered = false;
+                    previous = bytes;
+                }
+                ++count;
                 skipSpace();
                 if (m_p == m_end || *m_p != ':')
                     return fail("missing colon");
@@ -592,30 +609,31 @@ private:
             }
         }
         Document::Node &node = m_doc.m_nodes[index];
-        node.count = std::uint32_t(m_pendingKeys.size() - firstKey);
+        node.count = count;
         node.span.end = std::uint32_t(m_doc.m_nodes.size());
-        node.span.offset = std::uint32_t(m_doc.m_keys.size());
-        node.flag = sortedKeys(firstKey);
-        m_doc.m_keys.insert(m_doc.m_keys.end(), m_pendingKeys.begin() + std::ptrdiff_t(firstKey),
-                            m_pendingKeys.end());
-        m_pendingKeys.resize(firstKey);
+        node.span.offset = 0;
+        node.flag = ordered;
+        if (count > kScannedMembers) {
+            // Too many to walk for each key asked: their indexes listed, for a search by
+            // halves.
+            node.span.offset = std::uint32_t(m_doc.m_members.size());
+            std::uint32_t member = index + 1;
+            for (std::uint32_t i = 0; i < count; ++i, member = m_doc.next(member))
+                m_doc.m_members.push_back(member);
+        }
         return true;
     }
 
-    // The pending keys from `first` on are plain and strictly ascending.
-    bool sortedKeys(std::size_t first) const
+    // Room for the key entries of `needed` nodes at least; those set so far are kept.
+    Q_NEVER_INLINE void growKeys(std::size_t needed)
     {
-        for (std::size_t i = first; i < m_pendingKeys.size(); ++i) {
-            const Document::Key &k = m_pendingKeys[i];
-            if (k.escaped)
-                return false;
-            if (i == first)
-                continue;
-            const Document::Key &prev = m_pendingKeys[i - 1];
-            if (compareKeys(bytesOf(prev), bytesOf(k)) >= 0)
-                return false;
-        }
-        return true;
+        const std::size_t room = std::max(needed, 2 * m_doc.m_keyRoom);
+        std::unique_ptr<Document::Key[]> keys(new Document::Key[room]);
+        if (m_doc.m_keyRoom != 0)
+            std::memcpy(static_cast<void *>(keys.get()), m_doc.m_keys.get(),
+                        std::min(m_doc.m_keyRoom, m_doc.m_nodes.size()) * sizeof(Document::Key));
+        m_doc.m_keys = std::move(keys);
+        m_doc.m_keyRoom = room;
     }
 
     Document &m_doc;
@@ -623,12 +641,6 @@ private:
     const char *m_begin = nullptr;
     const char *m_p = nullptr;
     const char *m_end = nullptr;
-    KeyBytes bytesOf(const Document::Key &key) const
-    {
-        return {key.length, key.prefix, key.second, m_begin + key.offset};
-    }
-
-    std::vector<Document::Key> m_pendingKeys;
     // Values and keys so far, the pending keys too.
     std::uint32_t m_values = 0;
 };
@@ -642,7 +654,9 @@ struct Document::Spare
     std::mutex lock;
     QByteArray bytes;
     std::vector<Node> nodes;
-    std::vector<Key> keys;
+    std::unique_ptr<Key[]> keys;
+    std::size_t keyRoom = 0;
+    std::vector<std::uint32_t> members;
 };
 
 Document::Spare &Document::spare()
@@ -672,15 +686,20 @@ Document::~Document()
     const bool keepBytes =
         m_bytes.isDetached() && std::size_t(m_bytes.capacity()) <= Spare::kKeptBytes;
     const bool keepNodes = m_nodes.capacity() * sizeof(Node) <= Spare::kKeptBytes;
-    const bool keepKeys = m_keys.capacity() * sizeof(Key) <= Spare::kKeptBytes;
+    const bool keepKeys = m_keyRoom * sizeof(Key) <= Spare::kKeptBytes;
+    const bool keepMembers = m_members.capacity() * sizeof(std::uint32_t) <= Spare::kKeptBytes;
     const std::lock_guard<std::mutex> hold(kept.lock);
     // The larger room is the one worth keeping.
     if (keepBytes && m_bytes.capacity() > kept.bytes.capacity())
         kept.bytes.swap(m_bytes);
     if (keepNodes && m_nodes.capacity() > kept.nodes.capacity())
         kept.nodes.swap(m_nodes);
-    if (keepKeys && m_keys.capacity() > kept.keys.capacity())
+    if (keepKeys && m_keyRoom > kept.keyRoom) {
         kept.keys.swap(m_keys);
+        std::swap(kept.keyRoom, m_keyRoom);
+    }
+    if (keepMembers && m_members.capacity() > kept.members.capacity())
+        kept.members.swap(m_members);
 }
 
 std::shared_ptr<const Document> Document::parse(QByteArray bytes, QString *error,
@@ -699,9 +718,11 @@ std::shared_ptr<const Document> Document::parse(QByteArray bytes, QString *error
         const std::lock_guard<std::mutex> hold(kept.lock);
         doc->m_nodes.swap(kept.nodes);
         doc->m_keys.swap(kept.keys);
+        std::swap(doc->m_keyRoom, kept.keyRoom);
+        doc->m_members.swap(kept.members);
     }
     doc->m_nodes.clear();
-    doc->m_keys.clear();
+    doc->m_members.clear();
     Parser parser(*doc, limits);
     if (!parser.run()) {
         if (error)
@@ -989,34 +1010,48 @@ Value Object::lookup(const char *key, int length) const
     if (!m_doc || m_count == 0)
         return Value();
     const Document::Node &self = m_doc->node(m_index);
-    const Document::Key *keys = m_doc->m_keys.data() + self.span.offset;
     const char *base = m_doc->m_bytes.constData();
     const std::uint32_t size = std::uint32_t(length);
     const KeyBytes wanted{size, Document::prefixOf(key, size, key + length),
                           Document::secondOf(key, size, key + length), key};
-    if (self.flag && m_count > kScannedMembers) {
-        // Many plain ascending keys: a binary search on their bytes.
-        std::uint32_t lo = 0, hi = m_count;
-        while (lo < hi) {
-            const std::uint32_t mid = (lo + hi) / 2;
-            const Document::Key &k = keys[mid];
-            const int order = compareKeys({k.length, k.prefix, k.second, base + k.offset}, wanted);
-            if (order == 0)
-                return Value(m_doc, k.value);
-            if (order < 0)
-                lo = mid + 1;
-            else
-                hi = mid;
+    if (m_count > kScannedMembers) {
+        const std::uint32_t *members = m_doc->m_members.data() + self.span.offset;
+        if (self.flag) {
+            // Many plain ascending keys: a binary search on their bytes.
+            std::uint32_t lo = 0, hi = m_count;
+            while (lo < hi) {
+                const std::uint32_t mid = (lo + hi) / 2;
+                const Document::Key &k = m_doc->memberKey(members[mid]);
+                const int order =
+                    compareKeys({k.length, k.prefix, k.second, base + k.offset}, wanted);
+                if (order == 0)
+                    return Value(m_doc, members[mid]);
+                if (order < 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            return Value();
+        }
+        // From the end: a repeated key reads as its last value.
+        for (std::uint32_t i = m_count; i-- > 0;) {
+            if (m_doc->keyEquals(m_doc->memberKey(members[i]), key, size, wanted.prefix,
+                                 wanted.second))
+                return Value(m_doc, members[i]);
         }
         return Value();
     }
-    // From the end: a repeated key reads as its last value.
-    for (std::uint32_t i = m_count; i-- > 0;) {
-        const Document::Key &k = keys[i];
-        if (m_doc->keyEquals(k, key, size, wanted.prefix, wanted.second))
-            return Value(m_doc, k.value);
+    // A repeated key reads as its last value; keys in order are not repeated.
+    Value found;
+    std::uint32_t member = m_index + 1;
+    for (std::uint32_t i = 0; i < m_count; ++i, member = m_doc->next(member)) {
+        if (m_doc->keyEquals(m_doc->memberKey(member), key, size, wanted.prefix, wanted.second)) {
+            found = Value(m_doc, member);
+            if (self.flag)
+                break;
+        }
     }
-    return Value();
+    return found;
 }
 
 Value Object::value(QLatin1String key) const
@@ -1041,14 +1076,14 @@ bool Object::inOrder() const
     return m_doc && m_doc->node(m_index).flag;
 }
 
-QString Object::keyText(std::uint32_t member) const
+std::uint32_t Object::nextMember(std::uint32_t member) const
 {
-    return m_doc->keyText(m_doc->m_keys[m_doc->node(m_index).span.offset + member]);
+    return m_doc->next(member);
 }
 
-Value Object::memberValue(std::uint32_t member) const
+QString Object::keyText(std::uint32_t member) const
 {
-    return Value(m_doc, m_doc->m_keys[m_doc->node(m_index).span.offset + member].value);
+    return m_doc->keyText(m_doc->memberKey(member));
 }
 
 std::vector<Object::Member> Object::members() const
@@ -1057,11 +1092,10 @@ std::vector<Object::Member> Object::members() const
     if (!m_doc)
         return members;
     const Document::Node &self = m_doc->node(m_index);
-    const Document::Key *keys = m_doc->m_keys.data() + self.span.offset;
     members.reserve(m_count);
-    for (std::uint32_t i = 0; i < m_count; ++i) {
-        members.push_back({m_doc->keyText(keys[i]), Value(m_doc, keys[i].value)});
-    }
+    std::uint32_t member = m_index + 1;
+    for (std::uint32_t i = 0; i < m_count; ++i, member = m_doc->next(member))
+        members.push_back({keyText(member), Value(m_doc, member)});
     // Plain keys in ascending bytes are in code point order, QJsonObject's order.
     if (self.flag)
         return members;
@@ -1077,7 +1111,8 @@ std::vector<Object::Member> Object::members() const
     std::vector<Sorted> order;
     order.reserve(members.size());
     for (std::size_t i = 0; i < members.size(); ++i)
-        order.push_back({members[i].key.toUcs4(), keys[i].escaped, i});
+        order.push_back(
+            {members[i].key.toUcs4(), bool(m_doc->memberKey(members[i].value.m_index).escaped), i});
     std::stable_sort(order.begin(), order.end(), [&](const Sorted &a, const Sorted &b) {
         if (a.escaped && b.escaped)
             return members[a.index].key < members[b.index].key;
@@ -1123,26 +1158,30 @@ void Object::values(const KeySet &set, Value *values) const
             values[i] = value(set.m_keys[std::size_t(i)]);
         return;
     }
-    const Document::Key *keys = m_doc->m_keys.data() + m_doc->node(m_index).span.offset;
     const char *base = m_doc->m_bytes.constData();
-    std::uint32_t member = 0;
+    // The members are walked once beside the set's keys, both ascending.
+    std::uint32_t member = m_index + 1;
+    std::uint32_t left = m_count;
     for (const KeySet::Entry &wanted : set.m_sorted) {
         Value found;
-        while (member < m_count) {
-            const Document::Key &k = keys[member];
+        while (left != 0) {
+            const Document::Key &k = m_doc->memberKey(member);
             const int order = compareKeys(
                 {k.length, k.prefix, k.second, base + k.offset},
                 {std::uint32_t(wanted.length), wanted.prefix, wanted.second, wanted.data});
             if (order < 0) {
-                ++member;
+                member = m_doc->next(member);
+                --left;
                 continue;
             }
             // The keys ascend, so a member found is no later key's, unless the same key is
             // wanted again.
             if (order == 0) {
-                found = Value(m_doc, k.value);
-                if (!wanted.repeated)
-                    ++member;
+                found = Value(m_doc, member);
+                if (!wanted.repeated) {
+                    member = m_doc->next(member);
+                    --left;
+                }
             }
             break;
         }
