@@ -578,6 +578,8 @@ private:
                 } else {
                     k.prefix = Document::prefixOf(start, length, m_end);
                     k.second = Document::secondOf(start, length, m_end);
+                    if (length > 16)
+                        k.offset = firstOfItsKind(start, length, k.prefix, k.second);
                     const KeyBytes bytes{length, k.prefix, k.second, start};
                     if (ordered && count != 0 && compareKeys(previous, bytes) >= 0)
                         ordered = false;
@@ -624,6 +626,24 @@ private:
         return true;
     }
 
+    // A long key's bytes are reached past its prefixes: one seen before, as records repeat
+    // their keys, is pointed at the bytes of that first one, which stay at hand, rather than
+    // its own, which lie anywhere in the document. The same bytes, so the same key.
+    std::uint32_t firstOfItsKind(const char *start, std::uint32_t length, quint64 prefix,
+                                 quint64 second)
+    {
+        constexpr quint64 kSpread = 0x9e3779b97f4a7c15ull;
+        const std::size_t slot =
+            std::size_t(((prefix ^ (second * kSpread) ^ length) * kSpread) >> 56) %
+            m_longKeys.size();
+        LongKey &known = m_longKeys[slot];
+        if (known.length == length && known.prefix == prefix && known.second == second &&
+            std::memcmp(m_begin + known.offset + 16, start + 16, length - 16) == 0)
+            return known.offset;
+        known = {prefix, second, length, std::uint32_t(start - m_begin)};
+        return known.offset;
+    }
+
     // Room for the key entries of `needed` nodes at least; those set so far are kept.
     Q_NEVER_INLINE void growKeys(std::size_t needed)
     {
@@ -641,8 +661,17 @@ private:
     const char *m_begin = nullptr;
     const char *m_p = nullptr;
     const char *m_end = nullptr;
-    // Values and keys so far, the pending keys too.
+    // Values and keys so far.
     std::uint32_t m_values = 0;
+    // The long keys last seen, by a hash of their prefixes: a slot holds the latest.
+    struct LongKey
+    {
+        quint64 prefix;
+        quint64 second;
+        std::uint32_t length;
+        std::uint32_t offset;
+    };
+    std::array<LongKey, 256> m_longKeys{};
 };
 
 // A project's document is megabytes: its buffers are kept for the next one rather than
@@ -824,14 +853,9 @@ quint64 Document::prefixOf(const char *key, std::uint32_t length, const char *en
     return prefix;
 }
 
-bool Document::keyEquals(const Key &k, const char *key, std::uint32_t length, quint64 prefix,
-                         quint64 second) const
+bool Document::escapedKeyEquals(const Key &k, const char *key, std::uint32_t length) const
 {
-    if (k.escaped)
-        return keyText(k) == QString::fromUtf8(key, int(length));
-    return k.prefix == prefix && k.length == length && k.second == second &&
-           (length <= 16 ||
-            std::memcmp(m_bytes.constData() + k.offset + 16, key + 16, length - 16) == 0);
+    return keyText(k) == QString::fromUtf8(key, int(length));
 }
 
 QJsonValue::Type Value::type() const

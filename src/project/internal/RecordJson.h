@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -291,9 +292,17 @@ private:
         return length > 8 ? prefixOf(key + 8, length - 8, end) : 0;
     }
     QString keyText(const Key &key) const { return text(key.offset, key.length, key.escaped); }
-    // A plain key's bytes equal `key`'s (whose prefixes are given).
+    // A key's bytes equal `key`'s (whose prefixes are given).
     bool keyEquals(const Key &k, const char *key, std::uint32_t length, quint64 prefix,
-                   quint64 second) const;
+                   quint64 second) const
+    {
+        if (k.escaped)
+            return escapedKeyEquals(k, key, length);
+        return k.prefix == prefix && k.length == length && k.second == second &&
+               (length <= 16 ||
+                std::memcmp(m_bytes.constData() + k.offset + 16, key + 16, length - 16) == 0);
+    }
+    bool escapedKeyEquals(const Key &k, const char *key, std::uint32_t length) const;
     // Room for an entry per node, the nodes' room grown alike.
     std::unique_ptr<Key[]> m_keys;
     std::size_t m_keyRoom = 0;
