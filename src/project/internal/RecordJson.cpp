@@ -298,14 +298,23 @@ private:
             }
         }
         const std::ptrdiff_t wholeDigits = m_p - digits;
+        // A fraction's digits go on into the sum while it has room.
+        std::ptrdiff_t fractionDigits = 0;
         if (m_p != m_end && *m_p == '.') {
             isInt = false;
             ++m_p;
-            while (m_p != m_end && *m_p >= '0' && *m_p <= '9')
+            const char *fraction = m_p;
+            while (m_p != m_end && *m_p >= '0' && *m_p <= '9') {
+                if (m_p - fraction + wholeDigits < 18)
+                    whole = whole * 10 + quint64(*m_p - '0');
                 ++m_p;
+            }
+            fractionDigits = m_p - fraction;
         }
+        bool exponent = false;
         if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
             isInt = false;
+            exponent = true;
             ++m_p;
             if (m_p != m_end && (*m_p == '-' || *m_p == '+'))
                 ++m_p;
@@ -331,6 +340,15 @@ private:
             }
         }
         node.kind = Document::Double;
+        // Of up to 15 digits and no exponent, the digits and the power of ten are exact as
+        // doubles, so their quotient is the nearest double, as the plain reader gives it.
+        if (!exponent && wholeDigits > 0 && fractionDigits > 0 &&
+            wholeDigits + fractionDigits <= 15) {
+            static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double magnitude = double(whole) / kTens[fractionDigits];
+            return setNumber(node, negative ? -magnitude : magnitude);
+        }
         double d = 0.0;
         const auto [ptr, ec] = std::from_chars(start, m_p, d);
         if (ec == std::errc() && ptr == m_p)
@@ -347,7 +365,8 @@ private:
     // reads as 0).
     static bool setNumber(Document::Node &node, double d)
     {
-        if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && d == std::trunc(d)) {
+        // In range, the number is whole when its integer part is itself.
+        if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && double(qint64(d)) == d) {
             node.kind = Document::Integer;
             node.integer = qint64(d);
         } else {
