@@ -201,6 +201,9 @@ private:
         const char *const end = m_end;
         while (p != end && isSpace(*p)) {
             ++p;
+            // A lone space, as after a colon, needs no block.
+            if (p != end && !isSpace(*p))
+                break;
 #ifdef __SSE2__
             const __m128i spaces = _mm_set1_epi8(' ');
             while (end - p >= 16) {
