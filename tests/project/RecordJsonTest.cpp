@@ -440,9 +440,13 @@ TEST(RecordJson, RefusesPastItsBounds)
     EXPECT_FALSE(error.isEmpty());
     limits = RecordJson::Limits();
     limits.stringBytes = 4;
-    EXPECT_TRUE(RecordJson::Document::parse("{\"abcd\":\"a\\nb\"}", nullptr, limits));
-    EXPECT_FALSE(RecordJson::Document::parse("{\"a\":\"abcde\"}", nullptr, limits));
-    EXPECT_FALSE(RecordJson::Document::parse("{\"abcde\":1}", nullptr, limits));
+    // Short documents, and the same with room after them for a text's block to be read.
+    for (const QByteArray &after : {QByteArray(), QByteArray(20, ' ')}) {
+        EXPECT_TRUE(RecordJson::Document::parse("{\"abcd\":\"a\\nb\"}" + after, nullptr, limits));
+        EXPECT_TRUE(RecordJson::Document::parse("{\"abcd\":\"abcd\"}" + after, nullptr, limits));
+        EXPECT_FALSE(RecordJson::Document::parse("{\"a\":\"abcde\"}" + after, nullptr, limits));
+        EXPECT_FALSE(RecordJson::Document::parse("{\"abcde\":1}" + after, nullptr, limits));
+    }
     limits = RecordJson::Limits();
     limits.depth = 3;
     EXPECT_TRUE(RecordJson::Document::parse("{\"a\":[[1]]}", nullptr, limits));

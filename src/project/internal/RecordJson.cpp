@@ -400,6 +400,35 @@ private:
     template <bool Key>
     Q_ALWAYS_INLINE bool scanString(const char *&start, bool &escaped, bool *nul = nullptr)
     {
+#ifdef __SSE2__
+        // Most keys and texts are plain and end within their first block: read here, and
+        // anything else by the whole scan, kept out of line.
+        const char *first = m_p + 1;
+        if (m_end - first >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(first));
+            __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                                        v);
+            if (Key)
+                stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+            const unsigned marks = unsigned(_mm_movemask_epi8(stop));
+            if (marks != 0 && first[qCountTrailingZeroBits(marks)] == '"' &&
+                qCountTrailingZeroBits(marks) <= m_limits.stringBytes) {
+                start = first;
+                escaped = false;
+                if (Key)
+                    *nul = false;
+                m_p = first + qCountTrailingZeroBits(marks) + 1;
+                return true;
+            }
+        }
+#endif
+        return scanWholeString<Key>(start, escaped, nul);
+    }
+
+    template <bool Key>
+    Q_NEVER_INLINE bool scanWholeString(const char *&start, bool &escaped, bool *nul)
+    {
         const char *p = m_p + 1;
         const char *const end = m_end;
         start = p;
