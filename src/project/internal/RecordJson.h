@@ -277,6 +277,7 @@ private:
         Key() {}
         quint64 prefix;
         quint64 second;
+        // Where its bytes are: for a long plain key, those of the first of its kind.
         std::uint32_t offset;
         // Bytes as written, escapes too (bounded well below 2^31).
         std::uint32_t length : 31;
