@@ -187,6 +187,15 @@ void ReadSettings(benchmark::State &state)
         "x_qt");
 }
 
+// The settings member parsed alone, beside Qt's parse of the same bytes ("x_qt").
+void ParseSettings(benchmark::State &state)
+{
+    Workspace &w = workspace();
+    besideReference(
+        state, [&] { benchmark::DoNotOptimize(RecordJson::Document::parse(w.settings)); },
+        [&] { benchmark::DoNotOptimize(QJsonDocument::fromJson(w.settings)); }, "x_qt");
+}
+
 // The settings member's bytes as a save writes them, beside Qt's object tree of the same
 // project written by QJsonDocument ("x_qt": ours over that).
 void WriteSettings(benchmark::State &state)
@@ -250,4 +259,5 @@ BENCHMARK(OpenProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnzipArchive)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnzipCommand)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadSettings)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseSettings)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteSettings)->Unit(benchmark::kMillisecond);

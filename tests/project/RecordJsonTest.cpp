@@ -239,6 +239,8 @@ TEST(RecordJson, KeyWithANulByteIsRefused)
         "{\"b\0\":1,\"b\":2,\"a\":3}"s,
         // escaped too, and deep inside
         "{\"a\\n\0\":1}"s,
+        "{\"a\\\0\":1}"s,
+        "{\"" + std::string(40, 'a') + "\\\0\":1}"s,
         "{\"x\":[{\"y\":{\"\0\":true}}]}"s,
     };
     for (const std::string &document : refused)
@@ -375,6 +377,46 @@ TEST(RecordJson, LongTextReadAsQJsonDocument)
     }
 }
 
+// Decimals of every length about the 15 digits a double holds exactly, with a fraction of
+// every length, signs, leading and trailing zeros and exponents, as QJsonDocument reads them.
+TEST(RecordJson, DecimalsReadAsQJsonDocument)
+{
+    quint64 state = 12345;
+    const auto digit = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return char('0' + (state >> 33) % 10);
+    };
+    QByteArrayList numbers{"0.5",
+                           "-0.0",
+                           "1.0",
+                           "2.50",
+                           "0.000000000000001",
+                           "999999999999999.9",
+                           "123456789012345.6",
+                           "0.1000000000000000",
+                           "3.175e0",
+                           "9007199254740993.0"};
+    for (int whole = 1; whole <= 9; ++whole) {
+        for (int fraction = 1; fraction + whole <= 18; ++fraction) {
+            for (int sample = 0; sample < 4; ++sample) {
+                QByteArray number = sample % 2 ? "-" : "";
+                number += char('1' + (whole + fraction + sample) % 9);
+                for (int i = 1; i < whole; ++i)
+                    number += digit();
+                number += '.';
+                for (int i = 0; i < fraction; ++i)
+                    number += sample == 2 && i == 0 ? '0' : digit();
+                numbers.append(number);
+            }
+        }
+    }
+    numbers.append("0." + QByteArray(14, '0') + '1');
+    QByteArrayList members;
+    for (int i = 0; i < numbers.size(); ++i)
+        members.append("\"k" + QByteArray::number(i) + "\":" + numbers[i]);
+    expectSameAsQt('{' + members.join(',') + '}');
+}
+
 TEST(RecordJson, NestingBoundAsQJsonDocument)
 {
     for (int depth : {1022, 1023, 1024, 1025, 5000}) {
@@ -398,9 +440,13 @@ TEST(RecordJson, RefusesPastItsBounds)
     EXPECT_FALSE(error.isEmpty());
     limits = RecordJson::Limits();
     limits.stringBytes = 4;
-    EXPECT_TRUE(RecordJson::Document::parse("{\"abcd\":\"a\\nb\"}", nullptr, limits));
-    EXPECT_FALSE(RecordJson::Document::parse("{\"a\":\"abcde\"}", nullptr, limits));
-    EXPECT_FALSE(RecordJson::Document::parse("{\"abcde\":1}", nullptr, limits));
+    // Short documents, and the same with room after them for a text's block to be read.
+    for (const QByteArray &after : {QByteArray(), QByteArray(20, ' ')}) {
+        EXPECT_TRUE(RecordJson::Document::parse("{\"abcd\":\"a\\nb\"}" + after, nullptr, limits));
+        EXPECT_TRUE(RecordJson::Document::parse("{\"abcd\":\"abcd\"}" + after, nullptr, limits));
+        EXPECT_FALSE(RecordJson::Document::parse("{\"a\":\"abcde\"}" + after, nullptr, limits));
+        EXPECT_FALSE(RecordJson::Document::parse("{\"abcde\":1}" + after, nullptr, limits));
+    }
     limits = RecordJson::Limits();
     limits.depth = 3;
     EXPECT_TRUE(RecordJson::Document::parse("{\"a\":[[1]]}", nullptr, limits));

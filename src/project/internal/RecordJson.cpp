@@ -11,6 +11,10 @@
 #include <cstring>
 #include <mutex>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace RecordJson {
 
 namespace {
@@ -163,10 +167,11 @@ public:
         // Room for the values and keys an indented document of records holds (a member
         // takes a dozen bytes or more); pages never reached stay untouched, so no copy to
         // the exact size is made at the end. Beyond that the lists grow as they must.
-        m_doc.m_nodes.reserve(
-            std::min<std::size_t>(std::size_t(bytes.size()) / 16 + 16, m_limits.values));
-        m_doc.m_keys.reserve(
-            std::min<std::size_t>(std::size_t(bytes.size()) / 32 + 16, m_limits.values));
+        const std::size_t room =
+            std::min<std::size_t>(std::size_t(bytes.size()) / 16 + 16, m_limits.values);
+        m_doc.m_nodes.reserve(room);
+        if (m_doc.m_keyRoom < room)
+            growKeys(room);
         skipSpace();
         if (m_p == m_end || *m_p != '{')
             return fail("the document is not an object");
@@ -190,19 +195,41 @@ private:
 
     Q_ALWAYS_INLINE void skipSpace()
     {
-        // Indented documents are mostly runs of spaces: eight bytes at a time, and the run's
-        // end found in the last eight.
-        while (m_p != m_end && isSpace(*m_p)) {
-            ++m_p;
-            while (m_end - m_p >= 8) {
-                const quint64 other = eightBytes(m_p) ^ (kOnes * ' ');
+        // Indented documents are mostly runs of spaces: sixteen or eight bytes at a time, and
+        // the run's end found in the last block.
+        const char *p = m_p;
+        const char *const end = m_end;
+        while (p != end && isSpace(*p)) {
+            ++p;
+            // A lone space, as after a colon, needs no block.
+            if (p != end && !isSpace(*p))
+                break;
+#ifdef __SSE2__
+            const __m128i spaces = _mm_set1_epi8(' ');
+            while (end - p >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                const unsigned other =
+                    unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, spaces))) ^ 0xffffu;
                 if (other != 0) {
-                    m_p += firstMarkedByte(other);
+                    p += qCountTrailingZeroBits(other);
+                    goto passed;
+                }
+                p += 16;
+            }
+#endif
+            while (end - p >= 8) {
+                const quint64 other = eightBytes(p) ^ (kOnes * ' ');
+                if (other != 0) {
+                    p += firstMarkedByte(other);
                     break;
                 }
-                m_p += 8;
+                p += 8;
             }
+#ifdef __SSE2__
+        passed:;
+#endif
         }
+        m_p = p;
     }
 
     // Keys count as values against the bound: those of closed objects and the pending ones.
@@ -274,14 +301,23 @@ private:
             }
         }
         const std::ptrdiff_t wholeDigits = m_p - digits;
+        // A fraction's digits go on into the sum while it has room.
+        std::ptrdiff_t fractionDigits = 0;
         if (m_p != m_end && *m_p == '.') {
             isInt = false;
             ++m_p;
-            while (m_p != m_end && *m_p >= '0' && *m_p <= '9')
+            const char *fraction = m_p;
+            while (m_p != m_end && *m_p >= '0' && *m_p <= '9') {
+                if (m_p - fraction + wholeDigits < 18)
+                    whole = whole * 10 + quint64(*m_p - '0');
                 ++m_p;
+            }
+            fractionDigits = m_p - fraction;
         }
+        bool exponent = false;
         if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
             isInt = false;
+            exponent = true;
             ++m_p;
             if (m_p != m_end && (*m_p == '-' || *m_p == '+'))
                 ++m_p;
@@ -307,6 +343,15 @@ private:
             }
         }
         node.kind = Document::Double;
+        // Of up to 15 digits and no exponent, the digits and the power of ten are exact as
+        // doubles, so their quotient is the nearest double, as the plain reader gives it.
+        if (!exponent && wholeDigits > 0 && fractionDigits > 0 &&
+            wholeDigits + fractionDigits <= 15) {
+            static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double magnitude = double(whole) / kTens[fractionDigits];
+            return setNumber(node, negative ? -magnitude : magnitude);
+        }
         double d = 0.0;
         const auto [ptr, ec] = std::from_chars(start, m_p, d);
         if (ec == std::errc() && ptr == m_p)
@@ -323,7 +368,8 @@ private:
     // reads as 0).
     static bool setNumber(Document::Node &node, double d)
     {
-        if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && d == std::trunc(d)) {
+        // In range, the number is whole when its integer part is itself.
+        if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && double(qint64(d)) == d) {
             node.kind = Document::Integer;
             node.integer = qint64(d);
         } else {
@@ -337,7 +383,7 @@ private:
     {
         const char *start = nullptr;
         bool escaped = false;
-        if (!scanString(start, escaped))
+        if (!scanString<false>(start, escaped))
             return false;
         std::uint32_t index;
         if (!push(Document::String, index))
@@ -349,67 +395,138 @@ private:
         return true;
     }
 
-    // Passes over a string, its closing quote too; `start` is where its bytes begin.
-    Q_ALWAYS_INLINE bool scanString(const char *&start, bool &escaped)
+    // Passes over a string, its closing quote too; `start` is where its bytes begin. A key's
+    // scan also tells whether its bytes, as written, hold a NUL.
+    template <bool Key>
+    Q_ALWAYS_INLINE bool scanString(const char *&start, bool &escaped, bool *nul = nullptr)
     {
-        ++m_p;
-        start = m_p;
+#ifdef __SSE2__
+        // Most keys and texts are plain and end within their first block: read here, and
+        // anything else by the whole scan, kept out of line.
+        const char *first = m_p + 1;
+        if (m_end - first >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(first));
+            __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                                        v);
+            if (Key)
+                stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+            const unsigned marks = unsigned(_mm_movemask_epi8(stop));
+            if (marks != 0 && first[qCountTrailingZeroBits(marks)] == '"' &&
+                qCountTrailingZeroBits(marks) <= m_limits.stringBytes) {
+                start = first;
+                escaped = false;
+                if (Key)
+                    *nul = false;
+                m_p = first + qCountTrailingZeroBits(marks) + 1;
+                return true;
+            }
+        }
+#endif
+        return scanWholeString<Key>(start, escaped, nul);
+    }
+
+    template <bool Key>
+    Q_NEVER_INLINE bool scanWholeString(const char *&start, bool &escaped, bool *nul)
+    {
+        const char *p = m_p + 1;
+        const char *const end = m_end;
+        start = p;
         escaped = false;
+        bool hasNul = false;
         while (true) {
-            // Eight plain bytes at a time: no quote, no backslash, nothing past ASCII; in the
-            // last eight, straight to the first byte that is not plain.
-            while (m_end - m_p >= 8) {
-                const quint64 v = eightBytes(m_p);
+            // Blocks of plain bytes at a time: no quote, no backslash, nothing past ASCII (and
+            // for a key no NUL); in the last block, straight to the first byte that is not
+            // plain.
+#ifdef __SSE2__
+            const __m128i quotes = _mm_set1_epi8('"');
+            const __m128i slashes = _mm_set1_epi8('\\');
+            while (end - p >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                __m128i stop = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, slashes)), v);
+                if (Key)
+                    stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+                const unsigned marks = unsigned(_mm_movemask_epi8(stop));
+                if (marks != 0) {
+                    p += qCountTrailingZeroBits(marks);
+                    goto stopped;
+                }
+                p += 16;
+            }
+#endif
+            while (end - p >= 8) {
+                const quint64 v = eightBytes(p);
                 const quint64 quote = v ^ (kOnes * '"');
                 const quint64 slash = v ^ (kOnes * '\\');
-                // A borrow may mark bytes past a quote or a backslash, never before one.
-                const quint64 stop =
-                    (((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | v) & kHighs;
+                // A borrow may mark bytes past a quote, a backslash or a NUL, never before one.
+                quint64 stop = ((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | v;
+                if (Key)
+                    stop |= (v - kOnes) & ~v;
+                stop &= kHighs;
                 if (stop != 0) {
-                    m_p += firstMarkedByte(stop);
+                    p += firstMarkedByte(stop);
                     break;
                 }
-                m_p += 8;
+                p += 8;
             }
-            if (m_p == m_end)
+#ifdef __SSE2__
+        stopped:
+#endif
+            if (p == end) {
+                m_p = p;
                 return fail("unterminated string");
-            const unsigned char c = static_cast<unsigned char>(*m_p);
+            }
+            const unsigned char c = static_cast<unsigned char>(*p);
             if (c == '"')
                 break;
             if (c == '\\') {
                 escaped = true;
-                ++m_p;
-                if (m_p == m_end)
+                ++p;
+                if (p == end) {
+                    m_p = p;
                     return fail("unterminated string");
-                const unsigned char e = static_cast<unsigned char>(*m_p);
+                }
+                const unsigned char e = static_cast<unsigned char>(*p);
                 if (e == 'u') {
-                    if (m_end - m_p < 5)
+                    if (end - p < 5) {
+                        m_p = p;
                         return fail("illegal escape");
-                    for (int i = 1; i <= 4; ++i) {
-                        if (hexDigit(m_p[i]) < 0)
-                            return fail("illegal escape");
                     }
-                    m_p += 5;
+                    for (int i = 1; i <= 4; ++i) {
+                        if (hexDigit(p[i]) < 0) {
+                            m_p = p;
+                            return fail("illegal escape");
+                        }
+                    }
+                    p += 5;
                 } else {
                     // Any other byte, one past ASCII too, is taken alone as QJsonDocument
                     // takes it; what follows it is read as UTF-8 again.
-                    ++m_p;
+                    hasNul = hasNul || e == 0;
+                    ++p;
                 }
                 continue;
             }
             if (c < 0x80) {
-                ++m_p;
+                hasNul = hasNul || c == 0;
+                ++p;
                 continue;
             }
-            const int length = utf8Sequence(reinterpret_cast<const unsigned char *>(m_p),
-                                            reinterpret_cast<const unsigned char *>(m_end));
-            if (length == 0)
+            const int length = utf8Sequence(reinterpret_cast<const unsigned char *>(p),
+                                            reinterpret_cast<const unsigned char *>(end));
+            if (length == 0) {
+                m_p = p;
                 return fail("invalid UTF-8 string");
-            m_p += length;
+            }
+            p += length;
         }
-        if (std::size_t(m_p - start) > m_limits.stringBytes)
+        m_p = p;
+        if (std::size_t(p - start) > m_limits.stringBytes)
             return fail("text too long");
-        ++m_p;
+        m_p = p + 1;
+        if (Key)
+            *nul = hasNul;
         return true;
     }
 
@@ -469,7 +586,10 @@ private:
         std::uint32_t index;
         if (!push(Document::Object_, index))
             return false;
-        const std::size_t firstKey = m_pendingKeys.size();
+        std::uint32_t count = 0;
+        // The keys are plain and strictly ascending so far; the last plain one.
+        bool ordered = true;
+        KeyBytes previous{0, 0, 0, nullptr};
         skipSpace();
         if (m_p != m_end && *m_p == '}') {
             ++m_p;
@@ -480,7 +600,8 @@ private:
                     return fail("missing key");
                 const char *start = nullptr;
                 bool escaped = false;
-                if (!scanString(start, escaped))
+                bool nul = false;
+                if (!scanString<true>(start, escaped, &nul))
                     return false;
                 if (!withinValues())
                     return fail("too many values");
@@ -489,18 +610,33 @@ private:
                 // QJsonDocument compares a key without escapes only up to a NUL byte: it
                 // merges such a key with others and may not find it again. No key it writes
                 // holds a raw NUL.
-                if (std::memchr(start, 0, length) != nullptr)
+                if (nul)
                     return fail(kKeyWithNul);
-                // Filled in place: a key built aside and copied in stalls on its own stores.
-                Document::Key &k = m_pendingKeys.emplace_back();
-                // The value is the next node.
-                k.value = std::uint32_t(m_doc.m_nodes.size());
-                k.length = length;
+                // The key is kept beside its value, the next node, and checked against the
+                // one before it while its bytes are at hand.
+                const std::size_t value = m_doc.m_nodes.size();
+                if (value >= m_doc.m_keyRoom)
+                    growKeys(value + 1);
+                Document::Key &k = m_doc.m_keys[value];
                 k.offset = std::uint32_t(start - m_begin);
+                k.length = length;
                 k.escaped = escaped;
-                // An escaped key is compared as text.
-                k.prefix = escaped ? 0 : Document::prefixOf(start, length, m_end);
-                k.second = escaped ? 0 : Document::secondOf(start, length, m_end);
+                if (escaped) {
+                    // An escaped key is compared as text.
+                    k.prefix = 0;
+                    k.second = 0;
+                    ordered = false;
+                } else {
+                    k.prefix = Document::prefixOf(start, length, m_end);
+                    k.second = Document::secondOf(start, length, m_end);
+                    if (length > 16)
+                        k.offset = firstOfItsKind(start, length, k.prefix, k.second);
+                    const KeyBytes bytes{length, k.prefix, k.second, start};
+                    if (ordered && count != 0 && compareKeys(previous, bytes) >= 0)
+                        ordered = false;
+                    previous = bytes;
+                }
+                ++count;
                 skipSpace();
                 if (m_p == m_end || *m_p != ':')
                     return fail("missing colon");
@@ -526,30 +662,49 @@ private:
             }
         }
         Document::Node &node = m_doc.m_nodes[index];
-        node.count = std::uint32_t(m_pendingKeys.size() - firstKey);
+        node.count = count;
         node.span.end = std::uint32_t(m_doc.m_nodes.size());
-        node.span.offset = std::uint32_t(m_doc.m_keys.size());
-        node.flag = sortedKeys(firstKey);
-        m_doc.m_keys.insert(m_doc.m_keys.end(), m_pendingKeys.begin() + std::ptrdiff_t(firstKey),
-                            m_pendingKeys.end());
-        m_pendingKeys.resize(firstKey);
+        node.span.offset = 0;
+        node.flag = ordered;
+        if (count > kScannedMembers) {
+            // Too many to walk for each key asked: their indexes listed, for a search by
+            // halves.
+            node.span.offset = std::uint32_t(m_doc.m_members.size());
+            std::uint32_t member = index + 1;
+            for (std::uint32_t i = 0; i < count; ++i, member = m_doc.next(member))
+                m_doc.m_members.push_back(member);
+        }
         return true;
     }
 
-    // The pending keys from `first` on are plain and strictly ascending.
-    bool sortedKeys(std::size_t first) const
+    // A long key's bytes are reached past its prefixes: one seen before, as records repeat
+    // their keys, is pointed at the bytes of that first one, which stay at hand, rather than
+    // its own, which lie anywhere in the document. The same bytes, so the same key.
+    std::uint32_t firstOfItsKind(const char *start, std::uint32_t length, quint64 prefix,
+                                 quint64 second)
     {
-        for (std::size_t i = first; i < m_pendingKeys.size(); ++i) {
-            const Document::Key &k = m_pendingKeys[i];
-            if (k.escaped)
-                return false;
-            if (i == first)
-                continue;
-            const Document::Key &prev = m_pendingKeys[i - 1];
-            if (compareKeys(bytesOf(prev), bytesOf(k)) >= 0)
-                return false;
-        }
-        return true;
+        constexpr quint64 kSpread = 0x9e3779b97f4a7c15ull;
+        const std::size_t slot =
+            std::size_t(((prefix ^ (second * kSpread) ^ length) * kSpread) >> 56) %
+            m_longKeys.size();
+        LongKey &known = m_longKeys[slot];
+        if (known.length == length && known.prefix == prefix && known.second == second &&
+            std::memcmp(m_begin + known.offset + 16, start + 16, length - 16) == 0)
+            return known.offset;
+        known = {prefix, second, length, std::uint32_t(start - m_begin)};
+        return known.offset;
+    }
+
+    // Room for the key entries of `needed` nodes at least; those set so far are kept.
+    Q_NEVER_INLINE void growKeys(std::size_t needed)
+    {
+        const std::size_t room = std::max(needed, 2 * m_doc.m_keyRoom);
+        std::unique_ptr<Document::Key[]> keys(new Document::Key[room]);
+        if (m_doc.m_keyRoom != 0)
+            std::memcpy(static_cast<void *>(keys.get()), m_doc.m_keys.get(),
+                        std::min(m_doc.m_keyRoom, m_doc.m_nodes.size()) * sizeof(Document::Key));
+        m_doc.m_keys = std::move(keys);
+        m_doc.m_keyRoom = room;
     }
 
     Document &m_doc;
@@ -557,14 +712,17 @@ private:
     const char *m_begin = nullptr;
     const char *m_p = nullptr;
     const char *m_end = nullptr;
-    KeyBytes bytesOf(const Document::Key &key) const
-    {
-        return {key.length, key.prefix, key.second, m_begin + key.offset};
-    }
-
-    std::vector<Document::Key> m_pendingKeys;
-    // Values and keys so far, the pending keys too.
+    // Values and keys so far.
     std::uint32_t m_values = 0;
+    // The long keys last seen, by a hash of their prefixes: a slot holds the latest.
+    struct LongKey
+    {
+        quint64 prefix;
+        quint64 second;
+        std::uint32_t length;
+        std::uint32_t offset;
+    };
+    std::array<LongKey, 256> m_longKeys{};
 };
 
 // A project's document is megabytes: its buffers are kept for the next one rather than
@@ -576,7 +734,9 @@ struct Document::Spare
     std::mutex lock;
     QByteArray bytes;
     std::vector<Node> nodes;
-    std::vector<Key> keys;
+    std::unique_ptr<Key[]> keys;
+    std::size_t keyRoom = 0;
+    std::vector<std::uint32_t> members;
 };
 
 Document::Spare &Document::spare()
@@ -606,15 +766,20 @@ Document::~Document()
     const bool keepBytes =
         m_bytes.isDetached() && std::size_t(m_bytes.capacity()) <= Spare::kKeptBytes;
     const bool keepNodes = m_nodes.capacity() * sizeof(Node) <= Spare::kKeptBytes;
-    const bool keepKeys = m_keys.capacity() * sizeof(Key) <= Spare::kKeptBytes;
+    const bool keepKeys = m_keyRoom * sizeof(Key) <= Spare::kKeptBytes;
+    const bool keepMembers = m_members.capacity() * sizeof(std::uint32_t) <= Spare::kKeptBytes;
     const std::lock_guard<std::mutex> hold(kept.lock);
     // The larger room is the one worth keeping.
     if (keepBytes && m_bytes.capacity() > kept.bytes.capacity())
         kept.bytes.swap(m_bytes);
     if (keepNodes && m_nodes.capacity() > kept.nodes.capacity())
         kept.nodes.swap(m_nodes);
-    if (keepKeys && m_keys.capacity() > kept.keys.capacity())
+    if (keepKeys && m_keyRoom > kept.keyRoom) {
         kept.keys.swap(m_keys);
+        std::swap(kept.keyRoom, m_keyRoom);
+    }
+    if (keepMembers && m_members.capacity() > kept.members.capacity())
+        kept.members.swap(m_members);
 }
 
 std::shared_ptr<const Document> Document::parse(QByteArray bytes, QString *error,
@@ -633,9 +798,11 @@ std::shared_ptr<const Document> Document::parse(QByteArray bytes, QString *error
         const std::lock_guard<std::mutex> hold(kept.lock);
         doc->m_nodes.swap(kept.nodes);
         doc->m_keys.swap(kept.keys);
+        std::swap(doc->m_keyRoom, kept.keyRoom);
+        doc->m_members.swap(kept.members);
     }
     doc->m_nodes.clear();
-    doc->m_keys.clear();
+    doc->m_members.clear();
     Parser parser(*doc, limits);
     if (!parser.run()) {
         if (error)
@@ -737,14 +904,9 @@ quint64 Document::prefixOf(const char *key, std::uint32_t length, const char *en
     return prefix;
 }
 
-bool Document::keyEquals(const Key &k, const char *key, std::uint32_t length, quint64 prefix,
-                         quint64 second) const
+bool Document::escapedKeyEquals(const Key &k, const char *key, std::uint32_t length) const
 {
-    if (k.escaped)
-        return keyText(k) == QString::fromUtf8(key, int(length));
-    return k.prefix == prefix && k.length == length && k.second == second &&
-           (length <= 16 ||
-            std::memcmp(m_bytes.constData() + k.offset + 16, key + 16, length - 16) == 0);
+    return keyText(k) == QString::fromUtf8(key, int(length));
 }
 
 QJsonValue::Type Value::type() const
@@ -923,34 +1085,48 @@ Value Object::lookup(const char *key, int length) const
     if (!m_doc || m_count == 0)
         return Value();
     const Document::Node &self = m_doc->node(m_index);
-    const Document::Key *keys = m_doc->m_keys.data() + self.span.offset;
     const char *base = m_doc->m_bytes.constData();
     const std::uint32_t size = std::uint32_t(length);
     const KeyBytes wanted{size, Document::prefixOf(key, size, key + length),
                           Document::secondOf(key, size, key + length), key};
-    if (self.flag && m_count > kScannedMembers) {
-        // Many plain ascending keys: a binary search on their bytes.
-        std::uint32_t lo = 0, hi = m_count;
-        while (lo < hi) {
-            const std::uint32_t mid = (lo + hi) / 2;
-            const Document::Key &k = keys[mid];
-            const int order = compareKeys({k.length, k.prefix, k.second, base + k.offset}, wanted);
-            if (order == 0)
-                return Value(m_doc, k.value);
-            if (order < 0)
-                lo = mid + 1;
-            else
-                hi = mid;
+    if (m_count > kScannedMembers) {
+        const std::uint32_t *members = m_doc->m_members.data() + self.span.offset;
+        if (self.flag) {
+            // Many plain ascending keys: a binary search on their bytes.
+            std::uint32_t lo = 0, hi = m_count;
+            while (lo < hi) {
+                const std::uint32_t mid = (lo + hi) / 2;
+                const Document::Key &k = m_doc->memberKey(members[mid]);
+                const int order =
+                    compareKeys({k.length, k.prefix, k.second, base + k.offset}, wanted);
+                if (order == 0)
+                    return Value(m_doc, members[mid]);
+                if (order < 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            return Value();
+        }
+        // From the end: a repeated key reads as its last value.
+        for (std::uint32_t i = m_count; i-- > 0;) {
+            if (m_doc->keyEquals(m_doc->memberKey(members[i]), key, size, wanted.prefix,
+                                 wanted.second))
+                return Value(m_doc, members[i]);
         }
         return Value();
     }
-    // From the end: a repeated key reads as its last value.
-    for (std::uint32_t i = m_count; i-- > 0;) {
-        const Document::Key &k = keys[i];
-        if (m_doc->keyEquals(k, key, size, wanted.prefix, wanted.second))
-            return Value(m_doc, k.value);
+    // A repeated key reads as its last value; keys in order are not repeated.
+    Value found;
+    std::uint32_t member = m_index + 1;
+    for (std::uint32_t i = 0; i < m_count; ++i, member = m_doc->next(member)) {
+        if (m_doc->keyEquals(m_doc->memberKey(member), key, size, wanted.prefix, wanted.second)) {
+            found = Value(m_doc, member);
+            if (self.flag)
+                break;
+        }
     }
-    return Value();
+    return found;
 }
 
 Value Object::value(QLatin1String key) const
@@ -975,14 +1151,14 @@ bool Object::inOrder() const
     return m_doc && m_doc->node(m_index).flag;
 }
 
-QString Object::keyText(std::uint32_t member) const
+std::uint32_t Object::nextMember(std::uint32_t member) const
 {
-    return m_doc->keyText(m_doc->m_keys[m_doc->node(m_index).span.offset + member]);
+    return m_doc->next(member);
 }
 
-Value Object::memberValue(std::uint32_t member) const
+QString Object::keyText(std::uint32_t member) const
 {
-    return Value(m_doc, m_doc->m_keys[m_doc->node(m_index).span.offset + member].value);
+    return m_doc->keyText(m_doc->memberKey(member));
 }
 
 std::vector<Object::Member> Object::members() const
@@ -991,11 +1167,10 @@ std::vector<Object::Member> Object::members() const
     if (!m_doc)
         return members;
     const Document::Node &self = m_doc->node(m_index);
-    const Document::Key *keys = m_doc->m_keys.data() + self.span.offset;
     members.reserve(m_count);
-    for (std::uint32_t i = 0; i < m_count; ++i) {
-        members.push_back({m_doc->keyText(keys[i]), Value(m_doc, keys[i].value)});
-    }
+    std::uint32_t member = m_index + 1;
+    for (std::uint32_t i = 0; i < m_count; ++i, member = m_doc->next(member))
+        members.push_back({keyText(member), Value(m_doc, member)});
     // Plain keys in ascending bytes are in code point order, QJsonObject's order.
     if (self.flag)
         return members;
@@ -1011,7 +1186,8 @@ std::vector<Object::Member> Object::members() const
     std::vector<Sorted> order;
     order.reserve(members.size());
     for (std::size_t i = 0; i < members.size(); ++i)
-        order.push_back({members[i].key.toUcs4(), keys[i].escaped, i});
+        order.push_back(
+            {members[i].key.toUcs4(), bool(m_doc->memberKey(members[i].value.m_index).escaped), i});
     std::stable_sort(order.begin(), order.end(), [&](const Sorted &a, const Sorted &b) {
         if (a.escaped && b.escaped)
             return members[a.index].key < members[b.index].key;
@@ -1057,26 +1233,30 @@ void Object::values(const KeySet &set, Value *values) const
             values[i] = value(set.m_keys[std::size_t(i)]);
         return;
     }
-    const Document::Key *keys = m_doc->m_keys.data() + m_doc->node(m_index).span.offset;
     const char *base = m_doc->m_bytes.constData();
-    std::uint32_t member = 0;
+    // The members are walked once beside the set's keys, both ascending.
+    std::uint32_t member = m_index + 1;
+    std::uint32_t left = m_count;
     for (const KeySet::Entry &wanted : set.m_sorted) {
         Value found;
-        while (member < m_count) {
-            const Document::Key &k = keys[member];
+        while (left != 0) {
+            const Document::Key &k = m_doc->memberKey(member);
             const int order = compareKeys(
                 {k.length, k.prefix, k.second, base + k.offset},
                 {std::uint32_t(wanted.length), wanted.prefix, wanted.second, wanted.data});
             if (order < 0) {
-                ++member;
+                member = m_doc->next(member);
+                --left;
                 continue;
             }
             // The keys ascend, so a member found is no later key's, unless the same key is
             // wanted again.
             if (order == 0) {
-                found = Value(m_doc, k.value);
-                if (!wanted.repeated)
-                    ++member;
+                found = Value(m_doc, member);
+                if (!wanted.repeated) {
+                    member = m_doc->next(member);
+                    --left;
+                }
             }
             break;
         }

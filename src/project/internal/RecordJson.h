@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -145,8 +146,10 @@ private:
     Value lookup(const char *key, int length) const;
     // The keys are plain and in order: members() holds them as they stand.
     bool inOrder() const;
+    // Members are walked by the index of their value: the first is the next node, each
+    // one's follower past everything inside it.
+    std::uint32_t nextMember(std::uint32_t member) const;
     QString keyText(std::uint32_t member) const;
-    Value memberValue(std::uint32_t member) const;
 
     const Document *m_doc = nullptr;
     std::uint32_t m_index = 0;
@@ -239,7 +242,8 @@ private:
         {
             // Containers: the index past this value and everything inside it.
             std::uint32_t end;
-            // Strings: where the bytes start; objects: where their members' key indexes start.
+            // Strings: where the bytes start; objects of more than a few members: where
+            // their members' indexes start in m_members.
             std::uint32_t offset;
         };
         // Sixteen bytes a node: a number needs no span, a plain value ends at the next index.
@@ -262,20 +266,25 @@ private:
 
     QByteArray m_bytes;
     std::vector<Node> m_nodes;
-    // For each object, its keys in document order. Keys are not values: each names where its
-    // value's node is and holds its first sixteen bytes as two big-endian numbers (zeros past
-    // its end), which order and tell apart nearly every key without reaching its text.
+    // The key of each value that is an object's member, at the value's index, so that a
+    // member is found by walking its object without a list of its own. Keys are not values:
+    // each holds its first sixteen bytes as two big-endian numbers (zeros past its end), which
+    // order and tell apart nearly every key without reaching its text. Entries of values that
+    // are no member are never set.
     struct Key
     {
-        std::uint32_t value;
-        // Bytes as written, escapes too.
-        std::uint32_t length;
-        std::uint32_t offset;
-        // Holds escapes: compared as text.
-        bool escaped;
+        // Left unset: an entry is filled when its member is read.
+        Key() {}
         quint64 prefix;
         quint64 second;
+        // Where its bytes are: for a long plain key, those of the first of its kind.
+        std::uint32_t offset;
+        // Bytes as written, escapes too (bounded well below 2^31).
+        std::uint32_t length : 31;
+        // Holds escapes: compared as text.
+        std::uint32_t escaped : 1;
     };
+    const Key &memberKey(std::uint32_t member) const { return m_keys[member]; }
     // `end`: how far the bytes may be read, at `key + length` or past it.
     static quint64 prefixOf(const char *key, std::uint32_t length, const char *end);
     // Bytes 8 to 15 of a key, as prefixOf() gives its first eight.
@@ -284,10 +293,23 @@ private:
         return length > 8 ? prefixOf(key + 8, length - 8, end) : 0;
     }
     QString keyText(const Key &key) const { return text(key.offset, key.length, key.escaped); }
-    // A plain key's bytes equal `key`'s (whose prefixes are given).
+    // A key's bytes equal `key`'s (whose prefixes are given).
     bool keyEquals(const Key &k, const char *key, std::uint32_t length, quint64 prefix,
-                   quint64 second) const;
-    std::vector<Key> m_keys;
+                   quint64 second) const
+    {
+        if (k.escaped)
+            return escapedKeyEquals(k, key, length);
+        return k.prefix == prefix && k.length == length && k.second == second &&
+               (length <= 16 ||
+                std::memcmp(m_bytes.constData() + k.offset + 16, key + 16, length - 16) == 0);
+    }
+    bool escapedKeyEquals(const Key &k, const char *key, std::uint32_t length) const;
+    // Room for an entry per node, the nodes' room grown alike.
+    std::unique_ptr<Key[]> m_keys;
+    std::size_t m_keyRoom = 0;
+    // For each object of more than a few members, its members' indexes, searched by halves
+    // when its keys are in order.
+    std::vector<std::uint32_t> m_members;
 };
 
 } // namespace RecordJson
@@ -308,8 +330,9 @@ template <typename Fn> void forEachMember(const Object &obj, Fn &&fn)
 template <typename Fn> void Object::forEachMember(Fn &&fn) const
 {
     if (inOrder()) {
-        for (std::uint32_t i = 0; i < m_count; ++i)
-            fn(keyText(i), memberValue(i));
+        std::uint32_t member = m_index + 1;
+        for (std::uint32_t i = 0; i < m_count; ++i, member = nextMember(member))
+            fn(keyText(member), Value(m_doc, member));
         return;
     }
     for (const Member &member : members())
