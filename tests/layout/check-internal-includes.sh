@@ -2,8 +2,8 @@
 # Private headers of an area (src/<area>/internal/, or internal/ of a subfolder of the area)
 # are included only by that area, its own tests (tests/<area>/), its benchmarks
 # (bench/<area>/) and the fuzz targets built for it: a fuzz source counts as the area's when
-# its fenrik_add_fuzzer call in fuzz/CMakeLists.txt links Fenrik::<area> or compiles files
-# of src/<area>/.
+# its fenrik_add_fuzzer call in fuzz/CMakeLists.txt links Fenrik::<area> or the area's fuzz
+# reader library (fenrik_fuzz_<area>, a subset of its sources) or compiles files of src/<area>/.
 set -u
 root="$1"
 status=0
@@ -41,7 +41,7 @@ for dir in "$root"/src/*/; do
         case "$file" in
         "$root"/fuzz/*)
             call=$(fuzzer_call "$(basename "$file")")
-            if printf '%s\n' "$call" | grep -qE "Fenrik::$area([^a-z0-9_]|$)|/src/$area/"; then
+            if printf '%s\n' "$call" | grep -qE "(Fenrik::|fenrik_fuzz_)$area([^a-z0-9_]|$)|/src/$area/"; then
                 continue
             fi
             ;;
