@@ -108,7 +108,8 @@ TEST(SideEdgeSearchMasked, KeepsOnlyEdgesWellInsideTheViewsThatSeeTheWall)
 }
 
 // The paired sampler against remap itself: every value the same to the bit, at positions
-// inside, on the last row and column, partly and wholly outside, on images inside a larger one.
+// inside, on the last row and column, partly and wholly outside, on images inside a larger one,
+// with rows of samples that do not split into fours.
 TEST(SampleGridPair, GivesRemapsValuesForBothImages)
 {
     cv::RNG rng(11);
@@ -118,7 +119,7 @@ TEST(SampleGridPair, GivesRemapsValuesForBothImages)
     cv::split(big, planes);
     const cv::Rect inner(3, 2, 31, 23);
     const cv::Mat a = planes[0](inner), b = planes[1](inner);
-    detail::SampleGrid grid = detail::makeSampleGrid(64, 96);
+    detail::SampleGrid grid = detail::makeSampleGrid(64, 99);
     rng.fill(grid.x, cv::RNG::UNIFORM, cv::Scalar(-3.0), cv::Scalar(inner.width + 3.0));
     rng.fill(grid.y, cv::RNG::UNIFORM, cv::Scalar(-3.0), cv::Scalar(inner.height + 3.0));
     // Whole pixels at and beside the borders, where remap changes how it sums.
