@@ -155,8 +155,8 @@ set(FENRIK_TEST_RESULTS ${PROJECT_BINARY_DIR}/test-results)
 
 # Each CTest entry's wall time in an earlier run (tests/test-costs.txt, written by
 # scripts/update-test-costs). CTest starts the costliest entries first, so that on a few cores
-# no long entry starts last and runs alone at the end; once a build has run its own tests,
-# CTest's own timings take over.
+# no long entry starts last and runs alone at the end. A cost given here outranks CTest's own
+# timings of the build's earlier runs; only entries missing from the table take those.
 file(STRINGS ${PROJECT_SOURCE_DIR}/tests/test-costs.txt fenrik_test_costs REGEX "^[^#]")
 foreach(line IN LISTS fenrik_test_costs)
     if(line MATCHES "^([^ ]+) ([0-9.]+)$")
