@@ -158,6 +158,9 @@ set(FENRIK_TEST_RESULTS ${PROJECT_BINARY_DIR}/test-results)
 # no long entry starts last and runs alone at the end. A cost given here outranks CTest's own
 # timings of the build's earlier runs; only entries missing from the table take those.
 file(STRINGS ${PROJECT_SOURCE_DIR}/tests/test-costs.txt fenrik_test_costs REGEX "^[^#]")
+# A refreshed table reaches the build's tests without another change to CMake files.
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/tests/test-costs.txt)
 foreach(line IN LISTS fenrik_test_costs)
     if(line MATCHES "^([^ ]+) ([0-9.]+)$")
         set_property(GLOBAL PROPERTY FENRIK_TEST_COST_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
