@@ -202,9 +202,12 @@ set(FENRIK_TEST_RESULTS ${PROJECT_BINARY_DIR}/test-results)
 
 # Each CTest entry's wall time in an earlier run (tests/test-costs.txt, written by
 # scripts/update-test-costs). CTest starts the costliest entries first, so that on a few cores
-# no long entry starts last and runs alone at the end; once a build has run its own tests,
-# CTest's own timings take over.
+# no long entry starts last and runs alone at the end. A cost given here outranks CTest's own
+# timings of the build's earlier runs; only entries missing from the table take those.
 file(STRINGS ${PROJECT_SOURCE_DIR}/tests/test-costs.txt fenrik_test_costs REGEX "^[^#]")
+# A refreshed table reaches the build's tests without another change to CMake files.
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/tests/test-costs.txt)
 foreach(line IN LISTS fenrik_test_costs)
     if(line MATCHES "^([^ ]+) ([0-9.]+)$")
         set_property(GLOBAL PROPERTY FENRIK_TEST_COST_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
@@ -212,14 +215,20 @@ foreach(line IN LISTS fenrik_test_costs)
 endforeach()
 unset(fenrik_test_costs)
 
-# Gives every test of the calling folder its recorded cost; called once per folder at its end,
-# so that tests added there with a plain add_test get theirs too.
+# Gives every test of the calling folder its recorded cost, and keeps the X server from those
+# not labelled gl or xvfb: the whole suite may run under one, and those must run as they do
+# without it. Called once per folder at its end, so that tests added there with a plain
+# add_test are treated alike.
 function(fenrik_apply_test_costs)
     get_property(tests DIRECTORY PROPERTY TESTS)
     foreach(test IN LISTS tests)
         get_property(cost GLOBAL PROPERTY FENRIK_TEST_COST_${test})
         if(cost)
             set_tests_properties(${test} PROPERTIES COST ${cost})
+        endif()
+        get_test_property(${test} LABELS labels)
+        if(NOT "gl" IN_LIST labels AND NOT "xvfb" IN_LIST labels)
+            set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
         endif()
     endforeach()
 endfunction()
@@ -327,11 +336,6 @@ function(fenrik_register_gtest name)
         list(APPEND slow_entries ${test})
     endif()
     list(APPEND entries ${slow_entries})
-    # The whole suite may run under one X server: entries that need none must not see it, so
-    # that they run as they do without one.
-    if(NOT screen)
-        set_tests_properties(${entries} PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
-    endif()
     if(ARG_MEMORY_GB)
         set_tests_properties(${entries} PROPERTIES RESOURCE_GROUPS "memory_gb:${ARG_MEMORY_GB}")
     endif()

@@ -10,6 +10,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -108,7 +110,8 @@ TEST(SideEdgeSearchMasked, KeepsOnlyEdgesWellInsideTheViewsThatSeeTheWall)
 }
 
 // The paired sampler against remap itself: every value the same to the bit, at positions
-// inside, on the last row and column, partly and wholly outside, on images inside a larger one.
+// inside, on the last row and column, partly and wholly outside, on images inside a larger one,
+// with rows of samples that do not split into fours.
 TEST(SampleGridPair, GivesRemapsValuesForBothImages)
 {
     cv::RNG rng(11);
@@ -118,7 +121,7 @@ TEST(SampleGridPair, GivesRemapsValuesForBothImages)
     cv::split(big, planes);
     const cv::Rect inner(3, 2, 31, 23);
     const cv::Mat a = planes[0](inner), b = planes[1](inner);
-    detail::SampleGrid grid = detail::makeSampleGrid(64, 96);
+    detail::SampleGrid grid = detail::makeSampleGrid(64, 99);
     rng.fill(grid.x, cv::RNG::UNIFORM, cv::Scalar(-3.0), cv::Scalar(inner.width + 3.0));
     rng.fill(grid.y, cv::RNG::UNIFORM, cv::Scalar(-3.0), cv::Scalar(inner.height + 3.0));
     // Whole pixels at and beside the borders, where remap changes how it sums.
@@ -154,6 +157,72 @@ TEST(SampleGridPair, GivesRemapsValuesForBothImages)
             ASSERT_EQ(std::memcmp(&sb.at<float>(r, j), &rb.at<float>(r, j), sizeof(float)), 0)
                 << r << " " << j;
         }
+}
+
+// The edge response against its plain scalar form on rows that do not split into fours:
+// gradients mostly along the normals, so that the polarity rows give +1 and the opposite edges
+// are zero; every other value the squared-cosine weighted gradient over the 95th percentile.
+TEST(DirectionalEdgeResponse, ZeroesOppositeEdgesAndWeighsTheRestAsTheScalarSum)
+{
+    cv::RNG rng(5);
+    detail::ViewGradients gradients;
+    for (detail::Gradients &view : gradients) {
+        view.gx.create(30, 41, CV_32F);
+        view.gy.create(30, 41, CV_32F);
+        rng.fill(view.gx, cv::RNG::UNIFORM, cv::Scalar(-100.0), cv::Scalar(300.0));
+        rng.fill(view.gy, cv::RNG::UNIFORM, cv::Scalar(-100.0), cv::Scalar(100.0));
+    }
+    detail::SampleGrid grid = detail::makeSampleGrid(9, 37);
+    rng.fill(grid.x, cv::RNG::UNIFORM, cv::Scalar(0.0), cv::Scalar(39.0));
+    rng.fill(grid.y, cv::RNG::UNIFORM, cv::Scalar(0.0), cv::Scalar(28.0));
+    for (int r = 0; r < grid.x.rows; ++r)
+        for (int j = 0; j < grid.x.cols; ++j) {
+            const double a = rng.uniform(-0.3, 0.3);
+            grid.normal_x.at<float>(r, j) = float(std::cos(a));
+            grid.normal_y.at<float>(r, j) = float(std::sin(a));
+        }
+    detail::fixSamplePositions(grid);
+    const std::array<cv::Mat, 2> response =
+        detail::directionalEdgeResponse(gradients, grid, {0, 1, 2});
+    for (size_t v = 0; v < 2; ++v) {
+        const cv::Mat gx = detail::sampleGrid(gradients[v].gx, grid);
+        const cv::Mat gy = detail::sampleGrid(gradients[v].gy, grid);
+        cv::Mat expected(gx.size(), CV_32F);
+        std::vector<double> all;
+        int zeroed = 0;
+        for (int r = 0; r < gx.rows; ++r)
+            for (int j = 0; j < gx.cols; ++j) {
+                const float x = gx.at<float>(r, j), y = gy.at<float>(r, j);
+                const float along = x * grid.normal_x.at<float>(r, j);
+                const float across = y * grid.normal_y.at<float>(r, j);
+                const float g = along + across;
+                float s = 0.0f;
+                if (g > 0) {
+                    const double c =
+                        std::abs(double(g)) / (std::sqrt(double(x) * x + double(y) * y) + 1e-6);
+                    s = float(std::abs(double(g)) * c * c);
+                } else {
+                    ++zeroed;
+                }
+                expected.at<float>(r, j) = s;
+                all.push_back(s);
+            }
+        ASSERT_GT(zeroed, 0);
+        std::sort(all.begin(), all.end());
+        const double pos = double(all.size() - 1) * 0.95;
+        const size_t i = size_t(pos);
+        const double norm = std::max(all[i] + (pos - double(i)) * (all[i + 1] - all[i]), 5.0);
+        ASSERT_EQ(response[v].size(), expected.size());
+        for (int r = 0; r < expected.rows; ++r)
+            for (int j = 0; j < expected.cols; ++j) {
+                const double want = expected.at<float>(r, j) / norm;
+                const float got = response[v].at<float>(r, j);
+                if (want == 0.0)
+                    EXPECT_EQ(got, 0.0f) << v << " " << r << " " << j;
+                else
+                    EXPECT_NEAR(got, want, 1e-6 * want) << v << " " << r << " " << j;
+            }
+    }
 }
 
 TEST(EdgeContour, IsTheLargestOuterOne)
