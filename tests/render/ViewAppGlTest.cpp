@@ -519,11 +519,15 @@ TEST_F(ViewApp, AHoverPickOfTheSameCursorViewAndModelsKeepsItsAnswer)
     EXPECT_TRUE(app->mouseWorldPointValid);
     EXPECT_EQ(app->hoveredMeshes, hovered);
     EXPECT_EQ(differingPixels(image(), first), 0);
+    // Held out of the scene as the undo stack holds a deleted model.
+    MeshRef removed;
     const std::vector<std::pair<const char *, std::function<void()>>> changes = {
         {"moved from under the cursor", [&] { model->setPosition(glm::vec3(500.0f, 0.0f, 0.0f)); }},
         {"moved back", [&] { model->setPosition(glm::vec3(0.0f)); }},
         {"hidden", [&] { model->setVisible(false); }},
         {"shown", [&] { model->setVisible(true); }},
+        {"deleted", [&] { removed = app->scene->removeMesh(model); }},
+        {"put back", [&] { EXPECT_EQ(app->scene->attachToAxisNode(model), model); }},
         {"view",
          [&] {
              app->camera->eye += glm::vec3(300.0f, 0.0f, 0.0f);
@@ -534,6 +538,9 @@ TEST_F(ViewApp, AHoverPickOfTheSameCursorViewAndModelsKeepsItsAnswer)
         SCOPED_TRACE(what);
         const std::vector<Mesh *> before = app->hoveredMeshes;
         change();
+        frame();
+        // The answer held is of other models or another view: only a new pick tells.
+        EXPECT_FALSE(kept()) << "the answer for before the change was kept";
         ASSERT_TRUE(settle());
         const std::vector<Mesh *> now = app->hoveredMeshes;
         const QImage shown = image();
