@@ -73,6 +73,16 @@ bool finiteMatrix(const glm::mat4 &m)
     return true;
 }
 
+// How many pixels two pictures of one size differ in.
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
 // The view's application on the fixture's context, drawing into its target.
 class ViewApp : public GlTest
 {
@@ -268,13 +278,6 @@ TEST_F(ViewApp, LineListsUnchangedSinceTheLastFrameAreItsPicture)
     for (Mesh *m : {rect, circle, behind})
         node->add(m);
     frameModel(rect);
-    const auto differing = [](const QImage &a, const QImage &b) {
-        int n = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-        return n;
-    };
     // What drawing everything gives, with nothing kept from an earlier frame.
     const auto drawn = [&] {
         app->scene->lineRuns.reset();
@@ -285,7 +288,7 @@ TEST_F(ViewApp, LineListsUnchangedSinceTheLastFrameAreItsPicture)
     const QImage first = drawn();
     frame();
     EXPECT_EQ(reused(), 1) << "the same lines were drawn again";
-    EXPECT_EQ(differing(image(), first), 0);
+    EXPECT_EQ(differingPixels(image(), first), 0);
     auto *stroke = dynamic_cast<MeshInstanceLineMaterial *>(circle->material);
     ASSERT_NE(stroke, nullptr);
     const std::vector<std::pair<const char *, std::function<void()>>> changes = {
@@ -311,11 +314,11 @@ TEST_F(ViewApp, LineListsUnchangedSinceTheLastFrameAreItsPicture)
         frame();
         const QImage changed = image();
         EXPECT_EQ(reused(), kept);
-        EXPECT_GT(differing(changed, before), 0) << "the change is not in the view";
-        EXPECT_EQ(differing(changed, drawn()), 0);
+        EXPECT_GT(differingPixels(changed, before), 0) << "the change is not in the view";
+        EXPECT_EQ(differingPixels(changed, drawn()), 0);
         frame();
         EXPECT_EQ(reused(), 1) << "unchanged again, the lines were drawn again";
-        EXPECT_EQ(differing(image(), changed), 0);
+        EXPECT_EQ(differingPixels(image(), changed), 0);
     }
     EXPECT_EQ(gl().glGetError(), kNoError);
 }
@@ -338,13 +341,6 @@ TEST_F(ViewApp, ModelsUnchangedSinceTheLastFrameKeepTheirGbufferAndOcclusion)
     frameModel(base);
     app->camera->eye = app->camera->target + glm::vec3(-250.0f, -300.0f, 250.0f);
     app->camera->up = glm::vec3(0, 0, 1);
-    const auto differing = [](const QImage &a, const QImage &b) {
-        int n = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-        return n;
-    };
     const auto kept = [&] {
         return std::count(app->framePasses.begin(), app->framePasses.end(), "gbuffer-kept") == 1;
     };
@@ -362,11 +358,11 @@ TEST_F(ViewApp, ModelsUnchangedSinceTheLastFrameKeepTheirGbufferAndOcclusion)
     frame();
     EXPECT_TRUE(kept()) << "the same models were drawn into the G-buffer again";
     EXPECT_EQ(app->aoPass->reusedOcclusion, reused + 1) << "the same occlusion was computed again";
-    EXPECT_EQ(differing(image(), first), 0);
+    EXPECT_EQ(differingPixels(image(), first), 0);
     // The occlusion is in the picture: without it the step's corner is lighter.
     app->aoPass->aoStrength = 0.0f;
     frame();
-    EXPECT_GT(differing(image(), first), 50) << "no occlusion to keep";
+    EXPECT_GT(differingPixels(image(), first), 50) << "no occlusion to keep";
     app->aoPass->aoStrength = 0.65f;
     Geometry &g = *step->geometry;
     const std::vector<std::pair<const char *, std::function<void()>>> changes = {
@@ -400,11 +396,11 @@ TEST_F(ViewApp, ModelsUnchangedSinceTheLastFrameKeepTheirGbufferAndOcclusion)
         change();
         frame();
         const QImage changed = image();
-        EXPECT_GT(differing(changed, before), 0) << "the change is not in the view";
-        EXPECT_EQ(differing(changed, drawn()), 0);
+        EXPECT_GT(differingPixels(changed, before), 0) << "the change is not in the view";
+        EXPECT_EQ(differingPixels(changed, drawn()), 0);
         frame();
         EXPECT_TRUE(kept()) << "unchanged again, the models were drawn again";
-        EXPECT_EQ(differing(image(), changed), 0);
+        EXPECT_EQ(differingPixels(image(), changed), 0);
     }
     EXPECT_EQ(gl().glGetError(), kNoError);
 }
@@ -500,13 +496,6 @@ TEST_F(ViewApp, AHoverPickOfTheSameCursorViewAndModelsKeepsItsAnswer)
         }
         return false;
     };
-    const auto differing = [](const QImage &a, const QImage &b) {
-        int n = 0;
-        for (int j = 0; j < a.height(); ++j)
-            for (int i = 0; i < a.width(); ++i)
-                n += a.pixel(i, j) != b.pixel(i, j) ? 1 : 0;
-        return n;
-    };
     // What a pick drawn anew gives: the cursor goes away and back, and the view settles.
     const auto picked = [&] {
         app->onMouse(x + 9, y + 9, -1, -1);
@@ -529,12 +518,16 @@ TEST_F(ViewApp, AHoverPickOfTheSameCursorViewAndModelsKeepsItsAnswer)
     EXPECT_TRUE(app->isHoverSettled());
     EXPECT_TRUE(app->mouseWorldPointValid);
     EXPECT_EQ(app->hoveredMeshes, hovered);
-    EXPECT_EQ(differing(image(), first), 0);
+    EXPECT_EQ(differingPixels(image(), first), 0);
+    // Held out of the scene as the undo stack holds a deleted model.
+    MeshRef removed;
     const std::vector<std::pair<const char *, std::function<void()>>> changes = {
         {"moved from under the cursor", [&] { model->setPosition(glm::vec3(500.0f, 0.0f, 0.0f)); }},
         {"moved back", [&] { model->setPosition(glm::vec3(0.0f)); }},
         {"hidden", [&] { model->setVisible(false); }},
         {"shown", [&] { model->setVisible(true); }},
+        {"deleted", [&] { removed = app->scene->removeMesh(model); }},
+        {"put back", [&] { EXPECT_EQ(app->scene->attachToAxisNode(model), model); }},
         {"view",
          [&] {
              app->camera->eye += glm::vec3(300.0f, 0.0f, 0.0f);
@@ -545,13 +538,16 @@ TEST_F(ViewApp, AHoverPickOfTheSameCursorViewAndModelsKeepsItsAnswer)
         SCOPED_TRACE(what);
         const std::vector<Mesh *> before = app->hoveredMeshes;
         change();
+        frame();
+        // The answer held is of other models or another view: only a new pick tells.
+        EXPECT_FALSE(kept()) << "the answer for before the change was kept";
         ASSERT_TRUE(settle());
         const std::vector<Mesh *> now = app->hoveredMeshes;
         const QImage shown = image();
         EXPECT_NE(now, before) << "the change is not in the hover";
         const auto [fresh, freshImage] = picked();
         EXPECT_EQ(now, fresh);
-        EXPECT_EQ(differing(shown, freshImage), 0);
+        EXPECT_EQ(differingPixels(shown, freshImage), 0);
     }
     EXPECT_EQ(gl().glGetError(), kNoError);
 }

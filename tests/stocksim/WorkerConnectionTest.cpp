@@ -191,6 +191,8 @@ TEST(WorkerConnection, StartReportsAWorkerThatCannotRun)
         WorkerConnection connection;
         connection.program = program;
         EXPECT_EQ(startFailure(connection), "Cannot start shadehost");
+        // Never started: a start that forked and failed at its exec says FailedToStart.
+        EXPECT_EQ(connection.process.error(), QProcess::UnknownError);
         EXPECT_FALSE(isPreviewWorkerAlive(connection));
     }
 }

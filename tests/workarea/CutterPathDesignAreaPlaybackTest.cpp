@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -458,15 +459,29 @@ TEST_F(PagePlayback, TheBarStaysAboveAPanelShownOverTheView)
                 return static_cast<QWidget *>(*it);
         return static_cast<QWidget *>(nullptr);
     };
+    // Every raise tells the bar of its restacking and repaints it: none is due while nothing
+    // shown covers it.
+    struct Raises : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::ZOrderChange ? 1 : 0;
+            return false;
+        }
+    } raises;
+    bar->installEventFilter(&raises);
     auto *hidden = new QWidget(area.get());
     hidden->hide();
     area->pollPreviewLoading();
     EXPECT_EQ(topmost(), bar);
+    EXPECT_EQ(raises.count, 0) << "raised over a hidden panel";
     auto *panel = new QWidget(area.get());
     panel->show();
     EXPECT_EQ(topmost(), panel);
     area->pollPreviewLoading();
     EXPECT_EQ(topmost(), bar);
+    bar->removeEventFilter(&raises);
 }
 
 TEST_F(PagePlayback, AFourAxisProjectPreviewsFromTheTopAndGoesBackToItsFace)

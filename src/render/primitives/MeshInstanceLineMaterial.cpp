@@ -133,9 +133,7 @@ std::uint64_t digestOf(const std::vector<InstanceSegment> &segments)
     for (std::size_t i = 0; i < words; ++i) {
         std::uint64_t w;
         std::memcpy(&w, bytes + i * sizeof w, sizeof w);
-        h ^= w + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        h *= 0xff51afd7ed558ccdULL;
-        h ^= h >> 33;
+        h = digestMix(h, w);
     }
     return h;
 }
