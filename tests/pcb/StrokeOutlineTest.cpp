@@ -129,7 +129,8 @@ struct ArcCase
     std::size_t rings; // with the hole, when the stroke closes around its centre
 };
 
-std::string arcGerber(const ArcCase &c)
+// On a drill layer each stroke's outline is kept as it is, without the merge.
+std::string arcGerber(const ArcCase &c, bool drill = false)
 {
     const double x0 = c.centre.x() + c.radius * std::cos(c.start);
     const double y0 = c.centre.y() + c.radius * std::sin(c.start);
@@ -141,7 +142,9 @@ std::string arcGerber(const ArcCase &c)
                              (c.sweep > 0.0 ? "G03" : "G02") + "X" + micrometres(x1) + "Y" +
                              micrometres(y1) + "I" + micrometres(c.centre.x() - x0) + "J" +
                              micrometres(c.centre.y() - y0) + "D01*G01*";
-    return pcbtest::gerber("%ADD10C," + std::to_string(c.width) + "*%", body);
+    return pcbtest::gerber(std::string(drill ? "%TF.FileFunction,Plated,1,2,PTH,Drill*%" : "") +
+                               "%ADD10C," + std::to_string(c.width) + "*%",
+                           body);
 }
 
 // The arc itself, in steps of a hundredth of a degree.
@@ -229,5 +232,17 @@ TEST(StrokeOutline, RoundArcsFollowTheirTrueOutline)
         bg::sym_difference(truth, ours, difference);
         EXPECT_LE(bg::area(difference), bg::perimeter(truth) * tolerance * 0.7)
             << bg::area(difference);
+
+        // No union mends a drill layer's outline: a ring that overlaps itself stays so.
+        const std::vector<FabricationShape> drilled = pcbtest::shapes(arcGerber(c, true));
+        ASSERT_EQ(drilled.size(), c.rings);
+        for (const FabricationShape &shape : drilled) {
+            Polygon::ring_type ring;
+            for (const ShapePoint &p : shape.points)
+                ring.push_back({p.x, p.y});
+            bg::correct(ring);
+            EXPECT_TRUE(bg::is_valid(ring, why)) << why;
+        }
+        EXPECT_NEAR(shapesArea(drilled), bg::area(truth), bg::perimeter(truth) * tolerance * 0.7);
     }
 }
