@@ -703,6 +703,8 @@ void ControlWidget::loadProgram(const QString &path)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     m_strLoadedProgram = path;
+    m_strRenamedSource.clear();
+    m_strRenamedCopy.clear();
     CNCStateManager::instance().setJobFilePath(QByteArray());
     // One read: the panel's, on a worker, which then hands the program to the view.
     showLoading(path);

@@ -201,6 +201,9 @@ private:
     // The panel's run request: its program, then the page's job start.
     // With bBuffer the probing line is queued and the job starts; without, the line runs alone.
     void sltRunConfig(const OperationRunConfig &stConfigInfo, bool bBuffer);
+    // The program to run for one the panel names: the copy when the panel names the source a
+    // start renamed into it, else the named one.
+    QString programToRun(const QString &panelPath) const;
     void refusedByMachine(bool taken);
 
     // The end of a download, by the request kind that started it.
@@ -260,6 +263,10 @@ private:
     QString m_strStatusFile;
     QString m_strStatusError;
     QString m_strLoadedProgram;
+    // The source (canonical) a start renamed the loaded program from, and the copy it made.
+    // The panel still names the source: its read may end after the rename.
+    QString m_strRenamedSource;
+    QString m_strRenamedCopy;
     // The program last asked of the view, loaded or still loading.
     QString m_strViewRequested;
     ControlWidgetDisplayPanel *m_pPanel = nullptr;

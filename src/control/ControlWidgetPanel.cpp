@@ -86,10 +86,19 @@ void ControlWidget::releaseMonitorPanel()
     m_pGcodeView = nullptr;
 }
 
+QString ControlWidget::programToRun(const QString &panelPath) const
+{
+    if (!m_strRenamedCopy.isEmpty() && m_strLoadedProgram == m_strRenamedCopy &&
+        QFileInfo(panelPath).canonicalFilePath() == m_strRenamedSource)
+        return m_strRenamedCopy;
+    return panelPath;
+}
+
 void ControlWidget::adoptPanelProgram(const QString &path, std::unique_ptr<GcodeViewer> viewer)
 {
-    if (path != m_strLoadedProgram) {
-        m_strLoadedProgram = path;
+    const QString program = programToRun(path);
+    if (program != m_strLoadedProgram) {
+        m_strLoadedProgram = program;
         CNCStateManager::instance().setJobFilePath(QByteArray());
     }
     m_strViewRequested = path;
@@ -236,7 +245,7 @@ void ControlWidget::connectMonitorPanel()
 
 void ControlWidget::sltRunConfig(const OperationRunConfig &stConfigInfo, bool bBuffer)
 {
-    const QString path = m_pPanel ? m_pPanel->gCodeFilePath() : QString();
+    const QString path = m_pPanel ? programToRun(m_pPanel->gCodeFilePath()) : QString();
     if (!path.isEmpty() && path != m_strLoadedProgram) {
         m_strLoadedProgram = path;
         CNCStateManager::instance().setJobFilePath(QByteArray());

@@ -165,6 +165,8 @@ bool ControlWidget::prepareUpload(QString &localPath, const QString &folder)
     }
     if (!m_strLoadedProgram.isEmpty()
         && QFileInfo(m_strLoadedProgram).canonicalFilePath() == source.canonicalFilePath()) {
+        m_strRenamedSource = source.canonicalFilePath();
+        m_strRenamedCopy = target;
         m_strLoadedProgram = target;
         CNCStateManager::instance().setJobFilePath(QByteArray());
         m_strRunUploadPath.clear();

@@ -19,6 +19,7 @@
 #include <machine/session/SafetyManager.h>
 #include <platform/DialogFolders.h>
 #include <platform/Job.h>
+#include <platform/StoppableWork.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -628,6 +629,8 @@ monitor::LoadedProgram ControlWidgetDisplayPanel::readProgram(const QString &pat
                                                               JobContext &context)
 {
     using Failure = monitor::LoadedProgram::Failure;
+    // Tests hold the read here to make things happen while it runs.
+    probeStoppableCall("program read");
     monitor::LoadedProgram loaded;
     loaded.path = path;
     QFile file(path);

@@ -24,6 +24,8 @@
 #include <widgets/TooltipLabel.h>
 #include <widgets/UnitDoubleSpinBox.h>
 
+#include <support/HeldCall.h>
+#include <support/QtPrinters.h>
 #include <support/TempAppData.h>
 #include <support/TestData.h>
 #include <support/Wait.h>
@@ -404,6 +406,49 @@ TEST_F(ControlPageMachineTest, ARefusedNameIsRenamedIntoACopyAndRun)
     EXPECT_TRUE(copy.startsWith(FileTransferManager::localMirrorDir(QStringLiteral("/sd/gcodes/x.nc"))))
         << copy.toStdString();
     EXPECT_EQ(fileHash(copy), fileHash(path));
+}
+
+// The start renames the program while its read still runs: the read that ends after it keeps
+// the copy as the program to run, and so does a run set up on the panel, which still names the
+// source; a load the user starts afterwards takes over.
+TEST_F(ControlPageMachineTest, AReadEndingAfterTheRenameKeepsTheCopy)
+{
+    const quint16 port = machine.listenTcp();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(
+        connectPage(ConnectionType::Wifi, QStringLiteral("127.0.0.1:%1").arg(port), "Bench"));
+    const QString path = writeProgram(QStringLiteral("part|2.nc"), program(10));
+    auto *panel = page->findChild<ControlWidgetDisplayPanel *>();
+    ASSERT_TRUE(panel);
+    QSignalSpy reads(panel, &ControlWidgetDisplayPanel::loadFinished);
+    fenrik::test::HeldCall read("program read");
+    page->loadProgram(path);
+    ASSERT_TRUE(read.waitHeld());
+    const bool started = runJob([&] {
+        auto *dialog = dynamic_cast<UploadRenameDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        dialog->findChild<QLineEdit *>()->setText(QStringLiteral("part-2.nc"));
+        dialog->accept();
+    });
+    ASSERT_TRUE(started) << shown.join('|').toStdString();
+    EXPECT_TRUE(reads.isEmpty());
+    const QString copy = page->loadedProgramPath();
+    EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("part-2.nc"));
+
+    read.release();
+    ASSERT_TRUE(waitUntil([&] { return reads.count() == 1; }));
+    EXPECT_TRUE(reads.first().at(0).toBool());
+    EXPECT_EQ(page->loadedProgramPath(), copy);
+    emit panel->sigRunConfig(OperationRunConfig{}, false);
+    EXPECT_EQ(page->loadedProgramPath(), copy);
+
+    page->loadProgram(path);
+    ASSERT_TRUE(waitUntil([&] { return reads.count() == 2; }));
+    EXPECT_TRUE(reads.last().at(0).toBool());
+    EXPECT_EQ(page->loadedProgramPath(), path);
+    emit panel->sigRunConfig(OperationRunConfig{}, false);
+    EXPECT_EQ(page->loadedProgramPath(), path);
 }
 
 TEST_F(ControlPageMachineTest, AMachineMetMidJobIsAskedForItsRunningFile)

@@ -27,8 +27,9 @@ inline QProcessEnvironment programEnvironment(const QString &root, const QString
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("fenrik.*.debug=true"));
     env.insert(QStringLiteral("FENRIK_STARTUP_REPORT"), reportPath);
     env.remove(QStringLiteral("QT_SCALE_FACTOR"));
-    // A new account's shader cache is its own, below its cache folder.
+    // A new account's shader and kernel caches are its own, below its cache folder.
     env.remove(QStringLiteral("MESA_SHADER_CACHE_DIR"));
+    env.remove(QStringLiteral("POCL_CACHE_DIR"));
     return env;
 }
 
