@@ -243,15 +243,7 @@ bool outlineArc(const FabricationShape &stroke, double r, HalfCircle &half,
     const auto steps = [&](double rho) {
         return std::max(1, static_cast<int>(std::ceil(sweep / arcChordStep(rho, tolerance))));
     };
-    const auto item = [&] {
-        MergeItem made;
-        made.oriented = true;
-        made.shape.clear = stroke.clear;
-        made.shape.flash = stroke.flash;
-        made.shape.name = stroke.name;
-        made.shape.halfWidth = stroke.halfWidth;
-        return made;
-    };
+    const auto item = [&] { return MergeItem{outlineShape({}, &stroke), true}; };
     const auto onCircle = [&](double rho, double a) -> ShapePoint {
         return {static_cast<float>(ox + rho * std::cos(a)),
                 static_cast<float>(oy + rho * std::sin(a)), 0.0f};
