@@ -1,0 +1,133 @@
+# The ThreadSanitizer build (FENRIK_TSAN, label tsan) runs a few programs that reach a small part
+# of the areas they link, yet whole area libraries compile every source. There these areas are
+# replaced by subsets (fenrik_area_subset) holding the sources the programs reach, linked like
+# the area itself with the areas below replaced in turn, so each object is compiled with the
+# area's own flags. An area with no source reached is a stand-in that only passes on its headers
+# (the G-code export links the project area, of which the programs take nothing); a program that
+# comes to reach one fails the link as well, and the stand-in becomes a subset with SOURCES.
+#
+# A source missing from a subset fails the link with an undefined symbol; its file goes in
+# SOURCES. To list them all, configure a build with -DFENRIK_TSAN=ON -DFENRIK_UNITY=none, build
+# the program, and run its link command again with -Wl,--why-extract=<file>: the objects taken
+# from the area libraries (nm -C --defined-only on them names a symbol's file).
+set(FENRIK_TSAN_SUBSETS fenrik_archive fenrik_project fenrik_geometry fenrik_simulation_core
+    fenrik_toolpath fenrik_gcode fenrik_fouraxis)
+
+# The imported targets the areas link are seen only in the folders that found them (not
+# OpenCASCADE's, whose package adds definitions to every target of the folder).
+find_package(fmt REQUIRED)
+find_package(glm REQUIRED)
+find_package(Eigen3 REQUIRED NO_MODULE)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(OpenMP REQUIRED COMPONENTS CXX)
+find_package(OpenCL REQUIRED)
+find_package(Boost REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
+pkg_check_modules(QHULL_R REQUIRED IMPORTED_TARGET qhull_r)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+
+# The link items with every area of FENRIK_TSAN_SUBSETS named by its subset.
+function(fenrik_tsan_map_links out)
+    set(mapped)
+    foreach(item IN LISTS ARGN)
+        set(wrap "")
+        if(item MATCHES "^\\$<LINK_ONLY:(.*)>$")
+            set(item ${CMAKE_MATCH_1})
+            set(wrap LINK_ONLY)
+        endif()
+        string(REGEX REPLACE "^Fenrik::" "fenrik_" target "${item}")
+        if(target IN_LIST FENRIK_TSAN_SUBSETS)
+            string(REGEX REPLACE "^fenrik_" "fenrik_tsan_" item ${target})
+        endif()
+        if(wrap)
+            set(item "$<LINK_ONLY:${item}>")
+        endif()
+        list(APPEND mapped "${item}")
+    endforeach()
+    set(${out} "${mapped}" PARENT_SCOPE)
+endfunction()
+
+# fenrik_tsan_subset(<area library> [SOURCES <file>...]): fenrik_tsan_<area> for the tsan
+# programs; without SOURCES the stand-in.
+function(fenrik_tsan_subset area)
+    cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+    string(REGEX REPLACE "^fenrik_" "fenrik_tsan_" name ${area})
+    get_target_property(interface ${area} INTERFACE_LINK_LIBRARIES)
+    if(NOT ARG_SOURCES)
+        add_library(${name} INTERFACE)
+        foreach(prop INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS)
+            get_target_property(value ${area} ${prop})
+            if(value)
+                set_property(TARGET ${name} PROPERTY ${prop} "${value}")
+            endif()
+        endforeach()
+        # Nothing of its own to link: its private libraries stay out.
+        list(FILTER interface EXCLUDE REGEX "^\\$<LINK_ONLY:")
+        fenrik_tsan_map_links(interface ${interface})
+        set_property(TARGET ${name} PROPERTY INTERFACE_LINK_LIBRARIES "${interface}")
+        return()
+    endif()
+    fenrik_area_subset(${name} AREA ${area} SOURCES ${ARG_SOURCES})
+    # Definitions the area's folder gives all its targets (OpenCASCADE's).
+    get_target_property(dir ${area} SOURCE_DIR)
+    get_directory_property(definitions DIRECTORY ${dir} COMPILE_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${definitions})
+    # An area adds outside libraries' folders only as system folders, which the copy misses.
+    get_target_property(includes ${area} INCLUDE_DIRECTORIES)
+    foreach(include IN LISTS includes)
+        if(include MATCHES "^/" AND NOT include MATCHES "^(${PROJECT_SOURCE_DIR}|${PROJECT_BINARY_DIR})/")
+            target_include_directories(${name} SYSTEM PRIVATE ${include})
+        endif()
+    endforeach()
+    get_target_property(links ${area} LINK_LIBRARIES)
+    fenrik_tsan_map_links(links ${links})
+    fenrik_tsan_map_links(interface ${interface})
+    set_property(TARGET ${name} PROPERTY LINK_LIBRARIES "${links}")
+    set_property(TARGET ${name} PROPERTY INTERFACE_LINK_LIBRARIES "${interface}")
+endfunction()
+
+# fenrik_tsan_use_subsets(<program>): the program links the subsets instead of their areas.
+function(fenrik_tsan_use_subsets target)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    fenrik_tsan_map_links(links ${links})
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARIES "${links}")
+endfunction()
+
+fenrik_tsan_subset(fenrik_archive)
+fenrik_tsan_subset(fenrik_project)
+fenrik_tsan_subset(fenrik_simulation_core)
+fenrik_tsan_subset(fenrik_geometry
+    SOURCES Box3.cpp ClipMath.cpp ClipTypes.cpp Clipper.cpp RingLevelStop.cpp
+        internal/ClipperBridge.cpp internal/ColumnOffset.cpp internal/Log.cpp
+        internal/RingRepair.cpp mesh/ThreadPool.cpp)
+fenrik_tsan_subset(fenrik_toolpath
+    SOURCES Toolpath.cpp core/OutlineNesting.cpp core/PackedBoxIndex.cpp
+        core/PolylineIntersects.cpp core/PolylineMeasures.cpp core/SegmentIntersect.cpp
+        fitting/ArcFitter.cpp fitting/ArcGeometry.cpp laser/LaserPathGenerator.cpp)
+fenrik_tsan_subset(fenrik_gcode
+    SOURCES export/ExportSnapshot.cpp export/GcodeExport.cpp header/GcodeHeaderWriter.cpp
+        writer/ArcPathWriter.cpp writer/LaserRasterWriter.cpp writer/MillingPathWriter.cpp
+        writer/ModalPathWriter.cpp writer/RotaryPathWriter.cpp writer/RotaryThinning.cpp
+        writer/SharedBlocks.cpp)
+fenrik_tsan_subset(fenrik_fouraxis
+    SOURCES collision/MeshCollisionGeometry.cpp collision/SweepChecks.cpp collision/ToolPose.cpp
+        collision/ToolPoseQuery.cpp
+        layer_planner/AngleHelpers.cpp layer_planner/AtomAccessibility.cpp
+        layer_planner/AtomCollisionBvh.cpp layer_planner/AtomLayers.cpp
+        layer_planner/AtomToolTests.cpp layer_planner/ClosedBackboneMds.cpp
+        layer_planner/ClosedContourMds.cpp layer_planner/ContourSweep.cpp
+        layer_planner/Figure9Circuit.cpp layer_planner/LayerCombination.cpp
+        layer_planner/LayerProfiles.cpp layer_planner/LayerTransfers.cpp
+        layer_planner/MdsCombination.cpp layer_planner/MdsDecomposition.cpp
+        layer_planner/Path4dConnector.cpp layer_planner/Path4dEndpoints.cpp
+        layer_planner/PlanningLayers.cpp layer_planner/PoseInterpolation.cpp
+        layer_planner/ProfileContraction.cpp layer_planner/SegmentPoses.cpp
+        layer_planner/ShortSegmentRuns.cpp layer_planner/SliceFrame.cpp
+        layer_planner/SlicePlannerRecords.cpp layer_planner/SlicedMeshPipeline.cpp
+        layer_planner/TransitionSplit.cpp
+        layers/PlaneFrame.cpp
+        radial/MeshSlicer.cpp radial/ObjMeshReader.cpp radial/PlannerRecords.cpp
+        radial/PlanningFrame.cpp radial/RadialPoses.cpp radial/SliceLayers.cpp
+        sections/LayeredSections.cpp sections/SectionLoops.cpp sections/SlabOutline.cpp)
