@@ -10,11 +10,16 @@
 # SOURCES. To list them all, configure a build with -DFENRIK_TSAN=ON -DFENRIK_UNITY=none, build
 # the program, and run its link command again with -Wl,--why-extract=<file>: the objects taken
 # from the area libraries (nm -C --defined-only on them names a symbol's file).
-set(FENRIK_TSAN_SUBSETS fenrik_archive fenrik_project fenrik_geometry fenrik_simulation_core
-    fenrik_toolpath fenrik_gcode fenrik_fouraxis)
+# An area whose dependency is a subset is one too, to link that instead; when the programs take
+# all of it, ALL copies the whole.
+set(FENRIK_TSAN_SUBSETS fenrik_platform fenrik_archive fenrik_project fenrik_geometry
+    fenrik_simulation_core fenrik_toolpath fenrik_gcode_reader fenrik_gcode fenrik_gpucheck
+    fenrik_stocksim_ipc fenrik_stocksim fenrik_tridexel fenrik_fouraxis)
 
 # The imported targets the areas link are seen only in the folders that found them (not
 # OpenCASCADE's, whose package adds definitions to every target of the folder).
+find_package(Qt5 5.15 REQUIRED COMPONENTS Network)
+find_package(Qt5Keychain REQUIRED)
 find_package(fmt REQUIRED)
 find_package(glm REQUIRED)
 find_package(Eigen3 REQUIRED NO_MODULE)
@@ -49,13 +54,13 @@ function(fenrik_tsan_map_links out)
     set(${out} "${mapped}" PARENT_SCOPE)
 endfunction()
 
-# fenrik_tsan_subset(<area library> [SOURCES <file>...]): fenrik_tsan_<area> for the tsan
-# programs; without SOURCES the stand-in.
+# fenrik_tsan_subset(<area library> [ALL] [SOURCES <file>...]): fenrik_tsan_<area> for the
+# tsan programs; without SOURCES or ALL the stand-in.
 function(fenrik_tsan_subset area)
-    cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "ALL" "" "SOURCES" ${ARGN})
     string(REGEX REPLACE "^fenrik_" "fenrik_tsan_" name ${area})
     get_target_property(interface ${area} INTERFACE_LINK_LIBRARIES)
-    if(NOT ARG_SOURCES)
+    if(NOT ARG_SOURCES AND NOT ARG_ALL)
         add_library(${name} INTERFACE)
         foreach(prop INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS)
             get_target_property(value ${area} ${prop})
@@ -95,6 +100,7 @@ function(fenrik_tsan_use_subsets target)
     set_property(TARGET ${target} PROPERTY LINK_LIBRARIES "${links}")
 endfunction()
 
+fenrik_tsan_subset(fenrik_platform SOURCES FileUtil.cpp LargePages.cpp internal/Log.cpp)
 fenrik_tsan_subset(fenrik_archive)
 fenrik_tsan_subset(fenrik_project)
 fenrik_tsan_subset(fenrik_simulation_core)
@@ -106,6 +112,19 @@ fenrik_tsan_subset(fenrik_toolpath
     SOURCES Toolpath.cpp core/OutlineNesting.cpp core/PackedBoxIndex.cpp
         core/PolylineIntersects.cpp core/PolylineMeasures.cpp core/SegmentIntersect.cpp
         fitting/ArcFitter.cpp fitting/ArcGeometry.cpp laser/LaserPathGenerator.cpp)
+fenrik_tsan_subset(fenrik_gcode_reader
+    SOURCES header/GcodeHeader.cpp header/internal/HeaderFields.cpp reader/CNC.cpp
+        reader/CncProgramReader.cpp reader/CncProgramSteps.cpp reader/MachineVariableTable.cpp
+        reader/internal/CannedCycle.cpp reader/internal/GcodeText.cpp
+        reader/internal/GcodeWords.cpp reader/internal/LinePipeline.cpp reader/internal/Log.cpp)
+fenrik_tsan_subset(fenrik_gpucheck)
+fenrik_tsan_subset(fenrik_stocksim_ipc
+    SOURCES worker_ipc/PacketCodec.cpp worker_ipc/WorkerConnection.cpp worker_ipc/WorkerFrames.cpp)
+fenrik_tsan_subset(fenrik_stocksim
+    SOURCES CompressVolume.cpp DexelMillingSession.cpp SessionClock.cpp SimulationRun.cpp
+        StockBuild.cpp ToolMapSource.cpp ToolSolids.cpp ToolSweep.cpp WorkerToolMapSource.cpp
+        internal/Log.cpp)
+fenrik_tsan_subset(fenrik_tridexel ALL)
 fenrik_tsan_subset(fenrik_gcode
     SOURCES export/ExportSnapshot.cpp export/GcodeExport.cpp header/GcodeHeaderWriter.cpp
         writer/ArcPathWriter.cpp writer/LaserRasterWriter.cpp writer/MillingPathWriter.cpp
