@@ -93,7 +93,9 @@ function(fenrik_tsan_subset area)
     set_property(TARGET ${name} PROPERTY INTERFACE_LINK_LIBRARIES "${interface}")
 endfunction()
 
-# fenrik_tsan_use_subsets(<program>): the program links the subsets instead of their areas.
+# fenrik_tsan_use_subsets(<program>): the program links the subsets instead of their areas. A
+# program outside the tsan label that does so (to share optimised sources with one in it) no
+# longer links in this build, which builds the tsan programs only.
 function(fenrik_tsan_use_subsets target)
     get_target_property(links ${target} LINK_LIBRARIES)
     fenrik_tsan_map_links(links ${links})

@@ -119,8 +119,9 @@ fenrik_configure() {
 # ThreadSanitizer builds go to <root>/build-tsan with clang and LLVM's OpenMP, whose Archer
 # tool (libarcher, loaded by libomp itself) tells the sanitizer about OpenMP's barriers and
 # locks; without it every parallel loop reads as a race. Only the programs labelled tsan are
-# built and run there: the sanitizer follows no thread that an uninstrumented library starts
-# and synchronises (OCCT's TBB workers), so those programs keep such libraries out.
+# built and run there, with only the area sources they reach (tests/TsanSubsets.cmake): the
+# sanitizer follows no thread that an uninstrumented library starts and synchronises (OCCT's
+# TBB workers), so those programs keep such libraries out.
 FENRIK_TSAN_OPTIONS="ignore_noninstrumented_modules=1 halt_on_error=0 history_size=3"
 
 # True when clang builds and runs a ThreadSanitizer program with OpenMP here.
