@@ -43,7 +43,9 @@ QByteArray buildZip(const std::vector<ZipMember> &members)
     QByteArray central;
     for (const ZipMember &m : members) {
         const std::uint16_t method = m.deflate ? 8 : m.method;
-        const QByteArray payload = m.deflate ? rawDeflate(m.data) : m.data;
+        QByteArray payload = m.deflate ? rawDeflate(m.data) : m.data;
+        if (m.storedBytes)
+            payload.truncate(*m.storedBytes);
         const std::uint32_t crc = m.crc.value_or(
             static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(m.data.constData()),
                                              static_cast<uInt>(m.data.size()))));

@@ -23,6 +23,8 @@ struct ZipMember
     std::uint32_t unixMode = 0100644;
     std::optional<std::uint32_t> declaredSize;
     std::optional<std::uint32_t> crc;
+    // Keeps only this many bytes of the stored (or deflated) data: a member cut short.
+    std::optional<int> storedBytes;
 };
 
 QByteArray buildZip(const std::vector<ZipMember> &members);
