@@ -831,6 +831,11 @@ TEST_F(ZipExtract, DamagedMembersAreRefusedInMemoryAndOnDisk)
         {"declares less than it holds",
          [&](fenrik::test::ZipMember &m) { m.declaredSize = quint32(text.size() - 1); }, false},
         {"data cut short", [](fenrik::test::ZipMember &m) { m.storedBytes = 3000; }, false},
+        {"data said to run past the file's end",
+         [&](fenrik::test::ZipMember &m) {
+             m.storedSize = quint32(text.size() + text.size() / 16);
+         },
+         false},
         // The CRC cannot tell missing zeros from the zeros a buffer starts with.
         {"ends before trailing zeros",
          [&](fenrik::test::ZipMember &m) {

@@ -24,6 +24,14 @@ constexpr qint64 kReserveAtOnce = 16 * 1024 * 1024;
 
 namespace {
 
+// Without a password the zip library would hand on the cipher text as data, and it opens
+// methods it cannot inflate: only plain stored and deflated members are read.
+bool opensMethod(const QuaZipFileInfo64 &info)
+{
+    return !(info.flags & ZipMemberInfo::kEncryptedFlag) &&
+           (info.method == 0 || info.method == Z_DEFLATED);
+}
+
 // Reads the current entry: `room(total, declared)` gives where the piece after `total` bytes
 // goes and how much is asked for (one byte past the declared size is asked for at the end, to
 // catch data that runs on; the zip library may cut it off itself); `sink` takes each piece.
@@ -35,9 +43,7 @@ EntryRead readPieces(QuaZip &zip, qint64 cap, Room &&room, Sink &&sink)
         return EntryRead::Damaged;
     if (cap < 0 || info.uncompressedSize > quint64(cap))
         return EntryRead::TooLarge;
-    // Without a password the zip library would hand on the cipher text as
-    // data, and it opens methods it cannot inflate.
-    if ((info.flags & ZipMemberInfo::kEncryptedFlag) || (info.method != 0 && info.method != Z_DEFLATED))
+    if (!opensMethod(info))
         return EntryRead::CannotOpen;
     const qint64 declared = qint64(info.uncompressedSize);
 
@@ -85,8 +91,7 @@ std::optional<EntryRead> readWhole(QuaZip &zip, const QuaZipFileInfo64 &info, ch
     // An empty member is not inflated at all.
     if (declared == 0 || info.compressedSize > bound)
         return std::nullopt;
-    if ((info.flags & ZipMemberInfo::kEncryptedFlag) ||
-        (info.method != 0 && info.method != Z_DEFLATED))
+    if (!opensMethod(info))
         return EntryRead::CannotOpen;
     const bool stored = info.method == 0;
     if (stored && info.compressedSize != quint64(declared))
@@ -100,15 +105,13 @@ std::optional<EntryRead> readWhole(QuaZip &zip, const QuaZipFileInfo64 &info, ch
     std::vector<char> deflated;
     char *in = out;
     if (!stored) {
-        deflated.resize(std::size_t(packed) + 1);
+        deflated.resize(std::size_t(packed));
         in = deflated.data();
     }
-    // One byte more is asked for to catch stored data that runs on.
-    char past = 0;
+    // Short when the file ends before the size its directory gives.
     const qint64 got = packed > 0 ? entry.read(in, packed) : 0;
-    const qint64 more = got == packed ? entry.read(stored ? &past : in + packed, 1) : 0;
     entry.close();
-    if (got != packed || more != 0 || entry.getZipError() != UNZ_OK)
+    if (got != packed || entry.getZipError() != UNZ_OK)
         return EntryRead::Damaged;
     if (!stored) {
         struct Decompressor

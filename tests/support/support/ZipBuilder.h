@@ -25,6 +25,8 @@ struct ZipMember
     std::optional<std::uint32_t> crc;
     // Keeps only this many bytes of the stored (or deflated) data: a member cut short.
     std::optional<int> storedBytes;
+    // What the headers claim the stored (or deflated) data takes; its real size when unset.
+    std::optional<std::uint32_t> storedSize;
 };
 
 QByteArray buildZip(const std::vector<ZipMember> &members);
