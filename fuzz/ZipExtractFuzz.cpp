@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -115,13 +116,21 @@ void extractAndCheck(const QStringList &names, const QString &dest, Extract extr
     }
 }
 
-// Walks the directory and reads every member into memory under a cap.
+// Walks the directory and reads every member into memory under a cap, streamed and whole.
 void readMembers(const QString &zipPath)
 {
     constexpr qint64 kCap = 1 << 20;
+    ZipLimits limits;
+    limits.entryBytes = kCap;
     ZipReader reader(zipPath);
     if (!reader.open())
         return;
+    QHash<QString, int> named;
+    for (bool more = reader.toFirst(); more; more = reader.toNext()) {
+        ZipMemberInfo info;
+        if (reader.current(info))
+            ++named[info.name];
+    }
     for (bool more = reader.toFirst(); more; more = reader.toNext()) {
         ZipMemberInfo info;
         if (!reader.current(info))
@@ -139,6 +148,19 @@ void readMembers(const QString &zipPath)
             fail("a member passed on more than it declared: " + info.name);
         if (read == ZipMemberRead::Ok && quint64(data.size()) != info.declaredSize)
             fail("a member read other than it declared: " + info.name);
+
+        // Read whole by name, as the project's settings are: the streamed read has the last
+        // word on what a member holds.
+        if (named.value(info.name) != 1)
+            continue;
+        QByteArray whole = "before";
+        const ZipResult wholeRead = ZipUtil::readEntry(zipPath, info.name, whole, limits);
+        if (!wholeRead.success && !whole.isEmpty())
+            fail("a refused whole read left data behind: " + info.name);
+        if (whole.size() > kCap)
+            fail("a whole read passed the cap: " + info.name);
+        if (wholeRead.success && (read != ZipMemberRead::Ok || whole != data))
+            fail("a whole read took what the streamed read did not: " + info.name);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "SampleProject.h"
 
 #include <archive/ZipUtil.h>
+#include <platform/BackgroundDisposal.h>
 #include <project/internal/RecordJson.h>
 #include <project/internal/ProjectKeys.h>
 
@@ -107,7 +108,8 @@ double processSeconds()
 
 // Runs ours and, in the same iterations, the zip reference; "x_zip" is our elapsed time over
 // the reference's (the goal: at most 2), "cpu_x_zip" the same in processor time, which a
-// loaded machine disturbs less.
+// loaded machine disturbs less. Our processor time takes in the freeing of what ours handed
+// to the background disposal, though the caller does not wait for it.
 template <typename Ours, typename Reference>
 void besideReference(benchmark::State &state, Ours &&ours, Reference &&reference,
                      const char *ratio = "x_zip")
@@ -118,8 +120,9 @@ void besideReference(benchmark::State &state, Ours &&ours, Reference &&reference
         const Clock::time_point start = Clock::now();
         const double cpu = processSeconds();
         ours();
-        oursCpu += processSeconds() - cpu;
         oursSeconds += secondsSince(start);
+        BackgroundDisposal::waitUntilIdle();
+        oursCpu += processSeconds() - cpu;
         state.PauseTiming();
         const Clock::time_point referenceStart = Clock::now();
         const double referenceCpuStart = processSeconds();

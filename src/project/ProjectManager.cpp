@@ -3,6 +3,8 @@
 #include "DesignItem.h"
 #include "Paths.h"
 
+#include <platform/BackgroundDisposal.h>
+
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -38,6 +40,8 @@ ProjectManager::ProjectManager()
 
 ProjectManager::~ProjectManager()
 {
+    // Records handed over are freed before the application that their paths ask goes.
+    BackgroundDisposal::waitUntilIdle();
     std::vector<ProjectManager *> &live = liveManagers();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }

@@ -192,6 +192,14 @@ private:
     // Hands the scene an opening read to the scene store; false, with `failure` and the
     // store's reason in `error`, when the store refuses it.
     bool adoptOpenedScene(ProjectOpening &opening, const QString &failure, QString &error);
+    // The open project's design items and models, none of them left current, for the
+    // background disposal to free: a large project takes long to free.
+    struct RetiredRecords
+    {
+        std::map<int, std::unique_ptr<DesignItem>> items;
+        std::vector<std::unique_ptr<Graphics>> models;
+    };
+    RetiredRecords takeRecords();
     // `text`, then why on a line of its own when the reason is known.
     static QString withReason(const QString &text, const QString &reason);
     // The user's form of a scene store's reason; empty when it gave none.

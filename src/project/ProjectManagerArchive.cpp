@@ -14,6 +14,7 @@
 
 #include <archive/ZipUtil.h>
 #include <platform/AppDataPaths.h>
+#include <platform/BackgroundDisposal.h>
 #include <platform/Job.h>
 
 #include <QBuffer>
@@ -391,6 +392,9 @@ bool ProjectManager::applyProjectOpening(ProjectOpening &opening, QString &error
     if (!adoptOpenedScene(opening, tr(kMsgContentIncomplete), error))
         return false;
     const QDir stagingFolder(opening.staging);
+    // The previous records are taken before the new ones are read and freed once they are
+    // built: freeing beside the read would contend with it for the allocator.
+    RetiredRecords retired = takeRecords();
     m_projectData.fromJson(opening.document->root().value(ProjectKeys::project).toObject());
     m_projectData.strProjectName = QFileInfo(opening.path).completeBaseName();
     checkStockMaterial();
@@ -410,7 +414,22 @@ bool ProjectManager::applyProjectOpening(ProjectOpening &opening, QString &error
     m_modified = false;
     m_projectOpen = true;
     m_projectFilePath = opening.path;
+    BackgroundDisposal::handOver(std::move(retired));
     return true;
+}
+
+ProjectManager::RetiredRecords ProjectManager::takeRecords()
+{
+    RetiredRecords retired{std::move(m_projectData.designItems),
+                           std::move(m_projectData.lst3DModels)};
+    m_projectData.designItems.clear();
+    m_projectData.lst3DModels.clear();
+    // Freed off this thread, the records can no longer forget themselves here.
+    for (const auto &entry : retired.items)
+        if (entry.second)
+            for (const Paths *record : entry.second->getPathList())
+                forgetPath(record);
+    return retired;
 }
 
 bool ProjectManager::adoptOpenedScene(ProjectOpening &opening, const QString &failure,

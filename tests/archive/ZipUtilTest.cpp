@@ -3,6 +3,7 @@
 
 #include <support/DiskFaults.h>
 #include <support/QtPrinters.h>
+#include <support/ZipBuilder.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -788,6 +789,97 @@ INSTANTIATE_TEST_SUITE_P(ZipUtil, ZipLimitsTest, ::testing::ValuesIn(kLimitCases
                          [](const ::testing::TestParamInfo<LimitCase> &param) {
                              return std::string(param.param.name);
                          });
+
+// Members read whole into memory and members streamed to files are checked alike: each
+// damaged member is refused both ways, and the sound one after it still reads.
+TEST_F(ZipExtract, DamagedMembersAreRefusedInMemoryAndOnDisk)
+{
+    QByteArray text;
+    for (int i = 0; i < 20000; ++i)
+        text += QByteArray::number(i * 7919 % 10007) + (i % 13 ? " " : "\n");
+    auto member = [&](bool deflate) {
+        fenrik::test::ZipMember m;
+        m.name = "member.bin";
+        m.data = text;
+        m.deflate = deflate;
+        return m;
+    };
+    // A member's CRC, from the local header of an archive holding it alone.
+    auto crcOf = [](const fenrik::test::ZipMember &m) {
+        const QByteArray zip = fenrik::test::buildZip({m});
+        return quint32(quint8(zip[14])) | quint32(quint8(zip[15])) << 8 |
+               quint32(quint8(zip[16])) << 16 | quint32(quint8(zip[17])) << 24;
+    };
+    const quint32 intactCrc = crcOf(member(false));
+    struct Case
+    {
+        const char *name;
+        std::function<void(fenrik::test::ZipMember &)> damage;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"intact", [](fenrik::test::ZipMember &) {}, true},
+        {"wrong CRC", [](fenrik::test::ZipMember &m) { m.crc = 0x12345678; }, false},
+        {"one byte changed",
+         [&](fenrik::test::ZipMember &m) {
+             m.crc = intactCrc;
+             m.data[5000] = 'x';
+         },
+         false},
+        {"declares more than it holds",
+         [&](fenrik::test::ZipMember &m) { m.declaredSize = quint32(text.size() + 1); }, false},
+        {"declares less than it holds",
+         [&](fenrik::test::ZipMember &m) { m.declaredSize = quint32(text.size() - 1); }, false},
+        {"data cut short", [](fenrik::test::ZipMember &m) { m.storedBytes = 3000; }, false},
+        {"data said to run past the file's end",
+         [&](fenrik::test::ZipMember &m) {
+             m.storedSize = quint32(text.size() + text.size() / 16);
+         },
+         false},
+        // The CRC cannot tell missing zeros from the zeros a buffer starts with.
+        {"ends before trailing zeros",
+         [&](fenrik::test::ZipMember &m) {
+             fenrik::test::ZipMember longer = member(false);
+             longer.data += QByteArray(64, '\0');
+             m.crc = crcOf(longer);
+             m.declaredSize = quint32(longer.data.size());
+         },
+         false},
+    };
+    for (const bool deflate : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (deflate ? " deflated" : " stored"));
+            fenrik::test::ZipMember m = member(deflate);
+            c.damage(m);
+            fenrik::test::ZipMember good;
+            good.name = "good.txt";
+            good.data = "good";
+            const QString archive = path("members.zip");
+            ASSERT_TRUE(fenrik::test::writeZip(archive, {m, good}));
+
+            QByteArray data = "before";
+            const ZipResult read = ZipUtil::readEntry(archive, "member.bin", data);
+            EXPECT_EQ(read.success, c.sound);
+            EXPECT_EQ(read.errorCode, c.sound ? ZipNoError : ZipDamagedArchive);
+            EXPECT_EQ(data, c.sound ? text : QByteArray());
+
+            QDir(path("dest")).removeRecursively();
+            // Room of zeros, kept and filled in place: bytes a read leaves out stay zeros.
+            QHash<QString, QByteArray> inMemory{{"member.bin", QByteArray(text.size() + 64, '\0')}};
+            const ZipResult streamed =
+                ZipUtil::extractArchive(archive, path("dest"), ZipLimits(), {}, nullptr);
+            EXPECT_EQ(streamed.success, c.sound);
+            EXPECT_EQ(treeOf(path("dest")),
+                      c.sound ? QStringList({"good.txt", "member.bin"}) : QStringList{"good.txt"});
+            QDir(path("dest")).removeRecursively();
+            const ZipResult whole =
+                ZipUtil::extractArchive(archive, path("dest"), ZipLimits(), {}, &inMemory);
+            EXPECT_EQ(whole.success, c.sound);
+            EXPECT_EQ(inMemory.value("member.bin"), c.sound ? text : QByteArray());
+            EXPECT_EQ(treeOf(path("dest")), QStringList{"good.txt"});
+        }
+    }
+}
 
 TEST_F(ZipExtract, DataDisagreeingWithItsDeclaredSizeIsDamaged)
 {

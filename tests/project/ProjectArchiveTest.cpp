@@ -2,6 +2,7 @@
 #include "SampleProject.h"
 
 #include <platform/AppDataPaths.h>
+#include <platform/BackgroundDisposal.h>
 #include <platform/Job.h>
 #include <project/DesignItem.h>
 #include <project/LibraryLists.h>
@@ -231,6 +232,36 @@ TEST_F(ProjectArchive, LargeProjectOpensRecordForRecord)
     }
     EXPECT_EQ(records, kItems * 18);
     EXPECT_TRUE(jsonEqual(saved.toJson(), opened.toJson(), {"nSaveDate"}));
+}
+
+// The previous project's records are freed off this thread once the next one is read: none of
+// them stays the current record, and the new project reaches none of them.
+TEST_F(ProjectArchive, OpeningAnotherProjectLeavesNothingOfThePreviousOne)
+{
+    constexpr int kItems = 6;
+    manager.projectData().fromJson(variedLargeProject(kItems));
+    const QString path = projectPath("Next.fks");
+    QString error;
+    ASSERT_TRUE(manager.saveProjectFile(path, error)) << error.toStdString();
+    QSet<const Paths *> previous;
+    for (const auto &entry : manager.projectData().designItems)
+        for (const Paths *record : entry.second->getPathList())
+            previous.insert(record);
+    ASSERT_FALSE(previous.isEmpty());
+    manager.setCurrentPath(manager.projectData().designItems.begin()->second->getPathList().last());
+
+    ASSERT_TRUE(manager.openProjectFile(path, error)) << error.toStdString();
+    BackgroundDisposal::waitUntilIdle();
+    EXPECT_EQ(manager.currentPath(), nullptr);
+    const ProjectData &opened = manager.projectData();
+    ASSERT_EQ(opened.designItems.size(), std::size_t(kItems));
+    for (const auto &entry : opened.designItems) {
+        for (const Paths *record : entry.second->getPathList()) {
+            EXPECT_FALSE(previous.contains(record));
+            for (const Paths *linked : record->getRestMachiningPaths())
+                EXPECT_FALSE(previous.contains(linked));
+        }
+    }
 }
 
 TEST_F(ProjectArchive, ArchiveHoldsTheProjectMembers)

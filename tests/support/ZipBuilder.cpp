@@ -43,10 +43,14 @@ QByteArray buildZip(const std::vector<ZipMember> &members)
     QByteArray central;
     for (const ZipMember &m : members) {
         const std::uint16_t method = m.deflate ? 8 : m.method;
-        const QByteArray payload = m.deflate ? rawDeflate(m.data) : m.data;
+        QByteArray payload = m.deflate ? rawDeflate(m.data) : m.data;
+        if (m.storedBytes)
+            payload.truncate(*m.storedBytes);
         const std::uint32_t crc = m.crc.value_or(
             static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(m.data.constData()),
                                              static_cast<uInt>(m.data.size()))));
+        const std::uint32_t stored =
+            m.storedSize.value_or(static_cast<std::uint32_t>(payload.size()));
         const std::uint32_t size =
             m.declaredSize.value_or(static_cast<std::uint32_t>(m.data.size()));
         const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
@@ -57,7 +61,7 @@ QByteArray buildZip(const std::vector<ZipMember> &members)
         put16(out, 0);
         put16(out, 0x21);
         put32(out, crc);
-        put32(out, static_cast<std::uint32_t>(payload.size()));
+        put32(out, stored);
         put32(out, size);
         put16(out, static_cast<std::uint32_t>(m.name.size()));
         put16(out, 0);
@@ -72,7 +76,7 @@ QByteArray buildZip(const std::vector<ZipMember> &members)
         put16(central, 0);
         put16(central, 0x21);
         put32(central, crc);
-        put32(central, static_cast<std::uint32_t>(payload.size()));
+        put32(central, stored);
         put32(central, size);
         put16(central, static_cast<std::uint32_t>(m.name.size()));
         put16(central, 0);

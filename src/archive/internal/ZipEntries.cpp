@@ -3,9 +3,11 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,14 @@ constexpr qint64 kReserveAtOnce = 16 * 1024 * 1024;
 
 namespace {
 
+// Without a password the zip library would hand on the cipher text as data, and it opens
+// methods it cannot inflate: only plain stored and deflated members are read.
+bool opensMethod(const QuaZipFileInfo64 &info)
+{
+    return !(info.flags & ZipMemberInfo::kEncryptedFlag) &&
+           (info.method == 0 || info.method == Z_DEFLATED);
+}
+
 // Reads the current entry: `room(total, declared)` gives where the piece after `total` bytes
 // goes and how much is asked for (one byte past the declared size is asked for at the end, to
 // catch data that runs on; the zip library may cut it off itself); `sink` takes each piece.
@@ -33,9 +43,7 @@ EntryRead readPieces(QuaZip &zip, qint64 cap, Room &&room, Sink &&sink)
         return EntryRead::Damaged;
     if (cap < 0 || info.uncompressedSize > quint64(cap))
         return EntryRead::TooLarge;
-    // Without a password the zip library would hand on the cipher text as
-    // data, and it opens methods it cannot inflate.
-    if ((info.flags & ZipMemberInfo::kEncryptedFlag) || (info.method != 0 && info.method != Z_DEFLATED))
+    if (!opensMethod(info))
         return EntryRead::CannotOpen;
     const qint64 declared = qint64(info.uncompressedSize);
 
@@ -70,6 +78,61 @@ EntryRead readPieces(QuaZip &zip, qint64 cap, Room &&room, Sink &&sink)
     return outcome;
 }
 
+// Reads a member of `declared` bytes whole into `out` (room for exactly that): its stored
+// bytes in one piece, inflated and checked in one pass each, which is several times faster
+// than the zip library's piecewise inflate and CRC. Nothing is read unless the stored size is
+// one a deflate stream of that many bytes can have; nullopt then, and the caller streams it.
+std::optional<EntryRead> readWhole(QuaZip &zip, const QuaZipFileInfo64 &info, char *out,
+                                   qint64 declared)
+{
+    // Incompressible data costs a deflater at most an eighth more (nine bits a literal) and a
+    // few bytes a block; the slack covers a header or two.
+    const quint64 bound = quint64(declared) + quint64(declared) / 8 + 1024;
+    // An empty member is not inflated at all.
+    if (declared == 0 || info.compressedSize > bound)
+        return std::nullopt;
+    if (!opensMethod(info))
+        return EntryRead::CannotOpen;
+    const bool stored = info.method == 0;
+    if (stored && info.compressedSize != quint64(declared))
+        return EntryRead::Damaged;
+    QuaZipFile entry(&zip);
+    int method = 0, level = 0;
+    // Raw: the bytes as stored, neither inflated nor checked by the zip library.
+    if (!entry.open(QIODevice::ReadOnly, &method, &level, true))
+        return EntryRead::CannotOpen;
+    const qint64 packed = qint64(info.compressedSize);
+    std::vector<char> deflated;
+    char *in = out;
+    if (!stored) {
+        deflated.resize(std::size_t(packed));
+        in = deflated.data();
+    }
+    // Short when the file ends before the size its directory gives.
+    const qint64 got = packed > 0 ? entry.read(in, packed) : 0;
+    entry.close();
+    if (got != packed || entry.getZipError() != UNZ_OK)
+        return EntryRead::Damaged;
+    if (!stored) {
+        struct Decompressor
+        {
+            libdeflate_decompressor *d = libdeflate_alloc_decompressor();
+            ~Decompressor() { libdeflate_free_decompressor(d); }
+        } inflater;
+        if (!inflater.d)
+            return EntryRead::Damaged;
+        // Never writes past the declared size; without a place for the inflated size it
+        // takes nothing but exactly that many bytes, so data that ends early or runs on is
+        // refused.
+        if (libdeflate_deflate_decompress(inflater.d, in, std::size_t(packed), out,
+                                          std::size_t(declared), nullptr) != LIBDEFLATE_SUCCESS)
+            return EntryRead::Damaged;
+    }
+    if (libdeflate_crc32(0, out, std::size_t(declared)) != info.crc)
+        return EntryRead::Damaged;
+    return EntryRead::Ok;
+}
+
 } // namespace
 
 EntryRead readCurrent(QuaZip &zip, qint64 cap, char *buffer, qint64 bufferSize,
@@ -93,6 +156,12 @@ EntryRead readCurrent(QuaZip &zip, qint64 cap, QByteArray &data)
     if (zip.getCurrentFileInfo(&info) && cap >= 0 && info.uncompressedSize <= quint64(cap) &&
         info.uncompressedSize <= quint64(kReserveAtOnce)) {
         data.resize(int(info.uncompressedSize));
+        if (const std::optional<EntryRead> whole =
+                readWhole(zip, info, data.data(), qint64(info.uncompressedSize))) {
+            if (*whole != EntryRead::Ok)
+                data.clear();
+            return *whole;
+        }
         // Where a byte past the declared size would go.
         char past = 0;
         const EntryRead outcome = readPieces(

@@ -23,6 +23,10 @@ struct ZipMember
     std::uint32_t unixMode = 0100644;
     std::optional<std::uint32_t> declaredSize;
     std::optional<std::uint32_t> crc;
+    // Keeps only this many bytes of the stored (or deflated) data: a member cut short.
+    std::optional<int> storedBytes;
+    // What the headers claim the stored (or deflated) data takes; its real size when unset.
+    std::optional<std::uint32_t> storedSize;
 };
 
 QByteArray buildZip(const std::vector<ZipMember> &members);
