@@ -142,17 +142,25 @@ function(fenrik_add_area area)
     set_property(GLOBAL APPEND PROPERTY FENRIK_AREA_TARGETS ${target})
 endfunction()
 
-# fenrik_area_subset(<name> AREA <library> [SOURCES <file>...] [LIBS <lib>...] [HEADERS <library>...])
+# fenrik_area_subset(<name> AREA <library> [SOURCES <file>... | EXCEPT <file>...] [LIBS <lib>...]
+#                    [HEADERS <library>...])
 # A static library of some sources of an area library (paths relative to its folder; all of
-# them when SOURCES is left out), compiled as that library compiles them (include folders,
-# definitions, warnings, instrumentation, each file's own options) but linked only to LIBS and
-# seeing only the headers of HEADERS. For builds that run a few programs (fuzzing, the
-# ThreadSanitizer programs) and need not compile what those programs never link.
+# them when SOURCES is left out, less those of EXCEPT), compiled as that library compiles them
+# (include folders, definitions, warnings, instrumentation, unity batches, each file's own
+# options) but linked only to LIBS and seeing only the headers of HEADERS. For builds that run
+# a few programs (fuzzing, the ThreadSanitizer programs) and need not compile what those
+# programs never link.
 function(fenrik_area_subset name)
-    cmake_parse_arguments(ARG "" "AREA" "SOURCES;LIBS;HEADERS" ${ARGN})
+    cmake_parse_arguments(ARG "" "AREA" "SOURCES;EXCEPT;LIBS;HEADERS" ${ARGN})
     get_target_property(dir ${ARG_AREA} SOURCE_DIR)
     if(NOT ARG_SOURCES)
         get_target_property(ARG_SOURCES ${ARG_AREA} SOURCES)
+        foreach(file IN LISTS ARG_EXCEPT)
+            if(NOT file IN_LIST ARG_SOURCES)
+                message(FATAL_ERROR "${file} is no source of ${ARG_AREA}")
+            endif()
+        endforeach()
+        list(REMOVE_ITEM ARG_SOURCES ${ARG_EXCEPT})
     endif()
     set(files)
     foreach(file IN LISTS ARG_SOURCES)
@@ -186,6 +194,11 @@ function(fenrik_area_subset name)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
     fenrik_unity(${name})
+    # An area that cannot be built in batches keeps its files apart here too.
+    get_target_property(unity ${ARG_AREA} UNITY_BUILD)
+    if(NOT unity)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+    endif()
     fenrik_moc_only_when_needed(${name} ${ARG_SOURCES})
 endfunction()
 
