@@ -10,7 +10,11 @@
 #include <geometry/Clipper.h>
 
 #include <benchmark/benchmark.h>
-#include <boost/geometry.hpp>
+#include <boost/geometry/algorithms/correct.hpp>
+#include <boost/geometry/algorithms/union.hpp>
+#include <boost/geometry/geometries/multi_polygon.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
 #include <polyclipping/clipper.hpp>
 
 #include <chrono>

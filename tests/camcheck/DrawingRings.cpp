@@ -1,5 +1,7 @@
 #include "DrawingRings.h"
 
+#include <boost/geometry/algorithms/correct.hpp>
+
 #include <cmath>
 #include <fstream>
 #include <map>

@@ -7,8 +7,6 @@
 
 #include <support/BoostRegions.h>
 
-#include <boost/geometry.hpp>
-
 #include <string>
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include <pcb/PcbFabricationReader.h>
 #include <pcb/PcbGapGeometry.h>
 
-#include <boost/geometry.hpp>
+#include <boost/geometry/algorithms/append.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/ring.hpp>
 

@@ -3,9 +3,11 @@
 
 #include <pcb/PcbOutlineCenterline.h>
 
-#include <boost/geometry.hpp>
+#include <boost/geometry/algorithms/append.hpp>
+#include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
+#include <boost/geometry/strategies/cartesian/area.hpp>
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,13 @@
 #include <project/PcbProjectState.h>
 #include <workarea/internal/PCBOutlinePlacement.h>
 
-#include <boost/geometry.hpp>
+#include <boost/geometry/algorithms/append.hpp>
+#include <boost/geometry/algorithms/correct.hpp>
+#include <boost/geometry/algorithms/equals.hpp>
+#include <boost/geometry/algorithms/transform.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
+#include <boost/geometry/strategies/transform/matrix_transformers.hpp>
 
 #include <glm/gtc/matrix_transform.hpp>
 
