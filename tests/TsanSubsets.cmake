@@ -102,7 +102,8 @@ function(fenrik_tsan_use_subsets target)
     set_property(TARGET ${target} PROPERTY LINK_LIBRARIES "${links}")
 endfunction()
 
-fenrik_tsan_subset(fenrik_platform SOURCES FileUtil.cpp LargePages.cpp internal/Log.cpp)
+fenrik_tsan_subset(fenrik_platform
+    SOURCES BackgroundDisposal.cpp FileUtil.cpp LargePages.cpp internal/Log.cpp)
 fenrik_tsan_subset(fenrik_archive)
 fenrik_tsan_subset(fenrik_project)
 fenrik_tsan_subset(fenrik_simulation_core)

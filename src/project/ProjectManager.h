@@ -196,6 +196,10 @@ private:
     // background disposal to free: a large project takes long to free.
     struct RetiredRecords
     {
+        // Out of line: the records' types are only declared here.
+        RetiredRecords();
+        RetiredRecords(RetiredRecords &&) noexcept;
+        ~RetiredRecords();
         std::map<int, std::unique_ptr<DesignItem>> items;
         std::vector<std::unique_ptr<Graphics>> models;
     };

@@ -4,6 +4,7 @@
 // A save stages only the scene and the thumbnail, which the work area writes as files, in
 // <AppData>/temp/prj; an open writes out only the scene and the templates.
 
+#include "Graphics.h"
 #include "LibraryLists.h"
 #include "ProjectDefaultConfig.h"
 #include "ProjectManager.h"
@@ -418,10 +419,15 @@ bool ProjectManager::applyProjectOpening(ProjectOpening &opening, QString &error
     return true;
 }
 
+ProjectManager::RetiredRecords::RetiredRecords() = default;
+ProjectManager::RetiredRecords::RetiredRecords(RetiredRecords &&) noexcept = default;
+ProjectManager::RetiredRecords::~RetiredRecords() = default;
+
 ProjectManager::RetiredRecords ProjectManager::takeRecords()
 {
-    RetiredRecords retired{std::move(m_projectData.designItems),
-                           std::move(m_projectData.lst3DModels)};
+    RetiredRecords retired;
+    retired.items = std::move(m_projectData.designItems);
+    retired.models = std::move(m_projectData.lst3DModels);
     m_projectData.designItems.clear();
     m_projectData.lst3DModels.clear();
     // Freed off this thread, the records can no longer forget themselves here.
