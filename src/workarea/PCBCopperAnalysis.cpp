@@ -14,6 +14,7 @@
 #include <render/scene/Scene.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -27,8 +28,23 @@ const PcbLayerStrategy *copperStrategyOfSide(const ProjectData &project, int sid
     return nullptr;
 }
 
-bool readMeshes(const std::vector<std::string> &ids, PcbContourLayerKind kind, Scene *scene,
-                Clip::PathsD &contours, QString *message)
+// One line object of a copper drawing as read from the scene.
+struct CopperObject
+{
+    std::vector<float> xyz;
+    PcbPlacementMatrix world{};
+
+    // Bit for bit: a memo must not stand for different numbers that compare equal.
+    bool operator==(const CopperObject &other) const
+    {
+        return xyz.size() == other.xyz.size() &&
+               std::memcmp(world.data(), other.world.data(), sizeof(world)) == 0 &&
+               std::memcmp(xyz.data(), other.xyz.data(), xyz.size() * sizeof(float)) == 0;
+    }
+};
+
+bool readMeshes(const std::vector<std::string> &ids, Scene *scene,
+                std::vector<CopperObject> &objects, QString *message)
 {
     for (const std::string &id : ids) {
         Mesh *mesh = scene->findMeshRecursive(id);
@@ -37,16 +53,76 @@ bool readMeshes(const std::vector<std::string> &ids, PcbContourLayerKind kind, S
                 *message = pcbClearanceObjectGoneText();
             return false;
         }
-        std::vector<float> xyz;
-        PcbPlacementMatrix world{};
-        if (!lineMeshWorldSegments(mesh, xyz, world)) {
+        CopperObject object;
+        if (!lineMeshWorldSegments(mesh, object.xyz, object.world)) {
             if (message)
                 *message = pcbClearanceNotLinesText();
             return false;
         }
-        if (!reconstructPcbContours(xyz, world, kind, contours, message))
-            return false;
+        objects.push_back(std::move(object));
     }
+    return true;
+}
+
+// The copper of a side as last made from its line objects. Every page visit, recommendation
+// and tool check reads the side's copper again; welding and uniting a real board's tens of
+// thousands of segments each time is most of what those cost, and the drawings rarely change
+// between them. Held by the exact segments read, so a moved or changed object makes it anew.
+struct CopperMemo
+{
+    std::vector<std::vector<CopperObject>> drawings;
+    Clip::PathsD copper;
+    std::int32_t contourCount = 0;
+};
+
+std::vector<CopperMemo> &copperMemos()
+{
+    static std::vector<CopperMemo> memos;
+    return memos;
+}
+
+int &copperBuildCount()
+{
+    static int count = 0;
+    return count;
+}
+
+// Both sides of a board are kept.
+constexpr std::size_t kCopperMemos = 2;
+
+bool buildCopper(std::vector<std::vector<CopperObject>> drawings, Clip::PathsD &copper,
+                 std::int32_t &contourCount, QString *message)
+{
+    std::vector<CopperMemo> &memos = copperMemos();
+    for (std::size_t k = 0; k < memos.size(); ++k)
+        if (memos[k].drawings == drawings) {
+            copper = memos[k].copper;
+            contourCount = memos[k].contourCount;
+            std::rotate(memos.begin(), memos.begin() + std::ptrdiff_t(k),
+                        memos.begin() + std::ptrdiff_t(k) + 1);
+            return true;
+        }
+    ++copperBuildCount();
+    std::vector<Clip::PathsD> contours;
+    contourCount = 0;
+    for (const std::vector<CopperObject> &drawing : drawings) {
+        Clip::PathsD paths;
+        for (const CopperObject &object : drawing)
+            if (!reconstructPcbContours(object.xyz, object.world, PcbContourLayerKind::Copper,
+                                        paths, message))
+                return false;
+        contourCount += static_cast<std::int32_t>(paths.size());
+        contours.push_back(std::move(paths));
+    }
+    // Nothing to unite leaves no copper, which the caller refuses.
+    copper = contourCount > 0 ? pcbMergeObjectContours(contours) : Clip::PathsD();
+    CopperMemo memo;
+    memo.drawings = std::move(drawings);
+    memo.copper = copper;
+    memo.contourCount = contourCount;
+    memos.insert(memos.begin(), std::move(memo));
+    if (memos.size() > kCopperMemos)
+        memos.resize(kCopperMemos);
     return true;
 }
 
@@ -107,7 +183,7 @@ bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStri
     if (ids.isEmpty())
         for (const PcbSource &source : project.pcbProject.sources)
             ids << source.sourceId;
-    std::vector<Clip::PathsD> drawings;
+    std::vector<std::vector<CopperObject>> drawings;
     std::set<QString> used;
     for (const QString &id : ids) {
         const PcbSource *source = project.pcbProject.findSource(id);
@@ -116,17 +192,18 @@ bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStri
             continue;
         std::vector<std::string> meshIds = copperSourceMeshIds(project, id, scene);
         filterOutlineFromMachiningMeshes(project, side, meshIds, scene);
-        Clip::PathsD contours;
-        if (!readMeshes(meshIds, PcbContourLayerKind::Copper, scene, contours, message))
+        std::vector<CopperObject> objects;
+        if (!readMeshes(meshIds, scene, objects, message))
             return false;
-        geometry.copperContourCount += static_cast<std::int32_t>(contours.size());
-        drawings.push_back(std::move(contours));
+        drawings.push_back(std::move(objects));
     }
     if (drawings.empty()) {
         if (message)
             *message = pcbClearanceNoCopperText(side);
         return false;
     }
+    if (!buildCopper(std::move(drawings), geometry.copper, geometry.copperContourCount, message))
+        return false;
     for (const PcbOutlineContour &contour : boardOutlineContours(project, side, scene)) {
         Clip::PathD path;
         for (const PcbContourPoint &p : contour.points)
@@ -144,8 +221,12 @@ bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStri
             *message = pcbClearanceNoUsableContoursText();
         return false;
     }
-    geometry.copper = pcbMergeObjectContours(drawings);
     return true;
+}
+
+int pcbCopperGeometryBuilds()
+{
+    return copperBuildCount();
 }
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -21,23 +23,95 @@ const char *const kFindNone = QT_TRANSLATE_NOOP(
     "PcbOutlineDatums",
     "No mapped Outline or usable closed contour was found. Registration pins are unavailable.");
 
-// The mesh's vertex pairs in world coordinates; empty for anything but separate lines.
-std::vector<PcbWorldSegment> worldSegments(Mesh *mesh)
+// One mesh a reference walks, as its loops are made from: its vertex pairs and the world
+// matrix that places them (none for anything but separate lines).
+struct DatumObject
 {
-    std::vector<PcbWorldSegment> out;
+    std::string id;
+    std::vector<glm::vec3> points;
+    glm::mat4 world{1.0f};
+
+    // Bit for bit: a memo must not stand for different numbers that compare equal.
+    bool operator==(const DatumObject &other) const
+    {
+        return id == other.id && points.size() == other.points.size() &&
+               std::memcmp(&world, &other.world, sizeof(world)) == 0 &&
+               std::memcmp(points.data(), other.points.data(), points.size() * sizeof(glm::vec3)) ==
+                   0;
+    }
+};
+
+DatumObject datumObject(Mesh *mesh)
+{
+    DatumObject object;
+    object.id = mesh->id;
     if (!mesh->geometry || mesh->geometry->drawMode != kDrawLines)
-        return out;
+        return object;
     const std::vector<glm::vec3> &p = mesh->geometry->position.values;
     if (p.size() < 2 || p.size() % 2 != 0)
-        return out;
+        return object;
     updateWorldMatrixChain(mesh);
-    const glm::mat4 &m = mesh->worldMatrix;
+    object.points = p;
+    object.world = mesh->worldMatrix;
+    return object;
+}
+
+// The object's vertex pairs in world coordinates.
+std::vector<PcbWorldSegment> worldSegments(const DatumObject &object)
+{
+    std::vector<PcbWorldSegment> out;
+    const std::vector<glm::vec3> &p = object.points;
+    const glm::mat4 &m = object.world;
     for (std::size_t k = 0; k + 1 < p.size(); k += 2) {
         const glm::vec4 a = m * glm::vec4(p[k], 1.0f);
         const glm::vec4 b = m * glm::vec4(p[k + 1], 1.0f);
         out.push_back({a.x, a.y, a.z, b.x, b.y, b.z});
     }
     return out;
+}
+
+// The loops of a reference as last walked. Every alignment walks both sides' layers, copper
+// included, twice when it moves the Bottom side and again on each Bottom page visit; a real
+// board's copper is hundreds of thousands of segments. Held by the exact objects walked, so
+// a moved side or a changed layer is walked anew.
+struct DatumMemo
+{
+    std::vector<DatumObject> objects;
+    std::vector<PcbContourDatum> loops;
+};
+
+std::vector<DatumMemo> &datumMemos()
+{
+    static std::vector<DatumMemo> memos;
+    return memos;
+}
+
+int &datumWalkCount()
+{
+    static int count = 0;
+    return count;
+}
+
+// Each side's copper and outline.
+constexpr std::size_t kDatumMemos = 4;
+
+std::vector<PcbContourDatum> walkedLoops(const std::vector<DatumObject> &objects)
+{
+    ++datumWalkCount();
+    PcbDistinctDatums distinct;
+    std::vector<PcbWorldSegment> soup;
+    for (const DatumObject &object : objects) {
+        const std::vector<PcbWorldSegment> segments = worldSegments(object);
+        for (const PcbWorldSegment &s : segments)
+            if ((s.x2 - s.x1) * (s.x2 - s.x1) + (s.y2 - s.y1) * (s.y2 - s.y1) > 1e-6)
+                soup.push_back(s);
+        distinct.append(closedPolylineDatum(segments, QString::fromStdString(object.id)));
+    }
+    for (const PcbContourDatum &loop : segmentSoupDatums(soup))
+        distinct.append(loop);
+    std::vector<PcbContourDatum> loops = distinct.take();
+    sortContourDatums(loops);
+    return loops;
 }
 
 bool usableSource(const PcbSource &source, const PcbGraphicsReference &chosen)
@@ -62,28 +136,36 @@ std::vector<PcbContourDatum> referenceContourDatums(Scene *scene,
 {
     if (!scene)
         return {};
-    PcbDistinctDatums distinct;
-    std::vector<PcbWorldSegment> soup;
+    std::vector<DatumObject> objects;
     std::set<std::string> seen;
     for (const QString &uuid : reference.meshUuids) {
         Mesh *found = scene->findMeshRecursive(uuid.toStdString());
         if (!found)
             continue;
         found->traverse([&](Mesh *mesh) {
-            if (!seen.insert(mesh->id).second)
-                return;
-            const std::vector<PcbWorldSegment> segments = worldSegments(mesh);
-            for (const PcbWorldSegment &s : segments)
-                if ((s.x2 - s.x1) * (s.x2 - s.x1) + (s.y2 - s.y1) * (s.y2 - s.y1) > 1e-6)
-                    soup.push_back(s);
-            distinct.append(closedPolylineDatum(segments, QString::fromStdString(mesh->id)));
+            if (seen.insert(mesh->id).second)
+                objects.push_back(datumObject(mesh));
         });
     }
-    for (const PcbContourDatum &loop : segmentSoupDatums(soup))
-        distinct.append(loop);
-    std::vector<PcbContourDatum> loops = distinct.take();
-    sortContourDatums(loops);
-    return loops;
+    std::vector<DatumMemo> &memos = datumMemos();
+    for (std::size_t k = 0; k < memos.size(); ++k)
+        if (memos[k].objects == objects) {
+            std::rotate(memos.begin(), memos.begin() + std::ptrdiff_t(k),
+                        memos.begin() + std::ptrdiff_t(k) + 1);
+            return memos.front().loops;
+        }
+    DatumMemo memo;
+    memo.loops = walkedLoops(objects);
+    memo.objects = std::move(objects);
+    memos.insert(memos.begin(), std::move(memo));
+    if (memos.size() > kDatumMemos)
+        memos.resize(kDatumMemos);
+    return memos.front().loops;
+}
+
+int pcbReferenceLoopWalks()
+{
+    return datumWalkCount();
 }
 
 std::vector<PcbDatumCandidate> outlineDatumCandidates(Scene *scene, const QList<PcbSource> &sources,

@@ -80,6 +80,47 @@ TEST_F(PcbCopperAnalysis, MeasuresTheGapBetweenTwoPadsOfTheScene)
               QStringLiteral("No valid Bottom copper geometry is available for clearance analysis."));
 }
 
+// The side's copper is read again by every page visit and analysis: made from the same line
+// objects it is taken as it was made, and made anew once an object moves or changes.
+TEST_F(PcbCopperAnalysis, TheSameCopperIsMadeOnceAndAMovedPadIsReadAgain)
+{
+    Mesh *padA = addOutline({{5, 5}, {8, 5}, {8, 8}, {5, 8}});
+    Mesh *padB = addOutline({{8.3, 5}, {11, 5}, {11, 8}, {8.3, 8}});
+    Mesh *board = addOutline({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+    addSource("cu", PcbLayerType::Copper, 1, "F_Cu--basic", {padA, padB});
+    addSource("edge", PcbLayerType::Outline, 3, "Edge", {board});
+    manager->projectData().pcbProject.boardMode = PcbBoardMode::SingleTop;
+    const auto gap = [this] {
+        const PcbClearanceResult r =
+            analyzeCopperClearance(manager->projectData(), 1, 1.0, 0.0, scene);
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        return r.minimumWidth;
+    };
+
+    // Counted from the first reading: another test may have left the same copper made.
+    EXPECT_NEAR(gap(), 0.3, 1e-3);
+    const int before = pcbCopperGeometryBuilds();
+    PcbSideCopperGeometry first;
+    ASSERT_TRUE(readPcbSideCopperGeometry(manager->projectData(), 1, {}, scene, first, nullptr));
+    EXPECT_NEAR(gap(), 0.3, 1e-3);
+    PcbSideCopperGeometry again;
+    ASSERT_TRUE(readPcbSideCopperGeometry(manager->projectData(), 1, {}, scene, again, nullptr));
+    EXPECT_EQ(pcbCopperGeometryBuilds() - before, 0);
+    EXPECT_EQ(again.copper, first.copper);
+    EXPECT_EQ(again.copperContourCount, 2);
+
+    // The second pad pushed 0.2 mm further off.
+    padB->setPosition(padB->getPosition() + glm::vec3(0.2f, 0.0f, 0.0f));
+    padB->updateMatrixWorld();
+    EXPECT_NEAR(gap(), 0.5, 1e-3);
+    EXPECT_EQ(pcbCopperGeometryBuilds() - before, 1);
+    // A vertex of the first pad changed in place.
+    padA->geometry->position.values[0].x -= 1.0f;
+    padA->geometry->position.values.back().x -= 1.0f;
+    gap();
+    EXPECT_EQ(pcbCopperGeometryBuilds() - before, 2);
+}
+
 TEST_F(PcbCopperAnalysis, ReaderFailures)
 {
     Mesh *open = addPoints({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {1, 1}, {2, 1}});

@@ -84,6 +84,41 @@ TEST_F(PcbOutlineDatums, SharedOutlineServesBothSidesThroughItsOwnReferences)
     EXPECT_TRUE(bottom[0].fromMappedOutline);
 }
 
+// Every alignment walks both sides' layers again: the same meshes placed the same give the
+// loops they gave, without walking them; a moved side or a changed line is walked anew.
+TEST_F(PcbOutlineDatums, TheSameLayersAreWalkedOnceAndAMovedSideAgain)
+{
+    Mesh *top = rectangle(0, 0, 60, 40);
+    Mesh *bottom = rectangle(100, 0, 60, 40);
+    PcbSource shared =
+        source("shared", PcbSourceSide::SharedMechanical, PcbLayerType::Outline, {top});
+    shared.sharedBottomObjectReference.meshUuids << QString::fromStdString(bottom->id);
+    const auto leftOf = [&](PcbSide side) {
+        const std::vector<PcbDatumCandidate> found = outlineDatumCandidates(scene, {shared}, side);
+        EXPECT_EQ(found.size(), 1u);
+        return found.empty() ? -1.0 : found[0].datum.minX;
+    };
+    const int before = pcbReferenceLoopWalks();
+    EXPECT_NEAR(leftOf(PcbSide::Top), 0.0, 1e-4);
+    EXPECT_NEAR(leftOf(PcbSide::Bottom), 100.0, 1e-4);
+    EXPECT_EQ(pcbReferenceLoopWalks() - before, 2);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_NEAR(leftOf(PcbSide::Top), 0.0, 1e-4);
+        EXPECT_NEAR(leftOf(PcbSide::Bottom), 100.0, 1e-4);
+    }
+    EXPECT_EQ(pcbReferenceLoopWalks() - before, 2);
+
+    bottom->setPosition(bottom->getPosition() + glm::vec3(30.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(leftOf(PcbSide::Bottom), 130.0, 1e-4);
+    EXPECT_NEAR(leftOf(PcbSide::Top), 0.0, 1e-4);
+    EXPECT_EQ(pcbReferenceLoopWalks() - before, 3);
+    // The Top outline's first corner pulled out in place.
+    top->geometry->position.values.front().x = -5.0f;
+    top->geometry->position.values.back().x = -5.0f;
+    EXPECT_NEAR(leftOf(PcbSide::Top), -5.0, 1e-4);
+    EXPECT_EQ(pcbReferenceLoopWalks() - before, 4);
+}
+
 TEST_F(PcbOutlineDatums, ASourceOffersItsTwelveLargestLoops)
 {
     std::vector<Mesh *> loops;

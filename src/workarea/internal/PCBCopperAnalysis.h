@@ -34,6 +34,9 @@ std::vector<std::string> copperSourceMeshIds(const ProjectData &project, const Q
 // False with the user's text in message.
 bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStringList &sourceIds,
                                Scene *scene, PcbSideCopperGeometry &geometry, QString *message);
+// How many times a side's copper was made from its line objects rather than taken as it was
+// last made from the same ones.
+int pcbCopperGeometryBuilds();
 
 PcbClearanceResult analyzeCopperClearance(const ProjectData &project, int side,
                                           double maximumRelevantWidth, double triggerWidth,

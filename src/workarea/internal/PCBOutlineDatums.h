@@ -16,6 +16,9 @@ class Scene;
 // mesh walked end to end, and the loops rebuilt from all their segments together.
 std::vector<PcbContourDatum> referenceContourDatums(Scene *scene,
                                                     const PcbGraphicsReference &reference);
+// How many times a reference's loops were walked rather than taken as they were last walked
+// from the same meshes, placed the same.
+int pcbReferenceLoopWalks();
 
 // The side's candidates over the usable sources (a shared mechanical outline serves both
 // sides through its own reference for each), at most 12 loops a source, best first.

@@ -511,7 +511,6 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
         10000))
         << "the page did not follow the drag: " << insetX->value() << ", " << insetY->value();
     EXPECT_EQ(board.registrationPins.positions.value(0).x, leftPin.x) << "a read-out only";
-    view->grabFramebuffer();
     shoot("board_pins_dragged");
     // Finished from the page: both pins are written to the project.
     QTest::mouseClick(placePins, Qt::LeftButton);
@@ -539,7 +538,6 @@ TEST_P(BoardImport, AMappedBoardStandsOnBothSidesAndItsPagesReopenUnmodified)
     ASSERT_NE(drilledNow, nullptr);
     EXPECT_NEAR(drilledNow->worldBoundingBox().center().x, board.registrationPins.positions[0].x,
                 1e-3);
-    view->grabFramebuffer();
     shoot("board_pins_dropped");
     const double movedPinX = board.registrationPins.positions[0].x;
     // The Bottom side knocked off the Top one, as a stray move would: entering its page lines
@@ -780,7 +778,6 @@ TEST_P(BoardImport, ACentreAlignmentOnARealBoardIsAddedToTheCorrectionAndKeptOnR
     PCBAlignmentController *alignment = workflow->alignmentController();
     ASSERT_EQ(alignment->centerAlignmentStep(), 2);
     area->findChild<QAction *>(QStringLiteral("actionFitAll"))->trigger();
-    view->grabFramebuffer();
     shoot("board_centre_pick_bottom");
 
     // Clicks on the outline where its box touches it, the middle of each side of the board,
