@@ -47,7 +47,10 @@ void imguiHover(QWidget &view, QPoint at, const std::function<void()> &frame)
 
 void imguiClick(QWidget &view, QPoint at, const std::function<void()> &frame)
 {
-    imguiHover(view, at, frame);
+    // One frame sees the cursor arrive; the press frame is a second one over the same spot, so
+    // the item is hovered well before the release that activates it.
+    QCursor::setPos(view.mapToGlobal(at));
+    frame();
     QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &press);
     frame();
