@@ -810,13 +810,14 @@ TEST_F(WorkbenchGlTest, SimulationDisplayBuildsThePreviewThatShowsAPlayedGroove)
 {
     auto *preview = dynamic_cast<VoxelPreviewRenderer *>(widget->app()->heightMapPreview.get());
     ASSERT_NE(preview, nullptr);
-    // The whole travel at 0.1 mm is 16 M cells: a quarter of the machine's grid draws the
-    // same kind of block at a sixteenth of the cost.
+    // The whole travel at 0.1 mm is 16 M cells: an eighth of the machine's grid (50 mm, room
+    // for the 3 mm groove below) draws the same kind of block, and each of the case's some fifty
+    // software-GL frames of it costs a fraction.
     Mesh *machineGrid = scene()->findMesh("grid");
     ASSERT_NE(machineGrid, nullptr);
     const glm::mat4 machineMatrix = machineGrid->localMatrix;
     const TransformRecord machineTransform = machineGrid->localTransform;
-    machineGrid->setScale(glm::vec3(0.25f), false);
+    machineGrid->setScale(glm::vec3(0.125f), false);
     widget->app()->fitAll();
     // Axis menu: Camera ToHome, nine coordinate items, show, hide, the two mouse-point
     // items, then simulation display, simulation wireframe and save heightmap.
