@@ -45,7 +45,8 @@ void imguiHover(QWidget &view, QPoint at, const std::function<void()> &frame)
     frame();
 }
 
-void imguiClick(QWidget &view, QPoint at, const std::function<void()> &frame)
+void imguiClick(QWidget &view, QPoint at, const std::function<void()> &frame,
+                int framesAfterRelease)
 {
     // One frame sees the cursor arrive; the press frame is a second one over the same spot, so
     // the item is hovered well before the release that activates it.
@@ -56,8 +57,8 @@ void imguiClick(QWidget &view, QPoint at, const std::function<void()> &frame)
     frame();
     QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &release);
-    frame();
-    frame();
+    for (int i = 0; i < framesAfterRelease; ++i)
+        frame();
 }
 
 } // namespace fenrik::test

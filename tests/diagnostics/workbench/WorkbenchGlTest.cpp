@@ -103,9 +103,10 @@ protected:
     // The centre of the row-th item of the open menu.
     QPoint itemCentre(int row) const { return fenrik::test::imguiMenuItemCentre(row); }
 
-    void click(QPoint at)
+    void click(QPoint at, int framesAfterRelease = 2)
     {
-        fenrik::test::imguiClick(*widget, at, [this] { frame(); });
+        fenrik::test::imguiClick(
+            *widget, at, [this] { frame(); }, framesAfterRelease);
     }
 
     void hover(QPoint at)
@@ -122,10 +123,11 @@ protected:
         return nullptr;
     }
 
-    // Opens a menu and clicks its row-th item.
+    // Opens a menu and clicks its row-th item. The menu is open and laid out in the frame of
+    // the first release; after the item ImGui needs a frame more to let the mouse go to the view.
     void chooseItem(const char *menu, int row)
     {
-        click(menuCentre(menu));
+        click(menuCentre(menu), 1);
         if (GImGui->OpenPopupStack.empty()) {
             ADD_FAILURE() << "the " << menu << " menu did not open";
             return;
