@@ -85,7 +85,7 @@ public:
             const Segment piece(Point(a.x() + (b.x() - a.x()) * t0, a.y() + (b.y() - a.y()) * t0),
                                 Point(a.x() + (b.x() - a.x()) * t1, a.y() + (b.y() - a.y()) * t1));
             const double r = ra + (rb - ra) * (t0 + t1) / 2.0;
-            most = std::max(most, depthOf(piece, r, known));
+            most = std::max(most, depthOf(piece, r, known, n > 1));
         }
         return most;
     }
@@ -103,19 +103,31 @@ private:
         return true;
     }
 
-    // known: whether s starts inside the part when known (1 or 0), else -1.
-    double depthOf(const Segment &s, double r, int known) const
+    // known: whether s starts inside the part when known (1 or 0), else -1. nearestFirst: ask
+    // the index for the nearest segment before measuring to all within reach, which pays for
+    // the many short pieces of a growing cone but not for one whole move.
+    double depthOf(const Segment &s, double r, int known, bool nearestFirst) const
     {
-        Box box = bg::return_envelope<Box>(s);
         const double reach = r + 1.0;
-        box.min_corner() = Point(box.min_corner().x() - reach, box.min_corner().y() - reach);
-        box.max_corner() = Point(box.max_corner().x() + reach, box.max_corner().y() + reach);
+        // The segment nearest to s, when within reach, is the least of the segments in the box
+        // below: its distance is theirs, without measuring to every one.
         double nearest = std::numeric_limits<double>::infinity();
-        for (auto it = m_index.qbegin(bgi::intersects(box)); it != m_index.qend(); ++it)
-            nearest = std::min(nearest, bg::distance(s, *it));
-        if (!std::isfinite(nearest)) {
-            auto it = m_index.qbegin(bgi::nearest(s.first, 1));
-            nearest = it == m_index.qend() ? 1e9 : bg::distance(s, *it);
+        if (nearestFirst) {
+            auto closest = m_index.qbegin(bgi::nearest(s, 1));
+            if (closest != m_index.qend())
+                nearest = bg::distance(s, *closest);
+        }
+        if (!(nearest <= reach)) {
+            Box box = bg::return_envelope<Box>(s);
+            box.min_corner() = Point(box.min_corner().x() - reach, box.min_corner().y() - reach);
+            box.max_corner() = Point(box.max_corner().x() + reach, box.max_corner().y() + reach);
+            nearest = std::numeric_limits<double>::infinity();
+            for (auto it = m_index.qbegin(bgi::intersects(box)); it != m_index.qend(); ++it)
+                nearest = std::min(nearest, bg::distance(s, *it));
+            if (!std::isfinite(nearest)) {
+                auto it = m_index.qbegin(bgi::nearest(s.first, 1));
+                nearest = it == m_index.qend() ? 1e9 : bg::distance(s, *it);
+            }
         }
         if (nearest > 1e-12 && (known >= 0 ? known == 1 : inside(s.first)))
             return r + nearest; // inside the part, away from its boundary

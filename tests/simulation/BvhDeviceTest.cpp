@@ -35,13 +35,14 @@ TEST(BvhDevice, NearestHitEqualsBruteForceOnRealMeshes)
         SCOPED_TRACE(mesh.name);
         BVH bvh(mesh.vertices, mesh.indices);
         ASSERT_EQ(bvh.initBvhOpenCl(), 0);
-        const std::vector<RayInput> rays = randomRays(bvh, 100000, 17);
+        // The host case's rays: the brute-force answers it worked out serve here too.
+        const std::vector<RayInput> rays = randomRays(bvh, 100000, 7);
         std::vector<float> device(rays.size(), 123.0f);
         ASSERT_EQ(bvh.queryBvhArrayOpenCl(rays, device), QueryPath::Device);
         std::vector<float> host;
         bvh.queryBvhArrayCpu(rays, host);
         ASSERT_EQ(device.size(), rays.size());
-        const std::vector<Intersection> expected = bruteNearestAll(bvh, rays);
+        const std::vector<Intersection> &expected = bruteNearestAllKept(bvh, rays);
         for (std::size_t i = 0; i < rays.size(); ++i) {
             ASSERT_TRUE(matchesBruteForce(expected[i], device[i])) << "ray " << i;
             ASSERT_TRUE(sameBits(device[i], host[i]))

@@ -49,6 +49,31 @@ inline std::vector<Intersection> bruteNearestAll(const BVH &bvh, const std::vect
     return hits;
 }
 
+// bruteNearestAll, kept for the process: the host and the device cases put the same rays to the
+// same meshes, and the oracle is by far the most of their time. The answer is only handed out
+// again for triangles and rays equal bit for bit to those it was worked out for.
+inline const std::vector<Intersection> &bruteNearestAllKept(const BVH &bvh,
+                                                            const std::vector<RayInput> &rays)
+{
+    struct Kept
+    {
+        std::vector<unsigned char> triangles, rays;
+        std::vector<Intersection> hits;
+    };
+    static std::vector<Kept> kept;
+    const auto bytes = [](const auto *values, std::size_t count) {
+        const auto *first = reinterpret_cast<const unsigned char *>(values);
+        return std::vector<unsigned char>(first, first + count * sizeof(*values));
+    };
+    const std::vector<unsigned char> triangles = bytes(bvh.triangles(), bvh.triangleCount());
+    const std::vector<unsigned char> rayBytes = bytes(rays.data(), rays.size());
+    for (const Kept &k : kept)
+        if (k.triangles == triangles && k.rays == rayBytes)
+            return k.hits;
+    kept.push_back({triangles, rayBytes, bruteNearestAll(bvh, rays)});
+    return kept.back().hits;
+}
+
 // The hit distance of one triangle alone, 1e30 when it is missed.
 inline float triangleAlone(const BVH &bvh, const RayInput &r, std::uint32_t prim)
 {

@@ -56,7 +56,7 @@ void expectWellFormed(const BVH &bvh)
 // triangle gives that distance on its own (ties may go either way).
 void expectNearestMatchesBruteForce(const BVH &bvh, const std::vector<RayInput> &rays)
 {
-    const std::vector<Intersection> expected = bruteNearestAll(bvh, rays);
+    const std::vector<Intersection> &expected = bruteNearestAllKept(bvh, rays);
     int hits = 0;
     for (std::size_t i = 0; i < rays.size(); ++i) {
         const RayInput &r = rays[i];

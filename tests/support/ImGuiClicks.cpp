@@ -45,16 +45,20 @@ void imguiHover(QWidget &view, QPoint at, const std::function<void()> &frame)
     frame();
 }
 
-void imguiClick(QWidget &view, QPoint at, const std::function<void()> &frame)
+void imguiClick(QWidget &view, QPoint at, const std::function<void()> &frame,
+                int framesAfterRelease)
 {
-    imguiHover(view, at, frame);
+    // One frame sees the cursor arrive; the press frame is a second one over the same spot, so
+    // the item is hovered well before the release that activates it.
+    QCursor::setPos(view.mapToGlobal(at));
+    frame();
     QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &press);
     frame();
     QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &release);
-    frame();
-    frame();
+    for (int i = 0; i < framesAfterRelease; ++i)
+        frame();
 }
 
 } // namespace fenrik::test

@@ -103,9 +103,10 @@ protected:
     // The centre of the row-th item of the open menu.
     QPoint itemCentre(int row) const { return fenrik::test::imguiMenuItemCentre(row); }
 
-    void click(QPoint at)
+    void click(QPoint at, int framesAfterRelease = 2)
     {
-        fenrik::test::imguiClick(*widget, at, [this] { frame(); });
+        fenrik::test::imguiClick(
+            *widget, at, [this] { frame(); }, framesAfterRelease);
     }
 
     void hover(QPoint at)
@@ -122,10 +123,11 @@ protected:
         return nullptr;
     }
 
-    // Opens a menu and clicks its row-th item.
+    // Opens a menu and clicks its row-th item. The menu is open and laid out in the frame of
+    // the first release; after the item ImGui needs a frame more to let the mouse go to the view.
     void chooseItem(const char *menu, int row)
     {
-        click(menuCentre(menu));
+        click(menuCentre(menu), 1);
         if (GImGui->OpenPopupStack.empty()) {
             ADD_FAILURE() << "the " << menu << " menu did not open";
             return;
@@ -810,13 +812,14 @@ TEST_F(WorkbenchGlTest, SimulationDisplayBuildsThePreviewThatShowsAPlayedGroove)
 {
     auto *preview = dynamic_cast<VoxelPreviewRenderer *>(widget->app()->heightMapPreview.get());
     ASSERT_NE(preview, nullptr);
-    // The whole travel at 0.1 mm is 16 M cells: a quarter of the machine's grid draws the
-    // same kind of block at a sixteenth of the cost.
+    // The whole travel at 0.1 mm is 16 M cells: an eighth of the machine's grid (50 mm, room
+    // for the 3 mm groove below) draws the same kind of block, and each of the case's some fifty
+    // software-GL frames of it costs a fraction.
     Mesh *machineGrid = scene()->findMesh("grid");
     ASSERT_NE(machineGrid, nullptr);
     const glm::mat4 machineMatrix = machineGrid->localMatrix;
     const TransformRecord machineTransform = machineGrid->localTransform;
-    machineGrid->setScale(glm::vec3(0.25f), false);
+    machineGrid->setScale(glm::vec3(0.125f), false);
     widget->app()->fitAll();
     // Axis menu: Camera ToHome, nine coordinate items, show, hide, the two mouse-point
     // items, then simulation display, simulation wireframe and save heightmap.

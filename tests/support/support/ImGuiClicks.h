@@ -23,7 +23,10 @@ QPoint imguiMenuItemCentre(int row);
 // Puts the cursor over `at` of the view and draws two frames, so ImGui sees it there.
 void imguiHover(QWidget &view, QPoint at, const std::function<void()> &frame);
 // Puts the cursor over `at` of the view, then presses and releases the left button there;
-// `frame` draws one frame of the view, run enough times for ImGui to see each step.
-void imguiClick(QWidget &view, QPoint at, const std::function<void()> &frame);
+// `frame` draws one frame of the view, run enough times for ImGui to see each step. A menu
+// opens in the release's frame; the view picks a click on the scene, and ImGui lets the mouse
+// go after a menu item, in the frame after it.
+void imguiClick(QWidget &view, QPoint at, const std::function<void()> &frame,
+                int framesAfterRelease = 2);
 
 } // namespace fenrik::test
