@@ -20,6 +20,7 @@
 #include <render/scene/Scene.h>
 #include <render/view/Application.h>
 #include <render/view/MainWidget.h>
+#include <widgets/BusyBar.h>
 #include <widgets/MenuListWidget.h>
 
 #include <QApplication>
@@ -27,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
@@ -158,9 +158,8 @@ void CutterPathDesignArea::buildPreviewPlayback()
     auto *label = new QLabel(tr(kPreparingSimulation), m_pPreviewLoadingWgt);
     label->setObjectName(QStringLiteral("labelPreviewLoading"));
     loading->addWidget(label);
-    auto *busy = new QProgressBar(m_pPreviewLoadingWgt);
+    auto *busy = new BusyBar(m_pPreviewLoadingWgt);
     busy->setObjectName(QStringLiteral("progressPreviewLoading"));
-    busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setFixedSize(160, 8);
     loading->addWidget(busy);
