@@ -877,6 +877,7 @@ public:
         std::vector<std::vector<CellRun>> &cells = cells_;
         cells.assign(firstCell.back(), std::vector<CellRun>(runs.size()));
         cellPieces_.resize(cells.size());
+        rowRings_.resize(columns.size());
         for (std::size_t r = 0; r < runs.size(); ++r) {
             const Clip::PathsD &run = runs[r].second;
             for (std::size_t k = 0; k < run.size(); ++k) {
@@ -929,22 +930,53 @@ public:
         cellPieces_[index] = merge.result();
     }
 
-    // The merged cells joined where they meet, once every cell is merged.
+    // The merged cells of one row joined along its column lines, once the row's cells are
+    // merged; rows are apart from one another. Rings with an edge along the row's bottom or
+    // top line are kept for join(), the others are whole.
+    void joinRow(std::size_t row)
+    {
+        std::vector<Clip::PathsD> pieces;
+        for (std::size_t c = firstCell_[row]; c < firstCell_[row + 1]; ++c)
+            if (!cellPieces_[c].empty())
+                pieces.push_back(std::move(cellPieces_[c]));
+        Clip::PathsD rings = MergeSlabs::join(std::move(pieces), {}, columns_[row].interiorLines());
+        const std::vector<double> &lines = rows_->lines();
+        const double below = row > 0 ? lines[row] : std::numeric_limits<double>::quiet_NaN();
+        const double above =
+            row + 2 < lines.size() ? lines[row + 1] : std::numeric_limits<double>::quiet_NaN();
+        RowRings &out = rowRings_[row];
+        for (Clip::PathD &ring : rings) {
+            bool cut = false;
+            for (std::size_t n = 0; n < ring.size() && !cut; ++n) {
+                const Clip::PointD &a = ring[n];
+                const Clip::PointD &b = ring[(n + 1) % ring.size()];
+                cut = a.y == b.y && (a.y == below || a.y == above);
+            }
+            (cut ? out.cut : out.whole).push_back(std::move(ring));
+        }
+    }
+
+    // The rows joined where they meet, once every row is joined: the whole rings row by row,
+    // then the rings that were cut by a row line.
     Clip::PathsD join()
     {
-        std::vector<double> columnLines;
-        for (const MergeSlabs &row : columns_) {
-            const std::vector<double> cuts = row.interiorLines();
-            columnLines.insert(columnLines.end(), cuts.begin(), cuts.end());
+        Clip::PathsD rings;
+        std::vector<Clip::PathsD> cut;
+        std::size_t count = 0;
+        for (const RowRings &row : rowRings_)
+            count += row.whole.size();
+        rings.reserve(count);
+        for (RowRings &row : rowRings_) {
+            for (Clip::PathD &ring : row.whole)
+                rings.push_back(std::move(ring));
+            if (!row.cut.empty())
+                cut.push_back(std::move(row.cut));
         }
-        std::vector<Clip::PathsD> pieces;
-        pieces.reserve(cellPieces_.size());
-        for (Clip::PathsD &piece : cellPieces_)
-            if (!piece.empty())
-                pieces.push_back(std::move(piece));
-        std::sort(columnLines.begin(), columnLines.end());
-        columnLines.erase(std::unique(columnLines.begin(), columnLines.end()), columnLines.end());
-        return MergeSlabs::join(std::move(pieces), rows_->interiorLines(), columnLines);
+        rowRings_.clear();
+        Clip::PathsD joined = MergeSlabs::join(std::move(cut), rows_->interiorLines(), {});
+        for (Clip::PathD &ring : joined)
+            rings.push_back(std::move(ring));
+        return rings;
     }
 
 private:
@@ -963,10 +995,17 @@ private:
     std::vector<std::size_t> firstCell_;
     std::vector<std::vector<CellRun>> cells_;
     std::vector<Clip::PathsD> cellPieces_;
+    struct RowRings
+    {
+        Clip::PathsD whole;
+        Clip::PathsD cut;
+    };
+    std::vector<RowRings> rowRings_;
 };
 
 // One tiled merge on the geometry area's workers: the rows cut, then every cell merged as a
-// task of its own (rows of slow cells do not hold up the rest), then joined here.
+// task of its own (rows of slow cells do not hold up the rest), the cells of each row joined
+// as a task, and the rows joined here.
 void tiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints,
                 const std::function<void(double)> &check, Clip::PathsD &out)
 {
@@ -995,6 +1034,13 @@ void tiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPo
                       0.45 * static_cast<double>(index) / static_cast<double>(cellsDone.size()));
                 cellsDone[index].get();
             }
+            std::vector<std::future<void>> rowsJoined;
+            rowsJoined.reserve(plan.rowCount());
+            for (std::size_t row = 0; row < plan.rowCount(); ++row)
+                rowsJoined.push_back(
+                    pool.enqueue([&plan](std::size_t r) { plan.joinRow(r); }, row));
+            for (std::future<void> &row : rowsJoined)
+                row.get();
         } catch (...) {
             // The cells not yet begun are skipped; the pool waits for the others.
             stop = true;
@@ -1288,6 +1334,12 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                         },
                         l, cell));
             await(cells, 0.6, 0.85);
+            std::vector<std::future<void>> rowsJoined;
+            for (std::size_t l = 0; l < plans.size(); ++l)
+                for (std::size_t row = 0; row < plans[l]->rowCount(); ++row)
+                    rowsJoined.push_back(pool.enqueue(
+                        [&](std::size_t at, std::size_t r) { plans[at]->joinRow(r); }, l, row));
+            await(rowsJoined, 0.85, 0.87);
             std::vector<std::future<void>> joined;
             joined.reserve(plans.size());
             for (std::size_t l = 0; l < plans.size(); ++l)
@@ -1295,7 +1347,7 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                     joined.push_back(pool.enqueue(joinPlan, l));
             if (!large.empty())
                 joinPlan(largest);
-            await(joined, 0.85, 0.9);
+            await(joined, 0.87, 0.9);
             await(done, 0.9, 0.95);
         } catch (...) {
             stop = true;
