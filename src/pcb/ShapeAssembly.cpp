@@ -418,6 +418,9 @@ Clip::PathsD mirrored(Clip::PathsD paths)
     return paths;
 }
 
+// Points of the shapes reaching past one row a worker cuts into rows at a time.
+constexpr std::size_t kSpreadChunkPoints = 8192;
+
 // Samples per slab that place a slab's cut lines.
 constexpr std::size_t kSlabSamples = 32;
 
@@ -810,13 +813,14 @@ using PolarityRuns = std::vector<std::pair<bool, Clip::PathsD>>;
 class TiledMerge
 {
 public:
-    // Lays the runs out on the cells (on the calling thread: it waits on nothing, so it may
-    // be a worker's task).
-    TiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints) : runs_(runs)
+    // Lays the runs out on the rows (on the calling thread: it waits on nothing, so it may
+    // be a worker's task). The shapes reaching past one row are cut by splitSpread() and the
+    // cells laid out by layOutCells() after.
+    TiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints)
+        : runs_(runs), perCell_(std::max(cellPoints, points / kMaxMergeSlabs + 1))
     {
-        const std::size_t perCell = std::max(cellPoints, points / kMaxMergeSlabs + 1);
         const std::size_t perRow = std::max(
-            perCell, static_cast<std::size_t>(std::sqrt(double(points) * double(perCell))));
+            perCell_, static_cast<std::size_t>(std::sqrt(double(points) * double(perCell_))));
         const double grid = Clip::ClipperD(kUnionPrecision).Scale();
         std::vector<double> ys;
         ys.reserve(points);
@@ -826,31 +830,64 @@ public:
                     ys.push_back(p.y);
         rows_.emplace(std::move(ys), perRow, grid);
         const MergeSlabs &rows = *rows_;
-        // The row of each shape within one row, -1 for the shapes cut into rows.
-        std::vector<std::vector<int>> rowOf(runs.size());
-        std::vector<Bounds> bounds;
-        std::vector<std::size_t> firstBound(runs.size() + 1, 0);
+        rowOf_.resize(runs.size());
+        firstBound_.assign(runs.size() + 1, 0);
         for (std::size_t r = 0; r < runs.size(); ++r)
-            firstBound[r + 1] = firstBound[r] + runs[r].second.size();
-        bounds.reserve(firstBound.back());
-        // Parts per run and row: the shapes reaching more than one cell, cut into rows first.
-        std::vector<std::vector<Clip::PathsD>> &cutRows = cutRows_;
-        cutRows.resize(runs.size());
+            firstBound_[r + 1] = firstBound_[r] + runs[r].second.size();
+        bounds_.reserve(firstBound_.back());
         for (std::size_t r = 0; r < runs.size(); ++r) {
-            Clip::PathsD spread;
-            rowOf[r].resize(runs[r].second.size());
+            rowOf_[r].resize(runs[r].second.size());
+            std::size_t chunkPoints = 0;
             for (std::size_t k = 0; k < runs[r].second.size(); ++k) {
                 const Clip::PathD &path = runs[r].second[k];
-                bounds.push_back(boundsOf(path));
-                const int first = rows.slabOf(bounds.back().minY);
-                const int last = rows.slabOf(bounds.back().maxY);
-                rowOf[r][k] = first == last ? first : -1;
-                if (first != last)
-                    spread.push_back(path);
+                bounds_.push_back(boundsOf(path));
+                const int first = rows.slabOf(bounds_.back().minY);
+                const int last = rows.slabOf(bounds_.back().maxY);
+                rowOf_[r][k] = first == last ? first : -1;
+                if (first == last)
+                    continue;
+                // Chunks of the run's spread shapes in file order, cut side by side.
+                if (spread_.empty() || spread_.back().run != r ||
+                    chunkPoints >= kSpreadChunkPoints) {
+                    spread_.push_back({r, {}, {}});
+                    chunkPoints = 0;
+                }
+                spread_.back().paths.push_back(k);
+                chunkPoints += path.size();
             }
-            cutRows[r] = spread.empty() ? std::vector<Clip::PathsD>(std::size_t(rows.count()))
-                                        : rows.split(spread);
         }
+    }
+
+    std::size_t spreadCount() const { return spread_.size(); }
+
+    // Cuts one chunk of the shapes reaching past one row into rows; chunks are apart from
+    // one another.
+    void splitSpread(std::size_t chunk)
+    {
+        SpreadChunk &here = spread_[chunk];
+        Clip::PathsD paths;
+        paths.reserve(here.paths.size());
+        for (std::size_t k : here.paths)
+            paths.push_back(runs_[here.run].second[k]);
+        here.parts = rows_->split(paths);
+    }
+
+    // Lays the runs out on the cells, once every spread chunk is cut.
+    void layOutCells()
+    {
+        const PolarityRuns &runs = runs_;
+        const MergeSlabs &rows = *rows_;
+        const double grid = Clip::ClipperD(kUnionPrecision).Scale();
+        std::vector<std::vector<int>> &rowOf = rowOf_;
+        // Parts per run and row: the shapes reaching more than one cell, cut into rows first.
+        std::vector<std::vector<Clip::PathsD>> &cutRows = cutRows_;
+        cutRows.assign(runs.size(), std::vector<Clip::PathsD>(std::size_t(rows.count())));
+        for (SpreadChunk &chunk : spread_) {
+            for (std::size_t row = 0; row < chunk.parts.size(); ++row)
+                for (Clip::PathD &part : chunk.parts[row])
+                    cutRows[chunk.run][row].push_back(std::move(part));
+        }
+        std::vector<SpreadChunk>().swap(spread_);
         // Columns of each row, from the points that lie in it.
         std::vector<std::vector<double>> rowXs(static_cast<std::size_t>(rows.count()));
         for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -868,7 +905,7 @@ public:
         for (std::vector<double> &xs : rowXs) {
             if (xs.empty())
                 xs.push_back(0.0);
-            columns.emplace_back(std::move(xs), perCell, grid);
+            columns.emplace_back(std::move(xs), perCell_, grid);
         }
         std::vector<std::size_t> &firstCell = firstCell_;
         firstCell.assign(columns.size() + 1, 0);
@@ -884,7 +921,7 @@ public:
                 const int row = rowOf[r][k];
                 if (row < 0)
                     continue;
-                const Bounds &b = bounds[firstBound[r] + k];
+                const Bounds &b = bounds_[firstBound_[r] + k];
                 const MergeSlabs &cols = columns[static_cast<std::size_t>(row)];
                 const int c = cols.slabOf(b.minX);
                 if (c == cols.slabOf(b.maxX))
@@ -987,8 +1024,22 @@ private:
         Clip::PathsD parts;
     };
 
+    // A run's shapes reaching past one row (indices into the run), cut into rows.
+    struct SpreadChunk
+    {
+        std::size_t run;
+        std::vector<std::size_t> paths;
+        std::vector<Clip::PathsD> parts;
+    };
+
     const PolarityRuns &runs_;
+    std::size_t perCell_;
     std::optional<MergeSlabs> rows_;
+    // The row of each shape within one row, -1 for the shapes cut into rows.
+    std::vector<std::vector<int>> rowOf_;
+    std::vector<Bounds> bounds_;
+    std::vector<std::size_t> firstBound_;
+    std::vector<SpreadChunk> spread_;
     std::vector<MergeSlabs> columns_;
     // Per run and row, the shapes to cut into the row's cells.
     std::vector<std::vector<Clip::PathsD>> cutRows_;
@@ -1014,6 +1065,14 @@ void tiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPo
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
         try {
+            std::vector<std::future<void>> spread;
+            spread.reserve(plan.spreadCount());
+            for (std::size_t chunk = 0; chunk < plan.spreadCount(); ++chunk)
+                spread.push_back(
+                    pool.enqueue([&plan](std::size_t c) { plan.splitSpread(c); }, chunk));
+            for (std::future<void> &chunk : spread)
+                chunk.get();
+            plan.layOutCells();
             std::vector<std::future<void>> rowsDone;
             rowsDone.reserve(plan.rowCount());
             for (std::size_t row = 0; row < plan.rowCount(); ++row)
@@ -1277,9 +1336,10 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
     };
     // The large clusters' layouts, row cuts, cells and joins are all tasks on one pool with
     // the small clusters, so no large cluster waits for another's layout or join: the
-    // layouts are queued first, the small clusters fill the workers meanwhile, and the cuts,
-    // cells and joins of every large cluster follow as each stage of all of them is done.
-    // This thread lays out and joins the largest one itself.
+    // layouts are queued first, then the cuts of the largest one's shapes across its rows,
+    // the small clusters fill the workers meanwhile, and the other cuts, cells and joins of
+    // every large cluster follow as each stage of all of them is done. This thread lays out
+    // and joins the largest one itself.
     std::vector<std::unique_ptr<TiledMerge>> plans(large.size());
     std::size_t largest = 0;
     for (std::size_t l = 0; l < large.size(); ++l)
@@ -1297,17 +1357,27 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
         try {
+            const auto splitSpread = [&](std::vector<std::future<void>> &into, std::size_t l) {
+                for (std::size_t chunk = 0; chunk < plans[l]->spreadCount(); ++chunk)
+                    into.push_back(pool.enqueue(
+                        [&](std::size_t at, std::size_t c) { plans[at]->splitSpread(c); }, l,
+                        chunk));
+            };
             std::vector<std::future<void>> laid;
             laid.reserve(large.size());
             for (std::size_t l = 0; l < large.size(); ++l)
                 if (l != largest)
                     laid.push_back(pool.enqueue(layOut, l));
+            // The largest's shapes across its rows are cut ahead of the small clusters.
+            std::vector<std::future<void>> spread;
+            if (!large.empty()) {
+                layOut(largest);
+                splitSpread(spread, largest);
+            }
             std::vector<std::future<void>> done;
             done.reserve(tasks.size());
             for (const auto &[from, to] : tasks)
                 done.push_back(pool.enqueue(mergeSmall, from, to));
-            if (!large.empty())
-                layOut(largest);
             // Progress by stages of the large clusters, then by the small ones.
             const auto await = [&](std::vector<std::future<void>> &futures, double from,
                                    double to) {
@@ -1317,7 +1387,19 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                     futures[k].get();
                 }
             };
-            await(laid, 0.5, 0.55);
+            await(laid, 0.5, 0.52);
+            for (std::size_t l = 0; l < plans.size(); ++l)
+                if (l != largest)
+                    splitSpread(spread, l);
+            await(spread, 0.52, 0.53);
+            std::vector<std::future<void>> cellsLaid;
+            for (std::size_t l = 0; l < plans.size(); ++l)
+                if (l != largest)
+                    cellsLaid.push_back(
+                        pool.enqueue([&](std::size_t at) { plans[at]->layOutCells(); }, l));
+            if (!plans.empty())
+                plans[largest]->layOutCells();
+            await(cellsLaid, 0.53, 0.55);
             std::vector<std::future<void>> cut;
             for (std::size_t l = 0; l < plans.size(); ++l)
                 for (std::size_t row = 0; row < plans[l]->rowCount(); ++row)
