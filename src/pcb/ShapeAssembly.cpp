@@ -1337,7 +1337,7 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
     // The large clusters' layouts, row cuts, cells and joins are all tasks on one pool with
     // the small clusters, so no large cluster waits for another's layout or join: the
     // layouts are queued first, then the cuts of the largest one's shapes across its rows,
-    // the small clusters fill the workers meanwhile, and the other cuts, cells and joins of
+    // the small clusters fill the workers meanwhile, and the row cuts, cells and joins of
     // every large cluster follow as each stage of all of them is done. This thread lays out
     // and joins the largest one itself.
     std::vector<std::unique_ptr<TiledMerge>> plans(large.size());
@@ -1345,10 +1345,16 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
     for (std::size_t l = 0; l < large.size(); ++l)
         if (clusterPoints[large[l].first] > clusterPoints[large[largest].first])
             largest = l;
+    // The others' shapes across their rows are cut in their layout's task: queued after the
+    // small clusters they would wait for all of them.
     const auto layOut = [&](std::size_t at) {
-        if (!stop.load(std::memory_order_relaxed))
-            plans[at] = std::make_unique<TiledMerge>(large[at].second,
-                                                     clusterPoints[large[at].first], cellPoints);
+        if (stop.load(std::memory_order_relaxed))
+            return;
+        plans[at] = std::make_unique<TiledMerge>(large[at].second, clusterPoints[large[at].first],
+                                                 cellPoints);
+        if (at != largest)
+            for (std::size_t chunk = 0; chunk < plans[at]->spreadCount(); ++chunk)
+                plans[at]->splitSpread(chunk);
     };
     const auto joinPlan = [&](std::size_t at) {
         results[large[at].first] = plans[at]->join();
@@ -1357,12 +1363,6 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
         try {
-            const auto splitSpread = [&](std::vector<std::future<void>> &into, std::size_t l) {
-                for (std::size_t chunk = 0; chunk < plans[l]->spreadCount(); ++chunk)
-                    into.push_back(pool.enqueue(
-                        [&](std::size_t at, std::size_t c) { plans[at]->splitSpread(c); }, l,
-                        chunk));
-            };
             std::vector<std::future<void>> laid;
             laid.reserve(large.size());
             for (std::size_t l = 0; l < large.size(); ++l)
@@ -1372,7 +1372,9 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
             std::vector<std::future<void>> spread;
             if (!large.empty()) {
                 layOut(largest);
-                splitSpread(spread, largest);
+                for (std::size_t chunk = 0; chunk < plans[largest]->spreadCount(); ++chunk)
+                    spread.push_back(pool.enqueue(
+                        [&](std::size_t c) { plans[largest]->splitSpread(c); }, chunk));
             }
             std::vector<std::future<void>> done;
             done.reserve(tasks.size());
@@ -1388,9 +1390,6 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                 }
             };
             await(laid, 0.5, 0.52);
-            for (std::size_t l = 0; l < plans.size(); ++l)
-                if (l != largest)
-                    splitSpread(spread, l);
             await(spread, 0.52, 0.53);
             std::vector<std::future<void>> cellsLaid;
             for (std::size_t l = 0; l < plans.size(); ++l)
