@@ -1345,16 +1345,18 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
     for (std::size_t l = 0; l < large.size(); ++l)
         if (clusterPoints[large[l].first] > clusterPoints[large[largest].first])
             largest = l;
-    // The others' shapes across their rows are cut in their layout's task: queued after the
-    // small clusters they would wait for all of them.
+    // The others' shapes across their rows are cut and their cells laid out in their layout's
+    // task: queued after the small clusters those steps would wait for all of them.
     const auto layOut = [&](std::size_t at) {
         if (stop.load(std::memory_order_relaxed))
             return;
         plans[at] = std::make_unique<TiledMerge>(large[at].second, clusterPoints[large[at].first],
                                                  cellPoints);
-        if (at != largest)
-            for (std::size_t chunk = 0; chunk < plans[at]->spreadCount(); ++chunk)
-                plans[at]->splitSpread(chunk);
+        if (at == largest)
+            return;
+        for (std::size_t chunk = 0; chunk < plans[at]->spreadCount(); ++chunk)
+            plans[at]->splitSpread(chunk);
+        plans[at]->layOutCells();
     };
     const auto joinPlan = [&](std::size_t at) {
         results[large[at].first] = plans[at]->join();
@@ -1391,14 +1393,8 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
             };
             await(laid, 0.5, 0.52);
             await(spread, 0.52, 0.53);
-            std::vector<std::future<void>> cellsLaid;
-            for (std::size_t l = 0; l < plans.size(); ++l)
-                if (l != largest)
-                    cellsLaid.push_back(
-                        pool.enqueue([&](std::size_t at) { plans[at]->layOutCells(); }, l));
             if (!plans.empty())
                 plans[largest]->layOutCells();
-            await(cellsLaid, 0.53, 0.55);
             std::vector<std::future<void>> cut;
             for (std::size_t l = 0; l < plans.size(); ++l)
                 for (std::size_t row = 0; row < plans[l]->rowCount(); ++row)
