@@ -418,6 +418,9 @@ Clip::PathsD mirrored(Clip::PathsD paths)
     return paths;
 }
 
+// Points of the shapes reaching past one row a worker cuts into rows at a time.
+constexpr std::size_t kSpreadChunkPoints = 8192;
+
 // Samples per slab that place a slab's cut lines.
 constexpr std::size_t kSlabSamples = 32;
 
@@ -810,13 +813,14 @@ using PolarityRuns = std::vector<std::pair<bool, Clip::PathsD>>;
 class TiledMerge
 {
 public:
-    // Lays the runs out on the cells (on the calling thread: it waits on nothing, so it may
-    // be a worker's task).
-    TiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints) : runs_(runs)
+    // Lays the runs out on the rows (on the calling thread: it waits on nothing, so it may
+    // be a worker's task). The shapes reaching past one row are cut by splitSpread() and the
+    // cells laid out by layOutCells() after.
+    TiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints)
+        : runs_(runs), perCell_(std::max(cellPoints, points / kMaxMergeSlabs + 1))
     {
-        const std::size_t perCell = std::max(cellPoints, points / kMaxMergeSlabs + 1);
         const std::size_t perRow = std::max(
-            perCell, static_cast<std::size_t>(std::sqrt(double(points) * double(perCell))));
+            perCell_, static_cast<std::size_t>(std::sqrt(double(points) * double(perCell_))));
         const double grid = Clip::ClipperD(kUnionPrecision).Scale();
         std::vector<double> ys;
         ys.reserve(points);
@@ -826,31 +830,64 @@ public:
                     ys.push_back(p.y);
         rows_.emplace(std::move(ys), perRow, grid);
         const MergeSlabs &rows = *rows_;
-        // The row of each shape within one row, -1 for the shapes cut into rows.
-        std::vector<std::vector<int>> rowOf(runs.size());
-        std::vector<Bounds> bounds;
-        std::vector<std::size_t> firstBound(runs.size() + 1, 0);
+        rowOf_.resize(runs.size());
+        firstBound_.assign(runs.size() + 1, 0);
         for (std::size_t r = 0; r < runs.size(); ++r)
-            firstBound[r + 1] = firstBound[r] + runs[r].second.size();
-        bounds.reserve(firstBound.back());
-        // Parts per run and row: the shapes reaching more than one cell, cut into rows first.
-        std::vector<std::vector<Clip::PathsD>> &cutRows = cutRows_;
-        cutRows.resize(runs.size());
+            firstBound_[r + 1] = firstBound_[r] + runs[r].second.size();
+        bounds_.reserve(firstBound_.back());
         for (std::size_t r = 0; r < runs.size(); ++r) {
-            Clip::PathsD spread;
-            rowOf[r].resize(runs[r].second.size());
+            rowOf_[r].resize(runs[r].second.size());
+            std::size_t chunkPoints = 0;
             for (std::size_t k = 0; k < runs[r].second.size(); ++k) {
                 const Clip::PathD &path = runs[r].second[k];
-                bounds.push_back(boundsOf(path));
-                const int first = rows.slabOf(bounds.back().minY);
-                const int last = rows.slabOf(bounds.back().maxY);
-                rowOf[r][k] = first == last ? first : -1;
-                if (first != last)
-                    spread.push_back(path);
+                bounds_.push_back(boundsOf(path));
+                const int first = rows.slabOf(bounds_.back().minY);
+                const int last = rows.slabOf(bounds_.back().maxY);
+                rowOf_[r][k] = first == last ? first : -1;
+                if (first == last)
+                    continue;
+                // Chunks of the run's spread shapes in file order, cut side by side.
+                if (spread_.empty() || spread_.back().run != r ||
+                    chunkPoints >= kSpreadChunkPoints) {
+                    spread_.push_back({r, {}, {}});
+                    chunkPoints = 0;
+                }
+                spread_.back().paths.push_back(k);
+                chunkPoints += path.size();
             }
-            cutRows[r] = spread.empty() ? std::vector<Clip::PathsD>(std::size_t(rows.count()))
-                                        : rows.split(spread);
         }
+    }
+
+    std::size_t spreadCount() const { return spread_.size(); }
+
+    // Cuts one chunk of the shapes reaching past one row into rows; chunks are apart from
+    // one another.
+    void splitSpread(std::size_t chunk)
+    {
+        SpreadChunk &here = spread_[chunk];
+        Clip::PathsD paths;
+        paths.reserve(here.paths.size());
+        for (std::size_t k : here.paths)
+            paths.push_back(runs_[here.run].second[k]);
+        here.parts = rows_->split(paths);
+    }
+
+    // Lays the runs out on the cells, once every spread chunk is cut.
+    void layOutCells()
+    {
+        const PolarityRuns &runs = runs_;
+        const MergeSlabs &rows = *rows_;
+        const double grid = Clip::ClipperD(kUnionPrecision).Scale();
+        std::vector<std::vector<int>> &rowOf = rowOf_;
+        // Parts per run and row: the shapes reaching more than one cell, cut into rows first.
+        std::vector<std::vector<Clip::PathsD>> &cutRows = cutRows_;
+        cutRows.assign(runs.size(), std::vector<Clip::PathsD>(std::size_t(rows.count())));
+        for (SpreadChunk &chunk : spread_) {
+            for (std::size_t row = 0; row < chunk.parts.size(); ++row)
+                for (Clip::PathD &part : chunk.parts[row])
+                    cutRows[chunk.run][row].push_back(std::move(part));
+        }
+        std::vector<SpreadChunk>().swap(spread_);
         // Columns of each row, from the points that lie in it.
         std::vector<std::vector<double>> rowXs(static_cast<std::size_t>(rows.count()));
         for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -868,7 +905,7 @@ public:
         for (std::vector<double> &xs : rowXs) {
             if (xs.empty())
                 xs.push_back(0.0);
-            columns.emplace_back(std::move(xs), perCell, grid);
+            columns.emplace_back(std::move(xs), perCell_, grid);
         }
         std::vector<std::size_t> &firstCell = firstCell_;
         firstCell.assign(columns.size() + 1, 0);
@@ -877,13 +914,14 @@ public:
         std::vector<std::vector<CellRun>> &cells = cells_;
         cells.assign(firstCell.back(), std::vector<CellRun>(runs.size()));
         cellPieces_.resize(cells.size());
+        rowRings_.resize(columns.size());
         for (std::size_t r = 0; r < runs.size(); ++r) {
             const Clip::PathsD &run = runs[r].second;
             for (std::size_t k = 0; k < run.size(); ++k) {
                 const int row = rowOf[r][k];
                 if (row < 0)
                     continue;
-                const Bounds &b = bounds[firstBound[r] + k];
+                const Bounds &b = bounds_[firstBound_[r] + k];
                 const MergeSlabs &cols = columns[static_cast<std::size_t>(row)];
                 const int c = cols.slabOf(b.minX);
                 if (c == cols.slabOf(b.maxX))
@@ -929,22 +967,53 @@ public:
         cellPieces_[index] = merge.result();
     }
 
-    // The merged cells joined where they meet, once every cell is merged.
+    // The merged cells of one row joined along its column lines, once the row's cells are
+    // merged; rows are apart from one another. Rings with an edge along the row's bottom or
+    // top line are kept for join(), the others are whole.
+    void joinRow(std::size_t row)
+    {
+        std::vector<Clip::PathsD> pieces;
+        for (std::size_t c = firstCell_[row]; c < firstCell_[row + 1]; ++c)
+            if (!cellPieces_[c].empty())
+                pieces.push_back(std::move(cellPieces_[c]));
+        Clip::PathsD rings = MergeSlabs::join(std::move(pieces), {}, columns_[row].interiorLines());
+        const std::vector<double> &lines = rows_->lines();
+        const double below = row > 0 ? lines[row] : std::numeric_limits<double>::quiet_NaN();
+        const double above =
+            row + 2 < lines.size() ? lines[row + 1] : std::numeric_limits<double>::quiet_NaN();
+        RowRings &out = rowRings_[row];
+        for (Clip::PathD &ring : rings) {
+            bool cut = false;
+            for (std::size_t n = 0; n < ring.size() && !cut; ++n) {
+                const Clip::PointD &a = ring[n];
+                const Clip::PointD &b = ring[(n + 1) % ring.size()];
+                cut = a.y == b.y && (a.y == below || a.y == above);
+            }
+            (cut ? out.cut : out.whole).push_back(std::move(ring));
+        }
+    }
+
+    // The rows joined where they meet, once every row is joined: the whole rings row by row,
+    // then the rings that were cut by a row line.
     Clip::PathsD join()
     {
-        std::vector<double> columnLines;
-        for (const MergeSlabs &row : columns_) {
-            const std::vector<double> cuts = row.interiorLines();
-            columnLines.insert(columnLines.end(), cuts.begin(), cuts.end());
+        Clip::PathsD rings;
+        std::vector<Clip::PathsD> cut;
+        std::size_t count = 0;
+        for (const RowRings &row : rowRings_)
+            count += row.whole.size();
+        rings.reserve(count);
+        for (RowRings &row : rowRings_) {
+            for (Clip::PathD &ring : row.whole)
+                rings.push_back(std::move(ring));
+            if (!row.cut.empty())
+                cut.push_back(std::move(row.cut));
         }
-        std::vector<Clip::PathsD> pieces;
-        pieces.reserve(cellPieces_.size());
-        for (Clip::PathsD &piece : cellPieces_)
-            if (!piece.empty())
-                pieces.push_back(std::move(piece));
-        std::sort(columnLines.begin(), columnLines.end());
-        columnLines.erase(std::unique(columnLines.begin(), columnLines.end()), columnLines.end());
-        return MergeSlabs::join(std::move(pieces), rows_->interiorLines(), columnLines);
+        rowRings_.clear();
+        Clip::PathsD joined = MergeSlabs::join(std::move(cut), rows_->interiorLines(), {});
+        for (Clip::PathD &ring : joined)
+            rings.push_back(std::move(ring));
+        return rings;
     }
 
 private:
@@ -955,18 +1024,39 @@ private:
         Clip::PathsD parts;
     };
 
+    // A run's shapes reaching past one row (indices into the run), cut into rows.
+    struct SpreadChunk
+    {
+        std::size_t run;
+        std::vector<std::size_t> paths;
+        std::vector<Clip::PathsD> parts;
+    };
+
     const PolarityRuns &runs_;
+    std::size_t perCell_;
     std::optional<MergeSlabs> rows_;
+    // The row of each shape within one row, -1 for the shapes cut into rows.
+    std::vector<std::vector<int>> rowOf_;
+    std::vector<Bounds> bounds_;
+    std::vector<std::size_t> firstBound_;
+    std::vector<SpreadChunk> spread_;
     std::vector<MergeSlabs> columns_;
     // Per run and row, the shapes to cut into the row's cells.
     std::vector<std::vector<Clip::PathsD>> cutRows_;
     std::vector<std::size_t> firstCell_;
     std::vector<std::vector<CellRun>> cells_;
     std::vector<Clip::PathsD> cellPieces_;
+    struct RowRings
+    {
+        Clip::PathsD whole;
+        Clip::PathsD cut;
+    };
+    std::vector<RowRings> rowRings_;
 };
 
 // One tiled merge on the geometry area's workers: the rows cut, then every cell merged as a
-// task of its own (rows of slow cells do not hold up the rest), then joined here.
+// task of its own (rows of slow cells do not hold up the rest), the cells of each row joined
+// as a task, and the rows joined here.
 void tiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints,
                 const std::function<void(double)> &check, Clip::PathsD &out)
 {
@@ -975,6 +1065,14 @@ void tiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPo
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
         try {
+            std::vector<std::future<void>> spread;
+            spread.reserve(plan.spreadCount());
+            for (std::size_t chunk = 0; chunk < plan.spreadCount(); ++chunk)
+                spread.push_back(
+                    pool.enqueue([&plan](std::size_t c) { plan.splitSpread(c); }, chunk));
+            for (std::future<void> &chunk : spread)
+                chunk.get();
+            plan.layOutCells();
             std::vector<std::future<void>> rowsDone;
             rowsDone.reserve(plan.rowCount());
             for (std::size_t row = 0; row < plan.rowCount(); ++row)
@@ -995,6 +1093,13 @@ void tiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPo
                       0.45 * static_cast<double>(index) / static_cast<double>(cellsDone.size()));
                 cellsDone[index].get();
             }
+            std::vector<std::future<void>> rowsJoined;
+            rowsJoined.reserve(plan.rowCount());
+            for (std::size_t row = 0; row < plan.rowCount(); ++row)
+                rowsJoined.push_back(
+                    pool.enqueue([&plan](std::size_t r) { plan.joinRow(r); }, row));
+            for (std::future<void> &row : rowsJoined)
+                row.get();
         } catch (...) {
             // The cells not yet begun are skipped; the pool waits for the others.
             stop = true;
@@ -1231,18 +1336,27 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
     };
     // The large clusters' layouts, row cuts, cells and joins are all tasks on one pool with
     // the small clusters, so no large cluster waits for another's layout or join: the
-    // layouts are queued first, the small clusters fill the workers meanwhile, and the cuts,
-    // cells and joins of every large cluster follow as each stage of all of them is done.
-    // This thread lays out and joins the largest one itself.
+    // layouts are queued first, then the cuts of the largest one's shapes across its rows,
+    // the small clusters fill the workers meanwhile, and the row cuts, cells and joins of
+    // every large cluster follow as each stage of all of them is done. This thread lays out
+    // and joins the largest one itself.
     std::vector<std::unique_ptr<TiledMerge>> plans(large.size());
     std::size_t largest = 0;
     for (std::size_t l = 0; l < large.size(); ++l)
         if (clusterPoints[large[l].first] > clusterPoints[large[largest].first])
             largest = l;
+    // The others' shapes across their rows are cut and their cells laid out in their layout's
+    // task: queued after the small clusters those steps would wait for all of them.
     const auto layOut = [&](std::size_t at) {
-        if (!stop.load(std::memory_order_relaxed))
-            plans[at] = std::make_unique<TiledMerge>(large[at].second,
-                                                     clusterPoints[large[at].first], cellPoints);
+        if (stop.load(std::memory_order_relaxed))
+            return;
+        plans[at] = std::make_unique<TiledMerge>(large[at].second, clusterPoints[large[at].first],
+                                                 cellPoints);
+        if (at == largest)
+            return;
+        for (std::size_t chunk = 0; chunk < plans[at]->spreadCount(); ++chunk)
+            plans[at]->splitSpread(chunk);
+        plans[at]->layOutCells();
     };
     const auto joinPlan = [&](std::size_t at) {
         results[large[at].first] = plans[at]->join();
@@ -1256,12 +1370,18 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
             for (std::size_t l = 0; l < large.size(); ++l)
                 if (l != largest)
                     laid.push_back(pool.enqueue(layOut, l));
+            // The largest's shapes across its rows are cut ahead of the small clusters.
+            std::vector<std::future<void>> spread;
+            if (!large.empty()) {
+                layOut(largest);
+                for (std::size_t chunk = 0; chunk < plans[largest]->spreadCount(); ++chunk)
+                    spread.push_back(pool.enqueue(
+                        [&](std::size_t c) { plans[largest]->splitSpread(c); }, chunk));
+            }
             std::vector<std::future<void>> done;
             done.reserve(tasks.size());
             for (const auto &[from, to] : tasks)
                 done.push_back(pool.enqueue(mergeSmall, from, to));
-            if (!large.empty())
-                layOut(largest);
             // Progress by stages of the large clusters, then by the small ones.
             const auto await = [&](std::vector<std::future<void>> &futures, double from,
                                    double to) {
@@ -1271,7 +1391,10 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                     futures[k].get();
                 }
             };
-            await(laid, 0.5, 0.55);
+            await(laid, 0.5, 0.52);
+            await(spread, 0.52, 0.53);
+            if (!plans.empty())
+                plans[largest]->layOutCells();
             std::vector<std::future<void>> cut;
             for (std::size_t l = 0; l < plans.size(); ++l)
                 for (std::size_t row = 0; row < plans[l]->rowCount(); ++row)
@@ -1288,6 +1411,12 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                         },
                         l, cell));
             await(cells, 0.6, 0.85);
+            std::vector<std::future<void>> rowsJoined;
+            for (std::size_t l = 0; l < plans.size(); ++l)
+                for (std::size_t row = 0; row < plans[l]->rowCount(); ++row)
+                    rowsJoined.push_back(pool.enqueue(
+                        [&](std::size_t at, std::size_t r) { plans[at]->joinRow(r); }, l, row));
+            await(rowsJoined, 0.85, 0.87);
             std::vector<std::future<void>> joined;
             joined.reserve(plans.size());
             for (std::size_t l = 0; l < plans.size(); ++l)
@@ -1295,7 +1424,7 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                     joined.push_back(pool.enqueue(joinPlan, l));
             if (!large.empty())
                 joinPlan(largest);
-            await(joined, 0.85, 0.9);
+            await(joined, 0.87, 0.9);
             await(done, 0.9, 0.95);
         } catch (...) {
             stop = true;

@@ -195,6 +195,10 @@ TEST(TiledMerge, PolarityRunsOverCellsCoverTheSameRegion)
         SCOPED_TRACE(cell);
         const std::vector<FabricationShape> tiled = buildWith(file, cell);
         EXPECT_LT(differenceOverBand(reference, tiled), 1.0);
+        // The cells' rings joined again bound the region simply: none left apart from its
+        // neighbour across a cut, which would share an edge with it.
+        std::string why;
+        EXPECT_TRUE(bg::is_valid(regionOf(tiled), why)) << why;
     }
 
     // The check sees a union that lost one window.
