@@ -1,4 +1,5 @@
 #include "FclReference.h"
+#include "FclRotation.h"
 
 #include <fcl/fcl.h>
 
@@ -39,6 +40,11 @@ FclReference::FclReference(const fouraxis::MeshCollisionGeometry &geometry) : d(
 
 FclReference::~FclReference() = default;
 
+fcl::Matrix3d rotationFromZ(const fcl::Vector3d &unit)
+{
+    return Eigen::Quaterniond::FromTwoVectors(fcl::Vector3d::UnitZ(), unit).toRotationMatrix();
+}
+
 double FclReference::distanceTo(const std::array<double, 3> &point) const
 {
     const auto dot = std::make_shared<fcl::Sphered>(1e-9);
@@ -55,8 +61,7 @@ bool FclReference::collides(const fouraxis::ToolBody &tool, const fouraxis::Plan
 {
     const fcl::Vector3d tip(pose.tip[0], pose.tip[1], pose.tip[2]);
     const fcl::Vector3d w = fcl::Vector3d(pose.axis[0], pose.axis[1], pose.axis[2]).normalized();
-    const fcl::Matrix3d rotation =
-        Eigen::Quaterniond::FromTwoVectors(fcl::Vector3d::UnitZ(), w).toRotationMatrix();
+    const fcl::Matrix3d rotation = rotationFromZ(w);
     const tridexel::CutterShape &s = tool.shape;
     const double r = s.tipDiameter / 2;
     const double L = s.cuttingLength;
@@ -97,8 +102,7 @@ bool FclReference::collidesStack(const ToolStack &stack,
 {
     const fcl::Vector3d tip(pose.tip[0], pose.tip[1], pose.tip[2]);
     const fcl::Vector3d w = fcl::Vector3d(pose.axis[0], pose.axis[1], pose.axis[2]).normalized();
-    const fcl::Matrix3d rotation =
-        Eigen::Quaterniond::FromTwoVectors(fcl::Vector3d::UnitZ(), w).toRotationMatrix();
+    const fcl::Matrix3d rotation = rotationFromZ(w);
     const auto hits = [&](const std::shared_ptr<fcl::CollisionGeometryd> &shape, double height) {
         fcl::Transform3d placed = fcl::Transform3d::Identity();
         placed.linear() = rotation;

@@ -1,3 +1,4 @@
+#include "FclRotation.h"
 #include "FourAxisFixtures.h"
 #include "MiddleToolPartFixtures.h"
 
@@ -132,9 +133,7 @@ private:
         const fcl::Vector3d from(c.x(), c.y(), 0), to(e.x(), e.y(), 0);
         const double length = (to - from).norm();
         fcl::Transform3d placed = fcl::Transform3d::Identity();
-        placed.linear() =
-            Eigen::Quaterniond::FromTwoVectors(fcl::Vector3d::UnitZ(), (to - from) / length)
-                .toRotationMatrix();
+        placed.linear() = fouraxistest::rotationFromZ((to - from) / length);
         placed.translation() = 0.5 * (from + to);
         const fcl::CollisionObjectd tool(std::make_shared<fcl::Capsuled>(radius, length), placed);
         fcl::CollisionRequestd request(1 << 20, true);
