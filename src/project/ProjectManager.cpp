@@ -32,6 +32,8 @@ std::vector<ProjectManager *> &liveManagers()
 ProjectManager::ProjectManager()
     : m_autoSaveTimer(new QTimer(this))
 {
+    // Made before this manager, the disposal is destroyed after it: the destructor waits on it.
+    BackgroundDisposal::waitUntilIdle();
     liveManagers().push_back(this);
     connect(m_autoSaveTimer, &QTimer::timeout, this, &ProjectManager::sltAutoSaveProject);
     m_autoSaveTimer->setInterval(kAutoSaveIntervalMs);
