@@ -9,6 +9,8 @@ namespace BackgroundDisposal {
 
 namespace {
 
+thread_local bool t_disposing = false;
+
 class Disposer
 {
 public:
@@ -45,6 +47,7 @@ public:
 private:
     void run()
     {
+        t_disposing = true;
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
@@ -89,6 +92,11 @@ void handOver(std::unique_ptr<Held> held)
 void waitUntilIdle()
 {
     disposer().waitUntilIdle();
+}
+
+bool onDisposalThread()
+{
+    return t_disposing;
 }
 
 } // namespace BackgroundDisposal

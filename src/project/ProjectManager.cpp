@@ -51,9 +51,12 @@ ProjectManager::~ProjectManager()
 void ProjectManager::forgetPath(const Paths *record)
 {
     // Managers and their current records belong to the GUI thread; the copies that workers
-    // free are never current.
+    // free are never current. Records handed to the disposal were forgotten before, and it
+    // may still free them while the application goes at exit.
+    if (!record || BackgroundDisposal::onDisposalThread())
+        return;
     const QCoreApplication *app = QCoreApplication::instance();
-    if (!record || (app && QThread::currentThread() != app->thread()))
+    if (app && QThread::currentThread() != app->thread())
         return;
     for (ProjectManager *manager : liveManagers())
         if (manager->m_currentPath == record)
