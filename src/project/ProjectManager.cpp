@@ -42,7 +42,7 @@ ProjectManager::ProjectManager()
 
 ProjectManager::~ProjectManager()
 {
-    // Records handed over are freed before the application that their paths ask goes.
+    // A manager gone leaves none of its records still being freed: the exit counts on it.
     BackgroundDisposal::waitUntilIdle();
     std::vector<ProjectManager *> &live = liveManagers();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
