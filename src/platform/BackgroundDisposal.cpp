@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace BackgroundDisposal {
@@ -29,12 +30,21 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_queue.push_back(std::move(held));
-            ++m_handedOver;
-            if (!m_thread.joinable())
-                m_thread = std::thread([this] { run(); });
+            if (!m_thread.joinable()) {
+                try {
+                    m_thread = std::thread([this] { run(); });
+                } catch (const std::system_error &) {
+                    // Counted but never freed, it would keep every wait waiting.
+                }
+            }
+            if (m_thread.joinable()) {
+                m_queue.push_back(std::move(held));
+                ++m_handedOver;
+            }
         }
         m_wake.notify_all();
+        // Without a thread the caller frees it, as it would have without the disposal.
+        held.reset();
     }
 
     void waitUntilIdle()
