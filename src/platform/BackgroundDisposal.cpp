@@ -3,11 +3,14 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace BackgroundDisposal {
 
 namespace {
+
+thread_local bool t_disposing = false;
 
 class Disposer
 {
@@ -27,12 +30,21 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_queue.push_back(std::move(held));
-            ++m_handedOver;
-            if (!m_thread.joinable())
-                m_thread = std::thread([this] { run(); });
+            if (!m_thread.joinable()) {
+                try {
+                    m_thread = std::thread([this] { run(); });
+                } catch (const std::system_error &) {
+                    // Counted but never freed, it would keep every wait waiting.
+                }
+            }
+            if (m_thread.joinable()) {
+                m_queue.push_back(std::move(held));
+                ++m_handedOver;
+            }
         }
         m_wake.notify_all();
+        // Without a thread the caller frees it, as it would have without the disposal.
+        held.reset();
     }
 
     void waitUntilIdle()
@@ -45,6 +57,7 @@ public:
 private:
     void run()
     {
+        t_disposing = true;
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
@@ -89,6 +102,11 @@ void handOver(std::unique_ptr<Held> held)
 void waitUntilIdle()
 {
     disposer().waitUntilIdle();
+}
+
+bool onDisposalThread()
+{
+    return t_disposing;
 }
 
 } // namespace BackgroundDisposal

@@ -35,4 +35,7 @@ template <typename T> void handOver(T &&value)
 // Returns once everything handed over so far is freed.
 void waitUntilIdle();
 
+// True on the disposal thread, in the destructors of what it frees.
+bool onDisposalThread();
+
 } // namespace BackgroundDisposal

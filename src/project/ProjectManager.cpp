@@ -32,6 +32,8 @@ std::vector<ProjectManager *> &liveManagers()
 ProjectManager::ProjectManager()
     : m_autoSaveTimer(new QTimer(this))
 {
+    // Made before this manager, the disposal is destroyed after it: the destructor waits on it.
+    BackgroundDisposal::waitUntilIdle();
     liveManagers().push_back(this);
     connect(m_autoSaveTimer, &QTimer::timeout, this, &ProjectManager::sltAutoSaveProject);
     m_autoSaveTimer->setInterval(kAutoSaveIntervalMs);
@@ -40,7 +42,7 @@ ProjectManager::ProjectManager()
 
 ProjectManager::~ProjectManager()
 {
-    // Records handed over are freed before the application that their paths ask goes.
+    // A manager gone leaves none of its records still being freed: the exit counts on it.
     BackgroundDisposal::waitUntilIdle();
     std::vector<ProjectManager *> &live = liveManagers();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
@@ -49,9 +51,12 @@ ProjectManager::~ProjectManager()
 void ProjectManager::forgetPath(const Paths *record)
 {
     // Managers and their current records belong to the GUI thread; the copies that workers
-    // free are never current.
+    // free are never current. Records handed to the disposal were forgotten before, and it
+    // may still free them while the application goes at exit.
+    if (!record || BackgroundDisposal::onDisposalThread())
+        return;
     const QCoreApplication *app = QCoreApplication::instance();
-    if (!record || (app && QThread::currentThread() != app->thread()))
+    if (app && QThread::currentThread() != app->thread())
         return;
     for (ProjectManager *manager : liveManagers())
         if (manager->m_currentPath == record)

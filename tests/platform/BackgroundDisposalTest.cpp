@@ -22,6 +22,7 @@ struct Record
     bool gateOpen = false;
     std::vector<int> freed;
     std::vector<std::thread::id> threads;
+    std::vector<bool> onDisposal;
 };
 
 // Freed on another thread than the one that made it, it waits until the test opens the
@@ -48,6 +49,7 @@ public:
             m_record->opened.wait(lock, [this] { return m_record->gateOpen; });
         m_record->freed.push_back(m_id);
         m_record->threads.push_back(std::this_thread::get_id());
+        m_record->onDisposal.push_back(BackgroundDisposal::onDisposalThread());
     }
 
 private:
@@ -83,6 +85,9 @@ TEST(BackgroundDisposal, FreesOffTheCallersThreadInOrderAndTheWaitSeesAllOfItFre
         EXPECT_NE(thread, std::this_thread::get_id());
         EXPECT_EQ(thread, record.threads.front());
     }
+    // The destructors know where they run; the caller's thread is not it.
+    EXPECT_EQ(record.onDisposal, std::vector<bool>(4, true));
+    EXPECT_FALSE(BackgroundDisposal::onDisposalThread());
 }
 
 TEST(BackgroundDisposal, WaitingWithNothingHandedOverReturns)
