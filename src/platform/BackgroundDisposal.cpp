@@ -47,6 +47,12 @@ public:
         held.reset();
     }
 
+    unsigned long long handedOver()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_handedOver;
+    }
+
     void waitUntilIdle()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -107,6 +113,11 @@ void waitUntilIdle()
 bool onDisposalThread()
 {
     return t_disposing;
+}
+
+unsigned long long handedOverCount()
+{
+    return disposer().handedOver();
 }
 
 } // namespace BackgroundDisposal

@@ -38,4 +38,7 @@ void waitUntilIdle();
 // True on the disposal thread, in the destructors of what it frees.
 bool onDisposalThread();
 
+// How many structures were handed over since the program started.
+unsigned long long handedOverCount();
+
 } // namespace BackgroundDisposal

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 ProjectManager *ProjectManager::instance()
@@ -122,6 +123,14 @@ bool ProjectManager::newProject()
 
 bool ProjectManager::clearProject()
 {
+    auto retired = std::make_shared<RetiredRecords>(takeRecords());
     m_projectData = ProjectData();
+    if (retired->items.empty() && retired->models.empty())
+        return true;
+    // Handed over once the current event is done: a close that an open follows lets the new
+    // records be built first, as freeing beside them would contend for the allocator.
+    QMetaObject::invokeMethod(
+        this, [retired] { BackgroundDisposal::handOver(std::move(*retired)); },
+        Qt::QueuedConnection);
     return true;
 }

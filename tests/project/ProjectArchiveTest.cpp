@@ -17,6 +17,7 @@
 #include <support/TempAppData.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -262,6 +263,28 @@ TEST_F(ProjectArchive, OpeningAnotherProjectLeavesNothingOfThePreviousOne)
                 EXPECT_FALSE(previous.contains(linked));
         }
     }
+}
+
+TEST_F(ProjectArchive, AClosedProjectsRecordsAreFreedOffTheCallersThreadAfterItsEvent)
+{
+    // The window closes the open project and then applies the opened one in the same event.
+    manager.projectData().fromJson(variedLargeProject(3));
+    manager.setCurrentPath(manager.projectData().designItems.begin()->second->getPathList().last());
+    const unsigned long long before = BackgroundDisposal::handedOverCount();
+
+    ASSERT_TRUE(manager.clearProject());
+    EXPECT_EQ(manager.currentPath(), nullptr);
+    EXPECT_TRUE(manager.projectData().designItems.empty());
+    EXPECT_EQ(BackgroundDisposal::handedOverCount(), before);
+
+    QCoreApplication::sendPostedEvents(&manager, QEvent::MetaCall);
+    EXPECT_EQ(BackgroundDisposal::handedOverCount(), before + 1);
+    BackgroundDisposal::waitUntilIdle();
+
+    // An empty project hands nothing over.
+    ASSERT_TRUE(manager.clearProject());
+    QCoreApplication::sendPostedEvents(&manager, QEvent::MetaCall);
+    EXPECT_EQ(BackgroundDisposal::handedOverCount(), before + 1);
 }
 
 TEST_F(ProjectArchive, ArchiveHoldsTheProjectMembers)
