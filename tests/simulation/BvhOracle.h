@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <random>
 #include <thread>
 #include <vector>
@@ -60,7 +61,8 @@ inline const std::vector<Intersection> &bruteNearestAllKept(const BVH &bvh,
         std::vector<unsigned char> triangles, rays;
         std::vector<Intersection> hits;
     };
-    static std::vector<Kept> kept;
+    // Answers handed out stay put while later ones are added.
+    static std::deque<Kept> kept;
     const auto bytes = [](const auto *values, std::size_t count) {
         const auto *first = reinterpret_cast<const unsigned char *>(values);
         return std::vector<unsigned char>(first, first + count * sizeof(*values));
