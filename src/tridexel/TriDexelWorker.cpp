@@ -212,28 +212,37 @@ void Worker::step(bool runningAtStart, std::uint64_t target, int preset,
         const std::lock_guard<std::mutex> lock(s.mutex);
         if (s.loadGeneration != takenGeneration)
             return;
-        if (s.commandSerial != serialAtStart) {
+        // A view following a run may seek on every frame, faster than a chunk is cut: a command
+        // since the step began that still wants the chunk gets it shown, but the running state
+        // and text stay what the command set until the next step settles them.
+        const bool superseded = s.commandSerial != serialAtStart;
+        if (superseded) {
             retryPending = true;
-            return;
+            if (s.targetMove < end)
+                return;
         }
         TriDexelStatus &st = s.status;
         st.currentMove = end;
-        s.workerBusy = false;
         updateTriDexelCutterStatus(st, program, end);
         st.elapsedSeconds = std::chrono::duration<double>(t - stockBuiltTime).count();
-        if (end == target)
-            st.running = false;
-        if (end >= count) {
-            s.targetMove = end;
-            st.text = msg::kComplete;
-        } else {
-            st.text = st.running ? msg::kSimulating : msg::kPaused;
+        if (!superseded) {
+            s.workerBusy = false;
+            if (end == target)
+                st.running = false;
+            if (end >= count) {
+                s.targetMove = end;
+                st.text = msg::kComplete;
+            } else {
+                st.text = st.running ? msg::kSimulating : msg::kPaused;
+            }
         }
         if (publishNow) {
             publish(mesh);
-            if (end == target)
+            if (!superseded && end == target)
                 s.publishPending = false;
         }
+        if (superseded)
+            return;
     }
     s.wakeCondition.notify_one();
 

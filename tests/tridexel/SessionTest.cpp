@@ -110,6 +110,20 @@ bool settled(const TriDexelStatus &st)
     return st.failed || (st.loaded && !st.running && !st.busy);
 }
 
+// The mesh of the first moves of program cut at once on a fresh stock, to the byte.
+void expectMeshOfMoves(const TriDexelMesh &mesh, const TriDexelProgram &program, double cell,
+                       std::uint64_t moves)
+{
+    TriDexelStock direct({program.stockMin, program.stockMax}, cell, program.cylinderStock, {});
+    cutTriDexelMoves(direct, program, 0, moves);
+    const TriDexelMesh expected = buildTriDexelDualContourMesh(direct);
+    EXPECT_EQ(mesh.indices, expected.indices);
+    ASSERT_EQ(mesh.vertices.size(), expected.vertices.size());
+    EXPECT_EQ(std::memcmp(mesh.vertices.data(), expected.vertices.data(),
+                          expected.vertices.size() * sizeof(TriDexelVertex)),
+              0);
+}
+
 const char kSlot[] = ";@FNK|STOCK|id=cuboid|length=20|width=20|height=10\n"
                      ";@FNK|TOOL|number=1|type=Flat End|diameter=4|flutelength=15\n"
                      "T1 G0 X2 Y10 Z5\n"
@@ -406,14 +420,150 @@ TEST(TriDexelSession, PauseAndStopEndTheChunkAtTheSliceInHand)
             *s, [&](const TriDexelStatus &t) { return t.currentMove == count && !t.running; }));
         TriDexelMesh played;
         ASSERT_TRUE(takeTriDexelStockMesh(*s, played));
-        TriDexelStock direct({program.stockMin, program.stockMax}, 0.2, program.cylinderStock, {});
-        cutTriDexelMoves(direct, program, 0, count);
-        const TriDexelMesh expected = buildTriDexelDualContourMesh(direct);
-        EXPECT_EQ(played.indices, expected.indices);
-        ASSERT_EQ(played.vertices.size(), expected.vertices.size());
-        EXPECT_EQ(std::memcmp(played.vertices.data(), expected.vertices.data(),
-                              expected.vertices.size() * sizeof(TriDexelVertex)),
-                  0);
+        expectMeshOfMoves(played, program, 0.2, count);
+    }
+}
+
+// Six hundred short moves zigzagging along X over shifting rows: every chunk of them is a
+// single slice, so the worker looks at its commands once per chunk, right after cutting it.
+std::string sixHundredMoves()
+{
+    std::string text = ";@FNK|STOCK|id=cuboid|length=50|width=20|height=10\nG0 X0 Y4 Z-2\n";
+    for (int i = 1; i < 600; ++i) {
+        const int x = i % 80 < 40 ? i % 40 : 40 - i % 40;
+        text += "G1 X" + std::to_string(x) + " Y" + std::to_string(4 + i / 40) + "\n";
+    }
+    return text;
+}
+
+struct SliceRecord
+{
+    std::uint64_t reached = 0;
+    TriDexelStatus status;
+    bool meshHandedOver = false;
+    TriDexelMesh mesh;
+    TriDexelStatus meshStatus;
+};
+
+// A view following a run seeks forward on every frame, which may come more often than the
+// worker cuts a chunk: each chunk cut is still shown, with the state the newest command set.
+// A command going back behind the chunk, or stopping, must not show it.
+TEST(TriDexelSession, CommandsDuringAChunkShowItOnlyWhenTheyDoNotGoBack)
+{
+    const TriDexelProgram program = parseTriDexelProgram(sixHundredMoves(), {});
+    const std::uint64_t count = program.moves.size();
+    ASSERT_EQ(count, 600u);
+    // The source position of the hundredth move's end.
+    const std::uint64_t hundredthLine = program.moves[99].sourceLine;
+    using Command = std::function<void(TriDexelSimulation &, std::uint64_t reached)>;
+    const auto fraction = [count](std::uint64_t move) { return float(move) / float(count); };
+    struct Case
+    {
+        const char *name;
+        // Issued after every slice when forward, else once, after the first.
+        bool forward;
+        Command command;
+        // Where the run ends.
+        std::uint64_t finalMove;
+        const char *finalText;
+        // A seek to this move starts the run instead of a play when not 0.
+        std::uint64_t seekFirst = 0;
+    };
+    // The first chunk's end, where a pause leaves the run: filled in by the first slice.
+    constexpr std::uint64_t kFirstEnd = ~std::uint64_t(0);
+    const Case cases[] = {
+        {"play", true, [](TriDexelSimulation &s, std::uint64_t) { playTriDexelSimulation(s); },
+         count, "Simulation complete"},
+        {"seek to the end", true,
+         [](TriDexelSimulation &s, std::uint64_t) { seekTriDexelPosition(s, 1.0f); }, count,
+         "Simulation complete"},
+        {"seek ahead", true,
+         [&](TriDexelSimulation &s, std::uint64_t reached) {
+             seekTriDexelPosition(s, fraction(std::min(reached + 100, count)));
+         },
+         count, "Simulation complete"},
+        {"seek the source ahead", true,
+         [](TriDexelSimulation &s, std::uint64_t) { seekTriDexelSource(s, 100000, 0.0, true); },
+         count, "Simulation complete"},
+        // The first chunk ends at the seek's target; the play still runs on.
+        {"play after a seek", true,
+         [](TriDexelSimulation &s, std::uint64_t) { playTriDexelSimulation(s); }, count,
+         "Simulation complete", 200},
+        {"scrub back", false,
+         [&](TriDexelSimulation &s, std::uint64_t) { scrubTriDexelSimulation(s, fraction(100)); },
+         100, "Paused"},
+        {"seek back", false,
+         [&](TriDexelSimulation &s, std::uint64_t) { seekTriDexelPosition(s, fraction(100)); }, 100,
+         "Paused"},
+        {"seek the source back", false,
+         [&](TriDexelSimulation &s, std::uint64_t) {
+             seekTriDexelSource(s, hundredthLine, 1.0, false);
+         },
+         100, "Paused"},
+        {"stop", false, [](TriDexelSimulation &s, std::uint64_t) { stopTriDexelSimulation(s); }, 0,
+         "Paused"},
+        {"pause", false, [](TriDexelSimulation &s, std::uint64_t) { pauseTriDexelSimulation(s); },
+         kFirstEnd, "Paused"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = makeSession();
+        load(*s, sixHundredMoves());
+        TriDexelMesh mesh;
+        ASSERT_TRUE(takeTriDexelStockMesh(*s, mesh));
+        auto records = std::make_shared<std::vector<SliceRecord>>();
+        TriDexelSimulation &session = *s;
+        // Runs on the worker between its slices; the test thread reads the records once the
+        // run has settled.
+        setTriDexelSliceObserver(session, [records, &session, &c](std::uint64_t reached) {
+            SliceRecord r;
+            r.reached = reached;
+            r.status = getTriDexelStatus(session);
+            r.meshHandedOver = takeTriDexelStockMeshAndStatus(session, r.mesh, r.meshStatus);
+            records->push_back(std::move(r));
+            if (c.forward || records->size() == 1)
+                c.command(session, reached);
+        });
+        if (c.seekFirst)
+            seekTriDexelPosition(*s, fraction(c.seekFirst));
+        else
+            playTriDexelSimulation(*s);
+        ASSERT_TRUE(waitFor(*s, settled));
+        setTriDexelSliceObserver(*s, nullptr);
+
+        ASSERT_GE(records->size(), 1u);
+        const std::uint64_t firstEnd = records->front().reached;
+        ASSERT_LT(firstEnd, count);
+        EXPECT_FALSE(records->front().meshHandedOver);
+        if (c.forward) {
+            ASSERT_GE(records->size(), 2u);
+            // While the second chunk is cut, the first one is shown, mesh and all, and the run
+            // goes on as the newest command has it.
+            const SliceRecord &second = (*records)[1];
+            EXPECT_EQ(second.status.currentMove, firstEnd);
+            EXPECT_TRUE(second.status.running);
+            EXPECT_EQ(second.status.text, "Simulating");
+            EXPECT_TRUE(second.meshHandedOver);
+            if (second.meshHandedOver) {
+                EXPECT_EQ(second.meshStatus.currentMove, firstEnd);
+                expectMeshOfMoves(second.mesh, program, 0.5, firstEnd);
+            }
+        } else {
+            // The stock cut past the new target was never shown.
+            for (const SliceRecord &r : *records) {
+                EXPECT_EQ(r.status.currentMove, 0u);
+                EXPECT_FALSE(r.meshHandedOver);
+            }
+        }
+        const std::uint64_t finalMove = c.finalMove == kFirstEnd ? firstEnd : c.finalMove;
+        const TriDexelStatus st = getTriDexelStatus(*s);
+        EXPECT_EQ(st.currentMove, finalMove);
+        EXPECT_FALSE(st.running);
+        EXPECT_EQ(st.text, c.finalText);
+        TriDexelStatus published;
+        ASSERT_TRUE(takeTriDexelStockMeshAndStatus(*s, mesh, published));
+        EXPECT_EQ(published.currentMove, finalMove);
+        expectMeshOfMoves(mesh, program, 0.5, finalMove);
     }
 }
 
