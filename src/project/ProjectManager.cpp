@@ -125,7 +125,7 @@ bool ProjectManager::clearProject()
 {
     auto retired = std::make_shared<RetiredRecords>(takeRecords());
     m_projectData = ProjectData();
-    if (retired->items.empty() && retired->models.empty())
+    if (retired->empty())
         return true;
     // Handed over once the current event is done: a close that an open follows lets the new
     // records be built first, as freeing beside them would contend for the allocator.

@@ -200,6 +200,7 @@ private:
         RetiredRecords();
         RetiredRecords(RetiredRecords &&) noexcept;
         ~RetiredRecords();
+        bool empty() const { return items.empty() && models.empty(); }
         std::map<int, std::unique_ptr<DesignItem>> items;
         std::vector<std::unique_ptr<Graphics>> models;
     };

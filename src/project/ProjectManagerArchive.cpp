@@ -415,7 +415,8 @@ bool ProjectManager::applyProjectOpening(ProjectOpening &opening, QString &error
     m_modified = false;
     m_projectOpen = true;
     m_projectFilePath = opening.path;
-    BackgroundDisposal::handOver(std::move(retired));
+    if (!retired.empty())
+        BackgroundDisposal::handOver(std::move(retired));
     return true;
 }
 
