@@ -395,6 +395,21 @@ private:
         return true;
     }
 
+#ifdef __SSE2__
+    // The bytes of the sixteen at `p` that are not plain: a quote, a backslash, one past ASCII
+    // (and for a key a NUL), one bit each.
+    template <bool Key> static Q_ALWAYS_INLINE unsigned stopsIn(const char *p)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                                 _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                                    v);
+        if (Key)
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+        return unsigned(_mm_movemask_epi8(stop));
+    }
+#endif
+
     // Passes over a string, its closing quote too; `start` is where its bytes begin. A key's
     // scan also tells whether its bytes, as written, hold a NUL.
     template <bool Key>
@@ -405,20 +420,14 @@ private:
         // anything else by the whole scan, kept out of line.
         const char *first = m_p + 1;
         if (m_end - first >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(first));
-            __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
-                                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
-                                        v);
-            if (Key)
-                stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
-            const unsigned marks = unsigned(_mm_movemask_epi8(stop));
-            if (marks != 0 && first[qCountTrailingZeroBits(marks)] == '"' &&
-                qCountTrailingZeroBits(marks) <= m_limits.stringBytes) {
+            const unsigned marks = stopsIn<Key>(first);
+            const unsigned length = qCountTrailingZeroBits(marks);
+            if (marks != 0 && first[length] == '"' && length <= m_limits.stringBytes) {
                 start = first;
                 escaped = false;
                 if (Key)
                     *nul = false;
-                m_p = first + qCountTrailingZeroBits(marks) + 1;
+                m_p = first + length + 1;
                 return true;
             }
         }
@@ -439,15 +448,8 @@ private:
             // for a key no NUL); in the last block, straight to the first byte that is not
             // plain.
 #ifdef __SSE2__
-            const __m128i quotes = _mm_set1_epi8('"');
-            const __m128i slashes = _mm_set1_epi8('\\');
             while (end - p >= 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-                __m128i stop = _mm_or_si128(
-                    _mm_or_si128(_mm_cmpeq_epi8(v, quotes), _mm_cmpeq_epi8(v, slashes)), v);
-                if (Key)
-                    stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, _mm_setzero_si128()));
-                const unsigned marks = unsigned(_mm_movemask_epi8(stop));
+                const unsigned marks = stopsIn<Key>(p);
                 if (marks != 0) {
                     p += qCountTrailingZeroBits(marks);
                     goto stopped;
