@@ -1054,6 +1054,28 @@ private:
     std::vector<RowRings> rowRings_;
 };
 
+// Waits for the futures in order, telling check the progress from `from` to `to`.
+void awaitEach(std::vector<std::future<void>> &futures, const std::function<void(double)> &check,
+               double from, double to)
+{
+    for (std::size_t k = 0; k < futures.size(); ++k) {
+        check(from + (to - from) * static_cast<double>(k) / static_cast<double>(futures.size()));
+        futures[k].get();
+    }
+}
+
+// task(k) for every k below count, each a task of the pool, and waits for them all.
+template <typename Task>
+void runEach(geometry::ThreadPool &pool, std::size_t count, const Task &task)
+{
+    std::vector<std::future<void>> done;
+    done.reserve(count);
+    for (std::size_t k = 0; k < count; ++k)
+        done.push_back(pool.enqueue(task, k));
+    for (std::future<void> &one : done)
+        one.get();
+}
+
 // One tiled merge on the geometry area's workers: the rows cut, then every cell merged as a
 // task of its own (rows of slow cells do not hold up the rest), the cells of each row joined
 // as a task, and the rows joined here.
@@ -1065,20 +1087,9 @@ void tiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPo
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
         try {
-            std::vector<std::future<void>> spread;
-            spread.reserve(plan.spreadCount());
-            for (std::size_t chunk = 0; chunk < plan.spreadCount(); ++chunk)
-                spread.push_back(
-                    pool.enqueue([&plan](std::size_t c) { plan.splitSpread(c); }, chunk));
-            for (std::future<void> &chunk : spread)
-                chunk.get();
+            runEach(pool, plan.spreadCount(), [&plan](std::size_t c) { plan.splitSpread(c); });
             plan.layOutCells();
-            std::vector<std::future<void>> rowsDone;
-            rowsDone.reserve(plan.rowCount());
-            for (std::size_t row = 0; row < plan.rowCount(); ++row)
-                rowsDone.push_back(pool.enqueue([&plan](std::size_t r) { plan.splitRow(r); }, row));
-            for (std::future<void> &row : rowsDone)
-                row.get();
+            runEach(pool, plan.rowCount(), [&plan](std::size_t r) { plan.splitRow(r); });
             std::vector<std::future<void>> cellsDone;
             cellsDone.reserve(plan.cellCount());
             for (std::size_t index = 0; index < plan.cellCount(); ++index)
@@ -1088,18 +1099,8 @@ void tiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPo
                             plan.mergeCell(cell);
                     },
                     index));
-            for (std::size_t index = 0; index < cellsDone.size(); ++index) {
-                check(0.5 +
-                      0.45 * static_cast<double>(index) / static_cast<double>(cellsDone.size()));
-                cellsDone[index].get();
-            }
-            std::vector<std::future<void>> rowsJoined;
-            rowsJoined.reserve(plan.rowCount());
-            for (std::size_t row = 0; row < plan.rowCount(); ++row)
-                rowsJoined.push_back(
-                    pool.enqueue([&plan](std::size_t r) { plan.joinRow(r); }, row));
-            for (std::future<void> &row : rowsJoined)
-                row.get();
+            awaitEach(cellsDone, check, 0.5, 0.95);
+            runEach(pool, plan.rowCount(), [&plan](std::size_t r) { plan.joinRow(r); });
         } catch (...) {
             // The cells not yet begun are skipped; the pool waits for the others.
             stop = true;
@@ -1383,16 +1384,8 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
             for (const auto &[from, to] : tasks)
                 done.push_back(pool.enqueue(mergeSmall, from, to));
             // Progress by stages of the large clusters, then by the small ones.
-            const auto await = [&](std::vector<std::future<void>> &futures, double from,
-                                   double to) {
-                for (std::size_t k = 0; k < futures.size(); ++k) {
-                    check(from + (to - from) * static_cast<double>(k) /
-                                     static_cast<double>(futures.size()));
-                    futures[k].get();
-                }
-            };
-            await(laid, 0.5, 0.52);
-            await(spread, 0.52, 0.53);
+            awaitEach(laid, check, 0.5, 0.52);
+            awaitEach(spread, check, 0.52, 0.53);
             if (!plans.empty())
                 plans[largest]->layOutCells();
             std::vector<std::future<void>> cut;
@@ -1400,7 +1393,7 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                 for (std::size_t row = 0; row < plans[l]->rowCount(); ++row)
                     cut.push_back(pool.enqueue(
                         [&](std::size_t at, std::size_t r) { plans[at]->splitRow(r); }, l, row));
-            await(cut, 0.55, 0.6);
+            awaitEach(cut, check, 0.55, 0.6);
             std::vector<std::future<void>> cells;
             for (std::size_t l = 0; l < plans.size(); ++l)
                 for (std::size_t cell = 0; cell < plans[l]->cellCount(); ++cell)
@@ -1410,13 +1403,13 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                                 plans[at]->mergeCell(index);
                         },
                         l, cell));
-            await(cells, 0.6, 0.85);
+            awaitEach(cells, check, 0.6, 0.85);
             std::vector<std::future<void>> rowsJoined;
             for (std::size_t l = 0; l < plans.size(); ++l)
                 for (std::size_t row = 0; row < plans[l]->rowCount(); ++row)
                     rowsJoined.push_back(pool.enqueue(
                         [&](std::size_t at, std::size_t r) { plans[at]->joinRow(r); }, l, row));
-            await(rowsJoined, 0.85, 0.87);
+            awaitEach(rowsJoined, check, 0.85, 0.87);
             std::vector<std::future<void>> joined;
             joined.reserve(plans.size());
             for (std::size_t l = 0; l < plans.size(); ++l)
@@ -1424,8 +1417,8 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                     joined.push_back(pool.enqueue(joinPlan, l));
             if (!large.empty())
                 joinPlan(largest);
-            await(joined, 0.87, 0.9);
-            await(done, 0.9, 0.95);
+            awaitEach(joined, check, 0.87, 0.9);
+            awaitEach(done, check, 0.9, 0.95);
         } catch (...) {
             stop = true;
             throw;
@@ -1524,11 +1517,8 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
         for (std::size_t k = 0; k < chunkCount; ++k)
             done.push_back(pool.enqueue(outlineChunk, k));
         try {
-            for (std::size_t k = 0; k < chunkCount; ++k) {
-                // Stroke outlines take about half of the merge.
-                check(0.1 + 0.4 * static_cast<double>(k) / static_cast<double>(chunkCount));
-                done[k].get();
-            }
+            // Stroke outlines take about half of the merge.
+            awaitEach(done, check, 0.1, 0.5);
         } catch (...) {
             stop = true;
             throw;

@@ -4,6 +4,7 @@
 #include "internal/PCBGeneratedOutline.h"
 #include "internal/PCBLayerGeometry.h"
 #include "internal/PCBOutlineContours.h"
+#include "internal/RecentResults.h"
 #include "PCBOutlineFilter.h"
 
 #include <pcb/PcbCopperContours.h>
@@ -70,39 +71,27 @@ bool readMeshes(const std::vector<std::string> &ids, Scene *scene,
 // between them. Held by the exact segments read, so a moved or changed object makes it anew.
 struct CopperMemo
 {
-    std::vector<std::vector<CopperObject>> drawings;
     Clip::PathsD copper;
     std::int32_t contourCount = 0;
 };
 
-std::vector<CopperMemo> &copperMemos()
+// Both sides of a board are kept.
+using CopperMemos = RecentResults<std::vector<std::vector<CopperObject>>, CopperMemo, 2>;
+
+CopperMemos &copperMemos()
 {
-    static std::vector<CopperMemo> memos;
+    static CopperMemos memos;
     return memos;
 }
-
-int &copperBuildCount()
-{
-    static int count = 0;
-    return count;
-}
-
-// Both sides of a board are kept.
-constexpr std::size_t kCopperMemos = 2;
 
 bool buildCopper(std::vector<std::vector<CopperObject>> drawings, Clip::PathsD &copper,
                  std::int32_t &contourCount, QString *message)
 {
-    std::vector<CopperMemo> &memos = copperMemos();
-    for (std::size_t k = 0; k < memos.size(); ++k)
-        if (memos[k].drawings == drawings) {
-            copper = memos[k].copper;
-            contourCount = memos[k].contourCount;
-            std::rotate(memos.begin(), memos.begin() + std::ptrdiff_t(k),
-                        memos.begin() + std::ptrdiff_t(k) + 1);
-            return true;
-        }
-    ++copperBuildCount();
+    if (const CopperMemo *kept = copperMemos().find(drawings)) {
+        copper = kept->copper;
+        contourCount = kept->contourCount;
+        return true;
+    }
     std::vector<Clip::PathsD> contours;
     contourCount = 0;
     for (const std::vector<CopperObject> &drawing : drawings) {
@@ -116,13 +105,7 @@ bool buildCopper(std::vector<std::vector<CopperObject>> drawings, Clip::PathsD &
     }
     // Nothing to unite leaves no copper, which the caller refuses.
     copper = contourCount > 0 ? pcbMergeObjectContours(contours) : Clip::PathsD();
-    CopperMemo memo;
-    memo.drawings = std::move(drawings);
-    memo.copper = copper;
-    memo.contourCount = contourCount;
-    memos.insert(memos.begin(), std::move(memo));
-    if (memos.size() > kCopperMemos)
-        memos.resize(kCopperMemos);
+    copperMemos().keep(std::move(drawings), CopperMemo{copper, contourCount});
     return true;
 }
 
@@ -226,7 +209,7 @@ bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStri
 
 int pcbCopperGeometryBuilds()
 {
-    return copperBuildCount();
+    return copperMemos().made();
 }
 
 namespace {

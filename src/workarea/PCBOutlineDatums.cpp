@@ -1,4 +1,5 @@
 #include "internal/PCBOutlineDatums.h"
+#include "internal/RecentResults.h"
 
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
@@ -7,7 +8,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -73,31 +73,17 @@ std::vector<PcbWorldSegment> worldSegments(const DatumObject &object)
 // The loops of a reference as last walked. Every alignment walks both sides' layers, copper
 // included, twice when it moves the Bottom side and again on each Bottom page visit; a real
 // board's copper is hundreds of thousands of segments. Held by the exact objects walked, so
-// a moved side or a changed layer is walked anew.
-struct DatumMemo
-{
-    std::vector<DatumObject> objects;
-    std::vector<PcbContourDatum> loops;
-};
+// a moved side or a changed layer is walked anew. Each side's copper and outline are kept.
+using DatumMemos = RecentResults<std::vector<DatumObject>, std::vector<PcbContourDatum>, 4>;
 
-std::vector<DatumMemo> &datumMemos()
+DatumMemos &datumMemos()
 {
-    static std::vector<DatumMemo> memos;
+    static DatumMemos memos;
     return memos;
 }
 
-int &datumWalkCount()
-{
-    static int count = 0;
-    return count;
-}
-
-// Each side's copper and outline.
-constexpr std::size_t kDatumMemos = 4;
-
 std::vector<PcbContourDatum> walkedLoops(const std::vector<DatumObject> &objects)
 {
-    ++datumWalkCount();
     PcbDistinctDatums distinct;
     std::vector<PcbWorldSegment> soup;
     for (const DatumObject &object : objects) {
@@ -147,25 +133,15 @@ std::vector<PcbContourDatum> referenceContourDatums(Scene *scene,
                 objects.push_back(datumObject(mesh));
         });
     }
-    std::vector<DatumMemo> &memos = datumMemos();
-    for (std::size_t k = 0; k < memos.size(); ++k)
-        if (memos[k].objects == objects) {
-            std::rotate(memos.begin(), memos.begin() + std::ptrdiff_t(k),
-                        memos.begin() + std::ptrdiff_t(k) + 1);
-            return memos.front().loops;
-        }
-    DatumMemo memo;
-    memo.loops = walkedLoops(objects);
-    memo.objects = std::move(objects);
-    memos.insert(memos.begin(), std::move(memo));
-    if (memos.size() > kDatumMemos)
-        memos.resize(kDatumMemos);
-    return memos.front().loops;
+    if (const std::vector<PcbContourDatum> *kept = datumMemos().find(objects))
+        return *kept;
+    std::vector<PcbContourDatum> loops = walkedLoops(objects);
+    return datumMemos().keep(std::move(objects), std::move(loops));
 }
 
 int pcbReferenceLoopWalks()
 {
-    return datumWalkCount();
+    return datumMemos().made();
 }
 
 std::vector<PcbDatumCandidate> outlineDatumCandidates(Scene *scene, const QList<PcbSource> &sources,

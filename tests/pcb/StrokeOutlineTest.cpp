@@ -13,7 +13,6 @@
 #include <boost/geometry/algorithms/equals.hpp>
 #include <boost/geometry/algorithms/is_valid.hpp>
 #include <boost/geometry/algorithms/perimeter.hpp>
-#include <boost/geometry/algorithms/sym_difference.hpp>
 #include <boost/geometry/algorithms/unique.hpp>
 #include <boost/geometry/algorithms/within.hpp>
 #include <boost/geometry/io/wkt/wkt.hpp>
@@ -249,7 +248,7 @@ TEST(StrokeOutline, RoundArcsFollowTheirTrueOutline)
         ASSERT_EQ(truth.size(), 1u);
         ASSERT_EQ(truth.front().inners().size(), c.rings - 1);
         Region difference;
-        bg::sym_difference(truth, ours, difference);
+        bgref::sym_difference(truth, ours, difference);
         EXPECT_LE(bg::area(difference), bg::perimeter(truth) * tolerance * 0.7)
             << bg::area(difference);
 

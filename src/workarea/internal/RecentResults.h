@@ -1,0 +1,38 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+// The last few results of a costly pass, each held by the input it was made from, most recent
+// first; the oldest is dropped past Capacity. Main thread.
+template <typename Input, typename Result, std::size_t Capacity> class RecentResults
+{
+public:
+    // The result kept for input, now the most recent; null, and counted as made, when none is.
+    const Result *find(const Input &input)
+    {
+        for (std::size_t k = 0; k < kept_.size(); ++k)
+            if (kept_[k].first == input) {
+                std::rotate(kept_.begin(), kept_.begin() + std::ptrdiff_t(k),
+                            kept_.begin() + std::ptrdiff_t(k) + 1);
+                return &kept_.front().second;
+            }
+        ++made_;
+        return nullptr;
+    }
+    const Result &keep(Input input, Result result)
+    {
+        kept_.emplace(kept_.begin(), std::move(input), std::move(result));
+        if (kept_.size() > Capacity)
+            kept_.pop_back();
+        return kept_.front().second;
+    }
+    // How many times find had nothing kept.
+    int made() const { return made_; }
+
+private:
+    std::vector<std::pair<Input, Result>> kept_;
+    int made_ = 0;
+};
