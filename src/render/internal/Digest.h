@@ -26,6 +26,10 @@ inline std::uint64_t digestMixFloats(std::uint64_t h, const float *values, std::
     return h;
 }
 
+// A number no other call in the process returns (never 0): names what a GL object holds, as
+// its own name may be reused once released.
+std::uint64_t nextContentSerial();
+
 // The GL state a pass inherits that changes what its draws leave: the context, target and
 // viewport, polygon mode and offset, culling, blending, scissor, write masks, line and point
 // sizes and the depth range. Context current.
