@@ -29,7 +29,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -354,30 +353,21 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions the library's median follows their runs and takes their place.
         for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                realMs[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-    }
-
-    double median(const std::string &name) const
-    {
-        const auto found = realMs.find(name);
-        if (found == realMs.end() || found->second.empty())
-            return 0.0;
-        std::vector<double> times = found->second;
-        std::sort(times.begin(), times.end());
-        const std::size_t n = times.size();
-        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2.0;
+            if (!run.error_occurred &&
+                (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
+                realMs[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
 
     void printRatio(const std::string &ours, const std::string &bare, double goal,
                     const char *note = nullptr) const
     {
-        const double a = median(ours);
-        const double b = median(bare);
-        if (a <= 0.0 || b <= 0.0)
+        const auto a = realMs.find(ours);
+        const auto b = realMs.find(bare);
+        if (a == realMs.end() || b == realMs.end() || b->second <= 0.0)
             return;
-        std::printf("%s / %s: %.2f", ours.c_str(), bare.c_str(), a / b);
+        std::printf("%s / %s: %.2f", ours.c_str(), bare.c_str(), a->second / b->second);
         if (goal > 0.0)
             std::printf(" (goal: at most %.1f)", goal);
         if (note)
@@ -385,7 +375,7 @@ public:
         std::printf("\n");
     }
 
-    std::map<std::string, std::vector<double>> realMs;
+    std::map<std::string, double> realMs;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "internal/FrameBuffer.h"
 
+#include "internal/Digest.h"
 #include "internal/Gl.h"
 #include "internal/Log.h"
 
@@ -89,8 +90,7 @@ void FrameBuffer::create(unsigned int w, unsigned int h, bool withDepthStencil,
         framebuffer = 0;
     }
     deleteAttachments();
-    static std::uint64_t creations = 0;
-    creation = ++creations;
+    creation = fenrik::render::internal::nextContentSerial();
     ownerContext = fenrik::render::internal::currentGlContext();
     if (framebuffer == 0)
         glGenFramebuffers(1, &framebuffer);

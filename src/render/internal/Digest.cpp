@@ -2,7 +2,15 @@
 
 #include "Gl.h"
 
+#include <atomic>
+
 namespace fenrik::render::internal {
+
+std::uint64_t nextContentSerial()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
 
 std::uint64_t digestDrawState(std::uint64_t h)
 {

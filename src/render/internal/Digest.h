@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <glm/mat4x4.hpp>
+
 namespace fenrik::render::internal {
 
 // One word into a running 64-bit digest of what a pass draws (not for security: a frame that
@@ -25,6 +27,19 @@ inline std::uint64_t digestMixFloats(std::uint64_t h, const float *values, std::
     }
     return h;
 }
+
+// The view a pass draws from and the program it draws with.
+inline std::uint64_t digestView(std::uint64_t h, const glm::mat4 &view, const glm::mat4 &projection,
+                                std::uint64_t program)
+{
+    h = digestMixFloats(h, &view[0][0], 16);
+    h = digestMixFloats(h, &projection[0][0], 16);
+    return digestMix(h, program);
+}
+
+// A number no other call in the process returns (never 0): names what a GL object holds, as
+// its own name may be reused once released.
+std::uint64_t nextContentSerial();
 
 // The GL state a pass inherits that changes what its draws leave: the context, target and
 // viewport, polygon mode and offset, culling, blending, scissor, write masks, line and point

@@ -1,9 +1,9 @@
 #include "Geometry.h"
 
+#include "internal/Digest.h"
 #include "internal/Gl.h"
 #include "internal/Log.h"
 
-#include <atomic>
 #include <stdexcept>
 
 using fenrik::render::internal::currentGlContext;
@@ -13,13 +13,6 @@ using fenrik::render::internal::releaseGlObject;
 
 namespace {
 bool vaoContextLogged = false;
-
-// Never reused, unlike buffer names: a new upload into a recycled name still tells.
-std::uint64_t nextUploadSerial()
-{
-    static std::atomic<std::uint64_t> next{1};
-    return next++;
-}
 } // namespace
 
 template <typename T>
@@ -30,7 +23,7 @@ void GeometryAttribute<T>::uploadBuffer(bool replace)
     releaseBuffer();
     glGenBuffers(1, &buffer);
     bufferContext = currentGlContext();
-    uploadSerial = nextUploadSerial();
+    uploadSerial = fenrik::render::internal::nextContentSerial();
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(values.size() * sizeof(T)),
                  values.empty() ? nullptr : values.data(), GL_DYNAMIC_DRAW);
@@ -134,7 +127,7 @@ void Geometry::uploadNow(bool refresh)
     if (tangent.enabled)
         tangent.uploadBuffer(refresh);
     glGenBuffers(1, &indexBuffer);
-    indexUploadSerial = nextUploadSerial();
+    indexUploadSerial = fenrik::render::internal::nextContentSerial();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(indices.values.size() * sizeof(std::uint32_t)),

@@ -81,6 +81,33 @@ bool notPickable(int kind)
     return kind == MeshKind::NotPickable || kind == MeshKind::Hidden;
 }
 
+// What a draw of the mesh's geometry reads, into the digest: the mesh, its matrix, the pass's
+// own words (pass, pick ids) and the buffers by their uploads, as a pending upload (or one of
+// the attribute binding) changes them at the draw.
+template <typename Attribute>
+std::uint64_t digestMeshDraw(std::uint64_t h, const Mesh &mesh, std::uint64_t first,
+                             std::uint64_t second, const Attribute &attribute)
+{
+    const Geometry &g = *mesh.geometry;
+    h = digestMix(h, reinterpret_cast<std::uintptr_t>(&mesh));
+    h = digestMixFloats(h, &mesh.worldMatrix[0][0], 16);
+    const std::uint64_t words[] = {first,
+                                   second,
+                                   static_cast<std::uint64_t>(g.drawMode),
+                                   g.indexCount(),
+                                   g.indexUploadSerial,
+                                   g.position.values.size(),
+                                   g.position.uploadSerial,
+                                   attribute.values.size(),
+                                   attribute.uploadSerial,
+                                   g.vao,
+                                   g.ownerContext,
+                                   g.uploadPending()};
+    for (const std::uint64_t w : words)
+        h = digestMix(h, w);
+    return h;
+}
+
 } // namespace
 
 void Mesh::drawOwn(Camera *camera, int pass)
@@ -198,25 +225,8 @@ bool Mesh::drawGbuffer(Camera *camera, Material *gbuffer, int pass, std::uint64_
     if (passMatches && kind != MeshKind::Transparent && gbuffer && gbuffer->programReady() &&
         triangles) {
         if (digest) {
-            // What the draw below reads: the buffers by their uploads, as a pending upload
-            // (or one of the attribute binding) changes them at the draw.
-            const Geometry &g = *geometry;
-            std::uint64_t h = digestMix(*digest, reinterpret_cast<std::uintptr_t>(this));
-            h = digestMixFloats(h, &worldMatrix[0][0], 16);
-            const std::uint64_t words[] = {static_cast<std::uint64_t>(pass),
-                                           static_cast<std::uint64_t>(g.drawMode),
-                                           g.indexCount(),
-                                           g.indexUploadSerial,
-                                           g.position.values.size(),
-                                           g.position.uploadSerial,
-                                           g.normal.values.size(),
-                                           g.normal.uploadSerial,
-                                           g.vao,
-                                           g.ownerContext,
-                                           g.uploadPending()};
-            for (const std::uint64_t w : words)
-                h = digestMix(h, w);
-            *digest = h;
+            *digest = digestMeshDraw(*digest, *this, static_cast<std::uint64_t>(pass), 0,
+                                     geometry->normal);
             drew = true;
         } else {
             ShaderProgram &program = *gbuffer->shaderProgram;
@@ -277,24 +287,7 @@ void Mesh::drawPick(Camera *camera, Material *pick, unsigned int &counter, std::
         !notPickable(kind)) {
         const bool faces = kind == MeshKind::FaceSelectable && faceCount > 0;
         if (digest) {
-            const Geometry &g = *geometry;
-            std::uint64_t h = digestMix(*digest, reinterpret_cast<std::uintptr_t>(this));
-            h = digestMixFloats(h, &worldMatrix[0][0], 16);
-            const std::uint64_t words[] = {counter,
-                                           faces,
-                                           static_cast<std::uint64_t>(g.drawMode),
-                                           g.indexCount(),
-                                           g.indexUploadSerial,
-                                           g.position.values.size(),
-                                           g.position.uploadSerial,
-                                           g.face_id.values.size(),
-                                           g.face_id.uploadSerial,
-                                           g.vao,
-                                           g.ownerContext,
-                                           g.uploadPending()};
-            for (const std::uint64_t w : words)
-                h = digestMix(h, w);
-            *digest = h;
+            *digest = digestMeshDraw(*digest, *this, counter, faces, geometry->face_id);
             counter += faces ? static_cast<unsigned int>(faceCount) : 1;
         } else {
             ShaderProgram &program = *pick->shaderProgram;

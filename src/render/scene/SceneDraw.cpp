@@ -46,11 +46,9 @@ std::uint64_t gbufferStateDigest(const Camera &camera, const Material &gbuffer)
 {
     using fenrik::render::internal::digestMix;
     using fenrik::render::internal::digestMixFloats;
-    const glm::mat4 view = camera.viewMatrix();
-    const glm::mat4 projection = camera.projectionMatrix();
-    std::uint64_t h = digestMixFloats(0x6762756666657231ULL, &view[0][0], 16);
-    h = digestMixFloats(h, &projection[0][0], 16);
-    h = digestMix(h, gbuffer.shaderProgram ? gbuffer.shaderProgram->program : 0);
+    std::uint64_t h = fenrik::render::internal::digestView(
+        0x6762756666657231ULL, camera.viewMatrix(), camera.projectionMatrix(),
+        gbuffer.shaderProgram ? gbuffer.shaderProgram->program : 0);
     const StockClip *clip = stockClip();
     h = digestMix(h, clip && clip->enabled);
     if (clip && clip->enabled) {

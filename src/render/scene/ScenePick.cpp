@@ -205,14 +205,11 @@ std::uint64_t pickDigest(Camera &camera, Material &pick, const std::vector<Mesh 
                          int y, int w, int h)
 {
     using fenrik::render::internal::digestMix;
-    using fenrik::render::internal::digestMixFloats;
-    const glm::mat4 view = camera.viewMatrix();
-    const glm::mat4 projection = camera.projectionMatrix();
-    std::uint64_t d = digestMixFloats(0x7069636b31ULL, &view[0][0], 16);
-    d = digestMixFloats(d, &projection[0][0], 16);
+    std::uint64_t d = fenrik::render::internal::digestView(
+        0x7069636b31ULL, camera.viewMatrix(), camera.projectionMatrix(),
+        pick.shaderProgram ? pick.shaderProgram->program : 0);
     const std::uint64_t rect[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                                  static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
-                                  pick.shaderProgram ? pick.shaderProgram->program : 0};
+                                  static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
     for (const std::uint64_t v : rect)
         d = digestMix(d, v);
     d = fenrik::render::internal::digestDrawState(d);

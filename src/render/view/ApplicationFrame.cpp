@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <exception>
 
-using fenrik::render::internal::currentGlContext;
 using fenrik::render::internal::digestMix;
 
 void Application::renderFrame(float dt)
@@ -90,7 +89,6 @@ void Application::renderFrame(float dt)
         std::uint64_t key = 0;
         scene->drawGbuffer(camera.get(), scene->gbufferMaterial.get(), &key);
         key = digestMix(key, gbufferTarget->creation);
-        key = digestMix(key, currentGlContext());
         key = key == 0 ? 1 : key;
         if (key == keptGbuffer) {
             framePasses.back() = "gbuffer-kept";
