@@ -50,8 +50,6 @@ TEST(BusyBarTest, AnimationFramesRepaintAtMostOncePerFrameTime)
     plain->setGeometry(0, 0, 160, 8);
     auto *busy = new BusyBar(&host);
     busy->setGeometry(0, 20, 160, 8);
-    qint64 now = 0;
-    busy->setClock([&now] { return now; });
     host.show();
     QApplication::processEvents();
     EXPECT_EQ(busy->minimum(), 0);
@@ -65,6 +63,10 @@ TEST(BusyBarTest, AnimationFramesRepaintAtMostOncePerFrameTime)
     EXPECT_EQ(paintsOver(*plain, unused, times), int(times.size()));
     // The first frame and the first a whole frame time after it repaint; the others do not.
     const qint64 second = (BusyBar::kFrameMs + 15) / 16 * 16;
+    // The style's own animation sends frames too, at the clock's time when they come: the
+    // clock starts here, so that none of them took the first frame before the test's.
+    qint64 now = 0;
+    busy->setClock([&now] { return now; });
     EXPECT_EQ(paintsOver(*busy, now, times), 2);
     EXPECT_EQ(paintsOver(*busy, now, {second + BusyBar::kFrameMs - 1}), 0);
     EXPECT_EQ(paintsOver(*busy, now, {second + BusyBar::kFrameMs}), 1);
