@@ -21,6 +21,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -44,6 +46,57 @@ Geometry *square(float side, const glm::vec3 &n)
     g->normal.setData(std::vector<glm::vec3>(4, n));
     return g;
 }
+
+// Phong as it was first written: the normal matrix and the clip position worked out at every
+// vertex. The reference picture for the material's own program.
+class PerVertexPhong : public Material
+{
+public:
+    PerVertexPhong() { buildProgram(); }
+    void buildProgram() override
+    {
+        createProgram(R"(
+in vec3 position;
+in vec3 normal;
+uniform mat4 model;
+uniform mat4 view;
+uniform mat4 projection;
+out vec3 fragPosition;
+out vec3 fragNormal;
+void main()
+{
+    vec4 world = model * vec4(position, 1.0);
+    fragPosition = world.xyz;
+    fragNormal = transpose(inverse(mat3(model))) * normal;
+    gl_Position = projection * view * world;
+}
+)",
+                      R"(
+in vec3 fragPosition;
+in vec3 fragNormal;
+uniform vec3 view_pos;
+uniform vec3 diffuse;
+uniform vec3 light_pos = vec3(2000.0, 2000.0, 2000.0);
+uniform vec3 light_color = vec3(1.0, 1.0, 1.0);
+uniform vec3 object_color = vec3(1.0, 1.0, 1.0);
+out vec4 color;
+void main()
+{
+    vec3 N = normalize(fragNormal);
+    vec3 ambient = 0.1 * light_color;
+    vec3 L = normalize(light_pos - fragPosition);
+    vec3 diffuseTerm = max(dot(N, L), 0.0) * light_color * diffuse;
+    vec3 V = normalize(view_pos - fragPosition);
+    vec3 R = reflect(-L, N);
+    vec3 specular = 0.5 * pow(max(dot(R, V), 0.0), 32.0) * light_color;
+    vec3 result = (ambient + diffuseTerm + specular) * object_color;
+    result += (dFdx(result) + dFdy(result)) * 0.5;
+    result += abs(dFdx(result) + dFdy(result)) * 0.5;
+    color = vec4(result, 1.0);
+}
+)");
+    }
+};
 
 } // namespace
 
@@ -99,6 +152,45 @@ TEST_F(SurfaceMaterialGl, RotatedModelIsLitByItsRotatedNormals)
     const QColor b = pixel(kWidth / 2 + 60, kHeight / 2);
     EXPECT_GT(surfaceBrightness(a), 300);
     EXPECT_LT(std::abs(surfaceBrightness(a) - surfaceBrightness(b)), 30) << surfaceBrightness(a) << " " << surfaceBrightness(b);
+}
+
+// Under a scale that differs per axis the normals take the inverse transpose of the model
+// matrix, not the matrix itself; the material works it out once per draw, and its picture is the
+// per-vertex formula's to the rounding.
+TEST_F(SurfaceMaterialGl, PhongUnderNonUniformScaleLooksAsThePerVertexNormalMatrix)
+{
+    const glm::mat4 placement =
+        glm::translate(glm::mat4(1.0f), glm::vec3(10, -5, 0)) *
+        glm::rotate(glm::mat4(1.0f), glm::radians(35.0f), glm::normalize(glm::vec3(1, 1, 0.3f))) *
+        glm::scale(glm::mat4(1.0f), glm::vec3(1.7f, 0.45f, 1.1f));
+    Camera camera(kWidth, kHeight, true, glm::vec3(40, 60, 220), glm::vec3(0), glm::vec3(0, 1, 0));
+    const auto draw = [&](Material *material) {
+        material->setColor({0.8f, 0.5f, 0.2f});
+        Mesh sphere(new SphereGeometry(55.0f), material, MeshKind::Ordinary);
+        sphere.setMatrix(placement, false);
+        clear(QColor(20, 20, 30));
+        sphere.draw(&camera, false, 0);
+        return image();
+    };
+    const QImage reference = draw(new PerVertexPhong);
+    const QImage ours = draw(new MeshPhongMaterial);
+    save("phong_non_uniform_scale.png");
+    int covered = 0, worst = 0, wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const QColor a = ours.pixelColor(x, y);
+            const QColor b = reference.pixelColor(x, y);
+            if (b != QColor(20, 20, 30))
+                ++covered;
+            const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                    std::abs(a.blue() - b.blue())});
+            worst = std::max(worst, d);
+            wrong += d > 1 ? 1 : 0;
+        }
+    }
+    // The sphere fills a good part of the view, so the comparison covers many normals.
+    EXPECT_GT(covered, kWidth * kHeight / 8);
+    EXPECT_EQ(wrong, 0) << "largest channel difference " << worst;
 }
 
 TEST_F(SurfaceMaterialGl, PbrSphereIsShadedFromItsLights)

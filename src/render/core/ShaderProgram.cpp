@@ -4,6 +4,8 @@
 #include "internal/Log.h"
 
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
 
 #include <fstream>
 #include <iterator>
@@ -325,6 +327,16 @@ bool ShaderProgram::setMat4(const char *name, const glm::mat4 &value)
 {
     glUniformMatrix4fv(uniformLocation(name), 1, GL_FALSE, glm::value_ptr(value));
     return true;
+}
+
+void ShaderProgram::setModel(const glm::mat4 &model)
+{
+    setMat4("model", model);
+    const int location = uniformLocation("normal_matrix");
+    if (location < 0)
+        return;
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+    glUniformMatrix3fv(location, 1, GL_FALSE, glm::value_ptr(normalMatrix));
 }
 
 void ShaderProgram::setTexture(const char *name, unsigned int texture)

@@ -65,6 +65,9 @@ public:
     bool setVec3(const char *name, const glm::vec3 &value);
     bool setVec3Array(const char *name, const glm::vec3 *values, int count);
     bool setMat4(const char *name, const glm::mat4 &value);
+    // "model", and "normal_matrix" (the inverse transpose of its 3x3 part) for programs that
+    // read it: worked out once per draw instead of at every vertex.
+    void setModel(const glm::mat4 &model);
     // Binds a 2D texture on the next texture unit and points the sampler at it.
     void setTexture(const char *name, unsigned int texture);
     int uniformLocation(const char *name) const;

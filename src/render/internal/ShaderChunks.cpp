@@ -8,8 +8,8 @@ out vec3 stock_local_pos;
 vec3 stockLocal(vec4 world) { return (u_stock_world_to_local * world).xyz; }
 )";
 
-const char *const kStockClipFragment = R"(
-in vec3 stock_local_pos;
+#define FENRIK_STOCK_CLIP_RULE                                                                     \
+    R"(
 uniform int u_stock_clip_mode;
 uniform int u_stock_shape;
 uniform vec3 u_stock_half_size;
@@ -23,16 +23,38 @@ bool isInsideStock(vec3 p)
     float r = u_stock_radius + 0.0001;
     return abs(p.x) <= h.x && p.y * p.y + p.z * p.z <= r * r;
 }
-float stockOpacityMultiplier()
+float stockOpacityAt(vec3 local)
 {
-    if (u_stock_clip_mode == 0)
-        return 1.0;
-    bool inside = isInsideStock(stock_local_pos);
+    bool inside = isInsideStock(local);
     if ((u_stock_clip_mode == 1 && !inside) || (u_stock_clip_mode == 2 && inside))
         discard;
     return u_stock_clip_mode == 2 ? u_stock_outside_opacity : 1.0;
 }
+)"
+
+const char *const kStockClipFragment = R"(
+in vec3 stock_local_pos;
+)" FENRIK_STOCK_CLIP_RULE R"(
+float stockOpacityMultiplier()
+{
+    if (u_stock_clip_mode == 0)
+        return 1.0;
+    return stockOpacityAt(stock_local_pos);
+}
 )";
+
+const char *const kStockClipWorldFragment = R"(
+uniform mat4 u_stock_world_to_local;
+)" FENRIK_STOCK_CLIP_RULE R"(
+float stockOpacityMultiplier(vec3 world)
+{
+    if (u_stock_clip_mode == 0)
+        return 1.0;
+    return stockOpacityAt((u_stock_world_to_local * vec4(world, 1.0)).xyz);
+}
+)";
+
+#undef FENRIK_STOCK_CLIP_RULE
 
 const char *const kDashFunction = R"(
 void applyDash(float distancePixels, float dashSize, float gapSize)

@@ -11,6 +11,10 @@ extern const char *const kStockClipVertex;
 // discards in "keep inside" (mode 1) outside the stock and in "keep outside"
 // (mode 2) inside it, where it returns the outside opacity.
 extern const char *const kStockClipFragment;
+// The same rule as stockOpacityMultiplier(world) for programs that pass the world position
+// on anyway: the stock's frame is worked out for the fragment, which spares the vertex stage a
+// product and the rasteriser three interpolated values per vertex. Vertex stage needs nothing.
+extern const char *const kStockClipWorldFragment;
 // The dash rule on a distance in pixels: discard in the gaps.
 extern const char *const kDashFunction;
 

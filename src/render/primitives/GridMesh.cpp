@@ -63,7 +63,7 @@ void GridMesh::draw(Camera *camera, bool, int pass)
     material->bind(camera);
     if (material->programReady() && geometry->bindVertexArray()) {
         ShaderProgram &program = *material->shaderProgram;
-        program.setMat4("model", worldMatrix);
+        program.setModel(worldMatrix);
         bindGridAttribute(program, geometry->position, 3);
         bindGridAttribute(program, geometry->normal, 3);
         bindGridAttribute(program, geometry->uv, 2);

@@ -138,7 +138,7 @@ void Mesh::drawOwn(Camera *camera, int pass)
     }
     applyRasterState(*material);
     ShaderProgram &program = *material->shaderProgram;
-    program.setMat4("model", worldMatrix);
+    program.setModel(worldMatrix);
     applyStockClipUniforms(program, pass);
     if (kind == MeshKind::FaceSelectable)
         applyFaceUniforms(program, *this);
@@ -230,7 +230,7 @@ bool Mesh::drawGbuffer(Camera *camera, Material *gbuffer, int pass, std::uint64_
             drew = true;
         } else {
             ShaderProgram &program = *gbuffer->shaderProgram;
-            program.setMat4("model", worldMatrix);
+            program.setModel(worldMatrix);
             applyStockClipUniforms(program, pass);
             if (!geometry->bindVertexArray())
                 return false;
@@ -253,7 +253,7 @@ void Mesh::drawWithMaterial(Camera *camera, Material *m)
         return;
     if (m && geometry && m->programReady()) {
         worldMatrix = parent ? parent->worldMatrix * localMatrix : localMatrix;
-        m->shaderProgram->setMat4("model", worldMatrix);
+        m->shaderProgram->setModel(worldMatrix);
         if (!geometry->bindVertexArray())
             return;
         m->setupVertexAttributes(geometry);
@@ -268,7 +268,7 @@ void Mesh::drawWithMaterialAlways(Camera *camera, Material *m)
 {
     if (m && geometry && m->programReady()) {
         worldMatrix = parent ? parent->worldMatrix * localMatrix : localMatrix;
-        m->shaderProgram->setMat4("model", worldMatrix);
+        m->shaderProgram->setModel(worldMatrix);
         if (!geometry->bindVertexArray())
             return;
         m->setupVertexAttributes(geometry);
@@ -291,7 +291,7 @@ void Mesh::drawPick(Camera *camera, Material *pick, unsigned int &counter, std::
             counter += faces ? static_cast<unsigned int>(faceCount) : 1;
         } else {
             ShaderProgram &program = *pick->shaderProgram;
-            program.setMat4("model", worldMatrix);
+            program.setModel(worldMatrix);
             if (faces) {
                 program.setInt("u_use_face_id", 1);
                 program.setInt("u_base_idx", static_cast<int>(counter) - 1);

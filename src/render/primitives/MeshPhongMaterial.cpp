@@ -6,23 +6,22 @@ using namespace fenrik::render::internal;
 
 namespace {
 
-const std::string kPhongVertex = std::string(R"(
+const char *const kPhongVertex = R"(
 in vec3 position;
 in vec3 normal;
 in vec2 uv;
 uniform mat4 model;
 uniform mat4 view;
 uniform mat4 projection;
+uniform mat3 normal_matrix;
 out vec3 fragPosition;
 out vec3 fragNormal;
-)") + kStockClipVertex + R"(
 void main()
 {
     vec4 world = model * vec4(position, 1.0);
     fragPosition = world.xyz;
-    fragNormal = transpose(inverse(mat3(model))) * normal;
-    stock_local_pos = stockLocal(world);
-    gl_Position = projection * view * world;
+    fragNormal = normal_matrix * normal;
+    gl_Position = projection * (view * world);
 }
 )";
 
@@ -35,7 +34,7 @@ uniform vec3 light_pos = vec3(2000.0, 2000.0, 2000.0);
 uniform vec3 light_color = vec3(1.0, 1.0, 1.0);
 uniform vec3 object_color = vec3(1.0, 1.0, 1.0);
 out vec4 color;
-)") + kStockClipFragment + R"(
+)") + kStockClipWorldFragment + R"(
 void main()
 {
     vec3 N = normalize(fragNormal);
@@ -48,7 +47,7 @@ void main()
     vec3 result = (ambient + diffuseTerm + specular) * object_color;
     result += (dFdx(result) + dFdy(result)) * 0.5;
     result += abs(dFdx(result) + dFdy(result)) * 0.5;
-    color = vec4(result, stockOpacityMultiplier());
+    color = vec4(result, stockOpacityMultiplier(fragPosition));
 }
 )";
 

@@ -75,7 +75,7 @@ void Sprite::draw(Camera *camera, bool selectableOnly, int pass)
     // The transform records keep the unturned placement.
     worldMatrix = (parent ? parent->worldMatrix * localMatrix : localMatrix) * billboard;
     ShaderProgram &program = *material->shaderProgram;
-    program.setMat4("model", worldMatrix);
+    program.setModel(worldMatrix);
     if (geometry->bindVertexArray()) {
         bindSpriteAttribute(program, geometry->position, 3);
         bindSpriteAttribute(program, geometry->normal, 3);
