@@ -323,6 +323,12 @@ bool ShaderProgram::setVec3Array(const char *name, const glm::vec3 *values, int 
     return true;
 }
 
+bool ShaderProgram::setMat3(const char *name, const glm::mat3 &value)
+{
+    glUniformMatrix3fv(uniformLocation(name), 1, GL_FALSE, glm::value_ptr(value));
+    return true;
+}
+
 bool ShaderProgram::setMat4(const char *name, const glm::mat4 &value)
 {
     glUniformMatrix4fv(uniformLocation(name), 1, GL_FALSE, glm::value_ptr(value));
@@ -332,11 +338,8 @@ bool ShaderProgram::setMat4(const char *name, const glm::mat4 &value)
 void ShaderProgram::setModel(const glm::mat4 &model)
 {
     setMat4("model", model);
-    const int location = uniformLocation("normal_matrix");
-    if (location < 0)
-        return;
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-    glUniformMatrix3fv(location, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    if (uniformLocation("normal_matrix") >= 0)
+        setMat3("normal_matrix", glm::transpose(glm::inverse(glm::mat3(model))));
 }
 
 void ShaderProgram::setTexture(const char *name, unsigned int texture)

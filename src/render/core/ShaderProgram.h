@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -64,6 +65,7 @@ public:
     bool setVec2(const char *name, const glm::vec2 &value);
     bool setVec3(const char *name, const glm::vec3 &value);
     bool setVec3Array(const char *name, const glm::vec3 *values, int count);
+    bool setMat3(const char *name, const glm::mat3 &value);
     bool setMat4(const char *name, const glm::mat4 &value);
     // "model", and "normal_matrix" (the inverse transpose of its 3x3 part) for programs that
     // read it: worked out once per draw instead of at every vertex.

@@ -37,7 +37,7 @@ uniform mat4 projection;
 out vec2 TexCoords;
 void main()
 {
-    gl_Position = projection * view * vec4(vertex, 1.0);
+    gl_Position = projection * (view * vec4(vertex, 1.0));
     TexCoords = uv;
 }
 )";

@@ -39,7 +39,7 @@ out vec3 vNormal;
 void main()
 {
     vNormal = normalize(transpose(inverse(mat3(uModel))) * aNormal);
-    gl_Position = uProj * uView * uModel * vec4(aPosition, 1.0);
+    gl_Position = uProj * (uView * (uModel * vec4(aPosition, 1.0)));
 }
 )";
 

@@ -8,6 +8,8 @@
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
 
 #include <algorithm>
 #include <stdexcept>
@@ -23,6 +25,7 @@ const char *const kTriDexelVertex = R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 uniform mat4 model;
+uniform mat3 normalMatrix;
 uniform mat4 viewMatrix;
 uniform mat4 viewProjection;
 out vec3 localPosition;
@@ -36,7 +39,7 @@ void main()
     localNormal = normal;
     vec4 world = model * vec4(position, 1.0);
     worldPosition = world.xyz;
-    worldNormal = transpose(inverse(mat3(model))) * normal;
+    worldNormal = normalMatrix * normal;
     eyeDepth = -(viewMatrix * world).z;
     gl_Position = viewProjection * world;
 }
@@ -187,6 +190,9 @@ void TriDexelStockShading::draw(ToolMeshPart &part, const TriDexelShadingInputs 
     const GLuint p = m_program;
     glUseProgram(p);
     glUniformMatrix4fv(at(p, "model"), 1, GL_FALSE, glm::value_ptr(in.model));
+    // Once per draw rather than at every vertex of the stock.
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(in.model)));
+    glUniformMatrix3fv(at(p, "normalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
     glUniformMatrix4fv(at(p, "viewMatrix"), 1, GL_FALSE, glm::value_ptr(in.view));
     const glm::mat4 viewProjection = in.projection * in.view;
     glUniformMatrix4fv(at(p, "viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));

@@ -90,7 +90,7 @@ void main()
     fg_normal = normal;
     fg_uv = uv;
     fg_color = color;
-    gl_Position = projection * view * world;
+    gl_Position = projection * (view * world);
 }
 )";
 

@@ -21,7 +21,7 @@ flat out vec3 startPos;
 void main()
 {
     vs_pos = model * vec4(position, 1.0);
-    gl_Position = projection * view * vs_pos;
+    gl_Position = projection * (view * vs_pos);
     vs_normal = normal;
     vertPos = gl_Position.xyz / gl_Position.w;
     startPos = vertPos;

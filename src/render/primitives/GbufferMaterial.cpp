@@ -11,19 +11,18 @@ in vec3 normal;
 uniform mat4 view;
 uniform mat4 projection;
 uniform mat4 model;
+uniform mat3 view_normal_matrix;
 uniform mat4 u_stock_world_to_local;
 out vec3 stock_local_pos;
 out vec3 viewPosition;
 out vec3 viewNormal;
-out float depth;
 void main()
 {
     vec4 world = model * vec4(position, 1.0);
     vec4 vp = view * world;
     stock_local_pos = (u_stock_world_to_local * world).xyz;
     viewPosition = vp.xyz;
-    depth = vp.z;
-    viewNormal = transpose(inverse(mat3(view * model))) * normal;
+    viewNormal = view_normal_matrix * normal;
     gl_Position = projection * vp;
 }
 )";
@@ -32,7 +31,6 @@ const char *const kGbufferFragment = R"(#version 330
 in vec3 stock_local_pos;
 in vec3 viewPosition;
 in vec3 viewNormal;
-in float depth;
 uniform int u_stock_clip_mode;
 uniform int u_stock_shape;
 uniform vec3 u_stock_half_size;
@@ -63,7 +61,7 @@ void main()
     vec3 n = normalize(viewNormal);
     if (dot(n, -viewPosition) < 0.0)
         n = -n;
-    out_depth = depth;
+    out_depth = viewPosition.z;
     out_normal = encodeOctahedral(n);
 }
 )";

@@ -31,9 +31,9 @@ void main()
     faceId = face_id;
     vec4 world = model * vec4(position, 1.0);
     stock_local_pos = stockLocal(world);
-    viewNormal = mat3(view * model) * normal;
+    viewNormal = mat3(view) * (mat3(model) * normal);
     viewPosition = (view * world).xyz;
-    gl_Position = projection * view * world;
+    gl_Position = projection * (view * world);
 }
 )";
 

@@ -28,7 +28,7 @@ void main()
 {
     vec4 world = model * vec4(position, 1.0);
     stock_local_pos = stockLocal(world);
-    gl_Position = projection * view * world;
+    gl_Position = projection * (view * world);
 }
 )";
 

@@ -34,7 +34,7 @@ void main()
     vs_out.fg_normal = normal;
     vs_out.fg_uv = uv;
     vs_out.dist = distance;
-    gl_Position = projection * view * world;
+    gl_Position = projection * (view * world);
 }
 )";
 

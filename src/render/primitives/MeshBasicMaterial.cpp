@@ -33,7 +33,7 @@ void main()
     fg_normal = normal;
     fg_uv = uv;
     fg_distance = distance;
-    gl_Position = projection * view * world;
+    gl_Position = projection * (view * world);
 }
 )";
 

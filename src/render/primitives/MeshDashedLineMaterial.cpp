@@ -23,7 +23,7 @@ uniform mat4 model;
 out float fg_distance;
 void main()
 {
-    gl_Position = projection * view * model * vec4(position, 1.0);
+    gl_Position = projection * (view * (model * vec4(position, 1.0)));
     fg_distance = distance;
 }
 )";

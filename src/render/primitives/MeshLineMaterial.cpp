@@ -21,7 +21,7 @@ flat out vec3 startPos;
 out vec4 worldpos;
 void main()
 {
-    gl_Position = projection * view * model * vec4(position, 1.0);
+    gl_Position = projection * (view * (model * vec4(position, 1.0)));
     vertPos = gl_Position.xyz / gl_Position.w;
     startPos = vertPos;
     worldpos = model * vec4(position, 1.0);

@@ -13,7 +13,7 @@ uniform mat4 model;
 uniform vec2 u_screen_offset;
 void main()
 {
-    vec4 p = projection * view * model * vec4(position, 1.0);
+    vec4 p = projection * (view * (model * vec4(position, 1.0)));
     p.xy += u_screen_offset * p.w;
     gl_Position = p;
 }

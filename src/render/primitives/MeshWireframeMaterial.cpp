@@ -17,7 +17,7 @@ out vec4 vs_pos;
 void main()
 {
     vs_pos = model * vec4(position, 1.0);
-    gl_Position = projection * view * vs_pos;
+    gl_Position = projection * (view * vs_pos);
 }
 )";
 

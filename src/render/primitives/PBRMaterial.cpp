@@ -28,7 +28,7 @@ void main()
     worldPosition = world.xyz;
     worldNormal = mat3(model) * normal;
     stock_local_pos = stockLocal(world);
-    gl_Position = projection * view * world;
+    gl_Position = projection * (view * world);
 }
 )";
 

@@ -14,7 +14,7 @@ flat out float faceId;
 void main()
 {
     faceId = face_id;
-    gl_Position = projection * view * model * vec4(position, 1.0);
+    gl_Position = projection * (view * (model * vec4(position, 1.0)));
 }
 )";
 

@@ -18,7 +18,7 @@ uniform mat4 projection;
 uniform mat4 model;
 void main()
 {
-    gl_Position = projection * view * model * vec4(position, 1.0);
+    gl_Position = projection * (view * (model * vec4(position, 1.0)));
 }
 )";
 

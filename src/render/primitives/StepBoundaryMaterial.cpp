@@ -21,7 +21,7 @@ void main()
 {
     vec4 world = model * vec4(position, 1.0);
     stock_local_pos = stockLocal(world);
-    vec4 p = projection * view * world;
+    vec4 p = projection * (view * world);
     p.z -= 0.0001;
     gl_Position = p;
 }

@@ -25,11 +25,11 @@ void main()
 {
     vec4 world = model * vec4(position, 1.0);
     stock_local_pos = stockLocal(world);
-    fg_normal = mat3(view * model) * normal;
+    fg_normal = mat3(view) * (mat3(model) * normal);
     fg_pos = (view * world).xyz;
     fg_uv = uv;
     fg_ao = ao;
-    gl_Position = projection * view * world;
+    gl_Position = projection * (view * world);
 }
 )";
 

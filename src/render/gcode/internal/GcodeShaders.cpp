@@ -111,7 +111,7 @@ void main()
     vec4 world = model * vec4(aPosition, 1.0);
     vNormal = transpose(inverse(mat3(model))) * aNormal;
     vWorld = world.xyz;
-    gl_Position = projection * view * world;
+    gl_Position = projection * (view * world);
 }
 )";
 

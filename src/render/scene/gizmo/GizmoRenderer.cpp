@@ -26,7 +26,7 @@ out vec4 v_Color;
 void main()
 {
     v_Color = a_Color;
-    gl_Position = u_Projection * u_View * u_Model * vec4(a_Position, 1.0);
+    gl_Position = u_Projection * (u_View * (u_Model * vec4(a_Position, 1.0)));
 }
 )";
 
