@@ -55,6 +55,10 @@
 
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 Application *gApplication = nullptr;
@@ -66,6 +70,23 @@ void logLine(const char *text)
 {
     std::fputs(text, stdout);
     std::fputc('\n', stdout);
+}
+
+// A software GL bins a frame's triangles in memory it frees once the frame is drawn: tens of
+// megabytes for a model of a million triangles. glibc hands the heap's free top back to the
+// kernel, and the next frame takes all those page faults again (up to a third of its time).
+// Up to a bound the heap keeps it instead. Fixing the trim threshold also stops the large-block
+// threshold rising by itself, so it is set to the ceiling it would rise to.
+void keepFrameMemory()
+{
+#ifdef __GLIBC__
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        return true;
+    }();
+    (void)once;
+#endif
 }
 
 } // namespace
@@ -80,6 +101,7 @@ Application::Application(std::int32_t width, std::int32_t height,
     : viewportWidth(width), viewportHeight(height), featureCache(&gNoFeatureCache),
       featureSelection(&gNoFeatureSelection)
 {
+    keepFrameMemory();
     // From above, +Z up: a drawing on the table reads as drawn, never mirrored from below.
     camera = std::make_unique<Camera>(width, height, false, kHomeViewDirection * 1000.0f,
                                       glm::vec3(0.0f), glm::vec3(0, 0, 1));
