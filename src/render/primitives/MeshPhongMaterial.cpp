@@ -43,7 +43,14 @@ void main()
     vec3 diffuseTerm = max(dot(N, L), 0.0) * light_color * diffuse;
     vec3 V = normalize(view_pos - fragPosition);
     vec3 R = reflect(-L, N);
-    vec3 specular = 0.5 * pow(max(dot(R, V), 0.0), 32.0) * light_color;
+    // The 32nd power by squaring: a software GL's pow is a log and an exponential per pixel.
+    float s = max(dot(R, V), 0.0);
+    s *= s;
+    s *= s;
+    s *= s;
+    s *= s;
+    s *= s;
+    vec3 specular = 0.5 * s * light_color;
     vec3 result = (ambient + diffuseTerm + specular) * object_color;
     result += (dFdx(result) + dFdy(result)) * 0.5;
     result += abs(dFdx(result) + dFdy(result)) * 0.5;
