@@ -13,6 +13,7 @@
 #include <render/primitives/internal/MeshWireframeMaterial.h>
 #include <render/primitives/PBRMaterial.h>
 #include <render/primitives/PlaneGeometry.h>
+#include <render/primitives/StockClip.h>
 #include <render/primitives/internal/SphereGeometry.h>
 
 #include <support/TestData.h>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -47,8 +49,8 @@ Geometry *square(float side, const glm::vec3 &n)
     return g;
 }
 
-// Phong as it was first written: the normal matrix and the clip position worked out at every
-// vertex. The reference picture for the material's own program.
+// Phong as it was first written: the normal matrix, the clip position and the point in the
+// stock's frame worked out at every vertex. The reference picture for the material's program.
 class PerVertexPhong : public Material
 {
 public:
@@ -61,13 +63,16 @@ in vec3 normal;
 uniform mat4 model;
 uniform mat4 view;
 uniform mat4 projection;
+uniform mat4 u_stock_world_to_local;
 out vec3 fragPosition;
 out vec3 fragNormal;
+out vec3 stock_local_pos;
 void main()
 {
     vec4 world = model * vec4(position, 1.0);
     fragPosition = world.xyz;
     fragNormal = transpose(inverse(mat3(model))) * normal;
+    stock_local_pos = (u_stock_world_to_local * world).xyz;
     gl_Position = projection * view * world;
 }
 )",
@@ -79,7 +84,27 @@ uniform vec3 diffuse;
 uniform vec3 light_pos = vec3(2000.0, 2000.0, 2000.0);
 uniform vec3 light_color = vec3(1.0, 1.0, 1.0);
 uniform vec3 object_color = vec3(1.0, 1.0, 1.0);
+in vec3 stock_local_pos;
+uniform int u_stock_clip_mode;
+uniform int u_stock_shape;
+uniform vec3 u_stock_half_size;
+uniform float u_stock_radius;
+uniform float u_stock_outside_opacity;
 out vec4 color;
+float stockOpacity()
+{
+    if (u_stock_clip_mode == 0)
+        return 1.0;
+    vec3 p = stock_local_pos;
+    vec3 h = u_stock_half_size + vec3(0.0001);
+    float r = u_stock_radius + 0.0001;
+    bool inside = u_stock_shape == 0
+        ? abs(p.x) <= h.x && abs(p.y) <= h.y && abs(p.z) <= h.z
+        : abs(p.x) <= h.x && p.y * p.y + p.z * p.z <= r * r;
+    if ((u_stock_clip_mode == 1 && !inside) || (u_stock_clip_mode == 2 && inside))
+        discard;
+    return u_stock_clip_mode == 2 ? u_stock_outside_opacity : 1.0;
+}
 void main()
 {
     vec3 N = normalize(fragNormal);
@@ -92,11 +117,47 @@ void main()
     vec3 result = (ambient + diffuseTerm + specular) * object_color;
     result += (dFdx(result) + dFdy(result)) * 0.5;
     result += abs(dFdx(result) + dFdy(result)) * 0.5;
-    color = vec4(result, 1.0);
+    color = vec4(result, stockOpacity());
 }
 )");
     }
 };
+
+// Pixels whose channels differ by more than one step.
+int differingPixels(const QImage &a, const QImage &b, int *worst)
+{
+    int wrong = 0;
+    *worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            const int d = std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                    std::abs(p.blue() - q.blue())});
+            *worst = std::max(*worst, d);
+            wrong += d > 1 ? 1 : 0;
+        }
+    }
+    return wrong;
+}
+
+int pixelsOtherThan(const QImage &picture, const QColor &background)
+{
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            n += picture.pixelColor(x, y) != background ? 1 : 0;
+    return n;
+}
+
+// A sphere turned and scaled differently along each axis, as the Phong tests draw it.
+glm::mat4 unevenPlacement()
+{
+    return glm::translate(glm::mat4(1.0f), glm::vec3(10, -5, 0)) *
+           glm::rotate(glm::mat4(1.0f), glm::radians(35.0f),
+                       glm::normalize(glm::vec3(1, 1, 0.3f))) *
+           glm::scale(glm::mat4(1.0f), glm::vec3(1.7f, 0.45f, 1.1f));
+}
 
 } // namespace
 
@@ -159,39 +220,85 @@ TEST_F(SurfaceMaterialGl, RotatedModelIsLitByItsRotatedNormals)
 // per-vertex formula's to the rounding.
 TEST_F(SurfaceMaterialGl, PhongUnderNonUniformScaleLooksAsThePerVertexNormalMatrix)
 {
-    const glm::mat4 placement =
-        glm::translate(glm::mat4(1.0f), glm::vec3(10, -5, 0)) *
-        glm::rotate(glm::mat4(1.0f), glm::radians(35.0f), glm::normalize(glm::vec3(1, 1, 0.3f))) *
-        glm::scale(glm::mat4(1.0f), glm::vec3(1.7f, 0.45f, 1.1f));
     Camera camera(kWidth, kHeight, true, glm::vec3(40, 60, 220), glm::vec3(0), glm::vec3(0, 1, 0));
+    const QColor background(20, 20, 30);
     const auto draw = [&](Material *material) {
         material->setColor({0.8f, 0.5f, 0.2f});
         Mesh sphere(new SphereGeometry(55.0f), material, MeshKind::Ordinary);
-        sphere.setMatrix(placement, false);
-        clear(QColor(20, 20, 30));
+        sphere.setMatrix(unevenPlacement(), false);
+        clear(background);
         sphere.draw(&camera, false, 0);
         return image();
     };
     const QImage reference = draw(new PerVertexPhong);
     const QImage ours = draw(new MeshPhongMaterial);
     save("phong_non_uniform_scale.png");
-    int covered = 0, worst = 0, wrong = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const QColor a = ours.pixelColor(x, y);
-            const QColor b = reference.pixelColor(x, y);
-            if (b != QColor(20, 20, 30))
-                ++covered;
-            const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                    std::abs(a.blue() - b.blue())});
-            worst = std::max(worst, d);
-            wrong += d > 1 ? 1 : 0;
-        }
-    }
     // The sphere fills a good part of the view, so the comparison covers many normals.
-    EXPECT_GT(covered, kWidth * kHeight / 8);
-    EXPECT_EQ(wrong, 0) << "largest channel difference " << worst;
+    EXPECT_GT(pixelsOtherThan(reference, background), kWidth * kHeight / 8);
+    int worst = 0;
+    EXPECT_EQ(differingPixels(ours, reference, &worst), 0)
+        << "largest channel difference " << worst;
 }
+
+// Stock clipping takes the fragment's world position into the stock's frame; the picture is the
+// one of the point carried over from the vertices, for both shapes and both clipping modes.
+struct StockClipCase
+{
+    const char *name;
+    int shape;
+    int pass; // 4 keeps what is inside, 5 what is outside (translucent)
+};
+
+class PhongStockClipGl : public GlTest, public ::testing::WithParamInterface<StockClipCase>
+{
+};
+
+TEST_P(PhongStockClipGl, ClipsAsThePointCarriedFromTheVertices)
+{
+    const StockClipCase c = GetParam();
+    StockClip clip;
+    clip.enabled = true;
+    clip.shape = c.shape;
+    clip.worldToLocal = glm::inverse(glm::translate(glm::mat4(1.0f), glm::vec3(15, 5, 10)) *
+                                     glm::rotate(glm::mat4(1.0f), glm::radians(25.0f),
+                                                 glm::normalize(glm::vec3(0.2f, 1, 0.4f))));
+    clip.halfSize = glm::vec3(45, 20, 30);
+    clip.radius = 22.0f;
+    clip.outsideOpacity = 0.4f;
+    Camera camera(kWidth, kHeight, true, glm::vec3(40, 60, 220), glm::vec3(0), glm::vec3(0, 1, 0));
+    const QColor background(20, 20, 30);
+    const auto draw = [&](Material *material, const StockClip &stock) {
+        material->setColor({0.8f, 0.5f, 0.2f});
+        Mesh sphere(new SphereGeometry(55.0f), material, MeshKind::Ordinary);
+        sphere.isBody = true;
+        sphere.setMatrix(unevenPlacement(), false);
+        clear(background);
+        setStockClip(&stock);
+        sphere.draw(&camera, false, c.pass);
+        setStockClip(nullptr);
+        return image();
+    };
+    // A stock around all of the model: the same pass leaves nothing cut.
+    StockClip around = clip;
+    around.halfSize = glm::vec3(1.0e4f);
+    around.radius = 1.0e4f;
+    const QImage uncut = draw(new PerVertexPhong, around);
+    const QImage reference = draw(new PerVertexPhong, clip);
+    const QImage ours = draw(new MeshPhongMaterial, clip);
+    save((std::string("phong_stock_clip_") + c.name + ".png").c_str());
+    // The stock cuts through the model, so its edge runs across the picture.
+    int worst = 0;
+    EXPECT_GT(differingPixels(reference, uncut, &worst), kWidth * kHeight / 20);
+    EXPECT_EQ(differingPixels(ours, reference, &worst), 0)
+        << "largest channel difference " << worst;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PhongStockClipGl,
+                         ::testing::Values(StockClipCase{"box_inside", 0, 4},
+                                           StockClipCase{"box_outside", 0, 5},
+                                           StockClipCase{"cylinder_inside", 1, 4},
+                                           StockClipCase{"cylinder_outside", 1, 5}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SurfaceMaterialGl, PbrSphereIsShadedFromItsLights)
 {
