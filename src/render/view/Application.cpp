@@ -75,14 +75,14 @@ void logLine(const char *text)
 // A software GL bins a frame's triangles in memory it frees once the frame is drawn: tens of
 // megabytes for a model of a million triangles. glibc hands the heap's free top back to the
 // kernel, and the next frame takes all those page faults again (up to a third of its time).
-// Up to a bound the heap keeps it instead. Fixing the trim threshold also stops the large-block
-// threshold rising by itself, so it is set to the ceiling it would rise to.
+// Up to a bound the heap keeps it instead. Both thresholds are the ceilings glibc's own dynamic
+// thresholds rise to (fixing one stops the other rising), so at most 64 MiB of free top stays.
 void keepFrameMemory()
 {
 #ifdef __GLIBC__
     static const bool once = [] {
         mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
         return true;
     }();
     (void)once;
