@@ -28,7 +28,7 @@ constexpr double kSimplifyEpsilon = 1e-4;
 constexpr double kMinOutlineArea = 1e-6;
 constexpr double kHalfTurn = 3.14159265358979323846;
 // Points of merged rings simplified on one worker at a time.
-constexpr std::size_t kFinishPoints = 32768;
+constexpr std::size_t kFinishPoints = 4096;
 // A 100 mm wide stroke takes about 11,000 steps at the chord tolerance.
 constexpr double kMaxHalfCircleSteps = 65536.0;
 // Bounds the slabs of one merge; past it slabs just grow taller.
@@ -1064,48 +1064,78 @@ void awaitEach(std::vector<std::future<void>> &futures, const std::function<void
     }
 }
 
-// task(k) for every k below count, each a task of the pool, and waits for them all.
-template <typename Task>
-void runEach(geometry::ThreadPool &pool, std::size_t count, const Task &task)
+// task(k) for every k below count, taken in order by the pool's workers and by the thread
+// that waits for them, which would otherwise only wait: on a large layer the stages of cells
+// and rows are most of the merge, and this thread is one more worker for them.
+class SharedEach
 {
-    std::vector<std::future<void>> done;
-    done.reserve(count);
-    for (std::size_t k = 0; k < count; ++k)
-        done.push_back(pool.enqueue(task, k));
-    for (std::future<void> &one : done)
-        one.get();
-}
+public:
+    SharedEach(geometry::ThreadPool &pool, std::size_t count, std::function<void(std::size_t)> task)
+        : count_(count), task_(std::move(task))
+    {
+        const std::size_t helpers = std::min<std::size_t>(count, pool.concurrency());
+        done_.reserve(helpers);
+        for (std::size_t h = 0; h < helpers; ++h)
+            done_.push_back(pool.enqueue([this] { take(nullptr, 0.0, 0.0); }));
+    }
+    SharedEach(const SharedEach &) = delete;
+    SharedEach &operator=(const SharedEach &) = delete;
+    // After a throw: the tasks not yet begun are skipped, the others waited for.
+    ~SharedEach()
+    {
+        next_.store(count_);
+        for (std::future<void> &one : done_)
+            if (one.valid())
+                one.wait();
+    }
 
-// One tiled merge on the geometry area's workers: the rows cut, then every cell merged as a
-// task of its own (rows of slow cells do not hold up the rest), the cells of each row joined
-// as a task, and the rows joined here.
+    // Takes tasks here until none is left, telling check the progress from `from` to `to`,
+    // then waits for the workers' and rethrows the first failure.
+    void finish(const std::function<void(double)> &check, double from, double to)
+    {
+        take(&check, from, to);
+        for (std::future<void> &one : done_)
+            one.get();
+    }
+
+private:
+    void take(const std::function<void(double)> *check, double from, double to)
+    {
+        for (std::size_t k = next_.fetch_add(1); k < count_; k = next_.fetch_add(1)) {
+            if (check && *check)
+                (*check)(from + (to - from) * static_cast<double>(k) / static_cast<double>(count_));
+            task_(k);
+        }
+    }
+
+    std::atomic<std::size_t> next_{0};
+    std::size_t count_;
+    std::function<void(std::size_t)> task_;
+    std::vector<std::future<void>> done_;
+};
+
+// One tiled merge on the geometry area's workers and this thread: the rows cut, then every
+// cell merged as a task of its own (rows of slow cells do not hold up the rest), the cells of
+// each row joined as a task, and the rows joined here.
 void tiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints,
                 const std::function<void(double)> &check, Clip::PathsD &out)
 {
     TiledMerge plan(runs, points, cellPoints);
-    std::atomic<bool> stop{false};
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
-        try {
-            runEach(pool, plan.spreadCount(), [&plan](std::size_t c) { plan.splitSpread(c); });
-            plan.layOutCells();
-            runEach(pool, plan.rowCount(), [&plan](std::size_t r) { plan.splitRow(r); });
-            std::vector<std::future<void>> cellsDone;
-            cellsDone.reserve(plan.cellCount());
-            for (std::size_t index = 0; index < plan.cellCount(); ++index)
-                cellsDone.push_back(pool.enqueue(
-                    [&](std::size_t cell) {
-                        if (!stop.load(std::memory_order_relaxed))
-                            plan.mergeCell(cell);
-                    },
-                    index));
-            awaitEach(cellsDone, check, 0.5, 0.95);
-            runEach(pool, plan.rowCount(), [&plan](std::size_t r) { plan.joinRow(r); });
-        } catch (...) {
-            // The cells not yet begun are skipped; the pool waits for the others.
-            stop = true;
-            throw;
-        }
+        SharedEach(pool, plan.spreadCount(), [&plan](std::size_t c) {
+            plan.splitSpread(c);
+        }).finish(check, 0.5, 0.5);
+        plan.layOutCells();
+        SharedEach(pool, plan.rowCount(), [&plan](std::size_t r) {
+            plan.splitRow(r);
+        }).finish(check, 0.5, 0.5);
+        SharedEach(pool, plan.cellCount(), [&plan](std::size_t cell) {
+            plan.mergeCell(cell);
+        }).finish(check, 0.5, 0.95);
+        SharedEach(pool, plan.rowCount(), [&plan](std::size_t r) {
+            plan.joinRow(r);
+        }).finish(check, 0.95, 0.95);
     }
     check(0.95);
     out = plan.join();
@@ -1372,12 +1402,11 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                 if (l != largest)
                     laid.push_back(pool.enqueue(layOut, l));
             // The largest's shapes across its rows are cut ahead of the small clusters.
-            std::vector<std::future<void>> spread;
+            std::optional<SharedEach> spread;
             if (!large.empty()) {
                 layOut(largest);
-                for (std::size_t chunk = 0; chunk < plans[largest]->spreadCount(); ++chunk)
-                    spread.push_back(pool.enqueue(
-                        [&](std::size_t c) { plans[largest]->splitSpread(c); }, chunk));
+                spread.emplace(pool, plans[largest]->spreadCount(),
+                               [&](std::size_t c) { plans[largest]->splitSpread(c); });
             }
             std::vector<std::future<void>> done;
             done.reserve(tasks.size());
@@ -1385,31 +1414,29 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                 done.push_back(pool.enqueue(mergeSmall, from, to));
             // Progress by stages of the large clusters, then by the small ones.
             awaitEach(laid, check, 0.5, 0.52);
-            awaitEach(spread, check, 0.52, 0.53);
+            if (spread)
+                spread->finish(check, 0.52, 0.53);
             if (!plans.empty())
                 plans[largest]->layOutCells();
-            std::vector<std::future<void>> cut;
-            for (std::size_t l = 0; l < plans.size(); ++l)
+            // Each stage's tasks over every large cluster, in order of cluster.
+            std::vector<std::pair<std::size_t, std::size_t>> rowTasks;
+            std::vector<std::pair<std::size_t, std::size_t>> cellTasks;
+            for (std::size_t l = 0; l < plans.size(); ++l) {
                 for (std::size_t row = 0; row < plans[l]->rowCount(); ++row)
-                    cut.push_back(pool.enqueue(
-                        [&](std::size_t at, std::size_t r) { plans[at]->splitRow(r); }, l, row));
-            awaitEach(cut, check, 0.55, 0.6);
-            std::vector<std::future<void>> cells;
-            for (std::size_t l = 0; l < plans.size(); ++l)
+                    rowTasks.emplace_back(l, row);
                 for (std::size_t cell = 0; cell < plans[l]->cellCount(); ++cell)
-                    cells.push_back(pool.enqueue(
-                        [&](std::size_t at, std::size_t index) {
-                            if (!stop.load(std::memory_order_relaxed))
-                                plans[at]->mergeCell(index);
-                        },
-                        l, cell));
-            awaitEach(cells, check, 0.6, 0.85);
-            std::vector<std::future<void>> rowsJoined;
-            for (std::size_t l = 0; l < plans.size(); ++l)
-                for (std::size_t row = 0; row < plans[l]->rowCount(); ++row)
-                    rowsJoined.push_back(pool.enqueue(
-                        [&](std::size_t at, std::size_t r) { plans[at]->joinRow(r); }, l, row));
-            awaitEach(rowsJoined, check, 0.85, 0.87);
+                    cellTasks.emplace_back(l, cell);
+            }
+            SharedEach(pool, rowTasks.size(), [&](std::size_t k) {
+                plans[rowTasks[k].first]->splitRow(rowTasks[k].second);
+            }).finish(check, 0.55, 0.6);
+            SharedEach(pool, cellTasks.size(), [&](std::size_t k) {
+                if (!stop.load(std::memory_order_relaxed))
+                    plans[cellTasks[k].first]->mergeCell(cellTasks[k].second);
+            }).finish(check, 0.6, 0.85);
+            SharedEach(pool, rowTasks.size(), [&](std::size_t k) {
+                plans[rowTasks[k].first]->joinRow(rowTasks[k].second);
+            }).finish(check, 0.85, 0.87);
             std::vector<std::future<void>> joined;
             joined.reserve(plans.size());
             for (std::size_t l = 0; l < plans.size(); ++l)
@@ -1555,11 +1582,11 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
         if (!run.empty())
             runs.emplace_back(clear, std::move(run));
     }
-    const Clip::PathsD merged =
-        mergeClusters_ ? mergeByClusters(runs, mergeSlabPoints_, mergeTileCrossing_, check)
-                       : mergeRuns(runs, mergeSlabPoints_, mergeTileCrossing_, check);
-    // The rings simplified and made shapes in runs on the geometry area's workers, gathered
-    // in order: on a large layer this pass alone was a tenth of the build.
+    Clip::PathsD merged = mergeClusters_
+                              ? mergeByClusters(runs, mergeSlabPoints_, mergeTileCrossing_, check)
+                              : mergeRuns(runs, mergeSlabPoints_, mergeTileCrossing_, check);
+    // The rings simplified and made shapes in runs on the geometry area's workers and this
+    // thread, gathered in order: on a large layer this pass alone was a tenth of the build.
     std::vector<std::pair<std::size_t, std::size_t>> spans;
     std::size_t spanPoints = 0;
     for (std::size_t k = 0; k < merged.size(); ++k) {
@@ -1571,23 +1598,32 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
         spanPoints += merged[k].size();
     }
     std::vector<std::vector<FabricationShape>> finished(spans.size());
+    // The runs' paths are let go a slice per span beside the rings: freed here after the
+    // build, they and the rings were a tenth of a large layer's time on this thread.
+    std::vector<std::size_t> firstOfRun(runs.size() + 1, 0);
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        firstOfRun[r + 1] = firstOfRun[r] + runs[r].second.size();
+    const auto release = [&](std::size_t from, std::size_t to) {
+        std::size_t r = static_cast<std::size_t>(
+            std::upper_bound(firstOfRun.begin(), firstOfRun.end(), from) - firstOfRun.begin() - 1);
+        for (std::size_t k = from; k < to; ++k) {
+            while (k >= firstOfRun[r + 1])
+                ++r;
+            Clip::PathD().swap(runs[r].second[k - firstOfRun[r]]);
+        }
+    };
     const auto finish = [&](std::size_t s) {
         for (std::size_t k = spans[s].first; k < spans[s].second; ++k) {
             const Clip::PathD path = Clip::SimplifyPath(merged[k], kSimplifyEpsilon, true);
+            Clip::PathD().swap(merged[k]);
             if (path.size() >= 3)
                 finished[s].push_back(outlineShape(path, nullptr));
         }
+        release(firstOfRun.back() * s / spans.size(), firstOfRun.back() * (s + 1) / spans.size());
     };
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
-        std::vector<std::future<void>> done;
-        done.reserve(spans.size());
-        for (std::size_t s = 1; s < spans.size(); ++s)
-            done.push_back(pool.enqueue(finish, s));
-        if (!spans.empty())
-            finish(0);
-        for (std::future<void> &span : done)
-            span.get();
+        SharedEach(pool, spans.size(), finish).finish({}, 0.0, 0.0);
     }
     std::size_t shapeCount = 0;
     for (const std::vector<FabricationShape> &span : finished)
