@@ -482,7 +482,7 @@ public:
                 // On the boolean grid first, as the run will take them: a cut then lies on
                 // the edge the run sees, not on one half a grid step off it.
                 const Clip::PointD p = onGrid(path[n]);
-                const Clip::PointD q = onGrid(path[(n + 1) % path.size()]);
+                const Clip::PointD q = onGrid(path[n + 1 < path.size() ? n + 1 : 0]);
                 if (p.y == q.y) {
                     add(slabOf(p.y), p, q);
                     continue;
@@ -552,7 +552,7 @@ public:
                 bool cut = false;
                 for (std::size_t n = 0; n < path.size() && !cut; ++n) {
                     const Clip::PointD &a = path[n];
-                    const Clip::PointD &b = path[(n + 1) % path.size()];
+                    const Clip::PointD &b = path[n + 1 < path.size() ? n + 1 : 0];
                     cut = (a.y == b.y && on(rows, a.y)) || (a.x == b.x && on(columns, a.x));
                 }
                 if (!cut) {
@@ -562,7 +562,7 @@ public:
                 }
                 const std::size_t ringFirst = edges.size();
                 for (std::size_t n = 0; n < path.size(); ++n) {
-                    const Edge e{path[n], path[(n + 1) % path.size()]};
+                    const Edge e{path[n], path[n + 1 < path.size() ? n + 1 : 0]};
                     if (e.a.x == e.b.x && e.a.y == e.b.y)
                         continue;
                     if (e.a.y == e.b.y && on(rows, e.a.y))
@@ -801,6 +801,48 @@ private:
 
 using PolarityRuns = std::vector<std::pair<bool, Clip::PathsD>>;
 
+// Whether Clip::SimplifyPath would drop a point of the closed ring: one lies within the
+// epsilon of the line through its neighbours (the same test, in the same arithmetic). Most
+// merged rings have none, and the pass's own bookkeeping was most of the finishing.
+bool simplifiable(const Clip::PathD &ring)
+{
+    const std::size_t n = ring.size();
+    if (n < 4)
+        return false;
+    const double limit = kSimplifyEpsilon * kSimplifyEpsilon;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Clip::PointD &p = ring[i];
+        const Clip::PointD &a = ring[i > 0 ? i - 1 : n - 1];
+        const Clip::PointD &b = ring[i + 1 < n ? i + 1 : 0];
+        const double ax = p.x - a.x;
+        const double ay = p.y - a.y;
+        const double bx = b.x - a.x;
+        const double by = b.y - a.y;
+        const double len2 = bx * bx + by * by;
+        if (len2 == 0.0)
+            return true;
+        const double c = ax * by - ay * bx;
+        if (c * c / len2 <= limit)
+            return true;
+    }
+    return false;
+}
+
+// Merged rings simplified and made shapes, each ring let go once done.
+void finishRings(Clip::PathsD &rings, std::vector<FabricationShape> &out)
+{
+    for (Clip::PathD &ring : rings) {
+        if (simplifiable(ring)) {
+            const Clip::PathD path = Clip::SimplifyPath(ring, kSimplifyEpsilon, true);
+            if (path.size() >= 3)
+                out.push_back(outlineShape(path, nullptr));
+        } else if (ring.size() >= 3) {
+            out.push_back(outlineShape(ring, nullptr));
+        }
+        Clip::PathD().swap(ring);
+    }
+}
+
 // The polarity merge of a large layer on a grid of cells. One boolean run costs its scan
 // lines times the edges each crosses, so a run over the whole layer crosses every shape of
 // the layer's width on every line; in a cell only the shapes near it. Rows hold about
@@ -986,34 +1028,41 @@ public:
             bool cut = false;
             for (std::size_t n = 0; n < ring.size() && !cut; ++n) {
                 const Clip::PointD &a = ring[n];
-                const Clip::PointD &b = ring[(n + 1) % ring.size()];
+                const Clip::PointD &b = ring[n + 1 < ring.size() ? n + 1 : 0];
                 cut = a.y == b.y && (a.y == below || a.y == above);
             }
             (cut ? out.cut : out.whole).push_back(std::move(ring));
         }
+        finishRings(out.whole, out.shapes);
+        Clip::PathsD().swap(out.whole);
     }
 
-    // The rows joined where they meet, once every row is joined: the whole rings row by row,
-    // then the rings that were cut by a row line.
-    Clip::PathsD join()
+    // The shapes of the rings no row line cuts, row by row, once every row is joined; before
+    // join().
+    std::vector<FabricationShape> takeShapes()
     {
-        Clip::PathsD rings;
-        std::vector<Clip::PathsD> cut;
+        std::vector<FabricationShape> shapes;
         std::size_t count = 0;
         for (const RowRings &row : rowRings_)
-            count += row.whole.size();
-        rings.reserve(count);
+            count += row.shapes.size();
+        shapes.reserve(count);
         for (RowRings &row : rowRings_) {
-            for (Clip::PathD &ring : row.whole)
-                rings.push_back(std::move(ring));
+            for (FabricationShape &shape : row.shapes)
+                shapes.push_back(std::move(shape));
+            std::vector<FabricationShape>().swap(row.shapes);
+        }
+        return shapes;
+    }
+
+    // The rings cut by a row line joined where the rows meet, once every row is joined.
+    Clip::PathsD join()
+    {
+        std::vector<Clip::PathsD> cut;
+        for (RowRings &row : rowRings_)
             if (!row.cut.empty())
                 cut.push_back(std::move(row.cut));
-        }
         rowRings_.clear();
-        Clip::PathsD joined = MergeSlabs::join(std::move(cut), rows_->interiorLines(), {});
-        for (Clip::PathD &ring : joined)
-            rings.push_back(std::move(ring));
-        return rings;
+        return MergeSlabs::join(std::move(cut), rows_->interiorLines(), {});
     }
 
 private:
@@ -1050,6 +1099,8 @@ private:
     {
         Clip::PathsD whole;
         Clip::PathsD cut;
+        // The whole rings finished.
+        std::vector<FabricationShape> shapes;
     };
     std::vector<RowRings> rowRings_;
 };
@@ -1114,15 +1165,67 @@ private:
     std::vector<std::future<void>> done_;
 };
 
+// Rings finished (see finishRings) in spans on the pool's workers and this thread, gathered
+// in order: on a large layer this pass alone was a tenth of the build.
+std::vector<FabricationShape> finishInSpans(geometry::ThreadPool &pool, Clip::PathsD &rings)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    std::size_t spanPoints = 0;
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        if (spans.empty() || spanPoints >= kFinishPoints) {
+            spans.emplace_back(k, k);
+            spanPoints = 0;
+        }
+        spans.back().second = k + 1;
+        spanPoints += rings[k].size();
+    }
+    std::vector<std::vector<FabricationShape>> finished(spans.size());
+    SharedEach(pool, spans.size(), [&](std::size_t s) {
+        Clip::PathsD span(std::make_move_iterator(rings.begin() + spans[s].first),
+                          std::make_move_iterator(rings.begin() + spans[s].second));
+        finishRings(span, finished[s]);
+    }).finish({}, 0.0, 0.0);
+    Clip::PathsD().swap(rings);
+    std::vector<FabricationShape> shapes;
+    std::size_t count = 0;
+    for (const std::vector<FabricationShape> &span : finished)
+        count += span.size();
+    shapes.reserve(count);
+    for (std::vector<FabricationShape> &span : finished)
+        for (FabricationShape &shape : span)
+            shapes.push_back(std::move(shape));
+    return shapes;
+}
+
+// The paths of the runs let go in slices on the pool's workers: freed on one thread, a large
+// layer's paths took a tenth of its build.
+constexpr std::size_t kReleasePaths = 2048;
+
+std::vector<std::future<void>> releaseRuns(geometry::ThreadPool &pool, PolarityRuns &runs)
+{
+    std::vector<std::future<void>> done;
+    for (auto &run : runs)
+        for (std::size_t k = 0; k < run.second.size(); k += kReleasePaths)
+            done.push_back(pool.enqueue(
+                [&paths = run.second](std::size_t from) {
+                    for (std::size_t n = from; n < std::min(paths.size(), from + kReleasePaths);
+                         ++n)
+                        Clip::PathD().swap(paths[n]);
+                },
+                k));
+    return done;
+}
+
 // One tiled merge on the geometry area's workers and this thread: the rows cut, then every
 // cell merged as a task of its own (rows of slow cells do not hold up the rest), the cells of
 // each row joined as a task, and the rows joined here.
-void tiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints,
-                const std::function<void(double)> &check, Clip::PathsD &out)
+std::vector<FabricationShape> tiledMerge(const PolarityRuns &runs, std::size_t points,
+                                         std::size_t cellPoints,
+                                         const std::function<void(double)> &check)
 {
     TiledMerge plan(runs, points, cellPoints);
+    geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
     {
-        geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
         SharedEach(pool, plan.spreadCount(), [&plan](std::size_t c) {
             plan.splitSpread(c);
         }).finish(check, 0.5, 0.5);
@@ -1138,7 +1241,11 @@ void tiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPo
         }).finish(check, 0.95, 0.95);
     }
     check(0.95);
-    out = plan.join();
+    std::vector<FabricationShape> shapes = plan.takeShapes();
+    Clip::PathsD joined = plan.join();
+    for (FabricationShape &shape : finishInSpans(pool, joined))
+        shapes.push_back(std::move(shape));
+    return shapes;
 }
 
 std::size_t pointsOf(const PolarityRuns &runs)
@@ -1177,7 +1284,7 @@ bool wantsCells(const PolarityRuns &runs, std::size_t points, std::size_t cellPo
         for (const Clip::PathD &path : run.second) {
             const Bounds b = boundsOf(path);
             for (std::size_t n = 0; n < path.size(); ++n)
-                spanned += std::fabs(path[(n + 1) % path.size()].y - path[n].y);
+                spanned += std::fabs(path[n + 1 < path.size() ? n + 1 : 0].y - path[n].y);
             low = std::min(low, b.minY);
             high = std::max(high, b.maxY);
             largest = std::max(largest, path.size());
@@ -1187,15 +1294,16 @@ bool wantsCells(const PolarityRuns &runs, std::size_t points, std::size_t cellPo
 }
 
 // The polarity merge of a set of runs as one: on cells where they pay, else in one pass.
-Clip::PathsD mergeRuns(const PolarityRuns &runs, std::size_t cellPoints, double tileCrossing,
-                       const std::function<void(double)> &check)
+std::vector<FabricationShape> mergeRuns(const PolarityRuns &runs, std::size_t cellPoints,
+                                        double tileCrossing,
+                                        const std::function<void(double)> &check)
 {
     const std::size_t points = pointsOf(runs);
-    if (!wantsCells(runs, points, cellPoints, tileCrossing))
-        return mergeInOrder(runs, check);
-    Clip::PathsD merged;
-    tiledMerge(runs, points, cellPoints, check, merged);
-    return merged;
+    if (wantsCells(runs, points, cellPoints, tileCrossing))
+        return tiledMerge(runs, points, cellPoints, check);
+    Clip::PathsD merged = mergeInOrder(runs, check);
+    geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
+    return finishInSpans(pool, merged);
 }
 
 // Boxes this close (in units of the boolean grid) are clustered together, so rounding onto
@@ -1264,8 +1372,9 @@ constexpr std::size_t kMinClusterCells = 8;
 // they are the layer's merge. A lone dark convex piece is taken as it is; the other small
 // clusters are merged on the geometry area's workers; a cluster large enough for cells is
 // merged as a layer of its own, on this thread.
-Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, double tileCrossing,
-                             const std::function<void(double)> &check)
+std::vector<FabricationShape> mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints,
+                                              double tileCrossing,
+                                              const std::function<void(double)> &check)
 {
     const double grid = Clip::ClipperD(kUnionPrecision).Scale();
     struct Piece
@@ -1318,7 +1427,7 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
     for (std::size_t p = 0; p < pieces.size(); ++p)
         clusterPoints[labels[p]] += pathOf(p).size();
     // Clusters for cells, merged on cells; the rest go to the workers in runs of clusters.
-    std::vector<Clip::PathsD> results(clusterCount);
+    std::vector<std::vector<FabricationShape>> results(clusterCount);
     // The large clusters with their runs, copied once for the test and kept for the merge.
     std::vector<std::pair<std::size_t, PolarityRuns>> large;
     std::vector<bool> isLarge(clusterCount, false);
@@ -1350,19 +1459,21 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                 const Piece &piece = pieces[members[first[c]]];
                 if (runs[piece.run].first)
                     continue;
-                Clip::PathD ring;
-                if (pcbmerge::convexOnGrid(pathOf(members[first[c]]), grid, ring)) {
-                    results[c].push_back(std::move(ring));
+                Clip::PathsD ring(1);
+                if (pcbmerge::convexOnGrid(pathOf(members[first[c]]), grid, ring.front())) {
+                    finishRings(ring, results[c]);
                     continue;
                 }
             }
             PolarityRuns own = runsOf(c);
+            Clip::PathsD rings;
             if (own.size() == 1 && !own.front().first &&
                 own.front().second.size() >= kMinBatchedPieces &&
                 coverOf(own.front().second) >= kBatchCover)
-                results[c] = unitedInBatches(own.front().second);
+                rings = unitedInBatches(own.front().second);
             else
-                results[c] = mergeInOrder(own, none);
+                rings = mergeInOrder(own, none);
+            finishRings(rings, results[c]);
         }
     };
     // The large clusters' layouts, row cuts, cells and joins are all tasks on one pool with
@@ -1389,9 +1500,18 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
             plans[at]->splitSpread(chunk);
         plans[at]->layOutCells();
     };
-    const auto joinPlan = [&](std::size_t at) {
-        results[large[at].first] = plans[at]->join();
+    // The largest's joined rings are finished on the pool, the others' in their task.
+    const auto joinPlan = [&](std::size_t at, geometry::ThreadPool *pool) {
+        std::vector<FabricationShape> &shapes = results[large[at].first];
+        shapes = plans[at]->takeShapes();
+        Clip::PathsD joined = plans[at]->join();
         plans[at].reset();
+        if (!pool) {
+            finishRings(joined, shapes);
+            return;
+        }
+        for (FabricationShape &shape : finishInSpans(*pool, joined))
+            shapes.push_back(std::move(shape));
     };
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
@@ -1437,28 +1557,34 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
             SharedEach(pool, rowTasks.size(), [&](std::size_t k) {
                 plans[rowTasks[k].first]->joinRow(rowTasks[k].second);
             }).finish(check, 0.85, 0.87);
+            // Nothing reads the large clusters' runs after their cells.
+            std::vector<std::future<void>> released;
+            for (auto &cluster : large)
+                for (std::future<void> &slice : releaseRuns(pool, cluster.second))
+                    released.push_back(std::move(slice));
             std::vector<std::future<void>> joined;
             joined.reserve(plans.size());
             for (std::size_t l = 0; l < plans.size(); ++l)
                 if (l != largest)
-                    joined.push_back(pool.enqueue(joinPlan, l));
+                    joined.push_back(pool.enqueue(joinPlan, l, nullptr));
             if (!large.empty())
-                joinPlan(largest);
+                joinPlan(largest, &pool);
             awaitEach(joined, check, 0.87, 0.9);
             awaitEach(done, check, 0.9, 0.95);
+            awaitEach(released, check, 0.95, 0.95);
         } catch (...) {
             stop = true;
             throw;
         }
     }
-    Clip::PathsD out;
-    std::size_t rings = 0;
-    for (const Clip::PathsD &result : results)
-        rings += result.size();
-    out.reserve(rings);
-    for (Clip::PathsD &result : results)
-        for (Clip::PathD &ring : result)
-            out.push_back(std::move(ring));
+    std::vector<FabricationShape> out;
+    std::size_t count = 0;
+    for (const std::vector<FabricationShape> &result : results)
+        count += result.size();
+    out.reserve(count);
+    for (std::vector<FabricationShape> &result : results)
+        for (FabricationShape &shape : result)
+            out.push_back(std::move(shape));
     return out;
 }
 
@@ -1582,57 +1708,16 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
         if (!run.empty())
             runs.emplace_back(clear, std::move(run));
     }
-    Clip::PathsD merged = mergeClusters_
-                              ? mergeByClusters(runs, mergeSlabPoints_, mergeTileCrossing_, check)
-                              : mergeRuns(runs, mergeSlabPoints_, mergeTileCrossing_, check);
-    // The rings simplified and made shapes in runs on the geometry area's workers and this
-    // thread, gathered in order: on a large layer this pass alone was a tenth of the build.
-    std::vector<std::pair<std::size_t, std::size_t>> spans;
-    std::size_t spanPoints = 0;
-    for (std::size_t k = 0; k < merged.size(); ++k) {
-        if (spans.empty() || spanPoints >= kFinishPoints) {
-            spans.emplace_back(k, k);
-            spanPoints = 0;
-        }
-        spans.back().second = k + 1;
-        spanPoints += merged[k].size();
-    }
-    std::vector<std::vector<FabricationShape>> finished(spans.size());
-    // The runs' paths are let go a slice per span beside the rings: freed here after the
-    // build, they and the rings were a tenth of a large layer's time on this thread.
-    std::vector<std::size_t> firstOfRun(runs.size() + 1, 0);
-    for (std::size_t r = 0; r < runs.size(); ++r)
-        firstOfRun[r + 1] = firstOfRun[r] + runs[r].second.size();
-    const auto release = [&](std::size_t from, std::size_t to) {
-        std::size_t r = static_cast<std::size_t>(
-            std::upper_bound(firstOfRun.begin(), firstOfRun.end(), from) - firstOfRun.begin() - 1);
-        for (std::size_t k = from; k < to; ++k) {
-            while (k >= firstOfRun[r + 1])
-                ++r;
-            Clip::PathD().swap(runs[r].second[k - firstOfRun[r]]);
-        }
-    };
-    const auto finish = [&](std::size_t s) {
-        for (std::size_t k = spans[s].first; k < spans[s].second; ++k) {
-            const Clip::PathD path = Clip::SimplifyPath(merged[k], kSimplifyEpsilon, true);
-            Clip::PathD().swap(merged[k]);
-            if (path.size() >= 3)
-                finished[s].push_back(outlineShape(path, nullptr));
-        }
-        release(firstOfRun.back() * s / spans.size(), firstOfRun.back() * (s + 1) / spans.size());
-    };
+    std::vector<FabricationShape> merged =
+        mergeClusters_ ? mergeByClusters(runs, mergeSlabPoints_, mergeTileCrossing_, check)
+                       : mergeRuns(runs, mergeSlabPoints_, mergeTileCrossing_, check);
+    // The runs' paths are freed on the workers.
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
-        SharedEach(pool, spans.size(), finish).finish({}, 0.0, 0.0);
+        for (std::future<void> &slice : releaseRuns(pool, runs))
+            slice.get();
     }
-    std::size_t shapeCount = 0;
-    for (const std::vector<FabricationShape> &span : finished)
-        shapeCount += span.size();
-    result.reserve(shapeCount);
-    for (std::vector<FabricationShape> &span : finished)
-        for (FabricationShape &shape : span)
-            result.push_back(std::move(shape));
-    return result;
+    return merged;
 }
 
 double shapesArea(const std::vector<FabricationShape> &shapes)
