@@ -424,26 +424,56 @@ constexpr std::size_t kSpreadChunkPoints = 8192;
 // Samples per slab that place a slab's cut lines.
 constexpr std::size_t kSlabSamples = 32;
 
+// The values a MergeSlabs places its cut lines by, taken as they come: their least and
+// greatest and every stride-th one. Copying every coordinate of a large layer to sample
+// them after was a good part of laying it out.
+class SlabSamples
+{
+public:
+    explicit SlabSamples(std::size_t perSlab)
+        : stride_(std::max<std::size_t>(1, perSlab / kSlabSamples))
+    {
+    }
+
+    void add(double v)
+    {
+        if (seen_ == 0) {
+            low_ = v;
+            high_ = v;
+        } else if (v < low_) {
+            low_ = v;
+        } else if (!(v < high_)) {
+            high_ = v;
+        }
+        if (seen_ % stride_ == 0)
+            kept_.push_back(v);
+        ++seen_;
+    }
+
+    bool empty() const { return seen_ == 0; }
+
+private:
+    friend class MergeSlabs;
+    std::size_t stride_;
+    std::size_t seen_ = 0;
+    double low_ = 0.0;
+    double high_ = 0.0;
+    std::vector<double> kept_;
+};
+
 class MergeSlabs
 {
 public:
-    // ys: the y of every point to merge; each slab gets about perSlab of them. The cut lines
-    // only balance the slabs, so they come from every stride-th y: sorting all of them was
+    // Each slab gets about perSlab of the values sampled (at least one). The cut lines only
+    // balance the slabs, so they come from every stride-th value: sorting all of them was
     // most of a large layer's merge outside the boolean runs.
-    MergeSlabs(std::vector<double> ys, std::size_t perSlab, double gridScale) : grid_(gridScale)
+    MergeSlabs(SlabSamples samples, std::size_t perSlab, double gridScale) : grid_(gridScale)
     {
-        const auto [lowest, highest] = std::minmax_element(ys.begin(), ys.end());
-        const double low = *lowest;
-        const double high = *highest;
-        const std::size_t stride = std::max<std::size_t>(1, perSlab / kSlabSamples);
-        if (stride > 1) {
-            std::size_t kept = 0;
-            for (std::size_t k = 0; k < ys.size(); k += stride)
-                ys[kept++] = ys[k];
-            ys.resize(kept);
-        }
+        const double low = samples.low_;
+        const double high = samples.high_;
+        std::vector<double> &ys = samples.kept_;
         std::sort(ys.begin(), ys.end());
-        const std::size_t step = std::max<std::size_t>(1, perSlab / stride);
+        const std::size_t step = std::max<std::size_t>(1, perSlab / samples.stride_);
         // Cut lines on the clipper's grid, so both sides of a cut see the same coordinates.
         lines_.push_back(std::floor(low * gridScale) / gridScale);
         for (std::size_t k = step; k < ys.size(); k += step) {
@@ -864,12 +894,11 @@ public:
         const std::size_t perRow = std::max(
             perCell_, static_cast<std::size_t>(std::sqrt(double(points) * double(perCell_))));
         const double grid = Clip::ClipperD(kUnionPrecision).Scale();
-        std::vector<double> ys;
-        ys.reserve(points);
+        SlabSamples ys(perRow);
         for (const auto &run : runs)
             for (const Clip::PathD &path : run.second)
                 for (const Clip::PointD &p : path)
-                    ys.push_back(p.y);
+                    ys.add(p.y);
         rows_.emplace(std::move(ys), perRow, grid);
         const MergeSlabs &rows = *rows_;
         rowOf_.resize(runs.size());
@@ -931,22 +960,23 @@ public:
         }
         std::vector<SpreadChunk>().swap(spread_);
         // Columns of each row, from the points that lie in it.
-        std::vector<std::vector<double>> rowXs(static_cast<std::size_t>(rows.count()));
+        std::vector<SlabSamples> rowXs(static_cast<std::size_t>(rows.count()),
+                                       SlabSamples(perCell_));
         for (std::size_t r = 0; r < runs.size(); ++r) {
             for (std::size_t k = 0; k < runs[r].second.size(); ++k)
                 if (rowOf[r][k] >= 0)
                     for (const Clip::PointD &p : runs[r].second[k])
-                        rowXs[static_cast<std::size_t>(rowOf[r][k])].push_back(p.x);
+                        rowXs[static_cast<std::size_t>(rowOf[r][k])].add(p.x);
             for (std::size_t row = 0; row < cutRows[r].size(); ++row)
                 for (const Clip::PathD &path : cutRows[r][row])
                     for (const Clip::PointD &p : path)
-                        rowXs[row].push_back(p.x);
+                        rowXs[row].add(p.x);
         }
         std::vector<MergeSlabs> &columns = columns_;
         columns.reserve(rowXs.size());
-        for (std::vector<double> &xs : rowXs) {
+        for (SlabSamples &xs : rowXs) {
             if (xs.empty())
-                xs.push_back(0.0);
+                xs.add(0.0);
             columns.emplace_back(std::move(xs), perCell_, grid);
         }
         std::vector<std::size_t> &firstCell = firstCell_;
