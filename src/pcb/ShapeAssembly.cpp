@@ -28,7 +28,7 @@ constexpr double kSimplifyEpsilon = 1e-4;
 constexpr double kMinOutlineArea = 1e-6;
 constexpr double kHalfTurn = 3.14159265358979323846;
 // Points of merged rings simplified on one worker at a time.
-constexpr std::size_t kFinishPoints = 32768;
+constexpr std::size_t kFinishPoints = 4096;
 // A 100 mm wide stroke takes about 11,000 steps at the chord tolerance.
 constexpr double kMaxHalfCircleSteps = 65536.0;
 // Bounds the slabs of one merge; past it slabs just grow taller.
@@ -424,26 +424,56 @@ constexpr std::size_t kSpreadChunkPoints = 8192;
 // Samples per slab that place a slab's cut lines.
 constexpr std::size_t kSlabSamples = 32;
 
+// The values a MergeSlabs places its cut lines by, taken as they come: their least and
+// greatest and every stride-th one. Copying every coordinate of a large layer to sample
+// them after was a good part of laying it out.
+class SlabSamples
+{
+public:
+    explicit SlabSamples(std::size_t perSlab)
+        : stride_(std::max<std::size_t>(1, perSlab / kSlabSamples))
+    {
+    }
+
+    void add(double v)
+    {
+        if (seen_ == 0) {
+            low_ = v;
+            high_ = v;
+        } else if (v < low_) {
+            low_ = v;
+        } else if (!(v < high_)) {
+            high_ = v;
+        }
+        if (seen_ % stride_ == 0)
+            kept_.push_back(v);
+        ++seen_;
+    }
+
+    bool empty() const { return seen_ == 0; }
+
+private:
+    friend class MergeSlabs;
+    std::size_t stride_;
+    std::size_t seen_ = 0;
+    double low_ = 0.0;
+    double high_ = 0.0;
+    std::vector<double> kept_;
+};
+
 class MergeSlabs
 {
 public:
-    // ys: the y of every point to merge; each slab gets about perSlab of them. The cut lines
-    // only balance the slabs, so they come from every stride-th y: sorting all of them was
+    // Each slab gets about perSlab of the values sampled (at least one). The cut lines only
+    // balance the slabs, so they come from every stride-th value: sorting all of them was
     // most of a large layer's merge outside the boolean runs.
-    MergeSlabs(std::vector<double> ys, std::size_t perSlab, double gridScale) : grid_(gridScale)
+    MergeSlabs(SlabSamples samples, std::size_t perSlab, double gridScale) : grid_(gridScale)
     {
-        const auto [lowest, highest] = std::minmax_element(ys.begin(), ys.end());
-        const double low = *lowest;
-        const double high = *highest;
-        const std::size_t stride = std::max<std::size_t>(1, perSlab / kSlabSamples);
-        if (stride > 1) {
-            std::size_t kept = 0;
-            for (std::size_t k = 0; k < ys.size(); k += stride)
-                ys[kept++] = ys[k];
-            ys.resize(kept);
-        }
+        const double low = samples.low_;
+        const double high = samples.high_;
+        std::vector<double> &ys = samples.kept_;
         std::sort(ys.begin(), ys.end());
-        const std::size_t step = std::max<std::size_t>(1, perSlab / stride);
+        const std::size_t step = std::max<std::size_t>(1, perSlab / samples.stride_);
         // Cut lines on the clipper's grid, so both sides of a cut see the same coordinates.
         lines_.push_back(std::floor(low * gridScale) / gridScale);
         for (std::size_t k = step; k < ys.size(); k += step) {
@@ -482,7 +512,7 @@ public:
                 // On the boolean grid first, as the run will take them: a cut then lies on
                 // the edge the run sees, not on one half a grid step off it.
                 const Clip::PointD p = onGrid(path[n]);
-                const Clip::PointD q = onGrid(path[(n + 1) % path.size()]);
+                const Clip::PointD q = onGrid(path[n + 1 < path.size() ? n + 1 : 0]);
                 if (p.y == q.y) {
                     add(slabOf(p.y), p, q);
                     continue;
@@ -552,7 +582,7 @@ public:
                 bool cut = false;
                 for (std::size_t n = 0; n < path.size() && !cut; ++n) {
                     const Clip::PointD &a = path[n];
-                    const Clip::PointD &b = path[(n + 1) % path.size()];
+                    const Clip::PointD &b = path[n + 1 < path.size() ? n + 1 : 0];
                     cut = (a.y == b.y && on(rows, a.y)) || (a.x == b.x && on(columns, a.x));
                 }
                 if (!cut) {
@@ -562,7 +592,7 @@ public:
                 }
                 const std::size_t ringFirst = edges.size();
                 for (std::size_t n = 0; n < path.size(); ++n) {
-                    const Edge e{path[n], path[(n + 1) % path.size()]};
+                    const Edge e{path[n], path[n + 1 < path.size() ? n + 1 : 0]};
                     if (e.a.x == e.b.x && e.a.y == e.b.y)
                         continue;
                     if (e.a.y == e.b.y && on(rows, e.a.y))
@@ -801,6 +831,48 @@ private:
 
 using PolarityRuns = std::vector<std::pair<bool, Clip::PathsD>>;
 
+// Whether Clip::SimplifyPath would drop a point of the closed ring: one lies within the
+// epsilon of the line through its neighbours (the same test, in the same arithmetic). Most
+// merged rings have none, and the pass's own bookkeeping was most of the finishing.
+bool simplifiable(const Clip::PathD &ring)
+{
+    const std::size_t n = ring.size();
+    if (n < 4)
+        return false;
+    const double limit = kSimplifyEpsilon * kSimplifyEpsilon;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Clip::PointD &p = ring[i];
+        const Clip::PointD &a = ring[i > 0 ? i - 1 : n - 1];
+        const Clip::PointD &b = ring[i + 1 < n ? i + 1 : 0];
+        const double ax = p.x - a.x;
+        const double ay = p.y - a.y;
+        const double bx = b.x - a.x;
+        const double by = b.y - a.y;
+        const double len2 = bx * bx + by * by;
+        if (len2 == 0.0)
+            return true;
+        const double c = ax * by - ay * bx;
+        if (c * c / len2 <= limit)
+            return true;
+    }
+    return false;
+}
+
+// Merged rings simplified and made shapes, each ring let go once done.
+void finishRings(Clip::PathsD &rings, std::vector<FabricationShape> &out)
+{
+    for (Clip::PathD &ring : rings) {
+        if (simplifiable(ring)) {
+            const Clip::PathD path = Clip::SimplifyPath(ring, kSimplifyEpsilon, true);
+            if (path.size() >= 3)
+                out.push_back(outlineShape(path, nullptr));
+        } else if (ring.size() >= 3) {
+            out.push_back(outlineShape(ring, nullptr));
+        }
+        Clip::PathD().swap(ring);
+    }
+}
+
 // The polarity merge of a large layer on a grid of cells. One boolean run costs its scan
 // lines times the edges each crosses, so a run over the whole layer crosses every shape of
 // the layer's width on every line; in a cell only the shapes near it. Rows hold about
@@ -822,12 +894,11 @@ public:
         const std::size_t perRow = std::max(
             perCell_, static_cast<std::size_t>(std::sqrt(double(points) * double(perCell_))));
         const double grid = Clip::ClipperD(kUnionPrecision).Scale();
-        std::vector<double> ys;
-        ys.reserve(points);
+        SlabSamples ys(perRow);
         for (const auto &run : runs)
             for (const Clip::PathD &path : run.second)
                 for (const Clip::PointD &p : path)
-                    ys.push_back(p.y);
+                    ys.add(p.y);
         rows_.emplace(std::move(ys), perRow, grid);
         const MergeSlabs &rows = *rows_;
         rowOf_.resize(runs.size());
@@ -889,22 +960,23 @@ public:
         }
         std::vector<SpreadChunk>().swap(spread_);
         // Columns of each row, from the points that lie in it.
-        std::vector<std::vector<double>> rowXs(static_cast<std::size_t>(rows.count()));
+        std::vector<SlabSamples> rowXs(static_cast<std::size_t>(rows.count()),
+                                       SlabSamples(perCell_));
         for (std::size_t r = 0; r < runs.size(); ++r) {
             for (std::size_t k = 0; k < runs[r].second.size(); ++k)
                 if (rowOf[r][k] >= 0)
                     for (const Clip::PointD &p : runs[r].second[k])
-                        rowXs[static_cast<std::size_t>(rowOf[r][k])].push_back(p.x);
+                        rowXs[static_cast<std::size_t>(rowOf[r][k])].add(p.x);
             for (std::size_t row = 0; row < cutRows[r].size(); ++row)
                 for (const Clip::PathD &path : cutRows[r][row])
                     for (const Clip::PointD &p : path)
-                        rowXs[row].push_back(p.x);
+                        rowXs[row].add(p.x);
         }
         std::vector<MergeSlabs> &columns = columns_;
         columns.reserve(rowXs.size());
-        for (std::vector<double> &xs : rowXs) {
+        for (SlabSamples &xs : rowXs) {
             if (xs.empty())
-                xs.push_back(0.0);
+                xs.add(0.0);
             columns.emplace_back(std::move(xs), perCell_, grid);
         }
         std::vector<std::size_t> &firstCell = firstCell_;
@@ -986,34 +1058,41 @@ public:
             bool cut = false;
             for (std::size_t n = 0; n < ring.size() && !cut; ++n) {
                 const Clip::PointD &a = ring[n];
-                const Clip::PointD &b = ring[(n + 1) % ring.size()];
+                const Clip::PointD &b = ring[n + 1 < ring.size() ? n + 1 : 0];
                 cut = a.y == b.y && (a.y == below || a.y == above);
             }
             (cut ? out.cut : out.whole).push_back(std::move(ring));
         }
+        finishRings(out.whole, out.shapes);
+        Clip::PathsD().swap(out.whole);
     }
 
-    // The rows joined where they meet, once every row is joined: the whole rings row by row,
-    // then the rings that were cut by a row line.
-    Clip::PathsD join()
+    // The shapes of the rings no row line cuts, row by row, once every row is joined; before
+    // join().
+    std::vector<FabricationShape> takeShapes()
     {
-        Clip::PathsD rings;
-        std::vector<Clip::PathsD> cut;
+        std::vector<FabricationShape> shapes;
         std::size_t count = 0;
         for (const RowRings &row : rowRings_)
-            count += row.whole.size();
-        rings.reserve(count);
+            count += row.shapes.size();
+        shapes.reserve(count);
         for (RowRings &row : rowRings_) {
-            for (Clip::PathD &ring : row.whole)
-                rings.push_back(std::move(ring));
+            for (FabricationShape &shape : row.shapes)
+                shapes.push_back(std::move(shape));
+            std::vector<FabricationShape>().swap(row.shapes);
+        }
+        return shapes;
+    }
+
+    // The rings cut by a row line joined where the rows meet, once every row is joined.
+    Clip::PathsD join()
+    {
+        std::vector<Clip::PathsD> cut;
+        for (RowRings &row : rowRings_)
             if (!row.cut.empty())
                 cut.push_back(std::move(row.cut));
-        }
         rowRings_.clear();
-        Clip::PathsD joined = MergeSlabs::join(std::move(cut), rows_->interiorLines(), {});
-        for (Clip::PathD &ring : joined)
-            rings.push_back(std::move(ring));
-        return rings;
+        return MergeSlabs::join(std::move(cut), rows_->interiorLines(), {});
     }
 
 private:
@@ -1050,6 +1129,8 @@ private:
     {
         Clip::PathsD whole;
         Clip::PathsD cut;
+        // The whole rings finished.
+        std::vector<FabricationShape> shapes;
     };
     std::vector<RowRings> rowRings_;
 };
@@ -1064,51 +1145,137 @@ void awaitEach(std::vector<std::future<void>> &futures, const std::function<void
     }
 }
 
-// task(k) for every k below count, each a task of the pool, and waits for them all.
-template <typename Task>
-void runEach(geometry::ThreadPool &pool, std::size_t count, const Task &task)
+// task(k) for every k below count, taken in order by the pool's workers and by the thread
+// that waits for them, which would otherwise only wait: on a large layer the stages of cells
+// and rows are most of the merge, and this thread is one more worker for them.
+class SharedEach
 {
-    std::vector<std::future<void>> done;
-    done.reserve(count);
-    for (std::size_t k = 0; k < count; ++k)
-        done.push_back(pool.enqueue(task, k));
-    for (std::future<void> &one : done)
-        one.get();
-}
-
-// One tiled merge on the geometry area's workers: the rows cut, then every cell merged as a
-// task of its own (rows of slow cells do not hold up the rest), the cells of each row joined
-// as a task, and the rows joined here.
-void tiledMerge(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints,
-                const std::function<void(double)> &check, Clip::PathsD &out)
-{
-    TiledMerge plan(runs, points, cellPoints);
-    std::atomic<bool> stop{false};
+public:
+    SharedEach(geometry::ThreadPool &pool, std::size_t count, std::function<void(std::size_t)> task)
+        : count_(count), task_(std::move(task))
     {
-        geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
-        try {
-            runEach(pool, plan.spreadCount(), [&plan](std::size_t c) { plan.splitSpread(c); });
-            plan.layOutCells();
-            runEach(pool, plan.rowCount(), [&plan](std::size_t r) { plan.splitRow(r); });
-            std::vector<std::future<void>> cellsDone;
-            cellsDone.reserve(plan.cellCount());
-            for (std::size_t index = 0; index < plan.cellCount(); ++index)
-                cellsDone.push_back(pool.enqueue(
-                    [&](std::size_t cell) {
-                        if (!stop.load(std::memory_order_relaxed))
-                            plan.mergeCell(cell);
-                    },
-                    index));
-            awaitEach(cellsDone, check, 0.5, 0.95);
-            runEach(pool, plan.rowCount(), [&plan](std::size_t r) { plan.joinRow(r); });
-        } catch (...) {
-            // The cells not yet begun are skipped; the pool waits for the others.
-            stop = true;
-            throw;
+        const std::size_t helpers = std::min<std::size_t>(count, pool.concurrency());
+        done_.reserve(helpers);
+        for (std::size_t h = 0; h < helpers; ++h)
+            done_.push_back(pool.enqueue([this] { take(nullptr, 0.0, 0.0); }));
+    }
+    SharedEach(const SharedEach &) = delete;
+    SharedEach &operator=(const SharedEach &) = delete;
+    // After a throw: the tasks not yet begun are skipped, the others waited for.
+    ~SharedEach()
+    {
+        next_.store(count_);
+        for (std::future<void> &one : done_)
+            if (one.valid())
+                one.wait();
+    }
+
+    // Takes tasks here until none is left, telling check the progress from `from` to `to`,
+    // then waits for the workers' and rethrows the first failure.
+    void finish(const std::function<void(double)> &check, double from, double to)
+    {
+        take(&check, from, to);
+        for (std::future<void> &one : done_)
+            one.get();
+    }
+
+private:
+    void take(const std::function<void(double)> *check, double from, double to)
+    {
+        for (std::size_t k = next_.fetch_add(1); k < count_; k = next_.fetch_add(1)) {
+            if (check && *check)
+                (*check)(from + (to - from) * static_cast<double>(k) / static_cast<double>(count_));
+            task_(k);
         }
     }
+
+    std::atomic<std::size_t> next_{0};
+    std::size_t count_;
+    std::function<void(std::size_t)> task_;
+    std::vector<std::future<void>> done_;
+};
+
+// Rings finished (see finishRings) in spans on the pool's workers and this thread, gathered
+// in order: on a large layer this pass alone was a tenth of the build.
+std::vector<FabricationShape> finishInSpans(geometry::ThreadPool &pool, Clip::PathsD &rings)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    std::size_t spanPoints = 0;
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        if (spans.empty() || spanPoints >= kFinishPoints) {
+            spans.emplace_back(k, k);
+            spanPoints = 0;
+        }
+        spans.back().second = k + 1;
+        spanPoints += rings[k].size();
+    }
+    std::vector<std::vector<FabricationShape>> finished(spans.size());
+    SharedEach(pool, spans.size(), [&](std::size_t s) {
+        Clip::PathsD span(std::make_move_iterator(rings.begin() + spans[s].first),
+                          std::make_move_iterator(rings.begin() + spans[s].second));
+        finishRings(span, finished[s]);
+    }).finish({}, 0.0, 0.0);
+    Clip::PathsD().swap(rings);
+    std::vector<FabricationShape> shapes;
+    std::size_t count = 0;
+    for (const std::vector<FabricationShape> &span : finished)
+        count += span.size();
+    shapes.reserve(count);
+    for (std::vector<FabricationShape> &span : finished)
+        for (FabricationShape &shape : span)
+            shapes.push_back(std::move(shape));
+    return shapes;
+}
+
+// The paths of the runs let go in slices on the pool's workers: freed on one thread, a large
+// layer's paths took a tenth of its build.
+constexpr std::size_t kReleasePaths = 2048;
+
+std::vector<std::future<void>> releaseRuns(geometry::ThreadPool &pool, PolarityRuns &runs)
+{
+    std::vector<std::future<void>> done;
+    for (auto &run : runs)
+        for (std::size_t k = 0; k < run.second.size(); k += kReleasePaths)
+            done.push_back(pool.enqueue(
+                [&paths = run.second](std::size_t from) {
+                    for (std::size_t n = from; n < std::min(paths.size(), from + kReleasePaths);
+                         ++n)
+                        Clip::PathD().swap(paths[n]);
+                },
+                k));
+    return done;
+}
+
+// One tiled merge on the geometry area's workers and this thread: the rows cut, then every
+// cell merged as a task of its own (rows of slow cells do not hold up the rest), the cells of
+// each row joined as a task, and the rows joined here.
+std::vector<FabricationShape> tiledMerge(const PolarityRuns &runs, std::size_t points,
+                                         std::size_t cellPoints,
+                                         const std::function<void(double)> &check)
+{
+    TiledMerge plan(runs, points, cellPoints);
+    geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
+    {
+        SharedEach(pool, plan.spreadCount(), [&plan](std::size_t c) {
+            plan.splitSpread(c);
+        }).finish(check, 0.5, 0.5);
+        plan.layOutCells();
+        SharedEach(pool, plan.rowCount(), [&plan](std::size_t r) {
+            plan.splitRow(r);
+        }).finish(check, 0.5, 0.5);
+        SharedEach(pool, plan.cellCount(), [&plan](std::size_t cell) {
+            plan.mergeCell(cell);
+        }).finish(check, 0.5, 0.95);
+        SharedEach(pool, plan.rowCount(), [&plan](std::size_t r) {
+            plan.joinRow(r);
+        }).finish(check, 0.95, 0.95);
+    }
     check(0.95);
-    out = plan.join();
+    std::vector<FabricationShape> shapes = plan.takeShapes();
+    Clip::PathsD joined = plan.join();
+    for (FabricationShape &shape : finishInSpans(pool, joined))
+        shapes.push_back(std::move(shape));
+    return shapes;
 }
 
 std::size_t pointsOf(const PolarityRuns &runs)
@@ -1147,7 +1314,7 @@ bool wantsCells(const PolarityRuns &runs, std::size_t points, std::size_t cellPo
         for (const Clip::PathD &path : run.second) {
             const Bounds b = boundsOf(path);
             for (std::size_t n = 0; n < path.size(); ++n)
-                spanned += std::fabs(path[(n + 1) % path.size()].y - path[n].y);
+                spanned += std::fabs(path[n + 1 < path.size() ? n + 1 : 0].y - path[n].y);
             low = std::min(low, b.minY);
             high = std::max(high, b.maxY);
             largest = std::max(largest, path.size());
@@ -1157,15 +1324,16 @@ bool wantsCells(const PolarityRuns &runs, std::size_t points, std::size_t cellPo
 }
 
 // The polarity merge of a set of runs as one: on cells where they pay, else in one pass.
-Clip::PathsD mergeRuns(const PolarityRuns &runs, std::size_t cellPoints, double tileCrossing,
-                       const std::function<void(double)> &check)
+std::vector<FabricationShape> mergeRuns(const PolarityRuns &runs, std::size_t cellPoints,
+                                        double tileCrossing,
+                                        const std::function<void(double)> &check)
 {
     const std::size_t points = pointsOf(runs);
-    if (!wantsCells(runs, points, cellPoints, tileCrossing))
-        return mergeInOrder(runs, check);
-    Clip::PathsD merged;
-    tiledMerge(runs, points, cellPoints, check, merged);
-    return merged;
+    if (wantsCells(runs, points, cellPoints, tileCrossing))
+        return tiledMerge(runs, points, cellPoints, check);
+    Clip::PathsD merged = mergeInOrder(runs, check);
+    geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
+    return finishInSpans(pool, merged);
 }
 
 // Boxes this close (in units of the boolean grid) are clustered together, so rounding onto
@@ -1234,8 +1402,9 @@ constexpr std::size_t kMinClusterCells = 8;
 // they are the layer's merge. A lone dark convex piece is taken as it is; the other small
 // clusters are merged on the geometry area's workers; a cluster large enough for cells is
 // merged as a layer of its own, on this thread.
-Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, double tileCrossing,
-                             const std::function<void(double)> &check)
+std::vector<FabricationShape> mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints,
+                                              double tileCrossing,
+                                              const std::function<void(double)> &check)
 {
     const double grid = Clip::ClipperD(kUnionPrecision).Scale();
     struct Piece
@@ -1288,7 +1457,7 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
     for (std::size_t p = 0; p < pieces.size(); ++p)
         clusterPoints[labels[p]] += pathOf(p).size();
     // Clusters for cells, merged on cells; the rest go to the workers in runs of clusters.
-    std::vector<Clip::PathsD> results(clusterCount);
+    std::vector<std::vector<FabricationShape>> results(clusterCount);
     // The large clusters with their runs, copied once for the test and kept for the merge.
     std::vector<std::pair<std::size_t, PolarityRuns>> large;
     std::vector<bool> isLarge(clusterCount, false);
@@ -1320,19 +1489,21 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                 const Piece &piece = pieces[members[first[c]]];
                 if (runs[piece.run].first)
                     continue;
-                Clip::PathD ring;
-                if (pcbmerge::convexOnGrid(pathOf(members[first[c]]), grid, ring)) {
-                    results[c].push_back(std::move(ring));
+                Clip::PathsD ring(1);
+                if (pcbmerge::convexOnGrid(pathOf(members[first[c]]), grid, ring.front())) {
+                    finishRings(ring, results[c]);
                     continue;
                 }
             }
             PolarityRuns own = runsOf(c);
+            Clip::PathsD rings;
             if (own.size() == 1 && !own.front().first &&
                 own.front().second.size() >= kMinBatchedPieces &&
                 coverOf(own.front().second) >= kBatchCover)
-                results[c] = unitedInBatches(own.front().second);
+                rings = unitedInBatches(own.front().second);
             else
-                results[c] = mergeInOrder(own, none);
+                rings = mergeInOrder(own, none);
+            finishRings(rings, results[c]);
         }
     };
     // The large clusters' layouts, row cuts, cells and joins are all tasks on one pool with
@@ -1359,9 +1530,18 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
             plans[at]->splitSpread(chunk);
         plans[at]->layOutCells();
     };
-    const auto joinPlan = [&](std::size_t at) {
-        results[large[at].first] = plans[at]->join();
+    // The largest's joined rings are finished on the pool, the others' in their task.
+    const auto joinPlan = [&](std::size_t at, geometry::ThreadPool *pool) {
+        std::vector<FabricationShape> &shapes = results[large[at].first];
+        shapes = plans[at]->takeShapes();
+        Clip::PathsD joined = plans[at]->join();
         plans[at].reset();
+        if (!pool) {
+            finishRings(joined, shapes);
+            return;
+        }
+        for (FabricationShape &shape : finishInSpans(*pool, joined))
+            shapes.push_back(std::move(shape));
     };
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
@@ -1372,12 +1552,11 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                 if (l != largest)
                     laid.push_back(pool.enqueue(layOut, l));
             // The largest's shapes across its rows are cut ahead of the small clusters.
-            std::vector<std::future<void>> spread;
+            std::optional<SharedEach> spread;
             if (!large.empty()) {
                 layOut(largest);
-                for (std::size_t chunk = 0; chunk < plans[largest]->spreadCount(); ++chunk)
-                    spread.push_back(pool.enqueue(
-                        [&](std::size_t c) { plans[largest]->splitSpread(c); }, chunk));
+                spread.emplace(pool, plans[largest]->spreadCount(),
+                               [&](std::size_t c) { plans[largest]->splitSpread(c); });
             }
             std::vector<std::future<void>> done;
             done.reserve(tasks.size());
@@ -1385,53 +1564,57 @@ Clip::PathsD mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints, d
                 done.push_back(pool.enqueue(mergeSmall, from, to));
             // Progress by stages of the large clusters, then by the small ones.
             awaitEach(laid, check, 0.5, 0.52);
-            awaitEach(spread, check, 0.52, 0.53);
+            if (spread)
+                spread->finish(check, 0.52, 0.53);
             if (!plans.empty())
                 plans[largest]->layOutCells();
-            std::vector<std::future<void>> cut;
-            for (std::size_t l = 0; l < plans.size(); ++l)
+            // Each stage's tasks over every large cluster, in order of cluster.
+            std::vector<std::pair<std::size_t, std::size_t>> rowTasks;
+            std::vector<std::pair<std::size_t, std::size_t>> cellTasks;
+            for (std::size_t l = 0; l < plans.size(); ++l) {
                 for (std::size_t row = 0; row < plans[l]->rowCount(); ++row)
-                    cut.push_back(pool.enqueue(
-                        [&](std::size_t at, std::size_t r) { plans[at]->splitRow(r); }, l, row));
-            awaitEach(cut, check, 0.55, 0.6);
-            std::vector<std::future<void>> cells;
-            for (std::size_t l = 0; l < plans.size(); ++l)
+                    rowTasks.emplace_back(l, row);
                 for (std::size_t cell = 0; cell < plans[l]->cellCount(); ++cell)
-                    cells.push_back(pool.enqueue(
-                        [&](std::size_t at, std::size_t index) {
-                            if (!stop.load(std::memory_order_relaxed))
-                                plans[at]->mergeCell(index);
-                        },
-                        l, cell));
-            awaitEach(cells, check, 0.6, 0.85);
-            std::vector<std::future<void>> rowsJoined;
-            for (std::size_t l = 0; l < plans.size(); ++l)
-                for (std::size_t row = 0; row < plans[l]->rowCount(); ++row)
-                    rowsJoined.push_back(pool.enqueue(
-                        [&](std::size_t at, std::size_t r) { plans[at]->joinRow(r); }, l, row));
-            awaitEach(rowsJoined, check, 0.85, 0.87);
+                    cellTasks.emplace_back(l, cell);
+            }
+            SharedEach(pool, rowTasks.size(), [&](std::size_t k) {
+                plans[rowTasks[k].first]->splitRow(rowTasks[k].second);
+            }).finish(check, 0.55, 0.6);
+            SharedEach(pool, cellTasks.size(), [&](std::size_t k) {
+                if (!stop.load(std::memory_order_relaxed))
+                    plans[cellTasks[k].first]->mergeCell(cellTasks[k].second);
+            }).finish(check, 0.6, 0.85);
+            SharedEach(pool, rowTasks.size(), [&](std::size_t k) {
+                plans[rowTasks[k].first]->joinRow(rowTasks[k].second);
+            }).finish(check, 0.85, 0.87);
+            // Nothing reads the large clusters' runs after their cells.
+            std::vector<std::future<void>> released;
+            for (auto &cluster : large)
+                for (std::future<void> &slice : releaseRuns(pool, cluster.second))
+                    released.push_back(std::move(slice));
             std::vector<std::future<void>> joined;
             joined.reserve(plans.size());
             for (std::size_t l = 0; l < plans.size(); ++l)
                 if (l != largest)
-                    joined.push_back(pool.enqueue(joinPlan, l));
+                    joined.push_back(pool.enqueue(joinPlan, l, nullptr));
             if (!large.empty())
-                joinPlan(largest);
+                joinPlan(largest, &pool);
             awaitEach(joined, check, 0.87, 0.9);
             awaitEach(done, check, 0.9, 0.95);
+            awaitEach(released, check, 0.95, 0.95);
         } catch (...) {
             stop = true;
             throw;
         }
     }
-    Clip::PathsD out;
-    std::size_t rings = 0;
-    for (const Clip::PathsD &result : results)
-        rings += result.size();
-    out.reserve(rings);
-    for (Clip::PathsD &result : results)
-        for (Clip::PathD &ring : result)
-            out.push_back(std::move(ring));
+    std::vector<FabricationShape> out;
+    std::size_t count = 0;
+    for (const std::vector<FabricationShape> &result : results)
+        count += result.size();
+    out.reserve(count);
+    for (std::vector<FabricationShape> &result : results)
+        for (FabricationShape &shape : result)
+            out.push_back(std::move(shape));
     return out;
 }
 
@@ -1555,48 +1738,16 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
         if (!run.empty())
             runs.emplace_back(clear, std::move(run));
     }
-    const Clip::PathsD merged =
+    std::vector<FabricationShape> merged =
         mergeClusters_ ? mergeByClusters(runs, mergeSlabPoints_, mergeTileCrossing_, check)
                        : mergeRuns(runs, mergeSlabPoints_, mergeTileCrossing_, check);
-    // The rings simplified and made shapes in runs on the geometry area's workers, gathered
-    // in order: on a large layer this pass alone was a tenth of the build.
-    std::vector<std::pair<std::size_t, std::size_t>> spans;
-    std::size_t spanPoints = 0;
-    for (std::size_t k = 0; k < merged.size(); ++k) {
-        if (spans.empty() || spanPoints >= kFinishPoints) {
-            spans.emplace_back(k, k);
-            spanPoints = 0;
-        }
-        spans.back().second = k + 1;
-        spanPoints += merged[k].size();
-    }
-    std::vector<std::vector<FabricationShape>> finished(spans.size());
-    const auto finish = [&](std::size_t s) {
-        for (std::size_t k = spans[s].first; k < spans[s].second; ++k) {
-            const Clip::PathD path = Clip::SimplifyPath(merged[k], kSimplifyEpsilon, true);
-            if (path.size() >= 3)
-                finished[s].push_back(outlineShape(path, nullptr));
-        }
-    };
+    // The runs' paths are freed on the workers.
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
-        std::vector<std::future<void>> done;
-        done.reserve(spans.size());
-        for (std::size_t s = 1; s < spans.size(); ++s)
-            done.push_back(pool.enqueue(finish, s));
-        if (!spans.empty())
-            finish(0);
-        for (std::future<void> &span : done)
-            span.get();
+        for (std::future<void> &slice : releaseRuns(pool, runs))
+            slice.get();
     }
-    std::size_t shapeCount = 0;
-    for (const std::vector<FabricationShape> &span : finished)
-        shapeCount += span.size();
-    result.reserve(shapeCount);
-    for (std::vector<FabricationShape> &span : finished)
-        for (FabricationShape &shape : span)
-            result.push_back(std::move(shape));
-    return result;
+    return merged;
 }
 
 double shapesArea(const std::vector<FabricationShape> &shapes)

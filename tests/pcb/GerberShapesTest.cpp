@@ -374,12 +374,16 @@ TEST(GerberShapes, BuildReportsProgressAndStopsWhenCancelled)
     EXPECT_EQ(stopping.reports.size(), 1u);
 }
 
-TEST(GerberShapes, LargeMergesInSlabsGiveTheSameCopper)
+namespace {
+
+constexpr int kSteppedDiscPoints = 4000;
+
+// A disc whose rim steps between radius 10 and 9.5 at every point (many local minima, the
+// shape that made one merge quadratic), a hole cut through its middle, a track across the
+// rim and a pad of its own.
+PcbFabricationFile steppedDisc()
 {
-    // A disc whose rim steps between radius 10 and 9.5 at every point (many local minima,
-    // the shape that made one merge quadratic), a hole cut through its middle, a track
-    // across the rim and a pad of its own: merged whole and in slabs of a few hundred points.
-    constexpr int kPoints = 4000;
+    constexpr int kPoints = kSteppedDiscPoints;
     std::string body = "G36*";
     for (int k = 0; k <= kPoints; ++k) {
         const double a = 2.0 * kPi * (k % kPoints) / kPoints;
@@ -389,7 +393,16 @@ TEST(GerberShapes, LargeMergesInSlabsGiveTheSameCopper)
     }
     body += "G37*%LPC*%D11*X0Y0D03*%LPD*%D10*X-15000000Y1000000D02*X15000000Y1000000D01*"
             "D11*X30000000Y0D03*";
-    const PcbFabricationFile file = pcbtest::read(gerber("%ADD10C,0.5*%%ADD11R,4X4*%", body));
+    return pcbtest::read(gerber("%ADD10C,0.5*%%ADD11R,4X4*%", body));
+}
+
+} // namespace
+
+TEST(GerberShapes, LargeMergesInSlabsGiveTheSameCopper)
+{
+    // The stepped disc merged whole and in slabs of a few hundred points.
+    constexpr int kPoints = kSteppedDiscPoints;
+    const PcbFabricationFile file = steppedDisc();
     const double disc = kPoints * 0.5 * 10.0 * 9.5 * std::sin(2.0 * kPi / kPoints);
     GerberGeometryBuilder whole;
     whole.setMergeSlabPoints(std::size_t(1) << 30);
@@ -406,4 +419,55 @@ TEST(GerberShapes, LargeMergesInSlabsGiveTheSameCopper)
     EXPECT_NEAR(shapesArea(pieces), referenceArea, 1e-3);
     // Joined again: the disc with its hole and the pad, no seams along the cuts.
     EXPECT_EQ(pieces.size(), reference.size());
+}
+
+namespace {
+
+// Asks to stop once it has been told a fraction of at least `at`.
+class StoppingAtContext : public JobContext
+{
+public:
+    explicit StoppingAtContext(double at) : at_(at) {}
+    bool cancelled() const override { return !reports.empty() && reports.back() >= at_; }
+    void progress(double fraction, const QString & = QString()) override
+    {
+        reports.push_back(fraction);
+    }
+    std::vector<double> reports;
+
+private:
+    double at_;
+};
+
+} // namespace
+
+TEST(GerberShapes, ATiledMergeStopsInEveryStageWhenCancelled)
+{
+    // The stepped disc on cells of 60 points: the merge's stages (row cuts, cells, joins)
+    // run on the workers and the calling thread, which checks in between its own tasks.
+    const PcbFabricationFile file = steppedDisc();
+    GerberGeometryBuilder builder;
+    builder.setMergeSlabPoints(60);
+    builder.setMergeTileCrossing(0.0);
+    StoppingContext watching(-1);
+    const double area = shapesArea(buildLayerShapes(file, builder, &watching));
+    std::vector<double> fractions = watching.reports;
+    fractions.erase(std::unique(fractions.begin(), fractions.end()), fractions.end());
+    // Some of the checks fall in the cells' stage.
+    ASSERT_TRUE(std::any_of(fractions.begin(), fractions.end(),
+                            [](double f) { return f > 0.6 && f < 0.85; }));
+    // Every stage up to the last joins checks again after a cancel, and stops there.
+    for (double at : fractions) {
+        if (at >= 0.9)
+            break;
+        SCOPED_TRACE(at);
+        StoppingAtContext stopping(at);
+        EXPECT_THROW(buildLayerShapes(file, builder, &stopping), JobCancelled);
+        ASSERT_FALSE(stopping.reports.empty());
+        EXPECT_GE(stopping.reports.back(), at);
+        EXPECT_TRUE(std::all_of(stopping.reports.begin(), stopping.reports.end() - 1,
+                                [at](double f) { return f < at; }));
+    }
+    // A cancelled build leaves the builder as good as new.
+    EXPECT_EQ(shapesArea(buildLayerShapes(file, builder)), area);
 }
