@@ -1174,6 +1174,9 @@ public:
     // then waits for the workers' and rethrows the first failure.
     void finish(const std::function<void(double)> &check, double from, double to)
     {
+        // Once at the stage's start too: on a loaded machine the workers may take every task.
+        if (check)
+            check(from);
         take(&check, from, to);
         for (std::future<void> &one : done_)
             one.get();

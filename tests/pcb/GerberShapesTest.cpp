@@ -453,9 +453,10 @@ TEST(GerberShapes, ATiledMergeStopsInEveryStageWhenCancelled)
     const double area = shapesArea(buildLayerShapes(file, builder, &watching));
     std::vector<double> fractions = watching.reports;
     fractions.erase(std::unique(fractions.begin(), fractions.end()), fractions.end());
-    // Some of the checks fall in the cells' stage.
+    // Some of the checks fall in the cells' stage (at its start at least: on a loaded machine
+    // the workers may take every cell before this thread does).
     ASSERT_TRUE(std::any_of(fractions.begin(), fractions.end(),
-                            [](double f) { return f > 0.6 && f < 0.85; }));
+                            [](double f) { return f >= 0.6 && f < 0.85; }));
     // Every stage up to the last joins checks again after a cancel, and stops there.
     for (double at : fractions) {
         if (at >= 0.9)
