@@ -318,11 +318,21 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, SearchB
         cell = std::max(cell, std::sqrt(spanX * spanY / most) * 1.01 + 1.0);
     while ((spanX / cell + 1.0) * (spanY / cell + 1.0) > most)
         cell *= 1.25;
-    const cInt size = static_cast<cInt>(std::ceil(cell));
-    const std::size_t columns = static_cast<std::size_t>((maxX - minX) / size) + 1;
-    const std::size_t rows = static_cast<std::size_t>((maxY - minY) / size) + 1;
-    const auto column = [&](cInt x) { return static_cast<std::size_t>((x - minX) / size); };
-    const auto row = [&](cInt y) { return static_cast<std::size_t>((y - minY) / size); };
+    // The nearest power of two that keeps the cells few enough, so that a point's cell takes
+    // shifts rather than divisions.
+    int shift = 0;
+    while (double(cInt(1) << shift) < cell)
+        ++shift;
+    if (shift > 0) {
+        const double lower = double(cInt(1) << (shift - 1));
+        if (lower * 1.5 >= cell && (spanX / lower + 1.0) * (spanY / lower + 1.0) <= most)
+            --shift;
+    }
+    const cInt size = cInt(1) << shift;
+    const std::size_t columns = static_cast<std::size_t>((maxX - minX) >> shift) + 1;
+    const std::size_t rows = static_cast<std::size_t>((maxY - minY) >> shift) + 1;
+    const auto column = [&](cInt x) { return static_cast<std::size_t>((x - minX) >> shift); };
+    const auto row = [&](cInt y) { return static_cast<std::size_t>((y - minY) >> shift); };
     // The engine hands its rings back in the order of its sweep along y, and the segments
     // follow them: the cells are laid out row by row in the plain plane (column by column in
     // the transposed one), so that one segment after another looks at cells close in memory.
