@@ -391,15 +391,17 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, SearchB
         const cInt dx64 = r.X - l.X, dy64 = r.Y - l.Y;
         const bool narrow = shortcuts && dy64 > -(cInt(1) << 30) && dy64 < (cInt(1) << 30) &&
                             dx64 < (cInt(1) << 30);
+        // The rows only narrow down the vertices looked at, so on such a segment the height
+        // may be off by a unit, and the rows are taken one unit wider: a double's slope, cut
+        // off rather than floored, is within a unit of the floor, with no division per column.
+        const double slope = narrow ? double(dy64) / double(dx64) : 0.0;
+        const Wide reach = narrow && dy64 != 0 ? 3 : 2;
         const auto yAt = [&](cInt x) {
             // Level edges, most of a board's, need no division at all.
             if (narrow && dy64 == 0)
                 return Wide(l.Y);
-            if (narrow) {
-                const cInt num = (x - l.X) * dy64;
-                const cInt q = num / dx64;
-                return Wide(l.Y + ((num % dx64 != 0 && num < 0) ? q - 1 : q));
-            }
+            if (narrow)
+                return Wide(l.Y + static_cast<cInt>(double(x - l.X) * slope));
             return Wide(l.Y) + floorDiv(Wide(x - l.X) * dy, dx);
         };
         for (std::size_t c = column(from); c <= column(to); ++c) {
@@ -407,7 +409,7 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, SearchB
             const cInt x1 = std::min(to, minX + static_cast<cInt>(c + 1) * size - 1);
             const Wide ya = yAt(x0), yb = yAt(x1);
             // The floor is within a unit of the line; a vertex counts within one more.
-            const Wide low = std::min(ya, yb) - 2, high = std::max(ya, yb) + 2;
+            const Wide low = std::min(ya, yb) - reach, high = std::max(ya, yb) + reach;
             if (high < Wide(minY) || low > Wide(maxY))
                 continue;
             const std::size_t r0 = row(static_cast<cInt>(std::max(low, Wide(minY))));
