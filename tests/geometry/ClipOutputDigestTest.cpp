@@ -371,6 +371,14 @@ TEST(ClipOutputDigest, RepairOfRawRingsGivesTheRecordedRings)
         std::uint64_t digest;
         std::uint64_t withParents;
     };
+    // A square whose lower edge runs just past a triangle's tip, beside a crowd of small
+    // triangles: the tip is the last point of its cell that the edge passes over.
+    Paths crowd = {{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}},
+                   {{999, 0}, {990, -30}, {999, -30}}};
+    for (int k = 0; k < 12; ++k) {
+        const ClipperLib::cInt x = 960 + 3 * k;
+        crowd.push_back({{x, -20}, {x + 2, -20}, {x + 1, -18}});
+    }
     const std::vector<Raw> raws = {
         // Two squares given apart though they share an edge, run in opposite directions.
         {"shared edge",
@@ -399,6 +407,7 @@ TEST(ClipOutputDigest, RepairOfRawRingsGivesTheRecordedRings)
           {{40, 40}, {60, 40}, {60, 60}, {40, 60}}},
          0xc21d94f6f73a249b,
          0x150248f067ff37d2},
+        {"tip at the end of a crowded cell", crowd, 0x01cf434ff3591107, 0xd9ca179e3278667f},
         // Repeated points and a ring too small to bound anything.
         {"repeats",
          {{{0, 0}, {0, 0}, {10, 0}, {10, 10}, {10, 10}, {0, 10}}, {{5, 5}, {6, 6}}},
