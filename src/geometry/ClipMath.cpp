@@ -104,8 +104,8 @@ Path simplify(const Path &path, double epsilon, bool closed)
     std::vector<double> dist(n, std::numeric_limits<double>::max());
     std::vector<bool> removed(n, false);
     for (std::size_t i = 0; i < n; ++i) {
-        prev[i] = (i + n - 1) % n;
-        next[i] = (i + 1) % n;
+        prev[i] = i == 0 ? n - 1 : i - 1;
+        next[i] = i + 1 == n ? 0 : i + 1;
     }
     auto removable = [&](std::size_t i) { return closed || (i != 0 && i != n - 1); };
     auto measure = [&](std::size_t i) {
@@ -119,6 +119,9 @@ Path simplify(const Path &path, double epsilon, bool closed)
         if (dist[i] <= limit)
             queue.push({dist[i], i});
     }
+    // Nothing near enough a line: the path stays as it is.
+    if (queue.empty())
+        return path;
     std::size_t left = n;
     while (!queue.empty() && left > 2) {
         const auto [d, i] = queue.top();

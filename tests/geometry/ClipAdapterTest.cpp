@@ -364,6 +364,50 @@ TEST(ClipScale, DoubleClipperScalesByThePowerOfTwoAbove)
         EXPECT_EQ(p.x * 128, std::round(p.x * 128));
 }
 
+// Coordinates are scaled and rounded as std::round does, halves away from zero, at every
+// magnitude up to the end of the range.
+TEST(ClipScale, ScaledCoordinatesRoundAsTheLibraryDoes)
+{
+    std::vector<double> values = {0.0,
+                                  0.5,
+                                  -0.5,
+                                  1.5,
+                                  -2.5,
+                                  std::nextafter(0.5, 0.0),
+                                  -std::nextafter(0.5, 0.0),
+                                  std::nextafter(0.5, 1.0),
+                                  4503599627370495.5, // 2^52 - 1/2
+                                  -4503599627370495.5,
+                                  4503599627370497.0,
+                                  9007199254740994.0,
+                                  2305843009213693952.0, // 2^61, the end of the range
+                                  -2305843009213693952.0,
+                                  123456789.49999997,
+                                  -123456789.50000001};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 2000; ++i) {
+        const double magnitude = std::ldexp(1.0, static_cast<int>(random() % 62));
+        const double v = (static_cast<double>(random() >> 11) / 9007199254740992.0) * magnitude;
+        values.push_back(i % 2 ? v : -v);
+    }
+    // Each value as the corner of a triangle reaching away from zero's side of it, so that the
+    // corner is the triangle's extreme and the union hands it back as scaled.
+    for (const int precision : {0, 4}) {
+        const double scale = Clip::ClipperD(precision).Scale();
+        for (const double v : values) {
+            SCOPED_TRACE(v);
+            const double d = (v < 0 ? 1048576.0 : -1048576.0) / scale, c = v / scale;
+            const PathsD out =
+                Clip::Union({{{c, c}, {c + d, c}, {c, c + d}}}, Clip::FillRule::NonZero, precision);
+            ASSERT_EQ(out.size(), 1u);
+            double extreme = out[0][0].x;
+            for (const Clip::PointD &p : out[0])
+                extreme = v < 0 ? std::min({extreme, p.x, p.y}) : std::max({extreme, p.x, p.y});
+            EXPECT_EQ(extreme * scale, std::round(v));
+        }
+    }
+}
+
 struct BadInput
 {
     std::string name;

@@ -38,17 +38,27 @@ double offsetScale(int precision, const char *operation)
     return std::pow(10.0, precision);
 }
 
-static ClipperLib::cInt scaled(double value, double scale, const char *operation)
+[[noreturn, gnu::cold, gnu::noinline]] static void failScaled(double value, double scale,
+                                                              const char *operation)
+{
+    std::ostringstream text;
+    text.precision(17);
+    text << "coordinate " << value << " scaled by " << scale
+         << " is not finite or outside the supported range";
+    fail(operation, text.str());
+}
+
+// std::round of the scaled value, without a call into the maths library for every
+// coordinate: within the range the cast truncates exactly and the fraction left is exact.
+static inline ClipperLib::cInt scaled(double value, double scale, const char *operation)
 {
     const double v = value * scale;
-    if (!std::isfinite(v) || std::fabs(v) > kMaxCoord) {
-        std::ostringstream text;
-        text.precision(17);
-        text << "coordinate " << value << " scaled by " << scale
-             << " is not finite or outside the supported range";
-        fail(operation, text.str());
-    }
-    return static_cast<ClipperLib::cInt>(std::round(v));
+    // Also false for NaN.
+    if (!(std::fabs(v) <= kMaxCoord))
+        failScaled(value, scale, operation);
+    const auto whole = static_cast<ClipperLib::cInt>(v);
+    const double fraction = v - static_cast<double>(whole);
+    return fraction >= 0.5 ? whole + 1 : (fraction <= -0.5 ? whole - 1 : whole);
 }
 
 static ClipperLib::cInt checked(std::int64_t value, const char *operation)

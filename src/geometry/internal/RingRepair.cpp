@@ -159,14 +159,12 @@ struct SearchBuffers
     std::vector<cInt> widths;
     std::vector<std::uint32_t> first;
     std::vector<IntPoint> binned;
-    std::vector<IntPoint> cellPoints;
     std::vector<Split> splits;
 
     std::size_t bytes() const
     {
         return widths.capacity() * sizeof(cInt) + first.capacity() * sizeof(std::uint32_t) +
-               (binned.capacity() + cellPoints.capacity()) * sizeof(IntPoint) +
-               splits.capacity() * sizeof(Split);
+               binned.capacity() * sizeof(IntPoint) + splits.capacity() * sizeof(Split);
     }
 };
 
@@ -177,6 +175,7 @@ struct Scratch
     Segments spare; // the split segments, before they take the segments' place
     std::vector<char> flat;
     std::vector<IntPoint> vertices;
+    std::vector<std::pair<IntPoint, int>> starts; // start point, segment
     SearchBuffers plain;
     SearchBuffers steep;
     bool busy = false;
@@ -184,7 +183,8 @@ struct Scratch
     std::size_t bytes() const
     {
         return (segments.capacity() + spare.capacity()) * sizeof(Segment) + flat.capacity() +
-               vertices.capacity() * sizeof(IntPoint) + plain.bytes() + steep.bytes();
+               vertices.capacity() * sizeof(IntPoint) +
+               starts.capacity() * sizeof(std::pair<IntPoint, int>) + plain.bytes() + steep.bytes();
     }
 };
 
@@ -258,11 +258,16 @@ private:
 // the segments flatter than 45 degrees or (Steep) those steeper, which are searched in the
 // transposed plane; the splits come back in the plain plane. The vertices are binned on a
 // grid of about a cell per vertex, sized by the segments' typical width, and each segment
-// looks only at the cells along its course, column by column: the cost follows the
-// segments' length in cells and the vertices near them, without a sweep's ordered set.
+// looks only at the cells along its course, column by column, and in each only at the
+// vertices within its stretch of x: the cost follows the segments' length in cells and the
+// vertices near them, without a sweep's ordered set, even where vertices crowd into a few
+// cells (the arcs of pads on a wide board).
 // The vertices repeat: a point found twice is the same split. When asked, repeated
 // is set to whether any vertex is listed twice, and left empty when nothing is swept: equal
-// points share a cell, so the cells answer it without a sort.
+// points share a cell, and lie side by side once it is sorted.
+// Cells holding more points than this are sorted for the search.
+constexpr std::ptrdiff_t kSortedCell = 16;
+
 template <bool Steep>
 void findSplits(const Segments &segments, const std::vector<char> &flat, SearchBuffers &buffers,
                 bool shortcuts, std::optional<bool> *repeated = nullptr)
@@ -313,11 +318,21 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, SearchB
         cell = std::max(cell, std::sqrt(spanX * spanY / most) * 1.01 + 1.0);
     while ((spanX / cell + 1.0) * (spanY / cell + 1.0) > most)
         cell *= 1.25;
-    const cInt size = static_cast<cInt>(std::ceil(cell));
-    const std::size_t columns = static_cast<std::size_t>((maxX - minX) / size) + 1;
-    const std::size_t rows = static_cast<std::size_t>((maxY - minY) / size) + 1;
-    const auto column = [&](cInt x) { return static_cast<std::size_t>((x - minX) / size); };
-    const auto row = [&](cInt y) { return static_cast<std::size_t>((y - minY) / size); };
+    // The nearest power of two that keeps the cells few enough, so that a point's cell takes
+    // shifts rather than divisions.
+    int shift = 0;
+    while (double(cInt(1) << shift) < cell)
+        ++shift;
+    if (shift > 0) {
+        const double lower = double(cInt(1) << (shift - 1));
+        if (lower * 1.5 >= cell && (spanX / lower + 1.0) * (spanY / lower + 1.0) <= most)
+            --shift;
+    }
+    const cInt size = cInt(1) << shift;
+    const std::size_t columns = static_cast<std::size_t>((maxX - minX) >> shift) + 1;
+    const std::size_t rows = static_cast<std::size_t>((maxY - minY) >> shift) + 1;
+    const auto column = [&](cInt x) { return static_cast<std::size_t>((x - minX) >> shift); };
+    const auto row = [&](cInt y) { return static_cast<std::size_t>((y - minY) >> shift); };
     // The engine hands its rings back in the order of its sweep along y, and the segments
     // follow them: the cells are laid out row by row in the plain plane (column by column in
     // the transposed one), so that one segment after another looks at cells close in memory.
@@ -342,22 +357,22 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, SearchB
         const IntPoint p = seen<Steep>(segments[i].a);
         binned[--first[binOf(p)]] = p;
     }
-    if (repeated) {
-        bool twice = false;
-        std::vector<IntPoint> &cellPoints = buffers.cellPoints;
-        for (std::size_t bin = 0; bin + 1 < first.size() && !twice; ++bin) {
-            const std::uint32_t n0 = first[bin], n1 = first[bin + 1];
-            if (n1 - n0 == 2) {
-                twice = binned[n0] == binned[n0 + 1];
-            } else if (n1 - n0 > 2) {
-                cellPoints.assign(binned.begin() + n0, binned.begin() + n1);
-                std::sort(cellPoints.begin(), cellPoints.end(), pointLess);
-                twice =
-                    std::adjacent_find(cellPoints.begin(), cellPoints.end()) != cellPoints.end();
-            }
+    // The points of a crowded cell by x (then y): a segment looks only at those within its own
+    // stretch of the cell. Equal points share a cell: side by side in a sorted one, found
+    // pair by pair in the few points of another.
+    bool twice = false;
+    for (std::size_t bin = 0; bin + 1 < first.size(); ++bin) {
+        const auto n0 = binned.begin() + first[bin], n1 = binned.begin() + first[bin + 1];
+        if (n1 - n0 > kSortedCell) {
+            std::sort(n0, n1, pointLess);
+            twice = twice || std::adjacent_find(n0, n1) != n1;
+        } else if (repeated && !twice) {
+            for (auto p = n0; p != n1 && !twice; ++p)
+                twice = std::find(p + 1, n1, *p) != n1;
         }
-        *repeated = twice;
     }
+    if (repeated)
+        *repeated = twice;
     // Through plain pointers: the splits written in between cannot move the bins.
     const std::uint32_t *const starts = first.data();
     const IntPoint *const points = binned.data();
@@ -376,15 +391,17 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, SearchB
         const cInt dx64 = r.X - l.X, dy64 = r.Y - l.Y;
         const bool narrow = shortcuts && dy64 > -(cInt(1) << 30) && dy64 < (cInt(1) << 30) &&
                             dx64 < (cInt(1) << 30);
+        // The rows only narrow down the vertices looked at, so on such a segment the height
+        // may be off by a unit, and the rows are taken one unit wider: a double's slope, cut
+        // off rather than floored, is within a unit of the floor, with no division per column.
+        const double slope = narrow ? double(dy64) / double(dx64) : 0.0;
+        const Wide reach = narrow && dy64 != 0 ? 3 : 2;
         const auto yAt = [&](cInt x) {
             // Level edges, most of a board's, need no division at all.
             if (narrow && dy64 == 0)
                 return Wide(l.Y);
-            if (narrow) {
-                const cInt num = (x - l.X) * dy64;
-                const cInt q = num / dx64;
-                return Wide(l.Y + ((num % dx64 != 0 && num < 0) ? q - 1 : q));
-            }
+            if (narrow)
+                return Wide(l.Y + static_cast<cInt>(double(x - l.X) * slope));
             return Wide(l.Y) + floorDiv(Wide(x - l.X) * dy, dx);
         };
         for (std::size_t c = column(from); c <= column(to); ++c) {
@@ -392,21 +409,28 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, SearchB
             const cInt x1 = std::min(to, minX + static_cast<cInt>(c + 1) * size - 1);
             const Wide ya = yAt(x0), yb = yAt(x1);
             // The floor is within a unit of the line; a vertex counts within one more.
-            const Wide low = std::min(ya, yb) - 2, high = std::max(ya, yb) + 2;
+            const Wide low = std::min(ya, yb) - reach, high = std::max(ya, yb) + reach;
             if (high < Wide(minY) || low > Wide(maxY))
                 continue;
             const std::size_t r0 = row(static_cast<cInt>(std::max(low, Wide(minY))));
             const std::size_t r1 = row(static_cast<cInt>(std::min(high, Wide(maxY))));
             for (std::size_t k = r0; k <= r1; ++k) {
                 const std::size_t bin = binAt(c, k);
-                for (std::uint32_t n = starts[bin]; n < starts[bin + 1]; ++n) {
-                    const IntPoint &w = points[n];
-                    if (w.X <= l.X || w.X >= r.X)
+                const IntPoint *w = points + starts[bin];
+                const IntPoint *const last = points + starts[bin + 1];
+                // The points of this column lying strictly between the ends are those from x0
+                // to x1; the full search looks at every point of the cell.
+                const bool sorted = shortcuts && last - w > kSortedCell;
+                if (sorted)
+                    w = std::lower_bound(w, last, x0,
+                                         [](const IntPoint &q, cInt x) { return q.X < x; });
+                for (; w != last && (!sorted || w->X <= x1); ++w) {
+                    if (w->X <= l.X || w->X >= r.X)
                         continue;
                     // Height of the vertex over the segment, times the segment's width.
-                    const Wide height = dx * Wide(w.Y - l.Y) - dy * Wide(w.X - l.X);
+                    const Wide height = dx * Wide(w->Y - l.Y) - dy * Wide(w->X - l.X);
                     if (height < dx && -height < dx)
-                        splits.emplace_back(static_cast<int>(i), seen<Steep>(w));
+                        splits.emplace_back(static_cast<int>(i), seen<Steep>(*w));
                 }
             }
         }
@@ -917,7 +941,9 @@ RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, bool
     std::size_t total = 0;
     for (const ClipperLib::Path &ring : rings)
         total += ring.size();
-    segments.reserve(total);
+    // Written in place: a push per segment is a call with its own check of the capacity.
+    segments.resize(total);
+    std::size_t count = 0;
     // Whether no ring repeats a point: the rings are then kept as they are if nothing is mended.
     bool asGiven = true;
     for (std::size_t r = 0; r < rings.size(); ++r) {
@@ -928,11 +954,12 @@ RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, bool
             const IntPoint &a = ring[n];
             const IntPoint &b = ring[n + 1 == ring.size() ? 0 : n + 1];
             if (a != b)
-                segments.push_back({a, b, static_cast<int>(r)});
+                segments[count++] = {a, b, static_cast<int>(r)};
             else
                 asGiven = false;
         }
     }
+    segments.resize(count);
     // Splitting adds no vertices: it only routes segments through existing ones. The search
     // takes them from the segments, in any order and repeated; they are listed and sorted
     // only for the graph.
@@ -984,19 +1011,53 @@ RepairedRings repair(ClipperLib::Paths rings, bool withParents, bool again, bool
         return out;
     }
 
-    sortVertices();
     Graph graph;
-    graph.from.reserve(segments.size());
-    graph.to.reserve(segments.size());
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        // Segments mostly follow on from one another.
-        const bool follows = i > 0 && segments[i - 1].b == segments[i].a;
-        graph.from.push_back(follows ? graph.to.back() : vertexId(vertices, segments[i].a));
-        graph.to.push_back(vertexId(vertices, segments[i].b));
+    std::size_t vertexCount = 0;
+    if (shortcuts) {
+        // The start points sorted once with their segments number the vertices in the same
+        // order as the sorted list does, without a search per segment; a segment ends where
+        // the next one of its ring starts (or the ring's first, at its end).
+        std::vector<std::pair<IntPoint, int>> &starts = scratch.starts;
+        starts.resize(segments.size());
+        for (std::size_t i = 0; i < segments.size(); ++i)
+            starts[i] = {segments[i].a, static_cast<int>(i)};
+        std::sort(starts.begin(), starts.end(),
+                  [](const std::pair<IntPoint, int> &p, const std::pair<IntPoint, int> &q) {
+                      return pointLess(p.first, q.first);
+                  });
+        graph.from.resize(segments.size());
+        int id = -1;
+        for (std::size_t k = 0; k < starts.size(); ++k) {
+            if (k == 0 || starts[k].first != starts[k - 1].first)
+                ++id;
+            graph.from[static_cast<std::size_t>(starts[k].second)] = id;
+        }
+        vertexCount = static_cast<std::size_t>(id + 1);
+        graph.to.resize(segments.size());
+        for (std::size_t begin = 0; begin < segments.size();) {
+            std::size_t end = begin + 1;
+            while (end < segments.size() && segments[end].ring == segments[begin].ring)
+                ++end;
+            for (std::size_t i = begin; i + 1 < end; ++i)
+                graph.to[i] = graph.from[i + 1];
+            graph.to[end - 1] = graph.from[begin];
+            begin = end;
+        }
+    } else {
+        sortVertices();
+        vertexCount = vertices.size();
+        graph.from.reserve(segments.size());
+        graph.to.reserve(segments.size());
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            // Segments mostly follow on from one another.
+            const bool follows = i > 0 && segments[i - 1].b == segments[i].a;
+            graph.from.push_back(follows ? graph.to.back() : vertexId(vertices, segments[i].a));
+            graph.to.push_back(vertexId(vertices, segments[i].b));
+        }
     }
     graph.live.assign(segments.size(), 1);
-    dropOppositePairs(graph, vertices.size());
-    indexLeaving(segments, vertices.size(), graph);
+    dropOppositePairs(graph, vertexCount);
+    indexLeaving(segments, vertexCount, graph);
 
     const std::vector<int> next = successors(segments, graph);
     if (next.empty() && graph.first.back() > 0 && again &&
