@@ -8,12 +8,14 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 #include <render/primitives/MeshBasicMaterial.h>
+#include <render/primitives/PlaneGeometry.h>
 
 #include <support/TestData.h>
 
 #include <QOpenGLExtraFunctions>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <memory>
 #include <vector>
@@ -101,6 +103,52 @@ TEST_F(GbufferAoGl, GbufferHoldsViewDepthAndNothingOverTheBackground)
     EXPECT_EQ(depth[0], 0.0f);
     EXPECT_LT(depth[1], -100.0f);
     EXPECT_EQ(pixel(1, 1), QColor(0, 0, 0));
+}
+
+// A plane turned and then scaled differently along each axis, plainly and mirrored: the stored
+// normal is the plane's own (the cross product of its transformed edges), in the view's frame and
+// turned to the camera, which the scaled normal itself would miss by many degrees.
+TEST_F(GbufferAoGl, NormalsOfAScaledOrMirroredPlaneAreThePlanesOwn)
+{
+    for (const float mirror : {1.0f, -1.0f}) {
+        SCOPED_TRACE(mirror);
+        const glm::mat4 placement =
+            glm::scale(glm::mat4(1.0f), glm::vec3(40, 12, 40)) *
+            glm::rotate(glm::mat4(1.0f), glm::radians(50.0f), glm::vec3(1, 0, 0)) *
+            glm::scale(glm::mat4(1.0f), glm::vec3(mirror, 1, 1));
+        Mesh plane(new PlaneGeometry, new MeshBasicMaterial(glm::vec3(0.8f)), MeshKind::Ordinary);
+        plane.setMatrix(placement, false);
+        gbuffer->bind();
+        gl().glEnable(GL_DEPTH_TEST);
+        gl().glDepthFunc(GL_LEQUAL);
+        material.bind(&camera);
+        ASSERT_TRUE(plane.drawGbuffer(&camera, &material, 1));
+        gbuffer->unbind();
+
+        const glm::mat4 view = camera.viewMatrix();
+        const glm::vec3 edgeA(placement * glm::vec4(1, 0, 0, 0));
+        const glm::vec3 edgeB(placement * glm::vec4(0, 0, 1, 0));
+        glm::vec3 expected = glm::normalize(glm::mat3(view) * glm::cross(edgeA, edgeB));
+        const glm::vec3 centre(view * glm::vec4(0, 0, 0, 1));
+        if (glm::dot(expected, -centre) < 0.0f)
+            expected = -expected;
+        const glm::vec4 clip = camera.projectionMatrix() * glm::vec4(centre, 1);
+        const int x = int((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
+        const int y = int((clip.y / clip.w * 0.5f + 0.5f) * kHeight);
+        glm::vec2 stored(0.0f);
+        float depth = 0.0f;
+        gl().glBindFramebuffer(GL_FRAMEBUFFER, gbuffer->framebuffer);
+        gl().glReadBuffer(GL_COLOR_ATTACHMENT0);
+        gl().glReadPixels(x, y, 1, 1, GL_RED, GL_FLOAT, &depth);
+        gl().glReadBuffer(GL_COLOR_ATTACHMENT1);
+        gl().glReadPixels(x, y, 1, 1, GL_RG, GL_FLOAT, &stored[0]);
+        gl().glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        EXPECT_NEAR(depth, centre.z, 0.5f) << "the plane's centre is not at " << x << "," << y;
+        const glm::vec3 got = decodeOctahedral(stored);
+        EXPECT_GT(glm::dot(got, expected), 0.9995f)
+            << got.x << " " << got.y << " " << got.z << " against " << expected.x << " "
+            << expected.y << " " << expected.z;
+    }
 }
 
 TEST_F(GbufferAoGl, OcclusionDarkensTheConcaveCornerAndLeavesFlatFaces)

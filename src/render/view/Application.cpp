@@ -76,7 +76,9 @@ void logLine(const char *text)
 // megabytes for a model of a million triangles. glibc hands the heap's free top back to the
 // kernel, and the next frame takes all those page faults again (up to a third of its time).
 // Up to a bound the heap keeps it instead. Both thresholds are the ceilings glibc's own dynamic
-// thresholds rise to (fixing one stops the other rising), so at most 64 MiB of free top stays.
+// thresholds rise to (fixing one stops the other rising), so at most 64 MiB of free top stays
+// in each arena: threads that allocate (imports, the stock simulation) keep up to that each, as
+// glibc itself does once it has freed one mapped block of nearly 32 MiB.
 void keepFrameMemory()
 {
 #ifdef __GLIBC__
