@@ -14,6 +14,7 @@
 #include "ViewCube.h"
 
 #include "../core/Camera.h"
+#include "../internal/Gl.h"
 #include "../core/internal/DataPaths.h"
 #include "../core/internal/FrameBuffer.h"
 #include "../core/PostPassAO.h"
@@ -54,6 +55,7 @@
 #include <glm/geometric.hpp>
 
 #include <cstdio>
+#include <cstring>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -78,11 +80,17 @@ void logLine(const char *text)
 // Up to a bound the heap keeps it instead. Both thresholds are the ceilings glibc's own dynamic
 // thresholds rise to (fixing one stops the other rising), so at most 64 MiB of free top stays
 // in each arena: threads that allocate (imports, the stock simulation) keep up to that each, as
-// glibc itself does once it has freed one mapped block of nearly 32 MiB.
+// glibc itself does once it has freed one mapped block of nearly 32 MiB. A GPU's driver bins
+// elsewhere, so there the heap is left to glibc's own thresholds.
 void keepFrameMemory()
 {
 #ifdef __GLIBC__
     static const bool once = [] {
+        if (!glGetString) // no GL loaded (a view made without a context)
+            return false;
+        const auto *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+        if (!renderer || (!std::strstr(renderer, "llvmpipe") && !std::strstr(renderer, "softpipe")))
+            return false;
         mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
         mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
         return true;
