@@ -1185,10 +1185,17 @@ public:
 private:
     void take(const std::function<void(double)> *check, double from, double to)
     {
-        for (std::size_t k = next_.fetch_add(1); k < count_; k = next_.fetch_add(1)) {
-            if (check && *check)
-                (*check)(from + (to - from) * static_cast<double>(k) / static_cast<double>(count_));
-            task_(k);
+        try {
+            for (std::size_t k = next_.fetch_add(1); k < count_; k = next_.fetch_add(1)) {
+                if (check && *check)
+                    (*check)(from +
+                             (to - from) * static_cast<double>(k) / static_cast<double>(count_));
+                task_(k);
+            }
+        } catch (...) {
+            // A failure on a worker ends the stage too, not just that worker's share of it.
+            next_.store(count_);
+            throw;
         }
     }
 
