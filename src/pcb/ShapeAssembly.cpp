@@ -1156,19 +1156,19 @@ public:
     {
         const std::size_t helpers = std::min<std::size_t>(count, pool.concurrency());
         done_.reserve(helpers);
-        for (std::size_t h = 0; h < helpers; ++h)
-            done_.push_back(pool.enqueue([this] { take(nullptr, 0.0, 0.0); }));
+        try {
+            for (std::size_t h = 0; h < helpers; ++h)
+                done_.push_back(pool.enqueue([this] { take(nullptr, 0.0, 0.0); }));
+        } catch (...) {
+            // No destructor runs for this one: the helpers posted must not outlive it.
+            stopAndWait();
+            throw;
+        }
     }
     SharedEach(const SharedEach &) = delete;
     SharedEach &operator=(const SharedEach &) = delete;
     // After a throw: the tasks not yet begun are skipped, the others waited for.
-    ~SharedEach()
-    {
-        next_.store(count_);
-        for (std::future<void> &one : done_)
-            if (one.valid())
-                one.wait();
-    }
+    ~SharedEach() { stopAndWait(); }
 
     // Takes tasks here until none is left, telling check the progress from `from` to `to`,
     // then waits for the workers' and rethrows the first failure.
@@ -1183,12 +1183,27 @@ public:
     }
 
 private:
+    void stopAndWait()
+    {
+        next_.store(count_);
+        for (std::future<void> &one : done_)
+            if (one.valid())
+                one.wait();
+    }
+
     void take(const std::function<void(double)> *check, double from, double to)
     {
-        for (std::size_t k = next_.fetch_add(1); k < count_; k = next_.fetch_add(1)) {
-            if (check && *check)
-                (*check)(from + (to - from) * static_cast<double>(k) / static_cast<double>(count_));
-            task_(k);
+        try {
+            for (std::size_t k = next_.fetch_add(1); k < count_; k = next_.fetch_add(1)) {
+                if (check && *check)
+                    (*check)(from +
+                             (to - from) * static_cast<double>(k) / static_cast<double>(count_));
+                task_(k);
+            }
+        } catch (...) {
+            // A failure on a worker ends the stage too, not just that worker's share of it.
+            next_.store(count_);
+            throw;
         }
     }
 
