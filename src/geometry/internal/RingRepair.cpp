@@ -391,9 +391,11 @@ void findSplits(const Segments &segments, const std::vector<char> &flat, SearchB
         const cInt dx64 = r.X - l.X, dy64 = r.Y - l.Y;
         const bool narrow = shortcuts && dy64 > -(cInt(1) << 30) && dy64 < (cInt(1) << 30) &&
                             dx64 < (cInt(1) << 30);
-        // The rows only narrow down the vertices looked at, so on such a segment the height
-        // may be off by a unit, and the rows are taken one unit wider: a double's slope, cut
-        // off rather than floored, is within a unit of the floor, with no division per column.
+        // The rows only narrow down the vertices looked at, so on such a segment a double's
+        // slope stands in for the division per column: its product, rounded twice and cut off
+        // rather than floored, lies from a unit below the floor to two above it (a negative
+        // height just under a whole number is cut upwards), and the rows are taken one unit
+        // wider.
         const double slope = narrow ? double(dy64) / double(dx64) : 0.0;
         const Wide reach = narrow && dy64 != 0 ? 3 : 2;
         const auto yAt = [&](cInt x) {
