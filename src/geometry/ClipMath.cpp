@@ -91,13 +91,28 @@ double distanceToLineSquared(const Point &p, const Point &a, const Point &b)
     return c * c / len2;
 }
 
+// Whether simplify() removes a vertex: one within epsilon of the line through its neighbours.
+// Most rings have none, and simplify's bookkeeping would then be all its cost.
+template <typename Path> bool simplifies(const Path &path, double epsilon, bool closed)
+{
+    const std::size_t n = path.size();
+    if (n < 4)
+        return false;
+    const double limit = epsilon * epsilon;
+    for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i)
+        if (distanceToLineSquared(path[i], path[i > 0 ? i - 1 : n - 1],
+                                  path[i + 1 < n ? i + 1 : 0]) <= limit)
+            return true;
+    return false;
+}
+
 // Removes, nearest first, the vertices within epsilon of the line through their current
 // neighbours; a priority queue with stale entries skipped keeps it O(n log n).
 template <typename Path>
 Path simplify(const Path &path, double epsilon, bool closed)
 {
     const std::size_t n = path.size();
-    if (n < 4)
+    if (!simplifies(path, epsilon, closed))
         return path;
     const double limit = epsilon * epsilon;
     std::vector<std::size_t> prev(n), next(n);
@@ -119,9 +134,6 @@ Path simplify(const Path &path, double epsilon, bool closed)
         if (dist[i] <= limit)
             queue.push({dist[i], i});
     }
-    // Nothing near enough a line: the path stays as it is.
-    if (queue.empty())
-        return path;
     std::size_t left = n;
     while (!queue.empty() && left > 2) {
         const auto [d, i] = queue.top();
@@ -332,6 +344,11 @@ PathD SimplifyPath(const PathD &path, double epsilon, bool isClosedPath)
 Path64 SimplifyPath(const Path64 &path, double epsilon, bool isClosedPath)
 {
     return simplify(path, epsilon, isClosedPath);
+}
+
+bool PathSimplifies(const PathD &path, double epsilon, bool isClosedPath)
+{
+    return simplifies(path, epsilon, isClosedPath);
 }
 
 PathsD SimplifyPaths(const PathsD &paths, double epsilon, bool isClosedPath)

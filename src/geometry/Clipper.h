@@ -120,6 +120,8 @@ PathD SimplifyPath(const PathD &path, double epsilon, bool isClosedPath = true);
 Path64 SimplifyPath(const Path64 &path, double epsilon, bool isClosedPath = true);
 PathsD SimplifyPaths(const PathsD &paths, double epsilon, bool isClosedPath = true);
 Paths64 SimplifyPaths(const Paths64 &paths, double epsilon, bool isClosedPath = true);
+// Whether SimplifyPath would drop a vertex of the path (the same test, without its bookkeeping).
+bool PathSimplifies(const PathD &path, double epsilon, bool isClosedPath = true);
 
 // Signed shoelace area: positive for counter-clockwise paths (y up), 0 below three points.
 double Area(const PathD &path);

@@ -831,38 +831,12 @@ private:
 
 using PolarityRuns = std::vector<std::pair<bool, Clip::PathsD>>;
 
-// Whether Clip::SimplifyPath would drop a point of the closed ring: one lies within the
-// epsilon of the line through its neighbours (the same test, in the same arithmetic). Most
-// merged rings have none, and the pass's own bookkeeping was most of the finishing.
-bool simplifiable(const Clip::PathD &ring)
-{
-    const std::size_t n = ring.size();
-    if (n < 4)
-        return false;
-    const double limit = kSimplifyEpsilon * kSimplifyEpsilon;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Clip::PointD &p = ring[i];
-        const Clip::PointD &a = ring[i > 0 ? i - 1 : n - 1];
-        const Clip::PointD &b = ring[i + 1 < n ? i + 1 : 0];
-        const double ax = p.x - a.x;
-        const double ay = p.y - a.y;
-        const double bx = b.x - a.x;
-        const double by = b.y - a.y;
-        const double len2 = bx * bx + by * by;
-        if (len2 == 0.0)
-            return true;
-        const double c = ax * by - ay * bx;
-        if (c * c / len2 <= limit)
-            return true;
-    }
-    return false;
-}
-
 // Merged rings simplified and made shapes, each ring let go once done.
 void finishRings(Clip::PathsD &rings, std::vector<FabricationShape> &out)
 {
     for (Clip::PathD &ring : rings) {
-        if (simplifiable(ring)) {
+        // Most merged rings have nothing to drop, and the pass's bookkeeping was most of this.
+        if (Clip::PathSimplifies(ring, kSimplifyEpsilon, true)) {
             const Clip::PathD path = Clip::SimplifyPath(ring, kSimplifyEpsilon, true);
             if (path.size() >= 3)
                 out.push_back(outlineShape(path, nullptr));
