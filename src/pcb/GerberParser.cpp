@@ -490,15 +490,18 @@ void parseGerberText(PcbFabricationFile &file, std::string_view text,
     // A file that never states its unit is in inches, as the format has always defaulted.
     layer.unitScale = 25.4;
 
-    std::string compact;
-    compact.reserve(text.size());
+    // Written through a pointer: a push_back per character checked the capacity each time.
+    std::string compact(text.size(), '\0');
     std::vector<std::size_t> lineStarts;
-    for (char c : text) {
+    char *const begin = compact.data();
+    char *out = begin;
+    for (const char c : text) {
         if (c == '\n')
-            lineStarts.push_back(compact.size());
+            lineStarts.push_back(static_cast<std::size_t>(out - begin));
         if (!isSpace(c))
-            compact.push_back(c);
+            *out++ = c;
     }
+    compact.resize(static_cast<std::size_t>(out - begin));
 
     GerberStatementParser parser(layer, compact, lineStarts);
     std::size_t start = 0;
