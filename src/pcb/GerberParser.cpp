@@ -7,17 +7,58 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 using namespace PcbText;
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Integers up to this many digits are exact in a double.
+constexpr std::size_t kExactDigits = 15;
+
+// The coordinate of plain digits without building the padded text. The integer and the power
+// of ten are both exact, so the one division rounds to the same double as reading the decimal
+// text does. False for anything else (a point, stray signs, too many digits).
+bool decodePlainDigits(std::string_view text, const FabricationLayer &layer, double &value)
+{
+    if (text.empty() || text.size() > kExactDigits || layer.totalDigits < 0 ||
+        layer.decimalDigits < 0 || layer.decimalDigits > 22)
+        return false;
+    std::uint64_t n = 0;
+    for (const char c : text) {
+        if (!isDigit(c))
+            return false;
+        n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    const std::size_t total = static_cast<std::size_t>(layer.totalDigits);
+    if (!layer.leadingZerosOmitted && text.size() < total) {
+        // Trailing zeros omitted: the missing digits are zeros behind.
+        if (total > kExactDigits)
+            return false;
+        n *= static_cast<std::uint64_t>(kPowersOfTen[total - text.size()]);
+    }
+    value = static_cast<double>(n);
+    if (layer.decimalDigits > 0)
+        value /= kPowersOfTen[layer.decimalDigits];
+    return true;
+}
+
+} // namespace
+
 double decodeGerberCoordinate(std::string_view text, const FabricationLayer &layer)
 {
     const double sign = takeSigns(text);
     if (text == "0")
         return 0.0;
+    double plain = 0.0;
+    if (decodePlainDigits(text, layer, plain))
+        return sign * plain;
     std::string padded = padDigits(text, layer.totalDigits, layer.leadingZerosOmitted);
     if (layer.decimalDigits > 0 && padded.find('.') == std::string::npos) {
         const std::size_t decimals = static_cast<std::size_t>(layer.decimalDigits);
@@ -66,14 +107,16 @@ public:
         const std::size_t last = block.rfind('*');
         if (last == std::string_view::npos)
             return;
-        const std::vector<std::string_view> statements = splitAt(block.substr(0, last), '*');
-        for (std::size_t k = 0; k < statements.size(); ++k) {
-            const std::string_view s = statements[k];
+        std::string_view rest = block.substr(0, last);
+        for (;;) {
+            const std::size_t end = rest.find('*');
+            const std::string_view s = rest.substr(0, end);
             if (startsWith(s, "AM")) {
                 std::vector<std::string> &body = layer_.macros[std::string(s.substr(2))];
                 body.clear();
-                for (++k; k < statements.size(); ++k)
-                    body.emplace_back(statements[k]);
+                if (end != std::string_view::npos)
+                    for (std::string_view line : splitAt(rest.substr(end + 1), '*'))
+                        body.emplace_back(line);
                 return;
             }
             try {
@@ -84,6 +127,9 @@ public:
             } catch (const std::out_of_range &) {
                 throw PcbNumberError<std::out_of_range>(lineOf(s), PcbNumberContext::shortened(s));
             }
+            if (end == std::string_view::npos)
+                return;
+            rest.remove_prefix(end + 1);
         }
     }
 
@@ -97,6 +143,14 @@ private:
 
     void statement(std::string_view s)
     {
+        // Most statements are coordinates and codes: no extended statement starts with X, Y
+        // or D, and of those starting with G only comments.
+        const char first = s.empty() ? '\0' : upperLetter(s[0]);
+        if (first == 'X' || first == 'Y' || first == 'D' ||
+            (first == 'G' && !startsWith(s, "G04"))) {
+            functionCode(s);
+            return;
+        }
         if (startsWith(s, "G04"))
             return;
         if (startsWith(s, "FS")) {
@@ -436,15 +490,18 @@ void parseGerberText(PcbFabricationFile &file, std::string_view text,
     // A file that never states its unit is in inches, as the format has always defaulted.
     layer.unitScale = 25.4;
 
-    std::string compact;
-    compact.reserve(text.size());
+    // Written through a pointer: a push_back per character checked the capacity each time.
+    std::string compact(text.size(), '\0');
     std::vector<std::size_t> lineStarts;
-    for (char c : text) {
+    char *const begin = compact.data();
+    char *out = begin;
+    for (const char c : text) {
         if (c == '\n')
-            lineStarts.push_back(compact.size());
+            lineStarts.push_back(static_cast<std::size_t>(out - begin));
         if (!isSpace(c))
-            compact.push_back(c);
+            *out++ = c;
     }
+    compact.resize(static_cast<std::size_t>(out - begin));
 
     GerberStatementParser parser(layer, compact, lineStarts);
     std::size_t start = 0;

@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <random>
 #include <stdexcept>
+#include <utility>
 #include <string>
 
 using pcbtest::gerber;
@@ -88,6 +92,48 @@ TEST(GerberParser, DecodesCoordinateFormats)
         PcbFabricationFile file = read(std::string("%FS") + c.format + "*%%MOMM*%M02*");
         EXPECT_DOUBLE_EQ(decodeGerberCoordinate(c.text, file.layers.at(0)), c.value)
             << c.format << " " << c.text;
+    }
+}
+
+// Every digit run of a format reads to the very double the standard library reads from the
+// same number written with its decimal point where the format puts it.
+TEST(GerberParser, CoordinatesReadToTheNearestDouble)
+{
+    const std::pair<int, int> formats[] = {{2, 4}, {2, 5}, {2, 6}, {3, 5}, {4, 6}, {6, 6}, {9, 9}};
+    std::mt19937 random(7);
+    for (const char zeros : {'L', 'T'}) {
+        for (const auto &[integers, decimals] : formats) {
+            const std::string format = std::string(1, zeros) + "AX" + std::to_string(integers) +
+                                       std::to_string(decimals) + "Y" + std::to_string(integers) +
+                                       std::to_string(decimals);
+            const PcbFabricationFile file = read("%FS" + format + "*%%MOMM*%M02*");
+            const int total = integers + decimals;
+            for (int n = 0; n < 5000; ++n) {
+                const int length = 1 + static_cast<int>(random() % static_cast<unsigned>(total));
+                std::string digits;
+                for (int k = 0; k < length; ++k)
+                    digits += static_cast<char>('0' + random() % 10);
+                const bool negative = random() % 2 == 0;
+                // Leading zeros omitted: the last digits are the decimals; trailing zeros
+                // omitted: the first are the integer part.
+                const std::string full =
+                    zeros == 'L'
+                        ? std::string(static_cast<std::size_t>(total - length), '0') + digits
+                        : digits + std::string(static_cast<std::size_t>(total - length), '0');
+                const std::string decimal = full.substr(0, static_cast<std::size_t>(integers)) +
+                                            "." + full.substr(static_cast<std::size_t>(integers));
+                double expected = 0.0;
+                std::from_chars(decimal.data(), decimal.data() + decimal.size(), expected);
+                if (negative)
+                    expected = -expected;
+                const std::string text = (negative ? "-" : "") + digits;
+                const double value = decodeGerberCoordinate(text, file.layers.at(0));
+                if (digits.find_first_not_of('0') == std::string::npos && length == 1)
+                    expected = 0.0; // a lone zero is zero whatever its sign
+                ASSERT_EQ(value, expected) << format << " " << text;
+                ASSERT_EQ(std::signbit(value), std::signbit(expected)) << format << " " << text;
+            }
+        }
     }
 }
 

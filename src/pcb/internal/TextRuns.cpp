@@ -9,21 +9,6 @@
 
 namespace PcbText {
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool isLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 namespace {
 
 bool isNumberChar(char c)
@@ -79,11 +64,6 @@ std::string_view takeUntilComma(std::string_view &rest)
     const std::string_view before = rest.substr(0, comma);
     rest.remove_prefix(comma + 1);
     return before;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
 }
 
 double takeSigns(std::string_view &text)

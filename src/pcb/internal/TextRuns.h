@@ -11,10 +11,22 @@ struct FabricationLayer;
 
 namespace PcbText {
 
+// Inline: the readers test every character of a file with these.
 // The white space the readers remove: space, tab, line feed, vertical tab, form feed, CR.
-bool isSpace(char c);
-bool isLetter(char c);
-bool isDigit(char c);
+inline bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+inline bool isLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // The first run of letters; everything before it is dropped, rest continues after it.
 std::string_view takeLetterRun(std::string_view &rest);
@@ -30,7 +42,10 @@ std::string_view takeUntilComma(std::string_view &rest);
 double parseDouble(std::string_view text);
 int parseInt(std::string_view text);
 
-bool startsWith(std::string_view text, std::string_view prefix);
+inline bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 // Strips the leading '+' and '-' of a coordinate and gives -1.0 for an odd number of '-',
 // else 1.0. A loop, not recursion: a run of thousands of signs must not exhaust the stack.
