@@ -177,6 +177,16 @@ function(fenrik_area_subset name)
             set_property(TARGET ${name} PROPERTY ${prop} "${value}")
         endif()
     endforeach()
+    # Definitions the area's folder gives all its targets (OpenCASCADE's).
+    get_directory_property(definitions DIRECTORY ${dir} COMPILE_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${definitions})
+    # An area adds outside libraries' folders only as system folders, which the copy misses.
+    get_target_property(includes ${ARG_AREA} INCLUDE_DIRECTORIES)
+    foreach(include IN LISTS includes)
+        if(include MATCHES "^/" AND NOT include MATCHES "^(${PROJECT_SOURCE_DIR}|${PROJECT_BINARY_DIR})/")
+            target_include_directories(${name} SYSTEM PRIVATE ${include})
+        endif()
+    endforeach()
     foreach(file IN LISTS ARG_SOURCES)
         foreach(prop COMPILE_OPTIONS COMPILE_DEFINITIONS INCLUDE_DIRECTORIES
                 SKIP_UNITY_BUILD_INCLUSION)
