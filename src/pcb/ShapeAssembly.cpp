@@ -1187,6 +1187,18 @@ private:
     std::vector<std::future<void>> done_;
 };
 
+// Every part's items moved to the end of out, part after part.
+template <typename T> void appendInOrder(std::vector<std::vector<T>> &parts, std::vector<T> &out)
+{
+    std::size_t count = out.size();
+    for (const std::vector<T> &part : parts)
+        count += part.size();
+    out.reserve(count);
+    for (std::vector<T> &part : parts)
+        for (T &item : part)
+            out.push_back(std::move(item));
+}
+
 // Rings finished (see finishRings) in spans on the pool's workers and this thread, gathered
 // in order: on a large layer this pass alone was a tenth of the build.
 std::vector<FabricationShape> finishInSpans(geometry::ThreadPool &pool, Clip::PathsD &rings)
@@ -1209,13 +1221,7 @@ std::vector<FabricationShape> finishInSpans(geometry::ThreadPool &pool, Clip::Pa
     }).finish({}, 0.0, 0.0);
     Clip::PathsD().swap(rings);
     std::vector<FabricationShape> shapes;
-    std::size_t count = 0;
-    for (const std::vector<FabricationShape> &span : finished)
-        count += span.size();
-    shapes.reserve(count);
-    for (std::vector<FabricationShape> &span : finished)
-        for (FabricationShape &shape : span)
-            shapes.push_back(std::move(shape));
+    appendInOrder(finished, shapes);
     return shapes;
 }
 
@@ -1600,13 +1606,7 @@ std::vector<FabricationShape> mergeByClusters(const PolarityRuns &runs, std::siz
         }
     }
     std::vector<FabricationShape> out;
-    std::size_t count = 0;
-    for (const std::vector<FabricationShape> &result : results)
-        count += result.size();
-    out.reserve(count);
-    for (std::vector<FabricationShape> &result : results)
-        for (FabricationShape &shape : result)
-            out.push_back(std::move(shape));
+    appendInOrder(results, out);
     return out;
 }
 
@@ -1707,13 +1707,7 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
     }
     chunks.clear();
     std::vector<MergePath> intermediate;
-    std::size_t itemCount = 0;
-    for (const std::vector<MergePath> &chunk : pathChunks)
-        itemCount += chunk.size();
-    intermediate.reserve(itemCount);
-    for (std::vector<MergePath> &chunk : pathChunks)
-        for (MergePath &item : chunk)
-            intermediate.push_back(std::move(item));
+    appendInOrder(pathChunks, intermediate);
     pathChunks.clear();
     if (layer_ && layer_->imageNegative)
         invertImage(intermediate);
