@@ -1649,18 +1649,15 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
         merging ? (selection == 1 ? flashShapes_ : shapes_) : work;
 
     const double scale = layer_ ? layer_->unitScale : 1.0;
-    // Stroke outlines, in chunks on the geometry area's workers; the chunks are gathered in
-    // file order, so the items are as one pass would give them. For the merge the workers
-    // also make them the runs' paths, so the shapes are neither copied nor converted on this
-    // thread.
+    // Stroke outlines, in chunks on the geometry area's workers and this thread; the chunks
+    // are gathered in file order, so the items are as one pass would give them. For the merge
+    // each chunk's task also makes them the runs' paths, so the shapes are neither copied nor
+    // converted after.
     constexpr std::size_t kChunk = 1024;
     const std::size_t chunkCount = (source.size() + kChunk - 1) / kChunk;
     std::vector<std::vector<MergeItem>> chunks(chunkCount);
     std::vector<std::vector<MergePath>> pathChunks(merging ? chunkCount : 0);
-    std::atomic<bool> stop{false};
     const auto outlineChunk = [&](std::size_t k) {
-        if (stop.load(std::memory_order_relaxed))
-            return;
         HalfCircle half;
         std::vector<MergeItem> &items = chunks[k];
         for (std::size_t n = k * kChunk; n < std::min(source.size(), (k + 1) * kChunk); ++n) {
@@ -1687,17 +1684,8 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
     };
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
-        std::vector<std::future<void>> done;
-        done.reserve(chunkCount);
-        for (std::size_t k = 0; k < chunkCount; ++k)
-            done.push_back(pool.enqueue(outlineChunk, k));
-        try {
-            // Stroke outlines take about half of the merge.
-            awaitEach(done, check, 0.1, 0.5);
-        } catch (...) {
-            stop = true;
-            throw;
-        }
+        // Stroke outlines take about half of the merge.
+        SharedEach(pool, chunkCount, outlineChunk).finish(check, 0.1, 0.5);
     }
     if (!merging) {
         for (std::vector<MergeItem> &chunk : chunks)
