@@ -1187,6 +1187,18 @@ private:
     std::vector<std::future<void>> done_;
 };
 
+// Every part's items moved to the end of out, part after part.
+template <typename T> void appendInOrder(std::vector<std::vector<T>> &parts, std::vector<T> &out)
+{
+    std::size_t count = out.size();
+    for (const std::vector<T> &part : parts)
+        count += part.size();
+    out.reserve(count);
+    for (std::vector<T> &part : parts)
+        for (T &item : part)
+            out.push_back(std::move(item));
+}
+
 // Rings finished (see finishRings) in spans on the pool's workers and this thread, gathered
 // in order: on a large layer this pass alone was a tenth of the build.
 std::vector<FabricationShape> finishInSpans(geometry::ThreadPool &pool, Clip::PathsD &rings)
@@ -1209,13 +1221,7 @@ std::vector<FabricationShape> finishInSpans(geometry::ThreadPool &pool, Clip::Pa
     }).finish({}, 0.0, 0.0);
     Clip::PathsD().swap(rings);
     std::vector<FabricationShape> shapes;
-    std::size_t count = 0;
-    for (const std::vector<FabricationShape> &span : finished)
-        count += span.size();
-    shapes.reserve(count);
-    for (std::vector<FabricationShape> &span : finished)
-        for (FabricationShape &shape : span)
-            shapes.push_back(std::move(shape));
+    appendInOrder(finished, shapes);
     return shapes;
 }
 
@@ -1600,13 +1606,7 @@ std::vector<FabricationShape> mergeByClusters(const PolarityRuns &runs, std::siz
         }
     }
     std::vector<FabricationShape> out;
-    std::size_t count = 0;
-    for (const std::vector<FabricationShape> &result : results)
-        count += result.size();
-    out.reserve(count);
-    for (std::vector<FabricationShape> &result : results)
-        for (FabricationShape &shape : result)
-            out.push_back(std::move(shape));
+    appendInOrder(results, out);
     return out;
 }
 
@@ -1649,18 +1649,15 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
         merging ? (selection == 1 ? flashShapes_ : shapes_) : work;
 
     const double scale = layer_ ? layer_->unitScale : 1.0;
-    // Stroke outlines, in chunks on the geometry area's workers; the chunks are gathered in
-    // file order, so the items are as one pass would give them. For the merge the workers
-    // also make them the runs' paths, so the shapes are neither copied nor converted on this
-    // thread.
+    // Stroke outlines, in chunks on the geometry area's workers and this thread; the chunks
+    // are gathered in file order, so the items are as one pass would give them. For the merge
+    // each chunk's task also makes them the runs' paths, so the shapes are neither copied nor
+    // converted after.
     constexpr std::size_t kChunk = 1024;
     const std::size_t chunkCount = (source.size() + kChunk - 1) / kChunk;
     std::vector<std::vector<MergeItem>> chunks(chunkCount);
     std::vector<std::vector<MergePath>> pathChunks(merging ? chunkCount : 0);
-    std::atomic<bool> stop{false};
     const auto outlineChunk = [&](std::size_t k) {
-        if (stop.load(std::memory_order_relaxed))
-            return;
         HalfCircle half;
         std::vector<MergeItem> &items = chunks[k];
         for (std::size_t n = k * kChunk; n < std::min(source.size(), (k + 1) * kChunk); ++n) {
@@ -1687,17 +1684,8 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
     };
     {
         geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
-        std::vector<std::future<void>> done;
-        done.reserve(chunkCount);
-        for (std::size_t k = 0; k < chunkCount; ++k)
-            done.push_back(pool.enqueue(outlineChunk, k));
-        try {
-            // Stroke outlines take about half of the merge.
-            awaitEach(done, check, 0.1, 0.5);
-        } catch (...) {
-            stop = true;
-            throw;
-        }
+        // Stroke outlines take about half of the merge.
+        SharedEach(pool, chunkCount, outlineChunk).finish(check, 0.1, 0.5);
     }
     if (!merging) {
         for (std::vector<MergeItem> &chunk : chunks)
@@ -1707,13 +1695,7 @@ std::vector<FabricationShape> GerberGeometryBuilder::assembleShapes(bool drillMo
     }
     chunks.clear();
     std::vector<MergePath> intermediate;
-    std::size_t itemCount = 0;
-    for (const std::vector<MergePath> &chunk : pathChunks)
-        itemCount += chunk.size();
-    intermediate.reserve(itemCount);
-    for (std::vector<MergePath> &chunk : pathChunks)
-        for (MergePath &item : chunk)
-            intermediate.push_back(std::move(item));
+    appendInOrder(pathChunks, intermediate);
     pathChunks.clear();
     if (layer_ && layer_->imageNegative)
         invertImage(intermediate);
