@@ -5,9 +5,8 @@
 BusyBar::BusyBar(QWidget *parent) : QProgressBar(parent)
 {
     setRange(0, 0);
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    m_clock = [started] { return started->elapsed(); };
+    m_started.start();
+    m_clock = [this] { return m_started.elapsed(); };
 }
 
 BusyBar::~BusyBar() = default;

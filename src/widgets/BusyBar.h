@@ -27,6 +27,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    QElapsedTimer m_started;
     std::function<qint64()> m_clock;
     qint64 m_lastFrame = 0;
     bool m_framed = false;
