@@ -15,7 +15,6 @@
 #include <render/scene/Scene.h>
 
 #include <algorithm>
-#include <cstring>
 #include <set>
 
 namespace {
@@ -35,12 +34,9 @@ struct CopperObject
     std::vector<float> xyz;
     PcbPlacementMatrix world{};
 
-    // Bit for bit: a memo must not stand for different numbers that compare equal.
     bool operator==(const CopperObject &other) const
     {
-        return xyz.size() == other.xyz.size() &&
-               std::memcmp(world.data(), other.world.data(), sizeof(world)) == 0 &&
-               std::memcmp(xyz.data(), other.xyz.data(), xyz.size() * sizeof(float)) == 0;
+        return sameBits(world, other.world) && sameBits(xyz, other.xyz);
     }
 };
 

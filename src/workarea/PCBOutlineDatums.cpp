@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 
-#include <cstring>
 #include <set>
 #include <string>
 
@@ -31,13 +30,9 @@ struct DatumObject
     std::vector<glm::vec3> points;
     glm::mat4 world{1.0f};
 
-    // Bit for bit: a memo must not stand for different numbers that compare equal.
     bool operator==(const DatumObject &other) const
     {
-        return id == other.id && points.size() == other.points.size() &&
-               std::memcmp(&world, &other.world, sizeof(world)) == 0 &&
-               std::memcmp(points.data(), other.points.data(), points.size() * sizeof(glm::vec3)) ==
-                   0;
+        return id == other.id && sameBits(world, other.world) && sameBits(points, other.points);
     }
 };
 

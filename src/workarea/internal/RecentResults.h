@@ -2,8 +2,21 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+// Inputs are matched bit for bit: a memo must not stand for different numbers that compare
+// equal.
+template <typename T> bool sameBits(const T &a, const T &b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+template <typename T> bool sameBits(const std::vector<T> &a, const std::vector<T> &b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
 
 // The last few results of a costly pass, each held by the input it was made from, most recent
 // first; the oldest is dropped past Capacity. Main thread.
