@@ -15,12 +15,7 @@
 #include <platform/Job.h>
 #include <toolpath/laser/RasterImageView.h>
 
-#include <boost/geometry/algorithms/distance.hpp>
-#include <boost/geometry/strategies/cartesian/distance_projected_point.hpp>
-#include <boost/geometry/strategies/cartesian/distance_pythagoras.hpp>
-#include <boost/geometry/strategies/cartesian/distance_pythagoras_box_box.hpp>
-#include <boost/geometry/strategies/cartesian/distance_pythagoras_point_box.hpp>
-#include <boost/geometry/strategies/cartesian/distance_segment_box.hpp>
+#include <support/BoostDistance.h>
 
 #include <png.h>
 

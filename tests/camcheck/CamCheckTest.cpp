@@ -21,14 +21,9 @@
 #include <render/primitives/Geometry.h>
 #include <render/primitives/Mesh.h>
 
-#include <boost/geometry/algorithms/distance.hpp>
 #include <boost/geometry/geometries/segment.hpp>
 #include <boost/geometry/index/rtree.hpp>
-#include <boost/geometry/strategies/cartesian/distance_projected_point.hpp>
-#include <boost/geometry/strategies/cartesian/distance_pythagoras.hpp>
-#include <boost/geometry/strategies/cartesian/distance_pythagoras_box_box.hpp>
-#include <boost/geometry/strategies/cartesian/distance_pythagoras_point_box.hpp>
-#include <boost/geometry/strategies/cartesian/distance_segment_box.hpp>
+#include <support/BoostDistance.h>
 
 #include <QFile>
 #include <QFileInfo>
