@@ -32,14 +32,15 @@ constexpr std::int32_t kToolMeshFloats = 6;
 const char *const kLitToolVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
+uniform mat4 model;
+uniform mat3 normal_matrix;
 uniform mat4 uView;
 uniform mat4 uProj;
 out vec3 vNormal;
 void main()
 {
-    vNormal = normalize(transpose(inverse(mat3(uModel))) * aNormal);
-    gl_Position = uProj * (uView * (uModel * vec4(aPosition, 1.0)));
+    vNormal = normalize(normal_matrix * aNormal);
+    gl_Position = uProj * (uView * (model * vec4(aPosition, 1.0)));
 }
 )";
 
@@ -340,7 +341,7 @@ void drawToolMeshPart(ToolMeshPart &part, ShaderProgram &toolProgram, const glm:
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     toolProgram.use();
-    toolProgram.setMat4("uModel", model);
+    toolProgram.setModel(model);
     toolProgram.setMat4("uView", view);
     toolProgram.setMat4("uProj", projection);
     drawPart(part, toolProgram);

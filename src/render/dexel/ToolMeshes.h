@@ -123,7 +123,8 @@ void releaseToolMeshPart(ToolMeshPart &part);
 void drawToolMeshPart(ToolMeshPart &part, ShaderProgram &toolProgram, const glm::mat4 &model,
                       const glm::mat4 &view, const glm::mat4 &projection);
 
-// The lit tool program (uModel, uView, uProj, uBaseColor, uAmbientColor); the caller owns it.
+// The lit tool program (model and normal_matrix through setModel, uView, uProj, uBaseColor,
+// uAmbientColor); the caller owns it.
 ShaderProgram *createToolProgram();
 // Draws the pose's set with face culling and blending off (restored after). Nothing for an
 // invisible pose or a tool without a set.

@@ -145,7 +145,7 @@ void GcodeToolMesh::draw(const glm::mat4 &view, const glm::mat4 &projection,
         return;
     ShaderProgram &program = *shaderProgram;
     program.use();
-    program.setMat4("model", placement(position, aDegrees));
+    program.setModel(placement(position, aDegrees));
     program.setMat4("view", view);
     program.setMat4("projection", projection);
     program.setVec3("toolColor", color);

@@ -104,12 +104,13 @@ layout(location = 1) in vec3 aNormal;
 uniform mat4 model;
 uniform mat4 view;
 uniform mat4 projection;
+uniform mat3 normal_matrix;
 out vec3 vNormal;
 out vec3 vWorld;
 void main()
 {
     vec4 world = model * vec4(aPosition, 1.0);
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vNormal = normal_matrix * aNormal;
     vWorld = world.xyz;
     gl_Position = projection * (view * world);
 }
