@@ -4,14 +4,19 @@
 
 # fenrik_area_subset(<name> AREA <library> [SOURCES <file>... | EXCEPT <file>...] [LIBS <lib>...]
 #                    [HEADERS <library>...])
-# A static library of some sources of an area library (paths relative to its folder; all of
-# them when SOURCES is left out, less those of EXCEPT), compiled as that library compiles them
+# A static library of some sources of an area library (paths relative to its folder): those of
+# SOURCES, or all of them less those of EXCEPT (the two are refused together), compiled as that library compiles them
 # (include folders, definitions, warnings, instrumentation, unity batches, each file's own
 # options) but linked only to LIBS and seeing only the headers of HEADERS. For builds that run
 # a few programs (fuzzing, the ThreadSanitizer programs) and need not compile what those
 # programs never link.
 function(fenrik_area_subset name)
     cmake_parse_arguments(ARG "" "AREA" "SOURCES;EXCEPT;LIBS;HEADERS" ${ARGN})
+    # A subset names the files it keeps or those it leaves out, not both: EXCEPT would have
+    # nothing to take from a list that SOURCES gives whole.
+    if(ARG_SOURCES AND ARG_EXCEPT)
+        message(FATAL_ERROR "fenrik_area_subset(${name}): give SOURCES or EXCEPT, not both")
+    endif()
     get_target_property(dir ${ARG_AREA} SOURCE_DIR)
     if(NOT ARG_SOURCES)
         get_target_property(ARG_SOURCES ${ARG_AREA} SOURCES)
