@@ -2,16 +2,13 @@
 # ThreadSanitizer programs). Included by FenrikTargets.cmake, whose fenrik_unity and
 # fenrik_moc_only_when_needed they use.
 
-# fenrik_area_subset(<name> AREA <library> [SOURCES <file>... | EXCEPT <file>...] [LIBS <lib>...]
-#                    [HEADERS <library>...])
+# fenrik_area_subset(<name> AREA <library> [SOURCES <file>... | EXCEPT <file>...])
 # A static library of some sources of an area library (paths relative to its folder): those of
-# SOURCES, or all of them less those of EXCEPT (the two are refused together), compiled as that library compiles them
-# (include folders, definitions, warnings, instrumentation, unity batches, each file's own
-# options) but linked only to LIBS and seeing only the headers of HEADERS. For builds that run
-# a few programs (fuzzing, the ThreadSanitizer programs) and need not compile what those
-# programs never link.
+# SOURCES, or all of them less those of EXCEPT (the two are refused together), compiled as that
+# library compiles them (include folders, definitions, warnings, instrumentation, unity batches,
+# each file's own options), linked to nothing yet: fenrik_linked_subset links it.
 function(fenrik_area_subset name)
-    cmake_parse_arguments(ARG "" "AREA" "SOURCES;EXCEPT;LIBS;HEADERS" ${ARGN})
+    cmake_parse_arguments(ARG "" "AREA" "SOURCES;EXCEPT" ${ARGN})
     # A subset names the files it keeps or those it leaves out, not both: EXCEPT would have
     # nothing to take from a list that SOURCES gives whole.
     if(ARG_SOURCES AND ARG_EXCEPT)
@@ -62,11 +59,6 @@ function(fenrik_area_subset name)
             endif()
         endforeach()
     endforeach()
-    foreach(area IN LISTS ARG_HEADERS)
-        target_include_directories(${name} PRIVATE
-            $<TARGET_PROPERTY:${area},INTERFACE_INCLUDE_DIRECTORIES>)
-    endforeach()
-    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
     fenrik_unity(${name})
     # An area that cannot be built in batches keeps its files apart here too.
@@ -75,4 +67,80 @@ function(fenrik_area_subset name)
         set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
     endif()
     fenrik_moc_only_when_needed(${name} ${ARG_SOURCES})
+endfunction()
+
+# A build of subsets names in FENRIK_<KIND>_SUBSETS (kind: fuzz, tsan) the libraries it
+# replaces, each by fenrik_<kind>_<name less fenrik_>: a subset of the area's sources, or a
+# stand-in where the programs take none of its code. Each subset links what its area links,
+# with those libraries replaced in turn, so its links are derived, never listed by hand.
+
+# fenrik_subset_name(<out> <kind> <library>): the name of the library's subset of that kind.
+function(fenrik_subset_name out kind library)
+    string(REGEX REPLACE "^fenrik_" "" bare ${library})
+    set(${out} fenrik_${kind}_${bare} PARENT_SCOPE)
+endfunction()
+
+# fenrik_subset_links(<out> <kind> <item>...): the link items with every library of
+# FENRIK_<KIND>_SUBSETS, named directly or through an alias, named by its subset.
+function(fenrik_subset_links out kind)
+    string(TOUPPER ${kind} upper)
+    set(mapped)
+    foreach(item IN LISTS ARGN)
+        set(wrap "")
+        if(item MATCHES "^\\$<LINK_ONLY:(.*)>$")
+            set(item ${CMAKE_MATCH_1})
+            set(wrap LINK_ONLY)
+        endif()
+        set(target ${item})
+        if(TARGET ${item})
+            get_target_property(aliased ${item} ALIASED_TARGET)
+            if(aliased)
+                set(target ${aliased})
+            endif()
+        endif()
+        if(target IN_LIST FENRIK_${upper}_SUBSETS)
+            fenrik_subset_name(item ${kind} ${target})
+        endif()
+        if(wrap)
+            set(item "$<LINK_ONLY:${item}>")
+        endif()
+        list(APPEND mapped "${item}")
+    endforeach()
+    set(${out} "${mapped}" PARENT_SCOPE)
+endfunction()
+
+# fenrik_linked_subset(<kind> <library> [ALL | SOURCES <file>... | EXCEPT <file>...]): the
+# subset of the library for that kind's build, linked as the library is (fenrik_subset_links).
+# ALL takes every source; with none of the three, the stand-in, which passes on the library's
+# headers and public links alone.
+function(fenrik_linked_subset kind library)
+    cmake_parse_arguments(ARG "ALL" "" "SOURCES;EXCEPT" ${ARGN})
+    fenrik_subset_name(name ${kind} ${library})
+    get_target_property(interface ${library} INTERFACE_LINK_LIBRARIES)
+    if(NOT interface)
+        set(interface)
+    endif()
+    if(NOT ARG_SOURCES AND NOT ARG_EXCEPT AND NOT ARG_ALL)
+        add_library(${name} INTERFACE)
+        foreach(prop INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS)
+            get_target_property(value ${library} ${prop})
+            if(value)
+                set_property(TARGET ${name} PROPERTY ${prop} "${value}")
+            endif()
+        endforeach()
+        # Nothing of its own to link: its private libraries stay out.
+        list(FILTER interface EXCLUDE REGEX "^\\$<LINK_ONLY:")
+        fenrik_subset_links(interface ${kind} ${interface})
+        set_property(TARGET ${name} PROPERTY INTERFACE_LINK_LIBRARIES "${interface}")
+        return()
+    endif()
+    fenrik_area_subset(${name} AREA ${library} SOURCES ${ARG_SOURCES} EXCEPT ${ARG_EXCEPT})
+    get_target_property(links ${library} LINK_LIBRARIES)
+    if(NOT links)
+        set(links)
+    endif()
+    fenrik_subset_links(links ${kind} ${links})
+    fenrik_subset_links(interface ${kind} ${interface})
+    set_property(TARGET ${name} PROPERTY LINK_LIBRARIES "${links}")
+    set_property(TARGET ${name} PROPERTY INTERFACE_LINK_LIBRARIES "${interface}")
 endfunction()

@@ -1,6 +1,6 @@
 # The ThreadSanitizer build (FENRIK_TSAN, label tsan) runs a few programs that reach a small part
 # of the areas they link, yet whole area libraries compile every source. There these areas are
-# replaced by subsets (fenrik_area_subset) holding the sources the programs reach, linked like
+# replaced by subsets (fenrik_linked_subset) holding the sources the programs reach, linked like
 # the area itself with the areas below replaced in turn, so each object is compiled with the
 # area's own flags. An area with no source reached is a stand-in that only passes on its headers
 # (the G-code export links the project area, of which the programs take nothing); a program that
@@ -33,96 +33,47 @@ pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
 pkg_check_modules(QHULL_R REQUIRED IMPORTED_TARGET qhull_r)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 
-# The link items with every area of FENRIK_TSAN_SUBSETS named by its subset.
-function(fenrik_tsan_map_links out)
-    set(mapped)
-    foreach(item IN LISTS ARGN)
-        set(wrap "")
-        if(item MATCHES "^\\$<LINK_ONLY:(.*)>$")
-            set(item ${CMAKE_MATCH_1})
-            set(wrap LINK_ONLY)
-        endif()
-        string(REGEX REPLACE "^Fenrik::" "fenrik_" target "${item}")
-        if(target IN_LIST FENRIK_TSAN_SUBSETS)
-            string(REGEX REPLACE "^fenrik_" "fenrik_tsan_" item ${target})
-        endif()
-        if(wrap)
-            set(item "$<LINK_ONLY:${item}>")
-        endif()
-        list(APPEND mapped "${item}")
-    endforeach()
-    set(${out} "${mapped}" PARENT_SCOPE)
-endfunction()
-
-# fenrik_tsan_subset(<area library> [ALL] [SOURCES <file>...]): fenrik_tsan_<area> for the
-# tsan programs; without SOURCES or ALL the stand-in.
-function(fenrik_tsan_subset area)
-    cmake_parse_arguments(ARG "ALL" "" "SOURCES" ${ARGN})
-    string(REGEX REPLACE "^fenrik_" "fenrik_tsan_" name ${area})
-    get_target_property(interface ${area} INTERFACE_LINK_LIBRARIES)
-    if(NOT ARG_SOURCES AND NOT ARG_ALL)
-        add_library(${name} INTERFACE)
-        foreach(prop INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS)
-            get_target_property(value ${area} ${prop})
-            if(value)
-                set_property(TARGET ${name} PROPERTY ${prop} "${value}")
-            endif()
-        endforeach()
-        # Nothing of its own to link: its private libraries stay out.
-        list(FILTER interface EXCLUDE REGEX "^\\$<LINK_ONLY:")
-        fenrik_tsan_map_links(interface ${interface})
-        set_property(TARGET ${name} PROPERTY INTERFACE_LINK_LIBRARIES "${interface}")
-        return()
-    endif()
-    fenrik_area_subset(${name} AREA ${area} SOURCES ${ARG_SOURCES})
-    get_target_property(links ${area} LINK_LIBRARIES)
-    fenrik_tsan_map_links(links ${links})
-    fenrik_tsan_map_links(interface ${interface})
-    set_property(TARGET ${name} PROPERTY LINK_LIBRARIES "${links}")
-    set_property(TARGET ${name} PROPERTY INTERFACE_LINK_LIBRARIES "${interface}")
-endfunction()
-
 # fenrik_tsan_use_subsets(<program>): the program links the subsets instead of their areas. A
 # program outside the tsan label that does so (to share optimised sources with one in it) no
 # longer links in this build, which builds the tsan programs only.
 function(fenrik_tsan_use_subsets target)
     get_target_property(links ${target} LINK_LIBRARIES)
-    fenrik_tsan_map_links(links ${links})
+    fenrik_subset_links(links tsan ${links})
     set_property(TARGET ${target} PROPERTY LINK_LIBRARIES "${links}")
 endfunction()
 
-fenrik_tsan_subset(fenrik_platform
+fenrik_linked_subset(tsan fenrik_platform
     SOURCES BackgroundDisposal.cpp FileUtil.cpp LargePages.cpp internal/Log.cpp)
-fenrik_tsan_subset(fenrik_archive)
-fenrik_tsan_subset(fenrik_project)
-fenrik_tsan_subset(fenrik_simulation_core)
-fenrik_tsan_subset(fenrik_geometry
+fenrik_linked_subset(tsan fenrik_archive)
+fenrik_linked_subset(tsan fenrik_project)
+fenrik_linked_subset(tsan fenrik_simulation_core)
+fenrik_linked_subset(tsan fenrik_geometry
     SOURCES Box3.cpp ClipMath.cpp ClipTypes.cpp Clipper.cpp RingLevelStop.cpp
         internal/ClipperBridge.cpp internal/ColumnOffset.cpp internal/Log.cpp
         internal/RingRepair.cpp mesh/ThreadPool.cpp)
-fenrik_tsan_subset(fenrik_toolpath
+fenrik_linked_subset(tsan fenrik_toolpath
     SOURCES Toolpath.cpp core/OutlineNesting.cpp core/PackedBoxIndex.cpp
         core/PolylineIntersects.cpp core/PolylineMeasures.cpp core/SegmentIntersect.cpp
         fitting/ArcFitter.cpp fitting/ArcGeometry.cpp laser/LaserPathGenerator.cpp)
-fenrik_tsan_subset(fenrik_gcode_reader
+fenrik_linked_subset(tsan fenrik_gcode_reader
     SOURCES header/GcodeHeader.cpp header/internal/HeaderFields.cpp reader/CNC.cpp
         reader/CncProgramReader.cpp reader/CncProgramSteps.cpp reader/MachineVariableTable.cpp
         reader/internal/CannedCycle.cpp reader/internal/GcodeText.cpp
         reader/internal/GcodeWords.cpp reader/internal/LinePipeline.cpp reader/internal/Log.cpp)
-fenrik_tsan_subset(fenrik_gpucheck)
-fenrik_tsan_subset(fenrik_stocksim_ipc
+fenrik_linked_subset(tsan fenrik_gpucheck)
+fenrik_linked_subset(tsan fenrik_stocksim_ipc
     SOURCES worker_ipc/PacketCodec.cpp worker_ipc/WorkerConnection.cpp worker_ipc/WorkerFrames.cpp)
-fenrik_tsan_subset(fenrik_stocksim
+fenrik_linked_subset(tsan fenrik_stocksim
     SOURCES CompressVolume.cpp DexelMillingSession.cpp SessionClock.cpp SimulationRun.cpp
         StockBuild.cpp ToolMapSource.cpp ToolSolids.cpp ToolSweep.cpp WorkerToolMapSource.cpp
         internal/Log.cpp)
-fenrik_tsan_subset(fenrik_tridexel ALL)
-fenrik_tsan_subset(fenrik_gcode
+fenrik_linked_subset(tsan fenrik_tridexel ALL)
+fenrik_linked_subset(tsan fenrik_gcode
     SOURCES export/ExportSnapshot.cpp export/GcodeExport.cpp header/GcodeHeaderWriter.cpp
         writer/ArcPathWriter.cpp writer/LaserRasterWriter.cpp writer/MillingPathWriter.cpp
         writer/ModalPathWriter.cpp writer/RotaryPathWriter.cpp writer/RotaryThinning.cpp
         writer/SharedBlocks.cpp)
-fenrik_tsan_subset(fenrik_fouraxis
+fenrik_linked_subset(tsan fenrik_fouraxis
     SOURCES collision/MeshCollisionGeometry.cpp collision/SweepChecks.cpp collision/ToolPose.cpp
         collision/ToolPoseQuery.cpp
         layer_planner/AngleHelpers.cpp layer_planner/AtomAccessibility.cpp
