@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -116,8 +117,10 @@ void extractAndCheck(const QStringList &names, const QString &dest, Extract extr
     }
 }
 
-// Walks the directory and reads every member into memory under a cap, streamed and whole.
-void readMembers(const QString &zipPath)
+// Walks the directory and reads every member into memory under a cap, streamed and whole. The
+// whole reads are one pass over the archive, as a project's settings, marker and thumbnail are
+// read while the rest is extracted into `dest`; one member is also read alone by name.
+void readMembers(const QString &zipPath, const QStringList &names, const QString &dest)
 {
     constexpr qint64 kCap = 1 << 20;
     ZipLimits limits;
@@ -131,6 +134,36 @@ void readMembers(const QString &zipPath)
         if (reader.current(info))
             ++named[info.name];
     }
+    // Only members whose name is theirs alone can be asked for by name. Each is given a room
+    // with other bytes in it, which a read must replace.
+    QHash<QString, QByteArray> whole;
+    QString alone;
+    for (auto it = named.cbegin(); it != named.cend(); ++it)
+        if (it.value() == 1) {
+            whole.insert(it.key(), QByteArrayLiteral("before"));
+            alone = it.key();
+        }
+    const QSet<QString> asked(whole.keyBegin(), whole.keyEnd());
+    extractAndCheck(names, dest, [&](const QString &to) {
+        ZipUtil::extractArchive(zipPath, to, limits, ZipOutputOpener(), &whole);
+    });
+    for (auto it = whole.cbegin(); it != whole.cend(); ++it) {
+        if (!asked.contains(it.key()))
+            fail("a whole read holds a member not asked for: " + it.key());
+        if (it.value().size() > kCap)
+            fail("a whole read passed the cap: " + it.key());
+    }
+    QByteArray single;
+    bool singleRead = false;
+    if (!alone.isEmpty()) {
+        single = "before";
+        singleRead = ZipUtil::readEntry(zipPath, alone, single, limits).success;
+        if (!singleRead && !single.isEmpty())
+            fail("a refused read by name left data behind: " + alone);
+        if (single.size() > kCap)
+            fail("a read by name passed the cap: " + alone);
+    }
+
     for (bool more = reader.toFirst(); more; more = reader.toNext()) {
         ZipMemberInfo info;
         if (!reader.current(info))
@@ -149,18 +182,13 @@ void readMembers(const QString &zipPath)
         if (read == ZipMemberRead::Ok && quint64(data.size()) != info.declaredSize)
             fail("a member read other than it declared: " + info.name);
 
-        // Read whole by name, as the project's settings are: the streamed read has the last
-        // word on what a member holds.
-        if (named.value(info.name) != 1)
-            continue;
-        QByteArray whole = "before";
-        const ZipResult wholeRead = ZipUtil::readEntry(zipPath, info.name, whole, limits);
-        if (!wholeRead.success && !whole.isEmpty())
-            fail("a refused whole read left data behind: " + info.name);
-        if (whole.size() > kCap)
-            fail("a whole read passed the cap: " + info.name);
-        if (wholeRead.success && (read != ZipMemberRead::Ok || whole != data))
+        // The streamed read has the last word on what a member holds: a whole read may refuse
+        // more, never take what it refused or hand on other bytes.
+        const auto kept = whole.constFind(info.name);
+        if (kept != whole.cend() && (read != ZipMemberRead::Ok || *kept != data))
             fail("a whole read took what the streamed read did not: " + info.name);
+        if (singleRead && info.name == alone && (read != ZipMemberRead::Ok || single != data))
+            fail("a read by name took what the streamed read did not: " + info.name);
     }
 }
 
@@ -189,10 +217,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString sandbox = root.path() + "/sandbox";
     const QString dest = sandbox + "/dest";
     const QString dest2 = sandbox + "/dest2";
+    const QString dest3 = sandbox + "/dest3";
 
     QDir(sandbox).removeRecursively();
     QDir().mkpath(dest);
     QDir().mkpath(dest2);
+    QDir().mkpath(dest3);
     QFile in(zipPath);
     if (!in.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fail("cannot write the input archive");
@@ -203,13 +233,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList names = listZipEntries(zipPath);
     extractAndCheck(names, dest, [&](const QString &to) { ZipUtil::extractAll(zipPath, to); });
     extractAndCheck(names, dest2, [&](const QString &to) { decompress(zipPath, to); });
-    readMembers(zipPath);
+    readMembers(zipPath, names, dest3);
 
     if (entriesOf(root.path()) != QStringList({"input.zip", "sandbox"}))
         fail("written beside the sandbox: " + entriesOf(root.path()).join(", "));
     const QStringList inSandbox = entriesOf(sandbox);
     for (const QString &name : inSandbox) {
-        if (name != "dest" && name != "dest2")
+        if (name != "dest" && name != "dest2" && name != "dest3")
             fail("written beside the destination: " + name);
     }
     return 0;
