@@ -663,8 +663,9 @@ PcbToolSuitabilityResult suitabilityOf(const Clip::PathsD &copper, const Clip::P
 }
 
 // The last few sides analysed, with the answers: the strategy pages ask again of the same
-// copper when they are opened again (a reopened project, the other side and back), each time
-// for seconds. Kept whole, so a question is only answered from here when it is the same.
+// copper when they are opened again (the other side and back), each time for seconds. Kept
+// whole, so a question is only answered from here when it is the same; forgotten when the
+// board closes.
 struct SuitabilityQuestion
 {
     Clip::PathsD copper, outline;
@@ -709,6 +710,12 @@ void pcbForgetCopperSuitability()
 {
     const std::lock_guard<std::mutex> lock(answersMutex());
     answers().clear();
+}
+
+std::size_t pcbRememberedCopperSuitability()
+{
+    const std::lock_guard<std::mutex> lock(answersMutex());
+    return answers().size();
 }
 
 PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -134,8 +135,11 @@ PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::
 
 // The analysis remembers the answers for the last few sides it was asked about and gives them
 // again, at once, for the same copper, outline, widths and coverage tool: the strategy pages
-// ask again whenever they are shown. This forgets them (for measuring the analysis itself).
+// ask again whenever they are shown. This forgets them, with the copper they were asked of
+// (when the board closes, and for measuring the analysis itself).
 void pcbForgetCopperSuitability();
+// How many answers the analysis remembers.
+std::size_t pcbRememberedCopperSuitability();
 
 // A percent progress that reports to job as a fraction and throws JobCancelled once it is
 // cancelled: for the analyses that report in percent.

@@ -1,6 +1,7 @@
 #include "DesignAreaController.h"
 
 #include "internal/Log.h"
+#include "internal/PCBCopperAnalysis.h"
 
 #include <operations/ImageAdjustHooks.h>
 #include <preview/ToolpathBuilder.h>
@@ -89,6 +90,8 @@ void DesignAreaController::resetScene()
     if (sceneReplaced)
         sceneReplaced(fresh.get());
     m_scene = std::move(fresh);
+    // What the board memos hold was read from the scene that went.
+    forgetPcbBoardMemos();
     installProjectModels();
     m_scene->faceFeatureSources.isProjectFile = [this](const std::string &path) {
         return isProjectModelFile(QString::fromStdString(path));

@@ -4,6 +4,7 @@
 #include "internal/PCBGeneratedOutline.h"
 #include "internal/PCBLayerGeometry.h"
 #include "internal/PCBOutlineContours.h"
+#include "internal/PCBOutlineDatums.h"
 #include "internal/RecentResults.h"
 #include "PCBOutlineFilter.h"
 
@@ -206,6 +207,18 @@ bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStri
 int pcbCopperGeometryBuilds()
 {
     return copperMemos().made();
+}
+
+void forgetPcbBoardMemos()
+{
+    copperMemos().clear();
+    forgetReferenceLoops();
+    pcbForgetCopperSuitability();
+}
+
+std::size_t pcbBoardMemoEntries()
+{
+    return copperMemos().size() + pcbReferenceLoopsKept() + pcbRememberedCopperSuitability();
 }
 
 namespace {

@@ -139,6 +139,16 @@ int pcbReferenceLoopWalks()
     return datumMemos().made();
 }
 
+void forgetReferenceLoops()
+{
+    datumMemos().clear();
+}
+
+std::size_t pcbReferenceLoopsKept()
+{
+    return datumMemos().size();
+}
+
 std::vector<PcbDatumCandidate> outlineDatumCandidates(Scene *scene, const QList<PcbSource> &sources,
                                                       PcbSide side)
 {

@@ -8,6 +8,7 @@
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
 #include <workarea/internal/PCBCopperAnalysis.h>
+#include <workarea/internal/PCBOutlineDatums.h>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,46 @@ TEST_F(PcbCopperAnalysis, TheSameCopperIsMadeOnceAndAMovedPadIsReadAgain)
     padA->geometry->position.values.back().x -= 1.0f;
     gap();
     EXPECT_EQ(pcbCopperGeometryBuilds() - before, 2);
+}
+
+// The memos hold copies of a board's segments: the scene's reset, as a project closes, lets them
+// go, and the same board read afterwards is made anew with the same answers.
+TEST_F(PcbCopperAnalysis, ClosingTheProjectLetsTheBoardMemosGo)
+{
+    const auto build = [this] {
+        Mesh *padA = addOutline({{5, 5}, {8, 5}, {8, 8}, {5, 8}});
+        Mesh *padB = addOutline({{8.3, 5}, {11, 5}, {11, 8}, {8.3, 8}});
+        Mesh *board = addOutline({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+        addSource("cu", PcbLayerType::Copper, 1, "F_Cu--basic", {padA, padB});
+        addSource("edge", PcbLayerType::Outline, 3, "Edge", {board});
+        manager->projectData().pcbProject.boardMode = PcbBoardMode::SingleTop;
+    };
+    const auto analyse = [this] {
+        const PcbToolSuitabilityResult r =
+            analyzeCopperToolSuitability(manager->projectData(), 1, {0.5, 0.2}, 1.0, scene);
+        EXPECT_TRUE(r.ok) << r.message.toStdString();
+        const PcbSource *edge = manager->projectData().pcbProject.findSource("edge");
+        EXPECT_EQ(referenceContourDatums(scene, edge->objectReference).size(), 1u);
+        return r;
+    };
+    build();
+    const PcbToolSuitabilityResult before = analyse();
+    // The side's copper, the edge's loops and the suitability answer.
+    EXPECT_EQ(pcbBoardMemoEntries(), 3u);
+    EXPECT_EQ(before.selectedIndex, 1);
+
+    controller->resetScene();
+    EXPECT_EQ(pcbBoardMemoEntries(), 0u);
+
+    // The same board in a fresh project: the same segments, so only a memo let go makes it anew.
+    SetUp();
+    build();
+    const int builds = pcbCopperGeometryBuilds();
+    const PcbToolSuitabilityResult after = analyse();
+    EXPECT_EQ(pcbCopperGeometryBuilds() - builds, 1);
+    EXPECT_EQ(after.selectedIndex, before.selectedIndex);
+    EXPECT_EQ(after.coverage.reachableArea, before.coverage.reachableArea);
+    EXPECT_EQ(after.coverage.clearanceArea, before.coverage.clearanceArea);
 }
 
 TEST_F(PcbCopperAnalysis, ReaderFailures)

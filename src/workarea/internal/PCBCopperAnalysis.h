@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ bool readPcbSideCopperGeometry(const ProjectData &project, int side, const QStri
 // How many times a side's copper was made from its line objects rather than taken as it was
 // last made from the same ones.
 int pcbCopperGeometryBuilds();
+// Lets the board memos go: the sides' copper, their reference loops and the suitability
+// answers, all held by copies of the scene's segments (tens of MB on a large board). Called
+// when the scene is reset, as a project closes or another one starts.
+void forgetPcbBoardMemos();
+// How many results the board memos hold between them.
+std::size_t pcbBoardMemoEntries();
 
 PcbClearanceResult analyzeCopperClearance(const ProjectData &project, int side,
                                           double maximumRelevantWidth, double triggerWidth,

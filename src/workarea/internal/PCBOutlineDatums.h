@@ -19,6 +19,9 @@ std::vector<PcbContourDatum> referenceContourDatums(Scene *scene,
 // How many times a reference's loops were walked rather than taken as they were last walked
 // from the same meshes, placed the same.
 int pcbReferenceLoopWalks();
+// Lets the loops kept for referenceContourDatums go; how many it keeps.
+void forgetReferenceLoops();
+std::size_t pcbReferenceLoopsKept();
 
 // The side's candidates over the usable sources (a shared mechanical outline serves both
 // sides through its own reference for each), at most 12 loops a source, best first.

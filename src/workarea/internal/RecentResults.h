@@ -44,6 +44,9 @@ public:
     }
     // How many times find had nothing kept.
     int made() const { return made_; }
+    // Lets every result go with its input: they were of a scene that is gone.
+    void clear() { kept_.clear(); }
+    std::size_t size() const { return kept_.size(); }
 
 private:
     std::vector<std::pair<Input, Result>> kept_;
