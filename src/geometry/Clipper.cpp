@@ -114,6 +114,16 @@ void ClipperD::AddClip(const PathsD &clips)
         d->clips.push_back(std::move(path));
 }
 
+void ClipperD::AddSubjectPath(const PathD &subject)
+{
+    d->subjects.push_back(Bridge::toEngine(subject, scale_, "ClipperD::AddSubject"));
+}
+
+void ClipperD::AddClipPath(const PathD &clip)
+{
+    d->clips.push_back(Bridge::toEngine(clip, scale_, "ClipperD::AddClip"));
+}
+
 void ClipperD::Clear()
 {
     d->subjects.clear();

@@ -57,6 +57,10 @@ public:
     // Lines rather than rings: clipping keeps the pieces of them the operation keeps.
     void AddOpenSubject(const PathsD &subjects);
     void AddClip(const PathsD &clips);
+    // One path at a time, the same as AddSubject / AddClip of a list holding it, for callers
+    // whose paths are not held in one list.
+    void AddSubjectPath(const PathD &subject);
+    void AddClipPath(const PathD &clip);
     void Clear();
     // The closed-path forms throw GeometryError when open subjects were added.
     bool Execute(ClipType clipType, FillRule fillRule, PathsD &solution);

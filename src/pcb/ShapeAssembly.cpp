@@ -792,41 +792,60 @@ Bounds boundsOf(const Clip::PathD &path)
     return b;
 }
 
+// Paths a merge reads where they are held, in order, rather than copies of them.
+using PathRefs = std::vector<const Clip::PathD *>;
+
+// One NonZero boolean run: the merged rings and the held paths as subjects, the paths of a
+// run as clips.
+Clip::PathsD refBoolean(Clip::ClipType type, const Clip::PathsD &merged, const PathRefs &held,
+                        const PathRefs &clips)
+{
+    Clip::ClipperD clipper(kUnionPrecision);
+    clipper.AddSubject(merged);
+    for (const Clip::PathD *path : held)
+        clipper.AddSubjectPath(*path);
+    for (const Clip::PathD *path : clips)
+        clipper.AddClipPath(*path);
+    Clip::PathsD solution;
+    clipper.Execute(type, Clip::FillRule::NonZero, solution);
+    return solution;
+}
+
 // The polarity merge of runs in file order, one boolean run each: a dark run united with
 // what is there, a clear run cut out of it. The first dark run is held as it came: a run's
 // subjects fill what their union fills, so it goes into the next run as they are, and only
-// a lone dark run pays a union of its own.
+// a lone dark run pays a union of its own. The paths added are read in place: they must
+// outlive the merge's result().
 class OrderedMerge
 {
 public:
-    void add(bool clear, Clip::PathsD shapes)
+    void add(bool clear, PathRefs shapes)
     {
         if (shapes.empty())
             return;
         if (clear) {
-            if (!merged_.empty())
-                merged_ = layerBoolean(Clip::ClipType::Difference, merged_, shapes);
-            held_ = false;
-        } else if (merged_.empty()) {
-            merged_ = std::move(shapes);
-            held_ = true;
+            if (!held_.empty() || !merged_.empty())
+                merged_ = refBoolean(Clip::ClipType::Difference, merged_, held_, shapes);
+            held_.clear();
+        } else if (held_.empty() && merged_.empty()) {
+            held_ = std::move(shapes);
         } else {
-            merged_ = layerBoolean(Clip::ClipType::Union, merged_, shapes);
-            held_ = false;
+            merged_ = refBoolean(Clip::ClipType::Union, merged_, held_, shapes);
+            held_.clear();
         }
     }
 
     Clip::PathsD result()
     {
-        if (held_)
-            merged_ = layerBoolean(Clip::ClipType::Union, merged_, {});
-        held_ = false;
+        if (!held_.empty())
+            merged_ = refBoolean(Clip::ClipType::Union, merged_, held_, {});
+        held_.clear();
         return std::move(merged_);
     }
 
 private:
     Clip::PathsD merged_;
-    bool held_ = false;
+    PathRefs held_;
 };
 
 using PolarityRuns = std::vector<std::pair<bool, Clip::PathsD>>;
@@ -1004,13 +1023,17 @@ public:
         std::vector<CellRun> &cell = cells_[index];
         OrderedMerge merge;
         for (std::size_t r = 0; r < runs_.size(); ++r) {
-            CellRun &here = cell[r];
-            Clip::PathsD shapes = std::move(here.parts);
+            const CellRun &here = cell[r];
+            PathRefs shapes;
+            shapes.reserve(here.parts.size() + here.whole.size());
+            for (const Clip::PathD &part : here.parts)
+                shapes.push_back(&part);
             for (std::size_t k : here.whole)
-                shapes.push_back(runs_[r].second[k]);
+                shapes.push_back(&runs_[r].second[k]);
             merge.add(runs_[r].first, std::move(shapes));
         }
         cellPieces_[index] = merge.result();
+        std::vector<CellRun>().swap(cell);
     }
 
     // The merged cells of one row joined along its column lines, once the row's cells are
@@ -1292,7 +1315,11 @@ Clip::PathsD mergeInOrder(const PolarityRuns &runs, const std::function<void(dou
     for (std::size_t r = 0; r < runs.size(); ++r) {
         if (check)
             check(0.5 + 0.5 * static_cast<double>(r) / static_cast<double>(runs.size()));
-        merge.add(runs[r].first, runs[r].second);
+        PathRefs shapes;
+        shapes.reserve(runs[r].second.size());
+        for (const Clip::PathD &path : runs[r].second)
+            shapes.push_back(&path);
+        merge.add(runs[r].first, std::move(shapes));
     }
     return merge.result();
 }

@@ -86,6 +86,31 @@ TEST_P(BooleanTable, IntersectionMatchesIndependentArea)
     expectValid(out);
 }
 
+// Paths added one at a time, interleaved with lists, give what the lists give, and what
+// Boost.Geometry gives for a difference, where subjects and clips cannot be swapped.
+TEST_P(BooleanTable, PathByPathGivesTheListsResult)
+{
+    const BooleanCase &c = GetParam();
+    Clip::ClipperD lists(4);
+    lists.AddSubject(c.subjects);
+    lists.AddClip(c.clips);
+    PathsD fromLists;
+    ASSERT_TRUE(lists.Execute(Clip::ClipType::Difference, Clip::FillRule::NonZero, fromLists));
+    Clip::ClipperD single(4);
+    for (std::size_t k = 0; k < c.subjects.size(); ++k) {
+        if (k % 2 == 0)
+            single.AddSubjectPath(c.subjects[k]);
+        else
+            single.AddSubject({c.subjects[k]});
+    }
+    for (const PathD &clip : c.clips)
+        single.AddClipPath(clip);
+    PathsD fromPaths;
+    ASSERT_TRUE(single.Execute(Clip::ClipType::Difference, Clip::FillRule::NonZero, fromPaths));
+    EXPECT_EQ(fromPaths, fromLists);
+    EXPECT_NEAR(Clip::Area(fromPaths), boostDifferenceArea(c.subjects, c.clips), 1e-6);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, BooleanTable, ::testing::ValuesIn(booleanCases()),
                          [](const auto &tested) { return tested.param.name; });
 

@@ -69,14 +69,20 @@ static ClipperLib::cInt checked(std::int64_t value, const char *operation)
     return value;
 }
 
+ClipperLib::Path toEngine(const PathD &path, double scale, const char *operation)
+{
+    ClipperLib::Path out;
+    out.reserve(path.size());
+    for (const PointD &p : path)
+        out.emplace_back(scaled(p.x, scale, operation), scaled(p.y, scale, operation));
+    return out;
+}
+
 ClipperLib::Paths toEngine(const PathsD &paths, double scale, const char *operation)
 {
     ClipperLib::Paths out(paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        out[i].reserve(paths[i].size());
-        for (const PointD &p : paths[i])
-            out[i].emplace_back(scaled(p.x, scale, operation), scaled(p.y, scale, operation));
-    }
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        out[i] = toEngine(paths[i], scale, operation);
     return out;
 }
 
@@ -98,21 +104,37 @@ ClipperLib::Paths toEngine(const Paths64 &paths, const char *operation)
     return out;
 }
 
+// ClipperD's scales are powers of two, whose inverse scales back exactly: a multiplication
+// per coordinate instead of a division, with the same result.
+static bool binaryScale(double scale)
+{
+    int exponent = 0;
+    return std::frexp(scale, &exponent) == 0.5;
+}
+
+template <bool Binary> static PathD unscaled(const ClipperLib::Path &path, double scale)
+{
+    const double inverse = 1.0 / scale;
+    PathD out(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const double x = static_cast<double>(path[i].X), y = static_cast<double>(path[i].Y);
+        out[i] = Binary ? PointD{x * inverse, y * inverse} : PointD{x / scale, y / scale};
+    }
+    return out;
+}
+
 PathD fromEngine(const ClipperLib::Path &path, double scale)
 {
-    PathD out;
-    out.reserve(path.size());
-    for (const ClipperLib::IntPoint &p : path)
-        out.push_back({static_cast<double>(p.X) / scale, static_cast<double>(p.Y) / scale});
-    return out;
+    return binaryScale(scale) ? unscaled<true>(path, scale) : unscaled<false>(path, scale);
 }
 
 PathsD fromEngine(const ClipperLib::Paths &paths, double scale)
 {
+    const bool binary = binaryScale(scale);
     PathsD out;
     out.reserve(paths.size());
     for (const ClipperLib::Path &path : paths)
-        out.push_back(fromEngine(path, scale));
+        out.push_back(binary ? unscaled<true>(path, scale) : unscaled<false>(path, scale));
     return out;
 }
 

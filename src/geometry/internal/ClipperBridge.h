@@ -22,6 +22,7 @@ double clipperScale(int precision, const char *operation);
 double offsetScale(int precision, const char *operation);
 
 ClipperLib::Paths toEngine(const PathsD &paths, double scale, const char *operation);
+ClipperLib::Path toEngine(const PathD &path, double scale, const char *operation);
 ClipperLib::Paths toEngine(const Paths64 &paths, const char *operation);
 ClipperLib::Path toEngine(const Path64 &path, const char *operation);
 PathD fromEngine(const ClipperLib::Path &path, double scale);

@@ -228,10 +228,16 @@ public:
     {
         if (!kept_)
             return;
+        const std::size_t bytes = scratch_->bytes();
+        // Mostly the buffers were large enough and are kept as counted: the shared budget is
+        // then left alone, which every worker's repairs would otherwise contend for.
+        if (kept_->counted != 0 && bytes == kept_->counted) {
+            scratch_->busy = false;
+            return;
+        }
         // Give back what this thread counted before and take what it keeps now, if it may.
         keptScratchBytes -= kept_->counted;
         kept_->counted = 0;
-        const std::size_t bytes = scratch_->bytes();
         bool keep = false;
         std::size_t now = keptScratchBytes.load();
         while (!keep && bytes <= kKeptScratchBytes && now + bytes <= kKeptScratchBytesInAll)
