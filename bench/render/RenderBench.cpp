@@ -282,9 +282,17 @@ void BM_AppFrameLines1MSegments(benchmark::State &state)
 }
 BENCHMARK(BM_AppFrameLines1MSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Anchor: the same vertex data drawn with one flat program and one draw call.
+const char *const kBareVertex = "#version 330\nuniform mat4 mvp;\nin vec3 position;\n"
+                                "void main() { gl_Position = mvp * vec4(position, 1.0); }\n";
+const char *const kBareFragment = "#version 330\nout vec4 color;\n"
+                                  "void main() { color = vec4(0.5, 0.5, 0.5, 1.0); }\n";
+
+// Anchor: the same vertex data drawn with one flat program and one draw call. With normals, the
+// normal buffer is bound too, for a program that reads it.
 void bareDraw(benchmark::State &state, const std::vector<glm::vec3> &positions,
-              const std::vector<std::uint32_t> &indices, GLenum mode)
+              const std::vector<std::uint32_t> &indices, GLenum mode,
+              const char *vertexSource = kBareVertex, const char *fragmentSource = kBareFragment,
+              const std::vector<glm::vec3> *normals = nullptr)
 {
     if (!glContext) {
         state.SkipWithError("no OpenGL context (run under xvfb-run)");
@@ -292,23 +300,32 @@ void bareDraw(benchmark::State &state, const std::vector<glm::vec3> &positions,
     }
     QOpenGLExtraFunctions *gl = glContext->extraFunctions();
     QOpenGLShaderProgram program;
-    program.addShaderFromSourceCode(QOpenGLShader::Vertex,
-                                    "#version 330\nuniform mat4 mvp;\nin vec3 position;\n"
-                                    "void main() { gl_Position = mvp * vec4(position, 1.0); }\n");
-    program.addShaderFromSourceCode(QOpenGLShader::Fragment,
-                                    "#version 330\nout vec4 color;\n"
-                                    "void main() { color = vec4(0.5, 0.5, 0.5, 1.0); }\n");
+    program.addShaderFromSourceCode(QOpenGLShader::Vertex, vertexSource);
+    program.addShaderFromSourceCode(QOpenGLShader::Fragment, fragmentSource);
     program.bindAttributeLocation("position", 0);
-    program.link();
-    GLuint vao = 0, buffers[2] = {0, 0};
+    program.bindAttributeLocation("normal", 1);
+    if (!program.link()) {
+        state.SkipWithError("the anchor's program does not link");
+        return;
+    }
+    GLuint vao = 0, buffers[3] = {0, 0, 0};
     gl->glGenVertexArrays(1, &vao);
     gl->glBindVertexArray(vao);
-    gl->glGenBuffers(2, buffers);
+    gl->glGenBuffers(3, buffers);
     gl->glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
     gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(glm::vec3)),
                      positions.data(), GL_STATIC_DRAW);
     gl->glEnableVertexAttribArray(0);
     gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    if (normals) {
+        // Its own buffer, as the view's geometry keeps it.
+        gl->glBindBuffer(GL_ARRAY_BUFFER, buffers[2]);
+        gl->glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(normals->size() * sizeof(glm::vec3)),
+                         normals->data(), GL_STATIC_DRAW);
+        gl->glEnableVertexAttribArray(1);
+        gl->glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    }
     gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
     gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
@@ -324,7 +341,7 @@ void bareDraw(benchmark::State &state, const std::vector<glm::vec3> &positions,
         gl->glFinish();
     }
     gl->glBindVertexArray(0);
-    gl->glDeleteBuffers(2, buffers);
+    gl->glDeleteBuffers(3, buffers);
     gl->glDeleteVertexArrays(1, &vao);
 }
 
@@ -334,6 +351,27 @@ void BM_BareDraw1MTriangles(benchmark::State &state)
     bareDraw(state, g->position.values, g->indices.values, GL_TRIANGLES);
 }
 BENCHMARK(BM_BareDraw1MTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of any lit shading of these buffers: the same draw with the normals fetched and
+// both a position and a normal passed on to the fragment (flat colour, no arithmetic). In a
+// software GL a frame's vertex data costs more than the lighting worked out of it: each
+// interpolated vector is a per-triangle setup the flat program does not have.
+void BM_BareDrawLitInputs1MTriangles(benchmark::State &state)
+{
+    std::unique_ptr<Geometry> g(terrain());
+    // Read in the fragment, or the compiler drops them.
+    static const char *const vertex =
+        "#version 330\nuniform mat4 mvp;\nin vec3 position;\nin vec3 normal;\n"
+        "out vec3 fragPosition;\nout vec3 fragNormal;\n"
+        "void main() { fragPosition = position; fragNormal = normal;\n"
+        "    gl_Position = mvp * vec4(position, 1.0); }\n";
+    static const char *const fragment =
+        "#version 330\nin vec3 fragPosition;\nin vec3 fragNormal;\nout vec4 color;\n"
+        "void main() { color = vec4(0.5 + 1e-9 * (fragPosition + fragNormal), 1.0); }\n";
+    bareDraw(state, g->position.values, g->indices.values, GL_TRIANGLES, vertex, fragment,
+             &g->normal.values);
+}
+BENCHMARK(BM_BareDrawLitInputs1MTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareDraw1MSegments(benchmark::State &state)
 {
@@ -393,6 +431,11 @@ int main(int argc, char **argv)
     // more than the flat colour of the first; what is left is the frame's own.
     reporter.printRatio("BM_AppFrameModel1MTriangles", "BM_FrameModel1MTriangles", 0.0,
                         "the same buffers drawn once with the Phong material");
+    // The third: the flat draw fed the position and normal every lit program needs; between it
+    // and the Phong draw is the lighting arithmetic.
+    reporter.printRatio("BM_AppFrameModel1MTriangles", "BM_BareDrawLitInputs1MTriangles", 0.0,
+                        "the same buffers with a position and a normal passed to a flat colour");
+    reporter.printRatio("BM_FrameModel1MTriangles", "BM_BareDrawLitInputs1MTriangles", 0.0);
     reporter.printRatio("BM_AppFrameLines1MSegments", "BM_BareDraw1MSegments", 0.0);
     std::fflush(stdout);
     benchmark::Shutdown();
