@@ -502,6 +502,12 @@ void parseGerberText(PcbFabricationFile &file, std::string_view text,
             *out++ = c;
     }
     compact.resize(static_cast<std::size_t>(out - begin));
+    // Every command ends with its own '*': their count bounds the commands. Capped, so a
+    // file of bare terminators reserves little more than its own size.
+    constexpr std::size_t kMaxReservedCommands = 1 << 20;
+    layer.commands.reserve(std::min<std::size_t>(
+        static_cast<std::size_t>(std::count(compact.begin(), compact.end(), '*')),
+        kMaxReservedCommands));
 
     GerberStatementParser parser(layer, compact, lineStarts);
     std::size_t start = 0;

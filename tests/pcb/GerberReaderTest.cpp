@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <random>
@@ -357,6 +358,27 @@ TEST(FabricationReader, CrLfFilesReadLikeLfFiles)
     ASSERT_EQ(b.layers.at(0).commands.size(), 1u);
     EXPECT_EQ(a.layers.at(0).commands.size(), b.layers.at(0).commands.size());
     EXPECT_DOUBLE_EQ(b.layers[0].commands[0].y, 2.25);
+    // Lone CRs end lines too, and a byte-order mark is no data.
+    std::string cr = "\xEF\xBB\xBF" + lf;
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    const PcbFabricationFile c = read(cr, ".drl");
+    ASSERT_EQ(c.layers.at(0).commands.size(), 1u);
+    EXPECT_DOUBLE_EQ(c.layers[0].commands[0].y, 2.25);
+    // Lines of a Gerber error count every kind of line end.
+    for (const char *end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(end[0] == '\n' ? "LF" : end[1] == '\n' ? "CR LF" : "CR");
+        const std::string text =
+            std::string("%FSLAX24Y24*%") + end + "%MOIN*%" + end + end + "DX*" + end;
+        PcbFabricationFile file;
+        try {
+            readPcbFabricationText(file, text, ".gbr");
+            ADD_FAILURE() << "a malformed number is reported";
+        } catch (const std::exception &error) {
+            const auto *number = dynamic_cast<const PcbNumberContext *>(&error);
+            ASSERT_NE(number, nullptr) << error.what();
+            EXPECT_EQ(number->line(), 4);
+        }
+    }
 }
 
 TEST(FabricationReader, ReadsTheX2FileFunction)
