@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -92,53 +93,100 @@ std::vector<std::string_view> gerberFields(std::string_view text)
 class GerberStatementParser
 {
 public:
-    // base is the text without white space; lineStarts the offset in it where each line
-    // after the first begins, so errors can name the line the user sees in an editor.
-    GerberStatementParser(FabricationLayer &layer, std::string_view base,
-                          const std::vector<std::size_t> &lineStarts)
-        : layer_(layer), base_(base), lineStarts_(lineStarts)
+    // text is the file as it is: white space anywhere is no part of a statement, so each
+    // statement is read in place, or from a copy without its spaces when it has any.
+    GerberStatementParser(FabricationLayer &layer, std::string_view text)
+        : layer_(layer), text_(text)
     {
     }
 
-    void block(std::string_view block)
+    // Blocks run between '%'; progress gets 4 before each that holds more than white space.
+    void run(const PcbReadProgress &progress)
     {
-        // Text after the last terminator (padding, a cut-off statement) is dropped, not the
-        // whole block with it.
-        const std::size_t last = block.rfind('*');
-        if (last == std::string_view::npos)
-            return;
-        std::string_view rest = block.substr(0, last);
+        const char *p = text_.data();
+        const char *const end = p + text_.size();
+        while (p < end) {
+            const void *percent = std::memchr(p, '%', static_cast<std::size_t>(end - p));
+            const char *blockEnd = percent ? static_cast<const char *>(percent) : end;
+            block(p, blockEnd, progress);
+            p = blockEnd + 1;
+        }
+    }
+
+private:
+    void block(const char *p, const char *end, const PcbReadProgress &progress)
+    {
+        bool announced = false;
         for (;;) {
-            const std::size_t end = rest.find('*');
-            const std::string_view s = rest.substr(0, end);
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p == end)
+                return;
+            if (!announced) {
+                announced = true;
+                if (progress)
+                    progress(4);
+            }
+            // Text after the last terminator (padding, a cut-off statement) is dropped, not
+            // the whole block with it.
+            const void *found = std::memchr(p, '*', static_cast<std::size_t>(end - p));
+            if (!found)
+                return;
+            const char *const star = static_cast<const char *>(found);
+            // Every white space character is at most ' ': one test a character, without a
+            // branch, finds the rare statement written across lines.
+            bool spaced = false;
+            for (const char *c = p; c < star; ++c)
+                spaced |= static_cast<unsigned char>(*c) <= ' ';
+            const std::string_view s =
+                spaced ? withoutSpaces(p, star, statement_)
+                       : std::string_view(p, static_cast<std::size_t>(star - p));
             if (startsWith(s, "AM")) {
-                std::vector<std::string> &body = layer_.macros[std::string(s.substr(2))];
-                body.clear();
-                if (end != std::string_view::npos)
-                    for (std::string_view line : splitAt(rest.substr(end + 1), '*'))
-                        body.emplace_back(line);
+                macro(s, star + 1, end);
                 return;
             }
             try {
                 statement(s);
             } catch (const std::invalid_argument &) {
-                throw PcbNumberError<std::invalid_argument>(lineOf(s),
+                throw PcbNumberError<std::invalid_argument>(lineOf(p),
                                                             PcbNumberContext::shortened(s));
             } catch (const std::out_of_range &) {
-                throw PcbNumberError<std::out_of_range>(lineOf(s), PcbNumberContext::shortened(s));
+                throw PcbNumberError<std::out_of_range>(lineOf(p), PcbNumberContext::shortened(s));
             }
-            if (end == std::string_view::npos)
-                return;
-            rest.remove_prefix(end + 1);
+            p = star + 1;
         }
     }
 
-private:
-    int lineOf(std::string_view s) const
+    static std::string_view withoutSpaces(const char *p, const char *end, std::string &out)
     {
-        const std::size_t offset = static_cast<std::size_t>(s.data() - base_.data());
-        const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
-        return 1 + static_cast<int>(after - lineStarts_.begin());
+        out.clear();
+        for (; p < end; ++p)
+            if (!isSpace(*p))
+                out.push_back(*p);
+        return out;
+    }
+
+    // A macro takes the rest of its block up to the last terminator, one primitive per
+    // statement.
+    void macro(std::string_view s, const char *rest, const char *end)
+    {
+        std::vector<std::string> &body = layer_.macros[std::string(s.substr(2))];
+        body.clear();
+        const char *last = end;
+        while (last > rest && last[-1] != '*')
+            --last;
+        if (last == rest)
+            return;
+        std::string text;
+        withoutSpaces(rest, last - 1, text);
+        for (std::string_view line : splitAt(text, '*'))
+            body.emplace_back(line);
+    }
+
+    // The line of the file (from 1) a statement starting at p is on.
+    int lineOf(const char *p) const
+    {
+        return 1 + static_cast<int>(std::count(text_.data(), p, '\n'));
     }
 
     void statement(std::string_view s)
@@ -475,8 +523,9 @@ private:
     bool inRegion_ = false;
     // The operation code coordinates alone repeat.
     int lastOperation_ = 2;
-    std::string_view base_;
-    const std::vector<std::size_t> &lineStarts_;
+    std::string_view text_;
+    // The last statement that held white space, without it.
+    std::string statement_;
 };
 
 } // namespace
@@ -490,36 +539,10 @@ void parseGerberText(PcbFabricationFile &file, std::string_view text,
     // A file that never states its unit is in inches, as the format has always defaulted.
     layer.unitScale = 25.4;
 
-    // Written through a pointer: a push_back per character checked the capacity each time.
-    std::string compact(text.size(), '\0');
-    std::vector<std::size_t> lineStarts;
-    char *const begin = compact.data();
-    char *out = begin;
-    for (const char c : text) {
-        if (c == '\n')
-            lineStarts.push_back(static_cast<std::size_t>(out - begin));
-        if (!isSpace(c))
-            *out++ = c;
-    }
-    compact.resize(static_cast<std::size_t>(out - begin));
     // Every command ends with its own '*': their count bounds the commands. Capped, so a
     // file of bare terminators reserves little more than its own size.
     constexpr std::size_t kMaxReservedCommands = 1 << 20;
     layer.commands.reserve(std::min<std::size_t>(
-        static_cast<std::size_t>(std::count(compact.begin(), compact.end(), '*')),
-        kMaxReservedCommands));
-
-    GerberStatementParser parser(layer, compact, lineStarts);
-    std::size_t start = 0;
-    while (start < compact.size()) {
-        std::size_t end = compact.find('%', start);
-        if (end == std::string::npos)
-            end = compact.size();
-        if (end > start) {
-            if (progress)
-                progress(4);
-            parser.block(std::string_view(compact).substr(start, end - start));
-        }
-        start = end + 1;
-    }
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '*')), kMaxReservedCommands));
+    GerberStatementParser(layer, text).run(progress);
 }
