@@ -471,6 +471,8 @@ std::vector<FabricationShape> buildLayerShapes(const PcbFabricationFile &file,
     if (!layer)
         return {};
     builder.attach(layer);
+    // Most operations make one shape: the shapes grow without moving all earlier ones.
+    builder.reserveShapes(layer->commands.size());
     bool region = false;
     // The open step-and-repeat block: its first shape and its copies.
     std::size_t blockStart = 0;

@@ -52,6 +52,8 @@ public:
     static constexpr double kChordTolerance = 0.001;
 
     void reset();
+    // Room for this many shapes, the layer's operations being a good guess.
+    void reserveShapes(std::size_t count) { shapes_.reserve(count); }
     void attach(const FabricationLayer *layer);
     void flushShape();
     // Target (x, y) and arc offsets (i, j) in file units; aperture -1 for none. Throws
