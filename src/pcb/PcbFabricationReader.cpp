@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstring>
 
 using namespace PcbText;
 
@@ -278,17 +279,23 @@ bool readPcbFabricationText(PcbFabricationFile &file, std::string_view text,
     std::string lineFeeds;
     if (text.find('\r') != std::string_view::npos) {
         lineFeeds.resize(text.size());
-        std::size_t out = 0;
-        for (std::size_t in = 0; in < text.size(); ++in) {
-            if (text[in] == '\r') {
-                if (in + 1 < text.size() && text[in + 1] == '\n')
-                    continue;
-                lineFeeds[out++] = '\n';
-            } else {
-                lineFeeds[out++] = text[in];
-            }
+        // Copied a line at a time: CR LF files have a CR on every line.
+        const char *p = text.data();
+        const char *const end = p + text.size();
+        char *out = lineFeeds.data();
+        while (p < end) {
+            const void *found = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
+            const char *cr = found ? static_cast<const char *>(found) : end;
+            std::memcpy(out, p, static_cast<std::size_t>(cr - p));
+            out += cr - p;
+            if (cr == end)
+                break;
+            // A CR before LF goes; a lone CR becomes LF.
+            if (cr + 1 == end || cr[1] != '\n')
+                *out++ = '\n';
+            p = cr + 1;
         }
-        lineFeeds.resize(out);
+        lineFeeds.resize(static_cast<std::size_t>(out - lineFeeds.data()));
         text = lineFeeds;
     }
     if (text.empty()) {
