@@ -5,6 +5,8 @@
 #include "PcbReadError.h"
 #include "internal/TextRuns.h"
 
+#include <platform/ExactDecimal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,9 +19,6 @@ using namespace PcbText;
 
 namespace {
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 // Integers up to this many digits are exact in a double.
 constexpr std::size_t kExactDigits = 15;
 
@@ -29,7 +28,7 @@ constexpr std::size_t kExactDigits = 15;
 bool decodePlainDigits(std::string_view text, const FabricationLayer &layer, double &value)
 {
     if (text.empty() || text.size() > kExactDigits || layer.totalDigits < 0 ||
-        layer.decimalDigits < 0 || layer.decimalDigits > 22)
+        layer.decimalDigits < 0 || layer.decimalDigits > ExactDecimal::kMaxDecimals)
         return false;
     std::uint64_t n = 0;
     for (const char c : text) {
@@ -42,12 +41,9 @@ bool decodePlainDigits(std::string_view text, const FabricationLayer &layer, dou
         // Trailing zeros omitted: the missing digits are zeros behind.
         if (total > kExactDigits)
             return false;
-        n *= static_cast<std::uint64_t>(kPowersOfTen[total - text.size()]);
+        n *= static_cast<std::uint64_t>(ExactDecimal::kPowersOfTen[total - text.size()]);
     }
-    value = static_cast<double>(n);
-    if (layer.decimalDigits > 0)
-        value /= kPowersOfTen[layer.decimalDigits];
-    return true;
+    return ExactDecimal::quotient(n, layer.decimalDigits, value);
 }
 
 } // namespace
