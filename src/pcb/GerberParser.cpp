@@ -22,28 +22,43 @@ namespace {
 // Integers up to this many digits are exact in a double.
 constexpr std::size_t kExactDigits = 15;
 
-// The coordinate of plain digits without building the padded text. The integer and the power
-// of ten are both exact, so the one division rounds to the same double as reading the decimal
-// text does. False for anything else (a point, stray signs, too many digits).
-bool decodePlainDigits(std::string_view text, const FabricationLayer &layer, double &value)
+// The coordinate of count plain digits of value n without building the padded text. The
+// integer and the power of ten are both exact, so the one division rounds to the same double
+// as reading the decimal text does. False for too many digits or an unusual format.
+bool plainCoordinate(std::uint64_t n, std::size_t count, const FabricationLayer &layer,
+                     double &value)
 {
-    if (text.empty() || text.size() > kExactDigits || layer.totalDigits < 0 ||
-        layer.decimalDigits < 0 || layer.decimalDigits > ExactDecimal::kMaxDecimals)
+    if (count == 0 || count > kExactDigits || layer.totalDigits < 0 || layer.decimalDigits < 0 ||
+        layer.decimalDigits > ExactDecimal::kMaxDecimals)
         return false;
-    std::uint64_t n = 0;
-    for (const char c : text) {
-        if (!isDigit(c))
-            return false;
-        n = n * 10 + static_cast<std::uint64_t>(c - '0');
-    }
     const std::size_t total = static_cast<std::size_t>(layer.totalDigits);
-    if (!layer.leadingZerosOmitted && text.size() < total) {
+    if (!layer.leadingZerosOmitted && count < total) {
         // Trailing zeros omitted: the missing digits are zeros behind.
         if (total > kExactDigits)
             return false;
-        n *= static_cast<std::uint64_t>(ExactDecimal::kPowersOfTen[total - text.size()]);
+        n *= static_cast<std::uint64_t>(ExactDecimal::kPowersOfTen[total - count]);
     }
     return ExactDecimal::quotient(n, layer.decimalDigits, value);
+}
+
+// The leading digits of text, at most kExactDigits + 1 of them, as an integer; count is how
+// many were taken.
+std::uint64_t leadingDigits(std::string_view text, std::size_t &count)
+{
+    std::uint64_t n = 0;
+    std::size_t p = 0;
+    for (; p < text.size() && p <= kExactDigits && isDigit(text[p]); ++p)
+        n = n * 10 + static_cast<std::uint64_t>(text[p] - '0');
+    count = p;
+    return n;
+}
+
+// False for anything but plain digits (a point, stray signs, too many digits).
+bool decodePlainDigits(std::string_view text, const FabricationLayer &layer, double &value)
+{
+    std::size_t count = 0;
+    const std::uint64_t n = leadingDigits(text, count);
+    return count == text.size() && plainCoordinate(n, count, layer, value);
 }
 
 } // namespace
@@ -411,9 +426,9 @@ private:
             const std::string_view digits = takeDigits(s);
             if (letter == 'G') {
                 if (!digits.empty())
-                    gCode(parseInt(digits));
+                    gCode(codeNumber(digits));
             } else if (letter == 'D') {
-                const int code = parseInt(digits);
+                const int code = codeNumber(digits);
                 if (code >= 10) {
                     layer_.currentAperture = code - 10;
                     selected = true;
@@ -489,11 +504,28 @@ private:
 
     static char upperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
+    // The number of a G or D code: a few plain digits summed directly, the rest (signs,
+    // points, empty, too long) as parseInt reads and rejects them.
+    static int codeNumber(std::string_view digits)
+    {
+        if (digits.empty() || digits.size() > 9)
+            return parseInt(digits);
+        int code = 0;
+        for (const char c : digits) {
+            if (!isDigit(c))
+                return parseInt(digits);
+            code = code * 10 + (c - '0');
+        }
+        return code;
+    }
+
+    static bool isNumberChar(char c) { return isDigit(c) || c == '+' || c == '-' || c == '.'; }
+
     // The digits (with sign) right after a code letter; the rest continues after them.
     static std::string_view takeDigits(std::string_view &s)
     {
         std::size_t p = 0;
-        while (p < s.size() && (isDigit(s[p]) || s[p] == '+' || s[p] == '-' || s[p] == '.'))
+        while (p < s.size() && isNumberChar(s[p]))
             ++p;
         const std::string_view digits = s.substr(0, p);
         s.remove_prefix(p);
@@ -506,6 +538,17 @@ private:
     {
         const char letter = upperLetter(s[0]);
         s.remove_prefix(1);
+        // Plain digits, nearly every coordinate, are read in the pass that finds their end.
+        std::size_t count = 0;
+        const std::uint64_t n = leadingDigits(s, count);
+        double plain = 0.0;
+        if ((count == s.size() || !isNumberChar(s[count])) &&
+            plainCoordinate(n, count, layer_, plain)) {
+            s.remove_prefix(count);
+            if (std::fabs(plain) > 1e9)
+                throw PcbReadError("coordinate out of range");
+            return plain;
+        }
         const std::string_view digits = takeDigits(s);
         if (digits.empty())
             return letter == 'X' ? layer_.currentX : letter == 'Y' ? layer_.currentY : 0.0;

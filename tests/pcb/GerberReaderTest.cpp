@@ -86,13 +86,22 @@ TEST(GerberParser, DecodesCoordinateFormats)
         double value;
     };
     const Case cases[] = {
-        {"LAX24Y24", "15000", 1.5},    {"TAX24Y24", "15", 15.0}, {"LAX26Y26", "-0025400", -0.0254},
-        {"LAX36Y36", "+1500000", 1.5}, {"LAX36Y36", "0", 0.0},   {"LAX36Y36", "2.5", 2.5},
+        {"LAX24Y24", "15000", 1.5},     {"TAX24Y24", "15", 15.0}, {"LAX26Y26", "-0025400", -0.0254},
+        {"LAX36Y36", "+1500000", 1.5},  {"LAX36Y36", "0", 0.0},   {"LAX36Y36", "2.5", 2.5},
+        {"LAX24Y24", "1500.0", 1500.0},
     };
     for (const Case &c : cases) {
         PcbFabricationFile file = read(std::string("%FS") + c.format + "*%%MOMM*%M02*");
         EXPECT_DOUBLE_EQ(decodeGerberCoordinate(c.text, file.layers.at(0)), c.value)
             << c.format << " " << c.text;
+        // The same inside a statement, whatever follows the number.
+        for (const char *after : {"Y0D02*", "D02*", "I0J0D02*"}) {
+            SCOPED_TRACE(std::string(c.format) + " X" + c.text + after);
+            file = read(std::string("%FS") + c.format + "*%%MOMM*%X" + c.text + after + "M02*");
+            const std::vector<FabricationCommand> moves = operations(file.layers.at(0));
+            ASSERT_EQ(moves.size(), 1u);
+            EXPECT_DOUBLE_EQ(moves[0].x, c.value);
+        }
     }
 }
 
