@@ -52,8 +52,13 @@ public:
     static constexpr double kChordTolerance = 0.001;
 
     void reset();
-    // Room for this many shapes, the layer's operations being a good guess.
-    void reserveShapes(std::size_t count) { shapes_.reserve(count); }
+    // Room for this many shapes, the layer's operations being a good guess; capped, so a
+    // file of a great many operations reserves no more than a real layer needs.
+    static constexpr std::size_t kMaxReservedShapes = std::size_t(1) << 20;
+    void reserveShapes(std::size_t count)
+    {
+        shapes_.reserve(count < kMaxReservedShapes ? count : kMaxReservedShapes);
+    }
     void attach(const FabricationLayer *layer);
     void flushShape();
     // Target (x, y) and arc offsets (i, j) in file units; aperture -1 for none. Throws
