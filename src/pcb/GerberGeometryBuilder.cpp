@@ -80,28 +80,65 @@ void GerberGeometryBuilder::reset()
     // Arcs before any G74/G75 are single-quadrant, the format's default.
     singleQuadrant_ = true;
     layer_ = nullptr;
+    forgetAperture();
     currentX_ = currentY_ = currentI_ = currentJ_ = 0.0;
     pointCount_ = 0;
 }
 
-void GerberGeometryBuilder::appendPoint(const ShapePoint &point)
+void GerberGeometryBuilder::countPoints(std::size_t count)
 {
-    if (++pointCount_ > pointBudget_)
+    pointCount_ += count;
+    if (pointCount_ > pointBudget_)
         throw PcbReadError("layer too complex: more than " + std::to_string(pointBudget_) +
                            " points");
+}
+
+void GerberGeometryBuilder::appendPoint(const ShapePoint &point)
+{
+    countPoints(1);
     current_.points.push_back(point);
 }
 
 void GerberGeometryBuilder::attach(const FabricationLayer *layer)
 {
+    // Outlines belong to the layer whose apertures made them.
+    if (layer != layer_)
+        outlines_->outlines.clear();
     layer_ = layer;
+    forgetAperture();
+}
+
+void GerberGeometryBuilder::forgetAperture()
+{
+    lastIndex_ = -1;
+    lastAperture_ = nullptr;
+    lastOutline_ = nullptr;
+}
+
+const Aperture *GerberGeometryBuilder::apertureAt(std::int32_t index)
+{
+    // Runs of operations use one aperture: the map is searched when it changes.
+    if (index != lastIndex_ || index < 0) {
+        lastIndex_ = index;
+        lastAperture_ = layer_->aperture(index);
+        lastOutline_ = nullptr;
+    }
+    return lastAperture_;
+}
+
+const ApertureOutline &GerberGeometryBuilder::outlineAt(std::int32_t index)
+{
+    const Aperture *aperture = apertureAt(index);
+    if (!lastOutline_)
+        lastOutline_ = &outlines_->of(index, *aperture, *layer_);
+    return *lastOutline_;
 }
 
 void GerberGeometryBuilder::flushShape()
 {
     if (current_.points.empty())
         return;
-    if (current_.flash)
+    if (current_.flash && keepFlashShapes_)
         flashShapes_.push_back(current_);
     shapes_.push_back(current_);
     current_.points.clear();
@@ -194,13 +231,13 @@ void GerberGeometryBuilder::applyOperation(double x, double y, double i, double 
 {
     if (!layer_)
         throw PcbReadError("g is not binded");
-    const Aperture *ap = plainPolyline ? nullptr : layer_->aperture(aperture);
+    const Aperture *ap = plainPolyline ? nullptr : apertureAt(aperture);
     // Only a circle strokes with a width; other apertures sweep their outline along a draw.
     const bool round = ap && isCircleAperture(*ap);
     const double widthValue = round ? ap->params.front() : 0.0;
     const float width = static_cast<float>(widthValue);
     if ((dCode == 1 || dCode == 2) && ap &&
-        (round ? widthValue == 0.0 : outlines_->of(aperture, *ap, *layer_).outer.empty()))
+        (round ? widthValue == 0.0 : outlineAt(aperture).outer.empty()))
         return;
     if (dCode == 1 && !plainPolyline && !ap) {
         // A draw with an undefined aperture leaves nothing (the parser notes it): its path is
@@ -298,23 +335,38 @@ void GerberGeometryBuilder::applyOperation(double x, double y, double i, double 
 
 void GerberGeometryBuilder::placeOutline(double x, double y, std::int32_t apertureIndex)
 {
-    const ApertureOutline &outline =
-        outlines_->of(apertureIndex, *layer_->aperture(apertureIndex), *layer_);
-    current_.oriented = true;
+    const ApertureOutline &outline = outlineAt(apertureIndex);
+    const double scale = layer_->unitScale;
+    // Each ring goes straight into its own shape, sized once: flashes are most of the points
+    // of a pad-heavy layer.
     for (const std::vector<OutlinePoint> &path : outline.paths) {
-        for (const OutlinePoint &p : path)
-            addPoint(x + p.x, y + p.y, 0.0f);
-        addPoint(x + path.front().x, y + path.front().y, 0.0f);
-        flushShape();
+        if (path.empty())
+            continue;
+        countPoints(path.size() + 1);
+        FabricationShape shape;
+        shape.points.resize(path.size() + 1);
+        ShapePoint *out = shape.points.data();
+        for (const OutlinePoint &p : path) {
+            out->x = static_cast<float>((x + p.x) * scale);
+            out->y = static_cast<float>((y + p.y) * scale);
+            ++out;
+        }
+        *out = shape.points.front();
+        shape.clear = current_.clear;
+        shape.flash = current_.flash;
+        shape.name = current_.name;
+        shape.halfWidth = current_.halfWidth;
+        shape.oriented = true;
+        if (current_.flash && keepFlashShapes_)
+            flashShapes_.push_back(shape);
+        shapes_.push_back(std::move(shape));
     }
-    current_.oriented = false;
 }
 
 void GerberGeometryBuilder::sweepAperture(const std::vector<std::pair<double, double>> &path,
                                           std::int32_t apertureIndex)
 {
-    const ApertureOutline &outline =
-        outlines_->of(apertureIndex, *layer_->aperture(apertureIndex), *layer_);
+    const ApertureOutline &outline = outlineAt(apertureIndex);
     current_.clear = polarityClear_;
     if (outline.convex) {
         // A convex outline moved along a segment covers the hull of its two end copies.
@@ -382,16 +434,13 @@ void GerberGeometryBuilder::repeatBlock(std::size_t first, int nx, int ny, doubl
             const float dx = static_cast<float>(a * di * scale);
             const float dy = static_cast<float>(b * dj * scale);
             for (std::size_t k = first; k < end; ++k) {
-                pointCount_ += shapes_[k].points.size();
-                if (pointCount_ > pointBudget_)
-                    throw PcbReadError("layer too complex: more than " +
-                                       std::to_string(pointBudget_) + " points");
+                countPoints(shapes_[k].points.size());
                 FabricationShape copy = shapes_[k];
                 for (ShapePoint &p : copy.points) {
                     p.x += dx;
                     p.y += dy;
                 }
-                if (copy.flash)
+                if (copy.flash && keepFlashShapes_)
                     flashShapes_.push_back(copy);
                 shapes_.push_back(std::move(copy));
             }
@@ -401,7 +450,7 @@ void GerberGeometryBuilder::repeatBlock(std::size_t first, int nx, int ny, doubl
 
 void GerberGeometryBuilder::flashAperture(double x, double y, std::int32_t apertureIndex)
 {
-    const Aperture &ap = *layer_->aperture(apertureIndex);
+    const Aperture &ap = *apertureAt(apertureIndex);
     flushShape();
     current_.flash = true;
     current_.clear = polarityClear_;
@@ -422,6 +471,8 @@ std::vector<FabricationShape> buildLayerShapes(const PcbFabricationFile &file,
     if (!layer)
         return {};
     builder.attach(layer);
+    // Most operations make one shape: the shapes grow without moving all earlier ones.
+    builder.reserveShapes(layer->commands.size());
     bool region = false;
     // The open step-and-repeat block: its first shape and its copies.
     std::size_t blockStart = 0;
@@ -479,5 +530,7 @@ std::vector<FabricationShape> buildLayerShapes(const PcbFabricationFile &file,
 std::vector<FabricationShape> buildLayerShapes(const PcbFabricationFile &file)
 {
     GerberGeometryBuilder builder;
+    // Nobody can ask this builder for the flashes alone.
+    builder.setKeepFlashShapes(false);
     return buildLayerShapes(file, builder);
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 class JobContext;
+struct Aperture;
+struct ApertureOutline;
 struct FabricationLayer;
 struct PcbFabricationFile;
 
@@ -50,6 +52,13 @@ public:
     static constexpr double kChordTolerance = 0.001;
 
     void reset();
+    // Room for this many shapes, the layer's operations being a good guess; capped, so a
+    // file of a great many operations reserves no more than a real layer needs.
+    static constexpr std::size_t kMaxReservedShapes = std::size_t(1) << 20;
+    void reserveShapes(std::size_t count)
+    {
+        shapes_.reserve(count < kMaxReservedShapes ? count : kMaxReservedShapes);
+    }
     void attach(const FabricationLayer *layer);
     void flushShape();
     // Target (x, y) and arc offsets (i, j) in file units; aperture -1 for none. Throws
@@ -82,6 +91,9 @@ public:
     // Pieces whose bounds chain into a cluster are merged apart from the rest (on by
     // default); off, the layer is merged as one set, as a reference for the clusters.
     void setMergeClusters(bool clusters) { mergeClusters_ = clusters; }
+    // Flash shapes are also kept apart for flashShapes() and the flash selection of
+    // assembleShapes (on by default); off saves their second copy.
+    void setKeepFlashShapes(bool keep) { keepFlashShapes_ = keep; }
 
     // Repeats the shapes made since shape index first (see shapes()) nx by ny times, stepped
     // by di, dj file units; the copy at (0, 0) is the block itself. Counts toward the point
@@ -116,9 +128,16 @@ private:
     void sweepAperture(const std::vector<std::pair<double, double>> &path,
                        std::int32_t apertureIndex);
     void placeOutline(double x, double y, std::int32_t apertureIndex);
+    // Counts points toward the budget; PcbReadError past it.
+    void countPoints(std::size_t count);
     void appendPoint(const ShapePoint &point);
     void flashAperture(double x, double y, std::int32_t apertureIndex);
     void restartCurrent();
+    // The layer's aperture at index (null when undefined) and its outline, remembered for
+    // the last index asked.
+    const Aperture *apertureAt(std::int32_t index);
+    const ApertureOutline &outlineAt(std::int32_t index);
+    void forgetAperture();
 
     std::vector<FabricationShape> shapes_;
     std::vector<FabricationShape> flashShapes_;
@@ -136,8 +155,12 @@ private:
     std::size_t mergeSlabPoints_ = kDefaultMergeSlabPoints;
     double mergeTileCrossing_ = kDefaultMergeTileCrossing;
     bool mergeClusters_ = true;
+    bool keepFlashShapes_ = true;
     // One outline per aperture, made on its first use.
     std::unique_ptr<OutlineCache> outlines_;
+    std::int32_t lastIndex_ = -1;
+    const Aperture *lastAperture_ = nullptr;
+    const ApertureOutline *lastOutline_ = nullptr;
 };
 
 // Replays the file's current layer with the given builder (reset first) and returns the

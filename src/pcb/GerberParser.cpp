@@ -5,9 +5,12 @@
 #include "PcbReadError.h"
 #include "internal/TextRuns.h"
 
+#include <platform/ExactDecimal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,37 +19,46 @@ using namespace PcbText;
 
 namespace {
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 // Integers up to this many digits are exact in a double.
 constexpr std::size_t kExactDigits = 15;
 
-// The coordinate of plain digits without building the padded text. The integer and the power
-// of ten are both exact, so the one division rounds to the same double as reading the decimal
-// text does. False for anything else (a point, stray signs, too many digits).
-bool decodePlainDigits(std::string_view text, const FabricationLayer &layer, double &value)
+// The coordinate of count plain digits of value n without building the padded text. The
+// integer and the power of ten are both exact, so the one division rounds to the same double
+// as reading the decimal text does. False for too many digits or an unusual format.
+bool plainCoordinate(std::uint64_t n, std::size_t count, const FabricationLayer &layer,
+                     double &value)
 {
-    if (text.empty() || text.size() > kExactDigits || layer.totalDigits < 0 ||
-        layer.decimalDigits < 0 || layer.decimalDigits > 22)
+    if (count == 0 || count > kExactDigits || layer.totalDigits < 0 || layer.decimalDigits < 0 ||
+        layer.decimalDigits > ExactDecimal::kMaxDecimals)
         return false;
-    std::uint64_t n = 0;
-    for (const char c : text) {
-        if (!isDigit(c))
-            return false;
-        n = n * 10 + static_cast<std::uint64_t>(c - '0');
-    }
     const std::size_t total = static_cast<std::size_t>(layer.totalDigits);
-    if (!layer.leadingZerosOmitted && text.size() < total) {
+    if (!layer.leadingZerosOmitted && count < total) {
         // Trailing zeros omitted: the missing digits are zeros behind.
         if (total > kExactDigits)
             return false;
-        n *= static_cast<std::uint64_t>(kPowersOfTen[total - text.size()]);
+        n *= static_cast<std::uint64_t>(ExactDecimal::kPowersOfTen[total - count]);
     }
-    value = static_cast<double>(n);
-    if (layer.decimalDigits > 0)
-        value /= kPowersOfTen[layer.decimalDigits];
-    return true;
+    return ExactDecimal::quotient(n, layer.decimalDigits, value);
+}
+
+// The leading digits of text, at most kExactDigits + 1 of them, as an integer; count is how
+// many were taken.
+std::uint64_t leadingDigits(std::string_view text, std::size_t &count)
+{
+    std::uint64_t n = 0;
+    std::size_t p = 0;
+    for (; p < text.size() && p <= kExactDigits && isDigit(text[p]); ++p)
+        n = n * 10 + static_cast<std::uint64_t>(text[p] - '0');
+    count = p;
+    return n;
+}
+
+// False for anything but plain digits (a point, stray signs, too many digits).
+bool decodePlainDigits(std::string_view text, const FabricationLayer &layer, double &value)
+{
+    std::size_t count = 0;
+    const std::uint64_t n = leadingDigits(text, count);
+    return count == text.size() && plainCoordinate(n, count, layer, value);
 }
 
 } // namespace
@@ -92,53 +104,100 @@ std::vector<std::string_view> gerberFields(std::string_view text)
 class GerberStatementParser
 {
 public:
-    // base is the text without white space; lineStarts the offset in it where each line
-    // after the first begins, so errors can name the line the user sees in an editor.
-    GerberStatementParser(FabricationLayer &layer, std::string_view base,
-                          const std::vector<std::size_t> &lineStarts)
-        : layer_(layer), base_(base), lineStarts_(lineStarts)
+    // text is the file as it is: white space anywhere is no part of a statement, so each
+    // statement is read in place, or from a copy without its spaces when it has any.
+    GerberStatementParser(FabricationLayer &layer, std::string_view text)
+        : layer_(layer), text_(text)
     {
     }
 
-    void block(std::string_view block)
+    // Blocks run between '%'; progress gets 4 before each that holds more than white space.
+    void run(const PcbReadProgress &progress)
     {
-        // Text after the last terminator (padding, a cut-off statement) is dropped, not the
-        // whole block with it.
-        const std::size_t last = block.rfind('*');
-        if (last == std::string_view::npos)
-            return;
-        std::string_view rest = block.substr(0, last);
+        const char *p = text_.data();
+        const char *const end = p + text_.size();
+        while (p < end) {
+            const void *percent = std::memchr(p, '%', static_cast<std::size_t>(end - p));
+            const char *blockEnd = percent ? static_cast<const char *>(percent) : end;
+            block(p, blockEnd, progress);
+            p = blockEnd + 1;
+        }
+    }
+
+private:
+    void block(const char *p, const char *end, const PcbReadProgress &progress)
+    {
+        bool announced = false;
         for (;;) {
-            const std::size_t end = rest.find('*');
-            const std::string_view s = rest.substr(0, end);
+            while (p < end && isSpace(*p))
+                ++p;
+            if (p == end)
+                return;
+            if (!announced) {
+                announced = true;
+                if (progress)
+                    progress(4);
+            }
+            // Text after the last terminator (padding, a cut-off statement) is dropped, not
+            // the whole block with it.
+            const void *found = std::memchr(p, '*', static_cast<std::size_t>(end - p));
+            if (!found)
+                return;
+            const char *const star = static_cast<const char *>(found);
+            // Every white space character is at most ' ': one test a character, without a
+            // branch, finds the rare statement written across lines.
+            bool spaced = false;
+            for (const char *c = p; c < star; ++c)
+                spaced |= static_cast<unsigned char>(*c) <= ' ';
+            const std::string_view s =
+                spaced ? withoutSpaces(p, star, statement_)
+                       : std::string_view(p, static_cast<std::size_t>(star - p));
             if (startsWith(s, "AM")) {
-                std::vector<std::string> &body = layer_.macros[std::string(s.substr(2))];
-                body.clear();
-                if (end != std::string_view::npos)
-                    for (std::string_view line : splitAt(rest.substr(end + 1), '*'))
-                        body.emplace_back(line);
+                macro(s, star + 1, end);
                 return;
             }
             try {
                 statement(s);
             } catch (const std::invalid_argument &) {
-                throw PcbNumberError<std::invalid_argument>(lineOf(s),
+                throw PcbNumberError<std::invalid_argument>(lineOf(p),
                                                             PcbNumberContext::shortened(s));
             } catch (const std::out_of_range &) {
-                throw PcbNumberError<std::out_of_range>(lineOf(s), PcbNumberContext::shortened(s));
+                throw PcbNumberError<std::out_of_range>(lineOf(p), PcbNumberContext::shortened(s));
             }
-            if (end == std::string_view::npos)
-                return;
-            rest.remove_prefix(end + 1);
+            p = star + 1;
         }
     }
 
-private:
-    int lineOf(std::string_view s) const
+    static std::string_view withoutSpaces(const char *p, const char *end, std::string &out)
     {
-        const std::size_t offset = static_cast<std::size_t>(s.data() - base_.data());
-        const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
-        return 1 + static_cast<int>(after - lineStarts_.begin());
+        out.clear();
+        for (; p < end; ++p)
+            if (!isSpace(*p))
+                out.push_back(*p);
+        return out;
+    }
+
+    // A macro takes the rest of its block up to the last terminator, one primitive per
+    // statement.
+    void macro(std::string_view s, const char *rest, const char *end)
+    {
+        std::vector<std::string> &body = layer_.macros[std::string(s.substr(2))];
+        body.clear();
+        const char *last = end;
+        while (last > rest && last[-1] != '*')
+            --last;
+        if (last == rest)
+            return;
+        std::string text;
+        withoutSpaces(rest, last - 1, text);
+        for (std::string_view line : splitAt(text, '*'))
+            body.emplace_back(line);
+    }
+
+    // The line of the file (from 1) a statement starting at p is on.
+    int lineOf(const char *p) const
+    {
+        return 1 + static_cast<int>(std::count(text_.data(), p, '\n'));
     }
 
     void statement(std::string_view s)
@@ -367,9 +426,9 @@ private:
             const std::string_view digits = takeDigits(s);
             if (letter == 'G') {
                 if (!digits.empty())
-                    gCode(parseInt(digits));
+                    gCode(codeNumber(digits));
             } else if (letter == 'D') {
-                const int code = parseInt(digits);
+                const int code = codeNumber(digits);
                 if (code >= 10) {
                     layer_.currentAperture = code - 10;
                     selected = true;
@@ -445,11 +504,28 @@ private:
 
     static char upperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
+    // The number of a G or D code: a few plain digits summed directly, the rest (signs,
+    // points, empty, too long) as parseInt reads and rejects them.
+    static int codeNumber(std::string_view digits)
+    {
+        if (digits.empty() || digits.size() > 9)
+            return parseInt(digits);
+        int code = 0;
+        for (const char c : digits) {
+            if (!isDigit(c))
+                return parseInt(digits);
+            code = code * 10 + (c - '0');
+        }
+        return code;
+    }
+
+    static bool isNumberChar(char c) { return isDigit(c) || c == '+' || c == '-' || c == '.'; }
+
     // The digits (with sign) right after a code letter; the rest continues after them.
     static std::string_view takeDigits(std::string_view &s)
     {
         std::size_t p = 0;
-        while (p < s.size() && (isDigit(s[p]) || s[p] == '+' || s[p] == '-' || s[p] == '.'))
+        while (p < s.size() && isNumberChar(s[p]))
             ++p;
         const std::string_view digits = s.substr(0, p);
         s.remove_prefix(p);
@@ -462,6 +538,17 @@ private:
     {
         const char letter = upperLetter(s[0]);
         s.remove_prefix(1);
+        // Plain digits, nearly every coordinate, are read in the pass that finds their end.
+        std::size_t count = 0;
+        const std::uint64_t n = leadingDigits(s, count);
+        double plain = 0.0;
+        if ((count == s.size() || !isNumberChar(s[count])) &&
+            plainCoordinate(n, count, layer_, plain)) {
+            s.remove_prefix(count);
+            if (std::fabs(plain) > 1e9)
+                throw PcbReadError("coordinate out of range");
+            return plain;
+        }
         const std::string_view digits = takeDigits(s);
         if (digits.empty())
             return letter == 'X' ? layer_.currentX : letter == 'Y' ? layer_.currentY : 0.0;
@@ -475,8 +562,9 @@ private:
     bool inRegion_ = false;
     // The operation code coordinates alone repeat.
     int lastOperation_ = 2;
-    std::string_view base_;
-    const std::vector<std::size_t> &lineStarts_;
+    std::string_view text_;
+    // The last statement that held white space, without it.
+    std::string statement_;
 };
 
 } // namespace
@@ -490,30 +578,10 @@ void parseGerberText(PcbFabricationFile &file, std::string_view text,
     // A file that never states its unit is in inches, as the format has always defaulted.
     layer.unitScale = 25.4;
 
-    // Written through a pointer: a push_back per character checked the capacity each time.
-    std::string compact(text.size(), '\0');
-    std::vector<std::size_t> lineStarts;
-    char *const begin = compact.data();
-    char *out = begin;
-    for (const char c : text) {
-        if (c == '\n')
-            lineStarts.push_back(static_cast<std::size_t>(out - begin));
-        if (!isSpace(c))
-            *out++ = c;
-    }
-    compact.resize(static_cast<std::size_t>(out - begin));
-
-    GerberStatementParser parser(layer, compact, lineStarts);
-    std::size_t start = 0;
-    while (start < compact.size()) {
-        std::size_t end = compact.find('%', start);
-        if (end == std::string::npos)
-            end = compact.size();
-        if (end > start) {
-            if (progress)
-                progress(4);
-            parser.block(std::string_view(compact).substr(start, end - start));
-        }
-        start = end + 1;
-    }
+    // Every command ends with its own '*': their count bounds the commands. Capped, so a
+    // file of bare terminators reserves little more than its own size.
+    constexpr std::size_t kMaxReservedCommands = 1 << 20;
+    layer.commands.reserve(std::min<std::size_t>(
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '*')), kMaxReservedCommands));
+    GerberStatementParser(layer, text).run(progress);
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstring>
 
 using namespace PcbText;
 
@@ -258,7 +259,7 @@ bool isValidPlatedDrillLayer(const FabricationLayer &layer)
     return true;
 }
 
-bool readPcbFabricationText(PcbFabricationFile &file, std::string text,
+bool readPcbFabricationText(PcbFabricationFile &file, std::string_view text,
                             const std::string &extension, const PcbReadProgress &progress,
                             PcbReadReport *report)
 {
@@ -272,19 +273,31 @@ bool readPcbFabricationText(PcbFabricationFile &file, std::string text,
 
     // Text mode on every platform: CR LF and lone CR end lines, and a byte-order mark is
     // not part of the data.
-    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        text.erase(0, 3);
-    std::string::size_type out = 0;
-    for (std::string::size_type in = 0; in < text.size(); ++in) {
-        if (text[in] == '\r') {
-            if (in + 1 < text.size() && text[in + 1] == '\n')
-                continue;
-            text[out++] = '\n';
-        } else {
-            text[out++] = text[in];
+    if (startsWith(text, "\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    // Only a text with CR is rewritten; the readers take the rest as it is.
+    std::string lineFeeds;
+    if (text.find('\r') != std::string_view::npos) {
+        lineFeeds.resize(text.size());
+        // Copied a line at a time: CR LF files have a CR on every line.
+        const char *p = text.data();
+        const char *const end = p + text.size();
+        char *out = lineFeeds.data();
+        while (p < end) {
+            const void *found = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
+            const char *cr = found ? static_cast<const char *>(found) : end;
+            std::memcpy(out, p, static_cast<std::size_t>(cr - p));
+            out += cr - p;
+            if (cr == end)
+                break;
+            // A CR before LF goes; a lone CR becomes LF.
+            if (cr + 1 == end || cr[1] != '\n')
+                *out++ = '\n';
+            p = cr + 1;
         }
+        lineFeeds.resize(static_cast<std::size_t>(out - lineFeeds.data()));
+        text = lineFeeds;
     }
-    text.resize(out);
     if (text.empty()) {
         decline(report, QCoreApplication::translate("PcbFabricationReader", "The file is empty."));
         return false;
@@ -379,5 +392,7 @@ bool readPcbFabricationFile(PcbFabricationFile &file, const QString &path,
     const QByteArray bytes = input.read(kMaxFabricationFileBytes + 1);
     if (bytes.size() > kMaxFabricationFileBytes)
         throw tooLarge();
-    return readPcbFabricationText(file, bytes.toStdString(), extension, progress, report);
+    return readPcbFabricationText(
+        file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        extension, progress, report);
 }

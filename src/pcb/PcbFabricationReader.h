@@ -38,7 +38,7 @@ bool readPcbFabricationFile(PcbFabricationFile &file, const QString &path,
                             PcbReadReport *report = nullptr);
 
 // The same on text already in memory; extension is the lower-cased suffix with its dot.
-bool readPcbFabricationText(PcbFabricationFile &file, std::string text,
+bool readPcbFabricationText(PcbFabricationFile &file, std::string_view text,
                             const std::string &extension,
                             const PcbReadProgress &progress = PcbReadProgress(),
                             PcbReadReport *report = nullptr);

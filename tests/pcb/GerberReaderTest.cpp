@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <random>
@@ -85,13 +86,22 @@ TEST(GerberParser, DecodesCoordinateFormats)
         double value;
     };
     const Case cases[] = {
-        {"LAX24Y24", "15000", 1.5},    {"TAX24Y24", "15", 15.0}, {"LAX26Y26", "-0025400", -0.0254},
-        {"LAX36Y36", "+1500000", 1.5}, {"LAX36Y36", "0", 0.0},   {"LAX36Y36", "2.5", 2.5},
+        {"LAX24Y24", "15000", 1.5},     {"TAX24Y24", "15", 15.0}, {"LAX26Y26", "-0025400", -0.0254},
+        {"LAX36Y36", "+1500000", 1.5},  {"LAX36Y36", "0", 0.0},   {"LAX36Y36", "2.5", 2.5},
+        {"LAX24Y24", "1500.0", 1500.0},
     };
     for (const Case &c : cases) {
         PcbFabricationFile file = read(std::string("%FS") + c.format + "*%%MOMM*%M02*");
         EXPECT_DOUBLE_EQ(decodeGerberCoordinate(c.text, file.layers.at(0)), c.value)
             << c.format << " " << c.text;
+        // The same inside a statement, whatever follows the number.
+        for (const char *after : {"Y0D02*", "D02*", "I0J0D02*"}) {
+            SCOPED_TRACE(std::string(c.format) + " X" + c.text + after);
+            file = read(std::string("%FS") + c.format + "*%%MOMM*%X" + c.text + after + "M02*");
+            const std::vector<FabricationCommand> moves = operations(file.layers.at(0));
+            ASSERT_EQ(moves.size(), 1u);
+            EXPECT_DOUBLE_EQ(moves[0].x, c.value);
+        }
     }
 }
 
@@ -159,6 +169,55 @@ TEST(GerberParser, StoresMacroBodiesAndSkipsUnterminatedBlocks)
     EXPECT_EQ(layer.interpolationMode, 3);
     ASSERT_EQ(operations(layer).size(), 1u);
     EXPECT_EQ(operations(layer)[0].interpolation, 1);
+}
+
+TEST(GerberParser, WhiteSpaceAnywhereReadsAsNone)
+{
+    const std::string plain = "%FSLAX24Y24*%%MOMM*%%AMBOX*21,1,$1,$2,0,0,0*1,1,0.5,0,0*%"
+                              "%ADD10C,0.5*%%ADD11BOX,2X1*%D10*X0Y0D02*X1000Y0D01*"
+                              "G75*G03X0Y1000I-1000J0D01*D11*X20000Y20000D03*"
+                              "G36*X0Y0D02*X5000Y0D01*X5000Y5000D01*G37*M02*";
+    // Every kind of white space between every two characters, the way a writer wrapping its
+    // lines anywhere would leave them.
+    const char spaces[] = {' ', '\t', '\n', '\v', '\f', '\r'};
+    // The format statement stays as it is: it is what makes the text a Gerber file.
+    const std::size_t format = plain.find('%', 1) + 1;
+    std::string spaced = plain.substr(0, format);
+    for (std::size_t k = format; k < plain.size(); ++k) {
+        spaced += plain[k];
+        spaced += spaces[k % sizeof spaces];
+        if (k % 7 == 0)
+            spaced += "\r\n";
+    }
+    std::vector<int> plainSteps;
+    std::vector<int> spacedSteps;
+    PcbFabricationFile a;
+    PcbFabricationFile b;
+    ASSERT_TRUE(readPcbFabricationText(a, plain, ".gbr", [&](int s) { plainSteps.push_back(s); }));
+    ASSERT_TRUE(
+        readPcbFabricationText(b, spaced, ".gbr", [&](int s) { spacedSteps.push_back(s); }));
+    EXPECT_EQ(plainSteps, spacedSteps);
+    const FabricationLayer &la = a.layers.at(0);
+    const FabricationLayer &lb = b.layers.at(0);
+    EXPECT_EQ(lb.macros, la.macros);
+    EXPECT_EQ(lb.macros.at("BOX"), (std::vector<std::string>{"21,1,$1,$2,0,0,0", "1,1,0.5,0,0"}));
+    ASSERT_EQ(lb.apertures.size(), 2u);
+    EXPECT_EQ(lb.apertures.at(1).name, la.apertures.at(1).name);
+    EXPECT_EQ(lb.apertures.at(1).params, la.apertures.at(1).params);
+    EXPECT_EQ(lb.apertures.at(1).primitiveParams, la.apertures.at(1).primitiveParams);
+    EXPECT_EQ(lb.apertures.at(1).primitiveCount(), 2u);
+    ASSERT_EQ(lb.commands.size(), la.commands.size());
+    ASSERT_GT(la.commands.size(), 6u);
+    for (std::size_t k = 0; k < la.commands.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(lb.commands[k].kind, la.commands[k].kind);
+        EXPECT_EQ(lb.commands[k].x, la.commands[k].x);
+        EXPECT_EQ(lb.commands[k].y, la.commands[k].y);
+        EXPECT_EQ(lb.commands[k].i, la.commands[k].i);
+        EXPECT_EQ(lb.commands[k].dCode, la.commands[k].dCode);
+        EXPECT_EQ(lb.commands[k].aperture, la.commands[k].aperture);
+        EXPECT_EQ(lb.commands[k].interpolation, la.commands[k].interpolation);
+    }
 }
 
 TEST(ApertureDefinition, StoresStandardAndMacroApertures)
@@ -357,6 +416,27 @@ TEST(FabricationReader, CrLfFilesReadLikeLfFiles)
     ASSERT_EQ(b.layers.at(0).commands.size(), 1u);
     EXPECT_EQ(a.layers.at(0).commands.size(), b.layers.at(0).commands.size());
     EXPECT_DOUBLE_EQ(b.layers[0].commands[0].y, 2.25);
+    // Lone CRs end lines too, and a byte-order mark is no data.
+    std::string cr = "\xEF\xBB\xBF" + lf;
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    const PcbFabricationFile c = read(cr, ".drl");
+    ASSERT_EQ(c.layers.at(0).commands.size(), 1u);
+    EXPECT_DOUBLE_EQ(c.layers[0].commands[0].y, 2.25);
+    // Lines of a Gerber error count every kind of line end.
+    for (const char *end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(end[0] == '\n' ? "LF" : end[1] == '\n' ? "CR LF" : "CR");
+        const std::string text =
+            std::string("%FSLAX24Y24*%") + end + "%MOIN*%" + end + end + "DX*" + end;
+        PcbFabricationFile file;
+        try {
+            readPcbFabricationText(file, text, ".gbr");
+            ADD_FAILURE() << "a malformed number is reported";
+        } catch (const std::exception &error) {
+            const auto *number = dynamic_cast<const PcbNumberContext *>(&error);
+            ASSERT_NE(number, nullptr) << error.what();
+            EXPECT_EQ(number->line(), 4);
+        }
+    }
 }
 
 TEST(FabricationReader, ReadsTheX2FileFunction)

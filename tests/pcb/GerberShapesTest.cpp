@@ -154,6 +154,22 @@ TEST(GerberShapes, BuildersOnSeparateThreadsDoNotMix)
     EXPECT_NEAR(areaB / 50.0, 100.0, 3e-4);
 }
 
+TEST(GerberShapes, ABuilderUsedAgainTakesTheNewLayersApertures)
+{
+    // The same D code (aperture 0) in both files: a 1 mm circle, then a 2 mm square.
+    const PcbFabricationFile round = pcbtest::read(gerber("%ADD10C,1*%", "D10*X0Y0D03*"));
+    const PcbFabricationFile square = pcbtest::read(gerber("%ADD10R,2X2*%", "D10*X0Y0D03*"));
+    GerberGeometryBuilder builder;
+    EXPECT_NEAR(shapesArea(buildLayerShapes(round, builder)), kPi / 4.0, 0.001);
+    EXPECT_NEAR(shapesArea(buildLayerShapes(square, builder)), 4.0, 1e-6);
+    builder.reset();
+    builder.attach(round.layer());
+    builder.applyOperation(0.0, 0.0, 0.0, 0.0, 0, 3, 1, false);
+    builder.attach(square.layer());
+    builder.applyOperation(5.0, 0.0, 0.0, 0.0, 0, 3, 1, false);
+    EXPECT_NEAR(shapesArea(builder.assembleShapes(false, false, -1)), kPi / 4.0 + 4.0, 0.001);
+}
+
 TEST(GerberShapes, ZeroWidthApertureLeavesNoTraceAndKeepsThePoint)
 {
     const std::string text =

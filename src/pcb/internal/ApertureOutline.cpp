@@ -315,7 +315,8 @@ double arcChordStep(double radius, double tolerance)
 
 bool isCircleAperture(const Aperture &aperture)
 {
-    return aperture.name == "C" || aperture.name == "c";
+    // Asked at every operation: one length and one letter, no string comparison.
+    return aperture.name.size() == 1 && (aperture.name[0] == 'C' || aperture.name[0] == 'c');
 }
 
 ApertureOutline apertureOutline(const Aperture &aperture, double chordTolerance)

@@ -3,6 +3,8 @@
 #include "../../text/GcodeError.h"
 #include "../../internal/GcodeKeys.h"
 
+#include <platform/ExactDecimal.h>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -42,16 +44,11 @@ bool numberStart(std::string_view text, std::size_t &first, bool &negative)
     return i + 1 < text.size() && text[i] == '.' && isDigit(text[i + 1]);
 }
 
-// The plain decimals of G-code ("12.345", ".5", "7."), read without the general conversion:
-// with at most 2^53 as the digits' integer and at most 22 digits after the point, both it and
-// the power of ten are exact doubles, so one division gives the correctly rounded value that
-// from_chars gives. False for anything else (an exponent, more digits), left to from_chars.
+// The plain decimals of G-code ("12.345", ".5", "7."), read without the general conversion as
+// their digits over a power of ten, which gives the value from_chars gives. False for anything
+// else (an exponent, more digits), left to from_chars.
 bool plainDecimal(const char *begin, const char *end, double &value, const char *&stop)
 {
-    constexpr std::uint64_t kExactLimit = std::uint64_t(1) << 53;
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     std::uint64_t digits = 0;
     int count = 0;
     int fraction = -1;
@@ -70,10 +67,9 @@ bool plainDecimal(const char *begin, const char *end, double &value, const char 
             break;
         }
     }
-    if (count == 0 || digits > kExactLimit || fraction > 22 ||
-        (p != end && (*p == 'e' || *p == 'E')))
+    if (count == 0 || (p != end && (*p == 'e' || *p == 'E')) ||
+        !ExactDecimal::quotient(digits, fraction > 0 ? fraction : 0, value))
         return false;
-    value = fraction > 0 ? double(digits) / kPowers[fraction] : double(digits);
     stop = p;
     return true;
 }
