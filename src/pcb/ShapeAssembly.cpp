@@ -11,11 +11,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <functional>
 #include <future>
 #include <limits>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -1109,82 +1114,157 @@ private:
     std::vector<RowRings> rowRings_;
 };
 
-// Waits for the futures in order, telling check the progress from `from` to `to`.
+// How often a thread waiting on the workers asks whether to stop.
+constexpr std::chrono::milliseconds kCancelPoll{5};
+
+// Waits for the futures in order, telling check the progress from `from` to `to`, and asking
+// it again while one is not ready: a task may sit behind others in the pool's queue.
 void awaitEach(std::vector<std::future<void>> &futures, const std::function<void(double)> &check,
                double from, double to)
 {
     for (std::size_t k = 0; k < futures.size(); ++k) {
-        check(from + (to - from) * static_cast<double>(k) / static_cast<double>(futures.size()));
+        const double at =
+            from + (to - from) * static_cast<double>(k) / static_cast<double>(futures.size());
+        check(at);
+        while (futures[k].wait_for(kCancelPoll) != std::future_status::ready)
+            check(at);
         futures[k].get();
     }
 }
 
 // task(k) for every k below count, taken in order by the pool's workers and by the thread
 // that waits for them, which would otherwise only wait: on a large layer the stages of cells
-// and rows are most of the merge, and this thread is one more worker for them.
+// and rows are most of the merge, and this thread is one more worker for them. The helpers
+// posted for it may reach the front of the pool's queue only after other work; the waiting
+// thread waits only for tasks begun, not for helpers that have not started (they find
+// nothing left and return).
 class SharedEach
 {
 public:
     SharedEach(geometry::ThreadPool &pool, std::size_t count, std::function<void(std::size_t)> task)
-        : count_(count), task_(std::move(task))
+        : state_(std::make_shared<State>(count, std::move(task)))
     {
         const std::size_t helpers = std::min<std::size_t>(count, pool.concurrency());
-        done_.reserve(helpers);
-        try {
-            for (std::size_t h = 0; h < helpers; ++h)
-                done_.push_back(pool.enqueue([this] { take(nullptr, 0.0, 0.0); }));
-        } catch (...) {
-            // No destructor runs for this one: the helpers posted must not outlive it.
-            stopAndWait();
-            throw;
+        for (std::size_t h = 0; h < helpers; ++h) {
+            try {
+                pool.enqueue([state = state_] { state->take(nullptr, 0.0, 0.0); });
+            } catch (...) {
+                // No destructor runs for this one: the tasks begun must not outlive it.
+                state_->stop();
+                state_->awaitBegun(nullptr, 0.0);
+                throw;
+            }
         }
     }
     SharedEach(const SharedEach &) = delete;
     SharedEach &operator=(const SharedEach &) = delete;
     // After a throw: the tasks not yet begun are skipped, the others waited for.
-    ~SharedEach() { stopAndWait(); }
+    ~SharedEach()
+    {
+        state_->stop();
+        state_->awaitBegun(nullptr, 0.0);
+    }
 
     // Takes tasks here until none is left, telling check the progress from `from` to `to`,
-    // then waits for the workers' and rethrows the first failure.
+    // then waits for the tasks the workers have begun, asking check meanwhile, and rethrows
+    // the first failure.
     void finish(const std::function<void(double)> &check, double from, double to)
     {
         // Once at the stage's start too: on a loaded machine the workers may take every task.
         if (check)
             check(from);
-        take(&check, from, to);
-        for (std::future<void> &one : done_)
-            one.get();
+        state_->take(&check, from, to);
+        state_->awaitBegun(check ? &check : nullptr, to);
+        if (state_->failure)
+            std::rethrow_exception(state_->failure);
     }
 
 private:
-    void stopAndWait()
+    struct State
     {
-        next_.store(count_);
-        for (std::future<void> &one : done_)
-            if (one.valid())
-                one.wait();
-    }
-
-    void take(const std::function<void(double)> *check, double from, double to)
-    {
-        try {
-            for (std::size_t k = next_.fetch_add(1); k < count_; k = next_.fetch_add(1)) {
-                if (check && *check)
-                    (*check)(from +
-                             (to - from) * static_cast<double>(k) / static_cast<double>(count_));
-                task_(k);
-            }
-        } catch (...) {
-            // A failure on a worker ends the stage too, not just that worker's share of it.
-            next_.store(count_);
-            throw;
+        State(std::size_t count, std::function<void(std::size_t)> task)
+            : count(count), task(std::move(task))
+        {
         }
-    }
 
-    std::atomic<std::size_t> next_{0};
-    std::size_t count_;
-    std::function<void(std::size_t)> task_;
-    std::vector<std::future<void>> done_;
+        // The next task to begin, or none once stopped.
+        bool begin(std::size_t &k)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (next >= count)
+                return false;
+            k = next++;
+            ++running;
+            return true;
+        }
+
+        void end()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (--running == 0)
+                idle.notify_all();
+        }
+
+        void stop()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            next = count;
+        }
+
+        void take(const std::function<void(double)> *check, double from, double to)
+        {
+            std::size_t k = 0;
+            while (begin(k)) {
+                try {
+                    if (check && *check)
+                        (*check)(from +
+                                 (to - from) * static_cast<double>(k) / static_cast<double>(count));
+                    task(k);
+                } catch (...) {
+                    // A failure anywhere ends the stage, not just that thread's share of it.
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        next = count;
+                        if (!failure)
+                            failure = std::current_exception();
+                    }
+                    end();
+                    if (check)
+                        throw;
+                    return;
+                }
+                end();
+            }
+        }
+
+        // Until no task is running. With a check, it is asked between waits and may throw;
+        // the caller's unwinding then waits again without one.
+        void awaitBegun(const std::function<void(double)> *check, double at)
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (running > 0) {
+                if (!check) {
+                    idle.wait(lock);
+                    continue;
+                }
+                if (idle.wait_for(lock, kCancelPoll) == std::cv_status::timeout) {
+                    lock.unlock();
+                    (*check)(at);
+                    lock.lock();
+                }
+            }
+        }
+
+        std::mutex mutex;
+        std::condition_variable idle;
+        std::size_t next = 0;
+        std::size_t running = 0;
+        const std::size_t count;
+        const std::function<void(std::size_t)> task;
+        std::exception_ptr failure;
+    };
+
+    std::shared_ptr<State> state_;
 };
 
 // Every part's items moved to the end of out, part after part.
