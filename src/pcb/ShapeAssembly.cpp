@@ -4,6 +4,7 @@
 #include "internal/ApertureOutline.h"
 #include "internal/BoxPath.h"
 #include "internal/MergeClusters.h"
+#include "internal/SharedEach.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/mesh/ThreadPool.h>
@@ -11,16 +12,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <exception>
 #include <functional>
 #include <future>
 #include <limits>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -852,6 +849,9 @@ void finishRings(Clip::PathsD &rings, std::vector<FabricationShape> &out)
     }
 }
 
+using pcbmerge::awaitEach;
+using pcbmerge::SharedEach;
+
 // The polarity merge of a large layer on a grid of cells. One boolean run costs its scan
 // lines times the edges each crosses, so a run over the whole layer crosses every shape of
 // the layer's width on every line; in a cell only the shapes near it. Rows hold about
@@ -1112,159 +1112,6 @@ private:
         std::vector<FabricationShape> shapes;
     };
     std::vector<RowRings> rowRings_;
-};
-
-// How often a thread waiting on the workers asks whether to stop.
-constexpr std::chrono::milliseconds kCancelPoll{5};
-
-// Waits for the futures in order, telling check the progress from `from` to `to`, and asking
-// it again while one is not ready: a task may sit behind others in the pool's queue.
-void awaitEach(std::vector<std::future<void>> &futures, const std::function<void(double)> &check,
-               double from, double to)
-{
-    for (std::size_t k = 0; k < futures.size(); ++k) {
-        const double at =
-            from + (to - from) * static_cast<double>(k) / static_cast<double>(futures.size());
-        check(at);
-        while (futures[k].wait_for(kCancelPoll) != std::future_status::ready)
-            check(at);
-        futures[k].get();
-    }
-}
-
-// task(k) for every k below count, taken in order by the pool's workers and by the thread
-// that waits for them, which would otherwise only wait: on a large layer the stages of cells
-// and rows are most of the merge, and this thread is one more worker for them. The helpers
-// posted for it may reach the front of the pool's queue only after other work; the waiting
-// thread waits only for tasks begun, not for helpers that have not started (they find
-// nothing left and return).
-class SharedEach
-{
-public:
-    SharedEach(geometry::ThreadPool &pool, std::size_t count, std::function<void(std::size_t)> task)
-        : state_(std::make_shared<State>(count, std::move(task)))
-    {
-        const std::size_t helpers = std::min<std::size_t>(count, pool.concurrency());
-        for (std::size_t h = 0; h < helpers; ++h) {
-            try {
-                pool.enqueue([state = state_] { state->take(nullptr, 0.0, 0.0); });
-            } catch (...) {
-                // No destructor runs for this one: the tasks begun must not outlive it.
-                state_->stop();
-                state_->awaitBegun(nullptr, 0.0);
-                throw;
-            }
-        }
-    }
-    SharedEach(const SharedEach &) = delete;
-    SharedEach &operator=(const SharedEach &) = delete;
-    // After a throw: the tasks not yet begun are skipped, the others waited for.
-    ~SharedEach()
-    {
-        state_->stop();
-        state_->awaitBegun(nullptr, 0.0);
-    }
-
-    // Takes tasks here until none is left, telling check the progress from `from` to `to`,
-    // then waits for the tasks the workers have begun, asking check meanwhile, and rethrows
-    // the first failure.
-    void finish(const std::function<void(double)> &check, double from, double to)
-    {
-        // Once at the stage's start too: on a loaded machine the workers may take every task.
-        if (check)
-            check(from);
-        state_->take(&check, from, to);
-        state_->awaitBegun(check ? &check : nullptr, to);
-        if (state_->failure)
-            std::rethrow_exception(state_->failure);
-    }
-
-private:
-    struct State
-    {
-        State(std::size_t count, std::function<void(std::size_t)> task)
-            : count(count), task(std::move(task))
-        {
-        }
-
-        // The next task to begin, or none once stopped.
-        bool begin(std::size_t &k)
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (next >= count)
-                return false;
-            k = next++;
-            ++running;
-            return true;
-        }
-
-        void end()
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (--running == 0)
-                idle.notify_all();
-        }
-
-        void stop()
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            next = count;
-        }
-
-        void take(const std::function<void(double)> *check, double from, double to)
-        {
-            std::size_t k = 0;
-            while (begin(k)) {
-                try {
-                    if (check && *check)
-                        (*check)(from +
-                                 (to - from) * static_cast<double>(k) / static_cast<double>(count));
-                    task(k);
-                } catch (...) {
-                    // A failure anywhere ends the stage, not just that thread's share of it.
-                    {
-                        std::lock_guard<std::mutex> lock(mutex);
-                        next = count;
-                        if (!failure)
-                            failure = std::current_exception();
-                    }
-                    end();
-                    if (check)
-                        throw;
-                    return;
-                }
-                end();
-            }
-        }
-
-        // Until no task is running. With a check, it is asked between waits and may throw;
-        // the caller's unwinding then waits again without one.
-        void awaitBegun(const std::function<void(double)> *check, double at)
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            while (running > 0) {
-                if (!check) {
-                    idle.wait(lock);
-                    continue;
-                }
-                if (idle.wait_for(lock, kCancelPoll) == std::cv_status::timeout) {
-                    lock.unlock();
-                    (*check)(at);
-                    lock.lock();
-                }
-            }
-        }
-
-        std::mutex mutex;
-        std::condition_variable idle;
-        std::size_t next = 0;
-        std::size_t running = 0;
-        const std::size_t count;
-        const std::function<void(std::size_t)> task;
-        std::exception_ptr failure;
-    };
-
-    std::shared_ptr<State> state_;
 };
 
 // Every part's items moved to the end of out, part after part.
