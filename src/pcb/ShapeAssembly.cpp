@@ -1339,6 +1339,11 @@ std::vector<FabricationShape> mergeByClusters(const PolarityRuns &runs, std::siz
     };
     std::vector<Piece> pieces;
     std::vector<pcbmerge::MergeBox> boxes;
+    std::size_t pieceCount = 0;
+    for (const auto &run : runs)
+        pieceCount += run.second.size();
+    pieces.reserve(pieceCount);
+    boxes.reserve(pieceCount);
     for (std::size_t r = 0; r < runs.size(); ++r)
         for (std::size_t k = 0; k < runs[r].second.size(); ++k) {
             pieces.push_back({r, k});
