@@ -16,7 +16,6 @@
 #include <functional>
 #include <future>
 #include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -567,42 +566,66 @@ public:
             Clip::PointD a;
             Clip::PointD b;
         };
-        const auto on = [](const std::vector<double> &lines, double v) {
-            return std::binary_search(lines.begin(), lines.end(), v);
-        };
+        // The place of v among the lines, or none: a search without branches, as it runs for
+        // every point.
         constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+        const auto lineAt = [](const std::vector<double> &lines, double v) -> std::size_t {
+            std::size_t n = lines.size();
+            if (n == 0)
+                return kNone;
+            const double *base = lines.data();
+            while (n > 1) {
+                const std::size_t half = n / 2;
+                base = base[half] <= v ? base + half : base;
+                n -= half;
+            }
+            return *base == v ? static_cast<std::size_t>(base - lines.data()) : kNone;
+        };
+        const auto on = [&lineAt](const std::vector<double> &lines, double v) {
+            return lineAt(lines, v) != kNone;
+        };
+        std::size_t points = 0;
+        for (const Clip::PathsD &paths : pieces)
+            for (const Clip::PathD &path : paths)
+                points += path.size();
         std::vector<Edge> edges;
+        edges.reserve(points);
         // The first edge of its ring after the last one of each ring.
         std::vector<std::size_t> wrap;
-        // Cut edges by line, keyed by (vertical, coordinate).
-        std::map<std::pair<bool, double>, std::vector<Edge>> onLine;
+        // Cut edges by line: the rows in order, then the columns.
+        std::vector<std::vector<Edge>> onLine(rows.size() + columns.size());
         // Rings with no edge along a cut line are whole already (most pads and traces lie
         // inside one cell): they skip the chaining and its sort.
         Clip::PathsD rings;
         for (Clip::PathsD &paths : pieces) {
             for (Clip::PathD &path : paths) {
-                bool cut = false;
-                for (std::size_t n = 0; n < path.size() && !cut; ++n) {
-                    const Clip::PointD &a = path[n];
-                    const Clip::PointD &b = path[n + 1 < path.size() ? n + 1 : 0];
-                    cut = (a.y == b.y && on(rows, a.y)) || (a.x == b.x && on(columns, a.x));
-                }
-                if (!cut) {
-                    if (path.size() >= 3)
-                        rings.push_back(std::move(path));
-                    continue;
-                }
+                // The ring's edges as they come; taken back if none lies along a cut line.
                 const std::size_t ringFirst = edges.size();
+                bool cut = false;
                 for (std::size_t n = 0; n < path.size(); ++n) {
                     const Edge e{path[n], path[n + 1 < path.size() ? n + 1 : 0]};
                     if (e.a.x == e.b.x && e.a.y == e.b.y)
                         continue;
-                    if (e.a.y == e.b.y && on(rows, e.a.y))
-                        onLine[{false, e.a.y}].push_back(e);
-                    else if (e.a.x == e.b.x && on(columns, e.a.x))
-                        onLine[{true, e.a.x}].push_back(e);
-                    else
+                    std::size_t line = kNone;
+                    if (e.a.y == e.b.y)
+                        line = lineAt(rows, e.a.y);
+                    else if (e.a.x == e.b.x && !columns.empty()) {
+                        line = lineAt(columns, e.a.x);
+                        if (line != kNone)
+                            line += rows.size();
+                    }
+                    if (line != kNone) {
+                        onLine[line].push_back(e);
+                        cut = true;
+                    } else {
                         edges.push_back(e);
+                    }
+                }
+                if (!cut) {
+                    edges.resize(ringFirst);
+                    if (path.size() >= 3)
+                        rings.push_back(std::move(path));
+                    continue;
                 }
                 if (edges.size() > ringFirst) {
                     wrap.resize(edges.size(), kNone);
@@ -610,10 +633,12 @@ public:
                 }
             }
         }
-        for (const auto &entry : onLine) {
-            const std::vector<Edge> &cut = entry.second;
-            const bool vertical = entry.first.first;
-            const double line = entry.first.second;
+        for (std::size_t slot = 0; slot < onLine.size(); ++slot) {
+            const std::vector<Edge> &cut = onLine[slot];
+            if (cut.empty())
+                continue;
+            const bool vertical = slot >= rows.size();
+            const double line = vertical ? columns[slot - rows.size()] : rows[slot];
             const auto along = [vertical](const Clip::PointD &p) { return vertical ? p.y : p.x; };
             const auto at = [vertical, line](double v) {
                 return vertical ? Clip::PointD{line, v} : Clip::PointD{v, line};
