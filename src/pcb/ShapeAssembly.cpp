@@ -947,66 +947,86 @@ public:
         here.parts = rows_->split(paths);
     }
 
-    // Lays the runs out on the cells, once every spread chunk is cut.
-    void layOutCells()
+    // Lays the runs out on the cells, once every spread chunk is cut. With a pool the rows'
+    // columns and cells are laid out on its workers and this thread (check is told `at`).
+    void layOutCells(geometry::ThreadPool *pool = nullptr,
+                     const std::function<void(double)> &check = {}, double at = 0.0)
     {
         const PolarityRuns &runs = runs_;
         const MergeSlabs &rows = *rows_;
-        const double grid = Clip::ClipperD(kUnionPrecision).Scale();
-        std::vector<std::vector<int>> &rowOf = rowOf_;
+        const std::size_t rowCount = static_cast<std::size_t>(rows.count());
         // Parts per run and row: the shapes reaching more than one cell, cut into rows first.
         std::vector<std::vector<Clip::PathsD>> &cutRows = cutRows_;
-        cutRows.assign(runs.size(), std::vector<Clip::PathsD>(std::size_t(rows.count())));
+        cutRows.assign(runs.size(), std::vector<Clip::PathsD>(rowCount));
         for (SpreadChunk &chunk : spread_) {
             for (std::size_t row = 0; row < chunk.parts.size(); ++row)
                 for (Clip::PathD &part : chunk.parts[row])
                     cutRows[chunk.run][row].push_back(std::move(part));
         }
         std::vector<SpreadChunk>().swap(spread_);
-        // Columns of each row, from the points that lie in it.
-        std::vector<SlabSamples> rowXs(static_cast<std::size_t>(rows.count()),
-                                       SlabSamples(perCell_));
-        for (std::size_t r = 0; r < runs.size(); ++r) {
+        // The shapes within each row, by run in file order.
+        struct InRow
+        {
+            std::size_t run;
+            std::size_t index;
+        };
+        std::vector<std::vector<InRow>> inRow(rowCount);
+        for (std::size_t r = 0; r < runs.size(); ++r)
             for (std::size_t k = 0; k < runs[r].second.size(); ++k)
-                if (rowOf[r][k] >= 0)
-                    for (const Clip::PointD &p : runs[r].second[k])
-                        rowXs[static_cast<std::size_t>(rowOf[r][k])].add(p.x);
-            for (std::size_t row = 0; row < cutRows[r].size(); ++row)
+                if (rowOf_[r][k] >= 0)
+                    inRow[static_cast<std::size_t>(rowOf_[r][k])].push_back({r, k});
+        std::vector<std::optional<MergeSlabs>> columns(rowCount);
+        std::vector<std::vector<std::vector<CellRun>>> rowCells(rowCount);
+        // Each row's columns from the points that lie in it (its whole shapes and parts of each
+        // run in turn), then its shapes handed to its cells or, spanning its columns, to the
+        // shapes it cuts into them. Rows are apart from one another.
+        const auto layOutRow = [&](std::size_t row) {
+            const double grid = Clip::ClipperD(kUnionPrecision).Scale();
+            const std::vector<InRow> &shapes = inRow[row];
+            SlabSamples xs(perCell_);
+            std::size_t next = 0;
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                for (; next < shapes.size() && shapes[next].run == r; ++next)
+                    for (const Clip::PointD &p : runs[r].second[shapes[next].index])
+                        xs.add(p.x);
                 for (const Clip::PathD &path : cutRows[r][row])
                     for (const Clip::PointD &p : path)
-                        rowXs[row].add(p.x);
-        }
-        std::vector<MergeSlabs> &columns = columns_;
-        columns.reserve(rowXs.size());
-        for (SlabSamples &xs : rowXs) {
+                        xs.add(p.x);
+            }
             if (xs.empty())
                 xs.add(0.0);
-            columns.emplace_back(std::move(xs), perCell_, grid);
-        }
-        std::vector<std::size_t> &firstCell = firstCell_;
-        firstCell.assign(columns.size() + 1, 0);
-        for (std::size_t r = 0; r < columns.size(); ++r)
-            firstCell[r + 1] = firstCell[r] + static_cast<std::size_t>(columns[r].count());
-        std::vector<std::vector<CellRun>> &cells = cells_;
-        cells.assign(firstCell.back(), std::vector<CellRun>(runs.size()));
-        cellPieces_.resize(cells.size());
-        rowRings_.resize(columns.size());
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            const Clip::PathsD &run = runs[r].second;
-            for (std::size_t k = 0; k < run.size(); ++k) {
-                const int row = rowOf[r][k];
-                if (row < 0)
-                    continue;
-                const Bounds &b = bounds_[firstBound_[r] + k];
-                const MergeSlabs &cols = columns[static_cast<std::size_t>(row)];
+            columns[row].emplace(std::move(xs), perCell_, grid);
+            const MergeSlabs &cols = *columns[row];
+            std::vector<std::vector<CellRun>> &cells = rowCells[row];
+            cells.assign(static_cast<std::size_t>(cols.count()), std::vector<CellRun>(runs.size()));
+            for (const InRow &shape : shapes) {
+                const Bounds &b = bounds_[firstBound_[shape.run] + shape.index];
                 const int c = cols.slabOf(b.minX);
                 if (c == cols.slabOf(b.maxX))
-                    cells[firstCell[static_cast<std::size_t>(row)] + static_cast<std::size_t>(c)][r]
-                        .whole.push_back(k);
+                    cells[static_cast<std::size_t>(c)][shape.run].whole.push_back(shape.index);
                 else
-                    cutRows[r][static_cast<std::size_t>(row)].push_back(run[k]);
+                    cutRows[shape.run][row].push_back(runs[shape.run].second[shape.index]);
             }
-        }
+        };
+        if (pool)
+            SharedEach(*pool, rowCount, layOutRow).finish(check, at, at);
+        else
+            for (std::size_t row = 0; row < rowCount; ++row)
+                layOutRow(row);
+        columns_.clear();
+        columns_.reserve(rowCount);
+        for (std::optional<MergeSlabs> &cols : columns)
+            columns_.push_back(std::move(*cols));
+        firstCell_.assign(rowCount + 1, 0);
+        for (std::size_t r = 0; r < rowCount; ++r)
+            firstCell_[r + 1] = firstCell_[r] + static_cast<std::size_t>(columns_[r].count());
+        cells_.clear();
+        cells_.reserve(firstCell_.back());
+        for (std::vector<std::vector<CellRun>> &row : rowCells)
+            for (std::vector<CellRun> &cell : row)
+                cells_.push_back(std::move(cell));
+        cellPieces_.resize(cells_.size());
+        rowRings_.resize(rowCount);
     }
 
     std::size_t rowCount() const { return columns_.size(); }
@@ -1209,7 +1229,7 @@ std::vector<FabricationShape> tiledMerge(const PolarityRuns &runs, std::size_t p
         SharedEach(pool, plan.spreadCount(), [&plan](std::size_t c) {
             plan.splitSpread(c);
         }).finish(check, 0.5, 0.5);
-        plan.layOutCells();
+        plan.layOutCells(&pool, check, 0.5);
         SharedEach(pool, plan.rowCount(), [&plan](std::size_t r) {
             plan.splitRow(r);
         }).finish(check, 0.5, 0.5);
@@ -1522,7 +1542,7 @@ std::vector<FabricationShape> mergeByClusters(const PolarityRuns &runs, std::siz
             if (spread)
                 spread->finish(check, 0.52, 0.53);
             if (!plans.empty())
-                plans[largest]->layOutCells();
+                plans[largest]->layOutCells(&pool, check, 0.53);
             // Each stage's tasks over every large cluster, in order of cluster.
             std::vector<std::pair<std::size_t, std::size_t>> rowTasks;
             std::vector<std::pair<std::size_t, std::size_t>> cellTasks;
