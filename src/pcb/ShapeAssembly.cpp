@@ -1271,8 +1271,10 @@ Clip::PathsD mergeInOrder(const PolarityRuns &runs, const std::function<void(dou
 
 // Whether the cells pay for these runs: where a scan line over them crosses few edges on
 // average, one run over all of them is cheaper, unless one outline is too large for it.
-bool wantsCells(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints,
-                double tileCrossing)
+// The paths are those forEach(visit) hands to visit, in file order.
+template <typename ForEach>
+bool wantsCellsOf(const ForEach &forEach, std::size_t points, std::size_t cellPoints,
+                  double tileCrossing)
 {
     if (points <= cellPoints)
         return false;
@@ -1280,17 +1282,27 @@ bool wantsCells(const PolarityRuns &runs, std::size_t points, std::size_t cellPo
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     std::size_t largest = 0;
-    for (const auto &run : runs)
-        for (const Clip::PathD &path : run.second) {
-            const Bounds b = boundsOf(path);
-            for (std::size_t n = 0; n < path.size(); ++n)
-                spanned += std::fabs(path[n + 1 < path.size() ? n + 1 : 0].y - path[n].y);
-            low = std::min(low, b.minY);
-            high = std::max(high, b.maxY);
-            largest = std::max(largest, path.size());
-        }
+    forEach([&](const Clip::PathD &path) {
+        const Bounds b = boundsOf(path);
+        for (std::size_t n = 0; n < path.size(); ++n)
+            spanned += std::fabs(path[n + 1 < path.size() ? n + 1 : 0].y - path[n].y);
+        low = std::min(low, b.minY);
+        high = std::max(high, b.maxY);
+        largest = std::max(largest, path.size());
+    });
     const bool narrow = !(spanned >= tileCrossing * (high - low));
     return !(narrow && largest <= kLargeOutlineCells * cellPoints);
+}
+
+bool wantsCells(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints,
+                double tileCrossing)
+{
+    const auto forEach = [&runs](const auto &visit) {
+        for (const auto &run : runs)
+            for (const Clip::PathD &path : run.second)
+                visit(path);
+    };
+    return wantsCellsOf(forEach, points, cellPoints, tileCrossing);
 }
 
 // The polarity merge of a set of runs as one: on cells where they pay, else in one pass.
@@ -1371,8 +1383,8 @@ constexpr std::size_t kMinClusterCells = 8;
 // the order of their first piece, and rings of different clusters never meet, so together
 // they are the layer's merge. A lone dark convex piece is taken as it is; the other small
 // clusters are merged on the geometry area's workers; a cluster large enough for cells is
-// merged as a layer of its own, on this thread.
-std::vector<FabricationShape> mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints,
+// merged as a layer of its own, on this thread; its paths are moved out of runs for it.
+std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t cellPoints,
                                               double tileCrossing,
                                               const std::function<void(double)> &check)
 {
@@ -1433,19 +1445,31 @@ std::vector<FabricationShape> mergeByClusters(const PolarityRuns &runs, std::siz
         clusterPoints[labels[p]] += pathOf(p).size();
     // Clusters for cells, merged on cells; the rest go to the workers in runs of clusters.
     std::vector<std::vector<FabricationShape>> results(clusterCount);
-    // The large clusters with their runs, copied once for the test and kept for the merge.
+    // The large clusters with their runs, tested where they lie and moved out for the merge.
     std::vector<std::pair<std::size_t, PolarityRuns>> large;
     std::vector<bool> isLarge(clusterCount, false);
     std::vector<std::pair<std::size_t, std::size_t>> tasks;
     std::size_t taskPoints = 0;
     for (std::size_t c = 0; c < clusterCount; ++c) {
-        if (clusterPoints[c] > kMinClusterCells * cellPoints) {
-            PolarityRuns own = runsOf(c);
-            if (wantsCells(own, clusterPoints[c], cellPoints, tileCrossing)) {
-                large.emplace_back(c, std::move(own));
-                isLarge[c] = true;
-                continue;
+        const auto forEach = [&](const auto &visit) {
+            for (std::size_t m = first[c]; m < first[c + 1]; ++m)
+                visit(pathOf(members[m]));
+        };
+        if (clusterPoints[c] > kMinClusterCells * cellPoints &&
+            wantsCellsOf(forEach, clusterPoints[c], cellPoints, tileCrossing)) {
+            PolarityRuns own;
+            std::size_t lastRun = runs.size();
+            for (std::size_t m = first[c]; m < first[c + 1]; ++m) {
+                const Piece &piece = pieces[members[m]];
+                if (piece.run != lastRun) {
+                    own.emplace_back(runs[piece.run].first, Clip::PathsD());
+                    lastRun = piece.run;
+                }
+                own.back().second.push_back(std::move(runs[piece.run].second[piece.index]));
             }
+            large.emplace_back(c, std::move(own));
+            isLarge[c] = true;
+            continue;
         }
         if (tasks.empty() || taskPoints >= kClusterTaskPoints) {
             tasks.emplace_back(c, c + 1);
