@@ -1374,6 +1374,9 @@ Clip::PathsD unitedInBatches(const Clip::PathsD &run)
     return level.empty() ? Clip::PathsD() : std::move(level.front());
 }
 
+// Pieces whose boxes a worker takes at a time.
+constexpr std::size_t kBoxSlice = 2048;
+
 // A cluster takes the cells only above this many cells' points: a cluster of a few cells
 // gains nothing from them on this thread, and loses its place beside the others on the
 // workers (boards of many pads just over a cell's points measured twice as slow).
@@ -1400,12 +1403,20 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
     for (const auto &run : runs)
         pieceCount += run.second.size();
     pieces.reserve(pieceCount);
-    boxes.reserve(pieceCount);
     for (std::size_t r = 0; r < runs.size(); ++r)
-        for (std::size_t k = 0; k < runs[r].second.size(); ++k) {
+        for (std::size_t k = 0; k < runs[r].second.size(); ++k)
             pieces.push_back({r, k});
-            boxes.push_back(pcbmerge::boxOf(runs[r].second[k]));
-        }
+    // The boxes pass over every point of the layer: in slices on the workers and this thread.
+    boxes.resize(pieceCount);
+    {
+        geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
+        const std::size_t slices = (pieceCount + kBoxSlice - 1) / kBoxSlice;
+        SharedEach(pool, slices, [&](std::size_t slice) {
+            for (std::size_t p = slice * kBoxSlice;
+                 p < std::min(pieceCount, (slice + 1) * kBoxSlice); ++p)
+                boxes[p] = pcbmerge::boxOf(runs[pieces[p].run].second[pieces[p].index]);
+        }).finish(check, 0.5, 0.5);
+    }
     const std::vector<std::size_t> labels =
         pcbmerge::clusterLabels(boxes, kClusterMarginSteps / grid);
     boxes.clear();
