@@ -105,7 +105,11 @@ SharedEach::SharedEach(geometry::ThreadPool &pool, std::size_t count,
                        std::function<void(std::size_t)> task)
     : state_(std::make_shared<State>(count, std::move(task)))
 {
-    const std::size_t helpers = std::min<std::size_t>(count, pool.concurrency());
+    // The waiting thread takes a task too, so one is never a helper's: a helper posted for it
+    // would only have to be woken and waited for when the pool goes (on a small layer, for
+    // every stage).
+    const std::size_t helpers =
+        std::min<std::size_t>(count > 0 ? count - 1 : 0, pool.concurrency());
     for (std::size_t h = 0; h < helpers; ++h) {
         try {
             pool.enqueue([state = state_] { state->take(nullptr, 0.0, 0.0); });
