@@ -4,6 +4,7 @@
 #include "internal/ApertureOutline.h"
 #include "internal/BoxPath.h"
 #include "internal/MergeClusters.h"
+#include "internal/SharedEach.h"
 
 #include <geometry/Clipper.h>
 #include <geometry/mesh/ThreadPool.h>
@@ -15,7 +16,7 @@
 #include <functional>
 #include <future>
 #include <limits>
-#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -565,42 +566,66 @@ public:
             Clip::PointD a;
             Clip::PointD b;
         };
-        const auto on = [](const std::vector<double> &lines, double v) {
-            return std::binary_search(lines.begin(), lines.end(), v);
-        };
+        // The place of v among the lines, or none: a search without branches, as it runs for
+        // every point.
         constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+        const auto lineAt = [](const std::vector<double> &lines, double v) -> std::size_t {
+            std::size_t n = lines.size();
+            if (n == 0)
+                return kNone;
+            const double *base = lines.data();
+            while (n > 1) {
+                const std::size_t half = n / 2;
+                base = base[half] <= v ? base + half : base;
+                n -= half;
+            }
+            return *base == v ? static_cast<std::size_t>(base - lines.data()) : kNone;
+        };
+        const auto on = [&lineAt](const std::vector<double> &lines, double v) {
+            return lineAt(lines, v) != kNone;
+        };
+        std::size_t points = 0;
+        for (const Clip::PathsD &paths : pieces)
+            for (const Clip::PathD &path : paths)
+                points += path.size();
         std::vector<Edge> edges;
+        edges.reserve(points);
         // The first edge of its ring after the last one of each ring.
         std::vector<std::size_t> wrap;
-        // Cut edges by line, keyed by (vertical, coordinate).
-        std::map<std::pair<bool, double>, std::vector<Edge>> onLine;
+        // Cut edges by line: the rows in order, then the columns.
+        std::vector<std::vector<Edge>> onLine(rows.size() + columns.size());
         // Rings with no edge along a cut line are whole already (most pads and traces lie
         // inside one cell): they skip the chaining and its sort.
         Clip::PathsD rings;
         for (Clip::PathsD &paths : pieces) {
             for (Clip::PathD &path : paths) {
-                bool cut = false;
-                for (std::size_t n = 0; n < path.size() && !cut; ++n) {
-                    const Clip::PointD &a = path[n];
-                    const Clip::PointD &b = path[n + 1 < path.size() ? n + 1 : 0];
-                    cut = (a.y == b.y && on(rows, a.y)) || (a.x == b.x && on(columns, a.x));
-                }
-                if (!cut) {
-                    if (path.size() >= 3)
-                        rings.push_back(std::move(path));
-                    continue;
-                }
+                // The ring's edges as they come; taken back if none lies along a cut line.
                 const std::size_t ringFirst = edges.size();
+                bool cut = false;
                 for (std::size_t n = 0; n < path.size(); ++n) {
                     const Edge e{path[n], path[n + 1 < path.size() ? n + 1 : 0]};
                     if (e.a.x == e.b.x && e.a.y == e.b.y)
                         continue;
-                    if (e.a.y == e.b.y && on(rows, e.a.y))
-                        onLine[{false, e.a.y}].push_back(e);
-                    else if (e.a.x == e.b.x && on(columns, e.a.x))
-                        onLine[{true, e.a.x}].push_back(e);
-                    else
+                    std::size_t line = kNone;
+                    if (e.a.y == e.b.y)
+                        line = lineAt(rows, e.a.y);
+                    else if (e.a.x == e.b.x && !columns.empty()) {
+                        line = lineAt(columns, e.a.x);
+                        if (line != kNone)
+                            line += rows.size();
+                    }
+                    if (line != kNone) {
+                        onLine[line].push_back(e);
+                        cut = true;
+                    } else {
                         edges.push_back(e);
+                    }
+                }
+                if (!cut) {
+                    edges.resize(ringFirst);
+                    if (path.size() >= 3)
+                        rings.push_back(std::move(path));
+                    continue;
                 }
                 if (edges.size() > ringFirst) {
                     wrap.resize(edges.size(), kNone);
@@ -608,10 +633,12 @@ public:
                 }
             }
         }
-        for (const auto &entry : onLine) {
-            const std::vector<Edge> &cut = entry.second;
-            const bool vertical = entry.first.first;
-            const double line = entry.first.second;
+        for (std::size_t slot = 0; slot < onLine.size(); ++slot) {
+            const std::vector<Edge> &cut = onLine[slot];
+            if (cut.empty())
+                continue;
+            const bool vertical = slot >= rows.size();
+            const double line = vertical ? columns[slot - rows.size()] : rows[slot];
             const auto along = [vertical](const Clip::PointD &p) { return vertical ? p.y : p.x; };
             const auto at = [vertical, line](double v) {
                 return vertical ? Clip::PointD{line, v} : Clip::PointD{v, line};
@@ -866,6 +893,9 @@ void finishRings(Clip::PathsD &rings, std::vector<FabricationShape> &out)
     }
 }
 
+using pcbmerge::awaitEach;
+using pcbmerge::SharedEach;
+
 // The polarity merge of a large layer on a grid of cells. One boolean run costs its scan
 // lines times the edges each crosses, so a run over the whole layer crosses every shape of
 // the layer's width on every line; in a cell only the shapes near it. Rows hold about
@@ -936,66 +966,86 @@ public:
         here.parts = rows_->split(paths);
     }
 
-    // Lays the runs out on the cells, once every spread chunk is cut.
-    void layOutCells()
+    // Lays the runs out on the cells, once every spread chunk is cut. With a pool the rows'
+    // columns and cells are laid out on its workers and this thread (check is told `at`).
+    void layOutCells(geometry::ThreadPool *pool = nullptr,
+                     const std::function<void(double)> &check = {}, double at = 0.0)
     {
         const PolarityRuns &runs = runs_;
         const MergeSlabs &rows = *rows_;
-        const double grid = Clip::ClipperD(kUnionPrecision).Scale();
-        std::vector<std::vector<int>> &rowOf = rowOf_;
+        const std::size_t rowCount = static_cast<std::size_t>(rows.count());
         // Parts per run and row: the shapes reaching more than one cell, cut into rows first.
         std::vector<std::vector<Clip::PathsD>> &cutRows = cutRows_;
-        cutRows.assign(runs.size(), std::vector<Clip::PathsD>(std::size_t(rows.count())));
+        cutRows.assign(runs.size(), std::vector<Clip::PathsD>(rowCount));
         for (SpreadChunk &chunk : spread_) {
             for (std::size_t row = 0; row < chunk.parts.size(); ++row)
                 for (Clip::PathD &part : chunk.parts[row])
                     cutRows[chunk.run][row].push_back(std::move(part));
         }
         std::vector<SpreadChunk>().swap(spread_);
-        // Columns of each row, from the points that lie in it.
-        std::vector<SlabSamples> rowXs(static_cast<std::size_t>(rows.count()),
-                                       SlabSamples(perCell_));
-        for (std::size_t r = 0; r < runs.size(); ++r) {
+        // The shapes within each row, by run in file order.
+        struct InRow
+        {
+            std::size_t run;
+            std::size_t index;
+        };
+        std::vector<std::vector<InRow>> inRow(rowCount);
+        for (std::size_t r = 0; r < runs.size(); ++r)
             for (std::size_t k = 0; k < runs[r].second.size(); ++k)
-                if (rowOf[r][k] >= 0)
-                    for (const Clip::PointD &p : runs[r].second[k])
-                        rowXs[static_cast<std::size_t>(rowOf[r][k])].add(p.x);
-            for (std::size_t row = 0; row < cutRows[r].size(); ++row)
+                if (rowOf_[r][k] >= 0)
+                    inRow[static_cast<std::size_t>(rowOf_[r][k])].push_back({r, k});
+        std::vector<std::optional<MergeSlabs>> columns(rowCount);
+        std::vector<std::vector<std::vector<CellRun>>> rowCells(rowCount);
+        // Each row's columns from the points that lie in it (its whole shapes and parts of each
+        // run in turn), then its shapes handed to its cells or, spanning its columns, to the
+        // shapes it cuts into them. Rows are apart from one another.
+        const auto layOutRow = [&](std::size_t row) {
+            const double grid = Clip::ClipperD(kUnionPrecision).Scale();
+            const std::vector<InRow> &shapes = inRow[row];
+            SlabSamples xs(perCell_);
+            std::size_t next = 0;
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                for (; next < shapes.size() && shapes[next].run == r; ++next)
+                    for (const Clip::PointD &p : runs[r].second[shapes[next].index])
+                        xs.add(p.x);
                 for (const Clip::PathD &path : cutRows[r][row])
                     for (const Clip::PointD &p : path)
-                        rowXs[row].add(p.x);
-        }
-        std::vector<MergeSlabs> &columns = columns_;
-        columns.reserve(rowXs.size());
-        for (SlabSamples &xs : rowXs) {
+                        xs.add(p.x);
+            }
             if (xs.empty())
                 xs.add(0.0);
-            columns.emplace_back(std::move(xs), perCell_, grid);
-        }
-        std::vector<std::size_t> &firstCell = firstCell_;
-        firstCell.assign(columns.size() + 1, 0);
-        for (std::size_t r = 0; r < columns.size(); ++r)
-            firstCell[r + 1] = firstCell[r] + static_cast<std::size_t>(columns[r].count());
-        std::vector<std::vector<CellRun>> &cells = cells_;
-        cells.assign(firstCell.back(), std::vector<CellRun>(runs.size()));
-        cellPieces_.resize(cells.size());
-        rowRings_.resize(columns.size());
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            const Clip::PathsD &run = runs[r].second;
-            for (std::size_t k = 0; k < run.size(); ++k) {
-                const int row = rowOf[r][k];
-                if (row < 0)
-                    continue;
-                const Bounds &b = bounds_[firstBound_[r] + k];
-                const MergeSlabs &cols = columns[static_cast<std::size_t>(row)];
+            columns[row].emplace(std::move(xs), perCell_, grid);
+            const MergeSlabs &cols = *columns[row];
+            std::vector<std::vector<CellRun>> &cells = rowCells[row];
+            cells.assign(static_cast<std::size_t>(cols.count()), std::vector<CellRun>(runs.size()));
+            for (const InRow &shape : shapes) {
+                const Bounds &b = bounds_[firstBound_[shape.run] + shape.index];
                 const int c = cols.slabOf(b.minX);
                 if (c == cols.slabOf(b.maxX))
-                    cells[firstCell[static_cast<std::size_t>(row)] + static_cast<std::size_t>(c)][r]
-                        .whole.push_back(k);
+                    cells[static_cast<std::size_t>(c)][shape.run].whole.push_back(shape.index);
                 else
-                    cutRows[r][static_cast<std::size_t>(row)].push_back(run[k]);
+                    cutRows[shape.run][row].push_back(runs[shape.run].second[shape.index]);
             }
-        }
+        };
+        if (pool)
+            SharedEach(*pool, rowCount, layOutRow).finish(check, at, at);
+        else
+            for (std::size_t row = 0; row < rowCount; ++row)
+                layOutRow(row);
+        columns_.clear();
+        columns_.reserve(rowCount);
+        for (std::optional<MergeSlabs> &cols : columns)
+            columns_.push_back(std::move(*cols));
+        firstCell_.assign(rowCount + 1, 0);
+        for (std::size_t r = 0; r < rowCount; ++r)
+            firstCell_[r + 1] = firstCell_[r] + static_cast<std::size_t>(columns_[r].count());
+        cells_.clear();
+        cells_.reserve(firstCell_.back());
+        for (std::vector<std::vector<CellRun>> &row : rowCells)
+            for (std::vector<CellRun> &cell : row)
+                cells_.push_back(std::move(cell));
+        cellPieces_.resize(cells_.size());
+        rowRings_.resize(rowCount);
     }
 
     std::size_t rowCount() const { return columns_.size(); }
@@ -1132,84 +1182,6 @@ private:
     std::vector<RowRings> rowRings_;
 };
 
-// Waits for the futures in order, telling check the progress from `from` to `to`.
-void awaitEach(std::vector<std::future<void>> &futures, const std::function<void(double)> &check,
-               double from, double to)
-{
-    for (std::size_t k = 0; k < futures.size(); ++k) {
-        check(from + (to - from) * static_cast<double>(k) / static_cast<double>(futures.size()));
-        futures[k].get();
-    }
-}
-
-// task(k) for every k below count, taken in order by the pool's workers and by the thread
-// that waits for them, which would otherwise only wait: on a large layer the stages of cells
-// and rows are most of the merge, and this thread is one more worker for them.
-class SharedEach
-{
-public:
-    SharedEach(geometry::ThreadPool &pool, std::size_t count, std::function<void(std::size_t)> task)
-        : count_(count), task_(std::move(task))
-    {
-        const std::size_t helpers = std::min<std::size_t>(count, pool.concurrency());
-        done_.reserve(helpers);
-        try {
-            for (std::size_t h = 0; h < helpers; ++h)
-                done_.push_back(pool.enqueue([this] { take(nullptr, 0.0, 0.0); }));
-        } catch (...) {
-            // No destructor runs for this one: the helpers posted must not outlive it.
-            stopAndWait();
-            throw;
-        }
-    }
-    SharedEach(const SharedEach &) = delete;
-    SharedEach &operator=(const SharedEach &) = delete;
-    // After a throw: the tasks not yet begun are skipped, the others waited for.
-    ~SharedEach() { stopAndWait(); }
-
-    // Takes tasks here until none is left, telling check the progress from `from` to `to`,
-    // then waits for the workers' and rethrows the first failure.
-    void finish(const std::function<void(double)> &check, double from, double to)
-    {
-        // Once at the stage's start too: on a loaded machine the workers may take every task.
-        if (check)
-            check(from);
-        take(&check, from, to);
-        for (std::future<void> &one : done_)
-            one.get();
-    }
-
-private:
-    void stopAndWait()
-    {
-        next_.store(count_);
-        for (std::future<void> &one : done_)
-            if (one.valid())
-                one.wait();
-    }
-
-    void take(const std::function<void(double)> *check, double from, double to)
-    {
-        try {
-            for (std::size_t k = next_.fetch_add(1); k < count_; k = next_.fetch_add(1)) {
-                if (check && *check)
-                    (*check)(from +
-                             (to - from) * static_cast<double>(k) / static_cast<double>(count_));
-                task_(k);
-            }
-        } catch (...) {
-            // A failure on a worker ends the stage too, not just that worker's share of it.
-            next_.store(count_);
-            throw;
-        }
-    }
-
-    std::atomic<std::size_t> next_{0};
-    std::size_t count_;
-    std::function<void(std::size_t)> task_;
-    std::vector<std::future<void>> done_;
-};
-
 // Every part's items moved to the end of out, part after part.
 template <typename T> void appendInOrder(std::vector<std::vector<T>> &parts, std::vector<T> &out)
 {
@@ -1280,7 +1252,7 @@ std::vector<FabricationShape> tiledMerge(const PolarityRuns &runs, std::size_t p
         SharedEach(pool, plan.spreadCount(), [&plan](std::size_t c) {
             plan.splitSpread(c);
         }).finish(check, 0.5, 0.5);
-        plan.layOutCells();
+        plan.layOutCells(&pool, check, 0.5);
         SharedEach(pool, plan.rowCount(), [&plan](std::size_t r) {
             plan.splitRow(r);
         }).finish(check, 0.5, 0.5);
@@ -1326,8 +1298,10 @@ Clip::PathsD mergeInOrder(const PolarityRuns &runs, const std::function<void(dou
 
 // Whether the cells pay for these runs: where a scan line over them crosses few edges on
 // average, one run over all of them is cheaper, unless one outline is too large for it.
-bool wantsCells(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints,
-                double tileCrossing)
+// The paths are those forEach(visit) hands to visit, in file order.
+template <typename ForEach>
+bool wantsCellsOf(const ForEach &forEach, std::size_t points, std::size_t cellPoints,
+                  double tileCrossing)
 {
     if (points <= cellPoints)
         return false;
@@ -1335,17 +1309,27 @@ bool wantsCells(const PolarityRuns &runs, std::size_t points, std::size_t cellPo
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     std::size_t largest = 0;
-    for (const auto &run : runs)
-        for (const Clip::PathD &path : run.second) {
-            const Bounds b = boundsOf(path);
-            for (std::size_t n = 0; n < path.size(); ++n)
-                spanned += std::fabs(path[n + 1 < path.size() ? n + 1 : 0].y - path[n].y);
-            low = std::min(low, b.minY);
-            high = std::max(high, b.maxY);
-            largest = std::max(largest, path.size());
-        }
+    forEach([&](const Clip::PathD &path) {
+        const Bounds b = boundsOf(path);
+        for (std::size_t n = 0; n < path.size(); ++n)
+            spanned += std::fabs(path[n + 1 < path.size() ? n + 1 : 0].y - path[n].y);
+        low = std::min(low, b.minY);
+        high = std::max(high, b.maxY);
+        largest = std::max(largest, path.size());
+    });
     const bool narrow = !(spanned >= tileCrossing * (high - low));
     return !(narrow && largest <= kLargeOutlineCells * cellPoints);
+}
+
+bool wantsCells(const PolarityRuns &runs, std::size_t points, std::size_t cellPoints,
+                double tileCrossing)
+{
+    const auto forEach = [&runs](const auto &visit) {
+        for (const auto &run : runs)
+            for (const Clip::PathD &path : run.second)
+                visit(path);
+    };
+    return wantsCellsOf(forEach, points, cellPoints, tileCrossing);
 }
 
 // The polarity merge of a set of runs as one: on cells where they pay, else in one pass.
@@ -1417,6 +1401,9 @@ Clip::PathsD unitedInBatches(const Clip::PathsD &run)
     return level.empty() ? Clip::PathsD() : std::move(level.front());
 }
 
+// Pieces whose boxes a worker takes at a time.
+constexpr std::size_t kBoxSlice = 2048;
+
 // A cluster takes the cells only above this many cells' points: a cluster of a few cells
 // gains nothing from them on this thread, and loses its place beside the others on the
 // workers (boards of many pads just over a cell's points measured twice as slow).
@@ -1426,8 +1413,8 @@ constexpr std::size_t kMinClusterCells = 8;
 // the order of their first piece, and rings of different clusters never meet, so together
 // they are the layer's merge. A lone dark convex piece is taken as it is; the other small
 // clusters are merged on the geometry area's workers; a cluster large enough for cells is
-// merged as a layer of its own, on this thread.
-std::vector<FabricationShape> mergeByClusters(const PolarityRuns &runs, std::size_t cellPoints,
+// merged as a layer of its own, on this thread; its paths are moved out of runs for it.
+std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t cellPoints,
                                               double tileCrossing,
                                               const std::function<void(double)> &check)
 {
@@ -1439,11 +1426,24 @@ std::vector<FabricationShape> mergeByClusters(const PolarityRuns &runs, std::siz
     };
     std::vector<Piece> pieces;
     std::vector<pcbmerge::MergeBox> boxes;
+    std::size_t pieceCount = 0;
+    for (const auto &run : runs)
+        pieceCount += run.second.size();
+    pieces.reserve(pieceCount);
     for (std::size_t r = 0; r < runs.size(); ++r)
-        for (std::size_t k = 0; k < runs[r].second.size(); ++k) {
+        for (std::size_t k = 0; k < runs[r].second.size(); ++k)
             pieces.push_back({r, k});
-            boxes.push_back(pcbmerge::boxOf(runs[r].second[k]));
-        }
+    // The boxes pass over every point of the layer: in slices on the workers and this thread.
+    boxes.resize(pieceCount);
+    {
+        geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
+        const std::size_t slices = (pieceCount + kBoxSlice - 1) / kBoxSlice;
+        SharedEach(pool, slices, [&](std::size_t slice) {
+            for (std::size_t p = slice * kBoxSlice;
+                 p < std::min(pieceCount, (slice + 1) * kBoxSlice); ++p)
+                boxes[p] = pcbmerge::boxOf(runs[pieces[p].run].second[pieces[p].index]);
+        }).finish(check, 0.5, 0.5);
+    }
     const std::vector<std::size_t> labels =
         pcbmerge::clusterLabels(boxes, kClusterMarginSteps / grid);
     boxes.clear();
@@ -1483,19 +1483,31 @@ std::vector<FabricationShape> mergeByClusters(const PolarityRuns &runs, std::siz
         clusterPoints[labels[p]] += pathOf(p).size();
     // Clusters for cells, merged on cells; the rest go to the workers in runs of clusters.
     std::vector<std::vector<FabricationShape>> results(clusterCount);
-    // The large clusters with their runs, copied once for the test and kept for the merge.
+    // The large clusters with their runs, tested where they lie and moved out for the merge.
     std::vector<std::pair<std::size_t, PolarityRuns>> large;
     std::vector<bool> isLarge(clusterCount, false);
     std::vector<std::pair<std::size_t, std::size_t>> tasks;
     std::size_t taskPoints = 0;
     for (std::size_t c = 0; c < clusterCount; ++c) {
-        if (clusterPoints[c] > kMinClusterCells * cellPoints) {
-            PolarityRuns own = runsOf(c);
-            if (wantsCells(own, clusterPoints[c], cellPoints, tileCrossing)) {
-                large.emplace_back(c, std::move(own));
-                isLarge[c] = true;
-                continue;
+        const auto forEach = [&](const auto &visit) {
+            for (std::size_t m = first[c]; m < first[c + 1]; ++m)
+                visit(pathOf(members[m]));
+        };
+        if (clusterPoints[c] > kMinClusterCells * cellPoints &&
+            wantsCellsOf(forEach, clusterPoints[c], cellPoints, tileCrossing)) {
+            PolarityRuns own;
+            std::size_t lastRun = runs.size();
+            for (std::size_t m = first[c]; m < first[c + 1]; ++m) {
+                const Piece &piece = pieces[members[m]];
+                if (piece.run != lastRun) {
+                    own.emplace_back(runs[piece.run].first, Clip::PathsD());
+                    lastRun = piece.run;
+                }
+                own.back().second.push_back(std::move(runs[piece.run].second[piece.index]));
             }
+            large.emplace_back(c, std::move(own));
+            isLarge[c] = true;
+            continue;
         }
         if (tasks.empty() || taskPoints >= kClusterTaskPoints) {
             tasks.emplace_back(c, c + 1);
@@ -1592,7 +1604,7 @@ std::vector<FabricationShape> mergeByClusters(const PolarityRuns &runs, std::siz
             if (spread)
                 spread->finish(check, 0.52, 0.53);
             if (!plans.empty())
-                plans[largest]->layOutCells();
+                plans[largest]->layOutCells(&pool, check, 0.53);
             // Each stage's tasks over every large cluster, in order of cluster.
             std::vector<std::pair<std::size_t, std::size_t>> rowTasks;
             std::vector<std::pair<std::size_t, std::size_t>> cellTasks;

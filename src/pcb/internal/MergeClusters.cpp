@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace pcbmerge {
 
@@ -67,18 +68,23 @@ std::vector<std::size_t> clusterLabels(const std::vector<MergeBox> &boxes, doubl
     const std::size_t n = boxes.size();
     std::vector<std::size_t> parent(n);
     std::iota(parent.begin(), parent.end(), std::size_t(0));
-    std::vector<std::size_t> order;
-    order.reserve(n);
+    // Sorted by left edge with the edge beside the index: through the index, each comparison
+    // of the sort was two reads far apart.
+    std::vector<std::pair<double, std::size_t>> byX;
+    byX.reserve(n);
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (std::size_t k = 0; k < n; ++k)
         if (finiteBox(boxes[k])) {
-            order.push_back(k);
+            byX.emplace_back(boxes[k].minX, k);
             low = std::min(low, boxes[k].minY);
             high = std::max(high, boxes[k].maxY + margin);
         }
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
+    std::sort(byX.begin(), byX.end());
+    std::vector<std::size_t> order(byX.size());
+    for (std::size_t k = 0; k < byX.size(); ++k)
+        order[k] = byX[k].second;
+    std::vector<std::pair<double, std::size_t>>().swap(byX);
     // A sweep in x: the boxes still open at the sweep line are the only ones a new box can
     // reach; those left behind are dropped as the sweep meets them. On a dense board a line
     // across it crosses hundreds of boxes, so the sweep runs in horizontal strips, each over
@@ -115,6 +121,8 @@ std::vector<std::size_t> clusterLabels(const std::vector<MergeBox> &boxes, doubl
             const std::size_t k = members[m];
             const MergeBox &b = boxes[k];
             std::size_t kept = 0;
+            // The new box's root, kept as it joins others.
+            std::size_t rk = root(parent, k);
             for (const std::size_t j : open) {
                 const MergeBox &o = boxes[j];
                 if (o.maxX + margin < b.minX)
@@ -122,9 +130,10 @@ std::vector<std::size_t> clusterLabels(const std::vector<MergeBox> &boxes, doubl
                 open[kept++] = j;
                 if (o.minY <= b.maxY + margin && b.minY <= o.maxY + margin) {
                     const std::size_t rj = root(parent, j);
-                    const std::size_t rk = root(parent, k);
-                    if (rj != rk)
+                    if (rj != rk) {
                         parent[std::max(rj, rk)] = std::min(rj, rk);
+                        rk = std::min(rj, rk);
+                    }
                 }
             }
             open.resize(kept);

@@ -1,0 +1,141 @@
+#include "SharedEach.h"
+
+#include <algorithm>
+
+namespace pcbmerge {
+
+void awaitEach(std::vector<std::future<void>> &futures, const std::function<void(double)> &check,
+               double from, double to)
+{
+    for (std::size_t k = 0; k < futures.size(); ++k) {
+        const double at =
+            from + (to - from) * static_cast<double>(k) / static_cast<double>(futures.size());
+        check(at);
+        while (futures[k].wait_for(kCancelPoll) != std::future_status::ready)
+            check(at);
+        futures[k].get();
+    }
+}
+
+struct SharedEach::State
+{
+    State(std::size_t count, std::function<void(std::size_t)> task)
+        : count(count), task(std::move(task))
+    {
+    }
+
+    // The next task to begin, or none once stopped.
+    bool begin(std::size_t &k)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (next >= count)
+            return false;
+        k = next++;
+        ++running;
+        return true;
+    }
+
+    void end()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (--running == 0)
+            idle.notify_all();
+    }
+
+    void stop()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        next = count;
+    }
+
+    void take(const std::function<void(double)> *check, double from, double to)
+    {
+        std::size_t k = 0;
+        while (begin(k)) {
+            try {
+                if (check && *check)
+                    (*check)(from +
+                             (to - from) * static_cast<double>(k) / static_cast<double>(count));
+                task(k);
+            } catch (...) {
+                // A failure anywhere ends the stage, not just that thread's share of it.
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    next = count;
+                    if (!failure)
+                        failure = std::current_exception();
+                }
+                end();
+                if (check)
+                    throw;
+                return;
+            }
+            end();
+        }
+    }
+
+    // Until no task is running. With a check, it is asked between waits and may throw;
+    // the caller's unwinding then waits again without one.
+    void awaitBegun(const std::function<void(double)> *check, double at)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (running > 0) {
+            if (!check) {
+                idle.wait(lock);
+                continue;
+            }
+            if (idle.wait_for(lock, kCancelPoll) == std::cv_status::timeout) {
+                lock.unlock();
+                (*check)(at);
+                lock.lock();
+            }
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::size_t next = 0;
+    std::size_t running = 0;
+    const std::size_t count;
+    const std::function<void(std::size_t)> task;
+    std::exception_ptr failure;
+};
+
+SharedEach::SharedEach(geometry::ThreadPool &pool, std::size_t count,
+                       std::function<void(std::size_t)> task)
+    : state_(std::make_shared<State>(count, std::move(task)))
+{
+    // The waiting thread takes a task too, so one is never a helper's: a helper posted for it
+    // would only have to be woken and waited for when the pool goes (on a small layer, for
+    // every stage).
+    const std::size_t helpers =
+        std::min<std::size_t>(count > 0 ? count - 1 : 0, pool.concurrency());
+    for (std::size_t h = 0; h < helpers; ++h) {
+        try {
+            pool.enqueue([state = state_] { state->take(nullptr, 0.0, 0.0); });
+        } catch (...) {
+            // No destructor runs for this one: the tasks begun must not outlive it.
+            state_->stop();
+            state_->awaitBegun(nullptr, 0.0);
+            throw;
+        }
+    }
+}
+SharedEach::~SharedEach()
+{
+    state_->stop();
+    state_->awaitBegun(nullptr, 0.0);
+}
+
+void SharedEach::finish(const std::function<void(double)> &check, double from, double to)
+{
+    // Once at the stage's start too: on a loaded machine the workers may take every task.
+    if (check)
+        check(from);
+    state_->take(&check, from, to);
+    state_->awaitBegun(check ? &check : nullptr, to);
+    if (state_->failure)
+        std::rethrow_exception(state_->failure);
+}
+
+} // namespace pcbmerge

@@ -1,0 +1,53 @@
+#pragma once
+
+// The stages of a large merge, run on a pool's workers and on the thread that waits for them.
+
+#include <geometry/mesh/ThreadPool.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace pcbmerge {
+
+// How often a thread waiting on the workers asks whether to stop.
+constexpr std::chrono::milliseconds kCancelPoll{5};
+
+// Waits for the futures in order, telling check the progress from `from` to `to`, and asking
+// it again while one is not ready: a task may sit behind others in the pool's queue.
+void awaitEach(std::vector<std::future<void>> &futures, const std::function<void(double)> &check,
+               double from, double to);
+
+// task(k) for every k below count, taken in order by the pool's workers and by the thread
+// that waits for them, which would otherwise only wait: on a large layer the stages of cells
+// and rows are most of the merge, and this thread is one more worker for them. The helpers
+// posted for it may reach the front of the pool's queue only after other work; the waiting
+// thread waits only for the tasks begun, not for helpers that have not started (they find
+// nothing left and return).
+class SharedEach
+{
+public:
+    SharedEach(geometry::ThreadPool &pool, std::size_t count,
+               std::function<void(std::size_t)> task);
+    SharedEach(const SharedEach &) = delete;
+    SharedEach &operator=(const SharedEach &) = delete;
+    // After a throw: the tasks not yet begun are skipped, the others waited for.
+    ~SharedEach();
+
+    // Takes tasks here until none is left, telling check the progress from `from` to `to`,
+    // then waits for the tasks the workers have begun, asking check (with `to`) meanwhile,
+    // and rethrows the first failure.
+    void finish(const std::function<void(double)> &check, double from, double to);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+} // namespace pcbmerge

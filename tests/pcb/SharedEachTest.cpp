@@ -1,0 +1,91 @@
+// The stages of a large merge: tasks shared by a pool's workers and the thread that waits,
+// which must neither wait for helpers stuck behind other work nor stop looking at a cancel
+// while a worker still runs a task.
+
+#include <pcb/internal/SharedEach.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace sharedeach {
+
+using pcbmerge::SharedEach;
+
+struct Stop : std::runtime_error
+{
+    Stop() : std::runtime_error("stop") {}
+};
+
+TEST(SharedEach, TheWaitingThreadRunsEveryTaskWhenTheWorkersAreBusyElsewhere)
+{
+    // Every shared worker held until the stage is over: its helpers stay queued.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    geometry::ThreadPool busy(geometry::ThreadPool::sharedWorkers());
+    for (unsigned k = 0; k < busy.concurrency(); ++k)
+        busy.enqueue([released] { released.wait(); });
+    {
+        geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
+        std::vector<int> done(40, 0);
+        const std::thread::id here = std::this_thread::get_id();
+        std::atomic<int> elsewhere{0};
+        SharedEach(pool, done.size(), [&](std::size_t k) {
+            ++done[k];
+            if (std::this_thread::get_id() != here)
+                ++elsewhere;
+        }).finish({}, 0.0, 1.0);
+        EXPECT_EQ(done, std::vector<int>(done.size(), 1));
+        EXPECT_EQ(elsewhere.load(), 0);
+        // The queued helpers run once the workers are free, before the pool goes.
+        release.set_value();
+    }
+}
+
+TEST(SharedEach, TheWaitingThreadStopsWhenCancelledWhileAWorkerRunsATask)
+{
+    // Two tasks: the one a worker begins holds until the waiting thread has asked whether
+    // to stop during its wait (with the stage's end fraction), which it then does.
+    geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
+    const std::thread::id here = std::this_thread::get_id();
+    std::promise<void> workerBegan;
+    std::shared_future<void> began = workerBegan.get_future().share();
+    std::promise<void> askedWhileWaiting;
+    std::shared_future<void> asked = askedWhileWaiting.get_future().share();
+    std::atomic<int> finished{0};
+    std::atomic<bool> signalled{false};
+    const auto task = [&](std::size_t) {
+        if (std::this_thread::get_id() == here) {
+            began.wait();
+        } else {
+            if (!signalled.exchange(true))
+                workerBegan.set_value();
+            asked.wait();
+        }
+        ++finished;
+    };
+    bool askedOnce = false;
+    const std::function<void(double)> check = [&](double at) {
+        if (at < 1.0)
+            return;
+        if (!askedOnce) {
+            askedOnce = true;
+            askedWhileWaiting.set_value();
+        }
+        throw Stop();
+    };
+    {
+        SharedEach stage(pool, 2, task);
+        EXPECT_THROW(stage.finish(check, 0.0, 1.0), Stop);
+    }
+    // The stage waited for the worker's task before it went.
+    EXPECT_EQ(finished.load(), 2);
+    EXPECT_TRUE(askedOnce);
+}
+
+} // namespace sharedeach
