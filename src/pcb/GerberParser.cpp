@@ -120,6 +120,9 @@ public:
             const void *percent = std::memchr(p, '%', static_cast<std::size_t>(end - p));
             const char *blockEnd = percent ? static_cast<const char *>(percent) : end;
             block(p, blockEnd, progress);
+            // No pointer past the end: the last block has no '%' to step over.
+            if (blockEnd == end)
+                return;
             p = blockEnd + 1;
         }
     }
