@@ -581,8 +581,8 @@ void parseGerberText(PcbFabricationFile &file, std::string_view text,
     // A file that never states its unit is in inches, as the format has always defaulted.
     layer.unitScale = 25.4;
 
-    // Every command ends with its own '*': their count bounds the commands. Capped, so a
-    // file of bare terminators reserves little more than its own size.
+    // Every command ends with its own '*': their count bounds the commands. Capped, since a
+    // file of bare terminators makes no commands at all.
     constexpr std::size_t kMaxReservedCommands = 1 << 20;
     layer.commands.reserve(std::min<std::size_t>(
         static_cast<std::size_t>(std::count(text.begin(), text.end(), '*')), kMaxReservedCommands));
