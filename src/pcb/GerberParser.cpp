@@ -522,8 +522,6 @@ private:
         return code;
     }
 
-    static bool isNumberChar(char c) { return isDigit(c) || c == '+' || c == '-' || c == '.'; }
-
     // The digits (with sign) right after a code letter; the rest continues after them.
     static std::string_view takeDigits(std::string_view &s)
     {
