@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <string>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // thousands of polygons for the union.
     if (size > 16384)
         return 0;
-    const std::string text(reinterpret_cast<const char *>(data), size);
+    // The fuzzer's own buffer, not a copy: a copy's terminating NUL would hide a read one
+    // past the end.
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
     PcbFabricationFile file;
     try {
         // The first byte picks the file kind the name would give.

@@ -120,6 +120,9 @@ public:
             const void *percent = std::memchr(p, '%', static_cast<std::size_t>(end - p));
             const char *blockEnd = percent ? static_cast<const char *>(percent) : end;
             block(p, blockEnd, progress);
+            // No pointer past the end: the last block has no '%' to step over.
+            if (blockEnd == end)
+                return;
             p = blockEnd + 1;
         }
     }
@@ -519,8 +522,6 @@ private:
         return code;
     }
 
-    static bool isNumberChar(char c) { return isDigit(c) || c == '+' || c == '-' || c == '.'; }
-
     // The digits (with sign) right after a code letter; the rest continues after them.
     static std::string_view takeDigits(std::string_view &s)
     {
@@ -578,8 +579,8 @@ void parseGerberText(PcbFabricationFile &file, std::string_view text,
     // A file that never states its unit is in inches, as the format has always defaulted.
     layer.unitScale = 25.4;
 
-    // Every command ends with its own '*': their count bounds the commands. Capped, so a
-    // file of bare terminators reserves little more than its own size.
+    // Every command ends with its own '*': their count bounds the commands. Capped, since a
+    // file of bare terminators makes no commands at all.
     constexpr std::size_t kMaxReservedCommands = 1 << 20;
     layer.commands.reserve(std::min<std::size_t>(
         static_cast<std::size_t>(std::count(text.begin(), text.end(), '*')), kMaxReservedCommands));

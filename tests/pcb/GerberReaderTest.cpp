@@ -178,45 +178,56 @@ TEST(GerberParser, WhiteSpaceAnywhereReadsAsNone)
                               "G75*G03X0Y1000I-1000J0D01*D11*X20000Y20000D03*"
                               "G36*X0Y0D02*X5000Y0D01*X5000Y5000D01*G37*M02*";
     // Every kind of white space between every two characters, the way a writer wrapping its
-    // lines anywhere would leave them.
+    // lines anywhere would leave them; then each kind alone, as a statement holding one kind
+    // only must be found to hold white space too.
     const char spaces[] = {' ', '\t', '\n', '\v', '\f', '\r'};
     // The format statement stays as it is: it is what makes the text a Gerber file.
     const std::size_t format = plain.find('%', 1) + 1;
-    std::string spaced = plain.substr(0, format);
-    for (std::size_t k = format; k < plain.size(); ++k) {
-        spaced += plain[k];
-        spaced += spaces[k % sizeof spaces];
-        if (k % 7 == 0)
-            spaced += "\r\n";
+    std::vector<std::string> spacedTexts;
+    for (int kind = -1; kind < static_cast<int>(sizeof spaces); ++kind) {
+        std::string spaced = plain.substr(0, format);
+        for (std::size_t k = format; k < plain.size(); ++k) {
+            spaced += plain[k];
+            spaced += spaces[kind < 0 ? k % sizeof spaces : static_cast<std::size_t>(kind)];
+            if (kind < 0 && k % 7 == 0)
+                spaced += "\r\n";
+        }
+        spacedTexts.push_back(spaced);
     }
     std::vector<int> plainSteps;
-    std::vector<int> spacedSteps;
     PcbFabricationFile a;
-    PcbFabricationFile b;
     ASSERT_TRUE(readPcbFabricationText(a, plain, ".gbr", [&](int s) { plainSteps.push_back(s); }));
-    ASSERT_TRUE(
-        readPcbFabricationText(b, spaced, ".gbr", [&](int s) { spacedSteps.push_back(s); }));
-    EXPECT_EQ(plainSteps, spacedSteps);
     const FabricationLayer &la = a.layers.at(0);
-    const FabricationLayer &lb = b.layers.at(0);
-    EXPECT_EQ(lb.macros, la.macros);
-    EXPECT_EQ(lb.macros.at("BOX"), (std::vector<std::string>{"21,1,$1,$2,0,0,0", "1,1,0.5,0,0"}));
-    ASSERT_EQ(lb.apertures.size(), 2u);
-    EXPECT_EQ(lb.apertures.at(1).name, la.apertures.at(1).name);
-    EXPECT_EQ(lb.apertures.at(1).params, la.apertures.at(1).params);
-    EXPECT_EQ(lb.apertures.at(1).primitiveParams, la.apertures.at(1).primitiveParams);
-    EXPECT_EQ(lb.apertures.at(1).primitiveCount(), 2u);
-    ASSERT_EQ(lb.commands.size(), la.commands.size());
     ASSERT_GT(la.commands.size(), 6u);
-    for (std::size_t k = 0; k < la.commands.size(); ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(lb.commands[k].kind, la.commands[k].kind);
-        EXPECT_EQ(lb.commands[k].x, la.commands[k].x);
-        EXPECT_EQ(lb.commands[k].y, la.commands[k].y);
-        EXPECT_EQ(lb.commands[k].i, la.commands[k].i);
-        EXPECT_EQ(lb.commands[k].dCode, la.commands[k].dCode);
-        EXPECT_EQ(lb.commands[k].aperture, la.commands[k].aperture);
-        EXPECT_EQ(lb.commands[k].interpolation, la.commands[k].interpolation);
+    for (std::size_t t = 0; t < spacedTexts.size(); ++t) {
+        const std::string &spaced = spacedTexts[t];
+        SCOPED_TRACE(t == 0 ? std::string("mixed")
+                            : "only character " + std::to_string(int(spaces[t - 1])));
+        std::vector<int> spacedSteps;
+        PcbFabricationFile b;
+        ASSERT_TRUE(
+            readPcbFabricationText(b, spaced, ".gbr", [&](int s) { spacedSteps.push_back(s); }));
+        EXPECT_EQ(plainSteps, spacedSteps);
+        const FabricationLayer &lb = b.layers.at(0);
+        EXPECT_EQ(lb.macros, la.macros);
+        EXPECT_EQ(lb.macros.at("BOX"),
+                  (std::vector<std::string>{"21,1,$1,$2,0,0,0", "1,1,0.5,0,0"}));
+        ASSERT_EQ(lb.apertures.size(), 2u);
+        EXPECT_EQ(lb.apertures.at(1).name, la.apertures.at(1).name);
+        EXPECT_EQ(lb.apertures.at(1).params, la.apertures.at(1).params);
+        EXPECT_EQ(lb.apertures.at(1).primitiveParams, la.apertures.at(1).primitiveParams);
+        EXPECT_EQ(lb.apertures.at(1).primitiveCount(), 2u);
+        ASSERT_EQ(lb.commands.size(), la.commands.size());
+        for (std::size_t k = 0; k < la.commands.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(lb.commands[k].kind, la.commands[k].kind);
+            EXPECT_EQ(lb.commands[k].x, la.commands[k].x);
+            EXPECT_EQ(lb.commands[k].y, la.commands[k].y);
+            EXPECT_EQ(lb.commands[k].i, la.commands[k].i);
+            EXPECT_EQ(lb.commands[k].dCode, la.commands[k].dCode);
+            EXPECT_EQ(lb.commands[k].aperture, la.commands[k].aperture);
+            EXPECT_EQ(lb.commands[k].interpolation, la.commands[k].interpolation);
+        }
     }
 }
 

@@ -11,11 +11,6 @@ namespace PcbText {
 
 namespace {
 
-bool isNumberChar(char c)
-{
-    return isDigit(c) || c == '+' || c == '-' || c == '.';
-}
-
 template <typename Pred> std::string_view takeRun(std::string_view &rest, Pred pred)
 {
     std::size_t start = 0;

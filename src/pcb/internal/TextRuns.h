@@ -28,6 +28,12 @@ inline bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// A character of a number as the files write it: digits, signs and the point.
+inline bool isNumberChar(char c)
+{
+    return isDigit(c) || c == '+' || c == '-' || c == '.';
+}
+
 // The first run of letters; everything before it is dropped, rest continues after it.
 std::string_view takeLetterRun(std::string_view &rest);
 // The first run of digits, '+', '-' or '.'; everything before it is dropped.
