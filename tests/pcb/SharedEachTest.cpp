@@ -88,4 +88,29 @@ TEST(SharedEach, TheWaitingThreadStopsWhenCancelledWhileAWorkerRunsATask)
     EXPECT_TRUE(askedOnce);
 }
 
+TEST(SharedEach, AFailureOnAWorkerComesOutOfFinish)
+{
+    // Two tasks: the worker's throws, and the waiting thread's (if it begins one before the
+    // stage stops) returns once the worker's has begun; the stage must not end as if every
+    // task had succeeded, with or without a check to ask.
+    const std::function<void(double)> checks[] = {{}, [](double) {}};
+    for (const std::function<void(double)> &check : checks) {
+        SCOPED_TRACE(check ? "with a check" : "without one");
+        geometry::ThreadPool pool(geometry::ThreadPool::sharedWorkers());
+        const std::thread::id here = std::this_thread::get_id();
+        std::promise<void> workerBegan;
+        std::shared_future<void> began = workerBegan.get_future().share();
+        const auto task = [&](std::size_t) {
+            if (std::this_thread::get_id() == here) {
+                began.wait();
+                return;
+            }
+            workerBegan.set_value();
+            throw std::runtime_error("worker failed");
+        };
+        SharedEach stage(pool, 2, task);
+        EXPECT_THROW(stage.finish(check, 0.0, 1.0), std::runtime_error);
+    }
+}
+
 } // namespace sharedeach
