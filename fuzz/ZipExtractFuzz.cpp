@@ -129,19 +129,23 @@ void readMembers(const QString &zipPath, const QStringList &names, const QString
     if (!reader.open())
         return;
     QHash<QString, int> named;
+    QStringList order;
     for (bool more = reader.toFirst(); more; more = reader.toNext()) {
         ZipMemberInfo info;
-        if (reader.current(info))
+        if (reader.current(info)) {
             ++named[info.name];
+            order.append(info.name);
+        }
     }
     // Only members whose name is theirs alone can be asked for by name. Each is given a room
-    // with other bytes in it, which a read must replace.
+    // with other bytes in it, which a read must replace. The one read alone is the last in the
+    // directory, not the hash's pick, which changes from run to run: a crash must reproduce.
     QHash<QString, QByteArray> whole;
     QString alone;
-    for (auto it = named.cbegin(); it != named.cend(); ++it)
-        if (it.value() == 1) {
-            whole.insert(it.key(), QByteArrayLiteral("before"));
-            alone = it.key();
+    for (const QString &name : order)
+        if (named.value(name) == 1) {
+            whole.insert(name, QByteArrayLiteral("before"));
+            alone = name;
         }
     const QSet<QString> asked(whole.keyBegin(), whole.keyEnd());
     extractAndCheck(names, dest, [&](const QString &to) {

@@ -704,12 +704,21 @@ std::list<std::pair<SuitabilityQuestion, PcbToolSuitabilityResult>> &answers()
     return a;
 }
 
+// Counts the forgets, under answersMutex: an analysis on a job's thread that a forget overtook
+// (the board closed while it ran) keeps nothing of the board that went.
+std::uint64_t &answersForgotten()
+{
+    static std::uint64_t forgets = 0;
+    return forgets;
+}
+
 } // namespace
 
 void pcbForgetCopperSuitability()
 {
     const std::lock_guard<std::mutex> lock(answersMutex());
     answers().clear();
+    ++answersForgotten();
 }
 
 std::size_t pcbRememberedCopperSuitability()
@@ -727,8 +736,10 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
 {
     SuitabilityQuestion question{copper,      outline,     side, widths, coverageToolDiameter,
                                  copperCount, outlineCount};
+    std::uint64_t forgetsBefore = 0;
     {
         const std::lock_guard<std::mutex> lock(answersMutex());
+        forgetsBefore = answersForgotten();
         auto &known = answers();
         for (auto it = known.begin(); it != known.end(); ++it)
             if (it->first == question) {
@@ -744,6 +755,8 @@ PcbToolSuitabilityResult analyzeToolSuitability(const Clip::PathsD &copper,
     // Failures carry a message in the language of the moment: they are quick to find again.
     if (result.ok) {
         const std::lock_guard<std::mutex> lock(answersMutex());
+        if (answersForgotten() != forgetsBefore)
+            return result;
         auto &known = answers();
         known.emplace_front(std::move(question), result);
         if (known.size() > kRememberedSides)

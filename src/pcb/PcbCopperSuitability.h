@@ -136,7 +136,8 @@ PcbCoverageResult measureCopperCoverage(const Clip::PathsD &copper, const Clip::
 // The analysis remembers the answers for the last few sides it was asked about and gives them
 // again, at once, for the same copper, outline, widths and coverage tool: the strategy pages
 // ask again whenever they are shown. This forgets them, with the copper they were asked of
-// (when the board closes, and for measuring the analysis itself).
+// (when the board closes, and for measuring the analysis itself); an analysis it overtakes
+// keeps nothing.
 void pcbForgetCopperSuitability();
 // How many answers the analysis remembers.
 std::size_t pcbRememberedCopperSuitability();

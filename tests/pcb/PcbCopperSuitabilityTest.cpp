@@ -223,6 +223,28 @@ TEST(PcbCopperSuitability, TheSameQuestionIsAnsweredFromMemory)
     }
 }
 
+// A board closed while its analysis ran on a job's thread: the answer is still given, but the
+// memo the close emptied keeps nothing of that board.
+TEST(PcbCopperSuitability, AnAnswerAForgetOvertookIsNotKept)
+{
+    const std::vector<double> widths{0.6, 0.4, 0.25};
+    pcbForgetCopperSuitability();
+    bool forgot = false;
+    const PcbToolSuitabilityResult a =
+        analyzeToolSuitability(kPads, kBoard, 1, widths, 1.0, [&](int) {
+            if (!forgot)
+                pcbForgetCopperSuitability();
+            forgot = true;
+        });
+    ASSERT_TRUE(a.ok);
+    ASSERT_TRUE(forgot);
+    EXPECT_EQ(pcbRememberedCopperSuitability(), 0u);
+    // Nothing overtaking it, the same question is kept.
+    const PcbToolSuitabilityResult b = analyzeToolSuitability(kPads, kBoard, 1, widths, 1.0);
+    EXPECT_EQ(b.selectedIndex, a.selectedIndex);
+    EXPECT_EQ(pcbRememberedCopperSuitability(), 1u);
+}
+
 TEST(PcbCopperSuitability, ProgressRunsFromFiveToNinetyFive)
 {
     std::vector<int> seen;
