@@ -1465,7 +1465,8 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
     const auto pathOf = [&](std::size_t p) -> const Clip::PathD & {
         return runs[pieces[p].run].second[pieces[p].index];
     };
-    const auto runsOf = [&](std::size_t c) {
+    // The cluster's runs in file order; with take its paths are moved out of runs.
+    const auto runsOf = [&](std::size_t c, bool take) {
         PolarityRuns own;
         std::size_t lastRun = runs.size();
         for (std::size_t m = first[c]; m < first[c + 1]; ++m) {
@@ -1474,7 +1475,11 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
                 own.emplace_back(runs[piece.run].first, Clip::PathsD());
                 lastRun = piece.run;
             }
-            own.back().second.push_back(pathOf(members[m]));
+            Clip::PathD &path = runs[piece.run].second[piece.index];
+            if (take)
+                own.back().second.push_back(std::move(path));
+            else
+                own.back().second.push_back(path);
         }
         return own;
     };
@@ -1495,17 +1500,7 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
         };
         if (clusterPoints[c] > kMinClusterCells * cellPoints &&
             wantsCellsOf(forEach, clusterPoints[c], cellPoints, tileCrossing)) {
-            PolarityRuns own;
-            std::size_t lastRun = runs.size();
-            for (std::size_t m = first[c]; m < first[c + 1]; ++m) {
-                const Piece &piece = pieces[members[m]];
-                if (piece.run != lastRun) {
-                    own.emplace_back(runs[piece.run].first, Clip::PathsD());
-                    lastRun = piece.run;
-                }
-                own.back().second.push_back(std::move(runs[piece.run].second[piece.index]));
-            }
-            large.emplace_back(c, std::move(own));
+            large.emplace_back(c, runsOf(c, true));
             isLarge[c] = true;
             continue;
         }
@@ -1532,7 +1527,7 @@ std::vector<FabricationShape> mergeByClusters(PolarityRuns &runs, std::size_t ce
                     continue;
                 }
             }
-            PolarityRuns own = runsOf(c);
+            PolarityRuns own = runsOf(c, false);
             Clip::PathsD rings;
             if (own.size() == 1 && !own.front().first &&
                 own.front().second.size() >= kMinBatchedPieces &&
