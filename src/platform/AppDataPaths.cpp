@@ -28,6 +28,12 @@ QString configIni()
     return path(QStringLiteral("config.ini"));
 }
 
+QString cacheDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/FenrikStudio");
+}
+
 QString installDataDir()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/data");

@@ -14,6 +14,8 @@ QString appDataDir();
 QString path(const QString &relative);
 // "<AppData>/config.ini", the program's settings file.
 QString configIni();
+// "<cache home>/FenrikStudio": the program's cache folder.
+QString cacheDir();
 
 // "<program folder>/data": the data the build and the installation lay beside the
 // program, read-only, never relative to the working folder.
