@@ -190,7 +190,8 @@ void nameApplication()
 bool keepOwnFoldersPrivate()
 {
     bool allPrivate = true;
-    for (const QString &folder : {AppDataPaths::appDataDir(), AppDataPaths::cacheDir()}) {
+    for (const QString &folder :
+         {AppDataPaths::appDataDir(), AppDataPaths::cacheDir(), AppDataPaths::configDir()}) {
         if (!RuntimeFolder::ensureOwnerOnly(folder)) {
             qCWarning(lcAppStartup) << "could not make" << folder
                                     << "owner-only; others may read what is written there";

@@ -34,6 +34,12 @@ QString cacheDir()
            QStringLiteral("/FenrikStudio");
 }
 
+QString configDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/FenrikStudio");
+}
+
 QString installDataDir()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/data");

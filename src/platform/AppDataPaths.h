@@ -16,6 +16,8 @@ QString path(const QString &relative);
 QString configIni();
 // "<cache home>/FenrikStudio": the program's cache folder.
 QString cacheDir();
+// "<config home>/FenrikStudio": where the machine modules keep their settings.
+QString configDir();
 
 // "<program folder>/data": the data the build and the installation lay beside the
 // program, read-only, never relative to the working folder.

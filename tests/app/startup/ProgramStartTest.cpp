@@ -408,6 +408,7 @@ TEST_F(ProgramStartTest, OnAFreshHomeWithAnOpenUmaskWhatItWritesIsTheUsersAlone)
     EXPECT_TRUE(QFileInfo::exists(appData() + QStringLiteral("/fenrik_library.db")));
     EXPECT_EQ(modeOf(appData()), mode_t(0700));
     EXPECT_EQ(modeOf(m_root.path() + QStringLiteral("/cache/FenrikStudio")), mode_t(0700));
+    EXPECT_EQ(modeOf(m_root.path() + QStringLiteral("/config/FenrikStudio")), mode_t(0700));
     // The test's own folders stand for a home others may pass through.
     QStringList exposed;
     for (const char *sub : {"home", "data", "config", "cache"})

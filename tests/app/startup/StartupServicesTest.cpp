@@ -100,16 +100,20 @@ TEST(StartupFolders, DataAndCacheFoldersBecomeOwnerOnlyWhetherNewOrLeftOpen)
         const OpenUmask umask;
         const QString data = AppDataPaths::appDataDir();
         const QString cache = AppDataPaths::cacheDir();
+        const QString config = AppDataPaths::configDir();
         ASSERT_EQ(data, appData.appDataDir());
         ASSERT_EQ(cache, appData.root() + QStringLiteral("/cache/FenrikStudio"));
+        ASSERT_EQ(config, appData.root() + QStringLiteral("/config/FenrikStudio"));
         if (leftOpen) {
             ASSERT_TRUE(QDir().mkpath(data));
             ASSERT_TRUE(QDir().mkpath(cache));
+            ASSERT_TRUE(QDir().mkpath(config));
             ASSERT_EQ(fenrik::test::modeOf(data), mode_t(0755));
         }
         EXPECT_TRUE(keepOwnFoldersPrivate());
         EXPECT_EQ(fenrik::test::modeOf(data), mode_t(0700));
         EXPECT_EQ(fenrik::test::modeOf(cache), mode_t(0700));
+        EXPECT_EQ(fenrik::test::modeOf(config), mode_t(0700));
     }
 }
 
