@@ -12,6 +12,7 @@
 
 #include <bridge/LocalModelController.h>
 #include <platform/AppDataPaths.h>
+#include <platform/RuntimeFolder.h>
 #include <project/ProjectManager.h>
 #include <widgets/CustomFileDragWidget.h>
 
@@ -184,6 +185,20 @@ void nameApplication()
 {
     QCoreApplication::setOrganizationName(QString());
     QCoreApplication::setApplicationName(QLatin1String(kApplicationName));
+}
+
+bool keepOwnFoldersPrivate()
+{
+    bool allPrivate = true;
+    for (const QString &folder :
+         {AppDataPaths::appDataDir(), AppDataPaths::cacheDir(), AppDataPaths::configDir()}) {
+        if (!RuntimeFolder::ensureOwnerOnly(folder)) {
+            qCWarning(lcAppStartup) << "could not make" << folder
+                                    << "owner-only; others may read what is written there";
+            allPrivate = false;
+        }
+    }
+    return allPrivate;
 }
 
 float readDisplayScale()

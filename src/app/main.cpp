@@ -62,6 +62,8 @@ int main(int argc, char *argv[])
 {
     // First: everything below forms paths from the program's name.
     nameApplication();
+    // Before the first file lands in them.
+    keepOwnFoldersPrivate();
     // Before any parallel loop, while the OpenMP runtime has not read its settings: its
     // workers then sleep as soon as a loop ends. Spinning, they held every core for a fifth of
     // a second after each of the preview's many short loops, which a four-axis preview took

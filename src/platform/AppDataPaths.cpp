@@ -28,6 +28,18 @@ QString configIni()
     return path(QStringLiteral("config.ini"));
 }
 
+QString cacheDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/FenrikStudio");
+}
+
+QString configDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/FenrikStudio");
+}
+
 QString installDataDir()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/data");

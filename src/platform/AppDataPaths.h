@@ -14,6 +14,10 @@ QString appDataDir();
 QString path(const QString &relative);
 // "<AppData>/config.ini", the program's settings file.
 QString configIni();
+// "<cache home>/FenrikStudio": the program's cache folder.
+QString cacheDir();
+// "<config home>/FenrikStudio": where the machine modules keep their settings.
+QString configDir();
 
 // "<program folder>/data": the data the build and the installation lay beside the
 // program, read-only, never relative to the working folder.

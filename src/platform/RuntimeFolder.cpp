@@ -1,9 +1,10 @@
 #include "RuntimeFolder.h"
 
+#include "AppDataPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 
@@ -15,7 +16,7 @@ namespace RuntimeFolder {
 namespace {
 
 const QString kRuntimeSubfolder = QStringLiteral("/FenrikStudio");
-const QString kCacheFallback = QStringLiteral("/FenrikStudio/runtime");
+const QString kCacheFallback = QStringLiteral("/runtime");
 
 // The session's runtime folder is shared with nobody, or at least sticky: only then can no
 // one else swap our subfolder for theirs.
@@ -63,8 +64,7 @@ QString path()
         if (trustedRuntimeFolder(clean) && ensureOwnerOnly(clean + kRuntimeSubfolder))
             return clean + kRuntimeSubfolder;
     }
-    const QString fallback =
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + kCacheFallback;
+    const QString fallback = AppDataPaths::cacheDir() + kCacheFallback;
     if (ensureOwnerOnly(fallback))
         return fallback;
     return QString();

@@ -27,6 +27,12 @@ QString startupAppDataFolder();
 // have always been. Callable before the application object exists.
 void nameApplication();
 
+// Makes the program's data and cache folders owner-only (created when missing), before
+// anything is written there: the files in them (settings with recent project paths, the
+// library) then stay the user's alone whatever the umask. A folder that cannot be made so (a
+// link, or not the user's) is logged and left as it is; the program still starts. false then.
+bool keepOwnFoldersPrivate();
+
 // The pixel size of the application font; the windows are laid out for it.
 inline constexpr int kApplicationFontPixelSize = 12;
 

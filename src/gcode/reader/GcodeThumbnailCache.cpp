@@ -4,6 +4,7 @@
 #include "internal/GcodeText.h"
 #include "internal/Log.h"
 
+#include <platform/AppDataPaths.h>
 #include <platform/RuntimeFolder.h>
 
 #include <QCache>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <mutex>
 
@@ -77,8 +77,7 @@ bool writeNormalisedCopy(QFile &source, const QString &copyPath,
 
 QString GcodeThumbnailCache::copyFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-           QStringLiteral("/FenrikStudio/gcode-thumbnails");
+    return AppDataPaths::cacheDir() + QStringLiteral("/gcode-thumbnails");
 }
 
 GcodeThumbnailStamp GcodeThumbnailCache::fileStamp(const QFileInfo &info)

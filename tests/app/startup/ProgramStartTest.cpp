@@ -5,6 +5,7 @@
 #include "startup/ProgramEnvironment.h"
 #include "startup/XServerConnection.h"
 
+#include <support/FileModes.h>
 #include <support/Wait.h>
 #include <support/TestData.h>
 
@@ -21,6 +22,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include <csignal>
@@ -353,6 +356,64 @@ TEST_F(ProgramStartTest, StartedThroughALinkUsesTheSameFoldersAndKeepsLogsPrivat
     first->terminate();
     ASSERT_TRUE(first->waitForFinished(20000));
     EXPECT_EQ(first->exitCode(), 0);
+}
+
+// Folders of the libraries the program uses, which keep their own modes.
+const char *const kLibraryFolders[] = {
+    "mesa_shader_cache", // Mesa's compiled shaders
+};
+
+// What below `folder` others may read or change, reached through folders that let them pass:
+// one folder closed to them (no search bit for group or others) shuts off all below it.
+QStringList exposedBelow(const QString &folder)
+{
+    QStringList exposed;
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (std::find(std::begin(kLibraryFolders), std::end(kLibraryFolders), name) !=
+            std::end(kLibraryFolders))
+            continue;
+        const QString entry = folder + QLatin1Char('/') + name;
+        struct stat info;
+        if (::lstat(QFile::encodeName(entry).constData(), &info) != 0 || S_ISLNK(info.st_mode))
+            continue;
+        const mode_t mode = info.st_mode & 07777;
+        if (S_ISDIR(info.st_mode)) {
+            if ((mode & (S_IWGRP | S_IWOTH)) != 0)
+                exposed << entry + QStringLiteral(" ") + QString::number(mode, 8);
+            if ((mode & (S_IXGRP | S_IXOTH)) != 0)
+                exposed += exposedBelow(entry);
+        } else if ((mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0) {
+            exposed << entry + QStringLiteral(" ") + QString::number(mode, 8);
+        }
+    }
+    return exposed;
+}
+
+TEST_F(ProgramStartTest, OnAFreshHomeWithAnOpenUmaskWhatItWritesIsTheUsersAlone)
+{
+    // No session runtime folder: the lock and socket go below the cache folder.
+    m_env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const mode_t before = ::umask(022);
+    QProcess *first = startFirst();
+    ::umask(before);
+    ASSERT_TRUE(
+        waitUntil([this]() { return logText().contains(QStringLiteral("创建主窗口")); }, 10000));
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(20000));
+    EXPECT_EQ(first->exitCode(), 0);
+
+    using fenrik::test::modeOf;
+    EXPECT_TRUE(QFileInfo::exists(appData() + QStringLiteral("/fenrik_library.db")));
+    EXPECT_EQ(modeOf(appData()), mode_t(0700));
+    EXPECT_EQ(modeOf(m_root.path() + QStringLiteral("/cache/FenrikStudio")), mode_t(0700));
+    EXPECT_EQ(modeOf(m_root.path() + QStringLiteral("/config/FenrikStudio")), mode_t(0700));
+    // The test's own folders stand for a home others may pass through.
+    QStringList exposed;
+    for (const char *sub : {"home", "data", "config", "cache"})
+        exposed += exposedBelow(m_root.path() + QLatin1Char('/') + QLatin1String(sub));
+    EXPECT_TRUE(exposed.isEmpty()) << exposed.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ProgramStartTest, SharedRuntimeFolderKeepsItsModeAndStillHoldsOneInstance)

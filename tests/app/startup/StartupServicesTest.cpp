@@ -5,16 +5,22 @@
 #include <platform/AppDataPaths.h>
 #include <widgets/CustomFileDragWidget.h>
 
+#include <support/FileModes.h>
+#include <support/LogCapture.h>
 #include <support/TempAppData.h>
 
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMovie>
 #include <QSet>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 // Q_INIT_RESOURCE declares a function, which must not land in an anonymous namespace.
 static void initStartupResources()
@@ -71,6 +77,65 @@ TEST(StartupName, FoldersDoNotFollowTheNameTheProgramWasStartedBy)
     // Where the folders have always been.
     EXPECT_EQ(data, appData.appDataDir());
     EXPECT_EQ(config, appData.root() + QStringLiteral("/config/FenrikStudio"));
+}
+
+// The umask a new account's desktop often gives: the folders Qt makes would be 0755.
+class OpenUmask
+{
+public:
+    OpenUmask() : m_before(::umask(022)) {}
+    ~OpenUmask() { ::umask(m_before); }
+    OpenUmask(const OpenUmask &) = delete;
+    OpenUmask &operator=(const OpenUmask &) = delete;
+
+private:
+    const mode_t m_before;
+};
+
+TEST(StartupFolders, DataAndCacheFoldersBecomeOwnerOnlyWhetherNewOrLeftOpen)
+{
+    for (const bool leftOpen : {false, true}) {
+        SCOPED_TRACE(leftOpen ? "left open by an earlier start" : "new");
+        const fenrik::test::TempAppData appData;
+        const OpenUmask umask;
+        const QString data = AppDataPaths::appDataDir();
+        const QString cache = AppDataPaths::cacheDir();
+        const QString config = AppDataPaths::configDir();
+        ASSERT_EQ(data, appData.appDataDir());
+        ASSERT_EQ(cache, appData.root() + QStringLiteral("/cache/FenrikStudio"));
+        ASSERT_EQ(config, appData.root() + QStringLiteral("/config/FenrikStudio"));
+        if (leftOpen) {
+            ASSERT_TRUE(QDir().mkpath(data));
+            ASSERT_TRUE(QDir().mkpath(cache));
+            ASSERT_TRUE(QDir().mkpath(config));
+            ASSERT_EQ(fenrik::test::modeOf(data), mode_t(0755));
+        }
+        EXPECT_TRUE(keepOwnFoldersPrivate());
+        EXPECT_EQ(fenrik::test::modeOf(data), mode_t(0700));
+        EXPECT_EQ(fenrik::test::modeOf(cache), mode_t(0700));
+        EXPECT_EQ(fenrik::test::modeOf(config), mode_t(0700));
+    }
+}
+
+// A link in place of the data folder is not followed: the folder it names keeps its mode, the
+// start goes on with a warning, and the cache folder is still made private.
+TEST(StartupFolders, ALinkInPlaceOfTheDataFolderIsLeftAndWarnedAbout)
+{
+    const fenrik::test::TempAppData appData;
+    const OpenUmask umask;
+    const QString elsewhere = appData.root() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(appData.root() + QStringLiteral("/data")));
+    ASSERT_TRUE(QFile::link(elsewhere, AppDataPaths::appDataDir()));
+
+    const fenrik::test::LogCapture log;
+    EXPECT_FALSE(keepOwnFoldersPrivate());
+    EXPECT_EQ(fenrik::test::modeOf(elsewhere), mode_t(0755));
+    EXPECT_EQ(fenrik::test::modeOf(AppDataPaths::cacheDir()), mode_t(0700));
+    EXPECT_TRUE(log.messagesIn(QStringLiteral("fenrik.app.startup"))
+                    .join(QLatin1Char('\n'))
+                    .contains(AppDataPaths::appDataDir()))
+        << log.text().toStdString();
 }
 
 } // namespace
