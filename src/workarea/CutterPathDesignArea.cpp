@@ -175,6 +175,8 @@ void CutterPathDesignArea::closeProject()
     endObjectChoice();
     setChoosing(false);
     stopImport();
+    if (m_pPcbController)
+        m_pPcbController->dropProjectWork();
     DesignAreaController::instance()->resetScene();
     DesignAreaController::instance()->clearProjectModelFiles();
     // The read-outs were the closed project's: the next one starts without them.
@@ -319,8 +321,11 @@ void CutterPathDesignArea::sltSelectScheme(SchemeType emSchemeType,
 {
     ProjectManager *manager = ProjectManager::instance();
     manager->setUntitled(true);
-    // Models still being read belong to the project that is left.
+    // Models still being read, and the board pages' analyses, belong to the project that is
+    // left.
     stopImport();
+    if (m_pPcbController)
+        m_pPcbController->dropProjectWork();
     DesignAreaController::instance()->resetScene();
     DesignAreaController::instance()->clearProjectModelFiles();
     ProjectData &project = manager->projectData();

@@ -631,6 +631,7 @@ bool PCBStrategyWidget::analyseCopperTools()
         return false;
     const PcbLayerStrategy snapshot = *copper;
     const int side = m_side;
+    const int project = m_copperProject;
     m_analysing = true;
     copperAnalysisProgress->setValue(0);
     copperAnalysisBar->show();
@@ -645,7 +646,13 @@ bool PCBStrategyWidget::analyseCopperTools()
                                                            g.outlineContourCount),
                                         context);
         },
-        [this, snapshot, side](JobResult<PcbCopperToolRecommendation> result) {
+        [this, snapshot, side, project](JobResult<PcbCopperToolRecommendation> result) {
+            // The next project's strategy may look the same, but the geometry was not its.
+            if (project != m_copperProject) {
+                finishCopperAnalysis(false);
+                scheduleCopperToolAnalysis();
+                return;
+            }
             // A tool that does not isolate every feature, or none at all, is said on the card:
             // never a silent success.
             if (result.ok() && side == m_side && !m_drill)
@@ -698,6 +705,7 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
         return false;
     const int side = m_side;
     const double depth = input->depth;
+    const int project = m_copperProject;
     m_analysing = true;
     copperAnalysisProgress->setValue(0);
     copperAnalysisBar->show();
@@ -710,9 +718,15 @@ bool PCBStrategyWidget::checkChosenCopperTool(const QString &toolId)
                                       g.copperContourCount, g.outlineContourCount)
                 .suitability({width}, 1.0, {});
         },
-        [this, side, width, depth, toolId](JobResult<PcbToolSuitabilityResult> result) {
+        [this, side, width, depth, toolId, project](JobResult<PcbToolSuitabilityResult> result) {
             m_analysing = false;
             copperAnalysisBar->hide();
+            if (project != m_copperProject) {
+                // The next project's page analyses for itself, which this run held back.
+                emit sigCopperAnalysisFinished(false);
+                scheduleCopperToolAnalysis();
+                return;
+            }
             if (!result.ok() || side != m_side)
                 return;
             const bool isolates = result.value->ok && result.value->selectedIndex == 0;
@@ -768,6 +782,14 @@ void PCBStrategyWidget::stopCopperToolAnalysis()
         return;
     copperAnalysisStop->setEnabled(false);
     m_copperJob->cancel();
+}
+
+void PCBStrategyWidget::dropProjectAnalysis()
+{
+    ++m_copperProject;
+    showCopperNote(QString());
+    if (m_analysing)
+        m_copperJob->cancel();
 }
 
 // -- texts --

@@ -111,6 +111,9 @@ public:
     QString copperNote() const { return m_copperNote; }
     // Asks a running analysis to stop; the strategy is left as it was.
     void stopCopperToolAnalysis();
+    // The project the page worked for is closed: a running analysis stops, what it found is
+    // dropped rather than given to the next project, and the closed project's note goes.
+    void dropProjectAnalysis();
 
 signals:
     void sigStrategyChanged();
@@ -186,6 +189,9 @@ private:
     bool m_notifyingToolReplacement = false;
     bool m_copperAnalysisQueued = false;
     bool m_analysing = false;
+    // Counts the projects the page has let go: a run started under another count was for a
+    // closed project.
+    int m_copperProject = 0;
     bool m_bulkCollapse = false;
     bool m_outlineSelecting = false;
     // The board outline is confirmed, so copper tools may be chosen (set by each rebuild).

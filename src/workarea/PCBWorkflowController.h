@@ -118,6 +118,8 @@ public:
     void showStrategyProcess(int side, int process);
     // Every strategy page hands its switches to the document, before a generation.
     void commitStrategyPages();
+    // The project is closed: what the pages work on beside them for it stops and is dropped.
+    void dropProjectWork();
     // The Next work of a page; false keeps the page.
     bool commitPage(int index);
     // Makes the scheme page current and remembers it in the project.

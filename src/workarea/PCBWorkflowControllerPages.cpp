@@ -446,6 +446,13 @@ void PCBWorkflowController::commitStrategyPages()
             strategy->commitParameters();
 }
 
+void PCBWorkflowController::dropProjectWork()
+{
+    for (const QPointer<QWidget> &page : m_schemePages)
+        if (auto *strategy = qobject_cast<PCBStrategyWidget *>(page.data()))
+            strategy->dropProjectAnalysis();
+}
+
 void PCBWorkflowController::goNext(int index)
 {
     if (!canLeavePage(index) || !commitPage(index))

@@ -1,6 +1,7 @@
 // The copper tool analysis of a strategy page, run as a job beside the page: it starts when
 // the page shows a switched-on copper process without tools and with a usable outline, and
-// its tools are kept only when nothing it started from changed meanwhile; Stop keeps nothing.
+// its tools are kept only when nothing it started from changed meanwhile; Stop keeps nothing,
+// and a run for a project since closed leaves the next project alone.
 
 #include "ControllerFixture.h"
 
@@ -13,13 +14,16 @@
 #include <project/Graphics.h>
 #include <project/PcbProjectState.h>
 #include <toolrec/RecommendationServices.h>
+#include <workarea/CutterPathDesignArea.h>
 #include <workarea/PCBStrategyWidget.h>
+#include <workarea/PCBWorkflowController.h>
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QJsonArray>
 
@@ -327,6 +331,165 @@ TEST_F(PcbStrategyCopperJob, ARunKeepsNothingWhenItsStartingPointChanged)
         EXPECT_FALSE(panel->isAnalysing()) << "no run starts on its own otherwise";
         EXPECT_EQ(finished.size(), c.rerun ? 2 : 1);
     }
+}
+
+// The work area's strategy page outlives its project. A run still working when the project is
+// closed and its saved file opened again was for the closed session's board, whose pads the user
+// had moved 1 mm apart (unsaved): what it found was stored into the board opened, whose gap is
+// 0.3 mm, since its strategy matched the run's.
+class PcbStrategyCopperJobClose : public PcbStrategyCopperJob
+{
+protected:
+    void SetUp() override
+    {
+        PcbStrategyCopperJob::SetUp();
+        QList<Tool> tools = library.group.getTools();
+        Tool wide = tools[0];
+        wide.setId(QStringLiteral("E-3"));
+        wide.setToolName(QStringLiteral("Engraving 0.3 20"));
+        wide.setTipDiameter(0.3);
+        tools << wide;
+        library.group.setTools(tools);
+        area = std::make_unique<CutterPathDesignArea>(1.0);
+        workflow = area->pcbWorkflowController();
+        ASSERT_TRUE(workflow);
+        workflow->buildSchemePages(new QWidget);
+        page = qobject_cast<PCBStrategyWidget *>(workflow->schemePage(4));
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->side(), 1);
+        QObject::connect(page, &PCBStrategyWidget::sigCopperAnalysisFinished,
+                         [this](bool stored) { ended << stored; });
+        pages = qobject_cast<QStackedWidget *>(area->sidePanel());
+        ASSERT_TRUE(pages);
+        area->show();
+        pages->setCurrentWidget(page);
+        ASSERT_TRUE(page->isVisible());
+        ASSERT_TRUE(copper());
+        ASSERT_TRUE(dir.isValid());
+        manager->setSceneStore(controller);
+    }
+    void TearDown() override
+    {
+        manager->setSceneStore(nullptr);
+        if (area)
+            area->closeProject();
+        area.reset();
+        PcbStrategyCopperJob::TearDown();
+    }
+    bool save()
+    {
+        QString error;
+        const bool done =
+            manager->saveProjectFile(dir.filePath(QStringLiteral("board.fks")), error);
+        EXPECT_TRUE(done) << error.toStdString();
+        return done;
+    }
+    // Unsaved: the second pad 1 mm from the first, where the 0.3 mm bit isolates.
+    bool movePadsApart()
+    {
+        const Graphics *layer = manager->projectData().designItems[0]->getGraphicsList().first();
+        Mesh *padB = layer->getListMeshesUuids().size() == 2
+                         ? scene->findMeshRecursive(layer->getListMeshesUuids()[1])
+                         : nullptr;
+        if (padB)
+            padB->translate({0.7f, 0.0f, 0.0f});
+        return padB != nullptr;
+    }
+    // Closed as the window closes a project, and the saved board opened and shown again, all
+    // before the event loop hands the run's end over.
+    bool closeAndReopen()
+    {
+        manager->setProjectOpen(false);
+        area->closeProject();
+        manager->clearProject();
+        QString error;
+        const bool opened =
+            manager->openProjectFile(dir.filePath(QStringLiteral("board.fks")), error);
+        EXPECT_TRUE(opened) << error.toStdString();
+        scene = controller->scene();
+        pages->setCurrentWidget(workflow->schemePage(5));
+        pages->setCurrentWidget(page);
+        manager->setProjectModified(false);
+        return opened && copper();
+    }
+    bool waitEnded(int count)
+    {
+        return waitUntil([this, count] { return ended.size() >= count; }, 30000);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<CutterPathDesignArea> area;
+    PCBWorkflowController *workflow = nullptr;
+    PCBStrategyWidget *page = nullptr;
+    QStackedWidget *pages = nullptr;
+    QList<bool> ended;
+};
+
+// The closed session's recommendation, the 0.3 mm bit, cut into the opened board's gap.
+TEST_F(PcbStrategyCopperJobClose, ARecommendationForAClosedProjectIsNotStoredInTheNextOne)
+{
+    // Showing the page synchronised its strategy; its run is queued, not started yet.
+    ASSERT_TRUE(pcbCopperToolIds(*copper()).isEmpty());
+    ASSERT_TRUE(save());
+    ASSERT_TRUE(movePadsApart());
+    ASSERT_TRUE(page->isAnalysing() || page->analyseCopperTools());
+    ASSERT_TRUE(closeAndReopen());
+    ASSERT_TRUE(pcbCopperToolIds(*copper()).isEmpty());
+
+    ASSERT_TRUE(waitEnded(1));
+    EXPECT_EQ(ended.first(), false);
+    EXPECT_FALSE(pcbCopperToolIds(*copper()).contains("E-3"));
+    // The opened board's own run, held back by the closed one's, follows.
+    ASSERT_TRUE(waitEnded(2));
+    EXPECT_EQ(ended, QList<bool>({false, true}));
+    EXPECT_EQ(pcbCopperToolIds(*copper()), QStringList{"E-1"});
+}
+
+// What the closed session's last run said is not shown on the opened board's card.
+TEST_F(PcbStrategyCopperJobClose, TheClosedProjectsNoteIsNotShownForTheNextOne)
+{
+    ASSERT_TRUE(save());
+    ASSERT_TRUE(waitEnded(1));
+    ASSERT_FALSE(page->copperNote().isEmpty());
+    ASSERT_TRUE(closeAndReopen());
+    ASSERT_TRUE(pcbCopperToolNote(*copper()).isEmpty());
+    EXPECT_TRUE(page->copperNote().isEmpty()) << page->copperNote().toStdString();
+    auto *note = page->findChild<QLabel *>(QStringLiteral("copperToolNote"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isHidden());
+}
+
+// The check of a bit the user picked: the closed session's "it isolates" took the opened
+// board's saved warning away, and marked that board changed.
+TEST_F(PcbStrategyCopperJobClose, AChosenBitsCheckForAClosedProjectLeavesTheNextOnesNote)
+{
+    ASSERT_TRUE(waitEnded(1));
+    ASSERT_EQ(pcbCopperToolIds(*copper()), QStringList{"E-1"});
+    auto *slot = page->findChild<CutterCmbWgt *>(QStringLiteral("strategyToolSlot0"));
+    ASSERT_TRUE(slot);
+    const QList<Tool> tools = library.group.getTools();
+    emit slot->sigCutterChanged(tools[1]);
+    ASSERT_TRUE(waitEnded(2));
+    const QString warning = pcbCopperToolNote(*copper());
+    ASSERT_TRUE(warning.contains("does not isolate")) << warning.toStdString();
+    ASSERT_TRUE(save());
+    // Picked again on the moved pads: there the bit isolates.
+    emit slot->sigCutterChanged(tools[0]);
+    ASSERT_TRUE(waitEnded(3));
+    ASSERT_TRUE(movePadsApart());
+    slot = page->findChild<CutterCmbWgt *>(QStringLiteral("strategyToolSlot0"));
+    ASSERT_TRUE(slot);
+    emit slot->sigCutterChanged(tools[1]);
+    ASSERT_TRUE(page->isAnalysing());
+    ASSERT_TRUE(closeAndReopen());
+    ASSERT_EQ(pcbCopperToolIds(*copper()), QStringList{"E-3"});
+    ASSERT_EQ(pcbCopperToolNote(*copper()), warning);
+
+    ASSERT_TRUE(waitEnded(4));
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(pcbCopperToolNote(*copper()).toStdString(), warning.toStdString());
+    EXPECT_FALSE(manager->isProjectModified());
 }
 
 TEST_F(PcbStrategyCopperJob, NoRunWithoutAUsableOutlineOrOnAReadOnlyBoard)
