@@ -338,8 +338,12 @@ bool ShaderProgram::setMat4(const char *name, const glm::mat4 &value)
 void ShaderProgram::setModel(const glm::mat4 &model)
 {
     setMat4("model", model);
-    if (uniformLocation("normal_matrix") >= 0)
-        setMat3("normal_matrix", glm::transpose(glm::inverse(glm::mat3(model))));
+    // Looked up once: every draw passes here.
+    const int location = uniformLocation("normal_matrix");
+    if (location >= 0) {
+        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
+        glUniformMatrix3fv(location, 1, GL_FALSE, glm::value_ptr(normal));
+    }
 }
 
 void ShaderProgram::setTexture(const char *name, unsigned int texture)
