@@ -162,7 +162,34 @@ glm::mat4 unevenPlacement()
 
 } // namespace
 
-using SurfaceMaterialGl = GlTest;
+class SurfaceMaterialGl : public GlTest
+{
+protected:
+    // The Phong material's picture of a sphere under the placement against the per-vertex
+    // formula's: the same to the rounding, over a good part of the view.
+    void expectPhongAsPerVertex(const glm::mat4 &placement, const char *file)
+    {
+        Camera camera(kWidth, kHeight, true, glm::vec3(40, 60, 220), glm::vec3(0),
+                      glm::vec3(0, 1, 0));
+        const QColor background(20, 20, 30);
+        const auto draw = [&](Material *material) {
+            material->setColor({0.8f, 0.5f, 0.2f});
+            Mesh sphere(new SphereGeometry(55.0f), material, MeshKind::Ordinary);
+            sphere.setMatrix(placement, false);
+            clear(background);
+            sphere.draw(&camera, false, 0);
+            return image();
+        };
+        const QImage reference = draw(new PerVertexPhong);
+        const QImage ours = draw(new MeshPhongMaterial);
+        save(file);
+        // The sphere fills a good part of the view, so the comparison covers many normals.
+        EXPECT_GT(pixelsOtherThan(reference, background), kWidth * kHeight / 8);
+        int worst = 0;
+        EXPECT_EQ(differingPixels(ours, reference, &worst), 0)
+            << "largest channel difference " << worst;
+    }
+};
 
 TEST_F(SurfaceMaterialGl, PhongLitStlModel)
 {
@@ -221,49 +248,16 @@ TEST_F(SurfaceMaterialGl, RotatedModelIsLitByItsRotatedNormals)
 // per-vertex formula's to the rounding.
 TEST_F(SurfaceMaterialGl, PhongUnderNonUniformScaleLooksAsThePerVertexNormalMatrix)
 {
-    Camera camera(kWidth, kHeight, true, glm::vec3(40, 60, 220), glm::vec3(0), glm::vec3(0, 1, 0));
-    const QColor background(20, 20, 30);
-    const auto draw = [&](Material *material) {
-        material->setColor({0.8f, 0.5f, 0.2f});
-        Mesh sphere(new SphereGeometry(55.0f), material, MeshKind::Ordinary);
-        sphere.setMatrix(unevenPlacement(), false);
-        clear(background);
-        sphere.draw(&camera, false, 0);
-        return image();
-    };
-    const QImage reference = draw(new PerVertexPhong);
-    const QImage ours = draw(new MeshPhongMaterial);
-    save("phong_non_uniform_scale.png");
-    // The sphere fills a good part of the view, so the comparison covers many normals.
-    EXPECT_GT(pixelsOtherThan(reference, background), kWidth * kHeight / 8);
-    int worst = 0;
-    EXPECT_EQ(differingPixels(ours, reference, &worst), 0)
-        << "largest channel difference " << worst;
+    expectPhongAsPerVertex(unevenPlacement(), "phong_non_uniform_scale.png");
 }
 
 // A mirrored placement (negative determinant) turns the winding over but not the inverse
 // transpose's meaning: the picture is still the per-vertex formula's to the rounding.
 TEST_F(SurfaceMaterialGl, PhongUnderMirroredPlacementLooksAsThePerVertexNormalMatrix)
 {
-    Camera camera(kWidth, kHeight, true, glm::vec3(40, 60, 220), glm::vec3(0), glm::vec3(0, 1, 0));
-    const QColor background(20, 20, 30);
     const glm::mat4 mirrored = unevenPlacement() * glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1));
     ASSERT_LT(glm::determinant(glm::mat3(mirrored)), 0.0f);
-    const auto draw = [&](Material *material) {
-        material->setColor({0.8f, 0.5f, 0.2f});
-        Mesh sphere(new SphereGeometry(55.0f), material, MeshKind::Ordinary);
-        sphere.setMatrix(mirrored, false);
-        clear(background);
-        sphere.draw(&camera, false, 0);
-        return image();
-    };
-    const QImage reference = draw(new PerVertexPhong);
-    const QImage ours = draw(new MeshPhongMaterial);
-    save("phong_mirrored.png");
-    EXPECT_GT(pixelsOtherThan(reference, background), kWidth * kHeight / 8);
-    int worst = 0;
-    EXPECT_EQ(differingPixels(ours, reference, &worst), 0)
-        << "largest channel difference " << worst;
+    expectPhongAsPerVertex(mirrored, "phong_mirrored.png");
 }
 
 // Stock clipping takes the fragment's world position into the stock's frame; the picture is the
