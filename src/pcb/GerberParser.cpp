@@ -28,8 +28,8 @@ constexpr std::size_t kExactDigits = 15;
 bool plainCoordinate(std::uint64_t n, std::size_t count, const FabricationLayer &layer,
                      double &value)
 {
-    if (count == 0 || count > kExactDigits || layer.totalDigits < 0 || layer.decimalDigits < 0 ||
-        layer.decimalDigits > ExactDecimal::kMaxDecimals)
+    // The decimals are checked by the quotient.
+    if (count == 0 || count > kExactDigits || layer.totalDigits < 0)
         return false;
     const std::size_t total = static_cast<std::size_t>(layer.totalDigits);
     if (!layer.leadingZerosOmitted && count < total) {
