@@ -138,10 +138,15 @@ void GerberGeometryBuilder::flushShape()
 {
     if (current_.points.empty())
         return;
-    if (current_.flash && keepFlashShapes_)
-        flashShapes_.push_back(current_);
-    shapes_.push_back(current_);
+    keepShape(FabricationShape(current_));
     current_.points.clear();
+}
+
+void GerberGeometryBuilder::keepShape(FabricationShape &&shape)
+{
+    if (shape.flash && keepFlashShapes_)
+        flashShapes_.push_back(shape);
+    shapes_.push_back(std::move(shape));
 }
 
 void GerberGeometryBuilder::addPoint(double x, double y, float width)
@@ -357,9 +362,7 @@ void GerberGeometryBuilder::placeOutline(double x, double y, std::int32_t apertu
         shape.name = current_.name;
         shape.halfWidth = current_.halfWidth;
         shape.oriented = true;
-        if (current_.flash && keepFlashShapes_)
-            flashShapes_.push_back(shape);
-        shapes_.push_back(std::move(shape));
+        keepShape(std::move(shape));
     }
 }
 
@@ -440,9 +443,7 @@ void GerberGeometryBuilder::repeatBlock(std::size_t first, int nx, int ny, doubl
                     p.x += dx;
                     p.y += dy;
                 }
-                if (copy.flash && keepFlashShapes_)
-                    flashShapes_.push_back(copy);
-                shapes_.push_back(std::move(copy));
+                keepShape(std::move(copy));
             }
         }
     }

@@ -131,6 +131,8 @@ private:
     // Counts points toward the budget; PcbReadError past it.
     void countPoints(std::size_t count);
     void appendPoint(const ShapePoint &point);
+    // Adds a finished shape, and to the flashes too when it is one and they are kept.
+    void keepShape(FabricationShape &&shape);
     void flashAperture(double x, double y, std::int32_t apertureIndex);
     void restartCurrent();
     // The layer's aperture at index (null when undefined) and its outline, remembered for

@@ -28,8 +28,8 @@ constexpr std::size_t kExactDigits = 15;
 bool plainCoordinate(std::uint64_t n, std::size_t count, const FabricationLayer &layer,
                      double &value)
 {
-    if (count == 0 || count > kExactDigits || layer.totalDigits < 0 || layer.decimalDigits < 0 ||
-        layer.decimalDigits > ExactDecimal::kMaxDecimals)
+    // The decimals are checked by the quotient.
+    if (count == 0 || count > kExactDigits || layer.totalDigits < 0)
         return false;
     const std::size_t total = static_cast<std::size_t>(layer.totalDigits);
     if (!layer.leadingZerosOmitted && count < total) {
@@ -542,18 +542,16 @@ private:
         // Plain digits, nearly every coordinate, are read in the pass that finds their end.
         std::size_t count = 0;
         const std::uint64_t n = leadingDigits(s, count);
-        double plain = 0.0;
+        double value = 0.0;
         if ((count == s.size() || !isNumberChar(s[count])) &&
-            plainCoordinate(n, count, layer_, plain)) {
+            plainCoordinate(n, count, layer_, value)) {
             s.remove_prefix(count);
-            if (std::fabs(plain) > 1e9)
-                throw PcbReadError("coordinate out of range");
-            return plain;
+        } else {
+            const std::string_view digits = takeDigits(s);
+            if (digits.empty())
+                return letter == 'X' ? layer_.currentX : letter == 'Y' ? layer_.currentY : 0.0;
+            value = decodeGerberCoordinate(digits, layer_);
         }
-        const std::string_view digits = takeDigits(s);
-        if (digits.empty())
-            return letter == 'X' ? layer_.currentX : letter == 'Y' ? layer_.currentY : 0.0;
-        const double value = decodeGerberCoordinate(digits, layer_);
         if (!std::isfinite(value) || std::fabs(value) > 1e9)
             throw PcbReadError("coordinate out of range");
         return value;

@@ -337,6 +337,10 @@ TEST(GerberParser, ErrorsKeepTheirTypesAndBecomeTheLayersParserError)
         {"incremental format", "%FSLIX24Y24*%%MOMM*%X1Y1D01*", 0},
         {"aperture selection without digits", "%FSLAX24Y24*%%MOMM*%DX*", 1},
         {"D code out of range", "%FSLAX24Y24*%%MOMM*%D99999999999*", 2},
+        // Past a thousand kilometres, read as digits alone or with a sign or a point.
+        {"plain coordinate out of range", "%FSLAX93Y93*%%MOMM*%X2000000000000D02*", 0},
+        {"signed coordinate out of range", "%FSLAX93Y93*%%MOMM*%Y-2000000000000D02*", 0},
+        {"decimal coordinate out of range", "%FSLAX93Y93*%%MOMM*%X2000000000.5D02*", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -351,12 +351,20 @@ TEST(GerberShapes, StepAndRepeatDrawsEveryCopy)
 
 namespace {
 
-// Records progress and asks to stop once it has seen the given number of reports.
+// Records progress and asks to stop once it has seen the given number of reports (never when
+// negative), or once it has been told a fraction of at least stopAt.
 class StoppingContext : public JobContext
 {
 public:
-    explicit StoppingContext(int stopAfter) : stopAfter_(stopAfter) {}
-    bool cancelled() const override { return stopAfter_ >= 0 && int(reports.size()) >= stopAfter_; }
+    explicit StoppingContext(int stopAfter, double stopAt = 2.0)
+        : stopAfter_(stopAfter), stopAt_(stopAt)
+    {
+    }
+    bool cancelled() const override
+    {
+        return (stopAfter_ >= 0 && int(reports.size()) >= stopAfter_) ||
+               (!reports.empty() && reports.back() >= stopAt_);
+    }
     void progress(double fraction, const QString & = QString()) override
     {
         reports.push_back(fraction);
@@ -365,6 +373,7 @@ public:
 
 private:
     int stopAfter_;
+    double stopAt_;
 };
 
 } // namespace
@@ -437,26 +446,6 @@ TEST(GerberShapes, LargeMergesInSlabsGiveTheSameCopper)
     EXPECT_EQ(pieces.size(), reference.size());
 }
 
-namespace {
-
-// Asks to stop once it has been told a fraction of at least `at`.
-class StoppingAtContext : public JobContext
-{
-public:
-    explicit StoppingAtContext(double at) : at_(at) {}
-    bool cancelled() const override { return !reports.empty() && reports.back() >= at_; }
-    void progress(double fraction, const QString & = QString()) override
-    {
-        reports.push_back(fraction);
-    }
-    std::vector<double> reports;
-
-private:
-    double at_;
-};
-
-} // namespace
-
 TEST(GerberShapes, ATiledMergeStopsInEveryStageWhenCancelled)
 {
     // The stepped disc on cells of 60 points: the merge's stages (row cuts, cells, joins)
@@ -478,7 +467,7 @@ TEST(GerberShapes, ATiledMergeStopsInEveryStageWhenCancelled)
         if (at >= 0.9)
             break;
         SCOPED_TRACE(at);
-        StoppingAtContext stopping(at);
+        StoppingContext stopping(-1, at);
         EXPECT_THROW(buildLayerShapes(file, builder, &stopping), JobCancelled);
         ASSERT_FALSE(stopping.reports.empty());
         EXPECT_GE(stopping.reports.back(), at);
