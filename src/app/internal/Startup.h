@@ -16,10 +16,6 @@ class SingleApplication;
 // The steps of the program's start that main() runs in order, kept here so
 // they can be tested on their own.
 
-// "<roaming data folder>/FenrikStudio": the application data folder, formed
-// without the application object (which names the same folder once it exists).
-QString startupAppDataFolder();
-
 // Gives Qt the program's name before anything asks for a standard path, so the data and
 // settings folders do not follow the name the program was started by (a link named
 // "fenrik-studio", or the binary a display-scale restart starts). No organisation name:
