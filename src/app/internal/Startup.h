@@ -23,7 +23,7 @@ class SingleApplication;
 // have always been. Callable before the application object exists.
 void nameApplication();
 
-// Makes the program's data and cache folders owner-only (created when missing), before
+// Makes the program's data, cache and settings folders owner-only (created when missing), before
 // anything is written there: the files in them (settings with recent project paths, the
 // library) then stay the user's alone whatever the umask. A folder that cannot be made so (a
 // link, or not the user's) is logged and left as it is; the program still starts. false then.
